@@ -1780,6 +1780,23 @@ void WritePlayerUtilitySeeds(const std::filesystem::path& root)
     }
 }
 
+// Bundle descriptions: the default bundle's, one with every kind of scene object and
+// repeated keys, and a few that are refused (a line without "=", a value out of range,
+// a cube whose program file is missing, a tag listed twice).
+void WriteBundleDescriptionSeeds(const std::filesystem::path& root)
+{
+    const SeedFolder seeds(root, "Tools/NuvroPack", "BundleDescriptionFuzz");
+    std::ifstream defaultBundle(root / "Tools/NuvroPack/DefaultBundle.txt", std::ios::binary);
+    seeds.Add("default-bundle", std::string(std::istreambuf_iterator<char>(defaultBundle), std::istreambuf_iterator<char>()));
+    seeds.Add("scene-objects", "scene = Assets/Main.nuvro\nscene = Assets/Arena.nuvro\ntag = Enemy\nboot = a=b\ngraphics-api = gles3\n"
+                               "graphics-api = metal\ncamera = Eye\ncamera-position = 1 2 -4\n"
+                               "camera-target = 0 0 0\ncamera-background = 0.2 0.4 0.6 1\nscript-assembly = Game.dll\nbehaviour = Probe\n"
+                               "behaviour-class = Game.Probe\nbehaviour-assembly = Game.dll\nparticle-system = Sparks\n"
+                               "fixed-timestep = 0.0125\nmaximum-timestep = 0.25\n");
+    seeds.Add("refused", "# refused at line 3\nscene = Assets/Main.nuvro\njust words\ncamera = Eye\ncamera-fov = 180\n");
+    seeds.Add("cube-without-program", "scene = Assets/Main.nuvro\ncube = Box\ncube-shader-source = Missing.glsl\ntag = A\ntag = A\n");
+}
+
 void WriteUtilitySeeds(const std::filesystem::path& root)
 {
     {
@@ -2046,6 +2063,7 @@ int main(int argc, char** argv)
     WriteImageDecoderSeeds(root);
     WritePlayerUtilitySeeds(root);
     WriteUtilitySeeds(root);
+    WriteBundleDescriptionSeeds(root);
     WriteCameraSeeds(root);
     WriteCanvasSeeds(root);
     WriteDirectorSeeds(root);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -172,7 +173,7 @@ bool ParseRenderer(const std::string& text, int& renderer, std::string& error)
     return true;
 }
 
-bool ReadShaderSource(const std::string& file, const std::string& folder, std::string& source, std::string& error)
+bool ReadShaderSource(const std::string& file, const std::string& folder, std::string& source, std::string& sourcePath, std::string& error)
 {
     if (file.empty())
     {
@@ -180,24 +181,34 @@ bool ReadShaderSource(const std::string& file, const std::string& folder, std::s
         return false;
     }
     const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
+    // Only a regular file is read, and no more of it than the limit: a device or a pipe
+    // named here would never end.
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(path, ec);
+    const uintmax_t size = regular ? std::filesystem::file_size(path, ec) : 0;
+    std::ifstream stream;
+    if (regular && !ec)
+        stream.open(path, std::ios::binary);
+    if (!stream.is_open())
     {
         error = "cannot read the shader source " + path;
         return false;
     }
-    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (text.empty() || text.size() > kLargestShaderSource)
+    if (size == 0 || size > kLargestShaderSource)
     {
-        error = "the shader source " + path + " holds " + std::to_string(text.size()) + " bytes, not 1 to " + std::to_string(kLargestShaderSource);
+        error = "the shader source " + path + " holds " + std::to_string(size) + " bytes, not 1 to " + std::to_string(kLargestShaderSource);
         return false;
     }
+    std::string text(size_t(size), '\0');
+    stream.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(stream.gcount()));
     if (text.find("#ifdef VERTEX") == std::string::npos || text.find("#ifdef FRAGMENT") == std::string::npos)
     {
         error = "the shader source " + path + " lacks an #ifdef VERTEX or #ifdef FRAGMENT block";
         return false;
     }
     source = std::move(text);
+    sourcePath = path;
     return true;
 }
 
@@ -244,7 +255,7 @@ bool ApplyCubeEntry(SceneCubeDescription& cube, const std::string& key, const st
         return true;
     }
     if (key == "cube-shader-source")
-        return ReadShaderSource(value, folder, cube.shaderSource, error);
+        return ReadShaderSource(value, folder, cube.shaderSource, cube.shaderSourcePath, error);
     if (key == "cube-shader-platform")
         return ParseRenderer(value, cube.shaderRenderer, error);
     error = "unknown key '" + key + "'";

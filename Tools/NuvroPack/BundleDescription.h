@@ -3,49 +3,13 @@
 // editing the description, not the tool.
 //
 // One entry per line, "key = value"; blank lines and lines starting with "#" are
-// skipped. Keys that may repeat collect their values in order:
-//   product-name, company-name, bundle-version       texts of the player settings
-//   scene = Assets/Scenes/Main.nuvro                  build order; at least one
-//   data-version = 5.0.0f1                            version the data claims to come from
-//   boot = key=value                                  a line of "boot.config"
-//   tag = Enemy                                       user tags, numbered in order
-//   level0-object = Main                              name of the first scene's game object
-//   active-color-space (0 gamma, 1 linear), target-pixel-density (30-1000),
-//   default-screen-width, default-screen-height (1-16384), run-in-background (bool)
-//   show-splash (bool: the start-up splash while the first scene loads; on by default)
-//   fixed-timestep (0.0001-10 s), maximum-timestep (from the fixed step to 10 s),
-//   time-scale (0-100)
-//   camera = Main Camera                              a camera game object in the first scene,
-//                                                     clearing to a solid colour; then
-//   camera-position = x y z, camera-target = x y z    where it stands and what it looks at
-//                                                     (each coordinate within +-100000)
-//   camera-fov (1-179 degrees), camera-near (0.01 to 1000), camera-far (above near, to
-//   1000000), camera-background = r g b a (0-1 each)
-//   graphics-api = gles3                              the renderers the player tries, in
-//                                                     order (gles3, gles2, metal; at most 3)
-//   cube = Cube                                       a textured cube in the first scene; then
-//   cube-position = x y z, cube-rotation = x y z      (degrees about x, y, z)
-//   cube-size (0.001-1000), cube-mesh (bool: false leaves the cube without its mesh)
-//   cube-checker = r g b a r g b a                    the 4 x 4 texture's two colours (0-255)
-//   cube-color = r g b a                              the material's _Color (0-1 each)
-//   cube-shader = Name, cube-shader-source = FILE     the shader and its program text (a
-//                                                     file beside the description, at most
-//                                                     1 MiB, with VERTEX and FRAGMENT blocks)
-//   cube-shader-platform = gles3                      where the program runs (gles3, gles2 or
-//                                                     metal)
-//   script-assembly = Game.Samples.dll                a script assembly the player opens after
-//                                                     the engine's own, in order
-//   behaviour = PlayProbe                             a game object of the first scene with a
-//                                                     script behaviour; then
-//   behaviour-class = Game.Samples.PlayProbe          its script class (the namespace is what
-//                                                     stands before the last point), in
-//   behaviour-assembly = Game.Samples.dll             one of the script assemblies
-//   particle-system = Sparks                          a game object of the first scene with
-//                                                     a particle system of the defaults and
-//                                                     its renderer
+// skipped. Keys that may repeat collect their values in order. The keys, with their
+// meaning, range and default, are listed by GetBundleDescriptionKeys (and printed by
+// "nuvro-pack help").
 // Values outside a record's limits are refused, never clamped, so a bundle holds what
 // its description says.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,8 +28,9 @@ struct SceneCubeDescription
     float checker[2][4] = {{255.0f, 255.0f, 255.0f, 255.0f}, {0.0f, 0.0f, 0.0f, 255.0f}};
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     std::string shaderName = "Nuvro/Unlit Texture";
-    // The program text, read from the file the description names.
+    // The program text, read from the file the description names, and that file's path.
     std::string shaderSource;
+    std::string shaderSourcePath;
     // A renderer id of the device layer.
     int shaderRenderer = kGfxRendererOpenGLES3x;
 };
@@ -136,3 +101,18 @@ struct BundleDescription
 bool ParseBundleDescription(const std::string& text, BundleDescription& description, std::string& error, const std::string& folder = std::string());
 // Reads the file, then parses it; the message names the file.
 bool ReadBundleDescription(const std::string& path, BundleDescription& description, std::string& error);
+
+struct BundleDescriptionKey
+{
+    const char* key;
+    const char* meaning;
+    const char* range;
+    const char* defaultValue;
+    // A value the key accepts; all examples in order make one valid description (with a
+    // cube-shader-source file beside it).
+    const char* example;
+};
+// Every key the description reads.
+std::span<const BundleDescriptionKey> GetBundleDescriptionKeys();
+// The keys as "nuvro-pack help" lists them.
+std::string BundleDescriptionKeysHelp();

@@ -192,6 +192,9 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         {"cube = A\ncube-shader =", "line 3: a shader needs a name"},
         {"cube = A\ncube-shader-platform = vulkan", "line 3: 'vulkan' is not gles3, gles2 or metal"},
         {"cube = A\ncube-shader-source = /nonexistent/cube.glsl", "line 3: cannot read the shader source /nonexistent/cube.glsl"},
+        // A device or a folder is no program file: neither is read.
+        {"cube = A\ncube-shader-source = /dev/zero", "line 3: cannot read the shader source /dev/zero"},
+        {"cube = A\ncube-shader-source = /tmp", "line 3: cannot read the shader source /tmp"},
         {"graphics-api = d3d11", "line 2: 'd3d11' is not gles3, gles2 or metal"},
         {"graphics-api = gles3\ngraphics-api = gles2\ngraphics-api = metal\ngraphics-api = gles3", "line 5: the player reads at most 3 graphics APIs"},
         {"script-assembly = Game", "line 2: 'Game' is not an assembly file name (Name.dll)"},
@@ -215,6 +218,33 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         std::string error;
         EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + c.line + "\n", description, error)) << c.line;
         EXPECT_EQ(error, c.error) << c.line;
+    }
+}
+
+// The key list is what help prints: every key it names is read, its examples in order
+// make one description, and help gives each key's meaning, range and default.
+TEST(BundleDescription, EveryListedKeyIsReadAndHelpDescribesIt)
+{
+    const std::string folder = TestEnvironment::MakeTempFolder("keys");
+    std::ofstream(folder + "/CubeShader.glsl") << "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n";
+    std::string text;
+    for (const BundleDescriptionKey& key : GetBundleDescriptionKeys())
+        text += std::string(key.key) + " = " + key.example + "\n";
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription(text, description, error, folder)) << error;
+    EXPECT_EQ(description.cube.shaderSourcePath, folder + "/CubeShader.glsl");
+
+    const std::string help = BundleDescriptionKeysHelp();
+    for (const BundleDescriptionKey& key : GetBundleDescriptionKeys())
+    {
+        const std::string entry = std::string("  ") + key.key + "\n      " + key.meaning + "\n      range: " + key.range + "; default: " + key.defaultValue + "\n";
+        EXPECT_NE(help.find(entry), std::string::npos) << key.key;
+        // A key the reader does not know is refused, so the list cannot name one.
+        BundleDescription alone;
+        error.clear();
+        ParseBundleDescription(std::string(kScene) + key.key + " = " + key.example + "\n", alone, error, folder);
+        EXPECT_EQ(error.find("unknown key"), std::string::npos) << error;
     }
 }
 

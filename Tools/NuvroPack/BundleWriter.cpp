@@ -8,6 +8,10 @@
 #include <map>
 #include <string_view>
 
+#include <plist/plist.h>
+
+#include "Platform/Foundation/FoundationObject.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -54,6 +58,7 @@
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BuiltinShaderSources.h"
+#include "Tools/NuvroPack/PrimitiveMeshes.h"
 
 namespace
 {
@@ -427,6 +432,33 @@ Mesh* NewCubeMesh(float size)
     return mesh;
 }
 
+// A mesh of one submesh over the geometry's positions, normals and UVs.
+Mesh* NewMesh(const char* name, const PrimitiveMeshGeometry& geometry)
+{
+    Mesh* mesh = NewObject<Mesh>();
+    mesh->SetName(name);
+    const uint32_t vertexCount = uint32_t(geometry.positions.size());
+    constexpr uint32_t kChannels = 1u << kShaderChannelVertex | 1u << kShaderChannelNormal | 1u << kShaderChannelTexCoord0;
+    mesh->ResizeVertices(vertexCount, kChannels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    const VertexData& data = mesh->GetSharedMeshData().m_VertexData;
+    const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex);
+    const StrideIterator normals = data.GetChannelIterator(kShaderChannelNormal);
+    const StrideIterator uvs = data.GetChannelIterator(kShaderChannelTexCoord0);
+    for (uint32_t vertex = 0; vertex < vertexCount; ++vertex)
+    {
+        *positions.As<Vector3f>(vertex) = geometry.positions[vertex];
+        *normals.As<Vector3f>(vertex) = geometry.normals[vertex];
+        *uvs.As<Vector2f>(vertex) = geometry.uvs[vertex];
+    }
+    SubMesh subMesh;
+    subMesh.indexCount = uint32_t(geometry.indices.size());
+    subMesh.vertexCount = vertexCount;
+    mesh->SetIndexData(kMeshIndexFormat16, geometry.indices.data(), subMesh.indexCount, &subMesh, 1);
+    mesh->RecalculateBounds();
+    mesh->RecalculateSubMeshBounds(0);
+    return mesh;
+}
+
 // A 4 x 4 RGBA32 checker of the two colours, point-filtered, without mips.
 Texture2D* NewCheckerTexture(const float (&colors)[2][4])
 {
@@ -457,13 +489,24 @@ public:
         if (!description.behaviour.name.empty())
             scripts.push_back(NewLoose(NewScriptAsset(description.behaviour)));
 
-        // The shaders the engine finds by name: the splash draws its quads with the GUI
-        // texture shader.
-        std::vector<Shader*> shaders;
+        // Every shader of the bundle is mapped by its name: the splash draws its quads
+        // with the GUI texture shader, scripts and materials find the others.
+        Shader* guiTexture = nullptr;
         if (description.showSplash)
-            shaders.push_back(NewLoose(NewProgramShader("Hidden/Internal-GUITexture", GetGUITextureShaderSource(), kGfxRendererOpenGLES3x,
-                                                        kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0,
-                                                        {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeOverlayPass)));
+            guiTexture = NewLoose(NewProgramShader("Hidden/Internal-GUITexture", GetGUITextureShaderSource(), kGfxRendererOpenGLES3x,
+                                                   kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0,
+                                                   {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeOverlayPass));
+        const SceneCubeDescription& cube = description.cube;
+        Shader* cubeShader = nullptr;
+        if (!cube.name.empty())
+            cubeShader = NewLoose(NewProgramShader(cube.shaderName, cube.shaderSource, cube.shaderRenderer, kPositionAndUVChannels,
+                                                   {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}));
+        Shader* errorShader = NewLoose(NewProgramShader("Hidden/InternalErrorShader", GetErrorShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {}));
+        Shader* clearShader = NewLoose(NewClearShader(GetClearShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels | 1u << kShaderChannelColor));
+        std::vector<Shader*> shaders;
+        for (Shader* shader : {guiTexture, cubeShader, errorShader, clearShader})
+            if (shader != nullptr)
+                shaders.push_back(shader);
 
         PlannedFile& managers = AddFile("globalgamemanagers");
         for (int slot = 0; slot < kGlobalManagerCount; ++slot)
@@ -481,8 +524,8 @@ public:
         managerAssets.objects.push_back({NewPreloadData(), 1});
         for (Object* script : scripts)
             AddSceneObject(managerAssets, script);
-        for (Shader* shader : shaders)
-            AddSceneObject(managerAssets, shader);
+        if (guiTexture != nullptr)
+            AddSceneObject(managerAssets, guiTexture);
 
         m_SceneRoot = CreateGameObjectWithComponents(description.level0ObjectName.c_str(), "Transform", nullptr);
         PlannedFile& level = AddFile("level0");
@@ -497,15 +540,21 @@ public:
 
         PlannedFile& shared = AddFile("sharedassets0.assets");
         shared.objects.push_back({NewPreloadData(), 1});
-        if (!description.cube.name.empty())
-            AddCube(level, shared, description.cube);
+        if (cubeShader != nullptr)
+            AddCube(level, shared, cube, *cubeShader);
 
+        // The engine's own resources, each where the built-in resource table looks for it.
         PlannedFile& resources = AddFile("nuvro default resources");
         resources.referencePath = kDefaultResourcesPath;
-        resources.objects.push_back({NewLoose(NewProgramShader("Hidden/InternalErrorShader", GetErrorShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {})),
-                                     GetBuiltinResourceLocalIdentifier("Internal-ErrorShader.shader", Shader::GetTypeStatic()->persistentTypeID)});
-        resources.objects.push_back({NewLoose(NewClearShader(GetClearShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels | 1u << kShaderChannelColor)),
-                                     GetBuiltinResourceLocalIdentifier("Internal-Clear.shader", Shader::GetTypeStatic()->persistentTypeID)});
+        const int32_t shaderClass = Shader::GetTypeStatic()->persistentTypeID;
+        resources.objects.push_back({errorShader, GetBuiltinResourceLocalIdentifier("Internal-ErrorShader.shader", shaderClass)});
+        resources.objects.push_back({clearShader, GetBuiltinResourceLocalIdentifier("Internal-Clear.shader", shaderClass)});
+        for (int type = 0; type < kPrimitiveMeshCount; ++type)
+        {
+            const PrimitiveMeshInfo& primitive = GetPrimitiveMeshInfo(type);
+            resources.objects.push_back({NewLoose(NewMesh(primitive.meshName, BuildPrimitiveMeshGeometry(type))),
+                                         GetBuiltinResourceLocalIdentifier(primitive.resourceName, Mesh::GetTypeStatic()->persistentTypeID)});
+        }
     }
 
     ~BundleObjects()
@@ -584,10 +633,9 @@ private:
     }
     // The cube's game object in the first scene, its mesh, texture, material and shader
     // in the shared assets.
-    void AddCube(PlannedFile& level, PlannedFile& shared, const SceneCubeDescription& cube)
+    void AddCube(PlannedFile& level, PlannedFile& shared, const SceneCubeDescription& cube, Shader& cubeShader)
     {
-        Shader* shader = NewLoose(NewProgramShader(cube.shaderName, cube.shaderSource, cube.shaderRenderer, kPositionAndUVChannels,
-                                                   {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}));
+        Shader* shader = &cubeShader;
         Texture2D* texture = NewLoose(NewCheckerTexture(cube.checker));
         Material* material = NewLoose(NewObject<Material>());
         material->SetName("Cube");
@@ -679,6 +727,25 @@ std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description)
     return result;
 }
 
+std::vector<uint8_t> BuildInfoFile(const PlayerSettings& settings)
+{
+    // By the settings' orientation numbers (portrait, portrait upside down, landscape
+    // right, landscape left; 4 rotates automatically). The Info file names interface
+    // orientations, in which the two landscapes are each other's device orientation.
+    const char* const kInterfaceOrientations[] = {"UIInterfaceOrientationPortrait", "UIInterfaceOrientationPortraitUpsideDown",
+                                                  "UIInterfaceOrientationLandscapeLeft", "UIInterfaceOrientationLandscapeRight"};
+    constexpr int kAutoRotation = 4;
+    plist_t orientations = plist_new_array();
+    for (int orientation = 0; orientation < 4; ++orientation)
+        if (settings.m_DefaultScreenOrientation == kAutoRotation ? settings.GetAllowedAutorotation(orientation)
+                                                                 : settings.m_DefaultScreenOrientation == orientation)
+            plist_array_append_item(orientations, plist_new_string(kInterfaceOrientations[orientation]));
+    PropertyListDictionary info;
+    info["UISupportedInterfaceOrientations"] = FoundationObject::OtherWithNode(orientations);
+    const std::vector<char> bytes = SerializePropertyListDictionary(info);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 std::vector<BundleFile> BuildBundleDataFolder(const BundleDescription& description, bool archive)
 {
     std::vector<BundleFile> files = BuildBundleFiles(description);
@@ -722,6 +789,18 @@ bool WriteBundle(const BundleDescription& description, const std::string& bundle
             fs::remove_all(partial, ec);
             return false;
         }
+    }
+
+    // The player settings as the bundle holds them.
+    PlayerSettings* settings = NewObject<PlayerSettings>();
+    FillManager(*settings, description, {}, {});
+    const std::vector<uint8_t> info = BuildInfoFile(*settings);
+    Object::DestroyPersistentAware(settings);
+    if (!WriteFile(partial / kBundleInfoFile, info))
+    {
+        error = "cannot write " + (partial / kBundleInfoFile).string();
+        fs::remove_all(partial, ec);
+        return false;
     }
 
     // A bundle already in place steps aside first: a folder cannot be renamed over a

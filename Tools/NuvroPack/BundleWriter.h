@@ -9,6 +9,9 @@
 //   level0                       the first scene: one game object with its Transform
 //   sharedassets0.assets         the first scene's PreloadData
 //   nuvro default resources      the built-in resources file
+// Beside Data/ stands "Info.plist", whose "UISupportedInterfaceOrientations" lists the
+// orientations the written player settings allow: the one they start in, or under
+// auto-rotation those they rotate to.
 // Serialized files are format version 17 with type trees, marked with the engine's
 // version. With the archive option every file but "boot.config" (read before the
 // archive is mounted) is packed into "data.nuvro3d" in LZ4 blocks instead.
@@ -20,6 +23,7 @@
 #include <vector>
 
 struct BundleDescription;
+class PlayerSettings;
 
 struct BundleFile
 {
@@ -28,11 +32,15 @@ struct BundleFile
 };
 
 inline constexpr const char* kBundleDataFolder = "Data";
+inline constexpr const char* kBundleInfoFile = "Info.plist";
 
 // The data files in memory, loose (no archive) in the order listed above.
 std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description);
 // The same files as they go into Data/: loose, or "boot.config" and the archive.
 std::vector<BundleFile> BuildBundleDataFolder(const BundleDescription& description, bool archive);
+
+// The bundle's "Info.plist" (binary property list) for its player settings.
+std::vector<uint8_t> BuildInfoFile(const PlayerSettings& settings);
 
 // Writes the bundle into a temporary folder beside bundlePath and renames it into
 // place, so that a reader never sees half a bundle; a bundle already there is

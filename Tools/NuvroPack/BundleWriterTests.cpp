@@ -1,6 +1,7 @@
 #include "Tools/NuvroPack/BundleWriter.h"
 
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Platform/TestSupport/TestEnvironment.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -34,6 +36,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Nova/NovaBehaviour.h"
@@ -236,8 +239,9 @@ protected:
 
         std::vector<int64_t> builtin;
         GetPathNamePersistentManager()->GetPathIDsOfFile((data + "/nuvro default resources").c_str(), builtin);
-        // The error and clear shaders, where the engine's resource table looks for them.
-        EXPECT_EQ(builtin, (std::vector<int64_t>{17, 68}));
+        // The error and clear shaders and the primitive meshes (sphere, capsule, cylinder,
+        // cube, plane, quad), where the engine's resource table looks for them.
+        EXPECT_EQ(builtin, (std::vector<int64_t>{17, 68, 10207, 10208, 10206, 10202, 10209, 10210}));
         EXPECT_EQ(GetPathNamePersistentManager()->GetLoadResult(GetPathNamePersistentManager()->InsertPathName((data + "/nuvro default resources").c_str(), false)), 0);
     }
 
@@ -533,6 +537,135 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     EXPECT_EQ(behaviour->GetGameObject(), probe);
     EXPECT_EQ(behaviour->GetManagedReference().GetScriptID(), script.GetInstanceID());
     FileSystem::SetCurrentDirectory("");
+}
+
+// Every shader of the bundle is found through the script mapper by its name: the cube's,
+// the splash's and the engine's error and clear shaders, each from the file it is in.
+TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
+{
+    std::ofstream(m_Folder + "/Cube.glsl") << "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n";
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\ncube = Box\ncube-shader = Test/Unlit\ncube-shader-source = Cube.glsl\n", description, error, m_Folder))
+        << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Shaders", false, error)) << error;
+    InitPersistentManager();
+    const std::string data = DataPath("Shaders");
+    FileSystem::SetCurrentDirectory(data.c_str());
+    GetPathNamePersistentManager()->SetPathRemap(kDefaultResourcesPath, (data + "/nuvro default resources").c_str());
+    const ScriptMapper* mapper = Load<ScriptMapper>(data + "/globalgamemanagers", kScriptMapper + 1);
+    ASSERT_NE(mapper, nullptr);
+    for (const char* name : {"Test/Unlit", "Hidden/Internal-GUITexture", "Hidden/InternalErrorShader", "Hidden/InternalClear"})
+    {
+        const Shader* shader = mapper->FindShader(name);
+        ASSERT_NE(shader, nullptr) << name;
+        EXPECT_STREQ(shader->GetName(), name);
+    }
+    EXPECT_EQ(mapper->GetObjectToName().size(), 4u);
+    FileSystem::SetCurrentDirectory("");
+}
+
+// The primitive meshes stand where the built-in resource table looks for them: each
+// loads through the table by its name as a mesh of the primitive's size.
+TEST_F(BundleWriterTest, ThePrimitiveMeshesAreFoundAmongTheBuiltinResources)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\n", description, error)) << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Primitives", false, error)) << error;
+    InitPersistentManager();
+    GetPathNamePersistentManager()->SetPathRemap(kDefaultResourcesPath, (DataPath("Primitives") + "/nuvro default resources").c_str());
+    ResetBuiltinResourceRegistryForTests();
+    GetBuiltinResourceRegistry().RegisterResources();
+    const struct
+    {
+        const char* resource;
+        const char* name;
+        Vector3f extent;
+    } cases[] = {
+        {"New-Sphere.fbx", "Sphere", {0.5f, 0.5f, 0.5f}}, {"New-Capsule.fbx", "Capsule", {0.5f, 1.0f, 0.5f}},
+        {"New-Cylinder.fbx", "Cylinder", {0.5f, 1.0f, 0.5f}}, {"Cube.fbx", "Cube", {0.5f, 0.5f, 0.5f}},
+        {"New-Plane.fbx", "Plane", {5.0f, 0.0f, 5.0f}},       {"Quad.fbx", "Quad", {0.5f, 0.5f, 0.0f}},
+    };
+    LogCapture log;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.resource);
+        Mesh* mesh = GetBuiltinResourceRegistry().GetResource<Mesh>(c.resource);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_STREQ(mesh->GetName(), c.name);
+        EXPECT_EQ(mesh->GetAvailableChannels(), 1u << kShaderChannelVertex | 1u << kShaderChannelNormal | 1u << kShaderChannelTexCoord0);
+        ASSERT_EQ(mesh->GetSubMeshCount(), 1u);
+        EXPECT_GT(mesh->GetSubMesh(0).indexCount, 0u);
+        const Vector3f extent = mesh->GetLocalAABB().m_Extent;
+        EXPECT_NEAR(extent.x, c.extent.x, 1e-5f);
+        EXPECT_NEAR(extent.y, c.extent.y, 1e-5f);
+        EXPECT_NEAR(extent.z, c.extent.z, 1e-5f);
+    }
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    GetBuiltinResourceRegistry().DestroyAllResources();
+    ResetBuiltinResourceRegistryForTests();
+}
+
+std::vector<std::string> InfoOrientations(const std::vector<uint8_t>& bytes)
+{
+    PropertyListDictionary info;
+    std::string error;
+    EXPECT_TRUE(ParsePropertyListDictionary(reinterpret_cast<const char*>(bytes.data()), bytes.size(), info, error)) << error;
+    std::vector<std::string> listed;
+    if (info.count("UISupportedInterfaceOrientations") == 0)
+        return {"(none)"};
+    plist_t array = static_cast<plist_t>(info["UISupportedInterfaceOrientations"]->CopyNode());
+    if (array == nullptr || plist_get_node_type(array) != PLIST_ARRAY)
+        return {"(not an array)"};
+    for (uint32_t i = 0; i < plist_array_get_size(array); ++i)
+    {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(plist_array_get_item(array, i), &length);
+        listed.emplace_back(text != nullptr ? std::string(text, size_t(length)) : std::string("(not a string)"));
+    }
+    plist_free(array);
+    return listed;
+}
+
+// The Info file lists the interface orientations the player settings allow: the one they
+// start in, or those auto-rotation turns to; the written bundle's settings rotate to all.
+TEST_F(BundleWriterTest, TheInfoFileListsTheOrientationsOfThePlayerSettings)
+{
+    const std::string portrait = "UIInterfaceOrientationPortrait", upsideDown = "UIInterfaceOrientationPortraitUpsideDown";
+    const std::string left = "UIInterfaceOrientationLandscapeLeft", right = "UIInterfaceOrientationLandscapeRight";
+    const struct
+    {
+        int start;
+        bool allowed[4]; // portrait, upside down, landscape right, landscape left
+        std::vector<std::string> listed;
+    } cases[] = {
+        {4, {true, true, true, true}, {portrait, upsideDown, left, right}},
+        {4, {false, false, true, true}, {left, right}},
+        {4, {true, false, false, false}, {portrait}},
+        {0, {true, true, true, true}, {portrait}},
+        {1, {true, true, true, true}, {upsideDown}},
+        // The device turned to its right shows the interface turned to its left.
+        {2, {false, false, false, false}, {left}},
+        {3, {false, false, false, false}, {right}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.start);
+        PlayerSettings* settings = NewObject<PlayerSettings>();
+        settings->m_DefaultScreenOrientation = c.start;
+        settings->m_AllowedAutorotateToPortrait = c.allowed[0];
+        settings->m_AllowedAutorotateToPortraitUpsideDown = c.allowed[1];
+        settings->m_AllowedAutorotateToLandscapeRight = c.allowed[2];
+        settings->m_AllowedAutorotateToLandscapeLeft = c.allowed[3];
+        EXPECT_EQ(InfoOrientations(BuildInfoFile(*settings)), c.listed);
+        Object::DestroyPersistentAware(settings);
+    }
+
+    std::string error;
+    ASSERT_TRUE(WriteBundle(TestDescription(), m_Folder + "/Game", false, error)) << error;
+    const Bytes info = ReadFile(m_Folder + "/Game/Info.plist");
+    EXPECT_EQ(InfoOrientations(info), (std::vector<std::string>{portrait, upsideDown, left, right}));
 }
 
 // Bytes checked against the file layout itself, not against the reader.

@@ -2,16 +2,20 @@
 //   nuvro-pack bundle [--archive] --description FILE OUTPUT
 //       writes the player bundle folder OUTPUT (holding Data/) from the description
 //   nuvro-pack help
-// Exit status 0 on success, 1 when the bundle cannot be written, 2 on bad arguments or
-// a bad description.
+//       prints the usage and every description key with its meaning, range and default
+// Exit status 0 on success, 1 when the bundle cannot be written, 2 on bad arguments, a
+// bad description or a program that does not compile.
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BundleWriter.h"
+#include "Tools/NuvroPack/ProgramCheck.h"
 
 namespace
 {
@@ -20,6 +24,15 @@ const char kUsage[] =
     "       nuvro-pack help\n"
     "  bundle    writes the player bundle folder OUTPUT (with Data/) from the description;\n"
     "            --archive packs the data files into data.nuvro3d\n";
+
+// While the bundle is written the engine prepares its objects as if for play: it warns
+// that a behaviour's script cannot be instantiated (the tool runs no scripts) and that a
+// shader is not supported (the tool has no graphics device). Such notes and warnings say
+// nothing about the bundle, so only the engine's errors reach the console.
+bool PrintEngineErrorsOnly(LogType type, const char*, va_list)
+{
+    return type == kLogTypeError || type == kLogTypeAssert || type == kLogTypeException;
+}
 
 int Fail(const std::string& message, int status)
 {
@@ -50,10 +63,18 @@ int RunBundle(int argc, char** argv)
     std::string error;
     if (!ReadBundleDescription(descriptionPath, description, error))
         return Fail(error, 2);
+    switch (CheckBundlePrograms(description, error))
+    {
+        case kProgramsCompile: break;
+        case kProgramFails: return Fail(error, 2);
+        case kProgramsUnchecked: std::fprintf(stderr, "nuvro-pack: warning: %s; the programs are packed without compiling them\n", error.c_str()); break;
+    }
 
+    SetConsolePrintHook(&PrintEngineErrorsOnly);
     InitializeEngine();
     const bool written = WriteBundle(description, output, archive, error);
     CleanupEngine();
+    SetConsolePrintHook(nullptr);
     if (!written)
         return Fail(error, 1);
     return 0;
@@ -67,6 +88,9 @@ int main(int argc, char** argv)
     if (argc >= 2 && (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0))
     {
         std::fputs(kUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(BundleDescriptionKeysHelp().c_str(), stdout);
+        std::fputs("\nTools/NuvroPack/README.md walks through a description of one's own.\n", stdout);
         return 0;
     }
     std::fputs(kUsage, stderr);

@@ -1,0 +1,81 @@
+#include "Tools/NuvroPack/BundleDescription.h"
+
+namespace
+{
+// In the order a description usually lists them: each entry that names a scene object
+// stands before the entries that describe it, so the examples read as one description.
+const BundleDescriptionKey kKeys[] = {
+    {"product-name", "the product's name in the player settings", "any text", "Nuvro", "Figure Battle"},
+    {"company-name", "the company's name in the player settings", "any text", "Nuvro", "Nuvro Games"},
+    {"bundle-version", "the bundle's version text in the player settings", "any text", "1.0", "2.3"},
+    {"scene", "a scene of the build, in build order; the first is level0 (repeats)", "a path; at least one", "none", "Assets/Scenes/Main.nuvro"},
+    {"data-version", "the engine version the data claims to come from", "a version such as 5.0.0f1, not older than the oldest the player reads",
+     "5.0.0f1", "5.0.0f1"},
+    {"boot", "a line of Data/boot.config (repeats)", "key=value", "none", "wait-for-native-debugger=0"},
+    {"tag", "a user tag, numbered from 20000 in order (repeats)", "a name, each once; at most 10001", "none", "Enemy"},
+    {"level0-object", "the name of the first scene's root game object", "any text", "Main", "Stage"},
+    {"active-color-space", "the colour space the player renders in", "0 gamma, 1 linear", "0", "0"},
+    {"target-pixel-density", "the pixel density the player aims for", "30 to 1000", "30", "30"},
+    {"default-screen-width", "the player settings' screen width in pixels", "1 to 16384", "1024", "1024"},
+    {"default-screen-height", "the player settings' screen height in pixels", "1 to 16384", "768", "768"},
+    {"run-in-background", "whether the player keeps running while inactive", "true or false (also 1 or 0)", "false", "false"},
+    {"show-splash", "the start-up splash while the first scene loads", "true or false", "true", "false"},
+    {"fixed-timestep", "the fixed update step in seconds", "0.0001 to 10", "0.02", "0.02"},
+    {"maximum-timestep", "the longest step a frame advances game time by, in seconds", "from the fixed step to 10", "0.3333333", "0.3333333"},
+    {"time-scale", "the speed of game time", "0 to 100", "1", "1"},
+    {"graphics-api", "a renderer the player tries, in order (repeats)", "gles3, gles2 or metal; at most 3", "none (the player's own order)", "gles3"},
+    {"camera", "a camera game object in the first scene, clearing to a solid colour", "a name; one camera", "none", "Main Camera"},
+    {"camera-position", "where the camera stands", "x y z, each within -100000 to 100000", "0 0 -10", "1.5 2 -4"},
+    {"camera-target", "the point the camera looks at (up is +y)", "x y z, each within -100000 to 100000, away from the position", "0 0 0",
+     "0.3 0.1 0"},
+    {"camera-fov", "the camera's vertical field of view in degrees", "1 to 179", "60", "60"},
+    {"camera-near", "the near clip distance", "0.01 to 1000", "0.3", "0.3"},
+    {"camera-far", "the far clip distance", "beyond camera-near, to 1000000", "1000", "100"},
+    {"camera-background", "the colour the camera clears to", "r g b a, each 0 to 1", "0 0 0 1", "0.2 0.4 0.6 1"},
+    {"cube", "a textured cube game object in the first scene", "a name; one cube; needs cube-shader-source", "none", "Cube"},
+    {"cube-position", "where the cube stands", "x y z, each within -100000 to 100000", "0 0 0", "0 0 0"},
+    {"cube-rotation", "the cube's rotation in degrees about x, y and z", "x y z, each -360 to 360", "0 0 0", "0 30 0"},
+    {"cube-size", "the cube's edge length", "0.001 to 1000", "1", "1.5"},
+    {"cube-mesh", "whether the cube has its mesh (false leaves the filter empty)", "true or false", "true", "true"},
+    {"cube-checker", "the two colours of the cube's 4 x 4 checker texture", "r g b a r g b a, whole numbers 0 to 255",
+     "255 255 255 255 0 0 0 255", "255 255 255 255 255 128 0 255"},
+    {"cube-color", "the material's _Color, multiplied with the texture", "r g b a, each 0 to 1", "1 1 1 1", "1 1 0.8 1"},
+    {"cube-shader", "the name of the cube's shader, as the script mapper finds it", "a name", "Nuvro/Unlit Texture", "Nuvro/Unlit Texture"},
+    {"cube-shader-source", "the program text of the cube's shader, compiled when the bundle is written",
+     "a file beside the description, 1 byte to 1 MiB, with #ifdef VERTEX and #ifdef FRAGMENT blocks", "none", "CubeShader.glsl"},
+    {"cube-shader-platform", "the renderer the cube's program is written for", "gles3, gles2 or metal", "gles3", "gles3"},
+    {"script-assembly", "a script assembly the player opens after the engine's own, in order (repeats)", "Name.dll, each once", "none",
+     "Game.Samples.dll"},
+    {"behaviour", "a game object in the first scene with a script behaviour", "a name; one behaviour; needs the two keys below", "none",
+     "PlayProbe"},
+    {"behaviour-class", "the behaviour's script class; the namespace is what stands before the last point", "Namespace.Class or Class",
+     "none", "Game.Samples.PlayProbe"},
+    {"behaviour-assembly", "the assembly that holds the class", "one of the script-assembly entries", "none", "Game.Samples.dll"},
+    {"particle-system", "a game object in the first scene with a particle system of the defaults and its renderer", "a name; one system",
+     "none", "Sparks"},
+};
+} // namespace
+
+std::span<const BundleDescriptionKey> GetBundleDescriptionKeys()
+{
+    return kKeys;
+}
+
+std::string BundleDescriptionKeysHelp()
+{
+    std::string text = "Description keys (one \"key = value\" a line; blank lines and lines starting with # are skipped):\n";
+    for (const BundleDescriptionKey& key : kKeys)
+    {
+        text += "  ";
+        text += key.key;
+        text += "\n      ";
+        text += key.meaning;
+        text += "\n      range: ";
+        text += key.range;
+        text += "; default: ";
+        text += key.defaultValue;
+        text += "\n";
+    }
+    text += "Values outside a key's range are refused, never clamped.\n";
+    return text;
+}

@@ -1,0 +1,52 @@
+#!/bin/sh
+# The bundle tool as a user runs it: $1 nuvro-pack, $2 the player, $3 the default bundle's
+# description. Writing the default bundle prints nothing; help lists the keys; a program
+# that does not compile is refused with its file and the compiler's line, and no bundle
+# is left; the written Info file lets a landscape player start without switching to
+# portrait.
+set -u
+pack=$1
+player=$2
+description=$3
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "$*"; [ -f "$dir/out" ] && cat "$dir/out"; exit 1; }
+expect() { grep -qF -- "$1" "$dir/out" || fail "$2: no '$1'"; }
+refuse() { ! grep -qF -- "$1" "$dir/out" || fail "$2: '$1' printed"; }
+# $1 the expected exit status, $2 a name for messages, then the command.
+run() {
+  status=$1; name=$2; shift 2
+  "$@" >"$dir/out" 2>&1
+  actual=$?
+  [ "$actual" -eq "$status" ] || fail "$name: exit status $actual, not $status"
+}
+
+run 0 "default bundle" "$pack" bundle --description "$description" "$dir/Default"
+[ -s "$dir/out" ] && ! grep -qF "packed without compiling" "$dir/out" && fail "default bundle: the tool printed"
+[ -f "$dir/Default/Data/globalgamemanagers" ] || fail "default bundle: no globalgamemanagers"
+[ -f "$dir/Default/Info.plist" ] || fail "default bundle: no Info.plist"
+
+run 0 "help" "$pack" help
+for key in $(sed -n 's/^\([a-z0-9-]*\) *=.*/\1/p' "$description" | sort -u); do
+  grep -qx "  $key" "$dir/out" || fail "help: no key $key"
+done
+expect "range: 1 to 179; default: 60" "help"
+expect "Tools/NuvroPack/README.md" "help"
+
+# A fragment stage naming a uniform it never declares.
+sed 's/CubeShader.glsl/Broken.glsl/' "$description" >"$dir/Broken.txt"
+sed 's/ \* _Color;/ * _Colour;/' "$(dirname "$description")/CubeShader.glsl" >"$dir/Broken.glsl"
+run 0 "compiler" "$pack" bundle --description "$description" "$dir/Probe"
+if grep -qF "packed without compiling" "$dir/out"; then
+  echo "no OpenGL ES context on this machine: the compile check is skipped"
+else
+  run 2 "broken program" "$pack" bundle --description "$dir/Broken.txt" "$dir/Broken"
+  expect "nuvro-pack: $dir/Broken.glsl: the FRAGMENT stage does not compile: " "broken program"
+  expect "_Colour" "broken program"
+  [ -e "$dir/Broken" ] && fail "broken program: a bundle was written"
+fi
+
+# The player on a landscape screen finds landscape orientations in the Info file.
+run 0 "landscape player" "$player" --bundle "$dir/Default" --home "$dir/home" --size 640x360 --frames 1
+refuse "does not support UpsideDown orientation" "landscape player"
+exit 0

@@ -1,0 +1,180 @@
+#include "Tools/NuvroPack/ProgramCheck.h"
+
+#include "Platform/EGL/EGLContext.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Tools/NuvroPack/BuiltinShaderSources.h"
+#include "Tools/NuvroPack/BundleDescription.h"
+
+namespace
+{
+// The calls the check makes, resolved from the OpenGL ES library.
+struct CompilerCalls
+{
+    PFNGLCREATESHADERPROC createShader;
+    PFNGLSHADERSOURCEPROC shaderSource;
+    PFNGLCOMPILESHADERPROC compileShader;
+    PFNGLGETSHADERIVPROC getShaderiv;
+    PFNGLGETSHADERINFOLOGPROC getShaderInfoLog;
+    PFNGLDELETESHADERPROC deleteShader;
+    PFNGLCREATEPROGRAMPROC createProgram;
+    PFNGLATTACHSHADERPROC attachShader;
+    PFNGLLINKPROGRAMPROC linkProgram;
+    PFNGLGETPROGRAMIVPROC getProgramiv;
+    PFNGLGETPROGRAMINFOLOGPROC getProgramInfoLog;
+    PFNGLDELETEPROGRAMPROC deleteProgram;
+};
+
+template<typename Function>
+bool Resolve(Function& function, const char* name)
+{
+    function = reinterpret_cast<Function>(GetGLProcAddress(name));
+    return function != nullptr;
+}
+
+bool ResolveCalls(CompilerCalls& gl)
+{
+    return Resolve(gl.createShader, "glCreateShader") && Resolve(gl.shaderSource, "glShaderSource") && Resolve(gl.compileShader, "glCompileShader") &&
+           Resolve(gl.getShaderiv, "glGetShaderiv") && Resolve(gl.getShaderInfoLog, "glGetShaderInfoLog") && Resolve(gl.deleteShader, "glDeleteShader") &&
+           Resolve(gl.createProgram, "glCreateProgram") && Resolve(gl.attachShader, "glAttachShader") && Resolve(gl.linkProgram, "glLinkProgram") &&
+           Resolve(gl.getProgramiv, "glGetProgramiv") && Resolve(gl.getProgramInfoLog, "glGetProgramInfoLog") && Resolve(gl.deleteProgram, "glDeleteProgram");
+}
+
+// The line of a compiler's log that names the fault: the first that says "error", else the
+// first that says anything.
+std::string FirstErrorLine(const std::string& log)
+{
+    std::string first;
+    size_t start = 0;
+    while (start < log.size())
+    {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos)
+            end = log.size();
+        std::string line = log.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\0'))
+            line.pop_back();
+        if (line.find("error") != std::string::npos || line.find("ERROR") != std::string::npos)
+            return line;
+        if (first.empty())
+            first = line;
+        start = end + 1;
+    }
+    return first.empty() ? std::string("(the compiler gave no reason)") : first;
+}
+
+std::string ShaderLog(const CompilerCalls& gl, GLuint shader)
+{
+    GLint length = 0;
+    gl.getShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(size_t(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        gl.getShaderInfoLog(shader, length, nullptr, log.data());
+    return log;
+}
+
+std::string ProgramLog(const CompilerCalls& gl, GLuint program)
+{
+    GLint length = 0;
+    gl.getProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(size_t(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        gl.getProgramInfoLog(program, length, nullptr, log.data());
+    return log;
+}
+
+ProgramCheckResult OpenContext(CompilerCalls& gl, std::string& error)
+{
+    if (!HasGLDevice() || !CreateMainGLContext(3))
+    {
+        error = "no OpenGL ES context can be made on this machine";
+        return kProgramsUnchecked;
+    }
+    if (!ResolveCalls(gl))
+    {
+        error = "the OpenGL ES library lacks the compiler's calls";
+        return kProgramsUnchecked;
+    }
+    return kProgramsCompile;
+}
+
+bool CompileAndLink(const CompilerCalls& gl, const std::string& text, const std::string& origin, std::string& error)
+{
+    core::string stages[GlslGpuProgramGLES::kStageCount];
+    GlslGpuProgramGLES::SplitStages(core::string(text.c_str()), stages);
+    const struct
+    {
+        int stage;
+        GLenum type;
+        const char* name;
+    } kStages[] = {{GlslGpuProgramGLES::kStageVertex, GL_VERTEX_SHADER, "VERTEX"}, {GlslGpuProgramGLES::kStageFragment, GL_FRAGMENT_SHADER, "FRAGMENT"}};
+    GLuint shaders[2] = {0, 0};
+    bool compiled = true;
+    for (int i = 0; i < 2 && compiled; ++i)
+    {
+        const core::string& source = stages[kStages[i].stage];
+        if (source.empty())
+        {
+            error = origin + ": the " + kStages[i].name + " stage is empty";
+            compiled = false;
+            break;
+        }
+        shaders[i] = gl.createShader(kStages[i].type);
+        const char* sourceText = source.c_str();
+        gl.shaderSource(shaders[i], 1, &sourceText, nullptr);
+        gl.compileShader(shaders[i]);
+        GLint status = 0;
+        gl.getShaderiv(shaders[i], GL_COMPILE_STATUS, &status);
+        if (status != GL_TRUE)
+        {
+            error = origin + ": the " + kStages[i].name + " stage does not compile: " + FirstErrorLine(ShaderLog(gl, shaders[i]));
+            compiled = false;
+        }
+    }
+    bool linked = false;
+    if (compiled)
+    {
+        const GLuint program = gl.createProgram();
+        gl.attachShader(program, shaders[0]);
+        gl.attachShader(program, shaders[1]);
+        gl.linkProgram(program);
+        GLint status = 0;
+        gl.getProgramiv(program, GL_LINK_STATUS, &status);
+        linked = status == GL_TRUE;
+        if (!linked)
+            error = origin + ": the program does not link: " + FirstErrorLine(ProgramLog(gl, program));
+        gl.deleteProgram(program);
+    }
+    for (GLuint shader : shaders)
+        if (shader != 0)
+            gl.deleteShader(shader);
+    return linked;
+}
+} // namespace
+
+ProgramCheckResult CheckGlslProgram(const std::string& text, const std::string& origin, std::string& error)
+{
+    CompilerCalls gl;
+    const ProgramCheckResult opened = OpenContext(gl, error);
+    if (opened != kProgramsCompile)
+        return opened;
+    const bool compiles = CompileAndLink(gl, text, origin, error);
+    ClearCurrentContext();
+    return compiles ? kProgramsCompile : kProgramFails;
+}
+
+ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std::string& error)
+{
+    CompilerCalls gl;
+    const ProgramCheckResult opened = OpenContext(gl, error);
+    if (opened != kProgramsCompile)
+        return opened;
+    bool compiles = CompileAndLink(gl, GetErrorShaderSource(), "the built-in shader Hidden/InternalErrorShader", error) &&
+                    CompileAndLink(gl, GetClearShaderSource(), "the built-in shader Hidden/InternalClear", error) &&
+                    CompileAndLink(gl, GetGUITextureShaderSource(), "the built-in shader Hidden/Internal-GUITexture", error);
+    const SceneCubeDescription& cube = description.cube;
+    if (compiles && !cube.name.empty() && cube.shaderRenderer != kGfxRendererMetal)
+        compiles = CompileAndLink(gl, cube.shaderSource, cube.shaderSourcePath, error);
+    ClearCurrentContext();
+    return compiles ? kProgramsCompile : kProgramFails;
+}

@@ -1,0 +1,93 @@
+#include "Tools/NuvroPack/ProgramCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "Platform/EGL/EGLContext.h"
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "Tools/NuvroPack/BundleDescription.h"
+
+namespace
+{
+class ProgramCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HasGLDevice())
+            GTEST_SKIP() << "No EGL device with an OpenGL ES 3 context on this machine";
+    }
+    void TearDown() override { ClearCurrentContext(); }
+};
+
+const char kShared[] = "#version 300 es\n";
+const char kVertex[] = "#ifdef VERTEX\nin highp vec4 in_POSITION0;\nout highp vec2 uv;\nvoid main() { uv = in_POSITION0.xy; gl_Position = in_POSITION0; }\n#endif\n";
+const char kFragment[] = "#ifdef FRAGMENT\nin highp vec2 uv;\nlayout(location = 0) out mediump vec4 colour;\nvoid main() { colour = vec4(uv, 0.0, 1.0); }\n#endif\n";
+
+// Programs split into their stages as the device splits them; a failure names the
+// origin, the stage and the compiler's line.
+TEST_F(ProgramCheckTest, AProgramCompilesOrIsRefusedWithTheCompilersLine)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        ProgramCheckResult result;
+        const char* message; // the start of the message
+        const char* mentions;
+    } cases[] = {
+        {"both stages", std::string(kShared) + kVertex + kFragment, kProgramsCompile, "", ""},
+        {"an OpenGL ES 2 program", "#ifdef VERTEX\nattribute vec4 p;\nvoid main() { gl_Position = p; }\n#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n",
+         kProgramsCompile, "", ""},
+        {"an undeclared name", std::string(kShared) + kVertex + "#ifdef FRAGMENT\nlayout(location = 0) out mediump vec4 colour;\nvoid main() { colour = tint; }\n#endif\n",
+         kProgramFails, "Test.glsl: the FRAGMENT stage does not compile: ", "tint"},
+        {"a syntax error in the vertex stage", std::string(kShared) + "#ifdef VERTEX\nvoid main() { gl_Position = vec4(1.0) }\n#endif\n" + kFragment,
+         kProgramFails, "Test.glsl: the VERTEX stage does not compile: ", "error"},
+        {"stages that do not match", std::string(kShared) + "#ifdef VERTEX\nvoid main() { gl_Position = vec4(1.0); }\n#endif\n" + kFragment, kProgramFails,
+         "Test.glsl: the program does not link: ", "uv"},
+        {"an empty stage", std::string(kShared) + kVertex + "#ifdef FRAGMENT\n#endif\n", kProgramFails, "Test.glsl: the FRAGMENT stage is empty", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(CheckGlslProgram(c.text, "Test.glsl", error), c.result) << error;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// The default bundle's programs and the engine's own compile; a bundle's program file is
+// named as the description resolved it.
+TEST_F(ProgramCheckTest, TheBundlesProgramsAreCheckedUnderTheirFileNames)
+{
+    const std::string folder = TestEnvironment::MakeTempFolder("programs");
+    std::ofstream(folder + "/Good.glsl") << kShared << kVertex << kFragment;
+    std::ofstream(folder + "/Bad.glsl") << kShared << kVertex << "#ifdef FRAGMENT\nvoid main() { discard }\n#endif\n";
+    std::ofstream(folder + "/Metal.glsl") << "#ifdef VERTEX\nnot glsl\n#endif\n#ifdef FRAGMENT\nnot glsl\n#endif\n";
+    const struct
+    {
+        const char* lines;
+        ProgramCheckResult result;
+        std::string message;
+    } cases[] = {
+        {"", kProgramsCompile, ""},
+        {"cube = Box\ncube-shader-source = Good.glsl\n", kProgramsCompile, ""},
+        {"cube = Box\ncube-shader-source = Bad.glsl\n", kProgramFails, folder + "/Bad.glsl: the FRAGMENT stage does not compile: "},
+        // Metal programs are compiled by no one here.
+        {"cube = Box\ncube-shader-source = Metal.glsl\ncube-shader-platform = metal\n", kProgramsCompile, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lines);
+        BundleDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseBundleDescription(std::string("scene = Assets/Main.nuvro\n") + c.lines, description, error, folder)) << error;
+        EXPECT_EQ(CheckBundlePrograms(description, error), c.result) << error;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+} // namespace
