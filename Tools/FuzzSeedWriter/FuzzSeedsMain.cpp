@@ -1347,6 +1347,27 @@ void WriteMeshTransferSeeds(const std::filesystem::path& root)
         seed.insert(seed.end(), stream.begin(), stream.end());
         seeds.Add(bigEndian ? "quad-big" : "quad-little", seed);
     }
+    // An input the target once crashed on: the quad's vertex block (count, 14 channel
+    // records) turned into 2^26 vertices of one byte-format channel of dimension 0 with an
+    // alternate dimension of 4, which stores no bytes and asked for a gigabyte once widened
+    // to floats for a device.
+    Bytes flat(1, 0);
+    const Bytes little = StreamOf(*mesh, false);
+    const uint8_t vertexBlock[] = {4, 0, 0, 0, kShaderChannelCount, 0, 0, 0};
+    const auto at = std::search(little.begin(), little.end(), std::begin(vertexBlock), std::end(vertexBlock));
+    if (at != little.end())
+    {
+        Bytes crafted = little;
+        const size_t count = size_t(at - little.begin());
+        const uint32_t vertices = 1u << 26;
+        std::memcpy(crafted.data() + count, &vertices, sizeof(vertices));
+        uint8_t* channels = crafted.data() + count + 8;
+        std::memset(channels, 0, kShaderChannelCount * 4);
+        channels[kShaderChannelColor * 4 + 2] = kVertexFormatUNorm8;
+        channels[kShaderChannelColor * 4 + 3] = 0x40;
+        flat.insert(flat.end(), crafted.begin(), crafted.end());
+        seeds.Add("zero-dimension-channel", flat);
+    }
     Object::DestroyPersistentAware(mesh);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/Dynamics/TestPhysicsBake.h"
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
@@ -127,6 +129,36 @@ TEST_F(MeshTransferTest, SubMeshesOutsideTheIndexDataLeaveTheMeshWithoutIndices)
     EXPECT_EQ(read->GetSubMeshCount(), 0u);
     EXPECT_TRUE(read->GetSharedMeshData().m_IndexBuffer.empty());
     EXPECT_EQ(read->GetVertexCount(), 4u);
+}
+
+// A stored vertex block of 2^26 vertices whose only channel has a format but dimension 0
+// stores no bytes; widened for a device it would take a gigabyte. The mesh reader refuses
+// it with its error and the mesh loads and writes without vertices.
+TEST_F(MeshTransferTest, AChannelOfDimensionZeroIsRefused)
+{
+    Mesh* written = MakeStoredMesh();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBytes(*written, bytes, 0);
+    const uint8_t vertexBlock[] = {4, 0, 0, 0, kShaderChannelCount, 0, 0, 0};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(vertexBlock), std::end(vertexBlock));
+    ASSERT_NE(at, bytes.end());
+    const uint32_t vertices = 1u << 26;
+    std::memcpy(&*at, &vertices, sizeof(vertices));
+    uint8_t* channels = &*at + 8;
+    std::memset(channels, 0, kShaderChannelCount * 4);
+    const uint8_t flat[4] = {0, 0, kVertexFormatUNorm8, 0x40};
+    std::memcpy(channels + kShaderChannelColor * 4, flat, 4);
+
+    Mesh* read = MakeMesh();
+    LogCapture log;
+    ReadObjectFromBytes(*read, bytes, 0);
+    EXPECT_TRUE(log.Contains("Vertex data has an invalid channel layout.")) << log.ConsoleText();
+    EXPECT_EQ(read->GetVertexCount(), 0u);
+    read->OnLoaded(kDefaultAwakeFromLoad);
+    EXPECT_EQ(read->GetVertexData().GetDataSize(), 0u);
+    dynamic_array<uint8_t> again(kMemTempAlloc);
+    WriteObjectToBytes(*read, again, 0);
+    EXPECT_FALSE(again.empty());
 }
 
 // Collision meshes baked ahead of time come with a stored mesh as cooked bytes: each

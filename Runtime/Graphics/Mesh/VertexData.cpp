@@ -45,13 +45,25 @@ const char* GetShaderChannelName(int channel)
 
 // ---- construction and the data block ----
 
-void VertexData::AllocateZeroed(uint64_t size)
+bool VertexData::AllocateZeroed(uint64_t size)
 {
     FreeData();
     if (size == 0)
-        return;
+        return true;
     m_Data = static_cast<uint8_t*>(AllocateLabeledZeroed(1, static_cast<size_t>(size) + kVertexDataSpareBytes, kVertexDataAlignment,
                                                          kMemVertexData, kAllocateOptionNone, __FILE__, __LINE__));
+    if (m_Data != nullptr)
+        return true;
+    EmptyAfterFailedAllocation();
+    return false;
+}
+
+void VertexData::EmptyAfterFailedAllocation()
+{
+    // The memory reported itself; no byte count may outlive the missing block.
+    FreeData();
+    m_VertexCount = 0;
+    UpdateStreams();
 }
 
 VertexData::VertexData(const VertexData& source, uint32_t channelMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels)
@@ -202,6 +214,13 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t addMask, uint32_t removeM
     {
         m_Data = static_cast<uint8_t*>(ReallocateLabeled(oldData, static_cast<size_t>(m_DataSize) + kVertexDataSpareBytes, kVertexDataAlignment,
                                                          kMemVertexData, kAllocateOptionNone, __FILE__, __LINE__));
+        if (m_Data == nullptr)
+        {
+            // A failed reallocation keeps the old block: it goes too.
+            FreeLabeled(oldData, kMemVertexData);
+            EmptyAfterFailedAllocation();
+            return;
+        }
         if (m_DataSize > oldSize)
             std::memset(m_Data + oldSize, 0, static_cast<size_t>(m_DataSize - oldSize) + kVertexDataSpareBytes);
         else
@@ -505,6 +524,10 @@ bool VertexData::HasValidStoredLayout() const
     {
         if (channel.stream >= kMaxVertexStreams || channel.format >= kVertexFormatCount)
             return false;
+        // A present channel of dimension 0 has no bytes: a vertex count under it would
+        // cost nothing to store and any amount once the channel is widened for a device.
+        if (channel.IsValid() && GetChannelDimension(channel) == 0)
+            return false;
         if (channel.IsValid() && uint32_t(channel.offset) + GetChannelSize(channel) > m_Streams[channel.stream].stride)
             return false;
     }
@@ -541,7 +564,8 @@ bool VertexData::TransferRead(StreamReadTransfer& transfer)
 
     // The stored bytes must cover vertexCount x stride of every stream; a shorter block
     // would let later reads run past the allocation.
-    const uint64_t required = m_DataSize;
+    // Every stored vertex takes a byte at least, also under a layout without channels.
+    const uint64_t required = std::max<uint64_t>(m_DataSize, m_VertexCount);
     int32_t storedBytes = transfer.Read<int32_t>();
     if (transfer.HasFailed() || storedBytes < 0 || static_cast<uint64_t>(storedBytes) < required ||
         static_cast<uint64_t>(storedBytes) > transfer.GetRemaining())
@@ -555,7 +579,11 @@ bool VertexData::TransferRead(StreamReadTransfer& transfer)
         return false;
     }
     m_DataSize = static_cast<uint64_t>(storedBytes);
-    AllocateZeroed(m_DataSize);
+    if (!AllocateZeroed(m_DataSize))
+    {
+        transfer.MarkFailed();
+        return false;
+    }
     transfer.TransferTypelessData(storedBytes, m_Data);
     return !transfer.HasFailed();
 }
@@ -707,18 +735,22 @@ bool VertexData::TransferCheckedRead(CheckedReadTransfer& transfer, const char* 
     }
     else if (transfer.TransferTypeless(storedBytes, "m_DataSize"))
     {
-        // The bytes must cover every stream of the stored layout.
-        if (transfer.GetCachedReader().IsOutOfBounds() || static_cast<uint64_t>(storedBytes) < m_DataSize)
+        // The bytes must cover every stream of the stored layout, and every vertex takes a
+        // byte at least, also under a layout without channels.
+        const uint64_t required = std::max<uint64_t>(m_DataSize, m_VertexCount);
+        if (transfer.GetCachedReader().IsOutOfBounds() || static_cast<uint64_t>(storedBytes) < required)
         {
             RejectStoredData(FormatString("Vertex data holds %d bytes but its layout needs %llu.", storedBytes,
-                                          static_cast<unsigned long long>(m_DataSize)).c_str());
+                                          static_cast<unsigned long long>(required)).c_str());
             accepted = false;
         }
         else
         {
             m_DataSize = static_cast<uint64_t>(storedBytes);
-            AllocateZeroed(m_DataSize);
-            transfer.TransferTypelessData(storedBytes, m_Data);
+            if (AllocateZeroed(m_DataSize))
+                transfer.TransferTypelessData(storedBytes, m_Data);
+            else
+                accepted = false;
         }
     }
     transfer.EndField();

@@ -110,7 +110,10 @@ private:
         for (ChannelInfo& channel : m_Channels)
             channel = ChannelInfo();
     }
-    void AllocateZeroed(uint64_t size);
+    // False when the memory could not be had: the block is then empty (no vertices, no
+    // bytes) and keeps only its channels.
+    bool AllocateZeroed(uint64_t size);
+    void EmptyAfterFailedAllocation();
     // Empties the block after a refused read, naming why.
     void RejectStoredData(const char* reason);
     bool HasValidStoredLayout() const;

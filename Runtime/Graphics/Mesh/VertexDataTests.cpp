@@ -13,6 +13,10 @@
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 
+// The allocation test asks for more memory than there is: under the address checker too
+// the allocator answers null instead of ending the program.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace
 {
 constexpr uint32_t kPositionNormalUV = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTexCoord0);
@@ -447,9 +451,26 @@ TEST(VertexData, CheckedReadRefusesShortBytesAndChannelsOutsideTheirStream)
     WriteChannel(offsetWriter, 0, 200, kVertexFormatFloat, 3);
     offsetWriter.TransferTypelessData(12, twelve);
 
+    // A channel with a format but dimension 0 (its alternate dimension 4) under 2^26
+    // vertices: the layout stores no bytes, and the channel widened to four floats for a
+    // device would need a gigabyte.
+    StreamWriteTransfer flatWriter;
+    flatWriter.Write<uint32_t>(1u << 26);
+    flatWriter.WriteCount(1);
+    WriteChannel(flatWriter, 0, 0, kVertexFormatUNorm8, 0x40);
+    flatWriter.TransferTypelessData(0, twelve);
+
+    // 2^26 vertices without a channel in no bytes.
+    StreamWriteTransfer bareWriter;
+    bareWriter.Write<uint32_t>(1u << 26);
+    bareWriter.WriteCount(0);
+    bareWriter.TransferTypelessData(12, twelve);
+
     const struct { const char* name; const std::vector<unsigned char>& bytes; const char* message; } cases[] = {
         {"short", shortWriter.GetData(), "Vertex data holds 12 bytes but its layout needs 12000."},
         {"offset", offsetWriter.GetData(), "Vertex data has an invalid channel layout."},
+        {"dimension 0", flatWriter.GetData(), "Vertex data has an invalid channel layout."},
+        {"no channels", bareWriter.GetData(), "Vertex data holds 12 bytes but its layout needs 67108864."},
     };
     for (const auto& c : cases)
     {
@@ -465,5 +486,34 @@ TEST(VertexData, CheckedReadRefusesShortBytesAndChannelsOutsideTheirStream)
         VertexData streamed;
         EXPECT_FALSE(streamed.TransferRead(reader)) << c.name;
         EXPECT_EQ(nullptr, streamed.GetData()) << c.name;
+        EXPECT_EQ(0u, streamed.GetVertexCount()) << c.name;
+        EXPECT_TRUE(log.Contains(c.message)) << c.name;
+    }
+}
+
+// A size the memory cannot give (2^32 - 1 vertices of 14 four-float channels, about 960
+// GB) leaves the block empty: no vertices, no bytes, no data, so nothing reads or writes
+// bytes that are not there.
+TEST(VertexData, AResizeTheMemoryCannotServeLeavesTheBlockEmpty)
+{
+    VertexChannelsLayout wide = DefaultChannelsLayout;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        wide.Set(c, kVertexFormatFloat, 4);
+    for (bool grown : {false, true})
+    {
+        VertexData data;
+        if (grown)
+            data.Resize(4, kAllShaderChannelsMask, 0, DefaultStreamsLayout, wide);
+        LogCapture log;
+        data.Resize(0xFFFFFFFFu, kAllShaderChannelsMask, 0, DefaultStreamsLayout, wide);
+        EXPECT_EQ(nullptr, data.GetData()) << grown;
+        EXPECT_EQ(0u, data.GetVertexCount()) << grown;
+        EXPECT_EQ(0u, data.GetDataSize()) << grown;
+        StreamWriteTransfer writer;
+        data.TransferWrite(writer);
+        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+        VertexData again;
+        EXPECT_TRUE(again.TransferRead(reader)) << grown;
+        EXPECT_EQ(0u, again.GetVertexCount()) << grown;
     }
 }
