@@ -97,8 +97,17 @@ void ClearWithQuad(uint32_t clearFlags, const ColorRGBAf& color, ShaderPassConte
     context.stencilEnabled = stencilEnabled;
 }
 
+namespace
+{
+// A device gets its dynamic vertex buffer from the installed factory; a device that has
+// none and no factory to make one (a real device before its buffer exists) has no chunks.
+bool CanHaveDynamicVBO(GfxDevice& device) { return device.HasDynamicVBO() || GetDynamicVBOFactory() != nullptr; }
+}
+
 bool FillBlitQuad(GfxDevice& device, bool flipVertically, float x, float y, float width, float height)
 {
+    if (!CanHaveDynamicVBO(device))
+        return false;
     DynamicVBO& buffer = device.GetDynamicVBO();
     void* vertexMemory = nullptr;
     void* indexMemory = nullptr;
@@ -116,4 +125,8 @@ bool FillBlitQuad(GfxDevice& device, bool flipVertically, float x, float y, floa
     return true;
 }
 
-void DrawBlitQuad(GfxDevice& device) { device.GetDynamicVBO().DrawChunk(); }
+void DrawBlitQuad(GfxDevice& device)
+{
+    if (CanHaveDynamicVBO(device))
+        device.GetDynamicVBO().DrawChunk();
+}

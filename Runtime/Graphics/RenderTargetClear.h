@@ -47,7 +47,8 @@ void ClearRenderTarget(uint32_t clearFlags, const ColorRGBAf& color, float depth
 void ClearWithQuad(uint32_t clearFlags, const ColorRGBAf& color, ShaderPassContext& context);
 // Whether the viewport covers the current target at its current mip level.
 bool IsViewportCoveringTarget(GfxDevice& device);
-// Writes the quad into a dynamic-buffer chunk; false when none could be had.
+// Writes the quad into a dynamic-buffer chunk; false when none could be had (also on a
+// device without a dynamic vertex buffer).
 bool FillBlitQuad(GfxDevice& device, bool flipVertically, float x, float y, float width, float height);
-// Draws the chunk FillBlitQuad filled.
+// Draws the chunk FillBlitQuad filled; nothing on a device without a dynamic vertex buffer.
 void DrawBlitQuad(GfxDevice& device);

@@ -197,4 +197,15 @@ TEST_F(RenderTargetClearTest, BlitQuadVerticesAndFlip)
     EXPECT_FALSE(FillBlitQuad(m_Device, false, 0, 0, 1, 1));
     SetDynamicVBOFactory(nullptr);
 }
+
+// A device that has no dynamic vertex buffer and no factory to make one gets no quad, and
+// drawing it does nothing.
+TEST_F(RenderTargetClearTest, BlitQuadsOnADeviceWithoutADynamicBufferDrawNothing)
+{
+    SetDynamicVBOFactory(nullptr);
+    ASSERT_FALSE(m_Device.HasDynamicVBO());
+    EXPECT_FALSE(FillBlitQuad(m_Device, false, 0, 0, 1, 1));
+    DrawBlitQuad(m_Device);
+    EXPECT_FALSE(m_Device.HasDynamicVBO());
+}
 }

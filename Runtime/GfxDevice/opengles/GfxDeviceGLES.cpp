@@ -148,8 +148,10 @@ bool GfxDeviceGLES::Init(GLContextLevel level)
     ActivateContext(reinterpret_cast<void*>(kGLESCurrentContextMarker));
 
     const GraphicsCaps& caps = GetGraphicsCaps();
-    PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n", IsGLESLevel(level) ? " ES " : " ",
-        caps.glMajorVersion, caps.glMinorVersion, GetContextLevelName(level, HasArgument("force-clamped")), int(m_Api.GetContextHandle()));
+    // The handle is the native context's address: printed whole and unsigned.
+    PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %llu\n", IsGLESLevel(level) ? " ES " : " ",
+        caps.glMajorVersion, caps.glMinorVersion, GetContextLevelName(level, HasArgument("force-clamped")),
+        static_cast<unsigned long long>(m_Api.GetContextHandle()));
 
     InitDeviceState();
     InvalidateState();

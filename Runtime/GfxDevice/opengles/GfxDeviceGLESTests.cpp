@@ -29,6 +29,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Color.h"
@@ -269,7 +270,8 @@ protected:
     }
 
     // A quad over a 4x4 target textured with `texture` (point-sampled), read back.
-    std::vector<uint8_t> DrawTextured(TextureID texture);
+    // The sampler's colour space is `colorSpace` (1: an sRGB texture under linear rendering).
+    std::vector<uint8_t> DrawTextured(TextureID texture, int colorSpace = 0);
     SkinTriangleGLES MakeSkinTriangle();
 
     GfxDeviceGLES* device = nullptr;
@@ -366,10 +368,11 @@ VertexChannelsInfo QuadLayout(bool texcoord)
     return layout;
 }
 
-std::vector<uint8_t> GfxDeviceGLESTest::DrawTextured(TextureID texture)
+std::vector<uint8_t> GfxDeviceGLESTest::DrawTextured(TextureID texture, int colorSpace)
 {
     GfxTextureSamplerSettings point;
     point.filterMode = 0;
+    point.colorSpace = colorSpace;
     point.wrapU = point.wrapV = 1;
     device->SetTextureParams(texture, kTexDim2D, point);
     GlslGpuProgramGLES* program = MakeProgram(kTexturedProgram);
@@ -411,6 +414,9 @@ TEST_F(GfxDeviceGLESTest, CreationLogsTheLevelAndTheRendererFollowsIt)
 {
     EXPECT_NE(creationLog.find("OPENGL LOG: Creating OpenGL ES "), std::string::npos) << creationLog;
     EXPECT_NE(creationLog.find("graphics device ; Context level  <OpenGL ES 3.1 AEP> ; Context handle "), std::string::npos) << creationLog;
+    // The handle is the context's address, whole and unsigned, and ends its line.
+    const std::string handle = "Context handle " + std::to_string(static_cast<unsigned long long>(device->GetApi().GetContextHandle())) + "\n";
+    EXPECT_NE(creationLog.find(handle), std::string::npos) << creationLog << " lacks " << handle;
     EXPECT_EQ(device->GetRenderer(), kGfxRendererOpenGLES3x);
     // The shell's context is OpenGL ES 3 now: an OpenGL ES 2 device cannot have its own
     // context, so Init fails and no device is made.
@@ -664,6 +670,42 @@ TEST_F(GfxDeviceGLESTest, TexturesReadBackInTheirOwnChannelOrder)
         device->DeleteTexture(texture);
     }
     EXPECT_EQ(device->FindTextureRecord(TextureID()), nullptr);
+}
+
+// An sRGB texture sampled for linear rendering reads decoded, (200, 100, 50) as about
+// (147, 32, 8); one sampled for gamma rendering, or a plain texture, reads its bytes.
+TEST_F(GfxDeviceGLESTest, AnSRGBTextureIsDecodedOnlyWhenItsColourSpaceAsksForIt)
+{
+    if (!GetGraphicsCapsGLES().hasSRGBDecode)
+        GTEST_SKIP() << "This context has no sRGB decode control";
+    const uint8_t texel[4] = {200, 100, 50, 255};
+    struct Case { bool srgbFormat; int colorSpace; std::vector<uint8_t> expected; };
+    const Case cases[] = {
+        {true, 1, {147, 32, 8, 255}},
+        {true, 0, {200, 100, 50, 255}},
+        {false, 0, {200, 100, 50, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        const GraphicsFormat format = GetGraphicsFormat(kTexFormatRGBA32, c.srgbFormat);
+        const TextureID texture = device->CreateTextureID();
+        device->UploadTexture2D(texture, kTexDim2D, texel, sizeof(texel), 1, 1, format, 1, 0);
+        const std::vector<uint8_t> pixels = DrawTextured(texture, c.colorSpace);
+        ASSERT_FALSE(pixels.empty());
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(pixels[size_t(k)], c.expected[size_t(k)], 1) << "sRGB format " << c.srgbFormat << ", colour space " << c.colorSpace << ", channel " << k;
+        device->DeleteTexture(texture);
+    }
+}
+
+// This device has no dynamic vertex buffer: a blit quad is refused and drawing it does
+// nothing, so blits on it give up instead of taking the process down.
+TEST_F(GfxDeviceGLESTest, BlitQuadsAreRefusedWithoutADynamicVertexBuffer)
+{
+    ASSERT_FALSE(device->HasDynamicVBO());
+    EXPECT_FALSE(FillBlitQuad(*device, false, 0, 0, 1, 1));
+    DrawBlitQuad(*device);
+    EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
 }
 
 const char* const kTintedTextureProgram = R"(#version 300 es

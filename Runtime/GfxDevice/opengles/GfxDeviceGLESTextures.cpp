@@ -107,7 +107,9 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dimensi
     desc.anisotropy = settings.anisoLevel;
     desc.lodBias = settings.mipBias;
     desc.hasMips = record->mipCount > 1;
-    m_Api.ApplySamplerState(record->target, desc, 0);
+    // An sRGB texture sampled under linear rendering sends colour space 1 and is decoded to
+    // linear values; otherwise its stored bytes are read as they are.
+    m_Api.ApplySamplerState(record->target, desc, settings.colorSpace == 1 ? 1 : 0);
 }
 
 void GfxDeviceGLES::FlushBeforeFirstUpload()

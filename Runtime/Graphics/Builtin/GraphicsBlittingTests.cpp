@@ -143,6 +143,21 @@ TEST_F(GraphicsBlitTest, BuiltinMaterialsAreMadeOnceTheirShaderExists)
     EXPECT_EQ(capture.Count("Unable to blit. Shader is not yet initialized!"), 2);
 }
 
+// A device without a dynamic vertex buffer (a real device before it has one) has no quad
+// to draw: the blit gives up quietly, as does a custom texture's initialisation blit.
+TEST_F(GraphicsBlitTest, WithoutADynamicVertexBufferABlitGivesUpQuietly)
+{
+    MakeCopyShader();
+    RenderTexture* source = MakeTarget(32, 32);
+    RenderTexture* destination = MakeTarget(32, 32);
+    SetDynamicVBOFactory(nullptr);
+    ASSERT_FALSE(m_Device.HasDynamicVBO());
+    LogCapture capture;
+    EXPECT_FALSE(BlitTexture(State(), source, destination, 0, Vector2f(1, 1), Vector2f(0, 0), kBlitSetRenderTarget));
+    EXPECT_EQ(capture.ConsoleText(), "");
+    EXPECT_FALSE(m_Device.HasDynamicVBO());
+}
+
 TEST_F(GraphicsBlitTest, BlittingATextureOntoItselfOrNothingOntoNothingDrawsNothing)
 {
     MakeCopyShader();

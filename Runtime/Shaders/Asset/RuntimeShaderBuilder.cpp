@@ -290,7 +290,7 @@ RuntimeShader* CreateRuntimeShaderChecked(const SerializedShader& description, d
     if (!description.m_DisableNoSubshadersMessage)
     {
         PrintConsole("ERROR: Shader ");
-        PrintConsole("%s", "Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)");
+        PrintConsole("%s\n", "Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)");
     }
     delete runtime;
     return nullptr;

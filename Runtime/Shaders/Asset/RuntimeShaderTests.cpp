@@ -16,7 +16,7 @@ TEST_F(RuntimeShaderBuildTest, NoSuitableSubShaderPrintsTheErrorUnlessSilenced)
     {
         LogCapture capture;
         EXPECT_EQ(nullptr, Build(description));
-        EXPECT_EQ("ERROR: Shader Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)", capture.ConsoleText());
+        EXPECT_EQ("ERROR: Shader Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)\n", capture.ConsoleText());
     }
     description.m_DisableNoSubshadersMessage = true;
     LogCapture capture;

@@ -89,9 +89,13 @@ void ShaderVariantCollection::WarmUp()
 {
     if (m_WarmedUp)
         return;
-    m_WarmedUp = true;
+    // An empty collection has nothing to prepare; any other is warmed up only once its
+    // variants were drawn, so a device that cannot draw yet leaves it for a later call.
     if (m_Shaders.empty())
+    {
+        m_WarmedUp = true;
         return;
+    }
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device == nullptr)
         return;
@@ -127,6 +131,7 @@ void ShaderVariantCollection::WarmUp()
             }
             device->SetViewMatrix(savedView);
             device->SetProjectionMatrix(savedProjection);
+            m_WarmedUp = true;
         }
     }
     if (beganFrame)

@@ -51,8 +51,9 @@ public:
     NUVRO_DECLARE_FIELD_TRANSFERS;
 
     // Applies and draws every listed variant once in the collection's life; later calls do
-    // nothing. Without a device that can draw, nothing is drawn but the collection still
-    // counts as warmed up.
+    // nothing. Without a device that can draw (none, the null device, no dynamic vertex
+    // buffer) nothing is drawn and the collection stays cold, so a later call warms it up;
+    // an empty collection counts as warmed up at once.
     void WarmUp();
     bool IsWarmedUp() const { return m_WarmedUp; }
     // The warm-up vertex's layout (position, normal, tangent, colour and two texture

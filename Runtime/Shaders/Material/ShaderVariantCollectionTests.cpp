@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Material/ShaderVariantCollection.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
@@ -197,21 +198,43 @@ TEST_F(ShaderVariantCollectionTest, PassesAboveTheMaximumLevelOfDetailAreSkipped
     EXPECT_EQ(1, Draws());
 }
 
-TEST_F(ShaderVariantCollectionTest, NothingIsDrawnOnTheNullDeviceOrForAnEmptyCollectionButBothCountAsWarmedUp)
+TEST_F(ShaderVariantCollectionTest, AnEmptyCollectionCountsAsWarmedUpAtOnce)
 {
-    Shader* shader = ShaderWithLODs("Test/Null", {100});
+    Shader* shader = ShaderWithLODs("Test/Empty", {100});
     m_Collection->WarmUp();
     EXPECT_TRUE(m_Collection->IsWarmedUp());
     m_Collection->AddVariant(shader->GetInstanceID(), Variant("", 0));
     m_Collection->WarmUp();
     EXPECT_EQ(0, Draws()) << "an empty collection's warm-up was its only one";
+}
 
-    ShaderVariantCollection* other = NewObject<ShaderVariantCollection>();
-    other->AddVariant(shader->GetInstanceID(), Variant("", 0));
-    m_Device.SetRenderer(kGfxRendererNull);
-    other->WarmUp();
-    EXPECT_TRUE(other->IsWarmedUp());
-    EXPECT_EQ(0, Draws());
-    Object::DestroyPersistentAware(other);
+// On a device that cannot draw (the null device, or one without a dynamic vertex buffer)
+// nothing is prepared and the collection stays cold; once the device can draw, the next
+// call warms it up.
+TEST_F(ShaderVariantCollectionTest, ADeviceThatCannotDrawLeavesTheCollectionCold)
+{
+    const GfxDeviceRenderer renderer = m_Device.GetRenderer();
+    ASSERT_NE(renderer, kGfxRendererNull);
+    // Warms a new collection up while the device cannot draw, then once it can again.
+    const auto coldThenWarm = [&](const char* name, const std::function<void(bool)>& canDraw) {
+        SCOPED_TRACE(name);
+        Shader* shader = ShaderWithLODs((std::string("Test/Cold/") + name).c_str(), {100});
+        ShaderVariantCollection* collection = NewObject<ShaderVariantCollection>();
+        collection->AddVariant(shader->GetInstanceID(), Variant("", 0));
+        canDraw(false);
+        const int drawsBefore = Draws();
+        collection->WarmUp();
+        EXPECT_FALSE(collection->IsWarmedUp());
+        EXPECT_EQ(drawsBefore, Draws());
+        canDraw(true);
+        collection->WarmUp();
+        EXPECT_TRUE(collection->IsWarmedUp());
+        EXPECT_EQ(drawsBefore + 1, Draws());
+        Object::DestroyPersistentAware(collection);
+    };
+    // First, while the device has not made its buffer yet.
+    ASSERT_FALSE(m_Device.HasDynamicVBO());
+    coldThenWarm("no dynamic vertex buffer", [&](bool can) { SetDynamicVBOFactory(can ? &TestDynamicVBO::Create : nullptr); });
+    coldThenWarm("the null device", [&](bool can) { m_Device.SetRenderer(can ? renderer : kGfxRendererNull); });
 }
 } // namespace
