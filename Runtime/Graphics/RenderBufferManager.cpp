@@ -110,6 +110,7 @@ int GetRenderBufferStereoMode() { return s_RenderBufferManager != nullptr ? s_Re
 RenderBufferManager::RenderBufferManager()
 {
     m_InUse.previous = m_InUse.next = &m_InUse;
+    m_InUse.owner = this;
     m_InUse.tick = 0;
     m_InUse.instanceID = 0;
 }
@@ -223,9 +224,37 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDesc& desc)
         return nullptr;
     SanitizeRenderTextureDesc(desc);
 
+    // The most recently released free texture of the descriptor; an entry whose texture is
+    // gone is dropped on the way.
     RenderTexture* texture = nullptr;
-    const auto found = m_FreeTextures.find(desc);
-    if (found == m_FreeTextures.end())
+    for (auto found = m_FreeTextures.find(desc); found != m_FreeTextures.end() && texture == nullptr; found = m_FreeTextures.find(desc))
+    {
+        TextureEntry* entry = found->second;
+        if (entry->next == entry)
+            m_FreeTextures.erase(found);
+        else
+            found->second = entry->next;
+        Unlink(entry);
+        texture = TextureOf(*entry);
+        if (texture == nullptr)
+        {
+            TextureEntryPool().Deallocate(entry);
+            continue;
+        }
+        InsertBefore(m_InUse.next, entry);
+        GLTextureSettings& settings = texture->GetSettingsForLoading();
+        settings.m_FilterMode = 1;
+        settings.m_Aniso = 0;
+        settings.m_MipBias = 0.0f;
+        settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = 1;
+        texture->ApplySettings();
+        const bool fromScript = (desc.flags & kRTFlagCreatedFromScript) != 0;
+        texture->SetFlags(kRTFlagCreatedFromScript, fromScript);
+        if (fromScript)
+            texture->DiscardContents(true, true);
+        texture->CorrectVerticalTexelSize(true);
+    }
+    if (texture == nullptr)
     {
         ++m_CreatedCount;
         texture = NewObject<RenderTexture>(kMemTexture);
@@ -243,6 +272,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDesc& desc)
             return nullptr;
         }
         TextureEntry* entry = new (memory) TextureEntry();
+        entry->owner = this;
         entry->tick = m_TextureTick;
         entry->instanceID = texture->GetInstanceID();
         entry->key = desc;
@@ -250,33 +280,33 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDesc& desc)
         InsertBefore(m_InUse.next, entry);
         texture->SetTemporaryPoolRecord(entry);
     }
-    else
+    if ((desc.flags & kRTFlagDepthCallerBit) == 0)
+        NotifySurfacesInitialized(*texture);
+    return texture;
+}
+
+void RenderBufferManager::ForgetDestroyedTexture(RenderTexture& texture)
+{
+    TextureEntry* entry = static_cast<TextureEntry*>(texture.GetTemporaryPoolRecord());
+    if (entry == nullptr)
+        return;
+    texture.SetTemporaryPoolRecord(nullptr);
+    entry->owner->RemoveTextureEntry(entry);
+}
+
+void RenderBufferManager::RemoveTextureEntry(TextureEntry* entry)
+{
+    // A free list is found by its head: when the entry is one, the list moves on or goes.
+    const auto found = m_FreeTextures.find(entry->key);
+    if (found != m_FreeTextures.end() && found->second == entry)
     {
-        TextureEntry* entry = found->second;
         if (entry->next == entry)
             m_FreeTextures.erase(found);
         else
             found->second = entry->next;
-        Unlink(entry);
-        InsertBefore(m_InUse.next, entry);
-        texture = TextureOf(*entry);
-        if (texture == nullptr)
-            return nullptr;
-        GLTextureSettings& settings = texture->GetSettingsForLoading();
-        settings.m_FilterMode = 1;
-        settings.m_Aniso = 0;
-        settings.m_MipBias = 0.0f;
-        settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = 1;
-        texture->ApplySettings();
-        const bool fromScript = (desc.flags & kRTFlagCreatedFromScript) != 0;
-        texture->SetFlags(kRTFlagCreatedFromScript, fromScript);
-        if (fromScript)
-            texture->DiscardContents(true, true);
-        texture->CorrectVerticalTexelSize(true);
     }
-    if ((desc.flags & kRTFlagDepthCallerBit) == 0)
-        NotifySurfacesInitialized(*texture);
-    return texture;
+    Unlink(entry);
+    TextureEntryPool().Deallocate(entry);
 }
 
 void RenderBufferManager::ReleaseTempBuffer(RenderTexture* texture)

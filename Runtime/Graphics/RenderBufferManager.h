@@ -102,10 +102,14 @@ public:
     {
         TextureEntry* previous;
         TextureEntry* next;
+        RenderBufferManager* owner;
         int32_t tick;
         int32_t instanceID;
         RenderTextureDesc key;
     };
+    // A pooled texture is being destroyed other than by the pool (a script destroyed a
+    // temporary): its record leaves whichever list holds it.
+    static void ForgetDestroyedTexture(RenderTexture& texture);
     struct BufferKey
     {
         uint64_t size;
@@ -129,6 +133,7 @@ public:
     };
 
 private:
+    void RemoveTextureEntry(TextureEntry* entry);
     void CollectTextures(int maximumAge);
     void CollectBuffers(int maximumAge);
 

@@ -154,6 +154,63 @@ TEST_F(RenderBufferManagerTest, ReleaseChecksAndRefreshes)
 
 // A handed-out texture's surfaces are announced as fresh (unless the request's bit 6 asks
 // not to), a returned one's as discarded; a second release tells the device nothing.
+// A script may destroy a temporary (its hide flags do not stop it): its record leaves the
+// pool, and the next request of the descriptor gets another free texture or a new one.
+TEST_F(RenderBufferManagerTest, DestroyedTemporariesLeaveThePool)
+{
+    RenderTextureDesc desc = Desc();
+    RenderTexture* older = m_Pool->GetTempBuffer(desc);
+    RenderTexture* newer = m_Pool->GetTempBuffer(desc);
+    ASSERT_NE(older, nullptr);
+    ASSERT_NE(newer, nullptr);
+    m_Pool->ReleaseTempBuffer(older);
+    m_Pool->ReleaseTempBuffer(newer);
+    ASSERT_EQ(m_Pool->GetFreeTextureCount(), 2u);
+
+    // The list's head, the most recently released, goes: the other one is handed out.
+    Object::DestroyPersistentAware(newer);
+    EXPECT_EQ(m_Pool->GetFreeTextureCount(), 1u);
+    EXPECT_EQ(m_Pool->GetTempBuffer(desc), older);
+    // One in use goes: nothing is left in use.
+    Object::DestroyPersistentAware(older);
+    EXPECT_EQ(m_Pool->GetInUseTextureCount(), 0u);
+
+    // The last free one goes: the list goes with it and a new texture is made.
+    RenderTexture* alone = m_Pool->GetTempBuffer(desc);
+    ASSERT_NE(alone, nullptr);
+    m_Pool->ReleaseTempBuffer(alone);
+    Object::DestroyPersistentAware(alone);
+    EXPECT_EQ(m_Pool->GetFreeTextureCount(), 0u);
+    const int created = m_Pool->GetCreatedCount();
+    RenderTexture* fresh = m_Pool->GetTempBuffer(desc);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(m_Pool->GetCreatedCount(), created + 1);
+    EXPECT_EQ(m_Pool->GetInUseTextureCount(), 1u);
+    m_Pool->ReleaseTempBuffer(fresh);
+    m_Pool->GarbageCollect(-1);
+    EXPECT_EQ(m_Pool->GetFreeTextureCount(), 0u);
+}
+
+// A free entry whose texture is gone without the pool hearing of it is dropped when a
+// request finds it, and a new texture is made in its place.
+TEST_F(RenderBufferManagerTest, AFreeEntryWithoutItsTextureIsSkipped)
+{
+    RenderTextureDesc desc = Desc();
+    RenderTexture* lost = m_Pool->GetTempBuffer(desc);
+    ASSERT_NE(lost, nullptr);
+    m_Pool->ReleaseTempBuffer(lost);
+    lost->SetTemporaryPoolRecord(nullptr);
+    Object::DestroyPersistentAware(lost);
+    ASSERT_EQ(m_Pool->GetFreeTextureCount(), 1u);
+
+    RenderTexture* replacement = m_Pool->GetTempBuffer(desc);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(m_Pool->GetCreatedCount(), 2);
+    EXPECT_EQ(m_Pool->GetFreeTextureCount(), 0u);
+    EXPECT_EQ(m_Pool->GetInUseTextureCount(), 1u);
+    EXPECT_EQ(m_Pool->GetLiveTextures(), std::vector<RenderTexture*>{replacement});
+}
+
 TEST_F(RenderBufferManagerTest, TheDeviceHearsOfHandedOutAndReturnedSurfaces)
 {
     RenderTextureDesc desc = Desc();

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsFormatUtility.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTargetCamera.h"
 #include "Runtime/Graphics/RenderTextureRegistry.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -97,6 +98,9 @@ RenderTexture::~RenderTexture()
 
 void RenderTexture::CleanupBeforeDestroy()
 {
+    // A temporary destroyed by a script leaves the pool, which would otherwise hand out
+    // or keep its dead record.
+    RenderBufferManager::ForgetDestroyedTexture(*this);
     Release();
     if (const auto drop = GetRenderTargetCameraFunctions().dropTexture)
         drop(*this);
