@@ -134,8 +134,14 @@ AsyncUploadRecord* AsyncUploadManager::PopPending()
     return record;
 }
 
-uint8_t* AsyncUploadManager::AllocateFromRing(uint32_t size)
+uint8_t* AsyncUploadManager::AllocateFromRing(uint32_t size, bool& neverFits)
 {
+    neverFits = false;
+    if (size > UploadRingBuffer::kMaxPayload)
+    {
+        neverFits = true;
+        return nullptr;
+    }
     Mutex::AutoLock lock(m_RingMutex);
     const uint64_t blockSize = UploadRingBuffer::BlockSize(size);
     // A ring in use is waited for; an empty one too small for the request is replaced by
@@ -147,7 +153,7 @@ uint8_t* AsyncUploadManager::AllocateFromRing(uint32_t size)
     }
     if (m_Ring == nullptr)
     {
-        const uint64_t configured = uint64_t(std::max(m_BufferSizeMB.load(std::memory_order_acquire), 0)) * kBytesPerMB;
+        const uint64_t configured = ConfiguredRingBytes();
         m_Ring = NuvroNew<UploadRingBuffer>(kMemGfxDevice, std::max(configured, blockSize), kMemGfxDevice);
         // A configured size the memory cannot hold still leaves room for this request.
         if (!m_Ring->IsValid() && configured > blockSize)
@@ -156,7 +162,16 @@ uint8_t* AsyncUploadManager::AllocateFromRing(uint32_t size)
             m_Ring = NuvroNew<UploadRingBuffer>(kMemGfxDevice, blockSize, kMemGfxDevice);
         }
     }
-    return m_Ring->Allocate(size);
+    uint8_t* buffer = m_Ring->Allocate(size);
+    // An empty ring was made to hold this request: when it still cannot, the memory for a
+    // ring of its size is not there, and waiting will not bring it.
+    neverFits = buffer == nullptr && m_Ring->IsEmpty();
+    return buffer;
+}
+
+uint64_t AsyncUploadManager::ConfiguredRingBytes() const
+{
+    return uint64_t(std::max(m_BufferSizeMB.load(std::memory_order_acquire), 0)) * kBytesPerMB;
 }
 
 void AsyncUploadManager::FreeInRing(uint8_t* buffer)
@@ -176,9 +191,24 @@ bool AsyncUploadManager::StartRecord(AsyncUploadRecord* record)
     }
     if (record->size != 0 && !CanStartRead())
         return false;
-    record->buffer = AllocateFromRing(record->TotalSize());
+    // A request that needs a ring larger than the configured one must lie inside its file
+    // first, so that a stored size cannot make the manager take memory the read never fills.
+    if (record->size != 0 && UploadRingBuffer::BlockSize(record->TotalSize()) > ConfiguredRingBytes() &&
+        record->offset + record->size > GetFileLength(core::string_ref(record->path)))
+    {
+        CompleteRead(record, false);
+        return true;
+    }
+    bool neverFits = false;
+    record->buffer = AllocateFromRing(record->TotalSize(), neverFits);
     if (record->buffer == nullptr)
-        return false;
+    {
+        // One the ring can never hold fails, and the requests behind it go on.
+        if (!neverFits)
+            return false;
+        CompleteRead(record, false);
+        return true;
+    }
     // Only an extra area: nothing to read.
     if (record->size == 0)
         CompleteRead(record, true);
@@ -213,8 +243,7 @@ void AsyncUploadManager::ScheduleReads()
         Mutex::AutoLock lock(m_RingMutex);
         if (m_Ring != nullptr && m_Ring->IsEmpty())
         {
-            const bool keep = m_Persistent.load(std::memory_order_acquire)
-                && m_Ring->GetCapacity() == uint64_t(std::max(m_BufferSizeMB.load(std::memory_order_acquire), 0)) * kBytesPerMB;
+            const bool keep = m_Persistent.load(std::memory_order_acquire) && m_Ring->GetCapacity() == ConfiguredRingBytes();
             if (!keep)
             {
                 NuvroDelete(m_Ring, kMemGfxDevice);

@@ -3,7 +3,9 @@
 // file, the manager reads them into its upload ring off the calling thread and tells the
 // owner (read-done callback, which prepares the data), then gives the owner's upload
 // callback device time in slices. A ticket names one queued upload; it is finished once
-// the upload callback answered that it is done, or the read failed.
+// the upload callback answered that it is done, or the read failed. A request the ring can
+// never hold (larger than a ring block, or than the memory allows) or that needs a ring
+// above the configured size while it runs past its file's end fails like a failed read.
 //
 // Requests start reading strictly in the order they were queued, once the first time
 // slice has delivered the quality level's upload buffer settings: the ring is that many
@@ -149,7 +151,10 @@ private:
     AsyncUploadRecord* PopReady();
     AsyncUploadRecord* PopPending();
     bool StartRecord(AsyncUploadRecord* record);
-    uint8_t* AllocateFromRing(uint32_t size);
+    // Null when the ring has no room now; neverFits says that it never will (a size above
+    // a block's limit, or no memory for a ring of the request's size).
+    uint8_t* AllocateFromRing(uint32_t size, bool& neverFits);
+    uint64_t ConfiguredRingBytes() const;
     void FreeInRing(uint8_t* buffer);
 
     Clock m_Clock;

@@ -47,7 +47,7 @@ void OnReadDone(int mode, const AsyncUploadArguments& arguments)
     owner.readModes.push_back(mode);
     if (mode == kAsyncUploadReadDone)
         owner.bytesRead.assign(reinterpret_cast<const char*>(arguments.buffer), arguments.size);
-    owner.secondBufferFollows = arguments.extraSize != 0 && arguments.secondBuffer == arguments.buffer + arguments.size;
+    owner.secondBufferFollows = arguments.buffer != nullptr && arguments.extraSize != 0 && arguments.secondBuffer == arguments.buffer + arguments.size;
 }
 
 int OnUpload(GfxDevice&, const AsyncUploadArguments& arguments)
@@ -134,6 +134,61 @@ TEST_F(AsyncUploadTest, RefusedAndFailedRequestsFinishWithoutAnUpload)
     manager.TimeSlicedUpdate(m_Device, 5, m_Settings);
     EXPECT_EQ(0, missing.uploads + past.uploads);
     EXPECT_EQ(0, manager.GetPendingCount());
+}
+
+namespace
+{
+// Reads on the calling thread and counts the reads it started.
+class CountingUploadManager : public InlineAsyncUploadManager
+{
+public:
+    CountingUploadManager() : InlineAsyncUploadManager(&FakeClock) {}
+    int startedReads = 0;
+
+protected:
+    void StartRead(AsyncUploadRecord* record) override
+    {
+        ++startedReads;
+        InlineAsyncUploadManager::StartRead(record);
+    }
+};
+} // namespace
+
+// A request no ring block can hold, or one that would need a ring above the configured
+// size while it runs past its file's end, fails through its read-done callback without a
+// read; its ticket finishes and the requests queued behind it go on.
+TEST_F(AsyncUploadTest, RequestsTheRingCannotHoldFailAndTheQueueGoesOn)
+{
+    constexpr uint32_t kMB = 1u << 20;
+    const struct
+    {
+        const char* name;
+        uint32_t size;
+        uint32_t extraSize;
+    } cases[] = {
+        {"an extra area above a ring block's limit", 4, 0xF0000000u},
+        {"a stored size of 3.75 GiB, past its file's end", 0xF0000000u, 0},
+        {"a read larger than the configured ring and than its file", 32 * kMB, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CountingUploadManager manager;
+        Prime(manager);
+        Owner huge, after;
+        const AsyncUploadTicket hugeTicket = manager.QueueUpload(m_Path.c_str(), 0, c.size, c.extraSize, CallbacksFor(huge));
+        const AsyncUploadTicket afterTicket = manager.QueueUpload(m_Path.c_str(), 4, 4, 0, CallbacksFor(after));
+        ASSERT_FALSE(hugeTicket.IsNull());
+        EXPECT_EQ(std::vector<int>{kAsyncUploadReadFailed}, huge.readModes);
+        EXPECT_TRUE(manager.IsUploadDone(hugeTicket));
+        EXPECT_EQ(1, manager.startedReads) << "only the request behind it was read";
+        EXPECT_EQ("4567", after.bytesRead);
+        manager.TimeSlicedUpdate(m_Device, 5, m_Settings);
+        EXPECT_TRUE(manager.IsUploadDone(afterTicket));
+        EXPECT_EQ(0, huge.uploads);
+        EXPECT_EQ(0, manager.GetPendingCount());
+        EXPECT_LE(manager.GetRingCapacity(), uint64_t(m_Settings.bufferSizeMB) * kMB);
+    }
 }
 
 TEST_F(AsyncUploadTest, AnEmptyRangeNeedsNoRead)

@@ -37,10 +37,12 @@ uint8_t* UploadRingBuffer::Allocate(uint64_t size)
 {
     if (m_Storage == nullptr)
         return nullptr;
+    // The header stores the size in 31 bits; a larger size would also wrap the rounding.
+    if (size > kMaxPayload)
+        return nullptr;
     Reclaim();
     const uint64_t blockSize = BlockSize(size);
-    // The header stores the size in 31 bits.
-    if (blockSize > uint64_t(INT32_MAX) || blockSize > m_Capacity)
+    if (blockSize > m_Capacity)
         return nullptr;
     if (m_BlockCount == 0)
         return Take(0, blockSize);

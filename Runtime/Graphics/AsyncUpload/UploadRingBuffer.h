@@ -29,10 +29,12 @@ public:
 
     bool IsValid() const { return m_Storage != nullptr; }
     uint64_t GetCapacity() const { return m_Capacity; }
-    // The bytes a payload of `size` takes, header included.
+    // The largest payload one block holds: its total size must fit the header's int32.
+    static constexpr uint64_t kMaxPayload = uint64_t(INT32_MAX) - kHeaderSize - 3;
+    // The bytes a payload of `size` takes, header included (for sizes up to kMaxPayload).
     static uint64_t BlockSize(uint64_t size) { return kHeaderSize + ((size + 3) & ~uint64_t(3)); }
 
-    // The payload, or null when no contiguous room is left.
+    // The payload, or null when no contiguous room is left or the size is above kMaxPayload.
     uint8_t* Allocate(uint64_t size);
     // Marks the block freed; its room comes back once every older block is freed too.
     void Free(uint8_t* payload);

@@ -84,3 +84,16 @@ TEST(UploadRingBufferTest, RoomComesBackOldestFirstAndAllocationsWrapToTheStart)
     ring.Free(f);
     EXPECT_TRUE(ring.IsEmpty());
 }
+
+// Sizes a block header cannot hold are refused, also those whose rounding would wrap to
+// a small block.
+TEST(UploadRingBufferTest, SizesAboveWhatABlockHoldsAreRefused)
+{
+    UploadRingBuffer ring(64, kMemTempAlloc);
+    ASSERT_TRUE(ring.IsValid());
+    for (uint64_t size : {UploadRingBuffer::kMaxPayload + 1, uint64_t(INT32_MAX), uint64_t(UINT32_MAX), UINT64_MAX - 4, UINT64_MAX - 1, UINT64_MAX})
+        EXPECT_EQ(nullptr, ring.Allocate(size)) << size;
+    EXPECT_TRUE(ring.IsEmpty());
+    EXPECT_EQ(uint64_t(INT32_MAX) - 3, UploadRingBuffer::BlockSize(UploadRingBuffer::kMaxPayload));
+    EXPECT_NE(nullptr, ring.Allocate(56));
+}
