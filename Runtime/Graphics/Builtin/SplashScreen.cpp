@@ -28,6 +28,13 @@ float ClampSplash01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 ColorRGBAf Halved(const ColorRGBAf& c) { return ColorRGBAf(c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, c.a * 0.5f); }
 
 float AspectOf(const SplashSprite& sprite) { return sprite.rect.height > 0.0f ? sprite.rect.width / sprite.rect.height : 1.0f; }
+
+// How long a logo stays: its duration, at least the minimum; a stored duration that is
+// not finite (NaN would pass through std::max) takes the minimum.
+double LogoSeconds(float duration)
+{
+    return std::isfinite(duration) ? std::max(double(duration), kMinimumLogoSeconds) : kMinimumLogoSeconds;
+}
 }  // namespace
 
 void AddSplashStateCallback(SplashStateCallback callback)
@@ -117,7 +124,7 @@ void SplashScreen::Begin()
     bool engineLogoListed = false;
     for (const SplashScreenLogo& logo : m_Settings.logos)
     {
-        total += std::max(double(logo.duration), kMinimumLogoSeconds);
+        total += LogoSeconds(logo.duration);
         engineLogoListed = engineLogoListed || (m_HasEngineLogo && logo.logo.GetInstanceID() == m_EngineLogo.instanceID);
     }
     m_TotalDuration = std::max(total, kMinimumLogoSeconds);
@@ -181,13 +188,13 @@ bool SplashScreen::SelectLogo(int index)
         m_LogoColour = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
         m_LogoUV = GetSpriteUVRect(sprite);
     }
-    m_PhaseDuration = std::max(double(entry.duration), kMinimumLogoSeconds);
+    m_PhaseDuration = LogoSeconds(entry.duration);
     return true;
 }
 
 void SplashScreen::SelectEngineLogo(const float* duration)
 {
-    m_PhaseDuration = std::max(duration != nullptr ? double(*duration) : 0.0, kMinimumLogoSeconds);
+    m_PhaseDuration = LogoSeconds(duration != nullptr ? *duration : 0.0f);
     m_HasLogo = m_HasEngineLogo;
     m_Logo = m_EngineLogo;
     m_LogoAspect = m_EngineLogoAspect;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <new>
 #include <vector>
@@ -119,6 +120,8 @@ TEST_F(SplashScreenTest, TimelinesOfLogosAndTheFade)
         {"a 3 s logo and the engine logo in the list", true, {{kGameLogoID, 3.0f}, {kEngineLogoID, 0.0f}}, {0.0, 2.99, 3.0, 4.99, 5.0, 5.5},
          {1, 1, 1, 1, 2, 3}},
         {"no logos and no engine logo go straight to the fade", false, {}, {0.0, 0.49, 0.5}, {2, 2, 3}},
+        {"a NaN logo is shown for 2 s", true, {{kGameLogoID, std::nanf("")}}, {0.0, 1.99, 2.0, 2.5}, {1, 1, 2, 3}},
+        {"an infinite engine logo in the list is shown for 2 s", true, {{kEngineLogoID, INFINITY}}, {0.0, 1.99, 2.0, 2.5}, {1, 1, 2, 3}},
     };
     for (const Case& c : cases)
     {
@@ -129,6 +132,27 @@ TEST_F(SplashScreenTest, TimelinesOfLogosAndTheFade)
             AddLogo(logo.first, logo.second);
         SplashScreen splash(m_Host, m_Settings);
         EXPECT_EQ(StatesAt(splash, c.times), c.states);
+    }
+}
+
+// Durations that are not finite count as the minimum in the total too, so it stays a
+// number the player can wait for.
+TEST_F(SplashScreenTest, TotalDurationCountsNonFiniteLogosAsTheMinimum)
+{
+    const struct
+    {
+        float duration;
+        double total;
+    } cases[] = {{std::nanf(""), 5.0}, {INFINITY, 5.0}, {-INFINITY, 5.0}, {1.0f, 5.0}, {4.0f, 7.0}};
+    for (const auto& c : cases)
+    {
+        m_Settings.logos.clear();
+        AddLogo(kGameLogoID, c.duration);
+        AddLogo(kEngineLogoID, 3.0f);
+        SplashScreen splash(m_Host, m_Settings);
+        StatesAt(splash, {0.0});
+        EXPECT_EQ(splash.GetTotalDuration(), c.total) << c.duration;
+        EXPECT_EQ(splash.GetPhaseDuration(), c.total - 3.0) << c.duration;
     }
 }
 
