@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -87,6 +88,8 @@ void RegisterCoreObjectClasses()
 
 // Whether InitializeEngine started the file reader thread (a caller may run its own).
 bool s_EngineStartedAsyncRead = false;
+// Likewise for the job system, which culling and rendering schedule their work on.
+bool s_EngineStartedJobSystem = false;
 
 bool IsSceneRoot(GameObject& gameObject)
 {
@@ -140,6 +143,9 @@ void DestroyNonManagers(bool spareHideFlag4)
 
 bool InitializeEngine()
 {
+    s_EngineStartedJobSystem = !JobSystemExists();
+    if (s_EngineStartedJobSystem)
+        InitJobSystem();
     StartBatchDeleteThread();
     InitializeObjectModel();
     // Every module linked into the program registers its classes, between the engine
@@ -295,6 +301,12 @@ void CleanupEngine()
     if (s_EngineStartedAsyncRead)
         CleanupAsyncReadManager();
     s_EngineStartedAsyncRead = false;
+    if (s_EngineStartedJobSystem)
+    {
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
+    s_EngineStartedJobSystem = false;
     StopBatchDeleteThread();
     DestroyIntegrationGroupTable();
     CleanupObjectModel();

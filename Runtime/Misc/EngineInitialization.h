@@ -1,7 +1,8 @@
 #pragma once
 // The engine's own start and stop: InitializeEngine brings up the services that need no
-// graphics device, InitializeEngineGraphics the ones that do, and CleanupEngine destroys
-// every live object in a fixed order and takes the services down again. Main thread.
+// graphics device (the job system and the file reader too, unless the caller runs its
+// own), InitializeEngineGraphics the ones that do, and CleanupEngine destroys every live
+// object in a fixed order and takes the services down again. Main thread.
 
 // Always true.
 bool InitializeEngine();

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -69,6 +70,8 @@ TEST(EngineInitializationTest, StartAndCleanUpInOrder)
         EXPECT_EQ(1, GetIntegrationGroup(GameObject::GetTypeStatic()));
         EXPECT_EQ(2, GetIntegrationGroup(Transform::GetTypeStatic()));
         EXPECT_FALSE(IsEngineGraphicsInitialized());
+        // Culling and rendering schedule their work on the job system the start brought up.
+        EXPECT_TRUE(JobSystemExists());
         ASSERT_TRUE(InitializeEngineGraphics());
         ASSERT_TRUE(InitializeEngineGraphics());
         EXPECT_TRUE(IsEngineGraphicsInitialized());
@@ -95,10 +98,26 @@ TEST(EngineInitializationTest, StartAndCleanUpInOrder)
         EXPECT_TRUE(s_Probe.sparedAlive) << "hide flag 4 survives the first sweep only";
         EXPECT_TRUE(s_Probe.managersAlive);
         EXPECT_FALSE(IsEngineGraphicsInitialized());
+        EXPECT_FALSE(JobSystemExists());
         EXPECT_EQ(0, log.CountOfType(kLogTypeError));
         EXPECT_EQ(0, log.CountOfType(kLogTypeAssert));
         GetGlobalCallbacks().cleanupObjects.Unregister(&ProbeBetweenSweeps);
     }
+}
+
+// A job system the caller started (the shell starts its own first) is the caller's: the
+// engine uses it and leaves it running.
+TEST(EngineInitializationTest, ACallersJobSystemOutlivesTheEngine)
+{
+    InitJobSystem();
+    JobQueue* queue = &GetJobQueue();
+    ASSERT_TRUE(InitializeEngine());
+    EXPECT_EQ(queue, &GetJobQueue());
+    CleanupEngine();
+    EXPECT_TRUE(JobSystemExists());
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    EXPECT_FALSE(JobSystemExists());
 }
 
 namespace
