@@ -9,11 +9,13 @@
 
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -73,6 +75,20 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
     DestroyGlobalFileSystem();
     ClearInternalCallObservers();
 }
+// A program that starts the engine itself gets the shader services of the device layer:
+// program parameters are named by the shader property ids the materials set.
+TEST(PlayerStartupTest, TheEngineStartNamesProgramParametersByTheirPropertyIds)
+{
+    ResetGfxDeviceServices();
+    ASSERT_TRUE(InitializeEngine());
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    const int color = GetPropertyNameID("_Color");
+    EXPECT_EQ(services.getPropertyNameID("_Color"), color);
+    EXPECT_STREQ(services.getPropertyName(color), "_Color");
+    CleanupEngine();
+    ResetGfxDeviceServices();
+}
+
 // The warm-up joins the callbacks before the first scene once, however often the graphics
 // start; without graphics settings or a device nothing else happens.
 TEST(PlayerStartupTest, TheGraphicsSettingsStepListsTheWarmUpOnce)

@@ -1,12 +1,13 @@
 // The shader asset classes of this folder join the engine with the core module, with the
-// keyword registry, which lives while the module runs, and the global shader property
-// sheet, which lives while the engine's graphics run.
+// keyword registry and the shader services of the device layer, set up when the module
+// starts, and the global shader property sheet, which lives while the engine's graphics run.
 
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Shaders/Asset/ComputeShader.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/ShaderGfxDeviceServices.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
@@ -33,6 +34,10 @@ void DestroyKeywordRegistryWithModule()
     s_ModuleMadeKeywordRegistry = false;
 }
 
+// The device layer names program parameters through the shader property names: a device
+// and programs made after the engine's start then hand the materials' values on.
+void InstallShaderServicesWithModule() { InstallShaderGfxDeviceServices(); }
+
 void CreateGlobalPassContextWithGraphics()
 {
     if (GetGlobalShaderPassContext() != nullptr)
@@ -51,6 +56,7 @@ void DestroyGlobalPassContextWithGraphics()
 void RegisterShaderAssetClasses(ModuleCallbackRegistry& registry)
 {
     registry.moduleInitialize.Register(&CreateKeywordRegistryWithModule);
+    registry.moduleInitialize.Register(&InstallShaderServicesWithModule);
     registry.moduleCleanup.Register(&DestroyKeywordRegistryWithModule);
     RegisterShaderClasses();
     RegisterComputeShaderClass();
