@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <cstring>
+#include <grp.h>
 #include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -183,13 +186,46 @@ TEST_F(LocalFileSystemTest, OpenModesTruncateAppendAndReportFailure)
 
 TEST_F(LocalFileSystemTest, ReadWriteModeDoesNotTruncateAFileItMayNotOpen)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    WriteFile("locked.txt", "keep", 0444);
-    FileAccessor accessor;
-    EXPECT_FALSE(accessor.Open(PathOf("locked.txt").c_str(), kFileOpenReadWrite));
-    EXPECT_EQ(kFileSystemErrorAccessDenied, accessor.GetEntry().lastError);
-    EXPECT_EQ(4u, FileEntry(PathOf("locked.txt").c_str()).Size());
+    // Permissions do not bind the superuser: the open runs in a child process, which first
+    // becomes an unprivileged user when the tests run as root. The file lies in a folder
+    // of its own that every user may enter (the test folders are the owner's alone).
+    std::string folder = (std::filesystem::temp_directory_path() / "nuvro-locked-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    ::chmod(folder.c_str(), 0755);
+    const std::string path = folder + "/locked.txt";
+    std::ofstream(path, std::ios::binary) << "keep";
+    ::chmod(path.c_str(), 0444);
+
+    enum ChildResult
+    {
+        kRefused = 0,
+        kOpened = 1,
+        kOtherError = 2,
+        kStillPrivileged = 3,
+    };
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        const uid_t nobody = 65534;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(kStillPrivileged);
+        if (::geteuid() == 0)
+            ::_exit(kStillPrivileged);
+        FileAccessor accessor;
+        if (accessor.Open(path.c_str(), kFileOpenReadWrite))
+            ::_exit(kOpened);
+        ::_exit(accessor.GetEntry().lastError == kFileSystemErrorAccessDenied ? kRefused : kOtherError);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const uint64_t size = FileEntry(path.c_str()).Size();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kStillPrivileged)
+        GTEST_SKIP() << "this root may not become an unprivileged user";
+    EXPECT_EQ(kRefused, WEXITSTATUS(status));
+    EXPECT_EQ(4u, size);
 }
 
 TEST_F(LocalFileSystemTest, AWriteThatCannotCompleteIsAnError)
