@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -65,18 +66,26 @@ struct QueueFixture
     RenderNodeSourceInfo infos[kRenderNodeSourceCount];
 };
 
+// The argument is the number of job workers; with 0 the fill jobs run inline.
 void BM_PrepareQueue(benchmark::State& state)
 {
-    QueueFixture f;
-    for (auto _ : state)
+    SetJobWorkerCountOverride(int(state.range(0)));
+    InitJobSystem();
     {
-        PrepareRenderNodeQueue(f.queue, f.lists, f.infos, RenderNodeLodData(), 0, nullptr, nullptr, 0);
-        benchmark::DoNotOptimize(f.queue.nodes.data());
-        f.queue.Cleanup(true);
+        QueueFixture f;
+        for (auto _ : state)
+        {
+            PrepareRenderNodeQueue(f.queue, f.lists, f.infos, RenderNodeLodData(), 0, nullptr, nullptr, 0);
+            benchmark::DoNotOptimize(f.queue.nodes.data());
+            f.queue.Cleanup(true);
+        }
     }
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    SetJobWorkerCountOverride(-1);
     state.SetItemsProcessed(state.iterations() * (kComponentRenderers + kIntermediateRenderers));
 }
-BENCHMARK(BM_PrepareQueue)->Name("Engine/RenderNodeQueue")->UseRealTime();
+BENCHMARK(BM_PrepareQueue)->Name("Engine/RenderNodeQueue")->Arg(0)->Arg(2)->UseRealTime();
 
 // The same number of finished node records copied one by one.
 void BM_CopyRecords(benchmark::State& state)
@@ -99,12 +108,9 @@ BENCHMARK(BM_CopyRecords)->Name("Plain/CopyRecords")->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    InitJobSystem();
-    const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
-        reporter.PrintPair("Engine/RenderNodeQueue", "Plain/CopyRecords");
+        for (const char* workers : {"0", "2"})
+            reporter.PrintPair(std::string("Engine/RenderNodeQueue/") + workers + "/real_time", "Plain/CopyRecords/real_time");
     });
-    ShutdownJobSystem();
-    CleanupJobSystem();
-    return result;
 }
