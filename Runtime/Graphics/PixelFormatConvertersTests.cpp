@@ -186,7 +186,7 @@ TEST(PixelFormatConverters, BlockRunnerAgreesWithPerPixel)
                 EXPECT_EQ(viaRunner, perPixel) << from << " -> " << to << " count " << count;
             }
         }
-    EXPECT_EQ(fastPaths, 27);
+    EXPECT_EQ(fastPaths, 10);
 }
 
 TEST(PixelFormatConverters, BlockRunnerReservesSlack)

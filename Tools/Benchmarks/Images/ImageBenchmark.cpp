@@ -3,16 +3,20 @@
 //   BlitImageData convert RGB24 -> ARGB32 and ARGB32 -> RGBA32 vs memcpy of the destination bytes
 //   ETC1 decoding to RGBA32 (items are pixels: MPix/s)         vs memcpy of the decoded bytes
 //   block runner vs per-pixel converter for RGB24 -> ARGB32 and ARGB32 -> RGBA32 rows
+//   Block/<source>To<destination> vs PerPixel/<source>To<destination>: the same for every
+//   pair that has a block fast path (formats by number)
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Graphics/ETCDecompression.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageBlitting.h"
+#include "Runtime/Graphics/PixelConverterFastPaths.h"
 #include "Runtime/Graphics/PixelFormatConverters.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
@@ -134,11 +138,63 @@ BENCHMARK(BM_ConvertRows<kTexFormatRGB24, kTexFormatARGB32, true>)->Name("BM_Blo
 BENCHMARK(BM_ConvertRows<kTexFormatRGB24, kTexFormatARGB32, false>)->Name("BM_PerPixelRGB24ToARGB32")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertRows<kTexFormatARGB32, kTexFormatRGBA32, true>)->Name("BM_BlockARGB32ToRGBA32")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertRows<kTexFormatARGB32, kTexFormatRGBA32, false>)->Name("BM_PerPixelARGB32ToRGBA32")->Unit(benchmark::kMicrosecond);
+
+// Rows of any pair, 1024 pixels at a time over a whole image; float sources hold values
+// in 0..1 so that neither path meets NaNs or subnormals.
+void ConvertAnyRows(benchmark::State& state, TextureFormat from, TextureFormat to, bool block)
+{
+    const PixelConverterEntry& entry = GetPixelConverterEntry(from, to);
+    const size_t s = size_t(GetBytesFromTextureFormat(from)), t = size_t(GetBytesFromTextureFormat(to));
+    std::vector<uint8_t> input = Pattern(size_t(kSize) * kSize * s);
+    if (IsFloatingPointFormat(from) && s % 4 == 0)
+        for (size_t i = 0; i + 4 <= input.size(); i += 4)
+        {
+            const float value = float(i % 1021) / 1021.0f;
+            std::memcpy(input.data() + i, &value, 4);
+        }
+    std::vector<uint8_t> output(size_t(kSize) * kSize * t);
+    PixelRowJob job;
+    job.sourceBytesPerPixel = uint8_t(s);
+    job.destinationBytesPerPixel = uint8_t(t);
+    job.count = kSize;
+    for (auto _ : state)
+    {
+        for (int row = 0; row < kSize; ++row)
+        {
+            job.source = input.data() + size_t(row) * kSize * s;
+            job.destination = output.data() + size_t(row) * kSize * t;
+            if (block)
+                RunBlockConverter(job, entry);
+            else
+                entry.convert(job);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
+}
+
+// One Block and one PerPixel row per fast path; the case names, for the pair lines.
+std::vector<std::string> RegisterFastPathRows()
+{
+    std::vector<std::string> cases;
+    int count = 0;
+    const PixelConverterFastPath* paths = GetPixelConverterFastPaths(count);
+    for (int i = 0; i < count; ++i)
+    {
+        const TextureFormat from = paths[i].source, to = paths[i].destination;
+        const std::string name = std::to_string(from) + "To" + std::to_string(to);
+        benchmark::RegisterBenchmark(("Block/" + name).c_str(), ConvertAnyRows, from, to, true)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("PerPixel/" + name).c_str(), ConvertAnyRows, from, to, false)->Unit(benchmark::kMicrosecond);
+        cases.push_back(name);
+    }
+    return cases;
+}
 }
 
 int main(int argc, char** argv)
 {
     InitPixelConverterTables();
+    const std::vector<std::string> fastPathCases = RegisterFastPathRows();
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_BlitScaleBilinear", "BM_MemcpySource");
@@ -147,5 +203,7 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_DecodeETC", "BM_MemcpySource");
         reporter.PrintPair("BM_BlockRGB24ToARGB32", "BM_PerPixelRGB24ToARGB32");
         reporter.PrintPair("BM_BlockARGB32ToRGBA32", "BM_PerPixelARGB32ToRGBA32");
+        for (const std::string& name : fastPathCases)
+            reporter.PrintPair("Block/" + name, "PerPixel/" + name);
     });
 }
