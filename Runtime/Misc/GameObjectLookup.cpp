@@ -202,19 +202,32 @@ GameObject* CreatePrimitive(int type)
     {
         const char* name;
         const char* collider;
+        const char* mesh;
     };
-    static constexpr Primitive kPrimitives[] = {{"Sphere", "SphereCollider"}, {"Capsule", "CapsuleCollider"}, {"Cylinder", "CapsuleCollider"},
-                                                {"Cube", "BoxCollider"},       {"Plane", "MeshCollider"},       {"Quad", "MeshCollider"}};
+    static constexpr Primitive kPrimitives[] = {
+        {"Sphere", "SphereCollider", "New-Sphere.fbx"}, {"Capsule", "CapsuleCollider", "New-Capsule.fbx"}, {"Cylinder", "CapsuleCollider", "New-Cylinder.fbx"},
+        {"Cube", "BoxCollider", "Cube.fbx"},            {"Plane", "MeshCollider", "New-Plane.fbx"},       {"Quad", "MeshCollider", "Quad.fbx"}};
     if (type < kPrimitiveSphere || type > kPrimitiveQuad)
         return nullptr;
     const Primitive& primitive = kPrimitives[type];
     GameObject* gameObject = CreateGameObjectWithComponents(primitive.name, "Transform", "MeshFilter", primitive.collider, "MeshRenderer", nullptr);
     if (gameObject == nullptr)
         return nullptr;
+    const PrimitiveHooks& hooks = GetPrimitiveHooks();
+    if (hooks.setMesh != nullptr)
+        hooks.setMesh(*gameObject, primitive.mesh);
     // Box and mesh colliders fit themselves to the mesh when reset.
     if (type >= kPrimitiveCube)
         if (const TypeRecord* collider = FindTypeByName(primitive.collider))
             if (Nuvro::Component* component = gameObject->QueryComponentByType(collider))
                 ResetObjectToDefaults(*component);
+    if (hooks.setMaterial != nullptr)
+        hooks.setMaterial(*gameObject);
     return gameObject;
+}
+
+PrimitiveHooks& GetPrimitiveHooks()
+{
+    static PrimitiveHooks s_Hooks;
+    return s_Hooks;
 }

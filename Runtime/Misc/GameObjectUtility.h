@@ -122,5 +122,17 @@ enum PrimitiveType : int
     kPrimitiveQuad = 5,
 };
 // An active game object named after the type with a mesh filter, the type's collider
-// and a mesh renderer, added through the rules; null for a value outside the enum.
+// and a mesh renderer, added through the rules; null for a value outside the enum. The
+// filter gets the type's built-in mesh (before the collider fits itself to it) and the
+// renderer the default material, through the hooks their modules install.
 GameObject* CreatePrimitive(int type);
+
+// Installed by the modules that know meshes and materials: setMesh gives the primitive's
+// filter the built-in mesh of that resource name ("Cube.fbx"), setMaterial its renderer
+// the default material. An unset hook leaves that part out.
+struct PrimitiveHooks
+{
+    void (*setMesh)(GameObject& primitive, const char* meshResourceName) = nullptr;
+    void (*setMaterial)(GameObject& primitive) = nullptr;
+};
+PrimitiveHooks& GetPrimitiveHooks();

@@ -38,6 +38,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -603,6 +604,42 @@ TEST_F(BundleWriterTest, ThePrimitiveMeshesAreFoundAmongTheBuiltinResources)
         EXPECT_NEAR(extent.z, c.extent.z, 1e-5f);
     }
     EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    GetBuiltinResourceRegistry().DestroyAllResources();
+    ResetBuiltinResourceRegistryForTests();
+}
+
+// A primitive made from scripts gets its built-in mesh from the written resources and the
+// default material (the error shader's, as the bundle has no "Standard" shader).
+TEST_F(BundleWriterTest, APrimitiveGetsItsBuiltinMeshAndTheDefaultMaterial)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\n", description, error)) << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Primitives", false, error)) << error;
+    InitPersistentManager();
+    GetPathNamePersistentManager()->SetPathRemap(kDefaultResourcesPath, (DataPath("Primitives") + "/nuvro default resources").c_str());
+    ResetBuiltinResourceRegistryForTests();
+    GetBuiltinResourceRegistry().RegisterResources();
+    const char* const meshes[] = {"Sphere", "Capsule", "Cylinder", "Cube", "Plane", "Quad"};
+    std::vector<GameObject*> made;
+    for (int type = kPrimitiveSphere; type <= kPrimitiveQuad; ++type)
+    {
+        SCOPED_TRACE(meshes[type]);
+        GameObject* primitive = CreatePrimitive(type);
+        ASSERT_NE(primitive, nullptr);
+        made.push_back(primitive);
+        const Mesh* mesh = primitive->QueryComponent<MeshFilter>()->GetSharedMesh().Get();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_STREQ(mesh->GetName(), meshes[type]);
+        const MeshRenderer* renderer = primitive->QueryComponent<MeshRenderer>();
+        ASSERT_EQ(renderer->GetMaterialCount(), 1u);
+        const Material* material = PPtr<Material>(renderer->GetMaterialID(0)).Get();
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material, Material::GetDefaultMaterial());
+        EXPECT_STREQ(material->GetShader()->GetName(), "Hidden/InternalErrorShader");
+    }
+    for (GameObject* primitive : made)
+        DestroyObjectImmediate(primitive, true);
     GetBuiltinResourceRegistry().DestroyAllResources();
     ResetBuiltinResourceRegistryForTests();
 }

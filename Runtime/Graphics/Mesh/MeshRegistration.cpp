@@ -1,19 +1,28 @@
 // The mesh classes of this folder join the engine with the core module, with the interned
 // vertex formats, which live while the engine's graphics run: their cached declarations
-// belong to the device of that run.
+// belong to the device of that run. New primitives get their built-in meshes here.
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
 {
 void InternVertexFormatsWithGraphics() { GetMeshVertexFormatManager(); }
 void ForgetVertexFormatsWithGraphics() { GetMeshVertexFormatManager().Clear(); }
+
+// A missing resource leaves the filter empty (the registry has said why).
+void SetPrimitiveMesh(GameObject& primitive, const char* meshResourceName)
+{
+    if (MeshFilter* filter = primitive.QueryComponent<MeshFilter>())
+        filter->SetMesh(GetBuiltinResourceRegistry().GetResource<Mesh>(core::string(meshResourceName)));
+}
 
 void RegisterGraphicsMeshClasses(ModuleCallbackRegistry&)
 {
@@ -24,6 +33,7 @@ void RegisterGraphicsMeshClasses(ModuleCallbackRegistry&)
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterMeshRendererClass();
+    GetPrimitiveHooks().setMesh = &SetPrimitiveMesh;
 }
 
 ModuleDeclaration s_GraphicsMeshModule("GraphicsMeshes", &RegisterGraphicsMeshClasses);
