@@ -13,9 +13,10 @@
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 
-// The allocation test asks for more memory than there is: under the address checker too
-// the allocator answers null instead of ending the program.
+// The allocation test asks for more memory than there is: under the address and thread
+// checkers too the allocator answers null instead of ending the program.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace
 {
