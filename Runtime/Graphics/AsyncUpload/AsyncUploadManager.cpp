@@ -193,11 +193,14 @@ bool AsyncUploadManager::StartRecord(AsyncUploadRecord* record)
         return false;
     // A request that needs a ring larger than the configured one must lie inside its file
     // first, so that a stored size cannot make the manager take memory the read never fills.
-    if (record->size != 0 && UploadRingBuffer::BlockSize(record->TotalSize()) > ConfiguredRingBytes() &&
-        record->offset + record->size > GetFileLength(core::string_ref(record->path)))
+    if (record->size != 0 && UploadRingBuffer::BlockSize(record->TotalSize()) > ConfiguredRingBytes())
     {
-        CompleteRead(record, false);
-        return true;
+        const uint64_t length = GetFileLength(core::string_ref(record->path));
+        if (record->size > length || record->offset > length - record->size)
+        {
+            CompleteRead(record, false);
+            return true;
+        }
     }
     bool neverFits = false;
     record->buffer = AllocateFromRing(record->TotalSize(), neverFits);

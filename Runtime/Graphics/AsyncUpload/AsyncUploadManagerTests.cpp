@@ -163,12 +163,14 @@ TEST_F(AsyncUploadTest, RequestsTheRingCannotHoldFailAndTheQueueGoesOn)
     const struct
     {
         const char* name;
+        uint64_t offset;
         uint32_t size;
         uint32_t extraSize;
     } cases[] = {
-        {"an extra area above a ring block's limit", 4, 0xF0000000u},
-        {"a stored size of 3.75 GiB, past its file's end", 0xF0000000u, 0},
-        {"a read larger than the configured ring and than its file", 32 * kMB, 0},
+        {"an extra area above a ring block's limit", 0, 4, 0xF0000000u},
+        {"a stored size of 3.75 GiB, past its file's end", 0, 0xF0000000u, 0},
+        {"a read larger than the configured ring and than its file", 0, 32 * kMB, 0},
+        {"an offset whose end wraps past 2^64 into the file", ~uint64_t(0) - 32 * kMB + 9, 32 * kMB, 0},
     };
     for (const auto& c : cases)
     {
@@ -176,7 +178,7 @@ TEST_F(AsyncUploadTest, RequestsTheRingCannotHoldFailAndTheQueueGoesOn)
         CountingUploadManager manager;
         Prime(manager);
         Owner huge, after;
-        const AsyncUploadTicket hugeTicket = manager.QueueUpload(m_Path.c_str(), 0, c.size, c.extraSize, CallbacksFor(huge));
+        const AsyncUploadTicket hugeTicket = manager.QueueUpload(m_Path.c_str(), c.offset, c.size, c.extraSize, CallbacksFor(huge));
         const AsyncUploadTicket afterTicket = manager.QueueUpload(m_Path.c_str(), 4, 4, 0, CallbacksFor(after));
         ASSERT_FALSE(hugeTicket.IsNull());
         EXPECT_EQ(std::vector<int>{kAsyncUploadReadFailed}, huge.readModes);
