@@ -246,6 +246,9 @@ function(nuvro_module)
   # Tests of subfolders that belong to this folder's library.
   list(APPEND test_sources ${ARG_TEST_SOURCES})
 
+  # The declared graph, for the layering test: library, folder, group, DEPENDS.
+  list(JOIN ARG_DEPENDS "," depends_text)
+  set_property(GLOBAL APPEND PROPERTY NUVRO_MODULE_GRAPH "${name} ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_GROUP}- ${depends_text}-")
   if(ARG_GROUP)
     set_property(GLOBAL APPEND PROPERTY NUVRO_GROUPS ${ARG_GROUP})
     set_property(GLOBAL APPEND PROPERTY NUVRO_GROUP_${ARG_GROUP}_SOURCES ${lib_sources})
@@ -409,6 +412,10 @@ function(nuvro_finish_test_support)
       endif()
     endforeach()
   endforeach()
+
+  get_property(graph GLOBAL PROPERTY NUVRO_MODULE_GRAPH)
+  list(JOIN graph "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/module-graph.txt CONTENT "${text}\n")
 
   get_property(files GLOBAL PROPERTY NUVRO_TEST_SUPPORT_FILES)
   list(SORT files)
