@@ -1,13 +1,18 @@
 #include "Classes/InputTimeline.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <unordered_set>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 namespace
 {
@@ -30,6 +35,14 @@ const NamedType kEventTypes[] = {
     {"screens", TimelineEventType::kScreens},
     {"rotation", TimelineEventType::kRotation},
 };
+
+const char* EventTypeName(TimelineEventType type)
+{
+    for (const NamedType& named : kEventTypes)
+        if (named.type == type)
+            return named.name;
+    return "";
+}
 
 struct NamedPhase
 {
@@ -122,11 +135,145 @@ private:
     std::string& m_Error;
 };
 
+// Passes the reader's events on to the document and stops the parse at the first array
+// or object nested deeper than kTimelineMaxNesting.
+template<typename Handler>
+class NestingLimit
+{
+public:
+    explicit NestingLimit(Handler& handler) : m_Handler(handler) {}
+    bool TooDeep() const { return m_TooDeep; }
+
+    bool Null() { return m_Handler.Null(); }
+    bool Bool(bool value) { return m_Handler.Bool(value); }
+    bool Int(int value) { return m_Handler.Int(value); }
+    bool Uint(unsigned value) { return m_Handler.Uint(value); }
+    bool Int64(int64_t value) { return m_Handler.Int64(value); }
+    bool Uint64(uint64_t value) { return m_Handler.Uint64(value); }
+    bool Double(double value) { return m_Handler.Double(value); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) { return m_Handler.RawNumber(text, length, copy); }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) { return m_Handler.String(text, length, copy); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return m_Handler.Key(text, length, copy); }
+    bool StartObject() { return Enter() && m_Handler.StartObject(); }
+    bool EndObject(rapidjson::SizeType count) { --m_Depth; return m_Handler.EndObject(count); }
+    bool StartArray() { return Enter() && m_Handler.StartArray(); }
+    bool EndArray(rapidjson::SizeType count) { --m_Depth; return m_Handler.EndArray(count); }
+
+private:
+    bool Enter()
+    {
+        m_TooDeep = ++m_Depth > kTimelineMaxNesting;
+        return !m_TooDeep;
+    }
+
+    Handler& m_Handler;
+    int m_Depth = 0;
+    bool m_TooDeep = false;
+};
+
+// Parses without recursion (the parser keeps its own stack on the heap), so no nesting
+// can exhaust the thread's stack, and within the nesting limit.
+struct LimitedParse
+{
+    const char* text;
+    size_t length;
+    rapidjson::ParseResult result;
+    bool tooDeep = false;
+
+    template<typename Handler>
+    bool operator()(Handler& handler)
+    {
+        rapidjson::MemoryStream stream(text, length);
+        NestingLimit<Handler> limited(handler);
+        rapidjson::Reader reader;
+        result = reader.Parse<rapidjson::kParseIterativeFlag>(stream, limited);
+        tooDeep = limited.TooDeep();
+        return !result.IsError();
+    }
+};
+
+// The first member name an object holds twice, or null.
+const char* RepeatedMemberName(const rapidjson::Value& object)
+{
+    std::unordered_set<std::string_view> names;
+    for (rapidjson::Value::ConstMemberIterator member = object.MemberBegin(); member != object.MemberEnd(); ++member)
+        if (!names.emplace(member->name.GetString(), member->name.GetStringLength()).second)
+            return member->name.GetString();
+    return nullptr;
+}
+
+// What the timeline's entries have done to the application and its touches so far, to
+// refuse what a device never sends.
+enum class ApplicationState
+{
+    kActive,
+    kInactive,
+    kBackground,
+};
+
+const char* ApplicationStateName(ApplicationState state)
+{
+    switch (state)
+    {
+        case ApplicationState::kActive: return "active";
+        case ApplicationState::kInactive: return "inactive";
+        case ApplicationState::kBackground: return "in the background";
+    }
+    return "";
+}
+
+struct TimelineState
+{
+    // The player plays a timeline once the application has become active.
+    ApplicationState application = ApplicationState::kActive;
+    bool fingerDown[kTimelineMaxFingers] = {};
+};
+
+// The lifecycle entry's state change: resigning and becoming active again, or going to
+// the background and coming back through the inactive state, as the device sends them.
+bool FollowLifecycle(const TimelineEvent& event, size_t index, ApplicationState& state, std::string& error)
+{
+    ApplicationState from = state;
+    ApplicationState to = state;
+    switch (event.type)
+    {
+        case TimelineEventType::kResignActive: from = ApplicationState::kActive; to = ApplicationState::kInactive; break;
+        case TimelineEventType::kBecomeActive: from = ApplicationState::kInactive; to = ApplicationState::kActive; break;
+        case TimelineEventType::kBackground: from = ApplicationState::kInactive; to = ApplicationState::kBackground; break;
+        case TimelineEventType::kForeground: from = ApplicationState::kBackground; to = ApplicationState::kInactive; break;
+        default: return true;
+    }
+    if (state != from)
+    {
+        error = "entry " + std::to_string(index) + ": the device never sends \"" + EventTypeName(event.type) + "\" while the application is " + ApplicationStateName(state);
+        return false;
+    }
+    state = to;
+    return true;
+}
+
+bool FollowTouch(const TimelineEvent& event, size_t index, bool* fingerDown, std::string& error)
+{
+    if (event.type != TimelineEventType::kTouch)
+        return true;
+    bool& down = fingerDown[event.finger];
+    const bool began = event.phase == TimelineTouchPhase::kBegan;
+    if (began == down)
+    {
+        error = "entry " + std::to_string(index) + ": finger " + std::to_string(event.finger) + (began ? " is already down" : " is not down");
+        return false;
+    }
+    down = began || event.phase == TimelineTouchPhase::kMoved || event.phase == TimelineTouchPhase::kStationary;
+    return true;
+}
+
 bool ReadEntry(const rapidjson::Value& entry, size_t index, double previousTime, TimelineEvent& event, std::string& error)
 {
     EntryReader reader(entry, index, error);
     if (!entry.IsObject())
         return reader.Fail("%s", "is not an object");
+    if (const char* repeated = RepeatedMemberName(entry))
+        return reader.Fail("\"%s\" appears twice", repeated);
     if (!reader.Number("time", 0.0, 1.0e9, event.time, true))
         return false;
     if (event.time < previousTime)
@@ -204,15 +351,26 @@ bool ParseInputTimeline(const char* text, size_t length, InputTimeline& timeline
 {
     timeline.events.clear();
     rapidjson::Document document;
-    document.Parse(text, length);
-    if (document.HasParseError())
+    LimitedParse parse{text, length, {}};
+    document.Populate(parse);
+    if (parse.tooDeep)
     {
-        error = std::string("not JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) + " at byte " + std::to_string(document.GetErrorOffset());
+        error = "nested deeper than " + std::to_string(kTimelineMaxNesting) + " levels at byte " + std::to_string(parse.result.Offset());
+        return false;
+    }
+    if (parse.result.IsError())
+    {
+        error = std::string("not JSON: ") + rapidjson::GetParseError_En(parse.result.Code()) + " at byte " + std::to_string(parse.result.Offset());
         return false;
     }
     if (!document.IsObject())
     {
         error = "the timeline is not a JSON object";
+        return false;
+    }
+    if (const char* repeated = RepeatedMemberName(document))
+    {
+        error = std::string("the timeline names \"") + repeated + "\" twice";
         return false;
     }
     const rapidjson::Value::ConstMemberIterator events = document.FindMember("events");
@@ -222,12 +380,14 @@ bool ParseInputTimeline(const char* text, size_t length, InputTimeline& timeline
         return false;
     }
     double previousTime = 0.0;
+    TimelineState state;
     const rapidjson::Value& list = events->value;
     timeline.events.reserve(list.Size());
     for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
     {
         TimelineEvent event;
-        if (!ReadEntry(list[i], i, previousTime, event, error))
+        if (!ReadEntry(list[i], i, previousTime, event, error) || !FollowLifecycle(event, i, state.application, error) ||
+            !FollowTouch(event, i, state.fingerDown, error))
         {
             timeline.events.clear();
             return false;

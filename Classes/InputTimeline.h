@@ -18,8 +18,11 @@
 //   ]}
 //
 // Touch points are in the main view's points, from its top left. Entries must come in
-// time order; a value out of range or of the wrong kind fails the whole file with a
-// message naming the entry.
+// time order; a value out of range or of the wrong kind, a name given twice in one entry,
+// a touch that moves or ends a finger that is not down (or begins one that is) and a
+// lifecycle change the device never sends (it resigns, then becomes active again or goes
+// to the background; it comes to the foreground inactive) fail the whole file with a
+// message naming the entry. The application is active when the timeline starts.
 
 #include <cstddef>
 #include <string>
@@ -99,6 +102,8 @@ struct InputTimeline
 inline constexpr int kTimelineMaxFingers = 128;
 inline constexpr double kTimelineMaxAcceleration = 16.0;
 inline constexpr int kTimelineMaxScreens = 8;
+// Arrays and objects nest at most this deep; a timeline itself needs three levels.
+inline constexpr int kTimelineMaxNesting = 32;
 
 // False with a one-line message ("entry 3: ...", or what is wrong with the file).
 bool ParseInputTimeline(const char* text, size_t length, InputTimeline& timeline, std::string& error);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -19,8 +21,8 @@ TEST(InputTimelineTest, ReadsEveryKindOfEntryInOrder)
         {"time": 1, "type": "key", "input": "a", "modifiers": 131072},
         {"time": 1, "type": "acceleration", "x": 0, "y": -1, "z": 0.25},
         {"time": 1.5, "type": "pad", "button": "leftShoulder", "pressed": true},
-        {"time": 2, "type": "resignActive"}, {"time": 2.5, "type": "becomeActive"},
-        {"time": 3, "type": "background"}, {"time": 3.5, "type": "foreground"},
+        {"time": 2, "type": "resignActive"}, {"time": 2.5, "type": "background"},
+        {"time": 3, "type": "foreground"}, {"time": 3.5, "type": "becomeActive"},
         {"time": 4, "type": "memoryWarning"},
         {"time": 4.5, "type": "openURL", "url": "nuvro://battle?id=3"},
         {"time": 5, "type": "screens", "count": 2},
@@ -68,6 +70,9 @@ TEST(InputTimelineTest, BadEntriesFailNamingTheEntry)
         {R"({"events": [{"time": 0, "type": "pad", "button": "start", "pressed": true}]})", "entry 0: unknown pad button \"start\""},
         {R"({"events": [{"time": "soon", "type": "memoryWarning"}]})", "entry 0: \"time\" is not a number"},
         {R"({"events": [3]})", "entry 0: is not an object"},
+        {R"({"events": [{"time": 0, "type": "memoryWarning"}, {"time": 1, "type": "key", "input": "a", "input": "b"}]})", "entry 1: \"input\" appears twice"},
+        {R"({"events": [{"time": 0, "time": 1, "type": "memoryWarning"}]})", "entry 0: \"time\" appears twice"},
+        {R"({"events": [], "events": [{"time": 0, "type": "memoryWarning"}]})", "the timeline names \"events\" twice"},
         {R"({"frames": []})", "the timeline has no \"events\" array"},
         {R"([1, 2])", "the timeline is not a JSON object"},
     };
@@ -87,18 +92,105 @@ TEST(InputTimelineTest, BadEntriesFailNamingTheEntry)
     EXPECT_EQ(error, "cannot open /nonexistent/timeline.json");
 }
 
+// Lifecycle changes and touches in the order a device sends them, and orders it never
+// sends, which would leave the player waiting for ever or drop a touch at play time.
+TEST(InputTimelineTest, LifecycleChangesAndTouchesMustFollowWhatTheDeviceSends)
+{
+    struct LifecycleCase
+    {
+        std::vector<const char*> types;
+        const char* error;   // empty when the timeline is read
+    };
+    const LifecycleCase lifecycles[] = {
+        {{"resignActive", "becomeActive", "resignActive", "becomeActive"}, ""},
+        {{"resignActive", "background", "foreground", "becomeActive"}, ""},
+        {{"resignActive", "background", "foreground", "background", "foreground"}, ""},
+        {{"resignActive", "resignActive"}, "entry 1: the device never sends \"resignActive\" while the application is inactive"},
+        {{"becomeActive"}, "entry 0: the device never sends \"becomeActive\" while the application is active"},
+        {{"background"}, "entry 0: the device never sends \"background\" while the application is active"},
+        {{"foreground"}, "entry 0: the device never sends \"foreground\" while the application is active"},
+        {{"resignActive", "background", "becomeActive"}, "entry 2: the device never sends \"becomeActive\" while the application is in the background"},
+        {{"resignActive", "background", "resignActive"}, "entry 2: the device never sends \"resignActive\" while the application is in the background"},
+    };
+    for (const LifecycleCase& c : lifecycles)
+    {
+        // One entry per type, one second after the one before.
+        std::string text = R"({"events": [)";
+        for (size_t i = 0; i < c.types.size(); ++i)
+            text += (i > 0 ? ", " : "") + std::string(R"({"time": )") + std::to_string(i) + R"(, "type": ")" + c.types[i] + "\"}";
+        text += "]}";
+        InputTimeline timeline;
+        std::string error;
+        EXPECT_EQ(ParseTimelineText(text.c_str(), timeline, error), c.error[0] == '\0') << text;
+        EXPECT_EQ(error, c.error) << text;
+    }
+
+    struct Case
+    {
+        const char* events;
+        const char* error;   // empty when the timeline is read
+    };
+    const Case touches[] = {
+        {R"({"phase": "began", "finger": 1, "x": 1, "y": 1}, {"phase": "moved", "finger": 1, "x": 2, "y": 1}, {"phase": "stationary", "finger": 1},
+            {"phase": "ended", "finger": 1}, {"phase": "began", "finger": 1, "x": 1, "y": 1}, {"phase": "cancelled", "finger": 1})", ""},
+        {R"({"phase": "moved", "finger": 0, "x": 1, "y": 1})", "entry 0: finger 0 is not down"},
+        {R"({"phase": "began", "finger": 3, "x": 1, "y": 1}, {"phase": "ended", "finger": 2})", "entry 1: finger 2 is not down"},
+        {R"({"phase": "began", "finger": 0, "x": 1, "y": 1}, {"phase": "ended", "finger": 0}, {"phase": "stationary", "finger": 0})", "entry 2: finger 0 is not down"},
+        {R"({"phase": "began", "finger": 0, "x": 1, "y": 1}, {"phase": "cancelled", "finger": 0}, {"phase": "cancelled", "finger": 0})", "entry 2: finger 0 is not down"},
+        {R"({"phase": "began", "finger": 5, "x": 1, "y": 1}, {"phase": "began", "finger": 5, "x": 2, "y": 2})", "entry 1: finger 5 is already down"},
+    };
+    for (const Case& c : touches)
+    {
+        // Every entry is a touch at time 0.
+        std::string text = std::string(R"({"events": [)") + c.events + "]}";
+        for (size_t at = text.find("{\"phase\""); at != std::string::npos; at = text.find("{\"phase\"", at + 1))
+            text.insert(at + 1, R"("time": 0, "type": "touch", )");
+        InputTimeline timeline;
+        std::string error;
+        EXPECT_EQ(ParseTimelineText(text.c_str(), timeline, error), c.error[0] == '\0') << text;
+        EXPECT_EQ(error, c.error) << text;
+    }
+}
+
+// The parser keeps no frame per level on the thread's stack, and a file nested deeper
+// than a timeline can use is refused wherever the nesting is.
+TEST(InputTimelineTest, NestingIsLimitedWithoutExhaustingTheStack)
+{
+    const auto nested = [](size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    struct Case
+    {
+        std::string text;
+        std::string error;   // empty when the timeline is read
+    };
+    const Case cases[] = {
+        {R"({"events": [], "notes": )" + nested(kTimelineMaxNesting - 1) + "}", ""},
+        {R"({"events": [], "notes": )" + nested(kTimelineMaxNesting) + "}", "nested deeper than 32 levels at byte 55"},
+        {R"({"events": [{"time": 0, "type": "memoryWarning", "notes": )" + nested(kTimelineMaxNesting) + "}]}", "nested deeper than 32 levels at byte 87"},
+        {std::string(400000, '['), "nested deeper than 32 levels at byte 32"},
+        {nested(400000), "nested deeper than 32 levels at byte 32"},
+        {std::string(200000, '{') , "not JSON: Missing a name for object member. at byte 1"},
+    };
+    for (const Case& c : cases)
+    {
+        InputTimeline timeline;
+        std::string error;
+        EXPECT_EQ(ParseInputTimeline(c.text.data(), c.text.size(), timeline, error), c.error.empty()) << c.text.substr(0, 80);
+        EXPECT_EQ(error, c.error) << c.text.substr(0, 80);
+    }
+}
+
 TEST(InputTimelineTest, CursorHandsOutEachDueEntryOnce)
 {
     InputTimeline timeline;
     std::string error;
-    ASSERT_TRUE(ParseTimelineText(R"({"events": [{"time": 0.1, "type": "memoryWarning"}, {"time": 0.1, "type": "background"},
-                                     {"time": 0.3, "type": "foreground"}]})", timeline, error));
+    ASSERT_TRUE(ParseTimelineText(R"({"events": [{"time": 0.1, "type": "memoryWarning"}, {"time": 0.1, "type": "resignActive"},
+                                     {"time": 0.3, "type": "becomeActive"}]})", timeline, error));
     TimelineCursor cursor(timeline);
     EXPECT_EQ(cursor.NextDue(0.05), nullptr);
     ASSERT_NE(cursor.NextDue(0.2), nullptr);
     const TimelineEvent* second = cursor.NextDue(0.2);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->type, TimelineEventType::kBackground);
+    EXPECT_EQ(second->type, TimelineEventType::kResignActive);
     EXPECT_EQ(cursor.NextDue(0.2), nullptr);
     EXPECT_FALSE(cursor.Finished());
     ASSERT_NE(cursor.NextDue(0.3), nullptr);
