@@ -35,7 +35,8 @@ public:
     // Returns at the next tick at the driver's own rate.
     void WaitForNextTick() { WaitForNextTick(m_FramesPerSecond); }
 
-    // Returns at the next tick at `framesPerSecond`; the first call returns at once.
+    // Returns at the next tick at `framesPerSecond`; the first call returns one period
+    // after it was made.
     void WaitForNextTick(int framesPerSecond) { m_Link.WaitForNextTick(framesPerSecond); }
     // The clock time of the tick the last call returned at.
     double GetLastTick() const { return m_Link.timestamp(); }

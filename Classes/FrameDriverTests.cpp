@@ -28,12 +28,12 @@ TEST(FrameDriver, FramesStartOnTheTickGridAndAnOverrunFrameWaitsForTheNextTick)
     FakeClock clock(5.0);
     FrameDriver driver(clock, &AdvanceFakeClock, &clock);
     // Per frame: how long the frame before it worked, then the tick it must start on,
-    // in periods of 1/30 s after the first.
+    // in periods of 1/30 s after the driver started (the first frame waits one period).
     const struct
     {
         double work;
         double tick;
-    } frames[] = {{0.0, 0}, {0.010, 1}, {0.0, 2}, {0.050, 4}, {0.030, 5}, {0.190, 11}};
+    } frames[] = {{0.0, 1}, {0.010, 2}, {0.0, 3}, {0.050, 5}, {0.030, 6}, {0.190, 12}};
     for (const auto& frame : frames)
     {
         clock.Advance(frame.work);
@@ -43,9 +43,9 @@ TEST(FrameDriver, FramesStartOnTheTickGridAndAnOverrunFrameWaitsForTheNextTick)
     }
     // A new rate takes effect from the tick after the next.
     driver.WaitForNextTick(60);
-    EXPECT_NEAR(driver.GetLastTick(), 5.0 + 12.0 / 30, 1e-9);
+    EXPECT_NEAR(driver.GetLastTick(), 5.0 + 13.0 / 30, 1e-9);
     driver.WaitForNextTick(60);
-    EXPECT_NEAR(driver.GetLastTick(), 5.0 + 12.0 / 30 + 1.0 / 60, 1e-9);
+    EXPECT_NEAR(driver.GetLastTick(), 5.0 + 13.0 / 30 + 1.0 / 60, 1e-9);
 }
 
 TEST(FrameDriver, AWaitThatEndsEarlyIsWaitedAgain)
@@ -54,8 +54,8 @@ TEST(FrameDriver, AWaitThatEndsEarlyIsWaitedAgain)
     FrameDriver driver(clock, [](double seconds, void* c) { static_cast<FakeClock*>(c)->Advance(seconds / 2); }, &clock);
     driver.WaitForNextTick(10);
     driver.WaitForNextTick(10);
-    EXPECT_GE(clock.GetElapsedSeconds(), 0.1 - 1e-9);
-    EXPECT_NEAR(driver.GetLastTick(), 0.1, 1e-12);
+    EXPECT_GE(clock.GetElapsedSeconds(), 0.2 - 1e-9);
+    EXPECT_NEAR(driver.GetLastTick(), 0.2, 1e-12);
 }
 TEST(FrameDriver, AFollowingDriverTakesEveryNewTargetFrameRate)
 {
@@ -78,7 +78,7 @@ TEST(FrameDriver, AFollowingDriverTakesEveryNewTargetFrameRate)
         }
         driver.WaitForNextTick();
         driver.WaitForNextTick();
-        EXPECT_NEAR(driver.GetLastTick(), 1.0 / 60, 1e-12);
+        EXPECT_NEAR(driver.GetLastTick(), 2.0 / 60, 1e-12);
     }
     // The driver has gone: a new target reaches nothing.
     SetTargetFrameRate(50);

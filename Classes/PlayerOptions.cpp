@@ -93,6 +93,12 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
         }
         *path = value;
     }
+    // Nothing is drawn without graphics, so there is no frame to capture.
+    if (!options.capturePath.empty() && HasArgument("nographics"))
+    {
+        error = "-capture cannot be used with -nographics: without graphics no frame is drawn";
+        return false;
+    }
     options.fixedStep = HasArgument("fixed-step");
     options.window = HasArgument("window");
     if (HasArgument("size"))
@@ -115,9 +121,10 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
     char* end = nullptr;
     errno = 0;
     const long frames = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || errno == ERANGE || frames < 0 || frames > kMaximumFrames)
+    // The launch itself runs the first frame, so at least one always runs.
+    if (end == value || *end != '\0' || errno == ERANGE || frames < 1 || frames > kMaximumFrames)
     {
-        error = FormatString("-frames takes a whole number from 0 to %ld, not '%s'", kMaximumFrames, value);
+        error = FormatString("-frames takes a whole number from 1 to %ld, not '%s'", kMaximumFrames, value);
         return false;
     }
     options.frames = int(frames);
@@ -183,14 +190,15 @@ const char* GetPlayerUsage()
     return "Usage: nuvro-player [options]\n"
            "Starts the engine, runs frames of the player loop at the display's rate and shuts down.\n"
            "Options (one dash, any case):\n"
-           "  -frames N                 run N frames (0 to 1000000000, default 10)\n"
+           "  -frames N                 run N frames, at least one (1 to 1000000000, default 10)\n"
            "  -bundle FOLDER            boot the bundle in FOLDER (holding Data/); default: the\n"
            "                            bundle the build writes\n"
            "  -device FILE              stand for the device FILE describes, \"key = value\"\n"
            "                            lines (model, systemVersion, languages, screenWidth,\n"
            "                            screenHeight, scale, ...); default: an iPhone10,3\n"
            "  -home FOLDER              the application's home (Documents/, Library/,\n"
-           "                            Caches/); default: $HOME\n"
+           "                            Library/Caches/, crash reports); default:\n"
+           "                            $XDG_DATA_HOME/nuvro, else ~/.local/share/nuvro\n"
            "  -input FILE               play the JSON input timeline FILE (touches, keys,\n"
            "                            sensors, pads, lifecycle, memory warning, openURL,\n"
            "                            screens, rotation)\n"
@@ -198,13 +206,20 @@ const char* GetPlayerUsage()
            "  -fixed-step               each frame advances a virtual clock by one display\n"
            "                            period instead of waiting for it\n"
            "  -size WxH                 stand for a screen of W x H pixels (1 to 8192 each),\n"
-           "                            the size of the frames; default: the device's screen\n"
+           "                            the size of the frames; default: the device's screen,\n"
+           "                            1125x2436 in portrait for the default device\n"
+           "                            (scripts/play passes 640x360)\n"
            "  -capture FILE.png         write the last frame to FILE.png\n"
            "  -window                   show the frames in an X11 window (needs a display)\n"
            "  -stackTraceLogType TYPE   None, ScriptOnly or Full for every log type\n"
            "  -forceFullStacktrace T... full stack traces for the listed log types\n"
+           "  -nographics               (engine) run the frames on the null graphics device,\n"
+           "                            which draws nothing, without an OpenGL ES context;\n"
+           "                            not with -capture\n"
+           "  -batchmode                (engine) run as an automated run, with nobody at\n"
+           "                            the device; with -nographics, headless\n"
            "  --help, -help             print this text and exit\n"
            "The launcher's options also take two dashes (--frames N). The engine's other\n"
-           "options (-batchmode, -nographics, ...) pass through to it; after \"--\",\n"
-           "key=value or -key value pairs override boot.config.\n";
+           "options pass through to it; after \"--\", key=value or -key value pairs\n"
+           "override boot.config.\n";
 }

@@ -10,13 +10,15 @@
 
 struct PlayerOptions
 {
+    // At least one: the launch itself runs the first frame.
     int frames = 10;
     bool help = false;
     // Empty for the default bundle.
     core::string bundlePath;
     // Empty for the device the platform layer stands for by default.
     core::string deviceProfilePath;
-    // Empty for the process's home folder: the one holding Documents/, Library/, Caches/.
+    // The application's home, the folder holding Documents/, Library/, Library/Caches/;
+    // empty for the default below the XDG data folder (DefaultPlayerHome in PlayerLaunch.h).
     core::string homePath;
     // The input timeline (InputTimeline.h); empty for none.
     core::string inputPath;

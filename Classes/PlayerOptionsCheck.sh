@@ -9,7 +9,7 @@ fail() { echo "$*"; exit 1; }
 "$player" -FRAMES 2 >"$dir/out" 2>&1 || fail "-FRAMES 2 failed"
 grep -q 'shut down after 2 frames' "$dir/out" || fail "-FRAMES was not read as -frames"
 
-for bad in '-frames abc' '-frames -1' '-frames' '-frames 12x' '-frames 99999999999'; do
+for bad in '-frames abc' '-frames -1' '-frames 0' '-frames' '-frames 12x' '-frames 99999999999'; do
   # shellcheck disable=SC2086
   "$player" $bad >"$dir/out" 2>"$dir/err"
   status=$?

@@ -38,7 +38,7 @@ TEST(PlayerOptions, FrameCountsAreReadWhateverTheCase)
         {{}, 10},
         {{"-frames", "3"}, 3},
         {{"-FRAMES", "4"}, 4},
-        {{"-Frames", "0"}, 0},
+        {{"-Frames", "1"}, 1},
         {{"-batchmode", "-frames", "1000000000"}, 1000000000},
     };
     for (const auto& c : cases)
@@ -73,11 +73,12 @@ TEST(PlayerOptions, BadFrameCountsAreRefusedWithOneLine)
     } cases[] = {
         {{"-frames"}, "-frames needs a frame count"},
         {{"-frames", "-batchmode"}, "-frames needs a frame count"},
-        {{"-frames", "abc"}, "-frames takes a whole number from 0 to 1000000000, not 'abc'"},
-        {{"-frames", "-1"}, "-frames takes a whole number from 0 to 1000000000, not '-1'"},
-        {{"-frames", "7x"}, "-frames takes a whole number from 0 to 1000000000, not '7x'"},
-        {{"-frames", "1000000001"}, "-frames takes a whole number from 0 to 1000000000, not '1000000001'"},
-        {{"-frames", "99999999999999999999"}, "-frames takes a whole number from 0 to 1000000000, not '99999999999999999999'"},
+        {{"-frames", "abc"}, "-frames takes a whole number from 1 to 1000000000, not 'abc'"},
+        {{"-frames", "-1"}, "-frames takes a whole number from 1 to 1000000000, not '-1'"},
+        {{"-frames", "0"}, "-frames takes a whole number from 1 to 1000000000, not '0'"},
+        {{"-frames", "7x"}, "-frames takes a whole number from 1 to 1000000000, not '7x'"},
+        {{"-frames", "1000000001"}, "-frames takes a whole number from 1 to 1000000000, not '1000000001'"},
+        {{"-frames", "99999999999999999999"}, "-frames takes a whole number from 1 to 1000000000, not '99999999999999999999'"},
         {{"-bundle"}, "-bundle needs the bundle folder (the one holding Data)"},
         {{"-bundle", "-frames", "2"}, "-bundle needs the bundle folder (the one holding Data)"},
         {{"-device"}, "-device needs a device profile file"},
@@ -127,6 +128,10 @@ TEST(PlayerOptions, FrameSizeAndCapture)
     for (const char* size : {"0x10", "10x0", "8193x1", "64", "64x", "x48", "64x48x2", "64 x 48", "99999999999999999999x1"})
         EXPECT_EQ(Parse({"-size", size}).error, std::string("-size takes WIDTHxHEIGHT, each from 1 to 8192, not '") + size + "'") << size;
     EXPECT_EQ(Parse({"-size"}).error, "-size takes WIDTHxHEIGHT, each from 1 to 8192, not ''");
+    // Without graphics nothing is drawn to capture.
+    for (const std::vector<const char*>& arguments : {std::vector<const char*>{"-capture", "f.png", "-nographics"}, {"-NOGRAPHICS", "-batchmode", "-capture", "f.png"}})
+        EXPECT_EQ(Parse(arguments).error, "-capture cannot be used with -nographics: without graphics no frame is drawn");
+    EXPECT_TRUE(Parse({"-nographics", "-batchmode"}).ok);
 }
 
 std::vector<std::string> Texts(const std::vector<const char*>& pointers)

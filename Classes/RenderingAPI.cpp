@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CommandLine.h"
 
 namespace
 {
@@ -85,13 +86,20 @@ bool TryCreateRenderingAPI(int api)
 
 int SelectRenderingAPI()
 {
-    int apis[kLargestAPICount];
-    const int count = NuvroSelectRenderingAPIs(kLargestAPICount, apis);
+    // Without graphics no API is tried, so that no context is made.
+    const bool withoutGraphics = RunsWithoutGraphics();
+    int apis[kLargestAPICount] = {};
+    const int count = withoutGraphics ? 0 : NuvroSelectRenderingAPIs(kLargestAPICount, apis);
     const int api = SelectFirstCreatableAPI(apis, count, &TryCreateRenderingAPI);
     NuvroSetSelectedRenderingAPI(api);
     GetGfxDeviceServices().getSelectedRenderingAPI = &NuvroSelectedRenderingAPI;
-    PrintConsole("Rendering API: %s\n", RenderingAPIName(api));
+    PrintConsole("Rendering API: %s%s\n", RenderingAPIName(api), withoutGraphics ? " (-nographics)" : "");
     return api;
+}
+
+bool RunsWithoutGraphics()
+{
+    return IsNoGraphics() || IsHeadless();
 }
 
 GfxDevice* CreateGfxDeviceForSelectedAPI()
@@ -99,7 +107,10 @@ GfxDevice* CreateGfxDeviceForSelectedAPI()
     InstallGfxDeviceGLES();
     if (NuvroSelectedRenderingAPI() == kRenderingAPINone)
     {
-        PrintConsole("No rendering API could be created: the player runs on the null graphics device, which draws nothing\n");
+        if (RunsWithoutGraphics())
+            PrintConsole("Without graphics the player runs on the null graphics device, which draws nothing\n");
+        else
+            PrintConsole("No rendering API could be created: the player runs on the null graphics device, which draws nothing\n");
         InstallNullGfxDevice();
     }
     return InitializeGfxDevice();

@@ -25,8 +25,12 @@ int SelectFirstCreatableAPI(const int* apis, int count, RenderingAPITrial trial)
 bool TryCreateRenderingAPI(int api);
 
 // Selects the API once (NuvroSelectedRenderingAPI answers it from then on, also to the
-// device layer) and logs the choice; 0 when nothing could be created.
+// device layer) and logs the choice; 0 when nothing could be created, and 0 without
+// trying any when the player runs without graphics.
 int SelectRenderingAPI();
+// "-nographics" (alone or with "-batchmode") or a headless run: the player runs on the
+// null device and makes no OpenGL ES context.
+bool RunsWithoutGraphics();
 // The graphics device of the selected API: OpenGL ES, or, when no API could be selected
 // (no EGL device on this machine), the null device, which draws nothing. Null when the
 // device cannot be created.

@@ -34,12 +34,12 @@ void CADisplayLink::WaitForNextTick(int framesPerSecond)
 {
     const double period = 1.0 / (framesPerSecond > 0 ? framesPerSecond : 1);
     double now = m_Clock.GetElapsedSeconds();
+    // The first refresh comes one period after the link starts, as on a display: a frame
+    // never starts at the instant the one before it started.
     if (!m_Started)
     {
         m_Started = true;
-        m_LastTick = now;
         m_NextTick = now + period;
-        return;
     }
     double tick = m_NextTick;
     if (now > tick)

@@ -33,7 +33,8 @@ public:
     // The clock time of the refresh the link last fired at.
     double timestamp() const { return m_LastTick; }
 
-    // Returns at the next refresh at `framesPerSecond`; the first call returns at once.
+    // Returns at the next refresh at `framesPerSecond`; the first call returns one period
+    // after it was made.
     void WaitForNextTick(int framesPerSecond);
     // Waits for the next refresh at the preferred rate and calls the target, unless the
     // link is paused or invalid; true when the target ran.

@@ -23,12 +23,15 @@ TEST(CADisplayLinkTest, FiresOncePerRefreshOnAVirtualClockUnlessPausedOrInvalid)
     int fired = 0;
     link.setTarget(&CountFire, &fired);
     link.setPreferredFramesPerSecond(30);
-    EXPECT_TRUE(link.Fire());
+    // The first refresh comes one period after the start, not at once.
     EXPECT_TRUE(link.Fire());
     EXPECT_NEAR(clock.GetElapsedSeconds(), 1.0 + 1.0 / 30, 1e-12);
+    EXPECT_NEAR(link.timestamp(), 1.0 + 1.0 / 30, 1e-12);
+    EXPECT_TRUE(link.Fire());
+    EXPECT_NEAR(clock.GetElapsedSeconds(), 1.0 + 2.0 / 30, 1e-12);
     link.setPaused(true);
     EXPECT_FALSE(link.Fire()) << "a paused link lets its refresh pass";
-    EXPECT_NEAR(link.timestamp(), 1.0 + 2.0 / 30, 1e-12);
+    EXPECT_NEAR(link.timestamp(), 1.0 + 3.0 / 30, 1e-12);
     link.setPaused(false);
     link.invalidate();
     EXPECT_FALSE(link.Fire());
