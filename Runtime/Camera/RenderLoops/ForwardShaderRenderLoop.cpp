@@ -30,6 +30,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Utilities/TolerantSort.h"
 
 namespace
 {
@@ -131,12 +132,14 @@ struct SortJobData
 void SortEntries(ForwardShaderRenderLoop& loop, bool opaque, bool sortByDistance)
 {
     ForwardSortContext context{loop.entries.data(), loop.objects.data(), loop.context->nodes, sortByDistance};
+    // The transparent rule that orders two entries of one node by material slot decides only
+    // some pairs, so the comparisons can disagree: the sort must tolerate that.
     if (opaque)
-        std::sort(loop.entries.begin(), loop.entries.end(),
-                  [&context](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardOpaque(context, a, b); });
+        TolerantSort(loop.entries.begin(), loop.entries.end(),
+                     [&context](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardOpaque(context, a, b); });
     else
-        std::sort(loop.entries.begin(), loop.entries.end(),
-                  [&context](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardTransparent(context, a, b); });
+        TolerantSort(loop.entries.begin(), loop.entries.end(),
+                     [&context](const ForwardRenderPassEntry& a, const ForwardRenderPassEntry& b) { return CompareForwardTransparent(context, a, b); });
 }
 
 void SortJob(void* userData)
