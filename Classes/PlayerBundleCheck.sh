@@ -13,11 +13,15 @@ refuse() { ! grep -qF -- "$1" "$dir/out" || fail "$2: '$1' printed"; }
 # An error message, but not the OpenGL ES extension GL_KHR_no_error in the device's log.
 refuse_errors() { ! grep -qE -- '(^|[^_])[Ee]rror' "$dir/out" || fail "$1: an error printed"; }
 
+# The sanitizer build's reports end the player with status 1 too, as its own errors do.
+no_sanitizer_report() { ! grep -qE -- 'Sanitizer|runtime error:' "$dir/out" || fail "$1: sanitizer report"; }
+
 # $1 the bundle, $2 the expected exit status, $3 a name for messages.
 run() {
   "$player" -frames 2 -bundle "$1" >"$dir/out" 2>&1
   status=$?
   [ "$status" -eq "$2" ] || fail "$3: exit status $status, not $2"
+  no_sanitizer_report "$3"
 }
 
 run "$loose" 0 "loose bundle"
@@ -80,4 +84,42 @@ expect "no boot config - using default values" "without boot.config"
 
 run "$dir/nothing-here" 1 "missing bundle"
 expect "No GlobalGameManagers file was found at $dir/nothing-here/Data, quitting player!" "missing bundle"
+
+# Every data file of both bundles cut short and with a bit flipped at several offsets: the
+# player starts or stops with its message (status 0 or 1), never crashes, hangs or trips
+# a check of the sanitizer build.
+# $1 the bundle, $2 a name for messages.
+damaged() {
+  timeout 300 "$player" -frames 2 -bundle "$1" >"$dir/out" 2>&1
+  status=$?
+  case $status in
+    0 | 1) ;;
+    124) fail "$2: did not finish" ;;
+    *) fail "$2: exit status $status" ;;
+  esac
+  no_sanitizer_report "$2"
+}
+# $1 the file, $2 the offset, $3 the bit mask.
+flip() {
+  byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
+  # shellcheck disable=SC2059 # the format is the byte's own octal escape
+  printf "$(printf '\\%03o' $((byte ^ $3)))" | dd of="$1" bs=1 seek="$2" count=1 conv=notrunc 2>/dev/null
+}
+for file in "$loose"/Data/* "$archived/Data/data.nuvro3d"; do
+  [ -f "$file" ] || continue
+  bundle=$(dirname "$(dirname "$file")")
+  name=$(basename "$file")
+  size=$(wc -c <"$file")
+  for length in 16 $((size / 2)) $((size - 1)); do
+    copy "$bundle"; head -c "$length" "$file" >"$dir/bundle/Data/$name"
+    damaged "$dir/bundle" "$name cut to $length bytes"
+  done
+  mask=128
+  for offset in 5 $((size / 8)) $((size * 3 / 8)) $((size * 5 / 8)) $((size * 7 / 8)) $((size - 5)); do
+    copy "$bundle"; flip "$dir/bundle/Data/$name" "$offset" "$mask"
+    cmp -s "$file" "$dir/bundle/Data/$name" && fail "$name: no bit flipped at $offset"
+    damaged "$dir/bundle" "$name with bit $mask flipped at $offset"
+    mask=$((mask / 2))
+  done
+done
 echo "player bundles checked"
