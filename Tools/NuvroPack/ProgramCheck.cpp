@@ -1,5 +1,7 @@
 #include "Tools/NuvroPack/ProgramCheck.h"
 
+#include <algorithm>
+
 #include "Platform/EGL/EGLContext.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
@@ -83,6 +85,27 @@ std::string ProgramLog(const CompilerCalls& gl, GLuint program)
     return log;
 }
 
+// The whole program text with the stage's macro defined after its #version line and a
+// #line directive that keeps the file's own line numbers for what follows (the
+// compiler numbers the next line as given, in OpenGL ES 3 and 2 programs alike). The
+// preprocessor then keeps that stage's blocks, as the device's split does.
+std::string StageWithFileLines(const std::string& text, const char* stage)
+{
+    size_t insertAt = 0;
+    int nextLine = 1;
+    const size_t version = text.find("#version");
+    if (version != std::string::npos && text.find_first_not_of(" \t\r\n", 0) == version)
+    {
+        const size_t end = text.find('\n', version);
+        insertAt = end == std::string::npos ? text.size() : end + 1;
+        nextLine = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(insertAt), '\n'));
+    }
+    std::string prefix = text.substr(0, insertAt);
+    if (!prefix.empty() && prefix.back() != '\n')
+        prefix += '\n';
+    return prefix + "#define " + stage + " 1\n#line " + std::to_string(nextLine) + "\n" + text.substr(insertAt);
+}
+
 ProgramCheckResult OpenContext(CompilerCalls& gl, std::string& error)
 {
     if (!HasGLDevice() || !CreateMainGLContext(3))
@@ -96,6 +119,18 @@ ProgramCheckResult OpenContext(CompilerCalls& gl, std::string& error)
         return kProgramsUnchecked;
     }
     return kProgramsCompile;
+}
+
+// The first error line of the stage's compile, or empty when it compiles.
+std::string CompileStage(const CompilerCalls& gl, GLenum type, const std::string& source, GLuint& shader)
+{
+    shader = gl.createShader(type);
+    const char* sourceText = source.c_str();
+    gl.shaderSource(shader, 1, &sourceText, nullptr);
+    gl.compileShader(shader);
+    GLint status = 0;
+    gl.getShaderiv(shader, GL_COMPILE_STATUS, &status);
+    return status == GL_TRUE ? std::string() : FirstErrorLine(ShaderLog(gl, shader));
 }
 
 bool CompileAndLink(const CompilerCalls& gl, const std::string& text, const std::string& origin, std::string& error)
@@ -119,15 +154,15 @@ bool CompileAndLink(const CompilerCalls& gl, const std::string& text, const std:
             compiled = false;
             break;
         }
-        shaders[i] = gl.createShader(kStages[i].type);
-        const char* sourceText = source.c_str();
-        gl.shaderSource(shaders[i], 1, &sourceText, nullptr);
-        gl.compileShader(shaders[i]);
-        GLint status = 0;
-        gl.getShaderiv(shaders[i], GL_COMPILE_STATUS, &status);
-        if (status != GL_TRUE)
+        std::string fault = CompileStage(gl, kStages[i].type, std::string(source.c_str(), source.size()), shaders[i]);
+        if (!fault.empty())
         {
-            error = origin + ": the " + kStages[i].name + " stage does not compile: " + FirstErrorLine(ShaderLog(gl, shaders[i]));
+            // The device's text has its lines moved about: the same stage compiled from the
+            // whole text names the line of the file, when it fails the same way.
+            GLuint whole = 0;
+            const std::string wholeFault = CompileStage(gl, kStages[i].type, StageWithFileLines(text, kStages[i].name), whole);
+            gl.deleteShader(whole);
+            error = origin + ": the " + kStages[i].name + " stage does not compile: " + (wholeFault.empty() ? fault : wholeFault);
             compiled = false;
         }
     }

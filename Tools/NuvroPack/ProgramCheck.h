@@ -18,8 +18,9 @@ enum ProgramCheckResult
 };
 
 // On a failure, error names where the program comes from (the description's program file,
-// or the built-in shader) and the compiler's line:
-//   "CubeShader.glsl: the FRAGMENT stage does not compile: 0:7(12): error: ..."
+// or the built-in shader) and the compiler's line, whose line number counts the file's
+// lines (where the stage compiled from the whole text fails too):
+//   "CubeShader.glsl: the FRAGMENT stage does not compile: 0:25(49): error: ..."
 // With no context, error says why.
 ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std::string& error);
 

@@ -60,6 +60,32 @@ TEST_F(ProgramCheckTest, AProgramCompilesOrIsRefusedWithTheCompilersLine)
     }
 }
 
+// The compiler's line names the line of the file, in OpenGL ES 3 and 2 programs, with and
+// without a #version line, in either stage.
+TEST_F(ProgramCheckTest, TheCompilersLineCountsTheFilesLines)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* line;
+    } cases[] = {
+        {"OpenGL ES 3, fragment on line 9", std::string(kShared) + kVertex + "#ifdef FRAGMENT\nlayout(location = 0) out mediump vec4 colour;\nvoid main() { colour = tint; }\n#endif\n", "0:9("},
+        {"OpenGL ES 3, vertex on line 4", std::string(kShared) + "// shared\n#ifdef VERTEX\nvoid main() { gl_Position = vec4(1.0) }\n#endif\n" + kFragment, "0:4("},
+        {"OpenGL ES 2 without #version, line 6",
+         "#ifdef VERTEX\nattribute vec4 p;\nvoid main() { gl_Position = p; }\n#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = tint; }\n#endif\n", "0:6("},
+        {"OpenGL ES 2 with #version 100, line 7",
+         "#version 100\n#ifdef VERTEX\nattribute vec4 p;\nvoid main() { gl_Position = p; }\n#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = tint; }\n#endif\n", "0:7("},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(CheckGlslProgram(c.text, "Test.glsl", error), kProgramFails);
+        EXPECT_NE(error.find(std::string("compile: ") + c.line), std::string::npos) << error;
+    }
+}
+
 // The default bundle's programs and the engine's own compile; a bundle's program file is
 // named as the description resolved it.
 TEST_F(ProgramCheckTest, TheBundlesProgramsAreCheckedUnderTheirFileNames)
