@@ -279,7 +279,8 @@ bool PhysicsManager2D::Simulate(PhysicsScene2DData& scene, float time)
 {
     if (scene.IsWorldEmpty())
         return true;
-    if (time < 0)
+    // A non-finite step would turn every body's pose to NaN for good.
+    if (!std::isfinite(time) || time < 0)
     {
         WarningString("2D Physics Simulate(...) was called with a negative time.  This is not supported therefore the simulation was not run.");
         return false;

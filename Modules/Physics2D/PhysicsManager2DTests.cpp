@@ -1,5 +1,8 @@
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 
+#include <cmath>
+#include <limits>
+
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -51,6 +54,35 @@ TEST_F(PhysicsManager2DTest, SimulateRefusesNegativeTimeAndReentryButAnEmptyWorl
     EXPECT_TRUE(Step());
     EXPECT_FALSE(DefaultScene().simulating);
     EXPECT_EQ(DefaultScene().contactStepCount, 1);
+}
+
+TEST_F(PhysicsManager2DTest, SimulateRefusesANonFiniteStepAndLeavesTheWorldUntouched)
+{
+    LogCapture log;
+    Rigidbody2D* body = MakeBody("Body", Vector3f(1, 2, 0));
+    ASSERT_TRUE(Step());
+    const b2Vec2 position = body->GetBody()->GetPosition();
+    const b2Vec2 velocity = body->GetBody()->GetLinearVelocity();
+    const float stepLength = DefaultScene().lastStepLength;
+    const double simulationTime = DefaultScene().lastSimulationTime;
+
+    const float steps[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (const float step : steps)
+    {
+        SCOPED_TRACE(step);
+        EXPECT_FALSE(Manager().Simulate(DefaultScene(), step));
+        EXPECT_EQ(body->GetBody()->GetPosition(), position);
+        EXPECT_EQ(body->GetBody()->GetLinearVelocity(), velocity);
+        EXPECT_EQ(DefaultScene().lastStepLength, stepLength);
+        EXPECT_EQ(DefaultScene().lastSimulationTime, simulationTime);
+        EXPECT_FALSE(DefaultScene().simulating);
+    }
+    EXPECT_EQ(log.Count("2D Physics Simulate(...) was called with a negative time.  This is not supported therefore the simulation was not run."), 3);
+
+    ASSERT_TRUE(Step());
+    EXPECT_TRUE(std::isfinite(body->GetBody()->GetPosition().y));
+    EXPECT_LT(body->GetBody()->GetPosition().y, position.y);
 }
 
 TEST_F(PhysicsManager2DTest, FixedUpdateStepsOnlyWithAutomaticSimulation)
