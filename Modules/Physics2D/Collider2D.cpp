@@ -271,13 +271,20 @@ void Collider2D::ResetBodyMass(b2Body& body) const
         body.ResetMassData();
 }
 
+float Collider2D::FixtureMassDensity(const b2Fixture& fixture)
+{
+    const Collider2D* collider = reinterpret_cast<const Collider2D*>(FixtureUserPointer(fixture));
+    const Rigidbody2D* rigidbody = RigidbodyOfBody(fixture.GetBody());
+    if (collider == nullptr || rigidbody == nullptr || !rigidbody->m_UseAutoMass || rigidbody->m_BodyType != kRigidbodyDynamic)
+        return 1.0f;
+    return collider->m_Density;
+}
+
 void Collider2D::CreateFixtures(b2Body& body, const ColliderShapeList2D& shapes, bool append)
 {
     float friction = 0;
     float bounciness = 0;
     GetFrictionAndBounciness(friction, bounciness);
-    const Rigidbody2D* rigidbody = RigidbodyOfBody(&body);
-    const float density = rigidbody != nullptr && rigidbody->m_UseAutoMass && rigidbody->m_BodyType == kRigidbodyDynamic ? m_Density : 1.0f;
     if (!append)
         m_Fixtures.clear();
     m_Fixtures.reserve(m_Fixtures.size() + shapes.size());
@@ -289,7 +296,6 @@ void Collider2D::CreateFixtures(b2Body& body, const ColliderShapeList2D& shapes,
         definition.friction = friction;
         definition.restitution = bounciness;
         definition.restitutionThreshold = GetPhysics2DSolverTuning().velocityThreshold;
-        definition.density = density;
         definition.isSensor = m_IsTrigger;
         definition.filter.categoryBits = 1;
         definition.filter.maskBits = 0xFFFF;

@@ -35,7 +35,8 @@ TEST_F(Collider2DTest, ColliderWithoutABodyLiesOnTheGroundBodyInWorldSpace)
     CircleCollider2D* circle = AddCollider<CircleCollider2D>(gameObject);
     ASSERT_EQ(circle->GetFixtures().size(), 1u);
     EXPECT_EQ(circle->GetFixtures()[0]->GetBody(), DefaultScene().GetGroundBody());
-    EXPECT_EQ(circle->GetFixtures()[0]->GetDensity(), 1.0f);
+    EXPECT_EQ(circle->GetFixtures()[0]->GetDensity(), 0.0f) << "the library weighs no fixture";
+    EXPECT_EQ(Collider2D::FixtureMassDensity(*circle->GetFixtures()[0]), 1.0f);
     EXPECT_EQ(circle->GetAttachedRigidbody(true), nullptr);
     const b2CircleShape* shape = static_cast<const b2CircleShape*>(ShapeOf(*circle));
     EXPECT_FLOAT_EQ(shape->m_p.x, 3.0f);
@@ -146,13 +147,14 @@ TEST_F(Collider2DTest, FixturesGoOnTheNearestBodyWithItsDensityRule)
     box->RecreateShapes(nullptr);
     ASSERT_EQ(box->GetFixtures().size(), 1u);
     EXPECT_EQ(box->GetFixtures()[0]->GetBody(), body->GetBody());
-    EXPECT_EQ(box->GetFixtures()[0]->GetDensity(), 1.0f) << "density counts only with auto mass";
+    EXPECT_EQ(Collider2D::FixtureMassDensity(*box->GetFixtures()[0]), 1.0f) << "density counts only with auto mass";
     EXPECT_EQ(box->GetAttachedRigidbody(false), body);
     EXPECT_FLOAT_EQ(static_cast<const b2PolygonShape*>(ShapeOf(*box))->m_centroid.y, 2.0f) << "in body space";
 
     body->m_UseAutoMass = true;
     box->RecreateShapes(nullptr);
-    EXPECT_EQ(box->GetFixtures()[0]->GetDensity(), 5.0f);
+    EXPECT_EQ(Collider2D::FixtureMassDensity(*box->GetFixtures()[0]), 5.0f);
+    EXPECT_EQ(box->GetFixtures()[0]->GetDensity(), 0.0f);
     EXPECT_NEAR(body->GetMass(), 5.0f, 1e-4f);
 
     // The body goes away: the collider moves to the ground.

@@ -319,7 +319,7 @@ void Rigidbody2D::RecomputeMassData()
 {
     if (m_Body == nullptr)
         return;
-    const float mass = ApplyBodyMass(*m_Body, BodyMassRule{m_Mass, m_UseAutoMass});
+    const float mass = ApplyBodyMass(*m_Body, BodyMassRule{m_Mass, m_UseAutoMass, &Collider2D::FixtureMassDensity});
     if (m_UseAutoMass && m_Body->GetType() == b2_dynamicBody)
         m_Mass = mass;
     if (m_Body->GetType() == b2_dynamicBody)
@@ -360,7 +360,7 @@ void Rigidbody2D::UpdateConstraints(bool destroying)
     if (m_Body->IsFixedRotation() != fixedRotation)
     {
         m_Body->SetFixedRotation(fixedRotation);
-        ApplyBodyMass(*m_Body, BodyMassRule{m_Mass, m_UseAutoMass});
+        ApplyBodyMass(*m_Body, BodyMassRule{m_Mass, m_UseAutoMass, &Collider2D::FixtureMassDensity});
     }
     for (b2Joint*& joint : m_ConstraintJoints)
     {

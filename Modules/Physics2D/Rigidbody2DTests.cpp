@@ -64,6 +64,54 @@ TEST_F(Rigidbody2DTest, MassIsClampedAndRefusedUnderAutoMass)
     EXPECT_NEAR(body->GetMass(), 2.0f, 1e-4f);
 }
 
+// Boxes small or far from the body origin: the library, weighing them itself in float,
+// would round the inertia about the centre to 0 or below and assert.
+TEST_F(Rigidbody2DTest, SmallAndFarBoxesGiveTheBodyAPositiveInertia)
+{
+    const struct
+    {
+        float size;
+        Vector2f offset;
+        bool autoMass;
+    } cases[] = {
+        {0.01f, Vector2f(50, 0), false},
+        {0.01f, Vector2f(50, 0), true},
+        {1.0f, Vector2f(5000, 0), false},
+        {1.0f, Vector2f(0, -5000), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.size << " at " << c.offset.x << ", " << c.offset.y << (c.autoMass ? " with auto mass" : ""));
+        Rigidbody2D* body = MakeBody("Body");
+        body->m_UseAutoMass = c.autoMass;
+        BoxCollider2D* box = AddCollider<BoxCollider2D>(body->GetGameObject());
+        box->m_Size = Vector2f(c.size, c.size);
+        box->m_Offset = c.offset;
+        box->RecreateShapes(nullptr);
+        ASSERT_EQ(box->GetFixtures().size(), 1u);
+        EXPECT_GT(body->GetBody()->GetInertia(), 0.0f);
+        EXPECT_NEAR(body->GetBody()->GetLocalCenter().x, c.offset.x, 1e-3f);
+        EXPECT_NEAR(body->GetBody()->GetLocalCenter().y, c.offset.y, 1e-3f);
+        if (c.autoMass)
+        {
+            EXPECT_NEAR(body->GetMass(), c.size * c.size, c.size * c.size * 1e-3f);
+        }
+        // Type and rotation changes and a second box go through the library's mass pass.
+        body->SetBodyType(kRigidbodyKinematic, false);
+        body->SetBodyType(kRigidbodyDynamic, false);
+        BoxCollider2D* second = AddCollider<BoxCollider2D>(body->GetGameObject());
+        second->m_Size = box->m_Size;
+        second->m_Offset = c.offset + Vector2f(c.size * 2, 0);
+        second->RecreateShapes(nullptr);
+        EXPECT_GT(body->GetBody()->GetInertia(), 0.0f);
+        EXPECT_TRUE(Step());
+        second->SetEnabled(false);
+        EXPECT_GT(body->GetBody()->GetInertia(), 0.0f);
+        EXPECT_TRUE(std::isfinite(body->GetBody()->GetPosition().x));
+        DestroyGameObject(body->GetGameObject());
+    }
+}
+
 TEST_F(Rigidbody2DTest, StaticBodiesRefuseMotionWithWarningsAndBodilessOnesStaySilent)
 {
     LogCapture log;

@@ -1026,6 +1026,20 @@ void WritePhysics2DSeeds(const std::filesystem::path& root)
             seeds.Add(std::string(kRecords[record]) + (bigEndian ? "-big" : "-little"), bytes);
             Object::DestroyPersistentAware(object);
         }
+    // A sliver with one point about 381 away from the other two: its area over a fan from
+    // its first hull point sums to 0 in float.
+    const Vector2f sliver[3] = {Vector2f(3.01142836f, 4.39284229f), Vector2f(371.642151f, 100.658989f), Vector2f(3.00479054f, 4.39111376f)};
+    for (bool bigEndian : {false, true})
+    {
+        PolygonCollider2D* polygon = NewObject<PolygonCollider2D>();
+        polygon->ResetToDefaults();
+        polygon->m_Points.SetPoints(sliver, 3);
+        Bytes bytes = {uint8_t(6 | (bigEndian ? 0x80 : 0))};
+        const Bytes stream = StreamOf(*polygon, bigEndian);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        seeds.Add(std::string("polygon-sliver") + (bigEndian ? "-big" : "-little"), bytes);
+        Object::DestroyPersistentAware(polygon);
+    }
 }
 
 void WriteLocalizationSeeds(const std::filesystem::path& root)

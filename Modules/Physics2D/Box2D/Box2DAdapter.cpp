@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 
 namespace
@@ -10,6 +11,8 @@ namespace
 Physics2DSolverTuning s_SolverTuning;
 
 constexpr float kLibraryEpsilon = FLT_EPSILON;
+// How far above the library's epsilon a polygon's area must lie.
+constexpr float kPolygonAreaMargin = 4.0f;
 // The library welds polygon points closer than half its linear slop.
 constexpr float kLibraryPolygonWeldSquared = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
 
@@ -129,23 +132,25 @@ bool IsValidConvexPolygon(const b2Vec2* points, int count, float weldTolerance)
     if (hullCount < 3)
         return false;
 
-    b2Vec2 average(0, 0);
     for (int i = 0; i < hullCount; ++i)
     {
         const b2Vec2 edge = kept[hull[(i + 1) % hullCount]] - kept[hull[i]];
         if (!(edge.LengthSquared() > kLibraryEpsilon * kLibraryEpsilon))
             return false;
-        average += kept[hull[i]];
     }
-    average *= 1.0f / static_cast<float>(hullCount);
-    float area = 0;
+    // The library's centroid sums the area in float over a fan from the first hull point
+    // and asserts it is above its epsilon; a sliver whose far point dwarfs the others
+    // sums to about 0 there even when its area about the mean is fine. The sum is redone
+    // the same way and must clear the epsilon with a margin.
+    const b2Vec2 origin = kept[hull[0]];
+    float fanArea = 0;
     for (int i = 0; i < hullCount; ++i)
     {
-        const b2Vec2 e1 = kept[hull[i]] - average;
-        const b2Vec2 e2 = kept[hull[(i + 1) % hullCount]] - average;
-        area += 0.5f * b2Cross(e1, e2);
+        const b2Vec2 e1 = kept[hull[i]] - origin;
+        const b2Vec2 e2 = (i + 1 < hullCount ? kept[hull[i + 1]] : origin) - origin;
+        fanArea += 0.5f * b2Cross(e1, e2);
     }
-    return std::isfinite(area) && area > kLibraryEpsilon;
+    return std::isfinite(fanArea) && fanArea > kPolygonAreaMargin * kLibraryEpsilon;
 }
 
 bool SetPolygonShapeChecked(b2PolygonShape& shape, const b2Vec2* points, int count)
@@ -225,7 +230,9 @@ b2Fixture* CreateFixtureChecked(b2Body& body, const b2FixtureDef& definition)
 {
     if (body.GetWorld()->IsLocked() || definition.shape == nullptr)
         return nullptr;
-    b2Fixture* fixture = body.CreateFixture(&definition);
+    b2FixtureDef weightless = definition;
+    weightless.density = 0.0f;
+    b2Fixture* fixture = body.CreateFixture(&weightless);
     // The library's copy of a chain takes the default radius: the radius is put back and
     // the broad-phase boxes recomputed with it.
     if (fixture != nullptr && definition.shape->GetType() == b2Shape::e_chain && fixture->GetShape()->m_radius != definition.shape->m_radius)
@@ -252,60 +259,150 @@ bool SetBodyTransformChecked(b2Body& body, const b2Vec2& position, float angle)
     return true;
 }
 
+namespace
+{
+// A shape's mass, its centroid and its inertia about the centroid, in double.
+struct ShapeMass
+{
+    double mass = 0;
+    double centreX = 0;
+    double centreY = 0;
+    double inertia = 0;
+};
+
+// The polar moment of the triangle (0, a, b) about 0 per unit density.
+double TriangleInertiaAboutOrigin(double ax, double ay, double bx, double by)
+{
+    const double cross = ax * by - ay * bx;
+    return cross / 12.0 * (ax * ax + ax * bx + bx * bx + ay * ay + ay * by + by * by);
+}
+
+// As the library weighs shapes (circles without a skin, polygons without their radius,
+// edges and chains not at all), with the centroid found first and the inertia summed
+// about it, so that no large offset is subtracted from a small moment.
+ShapeMass WeighShape(const b2Shape& shape, double density)
+{
+    ShapeMass result;
+    if (shape.GetType() == b2Shape::e_circle)
+    {
+        const b2CircleShape& circle = static_cast<const b2CircleShape&>(shape);
+        const double radius = circle.m_radius;
+        result.mass = density * b2_pi * radius * radius;
+        result.centreX = circle.m_p.x;
+        result.centreY = circle.m_p.y;
+        result.inertia = result.mass * 0.5 * radius * radius;
+        return result;
+    }
+    if (shape.GetType() != b2Shape::e_polygon)
+        return result;
+    const b2PolygonShape& polygon = static_cast<const b2PolygonShape&>(shape);
+    const int count = polygon.m_count;
+    const double originX = polygon.m_vertices[0].x;
+    const double originY = polygon.m_vertices[0].y;
+    double area = 0;
+    double sumX = 0;
+    double sumY = 0;
+    for (int i = 1; i + 1 < count; ++i)
+    {
+        const double ax = polygon.m_vertices[i].x - originX, ay = polygon.m_vertices[i].y - originY;
+        const double bx = polygon.m_vertices[i + 1].x - originX, by = polygon.m_vertices[i + 1].y - originY;
+        const double triangle = 0.5 * (ax * by - ay * bx);
+        area += triangle;
+        sumX += triangle * (ax + bx) / 3.0;
+        sumY += triangle * (ay + by) / 3.0;
+    }
+    if (!(area > 0))
+        return result;
+    const double localX = sumX / area, localY = sumY / area;
+    double inertia = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const b2Vec2& a = polygon.m_vertices[i];
+        const b2Vec2& b = polygon.m_vertices[i + 1 < count ? i + 1 : 0];
+        inertia += TriangleInertiaAboutOrigin(a.x - originX - localX, a.y - originY - localY, b.x - originX - localX, b.y - originY - localY);
+    }
+    result.mass = density * area;
+    result.centreX = originX + localX;
+    result.centreY = originY + localY;
+    result.inertia = density * std::max(inertia, 0.0);
+    return result;
+}
+} // namespace
+
 float ApplyBodyMass(b2Body& body, const BodyMassRule& rule)
 {
     if (body.GetType() != b2_dynamicBody || body.GetWorld()->IsLocked())
         return rule.mass;
-    float summedMass = 0;
-    float summedInertia = 0;
-    b2Vec2 weightedCentre(0, 0);
+    double summedMass = 0;
+    double weightedX = 0;
+    double weightedY = 0;
+    // Each shape's mass with its centroid and inertia about it, for the second pass.
+    std::vector<ShapeMass> shapes;
     for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
     {
-        if (fixture->IsSensor() || fixture->GetDensity() == 0.0f)
+        if (fixture->IsSensor())
             continue;
-        b2MassData data;
-        fixture->GetMassData(&data);
-        summedMass += data.mass;
-        weightedCentre += data.mass * data.center;
-        summedInertia += data.I;
+        const float density = rule.densityOf != nullptr ? rule.densityOf(*fixture) : 1.0f;
+        if (!(density > 0.0f) || !std::isfinite(density))
+            continue;
+        const ShapeMass weighed = WeighShape(*fixture->GetShape(), density);
+        if (!(weighed.mass > 0))
+            continue;
+        summedMass += weighed.mass;
+        weightedX += weighed.mass * weighed.centreX;
+        weightedY += weighed.mass * weighed.centreY;
+        shapes.push_back(weighed);
     }
-    b2Vec2 centre(0, 0);
-    if (summedMass > 0.0f)
-        centre = (1.0f / summedMass) * weightedCentre;
-    const float shapesMass = summedMass;
-    if (!(summedMass > 0.0f))
-        summedMass = 1.0f;
+    double centreX = 0;
+    double centreY = 0;
+    double inertiaAboutCentre = 0;
+    if (summedMass > 0)
+    {
+        centreX = weightedX / summedMass;
+        centreY = weightedY / summedMass;
+        for (const ShapeMass& shape : shapes)
+        {
+            const double dx = shape.centreX - centreX, dy = shape.centreY - centreY;
+            inertiaAboutCentre += shape.inertia + shape.mass * (dx * dx + dy * dy);
+        }
+    }
+    const bool shapesGiveMass = summedMass > 0 && std::isfinite(summedMass);
+    const float shapesMass = shapesGiveMass ? static_cast<float>(summedMass) : 1.0f;
 
     float mass = rule.mass;
     if (rule.useAutoMass)
-        mass = std::clamp(summedMass, 0.0001f, 1000000.0f);
+        mass = std::clamp(shapesMass, 0.0001f, 1000000.0f);
     // NaN and out-of-range values never reach the library.
     if (!(mass >= 0.0001f))
         mass = 0.0001f;
     mass = std::min(mass, 1000000.0f);
 
-    float inertia = 0;
+    double inertia = 0;
     if (!body.IsFixedRotation())
     {
-        if (summedInertia > 0.0f)
-        {
-            const float aboutCentre = std::max(summedInertia - shapesMass * b2Dot(centre, centre), kLibraryEpsilon);
-            inertia = aboutCentre * (mass / summedMass);
-        }
+        if (shapesGiveMass)
+            inertia = std::max(inertiaAboutCentre, double(kLibraryEpsilon)) * (double(mass) / summedMass);
         else
-            inertia = 1.0f;
-        if (!std::isfinite(inertia) || !(inertia > 0.0f))
-            inertia = 1.0f;
+            inertia = 1.0;
+        if (!std::isfinite(inertia) || !(inertia > 0))
+            inertia = 1.0;
     }
 
     b2MassData data;
     data.mass = mass;
-    data.center = centre;
-    const float offset = mass * b2Dot(centre, centre);
-    data.I = inertia > 0.0f ? inertia + offset : 0.0f;
-    // The library subtracts the offset again and asserts the rest is positive.
-    for (int guard = 0; inertia > 0.0f && !(data.I - offset > 0.0f) && guard < 64; ++guard)
-        data.I = std::nextafter(data.I + inertia, FLT_MAX);
+    data.center = shapesGiveMass ? b2Vec2(static_cast<float>(centreX), static_cast<float>(centreY)) : b2Vec2(0, 0);
+    if (!IsFinitePoint(data.center))
+        data.center.SetZero();
+    // The library takes the inertia about the body origin and subtracts, in float, the
+    // mass times the squared centre again; what it keeps must stay above 0.
+    const float offset = mass * b2Dot(data.center, data.center);
+    data.I = inertia > 0 ? static_cast<float>(inertia + double(mass) * (double(data.center.x) * data.center.x + double(data.center.y) * data.center.y)) : 0.0f;
+    for (int guard = 0; inertia > 0 && !(data.I - offset > 0.0f) && guard < 64; ++guard)
+        data.I = std::nextafter(data.I, FLT_MAX);
+    // A centre so far out that no float inertia survives the subtraction: the body does
+    // not turn rather than reach the assertion.
+    if (!(data.I - offset > 0.0f) || !std::isfinite(data.I))
+        data.I = 0.0f;
     body.SetMassData(&data);
     return mass;
 }

@@ -59,7 +59,8 @@ float AngleOfRotation2D(float z, float w);
 
 // Convexity and size test that mirrors the library's polygon preconditions: 3 to 8
 // points, welded by the squared distance weldTolerance, a hull of at least 3 points with
-// edges longer than the library's epsilon and a finite area above it.
+// edges longer than the library's epsilon, and an area, summed in float over a fan from
+// the first hull point as the library sums it, finite and clear of the library's epsilon.
 bool IsValidConvexPolygon(const b2Vec2* points, int count, float weldTolerance);
 // Sets the polygon from the points when IsValidConvexPolygon holds with the library's own
 // weld distance; false (the shape untouched) otherwise.
@@ -88,6 +89,9 @@ struct CapsuleShapeSet
 bool BuildCapsuleShapes(CapsuleShapeSet& shapes, const b2Vec2& centre0, const b2Vec2& centre1, float radius);
 
 // Fixture creation and destruction refused while the world steps (returns null / false).
+// Fixtures are made with density 0 whatever the definition says: the library's own mass
+// pass works in float and asserts when a small or far shape rounds its inertia to 0, so
+// it never weighs a fixture; ApplyBodyMass does.
 b2Fixture* CreateFixtureChecked(b2Body& body, const b2FixtureDef& definition);
 bool DestroyFixtureChecked(b2Body& body, b2Fixture* fixture);
 bool SetBodyTransformChecked(b2Body& body, const b2Vec2& position, float angle);
@@ -98,10 +102,16 @@ bool SetBodyTransformChecked(b2Body& body, const b2Vec2& position, float angle);
 // inertia about the centre scaled by mass / summed mass, at least 1.1920929e-7, or 1 when
 // the shapes give none; with fixed rotation it is 0. Returns the summed mass (1 when
 // there was none) for the auto-mass caller to store.
+// The shapes are weighed in double and the inertia handed over is kept above 0 as the
+// library computes it back, so no shape, however small or far from the body origin,
+// reaches the library's assertion.
+// The density of each fixture comes from `densityOf` (1 for every fixture without one).
+using FixtureDensityFunction = float (*)(const b2Fixture& fixture);
 struct BodyMassRule
 {
     float mass = 1.0f;
     bool useAutoMass = false;
+    FixtureDensityFunction densityOf = nullptr;
 };
 float ApplyBodyMass(b2Body& body, const BodyMassRule& rule);
 

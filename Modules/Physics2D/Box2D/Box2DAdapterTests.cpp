@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -29,9 +30,23 @@ TEST(Box2DAdapter, ConvexPolygonValidityFollowsTheLibraryPreconditions)
         {"not finite", {{0, 0}, {1, 0}, {nan, 1}}, 6.25e-6f, false},
         {"concave points make their hull", {{0, 0}, {2, 0}, {1, 0.2f}, {2, 2}, {0, 2}}, 6.25e-6f, true},
         {"tiny area", {{0, 0}, {0.0001f, 0}, {0, 0.0001f}}, 0, false},
+        // Slivers with one point about 381 away: fine about the mean of the points, 0 over
+        // the library's fan from the first hull point.
+        {"sliver starting at its far point", {{3.01142836f, 4.39284229f}, {371.642151f, 100.658989f}, {3.00479054f, 4.39111376f}}, 6.25e-6f, false},
+        {"sliver of four points", {{197.757431f, -331.419769f}, {2.84947062f, -4.03677273f}, {2.85017204f, -4.0381403f}, {2.85466743f, -4.04550171f}}, 6.25e-6f, false},
+        {"long but thick enough", {{0, 0}, {381, 0}, {381, 0.01f}, {0, 0.01f}}, 6.25e-6f, true},
     };
     for (const ConvexCase& c : cases)
         EXPECT_EQ(IsValidConvexPolygon(c.points.data(), int(c.points.size()), c.weld), c.valid) << c.name;
+}
+
+// The library itself asserts on such a sliver, which is why the check must refuse it.
+TEST(Box2DAdapterDeathTest, TheLibraryAssertsOnASliverItsFanSumsToZero)
+{
+    const b2Vec2 sliver[3] = {{3.01142836f, 4.39284229f}, {371.642151f, 100.658989f}, {3.00479054f, 4.39111376f}};
+    b2PolygonShape shape;
+    EXPECT_FALSE(SetPolygonShapeChecked(shape, sliver, 3));
+    EXPECT_DEATH(shape.Set(sliver, 3), "");
 }
 
 TEST(Box2DAdapter, InvalidPolygonLeavesTheShapeUntouched)
@@ -121,7 +136,7 @@ protected:
 TEST_F(Box2DMassTest, BodyMassIsTheComponentsAndInertiaScalesWithIt)
 {
     AddBox(1, 1, b2Vec2(0, 0), 1); // summed mass 4
-    const float shapesInertia = m_Body->GetInertia() * 1.0f;
+    const float shapesInertia = 8.0f / 3.0f;
     EXPECT_EQ(ApplyBodyMass(*m_Body, BodyMassRule{2.0f, false}), 2.0f);
     EXPECT_FLOAT_EQ(m_Body->GetMass(), 2.0f);
     EXPECT_NEAR(m_Body->GetInertia(), shapesInertia * 0.5f, 1e-4f);
@@ -150,6 +165,127 @@ TEST_F(Box2DMassTest, BodyWithoutShapesWeighsItsMassWithUnitInertiaAndFixedRotat
     m_Body->SetFixedRotation(true);
     ApplyBodyMass(*m_Body, BodyMassRule{5.0f, false});
     EXPECT_EQ(m_Body->GetInertia(), 0.0f);
+}
+
+TEST_F(Box2DMassTest, FixturesCarryNoDensityAndTheRuleWeighsThemInDouble)
+{
+    AddBox(1, 1, b2Vec2(0, 0), 1);
+    EXPECT_EQ(m_Body->GetFixtureList()->GetDensity(), 0.0f);
+    EXPECT_FLOAT_EQ(ApplyBodyMass(*m_Body, BodyMassRule{1.0f, true}), 4.0f);
+    // A 2 x 2 box of mass 4 about its centre: 4 (4 + 4) / 12.
+    EXPECT_FLOAT_EQ(m_Body->GetInertia(), 8.0f / 3.0f);
+
+    // The density comes from the function given.
+    ApplyBodyMass(*m_Body, BodyMassRule{1.0f, true, [](const b2Fixture&) { return 2.5f; }});
+    EXPECT_FLOAT_EQ(m_Body->GetMass(), 10.0f);
+    ApplyBodyMass(*m_Body, BodyMassRule{5.0f, false, [](const b2Fixture&) { return 0.0f; }});
+    EXPECT_FLOAT_EQ(m_Body->GetMass(), 5.0f);
+    EXPECT_FLOAT_EQ(m_Body->GetInertia(), 1.0f) << "no fixture with density gives unit inertia";
+}
+
+// Small or far shapes, whose inertia the library would round to 0 or below in float.
+TEST_F(Box2DMassTest, SmallAndFarShapesKeepAPositiveInertia)
+{
+    const struct
+    {
+        float halfSize;
+        b2Vec2 offset;
+    } cases[] = {
+        {0.005f, b2Vec2(50, 0)},
+        {0.5f, b2Vec2(5000, 0)},
+        {0.5f, b2Vec2(-3000, 4000)},
+        {0.0005f, b2Vec2(0, 900)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.halfSize << " at " << c.offset.x << ", " << c.offset.y);
+        while (b2Fixture* fixture = m_Body->GetFixtureList())
+            m_Body->DestroyFixture(fixture);
+        AddBox(c.halfSize, c.halfSize, c.offset, 1);
+        AddBox(c.halfSize, c.halfSize, c.offset + b2Vec2(c.halfSize * 4, 0), 1);
+        for (bool autoMass : {false, true})
+        {
+            ApplyBodyMass(*m_Body, BodyMassRule{1.0f, autoMass});
+            EXPECT_GT(m_Body->GetInertia(), 0.0f);
+            EXPECT_TRUE(std::isfinite(m_Body->GetInertia()));
+            EXPECT_NEAR(m_Body->GetLocalCenter().x, c.offset.x + c.halfSize * 2, 1e-3f);
+        }
+        // The library's own mass passes (type and rotation changes, fixture removal) see no density.
+        m_Body->SetFixedRotation(true);
+        m_Body->SetFixedRotation(false);
+        m_Body->SetType(b2_kinematicBody);
+        m_Body->SetType(b2_dynamicBody);
+        m_Body->DestroyFixture(m_Body->GetFixtureList());
+        ApplyBodyMass(*m_Body, BodyMassRule{1.0f, true});
+        EXPECT_GT(m_Body->GetInertia(), 0.0f);
+    }
+}
+
+// Bodies of random slivers, circles and boxes, small and far out, in random order of
+// changes: none may reach one of the library's assertions.
+TEST_F(Box2DMassTest, SeededCompositesOfSliversNeverAbort)
+{
+    for (uint32_t seed = 1; seed <= 200; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        const auto between = [&](float low, float high) { return low + (high - low) * unit(random); };
+        while (b2Fixture* fixture = m_Body->GetFixtureList())
+            m_Body->DestroyFixture(fixture);
+        const float reach = std::pow(10.0f, between(-2.0f, 3.7f));
+        const b2Vec2 centre(between(-reach, reach), between(-reach, reach));
+        const int shapes = 1 + int(random() % 5);
+        for (int i = 0; i < shapes; ++i)
+        {
+            b2FixtureDef definition;
+            // The density, in halves, rides in the user data for the rule to read back.
+            definition.userData.pointer = random() % 20;
+            definition.isSensor = random() % 6 == 0;
+            b2PolygonShape polygon;
+            b2CircleShape circle;
+            if (random() % 4 == 0)
+            {
+                circle.m_p = centre + b2Vec2(between(-1, 1), between(-1, 1));
+                circle.m_radius = std::pow(10.0f, between(-4.0f, 0.0f));
+                definition.shape = &circle;
+            }
+            else
+            {
+                // A sliver: a cluster of points a few thousandths apart and one far point.
+                b2Vec2 points[4];
+                const int count = 3 + int(random() % 2);
+                const float angle = between(0.0f, 6.2831855f);
+                const b2Vec2 along(std::cos(angle), std::sin(angle));
+                const b2Vec2 across(-along.y, along.x);
+                const float length = std::pow(10.0f, between(-2.0f, 2.7f));
+                for (int k = 0; k + 1 < count; ++k)
+                    points[k] = centre + between(0.003f, 0.01f) * float(k) * along + between(-1e-4f, 1e-4f) * across;
+                points[count - 1] = centre + length * along + between(-1e-3f, 1e-3f) * across;
+                if (!SetPolygonShapeChecked(polygon, points, count))
+                    continue;
+                definition.shape = &polygon;
+            }
+            CreateFixtureChecked(*m_Body, definition);
+        }
+        const BodyMassRule rule{between(0.0f, 10.0f), random() % 2 == 0, [](const b2Fixture& fixture) { return 0.5f * float(FixtureUserPointer(fixture)); }};
+        m_Body->SetFixedRotation(random() % 5 == 0);
+        ApplyBodyMass(*m_Body, rule);
+        EXPECT_GT(m_Body->GetMass(), 0.0f);
+        EXPECT_GE(m_Body->GetInertia(), 0.0f);
+        m_Body->SetFixedRotation(!m_Body->IsFixedRotation());
+        ApplyBodyMass(*m_Body, rule);
+        m_Pair.world->Step(0.02f, 8, 3);
+        if (b2Fixture* fixture = m_Body->GetFixtureList())
+            m_Body->DestroyFixture(fixture);
+        ApplyBodyMass(*m_Body, rule);
+        m_Body->SetFixedRotation(false);
+        ApplyBodyMass(*m_Body, rule);
+        EXPECT_TRUE(std::isfinite(m_Body->GetInertia()));
+        m_Body->SetTransform(b2Vec2(0, 0), 0);
+        m_Body->SetLinearVelocity(b2Vec2(0, 0));
+        m_Body->SetAngularVelocity(0);
+    }
 }
 
 TEST(Box2DAdapter, EmptyWorldIsTheGroundBodyAlone)

@@ -134,6 +134,9 @@ public:
     void SyncShapesToTransform();
 
     const dynamic_array<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
+    // The density the body's mass rule weighs a collider's fixture with: the collider's
+    // density on a dynamic body with auto mass, else 1. The library's fixtures carry none.
+    static float FixtureMassDensity(const b2Fixture& fixture);
     PhysicsScene2DData* GetScene() const { return m_Scene; }
     const Matrix4x4f& GetShapeMatrix() const { return m_ShapeMatrix; }
     Nuvro::Component* GetAttachedEffector() const { return m_AttachedEffector; }
