@@ -1108,6 +1108,19 @@ void WriteNavMeshTileSeeds(const std::filesystem::path& root)
         NavMeshHeaderSwapEndian(block.data());
         seeds.Add(tree ? "tile-tree-swapped" : "tile-flat-swapped", block);
     }
+    // Two quads sharing an edge, with quad 0 naming itself across its -z border edge (its
+    // link to itself then follows its link to quad 1), and with quad 1 walling the shared
+    // edge off while quad 0 still names it.
+    NavMeshTileBuilder builder;
+    builder.SetBounds(Vector3f(0, -1, 0), Vector3f(2, 1, 1));
+    builder.AddQuad(0, 0, 1, 1);
+    builder.AddQuad(1, 0, 2, 1);
+    Bytes ownNeighbour = builder.Build();
+    GetNavMeshTileSections(ownNeighbour.data()).polys[0].neis[3] = 1;
+    seeds.Add("tile-own-neighbour", ownNeighbour);
+    Bytes oneSided = builder.Build();
+    GetNavMeshTileSections(oneSided.data()).polys[1].neis[0] = 0;
+    seeds.Add("tile-one-sided-neighbour", oneSided);
 }
 
 // Terrain data behind the target's selector byte (bits 0 and 2: heightmap, wind record,

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Modules/AI/NavMesh/NavMeshGeometry.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Utilities/Word.h"
 
 Vector3f RotateExtents(const Quaternionf& q, const Vector3f& extents)
 {
@@ -162,12 +165,33 @@ NavMeshTileMapEntry* FindTileMapEntry(NavMeshVector<NavMeshTileMapEntry>& map, i
 }
 }
 
+// Queries find a tile through the grid cell of the positions they look at, so a tile whose
+// x, y name another cell than its bounds lie in would never be found.
+bool NavMesh::TileFitsItsGridCell(const unsigned char* data, int32_t surfaceID) const
+{
+    NavMeshDataHeader header;
+    std::memcpy(&header, data, sizeof(header));
+    const NavMeshSurface* surface = GetSurface(surfaceID);
+    const NavMeshBuildSettings settings = surface != nullptr ? surface->settings : NavMeshBuildSettings();
+    const float tileSize = float(settings.tileSize) * settings.cellSize;
+    const int cellX = NavMeshTileCoordinate((header.bmin[0] + header.bmax[0]) * 0.5f / tileSize);
+    const int cellY = NavMeshTileCoordinate((header.bmin[2] + header.bmax[2]) * 0.5f / tileSize);
+    if (cellX == header.x && cellY == header.y)
+        return true;
+    ErrorString(FormatString("NavMesh tile (%d, %d) lies in the tile grid cell (%d, %d) of its surface; the tile is not added.", header.x, header.y,
+                             cellX, cellY)
+                    .c_str());
+    return false;
+}
+
 NavMeshStatus NavMesh::AddTile(unsigned char* data, int32_t dataSize, uint32_t flags, int32_t surfaceID, NavMeshPolyRef* tileRef)
 {
     // The block comes from assets: every index is checked before anything changes.
     const NavMeshStatus valid = ValidateNavMeshTileData(data, dataSize < 0 ? 0 : size_t(dataSize));
     if (NavMeshStatusFailed(valid))
         return valid;
+    if (!TileFitsItsGridCell(data, surfaceID))
+        return kNavMeshFailure | kNavMeshInvalidParam;
     if (m_Tiles.freeHead == kNavMeshNullLink && m_Tiles.capacity >= m_Tiles.maxCapacity)
         return kNavMeshFailure | kNavMeshOutOfMemory;
 
@@ -532,7 +556,10 @@ void NavMesh::UnconnectLinks(NavMeshTile* tile)
         while (l != kNavMeshNullLink)
         {
             const uint32_t next = m_Links.entries[l].next;
-            Unlink(m_Links.entries[l].ref, self);
+            // A link of a polygon to itself is this very link: unlinking it from the
+            // other end would free it a second time.
+            if (m_Links.entries[l].ref != self)
+                Unlink(m_Links.entries[l].ref, self);
             FreeLink(l);
             l = next;
         }

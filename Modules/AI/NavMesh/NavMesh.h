@@ -245,6 +245,7 @@ private:
     void FreeLink(uint32_t index) { m_Links.Free(index); }
     uint32_t* FirstLinkSlot(NavMeshPolyRef ref);
     void PushLink(uint32_t* head, NavMeshPolyRef ref, uint8_t edge, uint8_t side, uint8_t bmin, uint8_t bmax);
+    bool TileFitsItsGridCell(const unsigned char* data, int32_t surfaceID) const;
     void ConnectIntLinks(NavMeshTile* tile);
     void UnconnectLinks(NavMeshTile* tile);
     void Unlink(NavMeshPolyRef owner, NavMeshPolyRef target);

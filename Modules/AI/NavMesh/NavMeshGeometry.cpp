@@ -1,7 +1,16 @@
 #include "Modules/AI/NavMesh/NavMeshGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+int NavMeshTileCoordinate(float v)
+{
+    if (!(v == v))
+        return 0;
+    const float clamped = std::clamp(v, -2.0e9f, 2.0e9f);
+    return clamped >= 0.0f ? int(clamped) : int(clamped - 0.99999994f);
+}
 
 float SqrDistancePointSegment2D(float* t, const Vector3f& point, const Vector3f& a, const Vector3f& b)
 {

@@ -11,6 +11,9 @@ float SqrDistancePointSegment(float* t, const Vector3f& point, const Vector3f& a
 bool TriangleHeightAt(float* height, const Vector3f& point, const Vector3f& a, const Vector3f& b, const Vector3f& c);
 bool IntersectSegmentPolygon2D(float* tmin, float* tmax, int* segMin, int* segMax, const Vector3f& p0, const Vector3f& p1,
                                const Vector3f* verts, int nverts);
+// The tile grid coordinate of a position in tile units, rounded towards minus infinity
+// as truncation of v - 0.99999994; NaN is 0.
+int NavMeshTileCoordinate(float v);
 // Closest point of the triangle (a, b, c) to p in 3D.
 Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c);
 

@@ -85,6 +85,7 @@ TEST(NavMeshLocalQueries, RaycastHitsWallsAndExcludedPolygons)
 TEST(NavMeshLocalQueries, RaycastCrossesABorderOnlyWhereTheNeighbourCovers)
 {
     NavMesh mesh;
+    mesh.SetSurfaceSettings(1, UnitGridSettings());
     NavMeshTileBuilder a = CellTileBuilder(0, 0);
     a.AddQuad(0, 0, 1, 1);
     NavMeshTileBuilder b = CellTileBuilder(1, 0);
@@ -141,6 +142,7 @@ TEST(NavMeshLocalQueries, NeighbourhoodSkipsOverlappingPolygons)
 TEST(NavMeshLocalQueries, WallSegmentsAndPortals)
 {
     NavMesh mesh;
+    mesh.SetSurfaceSettings(1, UnitGridSettings());
     NavMeshTileBuilder a = CellTileBuilder(0, 0);
     a.AddQuad(0, 0, 0.5f, 1);
     a.AddQuad(0.5f, 0, 1, 1);

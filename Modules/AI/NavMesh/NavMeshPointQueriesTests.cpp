@@ -46,11 +46,12 @@ TEST(NavMeshPointQueries, NearestUnderAFilterPrefersAContainingPolygon)
 TEST(NavMeshPointQueries, PortalsInsideATileAndAcrossTiles)
 {
     NavMesh mesh;
+    mesh.SetSurfaceSettings(1, UnitGridSettings());
     NavMeshTileBuilder a = CellTileBuilder(0, 0);
     a.AddQuad(0, 0, 0.5f, 1);
     a.AddQuad(0.5f, 0, 1, 1);
     NavMeshTileBuilder b = CellTileBuilder(1, 0);
-    b.SetBounds(Vector3f(1, -1, 0), Vector3f(2, 1, 2));
+    b.SetBounds(Vector3f(1, -1, -0.5f), Vector3f(2, 1, 1.5f));
     b.AddQuad(1, 0.5f, 2, 1.5f);
     const NavMeshPolyRef ta = AddBuiltTile(mesh, a, 1);
     const NavMeshPolyRef tb = AddBuiltTile(mesh, b, 1);

@@ -126,9 +126,9 @@ TEST(NavMeshPathSearch, AreaCostsSteerTheRoute)
 TEST(NavMeshPathSearch, OutcomesAtTheEdges)
 {
     UMesh u;
-    // An island out of reach, next to the U's first row.
+    // An island out of reach, next to the U's first row, in the tile below the U's.
     NavMeshTileBuilder islandBuilder;
-    islandBuilder.x = 5;
+    islandBuilder.y = -1;
     islandBuilder.AddQuad(0, -3, 1, -2);
     const NavMeshPolyRef island = AddBuiltTile(u.mesh, islandBuilder, 1);
     NavMeshQuery query(&u.mesh, 64);
@@ -198,6 +198,7 @@ TEST(NavMeshPathSearch, RunsOutOfNodesAndKeepsGoing)
 TEST(NavMeshPathSearch, RemovingACrossedTileFailsTheNextUpdate)
 {
     NavMesh mesh;
+    mesh.SetSurfaceSettings(1, UnitGridSettings());
     NavMeshTileBuilder a = CellTileBuilder(0, 0), b = CellTileBuilder(1, 0), c = CellTileBuilder(2, 0);
     a.AddQuad(0, 0, 1, 1);
     b.AddQuad(1, 0, 2, 1);

@@ -12,15 +12,6 @@ namespace
 {
 constexpr int kQueryBatchSize = 32;
 
-// Rounds towards minus infinity for the tile grid, as truncation of v - 0.99999994.
-int TileCoordinate(float v)
-{
-    if (!(v == v))
-        return 0;
-    const float clamped = std::clamp(v, -2.0e9f, 2.0e9f);
-    return clamped >= 0.0f ? int(clamped) : int(clamped - 0.99999994f);
-}
-
 bool BoxesOverlap(const Vector3f& amin, const Vector3f& amax, const Vector3f& bmin, const Vector3f& bmax)
 {
     return amin.x <= bmax.x && amax.x >= bmin.x && amin.y <= bmax.y && amax.y >= bmin.y && amin.z <= bmax.z && amax.z >= bmin.z;
@@ -133,10 +124,10 @@ void NavMesh::QueryPolygons(int agentTypeID, const Vector3f& center, const Vecto
         const Vector3f localExtents = RotateExtents(inverse, (imax - imin) * 0.5f);
 
         const float tileSize = float(surface.settings.tileSize) * surface.settings.cellSize;
-        const int minX = TileCoordinate((localCenter.x - localExtents.x) / tileSize);
-        const int maxX = TileCoordinate((localCenter.x + localExtents.x) / tileSize);
-        const int minZ = TileCoordinate((localCenter.z - localExtents.z) / tileSize);
-        const int maxZ = TileCoordinate((localCenter.z + localExtents.z) / tileSize);
+        const int minX = NavMeshTileCoordinate((localCenter.x - localExtents.x) / tileSize);
+        const int maxX = NavMeshTileCoordinate((localCenter.x + localExtents.x) / tileSize);
+        const int minZ = NavMeshTileCoordinate((localCenter.z - localExtents.z) / tileSize);
+        const int maxZ = NavMeshTileCoordinate((localCenter.z + localExtents.z) / tileSize);
         // Walk the sorted tile map within the column range instead of every cell, so
         // that a huge box costs no more than the tiles that exist.
         const auto& map = surface.tileMap;

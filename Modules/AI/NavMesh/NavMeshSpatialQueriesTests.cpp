@@ -5,6 +5,7 @@
 
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/NavMesh/NavMeshTestSupport.h"
+#include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
@@ -72,12 +73,18 @@ TEST(NavMeshSpatialQueries, SurfacesAndTileColumns)
 {
     NavMesh mesh;
     const int32_t surface = mesh.CreateSurface(2, UnitTileSettings(), Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
-    // Tile column -1 holds a quad at x in [-1, 0]; tile column 0 holds one there too, so
-    // only the column the box lies in decides what is found.
+    // Tile column -1 holds a quad at x in [-1, 0]; a tile naming column 0 for a quad there
+    // would never be found, and is refused.
     NavMeshTileBuilder minusOne = RowTileBuilder(1, -1.0f, 0.0f, -1, 0);
     NavMeshTileBuilder zero = RowTileBuilder(1, -1.0f, 0.0f, 0, 0);
     const NavMeshPolyRef left = AddBuiltTile(mesh, minusOne, surface);
-    AddBuiltTile(mesh, zero, surface);
+    {
+        LogCapture log;
+        NavMeshStatus status = 0;
+        EXPECT_EQ(AddBuiltTile(mesh, zero, surface, &status), 0u);
+        EXPECT_EQ(status, kNavMeshFailure | kNavMeshInvalidParam);
+        EXPECT_EQ(log.Count("NavMesh tile (0, 0) lies in the tile grid cell (-1, 0) of its surface; the tile is not added."), 1);
+    }
     BatchRecorder recorder;
     mesh.QueryPolygons(-1, Vector3f(-0.5f, 0, 0.5f), Vector3f(0.1f, 1, 0.1f), &recorder);
     EXPECT_EQ(recorder.found, (std::vector<NavMeshPolyRef>{left}));

@@ -22,6 +22,16 @@ inline NavMeshPolyRef AddBuiltTile(NavMesh& mesh, const NavMeshTileBuilder& buil
     return ref;
 }
 
+// Settings of a surface whose tile grid cells are 1 x 1 (six cells of the default cell
+// size, which is 1 in float), so that CellTileBuilder's tiles of size 1 lie in the grid
+// cells they name.
+inline NavMeshBuildSettings UnitGridSettings()
+{
+    NavMeshBuildSettings settings;
+    settings.tileSize = 6;
+    return settings;
+}
+
 // A tile at grid (x, y) whose bounds are the unit cell [x, x + 1] x [y, y + 1] scaled by size.
 inline NavMeshTileBuilder CellTileBuilder(int32_t x, int32_t y, float size = 1.0f, float height = 1.0f)
 {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Modules/AI/NavMesh/NavMeshTestSupport.h"
+#include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
@@ -75,9 +76,61 @@ TEST(NavMeshStore, AddTileChecksInOrderBeforeAnyChange)
     EXPECT_EQ(returnedSize, int32_t(good.size()));
 }
 
+// Queries find tiles through the grid cell a position lies in: a tile must lie in the cell
+// its x, y name, judged by the middle of its bounds.
+TEST(NavMeshStore, AddTileRefusesATileOutsideTheGridCellItNames)
+{
+    const struct
+    {
+        int32_t x, y;
+        Vector3f bmin, bmax;
+        bool unitGrid;
+        const char* message;  // null when the tile is added
+    } cases[] = {
+        {0, 0, Vector3f(0, -1, 0), Vector3f(1, 1, 1), true, nullptr},
+        {-1, -1, Vector3f(-1, -1, -1), Vector3f(0, 1, 0), true, nullptr},
+        {2, 3, Vector3f(2, -1, 3), Vector3f(3, 1, 4), true, nullptr},
+        {2, 3, Vector3f(1.9f, -1, 2.9f), Vector3f(3.1f, 1, 4.1f), true, nullptr},  // a margin over the cell
+        {3, 2, Vector3f(2, -1, 3), Vector3f(3, 1, 4), true, "NavMesh tile (3, 2) lies in the tile grid cell (2, 3) of its surface; the tile is not added."},
+        {1, 0, Vector3f(0, -1, 0), Vector3f(1, 1, 1), true, "NavMesh tile (1, 0) lies in the tile grid cell (0, 0) of its surface; the tile is not added."},
+        {0, 0, Vector3f(-1, -1, 0), Vector3f(0, 1, 1), true, "NavMesh tile (0, 0) lies in the tile grid cell (-1, 0) of its surface; the tile is not added."},
+        // Default settings: tiles of 256 cells of 1/6.
+        {0, 0, Vector3f(40, -1, 0), Vector3f(42, 1, 1), false, nullptr},
+        {1, 0, Vector3f(1, -1, 0), Vector3f(2, 1, 1), false, "NavMesh tile (1, 0) lies in the tile grid cell (0, 0) of its surface; the tile is not added."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << (c.unitGrid ? " on the unit grid" : ""));
+        NavMesh mesh;
+        if (c.unitGrid)
+            mesh.SetSurfaceSettings(1, UnitGridSettings());
+        NavMeshTileBuilder builder;
+        builder.x = c.x;
+        builder.y = c.y;
+        builder.SetBounds(c.bmin, c.bmax);
+        builder.AddQuad(c.bmin.x, c.bmin.z, c.bmax.x, c.bmax.z);
+        LogCapture log;
+        NavMeshStatus status = 0;
+        const NavMeshPolyRef tile = AddBuiltTile(mesh, builder, 1, &status);
+        if (c.message == nullptr)
+        {
+            EXPECT_EQ(status, kNavMeshSuccess);
+            const Vector3f middle = (c.bmin + c.bmax) * 0.5f;
+            EXPECT_EQ(mesh.FindNearestPoly(-1, middle, Vector3f(0.1f, 2, 0.1f), nullptr), tile) << "found where it lies";
+            EXPECT_TRUE(log.Records().empty());
+            continue;
+        }
+        EXPECT_EQ(status, kNavMeshFailure | kNavMeshInvalidParam);
+        EXPECT_EQ(tile, 0u);
+        EXPECT_EQ(mesh.GetTileCapacity(), 0u) << "refused before anything changes";
+        EXPECT_EQ(log.Count(c.message), 1);
+    }
+}
+
 TEST(NavMeshStore, ReferencesCarryPolygonKindTileAndSalt)
 {
     NavMesh mesh;
+    mesh.SetSurfaceSettings(1, UnitGridSettings());
     NavMeshTileBuilder builder = CellTileBuilder(0, 0);
     builder.AddQuad(0, 0, 0.5f, 1);
     builder.AddQuad(0.5f, 0, 1, 1);
@@ -191,6 +244,7 @@ TEST(NavMeshStore, SurfacesGetFreshIdsAndStaySorted)
 TEST(NavMeshStore, NeighbourTilesLinkWhenTheSecondArrives)
 {
     NavMesh mesh;
+    mesh.SetSurfaceSettings(1, UnitGridSettings());
     const NavMeshPolyRef a = AddUnitTile(mesh, 1);
     EXPECT_TRUE(BorderLinks(mesh, a).empty());
     NavMeshTileBuilder east = CellTileBuilder(1, 0);
@@ -255,9 +309,10 @@ TEST(NavMeshBorderLinks, CoveredPartOfTheEdgeIsMeasuredFromItsFirstVertex)
     for (const Case& k : cases)
     {
         NavMesh mesh;
+        mesh.SetSurfaceSettings(1, UnitGridSettings());
         const NavMeshPolyRef a = AddUnitTile(mesh, 1);
         NavMeshTileBuilder east = CellTileBuilder(1, 0);
-        east.SetBounds(Vector3f(1, -1, 0), Vector3f(2, 1, 2));
+        east.SetBounds(Vector3f(1, -1, -1), Vector3f(2, 1, 2));
         east.AddQuad(1, k.z0, 2, k.z1);
         AddBuiltTile(mesh, east, 1);
         const std::vector<NavMeshLink> links = BorderLinks(mesh, a);
@@ -290,6 +345,7 @@ TEST(NavMeshBorderLinks, TargetEdgesOffTheLineOrTooHighAreSkipped)
     for (const Case& k : cases)
     {
         NavMesh mesh;
+        mesh.SetSurfaceSettings(1, UnitGridSettings());
         const NavMeshPolyRef a = AddUnitTile(mesh, 1);
         NavMeshTileBuilder east = CellTileBuilder(1, 0);
         east.SetBounds(Vector3f(k.x, -1, 0), Vector3f(2, 1, 1));
@@ -304,6 +360,7 @@ TEST(NavMeshBorderLinks, DetailVerticesShapeTheProfile)
     // The neighbour's edge is flat at 0.5 except for a dip to 0 in its middle, given by
     // a detail vertex on the edge: the profiles cross there.
     NavMesh mesh;
+    mesh.SetSurfaceSettings(1, UnitGridSettings());
     const NavMeshPolyRef a = AddUnitTile(mesh, 1);
     NavMeshTileBuilder east = CellTileBuilder(1, 0);
     const int poly = east.AddPolygon({Vector3f(1, 0.5f, 0), Vector3f(1, 0.5f, 1), Vector3f(2, 0.5f, 1), Vector3f(2, 0.5f, 0)});
@@ -315,6 +372,7 @@ TEST(NavMeshBorderLinks, DetailVerticesShapeTheProfile)
 TEST(NavMeshBorderLinks, AnEdgeLinksAtMostFourPolygons)
 {
     NavMesh mesh;
+    mesh.SetSurfaceSettings(1, UnitGridSettings());
     const NavMeshPolyRef a = AddUnitTile(mesh, 1);
     NavMeshTileBuilder east = CellTileBuilder(1, 0);
     for (int i = 0; i < 5; ++i)

@@ -49,6 +49,23 @@ bool ValidEdgeEntry(uint16_t nei, int polyCount)
     }
     return int(nei) - 1 < polyCount;
 }
+
+// An inner neighbour is another polygon of the tile that lists this one back on one of
+// its edges: the link pool holds one link each way, and removing the tile frees each once.
+bool MutualNeighbours(const NavMeshPoly* polys, int poly, int neighbour)
+{
+    if (neighbour == poly)
+        return false;
+    const NavMeshPoly& other = polys[neighbour];
+    for (int k = 0; k < other.vertCount; ++k)
+    {
+        if (other.neis[k] == uint16_t(poly + 1))
+            return true;
+    }
+    return false;
+}
+
+bool IsInnerNeighbour(uint16_t nei) { return nei != 0 && (nei & kNavMeshExternalLink) == 0; }
 }
 
 NavMeshStatus ValidateNavMeshTileData(const unsigned char* data, size_t dataSize)
@@ -92,6 +109,16 @@ NavMeshStatus ValidateNavMeshTileData(const unsigned char* data, size_t dataSize
         {
             const NavMeshDetailTri& tri = s.detailTris[detail.triBase + t];
             if (tri.v[0] >= vertexLimit || tri.v[1] >= vertexLimit || tri.v[2] >= vertexLimit)
+                return kNavMeshFailure | kNavMeshInvalidParam;
+        }
+    }
+    // Every vertex count is in range now, so neighbours can be looked at.
+    for (int p = 0; p < header.polyCount; ++p)
+    {
+        const NavMeshPoly& poly = s.polys[p];
+        for (int k = 0; k < poly.vertCount; ++k)
+        {
+            if (IsInnerNeighbour(poly.neis[k]) && !MutualNeighbours(s.polys, p, poly.neis[k] - 1))
                 return kNavMeshFailure | kNavMeshInvalidParam;
         }
     }

@@ -149,6 +149,8 @@ TEST(NavMeshTileData, ValidationRefusesBadIndicesInTheSections)
         {"vertex index", polys + 2, 2, 6},
         {"neighbour index", polys + 12, 2, 3},
         {"border side", polys + 12, 2, 0x8001},
+        {"own neighbour", polys + 12 + 3 * 2, 2, 1},                  // quad 0's -z border edge names quad 0
+        {"neighbour that does not list back", polys + 32 + 12, 2, 0},  // quad 1 walls off the shared edge
         {"vertex count", polys + 28, 1, 7},
         {"vertex count too small", polys + 28, 1, 2},
         {"area", polys + 29, 1, 32},
