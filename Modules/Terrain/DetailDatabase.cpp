@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 
+#include "Modules/Terrain/Public/StoredCountProduct.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -84,15 +86,26 @@ bool DetailDatabase::IsPatchDirty(int column, int row) const
 void DetailDatabase::CheckConsistency()
 {
     // Stored sizes that disagree with the stored data are cut down to what is there:
-    // a grid past the patches read, counts that do not cover every layer's cells.
-    if (m_PatchCount < 0 || m_PatchSamples < 0 || size_t(m_PatchCount) * size_t(m_PatchCount) > m_Patches.size())
+    // negative sizes leave no patches, a grid past the patches read has none, and counts
+    // that do not cover every layer's cells are dropped.
+    const std::optional<uint64_t> gridPatches = StoredCountProduct({m_PatchCount, m_PatchCount});
+    const std::optional<uint64_t> patchCells = StoredCountProduct({m_PatchSamples, m_PatchSamples});
+    if (!gridPatches || !patchCells)
+    {
         m_PatchCount = 0;
-    const size_t cells = size_t(m_PatchSamples) * size_t(m_PatchSamples);
+        m_PatchSamples = std::max(m_PatchSamples, 1);
+        m_Patches.clear_dealloc();
+        return;
+    }
+    if (*gridPatches > m_Patches.size())
+        m_PatchCount = 0;
+    const size_t cells = size_t(*patchCells);
     const size_t prototypeCount = m_DetailPrototypes.size();
     std::set<int> removed;
     for (DetailPatch& patch : m_Patches)
     {
-        if (patch.numberOfObjects.size() != patch.layerIndices.size() * cells)
+        const std::optional<uint64_t> layerCounts = StoredCountProduct({int64_t(patch.layerIndices.size()), int64_t(cells)});
+        if (!layerCounts || *layerCounts != patch.numberOfObjects.size())
         {
             patch.layerIndices.clear_dealloc();
             patch.numberOfObjects.clear_dealloc();

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "Modules/Terrain/Public/StoredCountProduct.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/StoredFieldsTestSupport.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
@@ -139,6 +144,71 @@ TEST_F(DetailDatabaseTest, StoredSizesThatDisagreeWithTheStoredCountsAreCutBack)
     damaged.CheckConsistency();
     EXPECT_EQ(damaged.GetPatchCount(), 0);
     EXPECT_EQ(damaged.GetPatch(0, 0), nullptr);
+}
+
+TEST_F(DetailDatabaseTest, NegativeStoredSizesLeaveNoPatches)
+{
+    // The stored grid size and patch samples are written as (1, marker) and overwritten
+    // in the stored bytes, where they lie side by side.
+    constexpr int32_t kMarker = 0x1EADBEEF;
+    const struct
+    {
+        const char* what;
+        int32_t patchCount, patchSamples;
+    } cases[] = {
+        {"samples whose square wraps to 2^62, four layers to 0", 1, INT32_MIN},
+        {"samples whose square wraps to 9", 1, -3},
+        {"negative grid", -1, 2},
+        {"most negative grid", INT32_MIN, 2},
+    };
+    for (const auto& c : cases)
+    {
+        TreeDatabase trees;
+        DetailDatabase source(0, &trees);
+        source.SetDetailResolution(1, kMarker);
+        source.GetDetailPrototypes().resize(1);
+        // Layer 9 has no prototype: its removal would move counts of 2^62 cells.
+        source.GetPatches()[0].layerIndices = dynamic_array<uint8_t>{0, 0, 0, 9};
+        StoredFields stored;
+        StoreFields(source, "DetailDatabase", stored);
+        const int32_t from[2] = {1, kMarker};
+        const int32_t to[2] = {c.patchCount, c.patchSamples};
+        uint8_t* at = std::search(stored.bytes.begin(), stored.bytes.end(), reinterpret_cast<const uint8_t*>(from), reinterpret_cast<const uint8_t*>(from) + 8);
+        ASSERT_NE(at, stored.bytes.end()) << c.what;
+        std::memcpy(at, to, 8);
+
+        DetailDatabase damaged(0, &trees);
+        ASSERT_TRUE(ReadStoredFields(stored, "DetailDatabase", damaged)) << c.what;
+        damaged.CheckConsistency();
+        EXPECT_EQ(damaged.GetPatchCount(), 0) << c.what;
+        EXPECT_GE(damaged.GetPatchSamples(), 1) << c.what;
+        EXPECT_TRUE(damaged.GetPatches().empty()) << c.what;
+        EXPECT_EQ(damaged.GetPatch(0, 0), nullptr) << c.what;
+        EXPECT_TRUE(damaged.IsPatchEmpty(0, 0)) << c.what;
+    }
+}
+
+TEST(StoredCountProduct, RefusesNegativeCountsAndProductsPastSixtyFourBits)
+{
+    const struct
+    {
+        const char* what;
+        std::optional<uint64_t> product, expected;
+    } cases[] = {
+        {"no counts", StoredCountProduct({}), 1},
+        {"a heightmap", StoredCountProduct({33, 33}), 1089},
+        {"a negative count after zero", StoredCountProduct({0, -1}), std::nullopt},
+        {"a negative count before zero", StoredCountProduct({-1, 0}), std::nullopt},
+        {"two most negative counts", StoredCountProduct({INT32_MIN, INT32_MIN}), std::nullopt},
+        {"two largest counts", StoredCountProduct({INT32_MAX, INT32_MAX}), uint64_t(INT32_MAX) * uint64_t(INT32_MAX)},
+        {"four layers of 2^62 cells", StoredCountProduct({4, int64_t(1) << 62}), std::nullopt},
+        {"two layers of 2^62 cells", StoredCountProduct({2, int64_t(1) << 62}), uint64_t(1) << 63},
+        {"just below 2^64", StoredCountProduct({INT64_MAX, 2}), UINT64_MAX - 1},
+        {"just past 2^64", StoredCountProduct({INT64_MAX, 3}), std::nullopt},
+        {"zero before huge counts", StoredCountProduct({0, INT64_MAX, INT64_MAX}), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.product, c.expected) << c.what;
 }
 
 TEST_F(DetailDatabaseTest, OldPrototypesUseTheirPrefabWhenItIsLoaded)

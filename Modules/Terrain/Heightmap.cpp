@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Modules/Terrain/Public/StoredCountProduct.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/Word.h"
@@ -312,9 +313,9 @@ void Heightmap::RecreatePhysicsDataIfPresent()
 
 void Heightmap::TransposeStoredHeights()
 {
-    const size_t samples = size_t(m_Width) * size_t(m_Height);
-    if (m_Width <= 0 || m_Height <= 0 || m_Heights.size() != samples)
+    if (m_Width <= 0 || m_Height <= 0 || StoredCountProduct({m_Width, m_Height}) != m_Heights.size())
         return;
+    const size_t samples = m_Heights.size();
     if (m_Width == m_Height)
     {
         const size_t side = size_t(m_Width);
@@ -338,7 +339,7 @@ void Heightmap::FinishRead(int storedVersionAtMost2, int storedVersionAtMost1)
     // leave an empty heightmap that the consistency check rebuilds.
     const bool levelsValid = m_Levels >= 0 && m_Levels <= kMaxHeightmapLevels;
     const bool sizesValid = m_Width > 0 && m_Height > 0 && m_Width <= HeightmapSideForLevels(kMaxHeightmapLevels) &&
-                            m_Height <= HeightmapSideForLevels(kMaxHeightmapLevels) && m_Heights.size() == size_t(m_Width) * size_t(m_Height);
+                            m_Height <= HeightmapSideForLevels(kMaxHeightmapLevels) && StoredCountProduct({m_Width, m_Height}) == m_Heights.size();
     if (!levelsValid || !sizesValid)
     {
         if (!m_Heights.empty() || m_Width != 0 || m_Height != 0)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Modules/Terrain/Public/Heightmap.h"
+#include "Modules/Terrain/Public/StoredCountProduct.h"
 
 int Heightmap::GetPatchCount(int levels)
 {
@@ -127,7 +128,7 @@ void Heightmap::ComputePatchMinMax(int x, int y, int level)
 void Heightmap::UpdatePatchData(int x0, int y0, int width, int height)
 {
     const size_t patches = size_t(GetPatchCount(m_Levels));
-    if (m_Width != 16 * (1 << m_Levels) + 1 || m_Height != m_Width || m_Heights.size() != size_t(m_Width) * size_t(m_Height) ||
+    if (m_Width != 16 * (1 << m_Levels) + 1 || m_Height != m_Width || StoredCountProduct({m_Width, m_Height}) != m_Heights.size() ||
         m_PrecomputedError.size() != patches || m_MinMaxPatchHeights.size() != 2 * patches)
         return;
     // Levels go upwards so that each reads the fresh ranges of the one below. A patch's

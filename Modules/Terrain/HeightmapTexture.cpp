@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Modules/Terrain/Public/Heightmap.h"
+#include "Modules/Terrain/Public/StoredCountProduct.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsBlit.h"
@@ -23,7 +24,7 @@ int CurrentDeviceType() { return HasGfxDevice() ? int(GetGfxDevice().GetRenderer
 
 void Heightmap::UpdateHeightmapTexture(int x0, int z0, int width, int height)
 {
-    if (m_Width <= 0 || m_Height <= 0 || m_Heights.size() != size_t(m_Width) * size_t(m_Height))
+    if (m_Width <= 0 || m_Height <= 0 || StoredCountProduct({m_Width, m_Height}) != m_Heights.size())
         return;
     const int deviceType = CurrentDeviceType();
     if (m_HeightmapTexture != nullptr && (m_HeightmapTexture->GetDataWidth() != m_Width || m_HeightmapTexture->GetDataHeight() != m_Height))

@@ -1186,6 +1186,33 @@ void WriteTerrainReadSeeds(const std::filesystem::path& root)
             seeds.Add("details" + suffix, bytes);
         }
         {
+            // Patch samples of -2^31: their square wraps to 2^62 cells and four layers of
+            // them to 0 counts, and layer 9 has no prototype to keep it.
+            constexpr int32_t kMarker = 0x1EADBEEF;
+            DetailDatabase negative(0, &trees);
+            negative.SetDetailResolution(1, kMarker);
+            negative.GetDetailPrototypes().push_back(DetailPrototype());
+            negative.GetPatches()[0].layerIndices = dynamic_array<uint8_t>{0, 0, 0, 9};
+            StreamWriteTransfer writer(options);
+            StreamWriteFields fields(writer);
+            negative.TransferFields(fields);
+            Bytes bytes{uint8_t(4 | (order << 1))};
+            bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
+            uint8_t marker[4];
+            std::memcpy(marker, &kMarker, 4);
+            if (order != 0)
+                std::reverse(marker, marker + 4);
+            const auto at = std::search(bytes.begin(), bytes.end(), marker, marker + 4);
+            if (at != bytes.end())
+            {
+                const uint8_t mostNegative[4] = {0, 0, 0, 0x80};
+                std::copy(mostNegative, mostNegative + 4, at);
+                if (order != 0)
+                    std::reverse(at, at + 4);
+                seeds.Add("details-negative-samples" + suffix, bytes);
+            }
+        }
+        {
             StreamWriteTransfer writer(options);
             StreamWriteFields fields(writer);
             splats.TransferFields(fields);
