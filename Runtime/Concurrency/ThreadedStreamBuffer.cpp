@@ -172,6 +172,8 @@ uint64_t ThreadedStreamBuffer::WaitForWriteSpace(uint64_t range)
         return range;
     }
     AssertMsg(end - position <= m_Writer.size, "A block larger than the stream buffer can never fit");
+    // Everything before the block is written: counted before a wrap moves the position.
+    const uint32_t written = m_Writer.base + m_Writer.position;
     if (end > m_Writer.size)
     {
         end -= position;
@@ -182,6 +184,12 @@ uint64_t ThreadedStreamBuffer::WaitForWriteSpace(uint64_t range)
     m_Writer.limit = ComputeWriteLimit();
     if (end <= m_Writer.limit || m_Mode != kModeThreaded)
         return MakeRange(position, end);
+
+    // The reader may be waiting for bytes written but not yet published (commands recorded
+    // without a submit) while they fill the ring: they go out before this side waits, or
+    // each side would wait for the other.
+    m_WriteCounter.store(written, std::memory_order_seq_cst);
+    ClearAndSignal(m_ReaderSleeping, m_ReaderSemaphore);
 
     uint32_t lastReadCounter = m_ReadCounter.load(std::memory_order_seq_cst);
     for (int spin = 0; spin < kSpinCount; ++spin)

@@ -2,7 +2,8 @@
 // A byte stream between one writer and one reader.
 //   threaded (0): a ring shared by two threads. Each side publishes how far it got in
 //                 a 32-bit counter (total bytes; they wrap, only differences count) and
-//                 sleeps on its semaphore only after spinning. A block never wraps
+//                 sleeps on its semaphore only after spinning; the writer publishes
+//                 what it wrote before it waits for space. A block never wraps
 //                 around the end: one that would is placed at offset 0 and the reader
 //                 skips the same gap.
 //   read-only (1): reads memory somebody else filled.
@@ -98,6 +99,8 @@ public:
     uint32_t GetReadPosition() const { return m_Reader.position; }
     uint32_t GetReadBase() const { return m_Reader.base; }
     uint32_t GetBufferSize() const { return m_Writer.size; }
+    // Bytes the writer has made visible to the reader, as a wrapping total.
+    uint32_t GetPublishedWriteCount() const { return m_WriteCounter.load(std::memory_order_seq_cst); }
 
     // Hooks of the owner; all optional.
     void (*readerSleepNotify)(void* owner, bool sleeping) = nullptr;

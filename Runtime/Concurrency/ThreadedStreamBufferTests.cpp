@@ -156,4 +156,83 @@ TEST(ThreadedStreamBuffer, AWriterBlockedOnAFullRingWakesWhenTheReaderReleases)
     }
     writer.WaitForExit(false);
 }
+
+struct UnpublishedWrites
+{
+    ThreadedStreamBuffer* stream;
+    uint32_t blockSize;
+    uint32_t blockCount;
+};
+
+// The writer records blocks without publishing any until the end, as state commands
+// recorded without a submit do.
+void* WriteWithoutPublishing(void* user)
+{
+    const UnpublishedWrites* writes = static_cast<const UnpublishedWrites*>(user);
+    for (uint32_t i = 0; i < writes->blockCount; ++i)
+        memcpy(writes->stream->ReserveWrite(writes->blockSize), &i, sizeof(i));
+    writes->stream->PublishWrite();
+    return nullptr;
+}
+
+TEST(ThreadedStreamBuffer, AWriterOutOfSpacePublishesWhatItWroteBeforeItSleeps)
+{
+    const struct
+    {
+        uint32_t ringSize;
+        uint32_t blockSize;
+    } cases[] = {
+        {256, 64},  // the ring fills exactly
+        {256, 48},  // the next block wraps, leaving a gap at the end
+        {1024, 8},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ringSize << " / " << c.blockSize);
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, c.ringSize, kMemDefault);
+        SleepCounter counter;
+        stream.hookOwner = &counter;
+        stream.writerSleepNotify = [](void* owner, bool sleeping) {
+            if (sleeping)
+                static_cast<SleepCounter*>(owner)->writerSleeps.fetch_add(1);
+        };
+        const uint32_t fitting = c.ringSize / c.blockSize;
+        UnpublishedWrites writes{&stream, c.blockSize, fitting + 1};
+        Thread writer;
+        writer.Run(&WriteWithoutPublishing, &writes);
+        ASSERT_TRUE(SpinUntil([&] { return counter.writerSleeps.load() > 0; }));
+        EXPECT_EQ(stream.GetPublishedWriteCount(), fitting * c.blockSize);
+        // Without its bytes the reader below would wait for ever; the writer sleeps on its
+        // semaphore and touches no position until the reader wakes it.
+        if (stream.GetPublishedWriteCount() == 0)
+            stream.PublishWrite();
+        for (uint32_t i = 0; i < writes.blockCount; ++i)
+        {
+            uint32_t value;
+            memcpy(&value, stream.ReserveRead(c.blockSize), sizeof(value));
+            EXPECT_EQ(value, i);
+            stream.PublishRead();
+        }
+        writer.WaitForExit(false);
+    }
+}
+
+// Many more small unpublished blocks than the ring holds reach a reader on its own thread.
+TEST(ThreadedStreamBuffer, UnpublishedBlocksMuchLargerThanTheRingAllArrive)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 512, kMemDefault);
+    UnpublishedWrites writes{&stream, 12, 5000};
+    Thread writer;
+    writer.Run(&WriteWithoutPublishing, &writes);
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < writes.blockCount; ++i)
+    {
+        uint32_t value;
+        memcpy(&value, stream.ReserveRead(writes.blockSize), sizeof(value));
+        wrong += value != i ? 1 : 0;
+        stream.PublishRead();
+    }
+    EXPECT_EQ(wrong, 0u);
+    writer.WaitForExit(false);
+}
 }

@@ -319,6 +319,54 @@ TEST_F(GfxDeviceClientTest, StoppingTheWorkerMakesEveryCallDirect)
     delete direct;
 }
 
+namespace
+{
+// A threaded client over the test device with a main ring of the size given, set up as
+// the device factory sets one up.
+GfxDeviceClient* MakeThreadedClientWithRing(uint32_t ringSize)
+{
+    GfxDeviceClient* client = new GfxDeviceClient(true, ringSize);
+    GfxDevice* real = CreateRealGfxDevice(kGfxRendererNull);
+    client->SetRealDevice(real);
+    SetRealGfxDevice(real);
+    real->ReleaseThreadOwnership();
+    client->StartWorkerThread();
+    return client;
+}
+}
+
+// State calls are recorded without a submit; more of them than a small ring holds must
+// still reach the render thread, both before a finish and before the worker stops.
+TEST_F(GfxDeviceClientTest, UnsubmittedStateCallsThatFillASmallRingAllArrive)
+{
+    const struct
+    {
+        uint32_t ringSize;
+        int viewports;
+        bool stopWorker;
+    } cases[] = {
+        {64 * 1024, 5000, false},
+        {32 * 1024, 2000, true},
+        {4 * 1024, 3000, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ringSize << " bytes, " << c.viewports << " viewports");
+        GfxDeviceClient* client = MakeThreadedClientWithRing(c.ringSize);
+        UploadRecordingDevice* real = s_LastDevice;
+        ASSERT_NE(real, nullptr);
+        for (int i = 0; i < c.viewports; ++i)
+            client->SetViewport(RectInt{i + 1, 0, 10, 20});
+        if (c.stopWorker)
+            client->StopWorkerThread();
+        else
+            client->Finish();
+        EXPECT_EQ(real->CountCalls("SetViewport"), c.viewports);
+        EXPECT_EQ(real->GetViewport(), (RectInt{c.viewports, 0, 10, 20}));
+        delete client;
+    }
+}
+
 // The engine's graphics clean-up stops the render thread of the installed client and
 // leaves a device without one as it is.
 TEST_F(GfxDeviceClientTest, TheEngineCleanUpStopsTheRenderWorkerOfTheCurrentDevice)
