@@ -90,8 +90,18 @@ const void* FindInternalCall(const char* name, const char* signature)
         return nullptr;
     std::lock_guard<std::mutex> lock(RegistryMutex());
     auto it = Registry().find(name);
+    // Script code names a call by its full signature text, "Class::Method(Arg,Arg)";
+    // registrations carry the bare name, so a text that is not registered as it is
+    // is looked up again cut at its first "(".
     if (it == Registry().end())
-        return nullptr;
+    {
+        const char* arguments = std::strchr(name, '(');
+        if (arguments == nullptr)
+            return nullptr;
+        it = Registry().find(std::string(name, static_cast<size_t>(arguments - name)));
+        if (it == Registry().end())
+            return nullptr;
+    }
     if (signature != nullptr && std::strcmp(it->second.signature, signature) != 0)
         return nullptr;
     return it->second.function;
@@ -102,9 +112,10 @@ const void* ResolveInternalCall(const char* name, const char* signature)
     const void* function = FindInternalCall(name, signature);
     if (function != nullptr)
         return function;
+    // A missing call's message is the text it was asked for, nothing else.
     bool known = FindInternalCall(name, nullptr) != nullptr;
     std::string message = known ? std::string("The internal call '") + name + "' is registered with another signature."
-                                : std::string("The internal call '") + (name != nullptr ? name : "") + "' is not registered.";
+                                : std::string(name != nullptr ? name : "");
     RaiseCorlibException("System", "MissingMethodException", message);
 }
 

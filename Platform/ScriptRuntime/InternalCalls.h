@@ -6,8 +6,12 @@
 //   static InternalCall<void(Ref<Transform>, Vector3*)> s_GetPosition("NuvroEngine.Transform::get_position_Injected");
 //   s_GetPosition(self, &result);
 //
-// A name that is not registered, or registered with another signature, raises
-// System.MissingMethodException in the calling script.
+// Script code may name a call by its full signature text,
+// "NuvroEngine.NovaBehaviour::StopCoroutine(System.String)": a text that is not
+// registered as it is resolves through its bare name (cut at the first "("). A name
+// that is not registered raises System.MissingMethodException whose message is the
+// text asked for, on every call; one registered with another C++ signature raises it
+// too, saying so.
 
 #include <atomic>
 #include <cstdint>

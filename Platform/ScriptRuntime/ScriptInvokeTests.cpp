@@ -350,6 +350,13 @@ TEST_F(ScriptRuntimeTest, InternalCallsResolveByNameAndSignature)
     static InternalCall<int32_t(int32_t, int32_t)> addNumbers("Tests.Calculator::AddNumbers");
     EXPECT_EQ(7, addNumbers(3, 4));
     EXPECT_EQ(9, addNumbers(4, 5)) << "cached";
+    static InternalCall<int32_t(int32_t, int32_t)> bySignature("Tests.Calculator::AddNumbers(System.Int32,System.Int32)");
+    EXPECT_EQ(5, bySignature(2, 3)) << "a signature text resolves through its bare name";
+    static InternalCall<int32_t(int32_t, int32_t)> otherArguments("Tests.Calculator::AddNumbers(System.Int64)");
+    EXPECT_EQ(3, otherArguments(1, 2)) << "whatever its argument list says";
+    static InternalCall<int32_t(int32_t)> missing("Tests.Calculator::Missing(System.Int32)");
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_THROW(missing(attempt), ScriptException) << "a miss is not cached: every call raises";
 
     struct Case
     {
@@ -358,8 +365,9 @@ TEST_F(ScriptRuntimeTest, InternalCallsResolveByNameAndSignature)
         const char* message;
     };
     const Case cases[] = {
-        {"missing name", [] { static InternalCall<int32_t(int32_t)> call("Tests.Calculator::Missing"); call(1); },
-         "The internal call 'Tests.Calculator::Missing' is not registered."},
+        {"missing name", [] { static InternalCall<int32_t(int32_t)> call("Tests.Calculator::Missing"); call(1); }, "Tests.Calculator::Missing"},
+        {"missing signature text", [] { static InternalCall<int32_t(int32_t)> call("Tests.Calculator::Missing(System.Int32)"); call(1); },
+         "Tests.Calculator::Missing(System.Int32)"},
         {"other signature", [] { static InternalCall<int32_t(float)> call("Tests.Calculator::Half"); call(1.0f); },
          "The internal call 'Tests.Calculator::Half' is registered with another signature."},
     };

@@ -372,6 +372,10 @@ int32_t Answer()
 {
     return 42;
 }
+int32_t LaterAnswer()
+{
+    return 43;
+}
 void RegisterTestCalls()
 {
     s_RuntimeUpWhileRegistering = ScriptRuntime::IsInitialized();
@@ -387,12 +391,13 @@ TEST(ScriptingInternalCalls, ObserversHearRegistrationsInOrderFromWhenTheyAreAdd
     RegisterInternalCall("Tests.Host::One", &Answer);
     AddInternalCallObserver(&SecondObserver);
     RegisterInternalCall("Tests.Host::Two", &Answer);
-    RegisterInternalCall("Tests.Host::Two", &Answer);
+    RegisterInternalCall("Tests.Host::Two", &LaterAnswer);
     ClearInternalCallObservers();
     EXPECT_EQ((std::vector<std::string>{"first Tests.Host::One", "first Tests.Host::Two", "second Tests.Host::Two", "first Tests.Host::Two",
                                         "second Tests.Host::Two"}),
               s_Observed);
-    EXPECT_EQ(reinterpret_cast<const void*>(&Answer), ScriptRuntime::FindInternalCall("Tests.Host::Two", ScriptRuntime::InternalCallSignature<int32_t()>()));
+    EXPECT_EQ(reinterpret_cast<const void*>(&LaterAnswer), ScriptRuntime::FindInternalCall("Tests.Host::Two", ScriptRuntime::InternalCallSignature<int32_t()>()))
+        << "the second registration of a name replaces the first";
 }
 
 TEST(ScriptingInternalCalls, TheRuntimeStartRegistersEveryCallBeforeItStarts)

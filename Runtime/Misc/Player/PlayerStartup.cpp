@@ -25,6 +25,7 @@
 #include "Runtime/Misc/Player/PlayerRendering.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/ScriptBindings/Core/CoreBindings.h"
 #include "Runtime/ScriptBindings/Device/DeviceBindings.h"
 #include "Runtime/ScriptBindings/Input/InputBindings.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -124,6 +125,7 @@ void PlayerPrepareGraphicsSettings()
 
 void PlayerAddScriptBindings()
 {
+    AddCoreBindingsRegistrar();
     AddGraphicsCapsBindingsRegistrar();
     AddDeviceBindingsRegistrar();
     AddInputBindingsRegistrar();
