@@ -3,7 +3,8 @@
 //   threaded (0): a ring shared by two threads. Each side publishes how far it got in
 //                 a 32-bit counter (total bytes; they wrap, only differences count) and
 //                 sleeps on its semaphore only after spinning; the writer publishes
-//                 what it wrote before it waits for space. A block never wraps
+//                 what it reserved before it waits for space, so a reservation is
+//                 filled before the next one is made. A block never wraps
 //                 around the end: one that would is placed at offset 0 and the reader
 //                 skips the same gap.
 //   read-only (1): reads memory somebody else filled.
