@@ -64,6 +64,8 @@ CoreModuleHostEntries Entries()
     entries.onBeforeSerializeMethod = Scripting::GetMethodByNameAnyParams(receiver, "OnBeforeSerialize");
     entries.onAfterDeserializeMethod = Scripting::GetMethodByNameAnyParams(receiver, "OnAfterDeserialize");
     entries.vector3Class = ScriptRuntime::ClassOf<Vector3>();
+    entries.matrix4x4Class = ScriptRuntime::ClassOf<Matrix4x4>();
+    entries.color32Class = ScriptRuntime::ClassOf<Color32>();
     entries.animationCurveClass = ScriptRuntime::ClassOf<CurveObject>();
     entries.gradientClass = ScriptRuntime::ClassOf<GradientObject>();
     entries.rectOffsetClass = ScriptRuntime::ClassOf<RectOffsetObject>();
@@ -151,6 +153,32 @@ NUVRO_SCRIPT_STRUCT(Vector3, kCoreImage, "NuvroEngine", "Vector3")
     c.Field("x", &Vector3::x);
     c.Field("y", &Vector3::y);
     c.Field("z", &Vector3::z);
+}
+NUVRO_SCRIPT_STRUCT(Matrix4x4, kCoreImage, "NuvroEngine", "Matrix4x4")
+{
+    c.Field("m00", &Matrix4x4::m00);
+    c.Field("m10", &Matrix4x4::m10);
+    c.Field("m20", &Matrix4x4::m20);
+    c.Field("m30", &Matrix4x4::m30);
+    c.Field("m01", &Matrix4x4::m01);
+    c.Field("m11", &Matrix4x4::m11);
+    c.Field("m21", &Matrix4x4::m21);
+    c.Field("m31", &Matrix4x4::m31);
+    c.Field("m02", &Matrix4x4::m02);
+    c.Field("m12", &Matrix4x4::m12);
+    c.Field("m22", &Matrix4x4::m22);
+    c.Field("m32", &Matrix4x4::m32);
+    c.Field("m03", &Matrix4x4::m03);
+    c.Field("m13", &Matrix4x4::m13);
+    c.Field("m23", &Matrix4x4::m23);
+    c.Field("m33", &Matrix4x4::m33);
+}
+NUVRO_SCRIPT_STRUCT(Color32, kCoreImage, "NuvroEngine", "Color32")
+{
+    c.Field("r", &Color32::r);
+    c.Field("g", &Color32::g);
+    c.Field("b", &Color32::b);
+    c.Field("a", &Color32::a);
 }
 NUVRO_SCRIPT_CLASS(CurveObject, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "AnimationCurve")
 {

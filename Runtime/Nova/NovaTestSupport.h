@@ -102,6 +102,18 @@ struct Vector3
     float y;
     float z;
 };
+// Kept column by column: element row R, column C at float R + 4 * C.
+struct Matrix4x4
+{
+    float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
+};
+struct Color32
+{
+    uint8_t r;
+    uint8_t g;
+    uint8_t b;
+    uint8_t a;
+};
 
 // Script classes over a native curve, gradient and rectangle offset, whose
 // constructors create the native value and whose finalisers free it.

@@ -225,7 +225,8 @@ bool ReadArrayElements(CheckedReadTransfer& transfer, const ValueReader& reader,
     return true;
 }
 
-// Reads a field's "vector" node; false when the data holds no such field.
+// Reads a field's "vector" node; false when the data holds no such field. A stored count
+// beyond the bytes left fails the read: the callers then leave their fields as they were.
 bool ReadVectorField(CheckedReadTransfer& transfer, const char* name, const ValueReader& reader, ReadChildren number, std::vector<unsigned char>& elements, int32_t& count)
 {
     count = 0;
@@ -253,7 +254,7 @@ struct CheckedRow
         CheckedReadTransfer& transfer = CheckedOf(state);
         std::vector<unsigned char> elements;
         int32_t count = 0;
-        if (!ReadVectorField(transfer, op.name, Reader, Number, elements, count) || !transfer.DidReadLastField())
+        if (!ReadVectorField(transfer, op.name, Reader, Number, elements, count) || !transfer.DidReadLastField() || transfer.GetCachedReader().IsOutOfBounds())
             return;
         ScriptArrayRef& ref = *state.arrayRef;
         SizeScriptArray(ref, op.elementClass, count);
@@ -359,7 +360,7 @@ void CheckedStringArray(const ScriptFieldOpData& op, ScriptTransferState& state)
         transfer.EndArray();
     }
     transfer.EndField();
-    if (!transfer.DidReadLastField())
+    if (!transfer.DidReadLastField() || transfer.GetCachedReader().IsOutOfBounds())
         return;
     ScriptArrayRef& ref = *state.arrayRef;
     SizeScriptArray(ref, op.elementClass, static_cast<int32_t>(texts.size()));
@@ -419,7 +420,7 @@ void CheckedReferenceArray(const ScriptFieldOpData& op, ScriptTransferState& sta
         transfer.EndArray();
     }
     transfer.EndField();
-    if (!transfer.DidReadLastField())
+    if (!transfer.DidReadLastField() || transfer.GetCachedReader().IsOutOfBounds())
         return;
     ScriptArrayRef& ref = *state.arrayRef;
     SizeScriptArray(ref, op.elementClass, static_cast<int32_t>(instanceIDs.size()));
@@ -463,8 +464,10 @@ void CheckedClassArray(const ScriptFieldOpData& op, ScriptTransferState& state)
     int32_t count = 0;
     if (result > 0 && transfer.BeginArray("Array", "Array", count) != 0)
     {
+        // A count the stored bytes cannot hold fails the read and leaves the array alone.
         ScriptArrayRef& ref = *state.arrayRef;
-        SizeScriptArray(ref, op.elementClass, count);
+        if (!transfer.GetCachedReader().IsOutOfBounds())
+            SizeScriptArray(ref, op.elementClass, count);
         transfer.ResetArrayElementIndex();
         for (int32_t i = 0; ref.array != nullptr && i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
         {
@@ -521,7 +524,7 @@ struct CheckedWrappedValue
             transfer.EndArray();
         }
         transfer.EndField();
-        if (!transfer.DidReadLastField())
+        if (!transfer.DidReadLastField() || transfer.GetCachedReader().IsOutOfBounds())
             return;
         ScriptArrayRef& ref = *state.arrayRef;
         SizeScriptArray(ref, op.elementClass, static_cast<int32_t>(values.size()));

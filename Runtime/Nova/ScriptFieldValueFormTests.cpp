@@ -1,0 +1,414 @@
+// The byte forms of script field values the other field tests leave out: packed
+// booleans, matrices, packed colours and null wrapped values in the stream; long
+// reference class names in the type tree; fixed buffers, big-endian data and counts
+// beyond the data in the checked read; the op lists of the references-only kind and
+// their installation from two threads at once.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Nova/NovaScriptCache.h"
+#include "Runtime/Nova/NovaTestSupport.h"
+#include "Runtime/Nova/ScriptFieldSerialization.h"
+#include "Runtime/Nova/ScriptTransferHandlers.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+namespace ValueFormTestClasses
+{
+class FormValues : public ScriptRuntime::Object
+{
+public:
+    bool m_Flag;
+    int32_t m_Count;
+    ScriptRuntime::Ref<ScriptRuntime::Array<bool>> m_Flags;
+    ScriptRuntime::Ref<NovaTestClasses::CurveObject> m_Curve;
+    NovaTestClasses::Matrix4x4 m_Matrix;
+};
+
+class FormNumbers : public ScriptRuntime::Object
+{
+public:
+    int32_t m_Count;
+    NovaTestClasses::Color32 m_Tint;
+    int16_t m_Short;
+    ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>> m_Values;
+};
+
+// The same field names as FormBuffered's packet, its values stored as a plain array.
+struct FormStoredPacket
+{
+    ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>> m_Values;
+};
+class FormStoredValues : public ScriptRuntime::Object
+{
+public:
+    FormStoredPacket m_Packet;
+};
+struct FormBuffer8
+{
+    int32_t FixedElementField;
+    int32_t m_Rest[7];
+};
+struct FormPacket
+{
+    FormBuffer8 m_Values;
+};
+class FormBuffered : public ScriptRuntime::Object
+{
+public:
+    FormPacket m_Packet;
+};
+
+// Numbers and strings only, and a nested class that holds a reference.
+class FormPlain : public ScriptRuntime::Object
+{
+public:
+    int32_t m_Number;
+    ScriptRuntime::Ref<System::String> m_Text;
+};
+class FormLinkHolder : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<NovaTestClasses::EngineObject> m_Target;
+    int32_t m_Number;
+};
+class FormNested : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<FormPlain> m_Plain;
+    ScriptRuntime::Ref<FormLinkHolder> m_Holder;
+};
+} // namespace ValueFormTestClasses
+
+using namespace ValueFormTestClasses;
+using NovaTestClasses::kGameImage;
+
+NUVRO_SCRIPT_CLASS(FormValues, ScriptRuntime::Object, kGameImage, "Game", "FormValues")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Flag", &FormValues::m_Flag);
+    c.Field("m_Count", &FormValues::m_Count);
+    c.Field("m_Flags", &FormValues::m_Flags);
+    c.Field("m_Curve", &FormValues::m_Curve);
+    c.Field("m_Matrix", &FormValues::m_Matrix);
+}
+NUVRO_SCRIPT_CLASS(FormNumbers, ScriptRuntime::Object, kGameImage, "Game", "FormNumbers")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Count", &FormNumbers::m_Count);
+    c.Field("m_Tint", &FormNumbers::m_Tint);
+    c.Field("m_Short", &FormNumbers::m_Short);
+    c.Field("m_Values", &FormNumbers::m_Values);
+}
+NUVRO_SCRIPT_STRUCT(FormStoredPacket, kGameImage, "Game", "FormStoredPacket")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Values", &FormStoredPacket::m_Values);
+}
+NUVRO_SCRIPT_CLASS(FormStoredValues, ScriptRuntime::Object, kGameImage, "Game", "FormStoredValues")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Packet", &FormStoredValues::m_Packet);
+}
+NUVRO_SCRIPT_STRUCT(FormBuffer8, kGameImage, "Game", "FormPacket/<m_Values>e__FixedBuffer")
+{
+    c.Field("FixedElementField", &FormBuffer8::FixedElementField);
+}
+NUVRO_SCRIPT_STRUCT(FormPacket, kGameImage, "Game", "FormPacket")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Values", &FormPacket::m_Values).attributes.push_back(ScriptRuntime::FindCorlibClass("System.Runtime.CompilerServices", "FixedBufferAttribute"));
+}
+NUVRO_SCRIPT_CLASS(FormBuffered, ScriptRuntime::Object, kGameImage, "Game", "FormBuffered")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Packet", &FormBuffered::m_Packet);
+}
+NUVRO_SCRIPT_CLASS(FormPlain, ScriptRuntime::Object, kGameImage, "Game", "FormPlain")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Number", &FormPlain::m_Number);
+    c.Field("m_Text", &FormPlain::m_Text);
+}
+NUVRO_SCRIPT_CLASS(FormLinkHolder, ScriptRuntime::Object, kGameImage, "Game", "FormLinkHolder")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Target", &FormLinkHolder::m_Target);
+    c.Field("m_Number", &FormLinkHolder::m_Number);
+}
+NUVRO_SCRIPT_CLASS(FormNested, ScriptRuntime::Object, kGameImage, "Game", "FormNested")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Plain", &FormNested::m_Plain);
+    c.Field("m_Holder", &FormNested::m_Holder);
+}
+
+namespace
+{
+class ScriptFieldValueFormTest : public NovaTest
+{
+protected:
+    void SetUp() override
+    {
+        NovaTest::SetUp();
+        MakeManager();
+        RegisterScriptTransferHandlers();
+    }
+    void TearDown() override
+    {
+        ReleaseScriptTransferHandlerTables();
+        NovaTest::TearDown();
+    }
+    template<typename T>
+    static std::vector<unsigned char> WriteStream(const ScriptRuntime::Ref<T>& instance)
+    {
+        StreamWriteTransfer writer(0);
+        TransferScriptInstance(kScriptTransferStreamWrite, &writer, instance.Get(), ScriptRuntime::ClassOf<T>(), nullptr);
+        return writer.GetData();
+    }
+    template<typename T>
+    static void Describe(TypeTree& tree, const ScriptRuntime::Ref<T>& instance, const char* typeName)
+    {
+        TypeTreeTransfer describe(tree, 0);
+        describe.BeginField("Base", typeName, nullptr, 0);
+        TransferScriptInstance(kScriptTransferTypeTree, &describe, instance.Get(), ScriptRuntime::ClassOf<T>(), nullptr);
+        describe.EndField();
+    }
+    // Checked read of bytes against a tree; true when it stayed inside the bytes.
+    template<typename T>
+    static bool ReadChecked(const TypeTree& tree, const std::vector<unsigned char>& written, const ScriptRuntime::Ref<T>& instance, const char* typeName,
+                            int options = 0)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.assign(written.begin(), written.end());
+        MemoryCacheReader provider(bytes);
+        CheckedReadTransfer transfer;
+        transfer.Init(provider, tree.Root(), 0, bytes.size(), options);
+        transfer.BeginField("Base", typeName, nullptr, false);
+        TransferScriptInstance(kScriptTransferCheckedRead, &transfer, instance.Get(), ScriptRuntime::ClassOf<T>(), nullptr);
+        transfer.EndField();
+        const bool failed = transfer.GetCachedReader().IsOutOfBounds();
+        transfer.GetCachedReader().End();
+        return !failed;
+    }
+    static std::vector<std::string> OpNames(ScriptingClassPtr klass, OpListKey key)
+    {
+        ScriptFieldOpList list;
+        bool issued = false;
+        GenerateScriptFieldOps(klass, key, list, issued);
+        std::vector<std::string> names;
+        for (const ScriptFieldOp& op : list.ops)
+            names.push_back(op.data.callbackMethod != nullptr ? "<callback>" : op.data.name);
+        return names;
+    }
+    static void Append(std::vector<unsigned char>& bytes, const void* data, size_t size)
+    {
+        const unsigned char* begin = static_cast<const unsigned char*>(data);
+        bytes.insert(bytes.end(), begin, begin + size);
+    }
+    static void AppendInt32(std::vector<unsigned char>& bytes, int32_t value) { Append(bytes, &value, 4); }
+};
+
+TEST_F(ScriptFieldValueFormTest, StreamFormOfBooleansMatricesAndANullCurve)
+{
+    auto values = ScriptRuntime::New<FormValues>();
+    values->m_Flag = true;
+    values->m_Count = 7;
+    values->m_Flags = ScriptRuntime::NewArray<bool>(5);
+    (*values->m_Flags)[0] = true;
+    (*values->m_Flags)[4] = true;
+    float* matrix = &values->m_Matrix.m00;
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i);
+    const std::vector<unsigned char> bytes = WriteStream(values);
+
+    // A null curve writes what a fresh curve writes, and stays null.
+    auto fresh = ScriptRuntime::New<FormValues>();
+    fresh->m_Curve = ScriptRuntime::New<NovaTestClasses::CurveObject>();
+    const std::vector<unsigned char> freshBytes = WriteStream(fresh);
+    EXPECT_EQ(nullptr, values->m_Curve.Get());
+
+    std::vector<unsigned char> expected = {1, 0, 0, 0};  // the bool, padded to 4
+    AppendInt32(expected, 7);
+    AppendInt32(expected, 5);
+    Append(expected, "\1\0\0\0\1\0\0\0", 8);  // five bytes, padded to 4
+    const size_t curveStart = expected.size();
+    const size_t freshCurveStart = 12;  // the fresh holder's flags array is null: count 0
+    const size_t curveSize = freshBytes.size() - freshCurveStart - 64;
+    expected.insert(expected.end(), freshBytes.begin() + static_cast<std::ptrdiff_t>(freshCurveStart),
+                    freshBytes.begin() + static_cast<std::ptrdiff_t>(freshCurveStart + curveSize));
+    // The stream holds the matrix row by row: e00, e01, e02, e03, e10, ...
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            const float value = static_cast<float>(row + 4 * column);
+            Append(expected, &value, 4);
+        }
+    EXPECT_EQ(expected, bytes);
+    float e01 = 0;
+    float e10 = 0;
+    std::memcpy(&e01, bytes.data() + curveStart + curveSize + 4, 4);
+    std::memcpy(&e10, bytes.data() + curveStart + curveSize + 16, 4);
+    EXPECT_EQ(4.0f, e01);
+    EXPECT_EQ(1.0f, e10);
+
+    auto copy = ScriptRuntime::New<FormValues>();
+    StreamReadTransfer reader(bytes.data(), bytes.size());
+    TransferScriptInstance(kScriptTransferStreamRead, &reader, copy.Get(), ScriptRuntime::ClassOf<FormValues>(), nullptr);
+    EXPECT_FALSE(reader.HasFailed());
+    EXPECT_EQ(0, std::memcmp(&values->m_Matrix, &copy->m_Matrix, sizeof(copy->m_Matrix)));
+    ASSERT_NE(nullptr, copy->m_Flags.Get());
+    ASSERT_EQ(5, copy->m_Flags->Length());
+    EXPECT_TRUE((*copy->m_Flags)[4]);
+    EXPECT_FALSE((*copy->m_Flags)[3]);
+    EXPECT_NE(nullptr, copy->m_Curve.Get());  // read into a new curve
+    EXPECT_EQ(bytes, WriteStream(copy));
+}
+
+TEST_F(ScriptFieldValueFormTest, ALongReferenceClassNameIsCutInItsTypeName)
+{
+    const std::string longName(200, 'K');
+    ScriptRuntime::ClassBuilder target(kGameImage, "Game", longName.c_str());
+    target.Parent(ScriptRuntime::ClassOf<NovaTestClasses::EngineObject>()).Flags(ScriptRuntime::kClassPublic);
+    ScriptRuntime::ClassBuilder holder(kGameImage, "Game", "LongReferenceHolder");
+    holder.Parent(ScriptRuntime::FindCorlibClass("System", "Object")).Flags(ScriptRuntime::kClassPublic | ScriptRuntime::kClassSerializable);
+    holder.AddField("m_Target", ScriptRuntime::TypeOfClass(target.Get()));
+    ScriptingObjectPtr instance = Scripting::NewObject(holder.Get());
+
+    TypeTree tree;
+    TypeTreeTransfer describe(tree, 0);
+    describe.BeginField("Base", "LongReferenceHolder", nullptr, 0);
+    TransferScriptInstance(kScriptTransferTypeTree, &describe, instance, holder.Get(), nullptr);
+    describe.EndField();
+    const TypeTreeIterator node = tree.Root().FindChildByPath("m_Target");
+    ASSERT_FALSE(node.IsNull());
+    EXPECT_EQ("PPtr<$" + longName.substr(0, 120) + ">", std::string(node.GetTypeName()));
+    EXPECT_FALSE(node.FindChildByPath("m_PathID").IsNull());
+}
+
+TEST_F(ScriptFieldValueFormTest, TablesWithoutTheStyleClassHaveThirtyOneRows)
+{
+    for (int kind : {kScriptTransferStreamRead, kScriptTransferStreamWrite, kScriptTransferCheckedRead, kScriptTransferTypeTree, kScriptTransferRemap})
+    {
+        const ScriptTransferHandlerTable* table = GetScriptTransferHandlerTable(kind);
+        ASSERT_NE(nullptr, table) << kind;
+        EXPECT_EQ(31u, table->rows.size()) << kind;
+    }
+}
+
+TEST_F(ScriptFieldValueFormTest, CheckedReadOfFixedBuffersBigEndianDataAndCountsBeyondTheData)
+{
+    // A stored array of n values into a buffer of 8: the first min(n, 8) change.
+    struct BufferCase
+    {
+        int32_t stored;
+        int32_t changed;
+    };
+    for (const BufferCase& c : {BufferCase{10, 8}, BufferCase{3, 3}})
+    {
+        auto source = ScriptRuntime::New<FormStoredValues>();
+        source->m_Packet.m_Values = ScriptRuntime::NewArray<int32_t>(c.stored);
+        for (int32_t i = 0; i < c.stored; ++i)
+            (*source->m_Packet.m_Values)[i] = 100 + i;
+        TypeTree tree;
+        Describe(tree, source, "FormBuffered");
+        auto target = ScriptRuntime::New<FormBuffered>();
+        int32_t* buffer = &target->m_Packet.m_Values.FixedElementField;
+        for (int32_t i = 0; i < 8; ++i)
+            buffer[i] = -1;
+        EXPECT_TRUE(ReadChecked(tree, WriteStream(source), target, "FormBuffered")) << c.stored;
+        for (int32_t i = 0; i < 8; ++i)
+            EXPECT_EQ(i < c.changed ? 100 + i : -1, buffer[i]) << c.stored << " element " << i;
+    }
+
+    // Big-endian data: each number swapped, the packed colour's bytes kept in order.
+    auto numbers = ScriptRuntime::New<FormNumbers>();
+    numbers->m_Count = 0x01020304;
+    numbers->m_Tint = {1, 2, 3, 4};
+    numbers->m_Short = 0x0506;
+    numbers->m_Values = ScriptRuntime::NewArray<int32_t>(2);
+    (*numbers->m_Values)[0] = 0x0A0B0C0D;
+    (*numbers->m_Values)[1] = 7;
+    TypeTree tree;
+    Describe(tree, numbers, "FormNumbers");
+    std::vector<unsigned char> little = WriteStream(numbers);
+    ASSERT_EQ(4u + 4 + 4 + 4 + 8, little.size());  // the short is padded to 4
+    std::vector<unsigned char> big = little;
+    auto swap = [&big](size_t at, size_t width) { std::reverse(big.begin() + static_cast<std::ptrdiff_t>(at), big.begin() + static_cast<std::ptrdiff_t>(at + width)); };
+    swap(0, 4);
+    swap(8, 2);
+    swap(12, 4);
+    swap(16, 4);
+    swap(20, 4);
+    auto fromBig = ScriptRuntime::New<FormNumbers>();
+    EXPECT_TRUE(ReadChecked(tree, big, fromBig, "FormNumbers", kSwapEndianess));
+    EXPECT_EQ(0x01020304, fromBig->m_Count);
+    EXPECT_EQ(0, std::memcmp(&numbers->m_Tint, &fromBig->m_Tint, 4));
+    EXPECT_EQ(0x0506, fromBig->m_Short);
+    ASSERT_NE(nullptr, fromBig->m_Values.Get());
+    ASSERT_EQ(2, fromBig->m_Values->Length());
+    EXPECT_EQ(0x0A0B0C0D, (*fromBig->m_Values)[0]);
+    EXPECT_EQ(7, (*fromBig->m_Values)[1]);
+
+    // A stored count beyond the bytes left fails the read and leaves the array as it was.
+    std::vector<unsigned char> damaged = little;
+    const int32_t huge = 0x10000000;
+    std::memcpy(damaged.data() + 12, &huge, 4);
+    auto kept = ScriptRuntime::New<FormNumbers>();
+    kept->m_Values = ScriptRuntime::NewArray<int32_t>(1);
+    (*kept->m_Values)[0] = 42;
+    ScriptRuntime::Array<int32_t>* before = kept->m_Values.Get();
+    EXPECT_FALSE(ReadChecked(tree, damaged, kept, "FormNumbers"));
+    EXPECT_EQ(before, kept->m_Values.Get());
+    ASSERT_EQ(1, kept->m_Values->Length());
+    EXPECT_EQ(42, (*kept->m_Values)[0]);
+}
+
+TEST_F(ScriptFieldValueFormTest, ReferencesOnlyListsKeepNestedClassesThatHoldReferences)
+{
+    EXPECT_EQ((std::vector<std::string>{"m_Holder", "m_Target"}), OpNames(ScriptRuntime::ClassOf<FormNested>(), {kScriptTransferRemap, 1}));
+    EXPECT_TRUE(OpNames(ScriptRuntime::ClassOf<FormPlain>(), {kScriptTransferRemap, 1}).empty());
+}
+
+TEST_F(ScriptFieldValueFormTest, TwoThreadsFirstTransfersInstallOneOpListSet)
+{
+    NovaScriptCache* cache = AcquireScriptCache(ScriptRuntime::ClassOf<FormNumbers>(), nullptr, 0);
+    ASSERT_NE(nullptr, cache);
+    ASSERT_EQ(nullptr, cache->fieldOpLists.load());
+    std::atomic<int> ready{0};
+    const ScriptFieldOpList* seen[2] = {};
+    auto first = [&](int index) {
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        bool issued = false;
+        seen[index] = GetScriptFieldOpList(cache, {kScriptTransferStreamWrite, 0}, issued);
+    };
+    std::thread a(first, 0);
+    std::thread b(first, 1);
+    a.join();
+    b.join();
+    ASSERT_NE(nullptr, seen[0]);
+    EXPECT_EQ(seen[0], seen[1]);
+    ScriptFieldOpListSet* installed = cache->fieldOpLists.load();
+    ASSERT_NE(nullptr, installed);
+    bool issued = false;
+    EXPECT_EQ(seen[0], GetScriptFieldOpList(cache, {kScriptTransferStreamWrite, 0}, issued));
+    EXPECT_EQ(installed, cache->fieldOpLists.load());
+    cache->Release();
+}
+} // namespace
