@@ -127,6 +127,13 @@ void NuvroView::layoutSubviews()
 
 void NuvroView::recreateRenderingSurfaceIfNeeded()
 {
+    // The null device draws into no display surface, so there is never one to rebuild;
+    // a rebuild would only run the settling frames again on every tick.
+    if (layerClass() == kRenderingLayerNone)
+    {
+        m_ShouldRecreateView = false;
+        return;
+    }
     int32_t width = 0, height = 0;
     NuvroGetRenderingSize(&width, &height);
     const int32_t samples = NuvroRequestedSampleCount(1);

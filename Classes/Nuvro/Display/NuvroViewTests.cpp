@@ -155,3 +155,21 @@ TEST_F(DisplayTest, TheRenderDelegateMayChangeTheParametersAndTheFramesOfARebuil
     EXPECT_FALSE(s_PresentSuppressed);
     SetNuvroViewFrameHooks(NuvroViewFrameHooks());
 }
+
+TEST_F(DisplayTest, AViewWithoutASurfaceLayerRunsNoFramesToSettleASurface)
+{
+    NuvroViewFrameHooks hooks;
+    hooks.gameInterfaceShown = [] { return true; };
+    hooks.runOneFrame = [] { ++s_FramesRun; };
+    SetNuvroViewFrameHooks(hooks);
+    s_FramesRun = 0;
+    // The null device: graphics is up, but the selected API draws into no layer.
+    NuvroSetSelectedRenderingAPI(0);
+    NuvroRenderingView::InitializeForAPI(0);
+    NuvroGfxInitedCallback();
+    for (int tick = 0; tick < 3; ++tick)
+        view->recreateRenderingSurfaceIfNeeded();
+    EXPECT_EQ(s_FramesRun, 0);
+    EXPECT_FALSE(view->shouldRecreateView());
+    SetNuvroViewFrameHooks(NuvroViewFrameHooks());
+}
