@@ -6,6 +6,11 @@
 #include "Runtime/Nova/NovaBindings.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Nova/ComponentSearch.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaCoroutine.h"
@@ -13,6 +18,9 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -45,6 +53,15 @@ GameObject& GameObjectOfComponent(ScriptingObjectPtr self)
     return *gameObject;
 }
 
+// The calls that compare or queue a method name refuse a null one: a queued null name
+// would later be compared and looked up as a text.
+const char* RequireMethodName(const NameArgument& method)
+{
+    if (method.isNull)
+        Scripting::RaiseNullReferenceException("%s", "The method name is null.");
+    return method.Get();
+}
+
 // NovaBehaviour
 ScriptObjectRef NovaBehaviour_CUSTOM_StartCoroutineManaged(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr argument)
 {
@@ -62,7 +79,7 @@ void NovaBehaviour_CUSTOM_StopCoroutine(ScriptingObjectPtr self, ScriptingString
 {
     NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
     const NameArgument method(name);
-    behaviour.StopCoroutineByName(method.Get());
+    behaviour.StopCoroutineByName(RequireMethodName(method));
 }
 
 void NovaBehaviour_CUSTOM_StopCoroutineManaged(ScriptingObjectPtr self, ScriptingObjectPtr coroutine)
@@ -85,14 +102,14 @@ void NovaBehaviour_CUSTOM_InvokeDelayed(ScriptingObjectPtr self, ScriptingString
 {
     NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
     const NameArgument method(name);
-    Scripting::InvokeDelayed(behaviour, method.Get(), delay, repeatRate);
+    Scripting::InvokeDelayed(behaviour, RequireMethodName(method), delay, repeatRate);
 }
 
 void NovaBehaviour_CUSTOM_CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
     const NameArgument method(name);
-    Scripting::CancelInvoke(behaviour, method.Get());
+    Scripting::CancelInvoke(behaviour, RequireMethodName(method));
 }
 
 void NovaBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingObjectPtr self)
@@ -104,7 +121,7 @@ bool NovaBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr
 {
     NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
     const NameArgument method(name);
-    return Scripting::IsInvoking(behaviour, method.Get());
+    return Scripting::IsInvoking(behaviour, RequireMethodName(method));
 }
 
 bool NovaBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self)
@@ -154,6 +171,97 @@ void Object_CUSTOM_DestroyImmediate(ScriptingObjectPtr object, bool allowDestroy
 ScriptObjectRef Object_CUSTOM_FindObjectsOfType(ScriptingSystemTypeObjectPtr type)
 {
     return ScriptObjectRef(Scripting::FindObjectsOfTypeInternal(type, Scripting::kFindActiveSceneObjects));
+}
+
+int32_t Object_CUSTOM_get_hideFlags(ScriptingObjectPtr self)
+{
+    return static_cast<int32_t>(Scripting::RequireNativeObject(self)->GetHideFlags());
+}
+
+void Object_CUSTOM_set_hideFlags(ScriptingObjectPtr self, int32_t flags)
+{
+    Scripting::RequireNativeObject(self)->SetHideFlags(static_cast<uint32_t>(flags));
+}
+
+// The instance ID is the native object's first member, right after its vtable pointer.
+int32_t Object_CUSTOM_GetOffsetOfInstanceIDInCPlusPlusObject()
+{
+    return static_cast<int32_t>(sizeof(void*));
+}
+
+// The script side reads the instance ID through the native object's own accessor
+// rather than at an address it computes; 0 once the object is gone.
+int32_t Object_CUSTOM_GetInstanceIDOfNative(ScriptingObjectPtr object)
+{
+    const Object* native = object != nullptr ? static_cast<const Object*>(Scripting::GetCachedPtr(object)) : nullptr;
+    return native != nullptr ? native->GetInstanceID() : 0;
+}
+
+ScriptObjectRef WrapperOf(Object* native)
+{
+    return ScriptObjectRef(native != nullptr ? Scripting::GetScriptingWrapper(native) : nullptr);
+}
+
+ScriptObjectRef Object_CUSTOM_Internal_CloneSingle(ScriptingObjectPtr source)
+{
+    return WrapperOf(CloneObject(*Scripting::RequireNativeObject(source)));
+}
+
+ScriptObjectRef Object_CUSTOM_Internal_CloneSingleWithParent(ScriptingObjectPtr source, ScriptingObjectPtr parent, bool worldPositionStays)
+{
+    Object& original = *Scripting::RequireNativeObject(source);
+    Transform& parentTransform = Scripting::RequireNativeObject<Transform>(parent);
+    return WrapperOf(CloneObjectWithParent(original, parentTransform, worldPositionStays));
+}
+
+// Position (x, y, z) and rotation (x, y, z, w) by the address of the caller's values.
+ScriptObjectRef Object_CUSTOM_Internal_InstantiateSingle_Injected(ScriptingObjectPtr source, const float* position, const float* rotation)
+{
+    Object& original = *Scripting::RequireNativeObject(source);
+    const Vector3f at(position[0], position[1], position[2]);
+    const Quaternionf turned(rotation[0], rotation[1], rotation[2], rotation[3]);
+    return WrapperOf(InstantiateObject(original, at, turned));
+}
+
+ScriptObjectRef Object_CUSTOM_ToString(ScriptingObjectPtr object)
+{
+    Object* native = object != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(object)) : nullptr;
+    if (native == nullptr)
+        return ScriptObjectRef(Scripting::NewString("null"));
+    core::string typeName(kMemString);
+    ScriptingClassPtr scriptClass = Scripting::GetObjectClass(object);
+    if (native->Is<NovaBehaviour>() || native->GetType() == nullptr)
+    {
+        const char* nameSpace = Scripting::GetClassNamespace(scriptClass);
+        typeName = FormatString("%s%s%s", nameSpace, nameSpace[0] != '\0' ? "." : "", Scripting::GetClassName(scriptClass));
+    }
+    else
+        typeName = FormatString("NuvroEngine.%s", native->GetType()->className);
+    return ScriptObjectRef(Scripting::NewString(FormatString("%s (%s)", native->GetName(), typeName.c_str()).c_str()));
+}
+
+ScriptObjectRef Object_CUSTOM_GetName(ScriptingObjectPtr object)
+{
+    return ScriptObjectRef(Scripting::NewString(Scripting::RequireNativeObject(object)->GetName()));
+}
+
+void Object_CUSTOM_SetName(ScriptingObjectPtr object, ScriptingStringPtr name)
+{
+    Object* native = Scripting::RequireNativeObject(object);
+    const NameArgument text(name);
+    native->SetName(text.value.c_str());
+}
+
+ScriptObjectRef Object_CUSTOM_FindObjectFromInstanceID(int32_t instanceID)
+{
+    return ScriptObjectRef(Scripting::GetScriptingWrapperForInstanceID(instanceID));
+}
+
+void Object_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr object)
+{
+    Object* native = Scripting::RequireNativeObject(object);
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
+        scenes->DontDestroyOnLoad(*native);
 }
 
 ScriptObjectRef Resources_CUSTOM_FindObjectsOfTypeAll(ScriptingSystemTypeObjectPtr type)
@@ -287,6 +395,18 @@ const InternalCallEntry kNovaCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Object::Destroy", Object_CUSTOM_Destroy),
     NUVRO_INTERNAL_CALL("NuvroEngine.Object::DestroyImmediate", Object_CUSTOM_DestroyImmediate),
     NUVRO_INTERNAL_CALL("NuvroEngine.Object::FindObjectsOfType", Object_CUSTOM_FindObjectsOfType),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::get_hideFlags", Object_CUSTOM_get_hideFlags),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::set_hideFlags", Object_CUSTOM_set_hideFlags),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", Object_CUSTOM_GetOffsetOfInstanceIDInCPlusPlusObject),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::GetInstanceIDOfNative", Object_CUSTOM_GetInstanceIDOfNative),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::Internal_CloneSingle", Object_CUSTOM_Internal_CloneSingle),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::Internal_CloneSingleWithParent", Object_CUSTOM_Internal_CloneSingleWithParent),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::Internal_InstantiateSingle_Injected", Object_CUSTOM_Internal_InstantiateSingle_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::ToString", Object_CUSTOM_ToString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::GetName", Object_CUSTOM_GetName),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::SetName", Object_CUSTOM_SetName),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::FindObjectFromInstanceID", Object_CUSTOM_FindObjectFromInstanceID),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Object::DontDestroyOnLoad", Object_CUSTOM_DontDestroyOnLoad),
     NUVRO_INTERNAL_CALL("NuvroEngine.Resources::FindObjectsOfTypeAll", Resources_CUSTOM_FindObjectsOfTypeAll),
     NUVRO_INTERNAL_CALL("NuvroEngine.Resources::UnloadAsset", Resources_CUSTOM_UnloadAsset),
     NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::SendMessage", GameObject_CUSTOM_SendMessage),

@@ -473,13 +473,23 @@ void NovaBehaviour::StopCoroutineByName(const char* name)
 {
     if (name == nullptr)
         return;
-    CancelResumes(GetInstanceID(), &MatchesStartMethodName, const_cast<char*>(name));
+    // Every coroutine of that name loses its pending continuations, so none of them
+    // can resume; each one is stopped too (the earliest first), or a coroutine that
+    // something else still holds would stay in the list waiting for ever. The
+    // references taken here keep the records alive until they are all stopped.
+    dynamic_array<Coroutine*> named(kMemTempAlloc);
     for (ListNode<Coroutine>* node = m_Coroutines.first(); node != nullptr && node != m_Coroutines.end(); node = node->GetNext())
         if (MatchesStartMethodName(node->GetData(), const_cast<char*>(name)))
         {
-            Coroutine::StopCoroutineRecord(node->GetData());
-            return;
+            node->GetData()->Retain();
+            named.push_back(node->GetData());
         }
+    CancelResumes(GetInstanceID(), &MatchesStartMethodName, const_cast<char*>(name));
+    for (Coroutine* record : named)
+        if (record->m_Behaviour == this && record->IsInList())
+            Coroutine::StopCoroutineRecord(record);
+    for (Coroutine* record : named)
+        Coroutine::ReleaseCoroutineRef(record);
 }
 
 void NovaBehaviour::StopCoroutineByEnumerator(ScriptingObjectPtr enumerator)

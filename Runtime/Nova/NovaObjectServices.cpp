@@ -142,6 +142,10 @@ void DestroyObjectFromScripting(int32_t instanceID, float delay)
     Object* object = Object::IDToPointer(instanceID);
     if (object == nullptr)
         return;
+    // A refused destruction changes nothing, so the refusal is tested before any
+    // behaviour is disabled.
+    if (!CheckDestroyAllowedFromScripts(object))
+        return;
     if (!(delay > 0.0f))
     {
         if (object->Is<Behaviour>())
@@ -157,11 +161,9 @@ void DestroyObjectFromScripting(int32_t instanceID, float delay)
         }
         // Disabling may run scripts that destroy the object themselves.
         object = Object::IDToPointer(instanceID);
-        if (object == nullptr)
+        if (object == nullptr || !CheckDestroyAllowedFromScripts(object))
             return;
     }
-    if (!CheckDestroyAllowedFromScripts(object))
-        return;
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->CallDelayed(&DestroyDelayedCallback, instanceID, nullptr, nullptr, kInvokeMode, delay > 0.0f ? delay : 0.0f, 0.0f);
 }

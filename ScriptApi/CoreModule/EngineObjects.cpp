@@ -3,6 +3,8 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/CoreModule/ScriptHostClasses.h"
 
 namespace NuvroEngine
 {
@@ -17,7 +19,171 @@ InternalCall<void(ObjectPointer)> s_StopAllCoroutines("NuvroEngine.NovaBehaviour
 InternalCall<void(ObjectPointer, ObjectPointer, float, float)> s_InvokeDelayed("NuvroEngine.NovaBehaviour::InvokeDelayed");
 InternalCall<void(ObjectPointer)> s_CancelInvokeAll("NuvroEngine.NovaBehaviour::Internal_CancelInvokeAll");
 InternalCall<Ref<System::String>(ObjectPointer)> s_GetText("NuvroEngine.TextAsset::get_text");
+InternalCall<int32_t()> s_GetOffsetOfInstanceID("NuvroEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()");
+InternalCall<int32_t(ObjectPointer)> s_GetInstanceIDOfNative("NuvroEngine.Object::GetInstanceIDOfNative(NuvroEngine.Object)");
+InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer)> s_GetName("NuvroEngine.Object::GetName(NuvroEngine.Object)");
+InternalCall<void(ObjectPointer, ObjectPointer)> s_SetName("NuvroEngine.Object::SetName(NuvroEngine.Object,System.String)");
+InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer)> s_CloneSingle("NuvroEngine.Object::Internal_CloneSingle(NuvroEngine.Object)");
+InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer, ObjectPointer, bool)> s_CloneSingleWithParent(
+    "NuvroEngine.Object::Internal_CloneSingleWithParent(NuvroEngine.Object,NuvroEngine.Transform,System.Boolean)");
+InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer, const float*, const float*)> s_InstantiateSingle(
+    "NuvroEngine.Object::Internal_InstantiateSingle_Injected(NuvroEngine.Object,NuvroEngine.Vector3&,NuvroEngine.Quaternion&)");
+InternalCall<void(ObjectPointer, float)> s_Destroy("NuvroEngine.Object::Destroy(NuvroEngine.Object,System.Single)");
+InternalCall<void(ObjectPointer, bool)> s_DestroyImmediate("NuvroEngine.Object::DestroyImmediate(NuvroEngine.Object,System.Boolean)");
+InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer)> s_FindObjectsOfType("NuvroEngine.Object::FindObjectsOfType(System.Type)");
+InternalCall<void(ObjectPointer)> s_DontDestroyOnLoad("NuvroEngine.Object::DontDestroyOnLoad(NuvroEngine.Object)");
+InternalCall<int32_t(ObjectPointer)> s_GetHideFlags("NuvroEngine.Object::get_hideFlags()");
+InternalCall<void(ObjectPointer, int32_t)> s_SetHideFlags("NuvroEngine.Object::set_hideFlags(NuvroEngine.HideFlags)");
+InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer)> s_ToString("NuvroEngine.Object::ToString(NuvroEngine.Object)");
+InternalCall<Ref<ScriptRuntime::Object>(int32_t)> s_FindObjectFromInstanceID("NuvroEngine.Object::FindObjectFromInstanceID(System.Int32)");
+
+// The clone, unless the engine made none.
+Ref<Object> CheckedClone(Ref<ScriptRuntime::Object> clone)
+{
+    Ref<Object> result = ScriptRuntime::StaticRefCast<Object>(std::move(clone));
+    if (Object::CompareBaseObjects(result.Get(), nullptr))
+        ScriptRuntime::Raise(ScriptRuntime::CreateException(ScriptRuntime::ClassOf<NuvroException>(), "Instantiate failed because the clone was destroyed during creation.").Get());
+    return result;
+}
+
+constexpr const char* kNullOriginal = "The Object you want to instantiate is null.";
 InternalCall<Ref<ScriptRuntime::Array<uint8_t>>(ObjectPointer)> s_GetBytes("NuvroEngine.TextAsset::get_bytes");
+}
+
+int32_t Object::s_InstanceIDOffset = -1;
+
+int32_t Object::GetOffsetOfInstanceIDInCPlusPlusObject()
+{
+    return s_GetOffsetOfInstanceID();
+}
+
+int32_t Object::GetInstanceID()
+{
+    if (m_CachedPtr == nullptr)
+        return 0;
+    if (s_InstanceIDOffset == -1)
+        s_InstanceIDOffset = GetOffsetOfInstanceIDInCPlusPlusObject();
+    // Read through the native object's own accessor, not at an address computed here.
+    return s_GetInstanceIDOfNative(this);
+}
+
+int32_t Object::GetHashCode()
+{
+    const uintptr_t identity = reinterpret_cast<uintptr_t>(this);
+    return static_cast<int32_t>(static_cast<uint32_t>(identity >> 4) ^ static_cast<uint32_t>(identity >> 36));
+}
+
+bool Object::CompareBaseObjects(Object* lhs, Object* rhs)
+{
+    if (lhs == nullptr && rhs == nullptr)
+        return true;
+    if (lhs != nullptr && rhs != nullptr)
+        return lhs == rhs;
+    const Object* present = lhs != nullptr ? lhs : rhs;
+    return present->m_CachedPtr == nullptr;
+}
+
+bool Object::Equals(ScriptRuntime::Object* other)
+{
+    if (other != nullptr && !ScriptRuntime::IsSubclassOf(ScriptRuntime::GetObjectClass(other), ScriptRuntime::ClassOf<Object>()))
+        return false;
+    return CompareBaseObjects(this, static_cast<Object*>(other));
+}
+
+bool Object::HasNativeObject(Object* object)
+{
+    if (object == nullptr)
+        ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "Object reference not set to an instance of an object.");
+    return object->m_CachedPtr != nullptr;
+}
+
+Ref<System::String> Object::name()
+{
+    return ScriptRuntime::StaticRefCast<System::String>(s_GetName(this));
+}
+
+void Object::set_name(Ref<System::String> value)
+{
+    s_SetName(this, value.Get());
+}
+
+void Object::CheckNullArgument(ScriptRuntime::Object* argument, const char* message)
+{
+    if (argument == nullptr)
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", message);
+}
+
+Ref<Object> Object::Instantiate(Object* original, const Vector3& position, const Quaternion& rotation)
+{
+    CheckNullArgument(original, kNullOriginal);
+    if (ScriptRuntime::IsSubclassOf(ScriptRuntime::GetObjectClass(original), ScriptRuntime::ClassOf<ScriptableObject>()))
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "Cannot instantiate a ScriptableObject with a position and rotation");
+    const float at[3] = {position.x, position.y, position.z};
+    const float turned[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
+    return CheckedClone(s_InstantiateSingle(original, at, turned));
+}
+
+Ref<Object> Object::Instantiate(Object* original)
+{
+    CheckNullArgument(original, kNullOriginal);
+    return CheckedClone(s_CloneSingle(original));
+}
+
+Ref<Object> Object::Instantiate(Object* original, Transform* parent, bool instantiateInWorldSpace)
+{
+    if (CompareBaseObjects(parent, nullptr))
+        return Instantiate(original);
+    CheckNullArgument(original, kNullOriginal);
+    return CheckedClone(s_CloneSingleWithParent(original, parent, instantiateInWorldSpace));
+}
+
+void Object::Destroy(Object* object, float delay)
+{
+    s_Destroy(object, delay);
+}
+
+void Object::DestroyImmediate(Object* object, bool allowDestroyingAssets)
+{
+    s_DestroyImmediate(object, allowDestroyingAssets);
+}
+
+Ref<ScriptRuntime::Object> Object::FindObjectsOfType(System::Type* type)
+{
+    return s_FindObjectsOfType(type);
+}
+
+Ref<Object> Object::FindObjectOfType(System::Type* type)
+{
+    Ref<ScriptRuntime::Object> found = FindObjectsOfType(type);
+    if (found.Get() == nullptr)
+        ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "Object reference not set to an instance of an object.");
+    auto* array = static_cast<ScriptRuntime::Array<Ref<Object>>*>(found.Get());
+    return array->Length() > 0 ? (*array)[0] : Ref<Object>();
+}
+
+void Object::DontDestroyOnLoad(Object* target)
+{
+    s_DontDestroyOnLoad(target);
+}
+
+int32_t Object::hideFlags()
+{
+    return s_GetHideFlags(this);
+}
+
+void Object::set_hideFlags(int32_t value)
+{
+    s_SetHideFlags(this, value);
+}
+
+Ref<System::String> Object::ToString()
+{
+    return ScriptRuntime::StaticRefCast<System::String>(s_ToString(this));
+}
+
+Ref<Object> Object::FindObjectFromInstanceID(int32_t instanceID)
+{
+    return ScriptRuntime::StaticRefCast<Object>(s_FindObjectFromInstanceID(instanceID));
 }
 
 Ref<Coroutine> NovaBehaviour::StartCoroutine(ScriptRuntime::IEnumerator routine)
@@ -75,6 +241,13 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::Object, ScriptRuntime::Object, "NuvroEngine.Core
 {
     c.Field("m_CachedPtr", &NuvroEngine::Object::m_CachedPtr);
     c.Kind(ScriptRuntime::kKindEngineObjectWrapper);
+    c.Method("GetInstanceID", &NuvroEngine::Object::GetInstanceID);
+    c.Method("GetHashCode", &NuvroEngine::Object::GetHashCode);
+    c.Method("get_name", &NuvroEngine::Object::name);
+    c.Method("set_name", &NuvroEngine::Object::set_name);
+    c.Method("get_hideFlags", &NuvroEngine::Object::hideFlags);
+    c.Method("set_hideFlags", &NuvroEngine::Object::set_hideFlags);
+    c.Method("ToString", &NuvroEngine::Object::ToString);
 }
 NUVRO_SCRIPT_CLASS(Component, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Component") {}
 NUVRO_SCRIPT_CLASS(Behaviour, Component, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Behaviour") {}

@@ -16,12 +16,57 @@ namespace NuvroEngine
 using ScriptRuntime::Ref;
 
 class Coroutine;
+class Transform;
+struct Quaternion;
+struct Vector3;
 
-// Compares equal to null once its native object is destroyed (m_CachedPtr null).
+// The script handle of an engine object. It compares equal to null once its native
+// object is destroyed or when it was never bound (m_CachedPtr null); two distinct
+// handles are never equal, whatever state their native objects are in.
 class Object : public ScriptRuntime::Object
 {
 public:
+    // 0 once the native object is gone.
+    int32_t GetInstanceID();
+    // The handle's own identity, not the instance ID.
+    int32_t GetHashCode();
+    // False for any other kind of object; else the comparison of CompareBaseObjects.
+    bool Equals(ScriptRuntime::Object* other);
+    static bool op_Implicit(Object* exists) { return !CompareBaseObjects(exists, nullptr); }
+    static bool CompareBaseObjects(Object* lhs, Object* rhs);
+    // Raises NullReferenceException for a null argument.
+    static bool HasNativeObject(Object* object);
+    void* GetCachedPointer() const { return m_CachedPtr; }
+    Ref<System::String> name();
+    void set_name(Ref<System::String> value);
+
+    // A null source raises ArgumentException (a reference test: a source whose native
+    // object is gone reaches the engine, which raises NullReferenceException); no clone
+    // raises NuvroException.
+    static Ref<Object> Instantiate(Object* original, const Vector3& position, const Quaternion& rotation);
+    static Ref<Object> Instantiate(Object* original);
+    // A parent equal to null (also a destroyed one) makes this the form above.
+    static Ref<Object> Instantiate(Object* original, Transform* parent, bool instantiateInWorldSpace);
+    static void Destroy(Object* object, float delay);
+    static void Destroy(Object* object) { Destroy(object, 0.0f); }
+    static void DestroyImmediate(Object* object, bool allowDestroyingAssets);
+    static void DestroyImmediate(Object* object) { DestroyImmediate(object, false); }
+    [[deprecated("use Object.Destroy instead.")]] static void DestroyObject(Object* object) { Destroy(object, 0.0f); }
+    static Ref<ScriptRuntime::Object> FindObjectsOfType(System::Type* type);
+    static Ref<Object> FindObjectOfType(System::Type* type);
+    static void DontDestroyOnLoad(Object* target);
+    int32_t hideFlags();
+    void set_hideFlags(int32_t value);
+    static void CheckNullArgument(ScriptRuntime::Object* argument, const char* message);
+    Ref<System::String> ToString();
+    static bool op_Equality(Object* lhs, Object* rhs) { return CompareBaseObjects(lhs, rhs); }
+    static bool op_Inequality(Object* lhs, Object* rhs) { return !CompareBaseObjects(lhs, rhs); }
+    static Ref<Object> FindObjectFromInstanceID(int32_t instanceID);
+    static int32_t GetOffsetOfInstanceIDInCPlusPlusObject();
+
     void* m_CachedPtr;
+    // The engine's offset of the instance ID in its native object; -1 until first asked.
+    static int32_t s_InstanceIDOffset;
 };
 
 class Component : public Object

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
 
 namespace EngineObjectScriptTests
@@ -33,6 +35,33 @@ ScriptRuntime::Ref<ScriptRuntime::Object> StartFromEnumerator(ScriptRuntime::Obj
 {
     s_StartedWith = {self, enumerator};
     return ScriptRuntime::New<NuvroEngine::Coroutine>();
+}
+
+// Stand-ins for the engine's object calls: they record what reached them.
+int s_OffsetQueries = 0;
+int32_t s_InstanceIDs = 0;
+std::vector<std::string> s_ObjectCalls;
+int32_t OffsetQuery()
+{
+    ++s_OffsetQueries;
+    return 8;
+}
+int32_t InstanceIDOf(ScriptRuntime::Object* object)
+{
+    return static_cast<NuvroEngine::Object*>(object)->m_CachedPtr != nullptr ? s_InstanceIDs : 0;
+}
+ScriptRuntime::Ref<ScriptRuntime::Object> s_NextClone;
+ScriptRuntime::Ref<ScriptRuntime::Object> CloneSingle(ScriptRuntime::Object* source)
+{
+    if (static_cast<NuvroEngine::Object*>(source)->m_CachedPtr == nullptr)
+        ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "");
+    s_ObjectCalls.push_back("clone");
+    return s_NextClone;
+}
+ScriptRuntime::Ref<ScriptRuntime::Object> CloneWithParent(ScriptRuntime::Object*, ScriptRuntime::Object*, bool)
+{
+    s_ObjectCalls.push_back("clone with parent");
+    return s_NextClone;
 }
 
 class Routines : public ScriptRuntime::Object
@@ -59,8 +88,13 @@ protected:
         ScriptRuntime::InitializeDomain("Engine object script tests");
         s_Logged.clear();
         s_StartedWith.clear();
+        s_ObjectCalls.clear();
     }
-    void TearDown() override { ScriptRuntime::Shutdown(); }
+    void TearDown() override
+    {
+        s_NextClone = nullptr;
+        ScriptRuntime::Shutdown();
+    }
 };
 
 TEST_F(EngineObjectScriptTest, DebugLogsThroughTheHandlersInternalCallWithItsType)
@@ -115,5 +149,115 @@ TEST_F(EngineObjectScriptTest, WithoutAttributesEveryClassHasTheDefaultAnswers)
     EXPECT_EQ(0, NuvroEngine::AttributeHelperEngine::GetDefaultExecutionOrderFor(type));
     EXPECT_EQ(nullptr, NuvroEngine::AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(type).Get());
     EXPECT_EQ(nullptr, NuvroEngine::AttributeHelperEngine::GetRequiredComponents(type).Get());
+}
+std::string RaisedBy(const std::function<void()>& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        return ScriptRuntime::GetObjectClass(exception.GetException())->FullName();
+    }
+    return "";
+}
+
+TEST_F(EngineObjectScriptTest, ADestroyedObjectEqualsNullButNoOtherHandle)
+{
+    using NuvroEngine::Object;
+    int native = 0;
+    auto live = ScriptRuntime::New<NuvroEngine::Mesh>();
+    live->m_CachedPtr = &native;
+    auto destroyed = ScriptRuntime::New<NuvroEngine::Mesh>();
+    auto alsoDestroyed = ScriptRuntime::New<NuvroEngine::Mesh>();
+    auto text = System::String::New("x");
+
+    EXPECT_TRUE(Object::op_Equality(destroyed.Get(), nullptr));
+    EXPECT_FALSE(destroyed.Get() == nullptr) << "a reference comparison still sees the object";
+    EXPECT_TRUE(destroyed->Equals(nullptr));
+    EXPECT_FALSE(destroyed->Equals(text.Get())) << "not an engine object";
+    EXPECT_FALSE(live->Equals(text.Get()));
+    EXPECT_FALSE(Object::op_Equality(destroyed.Get(), alsoDestroyed.Get())) << "two handles are never equal";
+    EXPECT_TRUE(Object::op_Equality(alsoDestroyed.Get(), nullptr));
+    EXPECT_TRUE(destroyed->Equals(destroyed.Get()));
+    EXPECT_FALSE(Object::op_Equality(live.Get(), nullptr));
+    EXPECT_TRUE(Object::op_Implicit(live.Get()));
+    EXPECT_FALSE(Object::op_Implicit(destroyed.Get()));
+    EXPECT_TRUE(Object::op_Equality(nullptr, nullptr));
+    EXPECT_EQ("System.NullReferenceException", RaisedBy([] { Object::HasNativeObject(nullptr); }));
+    live->m_CachedPtr = nullptr;
+}
+
+TEST_F(EngineObjectScriptTest, TheInstanceIDComesFromTheNativeObjectAndTheOffsetIsAskedOnce)
+{
+    ScriptRuntime::AddInternalCall("NuvroEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", &OffsetQuery);
+    ScriptRuntime::AddInternalCall("NuvroEngine.Object::GetInstanceIDOfNative", &InstanceIDOf);
+    s_OffsetQueries = 0;
+    s_InstanceIDs = 4242;
+    int native = 0;
+    auto object = ScriptRuntime::New<NuvroEngine::Mesh>();
+    EXPECT_EQ(0, object->GetInstanceID()) << "no native object";
+    object->m_CachedPtr = &native;
+    EXPECT_EQ(4242, object->GetInstanceID());
+    EXPECT_EQ(4242, object->GetInstanceID());
+    EXPECT_LE(s_OffsetQueries, 1) << "once per process";
+    EXPECT_EQ(8, NuvroEngine::Object::s_InstanceIDOffset);
+    object->m_CachedPtr = nullptr;
+    EXPECT_EQ(0, object->GetInstanceID());
+}
+
+TEST_F(EngineObjectScriptTest, InstantiateChecksItsSourceParentAndClone)
+{
+    using NuvroEngine::Object;
+    ScriptRuntime::AddInternalCall("NuvroEngine.Object::Internal_CloneSingle", &CloneSingle);
+    ScriptRuntime::AddInternalCall("NuvroEngine.Object::Internal_CloneSingleWithParent", &CloneWithParent);
+    int native = 0;
+    auto source = ScriptRuntime::New<NuvroEngine::Mesh>();
+    source->m_CachedPtr = &native;
+    auto clone = ScriptRuntime::New<NuvroEngine::Mesh>();
+    clone->m_CachedPtr = &native;
+    s_NextClone = clone;
+    auto liveParent = ScriptRuntime::New<NuvroEngine::Transform>();
+    liveParent->m_CachedPtr = &native;
+    auto destroyedParent = ScriptRuntime::New<NuvroEngine::Transform>();
+
+    EXPECT_EQ(clone.Get(), Object::Instantiate(source.Get(), nullptr, false).Get());
+    EXPECT_EQ(clone.Get(), Object::Instantiate(source.Get(), destroyedParent.Get(), true).Get());
+    EXPECT_EQ(clone.Get(), Object::Instantiate(source.Get(), liveParent.Get(), true).Get());
+    EXPECT_EQ((std::vector<std::string>{"clone", "clone", "clone with parent"}), s_ObjectCalls)
+        << "a null or destroyed parent acts as no parent";
+
+    EXPECT_EQ("System.ArgumentException", RaisedBy([] { Object::Instantiate(nullptr); }));
+    auto gone = ScriptRuntime::New<NuvroEngine::Mesh>();
+    EXPECT_EQ("System.NullReferenceException", RaisedBy([&] { Object::Instantiate(gone.Get()); })) << "passes the reference test, the engine refuses";
+    auto asset = ScriptRuntime::New<NuvroEngine::ScriptableObject>();
+    asset->m_CachedPtr = &native;
+    EXPECT_EQ("System.ArgumentException", RaisedBy([&] { Object::Instantiate(asset.Get(), NuvroEngine::Vector3{}, NuvroEngine::Quaternion{0, 0, 0, 1}); }));
+    s_NextClone = nullptr;
+    EXPECT_EQ("NuvroEngine.NuvroException", RaisedBy([&] { Object::Instantiate(source.Get()); })) << "no clone";
+
+    for (auto* bound : {source.Get(), clone.Get()})
+        static_cast<NuvroEngine::Object*>(bound)->m_CachedPtr = nullptr;
+    liveParent->m_CachedPtr = nullptr;
+    asset->m_CachedPtr = nullptr;
+}
+
+TEST_F(EngineObjectScriptTest, EveryCallOfAMissingEngineFunctionRaisesItsSignature)
+{
+    auto object = ScriptRuntime::New<NuvroEngine::Mesh>();
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        try
+        {
+            object->ToString();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const ScriptRuntime::ScriptException& exception)
+        {
+            EXPECT_EQ("System.MissingMethodException", ScriptRuntime::GetObjectClass(exception.GetException())->FullName());
+            EXPECT_EQ("NuvroEngine.Object::ToString(NuvroEngine.Object)", static_cast<const System::Exception*>(exception.GetException())->m_Message->ToUtf8());
+        }
+    }
 }
 } // namespace
