@@ -11,9 +11,9 @@
 
 #include "Platform/SoundKit/SoundKit.h"
 #include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Concurrency/Mutex.h"
-#include "Runtime/Scripting/ScriptObjectHandle.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
 
 class Behaviour;
 class NovaBehaviour;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Scripting/ScriptObjectHandle.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 
 class DownloadHandler
 {

@@ -6,8 +6,8 @@
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Runtime/2D/SpriteRendererMessages.h"
-#include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 

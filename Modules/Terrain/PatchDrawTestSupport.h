@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Mesh/VertexFormat.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 

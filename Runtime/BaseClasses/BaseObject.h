@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <new>
 
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Scripting/ScriptObjectHandle.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

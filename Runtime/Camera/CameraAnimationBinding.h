@@ -4,7 +4,7 @@
 // the focal length and sensor, so there the field of view reads as that derived angle
 // and curves written to it are ignored.
 
-#include "Runtime/Graphics/GenericPropertyBinding.h"
+#include "Runtime/BaseClasses/GenericPropertyBinding.h"
 
 class CameraAnimationBinding final : public GenericPropertyBinding<16>
 {

@@ -18,7 +18,7 @@
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
 #include "Runtime/Math/Quaternion.h"

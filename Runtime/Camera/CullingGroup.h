@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Scripting/ScriptObjectHandle.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 constexpr uint8_t kCullingGroupVisibleBit = 0x80;

@@ -5,7 +5,7 @@
 // property is on when the curve value is outside [-0.001, 0.001], and intensity and
 // range never go below 0.
 
-#include "Runtime/Graphics/GenericPropertyBinding.h"
+#include "Runtime/BaseClasses/GenericPropertyBinding.h"
 
 enum LightAnimatedProperty : int
 {

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/BuiltinVectorSlots.h"
-#include "Runtime/Camera/RenderLoops/ForwardLightBlock.h"
+#include "Runtime/Camera/ForwardLightBlock.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Math/Color.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 

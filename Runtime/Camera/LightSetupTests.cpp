@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/Camera/ForwardLightBlock.h"
 #include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/RenderLoops/ForwardLightBlock.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"

@@ -6,9 +6,9 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Concurrency/JobSystem.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Geometry/Intersection.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 
 struct ShaderPassContext;
 

@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Mesh/VertexFormat.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/ShaderPassContext.h"

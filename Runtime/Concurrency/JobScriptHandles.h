@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "Runtime/Scripting/ScriptObjectHandle.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 
 struct JobScriptHandles
 {

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "Runtime/Animation/RootMotionData.h"
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/MeshCollider.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -15,8 +15,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/Transform.h"
 
 TypeRecord Rigidbody::s_Type;

@@ -1,6 +1,6 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
-#include "Runtime/Animation/RootMotionData.h"
+#include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Input/FakeClock.h"

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDynamicBatch.h"
@@ -10,7 +11,6 @@
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/MeshBatching.h"
 #include "Runtime/GfxDevice/QuadIndices.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 
 bool GfxDevice::BeginDynamicBatch(const GfxDynamicBatchSetup& setup)
 {

@@ -7,13 +7,13 @@
 #include <set>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxFrameStats.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/VertexDeclarationFrontCache.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
-#include "Runtime/Graphics/Mesh/VertexFormat.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 

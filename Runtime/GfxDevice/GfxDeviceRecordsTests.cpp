@@ -1,6 +1,6 @@
 #include <cstring>
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDynamicBatch.h"
 #include "Runtime/GfxDevice/GfxFrameStats.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"

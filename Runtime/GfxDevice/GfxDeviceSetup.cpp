@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
@@ -12,7 +13,6 @@
 #include "Runtime/GfxDevice/GpuFencePool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/CommandLine.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

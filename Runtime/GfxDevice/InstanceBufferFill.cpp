@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/FloatToInt.h"
 #include "Runtime/Math/Half.h"

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/InstancingTestSupport.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Half.h"
 

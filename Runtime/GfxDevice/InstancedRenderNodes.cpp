@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/InstanceBufferFill.h"
 #include "Runtime/GfxDevice/InstancedDrawing.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/InstancedRenderNodes.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/InstancingTestSupport.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/MeshBatching.h"
 #include "Runtime/GfxDevice/QuadIndices.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/MeshRenderNodes.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPassContext.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/Graphics/RenderTextureTestFixture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPassContext.h"

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Memory/MemoryLabels.h"
-#include "Runtime/Scripting/ScriptObjectHandle.h"
 
 class Object;
 

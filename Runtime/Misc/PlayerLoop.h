@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Misc/EndOfFrameCallback.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
-#include "Runtime/Scripting/ScriptObjectHandle.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

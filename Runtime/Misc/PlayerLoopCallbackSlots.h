@@ -4,8 +4,8 @@
 // writes its function into its slot when it starts and null when it stops; the loop
 // reads the slot when the system's turn comes, and a null slot does nothing.
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Misc/CallbackList.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
 
 typedef void (*PlayerLoopCallback)();
 

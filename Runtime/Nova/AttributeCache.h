@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class AttributeCache

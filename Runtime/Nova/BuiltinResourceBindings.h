@@ -3,7 +3,7 @@
 // native class is the one that hosts objects of the managed type, and the object found
 // is handed back only when its wrapper is of the managed type.
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 
 namespace Scripting

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GenericAnimationBinding.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"

@@ -8,7 +8,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/BaseClasses/GenericAnimationBinding.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"

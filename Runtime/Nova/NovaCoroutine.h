@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ListNode.h"
-#include "Runtime/Scripting/ScriptObjectHandle.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 
 class AsyncOperation;
 class NovaBehaviour;

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Object;

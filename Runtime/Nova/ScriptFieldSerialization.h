@@ -17,8 +17,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Nova/ScriptTransferHandlers.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 struct NovaScriptCache;

@@ -2,7 +2,7 @@
 // Scriptable objects: script instances hosted by a native "NovaBehaviour" object that
 // sits on no game object.
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 namespace Scripting
 {

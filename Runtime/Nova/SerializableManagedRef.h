@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/CoreString.h"
 

@@ -3,7 +3,7 @@
 // ("m_Parameters.m_Drag.scalar", ...) that curves read and write through a fixed table.
 // Every write makes the block unique first, so an update job holding it keeps its values.
 
-#include "Runtime/Graphics/GenericPropertyBinding.h"
+#include "Runtime/BaseClasses/GenericPropertyBinding.h"
 
 class ParticleSystemForceFieldPropertyBinding final : public GenericPropertyBinding<32>
 {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/BaseClasses/GenericAnimationBinding.h"
 
 class ParticleSystem;
 class IParticleSystemModulePropertyBindings;

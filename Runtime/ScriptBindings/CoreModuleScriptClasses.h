@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 // Null entries were not found.
 struct CoreModuleScriptClasses

@@ -3,7 +3,7 @@
 // built on the first request, rebuilt at each domain start and freed with the script
 // manager. A method entry is named after its class and method.
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 // "NuvroEngine.TerrainModule.dll"
 struct TerrainScriptingClasses

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 namespace Scripting::NuvroEngine::Experimental::TerrainAPI::TerrainUtilityProxy
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The class caches of the Game Center and 2D physics script assemblies.
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 // "NuvroEngine.GameCenterModule.dll"; every entry is required.
 struct GameCenterScriptingClasses

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Scripting/NovaManager.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
 
 class ScriptMethodCall;
 

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "Runtime/Scripting/ScriptObjectHandle.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 struct ScriptingFieldProxy
 {

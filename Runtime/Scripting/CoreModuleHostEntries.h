@@ -4,7 +4,7 @@
 // install the getter (reading the cache builds it on first use). Without a getter all
 // entries are null and the host does without them.
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 struct CoreModuleHostEntries
 {

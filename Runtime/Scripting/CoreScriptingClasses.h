@@ -3,7 +3,7 @@
 // per script domain. Entry 0 is the image of the engine's core script module (that of
 // NuvroEngine.Object); a class or method that is missing stays null after its error.
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 struct CoreScriptingClasses
 {

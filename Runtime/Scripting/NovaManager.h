@@ -16,9 +16,9 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Misc/CallbackList.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/HashMap.h"
 #include "Runtime/Utilities/dynamic_array.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Scripting/ScriptThreadStorage.h"
+#include "Runtime/Serialization/ScriptThreadStorage.h"
 
 #include "Runtime/Utilities/StaticInit.h"
 

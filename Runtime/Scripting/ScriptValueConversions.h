@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 namespace ScriptValueConversions
 {

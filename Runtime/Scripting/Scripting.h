@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Scripting/ScriptObjectHandle.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

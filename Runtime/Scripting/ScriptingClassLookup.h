@@ -4,7 +4,7 @@
 // enclosing class, '/', the nested class ("PreUpdate/UpdateVideo"). The Required and
 // Corlib lookups log a miss as an error; all others are silent. None throws.
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 namespace Scripting
 {

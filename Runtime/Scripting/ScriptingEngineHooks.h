@@ -5,7 +5,7 @@
 // player's run-on-load methods are called (ScriptingRunOnLoadMethods.h), and a
 // finished asynchronous operation calls its script wrapper's "InvokeCompletionEvent".
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 class GameObject;
 struct MessageValue;

@@ -10,7 +10,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 
 struct LogStackTraceResult;

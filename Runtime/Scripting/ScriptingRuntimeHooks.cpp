@@ -2,10 +2,10 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Scripting/ScriptObjectHandle.h"
 #include "Runtime/Scripting/ScriptingEngineHooks.h"
 #include "Runtime/Utilities/VelkorCompilerService.h"
 

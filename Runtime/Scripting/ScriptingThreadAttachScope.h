@@ -3,7 +3,7 @@
 // opens a managed temporary-memory scope and attaches the thread to the runtime
 // when it is not the main thread and not yet known. The thread stays attached.
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 class ScriptingThreadAttachScope
 {

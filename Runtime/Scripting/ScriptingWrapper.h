@@ -3,7 +3,7 @@
 // is its native object, null once that object is destroyed; the native object holds
 // its wrapper through its script wrapper reference.
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 class Object;
 struct TypeRecord;

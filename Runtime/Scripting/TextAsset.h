@@ -6,8 +6,8 @@
 // to 4). Scripts read the text as UTF-8 (get_text) or as a copy of the bytes (get_bytes).
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Serialization/TransferFwd.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 
 class TextAsset : public NamedObject

@@ -2,12 +2,12 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/ScriptInstanceRange.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Scripting/ScriptInstanceRange.h"
-#include "Runtime/Scripting/ScriptThreadStorage.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/MemoryCacheWriter.h"
+#include "Runtime/Serialization/ScriptThreadStorage.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 

@@ -3,8 +3,8 @@
 // drive through the rect-transform setters, so the rectangle, the local position and
 // the notifications stay consistent (binding type 28).
 
-#include "Runtime/Animation/GenericAnimationBinding.h"
-#include "Runtime/Graphics/GenericPropertyBinding.h"
+#include "Runtime/BaseClasses/GenericAnimationBinding.h"
+#include "Runtime/BaseClasses/GenericPropertyBinding.h"
 
 class RectTransformPropertyBinding final : public KolvexAnimation::IGenericBinding
 {

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "Runtime/Animation/Director/PlayableEvaluation.h"
-#include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/BaseClasses/GenericAnimationBinding.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"

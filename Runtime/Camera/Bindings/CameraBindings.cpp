@@ -6,6 +6,8 @@
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -17,13 +19,11 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
-#include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/Scripting.h"
-#include "Runtime/Scripting/ScriptObjectHandle.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Geometry/MinMaxAABB.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace

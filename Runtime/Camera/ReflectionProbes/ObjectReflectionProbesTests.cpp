@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 
 namespace
 {

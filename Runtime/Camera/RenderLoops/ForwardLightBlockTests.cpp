@@ -1,4 +1,4 @@
-#include "Runtime/Camera/RenderLoops/ForwardLightBlock.h"
+#include "Runtime/Camera/ForwardLightBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "Runtime/Camera/ObjectLightLists.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 #include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 

@@ -8,8 +8,8 @@
 
 #include "Runtime/Camera/BuiltinVectorSlots.h"
 #include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/Camera/ForwardLightBlock.h"
 #include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/RenderLoops/ForwardLightBlock.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -19,6 +19,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
@@ -26,11 +27,10 @@
 #include "Runtime/Graphics/Lighting/LightmapShaderState.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/RenderScene/RendererData.h"
 #include "Runtime/Math/SphericalHarmonics.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {

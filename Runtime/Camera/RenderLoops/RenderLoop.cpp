@@ -12,7 +12,7 @@
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderPassContext.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 

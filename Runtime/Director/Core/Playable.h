@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Director/Core/PlayableConnections.h"
 #include "Runtime/Director/Core/PlayableFrameInfo.h"
 #include "Runtime/Director/Core/PlayableHandles.h"
-#include "Runtime/Scripting/ScriptObjectHandle.h"
 
 class Object;
 class PlayableGraph;

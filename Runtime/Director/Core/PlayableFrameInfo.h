@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Director/Core/PlayableHandles.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
 
 enum PlayableEvaluationType : int32_t
 {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Director/Core/PlayableHandles.h"
-#include "Runtime/Scripting/ScriptObjectHandle.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class PlayableGraph;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Director/Core/PlayableHandles.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
 
 // Passed by value to the frame callbacks; script code reads it by this layout.
 struct ScriptFrameData

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
-#include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/RenderPass.h"
+#include "Runtime/GfxDevice/TestDynamicVBO.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/Mesh/TestDynamicVBO.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/EngineInitialization.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/TestDynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
-#include "Runtime/Graphics/Mesh/TestDynamicVBO.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 
 class GfxDeviceClient;
 class GfxCommandReader;

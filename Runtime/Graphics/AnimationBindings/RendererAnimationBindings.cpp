@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
-#include "Runtime/Graphics/GenericPropertyBinding.h"
+#include "Runtime/BaseClasses/GenericPropertyBinding.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Color.h"

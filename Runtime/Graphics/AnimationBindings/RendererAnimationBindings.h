@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/BaseClasses/GenericAnimationBinding.h"
 
 enum RendererAnimationBindingType
 {

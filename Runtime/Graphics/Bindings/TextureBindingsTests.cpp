@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextureProperties.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -20,7 +21,6 @@
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Scripting/ScriptObjectHandle.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 

@@ -1,5 +1,5 @@
-#include "Runtime/Graphics/Builtin/GraphicsBlitting.h"
 #include "Runtime/Graphics/Builtin/CustomRenderTextureDrawing.h"
+#include "Runtime/Graphics/Builtin/GraphicsBlitting.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TestDynamicVBO.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
-#include "Runtime/Graphics/RenderTargetClear.h"
-#include "Runtime/Graphics/Mesh/TestDynamicVBO.h"
 #include "Runtime/Graphics/RenderTargetCamera.h"
+#include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"

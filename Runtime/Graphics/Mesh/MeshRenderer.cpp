@@ -11,15 +11,15 @@
 
 #include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformPose.h"
-#include "Runtime/Serialization/FieldTransfer.h"
 
 TypeRecord MeshRenderer::s_Type;
 

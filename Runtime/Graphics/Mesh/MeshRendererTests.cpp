@@ -14,7 +14,7 @@
 #include "Runtime/Graphics/Lighting/TestLightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"

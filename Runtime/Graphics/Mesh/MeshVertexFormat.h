@@ -12,7 +12,7 @@
 #include <map>
 
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
-#include "Runtime/Graphics/Mesh/VertexFormat.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 
 class GfxDevice;
 class VertexDeclaration;

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Graphics/Mesh/VertexFormat.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 struct GraphicsCaps;

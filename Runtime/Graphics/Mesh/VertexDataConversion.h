@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Graphics/Mesh/VertexFormat.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 
 void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask,
                            const StreamInfo* sourceStreams, const ChannelInfo* sourceChannels, const uint8_t* sourceData,

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Camera/LightProbeContext.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
+#include "Runtime/Graphics/RenderScene/LightProbeContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Misc/GlobalCallbacks.h"

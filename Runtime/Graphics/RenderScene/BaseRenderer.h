@@ -10,7 +10,7 @@
 #include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RendererData.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
 #include "Runtime/Math/Matrix4x4.h"

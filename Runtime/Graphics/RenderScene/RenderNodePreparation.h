@@ -17,7 +17,7 @@
 
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Utilities/dynamic_array.h"

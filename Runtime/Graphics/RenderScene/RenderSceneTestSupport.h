@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "Runtime/Camera/LightProbeContext.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+#include "Runtime/Graphics/RenderScene/LightProbeContext.h"
 
 class NodeTestRenderer : public BaseRenderer
 {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 
 class Camera;
 class Material;

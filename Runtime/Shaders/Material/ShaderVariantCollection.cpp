@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/InstancedDrawing.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
-#include "Runtime/Graphics/Mesh/VertexFormat.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/Shader.h"

@@ -3,9 +3,9 @@
 // the serialization code takes both (clearing them) for the duration of a read and puts
 // them back afterwards.
 //
-// Header-only on purpose: the serialization code lives in the core library below the
-// script host, and reaches the storage through this header without linking upward. The
-// host's module (ScriptThreadStorage.cpp) resets the slots with the static clean-up list.
+// Header-only and beside the serialization code, which lives in the core library below the
+// script host; the host's module (Runtime/Scripting/ScriptThreadStorage.cpp) resets the
+// slots with the static clean-up list.
 
 #include "Runtime/Concurrency/ThreadSpecificValue.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GenericAnimationBinding.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/CRC32.h"
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Camera/LightProbeContext.h"
+#include "Runtime/Graphics/RenderScene/LightProbeContext.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Geometry/AABB.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 
 class TestDynamicVBO : public DynamicVBO
 {
