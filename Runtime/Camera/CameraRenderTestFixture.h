@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/CameraMessages.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CameraTestFixture.h"
@@ -18,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderScene/TestRendererScene.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 class CameraScriptRecorder : public Behaviour

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Concurrency/JobSystem.h"
@@ -10,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
 
 namespace
 {

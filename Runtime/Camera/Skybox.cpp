@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightSetup.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -16,6 +15,7 @@
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 TypeRecord Skybox::s_Type;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/CameraMaterialQueries.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 struct TestSkyMaterial

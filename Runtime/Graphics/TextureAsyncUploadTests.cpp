@@ -7,10 +7,10 @@
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Runtime/File/LocalFileSystem.h"
 #include "Runtime/Graphics/AsyncUpload/AsyncUploadManager.h"
-#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/TextureStreamingData.h"
 
 namespace
 {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/TextureStreamingData.h"
 
 namespace
 {

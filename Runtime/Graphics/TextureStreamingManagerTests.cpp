@@ -1,9 +1,9 @@
 #include "Runtime/Graphics/TextureStreamingManager.h"
 
-#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/TextureStreamingData.h"
 
 void InstallTextureQualityFunctions();
 

@@ -4,13 +4,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Shaders/TextureStreamingData.h"
 #include "Runtime/Transform/Transform.h"
 
 TypeRecord StreamingController::s_Type;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "Runtime/Camera/CameraTestFixture.h"
-#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
@@ -13,6 +12,7 @@
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Shaders/TextureStreamingData.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

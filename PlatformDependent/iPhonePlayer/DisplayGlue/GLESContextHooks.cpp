@@ -3,7 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include "Platform/EGL/EAGLContext.h"
-#include "PlatformDependent/iPhonePlayer/GLContext.h"
+#include "Platform/EGL/GLContext.h"
 #include "PlatformDependent/iPhonePlayer/PlatformClock.h"
 #include "PlatformDependent/iPhonePlayer/RenderingShellBridge.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"

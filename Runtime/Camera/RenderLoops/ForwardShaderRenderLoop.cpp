@@ -6,7 +6,6 @@
 
 #include "Runtime/Camera/BuiltinVectorSlots.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ForwardLightBlock.h"
@@ -29,6 +28,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/TolerantSort.h"
 

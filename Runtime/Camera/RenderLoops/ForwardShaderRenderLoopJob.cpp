@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Runtime/Camera/BuiltinVectorSlots.h"
-#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ForwardLightBlock.h"
 #include "Runtime/Camera/LightSetup.h"
@@ -19,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Lighting/LightmapShaderState.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace

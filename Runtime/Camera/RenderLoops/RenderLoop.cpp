@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "Runtime/Camera/BuiltinVectorSlots.h"
-#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 

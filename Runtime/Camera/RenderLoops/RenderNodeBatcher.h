@@ -17,13 +17,13 @@
 
 #include <cstdint>
 
-#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/MeshRenderNodes.h"
 #include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
-#include "Runtime/Shaders/PropertySheetGpuValues.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
+#include "Runtime/Shaders/PropertySheetGpuValues.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GfxDevice;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "PlatformDependent/iPhonePlayer/GLContext.h"
+#include "Platform/EGL/GLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

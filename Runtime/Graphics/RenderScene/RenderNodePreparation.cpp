@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "Runtime/Camera/LODFade.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+#include "Runtime/Graphics/RenderScene/LODFade.h"
 
 struct RenderNodePreparation
 {

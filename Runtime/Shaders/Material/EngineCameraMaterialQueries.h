@@ -2,7 +2,7 @@
 // What camera rendering asks of materials and shaders, answered by the real materials and
 // runtime shaders; the module installs it with SetCameraMaterialQueries.
 
-#include "Runtime/Camera/CameraMaterialQueries.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
 
 class EngineCameraMaterialQueries : public CameraMaterialQueries
 {

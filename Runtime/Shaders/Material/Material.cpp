@@ -7,13 +7,13 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/TextureStreamingData.h"
 #include "Runtime/Utilities/Word.h"
 
 TypeRecord Material::s_Type;

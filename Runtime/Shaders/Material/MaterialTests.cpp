@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Graphics/TextureStreamingData.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
 #include "Runtime/Shaders/NuvroPropertySheet.h"
 #include "Runtime/Shaders/PropertySheetGpuValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/TextureStreamingData.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

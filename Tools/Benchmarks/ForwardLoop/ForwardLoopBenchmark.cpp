@@ -16,7 +16,6 @@
 #include <tuple>
 #include <vector>
 
-#include "Runtime/Camera/CameraMaterialQueries.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ObjectLightLists.h"
@@ -28,6 +27,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
