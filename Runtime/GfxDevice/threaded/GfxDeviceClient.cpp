@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
@@ -43,7 +44,7 @@ GfxDeviceClient::~GfxDeviceClient()
     if (m_Threaded && m_RealDevice != nullptr && m_Worker->HasThread())
     {
         GfxCommandWriter writer = MainWriter();
-        writer.WriteCommand(kGfxCmd_Quit);
+        writer.WriteCommand<kGfxCmd_Quit>();
         writer.Submit();
         m_Worker->WaitForCompletion();
     }
@@ -102,10 +103,10 @@ void GfxDeviceClient::StopWorkerThread()
     if (m_Worker->HasThread())
     {
         GfxCommandWriter writer = MainWriter();
-        writer.WriteCommand(kGfxCmd_AcquireThreadOwnership);
+        writer.WriteCommand<kGfxCmd_AcquireThreadOwnership>();
         writer.Submit();
         m_Worker->WaitForCompletion();
-        writer.WriteCommand(kGfxCmd_Quit);
+        writer.WriteCommand<kGfxCmd_Quit>();
         writer.Submit();
         m_Worker->WaitForCompletion();
         m_Worker->JoinThread();
@@ -117,13 +118,7 @@ void GfxDeviceClient::StopWorkerThread()
     m_Record = false;
 }
 
-void GfxDeviceClient::RecordSynchronous(GfxCommand id)
-{
-    GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(id);
-    writer.Submit();
-    m_Worker->WaitForCompletion();
-}
+void GfxDeviceClient::WaitForWorkerCompletion() { m_Worker->WaitForCompletion(); }
 
 // --- Fences and thread ownership -------------------------------------------------------
 
@@ -132,7 +127,7 @@ uint32_t GfxDeviceClient::InsertCPUFence()
     if (!m_Threaded)
         return 0;
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_InsertCPUFence);
+    writer.WriteCommand<kGfxCmd_InsertCPUFence>();
     writer.Submit();
     m_LastCPUFence = GfxDeviceWorker::NextFenceID(m_LastCPUFence);
     return m_LastCPUFence;
@@ -163,7 +158,7 @@ void GfxDeviceClient::AcquireThreadOwnership()
         return;
     // The handover always goes through the live ring: a display list being recorded
     // would never reach the worker.
-    RecordSynchronous(kGfxCmd_AcquireThreadOwnership);
+    RecordSynchronous<kGfxCmd_AcquireThreadOwnership>();
     m_RealDevice->AcquireThreadOwnership();
     SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
     m_Record = IsRecordingDisplayList();
@@ -178,7 +173,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
         return;
     m_RealDevice->ReleaseThreadOwnership();
     m_Record = true;
-    RecordSynchronous(kGfxCmd_ReleaseThreadOwnership);
+    RecordSynchronous<kGfxCmd_ReleaseThreadOwnership>();
 }
 
 // The render thread's context comes to the caller the way ownership does: the worker lets
@@ -208,7 +203,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const uint8_t* da
     job->result = &result;
     m_Worker->QueueProgramCreation(job);
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_CreateGpuProgram);
+    writer.WriteCommand<kGfxCmd_CreateGpuProgram>();
     writer.Submit();
     job->done.Wait();
     NuvroDelete(job, kMemTempJobAlloc);
@@ -239,7 +234,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const GpuPropertyVa
     if (m_RecordingDepth == 0)
         return false;
     GfxRecordingContext& context = *m_CurrentContext;
-    Writer().WriteCommand(kGfxCmd_DisplayListEnd);
+    Writer().WriteCommand<kGfxCmd_DisplayListEnd>();
     ThreadedDisplayList* list = new ThreadedDisplayList(*this, context);
     const bool oneShot = context.oneShot;
     context.oneShot = false;

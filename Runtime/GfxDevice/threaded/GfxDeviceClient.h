@@ -432,19 +432,27 @@ private:
 
     GfxCommandWriter Writer() { return GfxCommandWriter(*m_CurrentContext->stream); }
     GfxCommandWriter MainWriter() { return GfxCommandWriter(*m_Contexts[0].stream); }
-    // Writes a command and submits it when asked.
-    template<typename... Values>
-    void Record(GfxCommand id, bool submit, const Values&... values)
+    // Writes a command with its leading values and submits it when asked.
+    template<GfxCommand Id, typename... Values>
+    void Record(bool submit, const Values&... values)
     {
         GfxCommandWriter writer = Writer();
-        writer.WriteCommand(id);
-        (writer.Write(values), ...);
+        writer.WriteCommand<Id>(values...);
         if (submit)
             writer.Submit();
     }
     // A synchronous command of the live ring: written, submitted, waited for.
-    void RecordSynchronous(GfxCommand id);
-    bool ReadbackSynchronous(GfxCommand id, ImageReference& image, const int32_t (&values)[6]);
+    template<GfxCommand Id>
+    void RecordSynchronous()
+    {
+        GfxCommandWriter writer = MainWriter();
+        writer.WriteCommand<Id>();
+        writer.Submit();
+        WaitForWorkerCompletion();
+    }
+    void WaitForWorkerCompletion();
+    template<GfxCommand Id>
+    bool ReadbackSynchronous(ImageReference& image, const int32_t (&values)[6]);
 public:
     // Runs `call` on the real device from the calling thread, borrowing ownership from
     // the render thread while one runs (also while a display list is recorded: the
@@ -477,7 +485,8 @@ private:
     bool CreateSurfacePlatform(RenderSurfaceBase* surface, Format format, bool color);
     void WritePresentWait();
     // A draw of buffers (DrawBuffers, DrawBufferBatch): the streams and ranges are copied.
-    void WriteBufferDraw(GfxCommand id, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
+    template<GfxCommand Id>
+    void WriteBufferDraw(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
         int rangeCount, VertexDeclaration* vertexDeclaration);
     // Points the back-buffer proxies at the real device's back buffers and copies their
     // headers in (after calls that may have replaced them on the real device).
@@ -485,11 +494,11 @@ private:
     // The length (with the terminator, 0 for none) and bytes of a debug name.
     void WriteName(const char* name);
     // A debug name for `object`, copied; a list that names things runs once.
-    template<typename Object>
-    void RecordName(GfxCommand id, const Object& object, const char* name)
+    template<GfxCommand Id, typename Object>
+    void RecordName(const Object& object, const char* name)
     {
         m_CurrentContext->oneShot = true;
-        Record(id, false, object);
+        Record<Id>(false, object);
         WriteName(name);
     }
     bool InsideNativePass() const;

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/RenderPass.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -32,11 +33,10 @@
 
 namespace
 {
-// Ends an upload command: whether data follows, then the data (left in place for the
-// render thread when flag bit 0 hands it over) or just the submit.
+// Ends an upload command whose last leading value says whether data follows: the data
+// (left in place for the render thread when flag bit 0 hands it over) or just the submit.
 void WriteOptionalData(GfxCommandWriter& writer, const void* data, size_t size, uint32_t flags)
 {
-    writer.Write(uint32_t(data != nullptr));
     if (data != nullptr)
         writer.WriteBufferData(data, static_cast<uint32_t>(size), (flags & 1) != 0);
     else
@@ -50,8 +50,8 @@ std::vector<uint8_t> DescriptorKey(const Descriptor& descriptor)
     return std::vector<uint8_t>(bytes, bytes + sizeof(Descriptor));
 }
 
-template<typename Proxy, typename Descriptor, typename Create>
-Proxy* FindOrCreateState(std::map<std::vector<uint8_t>, Proxy*>& cache, const Descriptor& descriptor, bool record, Create create, GfxDeviceClient& client, GfxCommand id)
+template<GfxCommand Id, typename Proxy, typename Descriptor, typename Create>
+Proxy* FindOrCreateState(std::map<std::vector<uint8_t>, Proxy*>& cache, const Descriptor& descriptor, bool record, Create create, GfxDeviceClient& client)
 {
     std::vector<uint8_t> key = DescriptorKey(descriptor);
     auto found = cache.find(key);
@@ -65,8 +65,7 @@ Proxy* FindOrCreateState(std::map<std::vector<uint8_t>, Proxy*>& cache, const De
     else
     {
         GfxCommandWriter writer(client.GetCurrentStream());
-        writer.WriteCommand(id);
-        writer.Write(proxy);
+        writer.WriteCommand<Id>(proxy);
         writer.Submit();
     }
     return proxy;
@@ -85,7 +84,7 @@ void GfxDeviceClient::InvalidateState()
     m_WorldViewDirty = true;
     if (!m_Record)
         return m_RealDevice->InvalidateState();
-    Record(kGfxCmd_InvalidateState, false);
+    Record<kGfxCmd_InvalidateState>(false);
 }
 // Native plug-in rendering reaches the real device through the plug-in event commands.
 void GfxDeviceClient::BeforePluginRendering() {}
@@ -97,13 +96,13 @@ void GfxDeviceClient::SetMaxBufferedFrames(int frameCount)
     m_MaxBufferedFrames = frameCount;
     if (!m_Record)
         return m_RealDevice->SetMaxBufferedFrames(frameCount);
-    Record(kGfxCmd_SetMaxBufferedFrames, false, int32_t(frameCount));
+    Record<kGfxCmd_SetMaxBufferedFrames>(false, int32_t(frameCount));
 }
 void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
 {
     if (!m_Record)
         return m_RealDevice->Clear(clearFlags, color, depth, stencil);
-    Record(kGfxCmd_Clear, true, clearFlags, color.r, color.g, color.b, color.a, depth, stencil);
+    Record<kGfxCmd_Clear>(true, clearFlags, color.r, color.g, color.b, color.a, depth, stencil);
 }
 void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
 {
@@ -115,13 +114,13 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
     m_ApplyingLocally = false;
     if (!m_Record)
         return m_RealDevice->SetInvertProjectionMatrix(enable);
-    Record(kGfxCmd_SetInvertProjectionMatrix, false, enable);
+    Record<kGfxCmd_SetInvertProjectionMatrix>(false, enable);
 }
 void GfxDeviceClient::BlendBarrier()
 {
     if (!m_Record)
         return m_RealDevice->BlendBarrier();
-    Record(kGfxCmd_BlendBarrier, false);
+    Record<kGfxCmd_BlendBarrier>(false);
 }
 int GfxDeviceClient::GetParallelRenderJobCount() const { return m_RealDevice->GetParallelRenderJobCount(); }
 int GfxDeviceClient::GetMinRenderNodesPerJob() const { return m_RealDevice->GetMinRenderNodesPerJob(); }
@@ -130,47 +129,47 @@ int GfxDeviceClient::GetMinRenderNodesPerJob() const { return m_RealDevice->GetM
 
 DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
 {
-    return FindOrCreateState(m_BlendStates, state, m_Record, [&](const GfxBlendState& s) { return m_RealDevice->CreateBlendState(s); }, *this, kGfxCmd_CreateBlendState);
+    return FindOrCreateState<kGfxCmd_CreateBlendState>(m_BlendStates, state, m_Record, [&](const GfxBlendState& s) { return m_RealDevice->CreateBlendState(s); }, *this);
 }
 DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
 {
-    return FindOrCreateState(m_DepthStates, state, m_Record, [&](const GfxDepthState& s) { return m_RealDevice->CreateDepthState(s); }, *this, kGfxCmd_CreateDepthState);
+    return FindOrCreateState<kGfxCmd_CreateDepthState>(m_DepthStates, state, m_Record, [&](const GfxDepthState& s) { return m_RealDevice->CreateDepthState(s); }, *this);
 }
 DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
 {
-    return FindOrCreateState(m_StencilStates, state, m_Record, [&](const GfxStencilState& s) { return m_RealDevice->CreateStencilState(s); }, *this, kGfxCmd_CreateStencilState);
+    return FindOrCreateState<kGfxCmd_CreateStencilState>(m_StencilStates, state, m_Record, [&](const GfxStencilState& s) { return m_RealDevice->CreateStencilState(s); }, *this);
 }
 DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
 {
-    return FindOrCreateState(m_RasterStates, state, m_Record, [&](const GfxRasterState& s) { return m_RealDevice->CreateRasterState(s); }, *this, kGfxCmd_CreateRasterState);
+    return FindOrCreateState<kGfxCmd_CreateRasterState>(m_RasterStates, state, m_Record, [&](const GfxRasterState& s) { return m_RealDevice->CreateRasterState(s); }, *this);
 }
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
 {
     const ClientDeviceBlendState* proxy = static_cast<const ClientDeviceBlendState*>(state);
     if (!m_Record)
         return m_RealDevice->SetBlendState(proxy != nullptr ? proxy->real : nullptr);
-    Record(kGfxCmd_SetBlendState, false, proxy);
+    Record<kGfxCmd_SetBlendState>(false, proxy);
 }
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
     const ClientDeviceRasterState* proxy = static_cast<const ClientDeviceRasterState*>(state);
     if (!m_Record)
         return m_RealDevice->SetRasterState(proxy != nullptr ? proxy->real : nullptr);
-    Record(kGfxCmd_SetRasterState, false, proxy);
+    Record<kGfxCmd_SetRasterState>(false, proxy);
 }
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
     const ClientDeviceDepthState* proxy = static_cast<const ClientDeviceDepthState*>(state);
     if (!m_Record)
         return m_RealDevice->SetDepthState(proxy != nullptr ? proxy->real : nullptr);
-    Record(kGfxCmd_SetDepthState, false, proxy);
+    Record<kGfxCmd_SetDepthState>(false, proxy);
 }
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
     const ClientDeviceStencilState* proxy = static_cast<const ClientDeviceStencilState*>(state);
     if (!m_Record)
         return m_RealDevice->SetStencilState(proxy != nullptr ? proxy->real : nullptr, stencilRef);
-    Record(kGfxCmd_SetStencilState, false, proxy, uint32_t(stencilRef));
+    Record<kGfxCmd_SetStencilState>(false, proxy, uint32_t(stencilRef));
 }
 void GfxDeviceClient::SetStencilRefBits(uint32_t bits)
 {
@@ -182,7 +181,7 @@ void GfxDeviceClient::SetSRGBWrite(bool enable)
     m_SRGBWrite = enable;
     if (!m_Record)
         return m_RealDevice->SetSRGBWrite(enable);
-    Record(kGfxCmd_SetSRGBWrite, false, enable);
+    Record<kGfxCmd_SetSRGBWrite>(false, enable);
 }
 bool GfxDeviceClient::GetSRGBWrite() { return m_SRGBWrite; }
 void GfxDeviceClient::SetUserFlipWinding(bool enable)
@@ -191,7 +190,7 @@ void GfxDeviceClient::SetUserFlipWinding(bool enable)
     m_StateChanged = true;
     if (!m_Record)
         return m_RealDevice->SetUserFlipWinding(enable);
-    Record(kGfxCmd_SetUserFlipWinding, false, enable);
+    Record<kGfxCmd_SetUserFlipWinding>(false, enable);
 }
 void GfxDeviceClient::SetForceCullMode(int cullMode)
 {
@@ -199,14 +198,14 @@ void GfxDeviceClient::SetForceCullMode(int cullMode)
     m_StateChanged = true;
     if (!m_Record)
         return m_RealDevice->SetForceCullMode(cullMode);
-    Record(kGfxCmd_SetForceCullMode, false, int32_t(cullMode));
+    Record<kGfxCmd_SetForceCullMode>(false, int32_t(cullMode));
 }
 void GfxDeviceClient::SetWireframe(bool wireframe)
 {
     m_Wireframe = wireframe;
     if (!m_Record)
         return m_RealDevice->SetWireframe(wireframe);
-    Record(kGfxCmd_SetWireframe, false, wireframe);
+    Record<kGfxCmd_SetWireframe>(false, wireframe);
 }
 bool GfxDeviceClient::GetWireframe() const { return m_Wireframe; }
 
@@ -218,21 +217,21 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
     GfxDevice::SetWorldMatrix(matrix);
     if (!m_Record)
         return m_RealDevice->SetWorldMatrix(matrix);
-    Record(kGfxCmd_SetWorldMatrix, false, matrix);
+    Record<kGfxCmd_SetWorldMatrix>(false, matrix);
 }
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
     GfxDevice::SetViewMatrix(matrix);
     if (!m_Record)
         return m_RealDevice->SetViewMatrix(matrix);
-    Record(kGfxCmd_SetViewMatrix, false, matrix);
+    Record<kGfxCmd_SetViewMatrix>(false, matrix);
 }
 void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     GfxDevice::SetProjectionMatrix(matrix);
     if (!m_Record)
         return m_RealDevice->SetProjectionMatrix(matrix);
-    Record(kGfxCmd_SetProjectionMatrix, false, matrix);
+    Record<kGfxCmd_SetProjectionMatrix>(false, matrix);
 }
 void GfxDeviceClient::UpdateViewProjectionMatrix()
 {
@@ -241,21 +240,21 @@ void GfxDeviceClient::UpdateViewProjectionMatrix()
         return;
     if (!m_Record)
         return m_RealDevice->UpdateViewProjectionMatrix();
-    Record(kGfxCmd_UpdateViewProjectionMatrix, false);
+    Record<kGfxCmd_UpdateViewProjectionMatrix>(false);
 }
 void GfxDeviceClient::UpdateStereoViewProjection(int eye)
 {
     GfxDevice::UpdateStereoViewProjection(eye);
     if (!m_Record)
         return m_RealDevice->UpdateStereoViewProjection(eye);
-    Record(kGfxCmd_UpdateStereoViewProjection, false, uint32_t(eye));
+    Record<kGfxCmd_UpdateStereoViewProjection>(false, uint32_t(eye));
 }
 void GfxDeviceClient::SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix)
 {
     GfxDevice::SetStereoMatrix(eye, kind, matrix);
     if (!m_Record)
         return m_RealDevice->SetStereoMatrix(eye, kind, matrix);
-    Record(kGfxCmd_SetStereoMatrix, false, uint32_t(eye), uint32_t(kind), matrix);
+    Record<kGfxCmd_SetStereoMatrix>(false, uint32_t(eye), uint32_t(kind), matrix);
 }
 bool GfxDeviceClient::GetStereoMatrix(int eye, int kind, Matrix4x4f& out) const { return GfxDevice::GetStereoMatrix(eye, kind, out); }
 void GfxDeviceClient::SetStereoViewport(int eye, const RectInt& rect)
@@ -263,19 +262,19 @@ void GfxDeviceClient::SetStereoViewport(int eye, const RectInt& rect)
     GfxDevice::SetStereoViewport(eye, rect);
     if (!m_Record)
         return m_RealDevice->SetStereoViewport(eye, rect);
-    Record(kGfxCmd_SetStereoViewport, false, uint32_t(eye), rect);
+    Record<kGfxCmd_SetStereoViewport>(false, uint32_t(eye), rect);
 }
 void GfxDeviceClient::SetStereoScissorRects(const RectInt rects[2])
 {
     if (!m_Record)
         return m_RealDevice->SetStereoScissorRects(rects);
-    Record(kGfxCmd_SetStereoScissorRects, false, rects[0], rects[1]);
+    Record<kGfxCmd_SetStereoScissorRects>(false, rects[0], rects[1]);
 }
 void GfxDeviceClient::LinkConstantBufferPair(int leftNameId, int rightNameId, int sharedNameId, int size)
 {
     if (!m_Record)
         return m_RealDevice->LinkConstantBufferPair(leftNameId, rightNameId, sharedNameId, size);
-    Record(kGfxCmd_LinkConstantBufferPair, false, uint32_t(leftNameId), uint32_t(rightNameId), uint32_t(sharedNameId), uint64_t(size));
+    Record<kGfxCmd_LinkConstantBufferPair>(false, uint32_t(leftNameId), uint32_t(rightNameId), uint32_t(sharedNameId), uint64_t(size));
 }
 void GfxDeviceClient::SetStereoActiveEye(int eyeMask)
 {
@@ -284,19 +283,19 @@ void GfxDeviceClient::SetStereoActiveEye(int eyeMask)
     GfxDevice::SetStereoActiveEye(eyeMask);
     if (!m_Record)
         return m_RealDevice->SetStereoActiveEye(eyeMask);
-    Record(kGfxCmd_SetStereoActiveEye, false, uint32_t(eyeMask));
+    Record<kGfxCmd_SetStereoActiveEye>(false, uint32_t(eyeMask));
 }
 void GfxDeviceClient::SaveStereoMatrices()
 {
     if (!m_Record)
         return m_RealDevice->SaveStereoMatrices();
-    Record(kGfxCmd_SaveStereoMatrices, false);
+    Record<kGfxCmd_SaveStereoMatrices>(false);
 }
 void GfxDeviceClient::RestoreStereoMatrices()
 {
     if (!m_Record)
         return m_RealDevice->RestoreStereoMatrices();
-    Record(kGfxCmd_RestoreStereoMatrices, false);
+    Record<kGfxCmd_RestoreStereoMatrices>(false);
 }
 const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const { return GfxDevice::GetWorldViewMatrix(); }
 const Matrix4x4f& GfxDeviceClient::GetWorldMatrix() const { return GfxDevice::GetWorldMatrix(); }
@@ -315,14 +314,14 @@ void GfxDeviceClient::SetObjectFlipWinding(bool enable)
     m_ObjectFlipWinding = enable;
     if (!m_Record)
         return m_RealDevice->SetObjectFlipWinding(enable);
-    Record(kGfxCmd_SetObjectFlipWinding, false, enable);
+    Record<kGfxCmd_SetObjectFlipWinding>(false, enable);
 }
 void GfxDeviceClient::SetViewport(const RectInt& rect)
 {
     m_Viewport = rect;
     if (!m_Record)
         return m_RealDevice->SetViewport(rect);
-    Record(kGfxCmd_SetViewport, false, rect);
+    Record<kGfxCmd_SetViewport>(false, rect);
 }
 RectInt GfxDeviceClient::GetViewport() const { return m_Viewport; }
 RectInt GfxDeviceClient::GetEyeViewport(int eye) const { return GfxDevice::GetEyeViewport(eye); }
@@ -332,14 +331,14 @@ void GfxDeviceClient::SetScissorRect(const RectInt& rect)
     m_ScissorEnabled = 1;
     if (!m_Record)
         return m_RealDevice->SetScissorRect(rect);
-    Record(kGfxCmd_SetScissorRect, false, m_ScissorRect);
+    Record<kGfxCmd_SetScissorRect>(false, m_ScissorRect);
 }
 void GfxDeviceClient::DisableScissor()
 {
     m_ScissorEnabled = 0;
     if (!m_Record)
         return m_RealDevice->DisableScissor();
-    Record(kGfxCmd_DisableScissor, false);
+    Record<kGfxCmd_DisableScissor>(false);
 }
 bool GfxDeviceClient::IsScissorEnabled() const { return m_ScissorEnabled == 1; }
 RectInt GfxDeviceClient::GetScissorRect() const { return m_ScissorRect; }
@@ -351,9 +350,7 @@ void GfxDeviceClient::SetTextures(int shaderStage, int count, const GfxTextureBi
     if (!m_Record)
         return m_RealDevice->SetTextures(shaderStage, count, bindings);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_SetTextures);
-    writer.Write(uint32_t(shaderStage));
-    writer.Write(uint32_t(count));
+    writer.WriteCommand<kGfxCmd_SetTextures>(uint32_t(shaderStage), uint32_t(count));
     writer.WriteArray(bindings, static_cast<uint32_t>(count));
 }
 void GfxDeviceClient::SetSamplerBindings(int shaderStage, int count, const GfxSamplerBinding* bindings)
@@ -361,16 +358,14 @@ void GfxDeviceClient::SetSamplerBindings(int shaderStage, int count, const GfxSa
     if (!m_Record)
         return m_RealDevice->SetSamplerBindings(shaderStage, count, bindings);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_SetSamplerBindings);
-    writer.Write(uint32_t(shaderStage));
-    writer.Write(uint32_t(count));
+    writer.WriteCommand<kGfxCmd_SetSamplerBindings>(uint32_t(shaderStage), uint32_t(count));
     writer.WriteArray(bindings, static_cast<uint32_t>(count));
 }
 void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dimension, const GfxTextureSamplerSettings& settings)
 {
     if (!RecordsTextures())
         return m_RealDevice->SetTextureParams(texture, dimension, settings);
-    Record(kGfxCmd_SetTextureParams, true, texture, int32_t(dimension), settings);
+    Record<kGfxCmd_SetTextureParams>(true, texture, int32_t(dimension), settings);
 }
 // A copied sheet travels in its flat form: the caller may change or free it at once.
 void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
@@ -380,9 +375,8 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
     if (!m_Record)
         return m_RealDevice->SetShaderPropertiesCopied(properties);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_SetShaderPropertiesCopied);
     const size_t size = properties.GetFlatSize();
-    writer.Write(uint64_t(size));
+    writer.WriteCommand<kGfxCmd_SetShaderPropertiesCopied>(uint64_t(size));
     properties.WriteFlat(writer.ReserveSlot(static_cast<uint32_t>(size), 4));
 }
 // A shared sheet travels by address with one more reference, which the render thread drops.
@@ -398,7 +392,7 @@ void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& prope
         return SetShaderPropertiesCopied(properties);
     ShaderPropertySheet& shared = const_cast<ShaderPropertySheet&>(properties);
     shared.AddRef();
-    Record(kGfxCmd_SetShaderPropertiesShared, false, &shared);
+    Record<kGfxCmd_SetShaderPropertiesShared>(false, &shared);
 }
 void GfxDeviceClient::SetShadersMainThread(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties)
 {
@@ -429,7 +423,7 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderProgramSet& programs, 
     // Each present stage's values are packed here from the sheets as they are now; in a
     // display list the values the sheets did not answer are patched at every call.
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_SetShadersMainThread);
+    writer.WriteCommand<kGfxCmd_SetShadersMainThread>();
     writer.WriteArray(programs.programs, GfxShaderProgramSet::kStageCount);
     writer.WriteArray(programs.params, GfxShaderProgramSet::kStageCount);
     const PropertySheetGpuValues local(localProperties);
@@ -469,24 +463,22 @@ void GfxDeviceClient::DestroySubProgram(SubProgram* subProgram)
     m_CurrentContext->oneShot = true;
     if (!m_Record)
         return m_RealDevice->DestroySubProgram(subProgram);
-    Record(kGfxCmd_DestroySubProgram, true, subProgram);
+    Record<kGfxCmd_DestroySubProgram>(true, subProgram);
 }
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
 {
     m_CurrentContext->oneShot = true;
     if (!m_Threaded || IsRenderThread())
         return m_RealDevice->DestroyGpuProgram(program);
-    Record(kGfxCmd_DestroyGpuProgram, true, program);
+    Record<kGfxCmd_DestroyGpuProgram>(true, program);
 }
 void GfxDeviceClient::UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length)
 {
     if (!m_Record)
         return m_RealDevice->UpdateConstantBuffer(key, data, length);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UpdateConstantBuffer);
     const uint64_t size = data != nullptr ? length : 0;
-    writer.Write(uint64_t(key));
-    writer.Write(size);
+    writer.WriteCommand<kGfxCmd_UpdateConstantBuffer>(uint64_t(key), size);
     if (size > 0)
         writer.WriteBufferData(data, static_cast<uint32_t>(size), false);
     else
@@ -497,8 +489,7 @@ void GfxDeviceClient::SetConstantBuffers(int shaderStage, int count, const GfxCo
     if (!m_Record)
         return m_RealDevice->SetConstantBuffers(shaderStage, count, bindings);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_SetConstantBuffers);
-    writer.Write(uint64_t(count));
+    writer.WriteCommand<kGfxCmd_SetConstantBuffers>(uint64_t(count));
     writer.WriteArray(bindings, static_cast<uint32_t>(count));
     writer.Write(uint32_t(shaderStage));
 }
@@ -513,8 +504,7 @@ void GfxDeviceClient::SubmitConstantBufferData(const JobFence& fence, void* cons
     m_CurrentContext->oneShot = true;
     const uint32_t entries = count > 0 ? static_cast<uint32_t>(count) : 0;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_SubmitConstantBufferData);
-    writer.Write(fence);
+    writer.WriteCommand<kGfxCmd_SubmitConstantBufferData>(fence);
     writer.Write(uint64_t(entries));
     writer.WriteArray(blocks, entries);
     writer.WriteArray(keys, entries);
@@ -536,10 +526,7 @@ void GfxDeviceClient::InitializeBuffer(GfxBuffer* buffer, const void* data, uint
     if (!m_Record)
         return m_RealDevice->InitializeBuffer(buffer, data, flags);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_InitializeBuffer);
-    writer.Write(buffer);
-    writer.Write(data != nullptr);
-    writer.Write(flags);
+    writer.WriteCommand<kGfxCmd_InitializeBuffer>(buffer, data != nullptr, flags);
     if (data != nullptr)
         writer.WriteBufferData(data, static_cast<uint32_t>(buffer->GetBufferSize()), (flags & 1) != 0);
     else
@@ -553,9 +540,7 @@ void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t
     if (!m_Record)
         return m_RealDevice->UpdateBuffer(buffer, data, flags);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UpdateBuffer);
-    writer.Write(buffer);
-    writer.Write(flags);
+    writer.WriteCommand<kGfxCmd_UpdateBuffer>(buffer, flags, uint32_t(data != nullptr));
     WriteOptionalData(writer, data, buffer->GetBufferSize(), flags);
 }
 void GfxDeviceClient::UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int rangeCount, size_t spanStart, size_t spanEnd)
@@ -563,12 +548,7 @@ void GfxDeviceClient::UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange
     if (!m_Record)
         return m_RealDevice->UpdateBufferRanges(buffer, ranges, rangeCount, spanStart, spanEnd);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UpdateBufferRanges);
-    writer.Write(buffer);
-    writer.Write(uint32_t(0));
-    writer.Write(uint32_t(rangeCount));
-    writer.Write(uint64_t(spanStart));
-    writer.Write(uint64_t(spanEnd));
+    writer.WriteCommand<kGfxCmd_UpdateBufferRanges>(buffer, uint32_t(0), uint32_t(rangeCount), uint64_t(spanStart), uint64_t(spanEnd));
     if (rangeCount <= 0)
         return writer.Submit();
     // One block: (offset, size) per range, then every range's bytes in order.
@@ -614,10 +594,7 @@ void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
     if (bytesWritten > 0)
     {
         GfxCommandWriter writer = Writer();
-        writer.WriteCommand(kGfxCmd_EndBufferWrite);
-        writer.Write(buffer);
-        writer.Write(upload->offset);
-        writer.Write(uint64_t(bytesWritten));
+        writer.WriteCommand<kGfxCmd_EndBufferWrite>(buffer, upload->offset, uint64_t(bytesWritten));
         writer.WriteBufferData(upload->block, static_cast<uint32_t>(bytesWritten), false);
     }
     NUVRO_FREE(kMemGfxThread, upload->block);
@@ -636,14 +613,14 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
     }
     if (!m_Record)
         return m_RealDevice->DeleteBuffer(buffer);
-    Record(kGfxCmd_DeleteBuffer, true, buffer);
+    Record<kGfxCmd_DeleteBuffer>(true, buffer);
 }
 // Written like a draw of buffers without an index size; the streams and ranges are copied.
 void GfxDeviceClient::DrawBufferBatch(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
 {
     if (!m_Record)
         return m_RealDevice->DrawBufferBatch(indexBuffer, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
-    WriteBufferDraw(kGfxCmd_DrawBufferBatch, indexBuffer, 0, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    WriteBufferDraw<kGfxCmd_DrawBufferBatch>(indexBuffer, 0, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
 VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInfo& channels) { return m_RealDevice->GetVertexDeclaration(channels); }
 GfxBuffer* GfxDeviceClient::GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride) { return NUVRO_ON_REAL(GetScratchGfxBuffer(kind, vertexCount, outStride)); }
@@ -653,18 +630,14 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, co
 {
     if (!m_Threaded)
         return m_RealDevice->DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
-    WriteBufferDraw(kGfxCmd_DrawBuffers, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    WriteBufferDraw<kGfxCmd_DrawBuffers>(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
-void GfxDeviceClient::WriteBufferDraw(GfxCommand id, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
-    int rangeCount, VertexDeclaration* vertexDeclaration)
+template<GfxCommand Id>
+void GfxDeviceClient::WriteBufferDraw(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+    VertexDeclaration* vertexDeclaration)
 {
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(id);
-    writer.Write(indexBuffer);
-    writer.Write(indexSize);
-    writer.Write(uint32_t(streamCount));
-    writer.Write(uint32_t(rangeCount));
-    writer.Write(vertexDeclaration);
+    writer.WriteCommand<Id>(indexBuffer, indexSize, uint32_t(streamCount), uint32_t(rangeCount), vertexDeclaration);
     writer.WriteArray(vertexStreams, static_cast<uint32_t>(streamCount));
     writer.WriteArray(ranges, static_cast<uint32_t>(rangeCount));
     writer.Submit();
@@ -674,14 +647,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t index
     if (!m_Threaded)
         return m_RealDevice->DrawBuffersIndirect(indexBuffer, indexSize, vertexStreams, streamCount, topology, vertexDeclaration, argumentsBuffer, argumentsOffset);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_DrawBuffersIndirect);
-    writer.Write(indexBuffer);
-    writer.Write(uint32_t(streamCount));
-    writer.Write(vertexDeclaration);
-    writer.Write(indexSize);
-    writer.Write(int32_t(topology));
-    writer.Write(uint32_t(argumentsBuffer));
-    writer.Write(argumentsOffset);
+    writer.WriteCommand<kGfxCmd_DrawBuffersIndirect>(indexBuffer, uint32_t(streamCount), vertexDeclaration, indexSize, int32_t(topology), uint32_t(argumentsBuffer), argumentsOffset);
     writer.WriteArray(vertexStreams, static_cast<uint32_t>(streamCount));
     writer.Submit();
 }
@@ -700,11 +666,7 @@ GfxBuffer* GfxDeviceClient::ReserveDynamicBufferSpace(int bufferKind, uint32_t c
     // The caller draws from the chunk it gets, so the render thread answers in stream order.
     GfxBuffer* chunk = nullptr;
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_ReserveDynamicBufferSpace);
-    writer.Write(uint32_t(bufferKind));
-    writer.Write(uint64_t(count));
-    writer.Write(uint64_t(stride));
-    writer.Write(&chunk);
+    writer.WriteCommand<kGfxCmd_ReserveDynamicBufferSpace>(uint32_t(bufferKind), uint64_t(count), uint64_t(stride), &chunk);
     writer.Submit();
     m_Worker->WaitForCompletion();
     return chunk;
@@ -714,11 +676,8 @@ void GfxDeviceClient::DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const
     if (!WorkerOwnsDevice())
         return m_RealDevice->DrawBuffersAfterGeometryJobs(fence, args, ranges, rangeCount);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_DrawBuffersAfterGeometryJobs);
-    writer.Write(uint32_t(fence));
-    writer.Write(args);
     const uint32_t count = rangeCount > 0 ? static_cast<uint32_t>(rangeCount) : 0;
-    writer.Write(uint64_t(count));
+    writer.WriteCommand<kGfxCmd_DrawBuffersAfterGeometryJobs>(uint32_t(fence), args, uint64_t(count));
     writer.WriteArray(ranges, count);
     writer.Submit();
 }
@@ -728,9 +687,7 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunction function, const G
         return m_RealDevice->ScheduleGeometryJobs(function, instructions, count);
     m_CurrentContext->oneShot = true;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_ScheduleGeometryJobs);
-    writer.Write(function);
-    writer.Write(count);
+    writer.WriteCommand<kGfxCmd_ScheduleGeometryJobs>(function, count);
     writer.WriteArray(instructions, count);
     writer.Submit();
 }
@@ -743,16 +700,7 @@ void GfxDeviceClient::ScheduleDynamicGeometryJobs(GeometryJobFence fence, Geomet
         return m_RealDevice->ScheduleDynamicGeometryJobs(fence, function, completion, combine, userData, records, count, vertexChunk, indexChunk);
     m_CurrentContext->oneShot = true;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_ScheduleDynamicGeometryJobs);
-    writer.Write(uint32_t(fence));
-    writer.Write(function);
-    writer.Write(completion);
-    writer.Write(combine);
-    writer.Write(userData);
-    writer.Write(records);
-    writer.Write(count);
-    writer.Write(vertexChunk);
-    writer.Write(indexChunk);
+    writer.WriteCommand<kGfxCmd_ScheduleDynamicGeometryJobs>(uint32_t(fence), function, completion, combine, userData, records, count, vertexChunk, indexChunk);
     writer.Submit();
 }
 void GfxDeviceClient::WaitOnGeometryJobFence(GeometryJobFence& fence)
@@ -762,7 +710,7 @@ void GfxDeviceClient::WaitOnGeometryJobFence(GeometryJobFence& fence)
     if (fence == kNoGeometryJobFence)
         return;
     // The render thread waits in stream order; a second wait on the variable is a no-op.
-    Record(kGfxCmd_WaitOnGeometryJobFence, false, uint32_t(fence));
+    Record<kGfxCmd_WaitOnGeometryJobFence>(false, uint32_t(fence));
     fence = kNoGeometryJobFence;
 }
 void GfxDeviceClient::WaitOnPendingJobFences() { NUVRO_ON_REAL(WaitOnPendingJobFences()); }
@@ -770,7 +718,7 @@ void GfxDeviceClient::WaitOnAllGeometryJobFences(uint32_t fenceCount)
 {
     if (!WorkerOwnsDevice())
         return m_RealDevice->WaitOnAllGeometryJobFences(fenceCount);
-    Record(kGfxCmd_WaitOnAllGeometryJobFences, true, fenceCount);
+    Record<kGfxCmd_WaitOnAllGeometryJobFences>(true, fenceCount);
 }
 // A threaded client answers that the batch was written: the render thread opens it, and
 // when it cannot have a chunk there the meshes and the end do nothing.
@@ -778,26 +726,26 @@ bool GfxDeviceClient::BeginDynamicBatch(const GfxDynamicBatchSetup& setup)
 {
     if (!WorkerOwnsDevice())
         return m_RealDevice->BeginDynamicBatch(setup);
-    Record(kGfxCmd_BeginDynamicBatch, false, setup);
+    Record<kGfxCmd_BeginDynamicBatch>(false, setup);
     return true;
 }
 void GfxDeviceClient::AddDynamicBatchMesh(const GfxDynamicBatchMesh& mesh)
 {
     if (!WorkerOwnsDevice())
         return m_RealDevice->AddDynamicBatchMesh(mesh);
-    Record(kGfxCmd_AddDynamicBatchMesh, true, mesh);
+    Record<kGfxCmd_AddDynamicBatchMesh>(true, mesh);
 }
 void GfxDeviceClient::EndDynamicBatch(int transformType)
 {
     if (!WorkerOwnsDevice())
         return m_RealDevice->EndDynamicBatch(transformType);
-    Record(kGfxCmd_EndDynamicBatch, true, int32_t(transformType));
+    Record<kGfxCmd_EndDynamicBatch>(true, int32_t(transformType));
 }
 void GfxDeviceClient::CountSetPassCall()
 {
     if (!WorkerOwnsDevice())
         return m_RealDevice->CountSetPassCall();
-    Record(kGfxCmd_CountSetPassCall, false);
+    Record<kGfxCmd_CountSetPassCall>(false);
 }
 // The caller's reference stays counted until the render thread has run every earlier
 // command that may still read the data.
@@ -806,21 +754,21 @@ void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
     if (!WorkerOwnsDevice())
         return m_RealDevice->ReleaseSharedMeshData(data);
     m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_ReleaseSharedMeshData, false, data);
+    Record<kGfxCmd_ReleaseSharedMeshData>(false, data);
 }
 void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
 {
     if (!WorkerOwnsDevice())
         return m_RealDevice->ReleaseSharedTextureData(data);
     m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_ReleaseSharedTextureData, false, data);
+    Record<kGfxCmd_ReleaseSharedTextureData>(false, data);
 }
 void GfxDeviceClient::ReleaseAsyncCommandArg(void* argument)
 {
     if (!WorkerOwnsDevice())
         return m_RealDevice->ReleaseAsyncCommandArg(argument);
     m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_ReleaseAsyncCommandArg, false, argument);
+    Record<kGfxCmd_ReleaseAsyncCommandArg>(false, argument);
 }
 GPUSkinPoseBuffer* GfxDeviceClient::AllocGPUSkinPoseBuffer() { return NUVRO_ON_REAL(AllocGPUSkinPoseBuffer()); }
 void GfxDeviceClient::InitGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
@@ -828,7 +776,7 @@ void GfxDeviceClient::InitGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
     if (!WorkerOwnsDevice())
         return m_RealDevice->InitGPUSkinPoseBuffer(buffer);
     m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_InitGPUSkinPoseBuffer, true, buffer);
+    Record<kGfxCmd_InitGPUSkinPoseBuffer>(true, buffer);
 }
 // The pose buffer is the caller's at once, so the real device makes it while it holds still.
 GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer() { return NUVRO_ON_REAL(CreateGPUSkinPoseBuffer()); }
@@ -837,7 +785,7 @@ void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
     if (!WorkerOwnsDevice())
         return m_RealDevice->DeleteGPUSkinPoseBuffer(buffer);
     m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_DeleteGPUSkinPoseBuffer, true, buffer);
+    Record<kGfxCmd_DeleteGPUSkinPoseBuffer>(true, buffer);
 }
 // The matrices are the caller's: they travel copied.
 void GfxDeviceClient::UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int boneCount)
@@ -846,9 +794,7 @@ void GfxDeviceClient::UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const M
         return m_RealDevice->UpdateGPUSkinPoseBuffer(buffer, poses, boneCount);
     const uint32_t count = poses != nullptr && boneCount > 0 ? static_cast<uint32_t>(boneCount) : 0;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UpdateGPUSkinPoseBuffer);
-    writer.Write(buffer);
-    writer.Write(count);
+    writer.WriteCommand<kGfxCmd_UpdateGPUSkinPoseBuffer>(buffer, count);
     writer.WriteArray(poses, count);
     writer.Submit();
 }
@@ -859,10 +805,7 @@ void GfxDeviceClient::SkinOnGPU(const GPUSkinningInfo& info, bool lastThisFrame)
         return m_RealDevice->SkinOnGPU(info, lastThisFrame);
     const uint32_t streamCount = info.streams != nullptr && info.streamCount > 0 ? static_cast<uint32_t>(info.streamCount) : 0;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_SkinOnGPU);
-    writer.Write(info);
-    writer.Write(lastThisFrame);
-    writer.Write(streamCount);
+    writer.WriteCommand<kGfxCmd_SkinOnGPU>(info, lastThisFrame, streamCount);
     writer.WriteArray(info.streams, streamCount);
     writer.Write(info.layout != nullptr);
     if (info.layout != nullptr)
@@ -876,7 +819,7 @@ void GfxDeviceClient::UpdateComputeSkinPoseBuffer(GPUSkinPoseBuffer* buffer, Ski
     if (!WorkerOwnsDevice())
         return m_RealDevice->UpdateComputeSkinPoseBuffer(buffer, jobData);
     m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_UpdateComputeSkinPoseBuffer, true, buffer, jobData);
+    Record<kGfxCmd_UpdateComputeSkinPoseBuffer>(true, buffer, jobData);
 }
 
 // --- Render surfaces and targets -------------------------------------------------------
@@ -992,13 +935,13 @@ void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurf
 {
     if (!m_Record)
         return m_RealDevice->ResolveColorSurface(RenderSurfaceHandle(RealSurfaceOf(source.object)), RenderSurfaceHandle(RealSurfaceOf(destination.object)));
-    Record(kGfxCmd_ResolveColorSurface, true, source.object, destination.object);
+    Record<kGfxCmd_ResolveColorSurface>(true, source.object, destination.object);
 }
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
     if (!m_Record)
         return m_RealDevice->ResolveDepthIntoTexture(RenderSurfaceHandle(RealSurfaceOf(source.object)), RenderSurfaceHandle(RealSurfaceOf(destination.object)));
-    Record(kGfxCmd_ResolveDepthIntoTexture, true, source.object, destination.object);
+    Record<kGfxCmd_ResolveDepthIntoTexture>(true, source.object, destination.object);
 }
 void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& handle)
 {
@@ -1015,7 +958,7 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& handle)
         RenderSurfaceHandle real(RealSurfaceOf(handle.object));
         return m_RealDevice->DiscardContents(real);
     }
-    Record(kGfxCmd_DiscardContents, true, handle.object);
+    Record<kGfxCmd_DiscardContents>(true, handle.object);
 }
 void GfxDeviceClient::MarkActiveTargetsClean()
 {
@@ -1121,11 +1064,7 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, R
     else
     {
         GfxCommandWriter writer = MainWriter();
-        writer.WriteCommand(kGfxCmd_SetBackBufferColorDepthSurface);
-        writer.Write(color);
-        writer.Write(depth);
-        writer.Write(static_cast<RenderSurfaceBase*>(m_BackBufferColorProxy));
-        writer.Write(static_cast<RenderSurfaceBase*>(m_BackBufferDepthProxy));
+        writer.WriteCommand<kGfxCmd_SetBackBufferColorDepthSurface>(color, depth, static_cast<RenderSurfaceBase*>(m_BackBufferColorProxy), static_cast<RenderSurfaceBase*>(m_BackBufferDepthProxy));
         writer.Submit();
         if (learnRecords)
         {
@@ -1166,7 +1105,7 @@ void GfxDeviceClient::SetCurrentFrameData(const GfxFrameParameters* parameters)
     m_CurrentFrameData = parameters;
     if (!m_Record)
         return m_RealDevice->SetCurrentFrameData(parameters);
-    Record(kGfxCmd_SetCurrentFrameData, false, parameters);
+    Record<kGfxCmd_SetCurrentFrameData>(false, parameters);
 }
 size_t GfxDeviceClient::GetRenderSurfaceRecordSize(bool) const { return sizeof(ClientDeviceRenderSurface); }
 RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool colorSurface)
@@ -1177,9 +1116,7 @@ RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool colorSurface)
     else
     {
         GfxCommandWriter writer = MainWriter();
-        writer.WriteCommand(kGfxCmd_AllocRenderSurface);
-        writer.Write(proxy);
-        writer.Write(colorSurface);
+        writer.WriteCommand<kGfxCmd_AllocRenderSurface>(static_cast<RenderSurfaceBase*>(proxy), colorSurface);
         writer.Submit();
     }
     return proxy;
@@ -1202,8 +1139,7 @@ void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
     // The render thread frees the proxy after the real surface, so commands written before
     // may still name it.
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_DeallocRenderSurface);
-    writer.Write(static_cast<RenderSurfaceBase*>(proxy));
+    writer.WriteCommand<kGfxCmd_DeallocRenderSurface>(static_cast<RenderSurfaceBase*>(proxy));
     writer.Submit();
 }
 // The creation waits for the render thread and answers the real device's result, so a
@@ -1227,10 +1163,10 @@ bool GfxDeviceClient::CreateSurfacePlatform(RenderSurfaceBase* surface, Format f
     }
     uint8_t result = 0;
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(color ? kGfxCmd_CreateColorSurfacePlatform : kGfxCmd_CreateDepthSurfacePlatform);
-    writer.Write(uint32_t(format));
-    writer.Write(static_cast<RenderSurfaceBase*>(proxy));
-    writer.Write(&result);
+    if (color)
+        writer.WriteCommand<kGfxCmd_CreateColorSurfacePlatform>(uint32_t(format), static_cast<RenderSurfaceBase*>(proxy), &result);
+    else
+        writer.WriteCommand<kGfxCmd_CreateDepthSurfacePlatform>(uint32_t(format), static_cast<RenderSurfaceBase*>(proxy), &result);
     writer.Submit();
     m_Worker->WaitForCompletion();
     return result != 0;
@@ -1241,31 +1177,31 @@ void GfxDeviceClient::SetColorSurfaceOption(RenderSurfaceBase* surface, int opti
 {
     if (!m_Record)
         return m_RealDevice->SetColorSurfaceOption(RealSurfaceOf(surface), option, value);
-    Record(kGfxCmd_SetColorSurfaceOption, false, surface, int32_t(option), int32_t(value));
+    Record<kGfxCmd_SetColorSurfaceOption>(false, surface, int32_t(option), int32_t(value));
 }
 void GfxDeviceClient::SetDepthSurfaceOption(RenderSurfaceBase* surface, int option, int value)
 {
     if (!m_Record)
         return m_RealDevice->SetDepthSurfaceOption(RealSurfaceOf(surface), option, value);
-    Record(kGfxCmd_SetDepthSurfaceOption, false, surface, int32_t(option), int32_t(value));
+    Record<kGfxCmd_SetDepthSurfaceOption>(false, surface, int32_t(option), int32_t(value));
 }
 void GfxDeviceClient::SetColorSurfaceClearParams(RenderSurfaceBase* surface, const ColorRGBAf& color)
 {
     if (!m_Record)
         return m_RealDevice->SetColorSurfaceClearParams(RealSurfaceOf(surface), color);
-    Record(kGfxCmd_SetColorSurfaceClearParams, false, surface, color.r, color.g, color.b, color.a);
+    Record<kGfxCmd_SetColorSurfaceClearParams>(false, surface, color.r, color.g, color.b, color.a);
 }
 void GfxDeviceClient::SetDepthSurfaceClearParams(RenderSurfaceBase* surface, float depth, uint32_t stencil)
 {
     if (!m_Record)
         return m_RealDevice->SetDepthSurfaceClearParams(RealSurfaceOf(surface), depth, stencil);
-    Record(kGfxCmd_SetDepthSurfaceClearParams, false, surface, depth, stencil);
+    Record<kGfxCmd_SetDepthSurfaceClearParams>(false, surface, depth, stencil);
 }
 void GfxDeviceClient::ScaleRenderSurface(RenderSurfaceBase* surface, float widthScale, float heightScale)
 {
     if (!m_Record)
         return m_RealDevice->ScaleRenderSurface(RealSurfaceOf(surface), widthScale, heightScale);
-    Record(kGfxCmd_ScaleRenderSurface, false, surface, widthScale, heightScale);
+    Record<kGfxCmd_ScaleRenderSurface>(false, surface, widthScale, heightScale);
 }
 void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
@@ -1274,8 +1210,7 @@ void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     if (!SurfaceLifetimeRecorded())
         return m_RealDevice->DestroyRenderSurfacePlatform(RealSurfaceOf(surface));
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_DestroyRenderSurfacePlatform);
-    writer.Write(surface);
+    writer.WriteCommand<kGfxCmd_DestroyRenderSurfacePlatform>(surface);
     writer.Submit();
 }
 void GfxDeviceClient::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
@@ -1290,9 +1225,7 @@ void GfxDeviceClient::CopyRenderSurfaceRecord(RenderSurfaceBase* destination, co
     if (!SurfaceLifetimeRecorded())
         return m_RealDevice->CopyRenderSurfaceRecord(target->Real(), RealSurfaceOf(from));
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_CopyRenderSurfaceRecord);
-    writer.Write(destination);
-    writer.Write(from);
+    writer.WriteCommand<kGfxCmd_CopyRenderSurfaceRecord>(destination, from);
     writer.Submit();
 }
 void GfxDeviceClient::AttachSurfaceToTextureID(RenderSurfaceBase* surface, TextureID previousTexture)
@@ -1308,10 +1241,7 @@ void GfxDeviceClient::AttachSurfaceToTextureID(RenderSurfaceBase* surface, Textu
     RenderSurfaceBase header;
     CopySurfaceHeaderKeepingTarget(header, *surface);
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_AttachSurfaceToTextureID);
-    writer.Write(surface);
-    writer.Write(previousTexture);
-    writer.Write(header);
+    writer.WriteCommand<kGfxCmd_AttachSurfaceToTextureID>(surface, previousTexture, header);
     writer.Submit();
 }
 bool GfxDeviceClient::IsRenderTextureSizeSupported(int width, int height) const { return m_RealDevice->IsRenderTextureSizeSupported(width, height); }
@@ -1322,7 +1252,7 @@ void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags
         surface->flags = (surface->flags & ~mask) | (flags & mask);
     if (!m_Record)
         return m_RealDevice->SetSurfaceFlags(RealSurfaceOf(surface), flags, mask);
-    Record(kGfxCmd_SetSurfaceFlags, false, surface, flags, mask);
+    Record<kGfxCmd_SetSurfaceFlags>(false, surface, flags, mask);
 }
 TextureID GfxDeviceClient::CreateTextureID() { return m_RealDevice->CreateTextureID(); }
 TextureID GfxDeviceClient::EnsureSurfaceTextureID(RenderSurfaceBase* surface) { return m_RealDevice->EnsureSurfaceTextureID(surface); }
@@ -1337,7 +1267,7 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
         ErrorString("Dimensions of color surface does not match dimensions of depth surface");
     if (!m_Record)
         return ApplyRenderTargets(*m_RealDevice, TranslateRenderTargets(*m_RealDevice, setup));
-    Record(kGfxCmd_SetRenderTargets, true, setup);
+    Record<kGfxCmd_SetRenderTargets>(true, setup);
 }
 
 // --- Textures --------------------------------------------------------------------------
@@ -1349,13 +1279,13 @@ void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTe
 {
     if (!m_Record)
         return m_RealDevice->RegisterNativeTexture(texture, nativeTexture, dimension);
-    Record(kGfxCmd_RegisterNativeTexture, true, texture, int64_t(nativeTexture), int32_t(dimension));
+    Record<kGfxCmd_RegisterNativeTexture>(true, texture, int64_t(nativeTexture), int32_t(dimension));
 }
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 {
     if (!m_Record)
         return m_RealDevice->UnregisterNativeTexture(texture);
-    Record(kGfxCmd_UnregisterNativeTexture, true, texture);
+    Record<kGfxCmd_UnregisterNativeTexture>(true, texture);
 }
 void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height, GraphicsFormat format)
 {
@@ -1363,15 +1293,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
         return m_RealDevice->UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format);
     m_CurrentContext->oneShot = true;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UploadTextureSubData2D);
-    writer.Write(texture);
-    writer.Write(uint32_t(dataSize));
-    writer.Write(int32_t(mipLevel));
-    writer.Write(int32_t(x));
-    writer.Write(int32_t(y));
-    writer.Write(int32_t(width));
-    writer.Write(int32_t(height));
-    writer.Write(int32_t(format));
+    writer.WriteCommand<kGfxCmd_UploadTextureSubData2D>(texture, uint32_t(dataSize), int32_t(mipLevel), int32_t(x), int32_t(y), int32_t(width), int32_t(height), int32_t(format));
     writer.WriteBufferData(data, static_cast<uint32_t>(dataSize), false);
 }
 void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize, int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
@@ -1380,15 +1302,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
         return m_RealDevice->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags);
     m_CurrentContext->oneShot = true;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UploadTexture2D);
-    writer.Write(texture);
-    writer.Write(uint32_t(dataSize));
-    writer.Write(int32_t(dimension));
-    writer.Write(int32_t(width));
-    writer.Write(int32_t(height));
-    writer.Write(int32_t(format));
-    writer.Write(int32_t(mipCount));
-    writer.Write(uploadFlags);
+    writer.WriteCommand<kGfxCmd_UploadTexture2D>(texture, uint32_t(dataSize), int32_t(dimension), int32_t(width), int32_t(height), int32_t(format), int32_t(mipCount), uploadFlags, uint32_t(data != nullptr));
     WriteOptionalData(writer, data, dataSize, uploadFlags);
 }
 void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t faceDataSize, int size, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
@@ -1397,13 +1311,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
         return m_RealDevice->UploadTextureCube(texture, data, faceDataSize, size, format, mipCount, uploadFlags);
     m_CurrentContext->oneShot = true;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UploadTextureCube);
-    writer.Write(texture);
-    writer.Write(uint32_t(faceDataSize));
-    writer.Write(int32_t(size));
-    writer.Write(int32_t(format));
-    writer.Write(int32_t(mipCount));
-    writer.Write(uploadFlags);
+    writer.WriteCommand<kGfxCmd_UploadTextureCube>(texture, uint32_t(faceDataSize), int32_t(size), int32_t(format), int32_t(mipCount), uploadFlags, uint32_t(data != nullptr));
     // The six faces lie one after another.
     WriteOptionalData(writer, data, faceDataSize * 6, uploadFlags);
 }
@@ -1413,15 +1321,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
         return m_RealDevice->UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags);
     m_CurrentContext->oneShot = true;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UploadTexture3D);
-    writer.Write(texture);
-    writer.Write(uint32_t(dataSize));
-    writer.Write(int32_t(width));
-    writer.Write(int32_t(height));
-    writer.Write(int32_t(depth));
-    writer.Write(int32_t(format));
-    writer.Write(int32_t(mipCount));
-    writer.Write(uploadFlags);
+    writer.WriteCommand<kGfxCmd_UploadTexture3D>(texture, uint32_t(dataSize), int32_t(width), int32_t(height), int32_t(depth), int32_t(format), int32_t(mipCount), uploadFlags, uint32_t(data != nullptr));
     WriteOptionalData(writer, data, dataSize, uploadFlags);
 }
 void GfxDeviceClient::DeleteTexture(TextureID texture)
@@ -1429,7 +1329,7 @@ void GfxDeviceClient::DeleteTexture(TextureID texture)
     WaitOnPendingJobFences();
     if (!m_Record)
         return m_RealDevice->DeleteTexture(texture);
-    Record(kGfxCmd_DeleteTexture, true, texture);
+    Record<kGfxCmd_DeleteTexture>(true, texture);
 }
 void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
 {
@@ -1437,15 +1337,7 @@ void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* dat
         return m_RealDevice->UploadTexture2DArray(texture, data, elementSize, width, height, depth, format, mipCount, uploadFlags);
     m_CurrentContext->oneShot = true;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UploadTexture2DArray);
-    writer.Write(texture);
-    writer.Write(uint64_t(elementSize));
-    writer.Write(int32_t(width));
-    writer.Write(int32_t(height));
-    writer.Write(int32_t(depth));
-    writer.Write(int32_t(format));
-    writer.Write(int32_t(mipCount));
-    writer.Write(uploadFlags);
+    writer.WriteCommand<kGfxCmd_UploadTexture2DArray>(texture, uint64_t(elementSize), int32_t(width), int32_t(height), int32_t(depth), int32_t(format), int32_t(mipCount), uploadFlags, uint32_t(data != nullptr));
     WriteOptionalData(writer, data, elementSize * static_cast<size_t>(depth > 0 ? depth : 0), uploadFlags);
 }
 void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int cubeCount, GraphicsFormat format, int mipCount, uint32_t uploadFlags)
@@ -1454,42 +1346,35 @@ void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* d
         return m_RealDevice->UploadTextureCubeArray(texture, data, elementSize, size, cubeCount, format, mipCount, uploadFlags);
     m_CurrentContext->oneShot = true;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UploadTextureCubeArray);
-    writer.Write(texture);
-    writer.Write(uint64_t(elementSize));
-    writer.Write(int32_t(size));
-    writer.Write(int32_t(cubeCount));
-    writer.Write(int32_t(format));
-    writer.Write(int32_t(mipCount));
-    writer.Write(uploadFlags);
+    writer.WriteCommand<kGfxCmd_UploadTextureCubeArray>(texture, uint64_t(elementSize), int32_t(size), int32_t(cubeCount), int32_t(format), int32_t(mipCount), uploadFlags, uint32_t(data != nullptr));
     WriteOptionalData(writer, data, elementSize * static_cast<size_t>(cubeCount > 0 ? cubeCount : 0) * 6, uploadFlags);
 }
 void GfxDeviceClient::GenerateMips(TextureID texture)
 {
     if (!m_Record)
         return m_RealDevice->GenerateMips(texture);
-    Record(kGfxCmd_GenerateMips, true, texture);
+    Record<kGfxCmd_GenerateMips>(true, texture);
 }
 void GfxDeviceClient::CopyTexture(TextureID source, TextureID destination)
 {
     if (!RecordsTextures())
         return m_RealDevice->CopyTexture(source, destination);
     m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_CopyTexture, true, source, destination);
+    Record<kGfxCmd_CopyTexture>(true, source, destination);
 }
 void GfxDeviceClient::CopyTextureElement(TextureID source, int sourceElement, int sourceMip, int sourceExtra, TextureID destination, int destinationElement, int destinationMip, int destinationExtra)
 {
     if (!RecordsTextures())
         return m_RealDevice->CopyTextureElement(source, sourceElement, sourceMip, sourceExtra, destination, destinationElement, destinationMip, destinationExtra);
     m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_CopyTextureElement, true, source, int32_t(sourceElement), int32_t(sourceMip), int32_t(sourceExtra), destination, int32_t(destinationElement), int32_t(destinationMip), int32_t(destinationExtra));
+    Record<kGfxCmd_CopyTextureElement>(true, source, int32_t(sourceElement), int32_t(sourceMip), int32_t(sourceExtra), destination, int32_t(destinationElement), int32_t(destinationMip), int32_t(destinationExtra));
 }
 void GfxDeviceClient::CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceExtra, int x, int y, int width, int height, TextureID destination, int destinationElement, int destinationMip, int destinationExtra, int destinationX, int destinationY)
 {
     if (!RecordsTextures())
         return m_RealDevice->CopyTextureRegion(source, sourceElement, sourceMip, sourceExtra, x, y, width, height, destination, destinationElement, destinationMip, destinationExtra, destinationX, destinationY);
     m_CurrentContext->oneShot = true;
-    Record(kGfxCmd_CopyTextureRegion, true, source, int32_t(sourceElement), int32_t(sourceMip), int32_t(sourceExtra), int32_t(x), int32_t(y), int32_t(width), int32_t(height),
+    Record<kGfxCmd_CopyTextureRegion>(true, source, int32_t(sourceElement), int32_t(sourceMip), int32_t(sourceExtra), int32_t(x), int32_t(y), int32_t(width), int32_t(height),
         destination, int32_t(destinationElement), int32_t(destinationMip), int32_t(destinationExtra), int32_t(destinationX), int32_t(destinationY));
 }
 // The caller needs the tile size at once: the render thread answers through the live ring.
@@ -1499,13 +1384,7 @@ SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int wi
         return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount);
     SparseTextureInfo info;
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_CreateSparseTexture);
-    writer.Write(texture);
-    writer.Write(int32_t(width));
-    writer.Write(int32_t(height));
-    writer.Write(int32_t(format));
-    writer.Write(int32_t(mipCount));
-    writer.Write(&info);
+    writer.WriteCommand<kGfxCmd_CreateSparseTexture>(texture, int32_t(width), int32_t(height), int32_t(format), int32_t(mipCount), &info);
     writer.Submit();
     m_Worker->WaitForCompletion();
     return info;
@@ -1517,13 +1396,7 @@ void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int 
     m_CurrentContext->oneShot = true;
     const uint32_t size = data != nullptr ? static_cast<uint32_t>(dataSize) : 0;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UploadSparseTextureTile);
-    writer.Write(texture);
-    writer.Write(int32_t(tileX));
-    writer.Write(int32_t(tileY));
-    writer.Write(int32_t(mip));
-    writer.Write(size);
-    writer.Write(int32_t(dataPitch));
+    writer.WriteCommand<kGfxCmd_UploadSparseTextureTile>(texture, int32_t(tileX), int32_t(tileY), int32_t(mip), size, int32_t(dataPitch));
     if (size > 0)
         writer.WriteBufferData(data, size, false);
     else
@@ -1537,7 +1410,7 @@ void GfxDeviceClient::SubmitPendingCommands()
 {
     if (!m_Record)
         return m_RealDevice->SubmitPendingCommands();
-    Record(kGfxCmd_SubmitPendingCommands, true);
+    Record<kGfxCmd_SubmitPendingCommands>(true);
 }
 void GfxDeviceClient::WritePresentWait()
 {
@@ -1560,7 +1433,7 @@ void GfxDeviceClient::BeginFrame()
     }
     if (m_Threaded)
         WritePresentWait();
-    Record(kGfxCmd_BeginFrame, false);
+    Record<kGfxCmd_BeginFrame>(false);
     m_DeviceFeatureFlags = m_RealDevice->GetDeviceFeatureFlags();
 }
 void GfxDeviceClient::EndFrame()
@@ -1571,7 +1444,7 @@ void GfxDeviceClient::EndFrame()
     m_StateChanged = true;
     if (!m_Record)
         return m_RealDevice->EndFrame();
-    Record(kGfxCmd_EndFrame, false);
+    Record<kGfxCmd_EndFrame>(false);
 }
 void GfxDeviceClient::InvokeDeviceCallback(GfxDeviceCallback callback)
 {
@@ -1580,7 +1453,7 @@ void GfxDeviceClient::InvokeDeviceCallback(GfxDeviceCallback callback)
     if (!m_Record)
         return callback(*this, 1);
     callback(*this, 0);
-    Record(kGfxCmd_InvokeDeviceCallback, true, callback);
+    Record<kGfxCmd_InvokeDeviceCallback>(true, callback);
 }
 void GfxDeviceClient::PresentFrame() { RequestPresent(-1); }
 void GfxDeviceClient::RequestPresent(int presentArgument)
@@ -1597,7 +1470,7 @@ void GfxDeviceClient::RequestPresent(int presentArgument)
     if (m_Threaded)
         m_PresentPending = true;
     ++m_PresentedFrames;
-    Record(kGfxCmd_RequestPresent, true, wait, int32_t(presentArgument), m_PresentedFrames);
+    Record<kGfxCmd_RequestPresent>(true, wait, int32_t(presentArgument), m_PresentedFrames);
 }
 bool GfxDeviceClient::IsValidState() { return m_RealDevice == nullptr || NUVRO_ON_REAL(IsValidState()); }
 bool GfxDeviceClient::HandleInvalidState()
@@ -1619,15 +1492,15 @@ void GfxDeviceClient::Flush()
 {
     if (!m_Record)
         return m_RealDevice->Flush();
-    Record(kGfxCmd_Flush, true);
+    Record<kGfxCmd_Flush>(true);
 }
 void GfxDeviceClient::Finish()
 {
     if (!m_Record)
         return m_RealDevice->Finish();
     if (IsRecordingDisplayList())
-        return Record(kGfxCmd_Finish, false);
-    RecordSynchronous(kGfxCmd_Finish);
+        return Record<kGfxCmd_Finish>(false);
+    RecordSynchronous<kGfxCmd_Finish>();
 }
 
 // --- Immediate mode, readback, statistics ----------------------------------------------
@@ -1636,57 +1509,54 @@ void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
 {
     if (!m_Record)
         return m_RealDevice->ImmediateVertex(x, y, z);
-    Record(kGfxCmd_ImmediateVertex, true, x, y, z);
+    Record<kGfxCmd_ImmediateVertex>(true, x, y, z);
 }
 void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
 {
     if (!m_Record)
         return m_RealDevice->ImmediateNormal(x, y, z);
-    Record(kGfxCmd_ImmediateNormal, false, x, y, z);
+    Record<kGfxCmd_ImmediateNormal>(false, x, y, z);
 }
 void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
 {
     if (!m_Record)
         return m_RealDevice->ImmediateColor(r, g, b, a);
-    Record(kGfxCmd_ImmediateColor, false, r, g, b, a);
+    Record<kGfxCmd_ImmediateColor>(false, r, g, b, a);
 }
 void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
 {
     if (!m_Record)
         return m_RealDevice->ImmediateTexCoordAll(x, y, z);
-    Record(kGfxCmd_ImmediateTexCoordAll, false, x, y, z);
+    Record<kGfxCmd_ImmediateTexCoordAll>(false, x, y, z);
 }
 void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
 {
     if (!m_Record)
         return m_RealDevice->ImmediateTexCoord(unit, x, y, z);
-    Record(kGfxCmd_ImmediateTexCoord, false, int32_t(unit), x, y, z);
+    Record<kGfxCmd_ImmediateTexCoord>(false, int32_t(unit), x, y, z);
 }
 void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, int secondArgument)
 {
     if (!m_Record)
         return m_RealDevice->ImmediateBegin(type, secondArgument);
-    Record(kGfxCmd_ImmediateBegin, true, int32_t(type), int32_t(secondArgument));
+    Record<kGfxCmd_ImmediateBegin>(true, int32_t(type), int32_t(secondArgument));
 }
 void GfxDeviceClient::ImmediateEnd()
 {
     BeforeDrawCall();
     if (!m_Record)
         return m_RealDevice->ImmediateEnd();
-    Record(kGfxCmd_ImmediateEnd, true);
+    Record<kGfxCmd_ImmediateEnd>(true);
 }
 // Readbacks wait for the render thread, which writes the result byte in the caller's
 // frame; a display list being recorded never runs before the wait would end, so then the
 // read runs here with the device borrowed.
-bool GfxDeviceClient::ReadbackSynchronous(GfxCommand id, ImageReference& image, const int32_t (&values)[6])
+template<GfxCommand Id>
+bool GfxDeviceClient::ReadbackSynchronous(ImageReference& image, const int32_t (&values)[6])
 {
     uint8_t result = 0;
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(id);
-    writer.Write(&image);
-    for (int32_t value : values)
-        writer.Write(value);
-    writer.Write(&result);
+    writer.WriteCommand<Id>(&image, values[0], values[1], values[2], values[3], values[4], values[5], &result);
     writer.Submit();
     m_Worker->WaitForCompletion();
     return result != 0;
@@ -1697,7 +1567,7 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom,
         return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destinationX, destinationY);
     if (IsRecordingDisplayList())
         return NUVRO_ON_REAL(ReadbackImage(image, left, bottom, width, height, destinationX, destinationY));
-    return ReadbackSynchronous(kGfxCmd_ReadbackImage, image, {left, bottom, width, height, destinationX, destinationY});
+    return ReadbackSynchronous<kGfxCmd_ReadbackImage>(image, {left, bottom, width, height, destinationX, destinationY});
 }
 bool GfxDeviceClient::ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height)
 {
@@ -1705,13 +1575,13 @@ bool GfxDeviceClient::ReadPixelsIntoImage(ImageReference& image, int left, int b
         return m_RealDevice->ReadPixelsIntoImage(image, left, bottom, width, height);
     if (IsRecordingDisplayList())
         return NUVRO_ON_REAL(ReadPixelsIntoImage(image, left, bottom, width, height));
-    return ReadbackSynchronous(kGfxCmd_ReadPixelsIntoImage, image, {left, bottom, width, height, 0, 0});
+    return ReadbackSynchronous<kGfxCmd_ReadPixelsIntoImage>(image, {left, bottom, width, height, 0, 0});
 }
 void GfxDeviceClient::GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height)
 {
     if (!m_Record)
         return m_RealDevice->GrabIntoRenderSurface(RenderSurfaceHandle(RealSurfaceOf(surface.object)), x, y, width, height);
-    Record(kGfxCmd_GrabIntoRenderSurface, true, surface.object, int32_t(x), int32_t(y), int32_t(width), int32_t(height));
+    Record<kGfxCmd_GrabIntoRenderSurface>(true, surface.object, int32_t(x), int32_t(y), int32_t(width), int32_t(height));
 }
 void GfxDeviceClient::BeforeDrawCall() {}
 void GfxDeviceClient::AfterDrawCall() {}
@@ -1724,10 +1594,7 @@ void GfxDeviceClient::ActivateContext(void* context)
         return RefreshBackBufferProxies();
     }
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_ActivateContext);
-    writer.Write(context);
-    writer.Write(m_BackBufferColorProxy);
-    writer.Write(m_BackBufferDepthProxy);
+    writer.WriteCommand<kGfxCmd_ActivateContext>(context, m_BackBufferColorProxy, m_BackBufferDepthProxy);
     writer.Submit();
     m_Worker->WaitForCompletion();
 }
@@ -1738,7 +1605,7 @@ void GfxDeviceClient::ResetFrameStats()
     m_FrameStats.ResetClient();
     if (!m_Record)
         return m_RealDevice->ResetFrameStats();
-    Record(kGfxCmd_ResetFrameStats, false);
+    Record<kGfxCmd_ResetFrameStats>(false);
 }
 void GfxDeviceClient::BeginFrameStats()
 {
@@ -1750,7 +1617,7 @@ void GfxDeviceClient::BeginFrameStats()
     if (!m_Record)
         return m_RealDevice->BeginFrameStats();
     ZeroGfxMainThreadWaitTicks();
-    Record(kGfxCmd_BeginFrameStats, false);
+    Record<kGfxCmd_BeginFrameStats>(false);
 }
 void GfxDeviceClient::EndFrameStats()
 {
@@ -1759,21 +1626,21 @@ void GfxDeviceClient::EndFrameStats()
         return m_RealDevice->EndFrameStats();
     // The main thread's time leaves out its waits for ring space.
     m_FrameStats.SubtractWaitTime(TicksToSeconds(GetGfxMainThreadWaitTicks()));
-    Record(kGfxCmd_EndFrameStats, false);
+    Record<kGfxCmd_EndFrameStats>(false);
 }
 void GfxDeviceClient::SaveFrameStats()
 {
     GfxDevice::SaveFrameStats();
     if (!m_Record)
         return m_RealDevice->SaveFrameStats();
-    Record(kGfxCmd_SaveFrameStats, false);
+    Record<kGfxCmd_SaveFrameStats>(false);
 }
 void GfxDeviceClient::RestoreFrameStats()
 {
     GfxDevice::RestoreFrameStats();
     if (!m_Record)
         return m_RealDevice->RestoreFrameStats();
-    Record(kGfxCmd_RestoreFrameStats, false);
+    Record<kGfxCmd_RestoreFrameStats>(false);
 }
 void GfxDeviceClient::SynchronizeFrameStats()
 {
@@ -1784,14 +1651,14 @@ void GfxDeviceClient::SynchronizeFrameStats()
     }
     // The snapshot the worker published at the previous synchronisation.
     m_FrameStats.CopyDrawStats(m_Worker->CopyFrameStats());
-    Record(kGfxCmd_SynchronizeFrameStats, false);
+    Record<kGfxCmd_SynchronizeFrameStats>(false);
 }
 void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 {
     GfxDevice::SetGlobalDepthBias(bias, slopeBias);
     if (!m_Record)
         return m_RealDevice->SetGlobalDepthBias(bias, slopeBias);
-    Record(kGfxCmd_SetGlobalDepthBias, false, bias, slopeBias);
+    Record<kGfxCmd_SetGlobalDepthBias>(false, bias, slopeBias);
 }
 void GfxDeviceClient::GetGlobalDepthBias(float& bias, float& slopeBias) const { GfxDevice::GetGlobalDepthBias(bias, slopeBias); }
 
@@ -1809,25 +1676,25 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
     if (!m_Record)
         return m_RealDevice->SetTextureName(texture, name);
-    RecordName(kGfxCmd_SetTextureName, texture, name);
+    RecordName<kGfxCmd_SetTextureName>(texture, name);
 }
 void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
     if (!m_Record)
         return m_RealDevice->SetRenderSurfaceName(RealSurfaceOf(surface), name);
-    RecordName(kGfxCmd_SetRenderSurfaceName, surface, name);
+    RecordName<kGfxCmd_SetRenderSurfaceName>(surface, name);
 }
 void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
 {
     if (!m_Record)
         return m_RealDevice->SetBufferName(buffer, name);
-    RecordName(kGfxCmd_SetBufferName, buffer, name);
+    RecordName<kGfxCmd_SetBufferName>(buffer, name);
 }
 void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 {
     if (!m_Record)
         return m_RealDevice->SetGpuProgramName(program, name);
-    RecordName(kGfxCmd_SetGpuProgramName, program, name);
+    RecordName<kGfxCmd_SetGpuProgramName>(program, name);
     Writer().Submit();
 }
 RenderTextureFormat GfxDeviceClient::GetDefaultRenderTextureFormat() const { return m_RealDevice->GetDefaultRenderTextureFormat(); }
@@ -1847,19 +1714,19 @@ void GfxDeviceClient::IssuePluginEventWithCallback(NativePluginRenderEventAndDat
 {
     if (!m_Record)
         return m_RealDevice->IssuePluginEventWithCallback(callback, eventId, data);
-    Record(kGfxCmd_IssuePluginEventWithCallback, true, callback, int32_t(eventId), data);
+    Record<kGfxCmd_IssuePluginEventWithCallback>(true, callback, int32_t(eventId), data);
 }
 void GfxDeviceClient::IssuePluginEventAndData(NativePluginRenderEventAndDataFunc callback, void* data)
 {
     if (!m_Record)
         return m_RealDevice->IssuePluginEventAndData(callback, data);
-    Record(kGfxCmd_IssuePluginEventAndData, true, callback, data);
+    Record<kGfxCmd_IssuePluginEventAndData>(true, callback, data);
 }
 void GfxDeviceClient::IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdateParams& params)
 {
     if (!m_Record)
         return m_RealDevice->IssuePluginCustomTextureUpdate(params);
-    Record(kGfxCmd_IssuePluginCustomTextureUpdate, true, params);
+    Record<kGfxCmd_IssuePluginCustomTextureUpdate>(true, params);
 }
 void GfxDeviceClient::IssuePluginCustomBlit(NativePluginRenderEventAndDataFunc callback, const GfxPluginCustomBlitParams& params)
 {
@@ -1873,13 +1740,13 @@ void GfxDeviceClient::IssuePluginEvent(int eventId)
 {
     if (!m_Record)
         return m_RealDevice->IssuePluginEvent(eventId);
-    Record(kGfxCmd_IssuePluginEvent, true, int32_t(eventId));
+    Record<kGfxCmd_IssuePluginEvent>(true, int32_t(eventId));
 }
 void GfxDeviceClient::InvokePluginRenderingCallback(NativePluginRenderingCallback callback, void* userData)
 {
     if (!m_Record)
         return m_RealDevice->InvokePluginRenderingCallback(callback, userData);
-    Record(kGfxCmd_InvokePluginRenderingCallback, true, callback, userData);
+    Record<kGfxCmd_InvokePluginRenderingCallback>(true, callback, userData);
 }
 
 // --- Compute, readback, procedural draws, VR --------------------------------------------
@@ -1896,10 +1763,7 @@ void GfxDeviceClient::SetComputeBufferData(GfxBuffer* buffer, const void* data, 
     m_CurrentContext->oneShot = true;
     const uint64_t bytes = data != nullptr ? uint64_t(size) : 0;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_SetComputeBufferData);
-    writer.Write(buffer);
-    writer.Write(bytes);
-    writer.Write(uint64_t(offset));
+    writer.WriteCommand<kGfxCmd_SetComputeBufferData>(buffer, bytes, uint64_t(offset));
     if (bytes > 0)
         writer.WriteBufferData(data, static_cast<uint32_t>(bytes), false);
     else
@@ -1911,11 +1775,7 @@ void GfxDeviceClient::GetComputeBufferData(GfxBuffer* buffer, void* destination,
     if (!WorkerOwnsDevice())
         return m_RealDevice->GetComputeBufferData(buffer, destination, size, offset);
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_GetComputeBufferData);
-    writer.Write(buffer);
-    writer.Write(uint64_t(size));
-    writer.Write(uint64_t(offset));
-    writer.Write(destination);
+    writer.WriteCommand<kGfxCmd_GetComputeBufferData>(buffer, uint64_t(size), uint64_t(offset), destination);
     writer.Submit();
     m_Worker->WaitForCompletion();
 }
@@ -1923,19 +1783,19 @@ void GfxDeviceClient::SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t v
 {
     if (!m_Record)
         return m_RealDevice->SetComputeBufferCounterValue(buffer, value);
-    Record(kGfxCmd_SetComputeBufferCounterValue, false, buffer, value);
+    Record<kGfxCmd_SetComputeBufferCounterValue>(false, buffer, value);
 }
 void GfxDeviceClient::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t byteOffset)
 {
     if (!m_Record)
         return m_RealDevice->CopyComputeBufferCount(source, destination, byteOffset);
-    Record(kGfxCmd_CopyComputeBufferCount, false, source, destination, byteOffset);
+    Record<kGfxCmd_CopyComputeBufferCount>(false, source, destination, byteOffset);
 }
 void GfxDeviceClient::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
 {
     if (!m_Record)
         return m_RealDevice->CopyBuffer(source, destination);
-    Record(kGfxCmd_CopyBuffer, false, source, destination);
+    Record<kGfxCmd_CopyBuffer>(false, source, destination);
 }
 
 // Readback records: callers hold the client's record in every path; its real record is
@@ -1950,7 +1810,7 @@ GfxAsyncReadbackData* GfxDeviceClient::CreateAsyncReadbackData()
     else
     {
         m_CurrentContext->oneShot = true;
-        Record(kGfxCmd_CreateAsyncReadbackData, true, proxy);
+        Record<kGfxCmd_CreateAsyncReadbackData>(true, proxy);
     }
     return proxy;
 }
@@ -1962,7 +1822,7 @@ void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
     if (m_Record)
     {
         m_CurrentContext->oneShot = true;
-        return Record(kGfxCmd_DeleteAsyncReadbackData, true, proxy);
+        return Record<kGfxCmd_DeleteAsyncReadbackData>(true, proxy);
     }
     m_RealDevice->DeleteAsyncReadbackData(proxy->real);
     NuvroDelete(proxy, kMemGfxThread);
@@ -1981,7 +1841,7 @@ void GfxDeviceClient::RequestAsyncReadback(GfxAsyncReadbackData* data, const Asy
     }
     m_CurrentContext->oneShot = true;
     ++proxy->requestCount;
-    Record(kGfxCmd_RequestAsyncReadback, true, proxy, request, proxy->requestCount);
+    Record<kGfxCmd_RequestAsyncReadback>(true, proxy, request, proxy->requestCount);
     proxy->status = ThreadedAsyncReadbackData::kPending;
 }
 void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data)
@@ -2002,7 +1862,7 @@ void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data)
         return;
     m_CurrentContext->oneShot = true;
     // Our callers never ask to wait; the flag keeps the worker's side whole.
-    Record(kGfxCmd_UpdateAsyncReadbackData, true, proxy, false, proxy->requestCount);
+    Record<kGfxCmd_UpdateAsyncReadbackData>(true, proxy, false, proxy->requestCount);
 }
 
 void GfxDeviceClient::SetRandomWriteTarget(int index, TextureID texture, int mipLevel)
@@ -2010,21 +1870,21 @@ void GfxDeviceClient::SetRandomWriteTarget(int index, TextureID texture, int mip
     m_RandomWriteTargets = true;
     if (!m_Record)
         return m_RealDevice->SetRandomWriteTarget(index, texture, mipLevel);
-    Record(kGfxCmd_SetRandomWriteTarget, false, int32_t(index), texture, int32_t(mipLevel));
+    Record<kGfxCmd_SetRandomWriteTarget>(false, int32_t(index), texture, int32_t(mipLevel));
 }
 void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, GfxBuffer* buffer)
 {
     m_RandomWriteTargets = true;
     if (!m_Record)
         return m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
-    Record(kGfxCmd_SetRandomWriteTargetBuffer, false, int32_t(index), buffer);
+    Record<kGfxCmd_SetRandomWriteTargetBuffer>(false, int32_t(index), buffer);
 }
 void GfxDeviceClient::ClearRandomWriteTargets()
 {
     m_RandomWriteTargets = false;
     if (!m_Record)
         return m_RealDevice->ClearRandomWriteTargets();
-    Record(kGfxCmd_ClearRandomWriteTargets, false);
+    Record<kGfxCmd_ClearRandomWriteTargets>(false);
 }
 bool GfxDeviceClient::HasRandomWriteTargets() const { return m_RandomWriteTargets && GetGraphicsCaps().maxRandomWriteTargets > 0; }
 
@@ -2066,10 +1926,7 @@ ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, 
     const uint64_t nameLength = label != nullptr ? std::strlen(label) + 1 : 0;
     const uint64_t bytes = code != nullptr ? uint64_t(codeSize) : 0;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_CreateComputeProgram);
-    writer.Write(cell);
-    writer.Write(nameLength);
-    writer.Write(bytes);
+    writer.WriteCommand<kGfxCmd_CreateComputeProgram>(cell, nameLength, bytes);
     if (nameLength > 0)
         writer.WriteArray(label, static_cast<uint32_t>(nameLength));
     if (bytes > 0)
@@ -2087,7 +1944,7 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
     if (m_Record)
     {
         m_CurrentContext->oneShot = true;
-        return Record(kGfxCmd_DestroyComputeProgram, true, cell);
+        return Record<kGfxCmd_DestroyComputeProgram>(true, cell);
     }
     m_RealDevice->DestroyComputeProgram(cell->real);
     NuvroDelete(cell, kMemGfxThread);
@@ -2101,10 +1958,7 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle progra
     if (!WorkerOwnsDevice())
         return m_RealDevice->ResolveComputeProgramResources(ComputeCell(program)->real, kernel, resourcesResolved);
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_ResolveComputeProgramResources);
-    writer.Write(ComputeCell(program));
-    writer.Write(&kernel);
-    writer.Write(&resourcesResolved);
+    writer.WriteCommand<kGfxCmd_ResolveComputeProgramResources>(ComputeCell(program), &kernel, &resourcesResolved);
     writer.Submit();
     m_Worker->WaitForCompletion();
 }
@@ -2125,7 +1979,7 @@ void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* si
     if (m_Record)
     {
         m_CurrentContext->oneShot = true;
-        Record(kGfxCmd_CreateComputeConstantBuffers, false, uint32_t(count));
+        Record<kGfxCmd_CreateComputeConstantBuffers>(false, uint32_t(count));
         Writer().WriteArray(records, static_cast<uint32_t>(count));
         Writer().Submit();
         return;
@@ -2149,7 +2003,7 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ComputeConstantBu
     if (m_Record)
     {
         m_CurrentContext->oneShot = true;
-        Record(kGfxCmd_DestroyComputeConstantBuffers, false, uint32_t(count));
+        Record<kGfxCmd_DestroyComputeConstantBuffers>(false, uint32_t(count));
         Writer().WriteArray(records, static_cast<uint32_t>(count));
         Writer().Submit();
         return;
@@ -2191,9 +2045,7 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, const ComputeConst
     m_CurrentContext->oneShot = true;
     const uint64_t bytes = data != nullptr ? uint64_t(totalSize) : 0;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_UpdateComputeConstantBuffers);
-    writer.Write(uint32_t(count));
-    writer.Write(dirtyMask);
+    writer.WriteCommand<kGfxCmd_UpdateComputeConstantBuffers>(uint32_t(count), dirtyMask);
     for (int i = 0; i < count; ++i)
     {
         writer.Write(ConstantBufferRecord(handles[i]));
@@ -2214,8 +2066,7 @@ void GfxDeviceClient::BindComputeResourceList(const ComputeResourceList& resourc
     if (!m_Record)
         return m_RealDevice->BindComputeResourceList(resources);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_BindComputeResourceList);
-    writer.Write(resources.textureCount);
+    writer.WriteCommand<kGfxCmd_BindComputeResourceList>(resources.textureCount);
     WriteResourceArray(writer, resources.textureIDs, resources.textureCount);
     WriteResourceArray(writer, resources.textureDimensions, resources.textureCount);
     WriteResourceArray(writer, resources.textureBindPoints, resources.textureCount);
@@ -2247,7 +2098,7 @@ void GfxDeviceClient::UpdateComputeResources(ComputeProgramHandle program)
         return;
     if (!m_Record)
         return m_RealDevice->UpdateComputeResources(ComputeCell(program)->real);
-    Record(kGfxCmd_UpdateComputeResources, false, ComputeCell(program));
+    Record<kGfxCmd_UpdateComputeResources>(false, ComputeCell(program));
 }
 void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ)
 {
@@ -2255,7 +2106,7 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, uint3
         return;
     if (!m_Record)
         return m_RealDevice->DispatchComputeProgram(ComputeCell(program)->real, groupsX, groupsY, groupsZ);
-    Record(kGfxCmd_DispatchComputeProgram, true, ComputeCell(program), groupsX, groupsY, groupsZ);
+    Record<kGfxCmd_DispatchComputeProgram>(true, ComputeCell(program), groupsX, groupsY, groupsZ);
 }
 void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle program, GfxBuffer* arguments, uint32_t byteOffset)
 {
@@ -2263,7 +2114,7 @@ void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle progra
         return;
     if (!m_Record)
         return m_RealDevice->DispatchComputeProgramIndirect(ComputeCell(program)->real, arguments, byteOffset);
-    Record(kGfxCmd_DispatchComputeProgramIndirect, true, ComputeCell(program), arguments, byteOffset);
+    Record<kGfxCmd_DispatchComputeProgramIndirect>(true, ComputeCell(program), arguments, byteOffset);
 }
 // GPU samples: the sample queue keeps a record until the real device has answered for it,
 // which happens only after the render thread has run every command written before.
@@ -2271,7 +2122,7 @@ void GfxDeviceClient::SetGpuSampleState(GpuSampleRecord* sample, int state)
 {
     if (!m_Record)
         return m_RealDevice->SetGpuSampleState(sample, state);
-    Record(kGfxCmd_SetGpuSampleState, false, sample, int32_t(state));
+    Record<kGfxCmd_SetGpuSampleState>(false, sample, int32_t(state));
 }
 // GPU fences live in the real device: the render thread asks it directly, the main thread
 // with ownership borrowed, so an insert lands between the commands written around it.
@@ -2297,37 +2148,37 @@ void GfxDeviceClient::DrawProcedural(GfxPrimitiveType topology, int vertexCount,
 {
     if (!m_Record)
         return m_RealDevice->DrawProcedural(topology, vertexCount, instanceCount);
-    Record(kGfxCmd_DrawProcedural, true, int32_t(topology), int32_t(vertexCount), int32_t(instanceCount));
+    Record<kGfxCmd_DrawProcedural>(true, int32_t(topology), int32_t(vertexCount), int32_t(instanceCount));
 }
 void GfxDeviceClient::DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset)
 {
     if (!m_Record)
         return m_RealDevice->DrawProceduralIndirect(topology, arguments, byteOffset);
-    Record(kGfxCmd_DrawProceduralIndirect, true, int32_t(topology), arguments, byteOffset);
+    Record<kGfxCmd_DrawProceduralIndirect>(true, int32_t(topology), arguments, byteOffset);
 }
 void GfxDeviceClient::DrawProceduralIndexed(GfxBuffer* indexBuffer, GfxPrimitiveType topology, int indexCount, int instanceCount)
 {
     if (!m_Record)
         return m_RealDevice->DrawProceduralIndexed(indexBuffer, topology, indexCount, instanceCount);
-    Record(kGfxCmd_DrawProceduralIndexed, true, int32_t(topology), indexBuffer, int32_t(indexCount), int32_t(instanceCount));
+    Record<kGfxCmd_DrawProceduralIndexed>(true, int32_t(topology), indexBuffer, int32_t(indexCount), int32_t(instanceCount));
 }
 void GfxDeviceClient::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset)
 {
     if (!m_Record)
         return m_RealDevice->DrawProceduralIndexedIndirect(indexBuffer, topology, arguments, byteOffset);
-    Record(kGfxCmd_DrawProceduralIndexedIndirect, true, int32_t(topology), indexBuffer, arguments, byteOffset);
+    Record<kGfxCmd_DrawProceduralIndexedIndirect>(true, int32_t(topology), indexBuffer, arguments, byteOffset);
 }
 void GfxDeviceClient::BindVRFramebuffer(int eye)
 {
     if (!m_Record)
         return m_RealDevice->BindVRFramebuffer(eye);
-    Record(kGfxCmd_BindVRFramebuffer, false, int32_t(eye));
+    Record<kGfxCmd_BindVRFramebuffer>(false, int32_t(eye));
 }
 void GfxDeviceClient::UnbindVRFramebuffer()
 {
     if (!m_Record)
         return m_RealDevice->UnbindVRFramebuffer();
-    Record(kGfxCmd_UnbindVRFramebuffer, false);
+    Record<kGfxCmd_UnbindVRFramebuffer>(false);
 }
 void GfxDeviceClient::SetSinglePassStereo(int mode)
 {
@@ -2337,13 +2188,13 @@ void GfxDeviceClient::SetSinglePassStereo(int mode)
     m_StateChanged = true;
     if (!m_Record)
         return m_RealDevice->SetSinglePassStereo(mode);
-    Record(kGfxCmd_SetSinglePassStereo, false, int32_t(mode));
+    Record<kGfxCmd_SetSinglePassStereo>(false, int32_t(mode));
 }
 void GfxDeviceClient::NotifyVRDevice(int request, intptr_t argument)
 {
     if (!m_Record)
         return m_RealDevice->NotifyVRDevice(request, argument);
-    Record(kGfxCmd_NotifyVRDevice, true, int32_t(request), int64_t(argument));
+    Record<kGfxCmd_NotifyVRDevice>(true, int32_t(request), int64_t(argument));
 }
 
 // --- Queries, uploads, state copy and jobs ---------------------------------------------
@@ -2359,10 +2210,7 @@ void GfxDeviceClient::PrepareBackBuffersForFrame()
         return RefreshBackBufferProxies();
     }
     GfxCommandWriter writer = MainWriter();
-    writer.WriteCommand(kGfxCmd_PrepareBackBuffersForFrame);
-    writer.Write(int32_t(0));
-    writer.Write(m_BackBufferColorProxy);
-    writer.Write(m_BackBufferDepthProxy);
+    writer.WriteCommand<kGfxCmd_PrepareBackBuffersForFrame>(int32_t(0), m_BackBufferColorProxy, m_BackBufferDepthProxy);
     writer.Submit();
     m_Worker->WaitForCompletion();
 }
@@ -2370,7 +2218,7 @@ void GfxDeviceClient::ScheduleAsyncUpload(AsyncUploadRequest* request, bool comp
 {
     if (!m_Record)
         return m_RealDevice->ScheduleAsyncUpload(request, completion);
-    Record(kGfxCmd_ScheduleAsyncUpload, true, request, completion);
+    Record<kGfxCmd_ScheduleAsyncUpload>(true, request, completion);
 }
 // The upload runs on the render thread, in order with the commands recorded before it.
 // The caller waits for the ticket, so the pointers stay valid until the worker is done.
@@ -2387,7 +2235,7 @@ void GfxDeviceClient::UploadTextureDataAsync(TextureUploadRequest* request, cons
         ReleaseThreadOwnership();
         return;
     }
-    Record(kGfxCmd_UploadTextureDataAsync, true, request, ticket, settings);
+    Record<kGfxCmd_UploadTextureDataAsync>(true, request, ticket, settings);
 }
 void GfxDeviceClient::SaveState(GfxDeviceState& state) const { GfxDevice::SaveState(state); }
 void GfxDeviceClient::RestoreState(const GfxDeviceState& state) { GfxDevice::RestoreState(state); }
@@ -2427,13 +2275,13 @@ void GfxDeviceClient::BeginGpuSample(GpuSampleRecord* sample)
 {
     if (!m_Record)
         return m_RealDevice->BeginGpuSample(sample);
-    Record(kGfxCmd_BeginGpuSample, true, sample);
+    Record<kGfxCmd_BeginGpuSample>(true, sample);
 }
 void GfxDeviceClient::EndGpuSample(GpuSampleRecord* sample)
 {
     if (!m_Record)
         return m_RealDevice->EndGpuSample(sample);
-    Record(kGfxCmd_EndGpuSample, false, sample);
+    Record<kGfxCmd_EndGpuSample>(false, sample);
 }
 void GfxDeviceClient::InvokeRegisteredCallbacks()
 {
@@ -2451,8 +2299,7 @@ void GfxDeviceClient::InvokeRegisteredCallbacks()
     for (int i = 0; i < m_CallbackCount; ++i)
         m_Callbacks[i](*this, 0);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand(kGfxCmd_InvokeRegisteredCallbacks);
-    writer.Write(uint64_t(m_CallbackCount));
+    writer.WriteCommand<kGfxCmd_InvokeRegisteredCallbacks>(uint64_t(m_CallbackCount));
     writer.WriteArray(m_Callbacks, static_cast<uint32_t>(m_CallbackCount));
     writer.Submit();
 }
@@ -2466,7 +2313,7 @@ void GfxDeviceClient::BeginRenderPass(const RenderPassSetup& pass)
         return GfxDevice::BeginRenderPass(pass);
     if (!m_Record)
         return StartRenderPass(*m_RealDevice, TranslateRenderPass(*m_RealDevice, pass));
-    Record(kGfxCmd_BeginRenderPass, true, pass);
+    Record<kGfxCmd_BeginRenderPass>(true, pass);
 }
 void GfxDeviceClient::NextSubPass()
 {
@@ -2474,7 +2321,7 @@ void GfxDeviceClient::NextSubPass()
         return GfxDevice::NextSubPass();
     if (!m_Record)
         return AdvanceSubPass(*m_RealDevice);
-    Record(kGfxCmd_NextSubPass, true);
+    Record<kGfxCmd_NextSubPass>(true);
 }
 void GfxDeviceClient::EndRenderPass()
 {
@@ -2482,5 +2329,5 @@ void GfxDeviceClient::EndRenderPass()
         return GfxDevice::EndRenderPass();
     if (!m_Record)
         return FinishRenderPass(*m_RealDevice);
-    Record(kGfxCmd_EndRenderPass, true);
+    Record<kGfxCmd_EndRenderPass>(true);
 }

@@ -79,7 +79,12 @@ public:
 
 private:
     static void* ThreadEntry(void* worker);
+    // Runs one command whose id was read; true when the run ends after it.
     bool ExecuteOne(GfxCommandReader& reader, int32_t id);
+    // The handler of one command, given its leading values. Every command of the list
+    // has one (GfxDeviceWorkerCommands.cpp); a command without one does not compile.
+    template<GfxCommand Id>
+    void Execute(GfxDevice& device, GfxCommandReader& reader, const typename GfxCommandPayload<Id>::Values& values) = delete;
     // Data blocks, the mirror of GfxCommandWriter::WriteBufferData.
     const void* ReadBufferData(GfxCommandReader& reader, uint32_t size, bool byReference);
     void ReleaseBufferData(GfxCommandReader& reader);

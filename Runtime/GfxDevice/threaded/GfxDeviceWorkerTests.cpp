@@ -53,13 +53,13 @@ TEST(GfxDeviceWorkerFraming, ValuesTakeFourByteSlotsAndEightByteValuesAreAligned
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread);
     GfxCommandWriter writer(stream);
     void* pointer = &writer;
-    writer.WriteCommand(kGfxCmd_SetSRGBWrite);
+    writer.Write(int32_t(kGfxCmd_SetSRGBWrite));
     writer.Write(true);
     EXPECT_EQ(stream.GetWritePosition(), 8u);   // a bool is a 4-byte slot
-    writer.WriteCommand(kGfxCmd_SetStencilState);
+    writer.Write(int32_t(kGfxCmd_SetStencilState));
     writer.Write(pointer);
     EXPECT_EQ(stream.GetWritePosition(), 24u);  // id at 8, padding at 12, pointer at 16
-    writer.WriteCommand(kGfxCmd_SetStencilState);
+    writer.Write(int32_t(kGfxCmd_SetStencilState));
     writer.Write(uint32_t(5));
     writer.Write(pointer);
     EXPECT_EQ(stream.GetWritePosition(), 40u);  // id 24, value 28, pointer at 32 without padding

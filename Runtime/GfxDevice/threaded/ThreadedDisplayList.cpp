@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
@@ -139,8 +140,7 @@ void ThreadedDisplayList::Call(const GpuPropertyValues* properties)
     {
         AddReference();
         GfxCommandWriter writer = client.Writer();
-        writer.WriteCommand(kGfxCmd_DisplayListCall);
-        writer.Write(this);
+        writer.WriteCommand<kGfxCmd_DisplayListCall>(this);
         for (int kind = 0; kind < kGpuPatchKindCount; ++kind)
         {
             const uint32_t size = GetPatchBlockSize(kind);

@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 
+#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
@@ -72,7 +73,7 @@ void ThreadedDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIn
     if (m_Sent)
     {
         GfxCommandWriter writer(m_Client.GetCurrentStream());
-        writer.WriteCommand(kGfxCmd_DynVBOChunk);
+        writer.WriteCommand<kGfxCmd_DynVBOChunk>();
         DynamicChunkRecord record;
         record.vertexStride = m_VertexStride;
         record.vertexCount = m_VertexCount;
@@ -99,8 +100,7 @@ void ThreadedDynamicVBO::DrawChunkWithDeclaration(VertexDeclaration* declaration
     if (!m_Sent)
         return;
     GfxCommandWriter writer(m_Client.GetCurrentStream());
-    writer.WriteCommand(kGfxCmd_DynVBODrawChunk);
-    writer.Write(declaration);
+    writer.WriteCommand<kGfxCmd_DynVBODrawChunk>(declaration);
     writer.Submit();
 }
 
@@ -121,7 +121,7 @@ void ThreadedDynamicVBO::FreePooledMemory()
         return;
     }
     GfxCommandWriter writer(m_Client.GetCurrentStream());
-    writer.WriteCommand(kGfxCmd_DynVBOFreePooled);
+    writer.WriteCommand<kGfxCmd_DynVBOFreePooled>();
     writer.Submit();
 }
 
