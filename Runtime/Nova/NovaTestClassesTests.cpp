@@ -66,6 +66,8 @@ CoreModuleHostEntries Entries()
     entries.vector3Class = ScriptRuntime::ClassOf<Vector3>();
     entries.matrix4x4Class = ScriptRuntime::ClassOf<Matrix4x4>();
     entries.color32Class = ScriptRuntime::ClassOf<Color32>();
+    entries.rectClass = ScriptRuntime::ClassOf<Rect>();
+    entries.layerMaskClass = ScriptRuntime::ClassOf<LayerMask>();
     entries.animationCurveClass = ScriptRuntime::ClassOf<CurveObject>();
     entries.gradientClass = ScriptRuntime::ClassOf<GradientObject>();
     entries.rectOffsetClass = ScriptRuntime::ClassOf<RectOffsetObject>();
@@ -172,6 +174,17 @@ NUVRO_SCRIPT_STRUCT(Matrix4x4, kCoreImage, "NuvroEngine", "Matrix4x4")
     c.Field("m13", &Matrix4x4::m13);
     c.Field("m23", &Matrix4x4::m23);
     c.Field("m33", &Matrix4x4::m33);
+}
+NUVRO_SCRIPT_STRUCT(Rect, kCoreImage, "NuvroEngine", "Rect")
+{
+    c.Field("m_XMin", &Rect::x);
+    c.Field("m_YMin", &Rect::y);
+    c.Field("m_Width", &Rect::width);
+    c.Field("m_Height", &Rect::height);
+}
+NUVRO_SCRIPT_STRUCT(LayerMask, kCoreImage, "NuvroEngine", "LayerMask")
+{
+    c.Field("m_Mask", &LayerMask::m_Mask);
 }
 NUVRO_SCRIPT_STRUCT(Color32, kCoreImage, "NuvroEngine", "Color32")
 {

@@ -107,6 +107,17 @@ struct Matrix4x4
 {
     float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
 };
+struct Rect
+{
+    float x;
+    float y;
+    float width;
+    float height;
+};
+struct LayerMask
+{
+    uint32_t m_Mask;
+};
 struct Color32
 {
     uint8_t r;

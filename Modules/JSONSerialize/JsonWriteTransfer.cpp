@@ -1,0 +1,245 @@
+#include "Modules/JSONSerialize/JsonWriteTransfer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Runtime/Logging/LogAssert.h"
+
+void* JsonTempAllocator::Malloc(size_t size)
+{
+    return size != 0 ? AllocateLabeled(size, kMemTempAlloc, 16, __FILE__, __LINE__) : nullptr;
+}
+
+void* JsonTempAllocator::Realloc(void* original, size_t, size_t newSize)
+{
+    if (newSize == 0)
+    {
+        Free(original);
+        return nullptr;
+    }
+    if (original == nullptr)
+        return Malloc(newSize);
+    return ReallocateLabeled(original, newSize, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+}
+
+void JsonTempAllocator::Free(void* pointer)
+{
+    if (pointer != nullptr)
+        FreeLabeled(pointer, kMemTempAlloc);
+}
+
+namespace
+{
+// The library writes a negative zero as -0.0; the form has one zero. Its pretty writer
+// (in the packaged release) cannot take the flag that writes NaN and the infinities, so
+// both layouts write those bare words themselves.
+template<typename Base>
+class JsonNumberWriter : public Base
+{
+public:
+    using Base::Base;
+    bool Double(double value)
+    {
+        if (std::isnan(value))
+            return Base::RawValue("NaN", 3, rapidjson::kNumberType);
+        if (std::isinf(value))
+            return value > 0 ? Base::RawValue("Infinity", 8, rapidjson::kNumberType) : Base::RawValue("-Infinity", 9, rapidjson::kNumberType);
+        return Base::Double(value == 0.0 ? 0.0 : value);
+    }
+};
+
+typedef rapidjson::GenericStringBuffer<rapidjson::UTF8<>, JsonTempAllocator> JsonTextBuffer;
+typedef JsonNumberWriter<rapidjson::Writer<JsonTextBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator>> JsonCompactWriter;
+typedef JsonNumberWriter<rapidjson::PrettyWriter<JsonTextBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator>> JsonPrettyWriter;
+constexpr size_t kJsonChunkCapacity = 64 * 1024;
+} // namespace
+
+JsonWriteTransfer::JsonWriteTransfer(uint32_t options)
+    : m_Options(options), m_Groups(kMemTempAlloc), m_MetaFlags(kMemTempAlloc), m_Allocator(kJsonChunkCapacity, &m_BaseAllocator),
+      m_Document(&m_Allocator, 1024, &m_BaseAllocator)
+{
+    m_Groups.reserve(64);
+    m_MetaFlags.reserve(64);
+    m_MetaFlags.push_back(0);
+    m_Document.SetObject();
+    m_Current = &m_Document;
+}
+
+JsonWriteTransfer::~JsonWriteTransfer()
+{
+    for (Group* group : m_Groups)
+        NuvroDelete(group, kMemTempAlloc);
+}
+
+void JsonWriteTransfer::AddToParent(JsonValue& parent, const char* name, JsonValue& node)
+{
+    if (parent.IsObject())
+    {
+        JsonValue key(name != nullptr ? name : "", m_Allocator);
+        parent.AddMember(key, node, m_Allocator);
+    }
+    else if (parent.IsArray())
+        parent.PushBack(node, m_Allocator);
+    else
+    {
+        ErrorString("Unexpected node type.");
+        node.SetNull();
+    }
+}
+
+void JsonWriteTransfer::SetCurrentString(const char* text)
+{
+    SetCurrentString(text != nullptr ? text : "", text != nullptr ? std::strlen(text) : 0);
+}
+
+void JsonWriteTransfer::SetCurrentString(const char* text, size_t length)
+{
+    m_Current->SetString(text, static_cast<rapidjson::SizeType>(length), m_Allocator);
+}
+
+void JsonWriteTransfer::SetCurrentArray()
+{
+    m_Current->SetArray();
+}
+
+void JsonWriteTransfer::WriteVersion(int version)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof(buffer), "%d", version);
+    JsonValue node(buffer, m_Allocator);
+    AddToParent(*m_Current, "serializedVersion", node);
+}
+
+void JsonWriteTransfer::BeginGroup(const char* name)
+{
+    Group* group = NuvroNew<Group>(kMemTempAlloc);
+    if (name != nullptr)
+        group->name.assign(name, std::strlen(name));
+    group->value.SetObject();
+    m_Groups.push_back(group);
+    m_Current = &group->value;
+}
+
+void JsonWriteTransfer::EndGroup()
+{
+    if (m_Groups.empty())
+        return;
+    Group* group = m_Groups.back();
+    JsonValue& parent = m_Groups.size() > 1 ? m_Groups[m_Groups.size() - 2]->value : static_cast<JsonValue&>(m_Document);
+    AddToParent(parent, group->name.c_str(), group->value);
+    m_Current = &parent;
+    m_Groups.resize_uninitialized(m_Groups.size() - 1);
+    NuvroDelete(group, kMemTempAlloc);
+}
+
+void JsonWriteTransfer::OutputToString(core::string& text, bool pretty) const
+{
+    JsonTempAllocator allocator;
+    JsonTextBuffer buffer(&allocator);
+    if (pretty)
+    {
+        JsonPrettyWriter writer(buffer, &allocator);
+        writer.SetIndent(' ', 4);
+        m_Document.Accept(writer);
+    }
+    else
+    {
+        JsonCompactWriter writer(buffer, &allocator);
+        m_Document.Accept(writer);
+    }
+    text.assign(buffer.GetString(), buffer.GetSize());
+}
+
+void JsonWriteTransfer::WriteInt(int32_t value, const char* name, uint32_t metaFlags)
+{
+    WriteField(name, metaFlags, [value](JsonWriteTransfer& transfer) { transfer.GetCurrentNode().SetInt(value); });
+}
+
+void JsonWriteTransfer::WriteUInt32(uint32_t value, const char* name, uint32_t metaFlags)
+{
+    WriteField(name, metaFlags, [value](JsonWriteTransfer& transfer) { transfer.GetCurrentNode().SetUint(value); });
+}
+
+void JsonWriteTransfer::WriteSInt16(int16_t value, const char* name, uint32_t metaFlags)
+{
+    WriteInt(value, name, metaFlags);
+}
+
+void JsonWriteTransfer::WriteSInt8(int8_t value, const char* name, uint32_t metaFlags)
+{
+    WriteInt(value, name, metaFlags);
+}
+
+void JsonWriteTransfer::WriteUInt16(uint16_t value, const char* name, uint32_t metaFlags)
+{
+    WriteUInt32(value, name, metaFlags);
+}
+
+void JsonWriteTransfer::WriteUInt8(uint8_t value, const char* name, uint32_t metaFlags)
+{
+    WriteField(name, metaFlags, [value](JsonWriteTransfer& transfer) {
+        if ((transfer.GetMetaFlags() & kJsonBooleanFlag) != 0)
+            transfer.GetCurrentNode().SetBool(value != 0);
+        else
+            transfer.GetCurrentNode().SetUint(value);
+    });
+}
+
+void JsonWriteTransfer::Write64(uint64_t bits, bool isSigned, const char* name, uint32_t metaFlags)
+{
+    WriteField(name, metaFlags, [bits, isSigned](JsonWriteTransfer& transfer) {
+        if ((transfer.GetMetaFlags() & kJsonHex64Flag) != 0)
+        {
+            // The eight bytes in memory order, two lower-case digits each.
+            unsigned char bytes[8];
+            std::memcpy(bytes, &bits, sizeof(bytes));
+            static const char kDigits[] = "0123456789abcdef";
+            char text[16];
+            for (int i = 0; i < 8; ++i)
+            {
+                text[2 * i] = kDigits[bytes[i] >> 4];
+                text[2 * i + 1] = kDigits[bytes[i] & 0xf];
+            }
+            transfer.SetCurrentString(text, sizeof(text));
+        }
+        else if (isSigned)
+            transfer.GetCurrentNode().SetInt64(static_cast<int64_t>(bits));
+        else
+            transfer.GetCurrentNode().SetUint64(bits);
+    });
+}
+
+void JsonWriteTransfer::WriteSInt64(int64_t value, const char* name, uint32_t metaFlags)
+{
+    Write64(static_cast<uint64_t>(value), true, name, metaFlags);
+}
+
+void JsonWriteTransfer::WriteUInt64(uint64_t value, const char* name, uint32_t metaFlags)
+{
+    Write64(value, false, name, metaFlags);
+}
+
+void JsonWriteTransfer::WriteFloat(float value, const char* name, uint32_t metaFlags)
+{
+    WriteDouble(static_cast<double>(value), name, metaFlags);
+}
+
+void JsonWriteTransfer::WriteDouble(double value, const char* name, uint32_t metaFlags)
+{
+    WriteField(name, metaFlags, [value](JsonWriteTransfer& transfer) { transfer.GetCurrentNode().SetDouble(value); });
+}
+
+void JsonWriteTransfer::WriteBool(bool value, const char* name, uint32_t metaFlags)
+{
+    WriteField(name, metaFlags, [value](JsonWriteTransfer& transfer) { transfer.GetCurrentNode().SetBool(value); });
+}
+
+void JsonWriteTransfer::WriteString(const char* text, const char* name, uint32_t metaFlags)
+{
+    WriteField(name, metaFlags, [text](JsonWriteTransfer& transfer) { transfer.SetCurrentString(text); });
+}
