@@ -4,11 +4,11 @@
 #include <csignal>
 #include <string>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Classes/NuvroShell.h"
 #include "Platform/UIKit/DeviceProfile.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/CrashReporter.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"

@@ -14,7 +14,6 @@
 #include <iterator>
 #include <vector>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Modules/NuvroAnalytics/CrashReportRecord.h"
 #include "Modules/NuvroAnalytics/CrashReportingState.h"
 #include "Platform/CrashKit/CrashKitReport.h"
@@ -22,6 +21,7 @@
 #include "Platform/CrashKit/CrashWire.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "PlatformDependent/iPhonePlayer/BundleInformation.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"

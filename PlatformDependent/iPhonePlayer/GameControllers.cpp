@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "Classes/Nuvro/ShellQueries.h"
 #include "Platform/GameController/GCController.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/ShellQueries.h"
 #include "Runtime/Input/Clock.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Platform/GameController/GCController.h"
 #include "Platform/UIKit/DeviceProfile.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/InputTestFixture.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "Classes/Nuvro/DeviceInfo.h"
-#include "Classes/Nuvro/ShellQueries.h"
 #include "Platform/CoreMotion/CMMotionManager.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/ShellQueries.h"
 #include "PlatformDependent/iPhonePlayer/iOSInput.h"
 
 namespace

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <vector>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Platform/Darwin/Dyld.h"
 #include "Platform/Darwin/ExtendedAttributes.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPathUtilities.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformClock.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/StringUtilities.h"

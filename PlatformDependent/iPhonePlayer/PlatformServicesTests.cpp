@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Platform/Darwin/ExtendedAttributes.h"
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Platform/UIKit/DeviceProfile.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Utilities/SystemInformation.h"
 
 namespace

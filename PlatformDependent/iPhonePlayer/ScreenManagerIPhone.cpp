@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Platform/UIKit/DeviceProfile.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace

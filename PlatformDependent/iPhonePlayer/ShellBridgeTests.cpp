@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Platform/UIKit/DeviceProfile.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/iOSInput.h"
 

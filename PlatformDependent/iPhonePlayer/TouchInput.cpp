@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "Classes/Nuvro/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/GameControllers.h"
 #include "PlatformDependent/iPhonePlayer/iOSInput.h"
 #include "Runtime/Input/GUIEventManager.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Platform/UIKit/DeviceProfile.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/iOSInput.h"
 #include "Runtime/Input/GUIEventManager.h"

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Concurrency/Mutex.h"
 

@@ -1,7 +1,7 @@
 #include "Classes/Nuvro/Display/DisplayTestFixture.h"
 
 #include "Classes/Nuvro/RenderPluginDelegate.h"
-#include "Classes/Nuvro/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Classes/Nuvro/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/IosTouchScreenKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Logging/LogAssert.h"

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Platform/CrashKit/CrashKitReport.h"
 #include "Platform/CrashKit/CrashKitReporter.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -23,17 +22,18 @@
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Platform/UIKit/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/CrashReporter.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/FullScreenMovie.h"
 #include "PlatformDependent/iPhonePlayer/IosTouchScreenKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 
 namespace
 {

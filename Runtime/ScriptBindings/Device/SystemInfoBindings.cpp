@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "Classes/Nuvro/DeviceInfo.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 

@@ -1,4 +1,4 @@
-#include "Classes/Nuvro/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -19,9 +19,9 @@
 namespace
 {
 // Copies a reset dropped: still valid for the pointers handed out, and still owned.
-std::mutex s_RetiredMutex;
+std::mutex s_RetiredInfoMutex;
 // Never destroyed: the copies stay reachable to the end.
-std::vector<const char*>& s_Retired = *new std::vector<const char*>();
+std::vector<const char*>& s_RetiredInfo = *new std::vector<const char*>();
 
 // A text cache: filled by the first computation that yields a text; the copy is never
 // freed, so a pointer handed out stays valid for the life of the process.
@@ -47,8 +47,8 @@ struct TextCache
     {
         if (const char* old = text.exchange(nullptr))
         {
-            std::lock_guard<std::mutex> lock(s_RetiredMutex);
-            s_Retired.push_back(old);
+            std::lock_guard<std::mutex> lock(s_RetiredInfoMutex);
+            s_RetiredInfo.push_back(old);
         }
     }
 };

@@ -1,4 +1,4 @@
-#include "Classes/Nuvro/ShellQueries.h"
+#include "PlatformDependent/iPhonePlayer/ShellQueries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/Nuvro/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 
 #include <gtest/gtest.h>
 
