@@ -70,6 +70,40 @@ inline constexpr uint64_t kMotionRightFootMaskBit = uint64_t(1) << 57;
 // the horizontal weight. The time step is never copied.
 void CopyMotionTransforms(const MotionTransforms& source, MotionTransforms& destination, bool maskGiven, uint64_t mask);
 
+// The first 64 bits of a human pose mask, which hold the root and foot bits.
+inline uint64_t MotionMaskBits(const HumanPoseMask& mask)
+{
+    return uint64_t(mask.word[0]) | (uint64_t(mask.word[1]) << 32);
+}
+
+// Everything zero or identity.
+void InitMotionTransforms(MotionTransforms& record);
+// As InitMotionTransforms, keeping the gravity and horizontal weights.
+void ResetMotionTransforms(MotionTransforms& record);
+// An accumulator: rotations all zero (not identity), translations zero, scales one; the feet,
+// speeds and horizontal weight only for a humanoid. The time step is kept.
+void ClearMotionTransformsForBlend(MotionTransforms& record, bool humanoid);
+// Weighted sums of the selected parts with rotations aligned to the sum; foot speeds take the
+// larger value; scales are not summed.
+void AddMotionTransforms(MotionTransforms& accumulator, const MotionTransforms& source, bool maskGiven, uint64_t mask, float weight);
+// Missing weight is filled with identity; gravity and horizontal weights are divided by the sum.
+void NormalizeMotionTransforms(MotionTransforms& accumulator, bool maskGiven, uint64_t mask, float weightSum);
+// Moves the selected parts toward the source by t; t of 1 or more (or NaN) copies.
+void BlendMotionTransforms(MotionTransforms& destination, const MotionTransforms& source, bool maskGiven, uint64_t mask, float t);
+
+inline float4 GetMotionDeltaTranslation(const MotionTransforms& record) { return record.m_DeltaT; }
+inline float4 GetMotionDeltaRotation(const MotionTransforms& record) { return record.m_DeltaQ; }
+inline xform GetMotionDeltaXform(const MotionTransforms& record) { return {record.m_DeltaT, record.m_DeltaQ, {1, 1, 1, 1}}; }
+inline void SetMotionDeltaTranslation(MotionTransforms& record, float4 translation) { record.m_DeltaT = translation; }
+inline void SetMotionDeltaXform(MotionTransforms& record, const xform& delta)
+{
+    record.m_DeltaT = delta.t;
+    record.m_DeltaQ = delta.q;
+}
+// Per unit of the time step; zero when the step is 0.
+float4 GetMotionVelocity(const MotionTransforms& record);
+float4 GetMotionAngularVelocity(const MotionTransforms& record);
+
 struct AvatarEvalWorkspace
 {
     void* m_AnimatorData[2] = {};
