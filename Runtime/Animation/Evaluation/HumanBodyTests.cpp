@@ -15,7 +15,7 @@ namespace
 {
 std::vector<xform> GlobalsOf(const TPoseHuman& body)
 {
-    std::vector<xform> global(kBoneCount);
+    std::vector<xform> global(TPoseHuman::kNodeCount);
     SkeletonPoseLocalToGlobal(*body.skeleton, body.referencePose->m_X.begin(), global.data());
     return global;
 }
@@ -63,7 +63,7 @@ TEST(HumanBody, MassPointsAndBodyTransform)
     ChainedAllocator memory;
     TPoseHuman full(memory);
     std::vector<xform> global = GlobalsOf(full);
-    auto p = [&](int bone) { return global[bone].t; };
+    auto p = [&](int bone) { return global[TPoseHuman::Node(bone)].t; };
 
     // The lower arm's point uses the upper arm, as stored root curves were made with it.
     ExpectNearPoint(GetHumanBoneMassPoint(*full.human, global.data(), kLeftLowerArm), (p(kLeftUpperArm) + p(kLeftHand)) * 0.5f, 1e-6f);
@@ -143,14 +143,14 @@ TEST(HumanBody, RotationsFromMusclesAndHints)
     SkeletonPose* local = CreateSkeletonPose(*body.skeleton, memory);
     CopySkeletonPose(*body.referencePose, *local);
     SetSkeletonRotationsFromMuscles(*body.human, pose, *local);
-    EXPECT_NEAR(local->m_X[kLeftUpperArm].q.x, std::sin(0.25f), 1e-5f);
-    EXPECT_NEAR(local->m_X[kSpine].q.z, std::sin(0.125f), 1e-5f);
-    EXPECT_EQ(local->m_X[kHips].q, kIdentityQuaternion);
-    EXPECT_EQ(local->m_X[kLeftUpperArm].t, body.referencePose->m_X[kLeftUpperArm].t);
+    EXPECT_NEAR(local->m_X[TPoseHuman::Node(kLeftUpperArm)].q.x, std::sin(0.25f), 1e-5f);
+    EXPECT_NEAR(local->m_X[TPoseHuman::Node(kSpine)].q.z, std::sin(0.125f), 1e-5f);
+    EXPECT_EQ(local->m_X[TPoseHuman::Node(kHips)].q, kIdentityQuaternion);
+    EXPECT_EQ(local->m_X[TPoseHuman::Node(kLeftUpperArm)].t, body.referencePose->m_X[TPoseHuman::Node(kLeftUpperArm)].t);
 
     std::vector<xform> global = GlobalsOf(body);
-    ExpectNearPoint(GetHumanGoalHintPosition(*body.human, global.data(), 2), global[kLeftLowerArm].t, 0);
+    ExpectNearPoint(GetHumanGoalHintPosition(*body.human, global.data(), 2), global[TPoseHuman::Node(kLeftLowerArm)].t, 0);
     // A foot goal's hint lies half a unit of scale below the knee along the foot's up axis.
     body.human->m_Scale = 2;
-    ExpectNearPoint(GetHumanGoalHintPosition(*body.human, global.data(), 1), global[kRightLowerLeg].t - float4{0, 1, 0, 0}, 1e-6f);
+    ExpectNearPoint(GetHumanGoalHintPosition(*body.human, global.data(), 1), global[TPoseHuman::Node(kRightLowerLeg)].t - float4{0, 1, 0, 0}, 1e-6f);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A T-posed human of all 25 bones built in code, for the tests of the humanoid solvers:
-// node b of its skeleton is human bone b, the hips 1 unit above the origin, the right side
-// toward +x, the torso along +y and the arms straight out. Joint frames are the default
-// ones with each bone's length to its child.
+// node 0 of its skeleton is the root at the origin and node b + 1 human bone b, the hips 1
+// unit above the origin, the right side toward +x, the torso along +y and the arms
+// straight out. Joint frames are the default ones with each bone's length to its child.
 
 #include <cmath>
 
@@ -32,14 +32,17 @@ struct TPoseHuman
             {-0.1f, 0, 0}, {0.1f, 0, 0}, {-0.25f, 0, 0}, {0.25f, 0, 0}, {-0.25f, 0, 0}, {0.25f, 0, 0},
             {0, -0.05f, 0.1f}, {0, -0.05f, 0.1f}, {-0.03f, 0.05f, 0.05f}, {0.03f, 0.05f, 0.05f}, {0, 0, 0.05f},
         };
-        skeleton = CreateSkeleton(kBoneCount, kBoneCount, allocator);
+        skeleton = CreateSkeleton(kNodeCount, kNodeCount, allocator);
         referencePose = CreateSkeletonPose(*skeleton, allocator);
+        skeleton->m_Node[0].m_ParentId = -1;
+        skeleton->m_Node[0].m_AxesId = 0;
+        skeleton->m_ID[0] = 100;
         for (int b = 0; b < kBoneCount; ++b)
         {
-            skeleton->m_Node[b].m_ParentId = kParents[b];
-            skeleton->m_Node[b].m_AxesId = b;
-            skeleton->m_ID[b] = uint32_t(100 + b);
-            referencePose->m_X[b].t = {kLocal[b][0], kLocal[b][1], kLocal[b][2], 0};
+            skeleton->m_Node[Node(b)].m_ParentId = kParents[b] + 1;
+            skeleton->m_Node[Node(b)].m_AxesId = Node(b);
+            skeleton->m_ID[Node(b)] = uint32_t(101 + b);
+            referencePose->m_X[Node(b)].t = {kLocal[b][0], kLocal[b][1], kLocal[b][2], 0};
         }
         for (int b = 0; b < kBoneCount; ++b)
         {
@@ -48,19 +51,22 @@ struct TPoseHuman
             {
                 if (kParents[c] == b)
                 {
-                    const float4 t = referencePose->m_X[c].t;
+                    const float4 t = referencePose->m_X[Node(c)].t;
                     length = std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z);
                     break;
                 }
             }
-            skeleton->m_AxesArray[b].m_Length = length;
+            skeleton->m_AxesArray[Node(b)].m_Length = length;
         }
         human = NewRecord<Human>(allocator);
         InitHuman(*human);
         human->m_Skeleton.Set(skeleton);
         human->m_SkeletonPose.Set(referencePose);
         for (int b = 0; b < kBoneCount; ++b)
-            human->m_HumanBoneIndex[b] = (absent >> b) & 1u ? -1 : b;
+            human->m_HumanBoneIndex[b] = (absent >> b) & 1u ? -1 : Node(b);
     }
+
+    static constexpr int kNodeCount = human::kBoneCount + 1;
+    static int Node(int bone) { return bone + 1; }
 };
 } // namespace kolvex
