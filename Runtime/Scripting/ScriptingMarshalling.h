@@ -13,12 +13,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class Object;
+
 
 namespace Scripting
 {

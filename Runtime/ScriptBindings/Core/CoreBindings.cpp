@@ -1,10 +1,293 @@
 #include "Runtime/ScriptBindings/Core/CoreBindings.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <zlib.h>
+
+#include "Modules/NuvroAnalytics/AnalyticsService.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ScriptBindings/Core/ManagedTempMem.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingMarshalling.h"
+
+extern "C" void __cxa_pure_virtual();
+
+namespace
+{
+using ScriptObjectRef = ScriptRuntime::Ref<ScriptRuntime::Object>;
+
+ScriptObjectRef NewScriptString(const core::string& text)
+{
+    return ScriptObjectRef(Scripting::NewStringWithLength(text.c_str(), static_cast<int>(text.size())));
+}
+
+// PlayerPrefs
+bool PlayerPrefs_TrySetInt(ScriptingStringPtr key, int32_t value)
+{
+    ScriptStringArgument name(key);
+    return PlayerPrefs::SetInt(name.GetString(), value);
+}
+
+bool PlayerPrefs_TrySetFloat(ScriptingStringPtr key, float value)
+{
+    ScriptStringArgument name(key);
+    return PlayerPrefs::SetFloat(name.GetString(), value);
+}
+
+bool PlayerPrefs_TrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value)
+{
+    ScriptStringArgument name(key);
+    ScriptStringArgument text(value);
+    return PlayerPrefs::SetString(name.GetString(), text.GetString());
+}
+
+int32_t PlayerPrefs_GetInt(ScriptingStringPtr key, int32_t defaultValue)
+{
+    ScriptStringArgument name(key);
+    return PlayerPrefs::GetInt(name.GetString(), defaultValue);
+}
+
+float PlayerPrefs_GetFloat(ScriptingStringPtr key, float defaultValue)
+{
+    ScriptStringArgument name(key);
+    return PlayerPrefs::GetFloat(name.GetString(), defaultValue);
+}
+
+ScriptObjectRef PlayerPrefs_GetString(ScriptingStringPtr key, ScriptingStringPtr defaultValue)
+{
+    ScriptStringArgument name(key);
+    ScriptStringArgument fallback(defaultValue);
+    return NewScriptString(PlayerPrefs::GetString(name.GetString(), fallback.GetString()));
+}
+
+bool PlayerPrefs_HasKey(ScriptingStringPtr key)
+{
+    ScriptStringArgument name(key);
+    return PlayerPrefs::HasKey(name.GetString());
+}
+
+void PlayerPrefs_DeleteKey(ScriptingStringPtr key)
+{
+    ScriptStringArgument name(key);
+    PlayerPrefs::DeleteKey(name.GetString());
+}
+
+void PlayerPrefs_DeleteAll()
+{
+    DeleteAllPlayerPrefsWithCallback();
+}
+
+void PlayerPrefs_Save()
+{
+    PlayerPrefs::Sync();
+}
+
+// PlayerConnectionInternal: there is no development tool to connect to. The calls
+// that take a message name still convert it, as a real connection would.
+bool PlayerConnectionInternal_IsConnected()
+{
+    return false;
+}
+
+void PlayerConnectionInternal_Initialize() {}
+
+void PlayerConnectionInternal_RegisterInternal(ScriptingStringPtr messageId)
+{
+    ScriptStringArgument name(messageId);
+    (void)name.GetString();
+}
+
+void PlayerConnectionInternal_UnregisterInternal(ScriptingStringPtr messageId)
+{
+    ScriptStringArgument name(messageId);
+    (void)name.GetString();
+}
+
+void PlayerConnectionInternal_SendMessage(ScriptingStringPtr messageId, ScriptingArrayPtr, int32_t)
+{
+    ScriptStringArgument name(messageId);
+    (void)name.GetString();
+}
+
+bool PlayerConnectionInternal_TrySendMessage(ScriptingStringPtr messageId, ScriptingArrayPtr, int32_t)
+{
+    ScriptStringArgument name(messageId);
+    (void)name.GetString();
+    return false;
+}
+
+void PlayerConnectionInternal_PollInternal() {}
+
+void PlayerConnectionInternal_DisconnectAll() {}
+
+// PropertyNameUtils: the CRC-32 of the UTF-8 bytes. Text of ASCII units alone is
+// summed over the units' low bytes, which are its UTF-8 bytes.
+void PropertyNameUtils_PropertyNameFromString_Injected(ScriptingStringPtr text, int32_t* result)
+{
+    if (result == nullptr)
+        return;
+    const int length = text != nullptr ? Scripting::GetStringLength(text) : 0;
+    if (length == 0)
+    {
+        *result = 0;
+        return;
+    }
+    const ScriptingChar* units = Scripting::GetStringChars(text);
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i)
+        ascii = units[i] < 128;
+    uLong checksum = crc32(0L, Z_NULL, 0);
+    if (ascii)
+    {
+        Bytef block[256];
+        for (int start = 0; start < length; start += static_cast<int>(sizeof(block)))
+        {
+            const int count = length - start < static_cast<int>(sizeof(block)) ? length - start : static_cast<int>(sizeof(block));
+            for (int i = 0; i < count; ++i)
+                block[i] = static_cast<Bytef>(units[start + i]);
+            checksum = crc32(checksum, block, static_cast<uInt>(count));
+        }
+    }
+    else
+    {
+        ScriptStringArgument utf8(text);
+        const core::string& bytes = utf8.GetString();
+        checksum = crc32(checksum, reinterpret_cast<const Bytef*>(bytes.c_str()), static_cast<uInt>(bytes.size()));
+    }
+    *result = static_cast<int32_t>(static_cast<uint32_t>(checksum));
+}
+
+// NoAllocHelpers, over the class library's list layout: the item array at +16, the
+// count at +24.
+ScriptRuntime::ArrayObject* ListItems(ScriptingObjectPtr list)
+{
+    return *reinterpret_cast<ScriptRuntime::ArrayObject**>(reinterpret_cast<char*>(list) + 16);
+}
+
+int32_t& ListCount(ScriptingObjectPtr list)
+{
+    return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(list) + 24);
+}
+
+void NoAllocHelpers_Internal_ResizeList(ScriptingObjectPtr list, int32_t size)
+{
+    if (list == nullptr || Scripting::GetListItemsField(Scripting::GetObjectClass(list)) == nullptr)
+        Scripting::RaiseException(Scripting::CreateNullReferenceException());
+    ScriptRuntime::ArrayObject* items = ListItems(list);
+    const int32_t capacity = items != nullptr ? items->Length() : 0;
+    // A count beyond the items would let the list read past its array.
+    if (size < 0 || size > capacity)
+        ScriptRuntime::RaiseArgumentOutOfRange("size");
+    ListCount(list) = size;
+}
+
+ScriptObjectRef NoAllocHelpers_ExtractArrayFromList(ScriptingObjectPtr list)
+{
+    if (list == nullptr || Scripting::GetListItemsField(Scripting::GetObjectClass(list)) == nullptr)
+        return ScriptObjectRef();
+    return ScriptObjectRef(ListItems(list));
+}
+
+// Analytics
+bool Analytics_IsInitialized()
+{
+    return GetAnalyticsService().IsInitialized();
+}
+
+int32_t Analytics_SendCustomEventName(ScriptingStringPtr name)
+{
+    ScriptStringArgument text(name);
+    return GetAnalyticsService().SendCustomEventName(text.GetString().c_str());
+}
+
+// The event data's own native pointer is its first field.
+int32_t Analytics_SendCustomEvent(ScriptingObjectPtr eventData)
+{
+    const CustomEventData* data =
+        eventData != nullptr ? *reinterpret_cast<const CustomEventData* const*>(reinterpret_cast<const char*>(eventData) + 16) : nullptr;
+    if (data == nullptr)
+        return kAnalyticsResultInvalidData;
+    return GetAnalyticsService().SendCustomEvent(*data);
+}
+
+const InternalCallEntry kCoreBindingsCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::TrySetInt", PlayerPrefs_TrySetInt),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::TrySetFloat", PlayerPrefs_TrySetFloat),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::TrySetSetString", PlayerPrefs_TrySetSetString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::GetInt", PlayerPrefs_GetInt),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::GetFloat", PlayerPrefs_GetFloat),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::GetString", PlayerPrefs_GetString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::HasKey", PlayerPrefs_HasKey),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::DeleteKey", PlayerPrefs_DeleteKey),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::DeleteAll", PlayerPrefs_DeleteAll),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::Save", PlayerPrefs_Save),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::IsConnected", PlayerConnectionInternal_IsConnected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::Initialize", PlayerConnectionInternal_Initialize),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::RegisterInternal", PlayerConnectionInternal_RegisterInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::UnregisterInternal", PlayerConnectionInternal_UnregisterInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::SendMessage", PlayerConnectionInternal_SendMessage),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::TrySendMessage", PlayerConnectionInternal_TrySendMessage),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::PollInternal", PlayerConnectionInternal_PollInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::DisconnectAll", PlayerConnectionInternal_DisconnectAll),
+    NUVRO_INTERNAL_CALL("NuvroEngine.PropertyNameUtils::PropertyNameFromString_Injected", PropertyNameUtils_PropertyNameFromString_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NoAllocHelpers::Internal_ResizeList", NoAllocHelpers_Internal_ResizeList),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NoAllocHelpers::ExtractArrayFromList", NoAllocHelpers_ExtractArrayFromList),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.Analytics::IsInitialized", Analytics_IsInitialized),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.Analytics::SendCustomEventName", Analytics_SendCustomEventName),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.Analytics::SendCustomEvent", Analytics_SendCustomEvent),
+};
+} // namespace
+
+CallbackList<int32_t>& GetPlayerPrefsDeleteAllCallbacks()
+{
+    static CallbackList<int32_t> s_DeleteAllCallbacks;
+    return s_DeleteAllCallbacks;
+}
+
+void DeleteAllPlayerPrefsWithCallback()
+{
+    CallbackList<int32_t>& observers = GetPlayerPrefsDeleteAllCallbacks();
+    observers.Invoke(0);
+    PlayerPrefs::DeleteAll();
+    observers.Invoke(1);
+    PlayerPrefs::Sync();
+}
+
+namespace DiagnosticsUtils_Bindings
+{
+void ForceCrash(int32_t category, ScriptingExceptionPtr* exception)
+{
+    switch (category)
+    {
+        case 0:
+            std::printf("Forcing a crash -- Intentionally Dereferencing NULL pointer\n");
+            std::fflush(stdout);
+            std::raise(SIGSEGV);
+            break;
+        case 1:
+            DebugStringToFile("Intentionally caused fatal error", __FILE__, __LINE__, kLogModeError | kLogModeFatal);
+            break;
+        case 2:
+            std::abort();
+        case 3:
+            __cxa_pure_virtual();
+            break;
+        default:
+            if (exception != nullptr)
+                *exception = Scripting::CreateArgumentException("Invalid crash type: %d", category);
+            break;
+    }
+}
+} // namespace DiagnosticsUtils_Bindings
 
 void RegisterCoreBindingsInternalCalls()
 {
+    RegisterInternalCalls(kCoreBindingsCalls, sizeof(kCoreBindingsCalls) / sizeof(kCoreBindingsCalls[0]));
     ManagedTempMem::InstallScopeHooks();
 }
 

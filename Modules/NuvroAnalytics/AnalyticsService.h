@@ -1,0 +1,35 @@
+#pragma once
+// The engine's analytics service as the script bindings reach it: whether it exists,
+// and custom events by name or from a script event's native data. Until the service
+// is built the null service answers: no analytics, and every event is refused as
+// "not initialized". Main thread.
+
+#include <cstdint>
+
+enum AnalyticsResult : int32_t
+{
+    kAnalyticsResultOk = 0,
+    kAnalyticsResultNotInitialized = 1,
+    kAnalyticsResultAnalyticsDisabled = 2,
+    kAnalyticsResultTooManyItems = 3,
+    kAnalyticsResultSizeLimitReached = 4,
+    kAnalyticsResultTooManyRequests = 5,
+    kAnalyticsResultInvalidData = 6,
+    kAnalyticsResultUnsupportedPlatform = 7,
+};
+
+// The native record behind a script custom event.
+struct CustomEventData;
+
+class IAnalyticsService
+{
+public:
+    virtual ~IAnalyticsService() = default;
+    virtual bool IsInitialized() const = 0;
+    virtual AnalyticsResult SendCustomEventName(const char* name) = 0;
+    virtual AnalyticsResult SendCustomEvent(const CustomEventData& data) = 0;
+};
+
+// The installed service; the null service until one is installed. Null restores it.
+IAnalyticsService& GetAnalyticsService();
+void SetAnalyticsService(IAnalyticsService* service);
