@@ -12,11 +12,11 @@ namespace
 // Sets state through the device interface and reads it back, as the engine does.
 void RunStateRoundTrip(GfxDevice& device)
 {
-    device.SetViewport(RectInt(1, 2, 30, 40));
-    EXPECT_EQ(device.GetViewport(), RectInt(1, 2, 30, 40));
-    device.SetScissorRect(RectInt(3, 4, 5, 6));
+    device.SetViewport(RectInt{1, 2, 30, 40});
+    EXPECT_EQ(device.GetViewport(), (RectInt{1, 2, 30, 40}));
+    device.SetScissorRect(RectInt{3, 4, 5, 6});
     EXPECT_TRUE(device.IsScissorEnabled());
-    EXPECT_EQ(device.GetScissorRect(), RectInt(3, 4, 5, 6));
+    EXPECT_EQ(device.GetScissorRect(), (RectInt{3, 4, 5, 6}));
     device.DisableScissor();
     EXPECT_FALSE(device.IsScissorEnabled());
     device.SetSRGBWrite(true);
