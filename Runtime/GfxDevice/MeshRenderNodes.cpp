@@ -249,14 +249,16 @@ uint64_t SourceLayoutOf(const SharedMeshData& mesh, uint32_t channelSet, uint32_
     return PackBatchSourceLayout(stride, stride, otherBytes, otherOffset);
 }
 
-void DrawBatchSlice(GfxDevice& device, std::unique_ptr<BatchSlice> slice, VertexDeclaration* declaration, uint32_t vertexTotal, uint32_t indexTotal)
+// False when the device has no room for the slice's geometry, so that its nodes are drawn
+// one by one instead of not at all.
+bool DrawBatchSlice(GfxDevice& device, std::unique_ptr<BatchSlice> slice, VertexDeclaration* declaration, uint32_t vertexTotal, uint32_t indexTotal)
 {
     if (slice->jobs.empty() || vertexTotal == 0 || indexTotal == 0)
-        return;
+        return true;
     GfxBuffer* vertexChunk = device.ReserveDynamicBufferSpace(0, vertexTotal, slice->stride);
     GfxBuffer* indexChunk = device.ReserveDynamicBufferSpace(1, indexTotal, 2);
     if (vertexChunk == nullptr || indexChunk == nullptr)
-        return;
+        return false;
     slice->records.resize(slice->jobs.size());
     for (size_t j = 0; j < slice->jobs.size(); ++j)
     {
@@ -283,6 +285,7 @@ void DrawBatchSlice(GfxDevice& device, std::unique_ptr<BatchSlice> slice, Vertex
     range.indexCount = indexTotal;
     range.vertexCount = vertexTotal;
     device.DrawBuffersAfterGeometryJobs(fence, args, &range, 1);
+    return true;
 }
 }
 
@@ -312,7 +315,6 @@ void DrawStaticBatchRanges(GfxDevice& device, const Matrix4x4f& localToWorld, co
 void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* run, uint32_t count, uint32_t channelMask, uint32_t channelSet,
     int32_t topology)
 {
-    (void)channelMask;
     const SharedMeshData* firstMesh = nullptr;
     for (uint32_t i = 0; i < count && firstMesh == nullptr; ++i)
         if (run[i].node < queue.nodes.size())
@@ -330,6 +332,7 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
     uint32_t i = 0;
     while (i < count)
     {
+        const uint32_t sliceStart = i;
         auto slice = std::make_unique<BatchSlice>();
         slice->topology = topology;
         slice->stride = layout.stride;
@@ -385,7 +388,10 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
                 closeJob();
         }
         closeJob();
-        DrawBatchSlice(device, std::move(slice), declaration, vertexTotal, indexTotal);
+        if (!DrawBatchSlice(device, std::move(slice), declaration, vertexTotal, indexTotal))
+            for (uint32_t k = sliceStart; k < i; ++k)
+                if (run[k].node < queue.nodes.size())
+                    DrawAlone(device, queue, run[k], channelMask);
     }
     for (SharedMeshData* mesh : referenced)
         device.ReleaseSharedMeshData(mesh);
@@ -493,7 +499,7 @@ void DrawMeshRenderNodes(GfxDevice& device, RenderNodeSet& nodes, const RenderNo
         if (vertexTotal != 0 && indexTotal != 0)
         {
             if (j - i > 1)
-                DrawDynamicBatch(device, queue, run + i, j - i, batchMask, channelSet, sub.topology);
+                DrawDynamicBatch(device, queue, run + i, j - i, channelMask, channelSet, sub.topology);
             else
                 DrawAlone(device, queue, run[i], channelMask);
         }

@@ -62,7 +62,8 @@ void DrawMeshRenderNodes(GfxDevice& device, RenderNodeSet& nodes, const RenderNo
 void DrawStaticBatchRanges(GfxDevice& device, const Matrix4x4f& localToWorld, const SharedMeshSubMesh* const* subMeshes, uint32_t count, const PreparedMeshBuffers& buffers);
 
 // Transforms the nodes' meshes into the shared dynamic chunks by geometry jobs and draws
-// them in slices of at most 88 nodes; `channelMask` is the widened batch mask and
-// `channelSet` the channels the meshes hold within it.
+// them in slices of at most 88 nodes; `channelSet` is the channels the meshes hold within
+// the widened batch mask. A slice the device has no dynamic room for is drawn node by node
+// with the pass's `channelMask`.
 void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* run, uint32_t count, uint32_t channelMask, uint32_t channelSet,
     int32_t topology);

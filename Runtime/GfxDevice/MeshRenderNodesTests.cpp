@@ -53,7 +53,12 @@ public:
         RecordingGfxDevice::SetWorldMatrixAndType(matrix, type);
         worldTranslations.push_back(matrix.GetPosition().x);
     }
+    GfxBuffer* ReserveDynamicBufferSpace(int bufferKind, uint32_t count, uint32_t stride) override
+    {
+        return noDynamicSpace ? nullptr : RecordingGfxDevice::ReserveDynamicBufferSpace(bufferKind, count, stride);
+    }
     bool readChunks = false;
+    bool noDynamicSpace = false;
     std::vector<Draw> draws;
     std::vector<float> worldTranslations;
 };
@@ -221,6 +226,21 @@ TEST_F(MeshRenderNodesTest, SmallMeshesAreTransformedIntoOneDynamicBatch)
         EXPECT_EQ(device.worldTranslations.back(), 0.0f) << "the batch is drawn in world space";
         EXPECT_EQ(s_AloneDraws, 0);
     }
+}
+
+// A device without room for dynamic geometry (OpenGL ES before it has a dynamic buffer)
+// still draws every node of a batchable run, one by one.
+TEST_F(MeshRenderNodesTest, ARunTheDeviceHasNoDynamicRoomForIsDrawnNodeByNode)
+{
+    device.noDynamicSpace = true;
+    TestMesh triangle(3, {{0, 1, 2}});
+    Register(triangle);
+    for (float x : {10.0f, 20.0f, 30.0f})
+        AddNode(triangle, x);
+    s_AloneDraws = 0;
+    DrawRun();
+    EXPECT_EQ(s_AloneDraws, 3);
+    EXPECT_EQ(device.CountCalls("DrawBuffersAfterGeometryJobs"), 0);
 }
 
 TEST_F(MeshRenderNodesTest, StripsInABatchAreJoinedByRepeatedIndices)

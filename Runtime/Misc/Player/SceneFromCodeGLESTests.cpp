@@ -120,6 +120,7 @@ Mesh* MakeQuad(float left, float right)
     const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
     SubMesh subMesh;
     subMesh.indexCount = 6;
+    subMesh.vertexCount = 4;
     mesh->SetIndexData(kMeshIndexFormat16, indices, 6, &subMesh, 1);
     mesh->RecalculateBounds();
     mesh->UploadMeshData(false);
@@ -163,6 +164,44 @@ protected:
         ClearCurrentContext();
     }
 
+    static constexpr int kSize = 8;
+
+    // Renders the scene's renderers through an orthographic camera over x and y in [-1, 1]
+    // into a kSize x kSize texture cleared to blue; each pixel's RGBA bytes, bottom-up rows.
+    std::vector<uint8_t> RenderThroughCamera()
+    {
+        RenderTexture* target = NewObject<RenderTexture>();
+        target->ResetToDefaults();
+        target->SetWidth(kSize);
+        target->SetHeight(kSize);
+        target->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        EXPECT_TRUE(target->Create());
+        GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+        cameraObject->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -5));
+        Camera* camera = cameraObject->QueryComponent<Camera>();
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetNear(0.1f);
+        camera->SetFar(10.0f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+        camera->SetTargetTexture(target);
+
+        GetRenderManager()->RenderOffscreenCameras();
+        GetRenderManager()->RenderCameras(0);
+
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0xCD);
+        ImageReference image(kSize, kSize, kSize * 4, 4, pixels.data());
+        RenderTexture::SetActive(target);
+        EXPECT_TRUE(m_Device->ReadPixelsIntoImage(image, 0, 0, kSize, kSize));
+        RenderTexture::SetActive(nullptr);
+        return pixels;
+    }
+    static std::vector<uint8_t> At(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        return std::vector<uint8_t>(pixels.begin() + (y * kSize + x) * 4, pixels.begin() + (y * kSize + x) * 4 + 4);
+    }
+
     GfxDevice* m_Device = nullptr;
     bool m_EngineStarted = false;
 };
@@ -170,8 +209,7 @@ protected:
 
 // The engine's start gives the device layer the shader property names and runs the job
 // system the culling and the render loop schedule on: each quad shows its material's
-// colour. The two materials differ, so the renderers are drawn one by one (sharing one
-// material they would be batched, which this device cannot draw yet).
+// colour.
 TEST_F(SceneFromCodeGLESTest, TwoRenderersDrawTheirMaterialsColours)
 {
     Shader* shader = MakeColorShader();
@@ -185,38 +223,32 @@ TEST_F(SceneFromCodeGLESTest, TwoRenderersDrawTheirMaterialsColours)
     MakeRenderer(*left, *red);
     MakeRenderer(*right, *green);
 
-    constexpr int kSize = 8;
-    RenderTexture* target = NewObject<RenderTexture>();
-    target->ResetToDefaults();
-    target->SetWidth(kSize);
-    target->SetHeight(kSize);
-    target->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    ASSERT_TRUE(target->Create());
-    GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
-    cameraObject->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -5));
-    Camera* camera = cameraObject->QueryComponent<Camera>();
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(1.0f);
-    camera->SetNear(0.1f);
-    camera->SetFar(10.0f);
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
-    camera->SetTargetTexture(target);
-
-    GetRenderManager()->RenderOffscreenCameras();
-    GetRenderManager()->RenderCameras(0);
-
-    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0xCD);
-    ImageReference image(kSize, kSize, kSize * 4, 4, pixels.data());
-    RenderTexture::SetActive(target);
-    ASSERT_TRUE(m_Device->ReadPixelsIntoImage(image, 0, 0, kSize, kSize));
-    RenderTexture::SetActive(nullptr);
-    const auto at = [&](int x, int y) { return std::vector<uint8_t>(pixels.begin() + (y * kSize + x) * 4, pixels.begin() + (y * kSize + x) * 4 + 4); };
+    const std::vector<uint8_t> pixels = RenderThroughCamera();
+    const auto at = [&](int x, int y) { return At(pixels, x, y); };
     for (int y : {0, 4, 7})
     {
         EXPECT_EQ(at(0, y), (std::vector<uint8_t>{255, 0, 0, 255})) << y;
         EXPECT_EQ(at(3, y), (std::vector<uint8_t>{255, 0, 0, 255})) << y;
         EXPECT_EQ(at(4, y), (std::vector<uint8_t>{0, 255, 0, 255})) << y;
         EXPECT_EQ(at(7, y), (std::vector<uint8_t>{0, 255, 0, 255})) << y;
+    }
+}
+
+// Two renderers sharing one material make a batchable run: the device transforms both
+// quads into one dynamic chunk and draws them with one call, and both show.
+TEST_F(SceneFromCodeGLESTest, RenderersSharingAMaterialAllDraw)
+{
+    Shader* shader = MakeColorShader();
+    Material* yellow = Material::CreateMaterial(shader, 0);
+    yellow->SetColor(GetPropertyNameID("_Color"), ColorRGBAf(1, 1, 0, 1));
+    MakeRenderer(*MakeQuad(-1.0f, -0.5f), *yellow);
+    MakeRenderer(*MakeQuad(0.5f, 1.0f), *yellow);
+
+    const std::vector<uint8_t> pixels = RenderThroughCamera();
+    for (int y : {0, 4, 7})
+    {
+        EXPECT_EQ(At(pixels, 0, y), (std::vector<uint8_t>{255, 255, 0, 255})) << y;
+        EXPECT_EQ(At(pixels, 4, y), (std::vector<uint8_t>{0, 0, 255, 255})) << y;
+        EXPECT_EQ(At(pixels, 7, y), (std::vector<uint8_t>{255, 255, 0, 255})) << y;
     }
 }
