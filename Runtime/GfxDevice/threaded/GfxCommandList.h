@@ -44,22 +44,22 @@
     X(SetStereoScissorRects, 10029, RectInt, RectInt) \
     X(SetScissorRect, 10030, RectInt) \
     X(DisableScissor, 10031) \
-    X(SetTextures, 10032, uint32_t, uint32_t) \
-    X(SetSamplerBindings, 10033, uint32_t, uint32_t) \
+    X(SetTextures, 10032, uint32_t, GfxCountedArray<GfxTextureBinding>) \
+    X(SetSamplerBindings, 10033, uint32_t, GfxCountedArray<GfxSamplerBinding>) \
     X(SetTextureParams, 10034, TextureID, int32_t, GfxTextureSamplerSettings) \
     X(SetShaderPropertiesCopied, 10035, uint64_t) \
     X(SetShaderPropertiesShared, 10036, ShaderPropertySheet*) \
     X(SetShadersMainThread, 10037) \
     X(DestroySubProgram, 10038, SubProgram*) \
     X(UpdateConstantBuffer, 10039, uint64_t, uint64_t) \
-    X(SetConstantBuffers, 10040, uint64_t) \
+    X(SetConstantBuffers, 10040, GfxCountedArray<GfxConstantBufferBinding, uint64_t>, uint32_t) \
     X(SubmitConstantBufferData, 10041, JobFence) \
     X(LinkConstantBufferPair, 10042, uint32_t, uint32_t, uint32_t, uint64_t) \
     X(WaitOnAllGeometryJobFences, 10043, uint32_t) \
     X(WaitOnGeometryJobFence, 10045, uint32_t) \
     X(ReserveDynamicBufferSpace, 10046, uint32_t, uint64_t, uint64_t, GfxBuffer**) \
-    X(DrawBuffersAfterGeometryJobs, 10047, uint32_t, GeometryJobDrawArgs, uint64_t) \
-    X(ScheduleGeometryJobs, 10048, GeometryJobFunction, uint32_t) \
+    X(DrawBuffersAfterGeometryJobs, 10047, uint32_t, GeometryJobDrawArgs, GfxCountedArray<DrawBuffersRange, uint64_t>) \
+    X(ScheduleGeometryJobs, 10048, GeometryJobFunction, GfxCountedArray<GeometryJobInstruction>) \
     X(ScheduleDynamicGeometryJobs, 10049, uint32_t, GeometryJobForEachFunction, GeometryJobFunction, GeometryJobCombine, void*, DynamicGeometryJobRecord*, uint32_t, GfxBuffer*, GfxBuffer*) \
     X(BeginDynamicBatch, 10051, GfxDynamicBatchSetup) \
     X(AddDynamicBatchMesh, 10052, GfxDynamicBatchMesh) \
@@ -70,8 +70,8 @@
     X(ReleaseAsyncCommandArg, 10057, void*) \
     X(InitGPUSkinPoseBuffer, 10058, GPUSkinPoseBuffer*) \
     X(DeleteGPUSkinPoseBuffer, 10059, GPUSkinPoseBuffer*) \
-    X(UpdateGPUSkinPoseBuffer, 10060, GPUSkinPoseBuffer*, uint32_t) \
-    X(SkinOnGPU, 10061, GPUSkinningInfo, bool, uint32_t) \
+    X(UpdateGPUSkinPoseBuffer, 10060, GPUSkinPoseBuffer*, GfxCountedArray<Matrix4x4f>) \
+    X(SkinOnGPU, 10061, GPUSkinningInfo, bool, GfxCountedArray<VertexStreamSource>) \
     X(UpdateComputeSkinPoseBuffer, 10062, GPUSkinPoseBuffer*, SkinPoseJobData*) \
     X(CreateColorSurfacePlatform, 10063, uint32_t, RenderSurfaceBase*, uint8_t*) \
     X(CreateDepthSurfacePlatform, 10064, uint32_t, RenderSurfaceBase*, uint8_t*) \
@@ -109,7 +109,7 @@
     X(EndFrame, 10096) \
     X(InvokeDeviceCallback, 10097, GfxDeviceCallback) \
     X(RequestPresent, 10098, bool, int32_t, uint32_t) \
-    X(InvokeRegisteredCallbacks, 10099, uint64_t) \
+    X(InvokeRegisteredCallbacks, 10099, GfxCountedArray<GfxDeviceCallback, uint64_t>) \
     X(Flush, 10101) \
     X(Finish, 10102) \
     X(InsertCPUFence, 10103) \
@@ -191,10 +191,10 @@
     X(NextSubPass, 10200) \
     X(EndRenderPass, 10201) \
     X(CreateGpuProgram, 10205) \
-    X(SetTextureName, 10206, TextureID) \
-    X(SetRenderSurfaceName, 10207, RenderSurfaceBase*) \
-    X(SetBufferName, 10208, GfxBuffer*) \
-    X(SetGpuProgramName, 10209, GpuProgram*) \
+    X(SetTextureName, 10206, TextureID, GfxCommandName) \
+    X(SetRenderSurfaceName, 10207, RenderSurfaceBase*, GfxCommandName) \
+    X(SetBufferName, 10208, GfxBuffer*, GfxCommandName) \
+    X(SetGpuProgramName, 10209, GpuProgram*, GfxCommandName) \
     X(PrepareBackBuffersForFrame, 10210, int32_t, ClientDeviceRenderSurface*, ClientDeviceRenderSurface*) \
     X(ScheduleAsyncUpload, 10211, AsyncUploadRequest*, bool) \
     X(UploadTextureDataAsync, 10212, TextureUploadRequest*, const AsyncUploadTicket*, AsyncUploadBufferSettings) \

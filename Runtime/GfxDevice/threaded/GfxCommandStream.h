@@ -17,6 +17,7 @@
 #include <cstring>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/Concurrency/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandList.h"
@@ -33,6 +34,24 @@ enum GfxCommand : int32_t
 
 class GfxCommandWriter;
 class GfxCommandReader;
+
+// An array that travels with its count: the count (a Count) in one slot, then the elements
+// in one slot at the element's alignment. The writer takes the caller's elements; the
+// reader gets a copy, since the slot is only 4- or 8-aligned.
+template<typename T, typename Count = uint32_t>
+struct GfxCountedArray
+{
+    const T* elements = nullptr;
+    Count count = 0;
+};
+
+// A debug name: its length with the terminator (0 for none), then the bytes. The reader
+// gets the name where it lies in the stream; one that does not end in its terminator
+// breaks the stream.
+struct GfxCommandName
+{
+    const char* text = nullptr;
+};
 
 // The values a command carries first (GfxCommandList.h). Each command's specialization
 // is made in GfxCommandPayloads.h, where the value types are complete.
@@ -72,7 +91,7 @@ public:
     void WriteCommand(const Values&... values)
     {
         Write<int32_t>(Id);
-        static_assert(GfxCommandPayload<Id>::template kTakes<Values...>, "a command is written with the values its declaration lists, of the same types");
+        static_assert(GfxCommandPayload<Id>::template Takes<Values...>(), "a command is written with the values its declaration lists, of the same types");
         GfxCommandPayload<Id>::Write(*this, values...);
     }
     template<typename T>
@@ -95,6 +114,18 @@ public:
         void* slot = ReserveSlot(size, GfxCommandSlot<T>::kAlignment);
         if (size > 0)
             std::memcpy(slot, values, size);
+    }
+    template<typename T, typename Count>
+    void Write(const GfxCountedArray<T, Count>& array)
+    {
+        Write(array.count);
+        WriteArray(array.elements, static_cast<uint32_t>(array.count));
+    }
+    void Write(const GfxCommandName& name)
+    {
+        const uint32_t length = name.text != nullptr ? static_cast<uint32_t>(std::strlen(name.text)) + 1 : 0;
+        Write(length);
+        WriteArray(name.text, length);
     }
     // A data block: by reference, in place or streamed (see the top of this file).
     void WriteBufferData(const void* data, uint32_t size, bool byReference);
@@ -148,6 +179,16 @@ public:
     {
         return static_cast<const T*>(ReserveSlot(static_cast<uint32_t>(sizeof(T)) * count, GfxCommandSlot<T>::kAlignment));
     }
+    // A copy of the array (zeros when broken).
+    template<typename T>
+    std::vector<T> ReadArrayCopy(uint32_t count)
+    {
+        std::vector<T> values(count);
+        if (const T* source = ReadArrayInPlace<T>(count))
+            if (count > 0)
+                std::memcpy(static_cast<void*>(values.data()), source, sizeof(T) * count);
+        return values;
+    }
     bool IsBroken() const { return m_Broken; }
     void MarkBroken() { m_Broken = true; }
     void Release() { m_Stream->PublishRead(); }
@@ -158,17 +199,58 @@ private:
     bool m_Broken = false;
 };
 
+// How the reader takes one declared value: plain values as they are, counted arrays as a
+// copy of their elements, names in place.
+template<typename T>
+struct GfxCommandValueReader
+{
+    using Value = T;
+    static Value Read(GfxCommandReader& reader) { return reader.Read<T>(); }
+};
+template<typename T, typename Count>
+struct GfxCommandValueReader<GfxCountedArray<T, Count>>
+{
+    using Value = std::vector<T>;
+    static Value Read(GfxCommandReader& reader)
+    {
+        const Count count = reader.Read<Count>();
+        return reader.ReadArrayCopy<T>(static_cast<uint32_t>(count));
+    }
+};
+template<>
+struct GfxCommandValueReader<GfxCommandName>
+{
+    using Value = const char*;
+    static Value Read(GfxCommandReader& reader)
+    {
+        const uint32_t length = reader.Read<uint32_t>();
+        const char* name = length > 0 ? reader.ReadArrayInPlace<char>(length) : nullptr;
+        if (name != nullptr && name[length - 1] != '\0')
+        {
+            reader.MarkBroken();
+            return nullptr;
+        }
+        return name;
+    }
+};
+
 // A command's leading values, written and read in their declared order.
 template<typename... Types>
 struct GfxCommandValues
 {
-    using Values = std::tuple<Types...>;
+    using Values = std::tuple<typename GfxCommandValueReader<Types>::Value...>;
     // Whether arguments of these types are the declared values (count and types).
     template<typename... Arguments>
-    static constexpr bool kTakes = sizeof...(Arguments) == sizeof...(Types) && (std::is_same_v<std::decay_t<Arguments>, Types> && ...);
+    static constexpr bool Takes()
+    {
+        if constexpr (sizeof...(Arguments) != sizeof...(Types))
+            return false;
+        else
+            return (std::is_same_v<std::decay_t<Arguments>, Types> && ...);
+    }
     static void Write(GfxCommandWriter& writer, const Types&... values) { (writer.Write(values), ...); }
     // Braces read the values left to right.
-    static Values Read(GfxCommandReader& reader) { return Values{reader.Read<Types>()...}; }
+    static Values Read(GfxCommandReader& reader) { return Values{GfxCommandValueReader<Types>::Read(reader)...}; }
 };
 
 // The in-place limit of a stream: blocks above it are streamed. The ring's is half its

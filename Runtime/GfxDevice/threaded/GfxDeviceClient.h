@@ -491,15 +491,12 @@ private:
     // Points the back-buffer proxies at the real device's back buffers and copies their
     // headers in (after calls that may have replaced them on the real device).
     void RefreshBackBufferProxies();
-    // The length (with the terminator, 0 for none) and bytes of a debug name.
-    void WriteName(const char* name);
     // A debug name for `object`, copied; a list that names things runs once.
     template<GfxCommand Id, typename Object>
     void RecordName(const Object& object, const char* name)
     {
         m_CurrentContext->oneShot = true;
-        Record<Id>(false, object);
-        WriteName(name);
+        Record<Id>(false, object, GfxCommandName{name});
     }
     bool InsideNativePass() const;
     void InstallFrameWaitHook();

@@ -350,16 +350,14 @@ void GfxDeviceClient::SetTextures(int shaderStage, int count, const GfxTextureBi
     if (!m_Record)
         return m_RealDevice->SetTextures(shaderStage, count, bindings);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand<kGfxCmd_SetTextures>(uint32_t(shaderStage), uint32_t(count));
-    writer.WriteArray(bindings, static_cast<uint32_t>(count));
+    writer.WriteCommand<kGfxCmd_SetTextures>(uint32_t(shaderStage), GfxCountedArray<GfxTextureBinding>{bindings, uint32_t(count)});
 }
 void GfxDeviceClient::SetSamplerBindings(int shaderStage, int count, const GfxSamplerBinding* bindings)
 {
     if (!m_Record)
         return m_RealDevice->SetSamplerBindings(shaderStage, count, bindings);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand<kGfxCmd_SetSamplerBindings>(uint32_t(shaderStage), uint32_t(count));
-    writer.WriteArray(bindings, static_cast<uint32_t>(count));
+    writer.WriteCommand<kGfxCmd_SetSamplerBindings>(uint32_t(shaderStage), GfxCountedArray<GfxSamplerBinding>{bindings, uint32_t(count)});
 }
 void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dimension, const GfxTextureSamplerSettings& settings)
 {
@@ -489,9 +487,7 @@ void GfxDeviceClient::SetConstantBuffers(int shaderStage, int count, const GfxCo
     if (!m_Record)
         return m_RealDevice->SetConstantBuffers(shaderStage, count, bindings);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand<kGfxCmd_SetConstantBuffers>(uint64_t(count));
-    writer.WriteArray(bindings, static_cast<uint32_t>(count));
-    writer.Write(uint32_t(shaderStage));
+    writer.WriteCommand<kGfxCmd_SetConstantBuffers>(GfxCountedArray<GfxConstantBufferBinding, uint64_t>{bindings, uint64_t(count)}, uint32_t(shaderStage));
 }
 void* GfxDeviceClient::AllocateConstantBufferData(size_t size) { return m_RealDevice->AllocateConstantBufferData(size); }
 // The render thread waits for the fill job's fence, uploads and frees the blocks, so the
@@ -677,8 +673,7 @@ void GfxDeviceClient::DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const
         return m_RealDevice->DrawBuffersAfterGeometryJobs(fence, args, ranges, rangeCount);
     GfxCommandWriter writer = Writer();
     const uint32_t count = rangeCount > 0 ? static_cast<uint32_t>(rangeCount) : 0;
-    writer.WriteCommand<kGfxCmd_DrawBuffersAfterGeometryJobs>(uint32_t(fence), args, uint64_t(count));
-    writer.WriteArray(ranges, count);
+    writer.WriteCommand<kGfxCmd_DrawBuffersAfterGeometryJobs>(uint32_t(fence), args, GfxCountedArray<DrawBuffersRange, uint64_t>{ranges, uint64_t(count)});
     writer.Submit();
 }
 void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count)
@@ -687,8 +682,7 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunction function, const G
         return m_RealDevice->ScheduleGeometryJobs(function, instructions, count);
     m_CurrentContext->oneShot = true;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand<kGfxCmd_ScheduleGeometryJobs>(function, count);
-    writer.WriteArray(instructions, count);
+    writer.WriteCommand<kGfxCmd_ScheduleGeometryJobs>(function, GfxCountedArray<GeometryJobInstruction>{instructions, count});
     writer.Submit();
 }
 // Always through the stream when threaded: the render thread owns the device whose chunks
@@ -794,8 +788,7 @@ void GfxDeviceClient::UpdateGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const M
         return m_RealDevice->UpdateGPUSkinPoseBuffer(buffer, poses, boneCount);
     const uint32_t count = poses != nullptr && boneCount > 0 ? static_cast<uint32_t>(boneCount) : 0;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand<kGfxCmd_UpdateGPUSkinPoseBuffer>(buffer, count);
-    writer.WriteArray(poses, count);
+    writer.WriteCommand<kGfxCmd_UpdateGPUSkinPoseBuffer>(buffer, GfxCountedArray<Matrix4x4f>{poses, count});
     writer.Submit();
 }
 // The streams and the layout the info points at travel copied with it.
@@ -805,8 +798,7 @@ void GfxDeviceClient::SkinOnGPU(const GPUSkinningInfo& info, bool lastThisFrame)
         return m_RealDevice->SkinOnGPU(info, lastThisFrame);
     const uint32_t streamCount = info.streams != nullptr && info.streamCount > 0 ? static_cast<uint32_t>(info.streamCount) : 0;
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand<kGfxCmd_SkinOnGPU>(info, lastThisFrame, streamCount);
-    writer.WriteArray(info.streams, streamCount);
+    writer.WriteCommand<kGfxCmd_SkinOnGPU>(info, lastThisFrame, GfxCountedArray<VertexStreamSource>{info.streams, streamCount});
     writer.Write(info.layout != nullptr);
     if (info.layout != nullptr)
         writer.Write(*info.layout);
@@ -1665,13 +1657,6 @@ void GfxDeviceClient::GetGlobalDepthBias(float& bias, float& slopeBias) const { 
 // --- Debug names, defaults and native handles ------------------------------------------
 
 // Debug names travel copied with their terminator; the caller's string may go at once.
-void GfxDeviceClient::WriteName(const char* name)
-{
-    GfxCommandWriter writer = Writer();
-    const uint32_t length = name != nullptr ? static_cast<uint32_t>(std::strlen(name)) + 1 : 0;
-    writer.Write(length);
-    writer.WriteArray(name, length);
-}
 void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
     if (!m_Record)
@@ -2299,8 +2284,7 @@ void GfxDeviceClient::InvokeRegisteredCallbacks()
     for (int i = 0; i < m_CallbackCount; ++i)
         m_Callbacks[i](*this, 0);
     GfxCommandWriter writer = Writer();
-    writer.WriteCommand<kGfxCmd_InvokeRegisteredCallbacks>(uint64_t(m_CallbackCount));
-    writer.WriteArray(m_Callbacks, static_cast<uint32_t>(m_CallbackCount));
+    writer.WriteCommand<kGfxCmd_InvokeRegisteredCallbacks>(GfxCountedArray<GfxDeviceCallback, uint64_t>{m_Callbacks, uint64_t(m_CallbackCount)});
     writer.Submit();
 }
 bool GfxDeviceClient::IsGpuSampleComplete(GpuSampleRecord* sample) { return NUVRO_ON_REAL(IsGpuSampleComplete(sample)); }

@@ -33,36 +33,12 @@
 
 namespace
 {
-template<typename T>
-std::vector<T> CopyArray(GfxCommandReader& reader, uint32_t count)
-{
-    std::vector<T> values(count);
-    if (const T* source = reader.ReadArrayInPlace<T>(count))
-        if (count > 0)
-            std::memcpy(static_cast<void*>(values.data()), source, sizeof(T) * count);
-    return values;
-}
-
 // Runs `call` with a command's leading values when the stream held them whole.
 template<typename Values, typename Call>
 void CallIfWhole(const GfxCommandReader& reader, const Values& values, Call call)
 {
     if (!reader.IsBroken())
         std::apply(call, values);
-}
-
-// A debug name as the client wrote it: its length with the terminator (0 for none), then
-// the bytes; a name that does not end in its terminator breaks the stream.
-const char* ReadName(GfxCommandReader& reader)
-{
-    const uint32_t length = reader.Read<uint32_t>();
-    const char* name = length > 0 ? reader.ReadArrayInPlace<char>(length) : nullptr;
-    if (name != nullptr && name[length - 1] != '\0')
-    {
-        reader.MarkBroken();
-        return nullptr;
-    }
-    return name;
 }
 
 // A client record whose real object goes first: `destroy` lets go of that, then the
@@ -90,8 +66,8 @@ template<typename Values, typename Draw>
 void DrawBuffersFromStream(GfxCommandReader& reader, const Values& values, Draw draw)
 {
     const auto& [indexBuffer, indexSize, streamCount, rangeCount, declaration] = values;
-    const std::vector<VertexStreamSource> streams = CopyArray<VertexStreamSource>(reader, streamCount);
-    const std::vector<DrawBuffersRange> ranges = CopyArray<DrawBuffersRange>(reader, rangeCount);
+    const std::vector<VertexStreamSource> streams = reader.ReadArrayCopy<VertexStreamSource>(streamCount);
+    const std::vector<DrawBuffersRange> ranges = reader.ReadArrayCopy<DrawBuffersRange>(rangeCount);
     if (!reader.IsBroken())
         draw(indexBuffer, indexSize, streams.data(), static_cast<int>(streamCount), ranges.data(), static_cast<int>(rangeCount), declaration);
 }
@@ -297,19 +273,15 @@ NUVRO_GFX_EXECUTE(DisableScissor)
 }
 NUVRO_GFX_EXECUTE(SetTextures)
 {
-    const auto& [stage, count] = values;
-    const std::vector<GfxTextureBinding> bindings = CopyArray<GfxTextureBinding>(reader, count);
-    if (reader.IsBroken())
-        return;
-    device.SetTextures(static_cast<int>(stage), static_cast<int>(count), bindings.data());
+    const auto& [stage, bindings] = values;
+    if (!reader.IsBroken())
+        device.SetTextures(static_cast<int>(stage), static_cast<int>(bindings.size()), bindings.data());
 }
 NUVRO_GFX_EXECUTE(SetSamplerBindings)
 {
-    const auto& [stage, count] = values;
-    const std::vector<GfxSamplerBinding> bindings = CopyArray<GfxSamplerBinding>(reader, count);
-    if (reader.IsBroken())
-        return;
-    device.SetSamplerBindings(static_cast<int>(stage), static_cast<int>(count), bindings.data());
+    const auto& [stage, bindings] = values;
+    if (!reader.IsBroken())
+        device.SetSamplerBindings(static_cast<int>(stage), static_cast<int>(bindings.size()), bindings.data());
 }
 NUVRO_GFX_EXECUTE(SetTextureParams)
 {
@@ -343,8 +315,8 @@ NUVRO_GFX_EXECUTE(SetShaderPropertiesShared)
 NUVRO_GFX_EXECUTE(SetShadersMainThread)
 {
     GfxShaderProgramSet programs;
-    const std::vector<GpuProgram*> stagePrograms = CopyArray<GpuProgram*>(reader, GfxShaderProgramSet::kStageCount);
-    const std::vector<const GpuProgramParamSet*> stageParams = CopyArray<const GpuProgramParamSet*>(reader, GfxShaderProgramSet::kStageCount);
+    const std::vector<GpuProgram*> stagePrograms = reader.ReadArrayCopy<GpuProgram*>(GfxShaderProgramSet::kStageCount);
+    const std::vector<const GpuProgramParamSet*> stageParams = reader.ReadArrayCopy<const GpuProgramParamSet*>(GfxShaderProgramSet::kStageCount);
     const uint8_t* stageValues[GfxShaderProgramSet::kStageCount] = {};
     uint32_t sizes[GfxShaderProgramSet::kStageCount] = {};
     for (int stage = 0; stage < GfxShaderProgramSet::kStageCount && !reader.IsBroken(); ++stage)
@@ -379,12 +351,9 @@ NUVRO_GFX_EXECUTE(UpdateConstantBuffer)
 }
 NUVRO_GFX_EXECUTE(SetConstantBuffers)
 {
-    const auto& [count] = values;
-    const std::vector<GfxConstantBufferBinding> bindings = CopyArray<GfxConstantBufferBinding>(reader, static_cast<uint32_t>(count));
-    const uint32_t stage = reader.Read<uint32_t>();
-    if (reader.IsBroken())
-        return;
-    device.SetConstantBuffers(static_cast<int>(stage), static_cast<int>(count), bindings.data());
+    const auto& [bindings, stage] = values;
+    if (!reader.IsBroken())
+        device.SetConstantBuffers(static_cast<int>(stage), static_cast<int>(bindings.size()), bindings.data());
 }
 NUVRO_GFX_EXECUTE(LinkConstantBufferPair)
 {
@@ -491,7 +460,7 @@ NUVRO_GFX_EXECUTE(SubmitConstantBufferData)
 NUVRO_GFX_EXECUTE(DrawBuffersIndirect)
 {
     const auto& [indexBuffer, streamCount, declaration, indexSize, topology, arguments, argumentsOffset] = values;
-    const std::vector<VertexStreamSource> streams = CopyArray<VertexStreamSource>(reader, streamCount);
+    const std::vector<VertexStreamSource> streams = reader.ReadArrayCopy<VertexStreamSource>(streamCount);
     if (!reader.IsBroken())
         device.DrawBuffersIndirect(indexBuffer, indexSize, streams.data(), static_cast<int>(streamCount), static_cast<GfxPrimitiveType>(topology), declaration, arguments, argumentsOffset);
     reader.Release();
@@ -505,17 +474,15 @@ NUVRO_GFX_EXECUTE(ReserveDynamicBufferSpace)
 }
 NUVRO_GFX_EXECUTE(DrawBuffersAfterGeometryJobs)
 {
-    const auto& [fence, args, count] = values;
-    const std::vector<DrawBuffersRange> ranges = CopyArray<DrawBuffersRange>(reader, static_cast<uint32_t>(count));
+    const auto& [fence, args, ranges] = values;
     if (!reader.IsBroken())
         device.DrawBuffersAfterGeometryJobs(fence, args, ranges.data(), static_cast<int>(ranges.size()));
 }
 NUVRO_GFX_EXECUTE(ScheduleGeometryJobs)
 {
-    const auto& [function, count] = values;
-    const std::vector<GeometryJobInstruction> instructions = CopyArray<GeometryJobInstruction>(reader, count);
+    const auto& [function, instructions] = values;
     if (!reader.IsBroken())
-        device.ScheduleGeometryJobs(function, instructions.data(), count);
+        device.ScheduleGeometryJobs(function, instructions.data(), static_cast<uint32_t>(instructions.size()));
 }
 NUVRO_GFX_EXECUTE(ScheduleDynamicGeometryJobs)
 {
@@ -576,22 +543,20 @@ NUVRO_GFX_EXECUTE(DeleteGPUSkinPoseBuffer)
 }
 NUVRO_GFX_EXECUTE(UpdateGPUSkinPoseBuffer)
 {
-    const auto& [buffer, count] = values;
-    const std::vector<Matrix4x4f> poses = CopyArray<Matrix4x4f>(reader, count);
+    const auto& [buffer, poses] = values;
     if (!reader.IsBroken())
-        device.UpdateGPUSkinPoseBuffer(buffer, count > 0 ? poses.data() : nullptr, static_cast<int>(count));
+        device.UpdateGPUSkinPoseBuffer(buffer, poses.empty() ? nullptr : poses.data(), static_cast<int>(poses.size()));
 }
 NUVRO_GFX_EXECUTE(SkinOnGPU)
 {
-    const auto& [sentInfo, lastThisFrame, streamCount] = values;
+    const auto& [sentInfo, lastThisFrame, streams] = values;
     GPUSkinningInfo info = sentInfo;
-    const std::vector<VertexStreamSource> streams = CopyArray<VertexStreamSource>(reader, streamCount);
     const bool hasLayout = reader.Read<bool>();
     const VertexChannelsInfo layout = hasLayout ? reader.Read<VertexChannelsInfo>() : VertexChannelsInfo();
     if (reader.IsBroken())
         return;
-    info.streams = streamCount > 0 ? streams.data() : nullptr;
-    info.streamCount = static_cast<int>(streamCount);
+    info.streams = streams.empty() ? nullptr : streams.data();
+    info.streamCount = static_cast<int>(streams.size());
     info.layout = hasLayout ? &layout : nullptr;
     device.SkinOnGPU(info, lastThisFrame);
 }
@@ -661,31 +626,19 @@ NUVRO_GFX_EXECUTE(UploadSparseTextureTile)
 }
 NUVRO_GFX_EXECUTE(SetTextureName)
 {
-    const auto& [texture] = values;
-    const char* name = ReadName(reader);
-    if (!reader.IsBroken())
-        device.SetTextureName(texture, name);
+    CallIfWhole(reader, values, [&](const auto& object, const char* name) { device.SetTextureName(object, name); });
 }
 NUVRO_GFX_EXECUTE(SetRenderSurfaceName)
 {
-    const auto& [surface] = values;
-    const char* name = ReadName(reader);
-    if (!reader.IsBroken())
-        device.SetRenderSurfaceName(RealSurfaceOf(surface), name);
+    CallIfWhole(reader, values, [&](const auto& object, const char* name) { device.SetRenderSurfaceName(RealSurfaceOf(object), name); });
 }
 NUVRO_GFX_EXECUTE(SetBufferName)
 {
-    const auto& [buffer] = values;
-    const char* name = ReadName(reader);
-    if (!reader.IsBroken())
-        device.SetBufferName(buffer, name);
+    CallIfWhole(reader, values, [&](const auto& object, const char* name) { device.SetBufferName(object, name); });
 }
 NUVRO_GFX_EXECUTE(SetGpuProgramName)
 {
-    const auto& [program] = values;
-    const char* name = ReadName(reader);
-    if (!reader.IsBroken())
-        device.SetGpuProgramName(program, name);
+    CallIfWhole(reader, values, [&](const auto& object, const char* name) { device.SetGpuProgramName(object, name); });
 }
 NUVRO_GFX_EXECUTE(ActivateContext)
 {
@@ -1187,8 +1140,7 @@ NUVRO_GFX_EXECUTE(RequestPresent)
 }
 NUVRO_GFX_EXECUTE(InvokeRegisteredCallbacks)
 {
-    const auto& [count] = values;
-    const std::vector<GfxDeviceCallback> callbacks = CopyArray<GfxDeviceCallback>(reader, static_cast<uint32_t>(count));
+    const auto& [callbacks] = values;
     for (GfxDeviceCallback callback : callbacks)
         callback(device, 1);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/TestDynamicVBO.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientTestSupport.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -80,6 +81,47 @@ TEST(GfxDeviceWorkerFraming, ValuesTakeFourByteSlotsAndEightByteValuesAreAligned
     // Past the end the reader breaks instead of reading on.
     LogCapture capture;
     EXPECT_EQ(reader.Read<uint32_t>(), 0u);
+    EXPECT_TRUE(reader.IsBroken());
+}
+
+// The writer takes a command's declared values only: another count or another type of
+// them does not compile.
+static_assert(GfxCommandPayload<kGfxCmd_SetStencilState>::Takes<const ClientDeviceStencilState*, uint32_t>());
+static_assert(!GfxCommandPayload<kGfxCmd_SetStencilState>::Takes<const ClientDeviceStencilState*, int>());
+static_assert(!GfxCommandPayload<kGfxCmd_SetStencilState>::Takes<const ClientDeviceStencilState*>());
+static_assert(!GfxCommandPayload<kGfxCmd_InvalidateState>::Takes<bool>());
+
+namespace
+{
+void FirstFramingCallback(GfxDevice&, int) {}
+void SecondFramingCallback(GfxDevice&, int) {}
+}
+
+TEST(GfxDeviceWorkerFraming, CountedArraysAndNamesComeBackAsWrittenAndANameMustEndInItsTerminator)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread);
+    GfxCommandWriter writer(stream);
+    const GfxDeviceCallback callbacks[2] = {FirstFramingCallback, SecondFramingCallback};
+    writer.WriteCommand<kGfxCmd_InvokeRegisteredCallbacks>(GfxCountedArray<GfxDeviceCallback, uint64_t>{callbacks, 2});
+    writer.WriteCommand<kGfxCmd_SetBufferName>(static_cast<GfxBuffer*>(nullptr), GfxCommandName{"Vertices"});
+    writer.WriteCommand<kGfxCmd_SetBufferName>(static_cast<GfxBuffer*>(nullptr), GfxCommandName{nullptr});
+    // A name whose last byte is not its terminator.
+    writer.Write(uint32_t(4));
+    writer.WriteArray("abcd", 4);
+
+    ThreadedStreamBuffer read(stream.GetReadBuffer(), stream.GetWritePosition());
+    GfxCommandReader reader(read);
+    EXPECT_EQ(reader.Read<int32_t>(), kGfxCmd_InvokeRegisteredCallbacks);
+    const auto [readCallbacks] = GfxCommandPayload<kGfxCmd_InvokeRegisteredCallbacks>::Read(reader);
+    EXPECT_EQ(readCallbacks, (std::vector<GfxDeviceCallback>{FirstFramingCallback, SecondFramingCallback}));
+    EXPECT_EQ(reader.Read<int32_t>(), kGfxCmd_SetBufferName);
+    const auto [buffer, name] = GfxCommandPayload<kGfxCmd_SetBufferName>::Read(reader);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_STREQ(name, "Vertices");
+    EXPECT_EQ(reader.Read<int32_t>(), kGfxCmd_SetBufferName);
+    EXPECT_EQ(std::get<1>(GfxCommandPayload<kGfxCmd_SetBufferName>::Read(reader)), nullptr);
+    EXPECT_FALSE(reader.IsBroken());
+    EXPECT_EQ(GfxCommandValueReader<GfxCommandName>::Read(reader), nullptr);
     EXPECT_TRUE(reader.IsBroken());
 }
 
