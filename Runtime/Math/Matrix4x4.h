@@ -97,7 +97,7 @@ public:
 
 // The bulk copy and product of 4x4 matrices, exported under these names for every module.
 extern "C" void CopyMatrix4x4_NEON(const float* source, float* destination);
-// out = lhs * rhs; out must not alias lhs or rhs.
+// out = lhs * rhs; out may be lhs or rhs.
 extern "C" void MultiplyMatrices4x4_NEON(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4f* out);
 
 inline void CopyMatrix4x4(const Matrix4x4f& source, Matrix4x4f& destination)

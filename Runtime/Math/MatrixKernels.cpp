@@ -7,16 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Math/FmaClones.h"
 #include "Runtime/Math/Matrix4x4.h"
-
-// Sanitizer runtimes are not up yet when load-time resolvers run, so sanitizer builds
-// take the portable code only.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define NUVRO_FMA_CLONES __attribute__((target_clones("fma", "default")))
-#else
-#define NUVRO_FMA_CLONES
-#endif
+#include "Runtime/Math/VertexTransformKernels.h"
 
 extern "C" void CopyMatrix4x4_NEON(const float* source, float* destination)
 {
@@ -24,26 +17,61 @@ extern "C" void CopyMatrix4x4_NEON(const float* source, float* destination)
         std::memcpy(destination + column * 4, source + column * 4, 16);
 }
 
-extern "C" NUVRO_FMA_CLONES void MultiplyMatrices4x4_NEON(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4f* out)
+namespace
 {
-    const float* a = lhs->m_Data;
-    const float* b = rhs->m_Data;
-    float* r = out->m_Data;
-    // Row-inner loops over one column of four lets the compiler keep each column in a
-    // vector register; the order of the operations is the same either way.
+// r = a * b column by column. a is held in locals before anything is stored, and each
+// column of b is read whole before its result column is written, so r may be a or b.
+inline void MultiplyColumnMajor4x4(const float* a, const float* b, float* r)
+{
+    float left[16];
+    for (int i = 0; i < 16; ++i)
+        left[i] = a[i];
     for (int column = 0; column < 4; ++column)
     {
-        const float* bc = b + column * 4;
+        const float bc[4] = {b[column * 4], b[column * 4 + 1], b[column * 4 + 2], b[column * 4 + 3]};
         float acc[4];
         for (int row = 0; row < 4; ++row)
-            acc[row] = a[row] * bc[0];
+            acc[row] = left[row] * bc[0];
         for (int row = 0; row < 4; ++row)
-            acc[row] = std::fmaf(a[4 + row], bc[1], acc[row]);
+            acc[row] = std::fmaf(left[4 + row], bc[1], acc[row]);
         for (int row = 0; row < 4; ++row)
-            acc[row] = std::fmaf(a[8 + row], bc[2], acc[row]);
+            acc[row] = std::fmaf(left[8 + row], bc[2], acc[row]);
         for (int row = 0; row < 4; ++row)
-            acc[row] = std::fmaf(a[12 + row], bc[3], acc[row]);
+            acc[row] = std::fmaf(left[12 + row], bc[3], acc[row]);
         for (int row = 0; row < 4; ++row)
             r[column * 4 + row] = acc[row];
+    }
+}
+}
+
+extern "C" NUVRO_FMA_CLONES void MultiplyMatrices4x4_NEON(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4f* out)
+{
+    MultiplyColumnMajor4x4(lhs->m_Data, rhs->m_Data, out->m_Data);
+}
+
+extern "C" void TransposeMatrix4x4_NEON(const Matrix4x4f* source, Matrix4x4f* destination)
+{
+    float copy[16];
+    std::memcpy(copy, source->m_Data, sizeof(copy));
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            destination->m_Data[column * 4 + row] = copy[row * 4 + column];
+}
+
+extern "C" NUVRO_FMA_CLONES void MultiplyMatrixArray4x4_NEON(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* result,
+                                                             size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        MultiplyColumnMajor4x4(a[i].m_Data, b[i].m_Data, result[i].m_Data);
+}
+
+extern "C" NUVRO_FMA_CLONES void MultiplyMatrixArrayWithBase4x4_NEON(const Matrix4x4f* base, const Matrix4x4f* a,
+                                                                     const Matrix4x4f* b, Matrix4x4f* result, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        float baseTimesA[16];
+        MultiplyColumnMajor4x4(base->m_Data, a[i].m_Data, baseTimesA);
+        MultiplyColumnMajor4x4(baseTimesA, b[i].m_Data, result[i].m_Data);
     }
 }
