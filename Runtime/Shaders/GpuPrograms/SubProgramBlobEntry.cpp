@@ -1,10 +1,10 @@
 #include "Runtime/Shaders/GpuPrograms/SubProgramBlobEntry.h"
 
-#include <cstring>
 #include <memory>
 
 #include "Runtime/Shaders/GpuPrograms/SerializedSubProgram.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Utilities/ByteCursor.h"
 
 namespace
 {
@@ -13,33 +13,17 @@ size_t PaddedLength(uint32_t length)
     return (size_t(length) + 3) & ~size_t(3);
 }
 
-uint32_t LoadWord(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-// Walks an entry; the first read that would pass the end marks the whole read failed, and
-// every later read then fails too.
+// Walks an entry of little-endian words; the first read that would pass the end marks the
+// whole read failed, and every later read then fails too.
 class EntryCursor
 {
 public:
-    EntryCursor(const uint8_t* begin, const uint8_t* end) : m_Begin(begin), m_Cursor(begin), m_End(end) {}
+    EntryCursor(const uint8_t* begin, const uint8_t* end) : m_Bytes(begin, size_t(end - begin)) {}
 
-    bool Failed() const { return m_Failed; }
-    size_t Position() const { return size_t(m_Cursor - m_Begin); }
-    size_t Remaining() const { return size_t(m_End - m_Cursor); }
+    bool Failed() const { return m_Bytes.Failed(); }
+    size_t Position() const { return m_Bytes.Position(); }
 
-    uint32_t Word()
-    {
-        if (m_Failed || Remaining() < 4)
-        {
-            m_Failed = true;
-            return 0;
-        }
-        uint32_t value = LoadWord(m_Cursor);
-        m_Cursor += 4;
-        return value;
-    }
+    uint32_t Word() { return m_Bytes.ReadLittleEndian<uint32_t>(); }
     int32_t SignedWord() { return int32_t(Word()); }
     void Skip(size_t words)
     {
@@ -48,36 +32,21 @@ public:
     }
     // A count of records that take at least minimumBytes each: one larger than the bytes
     // left can hold fails at once, so no loop runs on a crafted count.
-    uint32_t Count(size_t minimumBytes)
-    {
-        uint32_t count = Word();
-        if (!m_Failed && size_t(count) > Remaining() / minimumBytes)
-            m_Failed = true;
-        return m_Failed ? 0 : count;
-    }
+    uint32_t Count(size_t minimumBytes) { return m_Bytes.Count(minimumBytes); }
     bool String(core::string& text)
     {
-        if (m_Failed || !ReadBlobEntryString(m_Cursor, m_End, text))
-            m_Failed = true;
-        return !m_Failed;
+        const uint32_t length = Word();
+        const uint8_t* bytes = Bytes(length);
+        if (bytes == nullptr)
+            return false;
+        text.assign(reinterpret_cast<const char*>(bytes), length);
+        return true;
     }
-    const uint8_t* Bytes(uint32_t length)
-    {
-        if (m_Failed || PaddedLength(length) > Remaining())
-        {
-            m_Failed = true;
-            return nullptr;
-        }
-        const uint8_t* start = m_Cursor;
-        m_Cursor += PaddedLength(length);
-        return start;
-    }
+    // The bytes of a field padded to whole words.
+    const uint8_t* Bytes(uint32_t length) { return m_Bytes.Bytes(PaddedLength(length)); }
 
 private:
-    const uint8_t* m_Begin;
-    const uint8_t* m_Cursor;
-    const uint8_t* m_End;
-    bool m_Failed = false;
+    ByteCursor m_Bytes;
 };
 
 // The fewest bytes a record of each kind takes: an empty name is one word.
@@ -181,11 +150,14 @@ void ReadBindingEntry(EntryCursor& cursor, SerializedSubProgram& subProgram, uin
 
 bool ReadBlobEntryString(const uint8_t*& cursor, const uint8_t* end, core::string& text)
 {
-    if (cursor > end || size_t(end - cursor) < 4)
+    if (cursor > end)
         return false;
-    const uint32_t length = LoadWord(cursor);
+    ByteCursor entry(cursor, size_t(end - cursor));
+    const uint32_t length = entry.ReadLittleEndian<uint32_t>();
+    if (entry.Failed())
+        return false;
     cursor += 4;
-    if (PaddedLength(length) > size_t(end - cursor))
+    if (!entry.CheckCount(PaddedLength(length), 1))
         return false;
     text.assign(reinterpret_cast<const char*>(cursor), length);
     cursor += PaddedLength(length);
@@ -196,9 +168,9 @@ uint32_t GetSubProgramBlobEntryType(const uint8_t* begin, const uint8_t* end)
 {
     if (begin == nullptr || end < begin || size_t(end - begin) < 8)
         return 0;
-    if (LoadWord(begin) < kSubProgramBlobEntryOldestVersion)
+    if (LoadLittleEndian32(begin) < kSubProgramBlobEntryOldestVersion)
         return 0;
-    return LoadWord(begin + 4);
+    return LoadLittleEndian32(begin + 4);
 }
 
 SerializedSubProgram* ReadSubProgramBlobEntry(const uint8_t* begin, const uint8_t* end, size_t* codeOffset)
