@@ -45,12 +45,10 @@ public:
     virtual kolvex::ClipMuscleConstant* CreateMuscleClip(const AnimationClipSettings& settings, bool human, AnimationClipBindingConstant& bindings,
                                                          kolvex::memory::RuntimeBaseAllocator& allocator) = 0;
     // Derives the constant's motion data from its curves: the values at its start and stop
-    // times, the root transforms there and, for a human clip, the feet at the start, and the
-    // average speeds. Nothing without the animation evaluation.
-    virtual void ComputeMotionData(kolvex::ClipMuscleConstant& constant, bool human, kolvex::memory::RuntimeBaseAllocator& allocator)
-    {
-        (void)constant, (void)human, (void)allocator;
-    }
+    // times, the root transforms there and, for a human clip, the delta pose and the feet at
+    // the start, and the average speeds over 20 steps. The allocator is not used: the samples
+    // are taken with temporary memory.
+    virtual void ComputeMotionData(kolvex::ClipMuscleConstant& constant, bool human, kolvex::memory::RuntimeBaseAllocator& allocator);
     // The values the two clips share, from their combined binding set; false without one.
     virtual bool CollectClipPairBindings(const AnimationClip& clip, const AnimationClip& reference, dynamic_array<ClipPairBinding>& bindings)
     {
