@@ -156,4 +156,27 @@ AvatarEvalOutput* CreateAvatarEvalOutput(const AvatarConstant& avatar, memory::R
 void DestroyAvatarEvalOutput(AvatarEvalOutput* output, memory::RuntimeBaseAllocator& allocator);
 MotionOutput* CreateMotionOutput(const ValueArrayCounts& counts, bool humanData, uint32_t options, memory::RuntimeBaseAllocator& allocator);
 void DestroyMotionOutput(MotionOutput* output, memory::RuntimeBaseAllocator& allocator);
+
+// The avatar steps of one animator evaluation. Human poses of the workspace: [0] the pose
+// the retarget places the hips from, [1] the evaluated pose, [2] the retargeted pose whose
+// root and goals are in the avatar's space. Each step does nothing for an avatar without
+// human skeleton nodes.
+void EvaluateAvatarRetarget(const AvatarConstant& avatar, const AvatarEvalInput& input, AvatarEvalWorkspace& workspace, AvatarEvalMemory& evalMemory,
+                            AvatarEvalOutput& output, bool copyPose);
+// Gives the foot goal full weights and, with the input's limit on after the first evaluation
+// and a time step other than 0, keeps it from moving faster than the body and the foot do.
+void LimitFootGoalSpeed(const AvatarEvalInput& input, const AvatarEvalWorkspace& workspace, const AvatarEvalMemory& evalMemory, const AvatarEvalOutput& output,
+                        HumanGoal& goal, int32_t foot);
+void SolveAvatarIK(const AvatarConstant& avatar, AvatarEvalWorkspace& workspace, AvatarEvalMemory& evalMemory, AvatarEvalOutput& output, bool computeHints);
+void WriteAvatarSkeletonPose(const AvatarConstant& avatar, AvatarEvalWorkspace& workspace, const AvatarEvalMemory& evalMemory, AvatarEvalOutput& output);
+void ComputePivotAndBody(const AvatarConstant& avatar, const AvatarEvalInput& input, AvatarEvalMemory& evalMemory, AvatarEvalOutput& output,
+                         AvatarEvalWorkspace& workspace);
+void ApplyMotionDelta(const AvatarConstant& avatar, const AvatarEvalWorkspace& workspace, AvatarEvalMemory& evalMemory);
+// The first-evaluation flag stays only while the time step is 0.
+inline void ClearFirstEvaluation(AvatarEvalMemory& evalMemory, float deltaTime)
+{
+    if (deltaTime != 0)
+        evalMemory.m_FirstEvaluation = false;
+}
+bool AvatarHasHumanSkeleton(const AvatarConstant& avatar);
 } // namespace kolvex
