@@ -6,10 +6,10 @@
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Runtime/2D/SpriteRendererQuery.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Polygon2D.h"
-#include "Runtime/SerializedValues/ValueTypeTransfers.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 TypeRecord BoxCollider2D::s_Type;
 

@@ -2,9 +2,9 @@
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
-#include "Runtime/Geometry/AABB.h"
-#include "Runtime/SerializedValues/ValueTypeTransfers.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 TypeRecord CapsuleCollider2D::s_Type;
 

@@ -4,10 +4,10 @@
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Physics2DHelpers.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Polygon2D.h"
-#include "Runtime/SerializedValues/ValueTypeTransfers.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 TypeRecord EdgeCollider2D::s_Type;
 

@@ -4,9 +4,9 @@
 
 #include "Runtime/2D/SpriteRendererQuery.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Geometry/AABB.h"
-#include "Runtime/SerializedValues/ValueTypeTransfers.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 TypeRecord PolygonCollider2D::s_Type;
 

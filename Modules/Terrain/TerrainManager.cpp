@@ -6,7 +6,7 @@
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 
 namespace
 {

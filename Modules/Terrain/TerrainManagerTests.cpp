@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
-#include "Modules/Terrain/Public/TerrainRenderer.h"
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 
 namespace
 {

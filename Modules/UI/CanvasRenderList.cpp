@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 
 namespace UI
 {

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "Modules/UI/CanvasMemory.h"
-#include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"

@@ -9,8 +9,8 @@
 
 #include "Modules/UI/CanvasRenderList.h"
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4.h"
 

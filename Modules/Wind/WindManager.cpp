@@ -5,8 +5,8 @@
 
 #include "Modules/Wind/WindZone.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/StaticInit.h"

@@ -6,7 +6,7 @@
 
 #include "Modules/Wind/WindZone.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"

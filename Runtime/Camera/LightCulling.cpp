@@ -12,9 +12,9 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Geometry/Intersection.h"
-#include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Graphics/Lighting/LightManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/MinMaxAABB.h"
 
 namespace
 {

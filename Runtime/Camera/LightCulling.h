@@ -9,8 +9,8 @@
 
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Concurrency/JobQueue.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

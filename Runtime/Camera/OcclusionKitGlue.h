@@ -10,7 +10,7 @@
 
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Camera/CullingParameters.h"
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Memory/MemoryLabels.h"
 

@@ -2,7 +2,7 @@
 // The bounds colliders and obstacles fit themselves to: a renderer's bounds in the space
 // of its own transform, and its world bounds.
 
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 
 class GameObject;
 class Renderer;

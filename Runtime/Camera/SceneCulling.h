@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "Runtime/Camera/CullingParameters.h"
-#include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Math/MinMaxAABB.h"
 
 class GameObject;
 struct ShadowCullData;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Runtime/Camera/ShadowCullData.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/AABB.h"
 
 constexpr int kMaxShadowCasterPlanes = 10;
 // The radius of a shadow range that is not a sphere.

@@ -10,13 +10,13 @@
 #include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"
-#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/Word.h"
 
 TypeRecord Collider::s_Type;

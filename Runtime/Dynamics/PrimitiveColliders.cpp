@@ -5,11 +5,11 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"
-#include "Runtime/SerializedValues/ValueTypeTransfers.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/Transform.h"
 
 TypeRecord BoxCollider::s_Type;

@@ -4,8 +4,8 @@
 // (-1, -1), (+1, -1), (+1, +1), (-1, +1). A spot pyramid is its apex, then the base
 // corners (-, -), (+, -), (+, +), (-, +) along the light's x and y axes.
 
-#include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Matrix4x4f;

@@ -3,9 +3,9 @@
 // function is pure and safe on any thread; none allocates. Comparisons are as
 // documented per function: where "strict" is said, touching does not count.
 
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector2.h"
 
 // The most planes a mask-driven test accepts: one mask bit per plane.

@@ -9,8 +9,8 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 enum RendererType : uint32_t

@@ -4,7 +4,7 @@
 // whether it draws from a statically combined mesh. The renderer class installs the
 // queries when it registers; until then no game object has a renderer.
 
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 
 class GameObject;
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 

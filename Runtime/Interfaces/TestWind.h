@@ -3,11 +3,11 @@
 // spherical one felt only by boxes whose centre lies within a radius of a point.
 // Install it with SetIWind and remove it with SetIWind(nullptr).
 
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/BaseClasses/ListNode.h"
 
 class TestWind : public IWind
 {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"

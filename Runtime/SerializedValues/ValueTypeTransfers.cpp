@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"

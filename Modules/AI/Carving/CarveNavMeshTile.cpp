@@ -7,8 +7,8 @@
 
 #include "Modules/AI/Carving/DetailHulls.h"
 #include "Modules/AI/NavMesh/NavMeshGeometry.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Memory/MemoryManager.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Geometry/MinMaxAABB.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"

@@ -19,8 +19,8 @@
 
 #include <cstdint>
 
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Modules/Terrain/Public/SpeedTreeWind.h"
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

@@ -21,8 +21,8 @@
 
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/PatchIndexList.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"

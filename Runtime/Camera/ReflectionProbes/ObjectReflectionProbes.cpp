@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "Runtime/Concurrency/JobSystem.h"
-#include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace

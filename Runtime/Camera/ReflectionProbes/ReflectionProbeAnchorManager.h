@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"

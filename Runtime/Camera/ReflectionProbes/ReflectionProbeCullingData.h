@@ -13,8 +13,8 @@
 
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/Mutex.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"

@@ -11,10 +11,10 @@
 #include <cstdint>
 
 #include "Runtime/Camera/LightSetup.h"
-#include "Runtime/Camera/ShadowedLights.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/ShadowedLights.h"
 #include "Runtime/Concurrency/JobQueue.h"
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Camera;

@@ -8,10 +8,10 @@
 
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Geometry/AABB.h"
-#include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"

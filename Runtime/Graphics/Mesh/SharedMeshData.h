@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/SerializedValues/MeshSpriteClothRecords.h"

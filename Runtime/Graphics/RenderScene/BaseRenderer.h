@@ -8,11 +8,11 @@
 #include <cstdint>
 
 #include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RendererData.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 class PagedScratchBuffer;

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 // What rebuilding the static part asks of the occlusion data of the loaded scenes and of

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/HashMap.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

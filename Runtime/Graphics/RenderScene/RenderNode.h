@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Graphics/RenderScene/LightProbeContext.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/RenderScene/LightProbeContext.h"
 #include "Runtime/Graphics/RenderScene/RendererData.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Shaders/SharedMaterialData.h"

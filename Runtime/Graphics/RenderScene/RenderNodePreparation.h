@@ -16,9 +16,9 @@
 #include <cstdint>
 
 #include "Runtime/Concurrency/JobQueue.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

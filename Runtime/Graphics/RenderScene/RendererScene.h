@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 
 // The scene handle of a node whose renderer has no owning game object.
 inline constexpr uint64_t kNoOwnerSceneHandle = 0x8000000000000000ull;

@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Concurrency/JobSystem.h"
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformPose.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Runtime/Geometry/AABB.h"
-#include "Runtime/Geometry/MinMaxAABB.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Quaternion.h"
 
 namespace

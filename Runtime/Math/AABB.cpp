@@ -1,11 +1,11 @@
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Geometry/MinMaxAABB.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Quaternion.h"
 
 const AABB AABB::zero = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/AABB.h"
 
 struct MinMaxAABB
 {
