@@ -1,9 +1,8 @@
 #include "Runtime/Shaders/GpuPrograms/SubProgramRecordStream.h"
 
-#include <cstring>
-
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GpuPrograms/SerializedSubProgram.h"
+#include "Runtime/Utilities/ByteCursor.h"
 
 namespace
 {
@@ -12,9 +11,19 @@ class RecordWriter
 public:
     explicit RecordWriter(dynamic_array<uint8_t>& out) : m_Out(out) {}
 
-    void Int32(int32_t value) { Bytes(&value, 4); }
-    void UInt32(uint32_t value) { Bytes(&value, 4); }
-    void UInt16(uint16_t value) { Bytes(&value, 2); }
+    void Int32(int32_t value) { UInt32(uint32_t(value)); }
+    void UInt32(uint32_t value)
+    {
+        uint8_t bytes[4];
+        StoreLittleEndian32(bytes, value);
+        Bytes(bytes, 4);
+    }
+    void UInt16(uint16_t value)
+    {
+        uint8_t bytes[2];
+        StoreLittleEndian16(bytes, value);
+        Bytes(bytes, 2);
+    }
     void Int8(int32_t value)
     {
         int8_t byte = int8_t(value);
@@ -52,73 +61,40 @@ private:
 class RecordReader
 {
 public:
-    RecordReader(const uint8_t* bytes, size_t size) : m_Bytes(bytes), m_Size(size) {}
+    RecordReader(const uint8_t* bytes, size_t size) : m_Bytes(bytes, size) {}
 
-    void Int32(int32_t& value) { Bytes(&value, 4); }
-    void UInt32(uint32_t& value) { Bytes(&value, 4); }
-    void UInt16(uint16_t& value) { Bytes(&value, 2); }
-    void Int8(int32_t& value)
-    {
-        int8_t byte = 0;
-        Bytes(&byte, 1);
-        value = byte;
-    }
-    void Int8(int8_t& value) { Bytes(&value, 1); }
-    void Bool(bool& value)
-    {
-        uint8_t byte = 0;
-        Bytes(&byte, 1);
-        value = byte != 0;
-    }
-    void Align()
-    {
-        size_t aligned = (m_Position + 3) & ~size_t(3);
-        if (aligned > m_Size)
-            m_Failed = true;
-        m_Position = aligned > m_Size ? m_Size : aligned;
-    }
+    void Int32(int32_t& value) { value = m_Bytes.Read<int32_t>(); }
+    void UInt32(uint32_t& value) { value = m_Bytes.Read<uint32_t>(); }
+    void UInt16(uint16_t& value) { value = m_Bytes.Read<uint16_t>(); }
+    void Int8(int32_t& value) { value = m_Bytes.Read<int8_t>(); }
+    void Int8(int8_t& value) { value = m_Bytes.Read<int8_t>(); }
+    void Bool(bool& value) { value = m_Bytes.Read<uint8_t>() != 0; }
+    void Align() { m_Bytes.Align(4); }
     // minimumElementSize: the fewest bytes one element takes, to refuse counts the
     // remaining bytes cannot hold before anything is allocated.
     template<typename T, typename Visit>
     void Vector(dynamic_array<T>& list, Visit&& visit, size_t minimumElementSize)
     {
-        int32_t count = 0;
-        Int32(count);
-        if (m_Failed || count < 0 || size_t(count) > (m_Size - m_Position) / minimumElementSize)
-        {
-            m_Failed = true;
-            list.clear();
-            return;
-        }
+        const int32_t count = m_Bytes.Read<int32_t>();
         list.clear();
+        if (count < 0)
+            m_Bytes.Fail();
+        if (!m_Bytes.CheckCount(uint64_t(count), minimumElementSize))
+            return;
         list.resize(size_t(count));
         for (T& element : list)
         {
             visit(element);
-            if (m_Failed)
+            if (m_Bytes.Failed())
                 return;
         }
         Align();
     }
-    bool Failed() const { return m_Failed; }
-    size_t Position() const { return m_Position; }
+    bool Failed() const { return m_Bytes.Failed(); }
+    size_t Position() const { return m_Bytes.Position(); }
 
 private:
-    void Bytes(void* data, size_t size)
-    {
-        if (m_Failed || m_Size - m_Position < size)
-        {
-            m_Failed = true;
-            std::memset(data, 0, size);
-            return;
-        }
-        std::memcpy(data, m_Bytes + m_Position, size);
-        m_Position += size;
-    }
-    const uint8_t* m_Bytes;
-    size_t m_Size;
-    size_t m_Position = 0;
-    bool m_Failed = false;
+    ByteCursor m_Bytes;
 };
 
 // The writer ignores the minimum element size; one visiting order serves both.
