@@ -173,20 +173,30 @@ public:
         return value;
     }
     // The array in place in the stream (null when broken); its alignment in memory is only
-    // that of the slot, so callers copy elements that need more.
+    // that of the slot, so callers copy elements that need more. A count whose bytes do not
+    // fit in 32 bits breaks the reader.
     template<typename T>
     const T* ReadArrayInPlace(uint32_t count)
     {
-        return static_cast<const T*>(ReserveSlot(static_cast<uint32_t>(sizeof(T)) * count, GfxCommandSlot<T>::kAlignment));
+        const uint64_t size = uint64_t(sizeof(T)) * count;
+        if (size > UINT32_MAX)
+        {
+            m_Broken = true;
+            return nullptr;
+        }
+        return static_cast<const T*>(ReserveSlot(static_cast<uint32_t>(size), GfxCommandSlot<T>::kAlignment));
     }
-    // A copy of the array (zeros when broken).
+    // A copy of the array, empty when broken: nothing is allocated for a count the stream
+    // does not hold.
     template<typename T>
     std::vector<T> ReadArrayCopy(uint32_t count)
     {
+        const T* source = ReadArrayInPlace<T>(count);
+        if (source == nullptr)
+            return std::vector<T>();
         std::vector<T> values(count);
-        if (const T* source = ReadArrayInPlace<T>(count))
-            if (count > 0)
-                std::memcpy(static_cast<void*>(values.data()), source, sizeof(T) * count);
+        if (count > 0)
+            std::memcpy(static_cast<void*>(values.data()), source, sizeof(T) * count);
         return values;
     }
     bool IsBroken() const { return m_Broken; }

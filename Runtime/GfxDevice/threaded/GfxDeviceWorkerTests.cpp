@@ -125,6 +125,28 @@ TEST(GfxDeviceWorkerFraming, CountedArraysAndNamesComeBackAsWrittenAndANameMustE
     EXPECT_TRUE(reader.IsBroken());
 }
 
+TEST(GfxDeviceWorkerFraming, AnArrayWhoseBytesOverflowBreaksTheReader)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread);
+    GfxCommandWriter writer(stream);
+    const Matrix4x4f poses[2] = {};
+    writer.WriteArray(poses, 2);
+    ThreadedStreamBuffer read(stream.GetReadBuffer(), stream.GetWritePosition());
+    GfxCommandReader reader(read);
+    // 64 bytes times this count wraps to 64 in 32 bits.
+    EXPECT_EQ(reader.ReadArrayInPlace<Matrix4x4f>(0x04000001u), nullptr);
+    EXPECT_TRUE(reader.IsBroken());
+}
+
+TEST(GfxDeviceWorkerRun, RegisteredCallbacksCutOffInTheStreamAreNotCalled)
+{
+    SteppedWorker stepped;
+    LogCapture capture;
+    // The id, padding, a 64-bit count of two, and no callbacks after it.
+    stepped.Run({kGfxCmd_InvokeRegisteredCallbacks, 0, 2, 0});
+    EXPECT_EQ(capture.Count("Gfx command stream ended inside command 10099"), 1);
+}
+
 TEST(GfxDeviceWorkerRun, UnknownIdsAreReportedWithThePreviousCommandAndTheRunGoesOn)
 {
     SteppedWorker stepped;
