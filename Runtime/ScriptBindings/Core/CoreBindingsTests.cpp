@@ -31,11 +31,14 @@ using ScriptRuntime::Ref;
 using ObjectPtr = ScriptRuntime::Object*;
 using ObjectRef = Ref<ScriptRuntime::Object>;
 
+// Texts handed to the calls as raw pointers, kept alive until the test's runtime shuts down:
+// a text released after that would reach a runtime that is gone.
+std::vector<Ref<System::String>> s_KeptTexts;
+
 ObjectPtr Text(const char* text)
 {
-    static std::vector<Ref<System::String>> s_Kept;
-    s_Kept.push_back(System::String::New(text));
-    return s_Kept.back().Get();
+    s_KeptTexts.push_back(System::String::New(text));
+    return s_KeptTexts.back().Get();
 }
 
 std::string Utf8Of(const ObjectRef& text)
@@ -96,6 +99,7 @@ protected:
     void TearDown() override
     {
         ManagedTempMem::RemoveScopeHooks();
+        s_KeptTexts.clear();
         ScriptHostTest::TearDown();
     }
     FoundationTestFolders m_Folders;
