@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace dynamic_array_detail
@@ -144,12 +145,37 @@ public:
         m_label = label;
     }
 
-    T& operator[](size_t index) { return data()[index]; }
-    const T& operator[](size_t index) const { return data()[index]; }
-    T& front() { return data()[0]; }
-    const T& front() const { return data()[0]; }
-    T& back() { return data()[m_size - 1]; }
-    const T& back() const { return data()[m_size - 1]; }
+    // Indexing and the end elements name an existing element (checked by DebugAssert).
+    T& operator[](size_t index)
+    {
+        DebugAssertMsg(index < m_size, "dynamic_array index out of range");
+        return data()[index];
+    }
+    const T& operator[](size_t index) const
+    {
+        DebugAssertMsg(index < m_size, "dynamic_array index out of range");
+        return data()[index];
+    }
+    T& front()
+    {
+        DebugAssertMsg(m_size != 0, "front() of an empty dynamic_array");
+        return data()[0];
+    }
+    const T& front() const
+    {
+        DebugAssertMsg(m_size != 0, "front() of an empty dynamic_array");
+        return data()[0];
+    }
+    T& back()
+    {
+        DebugAssertMsg(m_size != 0, "back() of an empty dynamic_array");
+        return data()[m_size - 1];
+    }
+    const T& back() const
+    {
+        DebugAssertMsg(m_size != 0, "back() of an empty dynamic_array");
+        return data()[m_size - 1];
+    }
 
     iterator begin() { return data(); }
     iterator end() { return data() + m_size; }
@@ -285,6 +311,7 @@ public:
     iterator insert(const_iterator where, const T& value) { return insert(where, size_t(1), value); }
     iterator insert(const_iterator where, T&& value)
     {
+        DebugAssertMsg(where >= begin() && where <= end(), "dynamic_array insert position outside the array");
         size_t index = static_cast<size_t>(where - begin());
         T moved(std::move(value));
         open_gap(index, 1);
@@ -293,6 +320,7 @@ public:
     }
     iterator insert(const_iterator where, size_t count, const T& value)
     {
+        DebugAssertMsg(where >= begin() && where <= end(), "dynamic_array insert position outside the array");
         size_t index = static_cast<size_t>(where - begin());
         if (count == 0)
             return data() + index;
@@ -305,6 +333,7 @@ public:
     template<typename It, typename = std::enable_if_t<!std::is_integral_v<It>>>
     iterator insert(const_iterator where, It first, It last)
     {
+        DebugAssertMsg(where >= begin() && where <= end(), "dynamic_array insert position outside the array");
         size_t index = static_cast<size_t>(where - begin());
         dynamic_array copy(first, last, m_label); // the range may lie in this array
         open_gap(index, copy.size());
@@ -322,6 +351,7 @@ public:
     iterator erase(const_iterator where) { return erase(where, where + 1); }
     iterator erase(const_iterator first, const_iterator last)
     {
+        DebugAssertMsg(first >= begin() && first <= last && last <= end(), "dynamic_array erase range outside the array");
         size_t index = static_cast<size_t>(first - begin());
         size_t count = static_cast<size_t>(last - first);
         if (count == 0)
@@ -342,6 +372,7 @@ public:
     // Replaces the element by the last one; the order is not kept.
     iterator erase_swap_back(const_iterator where)
     {
+        DebugAssertMsg(where >= begin() && where < end(), "dynamic_array erase position outside the array");
         size_t index = static_cast<size_t>(where - begin());
         if (index + 1 != m_size)
             data()[index] = std::move(data()[m_size - 1]);

@@ -276,3 +276,35 @@ TEST(DynamicArrayTests, LabeledPtrFreesItsBlock)
     NUVRO_FREE(kMemTempAlloc, released);
 }
 }
+
+#if NUVRO_DEBUG_ASSERTIONS
+// Each access outside the elements stops the process at the debug assertion, before any
+// memory past the elements is touched.
+TEST(DynamicArrayTests, AccessOutsideTheElementsStopsAtTheDebugAssertion)
+{
+    struct Case
+    {
+        const char* name;
+        void (*access)();
+    };
+    const Case cases[] = {
+        {"index at size", [] { dynamic_array<int> a{1, 2, 3}; (void)a[3]; }},
+        {"const index far past size", [] { const dynamic_array<int> a{1, 2, 3}; (void)a[size_t(-1)]; }},
+        {"index of reserved but unused element", [] { dynamic_array<int> a; a.reserve(8); a.push_back(1); (void)a[1]; }},
+        {"front of empty", [] { dynamic_array<int> a; (void)a.front(); }},
+        {"back of empty", [] { dynamic_array<int> a; a.reserve(4); (void)a.back(); }},
+        {"insert past end", [] { dynamic_array<int> a{1, 2}; a.insert(a.end() + 1, 7); }},
+        {"erase past end", [] { dynamic_array<int> a{1, 2}; a.erase(a.begin() + 1, a.begin() + 3); }},
+        {"erase reversed range", [] { dynamic_array<int> a{1, 2, 3}; a.erase(a.begin() + 2, a.begin() + 1); }},
+        {"swap-erase at end", [] { dynamic_array<int> a{1, 2}; a.erase_swap_back(a.end()); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(c.access(), ::testing::ExitedWithCode(kDebugAssertionExitStatus), "dynamic_array") << c.name;
+    // The last element and the end position stay allowed.
+    dynamic_array<int> a{1, 2, 3};
+    EXPECT_EQ(a[2], 3);
+    a.insert(a.end(), 4);
+    a.erase(a.end(), a.end());
+    EXPECT_EQ(a.back(), 4);
+}
+#endif
