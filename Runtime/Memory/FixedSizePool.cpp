@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/LazyStatic.h"
@@ -87,6 +88,16 @@ void FixedSizePool::Deallocate(void* element)
 {
     if (element == nullptr)
         return;
+#if NUVRO_DEBUG_ASSERTIONS
+    bool owned = false;
+    const uintptr_t blockBytes = uintptr_t(m_ElementsPerBlock) * m_ElementSize;
+    for (void* block : m_Blocks)
+    {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(element) - reinterpret_cast<uintptr_t>(block);
+        owned = owned || (offset < blockBytes && offset % m_ElementSize == 0);
+    }
+    DebugAssertMsg(owned, "FixedSizePool frees an element that is not one of its own");
+#endif
     SetNextFree(element, m_FreeList);
     m_FreeList = element;
 }

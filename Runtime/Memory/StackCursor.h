@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Logging/DebugAssert.h"
+
 struct StackCursor
 {
     static constexpr size_t kHeaderSize = 16;
@@ -69,10 +71,11 @@ struct StackCursor
             return nullptr;
         return PushAt(reinterpret_cast<char*>(header + kHeaderSize), size, blockEnd);
     }
-    // A block of `size` bytes at `alignment` (a power of two of at least 16), or null
+    // A block of `size` bytes at `alignment` (a power of two; below 16 it is 16), or null
     // when it does not fit. A 32-bit size word bounds what the stack itself can hold.
     void* Push(size_t size, size_t alignment)
     {
+        DebugAssertMsg(alignment != 0 && (alignment & (alignment - 1)) == 0, "stack block alignment is not a power of two");
         const uintptr_t alignedTop = alignment <= kHeaderSize ? reinterpret_cast<uintptr_t>(next) : AlignUp(reinterpret_cast<uintptr_t>(next), alignment);
         const size_t headerSpace = alignment > kHeaderSize ? alignment : kHeaderSize;
         if (size >= (size_t(1) << 31) || alignedTop + AlignUp(size + headerSpace, alignment) > reinterpret_cast<uintptr_t>(end))
@@ -111,7 +114,9 @@ struct StackCursor
     {
         if (TryPopTop(block))
             return;
+        DebugAssertMsg(top != nullptr && IsInBlock(block) && block < top, "a freed stack block lies outside the live blocks");
         const uint32_t word = SizeWordOf(block);
+        DebugAssertMsg((word & 1) == 0, "a stack block freed twice");
         RemoveLiveBlock(word >> 1);
         SetSizeWord(block, word | 1);
     }

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -290,6 +291,7 @@ void ThreadsafeLinearAllocator::RetireChunk(Chunk& chunk)
         // was, and a rewind keeps the tail as it is.
         const uint32_t tail = static_cast<uint32_t>(chunk.end.load(std::memory_order_relaxed) - chunk.cursor.load(std::memory_order_relaxed));
         const uint32_t reservationEnd = chunk.reservationEnd;
+        DebugAssertMsg(chunk.taken.load(std::memory_order_relaxed) <= chunk.credits.load(std::memory_order_relaxed), "a retired chunk's live allocations exceed its credits");
         const uint64_t unusedCredits = static_cast<uint64_t>(chunk.credits.load(std::memory_order_relaxed) - chunk.taken.load(std::memory_order_relaxed)) * kLiveOne;
         chunk.block.store(-1, std::memory_order_relaxed);
         chunk.first = nullptr;
@@ -428,8 +430,11 @@ void ThreadsafeLinearAllocator::ReturnThreadState(ThreadState* state)
 
 [[gnu::always_inline]] inline char* ThreadsafeLinearAllocator::PlaceAllocation(char* region, size_t size, size_t alignment, uint64_t liveWord, ThreadState* state)
 {
+    DebugAssertMsg(alignment != 0 && (alignment & (alignment - 1)) == 0, "ThreadsafeLinearAllocator alignment is not a power of two");
     uintptr_t start = reinterpret_cast<uintptr_t>(region);
     char* result = reinterpret_cast<char*>((start + alignment + 15) & ~(static_cast<uintptr_t>(alignment) - 1));
+    // The offset from the region's start has 23 bits of the information word.
+    DebugAssert(static_cast<uint64_t>(result - region) <= 0x7FFFFF);
     uint32_t slot = m_FrameIndex.load(std::memory_order_relaxed) % kFrameSlots;
     WriteWord(result, 2, size);
     WriteWord(result, 1, liveWord | (static_cast<uint64_t>(result - region) << 9) | (static_cast<uint64_t>(slot) << 56));
@@ -452,6 +457,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
             if (needed <= static_cast<size_t>(chunk.end.load(std::memory_order_relaxed) - region)
                 && chunk.block.load(std::memory_order_relaxed) == m_Current.load(std::memory_order_relaxed))
             {
+                DebugAssertMsg(chunk.taken.load(std::memory_order_relaxed) < chunk.credits.load(std::memory_order_relaxed), "a chunk's live allocations exceed its credits");
                 chunk.cursor.store(region + needed, std::memory_order_relaxed);
                 chunk.taken.store(chunk.taken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
                 return PlaceAllocation(region, size, alignment, chunk.liveWord, state);
@@ -469,6 +475,7 @@ void* ThreadsafeLinearAllocator::AllocateSlow(size_t size, size_t alignment)
     {
         Chunk& chunk = *state->active;
         char* region = chunk.cursor.load(std::memory_order_relaxed);
+        DebugAssertMsg(chunk.taken.load(std::memory_order_relaxed) < chunk.credits.load(std::memory_order_relaxed), "a chunk's live allocations exceed its credits");
         chunk.cursor.store(region + needed, std::memory_order_relaxed);
         chunk.taken.store(chunk.taken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return PlaceAllocation(region, size, alignment, chunk.liveWord, state);
@@ -541,6 +548,7 @@ bool ThreadsafeLinearAllocator::IsLiveAllocation(const void* pointer, uint64_t* 
 [[gnu::always_inline]] inline void ThreadsafeLinearAllocator::ReleaseInformation(void* pointer, uint64_t information, ThreadState* state)
 {
     // The caller has seen the live marker.
+    DebugAssert(MarkerOf(information) == kLiveMarker);
     WriteWord(pointer, 1, information ^ kLiveToFreed);
     if (m_LifetimeChecks)
     {
@@ -579,6 +587,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
         const uint64_t information = ReadWord(pointer, 1);
         if (((information ^ chunk->liveWord) & kLiveCheckMask) == 0)
         {
+            DebugAssertMsg(chunk->taken.load(std::memory_order_relaxed) != 0, "a free of a chunk with no live allocation");
             const uint32_t taken = chunk->taken.load(std::memory_order_relaxed) - 1;
             chunk->taken.store(taken, std::memory_order_relaxed);
             // The chunk's last live allocation: its next requests reuse the memory from the
@@ -615,7 +624,9 @@ void ThreadsafeLinearAllocator::DeallocateSlow(void* pointer)
         return;
     }
     const int index = static_cast<int>(information & 0xFF);
-    ReviveIfIdle(index, m_Blocks[index].usedAndLive.fetch_sub(kLiveOne, std::memory_order_acq_rel) - kLiveOne);
+    const uint64_t before = m_Blocks[index].usedAndLive.fetch_sub(kLiveOne, std::memory_order_acq_rel);
+    DebugAssertMsg(LiveOf(before) != 0, "a free of a block with no live allocation");
+    ReviveIfIdle(index, before - kLiveOne);
 }
 
 bool ThreadsafeLinearAllocator::TryDeallocate(void* pointer)
