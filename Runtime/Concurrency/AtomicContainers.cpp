@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 AtomicStack* AtomicStack::Create(MemLabelId label)
@@ -28,9 +29,12 @@ void AtomicStack::Push(AtomicNode* node)
 
 void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 {
+    DebugAssertMsg(first != nullptr && last != nullptr, "AtomicStack push of a null node");
     AtomicTaggedPointerValue head = m_Head.LoadHalves();
     for (;;)
     {
+        // A node already on the stack pushed again would link the stack into a cycle.
+        DebugAssertMsg(head.pointer != first && head.pointer != last, "AtomicStack push of the node that is its head");
         last->SetNext(static_cast<AtomicNode*>(head.pointer));
         if (m_Head.CompareExchange(head, AtomicTaggedPointerValue{first, head.tag + 1}))
             return;
@@ -105,8 +109,10 @@ void AtomicQueue::Enqueue(AtomicNode* node)
 
 void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 {
+    DebugAssertMsg(first != nullptr && last != nullptr, "AtomicQueue enqueue of a null node");
     last->SetNext(nullptr);
     AtomicNode* previous = __atomic_exchange_n(&m_Tail, last, __ATOMIC_SEQ_CST);
+    DebugAssertMsg(previous != first && previous != last, "AtomicQueue enqueue of the node that is its tail");
     previous->SetNext(first);
 }
 

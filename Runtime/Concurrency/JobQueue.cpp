@@ -4,6 +4,7 @@
 
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BootConfig.h"
@@ -789,6 +790,7 @@ void JobQueue::ResolveDependency(JobFence fence)
 inline void JobQueue::RunJobs(JobGroup* group, JobNode* node, uint32_t count)
 {
     uint32_t flags = node->Flags();
+    DebugAssertMsg((flags & kFlagIndexedDependency) == 0 || (flags & kIndexMask) < group->dependencyCount, "a job's dependency index beyond its group's dependencies");
     const JobFence& dependency = (flags & kFlagIndexedDependency) != 0 ? group->dependencies[flags & kIndexMask] : group->dependency;
     if (IsRealDependency(dependency) && !IsGroupComplete(dependency.group, dependency.version))
         ResolveDependency(dependency);
@@ -826,7 +828,11 @@ int JobQueue::ExecuteJobs(JobNode* first, uint32_t count, uint32_t decrement)
         RunJobs(group, node, jobs);
         left -= jobs;
         if (next == nullptr)
+        {
+            // A node's jobs ran out before the run's count: the rest would never run.
+            DebugAssertMsg(left == 0, "a run of jobs ends before its count");
             break;
+        }
         node = next;
         ++nodes;
     }
@@ -854,7 +860,11 @@ inline int JobQueue::FinishJobs(JobGroup* group, uint64_t doneVersion, uint32_t 
         remaining = 0;
     }
     else
-        remaining = group->jobCount.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
+    {
+        const uint32_t before = group->jobCount.fetch_sub(decrement, std::memory_order_acq_rel);
+        DebugAssertMsg((before & kCountMask) >= (decrement & kCountMask), "a group finishes more jobs than it has unfinished");
+        remaining = before - decrement;
+    }
     if (completion != nullptr && (remaining & kCountMask) == 1)
     {
         if (runCompletion)
