@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/SerializedValues/ContiguousArraysAllocator.h"
@@ -24,6 +25,12 @@ bool SameComponents(const float* stored, const float* written, int count)
         if (!(stored[i] == written[i]))
             return false;
     return true;
+}
+
+// A node index names one of the storage's slots.
+[[maybe_unused]] bool IsHierarchySlot(const TransformHierarchy& h, int32_t node)
+{
+    return node >= 0 && static_cast<uint32_t>(node) < h.capacity;
 }
 } // namespace
 
@@ -88,6 +95,7 @@ void TransformHierarchy::Destroy(TransformHierarchy* hierarchy)
 
 void TransformHierarchy::UnlinkRange(TransformHierarchy& h, int32_t first, int32_t last)
 {
+    DebugAssert(IsHierarchySlot(h, first) && IsHierarchySlot(h, last));
     int32_t before = h.prev[first];
     int32_t after = h.next[last];
     if (before != -1)
@@ -100,6 +108,9 @@ void TransformHierarchy::UnlinkRange(TransformHierarchy& h, int32_t first, int32
 
 void TransformHierarchy::LinkRangeAfter(TransformHierarchy& h, int32_t after, int32_t first, int32_t last)
 {
+    DebugAssert(IsHierarchySlot(h, after) && IsHierarchySlot(h, first) && IsHierarchySlot(h, last));
+    // The range is unlinked: linked after itself it would close the chain into a cycle.
+    DebugAssertMsg(after != first && after != last && h.prev[first] == -1, "a transform range linked while still in a chain");
     int32_t oldNext = h.next[after];
     h.next[last] = oldNext;
     if (oldNext != -1)
@@ -110,6 +121,7 @@ void TransformHierarchy::LinkRangeAfter(TransformHierarchy& h, int32_t after, in
 
 void TransformHierarchy::FreeRange(TransformHierarchy& h, int32_t first, int32_t last)
 {
+    DebugAssert(IsHierarchySlot(h, first) && IsHierarchySlot(h, last));
     h.next[last] = h.firstFree;
     if (h.firstFree != -1)
         h.prev[h.firstFree] = last;
@@ -120,11 +132,17 @@ void TransformHierarchy::FreeRange(TransformHierarchy& h, int32_t first, int32_t
 void TransformHierarchy::AddToDeepChildCounts(TransformHierarchy& h, int32_t node, int32_t delta)
 {
     for (int32_t k = node; k != -1; k = h.parentIndex[k])
+    {
+        DebugAssert(IsHierarchySlot(h, k));
         h.deepChildCount[k] += delta;
+        // A node in the tree counts itself.
+        DebugAssertMsg(h.deepChildCount[k] >= 1, "a transform's subtree count fell below one");
+    }
 }
 
 void TransformHierarchy::SetLocalTRS(TransformHierarchy& h, int32_t node, const float position[3], const float rotation[4], const float scale[3])
 {
+    DebugAssert(IsHierarchySlot(h, node));
     TransformTRS& trs = h.localTRS[node];
     for (int i = 0; i < 3; ++i)
     {
@@ -191,6 +209,7 @@ void TransformHierarchy::MarkChanged(TransformHierarchy& h, int32_t node, uint64
     uint64_t* const changed = h.changed;
     const uint64_t* const interested = h.interested;
     const int32_t* const next = h.next;
+    DebugAssert(IsHierarchySlot(h, node));
     uint64_t bits = interested[node] & selfMask;
     changed[node] |= bits;
     uint64_t unionBits = bits;
@@ -210,6 +229,7 @@ void TransformHierarchy::MarkChanged(TransformHierarchy& h, int32_t node, uint64
 
 bool TransformHierarchy::WriteLocalPosition(TransformHierarchy& h, int32_t node, const float position[3])
 {
+    DebugAssert(IsHierarchySlot(h, node));
     float* stored = h.localTRS[node].position;
     if (SameComponents(stored, position, 3))
         return false;
@@ -220,6 +240,7 @@ bool TransformHierarchy::WriteLocalPosition(TransformHierarchy& h, int32_t node,
 
 bool TransformHierarchy::WriteLocalRotation(TransformHierarchy& h, int32_t node, const float rotation[4])
 {
+    DebugAssert(IsHierarchySlot(h, node));
     float* stored = h.localTRS[node].rotation;
     if (SameComponents(stored, rotation, 4))
         return false;
@@ -230,6 +251,7 @@ bool TransformHierarchy::WriteLocalRotation(TransformHierarchy& h, int32_t node,
 
 bool TransformHierarchy::WriteLocalScale(TransformHierarchy& h, int32_t node, const float scale[3])
 {
+    DebugAssert(IsHierarchySlot(h, node));
     float* stored = h.localTRS[node].scale;
     if (SameComponents(stored, scale, 3))
         return false;
@@ -267,6 +289,7 @@ void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy
 TransformHierarchy::SlotRange TransformHierarchy::CopySubtreeInto(const TransformHierarchy& source, int32_t sourceNode, TransformHierarchy& destination,
                                                                   uint64_t keepChangeInterest, uint64_t extraChanged, uint32_t keepHierarchyInterest, bool filter)
 {
+    DebugAssert(IsHierarchySlot(source, sourceNode));
     int32_t count = source.deepChildCount[sourceNode];
     int32_t first = destination.firstFree;
     int32_t slot = first;
