@@ -11,6 +11,7 @@
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -105,6 +106,7 @@ void PhysicsManager2D::InsertIntoDepthList(PhysicsScene2DData& scene, Rigidbody2
 {
     Transform* transform = body.GetGameObject()->QueryComponent<Transform>();
     const int depth = transform != nullptr ? std::min(transform->GetDepth(), PhysicsScene2DData::kDepthListCount - 1) : 0;
+    DebugAssertMsg(depth >= 0, "a transform's depth is negative");
     body.GetDepthNode().RemoveFromList();
     scene.depthLists[depth].push_back(body.GetDepthNode());
     scene.orderChanged = true;
@@ -116,6 +118,9 @@ void PhysicsManager2D::RemoveFromDepthList(PhysicsScene2DData& scene, Rigidbody2
     RigidbodyInterpolationRecord& record = body.GetInterpolationRecord();
     if (record.index != -1)
     {
+        // A body's index names its own entry of the list it was last added to.
+        DebugAssertMsg(size_t(record.index) >= scene.interpolationList.size() || scene.interpolationList[record.index] == &body,
+                       "a body's interpolation index names another body's entry");
         if (size_t(record.index) < scene.interpolationList.size())
             scene.interpolationList[record.index] = nullptr;
         record.index = -1;

@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -128,6 +129,7 @@ std::vector<Collider*> Rigidbody::GetActorColliders() const
     for (uint32_t start = 0;; start += 16)
     {
         const uint32_t count = m_Actor->getShapes(shapes, 16, start);
+        DebugAssertMsg(count <= 16, "an actor returned more shapes than its buffer holds");
         for (uint32_t i = 0; i < count; ++i)
             if (shapes[i]->userData != nullptr)
                 colliders.push_back(static_cast<Collider*>(shapes[i]->userData));
@@ -866,6 +868,7 @@ void Rigidbody::UpdateMassDistribution()
     for (uint32_t start = 0; start < m_Actor->getNbShapes() && !hasSolidShape; start += 8)
     {
         const uint32_t count = m_Actor->getShapes(shapes, 8, start);
+        DebugAssertMsg(count <= 8, "an actor returned more shapes than its buffer holds");
         for (uint32_t i = 0; i < count && !hasSolidShape; ++i)
             hasSolidShape = (shapes[i]->getFlags() & PhysicsKit::kShapeTrigger) == 0;
     }
@@ -997,6 +1000,7 @@ void Rigidbody::LinkIntoDepthList()
     if (!m_InScene || m_PhysicsScene == nullptr || transform == nullptr)
         return;
     const int depth = std::min(transform->GetDepth(), PhysicsScene::kDepthListCount - 1);
+    DebugAssertMsg(depth >= 0, "a transform's depth is negative");
     m_PhysicsScene->depthLists[depth].push_back(m_SceneListNode);
 }
 

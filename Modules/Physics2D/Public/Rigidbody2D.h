@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -146,7 +147,11 @@ public:
     RigidbodyInterpolationRecord& GetInterpolationRecord() { return m_Interpolation; }
     const RigidbodyInterpolationRecord& GetInterpolationRecord() const { return m_Interpolation; }
     ListNode<Rigidbody2D>& GetDepthNode() { return m_DepthNode; }
-    b2Joint* GetConstraintJoint(int axis) const { return m_ConstraintJoints[axis]; }
+    b2Joint* GetConstraintJoint(int axis) const
+    {
+        DebugAssertMsg(axis == 0 || axis == 1, "a constraint joint axis other than x (0) or y (1)");
+        return m_ConstraintJoints[axis];
+    }
 
     int32_t m_BodyType = kRigidbodyDynamic;
     bool m_Simulated = true;
