@@ -10,3 +10,11 @@
 #else
 #define NUVRO_FMA_CLONES
 #endif
+
+// Helpers of such kernels are inlined into every clone, so that each clone computes its
+// fused steps with its own instructions instead of calling the portable helper.
+#if defined(__GNUC__)
+#define NUVRO_KERNEL_INLINE inline __attribute__((always_inline))
+#else
+#define NUVRO_KERNEL_INLINE inline
+#endif

@@ -21,7 +21,7 @@ namespace
 {
 // r = a * b column by column. a is held in locals before anything is stored, and each
 // column of b is read whole before its result column is written, so r may be a or b.
-inline void MultiplyColumnMajor4x4(const float* a, const float* b, float* r)
+NUVRO_KERNEL_INLINE void MultiplyColumnMajor4x4(const float* a, const float* b, float* r)
 {
     float left[16];
     for (int i = 0; i < 16; ++i)

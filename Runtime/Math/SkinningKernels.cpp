@@ -33,7 +33,7 @@ constexpr size_t SkinInfluenceSize(int bones)
 // Blends the palette matrices of one influence record into `blended`; one bone returns
 // the palette matrix itself.
 template <int Bones>
-inline const float* BlendSkinMatrix(const float* palette, const uint8_t* influence, float* blended)
+NUVRO_KERNEL_INLINE const float* BlendSkinMatrix(const float* palette, const uint8_t* influence, float* blended)
 {
     if constexpr (Bones == 1)
     {
@@ -60,7 +60,7 @@ inline const float* BlendSkinMatrix(const float* palette, const uint8_t* influen
     }
 }
 
-inline void SkinTransformPoint(const float* m, const float* p, float* out)
+NUVRO_KERNEL_INLINE void SkinTransformPoint(const float* m, const float* p, float* out)
 {
     for (int row = 0; row < 3; ++row)
     {
@@ -71,7 +71,7 @@ inline void SkinTransformPoint(const float* m, const float* p, float* out)
     }
 }
 
-inline void SkinTransformDirection(const float* m, const float* d, float* out)
+NUVRO_KERNEL_INLINE void SkinTransformDirection(const float* m, const float* d, float* out)
 {
     for (int row = 0; row < 3; ++row)
     {
@@ -82,7 +82,7 @@ inline void SkinTransformDirection(const float* m, const float* d, float* out)
 }
 
 template <int Bones, SkinLayout Layout>
-inline void SkinVerticesLoop(const float* palette, const void* source, const void* sourceEnd, const void* influences,
+NUVRO_KERNEL_INLINE void SkinVerticesLoop(const float* palette, const void* source, const void* sourceEnd, const void* influences,
                              void* destination)
 {
     constexpr size_t vertexSize = SkinVertexSize(Layout);

@@ -13,7 +13,7 @@
 
 namespace
 {
-inline void StridedTransformPoint(const float* m, const float* p, float* out)
+NUVRO_KERNEL_INLINE void StridedTransformPoint(const float* m, const float* p, float* out)
 {
     for (int row = 0; row < 3; ++row)
     {
@@ -23,7 +23,7 @@ inline void StridedTransformPoint(const float* m, const float* p, float* out)
     }
 }
 
-inline void StridedTransformDirection(const float* m, const float* d, float* out)
+NUVRO_KERNEL_INLINE void StridedTransformDirection(const float* m, const float* d, float* out)
 {
     for (int row = 0; row < 3; ++row)
     {
@@ -34,7 +34,7 @@ inline void StridedTransformDirection(const float* m, const float* d, float* out
 }
 
 template <TransformVerticesLayout Layout, int CopiedWords>
-inline void TransformVerticesStridedLoop(const void* sourceBegin, const void* sourceEnd, const void* copySource,
+NUVRO_KERNEL_INLINE void TransformVerticesStridedLoop(const void* sourceBegin, const void* sourceEnd, const void* copySource,
                                          const Matrix4x4f* matrix, void* destination, int stride)
 {
     constexpr size_t transformedFloats = Layout == kTransformVerticesXYZ ? 3 : Layout == kTransformVerticesXYZN ? 6 : 10;
@@ -67,7 +67,7 @@ inline void TransformVerticesStridedLoop(const void* sourceBegin, const void* so
 }
 
 template <TransformVerticesLayout Layout>
-inline void TransformSpriteVerticesLoop(const void* sourceBegin, const void* sourceEnd, const Matrix4x4f* matrix,
+NUVRO_KERNEL_INLINE void TransformSpriteVerticesLoop(const void* sourceBegin, const void* sourceEnd, const Matrix4x4f* matrix,
                                         void* destination, uint32_t color)
 {
     constexpr size_t directionFloats = Layout == kTransformVerticesXYZ ? 0 : Layout == kTransformVerticesXYZN ? 3 : 7;
