@@ -11,6 +11,9 @@
 
 void RegisterJsonTransferHandlers()
 {
+    ScriptTransferHandlerTable* read = NewScriptTransferHandlerTable();
+    BuildJsonReadHandlerTable(*read);
+    SetScriptTransferHandlerTable(kScriptTransferJsonRead, read);
     ScriptTransferHandlerTable* write = NewScriptTransferHandlerTable();
     BuildJsonWriteHandlerTable(*write);
     SetScriptTransferHandlerTable(kScriptTransferJsonWrite, write);
@@ -18,6 +21,7 @@ void RegisterJsonTransferHandlers()
 
 void BuildJsonOpLists(ScriptingClassPtr klass, ScriptFieldOpListSet& set, bool& issued)
 {
+    AddScriptFieldOpList({kScriptTransferJsonRead, 0}, klass, set, issued);
     AddScriptFieldOpList({kScriptTransferJsonWrite, 0}, klass, set, issued);
 }
 
