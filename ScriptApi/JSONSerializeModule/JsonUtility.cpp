@@ -1,0 +1,75 @@
+#include "ScriptApi/JSONSerializeModule/JsonUtility.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+
+namespace NuvroEngine
+{
+namespace
+{
+ScriptRuntime::InternalCall<ScriptRuntime::Object*(ScriptRuntime::Object*, bool)> s_ToJsonInternal(
+    "NuvroEngine.JsonUtility::ToJsonInternal(System.Object,System.Boolean)");
+ScriptRuntime::InternalCall<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*, ScriptRuntime::Object*)> s_FromJsonInternal(
+    "NuvroEngine.JsonUtility::FromJsonInternal(System.String,System.Object,System.Type)");
+
+bool IsEmpty(const Ref<System::String>& json)
+{
+    return json.Get() == nullptr || json->Length() == 0;
+}
+
+bool DerivesFrom(const ScriptRuntime::Class* klass, const ScriptRuntime::Class* base)
+{
+    return klass != nullptr && (klass == base || ScriptRuntime::IsSubclassOf(klass, base));
+}
+} // namespace
+
+Ref<System::String> JsonUtility::ToJson(Ref<ScriptRuntime::Object> obj)
+{
+    return ToJson(obj, false);
+}
+
+Ref<System::String> JsonUtility::ToJson(Ref<ScriptRuntime::Object> obj, bool prettyPrint)
+{
+    if (obj.Get() == nullptr)
+        return System::String::New("");
+    return Ref<System::String>(static_cast<System::String*>(s_ToJsonInternal(obj.Get(), prettyPrint)));
+}
+
+Ref<ScriptRuntime::Object> JsonUtility::FromJson(Ref<System::String> json, Ref<System::Type> type)
+{
+    if (IsEmpty(json))
+        return nullptr;
+    if (type.Get() == nullptr)
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentNullException", "type");
+    const ScriptRuntime::Class* klass = ScriptRuntime::ClassFromTypeObject(type.Get());
+    // Engine objects live with their native side: text cannot make one.
+    if (klass == nullptr || DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::Object>()))
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "JSON cannot create objects of this type");
+    return Ref<ScriptRuntime::Object>(s_FromJsonInternal(json.Get(), nullptr, type.Get()));
+}
+
+void JsonUtility::FromJsonOverwrite(Ref<System::String> json, Ref<ScriptRuntime::Object> objectToOverwrite)
+{
+    if (IsEmpty(json))
+        return;
+    if (objectToOverwrite.Get() == nullptr)
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentNullException", "objectToOverwrite");
+    // Of the engine objects only behaviour scripts and scriptable objects carry script
+    // fields to fill.
+    const ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(objectToOverwrite.Get());
+    if (DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::Object>()) && !DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::NovaBehaviour>()) &&
+        !DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::ScriptableObject>()))
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "JSON can overwrite only behaviour scripts and scriptable objects among engine objects");
+    s_FromJsonInternal(json.Get(), objectToOverwrite.Get(), nullptr);
+}
+} // namespace NuvroEngine
+
+using namespace NuvroEngine;
+
+NUVRO_SCRIPT_CLASS(JsonUtility, ScriptRuntime::Object, "NuvroEngine.JSONSerializeModule.dll", "NuvroEngine", "JsonUtility")
+{
+    c.Method("ToJson", static_cast<Ref<System::String> (*)(Ref<ScriptRuntime::Object>, bool)>(&JsonUtility::ToJson));
+    c.Method("FromJson", static_cast<Ref<ScriptRuntime::Object> (*)(Ref<System::String>, Ref<System::Type>)>(&JsonUtility::FromJson));
+    c.Method("FromJsonOverwrite", &JsonUtility::FromJsonOverwrite);
+}
