@@ -4,6 +4,7 @@
 // gradients and rectangle offsets are read whole into fresh values; arrays and lists
 // take exactly the elements of their member, reusing an array of that length.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -151,6 +152,34 @@ void ReadPropertyName(JsonReadTransfer& t, void* a)
     ReadAt<int32_t>(t, a, 0, "id");
 }
 
+// Zeroed element storage, on the stack for the short arrays configuration data holds.
+class JsonElementBuffer
+{
+public:
+    void Assign(size_t size)
+    {
+        m_Size = size;
+        if (size > sizeof(m_Inline))
+        {
+            m_Heap.assign(size, 0);
+            m_Data = m_Heap.data();
+        }
+        else
+        {
+            std::memset(m_Inline, 0, size);
+            m_Data = m_Inline;
+        }
+    }
+    unsigned char* Data() { return m_Data; }
+    size_t Size() const { return m_Size; }
+
+private:
+    unsigned char m_Inline[256];
+    std::vector<unsigned char> m_Heap;
+    unsigned char* m_Data = m_Inline;
+    size_t m_Size = 0;
+};
+
 // Direct rows: value, array and fixed-buffer handlers.
 template<typename Value>
 struct JsonReadRow
@@ -162,33 +191,33 @@ struct JsonReadRow
         Value::Member(JsonReader(state), address, op.name, op.opFlags);
     }
     // The member's elements into zeroed storage; false when the member is absent.
-    static bool ReadElements(const ScriptFieldOpData& op, JsonReadTransfer& transfer, std::vector<unsigned char>& elements)
+    static bool ReadElements(const ScriptFieldOpData& op, JsonReadTransfer& transfer, JsonElementBuffer& elements)
     {
         transfer.ReadArrayMember(
-            op.name, "", op.opFlags, [&elements](size_t count) { elements.assign(count * Value::kSize, 0); },
-            [&elements](JsonReadTransfer& t, const JsonValue&, size_t i) { Value::Element(t, elements.data() + i * Value::kSize); });
+            op.name, "", op.opFlags, [&elements](size_t count) { elements.Assign(count * Value::kSize); },
+            [&elements](JsonReadTransfer& t, const JsonValue&, size_t i) { Value::Element(t, elements.Data() + i * Value::kSize); });
         return transfer.DidReadLastField();
     }
     static void ReadArray(const ScriptFieldOpData& op, ScriptTransferState& state)
     {
-        std::vector<unsigned char> elements;
+        JsonElementBuffer elements;
         if (!ReadElements(op, JsonReader(state), elements))
             return;
         ScriptArrayRef& ref = *state.arrayRef;
-        const int32_t count = static_cast<int32_t>(elements.size() / Value::kSize);
+        const int32_t count = static_cast<int32_t>(elements.Size() / Value::kSize);
         SizeScriptArray(ref, op.elementClass, count);
         if (ref.array != nullptr && count > 0)
-            std::memcpy(Scripting::GetArrayElementAddress(ref.array, 0, static_cast<int>(Value::kSize)), elements.data(), elements.size());
+            std::memcpy(Scripting::GetArrayElementAddress(ref.array, 0, static_cast<int>(Value::kSize)), elements.Data(), elements.Size());
     }
     // The first elements of the buffer, as many as the member holds and the buffer takes.
     static void ReadFixedBuffer(const ScriptFieldOpData& op, ScriptTransferState& state)
     {
-        std::vector<unsigned char> elements;
+        JsonElementBuffer elements;
         ReadElements(op, JsonReader(state), elements);
-        if (state.target.data == nullptr || elements.empty())
+        if (state.target.data == nullptr || elements.Size() == 0)
             return;
         const size_t capacity = static_cast<size_t>(Scripting::GetClassArrayElementSize(op.fieldClass)) / Value::kSize * Value::kSize;
-        std::memcpy(state.target.FieldAddress(op.offset), elements.data(), std::min(capacity, elements.size()));
+        std::memcpy(state.target.FieldAddress(op.offset), elements.Data(), std::min(capacity, elements.Size()));
     }
 };
 

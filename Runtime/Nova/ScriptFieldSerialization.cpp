@@ -1,9 +1,11 @@
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <set>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Concurrency/Thread.h"
@@ -698,12 +700,30 @@ ScriptTransferTarget GetOrCreateFieldObject(ScriptingFieldPtr field, const Scrip
     return result;
 }
 
+namespace
+{
+// The generic list's definition, looked up by name once per runtime start rather than
+// on every array field a transfer visits.
+ScriptingClassPtr ListDefinition()
+{
+    static std::atomic<uint64_t> s_Generation{0};
+    static std::atomic<ScriptingClassPtr> s_List{nullptr};
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (s_Generation.load(std::memory_order_acquire) == generation)
+        return s_List.load(std::memory_order_relaxed);
+    ScriptingClassPtr list = nullptr;
+    if (ScriptingImagePtr corlib = Scripting::GetCorlibImage())
+        list = Scripting::ClassFromName(corlib, "System.Collections.Generic", "List`1");
+    s_List.store(list, std::memory_order_relaxed);
+    s_Generation.store(generation, std::memory_order_release);
+    return list;
+}
+} // namespace
+
 void FillScriptArrayFieldAccessor(ScriptArrayFieldAccessor& accessor, const ScriptTransferTarget& target, ScriptingFieldPtr field)
 {
     ScriptingClassPtr fieldClass = Scripting::ClassFromType(Scripting::GetFieldType(field));
-    ScriptingClassPtr listDefinition = nullptr;
-    if (ScriptingImagePtr corlib = Scripting::GetCorlibImage())
-        listDefinition = Scripting::ClassFromName(corlib, "System.Collections.Generic", "List`1");
+    ScriptingClassPtr listDefinition = ListDefinition();
     accessor.owner = target;
     accessor.isList = IsGenericOf(fieldClass, listDefinition);
     if (accessor.isList)
