@@ -247,7 +247,7 @@ bool ConnectionTable::Send(uint16_t id, uint8_t channel, const uint8_t* data, si
         else
         {
             payload[0] = group.sendSequence;
-            WriteBigEndian16(payload + 1, ++group.sendSubNumber);
+            StoreBigEndian16(payload + 1, ++group.sendSubNumber);
         }
     }
     buffer->length = uint16_t(kMessageHeaderReserve + prefix + length);
@@ -576,7 +576,7 @@ void ConnectionTable::HandleUserPacket(const ReceivedPacketClass& sorted, Packet
     const bool acknowledgements = arrivingHeader > kUserPacketHeaderSize;
     if (acknowledgements)
     {
-        const uint16_t top = ReadBigEndian16(packet + offset);
+        const uint16_t top = LoadBigEndian16(packet + offset);
         if (!connection.sendWindow.OnAcknowledgement(top, packet + offset + 2, &ConnectionTable::OnAcknowledged, this))
         {
             connection.error = kNetworkErrorBadMessage;
@@ -609,7 +609,7 @@ void ConnectionTable::DeliverMessage(Connection& connection, PacketBuffer& packe
     const uint8_t flags = channel.flags;
     if (IsSelfAcknowledged(channel))
     {
-        if (length < 2 || m_ReceivedEvents.IsFull() || !connection.receiveWindow.Accept(ReadBigEndian16(payload)))
+        if (length < 2 || m_ReceivedEvents.IsFull() || !connection.receiveWindow.Accept(LoadBigEndian16(payload)))
             return;
         connection.acknowledgementCountdown = 3;
         payload += 2;
@@ -734,7 +734,7 @@ void ConnectionTable::DeliverGroupMember(Connection& connection, PacketBuffer& p
     else
     {
         // Only after the reliable messages sent before it, and never behind a newer one.
-        const uint16_t subNumber = ReadBigEndian16(payload + 1);
+        const uint16_t subNumber = LoadBigEndian16(payload + 1);
         if (payload[0] != group.delivered || (subNumber != group.lastSubNumber && !SerialNewer16(subNumber, group.lastSubNumber)))
             return;
     }
@@ -743,7 +743,7 @@ void ConnectionTable::DeliverGroupMember(Connection& connection, PacketBuffer& p
         return;
     if (!HasReliableFlag(channel.flags))
     {
-        group.lastSubNumber = ReadBigEndian16(payload + 1);
+        group.lastSubNumber = LoadBigEndian16(payload + 1);
         QueueEvent(event);
         return;
     }
@@ -1008,8 +1008,8 @@ bool ConnectionTable::SendUserPacket(Connection& connection, PacketBuffer& packe
     uint8_t* const bytes = packet.Bytes();
     if (connection.headerOffset != 0)
     {
-        WriteBigEndian16(bytes, connection.peerRelayNode);
-        WriteBigEndian16(bytes + 2, connection.ownRelayNode);
+        StoreBigEndian16(bytes, connection.peerRelayNode);
+        StoreBigEndian16(bytes + 2, connection.ownRelayNode);
     }
     WriteUserPacketHeader(bytes + connection.headerOffset, header);
     if (connection.headerLength > connection.headerOffset + kUserPacketHeaderSize)

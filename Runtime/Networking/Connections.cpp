@@ -698,8 +698,8 @@ void ConnectionTable::SendDisconnect(const uint8_t* address, int32_t addressLeng
     const size_t prefix = relayNodes != nullptr ? kRelayPrefixSize : 0;
     if (relayNodes != nullptr)
     {
-        WriteBigEndian16(bytes, relayNodes[0]);
-        WriteBigEndian16(bytes + 2, relayNodes[1]);
+        StoreBigEndian16(bytes, relayNodes[0]);
+        StoreBigEndian16(bytes + 2, relayNodes[1]);
     }
     m_Sink.SendDatagram(address, addressLength, bytes, prefix + WriteDisconnectRequest(bytes + prefix, request));
 }
@@ -711,8 +711,8 @@ bool ConnectionTable::SendSystem(Connection& connection, const uint8_t* bytes, s
     uint8_t relayed[kRelayPrefixSize + kConnectViaRelayRequestSize];
     if (size > kConnectViaRelayRequestSize)
         return false;
-    WriteBigEndian16(relayed, connection.peerRelayNode);
-    WriteBigEndian16(relayed + 2, connection.ownRelayNode);
+    StoreBigEndian16(relayed, connection.peerRelayNode);
+    StoreBigEndian16(relayed + 2, connection.ownRelayNode);
     std::memcpy(relayed + kRelayPrefixSize, bytes, size);
     return Send(connection, relayed, kRelayPrefixSize + size);
 }

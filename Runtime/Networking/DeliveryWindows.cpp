@@ -129,7 +129,7 @@ bool ReceiveWindow::Accept(uint16_t id)
 
 size_t ReceiveWindow::WriteBlock(uint8_t* out) const
 {
-    WriteBigEndian16(out, m_Top);
+    StoreBigEndian16(out, m_Top);
     for (int i = 0; i < m_ByteCount; ++i)
         out[2 + i] = m_Bytes[(m_Start + i) % m_ByteCount];
     return size_t(2 + m_ByteCount);

@@ -37,12 +37,12 @@ LengthResult ReadLengthField(const uint8_t*& cursor, size_t& remaining, uint16_t
 
 void WriteSystemHeader(uint8_t* out, const SystemHeader& header)
 {
-    WriteBigEndian16(out, 0);
+    StoreBigEndian16(out, 0);
     out[2] = header.type;
-    WriteBigEndian16(out + 3, header.packetNumber);
-    WriteLittleEndian16(out + 5, header.session);
-    WriteBigEndian16(out + 7, header.senderId);
-    WriteBigEndian16(out + 9, header.receiverId);
+    StoreBigEndian16(out + 3, header.packetNumber);
+    StoreLittleEndian16(out + 5, header.session);
+    StoreBigEndian16(out + 7, header.senderId);
+    StoreBigEndian16(out + 9, header.receiverId);
 }
 
 ParseResult Malformed(MessageParser& parser, const char* warning)
@@ -67,7 +67,7 @@ size_t WriteLength(uint8_t* out, uint16_t value)
         out[0] = uint8_t(value);
         return 1;
     }
-    WriteBigEndian16(out, uint16_t(value | 0x8000));
+    StoreBigEndian16(out, uint16_t(value | 0x8000));
     return 2;
 }
 
@@ -79,20 +79,20 @@ bool ReadLength(const uint8_t*& cursor, size_t& remaining, uint16_t& value)
 size_t WriteConnectRequest(uint8_t* out, const ConnectRequest& request)
 {
     WriteSystemHeader(out, request.header);
-    WriteLittleEndian32(out + 11, request.version);
-    WriteBigEndian32(out + 15, request.checksum);
+    StoreLittleEndian32(out + 11, request.version);
+    StoreBigEndian32(out + 15, request.checksum);
     if (request.header.type != kRequestConnectViaRelay)
         return kConnectRequestSize;
-    WriteBigEndian16(out + 19, request.peerRelayNode);
-    WriteBigEndian16(out + 21, request.ownRelayNode);
-    WriteLittleEndian64(out + 23, request.relayNetwork);
+    StoreBigEndian16(out + 19, request.peerRelayNode);
+    StoreBigEndian16(out + 21, request.ownRelayNode);
+    StoreLittleEndian64(out + 23, request.relayNetwork);
     return kConnectViaRelayRequestSize;
 }
 
 size_t WriteDisconnectRequest(uint8_t* out, const DisconnectRequest& request)
 {
     WriteSystemHeader(out, request.header);
-    WriteBigEndian32(out + 11, request.version);
+    StoreBigEndian32(out + 11, request.version);
     out[15] = request.reason;
     return kDisconnectRequestSize;
 }
@@ -100,44 +100,44 @@ size_t WriteDisconnectRequest(uint8_t* out, const DisconnectRequest& request)
 size_t WritePingRequest(uint8_t* out, const PingRequest& request)
 {
     WriteSystemHeader(out, request.header);
-    WriteBigEndian32(out + 11, request.sendTime);
-    WriteBigEndian32(out + 15, request.echoedTime);
-    WriteBigEndian32(out + 19, request.holdTime);
+    StoreBigEndian32(out + 11, request.sendTime);
+    StoreBigEndian32(out + 15, request.echoedTime);
+    StoreBigEndian32(out + 19, request.holdTime);
     out[23] = request.overflowRate;
     out[24] = request.lossRate;
-    WriteBigEndian16(out + 25, request.peerSession);
+    StoreBigEndian16(out + 25, request.peerSession);
     return kPingRequestSize;
 }
 
 size_t WriteRelayConnectRequest(uint8_t* out, uint64_t network, uint64_t source, uint16_t node, uint16_t connectionId)
 {
-    WriteBigEndian16(out, 0);
+    StoreBigEndian16(out, 0);
     out[2] = kRequestRelayConnect;
     // The first of the four fixed bytes is the answer's error field.
     out[3] = 0x00;
     out[4] = 0x01;
     out[5] = 0x01;
     out[6] = 0x00;
-    WriteLittleEndian64(out + 7, network);
-    WriteLittleEndian64(out + 15, source);
-    WriteBigEndian16(out + 23, node);
-    WriteBigEndian16(out + 25, connectionId);
+    StoreLittleEndian64(out + 7, network);
+    StoreLittleEndian64(out + 15, source);
+    StoreBigEndian16(out + 23, node);
+    StoreBigEndian16(out + 25, connectionId);
     return kRelayConnectRequestSize;
 }
 
 size_t WriteRelayDisconnectRequest(uint8_t* out, uint16_t node)
 {
-    WriteBigEndian16(out, 0);
+    StoreBigEndian16(out, 0);
     out[2] = kRequestRelayDisconnect;
-    WriteBigEndian16(out + 3, node);
+    StoreBigEndian16(out + 3, node);
     return kRelayDisconnectRequestSize;
 }
 
 size_t WriteRelayPing(uint8_t* out, uint16_t node)
 {
-    WriteBigEndian16(out, 0);
+    StoreBigEndian16(out, 0);
     out[2] = kRequestRelayPing;
-    WriteBigEndian16(out + 3, node);
+    StoreBigEndian16(out + 3, node);
     return kRelayPingSize;
 }
 
@@ -146,10 +146,10 @@ bool ReadSystemHeader(const uint8_t* packet, size_t length, SystemHeader& header
     if (length < kSystemHeaderSize)
         return false;
     header.type = packet[2];
-    header.packetNumber = ReadBigEndian16(packet + 3);
-    header.session = ReadLittleEndian16(packet + 5);
-    header.senderId = ReadBigEndian16(packet + 7);
-    header.receiverId = ReadBigEndian16(packet + 9);
+    header.packetNumber = LoadBigEndian16(packet + 3);
+    header.session = LoadLittleEndian16(packet + 5);
+    header.senderId = LoadBigEndian16(packet + 7);
+    header.receiverId = LoadBigEndian16(packet + 9);
     return true;
 }
 
@@ -157,15 +157,15 @@ bool ReadConnectRequest(const uint8_t* packet, size_t length, ConnectRequest& re
 {
     if (length < kConnectRequestSize || !ReadSystemHeader(packet, length, request.header))
         return false;
-    request.version = ReadLittleEndian32(packet + 11);
-    request.checksum = ReadBigEndian32(packet + 15);
+    request.version = LoadLittleEndian32(packet + 11);
+    request.checksum = LoadBigEndian32(packet + 15);
     if (request.header.type != kRequestConnectViaRelay)
         return true;
     if (length < kConnectViaRelayRequestSize)
         return false;
-    request.peerRelayNode = ReadBigEndian16(packet + 19);
-    request.ownRelayNode = ReadBigEndian16(packet + 21);
-    request.relayNetwork = ReadLittleEndian64(packet + 23);
+    request.peerRelayNode = LoadBigEndian16(packet + 19);
+    request.ownRelayNode = LoadBigEndian16(packet + 21);
+    request.relayNetwork = LoadLittleEndian64(packet + 23);
     return true;
 }
 
@@ -173,7 +173,7 @@ bool ReadDisconnectRequest(const uint8_t* packet, size_t length, DisconnectReque
 {
     if (length < kDisconnectRequestSize || !ReadSystemHeader(packet, length, request.header))
         return false;
-    request.version = ReadBigEndian32(packet + 11);
+    request.version = LoadBigEndian32(packet + 11);
     request.reason = packet[15];
     return true;
 }
@@ -186,12 +186,12 @@ bool ReadPingRequest(const uint8_t* packet, size_t length, PingRequest& request)
         return false;
     }
     ReadSystemHeader(packet, length, request.header);
-    request.sendTime = ReadBigEndian32(packet + 11);
-    request.echoedTime = ReadBigEndian32(packet + 15);
-    request.holdTime = ReadBigEndian32(packet + 19);
+    request.sendTime = LoadBigEndian32(packet + 11);
+    request.echoedTime = LoadBigEndian32(packet + 15);
+    request.holdTime = LoadBigEndian32(packet + 19);
     request.overflowRate = packet[23];
     request.lossRate = packet[24];
-    request.peerSession = ReadBigEndian16(packet + 25);
+    request.peerSession = LoadBigEndian16(packet + 25);
     return true;
 }
 
@@ -203,9 +203,9 @@ bool ReadRelayConnectAnswer(const uint8_t* packet, size_t length, RelayConnectAn
         return false;
     }
     answer.error = packet[3];
-    answer.connectionId = ReadBigEndian16(packet + 4);
-    answer.firstNode = ReadBigEndian16(packet + 6);
-    answer.secondNode = ReadBigEndian16(packet + 8);
+    answer.connectionId = LoadBigEndian16(packet + 4);
+    answer.firstNode = LoadBigEndian16(packet + 6);
+    answer.secondNode = LoadBigEndian16(packet + 8);
     return true;
 }
 
@@ -213,23 +213,23 @@ bool ReadRelayDisconnectAnswer(const uint8_t* packet, size_t length, uint64_t& n
 {
     if (length != kRelayDisconnectAnswerSize)
         return false;
-    network = ReadLittleEndian64(packet + 3);
+    network = LoadLittleEndian64(packet + 3);
     return true;
 }
 
 void WriteUserPacketHeader(uint8_t* out, const UserPacketHeader& header)
 {
-    WriteBigEndian16(out, header.connectionId);
-    WriteBigEndian16(out + 2, header.packetNumber);
-    WriteLittleEndian16(out + 4, header.session);
+    StoreBigEndian16(out, header.connectionId);
+    StoreBigEndian16(out + 2, header.packetNumber);
+    StoreLittleEndian16(out + 4, header.session);
 }
 
 UserPacketHeader ReadUserPacketHeader(const uint8_t* packet)
 {
     UserPacketHeader header;
-    header.connectionId = ReadBigEndian16(packet);
-    header.packetNumber = ReadBigEndian16(packet + 2);
-    header.session = ReadLittleEndian16(packet + 4);
+    header.connectionId = LoadBigEndian16(packet);
+    header.packetNumber = LoadBigEndian16(packet + 2);
+    header.session = LoadLittleEndian16(packet + 4);
     return header;
 }
 
@@ -241,7 +241,7 @@ ReceivedPacketClass ClassifyReceivedPacket(const uint8_t* packet, size_t length,
         PrintConsole("Warning: Received packet has size less than Packet header, possible hack attack\n");
         return result;
     }
-    const uint16_t connectionId = ReadBigEndian16(packet);
+    const uint16_t connectionId = LoadBigEndian16(packet);
     if (connectionId != 0)
     {
         if (connectionId > highestSlot)
@@ -264,7 +264,7 @@ ReceivedPacketClass ClassifyReceivedPacket(const uint8_t* packet, size_t length,
     {
         case kRequestRelayConnect:
         {
-            const uint16_t target = ReadBigEndian16(packet + 4);
+            const uint16_t target = LoadBigEndian16(packet + 4);
             if (target == 0)
             {
                 result.kind = kPacketRelayAnswerForHost;
@@ -327,7 +327,7 @@ ParseResult ParseNextMessage(MessageParser& parser)
             // The length covers the 16-bit id: a shorter unit has none to read.
             if (unitLength < 2)
                 return Malformed(parser, kNotWellFormed);
-            const uint16_t id = ReadBigEndian16(parser.cursor);
+            const uint16_t id = LoadBigEndian16(parser.cursor);
             if (parser.reliableIds != nullptr && parser.reliableIds->OfferReliableId(id))
             {
                 parser.cursor += 2;

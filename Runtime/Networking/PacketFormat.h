@@ -29,6 +29,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Utilities/ByteCursor.h"
+
 namespace NNET
 {
 enum SystemRequestType : uint8_t
@@ -64,18 +66,6 @@ inline constexpr uint8_t kCombinedMessageMarker = 0xFE;
 inline constexpr uint8_t kReliableUnitMarker = 0xFF;
 // A fragmented message has at most this many fragments.
 inline constexpr size_t kMaxFragmentCount = 128;
-
-// Byte order of the fields.
-inline uint16_t ReadBigEndian16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-inline uint32_t ReadBigEndian32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-inline uint16_t ReadLittleEndian16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t ReadLittleEndian32(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-inline uint64_t ReadLittleEndian64(const uint8_t* p) { return ReadLittleEndian32(p) | (uint64_t(ReadLittleEndian32(p + 4)) << 32); }
-inline void WriteBigEndian16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v >> 8); p[1] = uint8_t(v); }
-inline void WriteBigEndian32(uint8_t* p, uint32_t v) { WriteBigEndian16(p, uint16_t(v >> 16)); WriteBigEndian16(p + 2, uint16_t(v)); }
-inline void WriteLittleEndian16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-inline void WriteLittleEndian32(uint8_t* p, uint32_t v) { WriteLittleEndian16(p, uint16_t(v)); WriteLittleEndian16(p + 2, uint16_t(v >> 16)); }
-inline void WriteLittleEndian64(uint8_t* p, uint64_t v) { WriteLittleEndian32(p, uint32_t(v)); WriteLittleEndian32(p + 4, uint32_t(v >> 32)); }
 
 // Serial order of 16-bit packet, reliable and sub-numbers (half range 0x8000) and of 8-bit
 // sequence numbers (half range 128): whether a comes after b.

@@ -81,7 +81,7 @@ void FeedEstablishedConnection(const uint8_t* packet, size_t length)
         // A user packet of the peer: b's slot 1, a's session.
         datagram[0] = 0;
         datagram[1] = 1;
-        NNET::WriteLittleEndian16(datagram.data() + 4, a.Slot(1).session);
+        StoreLittleEndian16(datagram.data() + 4, a.Slot(1).session);
     }
     b.HandleDatagram(datagram.data(), datagram.size(), addressA.data(), int32_t(addressA.size()), start + 10);
     uint8_t buffer[2048];
