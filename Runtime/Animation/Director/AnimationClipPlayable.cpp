@@ -84,6 +84,18 @@ float AnimationClipPlayable::GetClipLength() const
     return m_Clip != nullptr ? m_Clip->GetLength() : 0.0f;
 }
 
+kolvex::ClipEvaluationInput AnimationClipPlayable::ClipInput() const
+{
+    kolvex::ClipEvaluationInput clipInput;
+    const float length = GetClipLength();
+    clipInput.time = GetNormalizedTime();
+    clipInput.previousTime = length != 0 ? m_PreviousTime / length : 0.0f;
+    clipInput.speed = m_SpeedFactor;
+    clipInput.mirror = m_Mirror;
+    clipInput.cycleOffset = m_CycleOffset;
+    return clipInput;
+}
+
 float AnimationClipPlayable::GetNormalizedTime() const
 {
     const float length = GetClipLength();
@@ -261,7 +273,7 @@ void AnimationClipPlayable::EvaluateRootMotion(const PlayableEvalConstant& const
     const ValueSelection root = constant.RootSelection();
     if (m_Memory.constant == nullptr)
     {
-        output.motion.Reset();
+        kolvex::InitMotionTransforms(output.motion);
         output.hasRootMotion = false;
         if (constant.rootTransformBound || input.valuesRequested)
         {
@@ -307,17 +319,29 @@ void AnimationClipPlayable::EvaluateRootMotion(const PlayableEvalConstant& const
         }
     }
 
-    output.motion.Reset();
+    // The clip's root motion and the body transform its pose stands on.
+    kolvex::InitMotionTransforms(output.motion);
+    m_MotionState = kolvex::ClipMotionState();
+    if (input.rootMotionRequested || constant.humanoid)
+    {
+        const kolvex::ClipValues current{m_Memory.currentOutput->m_Values.begin(), m_Memory.currentOutput->m_Values.m_Count};
+        const kolvex::ClipValues previous = input.rootMotionRequested
+                                                ? kolvex::ClipValues{m_Memory.previousOutput->m_Values.begin(), m_Memory.previousOutput->m_Values.m_Count}
+                                                : current;
+        kolvex::EvaluateClipRootMotion(*m_Memory.constant, ClipInput(), previous, current, nullptr, output.motion, m_MotionState, constant.humanoid, 0);
+        if (!input.rootMotionRequested || input.additive)
+            kolvex::InitMotionTransforms(output.motion);
+    }
     if (input.rootMotionRequested && !input.additive)
     {
         const int32_t gravity = constant.gravityWeightIndex;
         if (gravity >= 0 && uint32_t(gravity) < output.mask->counts.count[kolvex::kValueFloat] && input.valuesRequested &&
             output.mask->kinds[kolvex::kValueFloat][gravity])
-            output.motion.gravityWeight = output.values->floats[gravity];
+            output.motion.m_GravityWeight = output.values->floats[gravity];
         else if (constant.humanoid)
-            output.motion.gravityWeight = m_Memory.constant->m_LoopBlendPositionY ? 1.0f : 0.0f;
+            output.motion.m_GravityWeight = m_Memory.constant->m_LoopBlendPositionY ? 1.0f : 0.0f;
         else
-            output.motion.gravityWeight = constant.hasHumanSkeleton || constant.rootMotionBoneIndex < 0 ? 1.0f : m_Memory.constant->m_LoopBlendPositionY ? 1.0f : 0.0f;
+            output.motion.m_GravityWeight = constant.hasHumanSkeleton || constant.rootMotionBoneIndex < 0 ? 1.0f : m_Memory.constant->m_LoopBlendPositionY ? 1.0f : 0.0f;
     }
     m_Memory.rootMotionPassDone = true;
 }
@@ -354,7 +378,12 @@ void AnimationClipPlayable::EvaluateAnimation(const PlayableEvalConstant& consta
         output.playableIK = output.playableIK || m_ApplyPlayableIK;
         output.hasHumanPose = output.hasHumanPose || m_ClipHasHumanCurves;
         if (m_Memory.constant == nullptr)
-            output.motion.Reset();
+            kolvex::InitMotionTransforms(output.motion);
+        else if (m_ClipHasHumanCurves && output.humanPose != nullptr)
+        {
+            const kolvex::ClipValues values{m_Memory.currentOutput->m_Values.begin(), m_Memory.currentOutput->m_Values.m_Count};
+            kolvex::EvaluateClipMusclePose(*m_Memory.constant, ClipInput(), values, m_MotionState, *output.humanPose);
+        }
     }
     m_Memory.rootMotionPassDone = false;
 }

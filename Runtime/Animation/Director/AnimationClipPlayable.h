@@ -4,6 +4,7 @@
 // the stretch of clip time that passed (its event window) for the animator to fire the
 // clip's events over.
 
+#include "Runtime/Animation/Clip/ClipMuscleEvaluation.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Evaluation/ClipSampling.h"
 #include "Runtime/Animation/Evaluation/ClipTime.h"
@@ -93,8 +94,11 @@ private:
     // scales and floats less the reference, rotations turned by its inverse.
     void SubtractReferencePose(const kolvex::PlayableEvalConstant& constant, kolvex::ValueSelection selection, kolvex::PlayableEvalOutput& output) const;
     const kolvex::ValueArray& UnanimatedSource(const kolvex::PlayableEvalConstant& constant, const kolvex::PlayableEvalInput& input) const;
+    kolvex::ClipEvaluationInput ClipInput() const;
 
     Memory m_Memory;
+    // The root-motion step's state; the pose step takes its body transform as the root.
+    kolvex::ClipMotionState m_MotionState;
     float m_PreviousTime = 0;
     float m_LastEventWeight = 0;
     float m_SpeedFactor = 1.0f;

@@ -265,8 +265,12 @@ void AnimationLayerMixerPlayable::Blend(const PlayableEvalConstant& constant, co
 
     if (RootMotionPass)
     {
-        output.motion.Reset();
+        kolvex::InitMotionTransforms(output.motion);
         output.hasRootMotion = false;
+    }
+    else if (output.humanPose != nullptr)
+    {
+        kolvex::InitHumanPose(*output.humanPose);
     }
     kolvex::SetValueMask(*output.mask, false);
     kolvex::CopyValueArray(*output.values, *m_Below);
@@ -281,6 +285,9 @@ void AnimationLayerMixerPlayable::Blend(const PlayableEvalConstant& constant, co
             continue;
         const AnimationLayer& layer = m_Layers[i];
         PlayableEvalOutput& own = m_LayerOutputs[i];
+        kolvex::HumanPoseMask layerPoseMask;
+        for (int w = 0; w < 3; ++w)
+            layerPoseMask.word[w] = layer.humanPoseMask[w];
         kolvex::CopyValueArray(*output.values, *m_Below, *output.mask);
         evaluate(*layerPlayable, layerInput(i, m_Below), own);
         kolvex::AndValueMask(*m_LayerMasks[i], *own.mask);
@@ -294,7 +301,7 @@ void AnimationLayerMixerPlayable::Blend(const PlayableEvalConstant& constant, co
             if (own.hasRootMotion)
             {
                 if (input.rootMotionRequested && !layer.additive && participates)
-                    kolvex::BlendMotionAsLayer(own.motion, weight, output.motion);
+                    kolvex::BlendMotionTransforms(output.motion, own.motion, constant.humanoid, kolvex::MotionMaskBits(layerPoseMask), weight);
                 output.hasRootMotion = true;
             }
         }
@@ -306,6 +313,13 @@ void AnimationLayerMixerPlayable::Blend(const PlayableEvalConstant& constant, co
                 output.footIK = output.footIK || own.footIK;
                 output.playableIK = output.playableIK || own.playableIK;
                 output.hasHumanPose = output.hasHumanPose || own.hasHumanPose;
+            }
+            if (own.hasHumanPose && own.humanPose != nullptr && output.humanPose != nullptr)
+            {
+                if (layer.additive)
+                    kolvex::AddHumanPoseLayer(*output.humanPose, *own.humanPose, layerPoseMask, weight);
+                else
+                    kolvex::BlendHumanPose(*output.humanPose, *own.humanPose, layerPoseMask, weight);
             }
         }
     }

@@ -5,18 +5,6 @@ using kolvex::PlayableEvalInput;
 using kolvex::PlayableEvalOutput;
 using kolvex::ValueSelection;
 
-namespace
-{
-// A motion sum starts from nothing, not from the identity.
-kolvex::MotionRecord EmptyMotionSum()
-{
-    kolvex::MotionRecord sum;
-    sum.deltaRotation = kolvex::float4{0, 0, 0, 0};
-    sum.deltaScale = kolvex::float4{0, 0, 0, 0};
-    return sum;
-}
-} // namespace
-
 AnimationMixerPlayable::AnimationMixerPlayable() : m_ActiveWeights(kMemAnimation), m_ActiveInputs(kMemAnimation)
 {
 }
@@ -95,7 +83,7 @@ void AnimationMixerPlayable::Blend(const PlayableEvalConstant& constant, const P
                 kolvex::SetValueMask(*output.mask, false, root);
             if (input.valuesRequested)
                 kolvex::SetValueMask(*output.mask, false, ValueSelection::Floats());
-            output.motion.Reset();
+            kolvex::InitMotionTransforms(output.motion);
             output.hasRootMotion = false;
         }
         else
@@ -116,8 +104,9 @@ void AnimationMixerPlayable::Blend(const PlayableEvalConstant& constant, const P
     // Begin.
     if (RootMotionPass)
     {
+        // A motion sum starts from nothing, not from the identity.
         if (input.rootMotionRequested)
-            output.motion = EmptyMotionSum();
+            kolvex::ClearMotionTransformsForBlend(output.motion, constant.humanoid);
         output.hasRootMotion = false;
         kolvex::SetValueMask(*output.mask, false, root);
         kolvex::SetValueMask(*output.mask, false, ValueSelection::Floats());
@@ -130,8 +119,12 @@ void AnimationMixerPlayable::Blend(const PlayableEvalConstant& constant, const P
     }
     kolvex::FillValueWeights(*m_Weights, 0);
     kolvex::SetValueMask(*m_Scratch.mask, false);
+    const bool mixPoses = !RootMotionPass && output.humanPose != nullptr && m_Scratch.humanPose != nullptr;
+    if (mixPoses)
+        kolvex::ClearHumanPoseForBlend(*output.humanPose);
 
     float totalWeight = 0;
+    float poseWeight = 0;
     for (size_t i = 0; i < m_ActiveInputs.size(); ++i)
     {
         const float weight = m_ActiveWeights[i];
@@ -141,7 +134,7 @@ void AnimationMixerPlayable::Blend(const PlayableEvalConstant& constant, const P
             m_ActiveInputs[i]->EvaluateRootMotion(constant, input, m_Scratch);
             output.hasRootMotion = output.hasRootMotion || m_Scratch.hasRootMotion;
             if (input.rootMotionRequested)
-                kolvex::AccumulateMotion(m_Scratch.motion, weight, output.motion);
+                kolvex::AddMotionTransforms(output.motion, m_Scratch.motion, constant.humanoid, kolvex::kAllMotionMaskBits, weight);
             kolvex::AccumulateValues(*m_Scratch.values, *m_Scratch.mask, weight, *output.values, *output.mask, *m_Weights, root);
             kolvex::AccumulateValues(*m_Scratch.values, *m_Scratch.mask, weight, *output.values, *output.mask, *m_Weights, ValueSelection::Floats());
         }
@@ -154,6 +147,11 @@ void AnimationMixerPlayable::Blend(const PlayableEvalConstant& constant, const P
                 output.footIK = output.footIK || m_Scratch.footIK;
                 output.playableIK = output.playableIK || m_Scratch.playableIK;
                 output.hasHumanPose = output.hasHumanPose || m_Scratch.hasHumanPose;
+            }
+            if (mixPoses && m_Scratch.hasHumanPose)
+            {
+                kolvex::AccumulateHumanPose(*output.humanPose, *m_Scratch.humanPose, weight);
+                poseWeight += weight;
             }
         }
     }
@@ -171,7 +169,7 @@ void AnimationMixerPlayable::Blend(const PlayableEvalConstant& constant, const P
             kolvex::CompleteValues(input.Defaults(constant), *output.mask, *m_Weights, *output.values, ValueSelection::Floats());
         }
         if (input.rootMotionRequested)
-            kolvex::FinishMotion(totalWeight, output.motion);
+            kolvex::NormalizeMotionTransforms(output.motion, constant.humanoid, kolvex::kAllMotionMaskBits, totalWeight);
     }
     else
     {
@@ -179,6 +177,8 @@ void AnimationMixerPlayable::Blend(const PlayableEvalConstant& constant, const P
             kolvex::NormalizeWrittenRotations(*output.mask, *output.values);
         else
             kolvex::CompleteValues(input.Defaults(constant), *output.mask, *m_Weights, *output.values);
+        if (mixPoses)
+            kolvex::FinishHumanPoseBlend(*output.humanPose, poseWeight);
         if (input.valuesRequested)
             kolvex::OrValueMask(*m_SavedFloatMask, *output.mask, ValueSelection::Floats());
     }

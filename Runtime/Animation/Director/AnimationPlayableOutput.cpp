@@ -209,8 +209,13 @@ void EvaluateAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outp
     kolvex::SetValueMask(*result.mask, false);
     if (rootMotionPass)
     {
-        result.motion.Reset();
+        kolvex::InitMotionTransforms(result.motion);
         result.hasRootMotion = false;
+    }
+    else if (result.humanPose != nullptr)
+    {
+        kolvex::InitHumanPose(*result.humanPose);
+        result.hasHumanPose = false;
     }
     const kolvex::ValueArray& defaults = input.Defaults(constant);
     for (AnimationPlayableOutput* output : outputs)
@@ -227,13 +232,18 @@ void EvaluateAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outp
             kolvex::BlendValuesAsLayer(defaults, *scratch.values, *scratch.mask, false, weight, *result.values, *result.mask, kolvex::ValueSelection::Floats());
             if (scratch.hasRootMotion)
             {
-                kolvex::BlendMotionAsLayer(scratch.motion, weight, result.motion);
+                kolvex::BlendMotionTransforms(result.motion, scratch.motion, constant.humanoid, kolvex::kAllMotionMaskBits, weight);
                 result.hasRootMotion = true;
             }
         }
         else
         {
             kolvex::BlendValuesAsLayer(defaults, *scratch.values, *scratch.mask, false, weight, *result.values, *result.mask);
+            if (scratch.hasHumanPose && scratch.humanPose != nullptr && result.humanPose != nullptr)
+            {
+                kolvex::BlendHumanPose(*result.humanPose, *scratch.humanPose, kolvex::FullHumanPoseMask(), weight);
+                result.hasHumanPose = true;
+            }
         }
     }
 }

@@ -9,7 +9,9 @@ bool CreateEvalOutput(const PlayableEvalConstant& constant, PlayableEvalOutput& 
     output = PlayableEvalOutput();
     output.values = CreateValueArray(constant.counts, allocator);
     output.mask = CreateValueArrayMask(constant.counts, allocator);
-    if (output.values == nullptr || output.mask == nullptr)
+    if (constant.humanoid)
+        output.humanPose = NewRecord<HumanPose>(allocator);
+    if (output.values == nullptr || output.mask == nullptr || (constant.humanoid && output.humanPose == nullptr))
     {
         DestroyEvalOutput(output, allocator);
         return false;
@@ -21,8 +23,14 @@ void DestroyEvalOutput(PlayableEvalOutput& output, memory::RuntimeBaseAllocator&
 {
     DestroyValueArray(output.values, allocator);
     DestroyValueArrayMask(output.mask, allocator);
+    if (output.humanPose != nullptr)
+    {
+        output.humanPose->~HumanPose();
+        allocator.Deallocate(output.humanPose);
+    }
     output.values = nullptr;
     output.mask = nullptr;
+    output.humanPose = nullptr;
 }
 
 void CopyEvalOutput(const PlayableEvalOutput& source, PlayableEvalOutput& destination)
@@ -32,18 +40,11 @@ void CopyEvalOutput(const PlayableEvalOutput& source, PlayableEvalOutput& destin
     destination.hasHumanPose = source.hasHumanPose;
     destination.footIK = source.footIK;
     destination.playableIK = source.playableIK;
+    if (source.humanPose != nullptr && destination.humanPose != nullptr)
+        *destination.humanPose = *source.humanPose;
     CopyValueMask(*source.mask, *destination.mask);
     CopyValueArray(*source.values, *destination.values, *source.mask);
 }
-
-namespace
-{
-float4 AlignedTo(float4 rotation, float4 reference)
-{
-    const float dot = rotation.x * reference.x + rotation.y * reference.y + rotation.z * reference.z + rotation.w * reference.w;
-    return dot < 0 ? rotation * -1.0f : rotation;
-}
-} // namespace
 
 float4 EulerToQuaternion(float4 degrees, uint8_t order)
 {
@@ -59,35 +60,4 @@ float4 EulerToQuaternion(float4 degrees, uint8_t order)
     return QuatNormalize(QuatMultiply(axes[sequence[2]], QuatMultiply(axes[sequence[1]], axes[sequence[0]])));
 }
 
-void AccumulateMotion(const MotionRecord& input, float weight, MotionRecord& sum)
-{
-    sum.deltaPosition = sum.deltaPosition + input.deltaPosition * weight;
-    sum.deltaRotation = sum.deltaRotation + AlignedTo(input.deltaRotation, sum.deltaRotation) * weight;
-    sum.deltaScale = sum.deltaScale + input.deltaScale * weight;
-    sum.gravityWeight += input.gravityWeight * weight;
-}
-
-void FinishMotion(float totalWeight, MotionRecord& sum)
-{
-    float missing = 1.0f - totalWeight;
-    missing = missing < 0 ? 0.0f : missing > 1 ? 1.0f : missing;
-    sum.deltaRotation = QuatNormalize(sum.deltaRotation + AlignedTo(kIdentityQuaternion, sum.deltaRotation) * missing);
-    sum.deltaScale = sum.deltaScale + float4{1, 1, 1, 1} * missing;
-    if (totalWeight > 0)
-        sum.gravityWeight /= totalWeight;
-}
-
-void BlendMotionAsLayer(const MotionRecord& layer, float weight, MotionRecord& result)
-{
-    if (weight >= 1)
-    {
-        result = layer;
-        return;
-    }
-    result.deltaPosition = result.deltaPosition + (layer.deltaPosition - result.deltaPosition) * weight;
-    const float4 rotation = AlignedTo(layer.deltaRotation, result.deltaRotation);
-    result.deltaRotation = QuatNormalize(result.deltaRotation + (rotation - result.deltaRotation) * weight);
-    result.deltaScale = result.deltaScale + (layer.deltaScale - result.deltaScale) * weight;
-    result.gravityWeight += (layer.gravityWeight - result.gravityWeight) * weight;
-}
 } // namespace kolvex

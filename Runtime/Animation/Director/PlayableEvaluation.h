@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Animation/Evaluation/ValueArray.h"
 
 class AnimationClip;
@@ -138,37 +139,27 @@ struct PlayableEvalInput
     const ValueArray& Defaults(const PlayableEvalConstant& constant) const { return defaultsOverride != nullptr ? *defaultsOverride : *constant.defaultValues; }
 };
 
-// The frame's root motion.
-struct MotionRecord
-{
-    float4 deltaPosition{0, 0, 0, 0};
-    float4 deltaRotation = kIdentityQuaternion;
-    float4 deltaScale{1, 1, 1, 1};
-    float gravityWeight = 0;
-    xform target;
-
-    void Reset() { *this = MotionRecord(); }
-};
-
 struct PlayableEvalOutput
 {
     ValueArray* values = nullptr;
     ValueArrayMask* mask = nullptr;
-    MotionRecord motion;
+    // The step's root motion (and a humanoid's feet), and the human pose of a humanoid
+    // animator (null otherwise).
+    MotionTransforms motion;
+    HumanPose* humanPose = nullptr;
     bool hasRootMotion = false;
     bool hasHumanPose = false;
     bool footIK = false;
     bool playableIK = false;
 };
 
-// Buffers sized by the constant; false (and nothing held) when the allocator is exhausted.
+// Buffers sized by the constant, with a human pose for a humanoid; false (and nothing held)
+// when the allocator is exhausted.
 bool CreateEvalOutput(const PlayableEvalConstant& constant, PlayableEvalOutput& output, memory::RuntimeBaseAllocator& allocator);
 void DestroyEvalOutput(PlayableEvalOutput& output, memory::RuntimeBaseAllocator& allocator);
-// Motion, motion flags and the mask are copied; values only where the source wrote them.
+// Motion, human pose, flags and the mask are copied; values only where the source wrote them.
 void CopyEvalOutput(const PlayableEvalOutput& source, PlayableEvalOutput& destination);
 
-// Motion records: accumulation with a weight, completion by the total, and the layer blend.
-void AccumulateMotion(const MotionRecord& input, float weight, MotionRecord& sum);
-void FinishMotion(float totalWeight, MotionRecord& sum);
-void BlendMotionAsLayer(const MotionRecord& layer, float weight, MotionRecord& result);
+// The motion-record mask of a blend: the feet take part only for a humanoid.
+inline constexpr uint64_t kAllMotionMaskBits = ~uint64_t(0);
 } // namespace kolvex

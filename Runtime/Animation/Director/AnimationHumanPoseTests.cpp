@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Animation/Director/AnimationDirectorTestSupport.h"
+#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
+
+namespace
+{
+// A humanoid animator: clips carry muscle and root curves, and every evaluation output
+// holds a human pose beside its one motion record.
+class AnimationHumanPoseTest : public AnimationDirectorTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimationDirectorTest::SetUp();
+        m_Constant.humanoid = true;
+        SetLayout(1, 1, 0, 1, 0);
+    }
+    // A clip whose first muscle is `muscle` and whose root stands at x = rootX.
+    AnimationClipPlayable* HumanClip(float muscle, float rootX)
+    {
+        AnimationClip& clip = ConstantClip({muscle, rootX, 0, 0, 0, 0, 0, 1});
+        kolvex::ClipMuscleConstant* constant = clip.GetRuntimeMuscleClip();
+        constant->m_IndexArray[kolvex::kMuscleCurveBase] = 0;
+        for (int k = 0; k < 7; ++k)
+            constant->m_IndexArray[kolvex::kRootCurveBase + k] = 1 + k;
+        BindClip(clip, {{}, {}, {}, {}, {}});
+        return New<AnimationClipPlayable>(&clip);
+    }
+    template<typename Mixer>
+    Mixer* Mix(std::initializer_list<std::pair<AnimationPlayable*, float>> inputs)
+    {
+        Mixer* mixer = New<Mixer>();
+        int port = 0;
+        for (const auto& [input, weight] : inputs)
+        {
+            EXPECT_TRUE(ConnectPlayables(input, mixer, 0, -1));
+            mixer->SetInputWeight(port++, weight);
+        }
+        return mixer;
+    }
+};
+} // namespace
+
+TEST_F(AnimationHumanPoseTest, OutputsCarryOneMotionRecordAndAPose)
+{
+    ASSERT_NE(m_Output.humanPose, nullptr);
+    kolvex::PlayableEvalConstant generic = m_Constant;
+    generic.humanoid = false;
+    kolvex::PlayableEvalOutput plain;
+    ASSERT_TRUE(kolvex::CreateEvalOutput(generic, plain, m_Allocator));
+    EXPECT_EQ(plain.humanPose, nullptr);
+    kolvex::DestroyEvalOutput(plain, m_Allocator);
+}
+
+TEST_F(AnimationHumanPoseTest, ClipPoseStandsOnTheBodyOfItsRootMotion)
+{
+    AnimationClipPlayable* clip = HumanClip(0.4f, 2.0f);
+    Evaluate(*clip);
+    EXPECT_TRUE(m_Output.hasHumanPose);
+    EXPECT_FLOAT_EQ(m_Output.humanPose->m_DoFArray[0], 0.4f);
+    // The root curves are the motion: the body relative to it is where the root is.
+    EXPECT_NEAR(m_Output.humanPose->m_RootX.t.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(m_Output.humanPose->m_RootX.q.w, 1.0f, 1e-6f);
+}
+
+TEST_F(AnimationHumanPoseTest, MixerAndLayersCombinePoses)
+{
+    AnimationMixerPlayable* mixer = Mix<AnimationMixerPlayable>({{HumanClip(0.2f, 0), 0.5f}, {HumanClip(0.6f, 0), 0.5f}});
+    Evaluate(*mixer);
+    EXPECT_TRUE(m_Output.hasHumanPose);
+    EXPECT_FLOAT_EQ(m_Output.humanPose->m_DoFArray[0], 0.4f);
+    EXPECT_NEAR(m_Output.humanPose->m_RootX.q.w, 1.0f, 1e-6f);
+
+    AnimationLayerMixerPlayable* layers = Mix<AnimationLayerMixerPlayable>({{HumanClip(0.2f, 0), 1.0f}, {HumanClip(1.0f, 0), 0.25f}});
+    Evaluate(*layers);
+    EXPECT_FLOAT_EQ(m_Output.humanPose->m_DoFArray[0], 0.75f * 0.2f + 0.25f * 1.0f);
+}
+
+TEST_F(AnimationHumanPoseTest, ClipRootMotionStepReachesTheOutput)
+{
+    AnimationClipPlayable* clip = HumanClip(0, 0);
+    clip->SetTime(0.5);
+    clip->SetPreviousLocalTime(0.25);
+    kolvex::PlayableEvalInput input;
+    input.rootMotionRequested = true;
+    Evaluate(*clip, input);
+    // Root curves give free horizontal motion; the step covers a quarter of the clip.
+    EXPECT_FLOAT_EQ(m_Output.motion.m_DeltaTime, 0.25f);
+    EXPECT_EQ(m_Output.motion.m_HorizontalWeight, 1.0f);
+
+    AnimationMixerPlayable* mixer = Mix<AnimationMixerPlayable>({{clip, 0.5f}, {HumanClip(0, 0), 0.5f}});
+    Evaluate(*mixer, input);
+    EXPECT_FLOAT_EQ(m_Output.motion.m_HorizontalWeight, 1.0f);
+    EXPECT_NEAR(m_Output.motion.m_DeltaQ.w, 1.0f, 1e-6f);
+}
