@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "Runtime/Math/FloatEstimates.h"
-
 namespace kolvex
 {
 namespace
@@ -93,13 +91,6 @@ HumanPoseMask FullHumanPoseMask()
     return mask;
 }
 
-float4 NormalizePoseQuaternion(float4 q)
-{
-    const float lengthSquared = Dot4(q, q);
-    if (!(lengthSquared > 1e-30f))
-        return kIdentityQuaternion;
-    return q * InvSqrtRefined(lengthSquared);
-}
 
 void InitHandPose(HandPose& hand)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Animation/Evaluation/Xform.h"
+#include "Runtime/Math/FloatEstimates.h"
 
 namespace kolvex
 {
@@ -78,8 +79,15 @@ inline constexpr int kHumanPoseMaskBitCount = 83;
 HumanPoseMask FullHumanPoseMask();
 
 // Normalises through the portable reciprocal square root estimate refined twice; a
-// quaternion of squared length at most 1e-30 gives the identity instead of NaN.
-float4 NormalizePoseQuaternion(float4 q);
+// quaternion of squared length at most 1e-30 gives the identity instead of NaN. Inline, so
+// that the refinement chains of several rotations overlap.
+inline float4 NormalizePoseQuaternion(float4 q)
+{
+    const float lengthSquared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(lengthSquared > 1e-30f))
+        return kIdentityQuaternion;
+    return q * InvSqrtRefined(lengthSquared);
+}
 
 // Whole-pose operations; `out` may be one of the inputs.
 void InitHandPose(HandPose& hand);
