@@ -69,20 +69,7 @@ void WriteResourceFile(const std::string& path)
     writer.engineVersion = kRegistryTestEngineVersion;
     for (const StoredAsset& stored : kStoredAssets)
     {
-        uint32_t typeIndex = 0;
-        while (typeIndex < writer.types.size() && writer.types[typeIndex].classID != stored.classID)
-            ++typeIndex;
-        if (typeIndex == writer.types.size())
-        {
-            SerializedFileWriterType type;
-            type.classID = stored.classID;
-            writer.types.push_back(type);
-        }
-        SerializedFileWriterObject object;
-        object.pathID = stored.localIdentifier;
-        object.type = typeIndex;
-        object.data = NameBytes(stored.name);
-        writer.objects.push_back(std::move(object));
+        writer.AddObject(stored.localIdentifier, stored.classID, NameBytes(stored.name));
     }
     const std::vector<uint8_t> bytes = writer.Write();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

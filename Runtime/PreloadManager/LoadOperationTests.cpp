@@ -63,23 +63,11 @@ void WriteAssetFile(const std::string& path, const std::vector<Stored>& objects)
     writer.engineVersion = kLoadTestEngineVersion;
     for (const Stored& stored : objects)
     {
-        uint32_t typeIndex = 0;
-        while (typeIndex < writer.types.size() && writer.types[typeIndex].classID != stored.classID)
-            ++typeIndex;
-        if (typeIndex == writer.types.size())
-        {
-            SerializedFileWriterType type;
-            type.classID = stored.classID;
-            writer.types.push_back(type);
-        }
         const int32_t length = int32_t(std::strlen(stored.name));
-        SerializedFileWriterObject object;
-        object.pathID = stored.pathID;
-        object.type = typeIndex;
-        object.data.resize(4 + ((size_t(length) + 3) & ~size_t(3)), 0);
-        std::memcpy(object.data.data(), &length, 4);
-        std::memcpy(object.data.data() + 4, stored.name, size_t(length));
-        writer.objects.push_back(std::move(object));
+        std::vector<uint8_t> data(4 + ((size_t(length) + 3) & ~size_t(3)), 0);
+        std::memcpy(data.data(), &length, 4);
+        std::memcpy(data.data() + 4, stored.name, size_t(length));
+        writer.AddObject(stored.pathID, stored.classID, std::move(data));
     }
     const std::vector<uint8_t> bytes = writer.Write();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -99,20 +99,7 @@ SerializedFileWriter MakeWriter(const std::vector<StoredObject>& objects, const 
     writer.engineVersion = kEngineVersion;
     for (const StoredObject& stored : objects)
     {
-        uint32_t typeIndex = 0;
-        while (typeIndex < writer.types.size() && writer.types[typeIndex].classID != stored.classID)
-            ++typeIndex;
-        if (typeIndex == writer.types.size())
-        {
-            SerializedFileWriterType type;
-            type.classID = stored.classID;
-            writer.types.push_back(type);
-        }
-        SerializedFileWriterObject object;
-        object.pathID = stored.pathID;
-        object.type = typeIndex;
-        object.data = AssetBytes(stored);
-        writer.objects.push_back(std::move(object));
+        writer.AddObject(stored.pathID, stored.classID, AssetBytes(stored));
     }
     for (const std::string& path : externals)
     {

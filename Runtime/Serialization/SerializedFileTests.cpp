@@ -182,6 +182,37 @@ TEST(SerializedFile, WrittenFilesReadBackInEveryVersionAndByteOrder)
     }
 }
 
+// Objects added by class share one type record per class, in the order the classes first
+// appear, and read back under their own class.
+TEST(SerializedFile, AddedObjectsShareTheTypeRecordOfTheirClass)
+{
+    SerializedFileWriter writer;
+    writer.typeTreesEnabled = false;
+    writer.engineVersion = "1.0.0f1";
+    const struct
+    {
+        int64_t pathID;
+        int32_t classID;
+    } added[] = {{1, 28}, {2, 43}, {3, 28}, {4, 21}, {5, 43}};
+    for (const auto& object : added)
+        writer.AddObject(object.pathID, object.classID, std::vector<uint8_t>(4, uint8_t(object.pathID)));
+    ASSERT_EQ(writer.types.size(), 3u);
+    EXPECT_EQ(writer.types[0].classID, 28);
+    EXPECT_EQ(writer.types[1].classID, 43);
+    EXPECT_EQ(writer.types[2].classID, 21);
+
+    SerializedFile file;
+    ASSERT_EQ(Open(file, writer.Write()), SerializedFile::kSuccess);
+    ASSERT_EQ(file.GetTypes().size(), 3u);
+    for (const auto& object : added)
+    {
+        const SerializedObjectInfo* info = file.FindObject(object.pathID);
+        ASSERT_NE(info, nullptr) << object.pathID;
+        EXPECT_EQ(file.GetTypes()[size_t(info->typeIndex)].m_PersistentTypeID, object.classID) << object.pathID;
+        EXPECT_EQ(ReadObjectBytes(file, *info), std::vector<uint8_t>(4, uint8_t(object.pathID)));
+    }
+}
+
 TEST(SerializedFile, WithoutTypeTreesTheEngineVersionDecides)
 {
     SetSerializedFileEngineVersion("1.0.0f1");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Serialization/TypeTree.h"
 
 namespace
@@ -189,6 +191,25 @@ std::vector<uint8_t> SerializedFileWriter::WriteMetadata(const std::vector<uint3
     if (version >= 5)
         writer.WriteString(userInformation);
     return output;
+}
+
+void SerializedFileWriter::AddObject(int64_t pathID, int32_t classID, std::vector<uint8_t> data)
+{
+    DebugAssertMsg(version >= 16, "AddObject names types by index, which files before version 16 do not");
+    uint32_t typeIndex = 0;
+    while (typeIndex < types.size() && types[typeIndex].classID != classID)
+        ++typeIndex;
+    if (typeIndex == types.size())
+    {
+        SerializedFileWriterType type;
+        type.classID = classID;
+        types.push_back(type);
+    }
+    SerializedFileWriterObject object;
+    object.pathID = pathID;
+    object.type = typeIndex;
+    object.data = std::move(data);
+    objects.push_back(std::move(object));
 }
 
 std::vector<uint8_t> SerializedFileWriter::Write() const

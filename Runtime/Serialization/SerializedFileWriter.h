@@ -59,6 +59,11 @@ struct SerializedFileWriter
     std::string userInformation;
     uint32_t objectAlignment = 8;
 
+    // Appends an object of classID (version 16 and later, where an object names its type
+    // by index): the object shares the type record of its class, which is added, with
+    // only the class ID set, for the first object of a class.
+    void AddObject(int64_t pathID, int32_t classID, std::vector<uint8_t> data);
+
     // The metadata alone, as the reader expects it (without the endianness byte of
     // old files). dataStarts gives each object's byte start as written.
     std::vector<uint8_t> WriteMetadata(const std::vector<uint32_t>& dataStarts) const;
