@@ -24,6 +24,14 @@
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CORE_BINDINGS_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORE_BINDINGS_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace CoreBindingsTestHelpers
 {
 using ScriptRuntime::InternalCall;
@@ -241,7 +249,12 @@ TEST(CoreBindingsDeathTest, TheCrashCategoriesEndTheProcess)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The crash texts go to the standard output and the log, not to the stream a death
     // test reads: the categories are told apart by how they end.
+#if CORE_BINDINGS_TEST_ADDRESS_SANITIZER
+    // The address checker catches the fault itself, reports it and exits.
+    EXPECT_DEATH(DiagnosticsUtils_Bindings::ForceCrash(0, nullptr), "SEGV");
+#else
     EXPECT_EXIT(DiagnosticsUtils_Bindings::ForceCrash(0, nullptr), testing::KilledBySignal(SIGSEGV), "");
+#endif
     EXPECT_EXIT(
         {
             SetDebugBreakHook(&TrapForDeath);
