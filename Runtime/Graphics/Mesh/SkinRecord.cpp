@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Mesh/SkinRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -223,6 +224,48 @@ void Apply(const SkinRecord& record, void* destination)
                 vertex[6] += w * delta.tangent.x;
                 vertex[7] += w * delta.tangent.y;
                 vertex[8] += w * delta.tangent.z;
+            }
+        }
+    }
+}
+
+void ApplyToVertices(const SkinRecord& record, const uint32_t vertexIndices[4], float positionDeltas[12],
+                     float normalDeltas[12])
+{
+    for (int i = 0; i < 12; ++i)
+        positionDeltas[i] = normalDeltas[i] = 0.0f;
+    if (record.blendShapeData == nullptr || record.blendWeightCount <= 0)
+        return;
+    const BlendShapeData& data = *record.blendShapeData;
+    dynamic_array<ActiveFrame> frames(kMemTempAlloc);
+    GetActiveFrames(data, record.blendWeightCount, record.blendWeights, record.blendWeightMin, record.blendWeightMax,
+                    frames);
+    for (const ActiveFrame& active : frames)
+    {
+        if (active.frame < 0 || size_t(active.frame) >= data.shapes.size())
+            continue;
+        const MeshBlendShape& shape = data.shapes[active.frame];
+        if (size_t(shape.firstVertex) + shape.vertexCount > data.vertices.size())
+            continue;
+        const BlendShapeVertex* first = data.vertices.data() + shape.firstVertex;
+        const BlendShapeVertex* last = first + shape.vertexCount;
+        const bool normals = record.hasNormals && shape.hasNormals;
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const BlendShapeVertex* found = std::lower_bound(
+                first, last, vertexIndices[corner],
+                [](const BlendShapeVertex& delta, uint32_t index) { return delta.index < index; });
+            if (found == last || found->index != vertexIndices[corner])
+                continue;
+            const float w = active.weight;
+            positionDeltas[corner] += w * found->vertex.x;
+            positionDeltas[4 + corner] += w * found->vertex.y;
+            positionDeltas[8 + corner] += w * found->vertex.z;
+            if (normals)
+            {
+                normalDeltas[corner] += w * found->normal.x;
+                normalDeltas[4 + corner] += w * found->normal.y;
+                normalDeltas[8 + corner] += w * found->normal.z;
             }
         }
     }

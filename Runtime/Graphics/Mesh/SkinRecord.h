@@ -76,4 +76,9 @@ void GetActiveFrames(const BlendShapeData& data, int count, const float* weights
 // Copies the record's source vertices to `destination` and adds the active frames'
 // deltas: positions always, normals and tangents (x, y, z) where both sides have them.
 void Apply(const SkinRecord& record, void* destination);
+// The summed deltas of the active frames at four vertices (the frames' vertex runs are
+// sorted by vertex index), component-major: x of the four, then y, then z. Normals are
+// summed where the record and the frame have them and stay zero otherwise.
+void ApplyToVertices(const SkinRecord& record, const uint32_t vertexIndices[4], float positionDeltas[12],
+                     float normalDeltas[12]);
 }

@@ -213,3 +213,64 @@ TEST(SkinRecord, TheJobTakesTheMappedDestinationAndReleasesTheRecord)
     SkinRecord::Release(record);
     SkinRecord::Release(nullptr);
 }
+
+TEST(SkinRecord, DeltasAtFourVerticesAreFoundInTheSortedFrameRuns)
+{
+    // Two channels of one frame each; channel 0 moves vertices 2, 5 and 9, channel 1
+    // moves vertex 5 again, with normals only in channel 1.
+    BlendShapeData data;
+    for (int c = 0; c < 2; ++c)
+    {
+        MeshBlendShapeChannel channel;
+        channel.frameIndex = c;
+        channel.frameCount = 1;
+        data.channels.push_back(channel);
+        data.fullWeights.push_back(100.0f);
+    }
+    MeshBlendShape first;
+    first.firstVertex = 0;
+    first.vertexCount = 3;
+    MeshBlendShape second;
+    second.firstVertex = 3;
+    second.vertexCount = 1;
+    second.hasNormals = true;
+    data.shapes.push_back(first);
+    data.shapes.push_back(second);
+    for (uint32_t index : {2u, 5u, 9u})
+    {
+        BlendShapeVertex delta;
+        delta.index = index;
+        delta.vertex = Vector3f(float(index), 1.0f, 0.0f);
+        delta.normal = Vector3f(100.0f, 100.0f, 100.0f);  // ignored: the frame has no normals
+        data.vertices.push_back(delta);
+    }
+    BlendShapeVertex again;
+    again.index = 5;
+    again.vertex = Vector3f(0.0f, 0.0f, 4.0f);
+    again.normal = Vector3f(0.0f, 2.0f, 0.0f);
+    data.vertices.push_back(again);
+
+    SkinRecordHandle record(SkinRecord::Create(0, 2));
+    record->blendWeights[0] = 50.0f;
+    record->blendWeights[1] = 100.0f;
+    record->blendWeightCount = 2;
+    record->blendShapeData = &data;
+    record->hasNormals = 1;
+    record->blendWeightMin = kSkinTestNoClampMin;
+    record->blendWeightMax = kSkinTestNoClampMax;
+
+    const uint32_t vertices[4] = {5, 3, 9, 2};
+    float positions[12];
+    float normals[12];
+    std::memset(positions, 0x7F, sizeof(positions));
+    BlendShapes::ApplyToVertices(*record, vertices, positions, normals);
+    const float expectedPositions[12] = {2.5f, 0.0f, 4.5f, 1.0f,   // x
+                                         0.5f, 0.0f, 0.5f, 0.5f,   // y
+                                         4.0f, 0.0f, 0.0f, 0.0f};  // z
+    const float expectedNormals[12] = {0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 12; ++i)
+    {
+        EXPECT_FLOAT_EQ(positions[i], expectedPositions[i]) << i;
+        EXPECT_FLOAT_EQ(normals[i], expectedNormals[i]) << i;
+    }
+}
