@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/Utilities/ByteCursor.h"
+
 int64_t NavMeshDataSize(const NavMeshDataHeader& header)
 {
     const int32_t counts[] = {header.vertCount,       header.polyCount,      header.detailMeshCount, header.detailVertCount,
@@ -135,24 +137,15 @@ namespace
 {
 void Swap16(unsigned char* p)
 {
-    const unsigned char t = p[0];
-    p[0] = p[1];
-    p[1] = t;
+    StoreBigEndian16(p, LoadLittleEndian16(p));
 }
 void Swap32(unsigned char* p)
 {
-    unsigned char t = p[0];
-    p[0] = p[3];
-    p[3] = t;
-    t = p[1];
-    p[1] = p[2];
-    p[2] = t;
+    StoreBigEndian32(p, LoadLittleEndian32(p));
 }
 uint32_t ReadWord(const unsigned char* p)
 {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
+    return LoadInteger<uint32_t>(p, kHostByteOrder);
 }
 }
 
