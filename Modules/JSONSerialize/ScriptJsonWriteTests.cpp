@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "Modules/JSONSerialize/JsonReadTransfer.h"
 #include "Modules/JSONSerialize/JsonWriteTransfer.h"
 #include "Modules/JSONSerialize/ScriptJsonTransfer.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
@@ -49,6 +52,12 @@ public:
     NovaTestClasses::LayerMask m_Mask;
     NovaTestClasses::Color32 m_Tint;
     NovaTestClasses::Vector3 m_Position;
+};
+
+class JsonMatrixHolder : public ScriptRuntime::Object
+{
+public:
+    NovaTestClasses::Matrix4x4 m_Matrix;
 };
 
 struct JsonBuffer4
@@ -116,6 +125,11 @@ NUVRO_SCRIPT_CLASS(JsonValueTypes, ScriptRuntime::Object, kGameImage, "Game", "J
     c.Field("m_Mask", &JsonValueTypes::m_Mask);
     c.Field("m_Tint", &JsonValueTypes::m_Tint);
     c.Field("m_Position", &JsonValueTypes::m_Position);
+}
+NUVRO_SCRIPT_CLASS(JsonMatrixHolder, ScriptRuntime::Object, kGameImage, "Game", "JsonMatrixHolder")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Matrix", &JsonMatrixHolder::m_Matrix);
 }
 NUVRO_SCRIPT_STRUCT(JsonBuffer4, kGameImage, "Game", "JsonPacket/<m_Values>e__FixedBuffer")
 {
@@ -211,6 +225,31 @@ TEST_F(ScriptJsonWriteTest, EngineValueTypesWriteTheirMembersAfterTheirVersion)
               "\"m_Tint\":{\"r\":1,\"g\":2,\"b\":3,\"a\":255},"
               "\"m_Position\":{\"x\":0.5,\"y\":-1.0,\"z\":0.0}}",
               ToJson(values));
+}
+
+// Member eRC is row R, column C of the column-major matrix, and reads back there.
+TEST_F(ScriptJsonWriteTest, MatricesWriteTheirMembersRowByRowAndReadBack)
+{
+    auto holder = ScriptRuntime::New<JsonMatrixHolder>();
+    float* floats = &holder->m_Matrix.m00;
+    for (int i = 0; i < 16; ++i)
+        floats[i] = static_cast<float>(i);
+    std::string expected = "{\"m_Matrix\":{";
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            expected += std::string(row + column > 0 ? "," : "") + "\"e" + std::to_string(row) + std::to_string(column) + "\":" + std::to_string(row + 4 * column) + ".0";
+    expected += "}}";
+    const std::string text = ToJson(holder);
+    EXPECT_EQ(expected, text);
+    EXPECT_NE(std::string::npos, text.find("\"e01\":4.0,"));
+    EXPECT_NE(std::string::npos, text.find("\"e10\":1.0,"));
+
+    std::vector<char> bytes(text.begin(), text.end());
+    bytes.push_back('\0');
+    JsonReadTransfer reader(bytes.data(), text.size(), 0, true);
+    auto copy = ScriptRuntime::New<JsonMatrixHolder>();
+    ReadScriptObjectFromJson(reader, copy.Get(), ScriptRuntime::ClassOf<JsonMatrixHolder>(), nullptr);
+    EXPECT_EQ(0, std::memcmp(&holder->m_Matrix, &copy->m_Matrix, sizeof(copy->m_Matrix)));
 }
 
 TEST_F(ScriptJsonWriteTest, ArraysListsAndFixedBuffers)
