@@ -43,6 +43,15 @@ int32_t TakeOrientationRequest(int32_t current)
     return requested >= kPortrait && requested <= kLandscapeRight ? requested : current;
 }
 
+// The orientation the view starts in: the one a pending request names, portrait under
+// auto-rotation. The request itself stays pending for the view controller, which builds
+// the root controller from it and takes it at the first frame.
+int32_t StartOrientation()
+{
+    const int32_t requested = NuvroRequestedScreenOrientation();
+    return NuvroHasOrientationRequest() && requested >= kPortrait && requested <= kLandscapeRight ? requested : kPortrait;
+}
+
 // The view's surface report: the main screen in pixels, turned to the orientation.
 void ReportViewSurface(int32_t orientation)
 {
@@ -121,7 +130,7 @@ void PlayerApplyScreenSettings()
         ApplyOrientationSettings(*s_ScreenManager, settings->m_AllowedAutorotateToPortrait, settings->m_AllowedAutorotateToPortraitUpsideDown,
                                  settings->m_AllowedAutorotateToLandscapeLeft, settings->m_AllowedAutorotateToLandscapeRight,
                                  settings->m_DefaultScreenOrientation);
-    ReportViewSurface(TakeOrientationRequest(kPortrait));
+    ReportViewSurface(StartOrientation());
 }
 
 void PlayerReportViewSurface(int32_t orientation)

@@ -24,7 +24,9 @@ void PlayerSetScreenSize(int width, int height);
 void PlayerStartDeviceServices();
 // Once the player settings are loaded: their auto-rotation flags and default orientation,
 // then the surface the view reports: the main screen in pixels, turned to the requested
-// orientation (portrait under auto-rotation). Prints the screen the scripts see.
+// orientation (portrait under auto-rotation). The request stays pending: the view
+// controller builds its root controller from it and takes it at the first frame. Prints
+// the screen the scripts see.
 void PlayerApplyScreenSettings();
 // The view's surface report for an interface orientation (1 to 4): the main screen in
 // pixels, turned to it. Prints the screen the scripts see.

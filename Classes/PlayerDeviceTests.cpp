@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/NuvroAppController.h"
+#include "Classes/UI/LaunchScreen.h"
 #include "Platform/CrashKit/CrashKitReporter.h"
+#include "Platform/UIKit/UIApplicationDelegate.h"
 #include "PlatformDependent/iPhonePlayer/IosTouchScreenKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 namespace
 {
@@ -91,5 +97,70 @@ TEST_F(PlayerDeviceTest, StoppingTakesTheScreenManagerAway)
     PlayerRepaint();   // nothing to turn, nothing to show
     PlayerStartDeviceServices();
     EXPECT_NE(GetScreenManagerPtr(), nullptr);
+}
+// The player settings' start orientation stays requested until the view controller has
+// built its root controller from it: a fixed orientation gets the controller locked to
+// it, auto-rotation the auto-rotating one, and the first frame's check takes the request.
+class PlayerStartOrientationTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override { RegisterPlayerSettingsClass(); }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        InitializePlayerSettingsClass();
+        m_Settings = NewObject<PlayerSettings>();
+        SetManagerInContext(kPlayerSettings, m_Settings);
+        PlayerStartDeviceServices();
+    }
+    void TearDown() override
+    {
+        PlayerStopDeviceServices();
+        CrashKitReporter::sharedReporter().disableCrashReporter();
+        UIMainRunLoop::shared().ResetForTests();
+        ResetLaunchScreenForTests();
+        UIApplication::sharedApplication().ResetForTests();
+        SetManagerInContext(kPlayerSettings, nullptr);
+        Object::DestroyPersistentAware(m_Settings);
+        ObjectModelTest::TearDown();
+    }
+
+    PlayerSettings* m_Settings = nullptr;
+};
+
+TEST_F(PlayerStartOrientationTest, TheRootControllerIsBuiltForTheSettingsOrientation)
+{
+    const struct
+    {
+        int32_t setting;
+        int slot;
+        const char* printed;
+    } cases[] = {
+        {0, 1, "Screen 1125x2436, portrait, 458 dpi\n"},
+        {1, 1, "This device does not support UpsideDown orientation, so we use Portrait instead.\nScreen 1125x2436, portrait, 458 dpi\n"},
+        {2, 4, "Screen 2436x1125, landscape right, 458 dpi\n"},
+        {3, 3, "Screen 2436x1125, landscape left, 458 dpi\n"},
+        {4, 0, "Screen 1125x2436, portrait, 458 dpi\n"},
+    };
+    for (const auto& c : cases)
+    {
+        m_Settings->m_DefaultScreenOrientation = c.setting;
+        LogCapture log;
+        PlayerApplyScreenSettings();
+        EXPECT_EQ(log.ConsoleText(), c.printed) << c.setting;
+        EXPECT_TRUE(NuvroHasOrientationRequest()) << c.setting;
+        {
+            NuvroAppController controller;
+            controller.createWindow();
+            controller.createUI();
+            EXPECT_EQ(controller.rootControllerSlot(), c.slot) << c.setting;
+            controller.checkOrientationRequest();
+            EXPECT_FALSE(NuvroHasOrientationRequest()) << c.setting;
+            EXPECT_EQ(controller.rootControllerSlot(), c.slot) << c.setting;
+        }
+        EXPECT_EQ(log.CountOfType(kLogTypeAssert), 0) << c.setting << "\n" << log.ConsoleText();
+        UIMainRunLoop::shared().ResetForTests();
+        ResetLaunchScreenForTests();
+    }
 }
 } // namespace

@@ -423,6 +423,8 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         return ParseInt(value, 1, 16384, description.defaultScreenWidth, error);
     else if (key == "default-screen-height")
         return ParseInt(value, 1, 16384, description.defaultScreenHeight, error);
+    else if (key == "default-orientation")
+        return ParseInt(value, 0, 4, description.defaultOrientation, error);
     else if (key == "run-in-background")
         return ParseBool(value, description.runInBackground, error);
     else if (key == "show-splash")

@@ -77,6 +77,8 @@ struct BundleDescription
     int defaultScreenWidth = 1024;
     int defaultScreenHeight = 768;
     bool runInBackground = false;
+    // 0 portrait, 1 portrait upside down, 2 landscape right, 3 landscape left, 4 auto-rotation.
+    int defaultOrientation = 4;
     bool showSplash = true;
 
     float fixedTimestep = 0.02f;

@@ -18,6 +18,8 @@ const BundleDescriptionKey kKeys[] = {
     {"target-pixel-density", "the pixel density the player aims for", "30 to 1000", "30", "30"},
     {"default-screen-width", "the player settings' screen width in pixels", "1 to 16384", "1024", "1024"},
     {"default-screen-height", "the player settings' screen height in pixels", "1 to 16384", "768", "768"},
+    {"default-orientation", "the orientation the player starts in",
+     "0 portrait, 1 portrait upside down, 2 landscape right, 3 landscape left, 4 auto-rotation", "4", "4"},
     {"run-in-background", "whether the player keeps running while inactive", "true or false (also 1 or 0)", "false", "false"},
     {"show-splash", "the start-up splash while the first scene loads", "true or false", "true", "false"},
     {"fixed-timestep", "the fixed update step in seconds", "0.0001 to 10", "0.02", "0.02"},

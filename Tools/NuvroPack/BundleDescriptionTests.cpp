@@ -24,6 +24,7 @@ TEST(BundleDescription, EntriesFillTheRecordsAndRepeatedKeysCollect)
                              "active-color-space = 1\n"
                              "target-pixel-density = 1000\n"
                              "run-in-background = true\n"
+                             "default-orientation = 0\n"
                              "show-splash = false\n"
                              "fixed-timestep = 0.0001\n"
                              "maximum-timestep = 10\n"
@@ -39,6 +40,7 @@ TEST(BundleDescription, EntriesFillTheRecordsAndRepeatedKeysCollect)
     EXPECT_EQ(description.activeColorSpace, 1);
     EXPECT_EQ(description.targetPixelDensity, 1000);
     EXPECT_TRUE(description.runInBackground);
+    EXPECT_EQ(description.defaultOrientation, 0);
     EXPECT_FALSE(description.showSplash);
     EXPECT_FLOAT_EQ(description.fixedTimestep, 0.0001f);
     EXPECT_FLOAT_EQ(description.maximumTimestep, 10.0f);
@@ -159,6 +161,7 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         {"time-scale = -1", "line 2: -1 is outside 0 to 100"},
         {"time-scale = inf", "line 2: 'inf' is not a number"},
         {"run-in-background = yes please", "line 2: 'yes please' is not true or false"},
+        {"default-orientation = 5", "line 2: 5 is outside 0 to 4"},
         {"show-splash = maybe", "line 2: 'maybe' is not true or false"},
         {"data-version = 4.9.9f1", "line 2: 4.9.9f1 is older than the oldest data version the player reads"},
         {"boot = =1", "line 2: a boot entry is key=value"},

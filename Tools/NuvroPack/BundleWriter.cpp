@@ -210,6 +210,7 @@ void FillManager(Object& manager, const BundleDescription& description, const st
         settings.m_DefaultScreenWidth = description.defaultScreenWidth;
         settings.m_DefaultScreenHeight = description.defaultScreenHeight;
         settings.m_RunInBackground = description.runInBackground;
+        settings.m_DefaultScreenOrientation = description.defaultOrientation;
         settings.GetSplashScreen().showSplashScreen = description.showSplash;
     }
     else if (manager.Is<ScriptMapper>())

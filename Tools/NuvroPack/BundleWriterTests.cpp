@@ -73,6 +73,7 @@ BundleDescription TestDescription()
                                        "default-screen-width = 1334\n"
                                        "default-screen-height = 750\n"
                                        "run-in-background = true\n"
+                                       "default-orientation = 3\n"
                                        "fixed-timestep = 0.0125\n"
                                        "maximum-timestep = 0.25\n"
                                        "time-scale = 1.5\n"
@@ -173,6 +174,7 @@ protected:
         EXPECT_EQ(player->m_DefaultScreenWidth, 1334);
         EXPECT_EQ(player->m_DefaultScreenHeight, 750);
         EXPECT_TRUE(player->m_RunInBackground);
+        EXPECT_EQ(player->m_DefaultScreenOrientation, 3);
         EXPECT_TRUE(player->GetSplashScreen().GetShow());
 
         BuildSettings* build = Load<BuildSettings>(managers, kBuildSettings + 1);
@@ -702,7 +704,8 @@ TEST_F(BundleWriterTest, TheInfoFileListsTheOrientationsOfThePlayerSettings)
     std::string error;
     ASSERT_TRUE(WriteBundle(TestDescription(), m_Folder + "/Game", false, error)) << error;
     const Bytes info = ReadFile(m_Folder + "/Game/Info.plist");
-    EXPECT_EQ(InfoOrientations(info), (std::vector<std::string>{portrait, upsideDown, left, right}));
+    // The description starts the player in landscape left, the interface's landscape right.
+    EXPECT_EQ(InfoOrientations(info), std::vector<std::string>{right});
 }
 
 // Bytes checked against the file layout itself, not against the reader.
