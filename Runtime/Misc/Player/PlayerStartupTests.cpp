@@ -101,5 +101,9 @@ TEST(PlayerStartupTest, TheGraphicsSettingsStepListsTheWarmUpOnce)
     EXPECT_EQ(beforeFirstScene.Count(), listed + 1);
     // Without graphics settings the warm-up finds nothing to warm.
     beforeFirstScene.Invoke();
+    // The warm-up, listed last, leaves with the test: a repeated run finds the list as
+    // this one did.
+    beforeFirstScene.RemoveAt(beforeFirstScene.Count() - 1);
+    EXPECT_EQ(beforeFirstScene.Count(), listed);
 }
 } // namespace
