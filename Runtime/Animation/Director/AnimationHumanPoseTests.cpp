@@ -97,3 +97,45 @@ TEST_F(AnimationHumanPoseTest, ClipRootMotionStepReachesTheOutput)
     EXPECT_FLOAT_EQ(m_Output.motion.m_HorizontalWeight, 1.0f);
     EXPECT_NEAR(m_Output.motion.m_DeltaQ.w, 1.0f, 1e-6f);
 }
+
+TEST(RootTransforms, ExtractedFromStartStopValuesAndDeltas)
+{
+    kolvex::memory::HeapAllocator heap(kMemAnimation);
+    kolvex::ClipMuscleConstant* constant = kolvex::CreateClipMuscleConstant(heap);
+    kolvex::AllocateCountedArray(constant->m_ValueArrayDelta, 7, heap, 4);
+    for (uint32_t i = 0; i < 7; ++i)
+        constant->m_ValueArrayDelta[i] = {0.0f, 2.0f};
+    const float start[7] = {1, 2, 3, 0, 0, 0, 0}; // an all-zero rotation
+    const float stop[7] = {4, 5, 6, 0, 0, 0, 2};
+    kolvex::RootCurves curves;
+    curves.position = 0;
+    curves.quaternion = 3;
+    const kolvex::RootTransforms root = kolvex::ExtractRootTransforms(curves, *constant, {start, 7}, {stop, 7});
+    EXPECT_TRUE(root.m_HasPosition);
+    EXPECT_TRUE(root.m_HasRotation);
+    EXPECT_EQ(root.m_StartX.t, (kolvex::float4{1, 2, 3, 0}));
+    EXPECT_EQ(root.m_StartX.q, kolvex::kIdentityQuaternion);
+    EXPECT_NEAR(root.m_StopX.q.w, 1.0f, 1e-6f);
+    // Deltas are taken as stored.
+    EXPECT_EQ(root.m_DeltaStopX.q, (kolvex::float4{2, 2, 2, 2}));
+    EXPECT_EQ(root.m_DeltaStartX.q, (kolvex::float4{0, 0, 0, 0}));
+
+    // No curves: identity transforms, no flags; curves beyond the values read as absent.
+    kolvex::RootCurves none;
+    const kolvex::RootTransforms empty = kolvex::ExtractRootTransforms(none, *constant, {start, 7}, {stop, 7});
+    EXPECT_FALSE(empty.m_HasPosition || empty.m_HasRotation);
+    EXPECT_EQ(empty.m_StopX.q, kolvex::kIdentityQuaternion);
+    kolvex::RootCurves outside;
+    outside.position = 5;
+    EXPECT_EQ(kolvex::ExtractRootTransforms(outside, *constant, {start, 7}, {stop, 7}).m_StartX.t, (kolvex::float4{0, 0, 0, 0}));
+
+    // Euler curves in degrees turn through the rotation order.
+    const float turned[3] = {0, 90, 0};
+    kolvex::RootCurves euler;
+    euler.euler = 0;
+    const kolvex::RootTransforms yaw = kolvex::ExtractRootTransforms(euler, *constant, {turned, 3}, {turned, 3});
+    EXPECT_NEAR(yaw.m_StartX.q.y, 0.70710678f, 1e-5f);
+    EXPECT_NEAR(yaw.m_StartX.q.w, 0.70710678f, 1e-5f);
+    kolvex::DeallocateCountedArray(constant->m_ValueArrayDelta, heap);
+    heap.Deallocate(constant);
+}

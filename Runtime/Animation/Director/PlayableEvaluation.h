@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/Clip/ClipMuscleEvaluation.h"
 #include "Runtime/Animation/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Animation/Evaluation/ValueArray.h"
 
@@ -57,6 +58,31 @@ struct ClipBindingRecord
 
 // The quaternion of euler angles in degrees, the axes applied in the given order.
 float4 EulerToQuaternion(float4 degrees, uint8_t order);
+
+// Where a clip holds a root transform's curves (first clip curve of each, -1 for none).
+struct RootCurves
+{
+    int32_t position = -1;
+    int32_t quaternion = -1;
+    int32_t euler = -1;
+    uint8_t rotationOrder = 4;
+};
+
+// A clip's root transform at its start and stop values and from its stored start and stop
+// deltas, and whether it has position and rotation curves.
+struct RootTransforms
+{
+    xform m_StartX;
+    xform m_StopX;
+    xform m_DeltaStopX;
+    xform m_DeltaStartX;
+    bool m_HasPosition = false;
+    bool m_HasRotation = false;
+};
+
+// Rotations read from the start and stop values are normalised (a zero one gives the
+// identity); those of the deltas are taken as stored. Curves beyond the values read as absent.
+RootTransforms ExtractRootTransforms(const RootCurves& curves, const ClipMuscleConstant& constant, const ClipValues& startValues, const ClipValues& stopValues);
 
 // A float curve bound to the animator itself; it drives a controller parameter.
 struct ParameterCurveBinding
