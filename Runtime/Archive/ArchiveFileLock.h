@@ -29,6 +29,10 @@ public:
             m_State.notify_one();
     }
 
+    // Whether the lock carries the sleepers' mark: a waiter ran out of its spin and sleeps,
+    // or slept and now holds the lock. For tests, which wait for a waiter to fall asleep.
+    bool HasSleepers() const { return m_State.load(std::memory_order_acquire) == kHeldWithSleepers; }
+
     using AutoLock = LockScope<ArchiveFileLock, &ArchiveFileLock::Lock, &ArchiveFileLock::Unlock>;
 
     // Pauses a waiter spends watching the lock before it sleeps: about 7 us on current

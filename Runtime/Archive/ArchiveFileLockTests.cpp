@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -12,18 +11,19 @@ namespace
 struct HoldCase
 {
     const char* name;
-    std::chrono::microseconds hold;  // time each holder keeps the lock
+    bool holdUntilSleepers;  // each holder keeps the lock until a waiter sleeps on it
     int rounds;
 };
 }  // namespace
 
-// Short holds are waited out spinning; holds far longer than the spin send waiters to
-// sleep, and every unlock must still let exactly one thread in and wake the sleepers.
+// Short holds are waited out spinning; holds that last until a waiter has given up its spin
+// send waiters to sleep, and every unlock must still let exactly one thread in and wake
+// the sleepers.
 TEST(ArchiveFileLockTest, HoldersExcludeEachOtherWhetherWaitersSpinOrSleep)
 {
     const HoldCase cases[] = {
-        {"no hold", std::chrono::microseconds(0), 20000},
-        {"holds past the spin", std::chrono::microseconds(300), 40},
+        {"no hold", false, 20000},
+        {"holds past the spin", true, 40},
     };
     constexpr int kThreads = 4;
     for (const HoldCase& test : cases)
@@ -33,6 +33,9 @@ TEST(ArchiveFileLockTest, HoldersExcludeEachOtherWhetherWaitersSpinOrSleep)
         int counter = 0;
         int inside = 0;
         bool overlapped = false;
+        // Threads that have rounds left: a holder waits for a sleeper only while another
+        // thread can still become one.
+        std::atomic<int> running{kThreads};
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&] {
@@ -41,10 +44,11 @@ TEST(ArchiveFileLockTest, HoldersExcludeEachOtherWhetherWaitersSpinOrSleep)
                     ArchiveFileLock::AutoLock held(lock);
                     overlapped |= ++inside != 1;
                     ++counter;
-                    if (test.hold.count() > 0)
-                        std::this_thread::sleep_for(test.hold);
+                    while (test.holdUntilSleepers && !lock.HasSleepers() && running.load() > 1)
+                        std::this_thread::yield();
                     --inside;
                 }
+                --running;
             });
         for (std::thread& thread : threads)
             thread.join();
@@ -62,8 +66,9 @@ TEST(ArchiveFileLockTest, ASleepingWaiterGetsTheLockWhenItIsLetGo)
         ArchiveFileLock::AutoLock held(lock);
         taken = true;
     });
-    // Long past the spin: the waiter is asleep when the lock is let go.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The waiter marks the lock once it runs out of its spin, right before it sleeps.
+    while (!lock.HasSleepers())
+        std::this_thread::yield();
     EXPECT_FALSE(taken.load());
     lock.Unlock();
     waiter.join();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <thread>
 #include <string>
@@ -330,7 +329,8 @@ AsyncUploadCallbacks PlaceCallbacks(UploadPlace& place)
 }
 
 // A device whose commands run on a thread of its own, as a threaded device's do: finishing
-// an upload is handed to that thread, a little later, while the caller waits.
+// an upload is handed to that thread, which runs it only once the device's call has
+// returned, so the caller has to wait for it.
 class ElsewhereDevice : public RecordingGfxDevice
 {
 public:
@@ -343,15 +343,18 @@ public:
     {
         m_BufferSize = settings.bufferSizeMB;
         m_Thread = std::thread([this, request, ticket, settings] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            m_CallReturned.wait(false, std::memory_order_acquire);
             RecordingGfxDevice::UploadTextureDataAsync(request, ticket, settings);
         });
+        m_CallReturned.store(true, std::memory_order_release);
+        m_CallReturned.notify_one();
     }
     std::thread::id GetThreadID() const { return m_Thread.get_id(); }
     int m_BufferSize = 0;
 
 private:
     std::thread m_Thread;
+    std::atomic<bool> m_CallReturned{false};
 };
 } // namespace
 
