@@ -15,6 +15,7 @@
 #include "Runtime/Serialization/FileCacherRead.h"
 #include "Runtime/Serialization/ResourceImage.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Utilities/ByteCursor.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -161,78 +162,46 @@ int32_t FindRemappedClassID(int32_t classID)
     return found != s_FormerClassIDs.end() ? found->second : -1;
 }
 
-// Walks the metadata buffer; any read past its end marks the reader failed and
-// delivers zeros, so the caller checks Failed() once a record is done.
-struct SerializedFile::MetadataReader
+namespace
 {
-    const uint8_t* begin;
-    const uint8_t* cursor;
-    const uint8_t* end;
-    bool swap;
-    bool failed = false;
+ByteOrder MetadataByteOrder(bool bigEndian)
+{
+    return bigEndian ? ByteOrder::kBigEndian : ByteOrder::kLittleEndian;
+}
 
-    template<typename T>
-    T Read()
-    {
-        T value{};
-        if (failed || static_cast<size_t>(end - cursor) < sizeof(T))
-        {
-            failed = true;
-            return value;
-        }
-        std::memcpy(&value, cursor, sizeof(T));
-        cursor += sizeof(T);
-        if (swap && sizeof(T) > 1)
-        {
-            uint8_t bytes[sizeof(T)];
-            std::memcpy(bytes, &value, sizeof(T));
-            std::reverse(bytes, bytes + sizeof(T));
-            std::memcpy(&value, bytes, sizeof(T));
-        }
-        return value;
-    }
+// Up to the zero byte, or up to the end of the metadata.
+std::string ReadMetadataString(ByteCursor& reader)
+{
+    if (reader.Failed() || reader.Remaining() == 0)
+        return std::string();
+    const size_t length = strnlen(reinterpret_cast<const char*>(reader.Current()), reader.Remaining());
+    const bool terminated = length < reader.Remaining();
+    std::string text(reader.Text(length));
+    if (terminated)
+        reader.Skip(1);
+    return text;
+}
 
-    void ReadWords(uint32_t (&words)[4])
-    {
-        for (uint32_t& word : words)
-            word = Read<uint32_t>();
-    }
+void ReadMetadataWords(ByteCursor& reader, uint32_t (&words)[4])
+{
+    for (uint32_t& word : words)
+        word = reader.Read<uint32_t>();
+}
+}
 
-    // Up to the zero byte, or up to the end of the metadata.
-    std::string ReadString()
-    {
-        if (cursor >= end)
-            return std::string();
-        const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(cursor, 0, size_t(end - cursor)));
-        const uint8_t* stop = zero != nullptr ? zero : end;
-        std::string text(reinterpret_cast<const char*>(cursor), size_t(stop - cursor));
-        cursor = zero != nullptr ? zero + 1 : end;
-        return text;
-    }
+// The type record index of each type ID, for files before version 16 whose objects name
+// their type by ID.
+struct SerializedFile::OldTypeIDs
+{
+    std::unordered_map<int32_t, int32_t> indexByID;
+};
 
-    void Align()
-    {
-        const size_t offset = size_t(cursor - begin);
-        const size_t padding = (4 - (offset & 3)) & 3;
-        if (static_cast<size_t>(end - cursor) < padding)
-        {
-            failed = true;
-            cursor = end;
-            return;
-        }
-        cursor += padding;
-    }
-
-    void Skip(size_t count)
-    {
-        if (static_cast<size_t>(end - cursor) < count)
-        {
-            failed = true;
-            cursor = end;
-            return;
-        }
-        cursor += count;
-    }
+// For files up to version 16: which file types the objects have given their identity
+// yet, and the scripts found in the objects, by file index and path ID.
+struct SerializedFile::OldObjectTypes
+{
+    std::vector<uint8_t> seen;
+    std::map<std::pair<int32_t, int64_t>, int16_t> extractedScripts;
 };
 
 SerializedFile::SerializedFile(MemLabelId label) : m_Label(label) {}
@@ -339,7 +308,7 @@ int32_t SerializedFile::ReadHeader()
     return kSuccess;
 }
 
-bool SerializedFile::ReadTypeRecord(MetadataReader& reader, uint32_t version, SerializedType& type, int32_t& typeID)
+bool SerializedFile::ReadTypeRecord(ByteCursor& reader, uint32_t version, SerializedType& type, int32_t& typeID)
 {
     int32_t classID = reader.Read<int32_t>();
     if (version >= 16)
@@ -359,18 +328,20 @@ bool SerializedFile::ReadTypeRecord(MetadataReader& reader, uint32_t version, Se
     if (version >= 13)
     {
         if (classID == -1 || classID == kScriptBehaviourClassID || type.m_ScriptTypeIndex >= 0)
-            reader.ReadWords(type.m_ScriptID);
+            ReadMetadataWords(reader, type.m_ScriptID);
         else if (classID == kAlwaysCheckedReadClassID)
             type.m_DifferenceState = 1;
-        reader.ReadWords(type.m_TypeHash);
+        ReadMetadataWords(reader, type.m_TypeHash);
     }
-    if (reader.failed)
+    if (reader.Failed())
         return false;
     if (m_TypeTreesEnabled)
     {
         auto tree = std::make_unique<TypeTree>(kMemTypeTree);
-        if (!ReadTypeTree(*tree, reader.cursor, reader.end, int(version), reader.swap))
+        const uint8_t* treeCursor = reader.Current();
+        if (!ReadTypeTree(*tree, treeCursor, reader.Begin() + reader.Size(), int(version), reader.Order() == ByteOrder::kBigEndian))
             return false;
+        reader.Skip(size_t(treeCursor - reader.Current()));
         type.m_OldType = std::move(tree);
     }
     return true;
@@ -386,12 +357,10 @@ bool SerializedFile::ExtractScriptReference(const SerializedType& type, uint32_t
         const TypeTreeNode& node = child.GetNode();
         if (std::strcmp(child.GetName(), "m_Script") == 0)
         {
-            MetadataReader value{nullptr, nullptr, nullptr, m_IsBigEndian != 0};
             uint8_t bytes[8];
             if (!ReadFileCache(*m_Provider, bytes, uint64_t(m_ReadOffset) + m_DataOffset + byteStart + offset, 8))
                 return false;
-            value.begin = value.cursor = bytes;
-            value.end = bytes + 8;
+            ByteCursor value(bytes, sizeof(bytes), MetadataByteOrder(m_IsBigEndian != 0));
             reference.localFileIndex = value.Read<int32_t>();
             reference.pathID = value.Read<int32_t>();
             return true;
@@ -407,7 +376,7 @@ bool SerializedFile::ExtractScriptReference(const SerializedType& type, uint32_t
 
 bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* metadata, uint32_t metadataLength, uint32_t dataEnd)
 {
-    MetadataReader reader{metadata, metadata, metadata + metadataLength, m_IsBigEndian != 0};
+    ByteCursor reader(metadata, metadataLength, MetadataByteOrder(m_IsBigEndian != 0));
     m_DataOffset = dataOffset;
     m_Types.clear();
     m_FileTypeCount = 0;
@@ -417,39 +386,56 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
     m_ScriptTypes.clear();
     m_Externals.clear();
     m_ObjectsSorted = true;
-    const auto refuse = [this] {
-        ErrorString(FormatString("Invalid serialized file. File: \"%s\"", m_Provider != nullptr ? m_Provider->GetPathName().c_str() : "").c_str());
-        return false;
-    };
 
+    OldTypeIDs oldTypeIDs;
+    if (!ReadMetadataHeader(reader, version) || !ReadTypes(reader, version, oldTypeIDs) || !ReadObjects(reader, version, dataOffset, dataEnd, oldTypeIDs) ||
+        !CheckStoredEngineVersion())
+        return false;
+    if (version >= 11 && !ReadScriptTypes(reader, version))
+        return false;
+    if (!ReadExternals(reader, version))
+        return false;
+    if (version >= 5)
+        ReadMetadataString(reader);
+    return !reader.Failed() && reader.Remaining() == 0;
+}
+
+bool SerializedFile::RefuseInvalidFile() const
+{
+    ErrorString(FormatString("Invalid serialized file. File: \"%s\"", m_Provider != nullptr ? m_Provider->GetPathName().c_str() : "").c_str());
+    return false;
+}
+
+bool SerializedFile::ReadMetadataHeader(ByteCursor& reader, uint32_t version)
+{
+    m_TypeTreesEnabled = 1;
     if (version < 7)
     {
-        m_TypeTreesEnabled = 1;
         m_EngineVersion.clear();
+        return true;
     }
-    else
+    m_EngineVersion = ReadMetadataString(reader).c_str();
+    if (version < 8)
+        return true;
+    m_TargetPlatform = reader.Read<int32_t>();
+    if (reader.Failed())
+        return false;
+    if (m_TargetPlatform != kSerializedFileAcceptedTargetPlatform)
     {
-        m_EngineVersion = reader.ReadString().c_str();
-        m_TypeTreesEnabled = 1;
-        if (version >= 8)
-        {
-            m_TargetPlatform = reader.Read<int32_t>();
-            if (reader.failed)
-                return false;
-            if (m_TargetPlatform != kSerializedFileAcceptedTargetPlatform)
-            {
-                ErrorString(FormatString("The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
-                                         "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
-                                         "File's Build target is: %d\n", m_TargetPlatform).c_str());
-                return false;
-            }
-            if (version >= 13)
-                m_TypeTreesEnabled = reader.Read<uint8_t>();
-        }
+        ErrorString(FormatString("The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
+                                 "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
+                                 "File's Build target is: %d\n", m_TargetPlatform).c_str());
+        return false;
     }
+    if (version >= 13)
+        m_TypeTreesEnabled = reader.Read<uint8_t>();
+    return true;
+}
 
+bool SerializedFile::ReadTypes(ByteCursor& reader, uint32_t version, OldTypeIDs& oldTypeIDs)
+{
     const int32_t typeCount = reader.Read<int32_t>();
-    if (reader.failed)
+    if (reader.Failed())
         return false;
     if (version <= 15 && typeCount <= 0)
     {
@@ -457,37 +443,40 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
         return false;
     }
     // Every type record takes at least 4 bytes: a count beyond that is not real.
-    if (typeCount < 0 || uint64_t(typeCount) * 4 > uint64_t(reader.end - reader.cursor))
+    if (typeCount < 0 || !reader.CheckCount(uint64_t(typeCount), 4))
         return false;
     m_Types.resize(size_t(typeCount));
-    const size_t fileTypeCount = m_Types.size();
-    std::vector<uint8_t> seen(fileTypeCount, version == 17 ? 1 : 0);
-    std::unordered_map<int32_t, int32_t> typeIndexByID;
     for (int32_t index = 0; index < typeCount; ++index)
     {
         int32_t typeID = 0;
         if (!ReadTypeRecord(reader, version, m_Types[size_t(index)], typeID))
             return false;
         if (version <= 15)
-            typeIndexByID.emplace(typeID, index);
+            oldTypeIDs.indexByID.emplace(typeID, index);
     }
-    m_FileTypeCount = fileTypeCount;
+    m_FileTypeCount = m_Types.size();
     IndexTypes();
-    // Scripts found in the objects of old files, by file index and path ID.
-    std::map<std::pair<int32_t, int64_t>, int16_t> extractedScripts;
+    return true;
+}
 
+bool SerializedFile::ReadObjects(ByteCursor& reader, uint32_t version, uint32_t dataOffset, uint32_t dataEnd, const OldTypeIDs& oldTypeIDs)
+{
     if (version >= 7 && version <= 13)
         reader.Skip(4);
     const int32_t objectCount = reader.Read<int32_t>();
-    if (reader.failed || objectCount < 0 || uint64_t(objectCount) * 12 > uint64_t(reader.end - reader.cursor))
+    if (reader.Failed() || objectCount < 0 || !reader.CheckCount(uint64_t(objectCount), 12))
         return false;
+    // Which file types the objects of old files have given their identity yet, and the
+    // scripts found in those objects, by file index and path ID.
+    OldObjectTypes oldTypes;
+    oldTypes.seen.assign(m_FileTypeCount, version == 17 ? 1 : 0);
     m_Objects.reserve(size_t(objectCount));
     for (int32_t index = 0; index < objectCount; ++index)
     {
         SerializedObjectInfo info;
         if (version >= 14)
         {
-            reader.Align();
+            reader.Align(4);
             info.pathID = reader.Read<int64_t>();
         }
         else
@@ -506,7 +495,7 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
             scriptTypeIndex = reader.Read<int16_t>();
         if (version == 15 || version == 16)
             stripped = reader.Read<uint8_t>();
-        if (reader.failed)
+        if (reader.Failed())
             return false;
 
         if (version >= 16)
@@ -515,66 +504,15 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
                 return false;
             info.typeIndex = int32_t(typeField);
         }
-        else
-        {
-            auto found = typeIndexByID.find(int32_t(typeField));
-            info.typeIndex = found != typeIndexByID.end() ? found->second : 0;
-            SerializedType& type = m_Types[size_t(info.typeIndex)];
-            if (type.m_PersistentTypeID == -1)
-            {
-                SetTypeIdentity(size_t(info.typeIndex), classID, ClassForID(classID), type.m_IsStrippedType, type.m_ScriptTypeIndex);
-                type.m_Comparable = 0;
-            }
-            if (type.m_PersistentTypeID != classID)
-            {
-                info.typeIndex = FindOrDeriveType(ClassForID(classID), classID, stripped, scriptTypeIndex, info.typeIndex, 0, kMaxDerivedTypes);
-                if (info.typeIndex < 0)
-                    return refuse();
-            }
-        }
+        else if (!ResolveOldObjectClass(info, typeField, classID, stripped, scriptTypeIndex, oldTypeIDs))
+            return false;
 
         if (uint64_t(info.byteStart) + dataOffset > 0xFFFFFFFFull)
             return false;
         info.byteStart += dataOffset;
 
-        if (version <= 16)
-        {
-            if (version <= 10 && m_Types[size_t(info.typeIndex)].m_PersistentTypeID == kScriptBehaviourClassID)
-            {
-                ScriptTypeReference reference;
-                if (!ExtractScriptReference(m_Types[size_t(info.typeIndex)], info.byteStart - dataOffset, reference))
-                {
-                    ErrorString("Script extraction failure");
-                    return false;
-                }
-                auto existing = extractedScripts.find({reference.localFileIndex, reference.pathID});
-                if (existing == extractedScripts.end())
-                {
-                    // A script index is 16 bits wide: more scripts would alias.
-                    if (m_ScriptTypes.size() > size_t(INT16_MAX))
-                        return refuse();
-                    existing = extractedScripts.emplace(std::make_pair(reference.localFileIndex, reference.pathID), int16_t(m_ScriptTypes.size())).first;
-                    m_ScriptTypes.push_back(reference);
-                }
-                scriptTypeIndex = existing->second;
-            }
-            const size_t typeIndex = size_t(info.typeIndex);
-            if (typeIndex < fileTypeCount && !seen[typeIndex])
-            {
-                const SerializedType& first = m_Types[typeIndex];
-                SetTypeIdentity(typeIndex, first.m_PersistentTypeID, first.m_Type, stripped, scriptTypeIndex);
-                seen[typeIndex] = 1;
-            }
-            const SerializedType& type = m_Types[typeIndex];
-            if (type.m_IsStrippedType != stripped)
-                return refuse();
-            if (type.m_ScriptTypeIndex != scriptTypeIndex)
-            {
-                info.typeIndex = FindOrDeriveType(type.m_Type, type.m_PersistentTypeID, stripped, scriptTypeIndex, info.typeIndex, 1, kMaxDerivedTypes);
-                if (info.typeIndex < 0)
-                    return refuse();
-            }
-        }
+        if (version <= 16 && !ResolveOldObjectScript(info, version, dataOffset, stripped, scriptTypeIndex, oldTypes))
+            return false;
 
         if (uint64_t(info.byteStart) + info.byteSize > dataEnd)
             return false;
@@ -592,61 +530,132 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
         std::stable_sort(m_ObjectsByPathID.begin(), m_ObjectsByPathID.end(),
                          [this](uint32_t a, uint32_t b) { return m_Objects[a].pathID < m_Objects[b].pathID; });
     }
+    return true;
+}
 
-    if (!m_Objects.empty() && !m_TypeTreesEnabled && (m_Options & kSerializedFileIsBuiltinResources) == 0)
+// Files before version 16 name the object's type by type ID and class ID.
+bool SerializedFile::ResolveOldObjectClass(SerializedObjectInfo& info, uint32_t typeField, int16_t classID, uint8_t stripped, int16_t scriptTypeIndex,
+                                           const OldTypeIDs& oldTypeIDs)
+{
+    auto found = oldTypeIDs.indexByID.find(int32_t(typeField));
+    info.typeIndex = found != oldTypeIDs.indexByID.end() ? found->second : 0;
+    SerializedType& type = m_Types[size_t(info.typeIndex)];
+    if (type.m_PersistentTypeID == -1)
     {
-        const std::string stored(m_EngineVersion.c_str());
-        const size_t lineFeed = stored.find('\n');
-        const bool matches = lineFeed != std::string::npos ? stored.compare(lineFeed + 1, std::string::npos, "2") == 0
-                                                           : stored == GetSerializedFileEngineVersion();
-        if (!matches)
+        SetTypeIdentity(size_t(info.typeIndex), classID, ClassForID(classID), type.m_IsStrippedType, type.m_ScriptTypeIndex);
+        type.m_Comparable = 0;
+    }
+    if (type.m_PersistentTypeID != classID)
+    {
+        info.typeIndex = FindOrDeriveType(ClassForID(classID), classID, stripped, scriptTypeIndex, info.typeIndex, 0, kMaxDerivedTypes);
+        if (info.typeIndex < 0)
+            return RefuseInvalidFile();
+    }
+    return true;
+}
+
+// Files up to version 16 give the stripped flag and script index with each object (the
+// oldest ones keep the script in the object's data); the first object of a type sets
+// them for the type, and others derive a type of their own.
+bool SerializedFile::ResolveOldObjectScript(SerializedObjectInfo& info, uint32_t version, uint32_t dataOffset, uint8_t stripped, int16_t scriptTypeIndex,
+                                            OldObjectTypes& oldTypes)
+{
+    if (version <= 10 && m_Types[size_t(info.typeIndex)].m_PersistentTypeID == kScriptBehaviourClassID)
+    {
+        ScriptTypeReference reference;
+        if (!ExtractScriptReference(m_Types[size_t(info.typeIndex)], info.byteStart - dataOffset, reference))
         {
-            ErrorString((FormatString("Invalid serialized file version. File: \"%s\". Expected version: ", m_Provider != nullptr ? m_Provider->GetPathName().c_str() : "") +
-                         GetSerializedFileEngineVersion() + FormatString(". Actual version: %s.", stored.c_str()))
-                            .c_str());
+            ErrorString("Script extraction failure");
             return false;
         }
-    }
-
-    if (version >= 11)
-    {
-        const int32_t scriptCount = reader.Read<int32_t>();
-        if (reader.failed || scriptCount < 0 || uint64_t(scriptCount) * 8 > uint64_t(reader.end - reader.cursor))
-            return false;
-        m_ScriptTypes.resize(size_t(scriptCount));
-        for (ScriptTypeReference& reference : m_ScriptTypes)
+        auto existing = oldTypes.extractedScripts.find({reference.localFileIndex, reference.pathID});
+        if (existing == oldTypes.extractedScripts.end())
         {
-            reference.localFileIndex = reader.Read<int32_t>();
-            if (version >= 14)
-            {
-                reader.Align();
-                reference.pathID = reader.Read<int64_t>();
-            }
-            else
-                reference.pathID = reader.Read<int32_t>();
+            // A script index is 16 bits wide: more scripts would alias.
+            if (m_ScriptTypes.size() > size_t(INT16_MAX))
+                return RefuseInvalidFile();
+            existing = oldTypes.extractedScripts.emplace(std::make_pair(reference.localFileIndex, reference.pathID), int16_t(m_ScriptTypes.size())).first;
+            m_ScriptTypes.push_back(reference);
         }
+        scriptTypeIndex = existing->second;
     }
+    const size_t typeIndex = size_t(info.typeIndex);
+    if (typeIndex < m_FileTypeCount && !oldTypes.seen[typeIndex])
+    {
+        const SerializedType& first = m_Types[typeIndex];
+        SetTypeIdentity(typeIndex, first.m_PersistentTypeID, first.m_Type, stripped, scriptTypeIndex);
+        oldTypes.seen[typeIndex] = 1;
+    }
+    const SerializedType& type = m_Types[typeIndex];
+    if (type.m_IsStrippedType != stripped)
+        return RefuseInvalidFile();
+    if (type.m_ScriptTypeIndex != scriptTypeIndex)
+    {
+        info.typeIndex = FindOrDeriveType(type.m_Type, type.m_PersistentTypeID, stripped, scriptTypeIndex, info.typeIndex, 1, kMaxDerivedTypes);
+        if (info.typeIndex < 0)
+            return RefuseInvalidFile();
+    }
+    return true;
+}
 
+// Files without type trees load only into the engine version that wrote them.
+bool SerializedFile::CheckStoredEngineVersion() const
+{
+    if (m_Objects.empty() || m_TypeTreesEnabled || (m_Options & kSerializedFileIsBuiltinResources) != 0)
+        return true;
+    const std::string stored(m_EngineVersion.c_str());
+    const size_t lineFeed = stored.find('\n');
+    const bool matches = lineFeed != std::string::npos ? stored.compare(lineFeed + 1, std::string::npos, "2") == 0
+                                                       : stored == GetSerializedFileEngineVersion();
+    if (matches)
+        return true;
+    ErrorString((FormatString("Invalid serialized file version. File: \"%s\". Expected version: ", m_Provider != nullptr ? m_Provider->GetPathName().c_str() : "") +
+                 GetSerializedFileEngineVersion() + FormatString(". Actual version: %s.", stored.c_str()))
+                    .c_str());
+    return false;
+}
+
+bool SerializedFile::ReadScriptTypes(ByteCursor& reader, uint32_t version)
+{
+    const int32_t scriptCount = reader.Read<int32_t>();
+    if (reader.Failed() || scriptCount < 0 || !reader.CheckCount(uint64_t(scriptCount), 8))
+        return false;
+    m_ScriptTypes.resize(size_t(scriptCount));
+    for (ScriptTypeReference& reference : m_ScriptTypes)
+    {
+        reference.localFileIndex = reader.Read<int32_t>();
+        if (version >= 14)
+        {
+            reader.Align(4);
+            reference.pathID = reader.Read<int64_t>();
+        }
+        else
+            reference.pathID = reader.Read<int32_t>();
+    }
+    return true;
+}
+
+bool SerializedFile::ReadExternals(ByteCursor& reader, uint32_t version)
+{
     const int32_t externalCount = reader.Read<int32_t>();
-    if (reader.failed || externalCount < 0 || uint64_t(externalCount) > uint64_t(reader.end - reader.cursor))
+    if (reader.Failed() || externalCount < 0 || !reader.CheckCount(uint64_t(externalCount), 1))
         return false;
     m_Externals.resize(size_t(externalCount));
     for (FileIdentifier& external : m_Externals)
     {
         if (version >= 6)
-            reader.ReadString();
+            ReadMetadataString(reader);
         if (version >= 5)
         {
-            reader.ReadWords(external.guid);
+            for (uint32_t& word : external.guid)
+                word = reader.Read<uint32_t>();
             external.type = reader.Read<int32_t>();
         }
-        external.pathName = reader.ReadString().c_str();
-        if (reader.failed)
+        external.pathName = ReadMetadataString(reader).c_str();
+        if (reader.Failed())
             return false;
     }
-    if (version >= 5)
-        reader.ReadString();
-    return !reader.failed && reader.cursor == reader.end;
+    return true;
 }
 
 void SerializedFile::IndexTypes()

@@ -17,6 +17,7 @@
 #include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/Utilities/CoreString.h"
 
+class ByteCursor;
 class CacheReaderBase;
 class Object;
 class ResourceImage;
@@ -166,8 +167,9 @@ public:
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
 private:
-    struct MetadataReader;
     struct TypeIndex;
+    struct OldTypeIDs;
+    struct OldObjectTypes;
     // FindOrCreateType with the comparable flag of a created type, refusing (-1) to
     // add a type beyond derivedLimit types past the file's own.
     int32_t FindOrDeriveType(const TypeRecord* type, int32_t persistentTypeID, uint8_t stripped, int16_t scriptTypeIndex, int32_t oldTypeIndex,
@@ -175,7 +177,21 @@ private:
     // Changes the identity of a type record, keeping the index in step.
     void SetTypeIdentity(size_t index, int32_t persistentTypeID, const TypeRecord* type, uint8_t stripped, int16_t scriptTypeIndex);
     void IndexTypes();
-    bool ReadTypeRecord(MetadataReader& reader, uint32_t version, SerializedType& type, int32_t& typeID);
+    // The metadata, one reader per section in file order; each false when the section
+    // does not fit in the metadata or is refused, with the error logged where it has one.
+    bool ReadMetadataHeader(ByteCursor& reader, uint32_t version);
+    bool ReadTypes(ByteCursor& reader, uint32_t version, OldTypeIDs& oldTypeIDs);
+    bool ReadTypeRecord(ByteCursor& reader, uint32_t version, SerializedType& type, int32_t& typeID);
+    bool ReadObjects(ByteCursor& reader, uint32_t version, uint32_t dataOffset, uint32_t dataEnd, const OldTypeIDs& oldTypeIDs);
+    bool ResolveOldObjectClass(SerializedObjectInfo& info, uint32_t typeField, int16_t classID, uint8_t stripped, int16_t scriptTypeIndex,
+                               const OldTypeIDs& oldTypeIDs);
+    bool ResolveOldObjectScript(SerializedObjectInfo& info, uint32_t version, uint32_t dataOffset, uint8_t stripped, int16_t scriptTypeIndex,
+                                OldObjectTypes& oldTypes);
+    bool CheckStoredEngineVersion() const;
+    bool ReadScriptTypes(ByteCursor& reader, uint32_t version);
+    bool ReadExternals(ByteCursor& reader, uint32_t version);
+    // Logs that the file is invalid; false.
+    bool RefuseInvalidFile() const;
     bool ExtractScriptReference(const SerializedType& type, uint32_t byteStart, ScriptTypeReference& reference);
 
     MemLabelId m_Label;
