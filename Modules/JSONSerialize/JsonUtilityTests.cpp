@@ -72,6 +72,16 @@ TEST_F(JsonUtilityTest, ToJsonInBothLayouts)
     auto toJson = ScriptRuntime::FindInternalCall<ScriptingStringPtr(ScriptingObjectPtr, bool)>("NuvroEngine.JsonUtility::ToJsonInternal");
     ASSERT_NE(nullptr, toJson);
     EXPECT_EQ("System.ArgumentNullException", ScriptRuntime::ScriptExceptionRaisedBy([&] { toJson(nullptr, false); }));
+    std::string parameter;
+    try
+    {
+        toJson(nullptr, true);
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        parameter = static_cast<System::ArgumentException*>(exception.GetException())->m_ParamName->ToUtf8();
+    }
+    EXPECT_EQ("obj", parameter);
 }
 
 TEST_F(JsonUtilityTest, FromJsonFillsANewObjectOrTheExistingOne)
