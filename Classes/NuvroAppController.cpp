@@ -438,6 +438,9 @@ void NuvroAppController::createUI()
     ShowSplashScreen(*m_Window, LaunchScreenDeviceNow(screen, m_Window->interfaceOrientation()));
     if (UIViewController* launch = m_Window->rootViewController())
         updateAppOrientation(ViewControllerInterfaceOrientation(*launch));
+    // The main view covers the screen as the launch turned the interface: the rendering
+    // surface the graphics make before the game's interface shows has its size.
+    LayOutRootView();
     ShowLaunchActivityIndicator();
     const FoundationObjectRef statusBar = NSBundle::mainBundle().objectForInfoDictionaryKey("UIViewControllerBasedStatusBarAppearance");
     if (statusBar != nullptr && statusBar->IsNumber() && statusBar->intValue() == 0)

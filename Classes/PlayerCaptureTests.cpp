@@ -21,6 +21,36 @@ TEST_F(PlayerCaptureTest, TheLastFrameIsWrittenAtTheGivenSize)
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"frame.png"});
 }
 
+// A wide size is a phone's portrait screen held in landscape: every start orientation of
+// the player settings starts without an assertion, the landscapes and auto-rotation with
+// a wide frame, the portraits (this device has no upside down) with a tall one.
+TEST_F(PlayerCaptureTest, EveryStartOrientationStartsOnAScreenHeldInLandscape)
+{
+    const struct
+    {
+        int setting;
+        const char* screen;
+        const char* frame;
+    } cases[] = {
+        {0, "Screen 360x640, portrait, ", "Player frame: 360 x 640"},
+        {1, "Screen 360x640, portrait, ", "Player frame: 360 x 640"},
+        {2, "Screen 640x360, landscape right, ", "Player frame: 640 x 360"},
+        {3, "Screen 640x360, landscape left, ", "Player frame: 640 x 360"},
+        {4, "Screen 640x360, landscape left, ", "Player frame: 640 x 360"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string name = "orientation-" + std::to_string(c.setting);
+        const std::string bundle = WriteBundleCopy(name, "default-orientation = 4", "default-orientation = " + std::to_string(c.setting));
+        const Run run = RunPlayer({"--bundle", bundle, "--frames", "3", "--size", "640x360"});
+        ASSERT_EQ(run.status, 0) << c.setting << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.screen), std::string::npos) << c.setting << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.frame), std::string::npos) << c.setting << "\n" << run.output;
+        EXPECT_EQ(run.output.find("UIInterfaceOrientation provided"), std::string::npos) << c.setting << "\n" << run.output;
+        EXPECT_EQ(run.output.find("should be inited"), std::string::npos) << c.setting << "\n" << run.output;
+    }
+}
+
 TEST_F(PlayerCaptureTest, TheCameraClearsTheFrameToItsBackground)
 {
     CapturedFrame frame;

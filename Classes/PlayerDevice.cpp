@@ -7,6 +7,7 @@
 #include "Classes/NuvroShell.h"
 #include "Platform/UIKit/DeviceProfile.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIViewController.h"
 #include "PlatformDependent/iPhonePlayer/CrashReporter.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
@@ -43,13 +44,18 @@ int32_t TakeOrientationRequest(int32_t current)
     return requested >= kPortrait && requested <= kLandscapeRight ? requested : current;
 }
 
-// The orientation the view starts in: the one a pending request names, portrait under
-// auto-rotation. The request itself stays pending for the view controller, which builds
-// the root controller from it and takes it at the first frame.
+// The orientation the view starts in: the one a pending request names; under
+// auto-rotation the way the device is held (device landscape left, 3, is the interface's
+// landscape right, 4, and the other way round), else portrait. The request itself stays
+// pending for the view controller, which builds the root controller from it and takes it
+// at the first frame.
 int32_t StartOrientation()
 {
     const int32_t requested = NuvroRequestedScreenOrientation();
-    return NuvroHasOrientationRequest() && requested >= kPortrait && requested <= kLandscapeRight ? requested : kPortrait;
+    if (NuvroHasOrientationRequest() && requested >= kPortrait && requested <= kLandscapeRight)
+        return requested;
+    const int held = UIDevice::currentDevice().orientation();
+    return held == 3 ? kLandscapeRight : held == 4 ? kLandscapeLeft : kPortrait;
 }
 
 // The view's surface report: the main screen in pixels, turned to the orientation.
@@ -89,18 +95,25 @@ bool PlayerLoadDeviceProfile(const core::string& path, core::string& error)
 
 void PlayerSetScreenSize(int width, int height)
 {
+    // A wide size is the device's portrait screen held in landscape: the main screen is
+    // described portrait, as it always is, and the interface's landscape shows it
+    // width x height.
+    const bool wide = width > height;
     DeviceProfile profile = GetDeviceProfile();
-    profile.screenWidth = float(width);
-    profile.screenHeight = float(height);
+    profile.screenWidth = float(wide ? height : width);
+    profile.screenHeight = float(wide ? width : height);
     profile.scale = 1.0f;
     profile.safeAreaTop = profile.safeAreaLeft = profile.safeAreaBottom = profile.safeAreaRight = 0.0f;
     SetDeviceProfile(profile);
     NuvroResetDeviceInfoCaches();
     ResetPlatformServiceCaches();
-    // Device landscape right (4) is the interface's landscape (3), the orientation a
-    // wide screen starts in; auto-rotation then stays with it.
-    if (width > height)
+    // Device landscape right (4) is the interface's landscape (3): the application starts
+    // in it where the interface allows it, and auto-rotation then stays with it.
+    if (wide)
+    {
         UIDevice::currentDevice().SetOrientationForTests(4);
+        UIWindow::SetInitialInterfaceOrientation(3);
+    }
 }
 
 void PlayerStartDeviceServices()

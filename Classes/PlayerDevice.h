@@ -12,9 +12,10 @@
 // read or holds a line that is not a known key with a valid value.
 bool PlayerLoadDeviceProfile(const core::string& path, core::string& error);
 
-// Stands the player for a device whose main screen is width x height pixels (scale 1,
-// no insets), held the way its longer side lies: in landscape when it is wider than
-// tall. After a profile is loaded, before the devices services start.
+// Stands the player for a device whose screen shows width x height pixels (scale 1, no
+// insets) held the way its longer side lies: a wide size is the portrait screen
+// height x width held in landscape, where the interface starts when it allows it. After a
+// profile is loaded, before the devices services start.
 void PlayerSetScreenSize(int width, int height);
 // Before the engine reads a clock or a folder: the input options at their defaults, a
 // closed socket's signal ignored, the engine's system information answering for the
@@ -24,7 +25,7 @@ void PlayerSetScreenSize(int width, int height);
 void PlayerStartDeviceServices();
 // Once the player settings are loaded: their auto-rotation flags and default orientation,
 // then the surface the view reports: the main screen in pixels, turned to the requested
-// orientation (portrait under auto-rotation). The request stays pending: the view
+// orientation (under auto-rotation the way the device is held, portrait when flat). The request stays pending: the view
 // controller builds its root controller from it and takes it at the first frame. Prints
 // the screen the scripts see.
 void PlayerApplyScreenSettings();
