@@ -8,7 +8,7 @@
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Physics2DHelpers.h"
-#include "Modules/Physics2D/Public/Physics2DModule.h"
+#include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"

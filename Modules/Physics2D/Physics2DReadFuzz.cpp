@@ -10,7 +10,7 @@
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
-#include "Modules/Physics2D/Public/Physics2DModule.h"
+#include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsMaterial2D.h"
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Modules/Physics2D/Public/Collider2D.h"
-#include "Modules/Physics2D/Public/Physics2DModule.h"
+#include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"

@@ -15,7 +15,7 @@
 #include <box2d/box2d.h>
 #include <polyclipping/clipper.hpp>
 
-#include "Modules/Physics2D/Public/Physics2DModule.h"
+#include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/PolygonPaths2D.h"

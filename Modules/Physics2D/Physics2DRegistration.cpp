@@ -1,7 +1,7 @@
 // Everything the 2D physics module adds to the engine: its classes, and through the
 // settings class's hooks the manager with its player-loop systems.
 
-#include "Modules/Physics2D/Public/Physics2DModule.h"
+#include "Modules/Physics2D/Public/Physics2DRegistration.h"
 
 #include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"

@@ -1,7 +1,7 @@
 // Everything the 3D physics module adds to the engine: its classes, and through the
 // manager class's hooks the kit, the scenes and the player-loop systems.
 
-#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/PhysicsRegistration.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Modules/Physics2D/Public/Physics2DModule.h"
+#include "Modules/Physics2D/Public/Physics2DRegistration.h"
 
 #include <cmath>
 
