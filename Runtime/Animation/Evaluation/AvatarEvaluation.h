@@ -154,6 +154,16 @@ void DestroyAvatarEvalWorkspace(AvatarEvalWorkspace* workspace, memory::RuntimeB
 // skeleton has nodes.
 AvatarEvalOutput* CreateAvatarEvalOutput(const AvatarConstant& avatar, memory::RuntimeBaseAllocator& allocator);
 void DestroyAvatarEvalOutput(AvatarEvalOutput* output, memory::RuntimeBaseAllocator& allocator);
+// Copies between motion outputs, source first: values and mask always, the motion record
+// under the human mask when one is given, and only with a mask the human poses (the second
+// when the destination has one).
+void CopyMotionOutput(const MotionOutput& source, MotionOutput& destination, const HumanPoseMask* mask);
+void CopyMotionOutputTransforms(const MotionOutput& source, MotionOutput& destination, const HumanPoseMask* mask);
+void CopyMotionOutputHumanPoses(const MotionOutput& source, MotionOutput& destination, const HumanPoseMask& mask);
+// The motion record to its initial state and the flag cleared; both human poses cleared.
+void ResetMotionOutputTransforms(MotionOutput& output);
+void ClearMotionOutputHumanPoses(MotionOutput& output);
+
 MotionOutput* CreateMotionOutput(const ValueArrayCounts& counts, bool humanData, uint32_t options, memory::RuntimeBaseAllocator& allocator);
 void DestroyMotionOutput(MotionOutput* output, memory::RuntimeBaseAllocator& allocator);
 

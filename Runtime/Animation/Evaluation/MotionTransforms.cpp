@@ -209,4 +209,41 @@ float4 GetMotionAngularVelocity(const MotionTransforms& record)
     const float scale = 2.0f * halfAngle / length / record.m_DeltaTime;
     return v * scale;
 }
+void CopyMotionOutputTransforms(const MotionOutput& source, MotionOutput& destination, const HumanPoseMask* mask)
+{
+    CopyMotionTransforms(source.m_MotionTransforms, destination.m_MotionTransforms, mask != nullptr, mask != nullptr ? MotionMaskBits(*mask) : 0);
+}
+
+void CopyMotionOutputHumanPoses(const MotionOutput& source, MotionOutput& destination, const HumanPoseMask& mask)
+{
+    if (source.m_HumanPose != nullptr && destination.m_HumanPose != nullptr)
+        CopyHumanPoseMasked(*destination.m_HumanPose, *source.m_HumanPose, mask);
+    if (source.m_SecondHumanPose != nullptr && destination.m_SecondHumanPose != nullptr)
+        CopyHumanPoseMasked(*destination.m_SecondHumanPose, *source.m_SecondHumanPose, mask);
+}
+
+void CopyMotionOutput(const MotionOutput& source, MotionOutput& destination, const HumanPoseMask* mask)
+{
+    if (source.m_Values != nullptr && destination.m_Values != nullptr && source.m_Mask != nullptr)
+        CopyValueArray(*source.m_Values, *destination.m_Values, *source.m_Mask);
+    if (source.m_Mask != nullptr && destination.m_Mask != nullptr)
+        CopyValueMask(*source.m_Mask, *destination.m_Mask);
+    CopyMotionOutputTransforms(source, destination, mask);
+    if (mask != nullptr)
+        CopyMotionOutputHumanPoses(source, destination, *mask);
+}
+
+void ResetMotionOutputTransforms(MotionOutput& output)
+{
+    InitMotionTransforms(output.m_MotionTransforms);
+    output.m_Flag = false;
+}
+
+void ClearMotionOutputHumanPoses(MotionOutput& output)
+{
+    if (output.m_HumanPose != nullptr)
+        ClearHumanPose(*output.m_HumanPose);
+    if (output.m_SecondHumanPose != nullptr)
+        ClearHumanPose(*output.m_SecondHumanPose);
+}
 } // namespace kolvex

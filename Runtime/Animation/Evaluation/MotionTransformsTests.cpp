@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "Runtime/Animation/Evaluation/AvatarEvaluation.h"
+#include "Runtime/Animation/RuntimeMemoryTestSupport.h"
 
 using namespace kolvex;
+using namespace kolvex::memory;
 
 namespace
 {
@@ -159,4 +161,41 @@ TEST(MotionTransformsArithmetic, ResetKeepsWeightsAndBlendWithNoInputIsIdentity)
     NormalizeMotionTransforms(record, true, kRootAndFeet, 1.0f);
     EXPECT_EQ(record.m_DeltaQ, kIdentityQuaternion);
     EXPECT_EQ(record.m_LeftFootX.q, kIdentityQuaternion);
+}
+
+TEST(MotionOutputCopies, PosesOnlyUnderAMask)
+{
+    ChainedAllocator memory;
+    const ValueArrayCounts counts{{0, 0, 0, 1, 0}};
+    MotionOutput* source = CreateMotionOutput(counts, true, 0, memory);
+    MotionOutput* destination = CreateMotionOutput(counts, true, kMotionOutputSingleHumanPose, memory);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(destination, nullptr);
+    source->m_Values->floats[0] = 3;
+    source->m_Mask->kinds[kValueFloat][0] = true;
+    source->m_MotionTransforms = MovingFeet(2, 3);
+    source->m_HumanPose->m_DoFArray[4] = 0.5f;
+    source->m_Flag = true;
+
+    // Without a mask: values, mask and the root part only; poses and feet stay.
+    CopyMotionOutput(*source, *destination, nullptr);
+    EXPECT_EQ(destination->m_Values->floats[0], 3.0f);
+    EXPECT_TRUE(destination->m_Mask->kinds[kValueFloat][0]);
+    EXPECT_EQ(destination->m_MotionTransforms.m_DeltaT, source->m_MotionTransforms.m_DeltaT);
+    EXPECT_EQ(destination->m_MotionTransforms.m_LeftFootSpeed, 0.0f);
+    EXPECT_EQ(destination->m_HumanPose->m_DoFArray[4], 0.0f);
+
+    const HumanPoseMask full = FullHumanPoseMask();
+    CopyMotionOutput(*source, *destination, &full);
+    EXPECT_EQ(destination->m_MotionTransforms.m_LeftFootSpeed, 2.0f);
+    EXPECT_EQ(destination->m_HumanPose->m_DoFArray[4], 0.5f);
+    EXPECT_EQ(destination->m_SecondHumanPose, nullptr);
+
+    ResetMotionOutputTransforms(*source);
+    EXPECT_FALSE(source->m_Flag);
+    EXPECT_EQ(source->m_MotionTransforms.m_DeltaT, (float4{0, 0, 0, 0}));
+    ClearMotionOutputHumanPoses(*source);
+    EXPECT_EQ(source->m_HumanPose->m_DoFArray[4], 0.0f);
+    DestroyMotionOutput(destination, memory);
+    DestroyMotionOutput(source, memory);
 }
