@@ -81,6 +81,22 @@ bool MatchesStartMethodName(void* userData, void* matchData)
     return name != nullptr && record->m_StartMethod != nullptr && std::strcmp(Scripting::GetMethodName(record->m_StartMethod), name) == 0;
 }
 
+// A name to cancel the continuations of, and the records whose continuation went.
+struct NamedResumes
+{
+    const char* name;
+    dynamic_array<Coroutine*>* cancelled;
+};
+
+bool MatchesNamedResume(void* userData, void* matchData)
+{
+    NamedResumes* resumes = static_cast<NamedResumes*>(matchData);
+    if (!MatchesStartMethodName(userData, const_cast<char*>(resumes->name)))
+        return false;
+    resumes->cancelled->push_back(static_cast<Coroutine*>(userData));
+    return true;
+}
+
 bool MatchesEnumerator(void* userData, void* matchData)
 {
     const Coroutine* record = static_cast<const Coroutine*>(userData);
@@ -473,10 +489,10 @@ void NovaBehaviour::StopCoroutineByName(const char* name)
 {
     if (name == nullptr)
         return;
-    // Every coroutine of that name loses its pending continuations, so none of them
-    // can resume; each one is stopped too (the earliest first), or a coroutine that
-    // something else still holds would stay in the list waiting for ever. The
-    // references taken here keep the records alive until they are all stopped.
+    // Every pending continuation of the name is cancelled, so none of those coroutines
+    // resumes; each of them is stopped as well as the earliest of the name, so none is
+    // left in the list waiting for ever. The references taken first keep the records
+    // alive until then.
     dynamic_array<Coroutine*> named(kMemTempAlloc);
     for (ListNode<Coroutine>* node = m_Coroutines.first(); node != nullptr && node != m_Coroutines.end(); node = node->GetNext())
         if (MatchesStartMethodName(node->GetData(), const_cast<char*>(name)))
@@ -484,10 +500,18 @@ void NovaBehaviour::StopCoroutineByName(const char* name)
             node->GetData()->Retain();
             named.push_back(node->GetData());
         }
-    CancelResumes(GetInstanceID(), &MatchesStartMethodName, const_cast<char*>(name));
-    for (Coroutine* record : named)
-        if (record->m_Behaviour == this && record->IsInList())
+    dynamic_array<Coroutine*> cancelled(kMemTempAlloc);
+    NamedResumes resumes{name, &cancelled};
+    CancelResumes(GetInstanceID(), &MatchesNamedResume, &resumes);
+    for (size_t i = 0; i < named.size(); ++i)
+    {
+        Coroutine* record = named[i];
+        bool lostItsResume = false;
+        for (Coroutine* gone : cancelled)
+            lostItsResume = lostItsResume || gone == record;
+        if ((i == 0 || lostItsResume) && record->m_Behaviour == this && record->IsInList())
             Coroutine::StopCoroutineRecord(record);
+    }
     for (Coroutine* record : named)
         Coroutine::ReleaseCoroutineRef(record);
 }

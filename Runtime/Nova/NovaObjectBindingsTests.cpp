@@ -24,6 +24,21 @@ class Named : public NovaTestClasses::NovaBehaviourScript
 {
 public:
     void Ping() { Note("Ping"); }
+    ScriptRuntime::IEnumerator CountTo(int32_t count)
+    {
+        Note("CountTo " + std::to_string(count));
+        co_yield nullptr;
+    }
+    ScriptRuntime::IEnumerator Outer()
+    {
+        co_yield Inner();
+        Note("outer resumed");
+    }
+    ScriptRuntime::IEnumerator Inner()
+    {
+        co_yield nullptr;
+        co_yield nullptr;
+    }
     ScriptRuntime::IEnumerator Waits()
     {
         Note("Waits starts");
@@ -60,6 +75,9 @@ NUVRO_SCRIPT_CLASS(Named, NovaTestClasses::NovaBehaviourScript, NovaTestClasses:
 {
     c.Method("Ping", &Named::Ping);
     c.Method("Waits", &Named::Waits);
+    c.Method("CountTo", &Named::CountTo);
+    c.Method("Outer", &Named::Outer);
+    c.Method("Inner", &Named::Inner);
 }
 
 namespace
@@ -201,6 +219,22 @@ TEST_F(NovaObjectBindingsTest, StoppingByNameLeavesNoCoroutineOfThatNameBehind)
     EXPECT_EQ((std::vector<std::string>{}), Frame()) << "none resumes";
 }
 
+TEST_F(NovaObjectBindingsTest, StoppingByNameStopsOnlyTheEarliestOfThoseWithoutAContinuation)
+{
+    NovaBehaviour* behaviour = AddScript<Named>(MakeActiveGameObject("nester"));
+    Frame();
+    // Each waits for its nested coroutine: neither has a continuation of its own.
+    ASSERT_NE(nullptr, behaviour->StartCoroutineByName("Outer", nullptr));
+    ASSERT_NE(nullptr, behaviour->StartCoroutineByName("Outer", nullptr));
+    TakeCalls();
+    behaviour->StopCoroutineByName("Outer");
+    int resumed = 0;
+    for (int frame = 0; frame < 4; ++frame)
+        for (const std::string& call : Frame())
+            resumed += call == "outer resumed" ? 1 : 0;
+    EXPECT_EQ(1, resumed) << "the later one runs on";
+}
+
 TEST_F(NovaObjectBindingsTest, ARefusedDestroyLeavesTheBehavioursEnabled)
 {
     GameObject* gameObject = MakeActiveGameObject("kept");
@@ -214,5 +248,38 @@ TEST_F(NovaObjectBindingsTest, ARefusedDestroyLeavesTheBehavioursEnabled)
     Scripting::DestroyObjectFromScripting(behaviour->GetInstanceID(), 0.0f);
     EXPECT_TRUE(behaviour->GetEnabled());
     gameObject->SetHideFlags(0);
+}
+TEST_F(NovaObjectBindingsTest, FoundObjectsComeInAscendingInstanceIDOrder)
+{
+    ScriptRuntime::InternalCall<ObjectRef(ObjectPtr)> find("NuvroEngine.Object::FindObjectsOfType(System.Type)");
+    std::vector<NovaBehaviour*> behaviours;
+    for (const char* name : {"c", "a", "b", "d"})
+        behaviours.push_back(AddScript<Named>(MakeActiveGameObject(name)));
+    AddScript<Named>(MakeGameObject("sleeping"));
+    ObjectRef found = find(Scripting::GetClassTypeObject(ScriptRuntime::ClassOf<Named>()));
+    ASSERT_EQ(4, Scripting::GetArrayLength(found.Get())) << "the inactive one is left out";
+    int32_t previous = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* script = static_cast<NovaTestClasses::EngineObject*>(Scripting::GetArrayElementPointer(found.Get(), i));
+        const int32_t id = static_cast<Object*>(script->m_CachedPtr)->GetInstanceID();
+        if (i > 0)
+        {
+            EXPECT_LT(previous, id) << "signed order";
+        }
+        previous = id;
+    }
+}
+
+TEST_F(NovaObjectBindingsTest, ACoroutinesIntParameterTakesAFloatTruncated)
+{
+    ScriptRuntime::InternalCall<ObjectRef(ObjectPtr, ObjectPtr, ObjectPtr)> start("NuvroEngine.NovaBehaviour::StartCoroutineManaged");
+    NovaBehaviour* behaviour = AddScript<Named>(MakeActiveGameObject("counter"));
+    Frame();
+    const float almostThree = 2.9f;
+    ObjectRef boxed(ScriptRuntime::Box(ScriptRuntime::ClassOf<float>(), &almostThree));
+    ObjectRef coroutine = start(behaviour->GetInstance(), Scripting::NewString("CountTo"), boxed.Get());
+    EXPECT_EQ((std::vector<std::string>{"CountTo 2"}), TakeCalls());
+
 }
 } // namespace

@@ -109,14 +109,6 @@ public:
     void LowerResBlitTextureDontStripMe() {}
 };
 
-class ManagedStreamHelpers : public ScriptRuntime::Object
-{
-public:
-    static void ManagedStreamRead(Ref<ScriptRuntime::Object>, int32_t, int32_t, Ref<ScriptRuntime::Object>, intptr_t) {}
-    static void ManagedStreamSeek(int64_t, uint32_t, Ref<ScriptRuntime::Object>, intptr_t) {}
-    static void ManagedStreamLength(Ref<ScriptRuntime::Object>, intptr_t) {}
-};
-
 class MeshFilter : public Component
 {
 public:
@@ -283,12 +275,6 @@ NUVRO_CORE_CLASS(NuvroEngine::Display, ScriptRuntime::Object, "NuvroEngine", "Di
 NUVRO_CORE_CLASS(NuvroEngine::LowerResBlitTexture, NuvroEngine::Object, "NuvroEngine", "LowerResBlitTexture")
 {
     c.Method("LowerResBlitTextureDontStripMe", &NuvroEngine::LowerResBlitTexture::LowerResBlitTextureDontStripMe);
-}
-NUVRO_CORE_CLASS(NuvroEngine::ManagedStreamHelpers, ScriptRuntime::Object, "NuvroEngine", "ManagedStreamHelpers")
-{
-    c.Method("ManagedStreamRead", &NuvroEngine::ManagedStreamHelpers::ManagedStreamRead);
-    c.Method("ManagedStreamSeek", &NuvroEngine::ManagedStreamHelpers::ManagedStreamSeek);
-    c.Method("ManagedStreamLength", &NuvroEngine::ManagedStreamHelpers::ManagedStreamLength);
 }
 NUVRO_CORE_CLASS(NuvroEngine::MeshFilter, NuvroEngine::Component, "NuvroEngine", "MeshFilter")
 {
