@@ -46,7 +46,13 @@ F* FindInternalCall(const char* name)
 }
 // As FindInternalCall, but raises System.MissingMethodException on a miss.
 const void* ResolveInternalCall(const char* name, const char* signature);
-uint64_t RuntimeGeneration();
+// Counts the runtime's starts and stops; read inline on every call, so that a resolved
+// call costs one load beside the call itself.
+inline std::atomic<uint64_t> g_RuntimeGeneration{0};
+inline uint64_t RuntimeGeneration()
+{
+    return g_RuntimeGeneration.load(std::memory_order_acquire);
+}
 
 template<typename Signature>
 class InternalCall;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 namespace ScriptRuntime
@@ -99,7 +100,6 @@ struct RuntimeState
 
 RuntimeState* GetState();
 RuntimeState& State();  // asserts the runtime is up
-uint64_t RuntimeGeneration();
 
 // Reference slots of an object: registered fields, array elements, extra slots.
 void VisitReferences(Object* object, ReferenceVisitor& visitor);

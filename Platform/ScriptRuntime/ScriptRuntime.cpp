@@ -26,7 +26,6 @@ struct Options
 
 Options s_Options;
 RuntimeState* s_State = nullptr;
-std::atomic<uint64_t> s_Generation{0};
 RegistrationNode* s_Registrations = nullptr;
 ImageRegistrationNode* s_ImageRegistrations = nullptr;
 std::vector<Class**> s_ManualSlots;
@@ -122,11 +121,6 @@ RuntimeState& State()
         std::abort();
     }
     return *s_State;
-}
-
-uint64_t RuntimeGeneration()
-{
-    return s_Generation.load(std::memory_order_acquire);
 }
 
 void AddRegistrationNode(RegistrationNode* node)
@@ -263,7 +257,7 @@ Domain* InitializeDomain(const char* rootDomainName)
     s_State->domain.name = rootDomainName != nullptr ? rootDomainName : "";
     s_State->heapList.next = s_State->heapList.previous = &s_State->heapList;
     s_State->mainThread = std::this_thread::get_id();
-    s_Generation.fetch_add(1, std::memory_order_acq_rel);
+    g_RuntimeGeneration.fetch_add(1, std::memory_order_acq_rel);
     BuildRegisteredClasses();
     AttachCurrentThread();
     return &s_State->domain;
@@ -289,7 +283,7 @@ void Shutdown()
     delete s_State;
     s_State = nullptr;
     s_Options = Options();
-    s_Generation.fetch_add(1, std::memory_order_acq_rel);
+    g_RuntimeGeneration.fetch_add(1, std::memory_order_acq_rel);
     t_Thread = nullptr;
 }
 
