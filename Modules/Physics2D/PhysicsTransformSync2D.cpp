@@ -367,6 +367,10 @@ void PhysicsManager2D::WriteBackPoses(PhysicsScene2DData& scene)
         for (ListNode<Rigidbody2D>* node = list.first(); node != nullptr && node != list.end(); node = node->GetNext())
         {
             Rigidbody2D& rigidbody = *node->GetData();
+            // A rebuilt list holds only the bodies added to it below: no other body keeps an
+            // index into it, which would name another body's entry.
+            if (scene.orderChanged)
+                rigidbody.GetInterpolationRecord().index = -1;
             b2Body* body = rigidbody.GetBody();
             Rigidbody2D* parent = rigidbody.GetParentRigidbody();
             bool write = rigidbody.m_Simulated && body != nullptr;

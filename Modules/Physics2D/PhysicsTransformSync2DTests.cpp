@@ -124,6 +124,34 @@ TEST_F(PhysicsTransformSync2DTest, PosePassesInJobsSmoothEveryBodyWithAnyWorkerC
     SetJobWorkerCountOverride(-1);
 }
 
+// A body that the rebuilt list leaves out (it stopped smoothing) holds no index into it, so
+// that destroying it later leaves the entry of the body now listed at its old place.
+TEST_F(PhysicsTransformSync2DTest, ABodyLeftOutOfTheRebuiltListHoldsNoIndexIntoIt)
+{
+    Rigidbody2D* stopped = MakeBody("Stopped");
+    Rigidbody2D* mover = MakeBody("Mover", Vector3f(0, 5, 0));
+    for (Rigidbody2D* body : {stopped, mover})
+    {
+        body->m_Interpolate = kInterpolate;
+        body->SetGravityScale(0);
+    }
+    mover->SetVelocity(Vector2f(10, 0));
+    ASSERT_TRUE(Step());
+    ASSERT_EQ(DefaultScene().interpolationList.size(), 2u);
+    ASSERT_EQ(DefaultScene().interpolationList[0], stopped);
+
+    stopped->m_Interpolate = kInterpolateNone;
+    MakeBody("Newcomer", Vector3f(0, 10, 0)); // changes the order: the list is rebuilt
+    ASSERT_TRUE(Step());
+    ASSERT_EQ(DefaultScene().interpolationList.size(), 1u);
+    ASSERT_EQ(DefaultScene().interpolationList[0], mover);
+    EXPECT_EQ(stopped->GetInterpolationRecord().index, -1);
+    EXPECT_EQ(mover->GetInterpolationRecord().index, 0);
+
+    DestroyGameObject(stopped->GetGameObject());
+    EXPECT_EQ(DefaultScene().interpolationList[0], mover);
+}
+
 TEST_F(PhysicsTransformSync2DTest, SettingAnInterpolatedPoseBackIsNoTeleportButAnExtrapolatedOneIs)
 {
     Rigidbody2D* smooth = MakeBody("Interpolated");
