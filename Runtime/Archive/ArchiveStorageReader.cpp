@@ -6,6 +6,7 @@
 #include "Runtime/Archive/Decompressor.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Utilities/ByteCursor.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -86,19 +87,15 @@ public:
         return true;
     }
 
-    uint64_t ReadUInt(int byteCount)
+    template<typename T>
+    T ReadBigEndian()
     {
-        uint8_t bytes[8];
-        if (!ReadBytes(bytes, byteCount))
-            return 0;
-        uint64_t value = 0;
-        for (int i = 0; i < byteCount; ++i)
-            value = (value << 8) | bytes[i];
-        return value;
+        uint8_t bytes[sizeof(T)];
+        return ReadBytes(bytes, sizeof(T)) ? LoadInteger<T>(bytes, ByteOrder::kBigEndian) : T(0);
     }
-    uint16_t ReadUInt16() { return static_cast<uint16_t>(ReadUInt(2)); }
-    uint32_t ReadUInt32() { return static_cast<uint32_t>(ReadUInt(4)); }
-    uint64_t ReadUInt64() { return ReadUInt(8); }
+    uint16_t ReadUInt16() { return ReadBigEndian<uint16_t>(); }
+    uint32_t ReadUInt32() { return ReadBigEndian<uint32_t>(); }
+    uint64_t ReadUInt64() { return ReadBigEndian<uint64_t>(); }
 
     core::string ReadString()
     {
