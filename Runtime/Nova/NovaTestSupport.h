@@ -150,7 +150,21 @@ public:
     void* m_Ptr;
 };
 
+// The script class over a native GUI style, which counts the calls of its after-read
+// method. Entries() leaves it out, as a build without the immediate-mode GUI does;
+// EntriesWithStyleClass() adds it.
+class GUIStyleObject : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+    ~GUIStyleObject() override;
+    void InternalOnAfterDeserialize() { ++m_AfterReads; }
+    void* m_Ptr;
+    int32_t m_AfterReads;
+};
+
 CoreModuleHostEntries Entries();
+CoreModuleHostEntries EntriesWithStyleClass();
 
 // The native host of script instances.
 class ScriptHost : public Behaviour, public IManagedObjectHost

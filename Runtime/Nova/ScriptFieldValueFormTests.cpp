@@ -1,8 +1,9 @@
 // The byte forms of script field values the other field tests leave out: packed
 // booleans, matrices, packed colours and null wrapped values in the stream; long
 // reference class names in the type tree; fixed buffers, big-endian data and counts
-// beyond the data in the checked read; the op lists of the references-only kind and
-// their installation from two threads at once.
+// beyond the data in the checked read; the op lists of the references-only kind, the
+// order in which a GUI style's references are remapped, and the op lists' installation
+// from two threads at once.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Nova/NovaTestSupport.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -155,6 +158,22 @@ NUVRO_SCRIPT_CLASS(FormNested, ScriptRuntime::Object, kGameImage, "Game", "FormN
     c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("m_Plain", &FormNested::m_Plain);
     c.Field("m_Holder", &FormNested::m_Holder);
+}
+
+// A style, an array of styles and a number between them.
+class FormStyled : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject> m_Style;
+    int32_t m_Count;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>>> m_Styles;
+};
+NUVRO_SCRIPT_CLASS(FormStyled, ScriptRuntime::Object, kGameImage, "Game", "FormStyled")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Style", &FormStyled::m_Style);
+    c.Field("m_Count", &FormStyled::m_Count);
+    c.Field("m_Styles", &FormStyled::m_Styles);
 }
 
 namespace
@@ -308,6 +327,81 @@ TEST_F(ScriptFieldValueFormTest, TablesWithoutTheStyleClassHaveThirtyOneRows)
         ASSERT_NE(nullptr, table) << kind;
         EXPECT_EQ(31u, table->rows.size()) << kind;
     }
+}
+
+TEST_F(ScriptFieldValueFormTest, RemapVisitsAStylesBackgroundsInStateOrderThenItsFont)
+{
+    SetCoreModuleHostEntriesGetter(&NovaTestClasses::EntriesWithStyleClass);
+    RegisterScriptTransferHandlers();
+    ASSERT_EQ(32u, GetScriptTransferHandlerTable(kScriptTransferRemap)->rows.size());
+
+    // Answers ten times the ID it is given (0 stays 0).
+    struct Functor : GenerateIDFunctor
+    {
+        int32_t GenerateID(int32_t instanceID, uint32_t) override
+        {
+            seen.push_back(instanceID);
+            return instanceID * 10;
+        }
+        std::vector<int32_t> seen;
+    };
+    // The style's backgrounds carry base + 1 .. base + 8 in state order, its font base + 9.
+    auto makeStyle = [](int32_t base) {
+        auto style = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
+        GUIStyle& native = *static_cast<GUIStyle*>(style->m_Ptr);
+        int32_t id = base;
+        for (GUIStyleState GUIStyle::*state : kGUIStyleStates)
+            (native.*state).m_Background = ++id;
+        native.m_Font = base + 9;
+        native.m_FontSize = 14;
+        return style;
+    };
+    auto nativeOf = [](const ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>& style) -> const GUIStyle& {
+        return *static_cast<const GUIStyle*>(style->m_Ptr);
+    };
+    for (bool writeBack : {false, true})
+    {
+        auto styled = ScriptRuntime::New<FormStyled>();
+        styled->m_Style = makeStyle(0);
+        styled->m_Styles = ScriptRuntime::NewArray<ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>>(2);
+        (*styled->m_Styles)[0] = makeStyle(10);
+        Functor functor;
+        RemapTransfer transfer(0, writeBack);
+        transfer.SetGenerateIDFunctor(&functor);
+        TransferScriptInstance(kScriptTransferRemap, &transfer, styled.Get(), ScriptRuntime::ClassOf<FormStyled>(), nullptr);
+
+        // The field's style, then the array's styles in index order; a null element
+        // gives the nine zero references of a default style.
+        std::vector<int32_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+        expected.resize(expected.size() + 9, 0);
+        EXPECT_EQ(expected, functor.seen) << writeBack;
+
+        const int32_t factor = writeBack ? 10 : 1;
+        const GUIStyle& single = nativeOf(styled->m_Style);
+        const GUIStyle& first = nativeOf((*styled->m_Styles)[0]);
+        for (int i = 0; i < 8; ++i)
+        {
+            EXPECT_EQ((i + 1) * factor, (single.*kGUIStyleStates[i]).m_Background) << writeBack << " state " << i;
+            EXPECT_EQ((i + 11) * factor, (first.*kGUIStyleStates[i]).m_Background) << writeBack << " state " << i;
+        }
+        EXPECT_EQ(9 * factor, single.m_Font) << writeBack;
+        EXPECT_EQ(19 * factor, first.m_Font) << writeBack;
+        EXPECT_EQ(14, single.m_FontSize) << writeBack;
+        // The null element receives a new default style.
+        ASSERT_NE(nullptr, (*styled->m_Styles)[1].Get()) << writeBack;
+        EXPECT_EQ(0, nativeOf((*styled->m_Styles)[1]).m_Font) << writeBack;
+        EXPECT_TRUE(nativeOf((*styled->m_Styles)[1]).m_RichText) << writeBack;
+    }
+
+    // A null style field receives a new default style; its nine references are zeros.
+    auto empty = ScriptRuntime::New<FormStyled>();
+    Functor functor;
+    RemapTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    TransferScriptInstance(kScriptTransferRemap, &transfer, empty.Get(), ScriptRuntime::ClassOf<FormStyled>(), nullptr);
+    EXPECT_EQ(std::vector<int32_t>(9, 0), functor.seen);
+    ASSERT_NE(nullptr, empty->m_Style.Get());
+    EXPECT_TRUE(nativeOf(empty->m_Style).m_StretchWidth);
 }
 
 TEST_F(ScriptFieldValueFormTest, CheckedReadOfFixedBuffersBigEndianDataAndCountsBeyondTheData)

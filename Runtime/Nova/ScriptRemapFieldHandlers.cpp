@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/RectOffset.h"
@@ -158,8 +159,45 @@ struct RemapWrappedValue
     }
     static constexpr ScriptRowHandlers kRow = {&Value, &Array, nullptr};
 };
-// The immediate-mode GUI's styles are not built here.
-constexpr ScriptRowHandlers kNoRemapHandlers = {nullptr, nullptr, nullptr};
+// A style's references: the eight state backgrounds in state order, then the font.
+void RemapStyleReferences(RemapTransfer& transfer, GUIStyle& style)
+{
+    for (GUIStyleState GUIStyle::*state : kGUIStyleStates)
+        (style.*state).m_Background = RemapID(transfer, (style.*state).m_Background);
+    style.m_Font = RemapID(transfer, style.m_Font);
+}
+
+void RemapStyleValue(const ScriptFieldOpData& op, ScriptTransferState& state)
+{
+    if (state.target.data == nullptr)
+        return;
+    RemapTransfer& transfer = RemapperOf(state);
+    GUIStyle style;
+    if (const GUIStyle* wrapped = ScriptValueConversions::GetWrappedValue<GUIStyle>(GetFieldObject(state.target, op.offset)))
+        style = *wrapped;
+    {
+        OpFlagsScope flags(transfer, op.opFlags);
+        RemapStyleReferences(transfer, style);
+    }
+    StoreFieldObject(state.target, op.offset, ScriptValueConversions::CopyToScript(GetFieldObject(state.target, op.offset), op.fieldClass, style));
+}
+
+void RemapStyleArray(const ScriptFieldOpData& op, ScriptTransferState& state)
+{
+    ScriptArrayRef& ref = *state.arrayRef;
+    if (ref.array == nullptr)
+        return;
+    RemapTransfer& transfer = RemapperOf(state);
+    std::vector<GUIStyle> styles;
+    ScriptValueConversions::ArrayFromScript(ref.array, styles);
+    {
+        OpFlagsScope flags(transfer, op.opFlags);
+        for (GUIStyle& style : styles)
+            RemapStyleReferences(transfer, style);
+    }
+    ref.array = ScriptValueConversions::ArrayToScript(ref.array, op.elementClass, styles);
+}
+constexpr ScriptRowHandlers kRemapStyle = {&RemapStyleValue, &RemapStyleArray, nullptr};
 } // namespace
 
 void BuildRemapHandlerTable(ScriptTransferHandlerTable& table)
@@ -173,7 +211,7 @@ void BuildRemapHandlerTable(ScriptTransferHandlerTable& table)
         kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer, kRemapNothingWithoutBuffer,
         RemapWrappedValue<AnimationCurve, false>::kRow, RemapWrappedValue<Gradient, false>::kRow, RemapWrappedValue<RectOffset, true>::kRow,
         kRemapNothing, kRemapNothing, kRemapNothing, kRemapNothing, kRemapNothing,
-        kNoRemapHandlers};
+        kRemapStyle};
     AddStandardTypeRows(table, rows);
     table.callbackHandler = &RemapCallback;
     table.arrayFieldHandler = &RemapArrayField;

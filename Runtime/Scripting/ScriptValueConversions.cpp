@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/RectOffset.h"
@@ -86,5 +87,6 @@ ScriptingArrayPtr ArrayToScript(ScriptingArrayPtr array, ScriptingClassPtr eleme
 NUVRO_SCRIPT_VALUE_CONVERSIONS(AnimationCurve)
 NUVRO_SCRIPT_VALUE_CONVERSIONS(Gradient)
 NUVRO_SCRIPT_VALUE_CONVERSIONS(RectOffset)
+NUVRO_SCRIPT_VALUE_CONVERSIONS(GUIStyle)
 #undef NUVRO_SCRIPT_VALUE_CONVERSIONS
 } // namespace ScriptValueConversions

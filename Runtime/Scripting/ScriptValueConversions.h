@@ -1,6 +1,6 @@
 #pragma once
 // Copies between script objects that wrap a native engine value (curves, gradients,
-// rectangle offsets) and that value. Such a script object keeps the address of its
+// rectangle offsets, GUI styles) and that value. Such a script object keeps the address of its
 // native value in its first instance field, right after the object header; its
 // parameterless constructor creates the value.
 //
