@@ -1,5 +1,6 @@
 #include "Platform/Darwin/Sysctl.h"
 
+#include <sched.h>
 #include <sys/sysinfo.h>
 #include <sys/time.h>
 
@@ -7,11 +8,34 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-
-#include "Runtime/Utilities/SystemInformation.h"
+#include <unistd.h>
 
 namespace
 {
+int32_t CountAffinityProcessors()
+{
+    // The affinity mask, not the machine: a container or a pinned process may run on
+    // fewer processors than are online. The mask grows until it holds every processor
+    // the kernel knows.
+    for (int processors = CPU_SETSIZE; processors <= (1 << 16); processors *= 2)
+    {
+        cpu_set_t* set = CPU_ALLOC(processors);
+        if (set == nullptr)
+            break;
+        const size_t size = CPU_ALLOC_SIZE(processors);
+        CPU_ZERO_S(size, set);
+        const int result = sched_getaffinity(0, size, set);
+        const int count = result == 0 ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (result == 0 && count > 0)
+            return count;
+        if (result != 0 && errno != EINVAL)
+            break;
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int32_t>(online) : 1;
+}
+
 std::mutex s_ModelMutex;
 std::string s_Model = "iPhone10,3";
 
@@ -78,7 +102,7 @@ int sysctlbyname(const char* name, void* oldValue, size_t* oldLength, const void
     }
     if (strcmp(name, "hw.ncpu") == 0)
     {
-        const int32_t count = systeminfo::CountProcessorsAvailableToThisThread();
+        const int32_t count = CountAffinityProcessors();
         return Answer(&count, sizeof(count), oldValue, oldLength);
     }
     if (strcmp(name, "hw.memsize") == 0)

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Runtime/Math/Half.h"
+#include "Platform/Base/Half.h"
 
 namespace Geo
 {

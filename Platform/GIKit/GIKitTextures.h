@@ -18,7 +18,7 @@ namespace Enlighten
 enum GpuTextureFormat : int32_t
 {
     kGpuTextureFormatRGBA8 = 3,   // 8-bit RGBA: irradiance as RGBM (RGB x A x kRGBMRange), directionality as is
-    kGpuTextureFormatRGB9E5 = 11, // shared-exponent RGB (Runtime/Math/RGB9e5.h)
+    kGpuTextureFormatRGB9E5 = 11, // shared-exponent RGB (Platform/Base/RGB9e5.h)
 };
 inline constexpr float kRGBMRange = 5.0f;
 

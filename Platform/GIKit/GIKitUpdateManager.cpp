@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 
+#include <pthread.h>
+
+#include "Platform/Base/RGB9e5.h"
 #include "Platform/GIKit/GIKitBase.h"
-#include "Runtime/Concurrency/Thread.h"
-#include "Runtime/Math/RGB9e5.h"
 
 namespace Enlighten
 {
@@ -181,9 +183,7 @@ BaseUpdateManager::BaseUpdateManager(const UpdateManagerProperties& properties)
     m_Worker = new PhaseWorker(*this);
     if (properties.m_UseUpdateThread)
     {
-        m_UpdateThread = new Thread();
-        m_UpdateThread->SetName("EnlightenUpdate");
-        m_UpdateThread->Run(&BaseUpdateManager::UpdateThreadMain, this);
+        m_UpdateThread = new std::thread(&BaseUpdateManager::UpdateThreadMain, this);
     }
 }
 
@@ -195,10 +195,10 @@ BaseUpdateManager::~BaseUpdateManager()
     delete m_Worker;
 }
 
-void* BaseUpdateManager::UpdateThreadMain(void* manager)
+void BaseUpdateManager::UpdateThreadMain(BaseUpdateManager* manager)
 {
-    static_cast<BaseUpdateManager*>(manager)->UpdateThreadLoop();
-    return nullptr;
+    pthread_setname_np(pthread_self(), "EnlightenUpdate");
+    manager->UpdateThreadLoop();
 }
 
 void BaseUpdateManager::UpdateThreadLoop()
@@ -283,7 +283,7 @@ void BaseUpdateManager::Stop()
         m_Quit = true;
         m_QueueChanged.notify_one();
     }
-    m_UpdateThread->WaitForExit(false);
+    m_UpdateThread->join();
     delete m_UpdateThread;
     m_UpdateThread = nullptr;
 }

@@ -22,14 +22,13 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Platform/GIKit/GIKitDataBlocks.h"
 #include "Platform/GIKit/GIKitMaterials.h"
 #include "Platform/GIKit/GIKitTextures.h"
 #include "Platform/GIKit/GIKitThreads.h"
-
-class Thread;
 
 namespace Enlighten
 {
@@ -310,7 +309,7 @@ private:
         kPhaseSolvers,
         kPhaseProbes,
     };
-    static void* UpdateThreadMain(void* manager);
+    static void UpdateThreadMain(BaseUpdateManager* manager);
     void UpdateThreadLoop();
     void RunPhase(Phase phase, const char* name, size_t itemCount);
     void ComputeInputLighting(BaseSystem& system);
@@ -331,7 +330,7 @@ private:
 
     UpdateManagerProperties m_Properties;
     IThreadGroup* m_ThreadGroup;
-    Thread* m_UpdateThread = nullptr;
+    std::thread* m_UpdateThread = nullptr;
     PhaseWorker* m_Worker = nullptr;
     std::vector<TaskProcessor> m_TaskProcessors;
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Base/RGB9e5.h"
 #include "Platform/GIKit/GIKitBase.h"
-#include "Runtime/Math/RGB9e5.h"
 #include "Tools/GIDataWriter/GIDataWriter.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "Platform/Base/Half.h"
 #include "Platform/Metal/MetalRuntime.h"
-#include "Runtime/Math/Half.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "Platform/Base/Half.h"
 #include "Platform/Metal/Metal.h"
-#include "Runtime/Math/Half.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <thread>
 
-#include "Runtime/Input/Clock.h"
+#include "Platform/Base/Clock.h"
 
 namespace
 {

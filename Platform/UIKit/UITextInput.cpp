@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Input/Clock.h"
+#include "Platform/Base/Clock.h"
 
 UIKeyboard& UIKeyboard::shared()
 {

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
+#include "Platform/Base/Clock.h"
 #include "Platform/GameController/GCController.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/ShellQueries.h"
-#include "Runtime/Input/Clock.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/Word.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Platform/Base/Half.h"
 #include "Runtime/2D/SpriteRendererNodeData.h"
 #include "Runtime/GI/LightProbeDefaults.h"
 #include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
@@ -14,7 +15,6 @@
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/FloatToInt.h"
-#include "Runtime/Math/Half.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Base/Half.h"
 #include "Runtime/2D/SpriteRendererNodeData.h"
 #include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
@@ -12,7 +13,6 @@
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Math/Half.h"
 
 namespace
 {

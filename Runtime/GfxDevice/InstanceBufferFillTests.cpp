@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Base/Half.h"
 #include "Runtime/GI/LightProbeDefaults.h"
 #include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
@@ -12,7 +13,6 @@
 #include "Runtime/GfxDevice/InstancingTestSupport.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Math/Half.h"
 
 namespace
 {

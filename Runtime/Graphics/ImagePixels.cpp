@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/Base/Half.h"
+#include "Platform/Base/RGB9e5.h"
 #include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/ImageBlitting.h"
 #include "Runtime/Graphics/PixelFormatLayouts.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Math/Half.h"
-#include "Runtime/Math/RGB9e5.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/Word.h"
 

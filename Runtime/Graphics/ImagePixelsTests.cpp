@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/Base/Half.h"
 #include "Platform/CrunchKit/TestCrunchCodec.h"
 #include "Runtime/Graphics/ImagePixels.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Math/Half.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "Platform/Base/Half.h"
 #include "Runtime/Graphics/PixelFormatConverters.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Math/Half.h"
 
 namespace
 {

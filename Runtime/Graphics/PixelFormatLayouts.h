@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Platform/Base/Half.h"
+#include "Platform/Base/RGB9e5.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Math/Half.h"
-#include "Runtime/Math/RGB9e5.h"
 
 namespace pixel
 {

@@ -2,7 +2,7 @@
 // A clock that moves only when told to: the player's fixed step moves it by one period
 // per display refresh, so that frames see the same times on every run.
 
-#include "Runtime/Input/Clock.h"
+#include "Platform/Base/Clock.h"
 
 class ManualClock : public Clock
 {

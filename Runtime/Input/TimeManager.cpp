@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "Platform/Base/Clock.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
-#include "Runtime/Input/Clock.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"

@@ -1,11 +1,11 @@
 #include "Runtime/Utilities/SystemInformation.h"
 
-#include <sched.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
+
+#include "Platform/Darwin/Sysctl.h"
 
 namespace
 {
@@ -87,26 +87,12 @@ namespace systeminfo
 {
 int CountProcessorsAvailableToThisThread()
 {
-    // The affinity mask, not the machine: a container or a pinned process may run on
-    // fewer processors than are online. The mask grows until it holds every processor
-    // the kernel knows.
-    for (int processors = CPU_SETSIZE; processors <= (1 << 16); processors *= 2)
-    {
-        cpu_set_t* set = CPU_ALLOC(processors);
-        if (set == nullptr)
-            break;
-        const size_t size = CPU_ALLOC_SIZE(processors);
-        CPU_ZERO_S(size, set);
-        const int result = sched_getaffinity(0, size, set);
-        const int count = result == 0 ? CPU_COUNT_S(size, set) : 0;
-        CPU_FREE(set);
-        if (result == 0 && count > 0)
-            return count;
-        if (result != 0 && errno != EINVAL)
-            break;
-    }
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int>(online) : 1;
+    // The kernel's processor count: those of this thread's affinity mask.
+    int32_t count = 0;
+    size_t length = sizeof(count);
+    if (darwin::sysctlbyname("hw.ncpu", &count, &length, nullptr, 0) == 0 && count > 0)
+        return count;
+    return 1;
 }
 
 int GetProcessorCount()

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Classes/UI/Keyboard/KeyboardDelegate.h"
-#include "Runtime/Input/Clock.h"
+#include "Platform/Base/Clock.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 

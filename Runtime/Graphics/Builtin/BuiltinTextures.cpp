@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Platform/Base/Half.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextureProperties.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -11,7 +12,6 @@
 #include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Math/Half.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/Base/Half.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextureProperties.h"
@@ -11,7 +12,6 @@
 #include "Runtime/Graphics/TextureArrays.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Math/Half.h"
 
 namespace
 {

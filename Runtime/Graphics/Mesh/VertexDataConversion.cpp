@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "Platform/Base/Half.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Math/Half.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

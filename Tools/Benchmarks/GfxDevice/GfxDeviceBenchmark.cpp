@@ -5,13 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Platform/Base/Half.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/InstanceBufferFill.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/MeshBatching.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
-#include "Runtime/Math/Half.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace

@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Platform/Base/Half.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
-#include "Runtime/Math/Half.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 

@@ -1,6 +1,4 @@
-#include "Runtime/Math/Half.h"
-
-#include "Runtime/Utilities/StaticInit.h"
+#include "Platform/Base/Half.h"
 
 namespace
 {
@@ -50,8 +48,8 @@ struct TableBuilder
 constexpr TableBuilder kBuiltTable;
 }
 
-// Filled at compile time, so it is ready before any static constructor runs;
-// InitFloatToHalfTable writes the same values again.
+// Filled at compile time, so it is ready before any static constructor runs and needs no
+// start-up step; InitFloatToHalfTable writes the same values again.
 constinit uint32_t g_FloatToHalfTable[256] = {
 #define NUVRO_HALF_ROW(n) kBuiltTable.entries[n], kBuiltTable.entries[n + 1], kBuiltTable.entries[n + 2], kBuiltTable.entries[n + 3]
 #define NUVRO_HALF_ROW16(n) NUVRO_HALF_ROW(n), NUVRO_HALF_ROW(n + 4), NUVRO_HALF_ROW(n + 8), NUVRO_HALF_ROW(n + 12)
@@ -67,9 +65,4 @@ void InitFloatToHalfTable()
 {
     for (int e = 0; e < 256; ++e)
         g_FloatToHalfTable[e] = TableEntry(e);
-}
-
-namespace
-{
-StaticInitRegistration s_FloatToHalfTableInit([](void*) { InitFloatToHalfTable(); }, nullptr, 0);
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Runtime/Math/Half.h"
+#include "Platform/Base/Half.h"
 
 namespace
 {

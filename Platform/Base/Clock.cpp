@@ -1,4 +1,4 @@
-#include "Runtime/Input/Clock.h"
+#include "Platform/Base/Clock.h"
 
 #include <chrono>
 
