@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
@@ -53,5 +57,35 @@ TEST(ManagedTempMem, TheEngineScopesOpenThroughTheInstalledHooks)
     EXPECT_EQ(nullptr, ManagedTempMem::GetCurrentScope());
     ManagedTempMem::RemoveScopeHooks();
     EXPECT_EQ(nullptr, Scripting::GetTempMemoryScopeHooks().open);
+}
+TEST(ManagedTempMem, ThreadsKeepTheirOwnChainsWhileSharingThePool)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 500;
+    std::atomic<int> faults{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&faults] {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                ManagedTempMemScopeRecord outer;
+                ManagedTempMem::EnterScope(outer);
+                ManagedTempMemScopeRecord inner;
+                ManagedTempMem::EnterScope(inner);
+                if (ManagedTempMem::GetCurrentScope() != &inner || inner.previous != &outer || inner.allocator == outer.allocator)
+                    faults.fetch_add(1);
+                inner.allocator->Allocate(64, 16);
+                ManagedTempMem::LeaveScope(inner);
+                if (ManagedTempMem::GetCurrentScope() != &outer)
+                    faults.fetch_add(1);
+                ManagedTempMem::LeaveScope(outer);
+                if (ManagedTempMem::GetCurrentScope() != nullptr)
+                    faults.fetch_add(1);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, faults.load()) << "a scope of one thread showed up in another's chain";
+    EXPECT_EQ(nullptr, ManagedTempMem::GetCurrentScope());
 }
 } // namespace
