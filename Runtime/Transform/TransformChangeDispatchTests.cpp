@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -165,6 +164,8 @@ struct RangeLog
     std::mutex mutex;
     std::map<TransformHierarchy*, uint32_t> jobIndexOf;
     std::atomic<bool> writerDone{false};
+    // Entries delivered of storages other than the fenced one.
+    std::atomic<int> otherDeliveries{0};
     TransformHierarchy* fenced = nullptr;
     int deliveredBeforeWriter = 0;
 };
@@ -178,14 +179,24 @@ void RecordJobIndices(void* userData, uint32_t jobIndex, const TransformAccess* 
         log.jobIndexOf[accesses[i].hierarchy] = jobIndex;
         if (accesses[i].hierarchy == log.fenced && !log.writerDone.load())
             ++log.deliveredBeforeWriter;
+        if (accesses[i].hierarchy != log.fenced)
+            ++log.otherDeliveries;
     }
 }
 
 void FinishWriter(void* userData)
 {
-    // Long enough that a range run without waiting for this job would overtake it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     static_cast<RangeLog*>(userData)->writerDone.store(true);
+}
+
+// Finishes only once the dispatch has delivered another storage's entries: a range that
+// ran without waiting for this job would then overtake it.
+void FinishWriterDuringTheDispatch(void* userData)
+{
+    RangeLog& log = *static_cast<RangeLog*>(userData);
+    while (log.otherDeliveries.load() == 0)
+        std::this_thread::yield();
+    log.writerDone.store(true);
 }
 
 // Whichever thread runs a range, its entries carry the range's job index, and a range
@@ -201,7 +212,7 @@ TEST_P(TransformChangeDispatchWorkersTest, RangesKeepTheirJobIndexAndWaitForThei
     }
     RangeLog log;
     log.fenced = storages[1];
-    ScheduleJob(log.fenced->fence, &FinishWriter, &log);
+    ScheduleJob(log.fenced->fence, &FinishWriterDuringTheDispatch, &log);
 
     std::vector<TransformHierarchy*> queue(Changes().GetQueue().begin(), Changes().GetQueue().end());
     JobRange ranges[16];
