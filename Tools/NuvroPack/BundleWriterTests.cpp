@@ -248,6 +248,25 @@ protected:
         EXPECT_EQ(GetPathNamePersistentManager()->GetLoadResult(GetPathNamePersistentManager()->InsertPathName((data + "/nuvro default resources").c_str(), false)), 0);
     }
 
+    // Writes a bundle of one scene and registers the built-in resources from its
+    // "nuvro default resources", where the primitive meshes stand.
+    void RegisterTheResourcesOfAWrittenBundle()
+    {
+        BundleDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\n", description, error)) << error;
+        ASSERT_TRUE(WriteBundle(description, m_Folder + "/Primitives", false, error)) << error;
+        InitPersistentManager();
+        GetPathNamePersistentManager()->SetPathRemap(kDefaultResourcesPath, (DataPath("Primitives") + "/nuvro default resources").c_str());
+        ResetBuiltinResourceRegistryForTests();
+        GetBuiltinResourceRegistry().RegisterResources();
+    }
+    static void ReleaseTheBuiltinResources()
+    {
+        GetBuiltinResourceRegistry().DestroyAllResources();
+        ResetBuiltinResourceRegistryForTests();
+    }
+
     RecordingGfxDevice m_Device;
     std::string m_Folder;
 };
@@ -572,14 +591,7 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
 // loads through the table by its name as a mesh of the primitive's size.
 TEST_F(BundleWriterTest, ThePrimitiveMeshesAreFoundAmongTheBuiltinResources)
 {
-    BundleDescription description;
-    std::string error;
-    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\n", description, error)) << error;
-    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Primitives", false, error)) << error;
-    InitPersistentManager();
-    GetPathNamePersistentManager()->SetPathRemap(kDefaultResourcesPath, (DataPath("Primitives") + "/nuvro default resources").c_str());
-    ResetBuiltinResourceRegistryForTests();
-    GetBuiltinResourceRegistry().RegisterResources();
+    ASSERT_NO_FATAL_FAILURE(RegisterTheResourcesOfAWrittenBundle());
     const struct
     {
         const char* resource;
@@ -606,22 +618,14 @@ TEST_F(BundleWriterTest, ThePrimitiveMeshesAreFoundAmongTheBuiltinResources)
         EXPECT_NEAR(extent.z, c.extent.z, 1e-5f);
     }
     EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
-    GetBuiltinResourceRegistry().DestroyAllResources();
-    ResetBuiltinResourceRegistryForTests();
+    ReleaseTheBuiltinResources();
 }
 
 // A primitive made from scripts gets its built-in mesh from the written resources and the
 // default material (the error shader's, as the bundle has no "Standard" shader).
 TEST_F(BundleWriterTest, APrimitiveGetsItsBuiltinMeshAndTheDefaultMaterial)
 {
-    BundleDescription description;
-    std::string error;
-    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\n", description, error)) << error;
-    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Primitives", false, error)) << error;
-    InitPersistentManager();
-    GetPathNamePersistentManager()->SetPathRemap(kDefaultResourcesPath, (DataPath("Primitives") + "/nuvro default resources").c_str());
-    ResetBuiltinResourceRegistryForTests();
-    GetBuiltinResourceRegistry().RegisterResources();
+    ASSERT_NO_FATAL_FAILURE(RegisterTheResourcesOfAWrittenBundle());
     const char* const meshes[] = {"Sphere", "Capsule", "Cylinder", "Cube", "Plane", "Quad"};
     std::vector<GameObject*> made;
     for (int type = kPrimitiveSphere; type <= kPrimitiveQuad; ++type)
@@ -642,8 +646,7 @@ TEST_F(BundleWriterTest, APrimitiveGetsItsBuiltinMeshAndTheDefaultMaterial)
     }
     for (GameObject* primitive : made)
         DestroyObjectImmediate(primitive, true);
-    GetBuiltinResourceRegistry().DestroyAllResources();
-    ResetBuiltinResourceRegistryForTests();
+    ReleaseTheBuiltinResources();
 }
 
 std::vector<std::string> InfoOrientations(const std::vector<uint8_t>& bytes)
