@@ -158,32 +158,30 @@ TEST(SkinRecord, RecordsWithoutBonesCopyOrBlendAndTangentOnlyStreamsKeepTheirLay
     // 28-byte vertices: position, then tangent with w.
     const float source[14] = {1.0f, 2.0f, 3.0f, 1.0f, 0.0f, 0.0f, -1.0f, 4.0f, 5.0f, 6.0f, 0.0f, 1.0f, 0.0f, 1.0f};
     const int32_t influences[2] = {0, 0};
-    SkinRecordHandle record(SkinRecord::Create(1, 0));
-    record->source = source;
-    record->vertexCount = 2;
-    record->stride = 28;
-    record->hasTangents = 1;
-    record->influences = influences;
-    record->cachedPose[0] = Matrix4x4f(Matrix4x4f::IdentityTag{});
-    record->cachedPose[0].m_Data[12] = 10.0f;
     float out[15];
     out[14] = 7.0f;
-    record->destination = out;
+    // A record of the two vertices into out, its one bone moving x by 10.
+    const auto makeRecord = [&]
+    {
+        SkinRecordHandle made(SkinRecord::Create(1, 0));
+        made->source = source;
+        made->vertexCount = 2;
+        made->stride = 28;
+        made->hasTangents = 1;
+        made->influences = influences;
+        made->cachedPose[0] = Matrix4x4f(Matrix4x4f::IdentityTag{});
+        made->cachedPose[0].m_Data[12] = 10.0f;
+        made->destination = out;
+        return made;
+    };
+    SkinRecordHandle record = makeRecord();
 
     // Unskinned, no cloth: copied as they are.
     record->cachedPose = nullptr;
     DeformSkinRecord(*record);
     EXPECT_EQ(std::memcmp(out, source, sizeof(source)), 0);
 
-    record.reset(SkinRecord::Create(1, 0));
-    record->source = source;
-    record->vertexCount = 2;
-    record->stride = 28;
-    record->hasTangents = 1;
-    record->influences = influences;
-    record->cachedPose[0] = Matrix4x4f(Matrix4x4f::IdentityTag{});
-    record->cachedPose[0].m_Data[12] = 10.0f;
-    record->destination = out;
+    record = makeRecord();
     record->boneCount = 1;
     record->bonesPerVertex = 1;
     DeformSkinRecord(*record);
