@@ -15,6 +15,7 @@
 #include "Runtime/Nova/NovaTestSupport.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/ScriptTransferHandlers.h"
+#include "Runtime/Nova/ScriptTransferTestSupport.h"
 #include "Runtime/Scripting/Scripting.h"
 
 namespace JsonUtilityTestClasses
@@ -40,21 +41,14 @@ namespace
 {
 using JsonUtilityTestClasses::UtilitySettings;
 
-class JsonUtilityTest : public NovaTest
+class JsonUtilityTest : public ScriptTransferTest
 {
 protected:
     void SetUp() override
     {
-        NovaTest::SetUp();
-        MakeManager();
-        RegisterScriptTransferHandlers();
+        ScriptTransferTest::SetUp();
         RegisterJsonTransferHandlers();
         RegisterJsonUtilityInternalCalls();
-    }
-    void TearDown() override
-    {
-        ReleaseScriptTransferHandlerTables();
-        NovaTest::TearDown();
     }
     static std::string Message(ScriptingExceptionPtr exception)
     {

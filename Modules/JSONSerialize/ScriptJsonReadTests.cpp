@@ -21,6 +21,7 @@
 #include "Runtime/Nova/NovaTestSupport.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/ScriptTransferHandlers.h"
+#include "Runtime/Nova/ScriptTransferTestSupport.h"
 #include "Runtime/Scripting/Scripting.h"
 
 template<typename T>
@@ -117,21 +118,14 @@ NUVRO_SCRIPT_CLASS(ReadHolder, ScriptRuntime::Object, kGameImage, "Game", "ReadH
 
 namespace
 {
-class ScriptJsonReadTest : public NovaTest
+class ScriptJsonReadTest : public ScriptTransferTest
 {
 protected:
     void SetUp() override
     {
-        NovaTest::SetUp();
-        MakeManager();
-        RegisterScriptTransferHandlers();
+        ScriptTransferTest::SetUp();
         RegisterJsonTransferHandlers();
         ReadChild::s_Calls = 0;
-    }
-    void TearDown() override
-    {
-        ReleaseScriptTransferHandlerTables();
-        NovaTest::TearDown();
     }
     static void FromJson(const std::string& text, const ScriptRuntime::Ref<ReadHolder>& holder, uint32_t options = 0)
     {

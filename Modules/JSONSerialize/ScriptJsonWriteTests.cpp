@@ -19,6 +19,7 @@
 #include "Runtime/Nova/NovaTestSupport.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/ScriptTransferHandlers.h"
+#include "Runtime/Nova/ScriptTransferTestSupport.h"
 #include "Runtime/Scripting/Scripting.h"
 
 template<typename T>
@@ -170,20 +171,13 @@ NUVRO_SCRIPT_CLASS(JsonTree, ScriptRuntime::Object, kGameImage, "Game", "JsonTre
 
 namespace
 {
-class ScriptJsonWriteTest : public NovaTest
+class ScriptJsonWriteTest : public ScriptTransferTest
 {
 protected:
     void SetUp() override
     {
-        NovaTest::SetUp();
-        MakeManager();
-        RegisterScriptTransferHandlers();
+        ScriptTransferTest::SetUp();
         RegisterJsonTransferHandlers();
-    }
-    void TearDown() override
-    {
-        ReleaseScriptTransferHandlerTables();
-        NovaTest::TearDown();
     }
     template<typename T>
     static std::string ToJson(const ScriptRuntime::Ref<T>& instance, uint32_t options = 0)

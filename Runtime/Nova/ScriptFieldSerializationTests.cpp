@@ -19,6 +19,7 @@
 #include "Runtime/Nova/NovaTestSupport.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/ScriptTransferHandlers.h"
+#include "Runtime/Nova/ScriptTransferTestSupport.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
@@ -396,21 +397,9 @@ NUVRO_SCRIPT_CLASS(FieldEnums, ScriptRuntime::Object, kGameImage, "Game", "Enums
 
 namespace
 {
-class ScriptFieldSerializationTest : public NovaTest
+class ScriptFieldSerializationTest : public ScriptTransferTest
 {
 protected:
-    void SetUp() override
-    {
-        NovaTest::SetUp();
-        MakeManager();
-        RegisterScriptTransferHandlers();
-    }
-    void TearDown() override
-    {
-        ReleaseScriptTransferHandlerTables();
-        NovaTest::TearDown();
-    }
-
     template<typename T>
     static ScriptingClassPtr Class()
     {
@@ -1166,21 +1155,14 @@ TEST_F(ScriptFieldSerializationTest, WrappedValuesDeclareTheirNativeNodesAndRead
 }
 
 // Script behaviours themselves: their stored form around the script's fields.
-class NovaBehaviourStoredFormTest : public NovaTest
+class NovaBehaviourStoredFormTest : public ScriptTransferTest
 {
 protected:
     void RegisterScriptHostClass() override { RegisterNovaBehaviourClass(); }
-    void SetUp() override
-    {
-        NovaTest::SetUp();
-        MakeManager();
-        RegisterScriptTransferHandlers();
-    }
     void TearDown() override
     {
         ClearRenamedSerializedFields();
-        ReleaseScriptTransferHandlerTables();
-        NovaTest::TearDown();
+        ScriptTransferTest::TearDown();
     }
     NovaBehaviour* MakeScripted(int32_t scriptID)
     {

@@ -22,6 +22,7 @@
 #include "Runtime/Nova/NovaTestSupport.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/ScriptTransferHandlers.h"
+#include "Runtime/Nova/ScriptTransferTestSupport.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
@@ -178,20 +179,9 @@ NUVRO_SCRIPT_CLASS(FormStyled, ScriptRuntime::Object, kGameImage, "Game", "FormS
 
 namespace
 {
-class ScriptFieldValueFormTest : public NovaTest
+class ScriptFieldValueFormTest : public ScriptTransferTest
 {
 protected:
-    void SetUp() override
-    {
-        NovaTest::SetUp();
-        MakeManager();
-        RegisterScriptTransferHandlers();
-    }
-    void TearDown() override
-    {
-        ReleaseScriptTransferHandlerTables();
-        NovaTest::TearDown();
-    }
     template<typename T>
     static std::vector<unsigned char> WriteStream(const ScriptRuntime::Ref<T>& instance)
     {
