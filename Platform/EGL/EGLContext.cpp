@@ -1,6 +1,7 @@
 #include "Platform/EGL/EGLContext.h"
 
 #include "Platform/EGL/EGLDisplayAccess.h"
+#include "Platform/EGL/EGLMessage.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -9,7 +10,6 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -91,7 +91,7 @@ bool MakeCurrent()
 {
     if (eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, s_Context) == EGL_TRUE)
         return true;
-    ErrorString(FormatString("EGL could not make the main OpenGL ES context current (error 0x%x)", unsigned(eglGetError())).c_str());
+    ErrorString(FormatEGLMessage("EGL could not make the main OpenGL ES context current (error 0x%x)", unsigned(eglGetError())).c_str());
     return false;
 }
 }
@@ -156,7 +156,7 @@ bool CreateMainGLContext(int api)
     // would pick tables and entry points for a level the context does not have.
     if (s_Context != EGL_NO_CONTEXT && s_ContextApi != api)
     {
-        ErrorString(FormatString("The main OpenGL ES context is already an OpenGL ES %d context; OpenGL ES %d was asked for", s_ContextApi, api).c_str());
+        ErrorString(FormatEGLMessage("The main OpenGL ES context is already an OpenGL ES %d context; OpenGL ES %d was asked for", s_ContextApi, api).c_str());
         return false;
     }
     if (s_Context == EGL_NO_CONTEXT && !CreateContext(api))
