@@ -7,16 +7,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Modules/JSONSerialize/JsonReadTransfer.h"
 #include "Modules/JSONSerialize/ScriptJsonTransfer.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/RectOffset.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/Scripting.h"
 
@@ -335,6 +338,56 @@ void ReadNative(JsonReadTransfer& t, RectOffset& offset)
     t.Transfer(offset.m_Bottom, "m_Bottom");
 }
 
+// A style is read into the default style; its references are {"instanceID": n}.
+void ReadStyleState(JsonReadTransfer& t, GUIStyleState& state, const char* name)
+{
+    t.ReadMember(name, "GUIStyleState", 0, [&state](JsonReadTransfer& n, const JsonValue&) {
+        n.ReadMember("m_Background", "PPtr<Texture2D>", 0, [&state](JsonReadTransfer& r, const JsonValue&) { r.Transfer(state.m_Background, "instanceID"); });
+        n.ReadMember("m_TextColor", "ColorRGBA", 0, [&state](JsonReadTransfer& c, const JsonValue&) { ReadColor(c, &state.m_TextColor); });
+    });
+}
+void ReadStyleOffset(JsonReadTransfer& t, RectOffset& offset, const char* name)
+{
+    t.ReadMember(name, "RectOffset", 0, [&offset](JsonReadTransfer& n, const JsonValue&) { ReadNative(n, offset); });
+}
+void ReadNative(JsonReadTransfer& t, GUIStyle& style)
+{
+    t.Transfer(style.m_Name, "m_Name");
+    for (size_t i = 0; i < std::size(kGUIStyleStates); ++i)
+        ReadStyleState(t, style.*kGUIStyleStates[i], kGUIStyleStateNames[i]);
+    ReadStyleOffset(t, style.m_Border, "m_Border");
+    ReadStyleOffset(t, style.m_Margin, "m_Margin");
+    ReadStyleOffset(t, style.m_Padding, "m_Padding");
+    ReadStyleOffset(t, style.m_Overflow, "m_Overflow");
+    t.ReadMember("m_Font", "PPtr<Font>", 0, [&style](JsonReadTransfer& r, const JsonValue&) { r.Transfer(style.m_Font, "instanceID"); });
+    t.Transfer(style.m_FontSize, "m_FontSize");
+    t.Transfer(style.m_FontStyle, "m_FontStyle");
+    t.Transfer(style.m_Alignment, "m_Alignment");
+    t.TransferBool(style.m_WordWrap, "m_WordWrap");
+    t.TransferBool(style.m_RichText, "m_RichText");
+    t.Transfer(style.m_TextClipping, "m_TextClipping");
+    t.Transfer(style.m_ImagePosition, "m_ImagePosition");
+    t.ReadMember("m_ContentOffset", "Vector2f", 0, [&style](JsonReadTransfer& v, const JsonValue&) { ReadVector2(v, &style.m_ContentOffset); });
+    t.Transfer(style.m_FixedWidth, "m_FixedWidth");
+    t.Transfer(style.m_FixedHeight, "m_FixedHeight");
+    t.TransferBool(style.m_StretchWidth, "m_StretchWidth");
+    t.TransferBool(style.m_StretchHeight, "m_StretchHeight");
+}
+
+// After a value is read into its script object: a style runs its
+// "InternalOnAfterDeserialize"; other values run nothing.
+template<typename Native>
+void AfterWrappedValueRead(ScriptingObjectPtr, const Native*)
+{
+}
+void AfterWrappedValueRead(ScriptingObjectPtr object, const GUIStyle*)
+{
+    if (object == nullptr)
+        return;
+    ScriptMethodCall call(object, "InternalOnAfterDeserialize");
+    call.InvokeIfCallable();
+}
+
 template<typename Native>
 struct JsonReadWrappedRow
 {
@@ -347,6 +400,7 @@ struct JsonReadWrappedRow
             return;
         ScriptingObjectPtr object = ScriptValueConversions::CopyToScript(GetFieldObject(state.target, op.offset), op.fieldClass, value);
         StoreFieldObject(state.target, op.offset, object);
+        AfterWrappedValueRead(object, static_cast<const Native*>(nullptr));
     }
     static void ReadArray(const ScriptFieldOpData& op, ScriptTransferState& state)
     {
@@ -360,6 +414,8 @@ struct JsonReadWrappedRow
         ScriptArrayRef& ref = *state.arrayRef;
         SizeScriptArray(ref, op.elementClass, static_cast<int32_t>(values.size()));
         ref.array = ScriptValueConversions::ArrayToScript(ref.array, op.elementClass, values);
+        for (int32_t i = 0; ref.array != nullptr && i < static_cast<int32_t>(values.size()); ++i)
+            AfterWrappedValueRead(Scripting::GetArrayElementPointer(ref.array, i), static_cast<const Native*>(nullptr));
     }
     static constexpr ScriptRowHandlers kRow = {&ReadValue, &ReadArray, nullptr};
 };
@@ -462,7 +518,6 @@ void JsonReadCallback(const ScriptFieldOpData& op, ScriptTransferState& state)
     InvokeSerializationCallback(op, state.target);
 }
 
-constexpr ScriptRowHandlers kNoJsonReadHandlers = {nullptr, nullptr, nullptr};
 } // namespace
 
 void BuildJsonReadHandlerTable(ScriptTransferHandlerTable& table)
@@ -499,7 +554,7 @@ void BuildJsonReadHandlerTable(ScriptTransferHandlerTable& table)
         JsonReadRowHandlers<JsonReadNumber<uint32_t>>(true),
         JsonReadRowHandlers<JsonReadNumber<uint64_t>>(true),
         JsonReadRowHandlers<JsonReadNumber<double>>(true),
-        kNoJsonReadHandlers};
+        JsonReadWrappedRow<GUIStyle>::kRow};
     AddStandardTypeRows(table, rows);
     table.callbackHandler = &JsonReadCallback;
     table.arrayFieldHandler = &JsonReadArrayField;

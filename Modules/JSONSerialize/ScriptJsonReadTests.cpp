@@ -1,7 +1,7 @@
 // Script objects read from JSON (the read kind's handlers): field by field from the
 // members of their names, arrays reused or replaced, nested classes created, engine
 // types' older layouts, references checked against the field's class and the
-// serialization callbacks.
+// serialization callbacks, and GUI styles with their after-read call.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Nova/NovaTestGameClasses.h"
@@ -114,6 +115,20 @@ NUVRO_SCRIPT_CLASS(ReadHolder, ScriptRuntime::Object, kGameImage, "Game", "ReadH
     c.Field("m_Asset", &ReadHolder::m_Asset);
     c.Field("m_Before", &ReadHolder::m_Before, ScriptRuntime::kFieldPrivate);
     c.Field("m_Order", &ReadHolder::m_Order, ScriptRuntime::kFieldPrivate);
+}
+
+// A GUI style field and an array of styles.
+class StyleHolder : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject> m_Style;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>>> m_Styles;
+};
+NUVRO_SCRIPT_CLASS(StyleHolder, ScriptRuntime::Object, NovaTestClasses::kGameImage, "Game", "StyleHolder")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Style", &StyleHolder::m_Style);
+    c.Field("m_Styles", &StyleHolder::m_Styles);
 }
 
 namespace
@@ -302,3 +317,94 @@ TEST_F(ScriptJsonReadTest, WrittenTextReadsBackIntoEveryField)
     EXPECT_EQ(text, ToJson(copy));
 }
 } // namespace
+
+TEST_F(ScriptJsonReadTest, AStyleIsWrittenReadBackIntoTheDefaultStyleAndCalledAfterReading)
+{
+    SetCoreModuleHostEntriesGetter(&NovaTestClasses::EntriesWithStyleClass);
+    RegisterScriptTransferHandlers();
+    RegisterJsonTransferHandlers();
+    auto nativeOf = [](const ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>& style) -> GUIStyle& { return *static_cast<GUIStyle*>(style->m_Ptr); };
+    auto write = [](const ScriptRuntime::Ref<StyleHolder>& holder) {
+        JsonWriteTransfer writer;
+        WriteScriptObjectToJson(writer, holder.Get(), ScriptRuntime::ClassOf<StyleHolder>(), nullptr);
+        core::string text;
+        writer.OutputToString(text, false);
+        return std::string(text.c_str(), text.size());
+    };
+    auto read = [](const std::string& text, const ScriptRuntime::Ref<StyleHolder>& holder) {
+        std::vector<char> bytes(text.begin(), text.end());
+        bytes.push_back('\0');
+        JsonReadTransfer reader(bytes.data(), text.size(), 0, true);
+        ASSERT_EQ(0, reader.GetParseError()) << text;
+        ReadScriptObjectFromJson(reader, holder.Get(), ScriptRuntime::ClassOf<StyleHolder>(), nullptr);
+    };
+
+    auto source = ScriptRuntime::New<StyleHolder>();
+    source->m_Style = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
+    GUIStyle& style = nativeOf(source->m_Style);
+    style.m_Name = core::string("Box", kMemString);
+    style.m_Normal.m_Background = 7;
+    style.m_OnFocused.m_TextColor = ColorRGBAf(1.0f, 0.5f, 0.0f, 0.25f);
+    style.m_Padding = RectOffset{1, 2, 3, 4};
+    style.m_Font = 9;
+    style.m_FontSize = 12;
+    style.m_WordWrap = true;
+    style.m_ContentOffset = Vector2f(2.0f, 3.0f);
+    style.m_FixedHeight = 1.5f;
+    style.m_StretchHeight = true;
+    source->m_Styles = ScriptRuntime::NewArray<ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>>(2);
+    (*source->m_Styles)[0] = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
+    nativeOf((*source->m_Styles)[0]).m_Font = 5;
+
+    const std::string text = write(source);
+    EXPECT_EQ(0u, text.find("{\"m_Style\":{\"m_Name\":\"Box\",\"m_Normal\":{\"m_Background\":{\"instanceID\":7},"
+                            "\"m_TextColor\":{\"r\":0.0,\"g\":0.0,\"b\":0.0,\"a\":1.0}},\"m_Hover\":"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("\"m_Overflow\":{\"m_Left\":0,\"m_Right\":0,\"m_Top\":0,\"m_Bottom\":0},\"m_Font\":{\"instanceID\":9},"
+                                           "\"m_FontSize\":12,\"m_FontStyle\":0,\"m_Alignment\":0,\"m_WordWrap\":true,\"m_RichText\":true,"
+                                           "\"m_TextClipping\":0,\"m_ImagePosition\":0,\"m_ContentOffset\":{\"x\":2.0,\"y\":3.0},"
+                                           "\"m_FixedWidth\":0.0,\"m_FixedHeight\":1.5,\"m_StretchWidth\":true,\"m_StretchHeight\":true}"))
+        << text;
+    EXPECT_EQ(0, source->m_Style->m_AfterReads) << "writing calls nothing on a style";
+
+    // Read back into an empty holder: the null field and the null element receive new
+    // styles, and every style read runs its after-read method once.
+    auto target = ScriptRuntime::New<StyleHolder>();
+    read(text, target);
+    ASSERT_NE(nullptr, target->m_Style.Get());
+    const GUIStyle& back = nativeOf(target->m_Style);
+    EXPECT_EQ("Box", std::string(back.m_Name.c_str()));
+    EXPECT_EQ(7, back.m_Normal.m_Background);
+    EXPECT_EQ(0.25f, back.m_OnFocused.m_TextColor.a);
+    EXPECT_EQ(0.5f, back.m_OnFocused.m_TextColor.g);
+    EXPECT_EQ(RectOffset({1, 2, 3, 4}), back.m_Padding);
+    EXPECT_EQ(9, back.m_Font);
+    EXPECT_EQ(12, back.m_FontSize);
+    EXPECT_TRUE(back.m_WordWrap);
+    EXPECT_EQ(3.0f, back.m_ContentOffset.y);
+    EXPECT_EQ(1.5f, back.m_FixedHeight);
+    EXPECT_TRUE(back.m_StretchHeight);
+    EXPECT_EQ(1, target->m_Style->m_AfterReads);
+    ASSERT_NE(nullptr, target->m_Styles.Get());
+    ASSERT_EQ(2, target->m_Styles->Length());
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ASSERT_NE(nullptr, (*target->m_Styles)[i].Get()) << i;
+        EXPECT_EQ(i == 0 ? 5 : 0, nativeOf((*target->m_Styles)[i]).m_Font) << i;
+        EXPECT_EQ(1, (*target->m_Styles)[i]->m_AfterReads) << i;
+    }
+
+    // A present style lacking members starts from the default style; an absent one is
+    // left alone and not called.
+    read("{\"m_Style\":{\"m_FontSize\":20}}", target);
+    EXPECT_EQ(20, back.m_FontSize);
+    EXPECT_EQ(0, back.m_Font);
+    EXPECT_EQ(0, back.m_Normal.m_Background);
+    EXPECT_TRUE(back.m_Name.empty());
+    EXPECT_TRUE(back.m_RichText);
+    EXPECT_EQ(2, target->m_Style->m_AfterReads);
+    EXPECT_EQ(1, (*target->m_Styles)[0]->m_AfterReads);
+    read("{}", target);
+    EXPECT_EQ(20, back.m_FontSize);
+    EXPECT_EQ(2, target->m_Style->m_AfterReads);
+}

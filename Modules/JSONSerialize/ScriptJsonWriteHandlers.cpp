@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Modules/JSONSerialize/JsonWriteTransfer.h"
 #include "Modules/JSONSerialize/ScriptJsonTransfer.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/RectOffset.h"
@@ -267,6 +269,40 @@ void WriteNative(JsonWriteTransfer& t, const RectOffset& offset, const char* nam
     });
 }
 
+// A style's engine references are written as {"instanceID": n}.
+void WriteStyleState(JsonWriteTransfer& t, const GUIStyleState& state, const char* name)
+{
+    t.WriteField(name, 0, [&state](JsonWriteTransfer& n) {
+        n.WriteField("m_Background", 0, [&state](JsonWriteTransfer& r) { r.WriteInt(state.m_Background, "instanceID"); });
+        n.WriteField("m_TextColor", 0, [&state](JsonWriteTransfer& c) { ColorMembers(c, &state.m_TextColor); });
+    });
+}
+void WriteNative(JsonWriteTransfer& t, const GUIStyle& style, const char* name, uint32_t flags)
+{
+    t.WriteField(name, flags, [&style](JsonWriteTransfer& n) {
+        n.WriteString(style.m_Name.c_str(), "m_Name");
+        for (size_t i = 0; i < std::size(kGUIStyleStates); ++i)
+            WriteStyleState(n, style.*kGUIStyleStates[i], kGUIStyleStateNames[i]);
+        WriteNative(n, style.m_Border, "m_Border", 0);
+        WriteNative(n, style.m_Margin, "m_Margin", 0);
+        WriteNative(n, style.m_Padding, "m_Padding", 0);
+        WriteNative(n, style.m_Overflow, "m_Overflow", 0);
+        n.WriteField("m_Font", 0, [&style](JsonWriteTransfer& r) { r.WriteInt(style.m_Font, "instanceID"); });
+        n.WriteInt(style.m_FontSize, "m_FontSize");
+        n.WriteInt(style.m_FontStyle, "m_FontStyle");
+        n.WriteInt(style.m_Alignment, "m_Alignment");
+        n.WriteBool(style.m_WordWrap, "m_WordWrap");
+        n.WriteBool(style.m_RichText, "m_RichText");
+        n.WriteInt(style.m_TextClipping, "m_TextClipping");
+        n.WriteInt(style.m_ImagePosition, "m_ImagePosition");
+        n.WriteField("m_ContentOffset", 0, [&style](JsonWriteTransfer& v) { Vector2Members(v, &style.m_ContentOffset); });
+        n.WriteFloat(style.m_FixedWidth, "m_FixedWidth");
+        n.WriteFloat(style.m_FixedHeight, "m_FixedHeight");
+        n.WriteBool(style.m_StretchWidth, "m_StretchWidth");
+        n.WriteBool(style.m_StretchHeight, "m_StretchHeight");
+    });
+}
+
 template<typename Native>
 struct JsonWrappedRow
 {
@@ -353,7 +389,6 @@ void JsonWriteCallback(const ScriptFieldOpData& op, ScriptTransferState& state)
     InvokeSerializationCallback(op, state.target);
 }
 
-constexpr ScriptRowHandlers kNoJsonWriteHandlers = {nullptr, nullptr, nullptr};
 } // namespace
 
 void BuildJsonWriteHandlerTable(ScriptTransferHandlerTable& table)
@@ -390,7 +425,7 @@ void BuildJsonWriteHandlerTable(ScriptTransferHandlerTable& table)
         JsonRow<JsonUInt32>(true),
         JsonRow<JsonUInt64>(true),
         JsonRow<JsonDouble>(true),
-        kNoJsonWriteHandlers};
+        JsonWrappedRow<GUIStyle>::kRow};
     AddStandardTypeRows(table, rows);
     table.callbackHandler = &JsonWriteCallback;
     table.arrayFieldHandler = &JsonArrayField;

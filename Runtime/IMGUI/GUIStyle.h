@@ -52,3 +52,4 @@ struct GUIStyle
 inline constexpr GUIStyleState GUIStyle::*kGUIStyleStates[] = {&GUIStyle::m_Normal,   &GUIStyle::m_Hover,   &GUIStyle::m_Active,
                                                                &GUIStyle::m_Focused,  &GUIStyle::m_OnNormal, &GUIStyle::m_OnHover,
                                                                &GUIStyle::m_OnActive, &GUIStyle::m_OnFocused};
+inline constexpr const char* kGUIStyleStateNames[] = {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
