@@ -181,59 +181,11 @@ void GetActiveFrames(const BlendShapeData& data, int count, const float* weights
     }
 }
 
-void Apply(const SkinRecord& record, void* destination)
+// Calls apply(shape, first delta, weight) for each frame the record's weights make active
+// whose shape and deltas lie within the blend shape data.
+template <typename Fn>
+void ForEachActiveShape(const SkinRecord& record, Fn&& apply)
 {
-    const size_t bytes = size_t(record.vertexCount) * size_t(record.stride);
-    if (bytes != 0)
-        std::memcpy(destination, record.source, bytes);
-    if (record.blendShapeData == nullptr || record.blendWeightCount <= 0)
-        return;
-    const BlendShapeData& data = *record.blendShapeData;
-    dynamic_array<ActiveFrame> frames(kMemTempAlloc);
-    GetActiveFrames(data, record.blendWeightCount, record.blendWeights, record.blendWeightMin, record.blendWeightMax,
-                    frames);
-    uint8_t* vertices = static_cast<uint8_t*>(destination);
-    for (const ActiveFrame& active : frames)
-    {
-        if (active.frame < 0 || size_t(active.frame) >= data.shapes.size())
-            continue;
-        const MeshBlendShape& shape = data.shapes[active.frame];
-        const bool normals = record.hasNormals && shape.hasNormals;
-        const bool tangents = normals && record.hasTangents && shape.hasTangents;
-        const size_t last = size_t(shape.firstVertex) + shape.vertexCount;
-        if (last > data.vertices.size())
-            continue;
-        for (size_t d = shape.firstVertex; d < last; ++d)
-        {
-            const BlendShapeVertex& delta = data.vertices[d];
-            if (delta.index >= uint32_t(record.vertexCount))
-                continue;
-            float* vertex = reinterpret_cast<float*>(vertices + size_t(delta.index) * record.stride);
-            const float w = active.weight;
-            vertex[0] += w * delta.vertex.x;
-            vertex[1] += w * delta.vertex.y;
-            vertex[2] += w * delta.vertex.z;
-            if (normals)
-            {
-                vertex[3] += w * delta.normal.x;
-                vertex[4] += w * delta.normal.y;
-                vertex[5] += w * delta.normal.z;
-            }
-            if (tangents)
-            {
-                vertex[6] += w * delta.tangent.x;
-                vertex[7] += w * delta.tangent.y;
-                vertex[8] += w * delta.tangent.z;
-            }
-        }
-    }
-}
-
-void ApplyToVertices(const SkinRecord& record, const uint32_t vertexIndices[4], float positionDeltas[12],
-                     float normalDeltas[12])
-{
-    for (int i = 0; i < 12; ++i)
-        positionDeltas[i] = normalDeltas[i] = 0.0f;
     if (record.blendShapeData == nullptr || record.blendWeightCount <= 0)
         return;
     const BlendShapeData& data = *record.blendShapeData;
@@ -247,7 +199,51 @@ void ApplyToVertices(const SkinRecord& record, const uint32_t vertexIndices[4], 
         const MeshBlendShape& shape = data.shapes[active.frame];
         if (size_t(shape.firstVertex) + shape.vertexCount > data.vertices.size())
             continue;
-        const BlendShapeVertex* first = data.vertices.data() + shape.firstVertex;
+        apply(shape, data.vertices.data() + shape.firstVertex, active.weight);
+    }
+}
+
+void Apply(const SkinRecord& record, void* destination)
+{
+    const size_t bytes = size_t(record.vertexCount) * size_t(record.stride);
+    if (bytes != 0)
+        std::memcpy(destination, record.source, bytes);
+    uint8_t* vertices = static_cast<uint8_t*>(destination);
+    ForEachActiveShape(record, [&](const MeshBlendShape& shape, const BlendShapeVertex* first, float w)
+    {
+        const bool normals = record.hasNormals && shape.hasNormals;
+        const bool tangents = normals && record.hasTangents && shape.hasTangents;
+        for (const BlendShapeVertex* delta = first; delta != first + shape.vertexCount; ++delta)
+        {
+            if (delta->index >= uint32_t(record.vertexCount))
+                continue;
+            float* vertex = reinterpret_cast<float*>(vertices + size_t(delta->index) * record.stride);
+            vertex[0] += w * delta->vertex.x;
+            vertex[1] += w * delta->vertex.y;
+            vertex[2] += w * delta->vertex.z;
+            if (normals)
+            {
+                vertex[3] += w * delta->normal.x;
+                vertex[4] += w * delta->normal.y;
+                vertex[5] += w * delta->normal.z;
+            }
+            if (tangents)
+            {
+                vertex[6] += w * delta->tangent.x;
+                vertex[7] += w * delta->tangent.y;
+                vertex[8] += w * delta->tangent.z;
+            }
+        }
+    });
+}
+
+void ApplyToVertices(const SkinRecord& record, const uint32_t vertexIndices[4], float positionDeltas[12],
+                     float normalDeltas[12])
+{
+    for (int i = 0; i < 12; ++i)
+        positionDeltas[i] = normalDeltas[i] = 0.0f;
+    ForEachActiveShape(record, [&](const MeshBlendShape& shape, const BlendShapeVertex* first, float w)
+    {
         const BlendShapeVertex* last = first + shape.vertexCount;
         const bool normals = record.hasNormals && shape.hasNormals;
         for (int corner = 0; corner < 4; ++corner)
@@ -257,7 +253,6 @@ void ApplyToVertices(const SkinRecord& record, const uint32_t vertexIndices[4], 
                 [](const BlendShapeVertex& delta, uint32_t index) { return delta.index < index; });
             if (found == last || found->index != vertexIndices[corner])
                 continue;
-            const float w = active.weight;
             positionDeltas[corner] += w * found->vertex.x;
             positionDeltas[4 + corner] += w * found->vertex.y;
             positionDeltas[8 + corner] += w * found->vertex.z;
@@ -268,6 +263,6 @@ void ApplyToVertices(const SkinRecord& record, const uint32_t vertexIndices[4], 
                 normalDeltas[8 + corner] += w * found->normal.z;
             }
         }
-    }
+    });
 }
 }
