@@ -410,16 +410,30 @@ bool SolveHumanPoseIK(const Human& human, const HumanPose& pose, SkeletonPose& l
     return true;
 }
 
-void DistributeTwist(const Human& human, SkeletonPose& localPose, SkeletonPose& scratchPose, int32_t boneA, int32_t boneB, float weight)
+namespace
+{
+// The skeleton nodes a and b of a twist pair, with their rotations composed under a's
+// parent into the scratch pose; null when the human lacks either bone or a is the root.
+const Skeleton* ComposeTwistPair(const Human& human, SkeletonPose& localPose, SkeletonPose& scratchPose, int32_t boneA, int32_t boneB, int32_t& a, int32_t& b)
 {
     const Skeleton* skeleton = human.m_Skeleton.Get();
-    const int32_t a = human.m_HumanBoneIndex[boneA];
-    const int32_t b = human.m_HumanBoneIndex[boneB];
+    a = human.m_HumanBoneIndex[boneA];
+    b = human.m_HumanBoneIndex[boneB];
     if (skeleton == nullptr || a < 0 || b < 0 || skeleton->m_Node[a].m_ParentId < 0)
+        return nullptr;
+    ComposeRotationsUnderParent(*skeleton, localPose.m_X.begin(), scratchPose.m_X.begin(), a, b);
+    return skeleton;
+}
+} // namespace
+
+void DistributeTwist(const Human& human, SkeletonPose& localPose, SkeletonPose& scratchPose, int32_t boneA, int32_t boneB, float weight)
+{
+    int32_t a = -1, b = -1;
+    const Skeleton* skeleton = ComposeTwistPair(human, localPose, scratchPose, boneA, boneB, a, b);
+    if (skeleton == nullptr)
         return;
     xform* local = localPose.m_X.begin();
     xform* scratch = scratchPose.m_X.begin();
-    ComposeRotationsUnderParent(*skeleton, local, scratch, a, b);
     const float4 orientationB = scratch[b].q;
     const float4 start = local[a].q;
     float4 muscles = GetNodeMuscles(*skeleton, localPose, a);
@@ -431,14 +445,12 @@ void DistributeTwist(const Human& human, SkeletonPose& localPose, SkeletonPose& 
 
 void TransferEndTwist(const Human& human, SkeletonPose& localPose, SkeletonPose& scratchPose, int32_t boneA, int32_t boneB, float thresholdDegrees)
 {
-    const Skeleton* skeleton = human.m_Skeleton.Get();
-    const int32_t a = human.m_HumanBoneIndex[boneA];
-    const int32_t b = human.m_HumanBoneIndex[boneB];
-    if (skeleton == nullptr || a < 0 || b < 0 || skeleton->m_Node[a].m_ParentId < 0)
+    int32_t a = -1, b = -1;
+    const Skeleton* skeleton = ComposeTwistPair(human, localPose, scratchPose, boneA, boneB, a, b);
+    if (skeleton == nullptr)
         return;
     xform* local = localPose.m_X.begin();
     xform* scratch = scratchPose.m_X.begin();
-    ComposeRotationsUnderParent(*skeleton, local, scratch, a, b);
     const float4 start = local[a].q;
     const float4 target = scratch[b].q;
 
