@@ -373,5 +373,8 @@ TEST_F(TextureBindingsTest, CaptureScreenshotAsksTheScreenCaptureModule)
     EXPECT_EQ("/shot.png", path.substr(path.size() - 9));
     EXPECT_EQ(16, module->GetSuperSize());
     EXPECT_EQ(1, module->GetStereoMode());
+    // A later request replaces the pending one; a negative super-size is none.
+    capture(Scripting::NewString("again.png"), -1, 0);
+    EXPECT_EQ(0, module->GetSuperSize());
     CleanupScreenCaptureModule();
 }
