@@ -394,6 +394,180 @@ TEST_F(ScriptFieldValueFormTest, RemapVisitsAStylesBackgroundsInStateOrderThenIt
     EXPECT_TRUE(nativeOf(empty->m_Style).m_StretchWidth);
 }
 
+TEST_F(ScriptFieldValueFormTest, AStyleIsStreamedInMemberOrderAndCalledOnceAfterEachRead)
+{
+    SetCoreModuleHostEntriesGetter(&NovaTestClasses::EntriesWithStyleClass);
+    RegisterScriptTransferHandlers();
+    auto nativeOf = [](const ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>& style) -> GUIStyle& {
+        return *static_cast<GUIStyle*>(style->m_Ptr);
+    };
+    auto source = ScriptRuntime::New<FormStyled>();
+    source->m_Style = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
+    GUIStyle& style = nativeOf(source->m_Style);
+    style.m_Name = core::string("box", kMemString);
+    for (int i = 0; i < 8; ++i)
+    {
+        (style.*kGUIStyleStates[i]).m_Background = i + 1;
+        (style.*kGUIStyleStates[i]).m_TextColor = ColorRGBAf{0.5f, 0.25f, static_cast<float>(i), 1.0f};
+    }
+    style.m_Border = RectOffset{1, 2, 3, 4};
+    style.m_Overflow = RectOffset{-1, -2, -3, -4};
+    style.m_Font = 9;
+    style.m_FontSize = 14;
+    style.m_FontStyle = 2;
+    style.m_Alignment = 4;
+    style.m_WordWrap = true;
+    style.m_RichText = false;
+    style.m_TextClipping = 1;
+    style.m_ImagePosition = 3;
+    style.m_ContentOffset = Vector2f{1.5f, -2.5f};
+    style.m_FixedWidth = 20.0f;
+    style.m_FixedHeight = 30.0f;
+    style.m_StretchWidth = false;
+    style.m_StretchHeight = true;
+    source->m_Count = 7;
+    source->m_Styles = ScriptRuntime::NewArray<ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>>(2);
+    (*source->m_Styles)[1] = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
+    nativeOf((*source->m_Styles)[1]).m_FontSize = 11;
+    const std::vector<unsigned char> bytes = WriteStream(source);
+    EXPECT_EQ(0, source->m_Style->m_AfterReads);  // writing calls nothing
+
+    // The style's stream form, member by member: references as file ID and path ID,
+    // each pair of flags padded to 4.
+    auto appendFloat = [](std::vector<unsigned char>& out, float value) { Append(out, &value, 4); };
+    auto appendStyle = [&](std::vector<unsigned char>& out, const GUIStyle& value) {
+        AppendInt32(out, static_cast<int32_t>(value.m_Name.size()));
+        Append(out, value.m_Name.c_str(), value.m_Name.size());
+        while (out.size() % 4 != 0)
+            out.push_back(0);
+        for (GUIStyleState GUIStyle::*member : kGUIStyleStates)
+        {
+            AppendInt32(out, (value.*member).m_Background);
+            Append(out, "\0\0\0\0\0\0\0\0", 8);
+            const ColorRGBAf& color = (value.*member).m_TextColor;
+            for (float channel : {color.r, color.g, color.b, color.a})
+                appendFloat(out, channel);
+        }
+        for (const RectOffset* offset : {&value.m_Border, &value.m_Margin, &value.m_Padding, &value.m_Overflow})
+            for (int32_t edge : {offset->m_Left, offset->m_Right, offset->m_Top, offset->m_Bottom})
+                AppendInt32(out, edge);
+        AppendInt32(out, value.m_Font);
+        Append(out, "\0\0\0\0\0\0\0\0", 8);
+        for (int32_t number : {value.m_FontSize, value.m_FontStyle, value.m_Alignment})
+            AppendInt32(out, number);
+        const unsigned char firstFlags[4] = {value.m_WordWrap, value.m_RichText, 0, 0};
+        Append(out, firstFlags, 4);
+        AppendInt32(out, value.m_TextClipping);
+        AppendInt32(out, value.m_ImagePosition);
+        for (float number : {value.m_ContentOffset.x, value.m_ContentOffset.y, value.m_FixedWidth, value.m_FixedHeight})
+            appendFloat(out, number);
+        const unsigned char lastFlags[4] = {value.m_StretchWidth, value.m_StretchHeight, 0, 0};
+        Append(out, lastFlags, 4);
+    };
+    std::vector<unsigned char> expected;
+    appendStyle(expected, style);
+    AppendInt32(expected, 7);
+    AppendInt32(expected, 2);
+    appendStyle(expected, GUIStyle());  // the null element writes a default style
+    appendStyle(expected, nativeOf((*source->m_Styles)[1]));
+    EXPECT_EQ(expected, bytes);
+    EXPECT_EQ(nullptr, (*source->m_Styles)[0].Get());  // and stays null
+
+    // Read back: a null field and a null element get new styles, a present element
+    // keeps its object; every style read runs its after-read method once.
+    auto copy = ScriptRuntime::New<FormStyled>();
+    copy->m_Styles = ScriptRuntime::NewArray<ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>>(2);
+    (*copy->m_Styles)[1] = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
+    NovaTestClasses::GUIStyleObject* kept = (*copy->m_Styles)[1].Get();
+    StreamReadTransfer reader(bytes.data(), bytes.size());
+    TransferScriptInstance(kScriptTransferStreamRead, &reader, copy.Get(), ScriptRuntime::ClassOf<FormStyled>(), nullptr);
+    EXPECT_FALSE(reader.HasFailed());
+    ASSERT_NE(nullptr, copy->m_Style.Get());
+    EXPECT_EQ(1, copy->m_Style->m_AfterReads);
+    ASSERT_EQ(2, copy->m_Styles->Length());
+    ASSERT_NE(nullptr, (*copy->m_Styles)[0].Get());
+    EXPECT_EQ(kept, (*copy->m_Styles)[1].Get());
+    EXPECT_EQ(1, (*copy->m_Styles)[0]->m_AfterReads);
+    EXPECT_EQ(1, (*copy->m_Styles)[1]->m_AfterReads);
+    const GUIStyle& read = nativeOf(copy->m_Style);
+    EXPECT_EQ("box", std::string(read.m_Name.c_str()));
+    EXPECT_EQ(8, read.m_OnFocused.m_Background);
+    EXPECT_EQ(7.0f, read.m_OnFocused.m_TextColor.b);
+    EXPECT_EQ((RectOffset{-1, -2, -3, -4}), read.m_Overflow);
+    EXPECT_EQ(9, read.m_Font);
+    EXPECT_TRUE(read.m_WordWrap);
+    EXPECT_FALSE(read.m_RichText);
+    EXPECT_EQ(-2.5f, read.m_ContentOffset.y);
+    EXPECT_TRUE(read.m_StretchHeight);
+    EXPECT_EQ(11, nativeOf((*copy->m_Styles)[1]).m_FontSize);
+    EXPECT_EQ(bytes, WriteStream(copy));
+
+    // A count the remaining bytes cannot hold leaves the array as it was.
+    LogCapture log;
+    std::vector<unsigned char> shortBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() - 348));
+    auto shortCopy = ScriptRuntime::New<FormStyled>();
+    StreamReadTransfer shortReader(shortBytes.data(), shortBytes.size());
+    TransferScriptInstance(kScriptTransferStreamRead, &shortReader, shortCopy.Get(), ScriptRuntime::ClassOf<FormStyled>(), nullptr);
+    EXPECT_EQ(nullptr, shortCopy->m_Styles.Get());
+    EXPECT_EQ(1, shortCopy->m_Style->m_AfterReads);
+}
+
+TEST_F(ScriptFieldValueFormTest, AStylesTypeTreeListsItsMembersInOrderWithBoolFlags)
+{
+    SetCoreModuleHostEntriesGetter(&NovaTestClasses::EntriesWithStyleClass);
+    RegisterScriptTransferHandlers();
+    auto styled = ScriptRuntime::New<FormStyled>();
+    TypeTree tree;
+    Describe(tree, styled, "FormStyled");
+    EXPECT_EQ(nullptr, styled->m_Style.Get());  // describing creates no object
+
+    const TypeTreeIterator style = tree.Root().FindChildByPath("m_Style");
+    ASSERT_FALSE(style.IsNull());
+    EXPECT_STREQ("GUIStyle", style.GetTypeName());
+    // Every child as name, type, byte size and whether it is marked align.
+    std::vector<std::string> children;
+    for (TypeTreeIterator child = style.FirstChild(); child.IsValid(); child = child.NextSibling())
+        children.push_back(std::string(child.GetName()) + " " + child.GetTypeName() + " " + std::to_string(child.GetNode().m_ByteSize) +
+                           ((child.GetNode().m_MetaFlag & kTypeTreeAlignBytesFlag) != 0 ? " align" : ""));
+    const std::vector<std::string> expected = {
+        "m_Name string -1 align",         "m_Normal GUIStyleState 28",   "m_Hover GUIStyleState 28",     "m_Active GUIStyleState 28",
+        "m_Focused GUIStyleState 28",     "m_OnNormal GUIStyleState 28", "m_OnHover GUIStyleState 28",   "m_OnActive GUIStyleState 28",
+        "m_OnFocused GUIStyleState 28",   "m_Border RectOffset 16",      "m_Margin RectOffset 16",       "m_Padding RectOffset 16",
+        "m_Overflow RectOffset 16",       "m_Font PPtr<Font> 12",        "m_FontSize int 4",             "m_FontStyle int 4",
+        "m_Alignment int 4",              "m_WordWrap bool 1",           "m_RichText bool 1 align",      "m_TextClipping int 4",
+        "m_ImagePosition int 4",          "m_ContentOffset Vector2f 8",  "m_FixedWidth float 4",         "m_FixedHeight float 4",
+        "m_StretchWidth bool 1",          "m_StretchHeight bool 1 align"};
+    EXPECT_EQ(expected, children);
+
+    struct Case
+    {
+        const char* path;
+        const char* typeName;
+        uint32_t metaFlags;
+    };
+    const Case cases[] = {
+        {"m_Style.m_OnFocused.m_Background", "PPtr<Texture2D>", 0},
+        {"m_Style.m_Normal.m_Background.m_PathID", "SInt64", 0x800001},
+        {"m_Style.m_Hover.m_TextColor", "ColorRGBA", 0x200000},
+        {"m_Style.m_Hover.m_TextColor.a", "float", 0x200001},  // the vector flag is inherited
+        {"m_Style.m_Overflow.m_Bottom", "int", 0},
+        {"m_Style.m_Font.m_FileID", "int", 0x800001},
+        {"m_Style.m_ContentOffset", "Vector2f", 0x200000},
+        {"m_Style.m_ContentOffset.y", "float", 0x200000},
+        {"m_Styles", "vector", 0},
+        {"m_Styles.Array.data", "GUIStyle", 0},
+        {"m_Styles.Array.data.m_StretchHeight", "bool", kTypeTreeAlignBytesFlag},
+    };
+    for (const Case& c : cases)
+    {
+        const TypeTreeIterator node = tree.Root().FindChildByPath(c.path);
+        ASSERT_FALSE(node.IsNull()) << c.path;
+        EXPECT_STREQ(c.typeName, node.GetTypeName()) << c.path;
+        EXPECT_EQ(c.metaFlags, node.GetNode().m_MetaFlag & (0x800001u | 0x200000u | kTypeTreeAlignBytesFlag)) << c.path;
+    }
+    EXPECT_FALSE(tree.Root().FindChildByPath("m_Count").IsNull());
+}
+
 TEST_F(ScriptFieldValueFormTest, CheckedReadOfFixedBuffersBigEndianDataAndCountsBeyondTheData)
 {
     // A stored array of n values into a buffer of 8: the first min(n, 8) change.

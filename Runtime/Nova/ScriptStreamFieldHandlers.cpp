@@ -3,7 +3,7 @@
 // order, zero padding to 4 after the 1- and 2-byte values and after every array;
 // arrays, strings and fixed buffers as an int32 count and the elements; engine-object
 // references as int32 file ID and int64 path ID; curves, gradients and rectangle
-// offsets in their native values' stream forms. Reading goes straight into script
+// offsets and GUI styles in their native values' stream forms. Reading goes straight into script
 // memory, reusing an array whose length matches the stored count.
 
 #include <cstring>
@@ -12,12 +12,14 @@
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/RectOffset.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/SerializableManagedRef.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -449,6 +451,102 @@ void ReadNative(StreamReadTransfer& transfer, RectOffset& offset)
     offset.TransferFastRead(transfer);
 }
 
+template<typename Native>
+void WriteNative(StreamWriteTransfer& transfer, const Native& value)
+{
+    value.TransferWrite(transfer);
+}
+
+// A style: its name (count, bytes, padding), the eight states (background reference,
+// text colour), the four offsets, the font reference, then the layout settings; the
+// two pairs of one-byte flags are each followed by padding.
+void ReadStyleColor(StreamReadTransfer& transfer, ColorRGBAf& color)
+{
+    color.r = transfer.Read<float>();
+    color.g = transfer.Read<float>();
+    color.b = transfer.Read<float>();
+    color.a = transfer.Read<float>();
+}
+bool ReadStyleFlag(StreamReadTransfer& transfer)
+{
+    return transfer.Read<uint8_t>() != 0;
+}
+void ReadNative(StreamReadTransfer& transfer, GUIStyle& style)
+{
+    std::string name;
+    if (transfer.ReadString(name))
+        style.m_Name = core::string(name.c_str(), kMemString);
+    for (GUIStyleState GUIStyle::*member : kGUIStyleStates)
+    {
+        GUIStyleState& state = style.*member;
+        state.m_Background = pptr_detail::TransferStreamRead(transfer);
+        ReadStyleColor(transfer, state.m_TextColor);
+    }
+    for (RectOffset* offset : {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow})
+        offset->TransferFastRead(transfer);
+    style.m_Font = pptr_detail::TransferStreamRead(transfer);
+    style.m_FontSize = transfer.Read<int32_t>();
+    style.m_FontStyle = transfer.Read<int32_t>();
+    style.m_Alignment = transfer.Read<int32_t>();
+    style.m_WordWrap = ReadStyleFlag(transfer);
+    style.m_RichText = ReadStyleFlag(transfer);
+    transfer.Align();
+    style.m_TextClipping = transfer.Read<int32_t>();
+    style.m_ImagePosition = transfer.Read<int32_t>();
+    style.m_ContentOffset.x = transfer.Read<float>();
+    style.m_ContentOffset.y = transfer.Read<float>();
+    style.m_FixedWidth = transfer.Read<float>();
+    style.m_FixedHeight = transfer.Read<float>();
+    style.m_StretchWidth = ReadStyleFlag(transfer);
+    style.m_StretchHeight = ReadStyleFlag(transfer);
+    transfer.Align();
+}
+void WriteNative(StreamWriteTransfer& transfer, const GUIStyle& style)
+{
+    transfer.WriteString(style.m_Name.c_str(), style.m_Name.size());
+    for (GUIStyleState GUIStyle::*member : kGUIStyleStates)
+    {
+        const GUIStyleState& state = style.*member;
+        pptr_detail::TransferStreamWrite(state.m_Background, transfer);
+        transfer.Write<float>(state.m_TextColor.r);
+        transfer.Write<float>(state.m_TextColor.g);
+        transfer.Write<float>(state.m_TextColor.b);
+        transfer.Write<float>(state.m_TextColor.a);
+    }
+    for (const RectOffset* offset : {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow})
+        offset->TransferWrite(transfer);
+    pptr_detail::TransferStreamWrite(style.m_Font, transfer);
+    transfer.Write<int32_t>(style.m_FontSize);
+    transfer.Write<int32_t>(style.m_FontStyle);
+    transfer.Write<int32_t>(style.m_Alignment);
+    transfer.Write<uint8_t>(style.m_WordWrap ? 1 : 0);
+    transfer.Write<uint8_t>(style.m_RichText ? 1 : 0);
+    transfer.Align();
+    transfer.Write<int32_t>(style.m_TextClipping);
+    transfer.Write<int32_t>(style.m_ImagePosition);
+    transfer.Write<float>(style.m_ContentOffset.x);
+    transfer.Write<float>(style.m_ContentOffset.y);
+    transfer.Write<float>(style.m_FixedWidth);
+    transfer.Write<float>(style.m_FixedHeight);
+    transfer.Write<uint8_t>(style.m_StretchWidth ? 1 : 0);
+    transfer.Write<uint8_t>(style.m_StretchHeight ? 1 : 0);
+    transfer.Align();
+}
+
+// After a value is read into its script object: a style runs its
+// "InternalOnAfterDeserialize" (when the class or a base has it); other values run nothing.
+template<typename Native>
+void AfterStreamValueRead(ScriptingObjectPtr, const Native*)
+{
+}
+void AfterStreamValueRead(ScriptingObjectPtr object, const GUIStyle*)
+{
+    if (object == nullptr)
+        return;
+    ScriptMethodCall call(object, "InternalOnAfterDeserialize");
+    call.InvokeIfCallable();
+}
+
 // MinimumSize: the fewest stream bytes one value takes, so that a stored count can be
 // checked against what remains.
 template<typename Native, size_t MinimumSize>
@@ -462,12 +560,13 @@ struct WrappedValue
             return;
         ScriptingObjectPtr object = ScriptValueConversions::CopyToScript(GetFieldObject(state.target, op.offset), op.fieldClass, value);
         StoreFieldObject(state.target, op.offset, object);
+        AfterStreamValueRead(GetFieldObject(state.target, op.offset), static_cast<const Native*>(nullptr));
     }
     static void WriteValue(const ScriptFieldOpData& op, ScriptTransferState& state)
     {
         Native value;
         ScriptValueConversions::CopyFromScript(GetFieldObject(state.target, op.offset), op.fieldClass, value);
-        value.TransferWrite(Writer(state));
+        WriteNative(Writer(state), value);
     }
     static void ReadArray(const ScriptFieldOpData& op, ScriptTransferState& state)
     {
@@ -482,6 +581,8 @@ struct WrappedValue
         ScriptArrayRef& ref = *state.arrayRef;
         SizeScriptArray(ref, op.elementClass, count);
         ref.array = ScriptValueConversions::ArrayToScript(ref.array, op.elementClass, values);
+        for (int32_t i = 0; ref.array != nullptr && i < count; ++i)
+            AfterStreamValueRead(Scripting::GetArrayElementPointer(ref.array, i), static_cast<const Native*>(nullptr));
     }
     static void WriteArray(const ScriptFieldOpData&, ScriptTransferState& state)
     {
@@ -492,7 +593,7 @@ struct WrappedValue
             ScriptValueConversions::ArrayFromScript(ref.array, values);
         transfer.Write<int32_t>(static_cast<int32_t>(values.size()));
         for (const Native& value : values)
-            value.TransferWrite(transfer);
+            WriteNative(transfer, value);
         transfer.Align();
     }
 };
@@ -500,9 +601,8 @@ struct WrappedValue
 using CurveValue = WrappedValue<AnimationCurve, 16>;
 using GradientValue = WrappedValue<Gradient, 168>;
 using RectOffsetValue = WrappedValue<RectOffset, 16>;
-
-// The immediate-mode GUI's styles have no handlers here: their fields produce no op.
-constexpr ScriptRowHandlers kNoHandlers = {nullptr, nullptr, nullptr};
+// A style with an empty name: 348 bytes.
+using StyleValue = WrappedValue<GUIStyle, 348>;
 } // namespace
 
 void BuildStreamReadHandlerTable(ScriptTransferHandlerTable& table)
@@ -520,7 +620,7 @@ void BuildStreamReadHandlerTable(ScriptTransferHandlerTable& table)
         {&GradientValue::ReadValue, &GradientValue::ReadArray, nullptr},
         {&RectOffsetValue::ReadValue, &RectOffsetValue::ReadArray, nullptr},
         ReadRow<SByteValue>(true),   ReadRow<UInt16Value>(true), ReadRow<UInt32Value>(true), ReadRow<UInt64Value>(true),
-        ReadRow<DoubleValue>(true),  kNoHandlers};
+        ReadRow<DoubleValue>(true),  {&StyleValue::ReadValue, &StyleValue::ReadArray, nullptr}};
     AddStandardTypeRows(table, rows);
     table.callbackHandler = &ReadCallback;
     table.arrayFieldHandler = &ReadArrayField;
@@ -545,7 +645,7 @@ void BuildStreamWriteHandlerTable(ScriptTransferHandlerTable& table)
         {&GradientValue::WriteValue, &GradientValue::WriteArray, nullptr},
         {&RectOffsetValue::WriteValue, &RectOffsetValue::WriteArray, nullptr},
         WriteRow<SByteValue>(true),   WriteRow<UInt16Value>(true), WriteRow<UInt32Value>(true), WriteRow<UInt64Value>(true),
-        WriteRow<DoubleValue>(true),  kNoHandlers};
+        WriteRow<DoubleValue>(true),  {&StyleValue::WriteValue, &StyleValue::WriteArray, nullptr}};
     AddStandardTypeRows(table, rows);
     table.callbackHandler = &WriteCallback;
     table.arrayFieldHandler = &WriteArrayField;

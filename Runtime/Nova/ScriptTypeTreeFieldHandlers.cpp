@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/RectOffset.h"
@@ -225,6 +226,47 @@ void DeclareReference(TypeTreeTransfer& tree, const char* name, const char* type
     tree.EndField();
 }
 
+// A GUI style's nodes, declared over a default style: its name, the eight states, the
+// four offsets, the font and the layout settings. Its flags are "bool" nodes (not the
+// "UInt8" of script booleans); the name and each pair of flags end aligned.
+constexpr const char* kOffsetEdges[] = {"m_Left", "m_Right", "m_Top", "m_Bottom"};
+constexpr const char* kStyleOffsetNames[] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
+void DeclareStyle(TypeTreeTransfer& tree, const char* name, const void*, uint32_t flags)
+{
+    tree.BeginField(name, "GUIStyle", nullptr, flags);
+    tree.TransferString("m_Name", nullptr, 0);
+    tree.Align();
+    for (const char* stateName : kGUIStyleStateNames)
+    {
+        tree.BeginField(stateName, "GUIStyleState", nullptr, 0);
+        DeclareReference(tree, "m_Background", "PPtr<Texture2D>", 0);
+        DeclareColor(tree, "m_TextColor", nullptr, 0);
+        tree.EndField();
+    }
+    for (const char* offsetName : kStyleOffsetNames)
+    {
+        tree.BeginField(offsetName, "RectOffset", nullptr, 0);
+        DeclareMembers(tree, nullptr, "int", 4, kOffsetEdges, 4, 0);
+        tree.EndField();
+    }
+    DeclareReference(tree, "m_Font", "PPtr<Font>", 0);
+    DeclareBasic(tree, "m_FontSize", "int", nullptr, 4, 0);
+    DeclareBasic(tree, "m_FontStyle", "int", nullptr, 4, 0);
+    DeclareBasic(tree, "m_Alignment", "int", nullptr, 4, 0);
+    DeclareBasic(tree, "m_WordWrap", "bool", nullptr, 1, 0);
+    DeclareBasic(tree, "m_RichText", "bool", nullptr, 1, 0);
+    tree.Align();
+    DeclareBasic(tree, "m_TextClipping", "int", nullptr, 4, 0);
+    DeclareBasic(tree, "m_ImagePosition", "int", nullptr, 4, 0);
+    DeclareVector2f(tree, "m_ContentOffset", nullptr, 0);
+    DeclareBasic(tree, "m_FixedWidth", "float", nullptr, 4, 0);
+    DeclareBasic(tree, "m_FixedHeight", "float", nullptr, 4, 0);
+    DeclareBasic(tree, "m_StretchWidth", "bool", nullptr, 1, 0);
+    DeclareBasic(tree, "m_StretchHeight", "bool", nullptr, 1, 0);
+    tree.Align();
+    tree.EndField();
+}
+
 void ReferenceValue(const ScriptFieldOpData& op, ScriptTransferState& state)
 {
     char typeName[128];
@@ -308,7 +350,6 @@ struct TreeWrappedValue
     static constexpr ScriptRowHandlers kRow = {&Value, &Array, nullptr};
 };
 
-constexpr ScriptRowHandlers kNoTreeHandlers = {nullptr, nullptr, nullptr};
 } // namespace
 
 void BuildTypeTreeHandlerTable(ScriptTransferHandlerTable& table)
@@ -345,7 +386,7 @@ void BuildTypeTreeHandlerTable(ScriptTransferHandlerTable& table)
         TreeRowHandlers<&DeclarePrimitive<kUInt32, 4>, false>(true),
         TreeRowHandlers<&DeclarePrimitive<kUInt64, 8>, false>(true),
         TreeRowHandlers<&DeclarePrimitive<kDouble, 8>, false>(true),
-        kNoTreeHandlers};
+        TreeRowHandlers<&DeclareStyle, false>(false)};
     AddStandardTypeRows(table, rows);
     table.callbackHandler = &TreeCallback;
     table.arrayFieldHandler = &TreeArrayField;
