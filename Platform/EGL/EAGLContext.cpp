@@ -10,7 +10,7 @@
 
 #include "Platform/EGL/EGLDisplayAccess.h"
 #include "Platform/EGL/EGLMessage.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Platform/EGL/EGLReporter.h"
 
 // A share group is a hidden context that every member shares with, so the group lives as
 // long as any member does, whichever was made first.
@@ -102,13 +102,13 @@ std::unique_ptr<EAGLContext> EAGLContext::initWithAPI(int api, const EAGLContext
 {
     if (api != kEAGLRenderingAPIOpenGLES2 && api != kEAGLRenderingAPIOpenGLES3)
     {
-        ErrorString(FormatEGLMessage("No OpenGL ES context of API %d can be made", api).c_str());
+        ReportEGLError(FormatEGLMessage("No OpenGL ES context of API %d can be made", api).c_str());
         return nullptr;
     }
     EGLDisplay display = GetSurfacelessEGLDisplay();
     if (display == nullptr)
     {
-        ErrorString("No EGL display for an OpenGL ES context");
+        ReportEGLError("No EGL display for an OpenGL ES context");
         return nullptr;
     }
     std::shared_ptr<EAGLSharegroup> group;
@@ -121,14 +121,14 @@ std::unique_ptr<EAGLContext> EAGLContext::initWithAPI(int api, const EAGLContext
         group->root = CreateEGLContext(display, api, EGL_NO_CONTEXT);
         if (group->root == EGL_NO_CONTEXT)
         {
-            ErrorString(FormatEGLMessage("EGL could not make an OpenGL ES %d context (error 0x%x)", api, unsigned(eglGetError())).c_str());
+            ReportEGLError(FormatEGLMessage("EGL could not make an OpenGL ES %d context (error 0x%x)", api, unsigned(eglGetError())).c_str());
             return nullptr;
         }
     }
     EGLContext context = CreateEGLContext(display, api, group->root);
     if (context == EGL_NO_CONTEXT)
     {
-        ErrorString(FormatEGLMessage("EGL could not make an OpenGL ES %d context (error 0x%x)", api, unsigned(eglGetError())).c_str());
+        ReportEGLError(FormatEGLMessage("EGL could not make an OpenGL ES %d context (error 0x%x)", api, unsigned(eglGetError())).c_str());
         return nullptr;
     }
     std::unique_ptr<EAGLContext> result(new EAGLContext());
@@ -259,7 +259,7 @@ bool EAGLContext::presentRenderbuffer(uint32_t target)
             }
             if (surface == EGL_NO_SURFACE)
             {
-                ErrorString(FormatEGLMessage("EGL could not make a %dx%d presentation surface (error 0x%x)", width, height, unsigned(eglGetError())).c_str());
+                ReportEGLError(FormatEGLMessage("EGL could not make a %dx%d presentation surface (error 0x%x)", width, height, unsigned(eglGetError())).c_str());
                 return false;
             }
             layer->m_PresentSurface = surface;

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Platform/EGL/EGLReporter.h"
 
 namespace
 {
@@ -91,7 +91,7 @@ bool MakeCurrent()
 {
     if (eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, s_Context) == EGL_TRUE)
         return true;
-    ErrorString(FormatEGLMessage("EGL could not make the main OpenGL ES context current (error 0x%x)", unsigned(eglGetError())).c_str());
+    ReportEGLError(FormatEGLMessage("EGL could not make the main OpenGL ES context current (error 0x%x)", unsigned(eglGetError())).c_str());
     return false;
 }
 }
@@ -107,20 +107,20 @@ bool EnableWindowPresentation()
         return true;
     if (s_Display != EGL_NO_DISPLAY)
     {
-        ErrorString("Window presentation must be chosen before the first OpenGL ES context is made");
+        ReportEGLError("Window presentation must be chosen before the first OpenGL ES context is made");
         return false;
     }
     s_XDisplay = XOpenDisplay(nullptr);
     if (s_XDisplay == nullptr)
     {
-        ErrorString("No X display to present windows on (is DISPLAY set?)");
+        ReportEGLError("No X display to present windows on (is DISPLAY set?)");
         return false;
     }
     if (!HasClientExtension("EGL_KHR_platform_x11"))
     {
         XCloseDisplay(s_XDisplay);
         s_XDisplay = nullptr;
-        ErrorString("EGL has no X11 platform to present windows with");
+        ReportEGLError("EGL has no X11 platform to present windows with");
         return false;
     }
     s_WindowPresentation = true;
@@ -156,7 +156,7 @@ bool CreateMainGLContext(int api)
     // would pick tables and entry points for a level the context does not have.
     if (s_Context != EGL_NO_CONTEXT && s_ContextApi != api)
     {
-        ErrorString(FormatEGLMessage("The main OpenGL ES context is already an OpenGL ES %d context; OpenGL ES %d was asked for", s_ContextApi, api).c_str());
+        ReportEGLError(FormatEGLMessage("The main OpenGL ES context is already an OpenGL ES %d context; OpenGL ES %d was asked for", s_ContextApi, api).c_str());
         return false;
     }
     if (s_Context == EGL_NO_CONTEXT && !CreateContext(api))
@@ -202,7 +202,7 @@ bool HasGLDevice()
     {
         s_Probed = CreateMainGLContext(3) ? 1 : 0;
         if (s_Probed == 0)
-            PrintConsole("No EGL device with an OpenGL ES 3 context (surfaceless platform, error 0x%x)\n", unsigned(eglGetError()));
+            ReportEGLNote(FormatEGLMessage("No EGL device with an OpenGL ES 3 context (surfaceless platform, error 0x%x)\n", unsigned(eglGetError())).c_str());
         ClearCurrentContext();
     }
     return s_Probed == 1;
