@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/RectOffset.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/SerializableManagedRef.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
@@ -489,6 +491,76 @@ void CheckedCallback(const ScriptFieldOpData& op, ScriptTransferState& state)
     InvokeSerializationCallback(op, state.target);
 }
 
+// A style's children, each by name: a missing one keeps the default style's value.
+// Its flags are one-byte "bool" nodes.
+void ReadStyleFlag(CheckedReadTransfer& transfer, bool& flag, const char* name)
+{
+    uint8_t value = flag ? 1 : 0;
+    transfer.TransferBasic(value, name, "bool");
+    flag = value != 0;
+}
+void ReadStyleReference(CheckedReadTransfer& transfer, int32_t& instanceID, const char* name)
+{
+    bool read = false;
+    const int32_t stored = ReadReferenceNode(transfer, name, read);
+    if (read)
+        instanceID = stored;
+}
+void ReadStyleState(CheckedReadTransfer& transfer, void* address)
+{
+    GUIStyleState& state = *static_cast<GUIStyleState*>(address);
+    ReadStyleReference(transfer, state.m_Background, "m_Background");
+    ReadNamedChild(transfer, &state.m_TextColor, "m_TextColor", "ColorRGBA", &ReadColor);
+}
+void ReadStyle(CheckedReadTransfer& transfer, void* address)
+{
+    GUIStyle& style = *static_cast<GUIStyle*>(address);
+    transfer.TransferString(style.m_Name, "m_Name");
+    for (size_t i = 0; i < 8; ++i)
+        ReadNamedChild(transfer, &(style.*kGUIStyleStates[i]), kGUIStyleStateNames[i], "GUIStyleState", &ReadStyleState);
+    style.m_Border.TransferCheckedRead(transfer, "m_Border");
+    style.m_Margin.TransferCheckedRead(transfer, "m_Margin");
+    style.m_Padding.TransferCheckedRead(transfer, "m_Padding");
+    style.m_Overflow.TransferCheckedRead(transfer, "m_Overflow");
+    ReadStyleReference(transfer, style.m_Font, "m_Font");
+    transfer.TransferBasic(style.m_FontSize, "m_FontSize", "int");
+    transfer.TransferBasic(style.m_FontStyle, "m_FontStyle", "int");
+    transfer.TransferBasic(style.m_Alignment, "m_Alignment", "int");
+    ReadStyleFlag(transfer, style.m_WordWrap, "m_WordWrap");
+    ReadStyleFlag(transfer, style.m_RichText, "m_RichText");
+    transfer.TransferBasic(style.m_TextClipping, "m_TextClipping", "int");
+    transfer.TransferBasic(style.m_ImagePosition, "m_ImagePosition", "int");
+    ReadNamedChild(transfer, &style.m_ContentOffset, "m_ContentOffset", "Vector2f", &ReadFloat2);
+    transfer.TransferBasic(style.m_FixedWidth, "m_FixedWidth", "float");
+    transfer.TransferBasic(style.m_FixedHeight, "m_FixedHeight", "float");
+    ReadStyleFlag(transfer, style.m_StretchWidth, "m_StretchWidth");
+    ReadStyleFlag(transfer, style.m_StretchHeight, "m_StretchHeight");
+}
+
+template<typename Native>
+void CheckedReadNative(CheckedReadTransfer& transfer, Native& value, const char* name)
+{
+    value.TransferCheckedRead(transfer, name);
+}
+void CheckedReadNative(CheckedReadTransfer& transfer, GUIStyle& style, const char* name)
+{
+    ReadNamedChild(transfer, &style, name, "GUIStyle", &ReadStyle);
+}
+
+// After a value is stored into its script object: a style runs its
+// "InternalOnAfterDeserialize" (when the class or a base has it); other values run nothing.
+template<typename Native>
+void AfterCheckedValueRead(ScriptingObjectPtr, const Native*)
+{
+}
+void AfterCheckedValueRead(ScriptingObjectPtr object, const GUIStyle*)
+{
+    if (object == nullptr)
+        return;
+    ScriptMethodCall call(object, "InternalOnAfterDeserialize");
+    call.InvokeIfCallable();
+}
+
 // Curves, gradients and rectangle offsets: the stored node, accepted by name, is read
 // with the native value's own reader into a default value (children the node lacks keep
 // their defaults, a rectangle offset's members are 0), which is then copied into the
@@ -500,11 +572,12 @@ struct CheckedWrappedValue
     {
         CheckedReadTransfer& transfer = CheckedOf(state);
         Native value;
-        value.TransferCheckedRead(transfer, op.name);
+        CheckedReadNative(transfer, value, op.name);
         if (!transfer.DidReadLastField() || state.target.data == nullptr)
             return;
         ScriptingObjectPtr object = ScriptValueConversions::CopyToScript(GetFieldObject(state.target, op.offset), op.fieldClass, value);
         StoreFieldObject(state.target, op.offset, object);
+        AfterCheckedValueRead(GetFieldObject(state.target, op.offset), static_cast<const Native*>(nullptr));
     }
     static void Array(const ScriptFieldOpData& op, ScriptTransferState& state)
     {
@@ -520,7 +593,7 @@ struct CheckedWrappedValue
             values.resize(static_cast<size_t>(count));
             transfer.ResetArrayElementIndex();
             for (int32_t i = 0; i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
-                values[static_cast<size_t>(i)].TransferCheckedRead(transfer, "data");
+                CheckedReadNative(transfer, values[static_cast<size_t>(i)], "data");
             transfer.EndArray();
         }
         transfer.EndField();
@@ -529,11 +602,12 @@ struct CheckedWrappedValue
         ScriptArrayRef& ref = *state.arrayRef;
         SizeScriptArray(ref, op.elementClass, static_cast<int32_t>(values.size()));
         ref.array = ScriptValueConversions::ArrayToScript(ref.array, op.elementClass, values);
+        for (int32_t i = 0; ref.array != nullptr && i < static_cast<int32_t>(values.size()); ++i)
+            AfterCheckedValueRead(Scripting::GetArrayElementPointer(ref.array, i), static_cast<const Native*>(nullptr));
     }
     static constexpr ScriptRowHandlers kRow = {&Value, &Array, nullptr};
 };
 
-constexpr ScriptRowHandlers kNoCheckedHandlers = {nullptr, nullptr, nullptr};
 } // namespace
 
 void BuildCheckedReadHandlerTable(ScriptTransferHandlerTable& table)
@@ -570,7 +644,7 @@ void BuildCheckedReadHandlerTable(ScriptTransferHandlerTable& table)
         Checked<kUInt32Reader, &ReadNumberNode<uint32_t>>(true),
         Checked<kUInt64Reader, &ReadNumberNode<uint64_t>>(true),
         Checked<kDoubleReader, &ReadNumberNode<double>>(true),
-        kNoCheckedHandlers};
+        CheckedWrappedValue<GUIStyle>::kRow};
     AddStandardTypeRows(table, rows);
     table.callbackHandler = &CheckedCallback;
     table.arrayFieldHandler = &CheckedArrayField;

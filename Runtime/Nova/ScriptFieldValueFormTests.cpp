@@ -568,6 +568,83 @@ TEST_F(ScriptFieldValueFormTest, AStylesTypeTreeListsItsMembersInOrderWithBoolFl
     EXPECT_FALSE(tree.Root().FindChildByPath("m_Count").IsNull());
 }
 
+TEST_F(ScriptFieldValueFormTest, CheckedReadOfAStyleRestoresItsMembersAndCallsItOnceAfterReading)
+{
+    SetCoreModuleHostEntriesGetter(&NovaTestClasses::EntriesWithStyleClass);
+    RegisterScriptTransferHandlers();
+    auto nativeOf = [](const ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>& style) -> GUIStyle& {
+        return *static_cast<GUIStyle*>(style->m_Ptr);
+    };
+    auto source = ScriptRuntime::New<FormStyled>();
+    source->m_Style = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
+    GUIStyle& style = nativeOf(source->m_Style);
+    style.m_Name = core::string("button", kMemString);
+    style.m_Active.m_Background = 5;
+    style.m_OnHover.m_TextColor = ColorRGBAf{0.25f, 0.5f, 0.75f, 0.5f};
+    style.m_Padding = RectOffset{4, 5, 6, 7};
+    style.m_Font = 12;
+    style.m_Alignment = 3;
+    style.m_WordWrap = true;
+    style.m_RichText = false;
+    style.m_ContentOffset = Vector2f{2.0f, 3.0f};
+    style.m_FixedHeight = 18.0f;
+    style.m_StretchWidth = false;
+    style.m_StretchHeight = true;
+    source->m_Count = 9;
+    source->m_Styles = ScriptRuntime::NewArray<ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>>(2);
+    (*source->m_Styles)[0] = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
+    nativeOf((*source->m_Styles)[0]).m_FontSize = 21;
+    TypeTree tree;
+    Describe(tree, source, "FormStyled");
+    const std::vector<unsigned char> bytes = WriteStream(source);
+
+    // A present style object is kept and filled; a null element gets a new style.
+    auto target = ScriptRuntime::New<FormStyled>();
+    target->m_Style = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
+    NovaTestClasses::GUIStyleObject* kept = target->m_Style.Get();
+    ASSERT_TRUE(ReadChecked(tree, bytes, target, "FormStyled"));
+    EXPECT_EQ(kept, target->m_Style.Get());
+    EXPECT_EQ(1, target->m_Style->m_AfterReads);
+    const GUIStyle& read = nativeOf(target->m_Style);
+    EXPECT_EQ("button", std::string(read.m_Name.c_str()));
+    EXPECT_EQ(5, read.m_Active.m_Background);
+    EXPECT_EQ(0, read.m_Normal.m_Background);
+    EXPECT_EQ(0.75f, read.m_OnHover.m_TextColor.b);
+    EXPECT_EQ((RectOffset{4, 5, 6, 7}), read.m_Padding);
+    EXPECT_EQ(12, read.m_Font);
+    EXPECT_EQ(3, read.m_Alignment);
+    EXPECT_TRUE(read.m_WordWrap);
+    EXPECT_FALSE(read.m_RichText);
+    EXPECT_EQ(3.0f, read.m_ContentOffset.y);
+    EXPECT_EQ(18.0f, read.m_FixedHeight);
+    EXPECT_FALSE(read.m_StretchWidth);
+    EXPECT_TRUE(read.m_StretchHeight);
+    EXPECT_EQ(9, target->m_Count);
+    ASSERT_NE(nullptr, target->m_Styles.Get());
+    ASSERT_EQ(2, target->m_Styles->Length());
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_NE(nullptr, (*target->m_Styles)[i].Get()) << i;
+        EXPECT_EQ(1, (*target->m_Styles)[i]->m_AfterReads) << i;
+    }
+    EXPECT_EQ(21, nativeOf((*target->m_Styles)[0]).m_FontSize);
+    EXPECT_TRUE(nativeOf((*target->m_Styles)[1]).m_RichText);  // the default style
+    EXPECT_EQ(bytes, WriteStream(target));
+
+    // Data without the style leaves the field's object alone and calls nothing.
+    auto numbers = ScriptRuntime::New<FormLinkHolder>();
+    numbers->m_Number = 4;
+    TypeTree otherTree;
+    Describe(otherTree, numbers, "FormStyled");
+    auto untouched = ScriptRuntime::New<FormStyled>();
+    untouched->m_Style = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
+    nativeOf(untouched->m_Style).m_FontSize = 33;
+    ASSERT_TRUE(ReadChecked(otherTree, WriteStream(numbers), untouched, "FormStyled"));
+    EXPECT_EQ(0, untouched->m_Style->m_AfterReads);
+    EXPECT_EQ(33, nativeOf(untouched->m_Style).m_FontSize);
+    EXPECT_EQ(nullptr, untouched->m_Styles.Get());
+}
+
 TEST_F(ScriptFieldValueFormTest, CheckedReadOfFixedBuffersBigEndianDataAndCountsBeyondTheData)
 {
     // A stored array of n values into a buffer of 8: the first min(n, 8) change.
