@@ -24,11 +24,12 @@
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CORE_BINDINGS_TEST_ADDRESS_SANITIZER 1
+// The address and thread checkers catch a fault themselves, report it and exit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORE_BINDINGS_TEST_SANITIZER_CATCHES_FAULTS 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORE_BINDINGS_TEST_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CORE_BINDINGS_TEST_SANITIZER_CATCHES_FAULTS 1
 #endif
 #endif
 
@@ -249,8 +250,7 @@ TEST(CoreBindingsDeathTest, TheCrashCategoriesEndTheProcess)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The crash texts go to the standard output and the log, not to the stream a death
     // test reads: the categories are told apart by how they end.
-#if CORE_BINDINGS_TEST_ADDRESS_SANITIZER
-    // The address checker catches the fault itself, reports it and exits.
+#if CORE_BINDINGS_TEST_SANITIZER_CATCHES_FAULTS
     EXPECT_DEATH(DiagnosticsUtils_Bindings::ForceCrash(0, nullptr), "SEGV");
 #else
     EXPECT_EXIT(DiagnosticsUtils_Bindings::ForceCrash(0, nullptr), testing::KilledBySignal(SIGSEGV), "");
