@@ -46,7 +46,6 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
-#include "Runtime/Shaders/ShaderGfxDeviceServices.h"
 #include "Runtime/Utilities/CoreString.h"
 
 #ifndef NUVRO_SOURCE_BRANCH
@@ -138,7 +137,6 @@ void SetShellEngineClock(Clock* clock)
 
 void NuvroLaunchGraphics()
 {
-    InstallShaderGfxDeviceServices();
     // The device's creation tells the shell, which builds the main display's surface.
     GetGfxDeviceServices().sendGfxInitedCallback = &NuvroGfxInitedCallback;
     if (CreateGfxDeviceForSelectedAPI() == nullptr)
