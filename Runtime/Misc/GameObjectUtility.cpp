@@ -293,9 +293,18 @@ bool CollectComponentsToAdd(GameObject& gameObject, const TypeRecord* type, cons
     return true;
 }
 
+namespace
+{
+ComponentScriptClassHook s_ComponentScriptClassHook = nullptr;
+}
+
+void SetComponentScriptClassHook(ComponentScriptClassHook hook)
+{
+    s_ComponentScriptClassHook = hook;
+}
+
 Nuvro::Component* AddComponentInternal(GameObject& gameObject, const TypeRecord* type, const void* scriptClass, core::string* error)
 {
-    (void)scriptClass;
     if (type == nullptr)
         return nullptr;
     const TypeRecord* transformType = Transform::GetTypeStatic();
@@ -328,6 +337,12 @@ Nuvro::Component* AddComponentInternal(GameObject& gameObject, const TypeRecord*
     {
         gameObject.AttachComponentNoNotify(component);
         component->SetHideFlags(gameObject.GetHideFlags());
+        if (scriptClass != nullptr && s_ComponentScriptClassHook != nullptr)
+        {
+            s_ComponentScriptClassHook(*component, scriptClass);
+            if (Object::IDToPointer(instanceID) != component)
+                return nullptr;
+        }
         component->ResetToDefaults();
         component->Reset();
         if (Object::IDToPointer(instanceID) != component)

@@ -51,6 +51,12 @@ bool CollectComponentsToAdd(GameObject& gameObject, const TypeRecord* type, cons
 // One component, no rule checks beyond a second exact Transform.
 Nuvro::Component* AddComponentInternal(GameObject& gameObject, const TypeRecord* type, const void* scriptClass, core::string* error);
 
+// Gives a component made for a script class (a script behaviour) its script, after it
+// is attached and before it is reset and loaded, so that its load wakes the script.
+// Installed by the script behaviour class; without it the script class is not used.
+typedef void (*ComponentScriptClassHook)(Nuvro::Component& component, const void* scriptClass);
+void SetComponentScriptClassHook(ComponentScriptClassHook hook);
+
 // Produces a component of the class, appends it to the game object's list and runs
 // ResetToDefaults, Reset and OnLoaded (mode 4); no rules, no message. Null when the
 // class cannot be produced or is not a component.

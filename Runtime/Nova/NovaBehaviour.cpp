@@ -15,6 +15,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/AttributeCache.h"
 #include "Runtime/Nova/NovaCoroutine.h"
 #include "Runtime/Nova/NovaObjectServices.h"
@@ -615,8 +616,19 @@ void ResetNewScriptHost(Object& host, bool load)
 
 namespace
 {
+// A behaviour added for a script class takes that class's script before it loads.
+void AssignScriptClassOnAdd(Nuvro::Component& component, const void* scriptClass)
+{
+    if (component.Is<NovaBehaviour>())
+    {
+        NovaBehaviour& behaviour = static_cast<NovaBehaviour&>(component);
+        behaviour.GetManagedReference().SetScriptByClass(behaviour, const_cast<ScriptingClassPtr>(static_cast<const ScriptRuntime::Class*>(scriptClass)), nullptr);
+    }
+}
+
 void InitializeNovaBehaviourClass()
 {
+    SetComponentScriptClassHook(&AssignScriptClassOnAdd);
     GetMessageDispatchTable().RegisterScriptHandlers(NovaBehaviour::GetTypeStatic(), &NovaBehaviour::HandleEngineMessage, &NovaBehaviour::CanHandleEngineMessage);
     Scripting::SetScriptingMessageSender(&Scripting::SendMessageToGameObject);
     CreateNovaBehaviourPropertyBinding();
@@ -625,6 +637,7 @@ void InitializeNovaBehaviourClass()
 
 void CleanupNovaBehaviourClass()
 {
+    SetComponentScriptClassHook(nullptr);
     Scripting::SetScriptingMessageSender(nullptr);
     DestroyNovaBehaviourPropertyBinding();
     DestroyAttributeCache();

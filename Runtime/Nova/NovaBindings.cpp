@@ -274,32 +274,33 @@ void Resources_CUSTOM_UnloadAsset(ScriptingObjectPtr asset)
     Scripting::UnloadAssetFromScripting(static_cast<Object*>(Scripting::GetCachedPtr(asset)));
 }
 
-bool GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+// The options are carried and not acted on: a message without a receiver is silent.
+void GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObject& gameObject = NativeOf<GameObject>(self);
     const NameArgument method(name);
-    return Scripting::SendMessageToGameObject(gameObject, method.Get(), value);
+    Scripting::SendMessageToGameObject(gameObject, method.Get(), value);
 }
 
-bool GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+void GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObject& gameObject = NativeOf<GameObject>(self);
     const NameArgument method(name);
-    return Scripting::BroadcastMessageToHierarchy(gameObject, method.Get(), value);
+    Scripting::BroadcastMessageToHierarchy(gameObject, method.Get(), value);
 }
 
-bool Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObject& gameObject = GameObjectOfComponent(self);
     const NameArgument method(name);
-    return Scripting::SendMessageToGameObject(gameObject, method.Get(), value);
+    Scripting::SendMessageToGameObject(gameObject, method.Get(), value);
 }
 
-bool Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+void Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObject& gameObject = GameObjectOfComponent(self);
     const NameArgument method(name);
-    return Scripting::BroadcastMessageToHierarchy(gameObject, method.Get(), value);
+    Scripting::BroadcastMessageToHierarchy(gameObject, method.Get(), value);
 }
 
 ScriptObjectRef SearchOrThrow(const ComponentSearchRecord& record)
@@ -365,14 +366,22 @@ void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, Scri
     SearchOrThrow(record);
 }
 
-ScriptObjectRef GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)
+// The fast paths write their result into the caller's typed slot.
+void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type, ScriptObjectRef* result)
 {
-    return ScriptObjectRef(ComponentSearch::GetComponentFastPath(NativeOf<GameObject>(self), type));
+    GameObject& gameObject = NativeOf<GameObject>(self);
+    *result = ScriptObjectRef(ComponentSearch::GetComponentFastPath(gameObject, type));
 }
 
-ScriptObjectRef Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)
+void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type, ScriptObjectRef* result)
 {
-    return ScriptObjectRef(ComponentSearch::GetComponentFastPath(GameObjectOfComponent(self), type));
+    GameObject* gameObject = NativeOf<Nuvro::Component>(self).GetGameObject();
+    if (gameObject == nullptr)
+    {
+        *result = ScriptObjectRef();
+        Scripting::RaiseException(Scripting::CreateNullReferenceException());
+    }
+    *result = ScriptObjectRef(ComponentSearch::GetComponentFastPath(*gameObject, type));
 }
 
 const InternalCallEntry kNovaCalls[] = {

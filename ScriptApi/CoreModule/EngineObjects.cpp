@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
 
@@ -249,8 +250,28 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::Object, ScriptRuntime::Object, "NuvroEngine.Core
     c.Method("set_hideFlags", &NuvroEngine::Object::set_hideFlags);
     c.Method("ToString", &NuvroEngine::Object::ToString);
 }
-NUVRO_SCRIPT_CLASS(Component, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Component") {}
-NUVRO_SCRIPT_CLASS(Behaviour, Component, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Behaviour") {}
+NUVRO_SCRIPT_CLASS(Component, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Component")
+{
+    using Text = Ref<System::String>;
+    c.Method("get_transform", &Component::transform);
+    c.Method("get_gameObject", &Component::gameObject);
+    c.Method("GetComponent", static_cast<Ref<Component> (Component::*)(Ref<System::Type>)>(&Component::GetComponent));
+    c.Method("GetComponentInChildren", &Component::GetComponentInChildren);
+    c.Method("GetComponentInParent", &Component::GetComponentInParent);
+    c.Method("GetComponentsForListInternal", &Component::GetComponentsForListInternal);
+    c.Method("GetComponents", &Component::GetComponents);
+    c.Method("get_tag", &Component::tag);
+    c.Method("CompareTag", &Component::CompareTag);
+    c.Method("SendMessage", static_cast<void (Component::*)(Text, Ref<ScriptRuntime::Object>, SendMessageOptions)>(&Component::SendMessage));
+    c.Method("SendMessage", static_cast<void (Component::*)(Text)>(&Component::SendMessage));
+    c.Method("BroadcastMessage", static_cast<void (Component::*)(Text, Ref<ScriptRuntime::Object>, SendMessageOptions)>(&Component::BroadcastMessage));
+}
+NUVRO_SCRIPT_CLASS(Behaviour, Component, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Behaviour")
+{
+    c.Method("get_enabled", &Behaviour::enabled);
+    c.Method("set_enabled", &Behaviour::set_enabled);
+    c.Method("get_isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
+}
 NUVRO_SCRIPT_CLASS(NovaBehaviour, Behaviour, "NuvroEngine.CoreModule.dll", "NuvroEngine", "NovaBehaviour")
 {
     c.Method("StartCoroutine", static_cast<Ref<NuvroEngine::Coroutine> (NovaBehaviour::*)(ScriptRuntime::IEnumerator)>(&NovaBehaviour::StartCoroutine));

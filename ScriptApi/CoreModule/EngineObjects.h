@@ -10,12 +10,21 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 
 namespace NuvroEngine
 {
 using ScriptRuntime::Ref;
 
 class Coroutine;
+class GameObject;
+
+// The System.Type of a script class, as `typeof(T)` gives it.
+template<typename T>
+Ref<System::Type> TypeObjectOf()
+{
+    return Ref<System::Type>(static_cast<System::Type*>(ScriptRuntime::GetTypeObject(ScriptRuntime::ClassOf<T>())));
+}
 class Transform;
 struct Quaternion;
 struct Vector3;
@@ -69,12 +78,53 @@ public:
     static int32_t s_InstanceIDOffset;
 };
 
+// The options of the message calls; carried to the engine, which does not act on them.
+enum class SendMessageOptions : int32_t
+{
+    RequireReceiver = 0,
+    DontRequireReceiver = 1,
+};
+
+// What is attached to a game object. The look-ups and the tag members forward to the
+// game object (a component without one raises NullReferenceException there).
 class Component : public Object
 {
+public:
+    Ref<Transform> transform();
+    Ref<GameObject> gameObject();
+    Ref<Component> GetComponent(Ref<System::Type> type);
+    // The first component of T on the game object, without a search for engine types.
+    template<typename T>
+    Ref<T> GetComponent()
+    {
+        Ref<ScriptRuntime::Object> found;
+        GetComponentFastPath(TypeObjectOf<T>(), &found);
+        return ScriptRuntime::StaticRefCast<T>(std::move(found));
+    }
+    Ref<Component> GetComponentInChildren(Ref<System::Type> type, bool includeInactive);
+    Ref<Component> GetComponentInParent(Ref<System::Type> type);
+    // Writes the first component of the type into *result (null when none); a
+    // component without a game object writes null and raises NullReferenceException.
+    void GetComponentFastPath(Ref<System::Type> type, Ref<ScriptRuntime::Object>* result);
+    // Replaces the list's contents with the game object's own components of the type.
+    void GetComponentsForListInternal(Ref<System::Type> searchType, Ref<ScriptRuntime::Object> resultList);
+    void GetComponents(Ref<System::Type> type, Ref<ScriptRuntime::Object> results) { GetComponentsForListInternal(type, results); }
+    Ref<System::String> tag();
+    bool CompareTag(Ref<System::String> tag);
+    void SendMessage(Ref<System::String> methodName, Ref<ScriptRuntime::Object> value, SendMessageOptions options);
+    void SendMessage(Ref<System::String> methodName, Ref<ScriptRuntime::Object> value) { SendMessage(methodName, value, SendMessageOptions::RequireReceiver); }
+    void SendMessage(Ref<System::String> methodName) { SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
+    void BroadcastMessage(Ref<System::String> methodName, Ref<ScriptRuntime::Object> parameter, SendMessageOptions options);
+    void BroadcastMessage(Ref<System::String> methodName, SendMessageOptions options) { BroadcastMessage(methodName, nullptr, options); }
 };
 
 class Behaviour : public Component
 {
+public:
+    bool enabled();
+    void set_enabled(bool value);
+    // True while enabled on a game object that is active in the hierarchy.
+    bool isActiveAndEnabled();
 };
 
 class NovaBehaviour : public Behaviour

@@ -11,6 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ScriptBindings/Core/ManagedTempMem.h"
+#include "Runtime/ScriptBindings/Core/TimeBindings.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
@@ -288,6 +289,7 @@ void ForceCrash(int32_t category, ScriptingExceptionPtr* exception)
 void RegisterCoreBindingsInternalCalls()
 {
     RegisterInternalCalls(kCoreBindingsCalls, sizeof(kCoreBindingsCalls) / sizeof(kCoreBindingsCalls[0]));
+    RegisterTimeInternalCalls();
     ManagedTempMem::InstallScopeHooks();
 }
 

@@ -15,6 +15,7 @@
 //       (int style): the player setting iosShowActivityIndicatorOnLoading, read at the next start
 //   "NuvroEngine.SystemInfo::GetOperatingSystem", "...::GetPhysicalMemoryMB",
 //   "...::GetDeviceUniqueIdentifier", "...::GetDeviceName", "...::GetDeviceModel",
+//   "...::GetOperatingSystemFamily" (always 0), "...::GetDeviceType" (always 1, hand-held),
 //   "NuvroEngine.Application::get_systemLanguage", "...::get_internetReachability":
 //       the device's facts; a fact it lacks reads as a null string
 //   "NuvroEngine.Screen::get_width", "get_height", "get_dpi", "RequestOrientation",

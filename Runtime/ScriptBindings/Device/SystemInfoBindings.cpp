@@ -42,6 +42,18 @@ System::Ref<System::String> SystemInfo_GetDeviceModel()
     return ScriptStringOrNull(NuvroGetDeviceModel());
 }
 
+// Fixed answers of this platform: the operating-system family "other" (0) and a
+// hand-held device (1).
+int32_t SystemInfo_GetOperatingSystemFamily()
+{
+    return 0;
+}
+
+int32_t SystemInfo_GetDeviceType()
+{
+    return 1;
+}
+
 int32_t Application_get_systemLanguage()
 {
     return GetSystemLanguage();
@@ -58,6 +70,8 @@ const InternalCallEntry kSystemInfoCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetDeviceUniqueIdentifier", SystemInfo_GetDeviceUniqueIdentifier),
     NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetDeviceName", SystemInfo_GetDeviceName),
     NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetDeviceModel", SystemInfo_GetDeviceModel),
+    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetOperatingSystemFamily", SystemInfo_GetOperatingSystemFamily),
+    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetDeviceType", SystemInfo_GetDeviceType),
     NUVRO_INTERNAL_CALL("NuvroEngine.Application::get_systemLanguage", Application_get_systemLanguage),
     NUVRO_INTERNAL_CALL("NuvroEngine.Application::get_internetReachability", Application_get_internetReachability),
 };

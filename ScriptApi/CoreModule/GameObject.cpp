@@ -1,0 +1,276 @@
+#include "ScriptApi/CoreModule/GameObject.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace NuvroEngine
+{
+namespace
+{
+using ScriptRuntime::InternalCall;
+using ObjectPointer = ScriptRuntime::Object*;
+using ObjectResult = Ref<ScriptRuntime::Object>;
+
+InternalCall<void(ObjectPointer, ObjectPointer)> s_CreateGameObject("NuvroEngine.GameObject::Internal_CreateGameObject(NuvroEngine.GameObject,System.String)");
+InternalCall<ObjectResult(int32_t)> s_CreatePrimitive("NuvroEngine.GameObject::CreatePrimitive(NuvroEngine.PrimitiveType)");
+InternalCall<ObjectResult(ObjectPointer)> s_Find("NuvroEngine.GameObject::Find(System.String)");
+InternalCall<ObjectResult(ObjectPointer)> s_FindWithTag("NuvroEngine.GameObject::FindGameObjectWithTag(System.String)");
+InternalCall<ObjectResult(ObjectPointer)> s_GetTransform("NuvroEngine.GameObject::get_transform()");
+InternalCall<int32_t(ObjectPointer)> s_GetLayer("NuvroEngine.GameObject::get_layer()");
+InternalCall<void(ObjectPointer, int32_t)> s_SetLayer("NuvroEngine.GameObject::set_layer(System.Int32)");
+InternalCall<void(ObjectPointer, bool)> s_SetActive("NuvroEngine.GameObject::SetActive(System.Boolean)");
+InternalCall<bool(ObjectPointer)> s_GetActiveSelf("NuvroEngine.GameObject::get_activeSelf()");
+InternalCall<bool(ObjectPointer)> s_GetActiveInHierarchy("NuvroEngine.GameObject::get_activeInHierarchy()");
+InternalCall<ObjectResult(ObjectPointer)> s_GetTag("NuvroEngine.GameObject::get_tag()");
+InternalCall<bool(ObjectPointer, ObjectPointer)> s_CompareTag("NuvroEngine.GameObject::CompareTag(System.String)");
+InternalCall<ObjectResult(ObjectPointer, ObjectPointer)> s_GetComponent("NuvroEngine.GameObject::GetComponent(System.Type)");
+InternalCall<ObjectResult(ObjectPointer, ObjectPointer, bool)> s_GetComponentInChildren("NuvroEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)");
+InternalCall<ObjectResult(ObjectPointer, ObjectPointer)> s_GetComponentInParent("NuvroEngine.GameObject::GetComponentInParent(System.Type)");
+InternalCall<void(ObjectPointer, ObjectPointer, ObjectResult*)> s_GameObjectFastPath("NuvroEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");
+InternalCall<ObjectResult(ObjectPointer, ObjectPointer, bool, bool, bool, bool, ObjectPointer)> s_GetComponentsInternal(
+    "NuvroEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Object)");
+InternalCall<ObjectResult(ObjectPointer, ObjectPointer)> s_AddComponent("NuvroEngine.GameObject::Internal_AddComponentWithType(System.Type)");
+InternalCall<void(ObjectPointer, ObjectPointer, ObjectPointer, int32_t)> s_GameObjectSendMessage(
+    "NuvroEngine.GameObject::SendMessage(System.String,System.Object,NuvroEngine.SendMessageOptions)");
+InternalCall<void(ObjectPointer, ObjectPointer, ObjectPointer, int32_t)> s_GameObjectBroadcastMessage(
+    "NuvroEngine.GameObject::BroadcastMessage(System.String,System.Object,NuvroEngine.SendMessageOptions)");
+
+InternalCall<ObjectResult(ObjectPointer)> s_ComponentTransform("NuvroEngine.Component::get_transform()");
+InternalCall<ObjectResult(ObjectPointer)> s_ComponentGameObject("NuvroEngine.Component::get_gameObject()");
+InternalCall<void(ObjectPointer, ObjectPointer, ObjectResult*)> s_ComponentFastPath("NuvroEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
+InternalCall<void(ObjectPointer, ObjectPointer, ObjectPointer)> s_ComponentsForList("NuvroEngine.Component::GetComponentsForListInternal(System.Type,System.Object)");
+InternalCall<void(ObjectPointer, ObjectPointer, ObjectPointer, int32_t)> s_ComponentSendMessage(
+    "NuvroEngine.Component::SendMessage(System.String,System.Object,NuvroEngine.SendMessageOptions)");
+InternalCall<void(ObjectPointer, ObjectPointer, ObjectPointer, int32_t)> s_ComponentBroadcastMessage(
+    "NuvroEngine.Component::BroadcastMessage(System.String,System.Object,NuvroEngine.SendMessageOptions)");
+
+InternalCall<bool(ObjectPointer)> s_GetEnabled("NuvroEngine.Behaviour::get_enabled()");
+InternalCall<void(ObjectPointer, bool)> s_SetEnabled("NuvroEngine.Behaviour::set_enabled(System.Boolean)");
+InternalCall<bool(ObjectPointer)> s_IsActiveAndEnabled("NuvroEngine.Behaviour::get_isActiveAndEnabled()");
+
+template<typename T>
+Ref<T> As(ObjectResult object)
+{
+    return ScriptRuntime::StaticRefCast<T>(std::move(object));
+}
+} // namespace
+
+void GameObject::ctor()
+{
+    s_CreateGameObject(this, nullptr);
+}
+
+void GameObject::ctor(Ref<System::String> name)
+{
+    s_CreateGameObject(this, name.Get());
+}
+
+void GameObject::ctor(Ref<System::String> name, Ref<ScriptRuntime::Array<Ref<System::Type>>> components)
+{
+    s_CreateGameObject(this, name.Get());
+    // `->` on the null list raises NullReferenceException after the object exists.
+    const int32_t count = components->Length();
+    for (int32_t i = 0; i < count; ++i)
+        AddComponent((*components)[i]);
+}
+
+Ref<GameObject> GameObject::CreatePrimitive(PrimitiveType type)
+{
+    return As<GameObject>(s_CreatePrimitive(static_cast<int32_t>(type)));
+}
+
+Ref<GameObject> GameObject::Find(Ref<System::String> name)
+{
+    return As<GameObject>(s_Find(name.Get()));
+}
+
+Ref<GameObject> GameObject::FindGameObjectWithTag(Ref<System::String> tag)
+{
+    return As<GameObject>(s_FindWithTag(tag.Get()));
+}
+
+Ref<Transform> GameObject::transform()
+{
+    return As<Transform>(s_GetTransform(this));
+}
+
+int32_t GameObject::layer()
+{
+    return s_GetLayer(this);
+}
+
+void GameObject::set_layer(int32_t value)
+{
+    s_SetLayer(this, value);
+}
+
+void GameObject::SetActive(bool value)
+{
+    s_SetActive(this, value);
+}
+
+bool GameObject::activeSelf()
+{
+    return s_GetActiveSelf(this);
+}
+
+bool GameObject::activeInHierarchy()
+{
+    return s_GetActiveInHierarchy(this);
+}
+
+Ref<System::String> GameObject::tag()
+{
+    return As<System::String>(s_GetTag(this));
+}
+
+bool GameObject::CompareTag(Ref<System::String> tag)
+{
+    return s_CompareTag(this, tag.Get());
+}
+
+Ref<Component> GameObject::GetComponent(Ref<System::Type> type)
+{
+    return As<Component>(s_GetComponent(this, type.Get()));
+}
+
+Ref<Component> GameObject::GetComponentInChildren(Ref<System::Type> type, bool includeInactive)
+{
+    return As<Component>(s_GetComponentInChildren(this, type.Get(), includeInactive));
+}
+
+Ref<Component> GameObject::GetComponentInParent(Ref<System::Type> type)
+{
+    return As<Component>(s_GetComponentInParent(this, type.Get()));
+}
+
+void GameObject::GetComponentFastPath(Ref<System::Type> type, Ref<ScriptRuntime::Object>* result)
+{
+    s_GameObjectFastPath(this, type.Get(), result);
+}
+
+Ref<ScriptRuntime::Object> GameObject::GetComponentsInternal(Ref<System::Type> type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive,
+                                                             bool reverse, Ref<ScriptRuntime::Object> resultList)
+{
+    return s_GetComponentsInternal(this, type.Get(), useSearchTypeAsArrayReturnType, recursive, includeInactive, reverse, resultList.Get());
+}
+
+Ref<Component> GameObject::AddComponent(Ref<System::Type> componentType)
+{
+    return As<Component>(s_AddComponent(this, componentType.Get()));
+}
+
+void GameObject::SendMessage(Ref<System::String> methodName, Ref<ScriptRuntime::Object> value, SendMessageOptions options)
+{
+    s_GameObjectSendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+}
+
+void GameObject::BroadcastMessage(Ref<System::String> methodName, Ref<ScriptRuntime::Object> parameter, SendMessageOptions options)
+{
+    s_GameObjectBroadcastMessage(this, methodName.Get(), parameter.Get(), static_cast<int32_t>(options));
+}
+
+Ref<Transform> Component::transform()
+{
+    return As<Transform>(s_ComponentTransform(this));
+}
+
+Ref<GameObject> Component::gameObject()
+{
+    return As<GameObject>(s_ComponentGameObject(this));
+}
+
+// The forwarding members raise NullReferenceException through `->` when the component
+// has no game object.
+Ref<Component> Component::GetComponent(Ref<System::Type> type)
+{
+    return gameObject()->GetComponent(std::move(type));
+}
+
+Ref<Component> Component::GetComponentInChildren(Ref<System::Type> type, bool includeInactive)
+{
+    return gameObject()->GetComponentInChildren(std::move(type), includeInactive);
+}
+
+Ref<Component> Component::GetComponentInParent(Ref<System::Type> type)
+{
+    return gameObject()->GetComponentInParent(std::move(type));
+}
+
+void Component::GetComponentFastPath(Ref<System::Type> type, Ref<ScriptRuntime::Object>* result)
+{
+    s_ComponentFastPath(this, type.Get(), result);
+}
+
+void Component::GetComponentsForListInternal(Ref<System::Type> searchType, Ref<ScriptRuntime::Object> resultList)
+{
+    s_ComponentsForList(this, searchType.Get(), resultList.Get());
+}
+
+Ref<System::String> Component::tag()
+{
+    return gameObject()->tag();
+}
+
+bool Component::CompareTag(Ref<System::String> tag)
+{
+    return gameObject()->CompareTag(std::move(tag));
+}
+
+void Component::SendMessage(Ref<System::String> methodName, Ref<ScriptRuntime::Object> value, SendMessageOptions options)
+{
+    s_ComponentSendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+}
+
+void Component::BroadcastMessage(Ref<System::String> methodName, Ref<ScriptRuntime::Object> parameter, SendMessageOptions options)
+{
+    s_ComponentBroadcastMessage(this, methodName.Get(), parameter.Get(), static_cast<int32_t>(options));
+}
+
+bool Behaviour::enabled()
+{
+    return s_GetEnabled(this);
+}
+
+void Behaviour::set_enabled(bool value)
+{
+    s_SetEnabled(this, value);
+}
+
+bool Behaviour::isActiveAndEnabled()
+{
+    return s_IsActiveAndEnabled(this);
+}
+} // namespace NuvroEngine
+
+NUVRO_SCRIPT_STRUCT(NuvroEngine::SendMessageOptions, "NuvroEngine.CoreModule.dll", "NuvroEngine", "SendMessageOptions") {}
+NUVRO_SCRIPT_STRUCT(NuvroEngine::PrimitiveType, "NuvroEngine.CoreModule.dll", "NuvroEngine", "PrimitiveType") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::GameObject, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "GameObject")
+{
+    using NuvroEngine::GameObject;
+    using ScriptRuntime::Ref;
+    using Text = Ref<System::String>;
+    c.Method(".ctor", static_cast<void (GameObject::*)(Text)>(&GameObject::ctor));
+    c.Method(".ctor", static_cast<void (GameObject::*)(Text, Ref<ScriptRuntime::Array<Ref<System::Type>>>)>(&GameObject::ctor));
+    c.Method("CreatePrimitive", &GameObject::CreatePrimitive);
+    c.Method("Find", &GameObject::Find);
+    c.Method("FindGameObjectWithTag", &GameObject::FindGameObjectWithTag);
+    c.Method("get_transform", &GameObject::transform);
+    c.Method("get_gameObject", &GameObject::gameObject);
+    c.Method("get_layer", &GameObject::layer);
+    c.Method("set_layer", &GameObject::set_layer);
+    c.Method("SetActive", &GameObject::SetActive);
+    c.Method("get_activeSelf", &GameObject::activeSelf);
+    c.Method("get_activeInHierarchy", &GameObject::activeInHierarchy);
+    c.Method("get_tag", &GameObject::tag);
+    c.Method("CompareTag", &GameObject::CompareTag);
+    c.Method("GetComponent", static_cast<Ref<NuvroEngine::Component> (GameObject::*)(Ref<System::Type>)>(&GameObject::GetComponent));
+    c.Method("GetComponentInChildren", &GameObject::GetComponentInChildren);
+    c.Method("GetComponentInParent", &GameObject::GetComponentInParent);
+    c.Method("GetComponentsInternal", &GameObject::GetComponentsInternal);
+    c.Method("AddComponent", &GameObject::AddComponent);
+    c.Method("SendMessage", static_cast<void (GameObject::*)(Text, Ref<ScriptRuntime::Object>, NuvroEngine::SendMessageOptions)>(&GameObject::SendMessage));
+    c.Method("SendMessage", static_cast<void (GameObject::*)(Text)>(&GameObject::SendMessage));
+    c.Method("BroadcastMessage", static_cast<void (GameObject::*)(Text, Ref<ScriptRuntime::Object>, NuvroEngine::SendMessageOptions)>(&GameObject::BroadcastMessage));
+    c.Method("BroadcastMessage", static_cast<void (GameObject::*)(Text)>(&GameObject::BroadcastMessage));
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The script handle of an engine game object: a named, layered, tagged holder of
+// components whose first one is its transform. Every member that needs the engine calls
+// one internal call; a handle without a live game object raises NullReferenceException
+// there.
+
+#include <cstdint>
+
+#include "ScriptApi/CoreModule/EngineObjects.h"
+
+namespace NuvroEngine
+{
+enum class PrimitiveType : int32_t
+{
+    Sphere = 0,
+    Capsule = 1,
+    Cylinder = 2,
+    Cube = 3,
+    Plane = 4,
+    Quad = 5,
+};
+
+class GameObject : public Object
+{
+public:
+    // The constructors create the engine game object (named "New Game Object" without a
+    // name) and bind this handle to it; the type list is added in order, and a null
+    // list raises NullReferenceException once the game object exists.
+    void ctor();
+    void ctor(Ref<System::String> name);
+    void ctor(Ref<System::String> name, Ref<ScriptRuntime::Array<Ref<System::Type>>> components);
+
+    static Ref<GameObject> CreatePrimitive(PrimitiveType type);
+    static Ref<GameObject> Find(Ref<System::String> name);
+    static Ref<GameObject> FindGameObjectWithTag(Ref<System::String> tag);
+
+    Ref<Transform> transform();
+    Ref<GameObject> gameObject() { return Ref<GameObject>(this); }
+    int32_t layer();
+    void set_layer(int32_t value);
+    void SetActive(bool value);
+    bool activeSelf();
+    bool activeInHierarchy();
+    Ref<System::String> tag();
+    bool CompareTag(Ref<System::String> tag);
+
+    Ref<Component> GetComponent(Ref<System::Type> type);
+    template<typename T>
+    Ref<T> GetComponent()
+    {
+        Ref<ScriptRuntime::Object> found;
+        GetComponentFastPath(TypeObjectOf<T>(), &found);
+        return ScriptRuntime::StaticRefCast<T>(std::move(found));
+    }
+    Ref<Component> GetComponentInChildren(Ref<System::Type> type, bool includeInactive);
+    Ref<Component> GetComponentInParent(Ref<System::Type> type);
+    // Writes the first component of the type into *result, null when there is none.
+    void GetComponentFastPath(Ref<System::Type> type, Ref<ScriptRuntime::Object>* result);
+    // All matches as a new array (typed by the search type or by Component), or, with a
+    // result list, into that list and null.
+    Ref<ScriptRuntime::Object> GetComponentsInternal(Ref<System::Type> type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive,
+                                                     bool reverse, Ref<ScriptRuntime::Object> resultList);
+    // The new component, or null when the engine refuses (the refusal is logged).
+    Ref<Component> AddComponent(Ref<System::Type> componentType);
+
+    void SendMessage(Ref<System::String> methodName, Ref<ScriptRuntime::Object> value, SendMessageOptions options);
+    void SendMessage(Ref<System::String> methodName, SendMessageOptions options) { SendMessage(methodName, nullptr, options); }
+    void SendMessage(Ref<System::String> methodName, Ref<ScriptRuntime::Object> value) { SendMessage(methodName, value, SendMessageOptions::RequireReceiver); }
+    void SendMessage(Ref<System::String> methodName) { SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
+    void BroadcastMessage(Ref<System::String> methodName, Ref<ScriptRuntime::Object> parameter, SendMessageOptions options);
+    void BroadcastMessage(Ref<System::String> methodName, SendMessageOptions options) { BroadcastMessage(methodName, nullptr, options); }
+    void BroadcastMessage(Ref<System::String> methodName) { BroadcastMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
+};
+} // namespace NuvroEngine
