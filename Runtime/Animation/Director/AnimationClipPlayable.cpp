@@ -308,7 +308,9 @@ void AnimationClipPlayable::EvaluateRootMotion(const PlayableEvalConstant& const
     {
         const kolvex::ValueArray& source = UnanimatedSource(constant, input);
         kolvex::SetValueMask(*output.mask, false);
-        WriteValues(constant, input, source, root, output);
+        const kolvex::ClipValues sample{m_Memory.currentOutput->m_Values.begin(), m_Memory.currentOutput->m_Values.m_Count};
+        kolvex::WriteTransformValues(constant.rootPositionIndex, constant.rootRotationIndex, constant.rootScaleIndex, source, sample, *m_Memory.binding,
+                                     *output.values, *output.mask, !m_WriteDefaultValues);
         if (input.valuesRequested)
             WriteValues(constant, input, source, ValueSelection::Floats(), output);
         if (input.additive)

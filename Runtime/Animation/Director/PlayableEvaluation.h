@@ -56,7 +56,9 @@ struct ClipBindingRecord
     const uint8_t* eulerRotationOrders = nullptr;
 };
 
-// The quaternion of euler angles in degrees, the axes applied in the given order.
+// The quaternion of euler angles in degrees, the axes applied in the given order. The sines
+// and cosines of the half angles come from a polynomial, so the result is the same on every
+// machine and unit length only to float accuracy.
 float4 EulerToQuaternion(float4 degrees, uint8_t order);
 
 // Where a clip holds a root transform's curves (first clip curve of each, -1 for none).
@@ -83,6 +85,27 @@ struct RootTransforms
 // Rotations read from the start and stop values are normalised (a zero one gives the
 // identity); those of the deltas are taken as stored. Curves beyond the values read as absent.
 RootTransforms ExtractRootTransforms(const RootCurves& curves, const ClipMuscleConstant& constant, const ClipValues& startValues, const ClipValues& stopValues);
+
+// A bound transform's start and stop from a clip's stored start and stop values, and its
+// additive reference from the clip's reference pose (the start when the clip has none).
+// Position and rotation are read only where the mask entry is set and the binding has the
+// curves; else the translation is 0 and the rotation the identity. Rotations are taken as
+// stored. Scales are one.
+struct RootValueDeltas
+{
+    xform m_StartX;
+    xform m_StopX;
+    xform m_ReferenceX;
+};
+RootValueDeltas GetRootValueDeltas(int32_t positionIndex, int32_t rotationIndex, const ClipMuscleConstant& constant, const ClipBindingRecord& binding,
+                                   const ValueArrayMask& mask);
+
+// Writes one bound transform (index -1 skips a kind) from the sampled curves where the
+// binding has them, else from the defaults; the mask entry becomes true where a curve was
+// read, else `defaultFlag`. A quaternion curve is normalised (a zero one gives the
+// identity); without one, Euler curves are converted in their rotation order.
+void WriteTransformValues(int32_t positionIndex, int32_t rotationIndex, int32_t scaleIndex, const ValueArray& defaults, const ClipValues& curves,
+                          const ClipBindingRecord& binding, ValueArray& values, ValueArrayMask& mask, bool defaultFlag);
 
 // A float curve bound to the animator itself; it drives a controller parameter.
 struct ParameterCurveBinding
