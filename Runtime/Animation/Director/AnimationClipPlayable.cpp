@@ -267,6 +267,24 @@ void AnimationClipPlayable::SubtractReferencePose(const PlayableEvalConstant& co
     }
 }
 
+void AnimationClipPlayable::SubtractReferenceHumanPose(kolvex::HumanPose& pose) const
+{
+    const kolvex::ClipMuscleConstant& muscle = *m_Memory.constant;
+    kolvex::HumanPose reference;
+    if (muscle.m_ValueArrayReferencePose.m_Count > 0)
+        kolvex::GetHumanPoseFromValues(muscle, {muscle.m_ValueArrayReferencePose.begin(), muscle.m_ValueArrayReferencePose.m_Count}, reference);
+    else
+        kolvex::GetHumanPoseFromStartValues(muscle, reference);
+    if (muscle.m_Mirror)
+        kolvex::MirrorHumanPose(reference);
+    // The reference root is the clip's root as stored, so the pose's root is compared in the
+    // same space: its body transform placed on the clip's motion.
+    pose.m_RootX = kolvex::XformMul(m_MotionState.m_MotionX, pose.m_RootX);
+    kolvex::SubtractHumanPose(pose, pose, reference);
+    for (kolvex::HumanGoal& goal : pose.m_GoalArray)
+        goal.m_X = kolvex::xform();
+}
+
 void AnimationClipPlayable::EvaluateRootMotion(const PlayableEvalConstant& constant, const PlayableEvalInput& input, PlayableEvalOutput& output)
 {
     output.hasRootMotion = m_ClipHasRootOrMotionCurves || (input.rootMotionRequested && m_ClipAnimatesRootTransform);
@@ -385,6 +403,8 @@ void AnimationClipPlayable::EvaluateAnimation(const PlayableEvalConstant& consta
         {
             const kolvex::ClipValues values{m_Memory.currentOutput->m_Values.begin(), m_Memory.currentOutput->m_Values.m_Count};
             kolvex::EvaluateClipMusclePose(*m_Memory.constant, ClipInput(), values, m_MotionState, *output.humanPose);
+            if (input.additive)
+                SubtractReferenceHumanPose(*output.humanPose);
         }
     }
     m_Memory.rootMotionPassDone = false;

@@ -93,6 +93,9 @@ private:
     // An additive input's values are relative to the clip's reference pose: positions,
     // scales and floats less the reference, rotations turned by its inverse.
     void SubtractReferencePose(const kolvex::PlayableEvalConstant& constant, kolvex::ValueSelection selection, kolvex::PlayableEvalOutput& output) const;
+    // An additive clip's pose relative to the clip's reference pose (its start pose when it
+    // has none); the goals carry no additive part.
+    void SubtractReferenceHumanPose(kolvex::HumanPose& pose) const;
     const kolvex::ValueArray& UnanimatedSource(const kolvex::PlayableEvalConstant& constant, const kolvex::PlayableEvalInput& input) const;
     kolvex::ClipEvaluationInput ClipInput() const;
 

@@ -139,3 +139,46 @@ TEST(RootTransforms, ExtractedFromStartStopValuesAndDeltas)
     kolvex::DeallocateCountedArray(constant->m_ValueArrayDelta, heap);
     heap.Deallocate(constant);
 }
+
+TEST_F(AnimationHumanPoseTest, AdditiveClipPoseIsRelativeToItsReferencePose)
+{
+    AnimationClipPlayable* clip = HumanClip(0.4f, 2.0f);
+    kolvex::PlayableEvalInput input;
+    input.additive = true;
+    auto expectGoalsIdentity = [this] {
+        for (const kolvex::HumanGoal& goal : m_Output.humanPose->m_GoalArray)
+        {
+            EXPECT_EQ(goal.m_X.t, (kolvex::float4{0, 0, 0, 0}));
+            EXPECT_EQ(goal.m_X.q, kolvex::kIdentityQuaternion);
+        }
+    };
+    // Without a reference pose the clip's start values are the reference: none here, so the
+    // pose keeps its muscles and its root stands where the clip puts it.
+    Evaluate(*clip, input);
+    EXPECT_FLOAT_EQ(m_Output.humanPose->m_DoFArray[0], 0.4f);
+    EXPECT_NEAR(m_Output.humanPose->m_RootX.t.x, 2.0f, 1e-5f);
+    expectGoalsIdentity();
+
+    // A reference pose with the first muscle at 0.1 and the root at x = 0.5.
+    kolvex::ClipMuscleConstant& muscle = *clip->GetClip()->GetRuntimeMuscleClip();
+    ASSERT_TRUE(kolvex::AllocateCountedArray(muscle.m_ValueArrayReferencePose, 8, clip->GetClip()->GetMuscleClipAllocator()));
+    const float reference[8] = {0.1f, 0.5f, 0, 0, 0, 0, 0, 1};
+    for (uint32_t i = 0; i < 8; ++i)
+        muscle.m_ValueArrayReferencePose[i] = reference[i];
+    Evaluate(*clip, input);
+    EXPECT_FLOAT_EQ(m_Output.humanPose->m_DoFArray[0], 0.3f);
+    EXPECT_NEAR(m_Output.humanPose->m_RootX.t.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(m_Output.humanPose->m_RootX.q.w, 1.0f, 1e-6f);
+    expectGoalsIdentity();
+
+    // A mirrored clip mirrors its reference too, so the difference mirrors.
+    muscle.m_Mirror = true;
+    Evaluate(*clip, input);
+    EXPECT_FLOAT_EQ(m_Output.humanPose->m_DoFArray[0], 0.3f);
+    EXPECT_NEAR(m_Output.humanPose->m_RootX.t.x, -1.5f, 1e-5f);
+
+    // Not additive: no reference is taken away.
+    muscle.m_Mirror = false;
+    Evaluate(*clip);
+    EXPECT_FLOAT_EQ(m_Output.humanPose->m_DoFArray[0], 0.4f);
+}
