@@ -189,4 +189,23 @@ inline void ClearFirstEvaluation(AvatarEvalMemory& evalMemory, float deltaTime)
         evalMemory.m_FirstEvaluation = false;
 }
 bool AvatarHasHumanSkeleton(const AvatarConstant& avatar);
+
+// Where the bound values of an avatar skeleton's nodes lie: for node i, entries 3i, 3i + 1
+// and 3i + 2 are its position, rotation and scale value indices (-1 where not bound).
+struct SkeletonNodeValueIndices
+{
+    const int32_t* m_Indices = nullptr;
+    uint32_t m_NodeCount = 0;
+};
+// The transform of every node of the pose into its bound values, skipping unbound ones.
+void WriteSkeletonPoseValues(const SkeletonNodeValueIndices& bindings, const SkeletonPose& pose, ValueArray& values);
+// Moves the root motion of a generic avatar from its root-motion bone to the root: the
+// bone's chain is read from the values (unbound parts from the avatar skeleton pose), the
+// root takes `motionX` and the nodes between take the default pose, the bone keeps its
+// global transform (for an avatar without a human whose root-motion bone is below the root;
+// otherwise its local one), and the chain below the root goes back into the values.
+// `rootMotionPose` and `globalPose` are poses of the root-motion skeleton; node 0 of the
+// former ends as the identity.
+void EvaluateGenericRootMotion(const AvatarConstant& avatar, const SkeletonNodeValueIndices& bindings, const xform& motionX, ValueArray& values,
+                               SkeletonPose& rootMotionPose, SkeletonPose& globalPose);
 } // namespace kolvex
