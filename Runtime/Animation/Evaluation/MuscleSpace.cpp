@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/Evaluation/FastTrigonometry.h"
 #include "Runtime/Math/RotationOrder.h"
 
 namespace kolvex
@@ -63,8 +64,14 @@ void SetNodeMuscles(const Skeleton& skeleton, SkeletonPose& pose, const float4& 
     float4 a;
     if (axes->m_Type == 3)
     {
-        const Quaternionf euler = EulerToQuaternion(Vector3f(muscles.x, muscles.y, muscles.z), kOrderXYZ);
-        a = {euler.x, euler.y, euler.z, euler.w};
+        // Qz * Qy * Qx of the half angles, with the polynomial sine and cosine of turns.
+        const float hx = muscles.x * 0.5f * fastmath::kInverseTwoPi;
+        const float hy = muscles.y * 0.5f * fastmath::kInverseTwoPi;
+        const float hz = muscles.z * 0.5f * fastmath::kInverseTwoPi;
+        const float sx = fastmath::SinTurns(hx), cx = fastmath::CosTurns(hx);
+        const float sy = fastmath::SinTurns(hy), cy = fastmath::CosTurns(hy);
+        const float sz = fastmath::SinTurns(hz), cz = fastmath::CosTurns(hz);
+        a = {cy * sx * cz - sy * cx * sz, cy * sx * sz + sy * cx * cz, cy * cx * sz - sy * sx * cz, cy * cx * cz + sy * sx * sz};
     }
     else
     {
@@ -73,7 +80,7 @@ void SetNodeMuscles(const Skeleton& skeleton, SkeletonPose& pose, const float4& 
         {
             const float angle = WrapAngle(LimitUnproject(Lane(axes->m_Limit.m_Min, i), Lane(axes->m_Limit.m_Max, i), Lane(muscles, i)));
             const float half = std::clamp(angle * 0.5f, -kHalfAngleLimit, kHalfAngleLimit);
-            float tangent = std::sin(half) / std::cos(half);
+            float tangent = fastmath::Sin(half) / fastmath::Cos(half);
             if (std::signbit(Lane(axes->m_Sgn, i)))
                 tangent = -tangent;
             SetLane(t, i, tangent);

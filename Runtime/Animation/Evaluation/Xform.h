@@ -5,6 +5,15 @@
 
 #include <cmath>
 
+// The small vector helpers are inlined at every call even where a large translation unit
+// has used up the compiler's inlining budget: called out of line, their four-float
+// arguments and results travel through memory, which costs more than the arithmetic.
+#if defined(__GNUC__)
+#define KOLVEX_VECTOR_INLINE inline __attribute__((always_inline))
+#else
+#define KOLVEX_VECTOR_INLINE inline
+#endif
+
 namespace kolvex
 {
 struct alignas(16) float4
@@ -12,17 +21,17 @@ struct alignas(16) float4
     float x, y, z, w;
 };
 
-inline float4 operator+(float4 a, float4 b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-inline float4 operator-(float4 a, float4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-inline float4 operator*(float4 a, float4 b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
-inline float4 operator*(float4 a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
-inline bool operator==(float4 a, float4 b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+KOLVEX_VECTOR_INLINE float4 operator+(float4 a, float4 b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+KOLVEX_VECTOR_INLINE float4 operator-(float4 a, float4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+KOLVEX_VECTOR_INLINE float4 operator*(float4 a, float4 b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
+KOLVEX_VECTOR_INLINE float4 operator*(float4 a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
+KOLVEX_VECTOR_INLINE bool operator==(float4 a, float4 b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
 inline constexpr float4 kIdentityQuaternion{0, 0, 0, 1};
 
-inline float4 QuatConjugate(float4 q) { return {-q.x, -q.y, -q.z, q.w}; }
+KOLVEX_VECTOR_INLINE float4 QuatConjugate(float4 q) { return {-q.x, -q.y, -q.z, q.w}; }
 
-inline float4 QuatMultiply(float4 a, float4 b)
+KOLVEX_VECTOR_INLINE float4 QuatMultiply(float4 a, float4 b)
 {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
             a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
@@ -31,7 +40,7 @@ inline float4 QuatMultiply(float4 a, float4 b)
 }
 
 // A zero quaternion normalises to the identity rather than to NaN.
-inline float4 QuatNormalize(float4 q)
+KOLVEX_VECTOR_INLINE float4 QuatNormalize(float4 q)
 {
     const float lengthSquared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
     if (!(lengthSquared > 0) || !std::isfinite(lengthSquared))
@@ -40,7 +49,7 @@ inline float4 QuatNormalize(float4 q)
 }
 
 // Rotates the first three lanes of v by the unit quaternion q; the fourth lane is 0.
-inline float4 QuatRotate(float4 q, float4 v)
+KOLVEX_VECTOR_INLINE float4 QuatRotate(float4 q, float4 v)
 {
     const float4 u{q.x, q.y, q.z, 0};
     const float4 t{2 * (u.y * v.z - u.z * v.y), 2 * (u.z * v.x - u.x * v.z), 2 * (u.x * v.y - u.y * v.x), 0};
@@ -56,20 +65,20 @@ struct xform
 };
 
 // parent ∘ local.
-inline xform XformMul(const xform& parent, const xform& local)
+KOLVEX_VECTOR_INLINE xform XformMul(const xform& parent, const xform& local)
 {
     return {parent.t + QuatRotate(parent.q, parent.s * local.t), QuatMultiply(parent.q, local.q), parent.s * local.s};
 }
 
 // The reciprocal of a scale, with near-zero components giving 0 instead of infinity.
-inline float4 SafeReciprocal(float4 s)
+KOLVEX_VECTOR_INLINE float4 SafeReciprocal(float4 s)
 {
     auto one = [](float v) { return std::fabs(v) < 1e-9f ? 0.0f : 1.0f / v; };
     return {one(s.x), one(s.y), one(s.z), one(s.w)};
 }
 
 // The local transform whose composition with `parent` gives `global`.
-inline xform XformInvMul(const xform& parent, const xform& global)
+KOLVEX_VECTOR_INLINE xform XformInvMul(const xform& parent, const xform& global)
 {
     const float4 r = SafeReciprocal(parent.s);
     const float4 conj = QuatConjugate(parent.q);
