@@ -14,7 +14,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ObjectLightLists.h"
-#include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
+#include "Runtime/Graphics/RenderScene/ObjectReflectionProbes.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"

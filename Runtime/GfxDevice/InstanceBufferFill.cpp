@@ -6,13 +6,11 @@
 #include <limits>
 
 #include "Platform/Base/Half.h"
-#include "Runtime/2D/SpriteRendererNodeData.h"
 #include "Runtime/GI/LightProbeDefaults.h"
 #include "Runtime/GfxDevice/BuiltinInstancedArrays.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
-#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/FloatToInt.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -20,28 +18,27 @@
 
 namespace
 {
-constexpr int kShapeFloats[3] = {1, 4, 16};
-constexpr int kMaxWidth = 32;
-const float kZeros[kMaxWidth] = {};
-const float kOnes[kMaxWidth] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const float kZeros[kMaxInstancedWidth] = {};
+const float kOnes[kMaxInstancedWidth] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 const char* NameOf(int nameId)
 {
     const char* name = GetGfxDeviceServices().getPropertyName(nameId);
     return name != nullptr ? name : "<noninit>";
 }
+}
 
-void WarnIgnored(int nameId)
+void WarnInstancedPropertyIgnored(int nameId)
 {
     WarningString(FormatString("Instancing: Ignore property '%s' because the data type is not supported. Values are undefined.", NameOf(nameId)).c_str());
 }
 
-void WarnUnhandled(int nameId)
+void WarnInstancedPropertyUnhandled(int nameId)
 {
     WarningString(FormatString("Instancing: Unhandled property '%s'. Values are undefined.", NameOf(nameId)).c_str());
 }
 
-bool IsSupportedWidth(int format, int width)
+bool IsSupportedInstancedWidth(int format, int width)
 {
     if (format == kInstancedInt32)
         return width >= 1 && width <= 4;
@@ -54,20 +51,10 @@ bool IsSupportedWidth(int format, int width)
     }
 }
 
-
-// Where one property (or a merged group) writes, and how wide.
-struct Target
-{
-    const InstancedProperty* property;
-    int width;
-    int consumed;
-    uint8_t* destination;
-};
-
-Target TargetOf(const InstancingLayout& layout, size_t index, uint32_t suppression, void* const* uploads)
+InstanceFillTarget InstanceFillTargetOf(const InstancingLayout& layout, size_t index, uint32_t suppression, void* const* uploads)
 {
     const InstancedProperty& p = layout.properties[index];
-    Target target{&p, p.componentCount, 1, static_cast<uint8_t*>(uploads[p.bufferIndex]) + p.offset};
+    InstanceFillTarget target{&p, p.componentCount, 1, static_cast<uint8_t*>(uploads[p.bufferIndex]) + p.offset};
     const int builtin = p.builtinIndex;
     if (builtin == kNotBuiltinInstancedArray || ((layout.mergedGroupMask >> builtin) & 1u) == 0 || ((suppression >> builtin) & 1u) != 0)
         return target;
@@ -81,7 +68,9 @@ Target TargetOf(const InstancingLayout& layout, size_t index, uint32_t suppressi
     return target;
 }
 
-void WriteSame(const Target& t, uint32_t count, const float* value)
+namespace
+{
+void WriteSame(const InstanceFillTarget& t, uint32_t count, const float* value)
 {
     uint8_t* out = t.destination;
     for (uint32_t k = 0; k < count; ++k, out += t.property->stride)
@@ -90,12 +79,12 @@ void WriteSame(const Target& t, uint32_t count, const float* value)
 
 // Instances below `available` read element first+k of `elements` (spaced by the shape's
 // element); the others take `fallbackValue`.
-void WriteArray(const Target& t, uint32_t first, uint32_t count, const float* elements, uint32_t available, int shape, const float* fallbackValue)
+void WriteArray(const InstanceFillTarget& t, uint32_t first, uint32_t count, const float* elements, uint32_t available, int shape, const float* fallbackValue)
 {
     uint8_t* out = t.destination;
     const uint32_t end = first + count;
     const uint32_t limit = std::min(available, end);
-    const int elementFloats = kShapeFloats[shape];
+    const int elementFloats = kInstancedShapeFloats[shape];
     const int format = t.property->Format();
     const size_t bytes = size_t(t.width) * 4;
     for (uint32_t index = first; index < end; ++index, out += t.property->stride)
@@ -109,7 +98,7 @@ void WriteArray(const Target& t, uint32_t first, uint32_t count, const float* el
         if (t.width > elementFloats && value != fallbackValue)
         {
             // Wider than one element of the source: never read past the element.
-            float padded[kMaxWidth] = {};
+            float padded[kMaxInstancedWidth] = {};
             std::memcpy(padded, value, size_t(elementFloats) * 4);
             StoreInstancedValues(padded, t.width, t.property->Format(), out);
             continue;
@@ -117,26 +106,27 @@ void WriteArray(const Target& t, uint32_t first, uint32_t count, const float* el
         StoreInstancedValues(value, t.width, t.property->Format(), out);
     }
 }
+}
 
-// The fall-back sheet's first element of (name, shape), copied into `storage` (which
-// stays zero past the element), or `otherwise`.
-const float* FallbackValue(int nameId, int shape, const GpuPropertyValues* fallback, const float* otherwise, float (&storage)[kMaxWidth])
+const float* InstancedFallbackValue(int nameId, int shape, const GpuPropertyValues* fallback, const float* otherwise, float (&storage)[kMaxInstancedWidth])
 {
     const void* elements = nullptr;
     int count = 0;
     if (fallback == nullptr || !fallback->FindValues(nameId, shape, elements, count) || elements == nullptr || count <= 0)
         return otherwise;
-    std::memcpy(storage, elements, size_t(kShapeFloats[shape]) * 4);
+    std::memcpy(storage, elements, size_t(kInstancedShapeFloats[shape]) * 4);
     return storage;
 }
 
+namespace
+{
 // The generic rule of the array source under one name.
-void WriteFromSheet(const Target& t, int nameId, uint32_t first, uint32_t count, const InstanceSource& source, const GpuPropertyValues* fallback)
+void WriteFromSheet(const InstanceFillTarget& t, int nameId, uint32_t first, uint32_t count, const InstanceSource& source, const GpuPropertyValues* fallback)
 {
     const int shape = t.property->Shape();
     const float* none = t.property->builtinIndex == kInstancedProbesOcclusion ? kOnes : kZeros;
-    float storage[kMaxWidth] = {};
-    const float* fallbackValue = FallbackValue(nameId, shape, fallback, none, storage);
+    float storage[kMaxInstancedWidth] = {};
+    const float* fallbackValue = InstancedFallbackValue(nameId, shape, fallback, none, storage);
     const float* elements = nullptr;
     int available = 0;
     if (FindInstancedPropertyValue(nameId, shape, source.sheet, fallback, elements, available) == 0)
@@ -146,13 +136,13 @@ void WriteFromSheet(const Target& t, int nameId, uint32_t first, uint32_t count,
 }
 
 // Members of an unmerged group, each under its own name and at its own offset.
-void WriteMembersFromSheet(const InstancingLayout& layout, size_t index, const Target& group, void* const* uploads, uint32_t first, uint32_t count,
+void WriteMembersFromSheet(const InstancingLayout& layout, size_t index, const InstanceFillTarget& group, void* const* uploads, uint32_t first, uint32_t count,
     const InstanceSource& source, const GpuPropertyValues* fallback)
 {
     for (int k = 0; k < group.consumed; ++k)
     {
         const InstancedProperty& member = layout.properties[index + size_t(k)];
-        const Target single{&member, member.componentCount, 1, static_cast<uint8_t*>(uploads[member.bufferIndex]) + member.offset};
+        const InstanceFillTarget single{&member, member.componentCount, 1, static_cast<uint8_t*>(uploads[member.bufferIndex]) + member.offset};
         WriteFromSheet(single, member.nameId, first, count, source, fallback);
     }
 }
@@ -162,7 +152,7 @@ int PropertyId(const char* name)
     return GetGfxDeviceServices().getPropertyNameID(name);
 }
 
-void WriteObjectMatrices(const Target& t, uint32_t first, uint32_t count, const InstanceSource& source)
+void WriteObjectMatrices(const InstanceFillTarget& t, uint32_t first, uint32_t count, const InstanceSource& source)
 {
     const float* elements = nullptr;
     int matrices = 0;
@@ -282,14 +272,14 @@ void FillInstanceBufferFromSource(const InstancingLayout& layout, void* const* u
         return;
     for (size_t i = 0; i < layout.properties.size();)
     {
-        const Target t = TargetOf(layout, i, source.mergeSuppression, uploads);
+        const InstanceFillTarget t = InstanceFillTargetOf(layout, i, source.mergeSuppression, uploads);
         const size_t index = i;
         i += size_t(t.consumed);
         const InstancedProperty& p = *t.property;
         const int format = p.Format();
-        if (!IsSupportedWidth(format, t.width))
+        if (!IsSupportedInstancedWidth(format, t.width))
         {
-            WarnIgnored(p.nameId);
+            WarnInstancedPropertyIgnored(p.nameId);
             continue;
         }
         const int builtin = p.builtinIndex;
@@ -326,7 +316,7 @@ void FillInstanceBufferFromSource(const InstancingLayout& layout, void* const* u
         }
         if (t.width == 32)
         {
-            WarnUnhandled(p.nameId);
+            WarnInstancedPropertyUnhandled(p.nameId);
             continue;
         }
         WriteFromSheet(t, p.nameId, first, count, source, fallback);
@@ -355,15 +345,15 @@ void FillInstanceBufferFromArray(const InstancingLayout& layout, void* const* up
         return;
     for (size_t i = 0; i < layout.properties.size();)
     {
-        const Target t = TargetOf(layout, i, source.mergeSuppression, uploads);
+        const InstanceFillTarget t = InstanceFillTargetOf(layout, i, source.mergeSuppression, uploads);
         i += size_t(t.consumed);
         const InstancedProperty& p = *t.property;
         const int format = p.Format();
         if (format == kInstancedInt32 && t.width >= 1 && t.width <= 4)
             continue; // integers are not written from a named array
-        if (!IsSupportedWidth(format, t.width))
+        if (!IsSupportedInstancedWidth(format, t.width))
         {
-            WarnIgnored(p.nameId);
+            WarnInstancedPropertyIgnored(p.nameId);
             continue;
         }
         if (p.nameId != source.nameId)
@@ -373,227 +363,8 @@ void FillInstanceBufferFromArray(const InstancingLayout& layout, void* const* up
             WarningString(FormatString("Instancing: Property '%s' type mismatched. Values are undefined.", NameOf(p.nameId)).c_str());
             continue;
         }
-        float storage[kMaxWidth] = {};
-        const float* fallbackValue = FallbackValue(p.nameId, p.Shape(), fallback, kZeros, storage);
+        float storage[kMaxInstancedWidth] = {};
+        const float* fallbackValue = InstancedFallbackValue(p.nameId, p.Shape(), fallback, kZeros, storage);
         WriteArray(t, first, count, source.values, source.count, p.Shape(), fallbackValue);
-    }
-}
-
-namespace
-{
-struct NodeInstance
-{
-    const RenderNode* node;
-    uint32_t subMesh;
-    const uint8_t* slots;
-};
-
-// The render node of instance `index`; null when the slot names no node of the queue.
-NodeInstance InstanceAt(const RenderNodeInstanceSource& source, uint32_t index)
-{
-    const uint8_t* slots = source.slots + size_t(index) * source.slotsPerInstance * 16;
-    uint32_t nodeIndex = 0, subMesh = 0;
-    std::memcpy(&nodeIndex, slots, 4);
-    std::memcpy(&subMesh, slots + 4, 4);
-    const RenderNode* node = source.nodes != nullptr && nodeIndex < source.nodes->nodes.size() ? &source.nodes->nodes[nodeIndex] : nullptr;
-    return {node, subMesh, slots};
-}
-
-const RenderNodeCustomProperties* CustomPropertiesOf(const NodeInstance& instance)
-{
-    static const RenderNodeCustomProperties kNone;
-    const RenderNode& node = *instance.node;
-    if (node.perMaterial == nullptr)
-        return &node.customProperties;
-    const uint32_t entry = instance.subMesh - node.firstSubMesh;
-    return instance.subMesh >= node.firstSubMesh && entry < node.perMaterialCount ? &node.perMaterial[entry] : &kNone;
-}
-
-// The built-in value of one instance, `width` floats into `value`; false when the
-// built-in does not come at this width and format.
-bool BuiltinNodeValue(const InstancedProperty& p, int width, const NodeInstance& instance, const RenderNodeInstanceSource& source, float* value)
-{
-    const int format = p.Format();
-    const bool anyFloat = format == kInstancedFloat32 || format == kInstancedFloat16;
-    const bool fullFloat = format == kInstancedFloat32;
-    const RenderNode& node = *instance.node;
-    auto slot = [&](uint32_t index, float* out) { std::memcpy(out, instance.slots + size_t(index) * 16, 16); };
-    switch (p.builtinIndex)
-    {
-        case kInstancedRenderingLayer:
-            if (!fullFloat || width != 1)
-                return false;
-            std::memcpy(value, &node.renderingLayerMask, 4); // its bits, unchanged
-            return true;
-        case kInstancedLODFade:
-        {
-            if (!fullFloat || width != 2)
-                return false;
-            const float fade = std::fabs(node.lodFade);
-            value[0] = fade;
-            value[1] = std::min(std::floor(16.0f * fade), 15.0f) / 16.0f;
-            return true;
-        }
-        case kInstancedSpriteFlip:
-        case kInstancedSpriteColor:
-        {
-            if (!anyFloat || !(width == 2 || width == 4 || width == 6))
-                return false;
-            const SpriteRendererNodeData* sprite = static_cast<const SpriteRendererNodeData*>(node.rendererData);
-            const SpriteRendererNodeData none;
-            if (sprite == nullptr)
-                sprite = &none;
-            float flip[2] = {1.0f - 2.0f * float(sprite->flipX != 0), 1.0f - 2.0f * float(sprite->flipY != 0)};
-            if (p.builtinIndex == kInstancedSpriteFlip)
-            {
-                std::memcpy(value, flip, 8);
-                if (width == 6)
-                    std::memcpy(value + 2, sprite->color, 16);
-                return width != 4;
-            }
-            std::memcpy(value, sprite->color, 16);
-            return width == 4;
-        }
-        case kInstancedProbesOcclusion:
-            if (!anyFloat || width != 4)
-                return false;
-            slot(source.occlusionSlot, value);
-            return true;
-        case kInstancedLightmapST:
-        case kInstancedDynamicLightmapST:
-            if (!fullFloat || !(width == 4 || (width == 8 && p.builtinIndex == kInstancedLightmapST)))
-                return false;
-            slot(source.lightmapSlot + (p.builtinIndex - kInstancedLightmapST), value);
-            if (width == 8)
-                slot(source.lightmapSlot + 1, value + 4);
-            return true;
-        case kInstancedObjectToWorld:
-        case kInstancedWorldToObject:
-        {
-            if (!fullFloat || !(width == 16 || (width == 32 && p.builtinIndex == kInstancedObjectToWorld)))
-                return false;
-            Matrix4x4f inverse;
-            const bool needInverse = width == 32 || p.builtinIndex == kInstancedWorldToObject;
-            if (needInverse && !Matrix4x4f::InvertAffine(node.localToWorld, inverse))
-                std::memset(inverse.m_Data, 0, 64);
-            if (p.builtinIndex == kInstancedWorldToObject)
-                std::memcpy(value, inverse.m_Data, 64);
-            else
-            {
-                std::memcpy(value, node.localToWorld.m_Data, 64);
-                if (width == 32)
-                    std::memcpy(value + 16, inverse.m_Data, 64);
-            }
-            return true;
-        }
-        default:
-        {
-            // The light-probe coefficients 4 to 10, alone or as their two groups.
-            const int b = p.builtinIndex;
-            if (!anyFloat || b < kInstancedSHAr || b > kInstancedSHC)
-                return false;
-            const int vectors = width / 4;
-            const bool alone = width == 4;
-            const bool group = (b == kInstancedSHAr && width == 12) || (b == kInstancedSHBr && width == 16);
-            if (!alone && !group)
-                return false;
-            for (int v = 0; v < vectors; ++v)
-                slot(source.probeSlot + uint32_t(b - kInstancedSHAr + v), value + 4 * v);
-            return true;
-        }
-    }
-}
-}
-
-void FillInstanceBufferFromRenderNodes(const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count,
-    const GpuPropertyValues* fallback, const RenderNodeInstanceSource& source)
-{
-    if (count == 0 || source.slots == nullptr || source.slotsPerInstance == 0)
-        return;
-    for (size_t i = 0; i < layout.properties.size();)
-    {
-        const Target t = TargetOf(layout, i, source.mergeSuppression, uploads);
-        i += size_t(t.consumed);
-        const InstancedProperty& p = *t.property;
-        if (!IsSupportedWidth(p.Format(), t.width))
-        {
-            WarnIgnored(p.nameId);
-            continue;
-        }
-        if (p.builtinIndex != kNotBuiltinInstancedArray)
-        {
-            const bool sprite = p.builtinIndex == kInstancedSpriteFlip || p.builtinIndex == kInstancedSpriteColor;
-            const NodeInstance head = InstanceAt(source, first);
-            if (head.node == nullptr)
-                continue;
-            // Only a sprite node's renderer data is sprite data.
-            if (sprite && !IsSpriteRenderNode(*head.node))
-            {
-                WarningStringObject("Instancing: Use SpriteColor or SpriteFlip for renderers that are not sprite renderers. Values are undefined.", head.node->instanceID);
-                continue;
-            }
-            float probe[kMaxWidth];
-            if (!BuiltinNodeValue(p, t.width, head, source, probe))
-            {
-                WarnUnhandled(p.nameId);
-                continue;
-            }
-            uint8_t* out = t.destination;
-            for (uint32_t index = first; index < first + count; ++index, out += p.stride)
-            {
-                const NodeInstance instance = InstanceAt(source, index);
-                if (instance.node == nullptr || (sprite && !IsSpriteRenderNode(*instance.node)))
-                    continue;
-                float value[kMaxWidth];
-                BuiltinNodeValue(p, t.width, instance, source, value);
-                StoreInstancedValues(value, t.width, p.Format(), out);
-            }
-            continue;
-        }
-        if (t.width == 32)
-        {
-            WarnUnhandled(p.nameId);
-            continue;
-        }
-        // Runs of instances whose sheets share one layout take one lookup.
-        const int shape = p.Shape();
-        const int elementFloats = kShapeFloats[shape];
-        float storage[kMaxWidth] = {};
-        uint8_t* out = t.destination;
-        for (uint32_t index = first; index < first + count;)
-        {
-            const NodeInstance head = InstanceAt(source, index);
-            if (head.node == nullptr)
-            {
-                ++index;
-                out += p.stride;
-                continue;
-            }
-            const RenderNodeCustomProperties* entry = CustomPropertiesOf(head);
-            const float* elements = nullptr;
-            int available = 0;
-            const int result = FindInstancedPropertyValue(p.nameId, shape, entry->sheet, fallback, elements, available);
-            const float* runValue = result == 1 ? FallbackValue(p.nameId, shape, fallback, kZeros, storage) : kZeros;
-            do
-            {
-                const NodeInstance instance = InstanceAt(source, index);
-                if (instance.node == nullptr || CustomPropertiesOf(instance)->layoutHash != entry->layoutHash)
-                    break;
-                const float* value = runValue;
-                float own[kMaxWidth] = {};
-                if (result == 0)
-                {
-                    const void* found = nullptr;
-                    int ownCount = 0;
-                    const GpuPropertyValues* sheet = CustomPropertiesOf(instance)->sheet;
-                    if (sheet != nullptr && sheet->FindValues(p.nameId, shape, found, ownCount) && found != nullptr && ownCount > 0)
-                        std::memcpy(own, found, size_t(elementFloats) * 4);
-                    value = own;
-                }
-                StoreInstancedValues(value, t.width, p.Format(), out);
-                ++index;
-                out += p.stride;
-            } while (index < first + count);
-        }
     }
 }

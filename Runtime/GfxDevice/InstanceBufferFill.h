@@ -6,13 +6,14 @@
 // toward zero with saturation, NaN 0) and written at offset + k x stride. Properties that
 // cannot be filled are reported with an "Instancing:" warning and left as they were.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Math/Vector4.h"
 
 class GpuPropertyValues;
 class InstancingLayout;
-struct RenderNodeQueue;
+struct InstancedProperty;
 
 enum InstanceSourceFlags : uint8_t
 {
@@ -50,26 +51,10 @@ struct NamedArrayInstanceSource
     int32_t nameId = -1;
 };
 
-// The values of a batch of render nodes drawn with one mesh and material: slot 0 of each
-// instance holds its render node index and sub-mesh index (two 32-bit words); the probe,
-// occlusion and lightmap slots (four floats each) follow where the layout uses them.
-struct RenderNodeInstanceSource
-{
-    uint32_t mergeSuppression = 0;
-    const uint8_t* slots = nullptr;     // 16 bytes each
-    uint32_t slotsPerInstance = 1;
-    uint32_t probeSlot = 0;             // SHAr, SHAg, SHAb, SHBr, SHBg, SHBb, SHC from here
-    uint32_t occlusionSlot = 0;
-    uint32_t lightmapSlot = 0;          // LightmapST, then DynamicLightmapST
-    const RenderNodeQueue* nodes = nullptr;
-};
-
 // `uploads` holds one pointer per layout buffer, at the memory of the chunk's first
 // instance; `first` is that instance's index within the source.
 void FillInstanceBufferFromSource(const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count,
     const GpuPropertyValues* fallback, const InstanceSource& source);
-void FillInstanceBufferFromRenderNodes(const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count,
-    const GpuPropertyValues* fallback, const RenderNodeInstanceSource& source);
 void FillInstanceBufferFromArray(const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count,
     const GpuPropertyValues* fallback, const NamedArrayInstanceSource& source);
 
@@ -78,3 +63,24 @@ int FindInstancedPropertyValue(int nameId, int shape, const GpuPropertyValues* s
 
 // One value as a storage format stores it (exposed for the tests).
 void StoreInstancedValues(const float* values, int width, int format, uint8_t* destination);
+
+// The pieces the fills of other sources (the render scene's nodes) share with these.
+inline constexpr int kInstancedShapeFloats[3] = {1, 4, 16}; // floats of a scalar, vector, matrix
+inline constexpr int kMaxInstancedWidth = 32;                // floats of the widest merged value
+
+// Where one property (or a merged group of built-ins) writes in a chunk, and how wide.
+struct InstanceFillTarget
+{
+    const InstancedProperty* property;
+    int width;    // floats per instance
+    int consumed; // properties of the layout it covers
+    uint8_t* destination;
+};
+InstanceFillTarget InstanceFillTargetOf(const InstancingLayout& layout, size_t index, uint32_t suppression, void* const* uploads);
+bool IsSupportedInstancedWidth(int format, int width);
+// The "Instancing:" warnings of a property that is skipped.
+void WarnInstancedPropertyIgnored(int nameId);
+void WarnInstancedPropertyUnhandled(int nameId);
+// The fall-back sheet's first element of (name, shape), copied into `storage` (which
+// stays zero past the element), or `otherwise`.
+const float* InstancedFallbackValue(int nameId, int shape, const GpuPropertyValues* fallback, const float* otherwise, float (&storage)[kMaxInstancedWidth]);

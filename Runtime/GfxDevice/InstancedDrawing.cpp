@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/InstancedDrawing.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <new>
 #include <type_traits>
 
 #include "Runtime/Concurrency/JobSystem.h"
@@ -24,70 +24,62 @@ uint64_t RoundUp(uint64_t value, uint64_t step)
     return (value + step - 1) / step * step;
 }
 
-// One chunk's fill job: a copy of the source and of the upload pointers, which the job
-// owns and frees once it has written the chunk. The layout and what the source points
-// to stay alive until the submission of the chunk has waited for the job.
-template<typename Source>
+// One chunk's fill job: a copy of the source record and of the upload pointers, in one
+// allocation the job owns and frees once it has written the chunk. The layout and what
+// the source points to stay alive until the submission of the chunk has waited for it.
 struct InstanceFillJob
 {
     const InstancingLayout* layout;
     uint32_t first;
     uint32_t count;
-    Source source;
-    void** uploads; // as many as the layout has buffers, in the record's own allocation
+    InstanceRecordFill fill;
+    void** uploads; // as many as the layout has buffers, after the record
+    void* record;   // after the upload pointers
 };
 
-template<typename Source>
-void RunInstanceFill(const InstanceFillJob<Source>& job)
-{
-    if constexpr (std::is_same_v<Source, InstanceSource>)
-        FillInstanceBufferFromSource(*job.layout, job.uploads, job.first, job.count, job.layout->fallback, job.source);
-    else
-        FillInstanceBufferFromRenderNodes(*job.layout, job.uploads, job.first, job.count, job.layout->fallback, job.source);
-}
-
-template<typename Source>
 void RunInstanceFillJob(void* data)
 {
-    InstanceFillJob<Source>* job = static_cast<InstanceFillJob<Source>*>(data);
-    RunInstanceFill(*job);
-    job->source.~Source();
+    InstanceFillJob* job = static_cast<InstanceFillJob*>(data);
+    job->fill(*job->layout, job->uploads, job->first, job->count, job->record);
     NUVRO_FREE(kMemTempJobAlloc, job);
 }
 
-template<typename Source>
-void ScheduleInstanceFillJob(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count, const Source& source)
+void FillFromInstanceSource(const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count, const void* record)
 {
-    const size_t buffers = layout.bufferKeys.size();
+    FillInstanceBufferFromSource(layout, uploads, first, count, layout.fallback, *static_cast<const InstanceSource*>(record));
+}
+}
+
+void ScheduleInstanceFillFromRecord(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count,
+    const void* record, size_t recordBytes, InstanceRecordFill fill)
+{
     // Without a job system the chunk is filled here and no fence is reported.
     if (!JobSystemExists())
     {
-        InstanceFillJob<Source> direct{&layout, first, count, source, const_cast<void**>(uploads)};
-        RunInstanceFill(direct);
+        fill(layout, uploads, first, count, record);
         return;
     }
-    static_assert(sizeof(InstanceFillJob<Source>) % alignof(void*) == 0);
-    void* memory = NUVRO_MALLOC(kMemTempJobAlloc, sizeof(InstanceFillJob<Source>) + sizeof(void*) * buffers);
-    InstanceFillJob<Source>* job = static_cast<InstanceFillJob<Source>*>(memory);
-    job->uploads = reinterpret_cast<void**>(job + 1);
+    const size_t buffers = layout.bufferKeys.size();
+    static_assert(sizeof(InstanceFillJob) % alignof(void*) == 0);
+    constexpr size_t kRecordAlignment = alignof(std::max_align_t);
+    const size_t recordOffset = (sizeof(InstanceFillJob) + sizeof(void*) * buffers + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment;
+    void* memory = NUVRO_MALLOC_ALIGNED(kMemTempJobAlloc, recordOffset + recordBytes, kRecordAlignment);
+    InstanceFillJob* job = static_cast<InstanceFillJob*>(memory);
     job->layout = &layout;
     job->first = first;
     job->count = count;
-    new (&job->source) Source(source);
+    job->fill = fill;
+    job->uploads = reinterpret_cast<void**>(job + 1);
+    job->record = static_cast<uint8_t*>(memory) + recordOffset;
     std::memcpy(job->uploads, uploads, sizeof(void*) * buffers);
-    ScheduleJob(fence, &RunInstanceFillJob<Source>, job);
-}
+    std::memcpy(job->record, record, recordBytes);
+    ScheduleJob(fence, &RunInstanceFillJob, job);
 }
 
 void ScheduleInstanceFillFromSource(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count, const InstanceSource& source)
 {
-    ScheduleInstanceFillJob(fence, layout, uploads, first, count, source);
-}
-
-void ScheduleInstanceFillFromRenderNodes(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count,
-    const RenderNodeInstanceSource& source)
-{
-    ScheduleInstanceFillJob(fence, layout, uploads, first, count, source);
+    static_assert(std::is_trivially_copyable_v<InstanceSource>, "the fill job copies its source as bytes");
+    ScheduleInstanceFillFromRecord(fence, layout, uploads, first, count, &source, sizeof(source), &FillFromInstanceSource);
 }
 
 bool ComputeInstancingChunkSizes(const InstancingLayout& layout, uint32_t count, InstancingChunkSizes& sizes)

@@ -4,6 +4,7 @@
 // callback, directly or through a job whose fence it reports), uploaded once the device
 // has waited for that job, then drawn.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Concurrency/JobQueue.h"
@@ -36,14 +37,17 @@ void DrawInstancedChunks(const InstancingLayout& layout, GfxDevice& device, uint
 
 class GpuPropertyValues;
 struct InstanceSource;
-struct RenderNodeInstanceSource;
 
 // Schedule a job that fills one chunk (`count` instances from `first`) into `uploads`
 // from a copy of `source`, reporting its fence. The layout and the values the source
 // points to must stay alive until the chunk's SubmitConstantBufferData has waited for it.
 void ScheduleInstanceFillFromSource(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count, const InstanceSource& source);
-void ScheduleInstanceFillFromRenderNodes(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count,
-    const RenderNodeInstanceSource& source);
+
+// The same for a source of another kind (the render scene's nodes): `fill` writes a chunk
+// from the record, of which the job holds a byte copy (the record is trivially copyable).
+typedef void (*InstanceRecordFill)(const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count, const void* record);
+void ScheduleInstanceFillFromRecord(JobFence& fence, const InstancingLayout& layout, void* const* uploads, uint32_t first, uint32_t count,
+    const void* record, size_t recordBytes, InstanceRecordFill fill);
 
 // Draws one mesh as many times as `source.sheet` holds elements of its matrix array
 // "nuvro_ObjectToWorldArray" (nothing without it): each chunk is filled from the source

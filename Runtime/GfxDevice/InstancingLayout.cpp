@@ -9,7 +9,6 @@
 #include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -45,21 +44,6 @@ void UpdateInstancingCaps()
         s_InstancingCaps.flags |= kInstancingFixedArraySize;
         s_InstancingCaps.maxRuntimeInstances = caps.maxInstancesForRuntimeArrays;
     }
-}
-
-void SetInstancingKeywords(ShaderKeywordSet& keywords, int mode)
-{
-    if (mode < kInstancingKeywordsOff || mode > kInstancingKeywordsProcedural)
-        return;
-    // Both built-in keywords live in the first word of the set.
-    constexpr uint64_t kInstanced = uint64_t(1) << kInstancingOnKeyword;
-    constexpr uint64_t kProcedural = uint64_t(1) << kProceduralInstancingOnKeyword;
-    uint64_t& word = keywords.words[0];
-    word &= ~(kInstanced | kProcedural);
-    if (mode == kInstancingKeywordsInstanced)
-        word |= kInstanced;
-    else if (mode == kInstancingKeywordsProcedural)
-        word |= kProcedural;
 }
 
 bool IsInstancingSupported() { return (s_InstancingCaps.flags & kInstancingSupported) != 0; }

@@ -35,17 +35,9 @@ void UpdateInstancingCaps();
 bool IsInstancingSupported();
 bool UsesFixedInstancingArraySize();
 
-struct ShaderKeywordSet;
-enum InstancingKeywordMode
-{
-    kInstancingKeywordsOff = 0,        // neither keyword
-    kInstancingKeywordsInstanced = 1,  // "INSTANCING_ON"
-    kInstancingKeywordsProcedural = 2, // "PROCEDURAL_INSTANCING_ON"
-};
+// The built-in keyword indices of "INSTANCING_ON" and "PROCEDURAL_INSTANCING_ON".
 inline constexpr int kInstancingOnKeyword = 25;
 inline constexpr int kProceduralInstancingOnKeyword = 26;
-// Sets at most one of the two instancing keywords in the set; other modes change nothing.
-void SetInstancingKeywords(ShaderKeywordSet& keywords, int mode);
 
 enum InstancedStorageFormat : uint8_t
 {

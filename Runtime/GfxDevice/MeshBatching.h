@@ -1,16 +1,13 @@
 #pragma once
-// The pieces of batched mesh drawing: which meshes may be combined into one dynamically
-// batched draw, the index and vertex copies that put them into shared dynamic buffers,
-// the draw ranges of a static batch, and the sizes that split the work into jobs.
+// The pieces of batched mesh drawing: the limits of a dynamically batched draw, the index
+// and vertex copies that put meshes into shared dynamic buffers, and the sizes that split
+// the work into jobs.
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "Runtime/Math/Matrix4x4.h"
 
-struct SharedMeshData;
-struct SharedMeshSubMesh;
 struct VertexChannelsInfo;
 
 inline constexpr uint32_t kDynamicBatchMaxMeshVertices = 300;
@@ -24,11 +21,6 @@ inline constexpr uint32_t kStaticBatchMaxIndices = 393216;
 struct ChannelInfo;
 // Bytes of one vertex channel (format size x components).
 uint32_t GetBatchChannelBytes(const ChannelInfo& channel);
-
-// Whether a mesh may be transformed into a dynamic batch: indices and CPU vertices, at
-// most 300 vertices and 900 attributes (vertices x channels of the mask), the standard
-// packed layout, and no flags of the mesh or the sub-mesh.
-bool CanDynamicBatchMesh(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount, uint32_t subMeshFlags);
 
 // Every channel bit from the lowest requested one at or above bit 3 up to the highest, so
 // that the batch's vertex format has no gaps.
@@ -65,18 +57,3 @@ uint32_t TransformVerticesIntoStream(uint8_t* destination, const Matrix4x4f& mat
 // offset 0 of stream 0, every other present channel up to the highest of the mask
 // directly after the previous one in stream 0, those others a multiple of 4 bytes.
 bool IsStandardPackedVertexLayout(const VertexChannelsInfo& layout, uint32_t channelMask);
-
-struct StaticBatchRange
-{
-    int32_t topology = 0;
-    uint32_t firstByte = 0;
-    uint32_t indexCount = 0;
-    uint32_t baseVertex = 0;
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-};
-
-// One range per sub-mesh of a static batch, a sub-mesh that starts where the previous
-// range's indices end (same topology, triangles or quads) merged into it. Quads without
-// tessellation stages, and strips with them, use their triangle index range.
-std::vector<StaticBatchRange> BuildStaticBatchRanges(const SharedMeshSubMesh* const* subMeshes, size_t count, bool hasTessellation);

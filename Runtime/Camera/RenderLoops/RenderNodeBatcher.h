@@ -17,9 +17,9 @@
 
 #include <cstdint>
 
-#include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
+#include "Runtime/Graphics/RenderScene/ObjectReflectionProbes.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
-#include "Runtime/GfxDevice/MeshRenderNodes.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
 #include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/CameraMaterialQueries.h"

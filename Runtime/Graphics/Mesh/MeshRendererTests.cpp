@@ -9,7 +9,7 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/MeshRenderNodes.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Lighting/TestLightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"

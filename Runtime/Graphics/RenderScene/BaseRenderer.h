@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
+#include "Runtime/Graphics/RenderScene/ObjectReflectionProbes.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RendererData.h"

@@ -3,9 +3,9 @@
 
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
-#include "Runtime/GfxDevice/InstancedRenderNodes.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/InstancingTestSupport.h"
+#include "Runtime/Graphics/RenderScene/InstancedRenderNodes.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 
 namespace

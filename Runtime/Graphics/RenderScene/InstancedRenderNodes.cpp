@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/InstancedRenderNodes.h"
+#include "Runtime/Graphics/RenderScene/InstancedRenderNodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/InstancedDrawing.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNodeInstanceFill.h"
 
 namespace
 {

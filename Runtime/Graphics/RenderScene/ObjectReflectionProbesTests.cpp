@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ReflectionProbes/ObjectReflectionProbes.h"
+#include "Runtime/Graphics/RenderScene/ObjectReflectionProbes.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
-#include "Runtime/GfxDevice/MeshRenderNodes.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/InstancingTestSupport.h"
 #include "Runtime/GfxDevice/TestGpuPropertyValues.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNodeInstanceFill.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Batched drawing of mesh render nodes: static-batch groups, dynamic batches through
 // geometry jobs, the instanced path and single nodes.
 
-#include "Runtime/GfxDevice/MeshRenderNodes.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,10 +11,11 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
-#include "Runtime/GfxDevice/InstancedRenderNodes.h"
 #include "Runtime/GfxDevice/MeshBatching.h"
 #include "Runtime/GfxDevice/QuadIndices.h"
+#include "Runtime/Graphics/Mesh/SharedMeshBatching.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/RenderScene/InstancedRenderNodes.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 
 namespace
