@@ -3,10 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -129,34 +127,6 @@ void SetGradientEndColor(Gradient& gradient, ColorRGBA32 color)
     lastColor.g = color.g / 255.0f;
     lastColor.b = color.b / 255.0f;
     gradient.m_Keys[gradient.m_NumAlphaKeys - 1].a = color.a / 255.0f;
-}
-
-SharedLineParameters* SharedLineParameters::Create(MemLabelId label)
-{
-    void* memory = AllocateLabeled(sizeof(SharedLineParameters), label, alignof(SharedLineParameters), __FILE__, __LINE__);
-    SharedLineParameters* record = new (memory) SharedLineParameters();
-    record->label = label;
-    record->refCount.store(1, std::memory_order_relaxed);
-    return record;
-}
-
-void SharedLineParameters::Release(SharedLineParameters* record)
-{
-    if (record == nullptr || record->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    const MemLabelId label = record->label;
-    record->~SharedLineParameters();
-    FreeLabeled(record, label);
-}
-
-SharedLineParameters* UnshareLineParameters(SharedLineParameters* parameters)
-{
-    if (parameters->refCount.load(std::memory_order_acquire) == 1)
-        return parameters;
-    SharedLineParameters* copy = SharedLineParameters::Create(parameters->label);
-    copy->parameters = parameters->parameters;  // the curve copies its keys
-    SharedLineParameters::Release(parameters);
-    return copy;
 }
 
 void SetEndWidth(LineParameters& parameters, float width)

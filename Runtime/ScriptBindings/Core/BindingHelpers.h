@@ -1,16 +1,14 @@
 #pragma once
 // Small routines that several families of internal calls share: colour gradients of
 // line and trail renderers evaluated and edited the way their script setters need,
-// the shared line-parameter record copied before a write, script arrays of the
-// objects behind instance IDs, and float pairs compared by units in the last place.
+// the end width of a line, script arrays of the objects behind instance IDs, and float
+// pairs compared by units in the last place.
 
-#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
-#include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -25,21 +23,6 @@ ColorRGBA32 EvaluateGradientColor32(const Gradient& gradient, float t);
 // key at time 1 first; then the last colour key takes r, g, b and the last alpha key a.
 void SetGradientEndColor(Gradient& gradient, ColorRGBA32 color);
 
-// Line parameters shared between a renderer and the render jobs that still read them.
-struct SharedLineParameters
-{
-    MemLabelId label;
-    std::atomic<int32_t> refCount;
-    LineParameters parameters;
-
-    static SharedLineParameters* Create(MemLabelId label);
-    void Retain() { refCount.fetch_add(1, std::memory_order_relaxed); }
-    // Frees the record with its last reference.
-    static void Release(SharedLineParameters* record);
-};
-// The record itself when it is held once; otherwise a copy held once (curve keys
-// copied too), the caller's reference to the old record dropped.
-SharedLineParameters* UnshareLineParameters(SharedLineParameters* parameters);
 // The width at the end of the line: width / multiplier becomes the value of the width
 // curve's last key, or of a new key at time 1 when the curve has fewer than two.
 void SetEndWidth(LineParameters& parameters, float width);

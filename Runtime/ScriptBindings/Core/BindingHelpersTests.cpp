@@ -1,5 +1,5 @@
 // The shared helpers of the bindings: gradient colours as the line setters read and
-// write them, the shared line record, arrays of objects by instance ID, and float
+// write them, a line's end width, arrays of objects by instance ID, and float
 // comparison by units in the last place.
 
 #include "Runtime/ScriptBindings/Core/BindingHelpers.h"
@@ -87,32 +87,19 @@ TEST(BindingHelpers, SettingTheEndColourAddsAKeyAtOneWhenThereIsOnlyOne)
     EXPECT_EQ(1.0f, three.m_Keys[2].g) << "the last colour key takes the colour";
 }
 
-TEST(BindingHelpers, ASharedLineRecordIsCopiedBeforeAWrite)
+TEST(BindingHelpers, TheEndWidthTakesTheLastKeyOrAddsOneAtOne)
 {
-    SharedLineParameters* record = SharedLineParameters::Create(kMemDefault);
-    record->parameters.widthMultiplier = 2.0f;
-    record->parameters.widthCurve.AddKey(Keyframe(0.0f, 1.0f));
-    EXPECT_EQ(record, UnshareLineParameters(record)) << "held once: written in place";
-
-    record->Retain();  // a render job holds it too
-    SharedLineParameters* own = UnshareLineParameters(record);
-    ASSERT_NE(record, own);
-    EXPECT_EQ(1, own->refCount.load());
-    EXPECT_EQ(1, record->refCount.load()) << "the old record keeps the job's reference";
-    EXPECT_EQ(2.0f, own->parameters.widthMultiplier);
-    ASSERT_EQ(1, own->parameters.widthCurve.GetKeyCount());
-    own->parameters.widthCurve.GetKey(0).value = 9.0f;
-    EXPECT_EQ(1.0f, record->parameters.widthCurve.GetKey(0).value) << "the keys were copied, not shared";
-
-    SetEndWidth(own->parameters, 3.0f);
-    ASSERT_EQ(2, own->parameters.widthCurve.GetKeyCount()) << "fewer than two keys: a key at 1 is added";
-    EXPECT_EQ(1.0f, own->parameters.widthCurve.GetKey(1).time);
-    EXPECT_EQ(1.5f, own->parameters.widthCurve.GetKey(1).value);
-    SetEndWidth(own->parameters, 5.0f);
-    ASSERT_EQ(2, own->parameters.widthCurve.GetKeyCount());
-    EXPECT_EQ(2.5f, own->parameters.widthCurve.GetKey(1).value) << "the last key takes the value";
-    SharedLineParameters::Release(own);
-    SharedLineParameters::Release(record);
+    LineParameters parameters;
+    parameters.widthMultiplier = 2.0f;
+    parameters.widthCurve.AddKey(Keyframe(0.0f, 1.0f));
+    SetEndWidth(parameters, 3.0f);
+    ASSERT_EQ(2, parameters.widthCurve.GetKeyCount()) << "fewer than two keys: a key at 1 is added";
+    EXPECT_EQ(1.0f, parameters.widthCurve.GetKey(1).time);
+    EXPECT_EQ(1.5f, parameters.widthCurve.GetKey(1).value);
+    EXPECT_EQ(1.0f, parameters.widthCurve.GetKey(0).value);
+    SetEndWidth(parameters, 5.0f);
+    ASSERT_EQ(2, parameters.widthCurve.GetKeyCount());
+    EXPECT_EQ(2.5f, parameters.widthCurve.GetKey(1).value) << "the last key takes the value";
 }
 
 TEST(BindingHelpers, FloatPairsCompareByUnitsInTheLastPlace)
