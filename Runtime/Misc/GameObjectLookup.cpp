@@ -71,17 +71,26 @@ GameObject* FindGameObjectWithTagValue(int32_t tag)
     return nullptr;
 }
 
-Nuvro::Component* FindMainCamera()
+void CollectTaggedGameObjects(int32_t tag, dynamic_array<GameObject*>& output)
 {
     ActiveGameObjectLists* lists = GetActiveGameObjectLists();
-    const TypeRecord* camera = FindTypeByName("Camera");
-    if (lists == nullptr || camera == nullptr || camera->runtimeTypeIndex == kUnassignedRuntimeTypeIndex)
-        return nullptr;
+    if (lists == nullptr)
+        return;
     for (auto* node = lists->tagged.first(); node != nullptr && node != lists->tagged.end(); node = node->GetNext())
+        if (node->GetData()->GetTag() == tag)
+            output.push_back(node->GetData());
+}
+
+Nuvro::Component* FindMainCamera()
+{
+    const TypeRecord* camera = FindTypeByName("Camera");
+    if (camera == nullptr || camera->runtimeTypeIndex == kUnassignedRuntimeTypeIndex)
+        return nullptr;
+    dynamic_array<GameObject*> tagged(kMemTempAlloc);
+    CollectTaggedGameObjects(kMainCameraTag, tagged);
+    for (GameObject* gameObject : tagged)
     {
-        if (node->GetData()->GetTag() != kMainCameraTag)
-            continue;
-        Nuvro::Component* component = node->GetData()->QueryComponentByType(camera);
+        Nuvro::Component* component = gameObject->QueryComponentByType(camera);
         if (component != nullptr && component->GetEnabled())
             return component;
     }

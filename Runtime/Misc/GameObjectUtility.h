@@ -92,6 +92,8 @@ int32_t StringToTagOrException(const core::string& name, core::string& exception
 int32_t StringToTagOrLog(const core::string& name, const GameObject* context);
 // The first active game object with the tag, in the order they became active.
 GameObject* FindGameObjectWithTagValue(int32_t tag);
+// Appends every active game object with the tag, in the order they became active.
+void CollectTaggedGameObjects(int32_t tag, dynamic_array<GameObject*>& output);
 // The first enabled camera among the game objects tagged "MainCamera".
 Nuvro::Component* FindMainCamera();
 

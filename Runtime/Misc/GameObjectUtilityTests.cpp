@@ -471,6 +471,29 @@ TEST_F(GameObjectLookupTest, TheMainCameraIsTheFirstEnabledOneTaggedSo)
     EXPECT_EQ(nullptr, FindGameObjectWithTagValue(2));
 }
 
+TEST_F(GameObjectLookupTest, TaggedGameObjectsAreCollectedActiveOnlyInActivationOrder)
+{
+    GameObject* first = CreateTagged("first", 6, "Camera");
+    CreateTagged("camera", 5, "Camera");
+    GameObject* second = CreateTagged("second", 6, "Camera");
+    GameObject* inactive = CreateTagged("inactive", 6, "Camera");
+    inactive->SetActive(false);
+    first->SetActive(false);
+    first->SetActive(true); // active again: now the latest
+
+    dynamic_array<GameObject*> found(kMemTempAlloc);
+    found.push_back(nullptr);
+    CollectTaggedGameObjects(6, found);
+    ASSERT_EQ(3u, found.size()) << "appended after what the array held";
+    EXPECT_EQ(nullptr, found[0]);
+    EXPECT_EQ(second, found[1]);
+    EXPECT_EQ(first, found[2]);
+
+    found.clear();
+    CollectTaggedGameObjects(2, found);
+    EXPECT_TRUE(found.empty());
+}
+
 TEST_F(GameObjectLookupTest, PathsDescriptionsAndHierarchyLookups)
 {
     GameObject* root = Create("root", "Camera");
