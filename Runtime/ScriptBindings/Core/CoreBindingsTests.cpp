@@ -1,6 +1,6 @@
 // The core families' internal calls as scripts reach them: preferences over the
-// application's store, property names, the list helpers, analytics without a service,
-// the inert player connection and the forced crashes.
+// application's store, property names, the list helpers, analytics with and without a
+// service, the inert player connection and the forced crashes.
 
 #include "Runtime/ScriptBindings/Core/CoreBindings.h"
 
@@ -14,6 +14,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "Modules/NuvroAnalytics/TestAnalyticsService.h"
 #include "Platform/Foundation/FoundationTestSupport.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -233,6 +234,28 @@ TEST_F(CoreBindingsTest, WithoutAnAnalyticsServiceEventsAreRefusedAndTheConnecti
     EXPECT_FALSE(trySend(Text("4fa3"), nullptr, 0));
     send(Text("4fa3"), nullptr, 0);
     registerName(nullptr);
+}
+
+TEST_F(CoreBindingsTest, AnInstalledAnalyticsServiceReceivesTheEventsAndAnswersThem)
+{
+    InternalCall<bool()> isInitialized("NuvroEngine.Analytics.Analytics::IsInitialized()");
+    InternalCall<int32_t(ObjectPtr)> sendEvent("NuvroEngine.Analytics.Analytics::SendCustomEvent(NuvroEngine.Analytics.CustomEventData)");
+    InternalCall<int32_t(ObjectPtr)> sendName("NuvroEngine.Analytics.Analytics::SendCustomEventName(System.String)");
+    TestAnalyticsService service;
+    service.result = kAnalyticsResultTooManyRequests;
+    EXPECT_TRUE(isInitialized());
+    EXPECT_EQ(5, sendName(Text("battle_won")));
+    EXPECT_EQ(5, sendName(nullptr));
+    EXPECT_EQ((std::vector<std::string>{"battle_won", ""}), service.names) << "a null name is the empty name";
+
+    int nativeRecord = 0;
+    Ref<EventData> data = ScriptRuntime::New<EventData>();
+    data->m_Ptr = &nativeRecord;
+    EXPECT_EQ(5, sendEvent(data.Get()));
+    data->m_Ptr = nullptr;
+    EXPECT_EQ(6, sendEvent(data.Get())) << "no native record: refused before the service";
+    ASSERT_EQ(1u, service.events.size());
+    EXPECT_EQ(static_cast<const void*>(&nativeRecord), static_cast<const void*>(service.events[0]));
 }
 
 TEST_F(CoreBindingsTest, AnUnknownCrashCategoryIsAnArgumentError)

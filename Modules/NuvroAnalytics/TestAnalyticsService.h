@@ -1,0 +1,34 @@
+#pragma once
+// A test analytics service for code that sends custom events: it exists, notes every
+// event name and event record it is handed, and answers each with the result it is set
+// to. Constructing one installs it; the destructor restores the null service.
+
+#include <string>
+#include <vector>
+
+#include "Modules/NuvroAnalytics/AnalyticsService.h"
+
+class TestAnalyticsService final : public IAnalyticsService
+{
+public:
+    TestAnalyticsService() { SetAnalyticsService(this); }
+    ~TestAnalyticsService() override { SetAnalyticsService(nullptr); }
+    TestAnalyticsService(const TestAnalyticsService&) = delete;
+    TestAnalyticsService& operator=(const TestAnalyticsService&) = delete;
+
+    bool IsInitialized() const override { return true; }
+    AnalyticsResult SendCustomEventName(const char* name) override
+    {
+        names.push_back(name != nullptr ? name : "(null)");
+        return result;
+    }
+    AnalyticsResult SendCustomEvent(const CustomEventData& data) override
+    {
+        events.push_back(&data);
+        return result;
+    }
+
+    AnalyticsResult result = kAnalyticsResultOk;
+    std::vector<std::string> names;
+    std::vector<const CustomEventData*> events;
+};
