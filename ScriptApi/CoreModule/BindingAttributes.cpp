@@ -366,6 +366,24 @@ NUVRO_SCRIPT_CLASS(AssetFileExtensionAttribute, ScriptRuntime::Object, "NuvroEng
 }
 NUVRO_SCRIPT_CLASS(VisibleToModulesAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Bindings", "VisibleToModulesAttribute") {}
 NUVRO_SCRIPT_CLASS(EngineModuleAssemblyAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Bindings", "EngineModuleAssemblyAttribute") {}
+NUVRO_SCRIPT_CLASS(RequiredArgumentAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Bindings", "RequiredArgumentAttribute") {}
+NUVRO_SCRIPT_CLASS(BindingExcludedAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Bindings", "BindingExcludedAttribute") {}
+NUVRO_SCRIPT_CLASS(WrittenBackAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Bindings", "WrittenBackAttribute") {}
+NUVRO_SCRIPT_CLASS(ReceiverWrittenAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Bindings", "ReceiverWrittenAttribute") {}
+NUVRO_SCRIPT_CLASS(MarshalledAsRecordAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Bindings", "MarshalledAsRecordAttribute") {}
+NUVRO_SCRIPT_CLASS(UndocumentedAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Bindings", "UndocumentedAttribute") {}
+NUVRO_SCRIPT_CLASS(RaisesFromNativeAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Bindings", "RaisesFromNativeAttribute")
+{
+    c.Field("raises", &RaisesFromNativeAttribute::raises);
+}
+NUVRO_SCRIPT_CLASS(ReadOnlyInstanceAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Bindings", "ReadOnlyInstanceAttribute")
+{
+    c.Field("allowed", &ReadOnlyInstanceAttribute::allowed);
+}
+NUVRO_SCRIPT_CLASS(ModuleSharedAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Bindings", "ModuleSharedAttribute")
+{
+    c.Field("shared", &ModuleSharedAttribute::shared);
+}
 NUVRO_SCRIPT_CLASS(NuvroString, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "NuvroString")
 {
     c.Method("Format", &NuvroString::Format);

@@ -196,6 +196,59 @@ class EngineModuleAssemblyAttribute : public ScriptRuntime::Object
 {
 };
 
+// Markers on script members and types that tell the binding generator how to treat
+// them; they carry no data and nothing reads them at run time.
+// A parameter the native side requires to be non-null.
+class RequiredArgumentAttribute : public ScriptRuntime::Object
+{
+};
+// A member the generator leaves out of the native bindings.
+class BindingExcludedAttribute : public ScriptRuntime::Object
+{
+};
+// A structure parameter the native side writes back.
+class WrittenBackAttribute : public ScriptRuntime::Object
+{
+};
+// A call that may change the receiver's native value in place.
+class ReceiverWrittenAttribute : public ScriptRuntime::Object
+{
+};
+// A class marshalled to native code as a plain record.
+class MarshalledAsRecordAttribute : public ScriptRuntime::Object
+{
+};
+// A member kept out of the generated documentation.
+class UndocumentedAttribute : public ScriptRuntime::Object
+{
+};
+
+// Attributes with one flag and a setter for it.
+// Whether the native side may raise script exceptions from the call.
+class RaisesFromNativeAttribute : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+    void ctor(bool value) { raises = value; }
+    bool raises = true;
+};
+// Whether a read-only script value may be passed where the native side writes.
+class ReadOnlyInstanceAttribute : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+    void ctor(bool value) { allowed = value; }
+    bool allowed = false;
+};
+// Whether the member is reachable from the engine's other script modules.
+class ModuleSharedAttribute : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+    void ctor(bool value) { shared = value; }
+    bool shared = true;
+};
+
 // The class library's composite formatting of the format with the arguments ("{0}",
 // "{1,5}", "{{" and "}}"). Strings and boxed numbers and booleans format as the class
 // library does with no format provider; other objects by their ToString method, or

@@ -143,6 +143,30 @@ TEST_F(BindingAttributesTest, NativeNamesMustBeGivenAndDefaultsHold)
     EXPECT_EQ("class Vector3f", New<NativeClassNameAttribute>(Text("Vector3f"))->declaration->ToUtf8());
 }
 
+TEST_F(BindingAttributesTest, TheMarkersAndOneFlagAttributesAreReflectedWithTheirDefaults)
+{
+    const ScriptRuntime::Image* image = ScriptRuntime::FindImage("NuvroEngine.CoreModule.dll");
+    ASSERT_NE(nullptr, image);
+    for (const char* marker : {"RequiredArgumentAttribute", "BindingExcludedAttribute", "WrittenBackAttribute", "ReceiverWrittenAttribute",
+                               "MarshalledAsRecordAttribute", "UndocumentedAttribute"})
+        EXPECT_NE(nullptr, ScriptRuntime::FindClass(image, "NuvroEngine.Bindings", marker)) << marker;
+    struct Case
+    {
+        const char* className;
+        const char* field;
+    };
+    for (const Case& c : {Case{"RaisesFromNativeAttribute", "raises"}, Case{"ReadOnlyInstanceAttribute", "allowed"}, Case{"ModuleSharedAttribute", "shared"}})
+    {
+        const ScriptRuntime::Class* klass = ScriptRuntime::FindClass(image, "NuvroEngine.Bindings", c.className);
+        ASSERT_NE(nullptr, klass) << c.className;
+        EXPECT_NE(nullptr, ScriptRuntime::FindField(klass, c.field)) << c.className;
+    }
+    EXPECT_TRUE(New<RaisesFromNativeAttribute>()->raises);
+    EXPECT_FALSE(New<ReadOnlyInstanceAttribute>()->allowed);
+    EXPECT_TRUE(New<ModuleSharedAttribute>()->shared);
+    EXPECT_FALSE(New<ModuleSharedAttribute>(false)->shared) << "the flag's constructor sets it";
+}
+
 TEST_F(BindingAttributesTest, StreamHelpersCheckTheResultBeforeTouchingTheStream)
 {
     auto stream = New<NotingStream>();
