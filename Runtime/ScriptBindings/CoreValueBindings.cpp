@@ -1,11 +1,10 @@
 // The internal calls that create and free the native values behind the core module's
-// curves, gradients and rectangle offsets. Each script object owns its value from its
+// curves and gradients (rectangle offsets: Runtime/ScriptBindings/Core). Each script object owns its value from its
 // constructor to its finaliser; the field serialization copies values into and out of
 // them (Runtime/Scripting/ScriptValueConversions.h).
 
 #include "Runtime/Math/AnimationCurveBindings.h"
 #include "Runtime/Math/Gradient.h"
-#include "Runtime/Math/RectOffset.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -37,24 +36,11 @@ void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self)
     NuvroDelete(ScriptValueConversions::GetWrappedValue<Gradient>(self), kMemDefault);
 }
 
-// All four offsets 0.
-intptr_t RectOffset_CUSTOM_InternalCreate()
-{
-    return reinterpret_cast<intptr_t>(NuvroNew<RectOffset>(kMemDefault));
-}
-
-void RectOffset_CUSTOM_InternalDestroy(intptr_t block)
-{
-    NuvroDelete(reinterpret_cast<RectOffset*>(block), kMemDefault);
-}
-
 const InternalCallEntry kCoreValueCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Internal_Create", AnimationCurve_CUSTOM_Internal_Create),
     NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Internal_Destroy", AnimationCurve_CUSTOM_Internal_Destroy),
     NUVRO_INTERNAL_CALL("NuvroEngine.Gradient::Init", Gradient_CUSTOM_Init),
     NUVRO_INTERNAL_CALL("NuvroEngine.Gradient::Cleanup", Gradient_CUSTOM_Cleanup),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::InternalCreate", RectOffset_CUSTOM_InternalCreate),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::InternalDestroy", RectOffset_CUSTOM_InternalDestroy),
 };
 
 void RegisterCoreValueInternalCalls()

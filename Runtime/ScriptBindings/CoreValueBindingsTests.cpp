@@ -8,6 +8,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/RectOffset.h"
+#include "Runtime/ScriptBindings/Core/MathBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -22,6 +23,7 @@ protected:
     {
         ScriptHostTest::SetUp();
         RunInternalCallRegistrars();
+        RegisterRectOffsetInternalCalls();
     }
     static ScriptingClassPtr CoreClass(const char* name)
     {

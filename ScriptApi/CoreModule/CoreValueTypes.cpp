@@ -1,9 +1,8 @@
 // Value types and data classes of the core module that the engine looks up by name:
 // curves, gradients, screen resolutions, sprite bones, notifications, the player loop's
 // system record, the playable graph's handles and the stand-in object of a script that
-// failed to load. Classes over a native object keep its address in m_Ptr; curves,
-// gradients and rectangle offsets create their native value in their constructor and
-// free it when they die.
+// failed to load. Classes over a native object keep its address in m_Ptr; curves and
+// gradients create their native value in their constructor and free it when they die.
 
 #include <cstdint>
 
@@ -46,19 +45,6 @@ public:
     void ctor();
     ~Gradient() override;
     intptr_t m_Ptr;
-};
-
-// Left, right, top and bottom in a native block of four int32 values. An offset made
-// by its constructor owns its block; one a GUI style hands out views the style's.
-class RectOffset : public ScriptRuntime::Object
-{
-public:
-    void ctor();
-    ~RectOffset() override;
-    intptr_t m_Ptr;
-    Ref<ScriptRuntime::Object> m_SourceStyle;
-    // Kept beside the style reference, which is already cleared when the object dies.
-    bool m_OwnsBlock;
 };
 
 // What a behaviour or scriptable object whose script could not be loaded shows scripts.
@@ -204,7 +190,6 @@ namespace
 using ScriptRuntime::InternalCall;
 InternalCall<intptr_t(ScriptRuntime::Object*)> s_CreateCurve("NuvroEngine.AnimationCurve::Internal_Create");
 InternalCall<intptr_t()> s_CreateGradient("NuvroEngine.Gradient::Init");
-InternalCall<intptr_t()> s_CreateRectOffset("NuvroEngine.RectOffset::InternalCreate");
 
 // A finaliser never throws: without the engine's call the native value is left to it.
 template<typename Argument>
@@ -237,17 +222,6 @@ Gradient::~Gradient()
         CallFinalizer<ScriptRuntime::Object*>("NuvroEngine.Gradient::Cleanup", this);
 }
 
-void RectOffset::ctor()
-{
-    m_Ptr = s_CreateRectOffset();
-    m_OwnsBlock = m_Ptr != 0;
-}
-
-RectOffset::~RectOffset()
-{
-    if (m_OwnsBlock && m_Ptr != 0)
-        CallFinalizer<intptr_t>("NuvroEngine.RectOffset::InternalDestroy", m_Ptr);
-}
 } // namespace NuvroEngine
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::AnimationCurve, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "AnimationCurve")
@@ -257,11 +231,6 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::AnimationCurve, ScriptRuntime::Object, "NuvroEng
 NUVRO_SCRIPT_CLASS(NuvroEngine::Gradient, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Gradient")
 {
     c.Field("m_Ptr", &NuvroEngine::Gradient::m_Ptr);
-}
-NUVRO_SCRIPT_CLASS(NuvroEngine::RectOffset, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "RectOffset")
-{
-    c.Field("m_Ptr", &NuvroEngine::RectOffset::m_Ptr);
-    c.Field("m_SourceStyle", &NuvroEngine::RectOffset::m_SourceStyle);
 }
 NUVRO_SCRIPT_CLASS(NuvroEngine::FailedToLoadScriptObject, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "FailedToLoadScriptObject") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::iOS::LocalNotification, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.iOS", "LocalNotification")

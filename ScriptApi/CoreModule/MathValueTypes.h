@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+
 namespace NuvroEngine
 {
+using ScriptRuntime::Ref;
+
 struct Vector2
 {
     float x;
@@ -37,19 +41,90 @@ struct Vector3Int
     int32_t y;
     int32_t z;
 };
+// A rotation; no operation normalises its input unless it says so.
 struct Quaternion
 {
     float x;
     float y;
     float z;
     float w;
+
+    static Quaternion identity() { return Quaternion{0.0f, 0.0f, 0.0f, 1.0f}; }
+    // rhs is applied first.
+    static Quaternion op_Multiply(Quaternion lhs, Quaternion rhs);
+    static Vector3 op_Multiply(Quaternion rotation, Vector3 point);
+    static float Dot(Quaternion a, Quaternion b);
+    // The same rotation only when the dot product is above 0.999999: q and -q differ.
+    static bool op_Equality(Quaternion a, Quaternion b);
+    static bool op_Inequality(Quaternion a, Quaternion b);
+    // Degrees; 0 for rotations the equality takes as the same, and for q and -q.
+    static float Angle(Quaternion a, Quaternion b);
+    static Quaternion Euler(float x, float y, float z);
+    static Quaternion Euler(Vector3 euler);
+    // Degrees wrapped into [-0.005729578, 359.99426].
+    Vector3 eulerAngles() const;
+    void set_eulerAngles(Vector3 value);
+    static Quaternion AngleAxis(float angle, Vector3 axis);
+    static Quaternion LookRotation(Vector3 forward, Vector3 upwards);
+    static Quaternion LookRotation(Vector3 forward);
+    static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+    static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
+    static Quaternion Lerp(Quaternion a, Quaternion b, float t);
+    // The conjugate: the inverse of a unit quaternion.
+    static Quaternion Inverse(Quaternion rotation);
+    static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta);
+    static Quaternion Internal_FromEulerRad(Vector3 euler);
+    static Vector3 Internal_ToEulerRad(Quaternion rotation);
+    static Vector3 WrapEulerDegrees(Vector3 euler);
+    // Component by component; NaN equals NaN and +0 equals -0.
+    bool Equals(Quaternion other) const;
+    bool Equals(Ref<ScriptRuntime::Object> other) const;
+    int32_t GetHashCode() const;
+    Ref<System::String> ToString() const;
 };
+// Four float channels without a range: they may be negative, above 1 or NaN.
 struct Color
 {
     float r;
     float g;
     float b;
     float a;
+
+    static Color New(float r, float g, float b) { return Color{r, g, b, 1.0f}; }
+    static Color red() { return Color{1.0f, 0.0f, 0.0f, 1.0f}; }
+    static Color green() { return Color{0.0f, 1.0f, 0.0f, 1.0f}; }
+    static Color blue() { return Color{0.0f, 0.0f, 1.0f, 1.0f}; }
+    static Color white() { return Color{1.0f, 1.0f, 1.0f, 1.0f}; }
+    static Color black() { return Color{0.0f, 0.0f, 0.0f, 1.0f}; }
+    static Color yellow();
+    static Color cyan() { return Color{0.0f, 1.0f, 1.0f, 1.0f}; }
+    static Color magenta() { return Color{1.0f, 0.0f, 1.0f, 1.0f}; }
+    static Color gray() { return Color{0.5f, 0.5f, 0.5f, 1.0f}; }
+    static Color grey() { return gray(); }
+    static Color clear() { return Color{0.0f, 0.0f, 0.0f, 0.0f}; }
+
+    static Color op_Addition(Color a, Color b);
+    static Color op_Subtraction(Color a, Color b);
+    static Color op_Multiply(Color a, Color b);
+    static Color op_Multiply(Color a, float b);
+    static Color op_Division(Color a, float b);
+    // Approximate: the squared distance of the two as 4-vectors below 9.99999944e-11.
+    static bool op_Equality(Color lhs, Color rhs);
+    static bool op_Inequality(Color lhs, Color rhs);
+    static Vector4 op_Implicit(Color c) { return Vector4{c.r, c.g, c.b, c.a}; }
+    // t clamped to [0, 1].
+    static Color Lerp(Color a, Color b, float t);
+    // The largest of r, g and b.
+    float maxComponent() const;
+    static void RGBToHSV(Color rgb, float* h, float* s, float* v);
+    static void RGBToHSVHelper(float offset, float dominantColor, float colorOne, float colorTwo, float* h, float* s, float* v);
+    static Color HSVToRGB(float h, float s, float v);
+    static Color HSVToRGB(float h, float s, float v, bool hdr);
+    // Channel by channel; NaN equals NaN and +0 equals -0.
+    bool Equals(Color other) const;
+    bool Equals(Ref<ScriptRuntime::Object> other) const;
+    int32_t GetHashCode() const;
+    Ref<System::String> ToString() const;
 };
 struct Color32
 {
@@ -57,13 +132,51 @@ struct Color32
     uint8_t g;
     uint8_t b;
     uint8_t a;
+
+    // Each channel clamped to [0, 1], times 255, truncated (NaN gives 0).
+    static Color32 op_Implicit(Color c);
+    // Each byte over 255.
+    static Color op_Implicit(Color32 c);
+    Ref<System::String> ToString() const;
 };
+// Width and height may be negative; only the operations that say so put them in order.
 struct Rect
 {
     float x;
     float y;
     float width;
     float height;
+
+    static Rect zero() { return Rect{0.0f, 0.0f, 0.0f, 0.0f}; }
+    static Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) { return Rect{xmin, ymin, xmax - xmin, ymax - ymin}; }
+    void Set(float newX, float newY, float newWidth, float newHeight);
+    Vector2 position() const { return Vector2{x, y}; }
+    Vector2 center() const { return Vector2{x + width * 0.5f, y + height * 0.5f}; }
+    Vector2 min() const { return Vector2{x, y}; }
+    Vector2 max() const { return Vector2{width + x, height + y}; }
+    Vector2 size() const { return Vector2{width, height}; }
+    float xMin() const { return x; }
+    float yMin() const { return y; }
+    float xMax() const { return width + x; }
+    float yMax() const { return height + y; }
+    // The far edge stays where it was.
+    void set_xMin(float value);
+    void set_yMin(float value);
+    void set_xMax(float value) { width = value - x; }
+    void set_yMax(float value) { height = value - y; }
+    // Half-open: the left and bottom edges are inside, the right and top ones not.
+    bool Contains(Vector2 point) const;
+    bool Contains(Vector3 point) const;
+    // Strict: rectangles that only touch do not overlap.
+    bool Overlaps(Rect other) const;
+    bool Overlaps(Rect other, bool allowInverse) const;
+    static Rect OrderMinMax(Rect rect);
+    static bool op_Equality(Rect lhs, Rect rhs);
+    static bool op_Inequality(Rect lhs, Rect rhs) { return !op_Equality(lhs, rhs); }
+    bool Equals(Rect other) const;
+    bool Equals(Ref<ScriptRuntime::Object> other) const;
+    int32_t GetHashCode() const;
+    Ref<System::String> ToString() const;
 };
 struct RectInt
 {
@@ -71,6 +184,14 @@ struct RectInt
     int32_t y;
     int32_t width;
     int32_t height;
+};
+// A start and a length; the end wraps in 32 bits.
+struct IntSpan
+{
+    int32_t start;
+    int32_t length;
+
+    int32_t end() const;
 };
 struct Bounds
 {
@@ -86,6 +207,34 @@ struct BoundsInt
 struct Matrix4x4
 {
     float e[16];
+
+    static Matrix4x4 FromColumns(Vector4 column0, Vector4 column1, Vector4 column2, Vector4 column3);
+    static Matrix4x4 zero();
+    static Matrix4x4 identity();
+    float get_Item(int32_t index) const;
+    float get_Item(int32_t row, int32_t column) const;
+    // Indices outside 0-15, and rows or columns outside 0-3, raise IndexOutOfRangeException.
+    void set_Item(int32_t index, float value);
+    void set_Item(int32_t row, int32_t column, float value);
+    Vector4 GetColumn(int32_t index) const;
+    static Vector4 op_Multiply(Matrix4x4 lhs, Vector4 vector);
+    Vector3 MultiplyPoint(Vector3 point) const;
+    Vector3 MultiplyPoint3x4(Vector3 point) const;
+    Vector3 MultiplyVector(Vector3 vector) const;
+    // The rotation is used as it is, without normalising.
+    static Matrix4x4 TRS(Vector3 position, Quaternion rotation, Vector3 scale);
+    void SetTRS(Vector3 position, Quaternion rotation, Vector3 scale);
+    // Column lengths; x negated when the 3x3 part mirrors.
+    static Vector3 GetLossyScale(Matrix4x4 matrix);
+    Vector3 lossyScale() const { return GetLossyScale(*this); }
+    // Approximate, column by column as 4-vectors.
+    static bool op_Equality(Matrix4x4 lhs, Matrix4x4 rhs);
+    static bool op_Inequality(Matrix4x4 lhs, Matrix4x4 rhs);
+    // Exact, NaN equal to NaN.
+    bool Equals(Matrix4x4 other) const;
+    bool Equals(Ref<ScriptRuntime::Object> other) const;
+    int32_t GetHashCode() const;
+    Ref<System::String> ToString() const;
 };
 struct LayerMask
 {

@@ -11,6 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ScriptBindings/Core/ManagedTempMem.h"
+#include "Runtime/ScriptBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/Core/TimeBindings.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
@@ -296,4 +297,5 @@ void RegisterCoreBindingsInternalCalls()
 void AddCoreBindingsRegistrar()
 {
     AddInternalCallRegistrar(&RegisterCoreBindingsInternalCalls);
+    AddInternalCallRegistrar(&RegisterMathBindingsInternalCalls);
 }

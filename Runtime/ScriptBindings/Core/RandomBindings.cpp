@@ -1,0 +1,68 @@
+// The script random calls over the one scripting generator, whose exact sequence replays
+// rely on: seeding, the 16-byte state both ways and the draws.
+
+#include "Runtime/Math/Random.h"
+#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+
+namespace
+{
+void Random_CUSTOM_InitState(int32_t seed)
+{
+    GetScriptingRandom().SetSeed(static_cast<uint32_t>(seed));
+}
+
+// The state crosses as its four words, x first.
+void Random_CUSTOM_get_state_Injected(uint32_t* out)
+{
+    const RandomGenerator::State state = GetScriptingRandom().GetState();
+    out[0] = state.x;
+    out[1] = state.y;
+    out[2] = state.z;
+    out[3] = state.w;
+}
+
+// Taken as it is: four zero words are a state too, one that draws 0 for ever.
+void Random_CUSTOM_set_state_Injected(const uint32_t* words)
+{
+    GetScriptingRandom().SetState(RandomGenerator::State{words[0], words[1], words[2], words[3]});
+}
+
+float Random_CUSTOM_Range(float min, float max)
+{
+    return GetScriptingRandom().Range(min, max);
+}
+
+int32_t Random_CUSTOM_RandomRangeInt(int32_t min, int32_t max)
+{
+    return GetScriptingRandom().RangeInt(min, max);
+}
+
+float Random_CUSTOM_get_value()
+{
+    return GetScriptingRandom().GetFloat();
+}
+
+void Random_CUSTOM_get_insideUnitSphere_Injected(float* out)
+{
+    const Vector3f point = GetScriptingRandom().InsideUnitSphere();
+    out[0] = point.x;
+    out[1] = point.y;
+    out[2] = point.z;
+}
+
+const InternalCallEntry kRandomCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Random::InitState", Random_CUSTOM_InitState),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Random::get_state_Injected", Random_CUSTOM_get_state_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Random::set_state_Injected", Random_CUSTOM_set_state_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Random::Range", Random_CUSTOM_Range),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Random::RandomRangeInt", Random_CUSTOM_RandomRangeInt),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Random::get_value", Random_CUSTOM_get_value),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Random::get_insideUnitSphere_Injected", Random_CUSTOM_get_insideUnitSphere_Injected),
+};
+} // namespace
+
+void RegisterRandomInternalCalls()
+{
+    RegisterInternalCalls(kRandomCalls, sizeof(kRandomCalls) / sizeof(kRandomCalls[0]));
+}

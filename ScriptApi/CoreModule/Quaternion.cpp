@@ -1,0 +1,218 @@
+// The script quaternion: product, vector rotation, dot, equality, angle, Euler wrapping
+// and RotateTowards here; inverse, interpolation, the Euler mapping both ways, axis-angle
+// and look rotations through the engine's internal calls.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/CoreModule/ValueTypeRules.h"
+
+namespace NuvroEngine
+{
+namespace
+{
+using ScriptRuntime::InternalCall;
+InternalCall<void(const float*, float*)> s_QuaternionInverse("NuvroEngine.Quaternion::Inverse_Injected");
+InternalCall<void(const float*, const float*, float, float*)> s_QuaternionSlerp("NuvroEngine.Quaternion::Slerp_Injected");
+InternalCall<void(const float*, const float*, float, float*)> s_QuaternionSlerpUnclamped("NuvroEngine.Quaternion::SlerpUnclamped_Injected");
+InternalCall<void(const float*, const float*, float, float*)> s_QuaternionLerp("NuvroEngine.Quaternion::Lerp_Injected");
+InternalCall<void(const float*, float*)> s_QuaternionFromEulerRad("NuvroEngine.Quaternion::Internal_FromEulerRad_Injected");
+InternalCall<void(const float*, float*)> s_QuaternionToEulerRad("NuvroEngine.Quaternion::Internal_ToEulerRad_Injected");
+InternalCall<void(float, const float*, float*)> s_QuaternionAngleAxis("NuvroEngine.Quaternion::AngleAxis_Injected");
+InternalCall<void(const float*, const float*, float*)> s_QuaternionLookRotation("NuvroEngine.Quaternion::LookRotation_Injected");
+
+constexpr float kQuaternionSameDot = 0.999999f;
+constexpr float kQuaternionRadToDeg = 57.29578f;
+constexpr float kQuaternionDegToRad = 0.017453292f;
+
+bool IsSameRotationByDot(float dot)
+{
+    return dot > kQuaternionSameDot;
+}
+
+Vector3 ScaledVector3(Vector3 v, float factor)
+{
+    return Vector3{v.x * factor, v.y * factor, v.z * factor};
+}
+
+Quaternion CallInterpolation(InternalCall<void(const float*, const float*, float, float*)>& call, Quaternion a, Quaternion b, float t)
+{
+    Quaternion result{};
+    call(&a.x, &b.x, t, &result.x);
+    return result;
+}
+} // namespace
+
+Quaternion Quaternion::op_Multiply(Quaternion lhs, Quaternion rhs)
+{
+    return Quaternion{((lhs.w * rhs.x + lhs.x * rhs.w) + lhs.y * rhs.z) - lhs.z * rhs.y,
+                      ((lhs.w * rhs.y + lhs.y * rhs.w) + lhs.z * rhs.x) - lhs.x * rhs.z,
+                      ((lhs.w * rhs.z + lhs.z * rhs.w) + lhs.x * rhs.y) - lhs.y * rhs.x,
+                      ((lhs.w * rhs.w - lhs.x * rhs.x) - lhs.y * rhs.y) - lhs.z * rhs.z};
+}
+
+Vector3 Quaternion::op_Multiply(Quaternion rotation, Vector3 point)
+{
+    const float x2 = rotation.x + rotation.x;
+    const float y2 = rotation.y + rotation.y;
+    const float z2 = rotation.z + rotation.z;
+    const float xx = rotation.x * x2;
+    const float yy = rotation.y * y2;
+    const float zz = rotation.z * z2;
+    const float xy = rotation.x * y2;
+    const float xz = rotation.x * z2;
+    const float yz = rotation.y * z2;
+    const float wx = rotation.w * x2;
+    const float wy = rotation.w * y2;
+    const float wz = rotation.w * z2;
+    return Vector3{((1.0f - (yy + zz)) * point.x + (xy - wz) * point.y) + (xz + wy) * point.z,
+                   ((xy + wz) * point.x + (1.0f - (xx + zz)) * point.y) + (yz - wx) * point.z,
+                   ((xz - wy) * point.x + (yz + wx) * point.y) + (1.0f - (xx + yy)) * point.z};
+}
+
+float Quaternion::Dot(Quaternion a, Quaternion b)
+{
+    return ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w;
+}
+
+bool Quaternion::op_Equality(Quaternion a, Quaternion b)
+{
+    return IsSameRotationByDot(Dot(a, b));
+}
+
+bool Quaternion::op_Inequality(Quaternion a, Quaternion b)
+{
+    return !op_Equality(a, b);
+}
+
+float Quaternion::Angle(Quaternion a, Quaternion b)
+{
+    const float dot = Dot(a, b);
+    if (IsSameRotationByDot(dot))
+        return 0.0f;
+    return std::acos(std::min(std::fabs(dot), 1.0f)) * 2.0f * kQuaternionRadToDeg;
+}
+
+Quaternion Quaternion::Euler(float x, float y, float z)
+{
+    return Internal_FromEulerRad(ScaledVector3(Vector3{x, y, z}, kQuaternionDegToRad));
+}
+
+Quaternion Quaternion::Euler(Vector3 euler)
+{
+    return Internal_FromEulerRad(ScaledVector3(euler, kQuaternionDegToRad));
+}
+
+Vector3 Quaternion::eulerAngles() const
+{
+    return WrapEulerDegrees(ScaledVector3(Internal_ToEulerRad(*this), kQuaternionRadToDeg));
+}
+
+void Quaternion::set_eulerAngles(Vector3 value)
+{
+    *this = Internal_FromEulerRad(ScaledVector3(value, kQuaternionDegToRad));
+}
+
+Quaternion Quaternion::AngleAxis(float angle, Vector3 axis)
+{
+    Quaternion result{};
+    s_QuaternionAngleAxis(angle, &axis.x, &result.x);
+    return result;
+}
+
+Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards)
+{
+    Quaternion result{};
+    s_QuaternionLookRotation(&forward.x, &upwards.x, &result.x);
+    return result;
+}
+
+Quaternion Quaternion::LookRotation(Vector3 forward)
+{
+    return LookRotation(forward, Vector3{0.0f, 1.0f, 0.0f});
+}
+
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t)
+{
+    return CallInterpolation(s_QuaternionSlerp, a, b, t);
+}
+
+Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t)
+{
+    return CallInterpolation(s_QuaternionSlerpUnclamped, a, b, t);
+}
+
+Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t)
+{
+    return CallInterpolation(s_QuaternionLerp, a, b, t);
+}
+
+Quaternion Quaternion::Inverse(Quaternion rotation)
+{
+    Quaternion result{};
+    s_QuaternionInverse(&rotation.x, &result.x);
+    return result;
+}
+
+Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta)
+{
+    const float angle = Angle(from, to);
+    if (angle == 0.0f)
+        return to;
+    return SlerpUnclamped(from, to, std::min(1.0f, maxDegreesDelta / angle));
+}
+
+Quaternion Quaternion::Internal_FromEulerRad(Vector3 euler)
+{
+    Quaternion result{};
+    s_QuaternionFromEulerRad(&euler.x, &result.x);
+    return result;
+}
+
+Vector3 Quaternion::Internal_ToEulerRad(Quaternion rotation)
+{
+    Vector3 result{};
+    s_QuaternionToEulerRad(&rotation.x, &result.x);
+    return result;
+}
+
+Vector3 Quaternion::WrapEulerDegrees(Vector3 euler)
+{
+    // Just below zero stays negative, so that -0.005 degrees does not read as 359.995.
+    const auto wrap = [](float angle) {
+        if (angle < -0.005729578f)
+            return angle + 360.0f;
+        if (angle > 359.99426f)
+            return angle - 360.0f;
+        return angle;
+    };
+    return Vector3{wrap(euler.x), wrap(euler.y), wrap(euler.z)};
+}
+
+bool Quaternion::Equals(Quaternion other) const
+{
+    using ValueTypeRules::FloatEquals;
+    return FloatEquals(x, other.x) && FloatEquals(y, other.y) && FloatEquals(z, other.z) && FloatEquals(w, other.w);
+}
+
+bool Quaternion::Equals(Ref<ScriptRuntime::Object> other) const
+{
+    if (other.Get() == nullptr || ScriptRuntime::GetObjectClass(other.Get()) != ScriptRuntime::ClassOf<Quaternion>())
+        return false;
+    return Equals(*static_cast<const Quaternion*>(ScriptRuntime::Unbox(other.Get())));
+}
+
+int32_t Quaternion::GetHashCode() const
+{
+    return ValueTypeRules::Hash4(x, y, z, w);
+}
+
+Ref<System::String> Quaternion::ToString() const
+{
+    const float components[4] = {x, y, z, w};
+    return ValueTypeRules::FormatFloats("({0:F1}, {1:F1}, {2:F1}, {3:F1})", components, 4);
+}
+} // namespace NuvroEngine

@@ -1,0 +1,82 @@
+#include "ScriptApi/CoreModule/Random.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace NuvroEngine
+{
+namespace
+{
+using ScriptRuntime::InternalCall;
+InternalCall<void(int32_t)> s_RandomInitState("NuvroEngine.Random::InitState");
+InternalCall<void(uint32_t*)> s_RandomGetState("NuvroEngine.Random::get_state_Injected");
+InternalCall<void(const uint32_t*)> s_RandomSetState("NuvroEngine.Random::set_state_Injected");
+InternalCall<float(float, float)> s_RandomRange("NuvroEngine.Random::Range");
+InternalCall<int32_t(int32_t, int32_t)> s_RandomRangeInt("NuvroEngine.Random::RandomRangeInt");
+InternalCall<float()> s_RandomValue("NuvroEngine.Random::get_value");
+InternalCall<void(float*)> s_RandomInsideUnitSphere("NuvroEngine.Random::get_insideUnitSphere_Injected");
+} // namespace
+
+void Random::InitState(int32_t seed)
+{
+    s_RandomInitState(seed);
+}
+
+Random::State Random::state()
+{
+    State result{};
+    s_RandomGetState(&result.s0);
+    return result;
+}
+
+void Random::set_state(State value)
+{
+    s_RandomSetState(&value.s0);
+}
+
+float Random::Range(float min, float max)
+{
+    return s_RandomRange(min, max);
+}
+
+int32_t Random::Range(int32_t min, int32_t max)
+{
+    return RandomRangeInt(min, max);
+}
+
+int32_t Random::RandomRangeInt(int32_t min, int32_t max)
+{
+    return s_RandomRangeInt(min, max);
+}
+
+float Random::value()
+{
+    return s_RandomValue();
+}
+
+Vector3 Random::insideUnitSphere()
+{
+    Vector3 result{};
+    s_RandomInsideUnitSphere(&result.x);
+    return result;
+}
+} // namespace NuvroEngine
+
+NUVRO_SCRIPT_STRUCT(NuvroEngine::Random::State, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Random/State")
+{
+    c.Field("s0", &NuvroEngine::Random::State::s0, ScriptRuntime::kFieldPrivate);
+    c.Field("s1", &NuvroEngine::Random::State::s1, ScriptRuntime::kFieldPrivate);
+    c.Field("s2", &NuvroEngine::Random::State::s2, ScriptRuntime::kFieldPrivate);
+    c.Field("s3", &NuvroEngine::Random::State::s3, ScriptRuntime::kFieldPrivate);
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::Random, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Random")
+{
+    using NuvroEngine::Random;
+    c.Method("InitState", &Random::InitState);
+    c.Method("get_state", &Random::state);
+    c.Method("set_state", &Random::set_state);
+    c.Method("Range", static_cast<float (*)(float, float)>(&Random::Range));
+    c.Method("RandomRangeInt", &Random::RandomRangeInt);
+    c.Method("get_value", &Random::value);
+    c.Method("get_insideUnitSphere", &Random::insideUnitSphere);
+}
