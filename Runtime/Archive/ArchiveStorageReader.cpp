@@ -16,7 +16,11 @@ constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
 constexpr size_t kMaxStringLength = kFileEntryMaxPathLength;
 // Bytes of the smallest node record in each layout.
 constexpr uint64_t kMinNodeRecordSize = 8 + 8 + 4 + 1;
+constexpr size_t kBlockRecordSize = 4 + 4 + 2;
 constexpr uint64_t kMinWebNodeRecordSize = 1 + 4 + 4;
+// Bytes of the largest node record: its fixed fields and the longest path with its zero.
+constexpr size_t kMaxNodeRecordSize = 8 + 8 + 4 + kMaxStringLength + 1;
+constexpr size_t kMaxWebNodeRecordSize = kMaxStringLength + 1 + 4 + 4;
 constexpr size_t kStackBlocksInfoSize = 2000;
 constexpr uint64_t kWebLzmaSizeFieldLength = 8;
 constexpr uint64_t kLzmaPropertiesLength = 5;
@@ -33,87 +37,86 @@ bool HasSerializedFileExtension(const core::string& path)
 }
 }  // namespace
 
-// Big-endian fields from the archive file or from a buffer in memory. A field that
-// runs past the end of what is there marks the reader short and reads as zero.
-class ArchiveStorageReader::FieldReader
+// The header's big-endian fields, read with a ByteCursor. Over the archive file the
+// cursor covers a window of up to 4 KB that moves along as records are read, so that a
+// directory of any length streams through it; over bytes in memory it covers them all.
+// Each record is read after Fields(n) has put its next n bytes (its largest size) in the
+// window, or all that is left when fewer remain. A field past the end of what is there
+// fails the cursor, and the header is unreadable; a string longer than any path the
+// archive may hold makes it malformed.
+class ArchiveStorageReader::FieldWindow
 {
 public:
-    FieldReader(FileAccessor* file, uint64_t fileSize) : m_File(file), m_Length(fileSize) {}
-    FieldReader(const uint8_t* bytes, uint64_t length) : m_Bytes(bytes), m_Length(length) {}
+    FieldWindow(FileAccessor* file, uint64_t fileSize) : m_File(file), m_Length(fileSize) {}
+    FieldWindow(const uint8_t* bytes, size_t length)
+        : m_Length(length), m_WindowLength(length), m_Cursor(bytes, length, ByteOrder::kBigEndian)
+    {
+    }
 
-    bool IsShort() const { return m_Short; }
+    ByteCursor& Fields(size_t length)
+    {
+        if (m_File != nullptr && !m_Cursor.Failed() && m_Cursor.Remaining() < length && m_WindowStart + m_WindowLength < m_Length)
+            MoveWindow(Position());
+        return m_Cursor;
+    }
+
+    bool IsShort() const { return m_Cursor.Failed(); }
     bool IsMalformed() const { return m_Malformed; }
-    uint64_t Position() const { return m_Position; }
-    uint64_t Remaining() const { return m_Position < m_Length ? m_Length - m_Position : 0; }
-    void Seek(uint64_t position) { m_Position = position; }
+    bool Failed() const { return m_Cursor.Failed() || m_Malformed; }
+    uint64_t Position() const { return m_WindowStart + m_Cursor.Position(); }
+    uint64_t Remaining() const { return Position() < m_Length ? m_Length - Position() : 0; }
 
-    bool ReadBytes(void* destination, uint64_t size)
+    // A failed read stays failed wherever the reader moves.
+    void Seek(uint64_t position)
     {
-        if (m_Short || size > Remaining())
+        if (m_Cursor.Failed())
+            return;
+        if (position >= m_WindowStart && position - m_WindowStart <= m_WindowLength)
         {
-            m_Short = true;
-            std::memset(destination, 0, size);
-            return false;
+            m_Cursor.Seek(size_t(position - m_WindowStart));
+            return;
         }
-        if (m_Bytes != nullptr)
-        {
-            std::memcpy(destination, m_Bytes + m_Position, size);
-            m_Position += size;
-            return true;
-        }
-        uint8_t* out = static_cast<uint8_t*>(destination);
-        while (size > 0)
-        {
-            if (m_Position < m_BufferStart || m_Position >= m_BufferStart + m_BufferLength)
-            {
-                uint64_t got = 0;
-                uint64_t want = std::min<uint64_t>(sizeof(m_Buffer), m_Length - m_Position);
-                if (!m_File->Read(m_Position, want, m_Buffer, &got) || got == 0)
-                {
-                    m_Short = true;
-                    std::memset(out, 0, size);
-                    return false;
-                }
-                m_BufferStart = m_Position;
-                m_BufferLength = got;
-            }
-            uint64_t inBuffer = m_BufferStart + m_BufferLength - m_Position;
-            uint64_t step = std::min(size, inBuffer);
-            std::memcpy(out, m_Buffer + (m_Position - m_BufferStart), step);
-            out += step;
-            size -= step;
-            m_Position += step;
-        }
-        return true;
+        // The window moves there when the next record asks for its bytes.
+        m_WindowStart = position;
+        m_WindowLength = 0;
+        m_Cursor = ByteCursor(m_Buffer, 0, ByteOrder::kBigEndian);
     }
 
-    template<typename T>
-    T ReadBigEndian()
-    {
-        uint8_t bytes[sizeof(T)];
-        return ReadBytes(bytes, sizeof(T)) ? LoadInteger<T>(bytes, ByteOrder::kBigEndian) : T(0);
-    }
-    uint16_t ReadUInt16() { return ReadBigEndian<uint16_t>(); }
-    uint32_t ReadUInt32() { return ReadBigEndian<uint32_t>(); }
-    uint64_t ReadUInt64() { return ReadBigEndian<uint64_t>(); }
-
+    // A zero-terminated string of at most kMaxStringLength bytes.
     core::string ReadString()
     {
-        core::string text;
-        for (;;)
+        ByteCursor& cursor = Fields(kMaxStringLength + 1);
+        if (cursor.Failed())
+            return core::string();
+        const std::string_view text = cursor.ZeroTerminatedText(kMaxStringLength);
+        if (cursor.Failed())
         {
-            char c;
-            if (!ReadBytes(&c, 1))
-                return core::string();
-            if (c == '\0')
-                return text;
-            if (text.size() >= kMaxStringLength)
-            {
+            // No terminator among as many bytes as the longest string and its zero.
+            if (cursor.Remaining() > kMaxStringLength)
                 m_Malformed = true;
-                return core::string();
-            }
-            text.push_back(c);
+            return core::string();
         }
+        return core::string(text.data(), text.size());
+    }
+
+    // A node of the current and the legacy layout: offset, size, flags, path.
+    void ReadNode(ArchiveNode& node)
+    {
+        ByteCursor& fields = Fields(kMaxNodeRecordSize);
+        node.offset = fields.Read<uint64_t>();
+        node.size = fields.Read<uint64_t>();
+        node.flags = fields.Read<uint32_t>();
+        node.path = ReadString();
+    }
+
+    // A node of the older web layouts: path, offset, size.
+    void ReadWebNode(ArchiveNode& node)
+    {
+        Fields(kMaxWebNodeRecordSize);
+        node.path = ReadString();
+        ByteCursor& fields = Fields(4 + 4);
+        node.offset = fields.Read<uint32_t>();
+        node.size = fields.Read<uint32_t>();
     }
 
     // Short reads give the unreadable result, limits broken by the content the malformed one.
@@ -121,20 +124,33 @@ public:
     {
         if (m_Malformed)
             return kInitializeMalformed;
-        return m_Short ? kInitializeUnreadable : kInitializeOk;
+        return m_Cursor.Failed() ? kInitializeUnreadable : kInitializeOk;
     }
-    void MarkMalformed() { m_Malformed = true; }
 
 private:
+    void MoveWindow(uint64_t position)
+    {
+        const uint64_t want = std::min<uint64_t>(sizeof(m_Buffer), m_Length - position);
+        uint64_t filled = 0;
+        while (filled < want)
+        {
+            uint64_t got = 0;
+            if (!m_File->Read(position + filled, want - filled, m_Buffer + filled, &got) || got == 0)
+                break;
+            filled += got;
+        }
+        m_WindowStart = position;
+        m_WindowLength = filled;
+        m_Cursor = ByteCursor(m_Buffer, size_t(filled), ByteOrder::kBigEndian);
+    }
+
     FileAccessor* m_File = nullptr;
-    const uint8_t* m_Bytes = nullptr;
     uint64_t m_Length = 0;
-    uint64_t m_Position = 0;
-    bool m_Short = false;
+    uint64_t m_WindowStart = 0;
+    uint64_t m_WindowLength = 0;
+    ByteCursor m_Cursor{nullptr, 0, ByteOrder::kBigEndian};
     bool m_Malformed = false;
     uint8_t m_Buffer[4096];
-    uint64_t m_BufferStart = 0;
-    uint64_t m_BufferLength = 0;
 };
 
 struct ArchiveStorageReader::CachedBlock
@@ -210,7 +226,7 @@ int ArchiveStorageReader::Initialize(const FileEntry& entry, uint64_t startOffse
 int ArchiveStorageReader::ReadHeaderAndInfo(uint64_t startOffset)
 {
     uint64_t fileSize = m_Accessor.Size();
-    FieldReader reader(&m_Accessor, fileSize);
+    FieldWindow reader(&m_Accessor, fileSize);
     reader.Seek(startOffset);
     m_Header.signature = reader.ReadString();
     if (reader.IsShort())
@@ -228,17 +244,15 @@ int ArchiveStorageReader::ReadHeaderAndInfo(uint64_t startOffset)
         if (result == kInitializeOk)
         {
             // The plain layout's directory sits at the data offset, readable right away.
-            FieldReader directory(&m_Accessor, fileSize);
+            FieldWindow directory(&m_Accessor, fileSize);
             directory.Seek(m_DataStart);
-            uint32_t count = directory.ReadUInt32();
+            uint32_t count = directory.Fields(4).Read<uint32_t>();
             if (count > directory.Remaining() / kMinWebNodeRecordSize)
                 return kInitializeUnreadable;
-            for (uint32_t i = 0; i < count && !directory.IsShort() && !directory.IsMalformed(); ++i)
+            for (uint32_t i = 0; i < count && !directory.Failed(); ++i)
             {
                 ArchiveNode node;
-                node.path = directory.ReadString();
-                node.offset = directory.ReadUInt32();
-                node.size = directory.ReadUInt32();
+                directory.ReadWebNode(node);
                 node.flags = HasSerializedFileExtension(node.path) ? uint32_t(kNodeSerializedFile) : 0u;
                 m_Nodes.push_back(node);
             }
@@ -249,7 +263,7 @@ int ArchiveStorageReader::ReadHeaderAndInfo(uint64_t startOffset)
     else if (m_Header.signature == kArchiveSignatureWeb)
     {
         uint64_t afterSignature = reader.Position();
-        uint32_t version = reader.ReadUInt32();
+        uint32_t version = reader.Fields(4).Read<uint32_t>();
         if (reader.IsShort())
             return reader.Result();
         reader.Seek(afterSignature);
@@ -292,17 +306,18 @@ int ArchiveStorageReader::ReadHeaderAndInfo(uint64_t startOffset)
     return CheckTables(fileSize);
 }
 
-int ArchiveStorageReader::ReadCurrentHeader(FieldReader& reader, uint64_t startOffset, uint64_t fileSize)
+int ArchiveStorageReader::ReadCurrentHeader(FieldWindow& reader, uint64_t startOffset, uint64_t fileSize)
 {
-    m_Header.formatVersion = reader.ReadUInt32();
+    m_Header.formatVersion = reader.Fields(4).Read<uint32_t>();
     if (!reader.IsShort() && m_Header.formatVersion > kArchiveCurrentFormatVersion)
         return kInitializeMalformed;
     m_Header.engineGeneration = reader.ReadString();
     m_Header.engineVersion = reader.ReadString();
-    m_Header.size = reader.ReadUInt64();
-    m_Header.compressedBlocksInfoSize = reader.ReadUInt32();
-    m_Header.uncompressedBlocksInfoSize = reader.ReadUInt32();
-    m_Header.flags = reader.ReadUInt32();
+    ByteCursor& fields = reader.Fields(8 + 4 + 4 + 4);
+    m_Header.size = fields.Read<uint64_t>();
+    m_Header.compressedBlocksInfoSize = fields.Read<uint32_t>();
+    m_Header.uncompressedBlocksInfoSize = fields.Read<uint32_t>();
+    m_Header.flags = fields.Read<uint32_t>();
     if (reader.Result() != kInitializeOk)
         return reader.Result();
     if (m_Header.compressedBlocksInfoSize > m_Header.uncompressedBlocksInfoSize)
@@ -331,7 +346,7 @@ int ArchiveStorageReader::ReadCurrentHeader(FieldReader& reader, uint64_t startO
     if (compression == kCompressionNone)
     {
         // The record's own size bounds what its counts may claim.
-        FieldReader info(&m_Accessor, infoPosition + compressedSize);
+        FieldWindow info(&m_Accessor, infoPosition + compressedSize);
         info.Seek(infoPosition);
         result = ParseBlocksInfo(info);
     }
@@ -366,7 +381,7 @@ int ArchiveStorageReader::ReadCurrentHeader(FieldReader& reader, uint64_t startO
             result = kInitializeUnreadable;
         else
         {
-            FieldReader info(uncompressed, uncompressedSize);
+            FieldWindow info(uncompressed, uncompressedSize);
             result = ParseBlocksInfo(info);
         }
         DestroyDecompressor(decompressor, kMemTempAlloc);
@@ -381,52 +396,52 @@ int ArchiveStorageReader::ReadCurrentHeader(FieldReader& reader, uint64_t startO
     return kInitializeOk;
 }
 
-int ArchiveStorageReader::ParseBlocksInfo(FieldReader& info)
+int ArchiveStorageReader::ParseBlocksInfo(FieldWindow& info)
 {
-    info.ReadBytes(m_Hash, sizeof(m_Hash));
-    uint32_t blockCount = info.ReadUInt32();
-    if (blockCount > info.Remaining() / 10)
+    ByteCursor& head = info.Fields(sizeof(m_Hash) + 4);
+    head.ReadBytes(m_Hash, sizeof(m_Hash));
+    uint32_t blockCount = head.Read<uint32_t>();
+    if (blockCount > info.Remaining() / kBlockRecordSize)
         return kInitializeUnreadable;
     m_Blocks.resize(blockCount);
     for (StorageBlock& block : m_Blocks)
     {
-        block.uncompressedSize = info.ReadUInt32();
-        block.compressedSize = info.ReadUInt32();
-        block.flags = info.ReadUInt16();
+        ByteCursor& fields = info.Fields(kBlockRecordSize);
+        block.uncompressedSize = fields.Read<uint32_t>();
+        block.compressedSize = fields.Read<uint32_t>();
+        block.flags = fields.Read<uint16_t>();
     }
     if (m_Header.flags & kArchiveBlocksAndDirectoryCombined)
     {
-        uint32_t nodeCount = info.ReadUInt32();
+        uint32_t nodeCount = info.Fields(4).Read<uint32_t>();
         if (nodeCount > info.Remaining() / kMinNodeRecordSize)
             return kInitializeUnreadable;
         m_Nodes.resize(nodeCount);
         for (ArchiveNode& node : m_Nodes)
         {
-            node.offset = info.ReadUInt64();
-            node.size = info.ReadUInt64();
-            node.flags = info.ReadUInt32();
-            node.path = info.ReadString();
-            if (info.IsShort() || info.IsMalformed())
+            info.ReadNode(node);
+            if (info.Failed())
                 break;
         }
     }
     return info.Result();
 }
 
-int ArchiveStorageReader::ReadWebHeader(FieldReader& reader, bool compressed)
+int ArchiveStorageReader::ReadWebHeader(FieldWindow& reader, bool compressed)
 {
-    m_Header.formatVersion = reader.ReadUInt32();
+    m_Header.formatVersion = reader.Fields(4).Read<uint32_t>();
     m_Header.engineGeneration = reader.ReadString();
     m_Header.engineVersion = reader.ReadString();
+    ByteCursor& fields = reader.Fields(sizeof(m_Hash) + 4 + 4 * 4);
     if (m_Header.formatVersion >= 4)
     {
-        reader.ReadBytes(m_Hash, sizeof(m_Hash));
-        reader.ReadUInt32();
+        fields.ReadBytes(m_Hash, sizeof(m_Hash));
+        fields.Skip(4);
     }
-    reader.ReadUInt32();
-    uint32_t dataOffset = reader.ReadUInt32();
-    uint32_t levelLimit = reader.ReadUInt32();
-    uint32_t levelCount = reader.ReadUInt32();
+    fields.Skip(4);
+    uint32_t dataOffset = fields.Read<uint32_t>();
+    uint32_t levelLimit = fields.Read<uint32_t>();
+    uint32_t levelCount = fields.Read<uint32_t>();
     if (reader.Result() != kInitializeOk)
         return reader.Result();
     if (levelLimit > levelCount || levelCount > reader.Remaining() / 8)
@@ -435,12 +450,14 @@ int ArchiveStorageReader::ReadWebHeader(FieldReader& reader, bool compressed)
     uint32_t uncompressedSize = 0;
     for (uint32_t i = 0; i < levelCount; ++i)
     {
-        compressedSize = reader.ReadUInt32();
-        uncompressedSize = reader.ReadUInt32();
+        ByteCursor& level = reader.Fields(4 + 4);
+        compressedSize = level.Read<uint32_t>();
+        uncompressedSize = level.Read<uint32_t>();
     }
-    m_Header.size = m_Header.formatVersion >= 2 ? reader.ReadUInt32() : 0;
+    ByteCursor& tail = reader.Fields(4 + 4);
+    m_Header.size = m_Header.formatVersion >= 2 ? tail.Read<uint32_t>() : 0;
     if (m_Header.formatVersion >= 3)
-        reader.ReadUInt32();
+        tail.Skip(4);
     if (reader.Result() != kInitializeOk)
         return reader.Result();
     if (levelCount > 0)
@@ -455,29 +472,30 @@ int ArchiveStorageReader::ReadWebHeader(FieldReader& reader, bool compressed)
     return kInitializeOk;
 }
 
-int ArchiveStorageReader::ReadLegacyArchive(FieldReader& reader)
+int ArchiveStorageReader::ReadLegacyArchive(FieldWindow& reader)
 {
-    uint64_t headerPosition = reader.ReadUInt64();
+    uint64_t headerPosition = reader.Fields(8).Read<uint64_t>();
     if (reader.IsShort())
         return reader.Result();
     reader.Seek(headerPosition);
-    m_Header.formatVersion = reader.ReadUInt32();
+    m_Header.formatVersion = reader.Fields(4).Read<uint32_t>();
     if (reader.IsShort())
         return reader.Result();
     if (m_Header.formatVersion != kArchiveLegacyArchiveVersion)
         return kInitializeMalformed;
     m_Header.engineGeneration = reader.ReadString();
     m_Header.engineVersion = reader.ReadString();
-    reader.ReadBytes(m_Hash, sizeof(m_Hash));
-    reader.ReadUInt32();
-    reader.ReadUInt32();
-    uint32_t directoryPosition = reader.ReadUInt32();
+    ByteCursor& fields = reader.Fields(sizeof(m_Hash) + 4 + 4 + 4);
+    fields.ReadBytes(m_Hash, sizeof(m_Hash));
+    fields.Skip(4 + 4);
+    uint32_t directoryPosition = fields.Read<uint32_t>();
     if (reader.Result() != kInitializeOk)
         return reader.Result();
 
     reader.Seek(headerPosition + directoryPosition);
-    m_DataStart = reader.ReadUInt32();
-    uint32_t nodeCount = reader.ReadUInt32();
+    ByteCursor& directory = reader.Fields(4 + 4);
+    m_DataStart = directory.Read<uint32_t>();
+    uint32_t nodeCount = directory.Read<uint32_t>();
     if (reader.Result() != kInitializeOk)
         return reader.Result();
     if (nodeCount > reader.Remaining() / kMinNodeRecordSize)
@@ -485,14 +503,11 @@ int ArchiveStorageReader::ReadLegacyArchive(FieldReader& reader)
     m_Nodes.resize(nodeCount);
     for (ArchiveNode& node : m_Nodes)
     {
-        node.offset = reader.ReadUInt64();
-        node.size = reader.ReadUInt64();
-        node.flags = reader.ReadUInt32();
-        node.path = reader.ReadString();
+        reader.ReadNode(node);
         if (reader.Result() != kInitializeOk)
             return reader.Result();
     }
-    uint32_t blockCount = reader.ReadUInt32();
+    uint32_t blockCount = reader.Fields(4).Read<uint32_t>();
     if (reader.Result() != kInitializeOk)
         return reader.Result();
     if (blockCount == 0)
@@ -503,14 +518,15 @@ int ArchiveStorageReader::ReadLegacyArchive(FieldReader& reader)
     dynamic_array<uint64_t> ends(kMemTempAlloc);
     ends.resize_uninitialized(blockCount + 1);
     for (uint64_t& end : ends)
-        end = reader.ReadUInt64();
+        end = reader.Fields(8).Read<uint64_t>();
     m_Blocks.resize(blockCount);
     uint64_t previousPosition = 0;
     for (uint32_t i = 0; i <= blockCount; ++i)
     {
-        uint64_t position = reader.ReadUInt64();
-        uint32_t type = reader.ReadUInt32();
-        uint32_t streamed = reader.ReadUInt32();
+        ByteCursor& entry = reader.Fields(8 + 4 + 4);
+        uint64_t position = entry.Read<uint64_t>();
+        uint32_t type = entry.Read<uint32_t>();
+        uint32_t streamed = entry.Read<uint32_t>();
         if (i > 0)
         {
             // Positions must run forwards and each block fit its 32-bit size fields.
@@ -1040,8 +1056,8 @@ int ArchiveStorageReader::StepProgressive(CachedBlock* entry, uint32_t block, ui
 
 bool ArchiveStorageReader::ParseWebDirectory(const uint8_t* bytes, size_t length)
 {
-    FieldReader reader(bytes, length);
-    uint32_t count = reader.ReadUInt32();
+    FieldWindow reader(bytes, length);
+    uint32_t count = reader.Fields(4).Read<uint32_t>();
     if (reader.IsShort() || count > reader.Remaining() / kMinWebNodeRecordSize + 1)
         return false;
     std::vector<ArchiveNode> nodes;
@@ -1049,10 +1065,8 @@ bool ArchiveStorageReader::ParseWebDirectory(const uint8_t* bytes, size_t length
     for (uint32_t i = 0; i < count; ++i)
     {
         ArchiveNode node;
-        node.path = reader.ReadString();
-        node.offset = reader.ReadUInt32();
-        node.size = reader.ReadUInt32();
-        if (reader.IsShort() || reader.IsMalformed())
+        reader.ReadWebNode(node);
+        if (reader.Failed())
             return false;
         if (node.offset > streamLength || node.size > streamLength - node.offset)
             return false;

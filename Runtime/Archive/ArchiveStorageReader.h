@@ -76,7 +76,7 @@ public:
 
 private:
     struct CachedBlock;
-    class FieldReader;
+    class FieldWindow;
 
     // A buffer for the compressed bytes of a one-shot fill, kept for the thread that used
     // it last (see TakeFillInput).
@@ -89,10 +89,10 @@ private:
     static constexpr unsigned kFillInputCount = 8;
 
     int ReadHeaderAndInfo(uint64_t startOffset);
-    int ReadCurrentHeader(FieldReader& reader, uint64_t startOffset, uint64_t fileSize);
-    int ReadWebHeader(FieldReader& reader, bool compressed);
-    int ReadLegacyArchive(FieldReader& reader);
-    int ParseBlocksInfo(FieldReader& reader);
+    int ReadCurrentHeader(FieldWindow& reader, uint64_t startOffset, uint64_t fileSize);
+    int ReadWebHeader(FieldWindow& reader, bool compressed);
+    int ReadLegacyArchive(FieldWindow& reader);
+    int ParseBlocksInfo(FieldWindow& reader);
     int CheckTables(uint64_t fileSize);
     bool ParseWebDirectory(const uint8_t* bytes, size_t length);
     void FeedStreamedDirectory(uint64_t offset, const uint8_t* bytes, uint64_t length);

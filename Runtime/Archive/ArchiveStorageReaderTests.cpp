@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -219,6 +220,88 @@ TEST_F(ArchiveTest, EveryTruncationOfAnArchiveIsRefusedCleanly)
                 continue;  // the plain layout's data may be cut after its directory
             EXPECT_EQ(nullptr, reader);
             EXPECT_NE(0, result);
+        }
+    }
+}
+
+// Directories several times the reader's 4 KB window, with paths up to the longest one
+// allowed, so that records straddle the window's borders in every layout.
+TEST_F(ArchiveTest, DirectoriesLongerThanTheReadWindowStreamThroughIt)
+{
+    ArchiveBuilder builder;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < 24; ++i)
+    {
+        std::string path = "d" + std::to_string(i) + "/";
+        path.resize(i % 8 == 0 ? kFileEntryMaxPathLength : 200 + (i * 389) % 840, char('a' + i));
+        paths.push_back(path);
+        builder.AddFile(path, std::to_string(i));
+    }
+    struct Case
+    {
+        const char* name;
+        ArchiveLayout layout;
+        uint32_t version;
+        uint32_t headerFlags;
+    };
+    const uint32_t combined = kArchiveBlocksAndDirectoryCombined;
+    const Case cases[] = {
+        {"plain blocks info", ArchiveLayout::kCurrent, 6, combined},
+        {"plain blocks info at end", ArchiveLayout::kCurrent, 6, combined | kArchiveBlocksInfoAtEnd},
+        {"compressed blocks info", ArchiveLayout::kCurrent, 6, combined | kCompressionLz4},
+        {"legacy archive", ArchiveLayout::kLegacyArchive, 5, 0},
+        {"raw", ArchiveLayout::kWebRaw, 4, 0},
+        {"web compressed", ArchiveLayout::kWebCompressed, 4, 0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ArchiveBuildOptions options;
+        options.layout = test.layout;
+        options.formatVersion = test.version;
+        options.headerFlags = test.headerFlags;
+        const std::vector<uint8_t> bytes = builder.Build(options);
+        ArchiveStorageReader* reader = Open(bytes);
+        ASSERT_NE(nullptr, reader);
+        if (!reader->IsDirectoryComplete())
+            ReadAll(*reader, 0, reader->GetStreamLength());
+        ASSERT_TRUE(reader->IsDirectoryComplete());
+        ASSERT_EQ(paths.size(), reader->GetNodes().size());
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            const ArchiveNode& node = reader->GetNodes()[i];
+            EXPECT_EQ(paths[i], node.path);
+            EXPECT_EQ(std::to_string(i), ReadAll(*reader, node.offset, node.size));
+        }
+
+        // A longest path whose zero is gone runs on into the next record: malformed.
+        for (size_t i : {size_t(0), size_t(8), size_t(16)})
+        {
+            std::vector<uint8_t> unterminated = bytes;
+            const std::string& path = paths[i];
+            auto at = std::search(unterminated.begin(), unterminated.end(), path.begin(), path.end());
+            if (at == unterminated.end())
+                continue;  // the directory is stored compressed
+            at[path.size()] = 'x';
+            int result = 0;
+            LogCapture capture;
+            EXPECT_EQ(nullptr, Open(unterminated, &result));
+            EXPECT_EQ(ArchiveStorageReader::kInitializeMalformed, result);
+        }
+        if (test.layout == ArchiveLayout::kWebCompressed)
+            continue;
+        // Cut anywhere before its directory's end, the archive is unreadable.
+        for (size_t length = 0; length < bytes.size(); length += 97)
+        {
+            SCOPED_TRACE(length);
+            std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + length);
+            int result = 0;
+            LogCapture capture;
+            ArchiveStorageReader* shortReader = Open(cut, &result);
+            if (test.layout == ArchiveLayout::kWebRaw && shortReader != nullptr)
+                continue;  // the plain layout's data may be cut after its directory
+            EXPECT_EQ(nullptr, shortReader);
+            EXPECT_EQ(ArchiveStorageReader::kInitializeUnreadable, result);
         }
     }
 }
