@@ -141,7 +141,8 @@ void BuildCorlibExtras()
     Class* systemException = plain("System", "SystemException", exception);
     const char* systemExceptions[] = {"NullReferenceException", "InvalidOperationException", "IndexOutOfRangeException",
                                       "TypeLoadException", "OverflowException", "OutOfMemoryException",
-                                      "InvalidCastException", "NotSupportedException", "MissingMethodException", "FormatException"};
+                                      "InvalidCastException", "NotSupportedException", "NotImplementedException", "MissingMethodException",
+                                      "FormatException"};
     for (const char* name : systemExceptions)
         plain("System", name, systemException);
     plain("System.Reflection", "TargetParameterCountException", exception);

@@ -79,7 +79,8 @@ using namespace BindingAttributesTestClasses;
 
 NUVRO_SCRIPT_CLASS(NotingStream, System::IO::Stream, "Tests.dll", "Tests", "NotingStream") {}
 
-namespace
+// Named, so that its using-directive stays out of the other tests built with it.
+namespace BindingAttributesScriptTests
 {
 using namespace NuvroEngine;
 using ScriptRuntime::New;

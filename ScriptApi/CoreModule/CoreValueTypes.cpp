@@ -1,5 +1,5 @@
 // Value types and data classes of the core module that the engine looks up by name:
-// curves, gradients, screen resolutions, sprite bones, notifications, the player loop's
+// curves, gradients, sprite bones, notifications, the player loop's
 // system record, the playable graph's handles and the stand-in object of a script that
 // failed to load. Classes over a native object keep its address in m_Ptr; curves and
 // gradients create their native value in their constructor and free it when they die.
@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/Screen.h"
 
 namespace NuvroEngine
 {
@@ -21,13 +22,6 @@ struct Keyframe
     int32_t m_WeightedMode;
     float m_InWeight;
     float m_OutWeight;
-};
-
-struct Resolution
-{
-    int32_t m_Width;
-    int32_t m_Height;
-    int32_t m_RefreshRate;
 };
 
 class AnimationCurve : public ScriptRuntime::Object
@@ -175,13 +169,6 @@ NUVRO_CORE_VALUE(NuvroEngine::Keyframe, "NuvroEngine", "Keyframe")
     c.Field("m_WeightedMode", &Keyframe::m_WeightedMode);
     c.Field("m_InWeight", &Keyframe::m_InWeight);
     c.Field("m_OutWeight", &Keyframe::m_OutWeight);
-}
-NUVRO_CORE_VALUE(NuvroEngine::Resolution, "NuvroEngine", "Resolution")
-{
-    using NuvroEngine::Resolution;
-    c.Field("m_Width", &Resolution::m_Width);
-    c.Field("m_Height", &Resolution::m_Height);
-    c.Field("m_RefreshRate", &Resolution::m_RefreshRate);
 }
 namespace NuvroEngine
 {

@@ -22,6 +22,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
@@ -60,6 +61,47 @@ TextureFormat TextureFormatOf(GraphicsFormat format)
 {
     return format > 0 && format < kGraphicsFormatCount ? GetTextureFormatFromGraphicsFormat(format) : TextureFormat(0);
 }
+
+// ---- Every texture -----------------------------------------------------------------------
+
+int32_t Texture_GetDataWidth(ScriptingObjectPtr self)
+{
+    return NativeOf<Texture>(self).GetDataWidth();
+}
+
+int32_t Texture_GetDataHeight(ScriptingObjectPtr self)
+{
+    return NativeOf<Texture>(self).GetDataHeight();
+}
+
+bool Texture_get_isReadable(ScriptingObjectPtr self)
+{
+    return NativeOf<Texture>(self).GetIsReadable();
+}
+
+int32_t Texture_get_wrapMode(ScriptingObjectPtr self)
+{
+    return NativeOf<Texture>(self).GetWrapMode();
+}
+
+void Texture_set_wrapMode(ScriptingObjectPtr self, int32_t mode)
+{
+    NativeOf<Texture>(self).SetWrapMode(mode);
+}
+
+void Texture_set_filterMode(ScriptingObjectPtr self, int32_t mode)
+{
+    NativeOf<Texture>(self).SetFilterMode(mode);
+}
+
+void Texture_get_texelSize_Injected(ScriptingObjectPtr self, Vector2f* result)
+{
+    float x = 0.0f, y = 0.0f;
+    NativeOf<Texture>(self).GetTexelSize(x, y);
+    *result = Vector2f(x, y);
+}
+
+// ---- Texture2D ----------------------------------------------------------------------------
 
 bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t format, int32_t flags, intptr_t nativeTexture)
 {
@@ -182,12 +224,27 @@ ScriptingArrayPtr Texture2D_GetPixels32(ScriptingObjectPtr self, int32_t mip)
     return array;
 }
 
-bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t depth, int32_t format, bool mipChain)
+// ---- Arrays and volumes: any creation flag asks for mip maps -------------------------------
+
+bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t depth, int32_t format, int32_t flags)
 {
     Texture2DArray* texture = NewObject<Texture2DArray>(kMemBaseObject);
     texture->ResetToDefaults();
-    const bool created = texture->Create(width, height, depth, TextureFormatOf(format), mipChain);
+    const bool created = texture->Create(width, height, depth, TextureFormatOf(format), flags != 0);
     return FinishScriptCreation(self, *texture, created, format);
+}
+
+bool Texture3D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t depth, int32_t format, int32_t flags)
+{
+    Texture3D* texture = NewObject<Texture3D>(kMemBaseObject);
+    texture->ResetToDefaults();
+    const bool created = texture->InitializeStorage(width, height, depth, TextureFormatOf(format), flags != 0);
+    return FinishScriptCreation(self, *texture, created, format);
+}
+
+bool Texture3D_get_isReadable(ScriptingObjectPtr self)
+{
+    return NativeOf<Texture3D>(self).GetIsReadable();
 }
 
 bool Texture2DArray_get_isReadable(ScriptingObjectPtr self)
@@ -196,6 +253,13 @@ bool Texture2DArray_get_isReadable(ScriptingObjectPtr self)
 }
 
 const InternalCallEntry kTextureCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::GetDataWidth", Texture_GetDataWidth),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::GetDataHeight", Texture_GetDataHeight),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::get_isReadable", Texture_get_isReadable),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::get_wrapMode", Texture_get_wrapMode),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::set_wrapMode", Texture_set_wrapMode),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::set_filterMode", Texture_set_filterMode),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::get_texelSize_Injected", Texture_get_texelSize_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::Internal_CreateImpl", Texture2D_Internal_CreateImpl),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::get_format", Texture2D_get_format),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::get_isReadable", Texture2D_get_isReadable),
@@ -211,6 +275,8 @@ const InternalCallEntry kTextureCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::GetPixels32", Texture2D_GetPixels32),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2DArray::Internal_CreateImpl", Texture2DArray_Internal_CreateImpl),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2DArray::get_isReadable", Texture2DArray_get_isReadable),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture3D::Internal_CreateImpl", Texture3D_Internal_CreateImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Texture3D::get_isReadable", Texture3D_get_isReadable),
 };
 } // namespace
 

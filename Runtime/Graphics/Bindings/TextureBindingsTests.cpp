@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
@@ -62,7 +63,7 @@ F* Call(const char* name)
 }
 
 typedef bool CreateCall(ScriptingObjectPtr, int32_t, int32_t, int32_t, int32_t, intptr_t);
-typedef bool CreateArrayCall(ScriptingObjectPtr, int32_t, int32_t, int32_t, int32_t, bool);
+typedef bool CreateArrayCall(ScriptingObjectPtr, int32_t, int32_t, int32_t, int32_t, int32_t);
 typedef ScriptingArrayPtr RawDataCall(ScriptingObjectPtr);
 typedef ScriptingArrayPtr Pixels32Call(ScriptingObjectPtr, int32_t);
 
@@ -193,7 +194,7 @@ TEST_F(TextureBindingsTest, CreationBindsTheWrapperOrDestroysTheTexture)
 
     CreateArrayCall* createArray = Call<CreateArrayCall>("NuvroEngine.Texture2DArray::Internal_CreateImpl");
     TextureWrapper* array = NewWrapper();
-    EXPECT_TRUE(createArray(array, 8, 8, 3, rgba.srgb, true));
+    EXPECT_TRUE(createArray(array, 8, 8, 3, rgba.srgb, 1));
     AdoptCreated(array);
     ASSERT_NE(nullptr, array->m_CachedPtr);
     const Texture2DArray& native = *static_cast<Texture2DArray*>(array->m_CachedPtr);
@@ -202,9 +203,59 @@ TEST_F(TextureBindingsTest, CreationBindsTheWrapperOrDestroysTheTexture)
 
     TextureWrapper* tooLarge = NewWrapper();
     LogCapture capture;
-    EXPECT_FALSE(createArray(tooLarge, 4096, 4096, 32, rgba.linear, false));
+    const int beforeArray = CountTextures();
+    EXPECT_FALSE(createArray(tooLarge, 4096, 4096, 32, rgba.linear, 0));
+    EXPECT_EQ(beforeArray, CountTextures());
     EXPECT_EQ(nullptr, tooLarge->m_CachedPtr);
     EXPECT_TRUE(capture.Contains("Texture2DArray is too large; only support up to 2GB sizes"));
+}
+
+TEST_F(TextureBindingsTest, AVolumeIsMadeForItsWrapperAndARefusedOneLeavesNoTexture)
+{
+    CreateArrayCall* create = Call<CreateArrayCall>("NuvroEngine.Texture3D::Internal_CreateImpl");
+    ASSERT_NE(nullptr, create);
+    const GraphicsFormatPair rgba = GetTextureFormatTable()[kRGBA32];
+    TextureWrapper* volume = NewWrapper();
+    EXPECT_TRUE(create(volume, 8, 4, 2, rgba.linear, 1));
+    AdoptCreated(volume);
+    ASSERT_NE(nullptr, volume->m_CachedPtr);
+    const Texture3D& native = *static_cast<Texture3D*>(volume->m_CachedPtr);
+    EXPECT_EQ(4, native.GetDataHeight());
+    EXPECT_EQ(2, native.GetDataDepth());
+    EXPECT_TRUE(native.HasMipMap());
+    EXPECT_EQ(0, native.GetColorSpace());
+    EXPECT_TRUE(Call<bool(ScriptingObjectPtr)>("NuvroEngine.Texture3D::get_isReadable")(volume));
+
+    for (int32_t format : {int32_t(0), rgba.linear})
+    {
+        const int before = CountTextures();
+        TextureWrapper* refused = NewWrapper();
+        LogCapture capture;
+        EXPECT_FALSE(create(refused, format == 0 ? 8 : 100000, 8, 8, format, 0)) << format;
+        EXPECT_EQ(nullptr, refused->m_CachedPtr);
+        EXPECT_EQ(before, CountTextures()) << format;
+    }
+}
+
+TEST_F(TextureBindingsTest, EveryTextureAnswersItsSizeAndSamplerSettings)
+{
+    TextureWrapper* wrapper = WrapTexture(16, 8, kRGBA32);
+    EXPECT_EQ(16, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Texture::GetDataWidth")(wrapper));
+    EXPECT_EQ(8, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Texture::GetDataHeight")(wrapper));
+    EXPECT_TRUE(Call<bool(ScriptingObjectPtr)>("NuvroEngine.Texture::get_isReadable")(wrapper));
+    Vector2f texel(0.0f, 0.0f);
+    Call<void(ScriptingObjectPtr, Vector2f*)>("NuvroEngine.Texture::get_texelSize_Injected")(wrapper, &texel);
+    EXPECT_EQ(1.0f / 16.0f, texel.x);
+    EXPECT_EQ(1.0f / 8.0f, texel.y);
+
+    auto* setWrap = Call<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.Texture::set_wrapMode");
+    Texture2D& native = NativeOf(wrapper);
+    setWrap(wrapper, 1);
+    EXPECT_EQ(1, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Texture::get_wrapMode")(wrapper));
+    EXPECT_EQ(1, native.GetSettings().m_WrapV);
+    EXPECT_EQ(1, native.GetSettings().m_WrapW);
+    Call<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.Texture::set_filterMode")(wrapper, 0);
+    EXPECT_EQ(0, native.GetSettings().m_FilterMode);
 }
 
 // Every call on a wrapper without its native texture raises the null-reference error.
@@ -223,6 +274,9 @@ TEST_F(TextureBindingsTest, WrappersWithoutTextureRaiseNullReference)
         {"GetRawTextureData", [](ScriptingObjectPtr self) { Call<RawDataCall>("NuvroEngine.Texture2D::GetRawTextureData")(self); }},
         {"GetPixels32", [](ScriptingObjectPtr self) { Call<Pixels32Call>("NuvroEngine.Texture2D::GetPixels32")(self, 0); }},
         {"Texture2DArray.get_isReadable", [](ScriptingObjectPtr self) { Call<bool(ScriptingObjectPtr)>("NuvroEngine.Texture2DArray::get_isReadable")(self); }},
+        {"Texture.GetDataWidth", [](ScriptingObjectPtr self) { Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Texture::GetDataWidth")(self); }},
+        {"Texture.set_wrapMode", [](ScriptingObjectPtr self) { Call<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.Texture::set_wrapMode")(self, 1); }},
+        {"Texture3D.get_isReadable", [](ScriptingObjectPtr self) { Call<bool(ScriptingObjectPtr)>("NuvroEngine.Texture3D::get_isReadable")(self); }},
     };
     TextureWrapper* unbound = NewWrapper();
     for (const auto& [name, invoke] : calls)

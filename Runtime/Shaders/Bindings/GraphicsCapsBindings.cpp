@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 
 namespace
@@ -11,7 +12,6 @@ enum
 {
     kUsageLastRender = 12,
     kUsageFirstPlain = 13,
-    kTextureFormatCount = 66,
     kRenderTextureFormatCount = 29,
     kRenderTextureFormatNone = 29,
     kExactMatch = 0,
@@ -45,6 +45,9 @@ const InternalCallEntry kGraphicsCapsCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::SupportsTextureFormatNative", SystemInfo::SupportsTextureFormatNative),
     NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::IsFormatSupported", SystemInfo::IsFormatSupported),
     NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat", GraphicsFormatUtility::GetGraphicsFormat),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat", GraphicsFormatUtility::IsSRGBFormat),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::GetRenderTextureFormat", GraphicsFormatUtility::GetRenderTextureFormat),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat", GraphicsFormatUtility::IsCompressedTextureFormat),
 };
 } // namespace
 
@@ -122,6 +125,21 @@ GraphicsFormat GetGraphicsFormat(TextureFormat format, bool sRGB)
         return kFormatNone;
     const GraphicsFormatPair& pair = GetTextureFormatTable()[format];
     return sRGB && pair.srgb != kFormatNone ? pair.srgb : pair.linear;
+}
+
+bool IsSRGBFormat(GraphicsFormat format)
+{
+    return format >= 0 && format < kGraphicsFormatCount && ::IsSRGBFormat(format);
+}
+
+RenderTextureFormat GetRenderTextureFormat(GraphicsFormat format)
+{
+    return format >= 0 && format < kGraphicsFormatCount ? GetRenderTextureFormatFromGraphicsFormat(format) : 0;
+}
+
+bool IsCompressedTextureFormat(TextureFormat format)
+{
+    return ::IsCompressedTextureFormat(format);
 }
 } // namespace GraphicsFormatUtility
 

@@ -27,6 +27,12 @@ namespace GraphicsFormatUtility
 {
 // The texture format's graphics format: the sRGB one when asked for and one exists.
 GraphicsFormat GetGraphicsFormat(TextureFormat format, bool sRGB);
+// The descriptor's sRGB flag and render-texture format; numbers without a descriptor
+// answer false and 0.
+bool IsSRGBFormat(GraphicsFormat format);
+RenderTextureFormat GetRenderTextureFormat(GraphicsFormat format);
+// True for the block-compressed texture formats, false for every other number.
+bool IsCompressedTextureFormat(TextureFormat format);
 }
 
 // Registers the internal calls of the queries above now; the registrar does it when the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,6 +134,33 @@ TEST_F(GraphicsCapsBindingsTest, GraphicsFormatOfATextureFormat)
     EXPECT_EQ(kFormatNone, GraphicsFormatUtility::GetGraphicsFormat(-3, true));
 }
 
+TEST_F(GraphicsCapsBindingsTest, FormatQueriesFollowTheTablesAndAnswerNoneOutsideThem)
+{
+    struct TableCase { TextureFormat format; GraphicsFormat linear, sRGB; };
+    const TableCase table[] = {
+        {4, 8, 4}, {1, 54, 54}, {35, 0, 0}, {40, 0, 0}, {34, 118, 119}, {65, 124, 123}, {66, 0, 0}, {-1, 0, 0}, {1 << 30, 0, 0},
+    };
+    for (const TableCase& c : table)
+    {
+        EXPECT_EQ(c.linear, GraphicsFormatUtility::GetGraphicsFormat(c.format, false)) << c.format;
+        EXPECT_EQ(c.sRGB, GraphicsFormatUtility::GetGraphicsFormat(c.format, true)) << c.format;
+    }
+
+    struct CompressedCase { TextureFormat format; bool compressed; };
+    for (const CompressedCase& c : {CompressedCase{13, false}, {63, false}, {34, true}, {65, true}, {10, true}, {66, false}, {-5, false}})
+        EXPECT_EQ(c.compressed, GraphicsFormatUtility::IsCompressedTextureFormat(c.format)) << c.format;
+
+    EXPECT_TRUE(GraphicsFormatUtility::IsSRGBFormat(4));
+    EXPECT_FALSE(GraphicsFormatUtility::IsSRGBFormat(8));
+    EXPECT_EQ(GetRenderTextureFormatFromGraphicsFormat(8), GraphicsFormatUtility::GetRenderTextureFormat(8));
+    // Numbers without a descriptor are read nowhere.
+    for (GraphicsFormat outside : {-1, kGraphicsFormatCount, 1 << 30, INT32_MIN})
+    {
+        EXPECT_FALSE(GraphicsFormatUtility::IsSRGBFormat(outside)) << outside;
+        EXPECT_EQ(0, GraphicsFormatUtility::GetRenderTextureFormat(outside)) << outside;
+    }
+}
+
 std::vector<std::string>* s_Heard = nullptr;
 void Hear(const char* name, const void*)
 {
@@ -150,8 +178,11 @@ TEST(GraphicsCapsBindings, RegistersEveryInternalCall)
 
     for (const char* name : {"NuvroEngine.SystemInfo::GetGraphicsMemorySize", "NuvroEngine.SystemInfo::IsFormatSupported",
                              "NuvroEngine.SystemInfo::SupportsTextureFormatNative",
-                             "NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat"})
+                             "NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat",
+                             "NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat",
+                             "NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::GetRenderTextureFormat",
+                             "NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat"})
         EXPECT_NE(heard.end(), std::find(heard.begin(), heard.end(), name)) << name;
-    EXPECT_EQ(9u, heard.size());
+    EXPECT_EQ(12u, heard.size());
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/Asset/ComputeShader.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -58,16 +59,20 @@ void BindNewMaterial(ScriptingObjectPtr self, Material* material)
 
 // ---- Creation ----------------------------------------------------------------------------
 
-void Material_CreateWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader)
+// A creation source that is null or destroyed is a missing argument.
+void Material_CreateWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shaderWrapper)
 {
-    BindNewMaterial(self, Material::CreateMaterial(ArgumentOf<Shader>(shader), 0));
+    Shader* shader = ArgumentOf<Shader>(shaderWrapper);
+    if (shader == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("shader"));
+    BindNewMaterial(self, Material::CreateMaterial(shader, 0));
 }
 
 void Material_CreateWithMaterial(ScriptingObjectPtr self, ScriptingObjectPtr source)
 {
     Material* material = ArgumentOf<Material>(source);
     if (material == nullptr)
-        Scripting::RaiseNullReference();
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("source"));
     BindNewMaterial(self, Material::CreateMaterialCopy(*material, 0));
 }
 
@@ -235,6 +240,14 @@ int32_t Shader_DisableKeyword(Ref<System::String> keyword)
     return DisableGlobalShaderKeyword(TextOf(keyword).c_str());
 }
 
+ScriptingObjectPtr Shader_Find(Ref<System::String> name)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    if (mapper == nullptr || name.Get() == nullptr)
+        return nullptr;
+    return Scripting::GetScriptingWrapper(mapper->FindShader(TextOf(name).c_str()));
+}
+
 int32_t Shader_PropertyToID(Ref<System::String> name)
 {
     const System::String* text = name.Get();
@@ -279,6 +292,7 @@ const InternalCallEntry kMaterialCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetColorImpl_Injected", Material_GetColorImpl_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetTextureImpl", Material_GetTextureImpl),
     NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetTextureScaleAndOffsetImpl_Injected", Material_GetTextureScaleAndOffsetImpl_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Shader::Find", Shader_Find),
     NUVRO_INTERNAL_CALL("NuvroEngine.Shader::EnableKeyword", Shader_EnableKeyword),
     NUVRO_INTERNAL_CALL("NuvroEngine.Shader::DisableKeyword", Shader_DisableKeyword),
     NUVRO_INTERNAL_CALL("NuvroEngine.Shader::PropertyToID", Shader_PropertyToID),

@@ -1,6 +1,6 @@
 #pragma once
-// The internal calls scripts make on NuvroEngine.Material, the keyword and property-name
-// calls of NuvroEngine.Shader and NuvroEngine.ComputeShader::FindKernel. Every call on an
+// The internal calls scripts make on NuvroEngine.Material, the lookup by name, keyword and
+// property-name calls of NuvroEngine.Shader and NuvroEngine.ComputeShader::FindKernel. Every call on an
 // existing object takes its script wrapper first and raises the script null-reference
 // error when the wrapper has no native object; creation calls make the native material for
 // a new wrapper and bind the two.

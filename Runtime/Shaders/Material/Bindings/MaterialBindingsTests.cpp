@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
 
@@ -155,7 +156,54 @@ TEST_F(MaterialBindingsTest, ScriptSetPassOutOfRangeFailsAndWrappersWithoutMater
     {
         EXPECT_TRUE(RaisesNullReference([&] { ScriptRuntime::ExpectInternalCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.Material::get_renderQueue")(self); }));
         EXPECT_TRUE(RaisesNullReference([&] { ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, int32_t, float)>("NuvroEngine.Material::SetFloatImpl")(self, 0, 1.0f); }));
-        EXPECT_TRUE(RaisesNullReference([&] { ScriptRuntime::ExpectInternalCall<CreateCall>("NuvroEngine.Material::CreateWithMaterial")(NewWrapper(), self); }));
     }
+}
+
+// The parameter of the ArgumentNullException the call raised; "" when it raised none.
+std::string MissingArgumentOf(const std::function<void()>& invoke)
+{
+    try
+    {
+        invoke();
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        const auto* thrown = static_cast<const System::ArgumentException*>(exception.GetException());
+        EXPECT_EQ("System.ArgumentNullException", ScriptRuntime::GetObjectClass(thrown)->FullName());
+        return thrown->m_ParamName.Get() != nullptr ? thrown->m_ParamName->ToUtf8() : "<none>";
+    }
+    return "";
+}
+
+TEST_F(MaterialBindingsTest, CreationFromANullOrDestroyedSourceNamesTheMissingArgument)
+{
+    ScriptRuntime::Ref<ShaderWrapper> destroyedShader = ScriptRuntime::New<ShaderWrapper>();
+    MaterialWrapper* destroyedMaterial = NewWrapper();
+    for (ScriptingObjectPtr source : {ScriptingObjectPtr(nullptr), static_cast<ScriptingObjectPtr>(destroyedShader.Get())})
+    {
+        MaterialWrapper* wrapper = NewWrapper();
+        EXPECT_EQ("shader", MissingArgumentOf([&] { ScriptRuntime::ExpectInternalCall<CreateCall>("NuvroEngine.Material::CreateWithShader")(wrapper, source); }));
+        EXPECT_EQ(nullptr, wrapper->m_CachedPtr);
+    }
+    for (ScriptingObjectPtr source : {ScriptingObjectPtr(nullptr), static_cast<ScriptingObjectPtr>(destroyedMaterial)})
+    {
+        MaterialWrapper* wrapper = NewWrapper();
+        EXPECT_EQ("source", MissingArgumentOf([&] { ScriptRuntime::ExpectInternalCall<CreateCall>("NuvroEngine.Material::CreateWithMaterial")(wrapper, source); }));
+        EXPECT_EQ(nullptr, wrapper->m_CachedPtr);
+    }
+}
+
+TEST_F(MaterialBindingsTest, ShaderFindKnowsFormerNamesAndIsSilentAboutUnknownOnes)
+{
+    Shader* diffuse = MakeShader("Legacy Shaders/Diffuse", {});
+    ScriptRuntime::Ref<ShaderWrapper> keep = ScriptRuntime::New<ShaderWrapper>();
+    Scripting::ConnectScriptingWrapper(keep.Get(), diffuse);
+    auto* find = ScriptRuntime::ExpectInternalCall<ScriptingObjectPtr(ScriptString)>("NuvroEngine.Shader::Find");
+    LogCapture capture;
+    EXPECT_EQ(keep.Get(), find(System::String::New("Legacy Shaders/Diffuse")));
+    EXPECT_EQ(keep.Get(), find(System::String::New("Diffuse")));
+    EXPECT_EQ(nullptr, find(System::String::New("No Such Shader")));
+    EXPECT_EQ(nullptr, find(ScriptString()));
+    EXPECT_TRUE(capture.Records().empty());
 }
 } // namespace

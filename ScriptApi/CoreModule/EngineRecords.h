@@ -1,0 +1,27 @@
+#pragma once
+// The engine's own records that internal calls take by address. A call's signature is
+// the engine's, so the script side names these types exactly; it never looks inside
+// them: each stands for a script value type of the same layout (a script Vector3 is
+// handed over as the engine's Vector3f), which AsEngine converts.
+
+struct Vector2f;
+struct Vector3f;
+struct Vector4f;
+struct ColorRGBAf;
+struct Rectf;
+struct Touch;
+struct ScreenResolution;
+
+namespace NuvroEngine
+{
+template<typename Engine, typename Script>
+Engine* AsEngine(Script* value)
+{
+    return reinterpret_cast<Engine*>(value);
+}
+template<typename Engine, typename Script>
+const Engine* AsEngine(const Script* value)
+{
+    return reinterpret_cast<const Engine*>(value);
+}
+} // namespace NuvroEngine

@@ -1,0 +1,240 @@
+#include "ScriptApi/CoreModule/Input.h"
+
+#include <cstddef>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/EngineRecords.h"
+
+namespace NuvroEngine
+{
+static_assert(sizeof(Touch) == 68, "the touch record is the engine's, 68 bytes");
+static_assert(offsetof(Touch, m_Position) == 4 && offsetof(Touch, m_RawPosition) == 12 && offsetof(Touch, m_PositionDelta) == 20);
+static_assert(offsetof(Touch, m_TimeDelta) == 28 && offsetof(Touch, m_TapCount) == 32 && offsetof(Touch, m_Phase) == 36);
+static_assert(offsetof(Touch, m_Type) == 40 && offsetof(Touch, m_Pressure) == 44 && offsetof(Touch, m_maximumPossiblePressure) == 48);
+static_assert(offsetof(Touch, m_Radius) == 52 && offsetof(Touch, m_RadiusVariance) == 56 && offsetof(Touch, m_AltitudeAngle) == 60);
+static_assert(offsetof(Touch, m_AzimuthAngle) == 64);
+
+namespace
+{
+using ScriptRuntime::InternalCall;
+using Text = Ref<System::String>;
+
+InternalCall<bool(int32_t)> s_GetKeyInt("NuvroEngine.Input::GetKeyInt(NuvroEngine.KeyCode)");
+InternalCall<bool(int32_t)> s_GetKeyDownInt("NuvroEngine.Input::GetKeyDownInt(NuvroEngine.KeyCode)");
+InternalCall<float(Text)> s_GetAxis("NuvroEngine.Input::GetAxis(System.String)");
+InternalCall<float(Text)> s_GetAxisRaw("NuvroEngine.Input::GetAxisRaw(System.String)");
+InternalCall<bool(Text)> s_GetButton("NuvroEngine.Input::GetButton(System.String)");
+InternalCall<bool(Text)> s_GetButtonDown("NuvroEngine.Input::GetButtonDown(System.String)");
+InternalCall<bool(Text)> s_GetButtonUp("NuvroEngine.Input::GetButtonUp(System.String)");
+InternalCall<bool(int32_t)> s_GetMouseButton("NuvroEngine.Input::GetMouseButton(System.Int32)");
+InternalCall<bool(int32_t)> s_GetMouseButtonDown("NuvroEngine.Input::GetMouseButtonDown(System.Int32)");
+InternalCall<bool(int32_t)> s_GetMouseButtonUp("NuvroEngine.Input::GetMouseButtonUp(System.Int32)");
+InternalCall<void(int32_t, ::Touch*)> s_GetTouch("NuvroEngine.Input::GetTouch_Injected(System.Int32,NuvroEngine.Touch&)");
+InternalCall<Text()> s_GetInputString("NuvroEngine.Input::get_inputString()");
+InternalCall<void(Vector3f*)> s_GetMousePosition("NuvroEngine.Input::get_mousePosition_Injected(NuvroEngine.Vector3&)");
+InternalCall<void(Vector2f*)> s_GetMouseScrollDelta("NuvroEngine.Input::get_mouseScrollDelta_Injected(NuvroEngine.Vector2&)");
+InternalCall<int32_t()> s_GetIMECompositionMode("NuvroEngine.Input::get_imeCompositionMode()");
+InternalCall<void(int32_t)> s_SetIMECompositionMode("NuvroEngine.Input::set_imeCompositionMode(NuvroEngine.IMECompositionMode)");
+InternalCall<Text()> s_GetCompositionString("NuvroEngine.Input::get_compositionString()");
+InternalCall<void(Vector2f*)> s_GetCompositionCursorPos("NuvroEngine.Input::get_compositionCursorPos_Injected(NuvroEngine.Vector2&)");
+InternalCall<void(const Vector2f*)> s_SetCompositionCursorPos("NuvroEngine.Input::set_compositionCursorPos_Injected(NuvroEngine.Vector2&)");
+InternalCall<bool()> s_GetMousePresent("NuvroEngine.Input::get_mousePresent()");
+InternalCall<int32_t()> s_GetTouchCount("NuvroEngine.Input::get_touchCount()");
+InternalCall<bool()> s_GetTouchSupported("NuvroEngine.Input::get_touchSupported()");
+InternalCall<bool()> s_GetMultiTouchEnabled("NuvroEngine.Input::get_multiTouchEnabled()");
+InternalCall<void(bool)> s_SetMultiTouchEnabled("NuvroEngine.Input::set_multiTouchEnabled(System.Boolean)");
+InternalCall<int32_t()> s_GetDeviceOrientation("NuvroEngine.Input::get_deviceOrientation()");
+InternalCall<void(Vector3f*)> s_GetAcceleration("NuvroEngine.Input::get_acceleration_Injected(NuvroEngine.Vector3&)");
+} // namespace
+
+bool Input::GetKey(KeyCode key)
+{
+    return s_GetKeyInt(static_cast<int32_t>(key));
+}
+
+bool Input::GetKeyDown(KeyCode key)
+{
+    return s_GetKeyDownInt(static_cast<int32_t>(key));
+}
+
+float Input::GetAxis(Ref<System::String> axisName)
+{
+    return s_GetAxis(std::move(axisName));
+}
+
+float Input::GetAxisRaw(Ref<System::String> axisName)
+{
+    return s_GetAxisRaw(std::move(axisName));
+}
+
+bool Input::GetButton(Ref<System::String> buttonName)
+{
+    return s_GetButton(std::move(buttonName));
+}
+
+bool Input::GetButtonDown(Ref<System::String> buttonName)
+{
+    return s_GetButtonDown(std::move(buttonName));
+}
+
+bool Input::GetButtonUp(Ref<System::String> buttonName)
+{
+    return s_GetButtonUp(std::move(buttonName));
+}
+
+bool Input::GetMouseButton(int32_t button)
+{
+    return s_GetMouseButton(button);
+}
+
+bool Input::GetMouseButtonDown(int32_t button)
+{
+    return s_GetMouseButtonDown(button);
+}
+
+bool Input::GetMouseButtonUp(int32_t button)
+{
+    return s_GetMouseButtonUp(button);
+}
+
+Touch Input::GetTouch(int32_t index)
+{
+    Touch touch{};
+    s_GetTouch(index, AsEngine<::Touch>(&touch));
+    return touch;
+}
+
+Ref<ScriptRuntime::Array<Touch>> Input::touches()
+{
+    const int32_t count = touchCount();
+    Ref<ScriptRuntime::Array<Touch>> result = ScriptRuntime::NewArray<Touch>(count);
+    for (int32_t i = 0; i < count; ++i)
+        (*result)[i] = GetTouch(i);
+    return result;
+}
+
+Ref<System::String> Input::inputString()
+{
+    return s_GetInputString();
+}
+
+Vector3 Input::mousePosition()
+{
+    Vector3 position{};
+    s_GetMousePosition(AsEngine<Vector3f>(&position));
+    return position;
+}
+
+Vector2 Input::mouseScrollDelta()
+{
+    Vector2 delta{};
+    s_GetMouseScrollDelta(AsEngine<Vector2f>(&delta));
+    return delta;
+}
+
+IMECompositionMode Input::imeCompositionMode()
+{
+    return static_cast<IMECompositionMode>(s_GetIMECompositionMode());
+}
+
+void Input::set_imeCompositionMode(IMECompositionMode mode)
+{
+    s_SetIMECompositionMode(static_cast<int32_t>(mode));
+}
+
+Ref<System::String> Input::compositionString()
+{
+    return s_GetCompositionString();
+}
+
+Vector2 Input::compositionCursorPos()
+{
+    Vector2 position{};
+    s_GetCompositionCursorPos(AsEngine<Vector2f>(&position));
+    return position;
+}
+
+void Input::set_compositionCursorPos(Vector2 position)
+{
+    s_SetCompositionCursorPos(AsEngine<Vector2f>(&position));
+}
+
+bool Input::mousePresent()
+{
+    return s_GetMousePresent();
+}
+
+int32_t Input::touchCount()
+{
+    return s_GetTouchCount();
+}
+
+bool Input::touchSupported()
+{
+    return s_GetTouchSupported();
+}
+
+bool Input::multiTouchEnabled()
+{
+    return s_GetMultiTouchEnabled();
+}
+
+void Input::set_multiTouchEnabled(bool enabled)
+{
+    s_SetMultiTouchEnabled(enabled);
+}
+
+int32_t Input::deviceOrientation()
+{
+    return s_GetDeviceOrientation();
+}
+
+Vector3 Input::acceleration()
+{
+    Vector3 value{};
+    s_GetAcceleration(AsEngine<Vector3f>(&value));
+    return value;
+}
+} // namespace NuvroEngine
+
+using namespace NuvroEngine;
+
+NUVRO_SCRIPT_STRUCT(KeyCode, "NuvroEngine.CoreModule.dll", "NuvroEngine", "KeyCode") {}
+NUVRO_SCRIPT_STRUCT(IMECompositionMode, "NuvroEngine.CoreModule.dll", "NuvroEngine", "IMECompositionMode") {}
+NUVRO_SCRIPT_STRUCT(TouchPhase, "NuvroEngine.CoreModule.dll", "NuvroEngine", "TouchPhase") {}
+NUVRO_SCRIPT_STRUCT(TouchType, "NuvroEngine.CoreModule.dll", "NuvroEngine", "TouchType") {}
+NUVRO_SCRIPT_STRUCT(NuvroEngine::Touch, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Touch")
+{
+    c.Field("m_FingerId", &NuvroEngine::Touch::m_FingerId);
+    c.Field("m_Position", &NuvroEngine::Touch::m_Position);
+    c.Field("m_RawPosition", &NuvroEngine::Touch::m_RawPosition);
+    c.Field("m_PositionDelta", &NuvroEngine::Touch::m_PositionDelta);
+    c.Field("m_TimeDelta", &NuvroEngine::Touch::m_TimeDelta);
+    c.Field("m_TapCount", &NuvroEngine::Touch::m_TapCount);
+    c.Field("m_Phase", &NuvroEngine::Touch::m_Phase);
+    c.Field("m_Type", &NuvroEngine::Touch::m_Type);
+    c.Field("m_Pressure", &NuvroEngine::Touch::m_Pressure);
+    c.Field("m_maximumPossiblePressure", &NuvroEngine::Touch::m_maximumPossiblePressure);
+    c.Field("m_Radius", &NuvroEngine::Touch::m_Radius);
+    c.Field("m_RadiusVariance", &NuvroEngine::Touch::m_RadiusVariance);
+    c.Field("m_AltitudeAngle", &NuvroEngine::Touch::m_AltitudeAngle);
+    c.Field("m_AzimuthAngle", &NuvroEngine::Touch::m_AzimuthAngle);
+}
+NUVRO_SCRIPT_CLASS(Input, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Input")
+{
+    c.Method("GetKey", &Input::GetKey);
+    c.Method("GetKeyDown", &Input::GetKeyDown);
+    c.Method("GetAxis", &Input::GetAxis);
+    c.Method("GetAxisRaw", &Input::GetAxisRaw);
+    c.Method("GetButton", &Input::GetButton);
+    c.Method("GetButtonDown", &Input::GetButtonDown);
+    c.Method("GetButtonUp", &Input::GetButtonUp);
+    c.Method("GetMouseButton", &Input::GetMouseButton);
+    c.Method("GetMouseButtonDown", &Input::GetMouseButtonDown);
+    c.Method("GetMouseButtonUp", &Input::GetMouseButtonUp);
+    c.Method("GetTouch", &Input::GetTouch);
+    c.Method("get_touches", &Input::touches);
+    c.Method("get_mousePosition", &Input::mousePosition);
+    c.Method("get_touchCount", &Input::touchCount);
+}
