@@ -6,6 +6,7 @@
 
 #include "Classes/Nuvro/Display/DisplayManager.h"
 #include "Classes/PlayerDevice.h"
+#include "Classes/PlayerPlatformSetup.h"
 #include "Classes/RenderingAPI.h"
 #include "Classes/UI/Keyboard/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogDataAssets.h"
@@ -117,6 +118,7 @@ void NuvroLaunchNoGraphics(const char* bundlePath)
     const core::string dataPath = core::string(bundlePath) + "/Data";
     const core::string managedPath = dataPath + "/Managed";
     s_DataPath = dataPath;
+    InstallPlayerPlatform();
     InitJobSystem();
     Scripting::InstallRuntimeHooks();
     PlayerAddScriptBindings();

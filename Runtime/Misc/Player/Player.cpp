@@ -1,7 +1,5 @@
 #include "Runtime/Misc/Player/Player.h"
 
-#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
@@ -16,8 +14,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/Player/PlayerCameras.h"
-#include "Runtime/Misc/Player/PlayerCanvases.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
+#include "Runtime/Misc/Player/PlayerPlatform.h"
 #include "Runtime/Misc/Player/PlayerSplashScreen.h"
 #include "Runtime/Misc/Player/PlayerStartup.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -221,10 +219,14 @@ bool PlayerCleanup(bool forced)
     }
     GetGlobalCallbacks().playerQuit.Invoke();
     DestroyPreloadManager();
-    PlayerPrefs::Sync();
-    StopTouchInput();
+    const PlayerPlatform& platform = GetPlayerPlatform();
+    if (platform.syncPreferences != nullptr)
+        platform.syncPreferences();
+    if (platform.stopTouchInput != nullptr)
+        platform.stopTouchInput();
     UninstallPlayerCameraRendering();
-    UninstallPlayerCanvasRendering();
+    if (platform.uninstallCanvasRendering != nullptr)
+        platform.uninstallCanvasRendering();
     CleanupSplashScreen();
     s_Hooks.cleanupEngine();
     return true;

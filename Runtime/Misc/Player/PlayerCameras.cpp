@@ -1,12 +1,12 @@
 #include "Runtime/Misc/Player/PlayerCameras.h"
 
-#include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Misc/Player/PlayerPlatform.h"
 #include "Runtime/Misc/Player/PlayerRendering.h"
 #include "Runtime/Shaders/Asset/RuntimeShader.h"
 #include "Runtime/Shaders/Asset/Shader.h"
@@ -76,7 +76,8 @@ void InstallPlayerCameraRendering()
     hooks.renderOffscreenCameras = &RenderPlayerOffscreenCameras;
     hooks.renderCameras = &RenderPlayerDisplayCameras;
     SetCameraScreenSizeFunction(&PlayerCameraScreenSize);
-    SetDisplayCameraDetacher(&DetachPlayerCamerasFromSurfaces);
+    if (GetPlayerPlatform().setSurfaceCameraDetacher != nullptr)
+        GetPlayerPlatform().setSurfaceCameraDetacher(&DetachPlayerCamerasFromSurfaces);
     SetClearShaderAccess(&s_ClearShaderAccess);
 }
 
@@ -86,7 +87,8 @@ void UninstallPlayerCameraRendering()
     hooks.renderOffscreenCameras = nullptr;
     hooks.renderCameras = nullptr;
     SetCameraScreenSizeFunction(nullptr);
-    SetDisplayCameraDetacher(nullptr);
+    if (GetPlayerPlatform().setSurfaceCameraDetacher != nullptr)
+        GetPlayerPlatform().setSurfaceCameraDetacher(nullptr);
     if (GetClearShaderAccess() == &s_ClearShaderAccess)
         SetClearShaderAccess(nullptr);
 }

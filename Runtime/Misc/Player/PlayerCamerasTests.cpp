@@ -2,14 +2,38 @@
 
 #include <gtest/gtest.h>
 
-#include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
 #include "Runtime/Camera/CameraTestFixture.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Misc/Player/PlayerPlatform.h"
 
 namespace
 {
+// The display surfaces' side: the detacher the player hands over, called as the surfaces
+// of a screen go away.
+PlayerSurfaceCameraDetacher s_SurfaceDetacher = nullptr;
+
+void DetachCamerasFromDisplay(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (s_SurfaceDetacher != nullptr)
+        s_SurfaceDetacher(color, depth);
+}
+
 class PlayerCamerasTest : public CameraTest
 {
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        PlayerPlatform platform;
+        platform.setSurfaceCameraDetacher = [](PlayerSurfaceCameraDetacher detacher) { s_SurfaceDetacher = detacher; };
+        SetPlayerPlatform(platform);
+    }
+    void TearDown() override
+    {
+        SetPlayerPlatform(PlayerPlatform());
+        s_SurfaceDetacher = nullptr;
+        CameraTest::TearDown();
+    }
 };
 
 TEST_F(PlayerCamerasTest, CamerasOnTheSurfacesOfAGoneScreenRenderToTheBackBufferAgain)
@@ -24,8 +48,8 @@ TEST_F(PlayerCamerasTest, CamerasOnTheSurfacesOfAGoneScreenRenderToTheBackBuffer
     elsewhere->SetTargetBuffers(RenderSurfaceHandle(&otherColor), RenderSurfaceHandle());
 
     InstallPlayerCameraRendering();
-    // The display glue reaches the player's cameras once the player installed its part.
-    NuvroDetachCamerasFromDisplay(&goneColor, &goneDepth);
+    // The display surfaces reach the player's cameras once the player installed its part.
+    DetachCamerasFromDisplay(&goneColor, &goneDepth);
     UninstallPlayerCameraRendering();
 
     for (Camera* camera : {onColor, onDepth, onNothing})
@@ -36,7 +60,7 @@ TEST_F(PlayerCamerasTest, CamerasOnTheSurfacesOfAGoneScreenRenderToTheBackBuffer
     EXPECT_EQ(elsewhere->GetTargetColorBuffer().object, &otherColor);
     // Without the player's part nothing is detached; null surfaces match no camera.
     onColor->SetTargetBuffers(RenderSurfaceHandle(&goneColor), RenderSurfaceHandle());
-    NuvroDetachCamerasFromDisplay(&goneColor, nullptr);
+    DetachCamerasFromDisplay(&goneColor, nullptr);
     DetachPlayerCamerasFromSurfaces(nullptr, nullptr);
     EXPECT_EQ(onColor->GetTargetColorBuffer().object, &goneColor);
 }

@@ -9,12 +9,12 @@
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CommandLine.h"
+#include "Runtime/Misc/Player/PlayerPlatform.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Input/GUIEventManager.h"
-#include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 
 namespace
 {
@@ -204,7 +204,8 @@ void PlayerRenderFrame(bool present)
     }
     for (int display = 0; display < kDisplayCount; ++display)
     {
-        if (!NuvroIsDisplayActive(display))
+        const PlayerPlatform& platform = GetPlayerPlatform();
+        if (platform.isDisplayActive != nullptr ? !platform.isDisplayActive(display) : display != 0)
             continue;
         if (s_FrameHooks.renderCameras != nullptr)
             s_FrameHooks.renderCameras(display);

@@ -1,8 +1,5 @@
 #include "Runtime/Misc/Player/PlayerStartup.h"
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
-#include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
-#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/Bindings/CameraBindings.h"
@@ -20,8 +17,8 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/Player/PlayerCameras.h"
-#include "Runtime/Misc/Player/PlayerCanvases.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
+#include "Runtime/Misc/Player/PlayerPlatform.h"
 #include "Runtime/Misc/Player/PlayerRendering.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -63,8 +60,6 @@ core::string CheckFrameManagers()
     return core::string();
 }
 
-int ReadPreferenceInt(const char* key, int defaultValue) { return PlayerPrefs::GetInt(key, defaultValue); }
-
 // The display surfaces take their sample count from the current quality level.
 bool CurrentQualityAntiAliasing(int32_t* antiAliasing)
 {
@@ -79,12 +74,15 @@ bool CurrentQualityAntiAliasing(int32_t* antiAliasing)
 // the main screen; the display surfaces ask the quality level and the active gamut.
 void InstallPlatformQueries()
 {
+    const PlayerPlatform& platform = GetPlayerPlatform();
     QualityApplyFunctions quality = GetQualityApplyFunctions();
-    quality.getPreferenceInt = &ReadPreferenceInt;
+    quality.getPreferenceInt = platform.getPreferenceInt;
     SetQualityApplyFunctions(quality);
-    SetDisplayGamutQuery(&NuvroDisplayIsWideGamut);
-    SetQualityAntiAliasingQuery(&CurrentQualityAntiAliasing);
-    SetActiveColorGamutQuery(&GetActiveColorGamut);
+    SetDisplayGamutQuery(platform.displayIsWideGamut);
+    if (platform.setSurfaceAntiAliasingQuery != nullptr)
+        platform.setSurfaceAntiAliasingQuery(&CurrentQualityAntiAliasing);
+    if (platform.setSurfaceColorGamutQuery != nullptr)
+        platform.setSurfaceColorGamutQuery(&GetActiveColorGamut);
 }
 
 // The preloaded shader variant collections compile their variants before the first scene.
@@ -107,8 +105,11 @@ void RemovePlatformQueries()
     quality.getPreferenceInt = nullptr;
     SetQualityApplyFunctions(quality);
     SetDisplayGamutQuery(nullptr);
-    SetQualityAntiAliasingQuery(nullptr);
-    SetActiveColorGamutQuery(nullptr);
+    const PlayerPlatform& platform = GetPlayerPlatform();
+    if (platform.setSurfaceAntiAliasingQuery != nullptr)
+        platform.setSurfaceAntiAliasingQuery(nullptr);
+    if (platform.setSurfaceColorGamutQuery != nullptr)
+        platform.setSurfaceColorGamutQuery(nullptr);
     ResetColorGamutCache();
 }
 } // namespace
@@ -187,7 +188,8 @@ bool PlayerInitEngineGraphics()
         }
     }
     InstallPlayerCameraRendering();
-    InstallPlayerCanvasRendering();
+    if (GetPlayerPlatform().installCanvasRendering != nullptr)
+        GetPlayerPlatform().installCanvasRendering();
     // Streamed textures of the managers loaded next queue their uploads here.
     StartAsyncUploadManager();
     WaitForManagedDebuggerIfRequested();

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Player/PlayerCanvases.h"
+#include "Classes/PlayerCanvases.h"
 
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasManager.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Player/PlayerCanvases.h"
+#include "Classes/PlayerCanvases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,30 @@
+#include "Classes/PlayerPlatformSetup.h"
+
+#include "Classes/PlayerCanvases.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/ShellBridge.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/Misc/Player/PlayerPlatform.h"
+
+namespace
+{
+int ReadPreferenceInt(const char* key, int defaultValue) { return PlayerPrefs::GetInt(key, defaultValue); }
+}
+
+void InstallPlayerPlatform()
+{
+    PlayerPlatform platform;
+    platform.getPreferenceInt = &ReadPreferenceInt;
+    platform.syncPreferences = &PlayerPrefs::Sync;
+    platform.stopTouchInput = &StopTouchInput;
+    platform.displayIsWideGamut = &NuvroDisplayIsWideGamut;
+    platform.isDisplayActive = &NuvroIsDisplayActive;
+    platform.setSurfaceAntiAliasingQuery = &SetQualityAntiAliasingQuery;
+    platform.setSurfaceColorGamutQuery = &SetActiveColorGamutQuery;
+    platform.setSurfaceCameraDetacher = &SetDisplayCameraDetacher;
+    platform.installCanvasRendering = &InstallPlayerCanvasRendering;
+    platform.uninstallCanvasRendering = &UninstallPlayerCanvasRendering;
+    SetPlayerPlatform(platform);
+}
