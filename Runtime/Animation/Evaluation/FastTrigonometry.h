@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Runtime/Animation/Evaluation/Xform.h"
 #include "Runtime/Math/FloatEstimates.h"
 
 namespace kolvex
@@ -16,40 +17,40 @@ inline constexpr float kHalfPi = 1.57079633f;
 inline constexpr float kInverseTwoPi = 0.15915494f;
 
 // The nearest integer, by adding and removing 2^23 with the sign of x.
-inline float RoundNearest(float x)
+KOLVEX_VECTOR_INLINE float RoundNearest(float x)
 {
     const float big = std::copysign(8388608.0f, x);
     return (x + big) - big;
 }
 
 // sin(2*pi*u) for u in [-0.25, 0.25].
-inline float SinQuarterTurn(float u)
+KOLVEX_VECTOR_INLINE float SinQuarterTurn(float u)
 {
     const float u2 = u * u;
     return u * (6.283185f + u2 * (-41.34166f + u2 * (81.60182f + u2 * (-76.56862f + u2 * 39.657032f))));
 }
 
 // cos(2*pi*f) and sin(2*pi*f) for any f.
-inline float CosTurns(float f)
+KOLVEX_VECTOR_INLINE float CosTurns(float f)
 {
     return SinQuarterTurn(0.25f - std::fabs(f - RoundNearest(f)));
 }
 
-inline float SinTurns(float f)
+KOLVEX_VECTOR_INLINE float SinTurns(float f)
 {
     return CosTurns(f - 0.25f);
 }
 
-inline float Sin(float radians) { return SinTurns(radians * kInverseTwoPi); }
-inline float Cos(float radians) { return CosTurns(radians * kInverseTwoPi); }
+KOLVEX_VECTOR_INLINE float Sin(float radians) { return SinTurns(radians * kInverseTwoPi); }
+KOLVEX_VECTOR_INLINE float Cos(float radians) { return CosTurns(radians * kInverseTwoPi); }
 
-inline float AtanUnit(float x)
+KOLVEX_VECTOR_INLINE float AtanUnit(float x)
 {
     const float x2 = x * x;
     return x * (0.99999946f + x2 * (-0.3332646f + x2 * (0.19881524f + x2 * (-0.13487266f + x2 * (0.08387136f + x2 * (-0.037013143f + x2 * 0.007862508f))))));
 }
 
-inline float Atan(float x)
+KOLVEX_VECTOR_INLINE float Atan(float x)
 {
     if (std::fabs(x) <= 1.0f)
         return AtanUnit(x);
@@ -57,7 +58,7 @@ inline float Atan(float x)
 }
 
 // The angle of a triangle from its cosine (clamped to [-1, 1]).
-inline float Acos(float c)
+KOLVEX_VECTOR_INLINE float Acos(float c)
 {
     c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
     if (c == 0.0f)

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Evaluation/HumanPose.h"
 
+#include <cstring>
 #include <utility>
 
 namespace kolvex
@@ -73,6 +74,47 @@ void AddLayerXform(xform& destination, const xform& delta, float weight)
 {
     destination.t = destination.t + QuatRotate(destination.q, destination.s * (delta.t * weight));
     destination.q = QuatMultiply(destination.q, WeighQuaternion(delta.q, weight));
+}
+
+// Four-float lanes for the goal part of the mirror, which compilers otherwise assemble
+// component by component through the stack.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = uint32_t __attribute__((vector_size(16)));
+
+Lanes LoadLanes(const float4& v)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, &v, sizeof(lanes));
+    return lanes;
+}
+
+void StoreLanes(float4& v, Lanes lanes)
+{
+    std::memcpy(&v, &lanes, sizeof(lanes));
+}
+
+// The four rotations normalised as NormalizePoseQuaternion does (the estimate of
+// InvSqrtRefined refined twice; at most 1e-30 gives the identity), side by side.
+void NormalizeFourQuaternions(Lanes (&q)[4])
+{
+    Lanes lengthSquared;
+    for (int i = 0; i < 4; ++i)
+    {
+        const Lanes square = q[i] * q[i];
+        lengthSquared[i] = square[0] + square[1] + square[2] + square[3];
+    }
+    LaneBits bits;
+    std::memcpy(&bits, &lengthSquared, sizeof(bits));
+    const LaneBits guessBits = 0x5F375A86u - (bits >> 1);
+    Lanes r;
+    std::memcpy(&r, &guessBits, sizeof(r));
+    const Lanes d = lengthSquared;
+    r = r * (1.5f - 0.5f * d * r * r);
+    r = r * (3.0f - d * r * r) * 0.5f;
+    r = r * (3.0f - d * r * r) * 0.5f;
+    const Lanes identity{0, 0, 0, 1};
+    for (int i = 0; i < 4; ++i)
+        q[i] = lengthSquared[i] > 1e-30f ? q[i] * r[i] : identity;
 }
 
 void MirrorXform(xform& x)
@@ -328,15 +370,30 @@ void MirrorHumanPose(HumanPose& pose)
     for (int i = 0; i < 8; ++i)
         std::swap(pose.m_DoFArray[21 + i], pose.m_DoFArray[29 + i]);
 
-    std::swap(pose.m_GoalArray[0].m_X, pose.m_GoalArray[1].m_X);
-    std::swap(pose.m_GoalArray[2].m_X, pose.m_GoalArray[3].m_X);
+    // The goals change sides, mirrored, each with a half turn about its own y (feet) or z
+    // (hands) axis. For a mirrored rotation (x, -y, -z, w) the products with the half turns
+    // (0, 1, 0, 0) and (0, 0, 1, 0) are the permutations (z, w, x, y) and (-y, -x, w, z) of
+    // the unmirrored one, so they are written as such.
+    Lanes translations[kHumanGoalCount];
+    Lanes rotations[kHumanGoalCount];
+    Lanes scales[kHumanGoalCount];
+    const Lanes mirrorTranslation{-1, 1, 1, 0};
+    const Lanes handSigns{-1, -1, 1, 1};
+    for (int g = 0; g < kHumanGoalCount; ++g)
+    {
+        const xform& source = pose.m_GoalArray[g ^ 1].m_X;
+        const Lanes q = LoadLanes(source.q);
+        translations[g] = LoadLanes(source.t) * mirrorTranslation;
+        rotations[g] = g < 2 ? __builtin_shufflevector(q, q, 2, 3, 0, 1) : __builtin_shufflevector(q, q, 1, 0, 3, 2) * handSigns;
+        scales[g] = LoadLanes(source.s);
+    }
+    NormalizeFourQuaternions(rotations);
     for (int g = 0; g < kHumanGoalCount; ++g)
     {
         xform& x = pose.m_GoalArray[g].m_X;
-        MirrorXform(x);
-        // A half turn about the goal's own y (feet) or z (hands) axis.
-        const float4 halfTurn = g < 2 ? float4{0, 1, 0, 0} : float4{0, 0, 1, 0};
-        x.q = NormalizePoseQuaternion(QuatMultiply(x.q, halfTurn));
+        StoreLanes(x.t, translations[g]);
+        StoreLanes(x.q, rotations[g]);
+        StoreLanes(x.s, scales[g]);
     }
     MirrorXform(pose.m_RootX);
 

@@ -310,3 +310,30 @@ TEST(HumanPoseBlending, MirrorSwapsSidesAndTwiceRestores)
         ExpectSameRotation(mirrored.m_GoalArray[g].m_X.q, pose.m_GoalArray[g].m_X.q, 1e-6f);
     }
 }
+
+TEST(HumanPoseBlending, MirrorTurnsEachGoalHalfAboutItsOwnAxis)
+{
+    HumanPose pose = DistinctPose();
+    pose.m_GoalArray[0].m_X.q = {0.1f, 0.2f, 0.3f, 0.9f};
+    pose.m_GoalArray[1].m_X.q = {0, 0, 0, 0}; // a zero rotation mirrors to the identity
+    pose.m_GoalArray[2].m_X.q = {-0.5f, 0.5f, 0.1f, 0.7f};
+    pose.m_GoalArray[3].m_X.q = {0.3f, -0.2f, 0.6f, 0.1f};
+    pose.m_GoalArray[3].m_X.s = {2, 3, 4, 1};
+    HumanPose mirrored = pose;
+    MirrorHumanPose(mirrored);
+    for (int g = 0; g < kHumanGoalCount; ++g)
+    {
+        const xform& source = pose.m_GoalArray[g ^ 1].m_X;
+        const float4 halfTurn = g < 2 ? float4{0, 1, 0, 0} : float4{0, 0, 1, 0};
+        const float4 reflected = source.q * float4{1, -1, -1, 1};
+        const float4 expected = NormalizePoseQuaternion(QuatMultiply(reflected, halfTurn));
+        const xform& x = mirrored.m_GoalArray[g].m_X;
+        const float4 wanted = g == 0 ? kIdentityQuaternion : expected;
+        EXPECT_NEAR(x.q.x, wanted.x, 1e-6f) << g;
+        EXPECT_NEAR(x.q.y, wanted.y, 1e-6f) << g;
+        EXPECT_NEAR(x.q.z, wanted.z, 1e-6f) << g;
+        EXPECT_NEAR(x.q.w, wanted.w, 1e-6f) << g;
+        EXPECT_EQ(x.t, (source.t * float4{-1, 1, 1, 0})) << g;
+        EXPECT_EQ(x.s, source.s) << g;
+    }
+}

@@ -217,7 +217,27 @@ void SkeletonPoseToMatrices(const SkeletonPose& pose, SkeletonMatrixPose& matric
     }
 }
 
-void ComputeGlobalChain(const Skeleton& skeleton, const xform* local, xform* global, int32_t node, int32_t stop)
+namespace
+{
+// The nodes from `node` up to `stop` or to the root, whichever comes first, child first;
+// zero when the chain is deeper than `capacity`.
+int32_t CollectChain(const Skeleton& skeleton, int32_t node, int32_t stop, int32_t* chain, int32_t capacity)
+{
+    int32_t count = 0;
+    for (;;)
+    {
+        if (count == capacity)
+            return 0;
+        chain[count++] = node;
+        if (!HasParent(skeleton, node) || node == stop)
+            return count;
+        node = skeleton.m_Node[node].m_ParentId;
+    }
+}
+
+constexpr int32_t kChainCapacity = 128;
+
+void ComputeGlobalChainRecursive(const Skeleton& skeleton, const xform* local, xform* global, int32_t node, int32_t stop)
 {
     if (!HasParent(skeleton, node))
     {
@@ -226,8 +246,43 @@ void ComputeGlobalChain(const Skeleton& skeleton, const xform* local, xform* glo
     }
     const int32_t parent = skeleton.m_Node[node].m_ParentId;
     if (node != stop)
-        ComputeGlobalChain(skeleton, local, global, parent, stop);
+        ComputeGlobalChainRecursive(skeleton, local, global, parent, stop);
     global[node] = XformMul(global[parent], local[node]);
+}
+
+void ComputeGlobalRotationChainRecursive(const Skeleton& skeleton, const xform* local, xform* global, int32_t node, int32_t stop)
+{
+    if (!HasParent(skeleton, node))
+    {
+        global[node].q = local[node].q;
+        return;
+    }
+    const int32_t parent = skeleton.m_Node[node].m_ParentId;
+    if (node != stop)
+        ComputeGlobalRotationChainRecursive(skeleton, local, global, parent, stop);
+    global[node].q = QuatNormalize(QuatMultiply(global[parent].q, local[node].q));
+}
+} // namespace
+
+// Top down along the chain with the running global kept in registers, so that no step waits
+// for the one before it to reach memory. `local` and `global` may be the same pose.
+void ComputeGlobalChain(const Skeleton& skeleton, const xform* local, xform* global, int32_t node, int32_t stop)
+{
+    int32_t chain[kChainCapacity];
+    const int32_t count = CollectChain(skeleton, node, stop, chain, kChainCapacity);
+    if (count == 0)
+    {
+        ComputeGlobalChainRecursive(skeleton, local, global, node, stop);
+        return;
+    }
+    const int32_t top = chain[count - 1];
+    xform running = HasParent(skeleton, top) ? XformMul(global[skeleton.m_Node[top].m_ParentId], local[top]) : local[top];
+    global[top] = running;
+    for (int32_t i = count - 2; i >= 0; --i)
+    {
+        running = XformMul(running, local[chain[i]]);
+        global[chain[i]] = running;
+    }
 }
 
 void ComputeLocalChain(const Skeleton& skeleton, const xform* global, xform* local, int32_t node, int32_t stop)
@@ -249,15 +304,21 @@ void ComputeLocalChain(const Skeleton& skeleton, const xform* global, xform* loc
 
 void ComputeGlobalRotationChain(const Skeleton& skeleton, const xform* local, xform* global, int32_t node, int32_t stop)
 {
-    if (!HasParent(skeleton, node))
+    int32_t chain[kChainCapacity];
+    const int32_t count = CollectChain(skeleton, node, stop, chain, kChainCapacity);
+    if (count == 0)
     {
-        global[node].q = local[node].q;
+        ComputeGlobalRotationChainRecursive(skeleton, local, global, node, stop);
         return;
     }
-    const int32_t parent = skeleton.m_Node[node].m_ParentId;
-    if (node != stop)
-        ComputeGlobalRotationChain(skeleton, local, global, parent, stop);
-    global[node].q = QuatNormalize(QuatMultiply(global[parent].q, local[node].q));
+    const int32_t top = chain[count - 1];
+    float4 running = HasParent(skeleton, top) ? QuatNormalize(QuatMultiply(global[skeleton.m_Node[top].m_ParentId].q, local[top].q)) : local[top].q;
+    global[top].q = running;
+    for (int32_t i = count - 2; i >= 0; --i)
+    {
+        running = QuatNormalize(QuatMultiply(running, local[chain[i]].q));
+        global[chain[i]].q = running;
+    }
 }
 
 void ComputeLocalRotationChain(const Skeleton& skeleton, const xform* global, xform* local, int32_t node, int32_t stop)
