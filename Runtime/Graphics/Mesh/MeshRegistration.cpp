@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -33,6 +34,7 @@ void RegisterGraphicsMeshClasses(ModuleCallbackRegistry&)
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterMeshRendererClass();
+    RegisterSkinnedMeshRendererClass();
     GetPrimitiveHooks().setMesh = &SetPrimitiveMesh;
 }
 

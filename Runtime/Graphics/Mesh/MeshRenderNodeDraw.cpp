@@ -18,12 +18,7 @@ void ReleaseMeshRenderingData(RenderNodeQueue& queue, uint32_t nodeIndex)
     MeshRenderingData* data = static_cast<MeshRenderingData*>(const_cast<void*>(node.rendererData));
     if (data == nullptr)
         return;
-    if (data->sharedData != nullptr)
-        Mesh::ReleaseSharedMeshData(data->sharedData);
-    if (data->buffers != nullptr)
-        data->buffers->Release();
-    data->sharedData = nullptr;
-    data->buffers = nullptr;
+    ReleaseMeshRenderingReferences(*data);
     node.rendererData = nullptr;
     node.mesh = nullptr;
 }
@@ -34,6 +29,16 @@ const MeshRenderingData* MeshDataOf(const RenderNode& node)
 }
 
 } // namespace
+
+void ReleaseMeshRenderingReferences(MeshRenderingData& data)
+{
+    if (data.sharedData != nullptr)
+        Mesh::ReleaseSharedMeshData(data.sharedData);
+    if (data.buffers != nullptr)
+        data.buffers->Release();
+    data.sharedData = nullptr;
+    data.buffers = nullptr;
+}
 
 DrawBuffersRange GetSubMeshDrawRange(const SharedMeshSubMesh& subMesh, bool tessellationActive)
 {
@@ -68,7 +73,13 @@ void AttachMeshToRenderNode(Mesh& mesh, MeshRenderingData& data, RenderNode& nod
 bool PrepareMeshRenderNodeBuffers(const RenderNode& node, uint32_t channelMask, PreparedMeshBuffers& out)
 {
     const MeshRenderingData* data = MeshDataOf(node);
-    if (data == nullptr || data->buffers == nullptr || data->buffers->m_VertexFormat == nullptr)
+    return data != nullptr && PrepareMeshRenderingBuffers(*data, channelMask, out);
+}
+
+bool PrepareMeshRenderingBuffers(const MeshRenderingData& rendering, uint32_t channelMask, PreparedMeshBuffers& out)
+{
+    const MeshRenderingData* data = &rendering;
+    if (data->buffers == nullptr || data->buffers->m_VertexFormat == nullptr)
         return false;
     GfxDevice& device = GetGfxDevice();
     MeshVertexFormat& format = *const_cast<MeshVertexFormat*>(data->buffers->m_VertexFormat);

@@ -29,6 +29,10 @@ struct MeshRenderingData
     MeshBuffers* buffers = nullptr;
 };
 
+// Drops the references a MeshRenderingData holds.
+void ReleaseMeshRenderingReferences(MeshRenderingData& data);
+// The buffers, streams and declaration that draw the referenced mesh with the channels.
+bool PrepareMeshRenderingBuffers(const MeshRenderingData& data, uint32_t channelMask, PreparedMeshBuffers& out);
 // Points the node at the mesh: its body, its buffers (one reference each, kept in `data`)
 // and the mesh draw and clean-up callbacks.
 void AttachMeshToRenderNode(Mesh& mesh, MeshRenderingData& data, RenderNode& node);
