@@ -433,19 +433,8 @@ void SkinnedMeshRenderer::UpdateTransformInfoNow(int32_t frameIndex, AABB* scene
 
     const int boneCount = GetBindPoseCount();
     SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
-    if (m_UpdateWhenOffscreen && skinned && manager != nullptr && boneCount > 0)
-    {
-        dynamic_array<Matrix4x4f> bones(size_t(boneCount), kMemTempAlloc);
-        MinMaxAABB box;
-        if (manager->GetBoneWorldMatrices(*this, bones.data(), boneCount) && CalculateBoneBounds(bones.data(), boneCount, box) && box.IsValid())
-        {
-            const AABB world = box.ToAABB();
-            AABB local;
-            TransformAABB(world, renderInverse, local);
-            StoreSkinnedTransformInfo(render, transformType, local, world, frameIndex, sceneBounds);
-            return;
-        }
-    }
+    // Stored bounds are computed once even for renderers whose bounds follow the bones
+    // every frame: the manager prepares no hierarchy before they exist.
     if (m_DirtyAABB)
     {
         if (!skinned)
@@ -472,6 +461,19 @@ void SkinnedMeshRenderer::UpdateTransformInfoNow(int32_t frameIndex, AABB* scene
         }
         if (!m_DirtyAABB && manager != nullptr)
             manager->SetLocalAABB(*this, m_AABB);
+    }
+    if (m_UpdateWhenOffscreen && skinned && manager != nullptr && boneCount > 0)
+    {
+        dynamic_array<Matrix4x4f> bones(size_t(boneCount), kMemTempAlloc);
+        MinMaxAABB box;
+        if (manager->GetBoneWorldMatrices(*this, bones.data(), boneCount) && CalculateBoneBounds(bones.data(), boneCount, box) && box.IsValid())
+        {
+            const AABB world = box.ToAABB();
+            AABB local;
+            TransformAABB(world, renderInverse, local);
+            StoreSkinnedTransformInfo(render, transformType, local, world, frameIndex, sceneBounds);
+            return;
+        }
     }
     AABB world;
     TransformAABB(m_AABB, localToWorld, world);
