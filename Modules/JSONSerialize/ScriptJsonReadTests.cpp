@@ -131,6 +131,29 @@ NUVRO_SCRIPT_CLASS(StyleHolder, ScriptRuntime::Object, NovaTestClasses::kGameIma
     c.Field("m_Styles", &StyleHolder::m_Styles);
 }
 
+// Fields of every kind the restricted op lists choose from: numbers and texts, styles
+// and engine references.
+class RestrictedHolder : public ScriptRuntime::Object
+{
+public:
+    int32_t m_Count;
+    ScriptRuntime::Ref<System::String> m_Text;
+    ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject> m_Style;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>>> m_Styles;
+    ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>> m_Numbers;
+    ScriptRuntime::Ref<NovaTestClasses::ScriptableObject> m_Asset;
+};
+NUVRO_SCRIPT_CLASS(RestrictedHolder, ScriptRuntime::Object, NovaTestClasses::kGameImage, "Game", "RestrictedHolder")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Count", &RestrictedHolder::m_Count);
+    c.Field("m_Text", &RestrictedHolder::m_Text);
+    c.Field("m_Style", &RestrictedHolder::m_Style);
+    c.Field("m_Styles", &RestrictedHolder::m_Styles);
+    c.Field("m_Numbers", &RestrictedHolder::m_Numbers);
+    c.Field("m_Asset", &RestrictedHolder::m_Asset);
+}
+
 namespace
 {
 class ScriptJsonReadTest : public ScriptTransferTest
@@ -407,4 +430,30 @@ TEST_F(ScriptJsonReadTest, AStyleIsWrittenReadBackIntoTheDefaultStyleAndCalledAf
     read("{}", target);
     EXPECT_EQ(20, back.m_FontSize);
     EXPECT_EQ(2, target->m_Style->m_AfterReads);
+}
+
+TEST_F(ScriptJsonReadTest, BothJsonKindsFlagTheStyleAndReferenceEntriesForTheRestrictedOpLists)
+{
+    SetCoreModuleHostEntriesGetter(&NovaTestClasses::EntriesWithStyleClass);
+    RegisterScriptTransferHandlers();
+    RegisterJsonTransferHandlers();
+    for (uint8_t kind : {uint8_t(kScriptTransferJsonWrite), uint8_t(kScriptTransferJsonRead)})
+    {
+        SCOPED_TRACE(kind);
+        for (const auto& [referencesOnly, expected] :
+             {std::pair<uint8_t, std::vector<std::string>>{0, {"m_Count", "m_Text", "m_Style", "m_Styles", "m_Numbers", "m_Asset"}},
+              std::pair<uint8_t, std::vector<std::string>>{1, {"m_Style", "m_Styles", "m_Asset"}}})
+        {
+            ScriptFieldOpList list;
+            bool issued = false;
+            OpListKey key;
+            key.kind = kind;
+            key.referencesOnly = referencesOnly;
+            GenerateScriptFieldOps(ScriptRuntime::ClassOf<RestrictedHolder>(), key, list, issued);
+            std::vector<std::string> names;
+            for (const ScriptFieldOp& op : list.ops)
+                names.push_back(op.data.name);
+            EXPECT_EQ(expected, names) << "references only: " << int(referencesOnly);
+        }
+    }
 }
