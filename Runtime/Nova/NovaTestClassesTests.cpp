@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/RectOffset.h"
@@ -96,14 +95,6 @@ CoreModuleHostEntries EntriesWithStyleClass()
     CoreModuleHostEntries entries = Entries();
     entries.guiStyleClass = ScriptRuntime::ClassOf<GUIStyleObject>();
     return entries;
-}
-void GUIStyleObject::ctor()
-{
-    m_Ptr = NuvroNew<::GUIStyle>(kMemDefault);
-}
-GUIStyleObject::~GUIStyleObject()
-{
-    NuvroDelete(static_cast<::GUIStyle*>(m_Ptr), kMemDefault);
 }
 void RectOffsetObject::ctor()
 {
@@ -219,12 +210,6 @@ NUVRO_SCRIPT_CLASS(GradientObject, ScriptRuntime::Object, kCoreImage, "NuvroEngi
 NUVRO_SCRIPT_CLASS(RectOffsetObject, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "RectOffset")
 {
     c.Field("m_Ptr", &RectOffsetObject::m_Ptr);
-}
-NUVRO_SCRIPT_CLASS(GUIStyleObject, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "GUIStyle")
-{
-    c.Field("m_Ptr", &GUIStyleObject::m_Ptr);
-    c.Field("m_AfterReads", &GUIStyleObject::m_AfterReads);
-    c.Method("InternalOnAfterDeserialize", &GUIStyleObject::InternalOnAfterDeserialize);
 }
 NUVRO_SCRIPT_CLASS(NovaBehaviourScript, EngineObject, kCoreImage, "NuvroEngine", "NovaBehaviour") {}
 NUVRO_SCRIPT_CLASS(ScriptableObject, EngineObject, kCoreImage, "NuvroEngine", "ScriptableObject") {}

@@ -16,6 +16,7 @@
 #include "Runtime/Nova/NovaScript.h"
 #include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Nova/SerializableManagedRef.h"
+#include "Runtime/Nova/TestGUIStyleClass.h"
 #include "Runtime/Nova/TypeOrderTable.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -150,19 +151,8 @@ public:
     void* m_Ptr;
 };
 
-// The script class over a native GUI style, which counts the calls of its after-read
-// method. Entries() leaves it out, as a build without the immediate-mode GUI does;
-// EntriesWithStyleClass() adds it.
-class GUIStyleObject : public ScriptRuntime::Object
-{
-public:
-    void ctor();
-    ~GUIStyleObject() override;
-    void InternalOnAfterDeserialize() { ++m_AfterReads; }
-    void* m_Ptr;
-    int32_t m_AfterReads;
-};
-
+// Entries() leaves the style class (TestGUIStyleClass.h) out, as a build without the
+// immediate-mode GUI does; EntriesWithStyleClass() adds it.
 CoreModuleHostEntries Entries();
 CoreModuleHostEntries EntriesWithStyleClass();
 

@@ -1,8 +1,9 @@
 #pragma once
-// The script class both field-read fuzz targets read into (numbers, a string, arrays and
-// a list of numbers, an array of nested classes, a nested struct), registered with the
-// script runtime, and the domain they read in. Each fuzz target is one program of one
-// file: include this once per program.
+// The script class the field-read fuzz targets read into (numbers, a string, arrays and
+// a list of numbers, an array of nested classes, a nested struct, a GUI style and an
+// array of them), registered with the script runtime, and the domain they read in, whose
+// class cache names the test style class as the style class. Each fuzz target is one
+// program of one file: include this once per program.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,12 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/ScriptTransferHandlers.h"
+#include "Runtime/Nova/TestGUIStyleClass.h"
+#include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
@@ -47,6 +51,8 @@ public:
     ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<Item>>> m_Items;
     ScriptRuntime::Ref<ScriptRuntime::Array<Span>> m_Spans;
     Span m_Span;
+    ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject> m_Style;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>>> m_Styles;
 };
 } // namespace ScriptFieldFuzz
 
@@ -75,6 +81,8 @@ NUVRO_SCRIPT_CLASS(ScriptFieldFuzz::Record, ScriptRuntime::Object, ScriptFieldFu
     c.Field("m_Items", &Record::m_Items);
     c.Field("m_Spans", &Record::m_Spans);
     c.Field("m_Span", &Record::m_Span);
+    c.Field("m_Style", &Record::m_Style);
+    c.Field("m_Styles", &Record::m_Styles);
 }
 
 namespace ScriptFieldFuzz
@@ -84,12 +92,21 @@ inline bool Silence(LogType, const char*, va_list)
     return false;
 }
 
+// The class cache's entries the field handlers read: only the style class.
+inline CoreModuleHostEntries Entries()
+{
+    CoreModuleHostEntries entries;
+    entries.guiStyleClass = ScriptRuntime::ClassOf<NovaTestClasses::GUIStyleObject>();
+    return entries;
+}
+
 // Starts a script domain with the record's classes and the field transfer handlers, on
 // an object model that has the script manager's class.
 inline void StartDomain()
 {
     Scripting::InstallRuntimeHooks();
     ScriptRuntime::InitializeDomain("Field Fuzz");
+    SetCoreModuleHostEntriesGetter(&Entries);
     NovaManager* manager = NewObject<NovaManager>();
     dynamic_array<core::string> names(kMemTempAlloc);
     names.push_back(core::string(ScriptFieldFuzz::kImage, kMemString));
@@ -115,7 +132,8 @@ inline bool Setup()
 }
 
 // A record with every field set: two numbers, two texts, three values, an item with a
-// name and a null one, two spans.
+// name and a null one, two spans, a named style with a font and background, and an
+// array of a style and a null one.
 inline ScriptRuntime::Ref<Record> MakeFilledRecord()
 {
     auto record = ScriptRuntime::New<Record>();
@@ -138,6 +156,14 @@ inline ScriptRuntime::Ref<Record> MakeFilledRecord()
     record->m_Spans = ScriptRuntime::NewArray<Span>(2);
     (*record->m_Spans)[1] = {-1, 1LL << 40};
     record->m_Span = {12, -99};
+    record->m_Style = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
+    GUIStyle& style = *static_cast<GUIStyle*>(record->m_Style->m_Ptr);
+    style.m_Name = core::string("box", kMemString);
+    style.m_Hover.m_Background = 3;
+    style.m_Font = 5;
+    style.m_FontSize = 14;
+    record->m_Styles = ScriptRuntime::NewArray<ScriptRuntime::Ref<NovaTestClasses::GUIStyleObject>>(2);
+    (*record->m_Styles)[0] = ScriptRuntime::New<NovaTestClasses::GUIStyleObject>();
     return record;
 }
 
@@ -151,7 +177,7 @@ inline size_t Length(ScriptingArrayPtr array)
 inline size_t CountElements(const Record& record)
 {
     return Length(record.m_Numbers.Get()) + Length(record.m_Texts.Get()) + Length(record.m_Items.Get()) + Length(record.m_Spans.Get()) +
-           (record.m_Values.Get() != nullptr ? static_cast<size_t>(record.m_Values->Count()) : 0);
+           Length(record.m_Styles.Get()) + (record.m_Values.Get() != nullptr ? static_cast<size_t>(record.m_Values->Count()) : 0);
 }
 } // namespace ScriptFieldFuzz
 
