@@ -101,6 +101,29 @@ TEST_F(ShaderPropertySheetTest, PropertiesAreSortedByTypeWhileValuesAppend)
     EXPECT_EQ(sheet.FindPropertyIndex(GetPropertyNameID("_F"), kShaderPropFloat), -1);
 }
 
+TEST_F(ShaderPropertySheetTest, TheTextureAndBufferRangeLookupsGiveOnlyTheValueOffset)
+{
+    ShaderPropertySheet empty(kMemShader);
+    EXPECT_EQ(-1, empty.FindTextureValueOffset(GetPropertyNameID("_T")));
+    EXPECT_EQ(-1, empty.FindBufferValueOffset(GetPropertyNameID("_B")));
+
+    sheet.SetFloat(GetPropertyNameID("_F"), 1.0f);
+    sheet.SetTextureWithID(GetPropertyNameID("_T"), 5u, kShaderTexDim2D, 0);
+    sheet.SetBuffer(GetPropertyNameID("_B"), 9u);
+    const int texture = sheet.FindPropertyIndex(GetPropertyNameID("_T"), kShaderPropTexture);
+    const int buffer = sheet.FindPropertyIndex(GetPropertyNameID("_B"), kShaderPropBuffer);
+    ASSERT_GE(texture, 0);
+    ASSERT_GE(buffer, 0);
+    // The flag bits above the offset are not part of the answer.
+    sheet.SetDescriptorBits(texture, ShaderPropertyDescriptor::kCompanionBit | ShaderPropertyDescriptor::kGammaBit);
+    sheet.SetDescriptorBits(buffer, ShaderPropertyDescriptor::kCompanionBit);
+    EXPECT_EQ(int(ShaderPropertyDescriptor::Offset(sheet.GetDescriptor(texture))), sheet.FindTextureValueOffset(GetPropertyNameID("_T")));
+    EXPECT_EQ(int(ShaderPropertyDescriptor::Offset(sheet.GetDescriptor(buffer))), sheet.FindBufferValueOffset(GetPropertyNameID("_B")));
+    EXPECT_LT(sheet.FindBufferValueOffset(GetPropertyNameID("_B")), 1 << 20);
+    EXPECT_EQ(-1, sheet.FindTextureValueOffset(GetPropertyNameID("_F"))) << "a float is outside the texture range";
+    EXPECT_EQ(-1, sheet.FindBufferValueOffset(GetPropertyNameID("_T")));
+}
+
 TEST_F(ShaderPropertySheetTest, GammaColoursInLinearAndGammaProjects)
 {
     SetShaderActiveColorSpaceQuery(LinearColorSpace);
