@@ -11,6 +11,7 @@ struct ColorRGBAf;
 struct Rectf;
 struct Touch;
 struct ScreenResolution;
+struct TouchScreenKeyboard_InternalConstructorHelperArguments;
 
 namespace NuvroEngine
 {

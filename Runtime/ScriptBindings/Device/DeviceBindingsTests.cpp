@@ -25,6 +25,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/FullScreenMovie.h"
 #include "PlatformDependent/iPhonePlayer/IosTouchScreenKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/RecordingKeyboardController.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -391,37 +392,9 @@ TEST_F(DeviceBindingsTest, ScriptsSeeTheScreenManagersAnswers)
     ResetIosScreenState();
 }
 
-class RecordingKeyboard : public IKeyboardController
-{
-public:
-    void SetParameters(const KeyboardParameters& parameters) override
-    {
-        text = parameters.text;
-        placeholder = parameters.placeholder;
-        type = parameters.keyboardType;
-        secure = parameters.secure;
-        multiline = parameters.multiline;
-        limit = parameters.characterLimit;
-    }
-    void Show() override { active = true; }
-    void Hide() override { active = false; }
-    core::string GetText() override { return core::string(text.c_str()); }
-    void SetText(const core::string& value) override { text = value.c_str(); }
-    void SetHideInput(bool hide) override { hidden = hide; }
-    bool IsActive() override { return active; }
-    int32_t GetStatus() override { return status; }
-    void SetCharacterLimit(int32_t value) override { limit = value; }
-    void GetSelection(int32_t& start, int32_t& length) override { start = selectionStart, length = selectionLength; }
-    void SetSelection(int32_t start, int32_t length) override { selectionStart = start, selectionLength = length; }
-
-    std::string text, placeholder;
-    int32_t type = -1, limit = -1, status = 0, selectionStart = 0, selectionLength = 0;
-    bool secure = false, multiline = false, active = false, hidden = false;
-};
-
 TEST_F(DeviceBindingsTest, AScriptKeyboardDrivesTheShellsKeyboard)
 {
-    RecordingKeyboard shell;
+    RecordingKeyboardController shell;
     SetKeyboardController(&shell);
     KeyboardArguments arguments{3, 1, 0, 1, 0, 16};
     const System::IntPtr keyboard = s_OpenKeyboard(&arguments, System::String::New("Ada"), System::String::New("Your name"));
