@@ -2,14 +2,52 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/BindingAttributes.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
 namespace NuvroEngine
 {
 namespace
 {
+using ScriptRuntime::InternalCall;
 // The log type travels as its underlying integer, the form the engine registers.
-ScriptRuntime::InternalCall<void(int32_t, ScriptRuntime::Object*, ScriptRuntime::Object*)> s_InternalLog("NuvroEngine.DebugLogHandler::Internal_Log");
+InternalCall<void(int32_t, ScriptRuntime::Object*, ScriptRuntime::Object*)> s_InternalLog("NuvroEngine.DebugLogHandler::Internal_Log");
+InternalCall<void(ScriptRuntime::Object*, ScriptRuntime::Object*)> s_InternalLogException("NuvroEngine.DebugLogHandler::Internal_LogException");
+InternalCall<void(const float*, const float*, const float*, float, bool)> s_DrawLine("NuvroEngine.Debug::DrawLine_Injected");
+InternalCall<void()> s_Break("NuvroEngine.Debug::Break");
+InternalCall<bool()> s_IsDebugBuild("NuvroEngine.Debug::get_isDebugBuild");
+
+constexpr const char* kNullMessage = "Null";
+constexpr const char* kMessageFormat = "{0}";
+constexpr const char* kTaggedMessageFormat = "{0}: {1}";
+
+// The default logger, held by a strong handle of the domain that made it: a domain
+// that stops frees it with every other object, and the next domain makes its own.
+uint32_t s_DefaultLoggerHandle = 0;
+uint64_t s_DefaultLoggerGeneration = 0;
+
+Ref<ObjectArguments> ArgumentsOf(Ref<ScriptRuntime::Object> first, Ref<ScriptRuntime::Object> second = nullptr)
+{
+    const int32_t count = second.Get() != nullptr ? 2 : 1;
+    Ref<ObjectArguments> arguments = ScriptRuntime::NewArray<Ref<ScriptRuntime::Object>>(count);
+    (*arguments)[0] = std::move(first);
+    if (count == 2)
+        (*arguments)[1] = std::move(second);
+    return arguments;
+}
+} // namespace
+
+void DebugLogHandler::LogFormat(LogType type, Ref<NuvroEngine::Object> context, Ref<System::String> format, Ref<ObjectArguments> args)
+{
+    Internal_Log(type, NuvroString::Format(std::move(format), std::move(args)), std::move(context));
+}
+
+void DebugLogHandler::LogException(Ref<System::Exception> exception, Ref<NuvroEngine::Object> context)
+{
+    if (exception.Get() == nullptr)
+        ScriptRuntime::Raise(ScriptRuntime::CreateArgumentNullException("exception").Get());
+    Internal_LogException(std::move(exception), std::move(context));
 }
 
 void DebugLogHandler::Internal_Log(LogType type, Ref<System::String> message, Ref<NuvroEngine::Object> context)
@@ -17,32 +55,248 @@ void DebugLogHandler::Internal_Log(LogType type, Ref<System::String> message, Re
     s_InternalLog(static_cast<int32_t>(type), message.Get(), context.Get());
 }
 
-void Debug::Log(Ref<System::String> message)
+void DebugLogHandler::Internal_LogException(Ref<System::Exception> exception, Ref<NuvroEngine::Object> context)
 {
-    DebugLogHandler::Internal_Log(LogType::Log, message, nullptr);
+    s_InternalLogException(exception.Get(), context.Get());
 }
 
-void Debug::LogWarning(Ref<System::String> message)
+void Logger::ctor(Ref<ScriptRuntime::Object> logHandler)
 {
-    DebugLogHandler::Internal_Log(LogType::Warning, message, nullptr);
+    m_LogHandler = std::move(logHandler);
+    m_LogEnabled = true;
+    m_FilterLogType = LogType::Log;
 }
 
-void Debug::LogError(Ref<System::String> message)
+bool Logger::IsLogTypeAllowed(LogType type) const
 {
-    DebugLogHandler::Internal_Log(LogType::Error, message, nullptr);
+    if (!m_LogEnabled)
+        return false;
+    if (type == LogType::Exception)
+        return true;
+    return m_FilterLogType != LogType::Exception && static_cast<int32_t>(type) <= static_cast<int32_t>(m_FilterLogType);
+}
+
+ILogSink& Logger::Sink() const
+{
+    auto* sink = dynamic_cast<ILogSink*>(m_LogHandler.Get());
+    if (sink == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    return *sink;
+}
+
+void Logger::Log(LogType type, Ref<ScriptRuntime::Object> message)
+{
+    if (IsLogTypeAllowed(type))
+        Sink().LogFormat(type, nullptr, System::String::New(kMessageFormat), ArgumentsOf(GetString(std::move(message))));
+}
+
+void Logger::Log(LogType type, Ref<ScriptRuntime::Object> message, Ref<NuvroEngine::Object> context)
+{
+    if (IsLogTypeAllowed(type))
+        Sink().LogFormat(type, std::move(context), System::String::New(kMessageFormat), ArgumentsOf(GetString(std::move(message))));
+}
+
+void Logger::Log(Ref<ScriptRuntime::Object> message)
+{
+    Log(LogType::Log, std::move(message));
+}
+
+void Logger::Log(Ref<System::String> tag, Ref<ScriptRuntime::Object> message)
+{
+    if (IsLogTypeAllowed(LogType::Log))
+        Sink().LogFormat(LogType::Log, nullptr, System::String::New(kTaggedMessageFormat), ArgumentsOf(std::move(tag), GetString(std::move(message))));
+}
+
+void Logger::LogWarning(Ref<System::String> tag, Ref<ScriptRuntime::Object> message)
+{
+    if (IsLogTypeAllowed(LogType::Warning))
+        Sink().LogFormat(LogType::Warning, nullptr, System::String::New(kTaggedMessageFormat), ArgumentsOf(std::move(tag), GetString(std::move(message))));
+}
+
+void Logger::LogError(Ref<System::String> tag, Ref<ScriptRuntime::Object> message)
+{
+    if (IsLogTypeAllowed(LogType::Error))
+        Sink().LogFormat(LogType::Error, nullptr, System::String::New(kTaggedMessageFormat), ArgumentsOf(std::move(tag), GetString(std::move(message))));
+}
+
+void Logger::LogFormat(LogType type, Ref<System::String> format, Ref<ObjectArguments> args)
+{
+    if (IsLogTypeAllowed(type))
+        Sink().LogFormat(type, nullptr, std::move(format), std::move(args));
+}
+
+void Logger::LogFormat(LogType type, Ref<NuvroEngine::Object> context, Ref<System::String> format, Ref<ObjectArguments> args)
+{
+    if (IsLogTypeAllowed(type))
+        Sink().LogFormat(type, std::move(context), std::move(format), std::move(args));
+}
+
+void Logger::LogException(Ref<System::Exception> exception, Ref<NuvroEngine::Object> context)
+{
+    if (m_LogEnabled)
+        Sink().LogException(std::move(exception), std::move(context));
+}
+
+Ref<System::String> Logger::GetString(Ref<ScriptRuntime::Object> message)
+{
+    if (message.Get() == nullptr)
+        return System::String::New(kNullMessage);
+    // The engine's formatting writes numbers with a point, whatever the process locale.
+    return NuvroString::Format(System::String::New(kMessageFormat), ArgumentsOf(std::move(message)));
+}
+
+Ref<Logger> Debug::logger()
+{
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (s_DefaultLoggerHandle == 0 || s_DefaultLoggerGeneration != generation)
+    {
+        Ref<Logger> created = ScriptRuntime::New<Logger>(Ref<ScriptRuntime::Object>(ScriptRuntime::New<DebugLogHandler>()));
+        s_DefaultLoggerHandle = ScriptRuntime::NewStrongHandle(created.Get());
+        s_DefaultLoggerGeneration = generation;
+        return created;
+    }
+    return Ref<Logger>(static_cast<Logger*>(ScriptRuntime::GetHandleTarget(s_DefaultLoggerHandle)));
+}
+
+void Debug::Log(Ref<ScriptRuntime::Object> message)
+{
+    logger()->Log(LogType::Log, std::move(message));
+}
+
+void Debug::Log(Ref<ScriptRuntime::Object> message, Ref<NuvroEngine::Object> context)
+{
+    logger()->Log(LogType::Log, std::move(message), std::move(context));
+}
+
+void Debug::LogFormat(Ref<System::String> format, Ref<ObjectArguments> args)
+{
+    logger()->LogFormat(LogType::Log, std::move(format), std::move(args));
+}
+
+void Debug::LogError(Ref<ScriptRuntime::Object> message)
+{
+    logger()->Log(LogType::Error, std::move(message));
+}
+
+void Debug::LogError(Ref<ScriptRuntime::Object> message, Ref<NuvroEngine::Object> context)
+{
+    logger()->Log(LogType::Error, std::move(message), std::move(context));
+}
+
+void Debug::LogErrorFormat(Ref<System::String> format, Ref<ObjectArguments> args)
+{
+    logger()->LogFormat(LogType::Error, std::move(format), std::move(args));
+}
+
+void Debug::LogErrorFormat(Ref<NuvroEngine::Object> context, Ref<System::String> format, Ref<ObjectArguments> args)
+{
+    static_cast<ILogSink&>(*logger()).LogFormat(LogType::Error, std::move(context), std::move(format), std::move(args));
+}
+
+void Debug::LogWarning(Ref<ScriptRuntime::Object> message)
+{
+    logger()->Log(LogType::Warning, std::move(message));
+}
+
+void Debug::LogWarning(Ref<ScriptRuntime::Object> message, Ref<NuvroEngine::Object> context)
+{
+    logger()->Log(LogType::Warning, std::move(message), std::move(context));
+}
+
+void Debug::LogWarningFormat(Ref<System::String> format, Ref<ObjectArguments> args)
+{
+    logger()->LogFormat(LogType::Warning, std::move(format), std::move(args));
+}
+
+void Debug::LogWarningFormat(Ref<NuvroEngine::Object> context, Ref<System::String> format, Ref<ObjectArguments> args)
+{
+    static_cast<ILogSink&>(*logger()).LogFormat(LogType::Warning, std::move(context), std::move(format), std::move(args));
+}
+
+void Debug::LogAssertion(Ref<ScriptRuntime::Object> message)
+{
+    logger()->Log(LogType::Assert, std::move(message));
+}
+
+void Debug::LogException(Ref<System::Exception> exception)
+{
+    static_cast<ILogSink&>(*logger()).LogException(std::move(exception), nullptr);
+}
+
+void Debug::LogException(Ref<System::Exception> exception, Ref<NuvroEngine::Object> context)
+{
+    static_cast<ILogSink&>(*logger()).LogException(std::move(exception), std::move(context));
+}
+
+void Debug::DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
+{
+    s_DrawLine(&start.x, &end.x, &color.r, duration, depthTest);
+}
+
+void Debug::DrawRay(Vector3 start, Vector3 direction, Color color)
+{
+    DrawRay(start, direction, color, 0.0f, true);
+}
+
+void Debug::DrawRay(Vector3 start, Vector3 direction, Color color, float duration)
+{
+    DrawRay(start, direction, color, duration, true);
+}
+
+void Debug::DrawRay(Vector3 start, Vector3 direction, Color color, float duration, bool depthTest)
+{
+    DrawLine(start, Vector3{start.x + direction.x, start.y + direction.y, start.z + direction.z}, color, duration, depthTest);
+}
+
+void Debug::Break()
+{
+    s_Break();
+}
+
+bool Debug::isDebugBuild()
+{
+    return s_IsDebugBuild();
 }
 } // namespace NuvroEngine
 
 using namespace NuvroEngine;
 
+struct ILogSinkTag;
+struct IScriptLoggerTag;
+
 NUVRO_SCRIPT_STRUCT(NuvroEngine::LogType, "NuvroEngine.CoreModule.dll", "NuvroEngine", "LogType") {}
+NUVRO_SCRIPT_INTERFACE(ILogSinkTag, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ILogSink")
+{
+    c.AbstractMethod<void, LogType, Ref<NuvroEngine::Object>, Ref<System::String>, Ref<ObjectArguments>>("LogFormat");
+    c.AbstractMethod<void, Ref<System::Exception>, Ref<NuvroEngine::Object>>("LogException");
+}
+NUVRO_SCRIPT_INTERFACE(IScriptLoggerTag, "NuvroEngine.CoreModule.dll", "NuvroEngine", "IScriptLogger")
+{
+    c.AbstractMethod<void, LogType, Ref<ScriptRuntime::Object>>("Log");
+    c.AbstractMethod<void, LogType, Ref<ScriptRuntime::Object>, Ref<NuvroEngine::Object>>("Log");
+    c.AbstractMethod<void, LogType, Ref<System::String>, Ref<ObjectArguments>>("LogFormat");
+}
 NUVRO_SCRIPT_CLASS(DebugLogHandler, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "DebugLogHandler")
 {
+    c.Implements<ILogSinkTag>();
     c.Method("Internal_Log", &DebugLogHandler::Internal_Log);
+    c.Method("Internal_LogException", &DebugLogHandler::Internal_LogException);
+}
+NUVRO_SCRIPT_CLASS(Logger, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Logger")
+{
+    c.Implements<ILogSinkTag>();
+    c.Implements<IScriptLoggerTag>();
+    c.Field("m_LogHandler", &Logger::m_LogHandler, ScriptRuntime::kFieldPrivate);
+    c.Field("m_LogEnabled", &Logger::m_LogEnabled, ScriptRuntime::kFieldPrivate);
+    c.Field("m_FilterLogType", &Logger::m_FilterLogType, ScriptRuntime::kFieldPrivate);
+    c.Method("IsLogTypeAllowed", &Logger::IsLogTypeAllowed);
+    c.Method("GetString", &Logger::GetString);
 }
 NUVRO_SCRIPT_CLASS(Debug, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Debug")
 {
-    c.Method("Log", &Debug::Log);
-    c.Method("LogWarning", &Debug::LogWarning);
-    c.Method("LogError", &Debug::LogError);
+    c.Method("Log", static_cast<void (*)(Ref<ScriptRuntime::Object>)>(&Debug::Log));
+    c.Method("LogWarning", static_cast<void (*)(Ref<ScriptRuntime::Object>)>(&Debug::LogWarning));
+    c.Method("LogError", static_cast<void (*)(Ref<ScriptRuntime::Object>)>(&Debug::LogError));
+    c.Method("LogException", static_cast<void (*)(Ref<System::Exception>)>(&Debug::LogException));
+    c.Method("get_isDebugBuild", &Debug::isDebugBuild);
 }

@@ -109,7 +109,7 @@ TEST_F(EngineObjectScriptTest, DebugLogsThroughTheHandlersInternalCallWithItsTyp
     EXPECT_EQ(nullptr, s_Logged[0].context);
     EXPECT_EQ(2, s_Logged[1].type);
     EXPECT_EQ(0, s_Logged[2].type);
-    EXPECT_EQ("(null)", s_Logged[2].text);
+    EXPECT_EQ("Null", s_Logged[2].text) << "the logger's text for a null message";
 }
 
 TEST_F(EngineObjectScriptTest, WithoutTheEngineALogCallRaisesAMissingMethod)
