@@ -2,7 +2,8 @@
 // The core module's value types that scripts keep inline in their fields and that the
 // engine serializes member by member: vectors, quaternions, colours, rectangles,
 // bounds, matrices, layer masks and property names. Each holds exactly its members in
-// this order and width.
+// this order and width. The vectors' arithmetic is in Vectors.cpp: component-wise
+// except where a member says otherwise, allocation-free.
 
 #include <cstdint>
 
@@ -11,25 +12,152 @@
 namespace NuvroEngine
 {
 using ScriptRuntime::Ref;
+struct Vector3;
 
 struct Vector2
 {
     float x;
     float y;
+
+    // 0 is x, 1 is y; any other index raises IndexOutOfRangeException (nothing written).
+    float get_Item(int32_t index) const;
+    void set_Item(int32_t index, float value);
+    void Set(float newX, float newY);
+    static Vector2 Scale(Vector2 a, Vector2 b);
+    static float Dot(Vector2 a, Vector2 b);
+    float magnitude() const;
+    float sqrMagnitude() const;
+    static float Distance(Vector2 a, Vector2 b);
+    static Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta);
+    // Divided by the magnitude above 0.00001, else zero.
+    void Normalize();
+    Vector2 normalized() const;
+    // In degrees; 0 when either vector is (nearly) zero.
+    static float Angle(Vector2 from, Vector2 to);
+    static Vector2 FromVector3(Vector3 v);
+    Vector3 ToVector3() const;
+    // Exact per component, NaN equal to NaN and 0 to -0 (unlike ==).
+    bool Equals(Vector2 other) const;
+    bool Equals(ScriptRuntime::Object* other) const;
+    int32_t GetHashCode() const;
+    ScriptRuntime::Ref<System::String> ToString() const;
+    static Vector2 zero() { return {0.0f, 0.0f}; }
+    static Vector2 one() { return {1.0f, 1.0f}; }
+    static Vector2 up() { return {0.0f, 1.0f}; }
+    static Vector2 right() { return {1.0f, 0.0f}; }
 };
+Vector2 operator+(Vector2 a, Vector2 b);
+Vector2 operator-(Vector2 a, Vector2 b);
+Vector2 operator*(Vector2 a, Vector2 b);
+Vector2 operator/(Vector2 a, Vector2 b);
+Vector2 operator-(Vector2 a);
+Vector2 operator*(Vector2 a, float d);
+Vector2 operator*(float d, Vector2 a);
+Vector2 operator/(Vector2 a, float d);
+// Equal when the squared distance is below 9.99999944e-11.
+bool operator==(Vector2 lhs, Vector2 rhs);
+inline bool operator!=(Vector2 lhs, Vector2 rhs)
+{
+    return !(lhs == rhs);
+}
+
 struct Vector3
 {
     float x;
     float y;
     float z;
+
+    // 0 x, 1 y, 2 z; any other index raises IndexOutOfRangeException (nothing written).
+    float get_Item(int32_t index) const;
+    void set_Item(int32_t index, float value);
+    void Set(float newX, float newY, float newZ);
+    // The three calls computed by the engine; Slerp clamps t to 0..1 there.
+    static Vector3 Slerp(Vector3 a, Vector3 b, float t);
+    static void OrthoNormalize(Vector3* normal, Vector3* tangent);
+    static Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta);
+    // t clamped to 0..1 first.
+    static Vector3 Lerp(Vector3 a, Vector3 b, float t);
+    static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta);
+    // A critically damped spring that never passes the target.
+    static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3* currentVelocity, float smoothTime, float maxSpeed, float deltaTime);
+    static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3* currentVelocity, float smoothTime);
+    static Vector3 Scale(Vector3 a, Vector3 b);
+    void Scale(Vector3 scale);
+    static Vector3 Cross(Vector3 lhs, Vector3 rhs);
+    static float Dot(Vector3 lhs, Vector3 rhs);
+    static Vector3 Normalize(Vector3 value);
+    void Normalize();
+    Vector3 normalized() const;
+    static float Angle(Vector3 from, Vector3 to);
+    static float Distance(Vector3 a, Vector3 b);
+    static Vector3 ClampMagnitude(Vector3 vector, float maxLength);
+    static float Magnitude(Vector3 vector);
+    float magnitude() const;
+    static float SqrMagnitude(Vector3 vector);
+    float sqrMagnitude() const;
+    static Vector3 Min(Vector3 lhs, Vector3 rhs);
+    static Vector3 Max(Vector3 lhs, Vector3 rhs);
+    bool Equals(Vector3 other) const;
+    bool Equals(ScriptRuntime::Object* other) const;
+    int32_t GetHashCode() const;
+    ScriptRuntime::Ref<System::String> ToString() const;
+    static Vector3 zero() { return {0.0f, 0.0f, 0.0f}; }
+    static Vector3 one() { return {1.0f, 1.0f, 1.0f}; }
+    static Vector3 forward() { return {0.0f, 0.0f, 1.0f}; }
+    static Vector3 back() { return {0.0f, 0.0f, -1.0f}; }
+    static Vector3 up() { return {0.0f, 1.0f, 0.0f}; }
+    static Vector3 down() { return {0.0f, -1.0f, 0.0f}; }
+    static Vector3 left() { return {-1.0f, 0.0f, 0.0f}; }
+    static Vector3 right() { return {1.0f, 0.0f, 0.0f}; }
 };
+Vector3 operator+(Vector3 a, Vector3 b);
+Vector3 operator-(Vector3 a, Vector3 b);
+Vector3 operator-(Vector3 a);
+Vector3 operator*(Vector3 a, float d);
+Vector3 operator*(float d, Vector3 a);
+Vector3 operator/(Vector3 a, float d);
+bool operator==(Vector3 lhs, Vector3 rhs);
+inline bool operator!=(Vector3 lhs, Vector3 rhs)
+{
+    return !(lhs == rhs);
+}
+
 struct Vector4
 {
     float x;
     float y;
     float z;
     float w;
+
+    // 0..3 are x, y, z, w; any other index raises IndexOutOfRangeException.
+    float get_Item(int32_t index) const;
+    void set_Item(int32_t index, float value);
+    static float Dot(Vector4 a, Vector4 b);
+    static float Magnitude(Vector4 a);
+    float magnitude() const;
+    static float SqrMagnitude(Vector4 a);
+    float sqrMagnitude() const;
+    static Vector4 Normalize(Vector4 a);
+    void Normalize();
+    static Vector4 FromVector3(Vector3 v);
+    static Vector4 FromVector2(Vector2 v);
+    Vector3 ToVector3() const;
+    bool Equals(Vector4 other) const;
+    bool Equals(ScriptRuntime::Object* other) const;
+    int32_t GetHashCode() const;
+    ScriptRuntime::Ref<System::String> ToString() const;
+    static Vector4 zero() { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+    static Vector4 one() { return {1.0f, 1.0f, 1.0f, 1.0f}; }
 };
+Vector4 operator+(Vector4 a, Vector4 b);
+Vector4 operator-(Vector4 a, Vector4 b);
+Vector4 operator*(Vector4 a, float d);
+Vector4 operator/(Vector4 a, float d);
+bool operator==(Vector4 lhs, Vector4 rhs);
+inline bool operator!=(Vector4 lhs, Vector4 rhs)
+{
+    return !(lhs == rhs);
+}
 struct Vector2Int
 {
     int32_t x;
@@ -40,7 +168,16 @@ struct Vector3Int
     int32_t x;
     int32_t y;
     int32_t z;
+
+    bool Equals(Vector3Int other) const { return x == other.x && y == other.y && z == other.z; }
+    bool Equals(ScriptRuntime::Object* other) const;
+    int32_t GetHashCode() const;
+    ScriptRuntime::Ref<System::String> ToString() const;
 };
+inline bool operator==(Vector3Int lhs, Vector3Int rhs)
+{
+    return lhs.Equals(rhs);
+}
 // A rotation; no operation normalises its input unless it says so.
 struct Quaternion
 {

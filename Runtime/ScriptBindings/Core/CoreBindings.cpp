@@ -13,6 +13,7 @@
 #include "Runtime/ScriptBindings/Core/DebugBindings.h"
 #include "Runtime/ScriptBindings/Core/ManagedTempMem.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "Runtime/ScriptBindings/Core/MathfBindings.h"
 #include "Runtime/ScriptBindings/Core/TimeBindings.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
@@ -292,6 +293,7 @@ void RegisterCoreBindingsInternalCalls()
 {
     RegisterInternalCalls(kCoreBindingsCalls, sizeof(kCoreBindingsCalls) / sizeof(kCoreBindingsCalls[0]));
     RegisterTimeInternalCalls();
+    RegisterMathfInternalCalls();
     ManagedTempMem::InstallScopeHooks();
 }
 

@@ -69,6 +69,8 @@ InternalCall<int32_t()> s_PhysicalMemory("NuvroEngine.SystemInfo::GetPhysicalMem
 InternalCall<Ref<System::String>()> s_DeviceIdentifier("NuvroEngine.SystemInfo::GetDeviceUniqueIdentifier");
 InternalCall<Ref<System::String>()> s_DeviceName("NuvroEngine.SystemInfo::GetDeviceName");
 InternalCall<Ref<System::String>()> s_DeviceModel("NuvroEngine.SystemInfo::GetDeviceModel");
+InternalCall<int32_t()> s_OperatingSystemFamily("NuvroEngine.SystemInfo::GetOperatingSystemFamily()");
+InternalCall<int32_t()> s_DeviceType("NuvroEngine.SystemInfo::GetDeviceType()");
 InternalCall<int32_t()> s_SystemLanguage("NuvroEngine.Application::get_systemLanguage");
 InternalCall<int32_t()> s_Reachability("NuvroEngine.Application::get_internetReachability");
 InternalCall<System::IntPtr(KeyboardArguments*, Ref<System::String>, Ref<System::String>)> s_OpenKeyboard(
@@ -329,6 +331,8 @@ TEST_F(DeviceBindingsTest, ScriptsSeeTheDevicesFacts)
     EXPECT_EQ(Utf8(s_OperatingSystem()), "iOS 13.2.3");
     EXPECT_EQ(s_PhysicalMemory(), 2048);
     EXPECT_EQ(Utf8(s_DeviceModel()), "iPad7,5");
+    EXPECT_EQ(s_DeviceType(), 1) << "hand-held on every device";
+    EXPECT_EQ(s_OperatingSystemFamily(), 0);
     EXPECT_EQ(s_DeviceName().Get(), nullptr);
     EXPECT_EQ(Utf8(s_DeviceIdentifier()), profile.vendorIdentifier);
     EXPECT_EQ(s_SystemLanguage(), 28);

@@ -1,0 +1,278 @@
+#include "ScriptApi/CoreModule/Mathf.h"
+
+#include <bit>
+#include <cmath>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+
+namespace NuvroEngine
+{
+namespace
+{
+using ScriptRuntime::InternalCall;
+
+InternalCall<int32_t(int32_t)> s_NextPowerOfTwo("NuvroEngine.Mathf::NextPowerOfTwo(System.Int32)");
+InternalCall<float(float)> s_GammaToLinearSpace("NuvroEngine.Mathf::GammaToLinearSpace(System.Single)");
+InternalCall<float(float)> s_LinearToGammaSpace("NuvroEngine.Mathf::LinearToGammaSpace(System.Single)");
+InternalCall<float(float, float)> s_PerlinNoise("NuvroEngine.Mathf::PerlinNoise(System.Single,System.Single)");
+
+// The conversion of a double to int of the integer forms: saturated, NaN gives 0.
+int32_t SaturatedToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+double RoundHalfToEven(float f)
+{
+    const double x = f;
+    double integral = 0.0;
+    const double fraction = std::modf(x, &integral);
+    if (std::isnan(x) || std::isinf(x))
+        return x;
+    if (x >= 0.0)
+    {
+        if (fraction != 0.5)
+            return std::floor(x + 0.5);
+        return (int64_t(integral) % 2 == 0) ? integral : integral + 1.0;
+    }
+    if (fraction != -0.5)
+        return std::ceil(x - 0.5);
+    return (int64_t(integral) % 2 == 0) ? integral : integral - 1.0;
+}
+} // namespace
+
+const float FloatLimits::SmallestNormal = std::bit_cast<float>(0x00800000u);
+const float FloatLimits::SmallestDenormal = std::bit_cast<float>(0x00000001u);
+const bool FloatLimits::FlushToZero = true;
+const float Mathf::Epsilon = FloatLimits::FlushToZero ? FloatLimits::SmallestNormal : FloatLimits::SmallestDenormal;
+
+float Mathf::Sin(float f)
+{
+    return float(std::sin(double(f)));
+}
+float Mathf::Cos(float f)
+{
+    return float(std::cos(double(f)));
+}
+float Mathf::Tan(float f)
+{
+    return float(std::tan(double(f)));
+}
+float Mathf::Asin(float f)
+{
+    return float(std::asin(double(f)));
+}
+float Mathf::Acos(float f)
+{
+    return float(std::acos(double(f)));
+}
+float Mathf::Atan(float f)
+{
+    return float(std::atan(double(f)));
+}
+float Mathf::Atan2(float y, float x)
+{
+    return float(std::atan2(double(y), double(x)));
+}
+float Mathf::Sqrt(float f)
+{
+    return std::sqrt(f);
+}
+
+float Mathf::Max(Ref<ScriptRuntime::Array<float>> values)
+{
+    const int32_t count = values->Length();
+    if (count == 0)
+        return 0.0f;
+    float result = (*values)[0];
+    for (int32_t i = 1; i < count; ++i)
+        if ((*values)[i] > result)
+            result = (*values)[i];
+    return result;
+}
+
+float Mathf::Pow(float f, float p)
+{
+    return float(std::pow(double(f), double(p)));
+}
+float Mathf::Exp(float power)
+{
+    return float(std::exp(double(power)));
+}
+
+float Mathf::Log(float f, float p)
+{
+    const double x = f;
+    const double base = p;
+    if (std::isnan(x))
+        return float(x);
+    if (std::isnan(base))
+        return float(base);
+    if (base == 1.0)
+        return NAN;
+    if (x != 1.0 && (base == 0.0 || (std::isinf(base) && base > 0.0)))
+        return NAN;
+    return float(std::log(x) / std::log(base));
+}
+
+float Mathf::Log10(float f)
+{
+    return float(std::log10(double(f)));
+}
+float Mathf::Ceil(float f)
+{
+    return std::ceil(f);
+}
+float Mathf::Floor(float f)
+{
+    return std::floor(f);
+}
+float Mathf::Round(float f)
+{
+    return float(RoundHalfToEven(f));
+}
+int32_t Mathf::CeilToInt(float f)
+{
+    return SaturatedToInt(std::ceil(double(f)));
+}
+int32_t Mathf::FloorToInt(float f)
+{
+    return SaturatedToInt(std::floor(double(f)));
+}
+int32_t Mathf::RoundToInt(float f)
+{
+    return SaturatedToInt(RoundHalfToEven(f));
+}
+
+float Mathf::Repeat(float t, float length)
+{
+    const float r = t - std::floor(t / length) * length;
+    return r < 0.0f ? 0.0f : (r > length ? length : r);
+}
+
+float Mathf::PingPong(float t, float length)
+{
+    const float r = Repeat(t, length + length);
+    return length - Abs(r - length);
+}
+
+float Mathf::DeltaAngle(float current, float target)
+{
+    const float d = Repeat(target - current, 360.0f);
+    return d > 180.0f ? d - 360.0f : d;
+}
+
+float Mathf::LerpAngle(float a, float b, float t)
+{
+    float d = Repeat(b - a, 360.0f);
+    if (d > 180.0f)
+        d -= 360.0f;
+    return Clamp01(t) * d + a;
+}
+
+float Mathf::MoveTowards(float current, float target, float maxDelta)
+{
+    if (Abs(target - current) <= maxDelta)
+        return target;
+    return Sign(target - current) * maxDelta + current;
+}
+
+float Mathf::SmoothStep(float from, float to, float t)
+{
+    t = Clamp01(t);
+    const float s = t * (t * 3.0f) + t * (t * (t * -2.0f));
+    return to * s + (1.0f - s) * from;
+}
+
+bool Mathf::Approximately(float a, float b)
+{
+    return Abs(b - a) < Max(1e-6f * Max(Abs(a), Abs(b)), Epsilon * 8.0f);
+}
+
+float Mathf::SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime)
+{
+    smoothTime = Max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * deltaTime;
+    const float decay = 1.0f / ((x + 1.0f) + x * (x * 0.48f) + x * (x * (x * 0.235f)));
+    float change = current - target;
+    const float requestedTarget = target;
+    const float maxChange = maxSpeed * smoothTime;
+    change = Clamp(change, -maxChange, maxChange);
+    target = current - change;
+    const float temp = (omega * change + *currentVelocity) * deltaTime;
+    float velocity = (*currentVelocity - omega * temp) * decay;
+    float output = target + (change + temp) * decay;
+    if ((requestedTarget - current > 0.0f) == (output > requestedTarget))
+    {
+        output = requestedTarget;
+        velocity = (output - requestedTarget) / deltaTime;
+    }
+    *currentVelocity = velocity;
+    return output;
+}
+
+float Mathf::SmoothDamp(float current, float target, float* currentVelocity, float smoothTime)
+{
+    return SmoothDamp(current, target, currentVelocity, smoothTime, Infinity, Time::deltaTime());
+}
+
+float Mathf::InverseLerp(float a, float b, float value)
+{
+    if (a == b)
+        return 0.0f;
+    return Clamp01((value - a) / (b - a));
+}
+
+int32_t Mathf::NextPowerOfTwo(int32_t value)
+{
+    return s_NextPowerOfTwo(value);
+}
+float Mathf::GammaToLinearSpace(float value)
+{
+    return s_GammaToLinearSpace(value);
+}
+float Mathf::LinearToGammaSpace(float value)
+{
+    return s_LinearToGammaSpace(value);
+}
+float Mathf::PerlinNoise(float x, float y)
+{
+    return s_PerlinNoise(x, y);
+}
+} // namespace NuvroEngine
+
+using NuvroEngine::Mathf;
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::Mathf, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Mathf")
+{
+    c.Method("Sin", &Mathf::Sin);
+    c.Method("Cos", &Mathf::Cos);
+    c.Method("Sqrt", &Mathf::Sqrt);
+    c.Method("Abs", static_cast<float (*)(float)>(&Mathf::Abs));
+    c.Method("Min", static_cast<float (*)(float, float)>(&Mathf::Min));
+    c.Method("Max", static_cast<float (*)(float, float)>(&Mathf::Max));
+    c.Method("Pow", &Mathf::Pow);
+    c.Method("Round", &Mathf::Round);
+    c.Method("RoundToInt", &Mathf::RoundToInt);
+    c.Method("Clamp", static_cast<float (*)(float, float, float)>(&Mathf::Clamp));
+    c.Method("Clamp01", &Mathf::Clamp01);
+    c.Method("Lerp", &Mathf::Lerp);
+    c.Method("MoveTowards", &Mathf::MoveTowards);
+    c.Method("Approximately", &Mathf::Approximately);
+    c.Method("Repeat", &Mathf::Repeat);
+    c.Method("InverseLerp", &Mathf::InverseLerp);
+    c.Method("DeltaAngle", &Mathf::DeltaAngle);
+    c.Method("NextPowerOfTwo", &Mathf::NextPowerOfTwo);
+    c.Method("GammaToLinearSpace", &Mathf::GammaToLinearSpace);
+    c.Method("LinearToGammaSpace", &Mathf::LinearToGammaSpace);
+    c.Method("PerlinNoise", &Mathf::PerlinNoise);
+}
