@@ -348,7 +348,23 @@ void AnimationClipPlayable::EvaluateRootMotion(const PlayableEvalConstant& const
         const kolvex::ClipValues previous = input.rootMotionRequested
                                                 ? kolvex::ClipValues{m_Memory.previousOutput->m_Values.begin(), m_Memory.previousOutput->m_Values.m_Count}
                                                 : current;
-        kolvex::EvaluateClipRootMotion(*m_Memory.constant, ClipInput(), previous, current, nullptr, output.motion, m_MotionState, constant.humanoid, 0);
+        // A clip without motion or root curves that animates the bound root transform moves
+        // the root by that transform's change over the step.
+        kolvex::RootMotionReference reference;
+        const bool fromBoundTransform = input.rootMotionRequested && !m_ClipHasRootOrMotionCurves && m_ClipAnimatesRootTransform;
+        if (fromBoundTransform)
+        {
+            const kolvex::RootCurves curves = kolvex::BoundTransformCurves(*m_Memory.binding, constant.rootPositionIndex, constant.rootRotationIndex);
+            const kolvex::RootTransforms root = kolvex::ExtractRootTransforms(curves, *m_Memory.constant, previous, current);
+            reference.m_PreviousX = root.m_StartX;
+            reference.m_CurrentX = root.m_StopX;
+            reference.m_StopX = root.m_DeltaStopX;
+            reference.m_StartX = root.m_DeltaStartX;
+            reference.m_Flags[0] = root.m_HasPosition;
+            reference.m_Flags[1] = root.m_HasRotation;
+        }
+        kolvex::EvaluateClipRootMotion(*m_Memory.constant, ClipInput(), previous, current, fromBoundTransform ? &reference : nullptr, output.motion,
+                                       m_MotionState, constant.humanoid, 0);
         if (!input.rootMotionRequested || input.additive)
             kolvex::InitMotionTransforms(output.motion);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -254,4 +255,40 @@ TEST_F(AnimationClipPlayableTest, EulerCurvesBecomeRotationsInTheirOrder)
     EXPECT_NEAR(0.5f, both.y, 1e-5f);
     EXPECT_NEAR(-0.5f, both.z, 1e-5f);
     EXPECT_NEAR(0.5f, both.w, 1e-5f);
+}
+
+TEST_F(AnimationClipPlayableTest, AClipAnimatingTheRootTransformMovesTheRoot)
+{
+    SetLayout(1, 1, 0, 0, 0);
+    m_Constant.rootPositionIndex = 0;
+    m_Constant.rootRotationIndex = 0;
+    m_Constant.rootTransformBound = true;
+    // Over one second the root goes from x = 0 to x = 2 and turns 90 degrees about y (Euler
+    // curves 3-5).
+    AnimationClip& clip = DenseClip({{0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 90, 0}}, 1.0f, 1.0f);
+    BindClip(clip, {{0}, {-1}, {}, {}, {}});
+    static const int32_t eulerCurves[1] = {3};
+    static const uint8_t orders[1] = {kolvex::kEulerZXY};
+    kolvex::ClipBindingRecord& record = const_cast<kolvex::ClipBindingRecord&>(m_Constant.clipBindings[m_Constant.clipBindingCount - 1]);
+    record.eulerCurveIndices = eulerCurves;
+    record.eulerRotationOrders = orders;
+    AnimationClipPlayable* playable = New<AnimationClipPlayable>(&clip);
+    playable->SetTime(0.75);
+    playable->SetPreviousLocalTime(0.25);
+    kolvex::PlayableEvalInput input;
+    input.rootMotionRequested = true;
+    Evaluate(*playable, input);
+    EXPECT_TRUE(m_Output.hasRootMotion);
+    EXPECT_FLOAT_EQ(m_Output.motion.m_DeltaTime, 0.5f);
+    // From (0.5, 0, 0) turned 22.5 degrees to (1.5, 0, 0) turned 67.5 degrees: one unit along
+    // x seen from the earlier root, and a 45-degree turn.
+    const double earlier = 22.5 * 3.14159265358979 / 180.0;
+    EXPECT_NEAR(m_Output.motion.m_DeltaT.x, float(std::cos(earlier)), 1e-4f);
+    EXPECT_NEAR(m_Output.motion.m_DeltaT.z, float(std::sin(earlier)), 1e-4f);
+    EXPECT_NEAR(m_Output.motion.m_DeltaQ.y, 0.38268343f, 1e-4f);
+    EXPECT_NEAR(m_Output.motion.m_DeltaQ.w, 0.92387953f, 1e-4f);
+
+    // Without root motion requested the record stays at rest.
+    Evaluate(*playable);
+    EXPECT_EQ(m_Output.motion.m_DeltaT, (kolvex::float4{0, 0, 0, 0}));
 }

@@ -81,6 +81,32 @@ protected:
         return *clip;
     }
 
+    // A clip of evenly spaced frames (frame-major, every frame the same number of curves)
+    // from time 0 at `sampleRate` frames per second.
+    AnimationClip& DenseClip(std::initializer_list<std::initializer_list<float>> frames, float sampleRate, float length, bool loop = false)
+    {
+        AnimationClip* clip = NewObject<AnimationClip>();
+        kolvex::memory::ChainedAllocator& allocator = clip->GetMuscleClipAllocator();
+        kolvex::ClipMuscleConstant* constant = kolvex::CreateClipMuscleConstant(allocator);
+        constant->m_StopTime = length;
+        constant->m_LoopTime = loop;
+        kolvex::Clip* curves = kolvex::CreateClip(allocator);
+        kolvex::DenseClip& dense = curves->m_DenseClip;
+        dense.m_FrameCount = int32_t(frames.size());
+        dense.m_CurveCount = uint32_t(frames.begin()->size());
+        dense.m_SampleRate = sampleRate;
+        kolvex::AllocateCountedArray(dense.m_SampleArray, uint32_t(frames.size()) * dense.m_CurveCount, allocator);
+        uint32_t i = 0;
+        for (const auto& frame : frames)
+        {
+            for (float value : frame)
+                dense.m_SampleArray[i++] = value;
+        }
+        constant->m_Clip.Set(curves);
+        clip->SetMuscleClip(constant, kolvex::GetClipMuscleConstantBlockSize(*constant));
+        return *clip;
+    }
+
     // The value layout: positions, rotations, scales, floats, integers; defaults are
     // positions (1, 2, 3), identity rotations, unit scales, floats 10 + i, integers 100 + i.
     void SetLayout(uint32_t positions, uint32_t rotations, uint32_t scales, uint32_t floats, uint32_t integers)

@@ -70,6 +70,9 @@ struct RootCurves
     uint8_t rotationOrder = 4;
 };
 
+// The curves of one bound transform in a binding's curve map (-1 where it has none).
+RootCurves BoundTransformCurves(const ClipBindingRecord& binding, int32_t positionIndex, int32_t rotationIndex);
+
 // A clip's root transform at its start and stop values and from its stored start and stop
 // deltas, and whether it has position and rotation curves.
 struct RootTransforms

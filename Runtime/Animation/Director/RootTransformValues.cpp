@@ -34,7 +34,12 @@ xform ReadRootTransform(const RootCurves& curves, uint32_t count, Read read, boo
     return x;
 }
 
-// The curves of one bound transform in a binding's curve map (-1 where none).
+bool MaskSet(const ValueArrayMask& mask, int kind, int32_t index)
+{
+    return index >= 0 && uint32_t(index) < mask.counts.count[kind] && mask.kinds[kind][index];
+}
+} // namespace
+
 RootCurves BoundTransformCurves(const ClipBindingRecord& binding, int32_t positionIndex, int32_t rotationIndex)
 {
     auto curveOf = [&binding](int kind, int32_t index) {
@@ -51,12 +56,6 @@ RootCurves BoundTransformCurves(const ClipBindingRecord& binding, int32_t positi
     }
     return curves;
 }
-
-bool MaskSet(const ValueArrayMask& mask, int kind, int32_t index)
-{
-    return index >= 0 && uint32_t(index) < mask.counts.count[kind] && mask.kinds[kind][index];
-}
-} // namespace
 
 float4 EulerToQuaternion(float4 degrees, uint8_t order)
 {
