@@ -227,10 +227,14 @@ std::string TransformFeedbackSkinningGLES::BuildVertexShader(bool es, int boneCa
     s += "layout(location = " + std::to_string(location++) + ") in vec3 in_vertex;\n";
     if (normals)
         s += "layout(location = " + std::to_string(location++) + ") in vec3 in_normal;\n";
-    const char* indexType = bonesPerVertex == 4 ? "vec4" : bonesPerVertex == 2 ? "vec2" : (es ? "highp float" : "float");
+    // Integer bone indices (a mesh's own) arrive through integer attributes, which only
+    // integer inputs may read.
+    const bool integerIndices = (flags & kTFSkinIntegerIndices) != 0;
+    const char* weightType = bonesPerVertex == 4 ? "vec4" : bonesPerVertex == 2 ? "vec2" : (es ? "highp float" : "float");
+    const char* indexType = !integerIndices ? weightType : bonesPerVertex == 4 ? "ivec4" : bonesPerVertex == 2 ? "ivec2" : (es ? "highp int" : "int");
     s += "layout(location = " + std::to_string(location++) + ") in " + indexType + " in_boneIndices;\n";
     if (bonesPerVertex > 1)
-        s += "layout(location = " + std::to_string(location++) + ") in " + indexType + " in_boneWeights;\n";
+        s += "layout(location = " + std::to_string(location++) + ") in " + weightType + " in_boneWeights;\n";
     if (tangents)
         s += "layout(location = " + std::to_string(location++) + ") in vec4 in_tangent;\n";
     s += "out vec3 out_pos;\n";
@@ -363,7 +367,8 @@ bool TransformFeedbackSkinningGLES::Skin(const VertexStreamSource* streams, int 
         const uint32_t outputStride = ((flags & kTFSkinPosition) ? 12u : 0u) + ((flags & kTFSkinNormal) ? 12u : 0u) + ((flags & kTFSkinTangent) ? 16u : 0u);
         if (uint64_t(outputStride) * vertexCount > destination->GetBufferSize())
             ErrorString("Transform feedback skinning: the destination buffer is smaller than the skinned vertices");
-        else if (const Program* program = FindOrBuild(pose.GetMethodKind(), pose.GetCapacity(), bonesPerVertex, flags))
+        else if (const Program* program = FindOrBuild(pose.GetMethodKind(), pose.GetCapacity(), bonesPerVertex,
+                     IsIntegerVertexFormat(layout.channels[5].format) ? flags | kTFSkinIntegerIndices : flags))
         {
             Job job;
             std::copy(streams, streams + streamCount, job.streams);

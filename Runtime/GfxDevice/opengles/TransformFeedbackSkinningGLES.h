@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 class ApiLayerGLES;
@@ -137,6 +138,9 @@ private:
 inline constexpr uint32_t kTFSkinPosition = 1;
 inline constexpr uint32_t kTFSkinNormal = 2;
 inline constexpr uint32_t kTFSkinTangent = 4;
+// Set by Skin when the layout's bone indices (channel 5) have an integer format.
+inline constexpr uint32_t kTFSkinIntegerIndices = 8;
+inline bool IsIntegerVertexFormat(int format) { return format >= kVertexFormatUInt8 && format <= kVertexFormatSInt32; }
 
 class TransformFeedbackSkinningGLES
 {

@@ -1,0 +1,235 @@
+// The skinned renderer on a real OpenGL ES 3 device (Mesa's software rasteriser without a
+// display): the transform-feedback skinning the pass asks for must give the vertices, and
+// the frame drawn from them, that CPU skinning of the same pose gives. Skips when the
+// machine offers no EGL device.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Platform/EGL/EGLContext.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESTestPropertyIds.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Mesh/SkinRecord.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshTestSupport.h"
+
+namespace
+{
+int SkinnedGLESSelectedApi() { return 5; }
+
+// Positions of the rig (y 0 to about 2) drawn into the middle of the target, in red.
+const char* const kSkinnedFrameProgram = R"(#version 300 es
+#ifdef VERTEX
+in vec4 in_POSITION0;
+void main() { gl_Position = vec4(in_POSITION0.x * 0.4, in_POSITION0.y * 0.8 - 0.9, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+out vec4 color;
+void main() { color = vec4(1.0, 0.0, 0.0, 1.0); }
+#endif
+)";
+
+// An empty property block: no values, constant buffers, textures, buffers or samplers.
+const uint8_t* NoProgramValues()
+{
+    static const uint32_t words[] = {0xFFFF, 0, 0xFFFFFFFFu, 0};
+    return reinterpret_cast<const uint8_t*>(words);
+}
+} // namespace
+
+class SkinnedMeshGLESTest : public SkinnedMeshRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedMeshRendererTest::SetUp();
+        if (!HasGLDevice())
+            GTEST_SKIP() << "No EGL device with an OpenGL ES 3 context on this machine; skipping the tests that need one";
+        ResetGraphicsCapsGLES();
+        ResetGfxDeviceServices();
+        s_PropertyIds.clear();
+        GetGfxDeviceServices().getPropertyNameID = PropertyId;
+        GetGfxDeviceServices().getSelectedRenderingAPI = SkinnedGLESSelectedApi;
+        InitBuiltinShaderParamNames();
+        m_GLES = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+        ASSERT_NE(nullptr, m_GLES);
+        SetRealGfxDevice(m_GLES);
+        SetGfxDevice(m_GLES);
+        InstallGlslGpuProgramFactory();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.gpuProgramTypes[0] = 4;
+        caps.gpuProgramTypeCount = 1;
+        // Transform feedback, not the compute kernels (which this test does not load).
+        caps.hasComputeSkinning = false;
+        m_PlayerSettings->m_GpuSkinning = true;
+        m_Target = m_GLES->CreateRenderColorSurface(m_GLES->CreateTextureID(), kFrameSize, kFrameSize, 1, 1, kTexDim2D, 8, 0);
+        RenderTargetSetup setup;
+        setup.color[0] = m_Target.object;
+        setup.colorCount = 1;
+        m_GLES->SetRenderTargets(setup);
+        m_GLES->SetViewport(RectInt{0, 0, kFrameSize, kFrameSize});
+        m_GLES->BeforeDrawCall();
+    }
+    void TearDown() override
+    {
+        if (m_GLES != nullptr)
+        {
+            // Renderers and meshes give their buffers back to this device before it goes.
+            for (int32_t id : m_MeshIDs)
+                if (Object* mesh = Object::IDToPointer(id))
+                    Object::DestroyPersistentAware(mesh);
+            m_MeshIDs.clear();
+            for (size_t i = 0; i < m_Created.size(); ++i)
+                if (Object::IDToPointer(m_CreatedIDs[i]) == m_Created[i])
+                    DestroyGameObject(m_Created[i]);
+            m_Created.clear();
+            m_CreatedIDs.clear();
+            for (GfxBuffer* buffer : m_Buffers)
+                m_GLES->DeleteBuffer(buffer);
+            m_GLES->DestroyRenderSurface(m_Target);
+            SetGlslGpuProgramFactory(nullptr);
+            SetGfxDevice(&m_Device);
+            SetRealGfxDevice(nullptr);
+            delete m_GLES;
+            m_GLES = nullptr;
+            CleanupBuiltinShaderParamNames();
+            SetCurrentNativeContextFunc(nullptr);
+            ResetGfxDeviceServices();
+            ResetGraphicsCapsGLES();
+            ClearExtensionBits();
+            ClearCurrentContext();
+        }
+        SkinnedMeshRendererTest::TearDown();
+    }
+    std::vector<uint8_t> ReadBack(GfxBuffer* buffer)
+    {
+        DataBufferGLES* data = static_cast<BufferGLES*>(buffer)->GetDataBuffer();
+        std::vector<uint8_t> bytes(buffer->GetBufferSize(), 0xEE);
+        if (const void* mapped = data->Map(0, bytes.size(), GL_MAP_READ_BIT))
+        {
+            std::memcpy(bytes.data(), mapped, bytes.size());
+            data->Unmap();
+        }
+        return bytes;
+    }
+    // The mesh's triangles drawn with their positions taken from `vertices` (stride 24).
+    std::vector<uint8_t> DrawFrame(Mesh& mesh, GfxBuffer* vertices)
+    {
+        m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        GpuProgramCreateInfo info;
+        info.shaderName = "Test/Skinned";
+        GpuProgram* program = CreateGpuProgramOfType(4, reinterpret_cast<const uint8_t*>(kSkinnedFrameProgram), std::strlen(kSkinnedFrameProgram), info);
+        EXPECT_NE(nullptr, program);
+        if (program == nullptr)
+            return {};
+        m_GLES->BindGlslProgram(static_cast<GlslGpuProgramGLES*>(program), NoProgramValues());
+        GfxRasterState noCull;
+        noCull.cullMode = 0;
+        m_GLES->SetRasterState(m_GLES->CreateRasterState(noCull));
+        VertexChannelsInfo positions{};
+        positions.channels[0] = ChannelInfo{0, 0, 0, 3};
+        VertexStreamSource stream{vertices, 24};
+        const std::vector<uint16_t> indices(reinterpret_cast<const uint16_t*>(mesh.GetSharedMeshData().m_IndexBuffer.data()),
+                                            reinterpret_cast<const uint16_t*>(mesh.GetSharedMeshData().m_IndexBuffer.data()) + 12);
+        GfxBufferDesc desc;
+        desc.size = indices.size() * 2;
+        desc.target = kGfxBufferTargetIndex;
+        desc.stride = 2;
+        GfxBuffer* indexBuffer = m_GLES->CreateBuffer(desc);
+        m_GLES->InitializeBuffer(indexBuffer, indices.data(), 0);
+        m_Buffers.push_back(indexBuffer);
+        DrawBuffersRange range;
+        range.indexCount = 12;
+        range.vertexCount = 6;
+        m_GLES->DrawBuffers(indexBuffer, 2, &stream, 1, &range, 1, m_GLES->GetVertexDeclaration(positions));
+        std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4, 0xCD);
+        ImageReference image(kFrameSize, kFrameSize, kFrameSize * 4, 4, pixels.data());
+        EXPECT_TRUE(m_GLES->ReadPixelsIntoImage(image, 0, 0, kFrameSize, kFrameSize));
+        m_GLES->DestroyGpuProgram(program);
+        return pixels;
+    }
+    GfxBuffer* Upload(const void* bytes, size_t size)
+    {
+        GfxBufferDesc desc;
+        desc.size = size;
+        desc.target = kGfxBufferTargetVertex;
+        desc.stride = 24;
+        GfxBuffer* buffer = m_GLES->CreateBuffer(desc);
+        m_GLES->InitializeBuffer(buffer, bytes, 0);
+        m_Buffers.push_back(buffer);
+        return buffer;
+    }
+
+    static constexpr int kFrameSize = 32;
+    GfxDeviceGLES* m_GLES = nullptr;
+    RenderSurfaceHandle m_Target;
+    std::vector<GfxBuffer*> m_Buffers;
+};
+
+TEST_F(SkinnedMeshGLESTest, TransformFeedbackSkinningMatchesTheCPUInVerticesAndInTheFrame)
+{
+    Mesh* rig = MakeRig();
+    for (int bones : {1, 2, 4})
+    {
+        SCOPED_TRACE(bones);
+        Figure figure = MakeFigure(rig);
+        SkinnedMeshRenderer& renderer = *figure.renderer;
+        renderer.SetQuality(bones);
+        figure.bones[1]->SetLocalPosition(Vector3f(0.5f, 1, 0));
+        figure.bones[2]->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.5f));
+        renderer.BecameVisible();
+        ASSERT_TRUE(renderer.CanSkinOnGPU());
+        ASSERT_TRUE(SkinnedMeshRenderer::IsGPUSkinningEnabled());
+
+        Manager().UpdateSkinnedMeshes(true);
+        ASSERT_NE(nullptr, renderer.GetGPUSkinPoseBuffer()) << "skinned by transform feedback";
+        ASSERT_NE(nullptr, renderer.GetSkinnedVertexBuffer());
+        const std::vector<uint8_t> gpu = ReadBack(renderer.GetSkinnedVertexBuffer());
+
+        SkinRecord* record = SkinnedMeshRenderer::PrepareSkinRecord(renderer, true, nullptr);
+        ASSERT_NE(nullptr, record);
+        DeformSkinRecord(*record);
+        SkinRecord::Release(record);
+        const dynamic_array<uint8_t>& cpu = renderer.GetCPUSkinnedVertices();
+        ASSERT_EQ(cpu.size(), gpu.size());
+        for (size_t f = 0; f < cpu.size() / 4; ++f)
+        {
+            float a, b;
+            std::memcpy(&a, cpu.data() + 4 * f, 4);
+            std::memcpy(&b, gpu.data() + 4 * f, 4);
+            EXPECT_NEAR(a, b, 1e-5f) << "float " << f << " (vertex " << f / 6 << ")";
+        }
+        bool moved = false;
+        for (size_t f = 0; f < 36; f += 6)
+        {
+            float x;
+            std::memcpy(&x, cpu.data() + 4 * f, 4);
+            moved = moved || std::fabs(std::fabs(x) - 0.5f) > 0.01f;
+        }
+        EXPECT_TRUE(moved) << "the pose differs from the rest pose";
+
+        const std::vector<uint8_t> gpuFrame = DrawFrame(*rig, renderer.GetSkinnedVertexBuffer());
+        const std::vector<uint8_t> cpuFrame = DrawFrame(*rig, Upload(cpu.data(), cpu.size()));
+        ASSERT_EQ(cpuFrame.size(), gpuFrame.size());
+        int lit = 0;
+        int different = 0;
+        for (size_t p = 0; p < cpuFrame.size(); p += 4)
+        {
+            lit += cpuFrame[p] > 128 ? 1 : 0;
+            different += cpuFrame[p] != gpuFrame[p] ? 1 : 0;
+        }
+        EXPECT_GT(lit, 20) << "the figure covers part of the frame";
+        EXPECT_EQ(0, different) << "the two frames agree pixel for pixel";
+        EXPECT_EQ(GLenum(GL_NO_ERROR), m_GLES->GetApi().glGetError());
+        DestroyGameObject(figure.root);
+    }
+}
