@@ -14,8 +14,9 @@
 #     that name instead; the folder's own name then stands for the group.
 #     Test doubles (recording devices, fakes, Test* implementations of interfaces,
 #     builders only tests use) are not product: the folder's *TestSupport, Test*,
-#     Fake* and Recording* files, and those TEST_SUPPORT names, build into a library
-#     of their own beside it, <library>_TestSupport (a group's into
+#     Fake* and Recording* files, the writers of its fuzz seeds (*FuzzSeeds), and those
+#     TEST_SUPPORT names, build into a library of their own beside it,
+#     <library>_TestSupport (a group's into
 #     <group>_TestSupport). Test programs, fuzz targets and benchmarks link the test
 #     support of every module they reach; product libraries and the player never do.
 #
@@ -143,7 +144,7 @@ function(nuvro_is_test_support_file out_var file)
   # The shared test main's folder is test code as a whole, linked only by test programs.
   if(dir STREQUAL "TestSupport")
     set(${out_var} FALSE PARENT_SCOPE)
-  elseif(base MATCHES "TestSupport$" OR base MATCHES "^(Test|Fake|Recording)[A-Z]")
+  elseif(base MATCHES "(TestSupport|FuzzSeeds)$" OR base MATCHES "^(Test|Fake|Recording)[A-Z]")
     set(${out_var} TRUE PARENT_SCOPE)
   else()
     set(${out_var} FALSE PARENT_SCOPE)

@@ -1,0 +1,85 @@
+#include "Modules/AI/AIFuzzSeeds.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
+#include "Platform/TestSupport/FuzzSeedFolder.h"
+
+namespace
+{
+// Four polygons, one of them a pentagon and one with its own detail mesh.
+FuzzSeedBytes NavMeshSeedTile(bool tree)
+{
+    NavMeshTileBuilder builder;
+    builder.buildTree = tree;
+    builder.SetBounds(Vector3f(0, -1, 0), Vector3f(2, 1, 2));
+    builder.AddQuad(0, 0, 1, 1);
+    builder.AddQuad(1, 0, 2, 1, 0.0f, 3);
+    builder.AddPolygon({Vector3f(0, 0, 1), Vector3f(0, 0, 2), Vector3f(1, 0, 2), Vector3f(1.5f, 0, 1.5f), Vector3f(1, 0, 1)});
+    const int detailed = builder.AddQuad(1, 1, 2, 2, 0.2f);
+    builder.SetDetail(detailed, {Vector3f(1.5f, 0.5f, 1.5f), Vector3f(2, 0.1f, 1.5f)}, {{0, 1, 4}, {1, 2, 5}, {1, 5, 4}, {5, 3, 4}, {3, 0, 4}});
+    return builder.Build();
+}
+
+void WriteNavMeshTileSeeds(const std::filesystem::path& root)
+{
+    const FuzzSeedFolder seeds(root, "Modules/AI", "NavMeshTileDataFuzz");
+    for (bool tree : {false, true})
+    {
+        FuzzSeedBytes block = NavMeshSeedTile(tree);
+        seeds.Add(tree ? "tile-tree" : "tile-flat", block);
+        // The same tile in the other byte order: sections first, then the header.
+        NavMeshDataSwapEndian(block.data(), block.size());
+        NavMeshHeaderSwapEndian(block.data());
+        seeds.Add(tree ? "tile-tree-swapped" : "tile-flat-swapped", block);
+    }
+    // Two quads sharing an edge, with quad 0 naming itself across its -z border edge (its
+    // link to itself then follows its link to quad 1), and with quad 1 walling the shared
+    // edge off while quad 0 still names it.
+    NavMeshTileBuilder builder;
+    builder.SetBounds(Vector3f(0, -1, 0), Vector3f(2, 1, 1));
+    builder.AddQuad(0, 0, 1, 1);
+    builder.AddQuad(1, 0, 2, 1);
+    FuzzSeedBytes ownNeighbour = builder.Build();
+    GetNavMeshTileSections(ownNeighbour.data()).polys[0].neis[3] = 1;
+    seeds.Add("tile-own-neighbour", ownNeighbour);
+    FuzzSeedBytes oneSided = builder.Build();
+    GetNavMeshTileSections(oneSided.data()).polys[1].neis[0] = 0;
+    seeds.Add("tile-one-sided-neighbour", oneSided);
+}
+
+void WriteCarveNavMeshTileSeeds(const std::filesystem::path& root)
+{
+    // The first byte picks the obstacles: bit 0 a box in the middle, 1 a capsule, 2 a tilted
+    // box on the +x border, 3 a box over everything, 4 a finer tolerance.
+    const FuzzSeedFolder seeds(root, "Modules/AI", "CarveNavMeshTileFuzz");
+    NavMeshTileBuilder grid;
+    grid.SetBounds(Vector3f(0, -1, 0), Vector3f(4, 1, 4));
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x)
+            grid.AddQuad(float(x), float(z), float(x + 1), float(z + 1), 0.05f * float(x));
+    const struct
+    {
+        const char* name;
+        uint8_t selector;
+        FuzzSeedBytes tile;
+    } cases[] = {
+        {"grid-box", 1, grid.Build()},         {"grid-all", 7, grid.Build()},  {"grid-cover", 8, grid.Build()},
+        {"detail-box-fine", 17, NavMeshSeedTile(false)}, {"detail-capsule-tilted", 6, NavMeshSeedTile(true)},
+    };
+    for (const auto& c : cases)
+    {
+        FuzzSeedBytes bytes = {c.selector};
+        bytes.insert(bytes.end(), c.tile.begin(), c.tile.end());
+        seeds.Add(c.name, bytes);
+    }
+}
+}  // namespace
+
+void WriteAIFuzzSeeds(const std::filesystem::path& root)
+{
+    WriteNavMeshTileSeeds(root);
+    WriteCarveNavMeshTileSeeds(root);
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Writes the seed corpora of this folder's fuzz targets (FuzzSeeds/ beside them): bundle
+// descriptions. Tools/FuzzSeedWriter calls it.
+
+#include <filesystem>
+
+void WriteNuvroPackFuzzSeeds(const std::filesystem::path& root);
