@@ -7,6 +7,8 @@
 TEST(Color, PackingClampsAndRounds)
 {
     EXPECT_EQ(ColorRGBA32::FromColorRGBAf(ColorRGBAf(0.5f, 1.2f, -0.1f, 1.0f)), ColorRGBA32(128, 255, 0, 255));
+    // Not-a-number packs as 0 and infinities clamp: no float reaches the integer unguarded.
+    EXPECT_EQ(ColorRGBA32::FromColorRGBAf(ColorRGBAf(NAN, -NAN, INFINITY, -INFINITY)), ColorRGBA32(0, 0, 255, 0));
     ColorRGBA32 c(1, 2, 3, 4);
     EXPECT_EQ(c.GetUInt32(), 0x04030201u);
     EXPECT_EQ(ColorRGBA32(255, 0, 51, 255).ToColorRGBAf(), ColorRGBAf(1.0f, 0.0f, 0.2f, 1.0f));

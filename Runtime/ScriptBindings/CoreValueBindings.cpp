@@ -1,5 +1,5 @@
 // The internal calls that create and free the native values behind the core module's
-// curves and gradients (rectangle offsets: Runtime/ScriptBindings/Core). Each script object owns its value from its
+// curves and gradients, and the gradients' comparison (rectangle offsets: Runtime/ScriptBindings/Core). Each script object owns its value from its
 // constructor to its finaliser; the field serialization copies values into and out of
 // them (Runtime/Scripting/ScriptValueConversions.h).
 
@@ -8,6 +8,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 
 namespace
@@ -36,11 +37,25 @@ void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self)
     NuvroDelete(ScriptValueConversions::GetWrappedValue<Gradient>(self), kMemDefault);
 }
 
+// The same value, or two equal ones; a missing other value is unequal. The receiver must
+// hold its value.
+bool Gradient_CUSTOM_Internal_Equals(ScriptingObjectPtr self, intptr_t other)
+{
+    const Gradient* mine = ScriptValueConversions::GetWrappedValue<Gradient>(self);
+    if (mine == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("_nuvro_self"));
+    const Gradient* theirs = reinterpret_cast<const Gradient*>(other);
+    if (mine == theirs)
+        return true;
+    return theirs != nullptr && *mine == *theirs;
+}
+
 const InternalCallEntry kCoreValueCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Internal_Create", AnimationCurve_CUSTOM_Internal_Create),
     NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Internal_Destroy", AnimationCurve_CUSTOM_Internal_Destroy),
     NUVRO_INTERNAL_CALL("NuvroEngine.Gradient::Init", Gradient_CUSTOM_Init),
     NUVRO_INTERNAL_CALL("NuvroEngine.Gradient::Cleanup", Gradient_CUSTOM_Cleanup),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Gradient::Internal_Equals", Gradient_CUSTOM_Internal_Equals),
 };
 
 void RegisterCoreValueInternalCalls()

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
@@ -82,5 +84,36 @@ TEST_F(CoreValueBindingsTest, ConstructorsMakeTheNativeValuesTheConversionsCopy)
     keepOffset = nullptr;
     keepArray = nullptr;
     ScriptRuntime::CollectGarbage();
+}
+TEST_F(CoreValueBindingsTest, GradientsCompareByAddressThenByValue)
+{
+    ScriptingClassPtr gradientClass = CoreClass("Gradient");
+    ASSERT_NE(nullptr, gradientClass);
+    auto* equals = ScriptRuntime::FindInternalCall<bool(ScriptingObjectPtr, intptr_t)>("NuvroEngine.Gradient::Internal_Equals");
+    ASSERT_NE(nullptr, equals);
+    ScriptRuntime::Ref<ScriptRuntime::Object> first(ScriptValueConversions::CopyToScript<Gradient>(nullptr, gradientClass, Gradient()));
+    ScriptRuntime::Ref<ScriptRuntime::Object> second(ScriptValueConversions::CopyToScript<Gradient>(nullptr, gradientClass, Gradient()));
+    Gradient* firstValue = ScriptValueConversions::GetWrappedValue<Gradient>(first.Get());
+    Gradient* secondValue = ScriptValueConversions::GetWrappedValue<Gradient>(second.Get());
+    ASSERT_NE(firstValue, secondValue);
+
+    EXPECT_TRUE(equals(first.Get(), reinterpret_cast<intptr_t>(firstValue)));
+    EXPECT_TRUE(equals(first.Get(), reinterpret_cast<intptr_t>(secondValue)));
+    EXPECT_FALSE(equals(first.Get(), 0));
+    secondValue->m_Mode = kGradientModeFixed;
+    EXPECT_FALSE(equals(first.Get(), reinterpret_cast<intptr_t>(secondValue)));
+
+    bool raised = false;
+    try
+    {
+        equals(nullptr, reinterpret_cast<intptr_t>(firstValue));
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        raised = true;
+        const auto* thrown = static_cast<const System::ArgumentException*>(exception.GetException());
+        EXPECT_EQ("_nuvro_self", thrown->m_ParamName->ToUtf8());
+    }
+    EXPECT_TRUE(raised);
 }
 } // namespace

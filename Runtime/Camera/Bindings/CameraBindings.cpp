@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Bindings/CameraBindings.h"
 
+#include "Runtime/Camera/Bindings/ImmediateDrawBindings.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
@@ -180,6 +183,20 @@ bool GeometryUtility_TestPlanesAABB_Injected(ScriptingArrayPtr planes, const AAB
     return TestPlanesAABB(static_cast<const Plane*>(array->Data()), array->Length(), *bounds);
 }
 
+// The six frustum planes of the matrix into a script array of exactly six planes; any
+// other array is refused before anything is written.
+void GeometryUtility_Internal_ExtractPlanes_Injected(ScriptingArrayPtr planes, const Matrix4x4f* matrix)
+{
+    if (planes == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("planes"));
+    ScriptRuntime::ArrayObject* array = static_cast<ScriptRuntime::ArrayObject*>(planes);
+    if (array->Length() != 6)
+        Scripting::RaiseArgumentException("Planes array must be of length 6.");
+    Plane extracted[6];
+    ExtractProjectionPlanes(*matrix, extracted);
+    std::copy(extracted, extracted + 6, static_cast<Plane*>(array->Data()));
+}
+
 // A script culling group keeps its native group where an engine wrapper keeps its
 // object; disposing (or a failed finaliser) destroys the group and forgets it.
 void CullingGroup_DisposeInternal(ScriptingObjectPtr self)
@@ -266,12 +283,14 @@ const InternalCallEntry kCameraCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::Contains_Injected", Bounds_Contains_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::IntersectRayAABB_Injected", Bounds_IntersectRayAABB_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.GeometryUtility::TestPlanesAABB_Injected", GeometryUtility_TestPlanesAABB_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GeometryUtility::Internal_ExtractPlanes_Injected", GeometryUtility_Internal_ExtractPlanes_Injected),
 };
 } // namespace
 
 void RegisterCameraInternalCalls()
 {
     RegisterInternalCalls(kCameraCalls, sizeof(kCameraCalls) / sizeof(kCameraCalls[0]));
+    RegisterImmediateDrawInternalCalls();
     SetCullingGroupSendEvents(&SendCullingGroupEvents);
 }
 

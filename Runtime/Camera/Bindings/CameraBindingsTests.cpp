@@ -14,6 +14,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Camera/CameraTestFixture.h"
 #include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -407,6 +408,44 @@ TEST_F(CameraBindingsTest, BoundsAndPlaneTests)
         raised = true;
     }
     EXPECT_TRUE(raised);
+}
+
+TEST_F(CameraBindingsTest, PlanesAreExtractedOnlyIntoAnArrayOfSix)
+{
+    auto extract = ScriptRuntime::ExpectInternalCall<void(ScriptingArrayPtr, const Matrix4x4f*)>("NuvroEngine.GeometryUtility::Internal_ExtractPlanes_Injected");
+    const Matrix4x4f identity(Matrix4x4f::IdentityTag{});
+    Plane expected[6];
+    ExtractProjectionPlanes(identity, expected);
+    for (int count : {0, 1, 5, 6, 7, 12})
+    {
+        // One element more than asked, holding a marker that must survive.
+        ScriptRuntime::Ref<ScriptRuntime::ArrayObject> array(ScriptRuntime::AllocateArray(ScriptRuntime::ClassOf<PlaneValue>(), count + 1));
+        PlaneValue* values = static_cast<PlaneValue*>(array->Data());
+        for (int i = 0; i <= count; ++i)
+            values[i] = PlaneValue{9, 9, 9, 9};
+        array->m_Length = count;
+        std::string raised;
+        try
+        {
+            extract(array.Get(), &identity);
+        }
+        catch (const ScriptRuntime::ScriptException& exception)
+        {
+            raised = ScriptRuntime::GetObjectClass(exception.GetException())->FullName();
+        }
+        array->m_Length = count + 1;
+        EXPECT_EQ(raised, count == 6 ? "" : "System.ArgumentException") << count;
+        EXPECT_EQ(values[count].distance, 9.0f) << count;
+        if (count == 6)
+        {
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(values[i].distance, expected[i].distance) << i;
+        }
+        else if (count > 0)
+        {
+            EXPECT_EQ(values[0].distance, 9.0f) << count;
+        }
+    }
 }
 } // namespace
 

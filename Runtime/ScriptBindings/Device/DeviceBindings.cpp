@@ -5,6 +5,7 @@
 void RegisterDeviceInternalCalls()
 {
     RegisterCrashReportInternalCalls();
+    RegisterDisplayInternalCalls();
     RegisterHandheldInternalCalls();
     RegisterScreenInternalCalls();
     RegisterSystemInfoInternalCalls();

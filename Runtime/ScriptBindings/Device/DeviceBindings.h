@@ -22,6 +22,10 @@
 //       "GetScreenOrientation", "set_sleepTimeout", "SetOrientationEnabled" (orientation bit,
 //       bool), "get_currentResolution_Injected" (out resolution), "get_safeArea_Injected"
 //       (out rectangle): the screen manager's answers, unchanged
+//   "NuvroEngine.Display::GetSystemExtImpl", "...::GetRenderingExtImpl" (display handle,
+//       out width, out height): the surface's system and rendering size for any non-null
+//       handle, nothing written for a null one; "...::RelativeMouseAtImpl" (x, y, out x,
+//       out y) -> 0 with both outputs 0
 //   "NuvroEngine.TouchScreenKeyboard::..."         the on-screen keyboard: a script keyboard
 //       keeps the address of its native peer and passes it as its self pointer; a null self
 //       pointer raises ArgumentNullException for "_nuvro_self"
@@ -44,6 +48,7 @@ struct TouchScreenKeyboard_InternalConstructorHelperArguments
 // Registers the calls above now; the registrar does it when the script runtime starts.
 void RegisterDeviceInternalCalls();
 void RegisterCrashReportInternalCalls();
+void RegisterDisplayInternalCalls();
 void RegisterHandheldInternalCalls();
 void RegisterScreenInternalCalls();
 void RegisterSystemInfoInternalCalls();

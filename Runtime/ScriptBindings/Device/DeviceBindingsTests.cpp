@@ -460,4 +460,34 @@ TEST_F(DeviceBindingsTest, KeyboardCallsWithoutAPeerRaiseForTheSelfPointer)
     EXPECT_EQ(Utf8(s_GetText(keyboard)), "");
     s_DestroyKeyboard(keyboard);
 }
+TEST_F(DeviceBindingsTest, TheDisplayIsTheMainSurfaceAndMapsNoPointer)
+{
+    ResetIosScreenState();
+    NuvroUpdateScreenSize(1125, 2436, kPortrait);
+    auto* system = ScriptRuntime::FindInternalCall<void(System::IntPtr, int32_t*, int32_t*)>("NuvroEngine.Display::GetSystemExtImpl");
+    auto* rendering = ScriptRuntime::FindInternalCall<void(System::IntPtr, int32_t*, int32_t*)>("NuvroEngine.Display::GetRenderingExtImpl");
+    auto* relative = ScriptRuntime::FindInternalCall<int32_t(int32_t, int32_t, int32_t*, int32_t*)>("NuvroEngine.Display::RelativeMouseAtImpl");
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(rendering, nullptr);
+    ASSERT_NE(relative, nullptr);
+    int32_t display = 0;
+    int32_t width = -1, height = -1;
+    system(System::IntPtr{&display}, &width, &height);
+    EXPECT_EQ(width, 1125);
+    EXPECT_EQ(height, 2436);
+    width = height = -1;
+    rendering(System::IntPtr{&display}, &width, &height);
+    EXPECT_EQ(width, 1125);
+    EXPECT_EQ(height, 2436);
+    width = height = -1;
+    system(System::IntPtr{nullptr}, &width, &height);
+    rendering(System::IntPtr{nullptr}, &width, &height);
+    EXPECT_EQ(width, -1);
+    EXPECT_EQ(height, -1);
+    int32_t x = 7, y = 7;
+    EXPECT_EQ(relative(300, 400, &x, &y), 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    ResetIosScreenState();
+}
 } // namespace

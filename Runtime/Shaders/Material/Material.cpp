@@ -451,6 +451,7 @@ bool Material::SetPassFromScript(int passIndex)
         return false;
     Shader* shader = ResolveShader();
     const uint32_t result = SetPass(passIndex, *context, 0);
+    s_LastSetPass.materialInstanceID = GetInstanceID();
     s_LastSetPass.shaderInstanceID = shader != nullptr ? shader->GetInstanceID() : 0;
     s_LastSetPass.result = int32_t(result);
     return result != 0xFFFFFFFFu;

@@ -37,6 +37,8 @@ inline constexpr uint32_t kBuiltinMaterialHideFlags = 61;
 // failed set). The immediate drawing calls read it.
 struct LastSetPassState
 {
+    // The material whose pass a script set up last (0: none yet).
+    int32_t materialInstanceID = 0;
     int32_t shaderInstanceID = 0;
     int32_t result = -1;
 };
