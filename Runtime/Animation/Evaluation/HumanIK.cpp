@@ -171,11 +171,14 @@ void SolveLookAt(LookAtFrame& f, const HumanPose& pose)
     }
     if (weights.w > 0)
     {
+        // After the head passes the globals from the spine up to the head's parent are
+        // current, and an eye's turn touches only that eye, so the chain starts at the head.
+        const bool headCurrent = weights.z > 0;
         for (int32_t eye : {kLeftEye, kRightEye})
         {
             if (!f.Has(eye))
                 continue;
-            ComputeGlobalChain(f.skeleton, f.local, f.global, f.node[eye], f.node[kSpine]);
+            ComputeGlobalChain(f.skeleton, f.local, f.global, f.node[eye], headCurrent ? f.node[kHead] : f.node[kSpine]);
             const int32_t n = f.node[eye];
             f.TurnBone(eye, f.global[n].t, FrameRotation(f.skeleton, f.global, n), {-1, 0, 0, 0}, target, weights.w);
         }
@@ -253,20 +256,21 @@ float4 LookAtBoneRotation(const xform& boneGlobal, float4 origin, float4 frameRo
     return NormalizePoseQuaternion({weight * r.x, weight * r.y, weight * r.z, r.w});
 }
 
-void StretchLimb(int32_t top, int32_t middle, int32_t end, float4 goalPoint, float stretch, SkeletonPose& localPose, const SkeletonPose& globalPose)
+bool StretchLimb(int32_t top, int32_t middle, int32_t end, float4 goalPoint, float stretch, SkeletonPose& localPose, const SkeletonPose& globalPose)
 {
     const xform* global = globalPose.m_X.begin();
     xform* local = localPose.m_X.begin();
     const float reach = Length3(global[middle].t - global[top].t) + Length3(global[end].t - global[middle].t);
     if (!(reach > 0) || !(stretch > 0))
-        return;
+        return false;
     const float ratio = Length3(goalPoint - global[top].t) / reach;
     if (!(ratio > 1 - stretch))
-        return;
+        return false;
     const float k = Clamp01((ratio - (1 - stretch)) / (2 * stretch));
     const float grow = 1 + stretch * k * k;
     local[middle].t = local[middle].t * grow;
     local[end].t = local[end].t * grow;
+    return true;
 }
 
 void SolveLimbTwoBone(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t end, const xform& goal, SkeletonPose& localPose, SkeletonPose& globalPose,
@@ -372,6 +376,9 @@ bool SolveHumanPoseIK(const Human& human, const HumanPose& pose, SkeletonPose& l
     SolveLookAt(frame, pose);
 
     const int32_t hips = human.m_HumanBoneIndex[kHips];
+    // Limbs whose globals from the hips down were brought up to date by their position goal;
+    // the limb solves touch no node above a limb's top, so these stay current.
+    bool limbCurrent[kGoalCount] = {};
     for (int32_t goal = 0; goal < kGoalCount; ++goal)
     {
         int32_t top, middle, end;
@@ -383,9 +390,10 @@ bool SolveHumanPoseIK(const Human& human, const HumanPose& pose, SkeletonPose& l
             ComputeGlobalChain(skeleton, local, global, end, hips);
             const float4 point = global[end].t + (request.m_X.t - global[end].t) * weight;
             const float stretch = weight * (goal < 2 ? human.m_LegStretch : human.m_ArmStretch);
-            StretchLimb(top, middle, end, point, stretch, localPose, globalPose);
-            ComputeGlobalChain(skeleton, local, global, end, top);
+            if (StretchLimb(top, middle, end, point, stretch, localPose, globalPose))
+                ComputeGlobalChain(skeleton, local, global, end, top);
             SolveLimbTwoBone(skeleton, top, middle, end, request.m_X, localPose, globalPose, weight);
+            limbCurrent[goal] = true;
         }
         if (request.m_HintWeightT > 0)
         {
@@ -401,7 +409,8 @@ bool SolveHumanPoseIK(const Human& human, const HumanPose& pose, SkeletonPose& l
         int32_t top, middle, end;
         LimbNodes(human, goal, top, middle, end);
         const float weight = request.m_WeightR < 1 ? request.m_WeightR : 1.0f;
-        ComputeGlobalChain(skeleton, local, global, end, hips);
+        if (!limbCurrent[goal])
+            ComputeGlobalChain(skeleton, local, global, end, hips);
         const float4 postQ = PostQOf(skeleton, end);
         const float4 f = FrameRotation(skeleton, global, end);
         const float4 g = NormalizePoseQuaternion(f + (Aligned(request.m_X.q, f) - f) * weight);

@@ -32,7 +32,8 @@ void RetargetHumanPoseToSkeleton(const Human& human, const HumanPose& pose, cons
 bool HumanHasSolverBones(const Human& human);
 
 float4 LookAtBoneRotation(const xform& boneGlobal, float4 origin, float4 frameRotation, float4 axis, float4 target, float weight);
-void StretchLimb(int32_t top, int32_t middle, int32_t end, float4 goalPoint, float stretch, SkeletonPose& localPose, const SkeletonPose& globalPose);
+// True when it lengthened the limb.
+bool StretchLimb(int32_t top, int32_t middle, int32_t end, float4 goalPoint, float stretch, SkeletonPose& localPose, const SkeletonPose& globalPose);
 void SolveLimbTwoBone(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t end, const xform& goal, SkeletonPose& localPose, SkeletonPose& globalPose,
                       float weight);
 void ApplyLimbHint(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t end, float4 hint, SkeletonPose& localPose, SkeletonPose& globalPose, float weight,
