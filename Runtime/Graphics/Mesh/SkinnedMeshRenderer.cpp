@@ -229,6 +229,7 @@ void SkinnedMeshRenderer::RefreshCachedMesh()
     Mesh* resolved = m_Mesh.Get();
     if (resolved == m_CachedMesh)
         return;
+    WaitForGeometryJob();
     m_CachedMesh = resolved;
     MarkTransformDirty();
     m_MeshUserNode.RemoveFromList();
@@ -489,12 +490,16 @@ void SkinnedMeshRenderer::UpdateTransformInfoNow(int32_t frameIndex, AABB* scene
 
 void SkinnedMeshRenderer::OnMeshModified()
 {
+    // A CPU skinning job still running reads the mesh's blend shapes, which the mesh
+    // keeps outside the body the job holds.
+    WaitForGeometryJob();
     if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
         manager->MarkDirty(*this);
 }
 
 void SkinnedMeshRenderer::OnMeshDeleted()
 {
+    WaitForGeometryJob();
     if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
         manager->MarkDirty(*this);
     m_MeshUserNode.RemoveFromList();
