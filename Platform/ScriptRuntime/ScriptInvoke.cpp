@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptThreading.h"
 
 namespace ScriptRuntime
 {
@@ -74,6 +75,7 @@ Object* Invoke(const Method* method, void* target, void** arguments, Object** ex
         }
         if (callee == nullptr || callee->invoker == nullptr)
             RaiseCorlibException("System", "MissingMethodException", "Method '" + method->klass->FullName() + "." + method->name + "' has no implementation.");
+        StackFrameScope frame(callee);
         result = callee->invoker(*callee, target, arguments);
     }
     catch (...)

@@ -612,6 +612,12 @@ bool InitializeScriptingRuntime(const char* configurationFolder, const char* dat
 void CleanupScriptingRuntime()
 {
     SetStackTraceProvider(nullptr);
+    // Threads still waiting for the main thread to run their work are released first.
+    if (ScriptRuntime::IsInitialized())
+    {
+        ScriptingClassPtr context = Scripting::FindClassInAssembly("NuvroEngine.dll", "NuvroEngine", "NuvroSynchronizationContext");
+        CallStaticLogged(Scripting::GetMethodByNameAnyParams(context, "ShutDownSynchronizationContext"), nullptr);
+    }
     ScriptRuntime::Shutdown();
     delete s_ProfilerState;
     s_ProfilerState = nullptr;
