@@ -15,7 +15,6 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
-#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 
 void ForgetAudioSettingsScriptClass();
@@ -23,7 +22,6 @@ void ForgetAudioSettingsScriptClass();
 namespace
 {
 AudioModule* s_AudioModule = nullptr;
-ModuleDescriptor s_AudioModuleDescriptor = {"Audio", false};
 std::vector<AudioModuleVideoTexture*> s_VideoTextures;
 
 // The director's DSP-clock time reads the output through the interface.
@@ -261,27 +259,3 @@ DirectorAudioClock& GetAudioModuleDirectorClock()
 {
     return s_DirectorClock;
 }
-
-void RegisterAudioClasses()
-{
-    // The other audio classes join as they are built.
-    RegisterAudioManagerClass();
-}
-
-void RegisterAudioModule(ModuleCallbackRegistry& registry)
-{
-    RegisterModuleCallbacks(registry, s_AudioModuleDescriptor);
-    registry.moduleInitialize.Register(&AudioModule::Initialize);
-    registry.moduleCleanup.Register(&AudioModule::Cleanup);
-}
-
-namespace
-{
-void RegisterAudio(ModuleCallbackRegistry& registry)
-{
-    RegisterAudioModule(registry);
-    RegisterAudioClasses();
-}
-
-ModuleDeclaration s_AudioDeclaration("Audio", &RegisterAudio);
-} // namespace

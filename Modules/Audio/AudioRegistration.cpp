@@ -1,0 +1,34 @@
+// The audio module's registration: its classes, and its start and end with the engine.
+
+#include "Modules/Audio/AudioManager.h"
+#include "Modules/Audio/AudioModule.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+namespace
+{
+ModuleDescriptor s_AudioModuleDescriptor = {"Audio", false};
+} // namespace
+
+void RegisterAudioClasses()
+{
+    // The other audio classes join as they are built.
+    RegisterAudioManagerClass();
+}
+
+void RegisterAudioModule(ModuleCallbackRegistry& registry)
+{
+    RegisterModuleCallbacks(registry, s_AudioModuleDescriptor);
+    registry.moduleInitialize.Register(&AudioModule::Initialize);
+    registry.moduleCleanup.Register(&AudioModule::Cleanup);
+}
+
+namespace
+{
+void RegisterAudio(ModuleCallbackRegistry& registry)
+{
+    RegisterAudioModule(registry);
+    RegisterAudioClasses();
+}
+
+ModuleDeclaration s_AudioDeclaration("Audio", &RegisterAudio);
+} // namespace
