@@ -121,7 +121,62 @@ const void* ResolveInternalCall(const char* name, const char* signature)
 
 void ClearInternalCalls()
 {
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    Registry().clear();
+    {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        Registry().clear();
+    }
+    ClearInternalCallSlots();
+}
+
+namespace
+{
+// Plain globals: slots with static storage leave the list while the process exits,
+// after function-local statics may be gone.
+constinit std::mutex s_SlotMutex;
+constinit InternalCallSlot* s_FirstSlot = nullptr;
+}
+
+InternalCallSlot::~InternalCallSlot()
+{
+    std::lock_guard<std::mutex> lock(s_SlotMutex);
+    if (!m_Listed)
+        return;
+    if (m_Previous != nullptr)
+        m_Previous->m_Next = m_Next;
+    else
+        s_FirstSlot = m_Next;
+    if (m_Next != nullptr)
+        m_Next->m_Previous = m_Previous;
+}
+
+__attribute__((noinline, cold)) const void* InternalCallSlot::ResolveAndStore(const char* name, const char* signature)
+{
+    const void* function = ResolveInternalCall(name, signature);
+    std::lock_guard<std::mutex> lock(s_SlotMutex);
+    if (!m_Listed)
+    {
+        m_Previous = nullptr;
+        m_Next = s_FirstSlot;
+        if (s_FirstSlot != nullptr)
+            s_FirstSlot->m_Previous = this;
+        s_FirstSlot = this;
+        m_Listed = true;
+    }
+    m_Function.store(function, std::memory_order_relaxed);
+    return function;
+}
+
+void ClearInternalCallSlots()
+{
+    std::lock_guard<std::mutex> lock(s_SlotMutex);
+    for (InternalCallSlot* slot = s_FirstSlot; slot != nullptr;)
+    {
+        InternalCallSlot* next = slot->m_Next;
+        slot->m_Function.store(nullptr, std::memory_order_relaxed);
+        slot->m_Previous = slot->m_Next = nullptr;
+        slot->m_Listed = false;
+        slot = next;
+    }
+    s_FirstSlot = nullptr;
 }
 }

@@ -46,19 +46,46 @@ F* FindInternalCall(const char* name)
 }
 // As FindInternalCall, but raises System.MissingMethodException on a miss.
 const void* ResolveInternalCall(const char* name, const char* signature);
-// Counts the runtime's starts and stops; read inline on every call, so that a resolved
-// call costs one load beside the call itself.
+// Counts the runtime's starts and stops.
 inline std::atomic<uint64_t> g_RuntimeGeneration{0};
 inline uint64_t RuntimeGeneration()
 {
     return g_RuntimeGeneration.load(std::memory_order_acquire);
 }
 
+// The cached function of one call text: null until the first call resolves it, and null
+// again when the runtime starts or stops (it forgets its registrations then), so a
+// resolved call costs one load and one test beside the call itself. Resolved slots are
+// kept in a list that the runtime clears; a slot leaves it when it is destroyed.
+class InternalCallSlot
+{
+public:
+    constexpr InternalCallSlot() = default;
+    ~InternalCallSlot();
+    InternalCallSlot(const InternalCallSlot&) = delete;
+    InternalCallSlot& operator=(const InternalCallSlot&) = delete;
+
+protected:
+    // Resolves (raising on a miss, which leaves the slot null), keeps the slot in the list
+    // and stores the function. Threads that race on the first call each find the same one.
+    const void* ResolveAndStore(const char* name, const char* signature);
+
+    std::atomic<const void*> m_Function{nullptr};
+
+private:
+    friend void ClearInternalCallSlots();
+    InternalCallSlot* m_Previous = nullptr;
+    InternalCallSlot* m_Next = nullptr;
+    bool m_Listed = false;
+};
+// Empties every resolved slot (the runtime's start and stop).
+void ClearInternalCallSlots();
+
 template<typename Signature>
 class InternalCall;
 
 template<typename R, typename... A>
-class InternalCall<R(A...)>
+class InternalCall<R(A...)> : public InternalCallSlot
 {
 public:
     using Function = R (*)(A...);
@@ -66,23 +93,16 @@ public:
 
     R operator()(A... arguments) { return Resolve()(static_cast<A>(arguments)...); }
 
-    // Any attached thread may resolve: threads that race on the first call each
-    // find the same function, and a reader that sees the generation also sees the
-    // function stored before it.
     Function Resolve()
     {
-        uint64_t generation = RuntimeGeneration();
-        if (m_Generation.load(std::memory_order_acquire) == generation)
-            return m_Function.load(std::memory_order_relaxed);
-        Function function = reinterpret_cast<Function>(const_cast<void*>(ResolveInternalCall(m_Name, typeid(R(A...)).name())));
-        m_Function.store(function, std::memory_order_relaxed);
-        m_Generation.store(generation, std::memory_order_release);
-        return function;
+        // The function's address is the whole answer: no other data is published with it.
+        const void* function = m_Function.load(std::memory_order_relaxed);
+        if (__builtin_expect(function == nullptr, 0))
+            function = ResolveAndStore(m_Name, typeid(R(A...)).name());
+        return reinterpret_cast<Function>(const_cast<void*>(function));
     }
 
 private:
     const char* m_Name;
-    std::atomic<Function> m_Function{nullptr};
-    std::atomic<uint64_t> m_Generation{0};
 };
 }

@@ -341,6 +341,10 @@ float Half(float value)
 {
     return value / 2;
 }
+int32_t MultiplyNumbers(int32_t a, int32_t b)
+{
+    return a * b;
+}
 }
 
 TEST_F(ScriptRuntimeTest, InternalCallsResolveByNameAndSignature)
@@ -396,6 +400,24 @@ TEST_F(ScriptRuntimeTest, InternalCallCachesDoNotOutliveTheRuntime)
     InitializeDomain("Tests");
     EXPECT_EQ(nullptr, FindInternalCall("Tests.Calculator::Half", nullptr)) << "a restart registers its calls again";
     EXPECT_THROW(half(4.0f), ScriptException);
+}
+
+TEST_F(ScriptRuntimeTest, AResolvedCallTakesTheFunctionRegisteredAfterARestart)
+{
+    static InternalCall<int32_t(int32_t, int32_t)> combine("Tests.Calculator::Combine");
+    AddInternalCall("Tests.Calculator::Combine", &AddNumbers);
+    EXPECT_EQ(7, combine(3, 4));
+    {
+        // A call cached in a slot that is gone by the time the runtime stops.
+        InternalCall<int32_t(int32_t, int32_t)> passing("Tests.Calculator::Combine");
+        EXPECT_EQ(5, passing(2, 3));
+    }
+    Shutdown();
+    AddInternalCall("Tests.Calculator::Combine", &MultiplyNumbers);
+    InitializeDomain("Tests");
+    EXPECT_EQ(12, combine(3, 4)) << "the new start's function, not the cached one";
+    InternalCall<int32_t(int32_t, int32_t)> fresh("Tests.Calculator::Combine");
+    EXPECT_EQ(6, fresh(2, 3));
 }
 
 TEST_F(ScriptRuntimeTest, InternalCallResolvesFromManyAttachedThreadsAtOnce)

@@ -258,6 +258,7 @@ Domain* InitializeDomain(const char* rootDomainName)
     s_State->heapList.next = s_State->heapList.previous = &s_State->heapList;
     s_State->mainThread = std::this_thread::get_id();
     g_RuntimeGeneration.fetch_add(1, std::memory_order_acq_rel);
+    ClearInternalCallSlots();
     BuildRegisteredClasses();
     AttachCurrentThread();
     return &s_State->domain;

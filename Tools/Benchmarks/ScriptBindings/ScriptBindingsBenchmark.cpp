@@ -2,7 +2,10 @@
 //   a steady internal call resolved by its signature text     vs a direct C++ call
 //   a 499-unit string argument (stack buffer)                  vs a bare UTF-16 to UTF-8 conversion
 //   a 500-unit string argument (temporary memory)              vs a bare UTF-16 to UTF-8 conversion
-// After the usual table, a summary prints each pair's times and their ratio.
+// After the usual table, a summary prints each pair's times and their ratio. Each pair
+// runs in alternating rounds and stands for the median of its rounds: on a shared
+// machine the time of a few-nanosecond call moves with the load of the core beside it,
+// and two runs measured one after the other would compare two different loads.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -44,7 +48,6 @@ void BM_ResolvedInternalCall(benchmark::State& state)
         total = countHit(self, total);
     benchmark::DoNotOptimize(total);
 }
-BENCHMARK(BM_ResolvedInternalCall);
 
 void BM_DirectCall(benchmark::State& state)
 {
@@ -54,7 +57,6 @@ void BM_DirectCall(benchmark::State& state)
         total = BindingsBench::CountHit(self, total);
     benchmark::DoNotOptimize(total);
 }
-BENCHMARK(BM_DirectCall);
 
 void StringArgument(benchmark::State& state, System::String* text)
 {
@@ -84,25 +86,35 @@ void BM_StringArgument499(benchmark::State& state)
 {
     StringArgument(state, s_Text499.Get());
 }
-BENCHMARK(BM_StringArgument499);
 
 void BM_BareConversion499(benchmark::State& state)
 {
     BareConversion(state, s_Text499.Get());
 }
-BENCHMARK(BM_BareConversion499);
 
 void BM_StringArgument500(benchmark::State& state)
 {
     StringArgument(state, s_Text500.Get());
 }
-BENCHMARK(BM_StringArgument500);
 
 void BM_BareConversion500(benchmark::State& state)
 {
     BareConversion(state, s_Text500.Get());
 }
-BENCHMARK(BM_BareConversion500);
+constexpr int kRounds = 7;
+
+// Registers every pair's two sides one after the other, kRounds times over.
+void RegisterAlternatingRounds()
+{
+    const std::pair<const char*, void (*)(benchmark::State&)> sides[] = {
+        {"BM_ResolvedInternalCall", &BM_ResolvedInternalCall}, {"BM_DirectCall", &BM_DirectCall},
+        {"BM_StringArgument499", &BM_StringArgument499},       {"BM_BareConversion499", &BM_BareConversion499},
+        {"BM_StringArgument500", &BM_StringArgument500},       {"BM_BareConversion500", &BM_BareConversion500},
+    };
+    for (int round = 0; round < kRounds; ++round)
+        for (const auto& [name, function] : sides)
+            benchmark::RegisterBenchmark(name, function);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,6 +129,7 @@ int main(int argc, char** argv)
         units.push_back(i % 10 == 0 ? u'\u00e9' : (i % 17 == 0 ? u'\u20ac' : static_cast<char16_t>(u'a' + i % 26)));
     s_Text500 = System::String::NewUtf16(units);
     s_Text499 = System::String::NewUtf16(std::u16string_view(units).substr(0, 499));
+    RegisterAlternatingRounds();
 
     const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         std::printf("\nours beside the anchor (time per operation; ratio = ours / theirs)\n");
