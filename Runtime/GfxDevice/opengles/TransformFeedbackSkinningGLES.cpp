@@ -227,6 +227,10 @@ std::string TransformFeedbackSkinningGLES::BuildVertexShader(bool es, int boneCa
     s += "layout(location = " + std::to_string(location++) + ") in vec3 in_vertex;\n";
     if (normals)
         s += "layout(location = " + std::to_string(location++) + ") in vec3 in_normal;\n";
+    // Locations follow the channel order in which the attributes are set up: position,
+    // normal, tangent, then the bone indices and weights.
+    if (tangents)
+        s += "layout(location = " + std::to_string(location++) + ") in vec4 in_tangent;\n";
     // Integer bone indices (a mesh's own) arrive through integer attributes, which only
     // integer inputs may read.
     const bool integerIndices = (flags & kTFSkinIntegerIndices) != 0;
@@ -235,8 +239,6 @@ std::string TransformFeedbackSkinningGLES::BuildVertexShader(bool es, int boneCa
     s += "layout(location = " + std::to_string(location++) + ") in " + indexType + " in_boneIndices;\n";
     if (bonesPerVertex > 1)
         s += "layout(location = " + std::to_string(location++) + ") in " + weightType + " in_boneWeights;\n";
-    if (tangents)
-        s += "layout(location = " + std::to_string(location++) + ") in vec4 in_tangent;\n";
     s += "out vec3 out_pos;\n";
     if (normals)
         s += "out vec3 out_normal;\n";

@@ -121,7 +121,7 @@ protected:
         }
         return bytes;
     }
-    // The mesh's triangles drawn with their positions taken from `vertices` (stride 24).
+    // The mesh's triangles drawn with their positions taken from `vertices`.
     std::vector<uint8_t> DrawFrame(Mesh& mesh, GfxBuffer* vertices)
     {
         m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
@@ -137,7 +137,7 @@ protected:
         m_GLES->SetRasterState(m_GLES->CreateRasterState(noCull));
         VertexChannelsInfo positions{};
         positions.channels[0] = ChannelInfo{0, 0, 0, 3};
-        VertexStreamSource stream{vertices, 24};
+        VertexStreamSource stream{vertices, mesh.GetVertexData().GetStream(0).stride};
         const std::vector<uint16_t> indices(reinterpret_cast<const uint16_t*>(mesh.GetSharedMeshData().m_IndexBuffer.data()),
                                             reinterpret_cast<const uint16_t*>(mesh.GetSharedMeshData().m_IndexBuffer.data()) + 12);
         GfxBufferDesc desc;
@@ -157,12 +157,12 @@ protected:
         m_GLES->DestroyGpuProgram(program);
         return pixels;
     }
-    GfxBuffer* Upload(const void* bytes, size_t size)
+    GfxBuffer* Upload(const void* bytes, size_t size, uint32_t stride)
     {
         GfxBufferDesc desc;
         desc.size = size;
         desc.target = kGfxBufferTargetVertex;
-        desc.stride = 24;
+        desc.stride = stride;
         GfxBuffer* buffer = m_GLES->CreateBuffer(desc);
         m_GLES->InitializeBuffer(buffer, bytes, 0);
         m_Buffers.push_back(buffer);
@@ -177,10 +177,12 @@ protected:
 
 TEST_F(SkinnedMeshGLESTest, TransformFeedbackSkinningMatchesTheCPUInVerticesAndInTheFrame)
 {
-    Mesh* rig = MakeRig();
-    for (int bones : {1, 2, 4})
+    Mesh* rigs[2] = {MakeRig(false), MakeRig(true)};
+    for (int layout = 0; layout < 6; ++layout)
     {
-        SCOPED_TRACE(bones);
+        Mesh* rig = rigs[layout / 3];
+        const int bones = (int[]){1, 2, 4}[layout % 3];
+        SCOPED_TRACE(testing::Message() << bones << " bones, " << (layout / 3 != 0 ? "with" : "without") << " tangents");
         Figure figure = MakeFigure(rig);
         SkinnedMeshRenderer& renderer = *figure.renderer;
         renderer.SetQuality(bones);
@@ -206,19 +208,20 @@ TEST_F(SkinnedMeshGLESTest, TransformFeedbackSkinningMatchesTheCPUInVerticesAndI
             float a, b;
             std::memcpy(&a, cpu.data() + 4 * f, 4);
             std::memcpy(&b, gpu.data() + 4 * f, 4);
-            EXPECT_NEAR(a, b, 1e-5f) << "float " << f << " (vertex " << f / 6 << ")";
+            EXPECT_NEAR(a, b, 1e-5f) << "float " << f;
         }
         bool moved = false;
-        for (size_t f = 0; f < 36; f += 6)
+        const size_t stride = rig->GetVertexData().GetStream(0).stride;
+        for (size_t v = 0; v < 6; ++v)
         {
             float x;
-            std::memcpy(&x, cpu.data() + 4 * f, 4);
+            std::memcpy(&x, cpu.data() + v * stride, 4);
             moved = moved || std::fabs(std::fabs(x) - 0.5f) > 0.01f;
         }
         EXPECT_TRUE(moved) << "the pose differs from the rest pose";
 
         const std::vector<uint8_t> gpuFrame = DrawFrame(*rig, renderer.GetSkinnedVertexBuffer());
-        const std::vector<uint8_t> cpuFrame = DrawFrame(*rig, Upload(cpu.data(), cpu.size()));
+        const std::vector<uint8_t> cpuFrame = DrawFrame(*rig, Upload(cpu.data(), cpu.size(), uint32_t(stride)));
         ASSERT_EQ(cpuFrame.size(), gpuFrame.size());
         int lit = 0;
         int different = 0;

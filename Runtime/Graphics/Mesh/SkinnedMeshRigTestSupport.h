@@ -10,6 +10,7 @@
 // at 50 and 100: vertex 5 along x by 1, then by 3).
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -20,11 +21,12 @@ struct ThreeBoneRigLayout
     static constexpr int kBoneCount = 3;
 };
 
-// Fills `mesh` with the rig in memory (the writer's input).
-inline void FillThreeBoneRig(Mesh& mesh)
+// Fills `mesh` with the rig in memory (the writer's input); with tangents (1, 0, 0, w),
+// w alternating -1 and 1, the skin stream is 40 bytes a vertex instead of 24.
+inline void FillThreeBoneRig(Mesh& mesh, bool tangents = false)
 {
     const Vector3f positions[6] = {{-0.5f, 0, 0}, {0.5f, 0, 0}, {-0.5f, 1, 0}, {0.5f, 1, 0}, {-0.5f, 2, 0}, {0.5f, 2, 0}};
-    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal);
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (tangents ? 1u << kShaderChannelTangent : 0u);
     mesh.ResizeVertices(6, channels, 0, DefaultChannelsLayout, mesh.GetMeshStreamsLayout(channels | (1u << kShaderChannelBlendIndices)));
     VertexData& data = mesh.GetSharedMeshData().m_VertexData;
     const StrideIterator p = data.GetChannelIterator(kShaderChannelVertex);
@@ -33,6 +35,11 @@ inline void FillThreeBoneRig(Mesh& mesh)
     {
         *p.As<Vector3f>(v) = positions[v];
         *n.As<Vector3f>(v) = Vector3f(0, 0, 1);
+        if (tangents)
+        {
+            const float tangent[4] = {1, 0, 0, (v & 1) != 0 ? 1.0f : -1.0f};
+            std::memcpy(data.GetChannelIterator(kShaderChannelTangent).As<float>(v), tangent, sizeof(tangent));
+        }
     }
     BoneWeights4 weights[6];
     for (uint32_t v = 0; v < 2; ++v)
@@ -95,9 +102,9 @@ inline void FillThreeBoneRig(Mesh& mesh)
 }
 
 // The rig as the mesh writer stores it, read back into `mesh`.
-inline void LoadThreeBoneRig(Mesh& mesh, Mesh& scratch)
+inline void LoadThreeBoneRig(Mesh& mesh, Mesh& scratch, bool tangents = false)
 {
-    FillThreeBoneRig(scratch);
+    FillThreeBoneRig(scratch, tangents);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteObjectToBytes(scratch, bytes, 0);
     ReadObjectFromBytes(mesh, bytes, 0);

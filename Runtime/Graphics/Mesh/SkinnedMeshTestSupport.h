@@ -84,11 +84,11 @@ protected:
         m_MeshIDs.push_back(mesh->GetInstanceID());
         return mesh;
     }
-    Mesh* MakeRig()
+    Mesh* MakeRig(bool tangents = false)
     {
         Mesh* scratch = NewMesh();
         Mesh* rig = NewMesh();
-        LoadThreeBoneRig(*rig, *scratch);
+        LoadThreeBoneRig(*rig, *scratch, tangents);
         return rig;
     }
     // An active figure: a root with the renderer, and the three bones as a chain under it.
