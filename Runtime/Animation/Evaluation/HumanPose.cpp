@@ -93,28 +93,60 @@ void StoreLanes(float4& v, Lanes lanes)
     std::memcpy(&v, &lanes, sizeof(lanes));
 }
 
-// The four rotations normalised as NormalizePoseQuaternion does (the estimate of
-// InvSqrtRefined refined twice; at most 1e-30 gives the identity), side by side.
+// Rows to columns: four quaternions become their x, y, z and w lanes, and back.
+void TransposeLanes(Lanes& a, Lanes& b, Lanes& c, Lanes& d)
+{
+    const Lanes t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Lanes t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Lanes t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Lanes t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+Lanes SelectLanes(LaneBits mask, Lanes chosen, Lanes otherwise)
+{
+    LaneBits a, b;
+    std::memcpy(&a, &chosen, sizeof(a));
+    std::memcpy(&b, &otherwise, sizeof(b));
+    const LaneBits result = (a & mask) | (b & ~mask);
+    Lanes lanes;
+    std::memcpy(&lanes, &result, sizeof(lanes));
+    return lanes;
+}
+
+// The four rotations normalised as NormalizePoseQuaternion does (the same sum of squares,
+// the estimate of InvSqrtRefined refined twice, at most 1e-30 giving the identity), one
+// quaternion per lane.
 void NormalizeFourQuaternions(Lanes (&q)[4])
 {
-    Lanes lengthSquared;
-    for (int i = 0; i < 4; ++i)
-    {
-        const Lanes square = q[i] * q[i];
-        lengthSquared[i] = square[0] + square[1] + square[2] + square[3];
-    }
+    Lanes x = q[0], y = q[1], z = q[2], w = q[3];
+    TransposeLanes(x, y, z, w);
+    const Lanes d = x * x + y * y + z * z + w * w;
     LaneBits bits;
-    std::memcpy(&bits, &lengthSquared, sizeof(bits));
+    std::memcpy(&bits, &d, sizeof(bits));
     const LaneBits guessBits = 0x5F375A86u - (bits >> 1);
     Lanes r;
     std::memcpy(&r, &guessBits, sizeof(r));
-    const Lanes d = lengthSquared;
     r = r * (1.5f - 0.5f * d * r * r);
     r = r * (3.0f - d * r * r) * 0.5f;
     r = r * (3.0f - d * r * r) * 0.5f;
-    const Lanes identity{0, 0, 0, 1};
-    for (int i = 0; i < 4; ++i)
-        q[i] = lengthSquared[i] > 1e-30f ? q[i] * r[i] : identity;
+    // Lanes at or below the threshold (a zero one's infinite estimate among them) take the
+    // identity.
+    const LaneBits keep = (LaneBits)(d > 1e-30f);
+    const Lanes zero{0, 0, 0, 0};
+    const Lanes one{1, 1, 1, 1};
+    x = SelectLanes(keep, x * r, zero);
+    y = SelectLanes(keep, y * r, zero);
+    z = SelectLanes(keep, z * r, zero);
+    w = SelectLanes(keep, w * r, one);
+    TransposeLanes(x, y, z, w);
+    q[0] = x;
+    q[1] = y;
+    q[2] = z;
+    q[3] = w;
 }
 
 void MirrorXform(xform& x)
