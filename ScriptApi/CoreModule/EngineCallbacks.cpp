@@ -212,16 +212,6 @@ public:
 };
 } // namespace NuvroEngine::Profiling::Memory::Experimental
 
-namespace NuvroEngine::U2D
-{
-class SpriteAtlasManager : public ScriptRuntime::Object
-{
-public:
-    static bool RequestAtlas(Ref<System::String>) { return false; }
-    static void PostRegisteredAtlas(Ref<ScriptRuntime::Object>) {}
-};
-} // namespace NuvroEngine::U2D
-
 #define NUVRO_CORE_CLASS(Type, Parent, nameSpace, name) NUVRO_SCRIPT_CLASS(Type, Parent, "NuvroEngine.CoreModule.dll", nameSpace, name)
 
 NUVRO_CORE_CLASS(NuvroEngine::Application, ScriptRuntime::Object, "NuvroEngine", "Application")
@@ -342,9 +332,4 @@ NUVRO_CORE_CLASS(NuvroEngine::Profiling::Memory::Experimental::MemoryProfiler, S
     using NuvroEngine::Profiling::Memory::Experimental::MemoryProfiler;
     c.Method("PrepareMetadata", &MemoryProfiler::PrepareMetadata);
     c.Method("FinalizeSnapshot", &MemoryProfiler::FinalizeSnapshot);
-}
-NUVRO_CORE_CLASS(NuvroEngine::U2D::SpriteAtlasManager, ScriptRuntime::Object, "NuvroEngine.U2D", "SpriteAtlasManager")
-{
-    c.Method("RequestAtlas", &NuvroEngine::U2D::SpriteAtlasManager::RequestAtlas);
-    c.Method("PostRegisteredAtlas", &NuvroEngine::U2D::SpriteAtlasManager::PostRegisteredAtlas);
 }

@@ -2,8 +2,8 @@
 // The script classes whose methods the engine calls when something happens on its side:
 // the application's quit, focus, low-memory, log and before-render notifications, an
 // asynchronous operation's completion, and the notifications of cameras, displays,
-// reflection probes, culling groups, the mouse, the player connection, the sprite atlas
-// manager, the render pipeline and the memory profiler. The events scripts subscribe to
+// reflection probes, culling groups, the mouse, the player connection, the render
+// pipeline and the memory profiler (the sprite atlas manager's are in SpriteAtlasManager.h). The events scripts subscribe to
 // belong to the script API; until it offers them, the application keeps a count of each
 // notification and an asynchronous operation raises its completed event.
 

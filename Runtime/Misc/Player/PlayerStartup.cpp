@@ -25,6 +25,7 @@
 #include "Runtime/ScriptBindings/Core/CoreBindings.h"
 #include "Runtime/ScriptBindings/Device/DeviceBindings.h"
 #include "Runtime/ScriptBindings/Input/InputBindings.h"
+#include "Runtime/ScriptBindings/SpriteAtlas/SpriteAtlasBindings.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
@@ -130,6 +131,7 @@ void PlayerAddScriptBindings()
     AddGraphicsCapsBindingsRegistrar();
     AddDeviceBindingsRegistrar();
     AddInputBindingsRegistrar();
+    AddSpriteAtlasBindingsRegistrar();
     AddTextureBindingsRegistrar();
     AddMeshRendererBindingsRegistrar();
     AddMaterialBindingsRegistrar();
