@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "Platform/GIKit/GIKitTypes.h"
+#include "Runtime/Utilities/ByteCursor.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -27,18 +28,10 @@ struct KeyWords
     uint64_t second;
 };
 
-inline uint64_t ReadLittleEndian64(const unsigned char* bytes)
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
 inline KeyWords ReadKey(const void* record)
 {
-    const unsigned char* bytes = static_cast<const unsigned char*>(record);
-    return {ReadLittleEndian64(bytes), ReadLittleEndian64(bytes + 8)};
+    const uint8_t* bytes = static_cast<const uint8_t*>(record);
+    return {LoadLittleEndian64(bytes), LoadLittleEndian64(bytes + 8)};
 }
 
 inline bool KeyLess(const KeyWords& a, const KeyWords& b)
