@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/ScriptBindings/Core/ApplicationCallBindings.h"
 #include "Runtime/ScriptBindings/Core/DebugBindings.h"
 #include "Runtime/ScriptBindings/Core/ManagedTempMem.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
@@ -302,4 +303,5 @@ void AddCoreBindingsRegistrar()
     AddInternalCallRegistrar(&RegisterCoreBindingsInternalCalls);
     AddInternalCallRegistrar(&RegisterMathBindingsInternalCalls);
     AddInternalCallRegistrar(&RegisterDebugBindingsInternalCalls);
+    AddInternalCallRegistrar(&RegisterApplicationCallInternalCalls);
 }
