@@ -156,10 +156,18 @@ void SkinnedRendererPreStep(RendererScene*, int32_t)
         manager->PreStep();
 }
 
-// One batch of leftover renderers, all of one transform hierarchy run by one job.
+// A leftover renderer with its prepared hierarchy; sorted by the hierarchy's storage.
+struct SkinnedLeftover
+{
+    uintptr_t key;
+    SkinnedMeshRenderer* renderer;
+    const PreparedSkinHierarchy* prepared;
+};
+
+// One batch of leftover renderers, whose hierarchies no other batch reads, run by one job.
 struct SkinnedBatchJob
 {
-    SkinnedMeshRenderer* const* renderers;
+    const SkinnedLeftover* leftovers;
     uint32_t count;
     int32_t frameIndex;
     AABB* bounds;
@@ -168,13 +176,8 @@ struct SkinnedBatchJob
 void RunSkinnedBatchJob(void* userData)
 {
     const SkinnedBatchJob& job = *static_cast<const SkinnedBatchJob*>(userData);
-    SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
     for (uint32_t i = 0; i < job.count; ++i)
-    {
-        SkinnedMeshRenderer& renderer = *job.renderers[i];
-        if (const PreparedSkinHierarchy* prepared = manager->GetPrepared(renderer.GetManagerIndex()))
-            ComputePreparedTransformInfo(renderer, *prepared, job.frameIndex, job.bounds);
-    }
+        ComputePreparedTransformInfo(*job.leftovers[i].renderer, *job.leftovers[i].prepared, job.frameIndex, job.bounds);
 }
 } // namespace
 
@@ -632,28 +635,30 @@ void SkinnedMeshRendererManager::FinishUpdate(SkinnedMeshRenderer* const* deferr
         return;
     }
 
-    // Renderers whose bones may have moved though their own transform did not.
+    // Renderers whose bones may have moved though their own transform did not: those pending
+    // that no batch of changed transforms updated.
+    const size_t words = batchSets.front().size() - 1;
+    std::vector<uint32_t> updated(words, 0u);
+    for (const std::vector<uint32_t>& set : batchSets)
+        if (set.back() != 0)
+            for (size_t w = 0; w < words; ++w)
+                updated[w] |= set[w];
     dynamic_array<SkinnedMeshRenderer*> onMainThread(kMemTempAlloc);
-    dynamic_array<SkinnedMeshRenderer*> inJobs(kMemTempAlloc);
+    dynamic_array<SkinnedLeftover> inJobs(kMemTempAlloc);
     for (size_t i = 0; i < m_PendingUpdate.size(); ++i)
     {
         if (m_PendingUpdate[i] == 0)
             continue;
         m_PendingUpdate[i] = 0;
-        bool done = false;
-        for (const std::vector<uint32_t>& set : batchSets)
-            done = done || (set.back() != 0 && (set[i / 32] >> (i % 32) & 1u) != 0);
+        const bool done = i / 32 < words && (updated[i / 32] >> (i % 32) & 1u) != 0;
         if (done || m_Renderers[i] == nullptr)
             continue;
         if (m_Dirty[i] != 0 || m_Prepared[i] == nullptr)
             onMainThread.push_back(m_Renderers[i]);
         else
-            inJobs.push_back(m_Renderers[i]);
+            inJobs.push_back(SkinnedLeftover{reinterpret_cast<uintptr_t>(m_Prepared[i]->hierarchy), m_Renderers[i], m_Prepared[i]});
     }
-    std::stable_sort(inJobs.begin(), inJobs.end(), [this](const SkinnedMeshRenderer* a, const SkinnedMeshRenderer* b) {
-        return reinterpret_cast<uintptr_t>(m_Prepared[size_t(a->GetManagerIndex())]->hierarchy) <
-               reinterpret_cast<uintptr_t>(m_Prepared[size_t(b->GetManagerIndex())]->hierarchy);
-    });
+    std::sort(inJobs.begin(), inJobs.end(), [](const SkinnedLeftover& a, const SkinnedLeftover& b) { return a.key < b.key; });
 
     // Batches of about count / 16 renderers, each extended to the end of its hierarchy's
     // run so that no hierarchy is read by two jobs.
@@ -663,23 +668,21 @@ void SkinnedMeshRendererManager::FinishUpdate(SkinnedMeshRenderer* const* deferr
     const uint32_t nominal = (count + kMaxBatches - 1) / kMaxBatches;
     uint32_t first = 0;
     uint32_t batchCount = 0;
+    dynamic_array<JobFence> dependencies(kMemTempAlloc);
     while (first < count && batchCount < uint32_t(kMaxBatches))
     {
         uint32_t end = std::min(count, first + nominal);
-        const TransformHierarchy* last = m_Prepared[size_t(inJobs[end - 1]->GetManagerIndex())]->hierarchy;
-        while (end < count && m_Prepared[size_t(inJobs[end]->GetManagerIndex())]->hierarchy == last)
+        while (end < count && inJobs[end].key == inJobs[end - 1].key)
             ++end;
         if (batchCount == uint32_t(kMaxBatches) - 1)
             end = count;
         // Animation jobs still writing a hierarchy finish before its batch reads it.
-        dynamic_array<JobFence> dependencies(kMemTempAlloc);
-        const TransformHierarchy* previous = nullptr;
+        dependencies.clear();
         for (uint32_t r = first; r < end; ++r)
         {
-            TransformHierarchy* hierarchy = m_Prepared[size_t(inJobs[r]->GetManagerIndex())]->hierarchy;
-            if (hierarchy == previous)
+            if (r != first && inJobs[r].key == inJobs[r - 1].key)
                 continue;
-            previous = hierarchy;
+            TransformHierarchy* hierarchy = inJobs[r].prepared->hierarchy;
             if (!hierarchy->fence.IsEmpty())
             {
                 dependencies.push_back(hierarchy->fence);

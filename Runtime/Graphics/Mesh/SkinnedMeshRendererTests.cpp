@@ -11,7 +11,9 @@
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTree.h"
 
 namespace
 {
@@ -246,4 +248,29 @@ TEST_F(SkinnedMeshRendererTest, BoneIndicesPastTheBonesAreRefusedBeforeSkinning)
         EXPECT_EQ(nullptr, SkinnedMeshRenderer::PrepareSkinRecord(renderer, true, nullptr)) << c.what;
         EXPECT_TRUE(log.Contains("Bone weights do not match bones.")) << c.what;
     }
+}
+
+TEST_F(SkinnedMeshRendererTest, AStoredRendererUnderTheOldMeshFieldNameLoadsItsMesh)
+{
+    Mesh* rig = MakeRig();
+    Figure figure = MakeFigure(rig);
+    TypeTree tree;
+    BuildTypeTreeForObject(*figure.renderer, tree, 0);
+    int renamed = 0;
+    for (TypeTreeIterator it = tree.Root().FirstChild(); it.IsValid(); it = it.NextSibling())
+        if (std::strcmp(it.GetName(), "m_Mesh") == 0)
+        {
+            tree.SetName(it, "m_LodMesh");
+            ++renamed;
+        }
+    ASSERT_EQ(1, renamed);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBytes(*figure.renderer, bytes, 0);
+
+    GameObject* other = MakeGameObject("read");
+    SkinnedMeshRenderer* read = Add<SkinnedMeshRenderer>(other);
+    ASSERT_TRUE(ReadObjectChecked(*read, tree, bytes));
+    read->OnLoaded(0);
+    EXPECT_EQ(rig, read->GetCachedMesh());
+    EXPECT_EQ(3u, read->GetBones().size()) << "the fields after it read as well";
 }
