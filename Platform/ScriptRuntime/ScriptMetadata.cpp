@@ -1,6 +1,7 @@
 // Metadata: images, class lookup, hierarchy queries, array and generic classes, the
 // run-time class builder.
 
+#include <atomic>
 #include <cstring>
 
 #include "Platform/ScriptRuntime/RuntimeState.h"
@@ -313,6 +314,16 @@ const Method* GetVirtualMethod(const Object* object, const Method* method)
     return (method->flags & kMethodAbstract) != 0 ? nullptr : method;
 }
 
+std::vector<Ref<Object>> GetCustomAttributes(const Class* klass, const Class* attributeClass, bool inherit)
+{
+    std::vector<Ref<Object>> found;
+    for (const Class* current = klass; current != nullptr; current = inherit ? current->parent : nullptr)
+        for (const Class::CustomAttribute& attribute : current->customAttributes)
+            if (attributeClass == nullptr || IsSubclassOf(attribute.attributeClass, attributeClass))
+                found.push_back(Ref<Object>(attribute.make()));
+    return found;
+}
+
 bool HasAttribute(const std::vector<Class*>& attributes, const Class* attributeClass)
 {
     for (const Class* attribute : attributes)
@@ -325,6 +336,9 @@ Object* GetTypeObject(Class* klass)
 {
     if (klass == nullptr)
         return nullptr;
+    // Made once and kept by the class: a made one is read without the lock.
+    if (Object* made = std::atomic_ref<Object*>(klass->typeObject).load(std::memory_order_acquire))
+        return made;
     std::lock_guard<std::recursive_mutex> lock(State().metadataMutex);
     if (klass->typeObject == nullptr)
     {
@@ -334,7 +348,7 @@ Object* GetTypeObject(Class* klass)
         Object* object = AllocateObject(typeClass);
         static_cast<System::Type*>(object)->m_Class = klass;
         Retain(object);
-        klass->typeObject = object;
+        std::atomic_ref<Object*>(klass->typeObject).store(object, std::memory_order_release);
     }
     return klass->typeObject;
 }
@@ -448,6 +462,15 @@ ClassBuilder& ClassBuilder::Implements(Class* interfaceClass)
 {
     if (interfaceClass != nullptr)
         m_Class->interfaces.push_back(interfaceClass);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::CustomAttribute(Class* attributeClass, std::function<Object*()> make)
+{
+    if (attributeClass == nullptr)
+        return *this;
+    m_Class->attributes.push_back(attributeClass);
+    m_Class->customAttributes.push_back({attributeClass, std::move(make)});
     return *this;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,13 @@ public:
     std::vector<Class*> nestedTypes;
     std::vector<Class*> interfaces;
     std::vector<Class*> attributes;
+    // Attributes declared with values: each maker builds a new (floating) instance.
+    struct CustomAttribute
+    {
+        Class* attributeClass;
+        std::function<Object*()> make;
+    };
+    std::vector<CustomAttribute> customAttributes;
     Type byValue;
     Type byReference;
     ConstructFunction construct = nullptr;  // C++ construction of an instance
@@ -240,6 +248,10 @@ const Method* FindMethod(const Class* klass, const char* name, int parameterCoun
 // The implementation of a method (virtual or interface) for the class of an object.
 const Method* GetVirtualMethod(const Object* object, const Method* method);
 bool HasAttribute(const std::vector<Class*>& attributes, const Class* attributeClass);
+// New instances of the class's attributes declared with values whose class is the given
+// one or derives from it, in declaration order; with inherit, those of its base classes
+// follow, nearest first.
+std::vector<Ref<Object>> GetCustomAttributes(const Class* klass, const Class* attributeClass, bool inherit);
 // System.Type object of a class (null for null) and back.
 Object* GetTypeObject(Class* klass);
 Class* ClassFromTypeObject(const Object* typeObject);
@@ -262,6 +274,8 @@ public:
     ClassBuilder& GenericDefinition();
     ClassBuilder& Implements(Class* interfaceClass);
     ClassBuilder& Attribute(Class* attributeClass);
+    // An attribute with values: listed like the one above, and made by `make` on request.
+    ClassBuilder& CustomAttribute(Class* attributeClass, std::function<Object*()> make);
     ClassBuilder& InstanceSize(uint32_t size);
     ClassBuilder& Construct(ConstructFunction function);
     ClassBuilder& CopyValue(CopyValueFunction function);

@@ -352,6 +352,13 @@ public:
         m_Builder.Attribute(attributeClass);
         return *this;
     }
+    // An attribute of class A declared with values: each request makes New<A>(values...).
+    template<typename A, typename... Values>
+    ClassRegistrar& CustomAttribute(Values... values)
+    {
+        m_Builder.CustomAttribute(ClassOf<A>(), [=]() -> Object* { return New<A>(values...).DetachFloating(); });
+        return *this;
+    }
     ClassRegistrar& Flags(uint32_t flags)
     {
         m_Builder.Flags(Get()->flags | flags);

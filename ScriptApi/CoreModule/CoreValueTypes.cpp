@@ -8,6 +8,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/ComponentAttributes.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/Screen.h"
 
@@ -86,13 +87,6 @@ struct PlayerLoopSystemInternal
 
 namespace NuvroEngine::Playables
 {
-// A handle of a node or an output of a playable graph.
-struct PlayableHandle
-{
-    intptr_t m_Handle;
-    uint32_t m_Version;
-};
-
 struct Playable
 {
     PlayableHandle m_Handle;
@@ -139,18 +133,6 @@ public:
 namespace NuvroEngine::Experimental::Playables
 {
 using NuvroEngine::Playables::PlayableHandle;
-struct CameraPlayable
-{
-    PlayableHandle m_Handle;
-};
-struct MaterialEffectPlayable
-{
-    PlayableHandle m_Handle;
-};
-struct TextureMixerPlayable
-{
-    PlayableHandle m_Handle;
-};
 struct TexturePlayableOutput
 {
     PlayableHandle m_Handle;

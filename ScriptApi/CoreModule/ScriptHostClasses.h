@@ -14,6 +14,7 @@
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptThreading.h"
 
 namespace NuvroEngine
@@ -141,14 +142,35 @@ public:
     int32_t m_HResult;
 };
 
-// Answers what a script class's attributes say; with no attributes read yet, every
-// class has order 0, requires nothing, allows several of itself and is no editor script.
+// Answers what a script class's attributes say, for the engine when it adds a script
+// component. Each query walks from the class through its bases and stops before the
+// script behaviour base, which it does not examine.
 class AttributeHelperEngine : public ScriptRuntime::Object
 {
 public:
+    // True when a class of the walk carries one of the two execute attributes itself.
     static bool CheckIsEditorScript(Ref<ScriptRuntime::Object> type);
+    // The order of the execution-order attribute (inherited ones count), else 0.
     static int32_t GetDefaultExecutionOrderFor(Ref<ScriptRuntime::Object> type);
+    // The class of the walk nearest the behaviour base on which the single-instance
+    // attribute is defined (inherited definitions count), else null.
     static Ref<ScriptRuntime::Object> GetParentTypeDisallowingMultipleInclusion(Ref<ScriptRuntime::Object> type);
+    // Null without any required-components attribute in the walk. A class right above
+    // the behaviour base with exactly one such attribute answers its three types as
+    // they are (nulls included); otherwise the non-null types of every attribute, in
+    // the walk's order.
     static Ref<ScriptRuntime::Array<Ref<ScriptRuntime::Object>>> GetRequiredComponents(Ref<ScriptRuntime::Object> type);
+    // 2 for the "always" execute attribute on the class itself, 1 for the edit-mode
+    // one, else 0.
+    static int32_t GetExecuteMode(ScriptRuntime::Class* klass);
+    // The first of the class's attributes of T (inherited ones included), or null.
+    template<typename T>
+    static Ref<T> GetCustomAttributeOfType(ScriptRuntime::Class* klass)
+    {
+        if (klass == nullptr)
+            return nullptr;
+        std::vector<Ref<ScriptRuntime::Object>> found = ScriptRuntime::GetCustomAttributes(klass, ScriptRuntime::ClassOf<T>(), true);
+        return found.empty() ? Ref<T>() : ScriptRuntime::StaticRefCast<T>(found.front());
+    }
 };
 } // namespace NuvroEngine
