@@ -98,14 +98,16 @@ public:
     Ref<T> GetComponent()
     {
         Ref<ScriptRuntime::Object> found;
-        GetComponentFastPath(TypeObjectOf<T>(), &found);
-        return ScriptRuntime::StaticRefCast<T>(std::move(found));
+        FastPathByTypeObject(ScriptRuntime::GetTypeObject(ScriptRuntime::ClassOf<T>()), &found);
+        return Ref<T>::Adopt(static_cast<T*>(found.Detach()));
     }
     Ref<Component> GetComponentInChildren(Ref<System::Type> type, bool includeInactive);
     Ref<Component> GetComponentInParent(Ref<System::Type> type);
     // Writes the first component of the type into *result (null when none); a
     // component without a game object writes null and raises NullReferenceException.
     void GetComponentFastPath(Ref<System::Type> type, Ref<ScriptRuntime::Object>* result);
+    // The same with the type object held by its class, without counting a reference.
+    void FastPathByTypeObject(ScriptRuntime::Object* type, Ref<ScriptRuntime::Object>* result);
     // Replaces the list's contents with the game object's own components of the type.
     void GetComponentsForListInternal(Ref<System::Type> searchType, Ref<ScriptRuntime::Object> resultList);
     void GetComponents(Ref<System::Type> type, Ref<ScriptRuntime::Object> results) { GetComponentsForListInternal(type, results); }

@@ -149,6 +149,11 @@ void GameObject::GetComponentFastPath(Ref<System::Type> type, Ref<ScriptRuntime:
     s_GameObjectFastPath(this, type.Get(), result);
 }
 
+void GameObject::FastPathByTypeObject(ScriptRuntime::Object* type, Ref<ScriptRuntime::Object>* result)
+{
+    s_GameObjectFastPath(this, type, result);
+}
+
 Ref<ScriptRuntime::Object> GameObject::GetComponentsInternal(Ref<System::Type> type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive,
                                                              bool reverse, Ref<ScriptRuntime::Object> resultList)
 {
@@ -200,6 +205,11 @@ Ref<Component> Component::GetComponentInParent(Ref<System::Type> type)
 void Component::GetComponentFastPath(Ref<System::Type> type, Ref<ScriptRuntime::Object>* result)
 {
     s_ComponentFastPath(this, type.Get(), result);
+}
+
+void Component::FastPathByTypeObject(ScriptRuntime::Object* type, Ref<ScriptRuntime::Object>* result)
+{
+    s_ComponentFastPath(this, type, result);
 }
 
 void Component::GetComponentsForListInternal(Ref<System::Type> searchType, Ref<ScriptRuntime::Object> resultList)

@@ -49,13 +49,15 @@ public:
     Ref<T> GetComponent()
     {
         Ref<ScriptRuntime::Object> found;
-        GetComponentFastPath(TypeObjectOf<T>(), &found);
-        return ScriptRuntime::StaticRefCast<T>(std::move(found));
+        FastPathByTypeObject(ScriptRuntime::GetTypeObject(ScriptRuntime::ClassOf<T>()), &found);
+        return Ref<T>::Adopt(static_cast<T*>(found.Detach()));
     }
     Ref<Component> GetComponentInChildren(Ref<System::Type> type, bool includeInactive);
     Ref<Component> GetComponentInParent(Ref<System::Type> type);
     // Writes the first component of the type into *result, null when there is none.
     void GetComponentFastPath(Ref<System::Type> type, Ref<ScriptRuntime::Object>* result);
+    // The same with the type object held by its class, without counting a reference.
+    void FastPathByTypeObject(ScriptRuntime::Object* type, Ref<ScriptRuntime::Object>* result);
     // All matches as a new array (typed by the search type or by Component), or, with a
     // result list, into that list and null.
     Ref<ScriptRuntime::Object> GetComponentsInternal(Ref<System::Type> type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive,

@@ -46,16 +46,16 @@ struct Vector2
     static Vector2 up() { return {0.0f, 1.0f}; }
     static Vector2 right() { return {1.0f, 0.0f}; }
 };
-Vector2 operator+(Vector2 a, Vector2 b);
-Vector2 operator-(Vector2 a, Vector2 b);
-Vector2 operator*(Vector2 a, Vector2 b);
-Vector2 operator/(Vector2 a, Vector2 b);
-Vector2 operator-(Vector2 a);
-Vector2 operator*(Vector2 a, float d);
-Vector2 operator*(float d, Vector2 a);
-Vector2 operator/(Vector2 a, float d);
+inline Vector2 operator+(Vector2 a, Vector2 b);
+inline Vector2 operator-(Vector2 a, Vector2 b);
+inline Vector2 operator*(Vector2 a, Vector2 b);
+inline Vector2 operator/(Vector2 a, Vector2 b);
+inline Vector2 operator-(Vector2 a);
+inline Vector2 operator*(Vector2 a, float d);
+inline Vector2 operator*(float d, Vector2 a);
+inline Vector2 operator/(Vector2 a, float d);
 // Equal when the squared distance is below 9.99999944e-11.
-bool operator==(Vector2 lhs, Vector2 rhs);
+inline bool operator==(Vector2 lhs, Vector2 rhs);
 inline bool operator!=(Vector2 lhs, Vector2 rhs)
 {
     return !(lhs == rhs);
@@ -110,13 +110,13 @@ struct Vector3
     static Vector3 left() { return {-1.0f, 0.0f, 0.0f}; }
     static Vector3 right() { return {1.0f, 0.0f, 0.0f}; }
 };
-Vector3 operator+(Vector3 a, Vector3 b);
-Vector3 operator-(Vector3 a, Vector3 b);
-Vector3 operator-(Vector3 a);
-Vector3 operator*(Vector3 a, float d);
-Vector3 operator*(float d, Vector3 a);
-Vector3 operator/(Vector3 a, float d);
-bool operator==(Vector3 lhs, Vector3 rhs);
+inline Vector3 operator+(Vector3 a, Vector3 b);
+inline Vector3 operator-(Vector3 a, Vector3 b);
+inline Vector3 operator-(Vector3 a);
+inline Vector3 operator*(Vector3 a, float d);
+inline Vector3 operator*(float d, Vector3 a);
+inline Vector3 operator/(Vector3 a, float d);
+inline bool operator==(Vector3 lhs, Vector3 rhs);
 inline bool operator!=(Vector3 lhs, Vector3 rhs)
 {
     return !(lhs == rhs);
@@ -149,11 +149,11 @@ struct Vector4
     static Vector4 zero() { return {0.0f, 0.0f, 0.0f, 0.0f}; }
     static Vector4 one() { return {1.0f, 1.0f, 1.0f, 1.0f}; }
 };
-Vector4 operator+(Vector4 a, Vector4 b);
-Vector4 operator-(Vector4 a, Vector4 b);
-Vector4 operator*(Vector4 a, float d);
-Vector4 operator/(Vector4 a, float d);
-bool operator==(Vector4 lhs, Vector4 rhs);
+inline Vector4 operator+(Vector4 a, Vector4 b);
+inline Vector4 operator-(Vector4 a, Vector4 b);
+inline Vector4 operator*(Vector4 a, float d);
+inline Vector4 operator/(Vector4 a, float d);
+inline bool operator==(Vector4 lhs, Vector4 rhs);
 inline bool operator!=(Vector4 lhs, Vector4 rhs)
 {
     return !(lhs == rhs);
@@ -382,3 +382,5 @@ struct PropertyName
     int32_t id;
 };
 } // namespace NuvroEngine
+
+#include "ScriptApi/CoreModule/VectorMath.h"

@@ -18,35 +18,6 @@ InternalCall<float(float)> s_GammaToLinearSpace("NuvroEngine.Mathf::GammaToLinea
 InternalCall<float(float)> s_LinearToGammaSpace("NuvroEngine.Mathf::LinearToGammaSpace(System.Single)");
 InternalCall<float(float, float)> s_PerlinNoise("NuvroEngine.Mathf::PerlinNoise(System.Single,System.Single)");
 
-// The conversion of a double to int of the integer forms: saturated, NaN gives 0.
-int32_t SaturatedToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(value);
-}
-
-double RoundHalfToEven(float f)
-{
-    const double x = f;
-    double integral = 0.0;
-    const double fraction = std::modf(x, &integral);
-    if (std::isnan(x) || std::isinf(x))
-        return x;
-    if (x >= 0.0)
-    {
-        if (fraction != 0.5)
-            return std::floor(x + 0.5);
-        return (int64_t(integral) % 2 == 0) ? integral : integral + 1.0;
-    }
-    if (fraction != -0.5)
-        return std::ceil(x - 0.5);
-    return (int64_t(integral) % 2 == 0) ? integral : integral - 1.0;
-}
 } // namespace
 
 const float FloatLimits::SmallestNormal = std::bit_cast<float>(0x00800000u);
@@ -81,10 +52,6 @@ float Mathf::Atan(float f)
 float Mathf::Atan2(float y, float x)
 {
     return float(std::atan2(double(y), double(x)));
-}
-float Mathf::Sqrt(float f)
-{
-    return std::sqrt(f);
 }
 
 float Mathf::Max(Ref<ScriptRuntime::Array<float>> values)
@@ -127,110 +94,20 @@ float Mathf::Log10(float f)
 {
     return float(std::log10(double(f)));
 }
-float Mathf::Ceil(float f)
-{
-    return std::ceil(f);
-}
-float Mathf::Floor(float f)
-{
-    return std::floor(f);
-}
-float Mathf::Round(float f)
-{
-    return float(RoundHalfToEven(f));
-}
-int32_t Mathf::CeilToInt(float f)
-{
-    return SaturatedToInt(std::ceil(double(f)));
-}
-int32_t Mathf::FloorToInt(float f)
-{
-    return SaturatedToInt(std::floor(double(f)));
-}
-int32_t Mathf::RoundToInt(float f)
-{
-    return SaturatedToInt(RoundHalfToEven(f));
-}
 
-float Mathf::Repeat(float t, float length)
-{
-    const float r = t - std::floor(t / length) * length;
-    return r < 0.0f ? 0.0f : (r > length ? length : r);
-}
 
-float Mathf::PingPong(float t, float length)
-{
-    const float r = Repeat(t, length + length);
-    return length - Abs(r - length);
-}
 
-float Mathf::DeltaAngle(float current, float target)
-{
-    const float d = Repeat(target - current, 360.0f);
-    return d > 180.0f ? d - 360.0f : d;
-}
 
-float Mathf::LerpAngle(float a, float b, float t)
-{
-    float d = Repeat(b - a, 360.0f);
-    if (d > 180.0f)
-        d -= 360.0f;
-    return Clamp01(t) * d + a;
-}
 
-float Mathf::MoveTowards(float current, float target, float maxDelta)
-{
-    if (Abs(target - current) <= maxDelta)
-        return target;
-    return Sign(target - current) * maxDelta + current;
-}
 
-float Mathf::SmoothStep(float from, float to, float t)
-{
-    t = Clamp01(t);
-    const float s = t * (t * 3.0f) + t * (t * (t * -2.0f));
-    return to * s + (1.0f - s) * from;
-}
 
-bool Mathf::Approximately(float a, float b)
-{
-    return Abs(b - a) < Max(1e-6f * Max(Abs(a), Abs(b)), Epsilon * 8.0f);
-}
 
-float Mathf::SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime)
-{
-    smoothTime = Max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.0f / ((x + 1.0f) + x * (x * 0.48f) + x * (x * (x * 0.235f)));
-    float change = current - target;
-    const float requestedTarget = target;
-    const float maxChange = maxSpeed * smoothTime;
-    change = Clamp(change, -maxChange, maxChange);
-    target = current - change;
-    const float temp = (omega * change + *currentVelocity) * deltaTime;
-    float velocity = (*currentVelocity - omega * temp) * decay;
-    float output = target + (change + temp) * decay;
-    if ((requestedTarget - current > 0.0f) == (output > requestedTarget))
-    {
-        output = requestedTarget;
-        velocity = (output - requestedTarget) / deltaTime;
-    }
-    *currentVelocity = velocity;
-    return output;
-}
 
 float Mathf::SmoothDamp(float current, float target, float* currentVelocity, float smoothTime)
 {
     return SmoothDamp(current, target, currentVelocity, smoothTime, Infinity, Time::deltaTime());
 }
 
-float Mathf::InverseLerp(float a, float b, float value)
-{
-    if (a == b)
-        return 0.0f;
-    return Clamp01((value - a) / (b - a));
-}
 
 int32_t Mathf::NextPowerOfTwo(int32_t value)
 {

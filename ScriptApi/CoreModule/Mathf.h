@@ -3,6 +3,7 @@
 // double, in the order written, because the order decides the last bit; four members
 // are computed by the engine through internal calls. Nothing allocates.
 
+#include <cmath>
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -82,4 +83,148 @@ public:
     static float LinearToGammaSpace(float value);
     static float PerlinNoise(float x, float y);
 };
+
+// The members scripts call in their inner loops are inline.
+namespace MathfDetail
+{
+// The conversion of a double to int of the integer forms: saturated, NaN gives 0.
+inline int32_t SaturatedToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+inline double RoundHalfToEven(float f)
+{
+    const double x = f;
+    double integral = 0.0;
+    const double fraction = std::modf(x, &integral);
+    if (std::isnan(x) || std::isinf(x))
+        return x;
+    if (x >= 0.0)
+    {
+        if (fraction != 0.5)
+            return std::floor(x + 0.5);
+        return (int64_t(integral) % 2 == 0) ? integral : integral + 1.0;
+    }
+    if (fraction != -0.5)
+        return std::ceil(x - 0.5);
+    return (int64_t(integral) % 2 == 0) ? integral : integral - 1.0;
+}
+} // namespace MathfDetail
+
+inline float Mathf::Sqrt(float f)
+{
+    return std::sqrt(f);
+}
+
+inline float Mathf::Ceil(float f)
+{
+    return std::ceil(f);
+}
+
+inline float Mathf::Floor(float f)
+{
+    return std::floor(f);
+}
+
+inline float Mathf::Round(float f)
+{
+    return float(MathfDetail::RoundHalfToEven(f));
+}
+
+inline int32_t Mathf::CeilToInt(float f)
+{
+    return MathfDetail::SaturatedToInt(std::ceil(double(f)));
+}
+
+inline int32_t Mathf::FloorToInt(float f)
+{
+    return MathfDetail::SaturatedToInt(std::floor(double(f)));
+}
+
+inline int32_t Mathf::RoundToInt(float f)
+{
+    return MathfDetail::SaturatedToInt(MathfDetail::RoundHalfToEven(f));
+}
+
+inline float Mathf::Repeat(float t, float length)
+{
+    const float r = t - std::floor(t / length) * length;
+    return r < 0.0f ? 0.0f : (r > length ? length : r);
+}
+
+inline float Mathf::PingPong(float t, float length)
+{
+    const float r = Repeat(t, length + length);
+    return length - Abs(r - length);
+}
+
+inline float Mathf::DeltaAngle(float current, float target)
+{
+    const float d = Repeat(target - current, 360.0f);
+    return d > 180.0f ? d - 360.0f : d;
+}
+
+inline float Mathf::LerpAngle(float a, float b, float t)
+{
+    float d = Repeat(b - a, 360.0f);
+    if (d > 180.0f)
+        d -= 360.0f;
+    return Clamp01(t) * d + a;
+}
+
+inline float Mathf::MoveTowards(float current, float target, float maxDelta)
+{
+    if (Abs(target - current) <= maxDelta)
+        return target;
+    return Sign(target - current) * maxDelta + current;
+}
+
+inline float Mathf::SmoothStep(float from, float to, float t)
+{
+    t = Clamp01(t);
+    const float s = t * (t * 3.0f) + t * (t * (t * -2.0f));
+    return to * s + (1.0f - s) * from;
+}
+
+inline bool Mathf::Approximately(float a, float b)
+{
+    return Abs(b - a) < Max(1e-6f * Max(Abs(a), Abs(b)), Epsilon * 8.0f);
+}
+
+inline float Mathf::SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime)
+{
+    smoothTime = Max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * deltaTime;
+    const float decay = 1.0f / ((x + 1.0f) + x * (x * 0.48f) + x * (x * (x * 0.235f)));
+    float change = current - target;
+    const float requestedTarget = target;
+    const float maxChange = maxSpeed * smoothTime;
+    change = Clamp(change, -maxChange, maxChange);
+    target = current - change;
+    const float temp = (omega * change + *currentVelocity) * deltaTime;
+    float velocity = (*currentVelocity - omega * temp) * decay;
+    float output = target + (change + temp) * decay;
+    if ((requestedTarget - current > 0.0f) == (output > requestedTarget))
+    {
+        output = requestedTarget;
+        velocity = (output - requestedTarget) / deltaTime;
+    }
+    *currentVelocity = velocity;
+    return output;
+}
+
+inline float Mathf::InverseLerp(float a, float b, float value)
+{
+    if (a == b)
+        return 0.0f;
+    return Clamp01((value - a) / (b - a));
+}
 } // namespace NuvroEngine

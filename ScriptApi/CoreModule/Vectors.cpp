@@ -1,4 +1,4 @@
-// The vectors' arithmetic. The order of the float operations is the one each member
+// The vectors' members that are not inline (VectorMath.h holds the others). The order of the float operations is the one each member
 // states, so results agree to the last bit wherever the same member runs.
 
 #include <bit>
@@ -24,12 +24,8 @@ InternalCall<void(float*, float*)> s_OrthoNormalize("NuvroEngine.Vector3::OrthoN
 InternalCall<void(const float*, const float*, float, float, float*)> s_RotateTowards(
     "NuvroEngine.Vector3::RotateTowards_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&,System.Single,System.Single,NuvroEngine.Vector3&)");
 
-constexpr float kNormalizeThreshold = 9.99999975e-06f;
 constexpr float kAngleThreshold = 1e-15f;
 constexpr float kRadiansToDegrees = 57.29578f;
-// One step below 1e-10.
-const float kEqualityThreshold = std::bit_cast<float>(0x2EDBE6FEu);
-const float kSmallestPositive = std::bit_cast<float>(0x00000001u);
 
 [[noreturn]] void RaiseBadIndex(const char* type)
 {
@@ -109,30 +105,10 @@ void Vector2::Set(float newX, float newY)
     y = newY;
 }
 
-Vector2 Vector2::Scale(Vector2 a, Vector2 b)
-{
-    return {a.x * b.x, a.y * b.y};
-}
 
-float Vector2::Dot(Vector2 a, Vector2 b)
-{
-    return a.x * b.x + a.y * b.y;
-}
 
-float Vector2::magnitude() const
-{
-    return std::sqrt(x * x + y * y);
-}
 
-float Vector2::sqrMagnitude() const
-{
-    return x * x + y * y;
-}
 
-float Vector2::Distance(Vector2 a, Vector2 b)
-{
-    return (a - b).magnitude();
-}
 
 Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta)
 {
@@ -146,7 +122,7 @@ Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceD
 void Vector2::Normalize()
 {
     const float m = magnitude();
-    if (m > kNormalizeThreshold)
+    if (m > VectorLimits::kNormalizeThreshold)
         *this = *this / m;
     else
         *this = zero();
@@ -198,44 +174,6 @@ ScriptRuntime::Ref<System::String> Vector2::ToString() const
     return FormatComponents("({0}, {1})", x, y);
 }
 
-Vector2 operator+(Vector2 a, Vector2 b)
-{
-    return {a.x + b.x, a.y + b.y};
-}
-Vector2 operator-(Vector2 a, Vector2 b)
-{
-    return {a.x - b.x, a.y - b.y};
-}
-Vector2 operator*(Vector2 a, Vector2 b)
-{
-    return {a.x * b.x, a.y * b.y};
-}
-Vector2 operator/(Vector2 a, Vector2 b)
-{
-    return {a.x / b.x, a.y / b.y};
-}
-Vector2 operator-(Vector2 a)
-{
-    return {-a.x, -a.y};
-}
-Vector2 operator*(Vector2 a, float d)
-{
-    return {a.x * d, a.y * d};
-}
-Vector2 operator*(float d, Vector2 a)
-{
-    return {a.x * d, a.y * d};
-}
-Vector2 operator/(Vector2 a, float d)
-{
-    return {a.x / d, a.y / d};
-}
-bool operator==(Vector2 lhs, Vector2 rhs)
-{
-    const float dx = lhs.x - rhs.x;
-    const float dy = lhs.y - rhs.y;
-    return dx * dx + dy * dy < kEqualityThreshold;
-}
 
 // Vector3
 float Vector3::get_Item(int32_t index) const
@@ -297,50 +235,14 @@ Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadians
     return result;
 }
 
-Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t)
-{
-    t = Mathf::Clamp01(t);
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-}
 
-Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta)
-{
-    const Vector3 d = target - current;
-    const float distance = d.magnitude();
-    if (distance <= maxDistanceDelta || distance < kSmallestPositive)
-        return target;
-    return current + d / distance * maxDistanceDelta;
-}
 
-Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3* currentVelocity, float smoothTime, float maxSpeed, float deltaTime)
-{
-    smoothTime = Mathf::Max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.0f / (1.0f + x + x * (x * 0.48f) + x * (x * (x * 0.235f)));
-    const Vector3 change = ClampMagnitude(current - target, maxSpeed * smoothTime);
-    const Vector3 goal = target;
-    target = current - change;
-    const Vector3 temp = (*currentVelocity + change * omega) * deltaTime;
-    *currentVelocity = (*currentVelocity - temp * omega) * decay;
-    Vector3 output = target + (change + temp) * decay;
-    if (Dot(goal - current, output - goal) > 0.0f)
-    {
-        output = goal;
-        *currentVelocity = (output - goal) / deltaTime;
-    }
-    return output;
-}
 
 Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3* currentVelocity, float smoothTime)
 {
     return SmoothDamp(current, target, currentVelocity, smoothTime, Mathf::Infinity, Time::deltaTime());
 }
 
-Vector3 Vector3::Scale(Vector3 a, Vector3 b)
-{
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
-}
 
 void Vector3::Scale(Vector3 scale)
 {
@@ -349,31 +251,10 @@ void Vector3::Scale(Vector3 scale)
     z *= scale.z;
 }
 
-Vector3 Vector3::Cross(Vector3 lhs, Vector3 rhs)
-{
-    return {lhs.y * rhs.z - lhs.z * rhs.y, lhs.z * rhs.x - lhs.x * rhs.z, lhs.x * rhs.y - lhs.y * rhs.x};
-}
 
-float Vector3::Dot(Vector3 lhs, Vector3 rhs)
-{
-    return lhs.x * rhs.x + lhs.y * rhs.y + lhs.z * rhs.z;
-}
 
-Vector3 Vector3::Normalize(Vector3 value)
-{
-    const float m = Magnitude(value);
-    return m > kNormalizeThreshold ? value / m : zero();
-}
 
-void Vector3::Normalize()
-{
-    *this = Normalize(*this);
-}
 
-Vector3 Vector3::normalized() const
-{
-    return Normalize(*this);
-}
 
 float Vector3::Angle(Vector3 from, Vector3 to)
 {
@@ -384,40 +265,11 @@ float Vector3::Angle(Vector3 from, Vector3 to)
     return std::acos(cosine) * kRadiansToDegrees;
 }
 
-float Vector3::Distance(Vector3 a, Vector3 b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
-Vector3 Vector3::ClampMagnitude(Vector3 vector, float maxLength)
-{
-    if (vector.sqrMagnitude() > maxLength * maxLength)
-        return vector.normalized() * maxLength;
-    return vector;
-}
 
-float Vector3::Magnitude(Vector3 vector)
-{
-    return std::sqrt(vector.x * vector.x + vector.y * vector.y + vector.z * vector.z);
-}
 
-float Vector3::magnitude() const
-{
-    return Magnitude(*this);
-}
 
-float Vector3::SqrMagnitude(Vector3 vector)
-{
-    return vector.x * vector.x + vector.y * vector.y + vector.z * vector.z;
-}
 
-float Vector3::sqrMagnitude() const
-{
-    return SqrMagnitude(*this);
-}
 
 Vector3 Vector3::Min(Vector3 lhs, Vector3 rhs)
 {
@@ -449,37 +301,6 @@ ScriptRuntime::Ref<System::String> Vector3::ToString() const
     return FormatComponents("({0}, {1}, {2})", x, y, z);
 }
 
-Vector3 operator+(Vector3 a, Vector3 b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vector3 operator-(Vector3 a, Vector3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vector3 operator-(Vector3 a)
-{
-    return {-a.x, -a.y, -a.z};
-}
-Vector3 operator*(Vector3 a, float d)
-{
-    return {a.x * d, a.y * d, a.z * d};
-}
-Vector3 operator*(float d, Vector3 a)
-{
-    return {a.x * d, a.y * d, a.z * d};
-}
-Vector3 operator/(Vector3 a, float d)
-{
-    return {a.x / d, a.y / d, a.z / d};
-}
-bool operator==(Vector3 lhs, Vector3 rhs)
-{
-    const float dx = lhs.x - rhs.x;
-    const float dy = lhs.y - rhs.y;
-    const float dz = lhs.z - rhs.z;
-    return dx * dx + dy * dy + dz * dz < kEqualityThreshold;
-}
 
 // Vector4
 float Vector4::get_Item(int32_t index) const
@@ -520,35 +341,15 @@ void Vector4::set_Item(int32_t index, float value)
     }
 }
 
-float Vector4::Dot(Vector4 a, Vector4 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-}
 
-float Vector4::Magnitude(Vector4 a)
-{
-    return std::sqrt(Dot(a, a));
-}
 
-float Vector4::magnitude() const
-{
-    return Magnitude(*this);
-}
 
-float Vector4::SqrMagnitude(Vector4 a)
-{
-    return Dot(a, a);
-}
 
-float Vector4::sqrMagnitude() const
-{
-    return Dot(*this, *this);
-}
 
 Vector4 Vector4::Normalize(Vector4 a)
 {
     const float m = Magnitude(a);
-    return m > kNormalizeThreshold ? a / m : zero();
+    return m > VectorLimits::kNormalizeThreshold ? a / m : zero();
 }
 
 void Vector4::Normalize()
@@ -591,26 +392,6 @@ ScriptRuntime::Ref<System::String> Vector4::ToString() const
     return FormatComponents("({0}, {1}, {2}, {3})", x, y, z, w);
 }
 
-Vector4 operator+(Vector4 a, Vector4 b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
-}
-Vector4 operator-(Vector4 a, Vector4 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
-}
-Vector4 operator*(Vector4 a, float d)
-{
-    return {a.x * d, a.y * d, a.z * d, a.w * d};
-}
-Vector4 operator/(Vector4 a, float d)
-{
-    return {a.x / d, a.y / d, a.z / d, a.w / d};
-}
-bool operator==(Vector4 lhs, Vector4 rhs)
-{
-    return Vector4::SqrMagnitude(lhs - rhs) < kEqualityThreshold;
-}
 
 // Vector3Int
 bool Vector3Int::Equals(ScriptRuntime::Object* other) const
