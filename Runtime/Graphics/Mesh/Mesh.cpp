@@ -62,7 +62,7 @@ AABB BoundsOf(const MinMaxAABB& box) { return box.ToAABB(); }
 
 Mesh::Mesh(MemLabelId label, int creationMode)
     : NamedObject(label, creationMode), m_SharedMeshData(NewSharedMeshData(label)), m_MeshBuffers(MeshBuffers::Create(label)),
-      m_BoneBounds(label)
+      m_BoneBounds(label), m_BoneNameHashes(label)
 {
     m_SharedMeshData->subMeshes.push_back(SharedMeshSubMesh());
 }

@@ -192,6 +192,11 @@ public:
     dynamic_array<BoneWeights4> GetBoneWeights();
     uint32_t GetBoneWeightCount() const { return IsSkinned() ? GetVertexCount() : 0; }
     dynamic_array<Matrix4x4f>& GetBindPoses() { return m_SharedMeshData->m_BindPose; }
+    // Per bind pose, the hash of its bone's transform path, which an animator's skeleton
+    // maps to its own indices; and the hash of the root bone's path (0 for none).
+    dynamic_array<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     // Per bind pose, the bounds of the vertices it influences; empty when a bone index does not fit.
     const dynamic_array<MinMaxAABB>& GetBoneBounds();
     int32_t GetMaxBoneIndex();
@@ -269,6 +274,8 @@ private:
     AABB m_LocalAABB;
     BlendShapeData m_Shapes;
     dynamic_array<MinMaxAABB> m_BoneBounds;
+    dynamic_array<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash = 0;
     GfxBuffer* m_BlendShapeBuffer = nullptr;
     GfxBuffer* m_BoneInfluenceBuffers[3] = {nullptr, nullptr, nullptr}; // 4, 2 and 1 bones
     int32_t m_MaxBoneIndex = -1;

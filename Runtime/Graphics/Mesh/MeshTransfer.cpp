@@ -161,12 +161,9 @@ void Mesh::TransferFields(Fields& fields)
     TransferBlendShapes(fields, m_Shapes);
     fields.Array("m_BindPose", body.m_BindPose, [&](Matrix4x4f& pose) { fields.Value("data", pose); });
     fields.Align();
-    // Bone names live with the skinned renderer; the hashes are read and dropped.
-    dynamic_array<uint32_t> boneNameHashes(kMemTempAlloc);
-    uint32_t rootBoneNameHash = 0;
-    TransferBasicArray(fields, "m_BoneNameHashes", boneNameHashes);
+    TransferBasicArray(fields, "m_BoneNameHashes", m_BoneNameHashes);
     fields.Align();
-    fields.Basic("m_RootBoneNameHash", rootBoneNameHash);
+    fields.Basic("m_RootBoneNameHash", m_RootBoneNameHash);
     // This mesh writes its geometry uncompressed.
     uint8_t compression = Fields::kReading ? m_MeshCompression : 0;
     fields.Basic("m_MeshCompression", compression);

@@ -76,12 +76,15 @@ void CleanupSkinnedMeshRendererClass()
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, int creationMode)
     : Renderer(kRendererSkinnedMesh, label, creationMode), m_Bones(kMemDynamicArray), m_BlendShapeWeights(kMemDynamicArray),
-      m_CPUSkinnedVertices(kMemDynamicArray), m_MeshUserNode(this)
+      m_CPUSkinnedVertices(kMemDynamicArray), m_MeshUserNode(this), m_SkeletonIndices(kMemDynamicArray)
 {
 }
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
+    ReleaseAnimatorBinding();
+    if (!m_AnimatorFence.IsEmpty())
+        m_AnimatorFence.Sync();
     // The base destructor takes a renderer still in the scene out without the virtual
     // unregistration.
     if (m_ManagerIndex != -1)
@@ -184,6 +187,7 @@ void SkinnedMeshRenderer::OnDeactivate(int deactivateOperation)
     if (m_Cloth != nullptr)
         m_Cloth->OnRendererDeactivated();
     Renderer::OnDeactivate(deactivateOperation);
+    ReleaseAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::BecameVisible()
@@ -228,7 +232,10 @@ void SkinnedMeshRenderer::RefreshCachedMesh()
 {
     Mesh* resolved = m_Mesh.Get();
     if (resolved == m_CachedMesh)
+    {
+        ReleaseAnimatorBinding();
         return;
+    }
     WaitForGeometryJob();
     m_CachedMesh = resolved;
     MarkTransformDirty();
@@ -237,6 +244,7 @@ void SkinnedMeshRenderer::RefreshCachedMesh()
         resolved->AddUser(m_MeshUserNode);
     if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
         manager->MarkDirty(*this);
+    ReleaseAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::SetBones(const dynamic_array<PPtr<Transform>>& bones)

@@ -140,6 +140,21 @@ public:
     GfxBuffer* GetComputeSkinPoseBuffer() const { return m_ComputeSkinPoseBuffer; }
     void WaitForGeometryJob();
 
+    // ---- animator binding (renderers without bone transforms) ----
+    // Binds to the animator of the game object or its parents through the animation
+    // module's service: the skeleton indices of the mesh's bone-name hashes and of the
+    // renderer's own transform. False, unbound, when anything is missing; a mesh whose
+    // hashes do not match its bind poses logs "Bones do not match bindpose.".
+    bool BindToAnimator();
+    void ReleaseAnimatorBinding();
+    bool IsBoundToAnimator() const { return m_Animator != nullptr; }
+    bool IsDrivenByAnimator() const;
+    const dynamic_array<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
+    // Schedules the animator's job writing `count` skin matrices (bone world matrices with
+    // boneWorldMatrices) into `output`, binding first when unbound; its fence goes to
+    // m_AnimatorFence and `fence`. False without a binding or skeleton indices.
+    bool ScheduleAnimatorMatrices(bool boneWorldMatrices, Matrix4x4f* output, int count, JobFence& fence);
+
     // ---- manager bookkeeping ----
     int32_t GetManagerIndex() const { return m_ManagerIndex; }
     void SetManagerIndex(int32_t index) { m_ManagerIndex = index; }
@@ -155,6 +170,7 @@ public:
 private:
     void ReleaseGPUResources();
 
+    JobFence m_AnimatorFence;
     int32_t m_GeometryJobFence = -1;
     PPtr<Mesh> m_Mesh;
     Mesh* m_CachedMesh = nullptr;
@@ -178,6 +194,9 @@ private:
     GPUSkinPoseBuffer* m_ComputePose = nullptr;
     MeshUserNode m_MeshUserNode;
     int32_t m_ManagerIndex = -1;
+    Object* m_Animator = nullptr;
+    dynamic_array<uint16_t> m_SkeletonIndices;
+    uint16_t m_RootSkeletonIndex = 0;
 };
 
 // Registers the class, its mesh message handlers, its manager and the skinning pass.

@@ -771,6 +771,15 @@ bool SkinnedMeshRendererManager::GetBoneWorldMatrices(SkinnedMeshRenderer& rende
 {
     if (n <= 0)
         return false;
+    if (renderer.IsDrivenByAnimator())
+    {
+        JobFence fence;
+        if (!renderer.ScheduleAnimatorMatrices(true, out, n, fence))
+            return false;
+        if (!fence.IsEmpty())
+            fence.Wait();
+        return true;
+    }
     const int32_t index = renderer.GetManagerIndex();
     const PreparedSkinHierarchy* prepared = index != -1 && m_Dirty[size_t(index)] == 0 ? m_Prepared[size_t(index)] : nullptr;
     if (prepared == nullptr)

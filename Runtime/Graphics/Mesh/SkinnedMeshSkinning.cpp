@@ -86,18 +86,18 @@ void DeleteBufferWaitingOnFence(GfxDevice& device, GfxBuffer*& buffer)
 bool SkinnedMeshRenderer::CalculateSkinMatrices(SkinnedMeshRenderer& renderer, JobFence& fence, Matrix4x4f* matrices, int count,
                                                 JobBatchDispatcher*)
 {
-    (void)fence;
-    if ((reinterpret_cast<uintptr_t>(matrices) & 15) != 0)
-        ErrorStringObject("Skin matrices must be 16-byte aligned", renderer.GetInstanceID());
     Mesh* mesh = renderer.GetCachedMesh();
     SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
     Transform* root = renderer.GetActualRootBone();
     if (mesh == nullptr || manager == nullptr || root == nullptr)
         return false;
-    // A renderer without bone transforms is driven by an animator's skeleton, which this
-    // build has no module for: there is nothing to compute the pose from.
-    if (renderer.GetBones().empty() && !mesh->GetBindPoses().empty())
-        return false;
+    // A renderer without bone transforms takes its pose from the animator's skeleton.
+    if (renderer.IsDrivenByAnimator())
+    {
+        if ((reinterpret_cast<uintptr_t>(matrices) & 15) != 0)
+            ErrorStringObject("Skin matrices must be 16-byte aligned", renderer.GetInstanceID());
+        return renderer.ScheduleAnimatorMatrices(false, matrices, count, fence);
+    }
     const Matrix4x4f rootMatrix = root->GetWorldToLocalMatrixNoScale();
     const dynamic_array<Matrix4x4f>& bindPoses = mesh->GetBindPoses();
     const Matrix4x4f* poses = bindPoses.size() >= size_t(count) && !bindPoses.empty() ? bindPoses.data() : nullptr;
