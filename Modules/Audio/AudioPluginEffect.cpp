@@ -5,7 +5,7 @@
 
 #include "Modules/Audio/AudioManager.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Utilities/RenderingPlugins.h"
+#include "Runtime/Misc/RenderingPlugins.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Modules/Audio/AudioTestFixture.h"
-#include "Runtime/Utilities/RenderingPlugins.h"
+#include "Runtime/Misc/RenderingPlugins.h"
 
 namespace
 {

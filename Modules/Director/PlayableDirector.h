@@ -15,8 +15,8 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/UserList.h"
 #include "Runtime/Director/Core/PlayableHandles.h"
-#include "Runtime/Utilities/UserList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Animator;

@@ -1,10 +1,15 @@
 #pragma once
 // Waiting helpers for the concurrency tests: spin with yields until a condition
-// holds, failing instead of hanging when it never does.
+// holds, failing instead of hanging when it never does; the fixture of the engine's job
+// system.
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Concurrency/Thread.h"
 
 template<typename Condition>
@@ -25,3 +30,21 @@ inline void Increment(void* counter)
 {
     static_cast<std::atomic<int>*>(counter)->fetch_add(1);
 }
+
+// The engine's job system with one worker, as on a 2-core device.
+class JobSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetJobWorkerCountOverride(1);
+        InitJobSystem();
+    }
+    void TearDown() override
+    {
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+        EXPECT_FALSE(JobSystemExists());
+    }
+};

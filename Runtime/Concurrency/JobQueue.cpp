@@ -7,7 +7,6 @@
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Utilities/CompositeFormat.h"
 #include "Runtime/Utilities/SystemInformation.h"
 
@@ -58,7 +57,8 @@ constexpr uint32_t kIndexMask = (1u << 29) - 1;
 constexpr uint32_t kCountMask = 0x7fffffffu;
 constexpr uint32_t kMaxJobs = 0xffffffffu;
 
-BootConfig::Parameter<int32_t> s_IdleLoopsOption("max-num-loops-no-job-before-going-idle", 10);
+constexpr int32_t kDefaultIdleLoops = 10;
+JobQueueIdleLoopsQuery s_IdleLoopsQuery = nullptr;
 // Pauses an idle worker spends watching for a wake before it sleeps (tens of microseconds).
 constexpr int kWakePolls = 2000;
 // Pauses a blocking waiter spends watching its group before it sleeps: the job it waits
@@ -352,8 +352,10 @@ JobQueue* s_JobQueue = nullptr;
 int s_WorkerCountOverride = -1;
 }
 
+void SetJobQueueIdleLoopsQuery(JobQueueIdleLoopsQuery query) { s_IdleLoopsQuery = query; }
+
 JobQueue::JobQueue(uint32_t workerCount, size_t tempAllocatorSize, int firstProcessor, uint32_t flags, const char* groupName, const char* threadName)
-    : m_WorkerCount(workerCount), m_Flags(flags), m_IdleLoops(s_IdleLoopsOption.Get()), m_WakeSemaphore(0, static_cast<int32_t>(workerCount))
+    : m_WorkerCount(workerCount), m_Flags(flags), m_IdleLoops(s_IdleLoopsQuery != nullptr ? s_IdleLoopsQuery() : kDefaultIdleLoops), m_WakeSemaphore(0, static_cast<int32_t>(workerCount))
 {
     AcquireFreeLists();
     m_ReadyJobs = AtomicStack::Create(kMemThread);

@@ -164,6 +164,12 @@ JobQueue& GetJobQueue();
 bool JobSystemExists();
 uint32_t CalculateJobWorkerCount(int requested, int processorCount);
 
+// The loops an idle worker of a queue created from now on spins without finding a job
+// before it sleeps: 10 without a query; the engine installs one that reads its boot option
+// "max-num-loops-no-job-before-going-idle" (null restores the 10).
+typedef int32_t (*JobQueueIdleLoopsQuery)();
+void SetJobQueueIdleLoopsQuery(JobQueueIdleLoopsQuery query);
+
 // Tests set the worker count the engine start uses (-1 restores the processor rule).
 void SetJobWorkerCountOverride(int workerCount);
 int GetJobWorkerCountOverride();

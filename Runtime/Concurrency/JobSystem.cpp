@@ -3,12 +3,12 @@
 #include "Runtime/Concurrency/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
 JobBatchDispatcher* s_GlobalDispatcher = nullptr;
+MainThreadJobsSlotSetter s_MainThreadJobsSlot = nullptr;
 thread_local bool t_JobAbortRequested = false;
 
 JobFence DefaultDependency(int options)
@@ -34,6 +34,8 @@ void ExecuteBackgroundMainThreadJobs()
 }
 }
 
+void SetMainThreadJobsSlotSetter(MainThreadJobsSlotSetter setter) { s_MainThreadJobsSlot = setter; }
+
 void JobFence::Sync()
 {
     Wait();
@@ -55,7 +57,8 @@ void InitJobSystem()
     if (s_GlobalDispatcher == nullptr)
         s_GlobalDispatcher = NuvroNew<JobBatchDispatcher>(kMemJobScheduler, 0, JobBatchDispatcher::kNeverHandOver);
     // Jobs that workers hand to the main thread run once per frame.
-    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateExecuteMainThreadJobs, &ExecuteBackgroundMainThreadJobs);
+    if (s_MainThreadJobsSlot != nullptr)
+        s_MainThreadJobsSlot(&ExecuteBackgroundMainThreadJobs);
 }
 
 void ShutdownJobSystem()
@@ -70,7 +73,8 @@ void ShutdownJobSystem()
 
 void CleanupJobSystem()
 {
-    SetPlayerLoopCallback(kPlayerLoopEarlyUpdateExecuteMainThreadJobs, nullptr);
+    if (s_MainThreadJobsSlot != nullptr)
+        s_MainThreadJobsSlot(nullptr);
     NuvroDelete(s_GlobalDispatcher, kMemJobScheduler);
     s_GlobalDispatcher = nullptr;
     DestroyBackgroundJobQueue();

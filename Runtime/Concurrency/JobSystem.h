@@ -14,13 +14,14 @@ class BackgroundJobQueue;
 // bits are the priority passed to JobQueue::ScheduleGroup.
 inline constexpr int kJobOptionNoDefaultDependency = 2;
 
-struct ModuleDescriptor;
-
 void InitJobSystem();
 void ShutdownJobSystem();
 void CleanupJobSystem();
-// The job system's entry in the module registry ("JobSystem").
-ModuleDescriptor& GetJobSystemModuleDescriptor();
+// Where the jobs that workers hand to the main thread run once per frame: the player
+// loop installs how its slot for them is set, which InitJobSystem fills and
+// CleanupJobSystem empties (null: nobody runs them per frame).
+typedef void (*MainThreadJobsSlotSetter)(void (*execute)());
+void SetMainThreadJobsSlotSetter(MainThreadJobsSlotSetter setter);
 
 void SyncFences(const JobFence* fences, uint32_t count);
 bool IsFenceDone(const JobFence& fence);

@@ -7,28 +7,9 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Misc/PlayerLoop.h"
 
 namespace
 {
-// The engine's job system with one worker, as on a 2-core device.
-class JobSystemTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetJobWorkerCountOverride(1);
-        InitJobSystem();
-    }
-    void TearDown() override
-    {
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        SetJobWorkerCountOverride(-1);
-        EXPECT_FALSE(JobSystemExists());
-    }
-};
-
 TEST(JobRanges, JobCountFollowsWorkersAndItems)
 {
     const struct
@@ -213,55 +194,6 @@ TEST_F(JobSystemTest, DispatcherForEachAndWaitBeforeHandOver)
     EXPECT_EQ(counter.load(), 6);
     EXPECT_EQ(completions.load(), 1);
     dispatcher.Flush();
-}
-
-TEST_F(JobSystemTest, AMainThreadJobFromAWorkerRunsOnceWhenTheMainThreadDrainsThemOrInTheNextFrame)
-{
-    struct Data
-    {
-        std::atomic<int> ran{0};
-        ThreadId thread{};
-    };
-    const struct
-    {
-        const char* name;
-        void (*drain)();
-    } drains[] = {
-        {"by hand", [] { GetBackgroundJobQueue()->ExecuteMainThreadJobs(); }},
-        {"through the player loop", [] { PlayerLoop(); }},
-    };
-    for (const auto& drain : drains)
-    {
-        SCOPED_TRACE(drain.name);
-        Data data;
-        JobFence fence = GetBackgroundJobQueue()->ScheduleJob(
-            [](void* d) {
-                GetBackgroundJobQueue()->ScheduleMainThreadJob(
-                    [](void* inner) {
-                        static_cast<Data*>(inner)->thread = Thread::GetCurrentThreadID();
-                        static_cast<Data*>(inner)->ran.fetch_add(1);
-                    },
-                    d);
-            },
-            &data);
-        GetBackgroundJobQueue()->WaitForJob(fence);
-        EXPECT_TRUE(GetBackgroundJobQueue()->IsJobComplete(fence));
-        EXPECT_EQ(data.ran.load(), 0);
-        drain.drain();
-        EXPECT_EQ(data.ran.load(), 1);
-        EXPECT_TRUE(Thread::EqualThreadID(data.thread, Thread::GetCurrentThreadID()));
-        drain.drain();
-        EXPECT_EQ(data.ran.load(), 1);
-    }
-    CleanupPlayerLoop();
-}
-
-TEST_F(JobSystemTest, TheJobSystemTakesItsMainThreadSystemOutOfTheFrameWhenItStops)
-{
-    EXPECT_NE(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateExecuteMainThreadJobs], nullptr);
-    ShutdownJobSystem();
-    CleanupJobSystem();
-    EXPECT_EQ(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateExecuteMainThreadJobs], nullptr);
 }
 
 TEST(AtomicTaggedPointer, TheSixteenByteCompareAndSwapIsLockFreeHere)

@@ -12,8 +12,12 @@
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+class StreamWriteTransfer;
+class StreamReadTransfer;
+class TypeTreeTransfer;
+class CheckedReadTransfer;
 
 template<typename T>
 struct KeyframeTpl

@@ -8,6 +8,7 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Modules/EngineModules.h"
+#include "Runtime/Modules/JobSystemRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/StaticInit.h"
 

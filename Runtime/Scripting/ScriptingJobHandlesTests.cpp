@@ -2,8 +2,8 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Concurrency/JobScriptHandles.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Scripting/JobScriptHandles.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Utilities/StaticInit.h"

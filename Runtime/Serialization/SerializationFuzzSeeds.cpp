@@ -233,6 +233,19 @@ void WriteFileCacherReadSeeds(const std::filesystem::path& root)
         seeds.Add("blocks-" + FuzzSeedFolder::Number(blockSize + 1u), bytes);
     }
 }
+
+// Core strings in their stream form, one after another.
+void WriteCoreStringTransferSeeds(const std::filesystem::path& root)
+{
+    const FuzzSeedFolder seeds(root, "Runtime/Serialization", "CoreStringTransferFuzz");
+    StreamWriteTransfer writer;
+    for (const char* text : {"", "a", "four", "a longer string that does not fit inline", "caf\xc3\xa9"})
+    {
+        writer.WriteString(std::string(text));
+        writer.Align();
+    }
+    seeds.Add("strings", FuzzSeedBytes(writer.GetData().begin(), writer.GetData().end()));
+}
 }  // namespace
 
 FuzzSeedBytes StoredObjectBytes(Object& object, bool bigEndian)
@@ -253,6 +266,7 @@ void AddStoredObjectSeed(const FuzzSeedFolder& seeds, const char* name, uint8_t 
 
 void WriteSerializationFuzzSeeds(const std::filesystem::path& root)
 {
+    WriteCoreStringTransferSeeds(root);
     WriteSerializedFileSeeds(root);
     WriteSerializedFileStructureSeeds(root);
     WriteTypeTreeSeeds(root);

@@ -5,9 +5,6 @@
 #include <ostream>
 
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Serialization/CheckedReadTransfer.h"
-#include "Runtime/Serialization/StreamTransfer.h"
-#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 namespace core
 {
@@ -482,42 +479,6 @@ basic_string<CharT, Storage> basic_string<CharT, Storage>::concat(MemLabelId lab
     result.assign(a.data(), a.size());
     result.append(b.data(), b.size());
     return result;
-}
-
-template<typename CharT, typename Storage>
-void basic_string<CharT, Storage>::TransferStreamRead(StreamReadTransfer& transfer)
-{
-    const int32_t length = transfer.Read<int32_t>();
-    if (transfer.HasFailed())
-    {
-        clear();
-        return;
-    }
-    const size_t remaining = transfer.GetRemaining();
-    if (length < 0 || static_cast<size_t>(length) > remaining / sizeof(CharT))
-    {
-        // Reading one byte more than is left marks the reader failed.
-        this->resize_uninitialized(remaining + 1);
-        transfer.ReadDirect(this->data_mutable(), remaining + 1);
-        clear();
-        return;
-    }
-    if (!this->resize_uninitialized(static_cast<size_t>(length)))
-        return;
-    if (length != 0)
-        transfer.ReadDirect(this->data_mutable(), static_cast<size_t>(length) * sizeof(CharT));
-}
-
-template<typename CharT, typename Storage>
-void basic_string<CharT, Storage>::TransferTypeTree(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags) const
-{
-    transfer.TransferString(name, this, metaFlags);
-}
-
-template<typename CharT, typename Storage>
-void basic_string<CharT, Storage>::TransferCheckedRead(CheckedReadTransfer& transfer, const char* name)
-{
-    transfer.TransferString(*this, name);
 }
 
 template class StringStorageDefault<char>;

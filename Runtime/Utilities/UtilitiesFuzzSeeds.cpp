@@ -5,22 +5,11 @@
 #include <vector>
 
 #include "Platform/TestSupport/FuzzSeedFolder.h"
-#include "Runtime/Serialization/StreamTransfer.h"
 
 namespace
 {
 void WriteUtilitySeeds(const std::filesystem::path& root)
 {
-    {
-        const FuzzSeedFolder seeds(root, "Runtime/Utilities", "CoreStringFuzz");
-        StreamWriteTransfer writer;
-        for (const char* text : {"", "a", "four", "a longer string that does not fit inline", "caf\xc3\xa9"})
-        {
-            writer.WriteString(std::string(text));
-            writer.Align();
-        }
-        seeds.Add("strings", FuzzSeedBytes(writer.GetData().begin(), writer.GetData().end()));
-    }
     {
         const FuzzSeedFolder seeds(root, "Runtime/Utilities", "TextParsingFuzz");
         seeds.Add("numbers", "-2147483648");

@@ -13,8 +13,8 @@
 
 #include "Runtime/Animation/Clip/ClipMuscleConstantTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Math/PackedBitVectorTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/PackedBitVectorTransfer.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/UserList.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Utilities/UserList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 struct MotionDependent

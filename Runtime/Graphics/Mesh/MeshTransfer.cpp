@@ -7,11 +7,11 @@
 #include <type_traits>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Math/PackedBitVectorTransfer.h"
-#include "Runtime/SerializedValues/MeshSpriteClothRecords.h"
-#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/StreamingInfo.h"
+#include "Runtime/SerializedValues/MeshSpriteClothRecords.h"
+#include "Runtime/SerializedValues/PackedBitVectorTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace

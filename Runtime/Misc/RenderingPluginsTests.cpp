@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/RenderingPlugins.h"
+#include "Runtime/Misc/RenderingPlugins.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/UserList.h"
+#include "Runtime/BaseClasses/UserList.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EngineMessage.h"

@@ -1,4 +1,4 @@
-#include "Runtime/File/FileSystemBootOptions.h"
+#include "Runtime/Misc/FileSystemBootOptions.h"
 
 #include "Runtime/Misc/BootConfig.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Concurrency/JobScriptHandles.h"
+#include "Runtime/Scripting/JobScriptHandles.h"
 
 #include <new>
 
