@@ -13,6 +13,9 @@
 #include "Runtime/ScriptBindings/Core/ApplicationCallBindings.h"
 #include "Runtime/ScriptBindings/Core/DebugBindings.h"
 #include "Runtime/ScriptBindings/Core/ManagedTempMem.h"
+#include "Runtime/ScriptBindings/Core/AsyncOperationBindings.h"
+#include "Runtime/ScriptBindings/Core/LayerBindings.h"
+#include "Runtime/ScriptBindings/Core/LogWriterBindings.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/Core/MathfBindings.h"
 #include "Runtime/ScriptBindings/Core/TimeBindings.h"
@@ -295,6 +298,9 @@ void RegisterCoreBindingsInternalCalls()
     RegisterInternalCalls(kCoreBindingsCalls, sizeof(kCoreBindingsCalls) / sizeof(kCoreBindingsCalls[0]));
     RegisterTimeInternalCalls();
     RegisterMathfInternalCalls();
+    RegisterAsyncOperationInternalCalls();
+    RegisterLayerInternalCalls();
+    RegisterLogWriterInternalCalls();
     ManagedTempMem::InstallScopeHooks();
 }
 
