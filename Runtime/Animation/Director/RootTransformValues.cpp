@@ -90,11 +90,8 @@ RootTransforms ExtractRootTransforms(const RootCurves& curves, const ClipMuscleC
 RootValueDeltas GetRootValueDeltas(int32_t positionIndex, int32_t rotationIndex, const ClipMuscleConstant& constant, const ClipBindingRecord& binding,
                                    const ValueArrayMask& mask)
 {
-    RootCurves curves = BoundTransformCurves(binding, positionIndex, rotationIndex);
-    if (!MaskSet(mask, kValuePosition, positionIndex))
-        curves.position = -1;
-    if (!MaskSet(mask, kValueRotation, rotationIndex))
-        curves.quaternion = curves.euler = -1;
+    const RootCurves curves = BoundTransformCurves(binding, MaskSet(mask, kValuePosition, positionIndex) ? positionIndex : -1,
+                                                   MaskSet(mask, kValueRotation, rotationIndex) ? rotationIndex : -1);
     const ValueDelta* deltas = constant.m_ValueArrayDelta.begin();
     const uint32_t deltaCount = constant.m_ValueArrayDelta.m_Count;
     RootValueDeltas result;
@@ -121,7 +118,8 @@ void WriteTransformValues(int32_t positionIndex, int32_t rotationIndex, int32_t 
                uint32_t(index) < defaults.counts.count[kind];
     };
     auto read = [&curves](int32_t first) { return float4{curves.data[first], curves.data[first + 1], curves.data[first + 2], 0}; };
-    const RootCurves bound = BoundTransformCurves(binding, positionIndex, rotationIndex);
+    const RootCurves bound = BoundTransformCurves(binding, inside(kValuePosition, positionIndex) ? positionIndex : -1,
+                                                  inside(kValueRotation, rotationIndex) ? rotationIndex : -1);
     if (inside(kValuePosition, positionIndex))
     {
         const bool animated = CurvesInside(bound.position, 3, curves.count);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Animation/Director/PlayableEvaluation.h"
 
@@ -24,23 +25,24 @@ void ExpectNearQuaternion(float4 actual, float4 expected, float tolerance)
     EXPECT_NEAR(actual.w, expected.w, tolerance);
 }
 
-// A binding of one transform: position, rotation and scale value 0.
+// A binding of one transform: position, rotation and scale value 0. Each map is its own
+// allocation of one entry, so that a read past it is caught by the address checker.
 struct OneTransformBinding
 {
-    int32_t positionCurve[1] = {-1};
-    int32_t rotationCurve[1] = {-1};
-    int32_t scaleCurve[1] = {-1};
-    int32_t eulerCurve[1] = {-1};
-    uint8_t eulerOrder[1] = {kolvex::kEulerZXY};
+    std::vector<int32_t> positionCurve{-1};
+    std::vector<int32_t> rotationCurve{-1};
+    std::vector<int32_t> scaleCurve{-1};
+    std::vector<int32_t> eulerCurve{-1};
+    std::vector<uint8_t> eulerOrder{kolvex::kEulerZXY};
     kolvex::ClipBindingRecord record;
 
     OneTransformBinding()
     {
-        record.curveIndices[kolvex::kValuePosition] = positionCurve;
-        record.curveIndices[kolvex::kValueRotation] = rotationCurve;
-        record.curveIndices[kolvex::kValueScale] = scaleCurve;
-        record.eulerCurveIndices = eulerCurve;
-        record.eulerRotationOrders = eulerOrder;
+        record.curveIndices[kolvex::kValuePosition] = positionCurve.data();
+        record.curveIndices[kolvex::kValueRotation] = rotationCurve.data();
+        record.curveIndices[kolvex::kValueScale] = scaleCurve.data();
+        record.eulerCurveIndices = eulerCurve.data();
+        record.eulerRotationOrders = eulerOrder.data();
     }
 };
 
@@ -155,9 +157,13 @@ TEST(RootValueDeltas, StartStopAndReferenceOfABoundTransform)
             EXPECT_EQ(x->q, kolvex::kIdentityQuaternion);
         }
     }
-    // No value index at all.
-    deltas = kolvex::GetRootValueDeltas(-1, -1, *constant, binding.record, *v.mask);
-    EXPECT_EQ(deltas.m_StopX.q, kolvex::kIdentityQuaternion);
+    // No value index at all, or one beyond the values: the binding's maps are not read.
+    for (int32_t index : {-1, 5})
+    {
+        deltas = kolvex::GetRootValueDeltas(index, index, *constant, binding.record, *v.mask);
+        EXPECT_EQ(deltas.m_StopX.q, kolvex::kIdentityQuaternion);
+        EXPECT_EQ(deltas.m_StopX.t, (float4{0, 0, 0, 0}));
+    }
 
     kolvex::DeallocateCountedArray(constant->m_ValueArrayReferencePose, heap);
     kolvex::DeallocateCountedArray(constant->m_ValueArrayDelta, heap);
@@ -196,6 +202,10 @@ TEST(WriteTransformValues, CurvesWhereBoundElseDefaultsWithTheDefaultFlag)
         ExpectNearQuaternion(v.values->rotations[0], {0, 0, 0.70710678f, 0.70710678f}, 2e-6f);
         EXPECT_EQ(v.values->scales[0], (float4{3, 4, 5, 1}));
         EXPECT_TRUE(v.mask->kinds[kolvex::kValueScale][0]);
+
+        // An index beyond the values writes nothing and reads no map entry.
+        kolvex::WriteTransformValues(4, 4, 4, *v.defaults, sample, binding.record, *v.values, *v.mask, defaultFlag);
+        EXPECT_EQ(v.values->scales[0], (float4{3, 4, 5, 1}));
 
         // Index -1 skips a kind; curves beyond the sample read as unbound.
         binding.eulerCurve[0] = 11;
