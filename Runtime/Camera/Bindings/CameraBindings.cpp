@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Bindings/CameraBindings.h"
 
 #include "Runtime/Camera/Bindings/ImmediateDrawBindings.h"
+#include "Runtime/Camera/Bindings/LegacyGUIBindings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -291,6 +292,7 @@ void RegisterCameraInternalCalls()
 {
     RegisterInternalCalls(kCameraCalls, sizeof(kCameraCalls) / sizeof(kCameraCalls[0]));
     RegisterImmediateDrawInternalCalls();
+    RegisterLegacyGUIInternalCalls();
     SetCullingGroupSendEvents(&SendCullingGroupEvents);
 }
 

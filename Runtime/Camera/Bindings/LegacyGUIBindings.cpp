@@ -1,0 +1,150 @@
+#include "Runtime/Camera/Bindings/LegacyGUIBindings.h"
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Interfaces/ScreenManager.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/LegacyGUIElements.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+// The layer cameras leave out of raycasts, and so of GUI hit tests.
+constexpr uint32_t kIgnoreRaycastLayer = 2;
+
+Object* NativeOf(ScriptingObjectPtr wrapper)
+{
+    return wrapper != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(wrapper)) : nullptr;
+}
+
+// The receiver as an element (a texture element when asked), or the empty null reference.
+Object& ElementOf(ScriptingObjectPtr self, bool texture)
+{
+    Object* native = NativeOf(self);
+    const ILegacyGUIElements* elements = GetLegacyGUIElements();
+    if (native == nullptr || elements == nullptr || !(texture ? elements->IsTextureElement(*native) : elements->IsElement(*native)))
+        Scripting::RaiseNullReference();
+    return *native;
+}
+
+bool HitTest(const ILegacyGUIElements& elements, const Object& element, const Vector2f& point, const Rectf& cameraRect)
+{
+    return elements.GetScreenRect(element, cameraRect).Contains(point.x, point.y);
+}
+
+bool GUIElement_HitTest_Injected(ScriptingObjectPtr self, const Vector2f* screenPosition, const Rectf* cameraRect)
+{
+    const Object& element = ElementOf(self, false);
+    return HitTest(*GetLegacyGUIElements(), element, *screenPosition, *cameraRect);
+}
+
+void GUITexture_get_color_Injected(ScriptingObjectPtr self, ColorRGBAf* color)
+{
+    *color = GetLegacyGUIElements()->GetColor(ElementOf(self, true));
+}
+
+void GUITexture_set_color_Injected(ScriptingObjectPtr self, const ColorRGBAf* color)
+{
+    Object& element = ElementOf(self, true);
+    GetLegacyGUIElements()->SetColor(element, *color);
+}
+
+ScriptingObjectPtr GUITexture_get_texture(ScriptingObjectPtr self)
+{
+    return Scripting::GetScriptingWrapper(GetLegacyGUIElements()->GetTexture(ElementOf(self, true)));
+}
+
+void GUITexture_set_texture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+{
+    Object& element = ElementOf(self, true);
+    Object* native = NativeOf(texture);
+    GetLegacyGUIElements()->SetTexture(element, native != nullptr && native->Is<Texture>() ? static_cast<Texture*>(native) : nullptr);
+}
+
+void GUITexture_get_pixelInset_Injected(ScriptingObjectPtr self, Rectf* inset)
+{
+    *inset = GetLegacyGUIElements()->GetPixelInset(ElementOf(self, true));
+}
+
+void GUITexture_set_pixelInset_Injected(ScriptingObjectPtr self, const Rectf* inset)
+{
+    Object& element = ElementOf(self, true);
+    GetLegacyGUIElements()->SetPixelInset(element, *inset);
+}
+
+// Elements and layers are components; anything else belongs to no game object.
+const GameObject* GameObjectOf(const Object& object)
+{
+    return object.Is<Nuvro::Component>() ? static_cast<const Nuvro::Component&>(object).GetGameObject() : nullptr;
+}
+
+float LocalZOf(const GameObject& gameObject)
+{
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    return transform != nullptr ? transform->GetLocalPosition().z : 0.0f;
+}
+
+ScriptingObjectPtr GUILayer_HitTest_Injected(ScriptingObjectPtr self, const Vector2f* screenPosition)
+{
+    Object* layer = NativeOf(self);
+    const ILegacyGUIElements* elements = GetLegacyGUIElements();
+    if (layer == nullptr || elements == nullptr || !elements->IsLayer(*layer))
+        Scripting::RaiseNullReference();
+    const GameObject* layerObject = GameObjectOf(*layer);
+    const Camera* camera = layerObject != nullptr ? layerObject->QueryComponent<Camera>() : nullptr;
+    if (camera == nullptr)
+        return nullptr;
+    const Vector3f viewport = camera->ScreenToViewportPoint(Vector3f(screenPosition->x, screenPosition->y, camera->GetNear()));
+    if (!(viewport.x >= 0.0f && viewport.x < 1.0f && viewport.y >= 0.0f && viewport.y < 1.0f))
+        return nullptr;
+    ScreenManager* screen = GetScreenManagerPtr();
+    const Vector2f pixels(viewport.x * float(screen != nullptr ? screen->GetWidth() : 0), viewport.y * float(screen != nullptr ? screen->GetHeight() : 0));
+    const Rectf cameraRect = camera->GetPixelRect();
+    const uint32_t mask = camera->GetCullingMask() & ~(1u << kIgnoreRaycastLayer);
+
+    dynamic_array<Object*> candidates(kMemTempAlloc);
+    elements->GetElements(candidates);
+    Object* topmost = nullptr;
+    float topmostZ = 0.0f;
+    for (Object* element : candidates)
+    {
+        const GameObject* gameObject = GameObjectOf(*element);
+        if (gameObject == nullptr || gameObject->GetLayer() >= 32 || (mask & (1u << gameObject->GetLayer())) == 0)
+            continue;
+        if (!HitTest(*elements, *element, pixels, cameraRect))
+            continue;
+        const float z = LocalZOf(*gameObject);
+        if (topmost == nullptr || z > topmostZ)
+        {
+            topmost = element;
+            topmostZ = z;
+        }
+    }
+    return topmost != nullptr ? Scripting::GetScriptingWrapper(topmost) : nullptr;
+}
+
+const InternalCallEntry kLegacyGUICalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUIElement::HitTest_Injected", GUIElement_HitTest_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::get_color_Injected", GUITexture_get_color_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::set_color_Injected", GUITexture_set_color_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::get_texture", GUITexture_get_texture),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::set_texture", GUITexture_set_texture),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::get_pixelInset_Injected", GUITexture_get_pixelInset_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::set_pixelInset_Injected", GUITexture_set_pixelInset_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUILayer::HitTest_Injected", GUILayer_HitTest_Injected),
+};
+} // namespace
+
+void RegisterLegacyGUIInternalCalls()
+{
+    RegisterInternalCalls(kLegacyGUICalls, sizeof(kLegacyGUICalls) / sizeof(kLegacyGUICalls[0]));
+}
