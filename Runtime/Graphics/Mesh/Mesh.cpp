@@ -183,6 +183,8 @@ void Mesh::CopyContentsFrom(Mesh& source)
     m_Shapes.shapes = source.m_Shapes.shapes;
     m_Shapes.channels = source.m_Shapes.channels;
     m_Shapes.fullWeights = source.m_Shapes.fullWeights;
+    m_BoneNameHashes = source.m_BoneNameHashes;
+    m_RootBoneNameHash = source.m_RootBoneNameHash;
     ClearSkinCaches();
     SetChannelsDirty(GetAvailableChannels(), true);
 }

@@ -125,3 +125,15 @@ TEST_F(SkinnedMeshAnimatorTest, DestroyingTheAnimatorReleasesTheBindingAndTheNex
     renderer->WaitForGeometryJob();
     EXPECT_NEAR(0.5f, AnimatedX(renderer->GetSkinnedVertexBuffer(), 2), 1e-5f) << "posed by the new skeleton";
 }
+
+TEST_F(SkinnedMeshAnimatorTest, ACopiedMeshKeepsItsBoneNameHashesAndStillBinds)
+{
+    Mesh* rig = MakeAnimatedRig();
+    rig->SetRootBoneNameHash(CRC32::ComputeText("body"));
+    Mesh* copy = NewMesh();
+    copy->CopyContentsFrom(*rig);
+    EXPECT_EQ(3u, copy->GetBoneNameHashes().size());
+    EXPECT_EQ(rig->GetRootBoneNameHash(), copy->GetRootBoneNameHash());
+    SkinnedMeshRenderer* renderer = MakeAnimated(copy, 1.0f);
+    EXPECT_TRUE(renderer->BindToAnimator());
+}

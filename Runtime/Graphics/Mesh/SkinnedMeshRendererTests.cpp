@@ -274,3 +274,26 @@ TEST_F(SkinnedMeshRendererTest, AStoredRendererUnderTheOldMeshFieldNameLoadsItsM
     EXPECT_EQ(rig, read->GetCachedMesh());
     EXPECT_EQ(3u, read->GetBones().size()) << "the fields after it read as well";
 }
+
+// The record for a caller that reads the vertices it needs itself: matrices under the given
+// root, no source or destination.
+TEST_F(SkinnedMeshRendererTest, ARecordWithARootMatrixCarriesTheMatricesUnderThatRoot)
+{
+    Mesh* rig = MakeRig();
+    Figure figure = MakeFigure(rig);
+    figure.renderer->SetQuality(4);
+    figure.bones[1]->SetLocalPosition(Vector3f(1, 1, 0));
+    Matrix4x4f root = Matrix4x4f::identity;
+    root.m_Data[14] = -5.0f;
+    SkinRecord* record = SkinnedMeshRenderer::PrepareSkinRecordWithRootMatrix(*figure.renderer, root);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(3, record->boneCount);
+    EXPECT_EQ(4, record->bonesPerVertex);
+    EXPECT_EQ(nullptr, record->source);
+    EXPECT_EQ(nullptr, record->destination);
+    const Vector3f moved = record->cachedPose[2].GetPosition();
+    EXPECT_FLOAT_EQ(1.0f, moved.x) << "bone 2 follows bone 1";
+    EXPECT_FLOAT_EQ(0.0f, moved.y) << "its bind pose takes its height back";
+    EXPECT_FLOAT_EQ(-5.0f, moved.z) << "under the given root";
+    SkinRecord::Release(record);
+}

@@ -15,12 +15,6 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 
-struct ThreeBoneRigLayout
-{
-    static constexpr uint32_t kVertexCount = 6;
-    static constexpr int kBoneCount = 3;
-};
-
 // Fills `mesh` with the rig in memory (the writer's input); with tangents (1, 0, 0, w),
 // w alternating -1 and 1, the skin stream is 40 bytes a vertex instead of 24.
 inline void FillThreeBoneRig(Mesh& mesh, bool tangents = false)
