@@ -552,11 +552,16 @@ void ShaderPropertySheet::WriteFlat(void* destination) const
     size_t count = size_t(GetPropertyCount());
     std::memcpy(out, m_Begin, sizeof(m_Begin));
     out += sizeof(m_Begin);
-    std::memcpy(out, m_Names.data(), count * 4);
-    out += count * 4;
-    std::memcpy(out, m_Descriptors.data(), count * 4);
-    out += count * 4;
-    std::memcpy(out, m_Values.data(), m_Values.size());
+    // An empty sheet's arrays have no storage at all, and memcpy takes no null source.
+    if (count != 0)
+    {
+        std::memcpy(out, m_Names.data(), count * 4);
+        out += count * 4;
+        std::memcpy(out, m_Descriptors.data(), count * 4);
+        out += count * 4;
+    }
+    if (!m_Values.empty())
+        std::memcpy(out, m_Values.data(), m_Values.size());
     out += m_Values.size();
     std::memcpy(out, &m_Hash, 4);
     std::memcpy(out + 4, &m_LayoutHash, 4);

@@ -449,6 +449,21 @@ TEST_F(ShaderPropertySheetTest, FlatCopyRoundTripBorrows)
     EXPECT_EQ(copy.GetRefCount(), 1);
 }
 
+TEST_F(ShaderPropertySheetTest, EmptySheetFlatCopyRoundTrips)
+{
+    sheet.ComputeHash();
+    const size_t size = sheet.GetFlatSize();
+    EXPECT_EQ(size, 32u);
+    std::vector<uint32_t> storage(size / 4, 0xFFFFFFFFu);
+    sheet.WriteFlat(storage.data());
+    ShaderPropertySheet* read = NuvroNew<ShaderPropertySheet>(kMemShader, kMemShader);
+    ASSERT_TRUE(read->ReadFlat(storage.data(), size));
+    EXPECT_EQ(read->GetPropertyCount(), 0);
+    EXPECT_EQ(read->GetValueBufferSize(), 0u);
+    EXPECT_EQ(read->GetHash(), sheet.GetHash());
+    read->Release();
+}
+
 TEST_F(ShaderPropertySheetTest, FlatCopyRejectsInconsistentData)
 {
     sheet.SetVector(GetPropertyNameID("_V"), Vector4f(1, 2, 3, 4));
