@@ -1,5 +1,7 @@
 // The internal-call machinery's hot paths beside their anchors:
 //   a steady internal call resolved by its signature text     vs a direct C++ call
+//   a bare call through a function pointer                     vs a direct C++ call
+//     (the least any call whose target is found at run time can cost)
 //   a 499-unit string argument (stack buffer)                  vs a bare UTF-16 to UTF-8 conversion
 //   a 500-unit string argument (temporary memory)              vs a bare UTF-16 to UTF-8 conversion
 // After the usual table, a summary prints each pair's times and their ratio. Each pair
@@ -11,6 +13,7 @@
 
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -46,6 +49,17 @@ void BM_ResolvedInternalCall(benchmark::State& state)
     int32_t total = 0;
     for (auto _ : state)
         total = countHit(self, total);
+    benchmark::DoNotOptimize(total);
+}
+
+// The same function through a pointer loaded on every call.
+void BM_PointerCall(benchmark::State& state)
+{
+    static std::atomic<int32_t (*)(ScriptRuntime::Object*, int32_t)> pointer{&BindingsBench::CountHit};
+    ScriptRuntime::Object* self = s_Text499.Get();
+    int32_t total = 0;
+    for (auto _ : state)
+        total = pointer.load(std::memory_order_relaxed)(self, total);
     benchmark::DoNotOptimize(total);
 }
 
@@ -107,7 +121,7 @@ constexpr int kRounds = 7;
 void RegisterAlternatingRounds()
 {
     const std::pair<const char*, void (*)(benchmark::State&)> sides[] = {
-        {"BM_ResolvedInternalCall", &BM_ResolvedInternalCall}, {"BM_DirectCall", &BM_DirectCall},
+        {"BM_ResolvedInternalCall", &BM_ResolvedInternalCall}, {"BM_DirectCall", &BM_DirectCall}, {"BM_PointerCall", &BM_PointerCall},
         {"BM_StringArgument499", &BM_StringArgument499},       {"BM_BareConversion499", &BM_BareConversion499},
         {"BM_StringArgument500", &BM_StringArgument500},       {"BM_BareConversion500", &BM_BareConversion500},
     };
@@ -134,6 +148,7 @@ int main(int argc, char** argv)
     const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         std::printf("\nours beside the anchor (time per operation; ratio = ours / theirs)\n");
         reporter.PrintPair("BM_ResolvedInternalCall", "BM_DirectCall");
+        reporter.PrintPair("BM_PointerCall", "BM_DirectCall");
         reporter.PrintPair("BM_StringArgument499", "BM_BareConversion499");
         reporter.PrintPair("BM_StringArgument500", "BM_BareConversion500");
     });
