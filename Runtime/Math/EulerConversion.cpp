@@ -137,13 +137,27 @@ float AsinPolynomial(float s)
 }
 }
 
+// The axes as constants, so that each axis rotation is built in registers.
+template<int First, int Middle, int Last>
+Quaternionf EulerToQuaternionInOrder(const Vector3f& euler)
+{
+    Quaternionf first = AxisRotation(First, euler[First]);
+    Quaternionf middle = AxisRotation(Middle, euler[Middle]);
+    Quaternionf last = AxisRotation(Last, euler[Last]);
+    return QuaternionMultiply(QuaternionMultiply(last, middle), first);
+}
+
 Quaternionf EulerToQuaternion(const Vector3f& euler, RotationOrder order)
 {
-    const int* axes = kAxes[order];
-    Quaternionf first = AxisRotation(axes[0], euler[axes[0]]);
-    Quaternionf middle = AxisRotation(axes[1], euler[axes[1]]);
-    Quaternionf last = AxisRotation(axes[2], euler[axes[2]]);
-    return QuaternionMultiply(QuaternionMultiply(last, middle), first);
+    switch (order)
+    {
+        case kOrderXYZ: return EulerToQuaternionInOrder<0, 1, 2>(euler);
+        case kOrderXZY: return EulerToQuaternionInOrder<0, 2, 1>(euler);
+        case kOrderYZX: return EulerToQuaternionInOrder<1, 2, 0>(euler);
+        case kOrderYXZ: return EulerToQuaternionInOrder<1, 0, 2>(euler);
+        case kOrderZYX: return EulerToQuaternionInOrder<2, 1, 0>(euler);
+        default: return EulerToQuaternionInOrder<2, 0, 1>(euler);
+    }
 }
 
 Vector3f QuaternionToEuler(const Quaternionf& q, RotationOrder order)

@@ -6,6 +6,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/ValueTypeRules.h"
 
 namespace NuvroEngine
@@ -69,7 +70,7 @@ Color Color::op_Division(Color a, float b)
 
 bool Color::op_Equality(Color lhs, Color rhs)
 {
-    return ValueTypeRules::ApproximatelyEqual4(lhs.r, lhs.g, lhs.b, lhs.a, rhs.r, rhs.g, rhs.b, rhs.a);
+    return op_Implicit(lhs) == op_Implicit(rhs);
 }
 
 bool Color::op_Inequality(Color lhs, Color rhs)
@@ -81,6 +82,16 @@ Color Color::Lerp(Color a, Color b, float t)
 {
     const float clamped = ClampColorUnit(t);
     return Color{a.r + (b.r - a.r) * clamped, a.g + (b.g - a.g) * clamped, a.b + (b.b - a.b) * clamped, a.a + (b.a - a.a) * clamped};
+}
+
+Color Color::linear() const
+{
+    return Color{Mathf::GammaToLinearSpace(r), Mathf::GammaToLinearSpace(g), Mathf::GammaToLinearSpace(b), a};
+}
+
+Color Color::gamma() const
+{
+    return Color{Mathf::LinearToGammaSpace(r), Mathf::LinearToGammaSpace(g), Mathf::LinearToGammaSpace(b), a};
 }
 
 float Color::maxComponent() const
@@ -173,8 +184,7 @@ Color Color::HSVToRGB(float h, float s, float v, bool hdr)
 
 bool Color::Equals(Color other) const
 {
-    using ValueTypeRules::FloatEquals;
-    return FloatEquals(r, other.r) && FloatEquals(g, other.g) && FloatEquals(b, other.b) && FloatEquals(a, other.a);
+    return op_Implicit(*this).Equals(op_Implicit(other));
 }
 
 bool Color::Equals(Ref<ScriptRuntime::Object> other) const
@@ -186,7 +196,7 @@ bool Color::Equals(Ref<ScriptRuntime::Object> other) const
 
 int32_t Color::GetHashCode() const
 {
-    return ValueTypeRules::Hash4(r, g, b, a);
+    return op_Implicit(*this).GetHashCode();
 }
 
 Ref<System::String> Color::ToString() const

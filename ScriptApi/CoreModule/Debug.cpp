@@ -141,6 +141,9 @@ Ref<System::String> Logger::GetString(Ref<ScriptRuntime::Object> message)
 {
     if (message.Get() == nullptr)
         return System::String::New(kNullMessage);
+    // A string is its own text.
+    if (ScriptRuntime::GetObjectClass(message.Get()) == ScriptRuntime::ClassOf<System::String>())
+        return Ref<System::String>(static_cast<System::String*>(message.Get()));
     // The engine's formatting writes numbers with a point, whatever the process locale.
     return NuvroString::Format(System::String::New(kMessageFormat), ArgumentsOf(std::move(message)));
 }

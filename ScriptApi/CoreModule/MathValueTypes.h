@@ -219,6 +219,35 @@ struct Quaternion
     int32_t GetHashCode() const;
     Ref<System::String> ToString() const;
 };
+
+// The product and the rotation of a point run in every frame's script code: inline.
+inline Quaternion Quaternion::op_Multiply(Quaternion lhs, Quaternion rhs)
+{
+    return Quaternion{((lhs.w * rhs.x + lhs.x * rhs.w) + lhs.y * rhs.z) - lhs.z * rhs.y,
+                      ((lhs.w * rhs.y + lhs.y * rhs.w) + lhs.z * rhs.x) - lhs.x * rhs.z,
+                      ((lhs.w * rhs.z + lhs.z * rhs.w) + lhs.x * rhs.y) - lhs.y * rhs.x,
+                      ((lhs.w * rhs.w - lhs.x * rhs.x) - lhs.y * rhs.y) - lhs.z * rhs.z};
+}
+
+inline Vector3 Quaternion::op_Multiply(Quaternion rotation, Vector3 point)
+{
+    const float x2 = rotation.x + rotation.x;
+    const float y2 = rotation.y + rotation.y;
+    const float z2 = rotation.z + rotation.z;
+    const float xx = rotation.x * x2;
+    const float yy = rotation.y * y2;
+    const float zz = rotation.z * z2;
+    const float xy = rotation.x * y2;
+    const float xz = rotation.x * z2;
+    const float yz = rotation.y * z2;
+    const float wx = rotation.w * x2;
+    const float wy = rotation.w * y2;
+    const float wz = rotation.w * z2;
+    return Vector3{((1.0f - (yy + zz)) * point.x + (xy - wz) * point.y) + (xz + wy) * point.z,
+                   ((xy + wz) * point.x + (1.0f - (xx + zz)) * point.y) + (yz - wx) * point.z,
+                   ((xz - wy) * point.x + (yz + wx) * point.y) + (1.0f - (xx + yy)) * point.z};
+}
+
 // Four float channels without a range: they may be negative, above 1 or NaN.
 struct Color
 {
@@ -251,6 +280,9 @@ struct Color
     static Vector4 op_Implicit(Color c) { return Vector4{c.r, c.g, c.b, c.a}; }
     // t clamped to [0, 1].
     static Color Lerp(Color a, Color b, float t);
+    // r, g and b through the gamma transforms; alpha unchanged.
+    Color linear() const;
+    Color gamma() const;
     // The largest of r, g and b.
     float maxComponent() const;
     static void RGBToHSV(Color rgb, float* h, float* s, float* v);
@@ -321,6 +353,20 @@ struct RectInt
     int32_t y;
     int32_t width;
     int32_t height;
+};
+// An origin and a unit direction: the constructor and the setter normalise it.
+struct Ray
+{
+    Vector3 m_Origin;
+    Vector3 m_Direction;
+
+    static Ray New(Vector3 origin, Vector3 direction) { return Ray{origin, Vector3::Normalize(direction)}; }
+    Vector3 origin() const { return m_Origin; }
+    void set_origin(Vector3 value) { m_Origin = value; }
+    Vector3 direction() const { return m_Direction; }
+    void set_direction(Vector3 value) { m_Direction = Vector3::Normalize(value); }
+    Vector3 GetPoint(float distance) const { return m_Origin + m_Direction * distance; }
+    Ref<System::String> ToString() const;
 };
 // A start and a length; the end wraps in 32 bits.
 struct IntSpan

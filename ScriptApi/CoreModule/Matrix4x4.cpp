@@ -132,8 +132,8 @@ Vector3 Matrix4x4::GetLossyScale(Matrix4x4 matrix)
 
 bool Matrix4x4::op_Equality(Matrix4x4 lhs, Matrix4x4 rhs)
 {
-    for (int c = 0; c < 16; c += 4)
-        if (!ValueTypeRules::ApproximatelyEqual4(lhs.e[c], lhs.e[c + 1], lhs.e[c + 2], lhs.e[c + 3], rhs.e[c], rhs.e[c + 1], rhs.e[c + 2], rhs.e[c + 3]))
+    for (int c = 0; c < 4; ++c)
+        if (lhs.GetColumn(c) != rhs.GetColumn(c))
             return false;
     return true;
 }
@@ -145,8 +145,8 @@ bool Matrix4x4::op_Inequality(Matrix4x4 lhs, Matrix4x4 rhs)
 
 bool Matrix4x4::Equals(Matrix4x4 other) const
 {
-    for (int i = 0; i < 16; ++i)
-        if (!ValueTypeRules::FloatEquals(e[i], other.e[i]))
+    for (int c = 0; c < 4; ++c)
+        if (!GetColumn(c).Equals(other.GetColumn(c)))
             return false;
     return true;
 }
@@ -162,7 +162,7 @@ int32_t Matrix4x4::GetHashCode() const
 {
     int32_t column[4];
     for (int c = 0; c < 4; ++c)
-        column[c] = ValueTypeRules::Hash4(e[c * 4], e[c * 4 + 1], e[c * 4 + 2], e[c * 4 + 3]);
+        column[c] = GetColumn(c).GetHashCode();
     return column[0] ^ static_cast<int32_t>(static_cast<uint32_t>(column[1]) << 2) ^ (column[2] >> 2) ^ (column[3] >> 1);
 }
 

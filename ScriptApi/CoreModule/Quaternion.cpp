@@ -46,33 +46,6 @@ Quaternion CallInterpolation(InternalCall<void(const float*, const float*, float
 }
 } // namespace
 
-Quaternion Quaternion::op_Multiply(Quaternion lhs, Quaternion rhs)
-{
-    return Quaternion{((lhs.w * rhs.x + lhs.x * rhs.w) + lhs.y * rhs.z) - lhs.z * rhs.y,
-                      ((lhs.w * rhs.y + lhs.y * rhs.w) + lhs.z * rhs.x) - lhs.x * rhs.z,
-                      ((lhs.w * rhs.z + lhs.z * rhs.w) + lhs.x * rhs.y) - lhs.y * rhs.x,
-                      ((lhs.w * rhs.w - lhs.x * rhs.x) - lhs.y * rhs.y) - lhs.z * rhs.z};
-}
-
-Vector3 Quaternion::op_Multiply(Quaternion rotation, Vector3 point)
-{
-    const float x2 = rotation.x + rotation.x;
-    const float y2 = rotation.y + rotation.y;
-    const float z2 = rotation.z + rotation.z;
-    const float xx = rotation.x * x2;
-    const float yy = rotation.y * y2;
-    const float zz = rotation.z * z2;
-    const float xy = rotation.x * y2;
-    const float xz = rotation.x * z2;
-    const float yz = rotation.y * z2;
-    const float wx = rotation.w * x2;
-    const float wy = rotation.w * y2;
-    const float wz = rotation.w * z2;
-    return Vector3{((1.0f - (yy + zz)) * point.x + (xy - wz) * point.y) + (xz + wy) * point.z,
-                   ((xy + wz) * point.x + (1.0f - (xx + zz)) * point.y) + (yz - wx) * point.z,
-                   ((xz - wy) * point.x + (yz + wx) * point.y) + (1.0f - (xx + yy)) * point.z};
-}
-
 float Quaternion::Dot(Quaternion a, Quaternion b)
 {
     return ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w;
@@ -194,8 +167,7 @@ Vector3 Quaternion::WrapEulerDegrees(Vector3 euler)
 
 bool Quaternion::Equals(Quaternion other) const
 {
-    using ValueTypeRules::FloatEquals;
-    return FloatEquals(x, other.x) && FloatEquals(y, other.y) && FloatEquals(z, other.z) && FloatEquals(w, other.w);
+    return Vector4{x, y, z, w}.Equals(Vector4{other.x, other.y, other.z, other.w});
 }
 
 bool Quaternion::Equals(Ref<ScriptRuntime::Object> other) const
@@ -207,7 +179,7 @@ bool Quaternion::Equals(Ref<ScriptRuntime::Object> other) const
 
 int32_t Quaternion::GetHashCode() const
 {
-    return ValueTypeRules::Hash4(x, y, z, w);
+    return Vector4{x, y, z, w}.GetHashCode();
 }
 
 Ref<System::String> Quaternion::ToString() const

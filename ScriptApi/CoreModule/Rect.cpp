@@ -1,5 +1,5 @@
-// The script float rectangle and the integer span: containment, overlap, edge setters
-// and comparisons, all on the script side.
+// The script float rectangle, the ray and the integer span: containment, overlap, edge
+// setters and comparisons, all on the script side.
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -76,8 +76,7 @@ bool Rect::op_Equality(Rect lhs, Rect rhs)
 
 bool Rect::Equals(Rect other) const
 {
-    using ValueTypeRules::FloatEquals;
-    return FloatEquals(x, other.x) && FloatEquals(y, other.y) && FloatEquals(width, other.width) && FloatEquals(height, other.height);
+    return Vector4{x, y, width, height}.Equals(Vector4{other.x, other.y, other.width, other.height});
 }
 
 bool Rect::Equals(Ref<ScriptRuntime::Object> other) const
@@ -89,8 +88,8 @@ bool Rect::Equals(Ref<ScriptRuntime::Object> other) const
 
 int32_t Rect::GetHashCode() const
 {
-    // The members in the order x, width, y, height.
-    return ValueTypeRules::Hash4(x, width, y, height);
+    // The 4-vector hash of the members in the order x, width, y, height.
+    return Vector4{x, width, y, height}.GetHashCode();
 }
 
 Ref<System::String> Rect::ToString() const
@@ -99,12 +98,23 @@ Ref<System::String> Rect::ToString() const
     return ValueTypeRules::FormatFloats("(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", members, 4);
 }
 
+Ref<System::String> Ray::ToString() const
+{
+    const float members[6] = {m_Origin.x, m_Origin.y, m_Origin.z, m_Direction.x, m_Direction.y, m_Direction.z};
+    return ValueTypeRules::FormatFloats("Origin: ({0:F1}, {1:F1}, {2:F1}), Dir: ({3:F1}, {4:F1}, {5:F1})", members, 6);
+}
+
 int32_t IntSpan::end() const
 {
     return static_cast<int32_t>(static_cast<uint32_t>(start) + static_cast<uint32_t>(length));
 }
 } // namespace NuvroEngine
 
+NUVRO_SCRIPT_STRUCT(NuvroEngine::Ray, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Ray")
+{
+    c.Field("m_Origin", &NuvroEngine::Ray::m_Origin, ScriptRuntime::kFieldPrivate);
+    c.Field("m_Direction", &NuvroEngine::Ray::m_Direction, ScriptRuntime::kFieldPrivate);
+}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::IntSpan, "NuvroEngine.CoreModule.dll", "NuvroEngine", "IntSpan")
 {
     c.Field("start", &NuvroEngine::IntSpan::start);

@@ -14,6 +14,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "Runtime/ScriptBindings/Core/MathfBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -37,6 +38,7 @@ protected:
     {
         ScriptHostTest::SetUp();
         RegisterMathBindingsInternalCalls();
+        RegisterMathfInternalCalls();
         m_SavedRandom = GetScriptingRandom().GetState();
     }
     void TearDown() override
@@ -389,6 +391,12 @@ TEST_F(MathBindingsTest, ColourEqualityLerpAndConstants)
     EXPECT_EQ(0x3C808081u, BitsOf(Color::yellow().b));
     EXPECT_EQ(0.75f, (Color{0.5f, 0.75f, 0.25f, 9.0f}).maxComponent()) << "alpha is ignored";
     EXPECT_NE(std::string::npos, a.ToString()->ToUtf8().find("RGBA("));
+
+    const Color linear = (Color{0.5f, 1.0f, 0.0f, 0.25f}).linear();
+    EXPECT_NEAR(0.2140411f, linear.r, 1e-4f);
+    EXPECT_EQ(1.0f, linear.g);
+    EXPECT_EQ(0.25f, linear.a) << "alpha is not transformed";
+    EXPECT_NEAR(0.5f, linear.gamma().r, 1e-4f) << "gamma undoes linear";
 }
 
 TEST_F(MathBindingsTest, RectanglesContainOverlapAndMoveTheirEdges)
@@ -420,6 +428,12 @@ TEST_F(MathBindingsTest, RectanglesContainOverlapAndMoveTheirEdges)
     EXPECT_FALSE(Rect::op_Equality(withNaN, withNaN));
     EXPECT_TRUE(withNaN.Equals(withNaN));
     EXPECT_EQ(-2147483647 - 1, (NuvroEngine::IntSpan{2147483647, 1}).end());
+
+    NuvroEngine::Ray ray = NuvroEngine::Ray::New(Vector3{1.0f, 2.0f, 3.0f}, Vector3{0.0f, 0.0f, 5.0f});
+    ExpectNear(Vector3{0.0f, 0.0f, 1.0f}, ray.direction(), 0.0f, "the constructor normalises");
+    ExpectNear(Vector3{1.0f, 2.0f, 5.0f}, ray.GetPoint(2.0f), 0.0f, "origin + direction * distance");
+    ray.set_direction(Vector3{3.0f, 0.0f, 0.0f});
+    ExpectNear(Vector3{1.0f, 0.0f, 0.0f}, ray.direction(), 0.0f, "the setter normalises");
 }
 
 TEST_F(MathBindingsTest, RectOffsetsLiveInTheirNativeBlock)

@@ -2,6 +2,7 @@
 // with the clamps, thresholds and fallbacks scripts rely on.
 
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/RotationOrder.h"
@@ -72,18 +73,20 @@ Quaternionf LookRotation(const Vector3f& forward, const Vector3f& up)
 
 namespace
 {
-// Script quaternions and vectors cross as their floats in field order.
+// Script quaternions and vectors cross as their floats in field order, copied whole so
+// that the four floats move as one block.
+static_assert(sizeof(Quaternionf) == 4 * sizeof(float), "a quaternion is its four floats");
+
 Quaternionf LoadQuaternion(const float* q)
 {
-    return Quaternionf(q[0], q[1], q[2], q[3]);
+    Quaternionf value;
+    std::memcpy(&value, q, sizeof(value));
+    return value;
 }
 
 void StoreQuaternion(const Quaternionf& q, float* out)
 {
-    out[0] = q.x;
-    out[1] = q.y;
-    out[2] = q.z;
-    out[3] = q.w;
+    std::memcpy(out, &q, sizeof(q));
 }
 
 Vector3f LoadVector3(const float* v)
