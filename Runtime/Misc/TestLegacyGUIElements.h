@@ -2,7 +2,7 @@
 // Test legacy GUI elements: the objects a test lists as elements (each with the screen
 // rectangle it answers for any camera, or its pixel inset when none is given), texture
 // elements and layers, with the colour, texture and inset they keep and a count of their
-// draw-data rebuilds. Constructing one installs it; the destructor removes it.
+// draw-data rebuilds, and the texture draws it was asked for. Constructing one installs it; the destructor removes it.
 
 #include <map>
 #include <set>
@@ -65,8 +65,10 @@ public:
     }
     Rectf GetPixelInset(const Object& element) const override { return elements.at(const_cast<Object*>(&element)).pixelInset; }
     void SetPixelInset(Object& element, const Rectf& inset) override { elements.at(&element).pixelInset = inset; }
+    void DrawTexture(const LegacyTextureDraw& draw) override { draws.push_back(draw); }
 
     std::map<Object*, Element> elements;
     std::vector<Object*> order;
     std::set<Object*> layers;
+    std::vector<LegacyTextureDraw> draws;
 };

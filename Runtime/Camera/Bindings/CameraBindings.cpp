@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -198,6 +199,19 @@ void GeometryUtility_Internal_ExtractPlanes_Injected(ScriptingArrayPtr planes, c
     std::copy(extracted, extracted + 6, static_cast<Plane*>(array->Data()));
 }
 
+// Scripts replaced the reflection system: the engine fetches the script instance again.
+void ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance()
+{
+    SetScriptableReflectionSystemDirty(true);
+}
+
+// Without a probe manager there is nothing to refresh.
+bool BuiltinRuntimeReflectionSystem_BuiltinUpdate()
+{
+    ReflectionProbes* probes = GetReflectionProbes();
+    return probes != nullptr && probes->BuiltinUpdate();
+}
+
 // A script culling group keeps its native group where an engine wrapper keeps its
 // object; disposing (or a failed finaliser) destroys the group and forgets it.
 void CullingGroup_DisposeInternal(ScriptingObjectPtr self)
@@ -285,6 +299,9 @@ const InternalCallEntry kCameraCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::IntersectRayAABB_Injected", Bounds_IntersectRayAABB_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.GeometryUtility::TestPlanesAABB_Injected", GeometryUtility_TestPlanesAABB_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.GeometryUtility::Internal_ExtractPlanes_Injected", GeometryUtility_Internal_ExtractPlanes_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.ScriptableRuntimeReflectionSystemSettings::ScriptingDirtyReflectionSystemInstance",
+                        ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem::BuiltinUpdate", BuiltinRuntimeReflectionSystem_BuiltinUpdate),
 };
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Camera/CameraTestFixture.h"
 #include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/ReflectionProbes/TestReflectionProbes.h"
 #include "Runtime/Camera/ScriptableCullingParameters.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
@@ -408,6 +409,22 @@ TEST_F(CameraBindingsTest, BoundsAndPlaneTests)
         raised = true;
     }
     EXPECT_TRUE(raised);
+}
+
+TEST_F(CameraBindingsTest, TheReflectionSystemCallsReachTheProbeManager)
+{
+    auto* update = ScriptRuntime::ExpectInternalCall<bool()>("NuvroEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem::BuiltinUpdate");
+    EXPECT_FALSE(update());   // no manager
+    {
+        TestReflectionProbes probes;
+        probes.builtinUpdateRenders = true;
+        EXPECT_TRUE(update());
+        EXPECT_EQ(probes.builtinUpdates, 1);
+    }
+    SetScriptableReflectionSystemDirty(false);
+    ScriptRuntime::ExpectInternalCall<void()>("NuvroEngine.Experimental.Rendering.ScriptableRuntimeReflectionSystemSettings::ScriptingDirtyReflectionSystemInstance")();
+    EXPECT_TRUE(IsScriptableReflectionSystemDirty());
+    SetScriptableReflectionSystemDirty(false);
 }
 
 TEST_F(CameraBindingsTest, PlanesAreExtractedOnlyIntoAnArrayOfSix)

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Bindings/LegacyGUIBindings.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -10,10 +11,12 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/LegacyGUIElements.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -132,7 +135,52 @@ ScriptingObjectPtr GUILayer_HitTest_Injected(ScriptingObjectPtr self, const Vect
     return topmost != nullptr ? Scripting::GetScriptingWrapper(topmost) : nullptr;
 }
 
+// The script's draw-texture record, passed by reference; the two references follow the
+// values at pointer alignment.
+struct DrawTextureArguments
+{
+    Rectf screenRect;
+    Rectf sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    ColorRGBAf color;
+    Vector4f borderWidths;
+    Vector4f cornerRadii;
+    int32_t pass;
+    ScriptingObjectPtr texture;
+    ScriptingObjectPtr material;
+};
+static_assert(offsetof(DrawTextureArguments, pass) == 96 && offsetof(DrawTextureArguments, texture) == 104 && offsetof(DrawTextureArguments, material) == 112,
+              "the script record's layout");
+
+// Null references stay null; the colour goes to the drawer in 8 bits a component.
+void Graphics_Internal_DrawTexture(const DrawTextureArguments* arguments)
+{
+    ILegacyGUIElements* elements = GetLegacyGUIElements();
+    if (elements == nullptr)
+        return;
+    LegacyTextureDraw draw;
+    draw.screenRect = arguments->screenRect;
+    Object* texture = NativeOf(arguments->texture);
+    draw.texture = texture != nullptr && texture->Is<Texture>() ? static_cast<Texture*>(texture) : nullptr;
+    draw.sourceRect = arguments->sourceRect;
+    draw.leftBorder = arguments->leftBorder;
+    draw.rightBorder = arguments->rightBorder;
+    draw.topBorder = arguments->topBorder;
+    draw.bottomBorder = arguments->bottomBorder;
+    draw.color = ColorRGBA32::FromColorRGBAf(arguments->color);
+    draw.borderWidths = arguments->borderWidths;
+    draw.cornerRadii = arguments->cornerRadii;
+    Object* material = NativeOf(arguments->material);
+    draw.material = material != nullptr && material->Is<Material>() ? static_cast<Material*>(material) : nullptr;
+    draw.pass = arguments->pass;
+    elements->DrawTexture(draw);
+}
+
 const InternalCallEntry kLegacyGUICalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Internal_DrawTexture", Graphics_Internal_DrawTexture),
     NUVRO_INTERNAL_CALL("NuvroEngine.GUIElement::HitTest_Injected", GUIElement_HitTest_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::get_color_Injected", GUITexture_get_color_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::set_color_Injected", GUITexture_set_color_Injected),

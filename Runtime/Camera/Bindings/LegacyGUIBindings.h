@@ -6,7 +6,8 @@
 // for the layer's camera: the one with the greatest local z among the elements on a layer
 // the camera draws (layer 2, the one cameras ignore for raycasts, left out) that the point
 // hits, the first of equals. A receiver without its element raises the empty
-// NullReferenceException.
+// NullReferenceException. "NuvroEngine.Graphics::Internal_DrawTexture" hands a screen
+// texture draw to the elements' texture drawer.
 
 // Registers the calls now; the camera bindings' registrar does it with theirs.
 void RegisterLegacyGUIInternalCalls();

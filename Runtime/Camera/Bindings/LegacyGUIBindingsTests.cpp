@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/TestLegacyGUIElements.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
@@ -161,5 +164,34 @@ TEST_F(LegacyGUIBindingsTest, TheLayerFindsTheNearestElementOnADrawnLayer)
     m_Elements.elements.at(front).screenRect = Rectf(0, 0, 0, 0);
     m_Elements.elements.at(tie).screenRect = Rectf(0, 0, 0, 0);
     EXPECT_EQ(hitTest(layer, &centre), hiddenWrapper);
+}
+struct ScriptDrawTexture
+{
+    Rectf screenRect, sourceRect;
+    int32_t left, right, top, bottom;
+    ColorRGBAf color;
+    Vector4f borderWidths, cornerRadii;
+    int32_t pass;
+    ScriptingObjectPtr texture, material;
+};
+
+TEST_F(LegacyGUIBindingsTest, ATextureDrawReachesTheDrawerWithItsColourInEightBits)
+{
+    ScriptDrawTexture record{Rectf(1, 2, 3, 4), Rectf(0, 0, 1, 1), 1, 2, 3, 4, ColorRGBAf(1.0f, 0.5f, NAN, 2.0f),
+                             Vector4f(0, 0, 0, 0), Vector4f(1, 1, 1, 1), -1, Wrap(nullptr), nullptr};
+    // The engine's record is its own type; this one is laid out alike.
+    auto* draw = reinterpret_cast<void (*)(const ScriptDrawTexture*)>(
+        const_cast<void*>(ScriptRuntime::FindInternalCall("NuvroEngine.Graphics::Internal_DrawTexture", nullptr)));
+    ASSERT_NE(draw, nullptr);
+    draw(&record);
+    ASSERT_EQ(m_Elements.draws.size(), 1u);
+    const LegacyTextureDraw& drawn = m_Elements.draws[0];
+    EXPECT_EQ(drawn.screenRect.height, 4.0f);
+    EXPECT_EQ(drawn.bottomBorder, 4);
+    EXPECT_EQ(drawn.color, ColorRGBA32(255, 128, 0, 255));
+    EXPECT_EQ(drawn.cornerRadii.w, 1.0f);
+    EXPECT_EQ(drawn.pass, -1);
+    EXPECT_EQ(drawn.texture, nullptr);
+    EXPECT_EQ(drawn.material, nullptr);
 }
 } // namespace

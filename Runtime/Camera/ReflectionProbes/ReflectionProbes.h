@@ -29,6 +29,8 @@ public:
     // Whether the game object carries an enabled cube probe that has a culling index;
     // when it does, the probe's instance ID, culling index and importance.
     virtual bool FindCubeProbeWithCullingIndex(int32_t gameObjectInstanceID, int32_t& probeInstanceID, int32_t& cullingIndex, int32_t& importance) const = 0;
+    // The built-in run-time refresh of the probes due this frame; whether it rendered any.
+    virtual bool BuiltinUpdate() = 0;
 
     // Creates the anchor manager; the probe system's own start-up follows it.
     static void StaticInitialize();
@@ -41,3 +43,8 @@ protected:
 // Null while no manager is installed.
 ReflectionProbes* GetReflectionProbes();
 void SetReflectionProbes(ReflectionProbes* manager);
+
+// Set when scripts replaced the reflection system that runs each frame: the engine asks
+// for the script instance again (and clears the flag) before its next refresh.
+void SetScriptableReflectionSystemDirty(bool dirty);
+bool IsScriptableReflectionSystemDirty();

@@ -52,6 +52,11 @@ public:
             m_CullingData.records.push_back(probe.record);
         }
     }
+    bool BuiltinUpdate() override
+    {
+        ++builtinUpdates;
+        return builtinUpdateRenders;
+    }
     void SetDefaultReflection(int32_t textureID, float intensity) override
     {
         defaultTexture = uint32_t(textureID);
@@ -74,6 +79,8 @@ public:
     std::vector<Probe> probes;
     uint32_t defaultTexture = 0;
     float defaultIntensity = 1.0f;
+    int builtinUpdates = 0;
+    bool builtinUpdateRenders = false;
 
 private:
     ReflectionProbes* m_Previous;
