@@ -395,12 +395,23 @@ void MirrorHumanPose(HumanPose& pose)
     // Spine, chest and upper chest, then neck, head, eyes and jaw: the side-to-side and
     // twisting muscles change sign; the eyes keep their slots.
     static const float kCentreSigns[21] = {1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1};
+    float* muscles = pose.m_DoFArray;
     for (int i = 0; i < 21; ++i)
-        pose.m_DoFArray[i] *= kCentreSigns[i];
-    for (int i = 0; i < 9; ++i)
-        std::swap(pose.m_DoFArray[37 + i], pose.m_DoFArray[46 + i]);
-    for (int i = 0; i < 8; ++i)
-        std::swap(pose.m_DoFArray[21 + i], pose.m_DoFArray[29 + i]);
+        muscles[i] *= kCentreSigns[i];
+    // The left and right legs (21-28, 29-36) and arms (37-45, 46-54) change places, four
+    // values at a time.
+    auto swapFour = [muscles](int a, int b) {
+        Lanes left, right;
+        std::memcpy(&left, muscles + a, sizeof(left));
+        std::memcpy(&right, muscles + b, sizeof(right));
+        std::memcpy(muscles + a, &right, sizeof(right));
+        std::memcpy(muscles + b, &left, sizeof(left));
+    };
+    swapFour(21, 29);
+    swapFour(25, 33);
+    swapFour(37, 46);
+    swapFour(41, 50);
+    std::swap(muscles[45], muscles[54]);
 
     // The goals change sides, mirrored, each with a half turn about its own y (feet) or z
     // (hands) axis. For a mirrored rotation (x, -y, -z, w) the products with the half turns
@@ -432,12 +443,20 @@ void MirrorHumanPose(HumanPose& pose)
     for (int i = 0; i < kHandDoFCount; ++i)
         std::swap(pose.m_LeftHandPose.m_DoFArray[i], pose.m_RightHandPose.m_DoFArray[i]);
 
-    for (float4& slot : pose.m_TDoFArray)
-        slot = slot * float4{-1, 1, 1, 0};
-    for (int i = 0; i < 4; ++i)
+    // Every translation slot is mirrored; slots 5-8 and 9-12, and 13-16 and 17-20, change
+    // sides in the same pass.
+    float4* slots = pose.m_TDoFArray;
+    for (int i = 0; i < 5; ++i)
+        StoreLanes(slots[i], LoadLanes(slots[i]) * mirrorTranslation);
+    for (int first : {5, 13})
     {
-        std::swap(pose.m_TDoFArray[13 + i], pose.m_TDoFArray[17 + i]);
-        std::swap(pose.m_TDoFArray[5 + i], pose.m_TDoFArray[9 + i]);
+        for (int i = first; i < first + 4; ++i)
+        {
+            const Lanes left = LoadLanes(slots[i]) * mirrorTranslation;
+            const Lanes right = LoadLanes(slots[i + 4]) * mirrorTranslation;
+            StoreLanes(slots[i], right);
+            StoreLanes(slots[i + 4], left);
+        }
     }
 }
 } // namespace kolvex

@@ -337,3 +337,25 @@ TEST(HumanPoseBlending, MirrorTurnsEachGoalHalfAboutItsOwnAxis)
         EXPECT_EQ(x.s, source.s) << g;
     }
 }
+
+TEST(HumanPoseBlending, MirrorMovesEveryValueToTheOtherSide)
+{
+    const HumanPose pose = DistinctPose();
+    HumanPose mirrored = pose;
+    MirrorHumanPose(mirrored);
+    // Where each muscle and translation slot comes from: legs 21-28 and 29-36, arms 37-45
+    // and 46-54, translation slots 5-8 and 9-12, 13-16 and 17-20 change places.
+    auto muscleSource = [](int i) { return i < 21 ? i : i < 29 ? i + 8 : i < 37 ? i - 8 : i < 46 ? i + 9 : i - 9; };
+    auto slotSource = [](int i) { return i < 5 ? i : i < 9 ? i + 4 : i < 13 ? i - 4 : i < 17 ? i + 4 : i - 4; };
+    for (int i = 0; i < kHumanDoFCount; ++i)
+        EXPECT_EQ(std::fabs(mirrored.m_DoFArray[i]), std::fabs(pose.m_DoFArray[muscleSource(i)])) << i;
+    for (int i = 21; i < kHumanDoFCount; ++i)
+        EXPECT_EQ(mirrored.m_DoFArray[i], pose.m_DoFArray[muscleSource(i)]) << i;
+    for (int i = 0; i < kHumanTDoFCount; ++i)
+        EXPECT_EQ(mirrored.m_TDoFArray[i], (pose.m_TDoFArray[slotSource(i)] * float4{-1, 1, 1, 0})) << i;
+    for (int i = 0; i < kHandDoFCount; ++i)
+    {
+        EXPECT_EQ(mirrored.m_LeftHandPose.m_DoFArray[i], pose.m_RightHandPose.m_DoFArray[i]) << i;
+        EXPECT_EQ(mirrored.m_RightHandPose.m_DoFArray[i], pose.m_LeftHandPose.m_DoFArray[i]) << i;
+    }
+}
