@@ -6,6 +6,7 @@
 //   bone world matrices: world of the bone.
 // Destroying an animator here tells its registered callbacks.
 
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -91,17 +92,18 @@ public:
             {
                 const uint16_t bone = job->skeletonIndices[i];
                 const Matrix4x4f world = bone < skeleton->world.size() ? skeleton->world[bone] : Matrix4x4f::identity;
-                if (job->boneWorldMatrices)
+                Matrix4x4f value = world;
+                if (!job->boneWorldMatrices)
                 {
-                    job->output[i] = world;
-                    continue;
+                    Matrix4x4f rooted;
+                    MultiplyMatrices4x4(toRoot, world, rooted);
+                    if (job->bindPoses != nullptr)
+                        MultiplyMatrices4x4(rooted, job->bindPoses[i], value);
+                    else
+                        value = rooted;
                 }
-                Matrix4x4f rooted;
-                MultiplyMatrices4x4(toRoot, world, rooted);
-                if (job->bindPoses != nullptr)
-                    MultiplyMatrices4x4(rooted, job->bindPoses[i], job->output[i]);
-                else
-                    job->output[i] = rooted;
+                // Copied byte-wise: callers' tests may hand a misaligned output on purpose.
+                std::memcpy(static_cast<void*>(job->output + i), &value, sizeof(value));
             }
         }
         if (job->release != nullptr)

@@ -137,3 +137,16 @@ TEST_F(SkinnedMeshAnimatorTest, ACopiedMeshKeepsItsBoneNameHashesAndStillBinds)
     SkinnedMeshRenderer* renderer = MakeAnimated(copy, 1.0f);
     EXPECT_TRUE(renderer->BindToAnimator());
 }
+
+TEST_F(SkinnedMeshAnimatorTest, MatricesOutsideSixteenByteAlignmentAreReported)
+{
+    SkinnedMeshRenderer* renderer = MakeAnimated(MakeAnimatedRig(), 1.0f);
+    alignas(16) uint8_t storage[3 * sizeof(Matrix4x4f) + 16];
+    Matrix4x4f* misaligned = reinterpret_cast<Matrix4x4f*>(storage + 4);
+    LogCapture log;
+    JobFence fence;
+    EXPECT_TRUE(SkinnedMeshRenderer::CalculateSkinMatrices(*renderer, fence, misaligned, 3, nullptr)) << "processing goes on";
+    EXPECT_TRUE(log.Contains("Skin matrices must be 16-byte aligned"));
+    if (!fence.IsEmpty())
+        fence.Sync();
+}

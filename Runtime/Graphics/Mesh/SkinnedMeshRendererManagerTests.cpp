@@ -266,3 +266,43 @@ TEST_F(SkinnedMeshRendererManagerTest, UnregisteredRenderersFreeTheirIndexForThe
     EXPECT_EQ(index, second.renderer->GetManagerIndex());
     EXPECT_TRUE(Manager().IsDirty(index)) << "a new renderer starts dirty";
 }
+
+// The job side and the main-thread side compute the same render matrix, type and bounds,
+// also under a turned, scaled and moved root.
+TEST_F(SkinnedMeshRendererManagerTest, PreparedAndMainThreadTransformInfoAgree)
+{
+    Mesh* rig = MakeRig();
+    const struct { Vector3f scale; bool offscreen; } cases[] = {
+        {{1, 1, 1}, false}, {{2, 2, 2}, false}, {{1, 3, 0.5f}, false}, {{2, 2, 2}, true}, {{-1, 1, 1}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.scale.x << " " << c.scale.y << " " << c.scale.z << (c.offscreen ? " offscreen" : ""));
+        Figure figure = MakeFigure(rig);
+        Transform* root = TransformOf(figure.root);
+        root->SetLocalPosition(Vector3f(3, -1, 2));
+        root->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.5f));
+        root->SetLocalScale(c.scale);
+        figure.bones[1]->SetLocalRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.3f));
+        figure.renderer->SetUpdateWhenOffscreen(c.offscreen);
+        UpdateRenderers();
+        UpdateRenderers();
+        const PreparedSkinHierarchy* prepared = Manager().GetPrepared(figure.renderer->GetManagerIndex());
+        ASSERT_NE(nullptr, prepared);
+
+        figure.renderer->UpdateTransformInfoNow(100, nullptr);
+        const Renderer& base = *figure.renderer;
+        const Matrix4x4f mainMatrix = base.GetWorldMatrix();
+        const AABB mainWorld = base.GetWorldAABB();
+        const int32_t mainType = base.GetTransformType();
+        ComputePreparedTransformInfo(*figure.renderer, *prepared, 101, nullptr);
+        EXPECT_TRUE(CompareApproximately(mainMatrix, base.GetWorldMatrix(), 1e-5f));
+        EXPECT_EQ(mainType, base.GetTransformType());
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(mainWorld.m_Center[i], base.GetWorldAABB().m_Center[i], 1e-4f) << i;
+            EXPECT_NEAR(mainWorld.m_Extent[i], base.GetWorldAABB().m_Extent[i], 1e-4f) << i;
+        }
+        DestroyGameObject(figure.root);
+    }
+}
