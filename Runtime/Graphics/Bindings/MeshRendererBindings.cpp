@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Bindings/MeshRendererBindings.h"
 
+#include "Runtime/Graphics/Bindings/MeshFilterBindings.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -30,6 +31,7 @@ const InternalCallEntry kMeshRendererCalls[] = {
 void RegisterMeshRendererInternalCalls()
 {
     RegisterInternalCalls(kMeshRendererCalls, sizeof(kMeshRendererCalls) / sizeof(kMeshRendererCalls[0]));
+    RegisterMeshFilterInternalCalls();
 }
 
 void AddMeshRendererBindingsRegistrar()
