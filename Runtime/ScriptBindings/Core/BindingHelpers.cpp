@@ -131,6 +131,9 @@ void SetGradientEndColor(Gradient& gradient, ColorRGBA32 color)
 
 void SetEndWidth(LineParameters& parameters, float width)
 {
+    // No width divided by a zero multiplier fits the curve: it stays as it is.
+    if (parameters.widthMultiplier == 0.0f)
+        return;
     const float value = width / parameters.widthMultiplier;
     AnimationCurve& curve = parameters.widthCurve;
     if (curve.GetKeyCount() >= 2)

@@ -25,6 +25,7 @@ void SetGradientEndColor(Gradient& gradient, ColorRGBA32 color);
 
 // The width at the end of the line: width / multiplier becomes the value of the width
 // curve's last key, or of a new key at time 1 when the curve has fewer than two.
+// A multiplier of 0 leaves the curve unchanged.
 void SetEndWidth(LineParameters& parameters, float width);
 
 // The object with the ID: null for 0, else the registered object, else the one the

@@ -15,6 +15,7 @@
 #include "Runtime/ScriptBindings/Core/ManagedTempMem.h"
 #include "Runtime/ScriptBindings/Core/AsyncOperationBindings.h"
 #include "Runtime/ScriptBindings/Core/LayerBindings.h"
+#include "Runtime/ScriptBindings/Core/LightAndLineBindings.h"
 #include "Runtime/ScriptBindings/Core/LogWriterBindings.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/Core/MathfBindings.h"
@@ -300,6 +301,7 @@ void RegisterCoreBindingsInternalCalls()
     RegisterMathfInternalCalls();
     RegisterAsyncOperationInternalCalls();
     RegisterLayerInternalCalls();
+    RegisterLightAndLineInternalCalls();
     RegisterLogWriterInternalCalls();
     ManagedTempMem::InstallScopeHooks();
 }
