@@ -2,7 +2,9 @@
 // Small routines that several families of internal calls share: colour gradients of
 // line and trail renderers evaluated and edited the way their script setters need,
 // the end width of a line, script arrays of the objects behind instance IDs, and float
-// pairs compared by units in the last place.
+// pairs compared by units in the last place. The line setters make a renderer's shared
+// line record private with UnshareLineParameters (SharedLineParameters.h) and reach the
+// renderers through LineRendererQuery.h.
 
 #include <cstdint>
 
