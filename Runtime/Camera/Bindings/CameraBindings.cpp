@@ -175,12 +175,12 @@ bool Bounds_IntersectRayAABB_Injected(const Ray* ray, const AABB* bounds, float*
     return IntersectRayAABB(*ray, *bounds, *distance);
 }
 
-// The planes come as a script array of Plane values; TestPlanesAABB refuses more than it
-// can test with its own error.
+// The planes come as a script array of Plane values, none for a null array (every box
+// passes no planes); TestPlanesAABB refuses more than it can test with its own error.
 bool GeometryUtility_TestPlanesAABB_Injected(ScriptingArrayPtr planes, const AABB* bounds)
 {
     if (planes == nullptr)
-        Scripting::RaiseException(Scripting::CreateArgumentNullException("planes"));
+        return TestPlanesAABB(nullptr, 0, *bounds);
     const ScriptRuntime::ArrayObject* array = static_cast<const ScriptRuntime::ArrayObject*>(planes);
     return TestPlanesAABB(static_cast<const Plane*>(array->Data()), array->Length(), *bounds);
 }

@@ -399,16 +399,8 @@ TEST_F(CameraBindingsTest, BoundsAndPlaneTests)
         EXPECT_EQ(c.expected, testPlanes(array.Get(), &box)) << c.count;
         EXPECT_EQ(c.refused, capture.Contains("Plane-box tests take at most 31 planes.")) << c.count;
     }
-    bool raised = false;
-    try
-    {
-        testPlanes(nullptr, &box);
-    }
-    catch (const ScriptRuntime::ScriptException&)
-    {
-        raised = true;
-    }
-    EXPECT_TRUE(raised);
+    // A null array holds no planes, which every box passes.
+    EXPECT_TRUE(testPlanes(nullptr, &box));
 }
 
 TEST_F(CameraBindingsTest, TheReflectionSystemCallsReachTheProbeManager)

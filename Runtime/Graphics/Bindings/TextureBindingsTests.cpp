@@ -256,6 +256,13 @@ TEST_F(TextureBindingsTest, EveryTextureAnswersItsSizeAndSamplerSettings)
     EXPECT_EQ(1, native.GetSettings().m_WrapW);
     Call<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.Texture::set_filterMode")(wrapper, 0);
     EXPECT_EQ(0, native.GetSettings().m_FilterMode);
+
+    // A texture without image data and without a stored format reads as ARGB32 (5).
+    Texture2D* empty = Make<Texture2D>();
+    empty->ResetToDefaults();
+    TextureWrapper* emptyWrapper = NewWrapper();
+    emptyWrapper->m_CachedPtr = empty;
+    EXPECT_EQ(5, Call<int32_t(ScriptingObjectPtr)>("NuvroEngine.Texture2D::get_format")(emptyWrapper));
 }
 
 // Every call on a wrapper without its native texture raises the null-reference error.
