@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/NuvroLogWriter.h"
 
 namespace NuvroEngine
 {
@@ -78,10 +79,12 @@ public:
     static void FireOnPostRender(Ref<Camera>) {}
 };
 
+// Run by the engine once the script runtime is up: the engine's log writer becomes the
+// script console's output.
 class ClassLibraryInitializer : public ScriptRuntime::Object
 {
 public:
-    static void Init() {}
+    static void Init() { NuvroLogWriter::Init(); }
 };
 
 class ComputeShader : public Object

@@ -8,7 +8,6 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
-#include "ScriptApi/CoreModule/ValueTypeRules.h"
 
 namespace NuvroEngine
 {
@@ -184,7 +183,7 @@ int32_t Quaternion::GetHashCode() const
 
 Ref<System::String> Quaternion::ToString() const
 {
-    const float components[4] = {x, y, z, w};
-    return ValueTypeRules::FormatFloats("({0:F1}, {1:F1}, {2:F1}, {3:F1})", components, 4);
+    // The same text as the 4-vector's.
+    return Vector4{x, y, z, w}.ToString();
 }
 } // namespace NuvroEngine

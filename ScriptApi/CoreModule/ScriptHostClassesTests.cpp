@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/NuvroLogWriter.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
 
 namespace ScriptHostClassTests
@@ -30,6 +32,12 @@ void NoteLoggedException(ScriptRuntime::Object* exception, ScriptRuntime::Object
 std::string TextOrNull(const Ref<System::String>& text)
 {
     return text.Get() != nullptr ? text->ToUtf8() : "null";
+}
+
+std::string s_Written;
+void NoteWrittenText(ScriptRuntime::Object* text)
+{
+    s_Written += text != nullptr ? static_cast<System::String*>(text)->ToUtf8() : "(null)";
 }
 
 void NoteCrashReport(Ref<System::String> type, Ref<System::String> message, Ref<System::String> stack)
@@ -121,6 +129,8 @@ protected:
         s_Events.clear();
         ScriptRuntime::AddInternalCall("NuvroEngine.DebugLogHandler::Internal_LogException", &NoteLoggedException);
         ScriptRuntime::AddInternalCall("NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler", &NoteCrashReport);
+        ScriptRuntime::AddInternalCall("NuvroEngine.NuvroLogWriter::WriteStringToNuvroLogImpl", &NoteWrittenText);
+        s_Written.clear();
         NuvroSynchronizationContext::SetClock({&FakeMilliseconds, &FakeSleep});
     }
     void TearDown() override
@@ -217,6 +227,34 @@ TEST_F(ScriptHostClassTest, AnUnhandledChainIsLoggedOutermostFirstBeforeTheCrash
     s_Events.clear();
     ScriptRuntime::RaiseUnhandledException(System::String::New("not an exception").Get());
     EXPECT_EQ(std::vector<std::string>{"crash null null null"}, s_Events) << "a thrown non-exception";
+}
+
+TEST_F(ScriptHostClassTest, TheConsoleWritesThroughTheEngineLogWriter)
+{
+    using NuvroEngine::NuvroLogWriter;
+    System::Console::WriteLine(System::String::New("before"));
+    EXPECT_EQ("", s_Written) << "no writer installed yet";
+    NuvroLogWriter::Init();
+    Ref<System::IO::TextWriter> out = System::Console::Out();
+    ASSERT_NE(nullptr, out.Get());
+    out->Write(u'x');
+    EXPECT_EQ("x", s_Written) << "one character, nothing added";
+    out->Write(Ref<System::String>());
+    NuvroLogWriter::WriteStringToNuvroLog(nullptr);
+    EXPECT_EQ("x", s_Written) << "null writes nothing";
+    System::Console::WriteLine(System::String::New("line"));
+    EXPECT_EQ("xline\n", s_Written) << "the line end comes from the line write";
+
+    Ref<ScriptRuntime::Array<char16_t>> buffer = ScriptRuntime::NewArray<char16_t>(4);
+    std::u16string_view letters = u"abcd";
+    std::copy(letters.begin(), letters.end(), buffer->begin());
+    s_Written.clear();
+    out->Write(buffer, 1, 2);
+    EXPECT_EQ("bc", s_Written);
+    EXPECT_EQ("ArgumentException", HostRaisedBy([&] { out->Write(buffer, 3, 2); }));
+    EXPECT_EQ("ArgumentOutOfRangeException", HostRaisedBy([&] { out->Write(buffer, -1, 1); }));
+    EXPECT_EQ("ArgumentNullException", HostRaisedBy([&] { out->Write(Ref<ScriptRuntime::Array<char16_t>>(), 0, 0); }));
+    EXPECT_EQ("ArgumentNullException", HostRaisedBy([] { System::Console::SetOut(nullptr); }));
 }
 
 TEST_F(ScriptHostClassTest, SendRunsAtOnceOnTheMainThreadAndPostsWaitForThePass)

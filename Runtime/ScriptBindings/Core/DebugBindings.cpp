@@ -52,6 +52,13 @@ bool Debug_Get_Custom_PropIsDebugBuild()
     return settings != nullptr && settings->IsDebugBuild();
 }
 
+// What scripts write to the console, on the engine's console as it is.
+void NuvroLogWriter_CUSTOM_WriteStringToNuvroLogImpl(ScriptingStringPtr text)
+{
+    const core::string converted = ScriptStrings::ToCoreString(text);
+    PrintConsole("%s", converted.c_str());
+}
+
 void Application_CUSTOM_SetLogCallbackDefined(bool defined)
 {
     auto& listeners = GetGlobalCallbacks().logMessage;
@@ -67,6 +74,7 @@ const InternalCallEntry kDebugCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Debug::Break", Debug_CUSTOM_Break),
     NUVRO_INTERNAL_CALL("NuvroEngine.Debug::get_isDebugBuild", Debug_Get_Custom_PropIsDebugBuild),
     NUVRO_INTERNAL_CALL("NuvroEngine.Application::SetLogCallbackDefined", Application_CUSTOM_SetLogCallbackDefined),
+    NUVRO_INTERNAL_CALL("NuvroEngine.NuvroLogWriter::WriteStringToNuvroLogImpl", NuvroLogWriter_CUSTOM_WriteStringToNuvroLogImpl),
 };
 } // namespace
 
