@@ -93,6 +93,9 @@ RendererJobData* BeginSkinnedRendererJob(RendererScene* context, MemLabelId)
     SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
     if (manager == nullptr)
         return nullptr;
+    // The engine's frame reaches the type's update through culling, which need not run the
+    // frame callbacks: the pre-step also runs here, once per renderer frame.
+    manager->PreStep(GetRendererTypeDispatch().GetFrameIndex());
     manager->PrepareDirtyRenderers();
     return BeginSkinnedJob(*manager, context, manager->CountDirty() + manager->GetIndexCount(), manager->CountPending() != 0);
 }
@@ -150,10 +153,10 @@ void EndSkinnedRendererJob(RendererJobData* jobData, MemLabelId)
     delete data;
 }
 
-void SkinnedRendererPreStep(RendererScene*, int32_t)
+void SkinnedRendererPreStep(RendererScene*, int32_t frameIndex)
 {
     if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
-        manager->PreStep();
+        manager->PreStep(frameIndex);
 }
 
 // A leftover renderer with its prepared hierarchy; sorted by the hierarchy's storage.
@@ -613,8 +616,11 @@ PreparedSkinHierarchy* SkinnedMeshRendererManager::BuildTransformPath(SkinnedMes
     return prepared;
 }
 
-void SkinnedMeshRendererManager::PreStep()
+void SkinnedMeshRendererManager::PreStep(int32_t frameIndex)
 {
+    if (frameIndex == m_PreStepFrame)
+        return;
+    m_PreStepFrame = frameIndex;
     for (size_t i = 0; i < m_PendingUpdate.size(); ++i)
         m_PendingUpdate[i] |= m_NeedsUpdate[i];
 }

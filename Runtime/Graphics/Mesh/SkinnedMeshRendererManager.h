@@ -83,7 +83,8 @@ public:
     float GetBlendWeightMax() const { return m_BlendWeightMax; }
 
     // ---- renderer update of type 2 ----
-    void PreStep();
+    // PendingUpdate |= NeedsUpdate, once per renderer frame.
+    void PreStep(int32_t frameIndex);
     // Rebuilds every dirty renderer it can.
     void PrepareDirtyRenderers();
     bool PrepareRenderer(int32_t index);
@@ -137,6 +138,7 @@ private:
     float m_BlendWeightMax = 1.0f;
     uint32_t m_LastBatchCount = 0;
     uint32_t m_LastMainThreadCount = 0;
+    int32_t m_PreStepFrame = -1;
     TransformHierarchyChangeSystemHandle m_RendererSystem = -1;
     TransformHierarchyChangeSystemHandle m_RootSystem = -1;
 };

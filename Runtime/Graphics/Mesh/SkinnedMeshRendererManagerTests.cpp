@@ -306,3 +306,25 @@ TEST_F(SkinnedMeshRendererManagerTest, PreparedAndMainThreadTransformInfoAgree)
         DestroyGameObject(figure.root);
     }
 }
+
+// As the engine's frame runs it: the update reached from culling alone, without the frame
+// callbacks; renderers whose bones moved still get their bounds once per frame.
+TEST_F(SkinnedMeshRendererManagerTest, TheUpdateFromCullingAloneStillTakesThePendingRenderers)
+{
+    Mesh* rig = MakeRig();
+    Figure figure = MakeFigure(rig);
+    figure.renderer->SetUpdateWhenOffscreen(true);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        GetRendererTypeDispatch().UpdateAll(&m_Scene);
+        GetRendererTypeDispatch().AdvanceFrame();
+    }
+    ASSERT_NE(nullptr, Manager().GetPrepared(figure.renderer->GetManagerIndex()));
+    figure.bones[0]->SetLocalPosition(Vector3f(10, 0, 0));
+    GetRendererTypeDispatch().UpdateAll(&m_Scene);
+    EXPECT_NEAR(11.5f, static_cast<const Renderer*>(figure.renderer)->GetWorldAABB().m_Center.x, 1e-4f);
+    EXPECT_EQ(0u, Manager().CountPending());
+    // A second update in the same frame (another camera) finds nothing pending again.
+    GetRendererTypeDispatch().UpdateAll(&m_Scene);
+    EXPECT_EQ(0u, Manager().CountPending());
+}
