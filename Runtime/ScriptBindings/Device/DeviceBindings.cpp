@@ -7,6 +7,7 @@ void RegisterDeviceInternalCalls()
     RegisterCrashReportInternalCalls();
     RegisterDisplayInternalCalls();
     RegisterHandheldInternalCalls();
+    RegisterNotificationInternalCalls();
     RegisterScreenInternalCalls();
     RegisterSystemInfoInternalCalls();
     RegisterTouchScreenKeyboardInternalCalls();

@@ -26,6 +26,9 @@
 //       out width, out height): the surface's system and rendering size for any non-null
 //       handle, nothing written for a null one; "...::RelativeMouseAtImpl" (x, y, out x,
 //       out y) -> 0 with both outputs 0
+//   "NuvroEngine.iOS.NotificationHelper::DestroyLocal", "...::DestroyRemote" (record
+//       address): the record's notification (and texts) released, then the record freed
+//       under the "Default" label; 0 does nothing
 //   "NuvroEngine.TouchScreenKeyboard::..."         the on-screen keyboard: a script keyboard
 //       keeps the address of its native peer and passes it as its self pointer; a null self
 //       pointer raises ArgumentNullException for "_nuvro_self"
@@ -50,6 +53,7 @@ void RegisterDeviceInternalCalls();
 void RegisterCrashReportInternalCalls();
 void RegisterDisplayInternalCalls();
 void RegisterHandheldInternalCalls();
+void RegisterNotificationInternalCalls();
 void RegisterScreenInternalCalls();
 void RegisterSystemInfoInternalCalls();
 void RegisterTouchScreenKeyboardInternalCalls();

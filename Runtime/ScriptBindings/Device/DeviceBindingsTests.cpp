@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
@@ -314,6 +316,26 @@ TEST_F(HandheldIndicatorTest, TheScriptsIndicatorCallsReachTheShellAndTheSetting
     SetManagerInContext(kPlayerSettings, nullptr);
     Object::DestroyPersistentAware(settings);
     ClearRenamedSerializedFields();
+}
+
+TEST_F(DeviceBindingsTest, NotificationRecordsReleaseTheirObjectAndAreFreed)
+{
+    InternalCall<void(intptr_t)> destroyLocal("NuvroEngine.iOS.NotificationHelper::DestroyLocal(System.IntPtr)");
+    InternalCall<void(intptr_t)> destroyRemote("NuvroEngine.iOS.NotificationHelper::DestroyRemote(System.IntPtr)");
+    FoundationObjectRef localObject = FoundationObject::StringWithUTF8String("local");
+    FoundationObjectRef remoteObject = FoundationObject::StringWithUTF8String("remote");
+    const std::weak_ptr<const FoundationObject> localHeld = localObject;
+    const std::weak_ptr<const FoundationObject> remoteHeld = remoteObject;
+    void* localMemory = AllocateLabeled(sizeof(LocalNotificationWrapper), kMemDefault, alignof(LocalNotificationWrapper), __FILE__, __LINE__);
+    LocalNotificationWrapper* local = new (localMemory) LocalNotificationWrapper{std::move(localObject)};
+    void* remoteMemory = AllocateLabeled(sizeof(RemoteNotificationWrapper), kMemDefault, alignof(RemoteNotificationWrapper), __FILE__, __LINE__);
+    RemoteNotificationWrapper* remote = new (remoteMemory) RemoteNotificationWrapper{std::move(remoteObject)};
+    destroyLocal(0);
+    destroyRemote(0);
+    destroyLocal(reinterpret_cast<intptr_t>(local));
+    destroyRemote(reinterpret_cast<intptr_t>(remote));
+    EXPECT_TRUE(localHeld.expired());
+    EXPECT_TRUE(remoteHeld.expired());
 }
 
 TEST_F(DeviceBindingsTest, ScriptsSeeTheDevicesFacts)
