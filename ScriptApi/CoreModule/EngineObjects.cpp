@@ -219,8 +219,6 @@ void NovaBehaviour::CancelInvoke()
     s_CancelInvokeAll(this);
 }
 
-void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform>) {}
-
 Ref<System::String> TextAsset::text()
 {
     return s_GetText(this);
@@ -279,11 +277,6 @@ NUVRO_SCRIPT_CLASS(NovaBehaviour, Behaviour, "NuvroEngine.CoreModule.dll", "Nuvr
     c.Method("Invoke", &NovaBehaviour::Invoke);
     c.Method("InvokeRepeating", &NovaBehaviour::InvokeRepeating);
     c.Method("CancelInvoke", &NovaBehaviour::CancelInvoke);
-}
-NUVRO_SCRIPT_CLASS(Transform, Component, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Transform") {}
-NUVRO_SCRIPT_CLASS(RectTransform, Transform, "NuvroEngine.CoreModule.dll", "NuvroEngine", "RectTransform")
-{
-    c.Method("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
 }
 NUVRO_SCRIPT_CLASS(Mesh, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Mesh") {}
 NUVRO_SCRIPT_CLASS(ScriptableObject, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ScriptableObject") {}

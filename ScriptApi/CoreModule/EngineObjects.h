@@ -142,17 +142,6 @@ public:
     void CancelInvoke();
 };
 
-class Transform : public Component
-{
-};
-
-class RectTransform : public Transform
-{
-public:
-    // The engine asks driven layouts to apply their properties again.
-    static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
-};
-
 class Mesh : public Object
 {
 };
@@ -169,3 +158,6 @@ public:
     Ref<ScriptRuntime::Array<uint8_t>> bytes();
 };
 } // namespace NuvroEngine
+
+// Transform and RectTransform complete the engine-object classes in their own header.
+#include "ScriptApi/CoreModule/Transform.h"

@@ -1,0 +1,125 @@
+#pragma once
+// The script face of the engine's transform component: position, rotation and scale,
+// the place in the parent-child hierarchy and the mapping between local and world
+// space. Each member that needs the engine calls one internal call of the
+// NuvroEngine.Transform family; Euler angles, direction vectors, Translate, the Rotate
+// family, LookAt on a target, Find and the child enumerator are computed here from
+// those. Angles are in degrees here and in radians in the engine's rotate-around call.
+
+#include <cstdint>
+
+#include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+
+namespace NuvroEngine
+{
+enum class Space : int32_t
+{
+    World = 0,
+    Self = 1,
+};
+
+class Transform : public Component
+{
+public:
+    class ChildEnumerator;
+
+    Vector3 position();
+    void set_position(Vector3 value);
+    Vector3 localPosition();
+    void set_localPosition(Vector3 value);
+    Vector3 eulerAngles();
+    void set_eulerAngles(Vector3 value);
+    Vector3 localEulerAngles();
+    void set_localEulerAngles(Vector3 value);
+    Vector3 right();
+    Vector3 up();
+    Vector3 forward();
+    Quaternion rotation();
+    void set_rotation(Quaternion value);
+    Quaternion localRotation();
+    void set_localRotation(Quaternion value);
+    Vector3 localScale();
+    void set_localScale(Vector3 value);
+
+    Ref<Transform> parent() { return GetParent(); }
+    // Warns first when this is exactly a RectTransform; always keeps the world pose.
+    void set_parent(Ref<Transform> value);
+    Ref<Transform> parentDirect() { return GetParent(); }
+    void set_parentDirect(Ref<Transform> value) { SetParent(std::move(value), true); }
+    Ref<Transform> GetParent();
+    void SetParent(Ref<Transform> parent) { SetParent(std::move(parent), true); }
+    void SetParent(Ref<Transform> parent, bool worldPositionStays);
+
+    Matrix4x4 worldToLocalMatrix();
+    Matrix4x4 localToWorldMatrix();
+
+    // World (0) adds the translation as it is; any other frame turns it by this
+    // transform's rotation first.
+    void Translate(Vector3 translation, Space relativeTo);
+    void Translate(Vector3 translation) { Translate(translation, Space::Self); }
+    // Self (1) turns the local rotation; any other frame turns about world axes.
+    void Rotate(Vector3 eulers, Space relativeTo);
+    void Rotate(Vector3 eulers) { Rotate(eulers, Space::Self); }
+    void Rotate(float xAngle, float yAngle, float zAngle) { Rotate(Vector3{xAngle, yAngle, zAngle}, Space::Self); }
+    void RotateAroundInternal(Vector3 axis, float radians);
+    void Rotate(Vector3 axis, float angle, Space relativeTo);
+    void Rotate(Vector3 axis, float angle) { Rotate(axis, angle, Space::Self); }
+
+    // A null or destroyed target does nothing.
+    void LookAt(Ref<Transform> target);
+    void LookAt(Vector3 worldPosition, Vector3 worldUp) { Internal_LookAt(worldPosition, worldUp); }
+    void LookAt(Vector3 worldPosition) { Internal_LookAt(worldPosition, Vector3{0.0f, 1.0f, 0.0f}); }
+    void Internal_LookAt(Vector3 worldPosition, Vector3 worldUp);
+
+    Vector3 TransformDirection(Vector3 direction);
+    Vector3 InverseTransformDirection(Vector3 direction);
+    Vector3 TransformPoint(Vector3 point);
+    Vector3 TransformPoint(float x, float y, float z) { return TransformPoint(Vector3{x, y, z}); }
+    Vector3 InverseTransformPoint(Vector3 point);
+
+    Ref<Transform> root() { return GetRoot(); }
+    Ref<Transform> GetRoot();
+    int32_t childCount();
+    void DetachChildren();
+    void SetAsFirstSibling();
+    void SetAsLastSibling();
+    void SetSiblingIndex(int32_t index);
+    int32_t GetSiblingIndex();
+    static Ref<Transform> FindRelativeTransformWithPath(Ref<Transform> transform, Ref<System::String> path, bool isActiveOnly);
+    // A child path ("a/b", ".." the parent, a leading "/" from the active roots); null raises
+    // ArgumentNullException before any engine call.
+    Ref<Transform> Find(Ref<System::String> name);
+    Vector3 lossyScale();
+    bool IsChildOf(Ref<Transform> parent);
+    bool hasChanged();
+    void set_hasChanged(bool value);
+    Ref<ChildEnumerator> GetEnumerator();
+    Ref<Transform> GetChild(int32_t index);
+};
+
+// Walks the children by index over the live child count: children added or removed
+// during the walk count at once, and Current asks for the child at each read.
+class Transform::ChildEnumerator : public ScriptRuntime::Object
+{
+public:
+    void ctor(Ref<Transform> outer)
+    {
+        m_Outer = std::move(outer);
+        m_CurrentIndex = -1;
+    }
+    Ref<Transform> Current();
+    bool MoveNext();
+    void Reset() { m_CurrentIndex = -1; }
+
+    Ref<Transform> m_Outer;
+    int32_t m_CurrentIndex = -1;
+};
+
+class RectTransform : public Transform
+{
+public:
+    // The engine asks driven layouts to apply their properties again.
+    static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
+};
+} // namespace NuvroEngine
