@@ -18,6 +18,7 @@
 #include "Runtime/ScriptBindings/Core/LightAndLineBindings.h"
 #include "Runtime/ScriptBindings/Core/LogWriterBindings.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "Runtime/ScriptBindings/Core/ResourcesCallBindings.h"
 #include "Runtime/ScriptBindings/Core/MathfBindings.h"
 #include "Runtime/ScriptBindings/Core/TimeBindings.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
@@ -312,4 +313,5 @@ void AddCoreBindingsRegistrar()
     AddInternalCallRegistrar(&RegisterMathBindingsInternalCalls);
     AddInternalCallRegistrar(&RegisterDebugBindingsInternalCalls);
     AddInternalCallRegistrar(&RegisterApplicationCallInternalCalls);
+    AddInternalCallRegistrar(&RegisterResourcesCallInternalCalls);
 }

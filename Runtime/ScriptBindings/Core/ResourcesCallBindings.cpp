@@ -1,0 +1,54 @@
+// The internal calls "NuvroEngine.Resources::Load" and "NuvroEngine.Resources::LoadAll"
+// over the resource lookups: the arguments checked first, an exception the lookup hands
+// back raised, the results as script objects.
+
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/ScriptBindings/Core/ResourcesBindings.h"
+#include "Runtime/ScriptBindings/Core/ResourcesCallBindings.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+
+namespace
+{
+ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingSystemTypeObjectPtr systemTypeInstance)
+{
+    if (systemTypeInstance == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("systemTypeInstance"));
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr found = Resources_Bindings::Load(path, systemTypeInstance, &exception);
+    if (exception != nullptr)
+        Scripting::RaiseException(exception);
+    return found;
+}
+
+ScriptingArrayPtr Resources_CUSTOM_LoadAll(ScriptingStringPtr path, ScriptingSystemTypeObjectPtr systemTypeInstance)
+{
+    if (path == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("path"));
+    if (systemTypeInstance == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("systemTypeInstance"));
+    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    ScriptingExceptionPtr exception = nullptr;
+    Resources_Bindings::LoadAll(path, systemTypeInstance, instanceIDs, &exception);
+    if (exception != nullptr)
+        Scripting::RaiseException(exception);
+    const ScriptRuntime::Image* image = ScriptRuntime::FindImage("NuvroEngine.CoreModule.dll");
+    ScriptingClassPtr objectClass = image != nullptr ? ScriptRuntime::FindClass(image, "NuvroEngine", "Object") : nullptr;
+    ScriptingArrayPtr objects = Scripting::NewArray(objectClass, sizeof(void*), static_cast<int>(instanceIDs.size()));
+    for (size_t i = 0; i < instanceIDs.size(); ++i)
+        Scripting::SetArrayElementPointer(objects, static_cast<int>(i), Scripting::GetScriptingWrapperForInstanceID(instanceIDs[i]));
+    return objects;
+}
+
+const InternalCallEntry kResourcesCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::Load", Resources_CUSTOM_Load),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::LoadAll", Resources_CUSTOM_LoadAll),
+};
+} // namespace
+
+void RegisterResourcesCallInternalCalls()
+{
+    RegisterInternalCalls(kResourcesCalls, sizeof(kResourcesCalls) / sizeof(kResourcesCalls[0]));
+}
