@@ -328,3 +328,29 @@ TEST_F(SkinnedMeshRendererManagerTest, TheUpdateFromCullingAloneStillTakesThePen
     GetRendererTypeDispatch().UpdateAll(&m_Scene);
     EXPECT_EQ(0u, Manager().CountPending());
 }
+
+// A bone destroyed under a prepared renderer invalidates it through the key; the renderer
+// then runs on the main thread with the missing bone as identity, and skins.
+TEST_F(SkinnedMeshRendererManagerTest, ADestroyedBoneInvalidatesThePreparedHierarchy)
+{
+    Mesh* rig = MakeRig();
+    Figure figure = MakeFigure(rig);
+    figure.renderer->SetQuality(4);
+    figure.renderer->BecameVisible();
+    UpdateRenderers();
+    UpdateRenderers();
+    const int32_t index = figure.renderer->GetManagerIndex();
+    ASSERT_NE(nullptr, Manager().GetPrepared(index));
+    DestroyGameObject(figure.bones[2]->GetGameObject());
+    EXPECT_TRUE(Manager().IsDirty(index));
+    EXPECT_EQ(nullptr, Manager().GetPrepared(index));
+
+    UpdateRenderers();
+    EXPECT_TRUE(Manager().IsDirty(index) || Manager().GetPrepared(index) != nullptr);
+    Matrix4x4f bones[3];
+    ASSERT_TRUE(Manager().GetBoneWorldMatrices(*figure.renderer, bones, 3));
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f::identity, bones[2], 1e-6f)) << "the missing bone";
+    Manager().UpdateSkinnedMeshes(true);
+    figure.renderer->WaitForGeometryJob();
+    EXPECT_NE(nullptr, figure.renderer->GetSkinnedVertexBuffer());
+}
