@@ -65,6 +65,10 @@ protected:
         Object::FindAllDerivedObjects(Material::GetTypeStatic(), materials, false);
         for (Object* material : materials)
             Object::DestroyPersistentAware(material);
+        // The shaders outlive the script runtime: they let go of their wrappers first.
+        for (int32_t id : m_WrappedIDs)
+            if (Object* native = Object::IDToPointer(id))
+                native->SetScriptWrapper(nullptr);
         m_Keep.clear();
         m_ShaderWrapper = nullptr;
         ScriptRuntime::Shutdown();
@@ -76,6 +80,7 @@ protected:
     {
         Ref<T> wrapper = ScriptRuntime::New<T>();
         Scripting::ConnectScriptingWrapper(wrapper.Get(), native);
+        m_WrappedIDs.push_back(native->GetInstanceID());
         m_Keep.push_back(wrapper);
         return wrapper.Get();
     }
@@ -89,6 +94,7 @@ protected:
     Shader* m_Shader = nullptr;
     Script::Shader* m_ShaderWrapper = nullptr;
     std::vector<Ref<ScriptRuntime::Object>> m_Keep;
+    std::vector<int32_t> m_WrappedIDs;
 };
 
 TEST_F(MaterialScriptTest, TypedOverloadsStoreIntsAsFloatsAndVectorsAsColours)
@@ -162,8 +168,8 @@ TEST_F(MaterialScriptTest, PassesQueuesAndKeywords)
 
 TEST_F(MaterialScriptTest, CreationNeedsALiveSourceAndAStringGivesTheErrorShader)
 {
-    Script::Shader* destroyed = ScriptRuntime::New<Script::Shader>().Get();
-    m_Keep.push_back(Ref<ScriptRuntime::Object>(destroyed));
+    Ref<Script::Shader> keepDestroyed = ScriptRuntime::New<Script::Shader>();
+    Script::Shader* destroyed = keepDestroyed.Get();
     EXPECT_EQ(MaterialErrorOf([&] { ScriptRuntime::New<Script::Material>(destroyed); }), "System.ArgumentNullException shader");
     EXPECT_EQ(MaterialErrorOf([&] { ScriptRuntime::New<Script::Material>(static_cast<Script::Shader*>(nullptr)); }), "System.ArgumentNullException shader");
     EXPECT_EQ(MaterialErrorOf([&] { ScriptRuntime::New<Script::Material>(static_cast<Script::Material*>(nullptr)); }), "System.ArgumentNullException source");

@@ -1,5 +1,7 @@
 #include "ScriptApi/CoreModule/SpriteAtlasManager.h"
 
+#include <cstdint>
+#include <mutex>
 #include <utility>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -16,35 +18,83 @@ InternalCall<bool(ObjectPointer, ObjectPointer)> s_CanBindTo("NuvroEngine.U2D.Sp
 InternalCall<void(ObjectPointer)> s_Register("NuvroEngine.U2D.SpriteAtlasManager::Register(NuvroEngine.U2D.SpriteAtlas)");
 } // namespace
 
-SpriteAtlasManager::RequestHandler SpriteAtlasManager::atlasRequested;
-ScriptRuntime::Event<Ref<SpriteAtlas>> SpriteAtlasManager::s_OnAtlasRegistered;
-SpriteAtlasManager::RegisterCallback SpriteAtlasManager::s_RegisterCallback;
-std::mutex SpriteAtlasManager::s_EventLock;
-
 bool SpriteAtlas::CanBindTo(Sprite* sprite)
 {
     return s_CanBindTo(this, sprite);
 }
 
+namespace
+{
+// The class's statics, one record per start of the script runtime: a stop frees every
+// script object, so the record of an earlier start still refers to freed objects and is
+// retired untouched (kept reachable, never released) rather than reset.
+struct AtlasManagerStatics
+{
+    uint64_t generation = 0;
+    SpriteAtlasManager::RequestHandler atlasRequested;
+    ScriptRuntime::Event<Ref<SpriteAtlas>> onAtlasRegistered;
+    SpriteAtlasManager::RegisterCallback registerCallback;
+    // The record of the start before, kept reachable.
+    AtlasManagerStatics* retired = nullptr;
+};
+
+std::mutex s_AtlasStaticsLock;
+AtlasManagerStatics* s_AtlasStatics = nullptr;
+
+// The current start's record; the caller holds the lock.
+AtlasManagerStatics& Statics()
+{
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (s_AtlasStatics == nullptr || s_AtlasStatics->generation != generation)
+    {
+        AtlasManagerStatics* fresh = new AtlasManagerStatics();
+        fresh->generation = generation;
+        fresh->retired = s_AtlasStatics;
+        s_AtlasStatics = fresh;
+    }
+    return *s_AtlasStatics;
+}
+} // namespace
+
+SpriteAtlasManager::RequestHandler SpriteAtlasManager::atlasRequested()
+{
+    std::lock_guard<std::mutex> lock(s_AtlasStaticsLock);
+    return Statics().atlasRequested;
+}
+
+void SpriteAtlasManager::set_atlasRequested(const RequestHandler& handler)
+{
+    std::lock_guard<std::mutex> lock(s_AtlasStaticsLock);
+    Statics().atlasRequested = handler;
+}
+
 void SpriteAtlasManager::add_onAtlasRegistered(const RegisterCallback& handler)
 {
-    std::lock_guard<std::mutex> lock(s_EventLock);
-    s_OnAtlasRegistered.Add(handler);
+    std::lock_guard<std::mutex> lock(s_AtlasStaticsLock);
+    Statics().onAtlasRegistered.Add(handler);
 }
 
 void SpriteAtlasManager::remove_onAtlasRegistered(const RegisterCallback& handler)
 {
-    std::lock_guard<std::mutex> lock(s_EventLock);
-    s_OnAtlasRegistered.Remove(handler);
+    std::lock_guard<std::mutex> lock(s_AtlasStaticsLock);
+    Statics().onAtlasRegistered.Remove(handler);
 }
 
 bool SpriteAtlasManager::RequestAtlas(Ref<System::String> tag)
 {
-    if (!atlasRequested)
-        return false;
-    if (!s_RegisterCallback)
-        s_RegisterCallback = RegisterCallback(&SpriteAtlasManager::Register);
-    atlasRequested(std::move(tag), s_RegisterCallback);
+    RequestHandler listener;
+    RegisterCallback callback;
+    {
+        std::lock_guard<std::mutex> lock(s_AtlasStaticsLock);
+        AtlasManagerStatics& statics = Statics();
+        if (!statics.atlasRequested)
+            return false;
+        if (!statics.registerCallback)
+            statics.registerCallback = RegisterCallback(&SpriteAtlasManager::Register);
+        listener = statics.atlasRequested;
+        callback = statics.registerCallback;
+    }
+    listener(std::move(tag), callback);
     return true;
 }
 
@@ -52,8 +102,8 @@ void SpriteAtlasManager::PostRegisteredAtlas(Ref<SpriteAtlas> spriteAtlas)
 {
     ScriptRuntime::Event<Ref<SpriteAtlas>> handlers;
     {
-        std::lock_guard<std::mutex> lock(s_EventLock);
-        handlers = s_OnAtlasRegistered;
+        std::lock_guard<std::mutex> lock(s_AtlasStaticsLock);
+        handlers = Statics().onAtlasRegistered;
     }
     handlers.Invoke(std::move(spriteAtlas));
 }
@@ -61,14 +111,6 @@ void SpriteAtlasManager::PostRegisteredAtlas(Ref<SpriteAtlas> spriteAtlas)
 void SpriteAtlasManager::Register(Ref<SpriteAtlas> spriteAtlas)
 {
     s_Register(spriteAtlas.Get());
-}
-
-void SpriteAtlasManager::ResetStatics()
-{
-    std::lock_guard<std::mutex> lock(s_EventLock);
-    atlasRequested = nullptr;
-    s_OnAtlasRegistered.Clear();
-    s_RegisterCallback = nullptr;
 }
 } // namespace NuvroEngine::U2D
 

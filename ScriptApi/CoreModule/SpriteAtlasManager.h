@@ -6,7 +6,6 @@
 // announces every registered atlas (onAtlasRegistered).
 
 #include <cstdint>
-#include <mutex>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
@@ -34,8 +33,10 @@ public:
     using RegisterCallback = ScriptRuntime::Delegate<void(Ref<SpriteAtlas>)>;
     using RequestHandler = ScriptRuntime::Delegate<void(Ref<System::String>, RegisterCallback)>;
 
-    // The game's listener for atlas requests; none at first.
-    static RequestHandler atlasRequested;
+    // The game's listener for atlas requests; none at first, and none again after the
+    // script runtime restarts.
+    static RequestHandler atlasRequested();
+    static void set_atlasRequested(const RequestHandler& handler);
 
     // Safe against subscribers on other threads.
     static void add_onAtlasRegistered(const RegisterCallback& handler);
@@ -48,15 +49,6 @@ public:
     static void PostRegisteredAtlas(Ref<SpriteAtlas> spriteAtlas);
     // Registers the atlas with the engine (a null one as instance ID 0, which it ignores).
     static void Register(Ref<SpriteAtlas> spriteAtlas);
-
-    // Back to no listeners and no register callback: the runtime's statics do not
-    // outlive a restart.
-    static void ResetStatics();
-
-private:
-    static ScriptRuntime::Event<Ref<SpriteAtlas>> s_OnAtlasRegistered;
-    static RegisterCallback s_RegisterCallback;
-    static std::mutex s_EventLock;
 };
 } // namespace U2D
 } // namespace NuvroEngine

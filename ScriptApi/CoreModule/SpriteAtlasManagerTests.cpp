@@ -61,7 +61,7 @@ protected:
     void TearDown() override
     {
         s_Callbacks.clear();
-        SpriteAtlasManager::ResetStatics();
+        SpriteAtlasManager::set_atlasRequested(nullptr);
         m_Atlases.clear();
         for (Object* native : m_Natives)
             Object::DestroyPersistentAware(native);
@@ -105,7 +105,7 @@ TEST_F(AtlasScriptTest, WithoutAListenerTheFirstTagIsReportedAndTheRestWait)
     EXPECT_EQ(s_Requested.size(), 1u);
 
     // A listener takes every tag; the list empties.
-    SpriteAtlasManager::atlasRequested = SpriteAtlasManager::RequestHandler(&KeepRequest);
+    SpriteAtlasManager::set_atlasRequested(SpriteAtlasManager::RequestHandler(&KeepRequest));
     m_Manager.RequestTag("Map");
     m_Manager.Update(&Ask);
     EXPECT_EQ(s_Requested, (std::vector<std::string>{"asked Figures", "asked Figures", "Figures", "asked Map", "Map"}));
@@ -114,7 +114,7 @@ TEST_F(AtlasScriptTest, WithoutAListenerTheFirstTagIsReportedAndTheRestWait)
 
 TEST_F(AtlasScriptTest, TheRegisterCallbackIsMadeOnceAndRegistersWithTheEngine)
 {
-    SpriteAtlasManager::atlasRequested = SpriteAtlasManager::RequestHandler(&KeepRequest);
+    SpriteAtlasManager::set_atlasRequested(SpriteAtlasManager::RequestHandler(&KeepRequest));
     SpriteAtlasManager::add_onAtlasRegistered(SpriteAtlasManager::RegisterCallback(&Announced));
     EXPECT_TRUE(SpriteAtlasManager::RequestAtlas(System::String::New("Figures")));
     EXPECT_TRUE(SpriteAtlasManager::RequestAtlas(System::String::New("Map")));
@@ -170,5 +170,19 @@ TEST_F(AtlasScriptTest, AnAtlasBindsOnlyTheSpritesPackedInIt)
     }
     EXPECT_TRUE(raised);
     packedNative->SetScriptWrapper(nullptr);
+}
+TEST_F(AtlasScriptTest, ListenersDoNotOutliveARestartOfTheScriptRuntime)
+{
+    SpriteAtlasManager::set_atlasRequested(SpriteAtlasManager::RequestHandler(&KeepRequest));
+    SpriteAtlasManager::add_onAtlasRegistered(SpriteAtlasManager::RegisterCallback(&Announced));
+    ASSERT_TRUE(SpriteAtlasManager::atlasRequested());
+    ScriptRuntime::Shutdown();
+    ScriptRuntime::InitializeDomain("Atlas script tests, again");
+    RegisterSpriteAtlasInternalCalls();
+    EXPECT_FALSE(SpriteAtlasManager::atlasRequested());
+    EXPECT_FALSE(SpriteAtlasManager::RequestAtlas(System::String::New("Figures")));
+    SpriteAtlasManager::PostRegisteredAtlas(Ref<SpriteAtlas>());
+    EXPECT_TRUE(s_Announced.empty());
+    EXPECT_TRUE(s_Requested.empty());
 }
 } // namespace

@@ -135,23 +135,6 @@ ScriptingObjectPtr GUILayer_HitTest_Injected(ScriptingObjectPtr self, const Vect
     return topmost != nullptr ? Scripting::GetScriptingWrapper(topmost) : nullptr;
 }
 
-// The script's draw-texture record, passed by reference; the two references follow the
-// values at pointer alignment.
-struct DrawTextureArguments
-{
-    Rectf screenRect;
-    Rectf sourceRect;
-    int32_t leftBorder;
-    int32_t rightBorder;
-    int32_t topBorder;
-    int32_t bottomBorder;
-    ColorRGBAf color;
-    Vector4f borderWidths;
-    Vector4f cornerRadii;
-    int32_t pass;
-    ScriptingObjectPtr texture;
-    ScriptingObjectPtr material;
-};
 static_assert(offsetof(DrawTextureArguments, pass) == 96 && offsetof(DrawTextureArguments, texture) == 104 && offsetof(DrawTextureArguments, material) == 112,
               "the script record's layout");
 

@@ -9,5 +9,30 @@
 // NullReferenceException. "NuvroEngine.Graphics::Internal_DrawTexture" hands a screen
 // texture draw to the elements' texture drawer.
 
+#include <cstdint>
+
+#include "Runtime/BaseClasses/ScriptingTypes.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector4.h"
+
+// The script's draw-texture record, passed by reference; the two references follow the
+// values at pointer alignment.
+struct DrawTextureArguments
+{
+    Rectf screenRect;
+    Rectf sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    ColorRGBAf color;
+    Vector4f borderWidths;
+    Vector4f cornerRadii;
+    int32_t pass;
+    ScriptingObjectPtr texture;
+    ScriptingObjectPtr material;
+};
+
 // Registers the calls now; the camera bindings' registrar does it with theirs.
 void RegisterLegacyGUIInternalCalls();

@@ -165,23 +165,11 @@ TEST_F(LegacyGUIBindingsTest, TheLayerFindsTheNearestElementOnADrawnLayer)
     m_Elements.elements.at(tie).screenRect = Rectf(0, 0, 0, 0);
     EXPECT_EQ(hitTest(layer, &centre), hiddenWrapper);
 }
-struct ScriptDrawTexture
-{
-    Rectf screenRect, sourceRect;
-    int32_t left, right, top, bottom;
-    ColorRGBAf color;
-    Vector4f borderWidths, cornerRadii;
-    int32_t pass;
-    ScriptingObjectPtr texture, material;
-};
-
 TEST_F(LegacyGUIBindingsTest, ATextureDrawReachesTheDrawerWithItsColourInEightBits)
 {
-    ScriptDrawTexture record{Rectf(1, 2, 3, 4), Rectf(0, 0, 1, 1), 1, 2, 3, 4, ColorRGBAf(1.0f, 0.5f, NAN, 2.0f),
-                             Vector4f(0, 0, 0, 0), Vector4f(1, 1, 1, 1), -1, Wrap(nullptr), nullptr};
-    // The engine's record is its own type; this one is laid out alike.
-    auto* draw = reinterpret_cast<void (*)(const ScriptDrawTexture*)>(
-        const_cast<void*>(ScriptRuntime::FindInternalCall("NuvroEngine.Graphics::Internal_DrawTexture", nullptr)));
+    DrawTextureArguments record{Rectf(1, 2, 3, 4), Rectf(0, 0, 1, 1), 1, 2, 3, 4, ColorRGBAf(1.0f, 0.5f, NAN, 2.0f),
+                                Vector4f(0, 0, 0, 0), Vector4f(1, 1, 1, 1), -1, Wrap(nullptr), nullptr};
+    auto* draw = ScriptRuntime::ExpectInternalCall<void(const DrawTextureArguments*)>("NuvroEngine.Graphics::Internal_DrawTexture");
     ASSERT_NE(draw, nullptr);
     draw(&record);
     ASSERT_EQ(m_Elements.draws.size(), 1u);

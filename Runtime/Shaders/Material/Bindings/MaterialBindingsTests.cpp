@@ -205,5 +205,7 @@ TEST_F(MaterialBindingsTest, ShaderFindKnowsFormerNamesAndIsSilentAboutUnknownOn
     EXPECT_EQ(nullptr, find(System::String::New("No Such Shader")));
     EXPECT_EQ(nullptr, find(ScriptString()));
     EXPECT_TRUE(capture.Records().empty());
+    // The shader outlives the script runtime: it lets go of its wrapper first.
+    diffuse->SetScriptWrapper(nullptr);
 }
 } // namespace
