@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
-#include "Runtime/Graphics/TestLineRenderers.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Graphics/TestLineRenderer.h"
 
 TEST(SharedLineParameters, ARecordHeldTwiceIsCopiedBeforeAWrite)
 {
@@ -29,33 +29,28 @@ TEST(SharedLineParameters, ARecordHeldTwiceIsCopiedBeforeAWrite)
     SharedLineParameters::Release(record);
 }
 
-class SharedLineParametersRenderersTest : public GameObjectTest
+class SharedLineParametersRenderersTest : public ObjectModelTest
 {
+protected:
+    void RegisterTestClasses() override { RegisterTestLineRendererClass(); }
 };
 
-TEST_F(SharedLineParametersRenderersTest, AWriteThroughOneOfTwoSharingRenderersLeavesTheOtherAsItWas)
+TEST_F(SharedLineParametersRenderersTest, AnEditThroughOneOfTwoSharingRenderersLeavesTheOtherAsItWas)
 {
-    GameObject* first = MakeGameObject("first");
-    GameObject* second = MakeGameObject("second");
-    {
-        TestLineRenderers renderers;
-        renderers.AddTrail(*first).parameters->parameters.widthMultiplier = 3.0f;
-        renderers.AddTrail(*second);
-        renderers.Share(*second, *first);
-        ASSERT_EQ(renderers.Get(*first).parameters, renderers.Get(*second).parameters);
+    TestLineRenderer* first = NewObject<TestLineRenderer>();
+    TestLineRenderer* second = NewObject<TestLineRenderer>();
+    first->EditLineParameters().widthMultiplier = 3.0f;
+    second->ShareLineOf(*first);
+    ASSERT_EQ(first->m_Line, second->m_Line);
 
-        LineRendererFields fields;
-        EXPECT_FALSE(QueryLineRenderer(*second, fields)) << "a trail is no line renderer";
-        ASSERT_TRUE(QueryTrailRenderer(*second, fields));
-        ASSERT_NE(nullptr, fields.trailTime);
-        MakeLineParametersWritable(*fields.parameters).widthMultiplier = 0.5f;
+    TrailRendererAccess& access = *second;
+    access.EditLineParameters().widthMultiplier = 0.5f;
 
-        EXPECT_NE(renderers.Get(*first).parameters, renderers.Get(*second).parameters);
-        EXPECT_EQ(3.0f, renderers.Get(*first).parameters->parameters.widthMultiplier);
-        EXPECT_EQ(0.5f, renderers.Get(*second).parameters->parameters.widthMultiplier);
-        EXPECT_EQ(1, renderers.Get(*first).parameters->refCount.load());
-        EXPECT_EQ(1, renderers.Get(*second).parameters->refCount.load());
-    }
-    LineRendererFields fields;
-    EXPECT_FALSE(QueryTrailRenderer(*first, fields)) << "without renderers no object is one";
+    EXPECT_NE(first->m_Line, second->m_Line);
+    EXPECT_EQ(3.0f, first->GetLineParameters().widthMultiplier);
+    EXPECT_EQ(0.5f, second->GetLineParameters().widthMultiplier);
+    EXPECT_EQ(1, first->m_Line->refCount.load());
+    EXPECT_EQ(1, second->m_Line->refCount.load());
+    Object::DestroyPersistentAware(first);
+    Object::DestroyPersistentAware(second);
 }

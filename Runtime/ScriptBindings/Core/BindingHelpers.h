@@ -4,7 +4,7 @@
 // the end width of a line, script arrays of the objects behind instance IDs, and float
 // pairs compared by units in the last place. The line setters make a renderer's shared
 // line record private with UnshareLineParameters (SharedLineParameters.h) and reach the
-// renderers through LineRendererQuery.h.
+// renderers through LineRendererAccess.h.
 
 #include <cstdint>
 
