@@ -20,6 +20,7 @@
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/Core/ResourcesCallBindings.h"
 #include "Runtime/ScriptBindings/Core/MathfBindings.h"
+#include "Runtime/ScriptBindings/Core/SpriteBindings.h"
 #include "Runtime/ScriptBindings/Core/TimeBindings.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
@@ -303,6 +304,7 @@ void RegisterCoreBindingsInternalCalls()
     RegisterAsyncOperationInternalCalls();
     RegisterLayerInternalCalls();
     RegisterLightAndLineInternalCalls();
+    RegisterSpriteInternalCalls();
     RegisterLogWriterInternalCalls();
     ManagedTempMem::InstallScopeHooks();
 }
