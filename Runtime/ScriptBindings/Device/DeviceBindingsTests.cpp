@@ -400,6 +400,9 @@ TEST_F(DeviceBindingsTest, ScriptsSeeTheScreenManagersAnswers)
     EXPECT_FALSE(NuvroIsIdleTimerEnabled());
     s_SetSleepTimeout(30);
     EXPECT_TRUE(NuvroIsIdleTimerEnabled());
+    s_SetSleepTimeout(-1);
+    s_SetSleepTimeout(-2);
+    EXPECT_TRUE(NuvroIsIdleTimerEnabled()) << "only -1 keeps the device awake; -2 is as 0";
 
     // The cursor: the scripts' lock mode is kept even while a pause suppresses it.
     s_CursorVisible(false);
