@@ -14,11 +14,6 @@ namespace
 using ScriptRuntime::InternalCall;
 using ObjectPointer = ScriptRuntime::Object*;
 
-InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer, ObjectPointer)> s_StartCoroutineFromEnumerator("NuvroEngine.NovaBehaviour::StartCoroutineManaged2");
-InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer, ObjectPointer, ObjectPointer)> s_StartCoroutineByName("NuvroEngine.NovaBehaviour::StartCoroutineManaged");
-InternalCall<void(ObjectPointer)> s_StopAllCoroutines("NuvroEngine.NovaBehaviour::StopAllCoroutines");
-InternalCall<void(ObjectPointer, ObjectPointer, float, float)> s_InvokeDelayed("NuvroEngine.NovaBehaviour::InvokeDelayed");
-InternalCall<void(ObjectPointer)> s_CancelInvokeAll("NuvroEngine.NovaBehaviour::Internal_CancelInvokeAll");
 InternalCall<Ref<System::String>(ObjectPointer)> s_GetText("NuvroEngine.TextAsset::get_text");
 InternalCall<int32_t()> s_GetOffsetOfInstanceID("NuvroEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()");
 InternalCall<int32_t(ObjectPointer)> s_GetInstanceIDOfNative("NuvroEngine.Object::GetInstanceIDOfNative(NuvroEngine.Object)");
@@ -187,38 +182,6 @@ Ref<Object> Object::FindObjectFromInstanceID(int32_t instanceID)
     return ScriptRuntime::StaticRefCast<Object>(s_FindObjectFromInstanceID(instanceID));
 }
 
-Ref<Coroutine> NovaBehaviour::StartCoroutine(ScriptRuntime::IEnumerator routine)
-{
-    if (routine.Get() == nullptr)
-        ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "routine is null");
-    return ScriptRuntime::StaticRefCast<Coroutine>(s_StartCoroutineFromEnumerator(this, routine.Get()));
-}
-
-Ref<Coroutine> NovaBehaviour::StartCoroutine(Ref<System::String> methodName)
-{
-    return ScriptRuntime::StaticRefCast<Coroutine>(s_StartCoroutineByName(this, methodName.Get(), nullptr));
-}
-
-void NovaBehaviour::StopAllCoroutines()
-{
-    s_StopAllCoroutines(this);
-}
-
-void NovaBehaviour::Invoke(Ref<System::String> methodName, float time)
-{
-    s_InvokeDelayed(this, methodName.Get(), time, 0.0f);
-}
-
-void NovaBehaviour::InvokeRepeating(Ref<System::String> methodName, float time, float repeatRate)
-{
-    s_InvokeDelayed(this, methodName.Get(), time, repeatRate);
-}
-
-void NovaBehaviour::CancelInvoke()
-{
-    s_CancelInvokeAll(this);
-}
-
 Ref<System::String> TextAsset::text()
 {
     return s_GetText(this);
@@ -269,14 +232,6 @@ NUVRO_SCRIPT_CLASS(Behaviour, Component, "NuvroEngine.CoreModule.dll", "NuvroEng
     c.Method("get_enabled", &Behaviour::enabled);
     c.Method("set_enabled", &Behaviour::set_enabled);
     c.Method("get_isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
-}
-NUVRO_SCRIPT_CLASS(NovaBehaviour, Behaviour, "NuvroEngine.CoreModule.dll", "NuvroEngine", "NovaBehaviour")
-{
-    c.Method("StartCoroutine", static_cast<Ref<NuvroEngine::Coroutine> (NovaBehaviour::*)(ScriptRuntime::IEnumerator)>(&NovaBehaviour::StartCoroutine));
-    c.Method("StopAllCoroutines", &NovaBehaviour::StopAllCoroutines);
-    c.Method("Invoke", &NovaBehaviour::Invoke);
-    c.Method("InvokeRepeating", &NovaBehaviour::InvokeRepeating);
-    c.Method("CancelInvoke", &NovaBehaviour::CancelInvoke);
 }
 NUVRO_SCRIPT_CLASS(Mesh, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Mesh") {}
 NUVRO_SCRIPT_CLASS(ScriptableObject, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ScriptableObject") {}

@@ -129,19 +129,6 @@ public:
     bool isActiveAndEnabled();
 };
 
-class NovaBehaviour : public Behaviour
-{
-public:
-    // Runs the enumerator as a coroutine of this behaviour; its first step runs now.
-    Ref<Coroutine> StartCoroutine(ScriptRuntime::IEnumerator routine);
-    // Runs the method of that name as a coroutine (or calls it, when it returns no enumerator).
-    Ref<Coroutine> StartCoroutine(Ref<System::String> methodName);
-    void StopAllCoroutines();
-    void Invoke(Ref<System::String> methodName, float time);
-    void InvokeRepeating(Ref<System::String> methodName, float time, float repeatRate);
-    void CancelInvoke();
-};
-
 class Mesh : public Object
 {
 };
@@ -159,5 +146,6 @@ public:
 };
 } // namespace NuvroEngine
 
-// Transform and RectTransform complete the engine-object classes in their own header.
+// NovaBehaviour, Transform and RectTransform complete the engine-object classes in their own headers.
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/CoreModule/Transform.h"

@@ -37,6 +37,11 @@ ScriptRuntime::Ref<ScriptRuntime::Object> StartFromEnumerator(ScriptRuntime::Obj
     return ScriptRuntime::New<NuvroEngine::Coroutine>();
 }
 
+bool IsAnyObjectABehaviour(ScriptRuntime::Object* object)
+{
+    return object != nullptr;
+}
+
 // Stand-ins for the engine's object calls: they record what reached them.
 int s_OffsetQueries = 0;
 int32_t s_InstanceIDs = 0;
@@ -120,6 +125,7 @@ TEST_F(EngineObjectScriptTest, WithoutTheEngineALogCallRaisesAMissingMethod)
 TEST_F(EngineObjectScriptTest, StartCoroutineHandsTheBehaviourAndTheEnumeratorToTheEngine)
 {
     ScriptRuntime::AddInternalCall("NuvroEngine.NovaBehaviour::StartCoroutineManaged2", &StartFromEnumerator);
+    ScriptRuntime::AddInternalCall("NuvroEngine.NovaBehaviour::IsObjectNovaBehaviour", &IsAnyObjectABehaviour);
     auto behaviour = ScriptRuntime::New<NuvroEngine::NovaBehaviour>();
     int native = 0;
     behaviour->m_CachedPtr = &native;
