@@ -109,4 +109,7 @@ void ClearRegisteredClassSlots();
 // The core-library classes that have no C++ type of their own.
 void BuildCorlibExtras();
 void RuntimeLog(const char* message);
+// Drops the unhandled-exception handlers of the domain that is shutting down, while the
+// objects they may hold are still alive.
+void ClearUnhandledExceptionHandlers();
 }

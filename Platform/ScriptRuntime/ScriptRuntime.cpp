@@ -278,6 +278,7 @@ void Shutdown()
 {
     if (s_State == nullptr)
         return;
+    ClearUnhandledExceptionHandlers();
     FreeAllObjects();
     ClearRegisteredClassSlots();
     ClearInternalCalls();

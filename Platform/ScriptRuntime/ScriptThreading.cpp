@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
@@ -15,10 +16,15 @@ struct CurrentContextSlot
 };
 thread_local CurrentContextSlot t_CurrentContext;
 
-// Never destroyed: the handlers of a domain that stopped point at objects that are gone
-// and must not be released, so they are left behind with their list.
+// The handlers of the running domain. The list is never destroyed, so a handler raised
+// during static destruction still finds it; the runtime's shutdown empties it while the
+// objects the handlers hold are still alive.
 std::mutex s_UnhandledMutex;
-std::vector<ScriptRuntime::UnhandledExceptionHandler>* s_UnhandledHandlers = nullptr;
+std::vector<ScriptRuntime::UnhandledExceptionHandler>& UnhandledHandlers()
+{
+    static auto* handlers = new std::vector<ScriptRuntime::UnhandledExceptionHandler>();
+    return *handlers;
+}
 uint64_t s_UnhandledGeneration = 0;
 
 thread_local std::vector<ScriptRuntime::StackFrameRecord> t_Frames;
@@ -54,12 +60,22 @@ namespace ScriptRuntime
 void AddUnhandledExceptionHandler(const UnhandledExceptionHandler& handler)
 {
     std::lock_guard<std::mutex> lock(s_UnhandledMutex);
-    if (s_UnhandledHandlers == nullptr || s_UnhandledGeneration != RuntimeGeneration())
+    if (s_UnhandledGeneration != RuntimeGeneration())
     {
-        s_UnhandledHandlers = new std::vector<UnhandledExceptionHandler>();
+        UnhandledHandlers().clear();
         s_UnhandledGeneration = RuntimeGeneration();
     }
-    s_UnhandledHandlers->push_back(handler);
+    UnhandledHandlers().push_back(handler);
+}
+
+void ClearUnhandledExceptionHandlers()
+{
+    std::vector<UnhandledExceptionHandler> dropped;
+    {
+        std::lock_guard<std::mutex> lock(s_UnhandledMutex);
+        dropped.swap(UnhandledHandlers());
+        s_UnhandledGeneration = 0;
+    }
 }
 
 void RaiseUnhandledException(Object* thrown)
@@ -67,8 +83,8 @@ void RaiseUnhandledException(Object* thrown)
     std::vector<UnhandledExceptionHandler> handlers;
     {
         std::lock_guard<std::mutex> lock(s_UnhandledMutex);
-        if (s_UnhandledHandlers != nullptr && s_UnhandledGeneration == RuntimeGeneration())
-            handlers = *s_UnhandledHandlers;
+        if (s_UnhandledGeneration == RuntimeGeneration())
+            handlers = UnhandledHandlers();
     }
     Ref<System::UnhandledExceptionEventArgs> arguments = New<System::UnhandledExceptionEventArgs>();
     arguments->m_ExceptionObject = Ref<Object>(thrown);

@@ -82,9 +82,14 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& handle : m_Handles)
-            handle->m_CachedPtr = nullptr;
+        for (size_t i = 0; i < m_Handles.size(); ++i)
+        {
+            if (m_Linked[i] && m_Handles[i]->m_CachedPtr != nullptr)
+                static_cast<Object*>(m_Handles[i]->m_CachedPtr)->SetScriptWrapper(nullptr);
+            m_Handles[i]->m_CachedPtr = nullptr;
+        }
         m_Handles.clear();
+        m_Linked.clear();
         NovaBehaviourTest::TearDown();
     }
     // A script handle of a native object the test made itself.
@@ -92,7 +97,12 @@ protected:
     {
         auto handle = ScriptRuntime::New<NovaTestClasses::EngineObject>();
         handle->m_CachedPtr = native;
+        // An object without a wrapper takes this one, so that destroying it clears the handle.
+        const bool linked = !native->GetScriptObjectHandle().HasTarget();
+        if (linked)
+            native->SetScriptWrapper(handle.Get());
         m_Handles.push_back(handle);
+        m_Linked.push_back(linked);
         return handle.Get();
     }
     static ObjectPtr TypeOf(ScriptingClassPtr klass) { return Scripting::GetClassTypeObject(klass); }
@@ -115,6 +125,7 @@ protected:
     InternalCall<ObjectRef(ObjectPtr, ObjectPtr)> m_AddComponent{"NuvroEngine.GameObject::Internal_AddComponentWithType(System.Type)"};
     InternalCall<ObjectRef(ObjectPtr)> m_Find{"NuvroEngine.GameObject::Find(System.String)"};
     std::vector<ScriptRuntime::Ref<NovaTestClasses::EngineObject>> m_Handles;
+    std::vector<bool> m_Linked;
 };
 
 TEST_F(GameObjectBindingsTest, ANullNameGivesTheDefaultNameAndAnEmptyNameIsKept)

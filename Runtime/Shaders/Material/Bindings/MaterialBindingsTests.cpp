@@ -56,6 +56,12 @@ protected:
         Object::FindAllDerivedObjects(Material::GetTypeStatic(), materials, false);
         for (Object* material : materials)
             Object::DestroyPersistentAware(material);
+        // Shaders outlive the runtime (their fixture destroys them later): the wrappers
+        // scripts found them through are let go of first.
+        dynamic_array<Object*> shaders(kMemTempAlloc);
+        Object::FindAllDerivedObjects(Shader::GetTypeStatic(), shaders, false);
+        for (Object* shader : shaders)
+            shader->SetScriptWrapper(nullptr);
         m_Wrappers.clear();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
