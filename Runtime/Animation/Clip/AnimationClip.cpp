@@ -73,23 +73,14 @@ void LogInvalidCurveType(const char* format, const core::string& attribute, cons
 
 // Motion.
 
-Motion::Motion(MemLabelId label, int creationMode) : NamedObject(label, creationMode), m_UserList(this), m_Dependents(kMemDynamicArray)
+Motion::Motion(MemLabelId label, int creationMode) : NamedObject(label, creationMode), m_UserList(this)
 {
-}
-
-void Motion::NotifyDependents(int argument)
-{
-    for (const MotionDependent& dependent : m_Dependents)
-        dependent.callback(dependent.userData, argument);
 }
 
 void Motion::DetachDependents()
 {
     m_UserList.Clear();
-    dynamic_array<MotionDependent> dependents(kMemDynamicArray);
-    dependents.swap(m_Dependents);
-    for (const MotionDependent& dependent : dependents)
-        dependent.callback(dependent.userData, 1);
+    m_Dependants.DetachAll();
 }
 
 // Hooks and services.

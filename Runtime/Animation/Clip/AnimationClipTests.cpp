@@ -412,3 +412,43 @@ TEST_F(AnimationClipTest, AnAdditiveClipTakesItsReferencePoseFromTheReferenceCli
     }
     SetMuscleClipBuilder(&m_Builder);
 }
+
+namespace
+{
+struct ClipDependant
+{
+    std::vector<int> reasons;
+    bool usersGoneFirst = false;
+    UserList* users = nullptr;
+    kolvex::DependantLink link;
+};
+
+void RecordClipDependant(void* userData, int reason)
+{
+    ClipDependant& dependant = *static_cast<ClipDependant*>(userData);
+    dependant.reasons.push_back(reason);
+    dependant.usersGoneFirst = dependant.users->size() == 0;
+}
+} // namespace
+
+TEST_F(AnimationClipTest, MotionIsAbstractAndAClipsDestructionCutsItsUsersThenItsDependants)
+{
+    EXPECT_EQ(nullptr, Object::Produce(Motion::GetTypeStatic(), Motion::GetTypeStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_EQ(207, Motion::GetTypeStatic()->persistentTypeID);
+
+    AnimationClip* clip = NewObject<AnimationClip>();
+    UserList user(nullptr);
+    clip->AddObjectUser(user);
+    ClipDependant dependant;
+    dependant.users = &clip->GetUserList();
+    dependant.link.Assign(&clip->GetDependants(), &dependant, RecordClipDependant);
+
+    clip->ClipWasModified(true);
+    EXPECT_EQ(std::vector<int>{0}, dependant.reasons) << "a cleared runtime clip notifies its dependants with 0";
+
+    Object::DestroyPersistentAware(clip);
+    EXPECT_EQ((std::vector<int>{0, 1}), dependant.reasons);
+    EXPECT_TRUE(dependant.usersGoneFirst);
+    EXPECT_TRUE(dependant.link.IsIdle());
+    EXPECT_EQ(0u, user.size());
+}

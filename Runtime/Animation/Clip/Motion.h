@@ -1,21 +1,16 @@
 #pragma once
 // Motion: the base of assets the animator plays. It keeps the links to the objects that
-// use it (they receive its engine messages) and a list of dependents, records with a
-// callback that the motion calls with 0 when its runtime data is cleared and with 1
-// when it is destroyed.
+// use it (they receive its engine messages) and the list of dependants, the cachers of
+// its runtime data, which it calls with 0 when that data is cleared and with 1 when it
+// is destroyed.
 
 #include <cstdint>
 
+#include "Runtime/Animation/DependantList.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/UserList.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
-
-struct MotionDependent
-{
-    void (*callback)(void* userData, int argument) = nullptr;
-    void* userData = nullptr;
-};
 
 class Motion : public NamedObject
 {
@@ -35,13 +30,13 @@ public:
     // Links the user's list and the motion's in both directions.
     virtual void AddObjectUser(UserList& user) { UserList::AddBidirectional(m_UserList, user); }
 
-    void AddDependent(const MotionDependent& dependent) { m_Dependents.push_back(dependent); }
-    void NotifyDependents(int argument);
-    // Destruction: the user links go, every dependent hears 1 and is dropped.
+    kolvex::DependantList& GetDependants() { return m_Dependants; }
+    void NotifyDependents(int reason) { m_Dependants.Notify(reason); }
+    // Destruction: the user links go, then every dependant hears 1 and is cut.
     void DetachDependents();
     UserList& GetUserList() { return m_UserList; }
 
 protected:
     UserList m_UserList;
-    dynamic_array<MotionDependent> m_Dependents;
+    kolvex::DependantList m_Dependants;
 };
