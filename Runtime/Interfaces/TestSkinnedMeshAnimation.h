@@ -6,6 +6,7 @@
 //   bone world matrices: world of the bone.
 // Destroying an animator here tells its registered callbacks.
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -45,7 +46,7 @@ public:
             callback.first(callback.second);
         m_Skeletons.erase(found);
     }
-    int jobs = 0;
+    std::atomic<int> jobs{0};
 
     Object* FindAnimator(GameObject& gameObject) override
     {

@@ -69,11 +69,12 @@ protected:
     }
     void AddSkeleton(float dx)
     {
-        m_Animation.AddAnimator(*m_AnimatorObject, {CRC32::ComputeText("body"), kBoneHashes[0], kBoneHashes[1], kBoneHashes[2]},
+        m_Skeleton = &m_Animation.AddAnimator(*m_AnimatorObject, {CRC32::ComputeText("body"), kBoneHashes[0], kBoneHashes[1], kBoneHashes[2]},
                                 {Matrix4x4f::identity, Translation(0, 0, 0), Translation(dx, 1, 0), Translation(dx, 2, 0)});
     }
 
     TestSkinnedMeshAnimation m_Animation;
+    TestSkinnedMeshAnimation::Skeleton* m_Skeleton = nullptr;
     GameObject* m_AnimatorObject = nullptr;
 };
 
@@ -149,4 +150,23 @@ TEST_F(SkinnedMeshAnimatorTest, MatricesOutsideSixteenByteAlignmentAreReported)
     EXPECT_TRUE(log.Contains("Skin matrices must be 16-byte aligned"));
     if (!fence.IsEmpty())
         fence.Sync();
+}
+
+// Prepared under its animator, the renderer's per-bone bounds come from the animator's job in
+// the manager's batches, and follow the skeleton.
+TEST_F(SkinnedMeshAnimatorTest, AnAnimatedRendererIsPreparedUnderItsAnimatorAndFollowsItsSkeleton)
+{
+    SkinnedMeshRenderer* renderer = MakeAnimated(MakeAnimatedRig(), 0.0f);
+    renderer->SetUpdateWhenOffscreen(true);
+    UpdateRenderers();
+    UpdateRenderers();
+    const PreparedSkinHierarchy* prepared = Manager().GetPrepared(renderer->GetManagerIndex());
+    ASSERT_NE(nullptr, prepared);
+    EXPECT_TRUE(prepared->animatorDriven);
+    EXPECT_EQ(m_AnimatorObject->GetInstanceID(), prepared->key);
+    EXPECT_EQ(4u, prepared->nodeCount) << "the identity and one node per bone";
+    for (int b = 0; b < 3; ++b)
+        m_Skeleton->world[size_t(b) + 1] = Translation(10, float(b), 0);
+    UpdateRenderers();
+    EXPECT_NEAR(11.5f, static_cast<const Renderer*>(renderer)->GetWorldAABB().m_Center.x, 1e-4f) << "x -0.5 to 3.5 at rest, moved by 10";
 }

@@ -148,6 +148,7 @@ public:
     bool BindToAnimator();
     void ReleaseAnimatorBinding();
     bool IsBoundToAnimator() const { return m_Animator != nullptr; }
+    Object* GetAnimator() const { return m_Animator; }
     bool IsDrivenByAnimator() const;
     const dynamic_array<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
     // Schedules the animator's job writing `count` skin matrices (bone world matrices with

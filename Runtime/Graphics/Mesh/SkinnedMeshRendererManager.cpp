@@ -11,6 +11,7 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
+#include "Runtime/Interfaces/SkinnedMeshAnimation.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/VertexTransformKernels.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -486,11 +487,7 @@ bool SkinnedMeshRendererManager::PrepareRenderer(int32_t index)
     SkinnedMeshRenderer* renderer = m_Renderers[size_t(index)];
     if (renderer == nullptr || renderer->IsAABBDirty())
         return false;
-    // Renderers driven by an animator's skeleton (no bone transforms) are handled on the
-    // main thread.
-    if (renderer->GetBones().empty() && renderer->GetBindPoseCount() > 0)
-        return false;
-    PreparedSkinHierarchy* prepared = BuildTransformPath(*renderer);
+    PreparedSkinHierarchy* prepared = renderer->IsDrivenByAnimator() ? BuildAnimatorPath(*renderer) : BuildTransformPath(*renderer);
     if (prepared == nullptr)
         return false;
     RemovePrepared(index);
@@ -575,17 +572,7 @@ PreparedSkinHierarchy* SkinnedMeshRendererManager::BuildTransformPath(SkinnedMes
 
     const uint32_t nodeCount = uint32_t(nodes.size());
     const uint32_t items = uint32_t(itemNodes.size());
-    const size_t header = (sizeof(PreparedSkinHierarchy) + 15) & ~size_t(15);
-    const size_t bytes = header + sizeof(AABB) * items + sizeof(int32_t) * (2 * size_t(nodeCount) + boneCount + items);
-    uint8_t* block = static_cast<uint8_t*>(NUVRO_MALLOC_ALIGNED(kMemDefault, bytes, 16));
-    PreparedSkinHierarchy* prepared = new (block) PreparedSkinHierarchy();
-    uint8_t* cursor = block + header;
-    prepared->boundsItemBox = reinterpret_cast<AABB*>(cursor);
-    cursor += sizeof(AABB) * items;
-    prepared->parentNode = reinterpret_cast<int32_t*>(cursor);
-    prepared->hierarchyIndex = prepared->parentNode + nodeCount;
-    prepared->boneNode = prepared->hierarchyIndex + nodeCount;
-    prepared->boundsItemNode = prepared->boneNode + boneCount;
+    PreparedSkinHierarchy* prepared = AllocatePreparedHierarchy(nodeCount, boneCount, items);
     for (uint32_t k = 0; k < nodeCount; ++k)
     {
         prepared->hierarchyIndex[k] = nodes[k];
@@ -609,10 +596,90 @@ PreparedSkinHierarchy* SkinnedMeshRendererManager::BuildTransformPath(SkinnedMes
     prepared->hierarchy = hierarchy;
     prepared->rendererIndex = own->GetTransformAccessUnsynced().index;
     prepared->rootIndex = root->GetTransformAccessUnsynced().index;
+    prepared->localAABB = renderer.GetStoredAABB();
+    return prepared;
+}
+
+PreparedSkinHierarchy* SkinnedMeshRendererManager::BuildAnimatorPath(SkinnedMeshRenderer& renderer)
+{
+    if (!renderer.IsBoundToAnimator() && !renderer.BindToAnimator())
+        return nullptr;
+    ISkinnedMeshAnimation* animation = GetSkinnedMeshAnimation();
+    GameObject* animatorObject = animation != nullptr ? animation->GetAnimatorGameObject(renderer.GetAnimator()) : nullptr;
+    Transform* animatorTransform = animatorObject != nullptr ? animatorObject->QueryComponent<Transform>() : nullptr;
+    Transform* own = renderer.GetRendererTransform();
+    Transform* root = renderer.GetActualRootBone();
+    Mesh* mesh = renderer.GetCachedMesh();
+    if (renderer.GetSkeletonIndices().empty() || own == nullptr || root == nullptr || mesh == nullptr)
+        return nullptr;
+    TransformHierarchy* hierarchy = own->GetTransformAccess().hierarchy;
+    if (hierarchy == nullptr || !InSameHierarchy(root, hierarchy) || !InSameHierarchy(animatorTransform, hierarchy))
+        return nullptr;
+
+    // Node 0 is the identity; the animator's job writes the bone world matrices from node 1.
+    const uint32_t boneCount = uint32_t(renderer.GetBindPoseCount());
+    const bool boneBounds = renderer.GetUpdateWhenOffscreen() && mesh->IsSkinned();
+    dynamic_array<int32_t> itemNodes(kMemTempAlloc);
+    dynamic_array<AABB> itemBoxes(kMemTempAlloc);
+    if (boneBounds)
+    {
+        const int32_t maxBone = mesh->GetMaxBoneIndex();
+        if (maxBone < 0 || uint32_t(maxBone) >= boneCount)
+            return nullptr;
+        const dynamic_array<MinMaxAABB>& boxes = mesh->GetBoneBounds();
+        if (boxes.size() != boneCount)
+            return nullptr;
+        for (uint32_t b = 0; b < boneCount; ++b)
+            if (boxes[b].IsValid())
+            {
+                itemNodes.push_back(int32_t(b) + 1);
+                itemBoxes.push_back(boxes[b].ToAABB());
+            }
+    }
+    const uint32_t nodeCount = boneBounds ? boneCount + 1 : 0;
+    const uint32_t items = uint32_t(itemNodes.size());
+    PreparedSkinHierarchy* prepared = AllocatePreparedHierarchy(nodeCount, boneCount, items);
+    for (uint32_t k = 0; k < nodeCount; ++k)
+    {
+        prepared->parentNode[k] = 0;
+        prepared->hierarchyIndex[k] = -1;
+    }
+    for (uint32_t b = 0; b < boneCount; ++b)
+        prepared->boneNode[b] = int32_t(b) + 1;
+    for (uint32_t i = 0; i < items; ++i)
+    {
+        prepared->boundsItemNode[i] = itemNodes[i];
+        prepared->boundsItemBox[i] = itemBoxes[i];
+    }
+    prepared->animatorDriven = 1;
+    prepared->renderInUnscaledRootSpace = 1;
+    prepared->multiBone = renderer.GetBonesPerVertex() != 1 ? 1 : 0;
+    prepared->hasBones = 1;
+    prepared->boneBoundsEnabled = boneBounds ? 1 : 0;
+    prepared->key = animatorObject->GetInstanceID();
+    prepared->hierarchy = hierarchy;
+    prepared->rendererIndex = own->GetTransformAccessUnsynced().index;
+    prepared->rootIndex = root->GetTransformAccessUnsynced().index;
+    prepared->localAABB = renderer.GetStoredAABB();
+    return prepared;
+}
+
+PreparedSkinHierarchy* SkinnedMeshRendererManager::AllocatePreparedHierarchy(uint32_t nodeCount, uint32_t boneCount, uint32_t items)
+{
+    const size_t header = (sizeof(PreparedSkinHierarchy) + 15) & ~size_t(15);
+    const size_t bytes = header + sizeof(AABB) * items + sizeof(int32_t) * (2 * size_t(nodeCount) + boneCount + items);
+    uint8_t* block = static_cast<uint8_t*>(NUVRO_MALLOC_ALIGNED(kMemDefault, bytes, 16));
+    PreparedSkinHierarchy* prepared = new (block) PreparedSkinHierarchy();
+    uint8_t* cursor = block + header;
+    prepared->boundsItemBox = reinterpret_cast<AABB*>(cursor);
+    cursor += sizeof(AABB) * items;
+    prepared->parentNode = reinterpret_cast<int32_t*>(cursor);
+    prepared->hierarchyIndex = prepared->parentNode + nodeCount;
+    prepared->boneNode = prepared->hierarchyIndex + nodeCount;
+    prepared->boundsItemNode = prepared->boneNode + boneCount;
     prepared->nodeCount = nodeCount;
     prepared->boneCount = boneCount;
     prepared->boundsItemCount = items;
-    prepared->localAABB = renderer.GetStoredAABB();
     return prepared;
 }
 
@@ -751,7 +818,17 @@ void ComputePreparedTransformInfo(SkinnedMeshRenderer& renderer, const PreparedS
     if (prepared.boneBoundsEnabled)
     {
         dynamic_array<Matrix4x4f> nodes(prepared.nodeCount, kMemTempAlloc);
-        ComputePreparedNodeMatrices(prepared, Matrix4x4f::identity, nodes.data());
+        if (prepared.animatorDriven)
+        {
+            // The animator's job, run here and waited for, writes the bone world matrices.
+            nodes[0] = Matrix4x4f::identity;
+            JobFence fence;
+            if (prepared.nodeCount > 1 && renderer.ScheduleAnimatorMatrices(true, nodes.data() + 1, int(prepared.nodeCount - 1), fence) &&
+                !fence.IsEmpty())
+                fence.Wait();
+        }
+        else
+            ComputePreparedNodeMatrices(prepared, Matrix4x4f::identity, nodes.data());
         MinMaxAABB box;
         for (uint32_t i = 0; i < prepared.boundsItemCount; ++i)
         {

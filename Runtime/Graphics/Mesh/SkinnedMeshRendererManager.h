@@ -121,6 +121,8 @@ private:
     void RemovePrepared(int32_t index);
     void InsertPrepared(int32_t index, PreparedSkinHierarchy* prepared);
     PreparedSkinHierarchy* BuildTransformPath(SkinnedMeshRenderer& renderer);
+    PreparedSkinHierarchy* BuildAnimatorPath(SkinnedMeshRenderer& renderer);
+    static PreparedSkinHierarchy* AllocatePreparedHierarchy(uint32_t nodeCount, uint32_t boneCount, uint32_t items);
     void InvalidateRoot(int32_t key);
     static uint32_t BucketOf(int32_t key);
 
