@@ -16,6 +16,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/Player/PlayerBindings.h"
 #include "Runtime/Misc/Player/PlayerCameras.h"
 #include "Runtime/Misc/Player/PlayerFirstScene.h"
 #include "Runtime/Misc/Player/PlayerPlatform.h"
@@ -128,6 +129,7 @@ void PlayerPrepareGraphicsSettings()
 void PlayerAddScriptBindings()
 {
     AddCoreBindingsRegistrar();
+    AddPlayerBindingsRegistrar();
     AddGraphicsCapsBindingsRegistrar();
     AddDeviceBindingsRegistrar();
     AddInputBindingsRegistrar();

@@ -1,10 +1,12 @@
 #include "Runtime/Misc/Player/Player.h"
+#include "Runtime/Misc/Player/PlayerBindings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
@@ -96,6 +98,18 @@ protected:
         return heard;
     }
 };
+
+TEST_F(PlayerTest, ScriptsReadTheFocusThePlayerLastTold)
+{
+    RegisterPlayerInternalCalls();
+    auto* isFocused = ScriptRuntime::FindInternalCall<bool()>("NuvroEngine.Application::get_isFocused");
+    ASSERT_NE(nullptr, isFocused);
+    LoadManagers();
+    PlayerSetFocus(true, true);
+    EXPECT_TRUE(isFocused());
+    PlayerSetFocus(false, true);
+    EXPECT_FALSE(isFocused());
+}
 
 TEST_F(PlayerTest, NothingChangesBeforeTheBuildSettingsLoad)
 {
