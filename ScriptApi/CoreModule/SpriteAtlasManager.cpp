@@ -114,7 +114,6 @@ void SpriteAtlasManager::Register(Ref<SpriteAtlas> spriteAtlas)
 }
 } // namespace NuvroEngine::U2D
 
-NUVRO_SCRIPT_CLASS(NuvroEngine::Sprite, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Sprite") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::U2D::SpriteAtlas, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.U2D", "SpriteAtlas")
 {
     c.Method("CanBindTo", &NuvroEngine::U2D::SpriteAtlas::CanBindTo);

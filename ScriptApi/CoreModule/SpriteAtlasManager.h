@@ -10,14 +10,10 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/Sprite.h"
 
 namespace NuvroEngine
 {
-// The script handle of an engine sprite.
-class Sprite : public Object
-{
-};
-
 namespace U2D
 {
 class SpriteAtlas : public Object

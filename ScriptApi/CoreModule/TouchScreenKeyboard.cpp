@@ -26,6 +26,7 @@ InternalCall<void(Peer, int32_t)> s_SetCharacterLimit("NuvroEngine.TouchScreenKe
 InternalCall<void(int32_t*, int32_t*)> s_GetSelection("NuvroEngine.TouchScreenKeyboard::GetSelection(System.Int32&,System.Int32&)");
 InternalCall<void(int32_t, int32_t)> s_SetSelection("NuvroEngine.TouchScreenKeyboard::SetSelection(System.Int32,System.Int32)");
 InternalCall<bool()> s_GetVisible("NuvroEngine.TouchScreenKeyboard::get_visible()");
+InternalCall<int32_t()> s_GetPlatform("NuvroEngine.Application::get_platform()");
 
 constexpr const char* kDestroyCall = "NuvroEngine.TouchScreenKeyboard::Internal_Destroy(System.IntPtr)";
 using DestroyFunction = void(Peer);
@@ -78,6 +79,11 @@ Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<System::String> text, Tou
                                                    bool secure)
 {
     return Open(std::move(text), keyboardType, autocorrection, multiline, secure, false, System::String::New(""), 0);
+}
+
+bool TouchScreenKeyboard::isSupported()
+{
+    return IsSupportedOn(s_GetPlatform());
 }
 
 bool TouchScreenKeyboard::IsSupportedOn(int32_t platform)

@@ -54,8 +54,10 @@ public:
                                          bool secure);
 
     void Destroy();
-    // Whether the platform of that code has an on-screen keyboard (8 and 11, the phone
-    // and tablet players, and 31 and 32).
+    // Whether the application's platform has an on-screen keyboard.
+    static bool isSupported();
+    // Whether the platform of that code has one: 8 and 11 (the phone and tablet players),
+    // 31 and 32.
     static bool IsSupportedOn(int32_t platform);
 
     Ref<System::String> text();

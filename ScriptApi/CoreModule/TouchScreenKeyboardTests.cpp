@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/RecordingKeyboardController.h"
+#include "Runtime/ScriptBindings/Core/ApplicationCallBindings.h"
 #include "Runtime/ScriptBindings/Device/DeviceBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 
@@ -144,5 +145,11 @@ TEST(KeyboardSupport, OnlyThePhoneTabletAndTheirSiblingPlatformsHaveOne)
 {
     for (int32_t platform = -1; platform < 40; ++platform)
         EXPECT_EQ(TouchScreenKeyboard::IsSupportedOn(platform), platform == 8 || platform == 11 || platform == 31 || platform == 32) << platform;
+}
+
+TEST_F(KeyboardScriptTest, ThisPlatformHasAKeyboard)
+{
+    RegisterApplicationCallInternalCalls();
+    EXPECT_TRUE(TouchScreenKeyboard::isSupported());
 }
 } // namespace
