@@ -157,7 +157,10 @@ TEST_F(GameObjectBindingsTest, ADetachedComponentHasNoTransformNoGameObjectAndCl
     InternalCall<ObjectRef(ObjectPtr)> gameObject("NuvroEngine.Component::get_gameObject()");
     InternalCall<void(ObjectPtr, ObjectPtr, ObjectRef*)> fastPath("NuvroEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
     Transform* detached = NewObject<Transform>();
-    ObjectPtr handle = HandleOf(detached);
+    // Bound as the engine binds a wrapper, so that destroying the transform clears it.
+    ObjectRef bound(ScriptRuntime::New<NovaTestClasses::EngineObject>());
+    Scripting::ConnectScriptingWrapper(bound.Get(), detached);
+    ObjectPtr handle = bound.Get();
     std::string message;
     EXPECT_EQ("NuvroEngine.NuvroException", RaisedBy([&] { transform(handle); }, &message));
     EXPECT_EQ("The component is not attached to any game object!", message);
