@@ -68,6 +68,8 @@ struct GenericBinding
     int32_t typeID = -1;
     uint8_t customType = 0;
     uint8_t isPPtrCurve = 0;
+    // An integer curve: it animates a script enumeration or integer field.
+    uint8_t isIntCurve = 0;
 };
 
 struct AnimationClipBindingConstant
