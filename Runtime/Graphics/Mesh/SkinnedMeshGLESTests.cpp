@@ -21,6 +21,15 @@
 #include "Runtime/Graphics/Mesh/SkinRecord.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshTestSupport.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SKINNED_GLES_TESTS_UNDER_THREAD_CHECKER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) && !defined(SKINNED_GLES_TESTS_UNDER_THREAD_CHECKER)
+#define SKINNED_GLES_TESTS_UNDER_THREAD_CHECKER 1
+#endif
+
 namespace
 {
 int SkinnedGLESSelectedApi() { return 5; }
@@ -52,6 +61,9 @@ protected:
     void SetUp() override
     {
         SkinnedMeshRendererTest::SetUp();
+#if defined(SKINNED_GLES_TESTS_UNDER_THREAD_CHECKER)
+        GTEST_SKIP() << "The software rasteriser's own threads race under the thread checker; the read-backs run in the other builds";
+#endif
         if (!HasGLDevice())
             GTEST_SKIP() << "No EGL device with an OpenGL ES 3 context on this machine; skipping the tests that need one";
         ResetGraphicsCapsGLES();
