@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::Samples
 {
@@ -31,6 +32,7 @@ ScriptRuntime::IEnumerator PlayProbe::Start()
 void PlayProbe::Update()
 {
     ++m_Updates;
+    transform()->Translate(NuvroEngine::Vector3{kStep, 0.0f, 0.0f});
     LogLine("PlayProbe Update " + std::to_string(m_Updates));
 }
 } // namespace Game::Samples
