@@ -7,6 +7,7 @@
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace NuvroEngine
 {
@@ -63,12 +64,6 @@ InternalCall<bool(int32_t)> s_IsCompressedTextureFormat(
 InternalCall<bool(int32_t)> s_IsSRGBFormat("NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat(NuvroEngine.Experimental.Rendering.GraphicsFormat)");
 InternalCall<int32_t(int32_t)> s_GetRenderTextureFormat(
     "NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::GetRenderTextureFormat(NuvroEngine.Experimental.Rendering.GraphicsFormat)");
-
-// The device's answers the format checks need.
-InternalCall<bool(int32_t)> s_SupportsTextureFormat("NuvroEngine.SystemInfo::SupportsTextureFormatNative(NuvroEngine.TextureFormat)");
-InternalCall<bool(int32_t, int32_t)> s_IsFormatSupported(
-    "NuvroEngine.SystemInfo::IsFormatSupported(NuvroEngine.Experimental.Rendering.GraphicsFormat,NuvroEngine.Experimental.Rendering.FormatUsage)");
-InternalCall<bool(int32_t)> s_SupportsRenderTextureFormat("NuvroEngine.SystemInfo::HasRenderTextureNative(NuvroEngine.RenderTextureFormat)");
 
 // Formats are named by their number: the engine's own tables name them.
 std::string FormatName(const char* kind, int32_t value)
@@ -169,7 +164,7 @@ Vector2 Texture::texelSize()
 bool Texture::ValidateFormat(TextureFormat format)
 {
     const int32_t value = static_cast<int32_t>(format);
-    if (s_SupportsTextureFormat(value))
+    if (SystemInfo::SupportsTextureFormat(format))
         return true;
     if (GraphicsFormatUtility::IsCompressedFormat(format))
     {
@@ -182,7 +177,7 @@ bool Texture::ValidateFormat(TextureFormat format)
 
 bool Texture::ValidateFormat(GraphicsFormat format, FormatUsage usage)
 {
-    if (s_IsFormatSupported(static_cast<int32_t>(format), static_cast<int32_t>(usage)))
+    if (SystemInfo::IsFormatSupported(static_cast<int32_t>(format), static_cast<int32_t>(usage)))
         return true;
     LogWithContext(LogType::Error, "Texture creation failed. '" + FormatName("GraphicsFormat", int32_t(format)) + "' is not supported for " + FormatName("FormatUsage", int32_t(usage)) + " usage on this platform.", this);
     return false;
@@ -190,7 +185,7 @@ bool Texture::ValidateFormat(GraphicsFormat format, FormatUsage usage)
 
 bool Texture::ValidateFormat(RenderTextureFormat format)
 {
-    if (s_SupportsRenderTextureFormat(static_cast<int32_t>(format)))
+    if (SystemInfo::SupportsRenderTextureFormat(format))
         return true;
     LogWithContext(LogType::Error, "RenderTexture creation failed. '" + FormatName("RenderTextureFormat", int32_t(format)) + "' is not supported on this platform.", this);
     return false;
