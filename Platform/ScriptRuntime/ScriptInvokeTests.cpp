@@ -452,6 +452,28 @@ TEST_F(ScriptRuntimeTest, InternalCallResolvesFromManyAttachedThreadsAtOnce)
     }
 }
 
+TEST_F(ScriptRuntimeTest, AClassMakesOneTypeObjectWhenManyThreadsAskAtOnce)
+{
+    Class* fresh = ClassBuilder("Tests.dll", "Tests", "AskedByManyThreads").Parent(ClassOf<Object>());
+    constexpr int kThreads = 4;
+    std::barrier start(kThreads);
+    std::vector<Object*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            AttachCurrentThread();
+            start.arrive_and_wait();
+            for (int i = 0; i < 200; ++i)
+                seen[size_t(t)] = GetTypeObject(fresh);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_NE(nullptr, seen[0]);
+    for (Object* object : seen)
+        EXPECT_EQ(seen[0], object);
+    EXPECT_EQ(fresh, ClassFromTypeObject(seen[0]));
+}
+
 namespace
 {
 std::vector<std::pair<std::string, const void*>> s_Observed;
