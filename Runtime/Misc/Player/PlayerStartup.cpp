@@ -3,6 +3,7 @@
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/Bindings/CameraBindings.h"
+#include "Runtime/SceneManager/Bindings/SceneBindings.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/File/FileSystem.h"
@@ -138,6 +139,7 @@ void PlayerAddScriptBindings()
     AddMeshRendererBindingsRegistrar();
     AddMaterialBindingsRegistrar();
     AddCameraBindingsRegistrar();
+    AddSceneBindingsRegistrar();
 }
 
 bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)

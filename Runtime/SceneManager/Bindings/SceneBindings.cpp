@@ -1,0 +1,177 @@
+#include "Runtime/SceneManager/Bindings/SceneBindings.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+RuntimeScene* FindScene(int32_t handle)
+{
+    RuntimeSceneManager* manager = GetRuntimeSceneManager();
+    return manager != nullptr && handle != 0 ? manager->GetSceneByHandle(handle) : nullptr;
+}
+
+int32_t HandleOrZero(const RuntimeScene* scene)
+{
+    return scene != nullptr ? scene->GetHandle() : 0;
+}
+
+ScriptingStringPtr Scene_CUSTOM_GetNameInternal(int32_t handle)
+{
+    RuntimeScene* scene = FindScene(handle);
+    if (scene == nullptr)
+        return nullptr;
+    return Scripting::NewStringWithLength(scene->GetName().c_str(), static_cast<int>(scene->GetName().size()));
+}
+
+int32_t Scene_CUSTOM_GetBuildIndexInternal(int32_t handle)
+{
+    RuntimeScene* scene = FindScene(handle);
+    return scene != nullptr ? scene->GetBuildIndex() : -1;
+}
+
+int32_t SceneManager_CUSTOM_get_sceneCount()
+{
+    RuntimeSceneManager* manager = GetRuntimeSceneManager();
+    return manager != nullptr ? static_cast<int32_t>(manager->GetSceneCount()) : 0;
+}
+
+int32_t SceneManager_CUSTOM_get_sceneCountInBuildSettings()
+{
+    BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr ? settings->GetSceneCount() : 0;
+}
+
+void SceneManager_CUSTOM_GetActiveScene_Injected(int32_t* result)
+{
+    RuntimeSceneManager* manager = GetRuntimeSceneManager();
+    *result = HandleOrZero(manager != nullptr ? manager->GetActiveScene() : nullptr);
+}
+
+bool SceneManager_CUSTOM_SetActiveScene_Injected(int32_t* handle)
+{
+    RuntimeScene* scene = FindScene(*handle);
+    if (scene == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentException("SceneManager.SetActiveScene failed; invalid scene"));
+    RuntimeSceneManager& manager = *GetRuntimeSceneManager();
+    if (scene == &manager.GetDontDestroyOnLoadScene())
+        Scripting::RaiseException(Scripting::CreateArgumentException("SceneManager.SetActiveScene failed; the internal DontDestroyOnLoad scene cannot be set active."));
+    if (scene->GetLoadState() != kSceneLoaded)
+        Scripting::RaiseException(
+            Scripting::CreateArgumentException("SceneManager.SetActiveScene failed; scene '%s' is not loaded and therefore cannot be set active", scene->GetName().c_str()));
+    manager.SetActiveScene(scene);
+    return manager.GetActiveScene() == scene;
+}
+
+void SceneManager_CUSTOM_GetSceneByName_Injected(ScriptingStringPtr name, int32_t* result)
+{
+    RuntimeSceneManager* manager = GetRuntimeSceneManager();
+    if (manager == nullptr)
+    {
+        *result = 0;
+        return;
+    }
+    ScriptStringArgument query(name);
+    *result = HandleOrZero(manager->GetSceneByName(query.GetString()));
+}
+
+void SceneManager_CUSTOM_GetSceneAt_Injected(int32_t index, int32_t* result)
+{
+    const int32_t count = SceneManager_CUSTOM_get_sceneCount();
+    if (index < 0 || index >= count)
+        Scripting::RaiseException(Scripting::CreateIndexOutOfRangeException("Scene index \"%d\" is out of range.", index));
+    *result = GetRuntimeSceneManager()->GetSceneAt(static_cast<size_t>(index))->GetHandle();
+}
+
+// A script AsyncOperation holding the operation's reference; the script object's
+// release gives it back, and completion reaches the script object through its binding.
+ScriptingObjectPtr WrapLoadOperation(AsyncOperation* operation)
+{
+    const ScriptRuntime::Image* image = ScriptRuntime::FindImage("NuvroEngine.CoreModule.dll");
+    ScriptingClassPtr operationClass = image != nullptr ? ScriptRuntime::FindClass(image, "NuvroEngine", "AsyncOperation") : nullptr;
+    ScriptingFieldPtr pointerField = operationClass != nullptr ? Scripting::GetFieldByName(operationClass, "m_Ptr") : nullptr;
+    if (pointerField == nullptr)
+    {
+        // Nothing would ever release it: the load runs on without a script handle.
+        operation->Release();
+        return nullptr;
+    }
+    ScriptingObjectPtr wrapper = Scripting::NewObject(operationClass);
+    const intptr_t pointer = reinterpret_cast<intptr_t>(operation);
+    std::memcpy(reinterpret_cast<char*>(wrapper) + Scripting::GetFieldOffset(pointerField), &pointer, sizeof(pointer));
+    operation->BindScriptWrapper(wrapper);
+    return wrapper;
+}
+
+ScriptingObjectPtr SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal_Injected(ScriptingStringPtr sceneName, int32_t sceneBuildIndex, int32_t* parameters,
+                                                                               bool mustCompleteNextFrame)
+{
+    RuntimeSceneManager* manager = GetRuntimeSceneManager();
+    if (manager == nullptr)
+        return nullptr;
+    AsyncOperation* operation = nullptr;
+    {
+        ScriptStringArgument name(sceneName);
+        operation = manager->LoadScene(name.GetString(), sceneBuildIndex, parameters[0], parameters[1], mustCompleteNextFrame);
+    }
+    return operation != nullptr ? WrapLoadOperation(operation) : nullptr;
+}
+
+void SceneManager_CUSTOM_MoveGameObjectToScene_Injected(ScriptingObjectPtr go, int32_t* handle)
+{
+    ::Object* native = go != nullptr ? static_cast<::Object*>(Scripting::GetCachedPtr(go)) : nullptr;
+    if (native == nullptr || !native->Is<GameObject>())
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("go"));
+    GameObject& gameObject = *static_cast<GameObject*>(native);
+    RuntimeScene* destination = FindScene(*handle);
+    if (destination == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentException("Destination scene is not valid"));
+    if (destination->GetLoadState() == kSceneNotLoaded)
+        Scripting::RaiseException(Scripting::CreateArgumentException("Destination scene is not loaded"));
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    if (transform == nullptr || transform->GetParent() != nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentException("Gameobject is not a root in a scene"));
+    RuntimeScene* previous = transform->GetScene();
+    if (previous == destination)
+        return;
+    RemoveRootFromScene(*transform);
+    destination->AddRoot(*transform);
+    NotifyRootSceneChanged(gameObject, destination, previous);
+}
+
+const InternalCallEntry kSceneCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.Scene::GetNameInternal", Scene_CUSTOM_GetNameInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.Scene::GetBuildIndexInternal", Scene_CUSTOM_GetBuildIndexInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::get_sceneCount", SceneManager_CUSTOM_get_sceneCount),
+    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::get_sceneCountInBuildSettings", SceneManager_CUSTOM_get_sceneCountInBuildSettings),
+    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::GetActiveScene_Injected", SceneManager_CUSTOM_GetActiveScene_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::SetActiveScene_Injected", SceneManager_CUSTOM_SetActiveScene_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::GetSceneByName_Injected", SceneManager_CUSTOM_GetSceneByName_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::GetSceneAt_Injected", SceneManager_CUSTOM_GetSceneAt_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected",
+                        SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::MoveGameObjectToScene_Injected", SceneManager_CUSTOM_MoveGameObjectToScene_Injected),
+};
+} // namespace
+
+void RegisterSceneInternalCalls()
+{
+    RegisterInternalCalls(kSceneCalls, sizeof(kSceneCalls) / sizeof(kSceneCalls[0]));
+}
+
+void AddSceneBindingsRegistrar()
+{
+    AddInternalCallRegistrar(&RegisterSceneInternalCalls);
+}
