@@ -319,7 +319,8 @@ void Coroutine::ProcessCurrent()
             m_WaitsFor = other;
             return;
         }
-        LogString("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!");
+        // Not resumed again: without a reference of its own the record ends with this step.
+        ErrorStringObject("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!", instanceID);
         return;
     }
     if (IsInstanceOf(current, entries.asyncOperationClass))

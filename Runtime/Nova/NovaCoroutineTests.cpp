@@ -303,6 +303,11 @@ TEST_F(NovaCoroutineTest, OnlyOneCoroutineMayWaitForAnother)
     Run(behaviour, &Yielder::WaitFor);
     Run(behaviour, &Yielder::WaitFor);
     EXPECT_EQ(1, log.Count("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!"));
+    // An error against the behaviour; the second waiter's record is already gone.
+    ASSERT_EQ(1u, log.Records().size());
+    EXPECT_EQ(1, log.CountOfType(kLogTypeError));
+    EXPECT_EQ(behaviour->GetInstanceID(), log.Records()[0].instanceID);
+    EXPECT_EQ(m_LiveCoroutinesAtStart + 2, Coroutine::GetLiveCount()) << "the child and its first waiter";
     TakeCalls();
     EXPECT_EQ((CoroutineCalls{"Update", "child 2", "waiter continued", "LateUpdate"}), Frame());
     EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame()) << "the second waiter never continues";

@@ -38,6 +38,9 @@ void SetupCoroutine::InvokeMoveNext(Ref<ScriptRuntime::Object> enumerator, intpt
 {
     if (enumerator.Get() == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "ArgumentNullException", "enumerator");
+    // Refused before the step runs: a step whose answer cannot be written would be lost.
+    if (resultAddress == 0)
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "The result address is zero.");
     const ScriptRuntime::Method* moveNext = ScriptRuntime::FindMethod(ScriptRuntime::GetObjectClass(enumerator.Get()), "MoveNext", 0);
     if (moveNext == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "MissingMethodException", "MoveNext");
@@ -45,8 +48,7 @@ void SetupCoroutine::InvokeMoveNext(Ref<ScriptRuntime::Object> enumerator, intpt
     ScriptRuntime::Object* moved = ScriptRuntime::Invoke(moveNext, enumerator.Get(), nullptr, &exception);
     if (exception != nullptr)
         throw ScriptRuntime::ScriptException(exception);
-    if (resultAddress != 0)
-        *reinterpret_cast<bool*>(resultAddress) = moved != nullptr && *static_cast<const bool*>(ScriptRuntime::Unbox(moved));
+    *reinterpret_cast<bool*>(resultAddress) = moved != nullptr && *static_cast<const bool*>(ScriptRuntime::Unbox(moved));
 }
 } // namespace NuvroEngine
 

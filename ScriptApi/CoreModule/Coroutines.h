@@ -44,7 +44,8 @@ public:
     // Calls the instance method of that name taking one parameter; the argument is
     // converted to the parameter's type as a boxed call does.
     static Ref<ScriptRuntime::Object> InvokeMember(Ref<ScriptRuntime::Object> behaviour, Ref<System::String> name, Ref<ScriptRuntime::Object> argument);
-    // Advances the enumerator and writes whether it moved to the bool at the address.
+    // Advances the enumerator and writes whether it moved to the bool at the address; a
+    // zero address raises ArgumentException without a step.
     static void InvokeMoveNext(Ref<ScriptRuntime::Object> enumerator, intptr_t resultAddress);
 };
 } // namespace NuvroEngine

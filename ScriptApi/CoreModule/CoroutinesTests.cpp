@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -76,6 +77,27 @@ TEST_F(CoroutineScriptTest, InvokeMoveNextWritesWhetherTheEnumeratorMoved)
         moved.push_back(result);
     }
     EXPECT_EQ((std::vector<bool>{true, true, false}), moved);
+}
+
+TEST_F(CoroutineScriptTest, InvokeMoveNextRefusesAZeroAddressWithoutAStep)
+{
+    auto target = ScriptRuntime::New<Target>();
+    ScriptRuntime::IEnumerator steps = target->TwoSteps();
+    std::string raised;
+    try
+    {
+        NuvroEngine::SetupCoroutine::InvokeMoveNext(steps, 0);
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        raised = ScriptRuntime::GetObjectClass(exception.GetException())->FullName();
+    }
+    EXPECT_EQ("System.ArgumentException", raised);
+    // The enumerator is where it was: both steps are still ahead.
+    int steps_ahead = 0;
+    for (bool result = true; result; ++steps_ahead)
+        NuvroEngine::SetupCoroutine::InvokeMoveNext(steps, reinterpret_cast<intptr_t>(&result));
+    EXPECT_EQ(3, steps_ahead);
 }
 
 TEST_F(CoroutineScriptTest, AFinalisedCoroutineHandsItsRecordBack)

@@ -1,6 +1,7 @@
 #include "ScriptApi/CoreModule/EngineCallbacks.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/NuvroLogWriter.h"
 
@@ -59,7 +60,19 @@ void Application::ResetNotifications()
 
 void AsyncOperation::InvokeCompletionEvent()
 {
-    m_Completed.Invoke(Ref<AsyncOperation>(this));
+    if (m_Completed.IsEmpty())
+        return;
+    // Taken out first, so the callbacks run at most once, also when one of them throws.
+    ScriptRuntime::Event<Ref<AsyncOperation>> completed = m_Completed;
+    m_Completed.Clear();
+    try
+    {
+        completed.Invoke(Ref<AsyncOperation>(this));
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        Debug::LogException(Ref<System::Exception>(static_cast<System::Exception*>(exception.GetException())));
+    }
 }
 
 // Classes the engine calls with notifications that no script handles yet: each method
