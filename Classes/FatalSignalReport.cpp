@@ -19,7 +19,8 @@ struct FatalSignal
 };
 constexpr FatalSignal kFatalSignals[] = {{SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"}, {SIGFPE, "SIGFPE"}, {SIGABRT, "SIGABRT"}, {SIGTRAP, "SIGTRAP"}};
 constexpr int kFatalSignalCount = int(std::size(kFatalSignals));
-constexpr int kMostReportedFrames = 64;
+// Deep enough to reach the launch from inside the graphics driver's compiler.
+constexpr int kMostReportedFrames = 256;
 
 // Written before any crash, only read by the handler, which may neither allocate nor lock.
 struct FatalSignalState

@@ -136,7 +136,9 @@ wait "$pid"
 status=$?
 [ "$status" -eq 139 ] || fail "fatal signal: exit status $status, not 139"
 expect "nuvro-player: fatal signal 11 (SIGSEGV), backtrace:" "fatal signal"
-grep -q 'nuvro-player(.*RunPlayer' "$dir/out" || fail "fatal signal: the backtrace names no function of the player"
+# A signal sent to the process may reach another of its threads than the main one, whose
+# backtrace names the player's functions but not the launch.
+grep -q 'nuvro-player(_Z' "$dir/out" || fail "fatal signal: the backtrace names no function of the player"
 live="$dir/crash/.local/share/nuvro/Library/Caches/com.nuvro.crashkit"
 expect "nuvro-player: the crash report goes to $live/" "fatal signal"
 expect "; the next start saves it into $dir/crash/.local/share/nuvro/Library/Caches/CrashReports" "fatal signal"
