@@ -19,16 +19,18 @@ Coroutine::~Coroutine()
 Ref<ScriptRuntime::Object> SetupCoroutine::InvokeMember(Ref<ScriptRuntime::Object> behaviour, Ref<System::String> name, Ref<ScriptRuntime::Object> argument)
 {
     if (behaviour.Get() == nullptr)
-        ScriptRuntime::RaiseCorlibException("System", "ArgumentNullException", "behaviour");
+        ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "Object reference not set to an instance of an object.");
     if (name.Get() == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "ArgumentNullException", "name");
     const std::string methodName = name->ToUtf8();
-    const ScriptRuntime::Method* method = ScriptRuntime::FindMethod(ScriptRuntime::GetObjectClass(behaviour.Get()), methodName.c_str(), 1);
+    // Without an argument the method taking none is called, else the one taking one.
+    const int32_t count = argument.Get() != nullptr ? 1 : 0;
+    const ScriptRuntime::Method* method = ScriptRuntime::FindMethod(ScriptRuntime::GetObjectClass(behaviour.Get()), methodName.c_str(), count);
     if (method == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "MissingMethodException", methodName);
     ScriptRuntime::Object* arguments[1] = {argument.Get()};
     ScriptRuntime::Object* exception = nullptr;
-    Ref<ScriptRuntime::Object> result(ScriptRuntime::InvokeBoxed(method, behaviour.Get(), arguments, 1, &exception));
+    Ref<ScriptRuntime::Object> result(ScriptRuntime::InvokeBoxed(method, behaviour.Get(), arguments, count, &exception));
     if (exception != nullptr)
         throw ScriptRuntime::ScriptException(exception);
     return result;
@@ -37,7 +39,7 @@ Ref<ScriptRuntime::Object> SetupCoroutine::InvokeMember(Ref<ScriptRuntime::Objec
 void SetupCoroutine::InvokeMoveNext(Ref<ScriptRuntime::Object> enumerator, intptr_t resultAddress)
 {
     if (enumerator.Get() == nullptr)
-        ScriptRuntime::RaiseCorlibException("System", "ArgumentNullException", "enumerator");
+        ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "Object reference not set to an instance of an object.");
     // Refused before the step runs: a step whose answer cannot be written would be lost.
     if (resultAddress == 0)
         ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "The result address is zero.");

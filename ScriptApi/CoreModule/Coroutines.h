@@ -41,8 +41,9 @@ public:
 class SetupCoroutine : public ScriptRuntime::Object
 {
 public:
-    // Calls the instance method of that name taking one parameter; the argument is
-    // converted to the parameter's type as a boxed call does.
+    // Calls the instance method of that name: the one taking no parameter for a null
+    // argument, else the one taking one, the argument converted to the parameter's type
+    // as a boxed call does.
     static Ref<ScriptRuntime::Object> InvokeMember(Ref<ScriptRuntime::Object> behaviour, Ref<System::String> name, Ref<ScriptRuntime::Object> argument);
     // Advances the enumerator and writes whether it moved to the bool at the address; a
     // zero address raises ArgumentException without a step.

@@ -18,6 +18,7 @@ class Target : public ScriptRuntime::Object
 {
 public:
     void TakesInt(int32_t value) { s_Received.push_back(value); }
+    void TakesInt() { s_Received.push_back(-1); }
     ScriptRuntime::IEnumerator TwoSteps()
     {
         co_yield nullptr;
@@ -35,7 +36,8 @@ void ReleaseRecord(intptr_t record)
 
 NUVRO_SCRIPT_CLASS(CoroutineScriptTests::Target, ScriptRuntime::Object, "Tests.dll", "Tests", "CoroutineTarget")
 {
-    c.Method("TakesInt", &CoroutineScriptTests::Target::TakesInt);
+    c.Method("TakesInt", static_cast<void (CoroutineScriptTests::Target::*)(int32_t)>(&CoroutineScriptTests::Target::TakesInt));
+    c.Method("TakesInt", static_cast<void (CoroutineScriptTests::Target::*)()>(&CoroutineScriptTests::Target::TakesInt));
     c.Method("TwoSteps", &CoroutineScriptTests::Target::TwoSteps);
 }
 
@@ -61,7 +63,8 @@ TEST_F(CoroutineScriptTest, InvokeMemberCallsTheOneParameterMethodByName)
     const int32_t value = 12;
     ScriptRuntime::Ref<ScriptRuntime::Object> boxed(ScriptRuntime::Box(ScriptRuntime::ClassOfValue<int32_t>(), &value));
     NuvroEngine::SetupCoroutine::InvokeMember(target, System::String::New("TakesInt"), boxed);
-    EXPECT_EQ((std::vector<int32_t>{12}), Target::s_Received);
+    NuvroEngine::SetupCoroutine::InvokeMember(target, System::String::New("TakesInt"), nullptr);
+    EXPECT_EQ((std::vector<int32_t>{12, -1}), Target::s_Received) << "without an argument the parameterless one";
     EXPECT_THROW(NuvroEngine::SetupCoroutine::InvokeMember(target, System::String::New("Missing"), boxed), ScriptRuntime::ScriptException);
 }
 

@@ -44,6 +44,9 @@ Ref<Object> CheckedClone(Ref<ScriptRuntime::Object> clone)
 
 constexpr const char* kNullOriginal = "The Object you want to instantiate is null.";
 InternalCall<Ref<ScriptRuntime::Array<uint8_t>>(ObjectPointer)> s_GetBytes("NuvroEngine.TextAsset::get_bytes");
+InternalCall<void(ObjectPointer)> s_CreateScriptableObject("NuvroEngine.ScriptableObject::CreateScriptableObject(NuvroEngine.ScriptableObject)");
+InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer)> s_CreateScriptableObjectFromType(
+    "NuvroEngine.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)");
 }
 
 int32_t Object::s_InstanceIDOffset = -1;
@@ -182,6 +185,18 @@ Ref<Object> Object::FindObjectFromInstanceID(int32_t instanceID)
     return ScriptRuntime::StaticRefCast<Object>(s_FindObjectFromInstanceID(instanceID));
 }
 
+void ScriptableObject::ctor()
+{
+    // The engine binds the objects it makes before their constructor runs; only one made
+    // by new reaches the engine unbound.
+    s_CreateScriptableObject(this);
+}
+
+Ref<ScriptableObject> ScriptableObject::CreateInstance(Ref<System::Type> type)
+{
+    return ScriptRuntime::StaticRefCast<ScriptableObject>(s_CreateScriptableObjectFromType(type.Get()));
+}
+
 Ref<System::String> TextAsset::text()
 {
     return s_GetText(this);
@@ -234,7 +249,10 @@ NUVRO_SCRIPT_CLASS(Behaviour, Component, "NuvroEngine.CoreModule.dll", "NuvroEng
     c.Method("get_isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
 }
 NUVRO_SCRIPT_CLASS(Mesh, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Mesh") {}
-NUVRO_SCRIPT_CLASS(ScriptableObject, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ScriptableObject") {}
+NUVRO_SCRIPT_CLASS(ScriptableObject, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ScriptableObject")
+{
+    c.Method("CreateInstance", static_cast<Ref<ScriptableObject> (*)(Ref<System::Type>)>(&ScriptableObject::CreateInstance));
+}
 NUVRO_SCRIPT_CLASS(TextAsset, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "TextAsset")
 {
     c.Method("get_text", &TextAsset::text);

@@ -133,9 +133,24 @@ class Mesh : public Object
 {
 };
 
-// Made through ScriptableObject.CreateInstance, never through new.
+// A data object outside game objects, made through CreateInstance. Made through new it
+// still works: the engine warns and gives it its native object then.
 class ScriptableObject : public Object
 {
+public:
+    void ctor();
+    // Null, with the engine's error logged, for a type it cannot instantiate (an
+    // abstract class, one not derived from ScriptableObject).
+    static Ref<ScriptableObject> CreateInstance(Ref<System::Type> type);
+    template<typename T>
+    static Ref<T> CreateInstance()
+    {
+        Ref<ScriptableObject> made = CreateInstance(TypeObjectOf<T>());
+        if (made.Get() != nullptr && !ScriptRuntime::IsSubclassOf(ScriptRuntime::GetObjectClass(made.Get()), ScriptRuntime::ClassOf<T>()))
+            ScriptRuntime::RaiseCorlibException("System", "InvalidCastException",
+                                                "Specified cast is not valid: " + ScriptRuntime::GetObjectClass(made.Get())->FullName() + " is not " + ScriptRuntime::ClassOf<T>()->FullName());
+        return ScriptRuntime::StaticRefCast<T>(made);
+    }
 };
 
 class TextAsset : public Object

@@ -37,6 +37,9 @@ ScriptRuntime::Ref<ScriptRuntime::Object> StartFromEnumerator(ScriptRuntime::Obj
     return ScriptRuntime::New<NuvroEngine::Coroutine>();
 }
 
+// The engine's binding of a data object made by new: nothing to bind here.
+void BindNewScriptableObject(ScriptRuntime::Object*) {}
+
 bool IsAnyObjectABehaviour(ScriptRuntime::Object* object)
 {
     return object != nullptr;
@@ -91,6 +94,7 @@ protected:
     void SetUp() override
     {
         ScriptRuntime::InitializeDomain("Engine object script tests");
+        ScriptRuntime::AddInternalCall("NuvroEngine.ScriptableObject::CreateScriptableObject", &BindNewScriptableObject);
         s_Logged.clear();
         s_StartedWith.clear();
         s_ObjectCalls.clear();

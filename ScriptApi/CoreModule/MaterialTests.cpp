@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Shaders/Material/Bindings/MaterialBindings.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
+#include "ScriptApi/CoreModule/Texture.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Graphics/Bindings/TextureBindings.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"

@@ -46,6 +46,9 @@ using namespace JsonUtilityScriptTests;
 using NuvroEngine::JsonUtility;
 using ScriptRuntime::Ref;
 
+// The engine's binding of a data object made by new: nothing to bind here.
+void BindNewScriptableObjectStandIn(ScriptRuntime::Object*) {}
+
 class JsonUtilityScriptTest : public ::testing::Test
 {
 protected:
@@ -54,6 +57,7 @@ protected:
         ScriptRuntime::InitializeDomain("Json Utility Script Tests");
         ScriptRuntime::AddInternalCall("NuvroEngine.JsonUtility::ToJsonInternal", &ToJsonStandIn);
         ScriptRuntime::AddInternalCall("NuvroEngine.JsonUtility::FromJsonInternal", &FromJsonStandIn);
+        ScriptRuntime::AddInternalCall("NuvroEngine.ScriptableObject::CreateScriptableObject", &BindNewScriptableObjectStandIn);
         s_Calls.clear();
     }
     void TearDown() override { ScriptRuntime::Shutdown(); }
