@@ -1,14 +1,13 @@
 #include "Runtime/Animation/Binding/ClipCurveGroups.h"
 
+#include "Runtime/Animation/Binding/GenericBindingRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/Animation/Clip/ClipMuscleConstant.h"
 #include "Runtime/Animation/Evaluation/ClipBaking.h"
-#include "Runtime/Animation/Evaluation/HumanNames.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Utilities/CRC32.h"
 
 namespace kolvex
 {
@@ -107,10 +106,7 @@ bool IsConstantVectorCurve(const Curve& curve, bool acceptNegation)
 
 GenericBinding TransformBindingOf(const core::string& path, uint32_t attribute, uint8_t customType = 0)
 {
-    GenericBinding binding;
-    binding.path = CRC32::ComputeText(path.c_str());
-    binding.attribute = attribute;
-    binding.typeID = kGroupingTransformTypeID;
+    GenericBinding binding = GetGenericBindingRegistry().CreateTransformBinding(path, attribute);
     binding.customType = customType;
     return binding;
 }
@@ -380,20 +376,6 @@ ClipMuscleConstant* CurveGroupingClipBuilder::CreateMuscleClip(const AnimationCl
 void CurveGroupingClipBuilder::CreateGenericBinding(const core::string& path, const TypeRecord* type, int32_t script, const core::string& attribute,
                                                     bool isPPtrCurve, GenericBinding& binding)
 {
-    binding = GenericBinding();
-    binding.path = CRC32::ComputeText(path.c_str());
-    binding.attribute = CRC32::ComputeText(attribute.c_str());
-    binding.script = script;
-    binding.isPPtrCurve = isPPtrCurve ? 1 : 0;
-    binding.typeID = type != nullptr ? type->persistentTypeID : -1;
-    if (binding.typeID == kGroupingAnimatorTypeID)
-    {
-        const int32_t human = human::FindHumanCurveIndex(binding.attribute);
-        if (human >= 0)
-        {
-            binding.attribute = uint32_t(human);
-            binding.customType = 8;
-        }
-    }
+    binding = GetGenericBindingRegistry().CreateGenericBinding(path, type, script, attribute, isPPtrCurve);
 }
 } // namespace kolvex

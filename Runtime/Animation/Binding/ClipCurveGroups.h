@@ -34,9 +34,9 @@ ClipCurveGroup ClassifyVectorCurve(const AnimationCurveVec3& curve, float sample
 ClipCurveGroup ClassifyQuaternionCurve(const AnimationCurveQuat& curve, float sampleRate, bool forceStreamed);
 ClipCurveGroup ClassifyFloatCurve(const AnimationCurve& curve, float sampleRate, bool forceStreamed);
 
-// The builder of clips' runtime data from their grouped curves. The transform bindings
-// hash their path with CRC-32; float and object-reference curves arrive with their
-// bindings made.
+// The builder of clips' runtime data from their grouped curves. Bindings come from the
+// generic binding registry: the transform bindings from their path, the float and
+// object-reference curves' from the clip through CreateGenericBinding.
 class CurveGroupingClipBuilder : public MuscleClipBuilder
 {
 public:
