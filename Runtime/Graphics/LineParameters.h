@@ -30,5 +30,7 @@ struct LineParameters
     int32_t numCapVertices = 0;
     int32_t alignment = kLineAlignView;
     int32_t textureMode = kLineTextureStretch;
+    // Depth offset, in widths, when the line is drawn into a shadow map.
+    float shadowBias = 0.5f;
     bool generateLightingData = false;
 };
