@@ -108,6 +108,21 @@ TrailPointRing::Expiry TrailPointRing::RemoveExpiredPoints(float now, float life
     return Expiry::kEmptied;
 }
 
+void TrailPointRing::RecordMove(const Vector3f* previous, const Vector3f& position, float now, bool emitting, float minVertexDistance, float lifetime)
+{
+    if (m_Count == 0 && previous != nullptr)
+    {
+        AddPoint(*previous, now, emitting);
+        WidenBounds(*previous);
+    }
+    AddPointIfFarEnough(position, now, emitting, minVertexDistance);
+    RemoveExpiredPoints(now, lifetime, false, false, false);
+    if (m_BoundsDirty)
+        RefreshBounds(position);
+    else if (m_Count > 0)
+        WidenBounds(m_Points->points[size_t(m_Newest)].position);
+}
+
 void TrailPointRing::Clear()
 {
     m_Points = UnshareTrailPoints(m_Points);
@@ -137,6 +152,25 @@ void TrailPointRing::WidenBounds(const Vector3f& p)
 {
     m_BoundsMin = Vector3f(std::min(m_BoundsMin.x, p.x), std::min(m_BoundsMin.y, p.y), std::min(m_BoundsMin.z, p.z));
     m_BoundsMax = Vector3f(std::max(m_BoundsMax.x, p.x), std::max(m_BoundsMax.y, p.y), std::max(m_BoundsMax.z, p.z));
+}
+
+LineBounds ComputeTrailBounds(const Vector3f& pointsMin, const Vector3f& pointsMax, const Vector3f& head, float widthMultiplier,
+                              const Matrix4x4f& worldMatrix)
+{
+    Vector3f minimum = pointsMin;
+    Vector3f maximum = pointsMax;
+    const bool noMinimum = minimum.x == kTrailInfinity && minimum.y == kTrailInfinity && minimum.z == kTrailInfinity;
+    const bool noMaximum = maximum.x == -kTrailInfinity && maximum.y == -kTrailInfinity && maximum.z == -kTrailInfinity;
+    if (noMinimum || noMaximum)
+        minimum = maximum = Vector3f(0.0f, 0.0f, 0.0f);
+    minimum = Vector3f(std::min(minimum.x, head.x), std::min(minimum.y, head.y), std::min(minimum.z, head.z));
+    maximum = Vector3f(std::max(maximum.x, head.x), std::max(maximum.y, head.y), std::max(maximum.z, head.z));
+    const float halfWidth = widthMultiplier * 0.5f;
+    LineBounds bounds;
+    bounds.world.m_Center = (minimum + maximum) * 0.5f;
+    bounds.world.m_Extent = (maximum - minimum) * 0.5f + Vector3f(halfWidth, halfWidth, halfWidth);
+    TransformAABB(bounds.world, InvertLineMatrix(worldMatrix), bounds.local);
+    return bounds;
 }
 
 void BuildTrailPointArray(const TrailPoint* ring, size_t ringSize, int32_t oldest, int32_t storedCount, const Vector3f& head, bool headEmitting,

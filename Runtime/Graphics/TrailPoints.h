@@ -60,6 +60,12 @@ public:
     // the trail has held a point since it was last emptied.
     Expiry RemoveExpiredPoints(float now, float lifetime, bool fromPrepare, bool autodestruct, bool playing);
 
+    // The trail's transform moved to `position` at `now`: a trail without points that had
+    // a position before (`previous`, null when its transform was never seen) starts at it,
+    // the new position is recorded when far enough, expired points go, and the point
+    // bounds follow (recomputed when points were dropped, else widened by the newest).
+    void RecordMove(const Vector3f* previous, const Vector3f& position, float now, bool emitting, float minVertexDistance, float lifetime);
+
     // Forgets every point; the array is freed.
     void Clear();
     // Reading data without autodestruct disarms it.
@@ -91,6 +97,12 @@ private:
     Vector3f m_BoundsMin;
     Vector3f m_BoundsMax;
 };
+
+// The trail's bounds: its point bounds (a zero box at the origin while they hold no
+// point) widened by the head position and by half the width multiplier on every axis;
+// local bounds through the inverse of the world matrix.
+LineBounds ComputeTrailBounds(const Vector3f& pointsMin, const Vector3f& pointsMax, const Vector3f& head, float widthMultiplier,
+                              const Matrix4x4f& worldMatrix);
 
 // The strip points of a trail: entry 0 the head, then the live points from the newest
 // (entry 1) to the oldest (entry count); each width factor is 1 for a point recorded while

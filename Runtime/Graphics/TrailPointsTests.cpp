@@ -4,6 +4,7 @@
 
 #include "Runtime/Graphics/TrailPoints.h"
 
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -150,4 +151,45 @@ TEST(TrailPoints, AJobDrawsTheArrayItWasGivenWhileTheTrailRecordsIntoACopy)
     EXPECT_EQ(nullptr, job.points);
     EXPECT_EQ(1, parameters->refCount.load());
     SharedLineParameters::Release(parameters);
+}
+
+TEST(TrailPoints, AMoveOfAnEmptyTrailRecordsWhereItCameFromAndWhereItIs)
+{
+    const Vector3f a(0, 0, 0);
+    const Vector3f b(1, 0, 0);
+    TrailPointRing seenBefore(kMemRenderer);
+    seenBefore.RecordMove(&a, b, 3.0f, true, 0.1f, 5.0f);
+    ASSERT_EQ(2, seenBefore.GetCount());
+    EXPECT_EQ(a, seenBefore.GetPoint(0).position);
+    EXPECT_EQ(b, seenBefore.GetPoint(1).position);
+    EXPECT_EQ(a, seenBefore.GetBoundsMin());
+    EXPECT_EQ(b, seenBefore.GetBoundsMax());
+
+    TrailPointRing neverSeen(kMemRenderer);
+    neverSeen.RecordMove(nullptr, b, 3.0f, true, 0.1f, 5.0f);
+    ASSERT_EQ(1, neverSeen.GetCount());
+    EXPECT_EQ(b, neverSeen.GetBoundsMin());
+
+    // Moving on long after: the point at A has expired, B starts the segment to C; the
+    // bounds shrink to what is left.
+    const Vector3f c(5, 0, 0);
+    seenBefore.RecordMove(&a, c, 20.0f, true, 0.1f, 5.0f);
+    ASSERT_EQ(2, seenBefore.GetCount());
+    EXPECT_EQ(b, seenBefore.GetBoundsMin());
+    EXPECT_EQ(c, seenBefore.GetBoundsMax());
+}
+
+TEST(TrailPoints, TrailBoundsTakeTheHeadAndHalfTheWidth)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    Matrix4x4f moved;
+    moved.SetTranslate(Vector3f(0, 1, 0));
+    const LineBounds empty = ComputeTrailBounds(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf), Vector3f(4, 0, 0), 1.0f, moved);
+    EXPECT_EQ(Vector3f(2, 0, 0), empty.world.m_Center) << "no points: a zero box at the origin and the head";
+    EXPECT_EQ(Vector3f(2.5f, 0.5f, 0.5f), empty.world.m_Extent);
+    EXPECT_EQ(Vector3f(2, -1, 0), empty.local.m_Center);
+
+    const LineBounds points = ComputeTrailBounds(Vector3f(-1, 0, 0), Vector3f(1, 2, 0), Vector3f(0, 0, 0), 1.0f, Matrix4x4f::identity);
+    EXPECT_EQ(Vector3f(0, 1, 0), points.world.m_Center);
+    EXPECT_EQ(Vector3f(1.5f, 1.5f, 0.5f), points.world.m_Extent);
 }
