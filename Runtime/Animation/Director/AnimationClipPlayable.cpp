@@ -43,9 +43,31 @@ int32_t EulerCurveOf(const kolvex::ClipBindingRecord* binding, int32_t valueInde
 
 } // namespace
 
+AnimationClipPlayable::AnimationClipPlayable(AnimationClip* clip) : m_Clip(clip)
+{
+    FollowClip();
+}
+
 AnimationClipPlayable::~AnimationClipPlayable()
 {
     DeallocateMemory();
+}
+
+void AnimationClipPlayable::FollowClip()
+{
+    if (m_Clip != nullptr)
+        m_ClipDependency.Assign(&m_Clip->GetDependants(), this, &AnimationClipPlayable::OnClipDataChanged);
+    else
+        m_ClipDependency.Leave();
+}
+
+void AnimationClipPlayable::OnClipDataChanged(void* userData, int reason)
+{
+    AnimationClipPlayable& playable = *static_cast<AnimationClipPlayable*>(userData);
+    playable.DeallocateMemory();
+    if (reason == kolvex::DependantLink::kDestroyed)
+        playable.m_Clip = nullptr;
+    playable.FlagForReallocation();
 }
 
 Object* AnimationClipPlayable::GetAsset() const
@@ -63,6 +85,7 @@ void AnimationClipPlayable::SetClip(AnimationClip* clip)
     if (clip == m_Clip)
         return;
     m_Clip = clip;
+    FollowClip();
     FlagForReallocation();
 }
 

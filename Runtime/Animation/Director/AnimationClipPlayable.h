@@ -5,6 +5,7 @@
 // clip's events over.
 
 #include "Runtime/Animation/Clip/ClipMuscleEvaluation.h"
+#include "Runtime/Animation/DependantList.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Evaluation/ClipSampling.h"
 #include "Runtime/Animation/Evaluation/ClipTime.h"
@@ -32,7 +33,7 @@ public:
         bool rootMotionPassDone = false;
     };
 
-    explicit AnimationClipPlayable(AnimationClip* clip = nullptr) : m_Clip(clip) {}
+    explicit AnimationClipPlayable(AnimationClip* clip = nullptr);
     ~AnimationClipPlayable() override;
 
     Object* GetAsset() const override;
@@ -98,6 +99,8 @@ private:
     void SubtractReferenceHumanPose(kolvex::HumanPose& pose) const;
     const kolvex::ValueArray& UnanimatedSource(const kolvex::PlayableEvalConstant& constant, const kolvex::PlayableEvalInput& input) const;
     kolvex::ClipEvaluationInput ClipInput() const;
+    void FollowClip();
+    static void OnClipDataChanged(void* playable, int reason);
 
     Memory m_Memory;
     // The root-motion step's state; the pose step takes its body transform as the root.
@@ -113,6 +116,9 @@ private:
     const ClipTransitionTiming* m_OwningStateMachine = nullptr;
     AnimatorStateInfo m_StateInfo;
     AnimationClip* m_Clip = nullptr;
+    // Registered with the clip: its runtime data being cleared drops the buffers bound to
+    // it, and its destruction also drops the clip.
+    kolvex::DependantLink m_ClipDependency;
     bool m_ApplyFootIK = true;
     bool m_RemoveStartOffset = false;
     bool m_ClipHasHumanCurves = false;

@@ -292,3 +292,24 @@ TEST_F(AnimationClipPlayableTest, AClipAnimatingTheRootTransformMovesTheRoot)
     Evaluate(*playable);
     EXPECT_EQ(m_Output.motion.m_DeltaT, (kolvex::float4{0, 0, 0, 0}));
 }
+
+TEST_F(AnimationClipPlayableTest, ClearedOrDestroyedClipDataIsDroppedFromThePlayable)
+{
+    SetLayout(0, 0, 0, 1, 0);
+    AnimationClip& clip = ConstantClip({1});
+    BindClip(clip, {{}, {}, {}, {0}, {}});
+    AnimationClipPlayable* playable = New<AnimationClipPlayable>(&clip);
+    ReallocateAnimationTree(*playable, m_Constant);
+    ASSERT_NE(nullptr, playable->GetMemory().constant);
+
+    clip.ClipWasModified(true); // frees the compiled clip the buffers were bound to
+    EXPECT_EQ(nullptr, playable->GetMemory().constant);
+    EXPECT_EQ(nullptr, playable->GetMemory().current);
+    EXPECT_TRUE(playable->NeedsReallocation());
+    EXPECT_EQ(&clip, playable->GetClip());
+
+    Object::DestroyPersistentAware(&clip);
+    EXPECT_EQ(nullptr, playable->GetClip());
+    ReallocateAnimationTree(*playable, m_Constant);
+    EXPECT_EQ(nullptr, playable->GetMemory().constant);
+}
