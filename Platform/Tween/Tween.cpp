@@ -1,0 +1,600 @@
+#include "Platform/Tween/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Tween
+{
+Tween& Tween::SetEase(Ease ease)
+{
+    m_Ease = ease;
+    return *this;
+}
+
+Tween& Tween::SetEase(int number)
+{
+    m_Ease = EaseFromNumber(number);
+    return *this;
+}
+
+Tween& Tween::SetEase(std::string_view name)
+{
+    m_Ease = EaseFromName(name);
+    return *this;
+}
+
+Tween& Tween::SetOvershoot(float overshoot)
+{
+    m_Overshoot = overshoot;
+    return *this;
+}
+
+Tween& Tween::SetDelay(float seconds)
+{
+    m_Delay = seconds > 0 ? seconds : 0.0f;
+    if (!m_Started)
+        m_DelayLeft = m_Delay;
+    return *this;
+}
+
+Tween& Tween::SetLoops(int loops, LoopType type)
+{
+    m_Loops = loops == 0 ? 1 : (loops < 0 ? -1 : loops);
+    m_LoopType = type;
+    return *this;
+}
+
+Tween& Tween::SetUnscaled(bool unscaled)
+{
+    m_Unscaled = unscaled;
+    return *this;
+}
+
+Tween& Tween::SetId(int id)
+{
+    m_Id = id;
+    return *this;
+}
+
+Tween& Tween::SetTarget(const void* target)
+{
+    m_Target = target;
+    return *this;
+}
+
+Tween& Tween::SetTargetAlive(std::function<bool()> alive)
+{
+    m_TargetAlive = std::move(alive);
+    return *this;
+}
+
+Tween& Tween::OnUpdate(std::function<void()> callback)
+{
+    m_OnUpdate = std::move(callback);
+    return *this;
+}
+
+Tween& Tween::OnStepComplete(std::function<void()> callback)
+{
+    m_OnStepComplete = std::move(callback);
+    return *this;
+}
+
+Tween& Tween::OnComplete(std::function<void()> callback)
+{
+    m_OnComplete = std::move(callback);
+    return *this;
+}
+
+void Tween::Call(const std::function<void()>& callback)
+{
+    if (!callback || m_Killed)
+        return;
+    // The callback may kill this tween or replace its callbacks: keep both alive.
+    std::shared_ptr<Tween> keep = shared_from_this();
+    std::function<void()> copy = callback;
+    copy();
+}
+
+float Tween::Duration(bool includeLoops) const
+{
+    float loop = LoopDuration();
+    if (!includeLoops)
+        return loop;
+    if (m_Loops < 0)
+        return std::numeric_limits<float>::infinity();
+    return loop * static_cast<float>(m_Loops);
+}
+
+float Tween::Elapsed(bool includeLoops) const
+{
+    float loop = LoopDuration();
+    if (includeLoops || loop <= 0)
+        return m_Position;
+    if (m_Completed)
+        return loop;
+    return m_Position - std::floor(m_Position / loop) * loop;
+}
+
+float Tween::ElapsedPercentage(bool includeLoops) const
+{
+    if (m_Completed)
+        return 1.0f;
+    float loop = LoopDuration();
+    if (loop <= 0)
+        return 0.0f;
+    if (!includeLoops || m_Loops < 0)
+        return Elapsed(false) / loop;
+    return m_Position / (loop * static_cast<float>(m_Loops));
+}
+
+void Tween::Advance(float deltaTime)
+{
+    if (m_Killed || m_Paused)
+        return;
+    if (TargetGone())
+    {
+        m_Killed = true;
+        return;
+    }
+    if (m_DelayLeft > 0)
+    {
+        m_DelayLeft -= deltaTime;
+        if (m_DelayLeft > 0)
+            return;
+        deltaTime = -m_DelayLeft;
+        m_DelayLeft = 0;
+    }
+    if (!m_Started)
+    {
+        m_Started = true;
+        Start();
+    }
+    SetPosition(m_Position + deltaTime, true);
+}
+
+void Tween::RenderLoop(int loop, float loopTime, bool forward, bool withCallbacks)
+{
+    if (TargetGone())
+    {
+        m_Killed = true;
+        return;
+    }
+    if (m_LoopType == LoopType::kYoyo && loop % 2 == 1)
+        Render(LoopDuration() - loopTime, !forward, withCallbacks);
+    else
+        Render(loopTime, forward, withCallbacks);
+}
+
+void Tween::SetPosition(float position, bool withCallbacks)
+{
+    if (m_Killed)
+        return;
+    const float loop = LoopDuration();
+    const bool endless = m_Loops < 0;
+    int lastLoop = endless ? 0 : m_Loops - 1;
+    bool done;
+    int index;
+    float loopTime;
+    float previous = m_Position;
+    if (!(loop > 0))
+    {
+        // Nothing to run through: the end state at once.
+        position = 0;
+        done = true;
+        index = lastLoop;
+        loopTime = 0;
+    }
+    else
+    {
+        if (!(position > 0))
+            position = 0;
+        float total = loop * static_cast<float>(m_Loops);
+        done = !endless && position >= total;
+        if (done)
+        {
+            position = total;
+            index = lastLoop;
+            loopTime = loop;
+        }
+        else
+        {
+            index = static_cast<int>(std::floor(position / loop));
+            loopTime = position - static_cast<float>(index) * loop;
+        }
+        if (withCallbacks && position > previous)
+        {
+            // Each loop passed ends at its end state before the next one begins.
+            int from = static_cast<int>(std::floor(previous / loop));
+            for (int passed = from; passed < index; ++passed)
+            {
+                RenderLoop(passed, loop, true, true);
+                Call(m_OnStepComplete);
+                if (m_Killed)
+                    return;
+            }
+        }
+    }
+    RenderLoop(index, loopTime, position >= previous, withCallbacks);
+    m_Position = position;
+    m_Completed = done;
+    if (m_Killed)
+        return;
+    if (withCallbacks)
+        Call(m_OnUpdate);
+    if (!done)
+        return;
+    if (withCallbacks)
+    {
+        Call(m_OnStepComplete);
+        Call(m_OnComplete);
+    }
+    // Items of a sequence stay for its next loop; the sequence ends them.
+    if (!m_Owner)
+        m_Killed = true;
+}
+
+void Tween::Kill(bool complete)
+{
+    if (m_Killed || m_Ending)
+        return;
+    if (complete && !m_Completed)
+    {
+        // The end state without the callbacks on the way, then the completion; a kill
+        // or completion the callback asks for meanwhile has nothing left to do.
+        m_Ending = true;
+        if (!m_Started)
+        {
+            m_Started = true;
+            Start();
+        }
+        m_DelayLeft = 0;
+        if (m_Loops < 0)
+        {
+            // An endless tween ends at the end of the loop it is in.
+            int index = LoopDuration() > 0 ? static_cast<int>(std::floor(m_Position / LoopDuration())) : 0;
+            RenderLoop(index, LoopDuration(), true, false);
+        }
+        else
+        {
+            SetPosition(Duration(true), false);
+        }
+        m_Completed = true;
+        if (m_OnComplete && !TargetGone())
+        {
+            std::shared_ptr<Tween> keep = shared_from_this();
+            std::function<void()> callback = m_OnComplete;
+            callback();
+        }
+        m_Ending = false;
+    }
+    m_Killed = true;
+}
+
+void Tween::Complete()
+{
+    if (m_Killed || m_Ending || m_Completed || m_Loops < 0)
+        return;
+    m_Ending = true;
+    if (!m_Started)
+    {
+        m_Started = true;
+        Start();
+    }
+    m_DelayLeft = 0;
+    SetPosition(Duration(true), true);
+    m_Ending = false;
+}
+
+void Tween::Pause()
+{
+    m_Paused = true;
+}
+
+void Tween::Play()
+{
+    m_Paused = false;
+}
+
+void Tween::Goto(float position, bool andPlay)
+{
+    if (m_Killed)
+        return;
+    if (!m_Started)
+    {
+        m_Started = true;
+        Start();
+    }
+    m_DelayLeft = 0;
+    SetPosition(position, false);
+    if (andPlay)
+        m_Paused = false;
+}
+
+namespace
+{
+uint32_t NextRandom(uint32_t& state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// A float in [0, 1) from the top 24 bits.
+float NextUnit(uint32_t& state)
+{
+    return static_cast<float>(NextRandom(state) >> 8) * (1.0f / 16777216.0f);
+}
+}
+
+ShakeTweener::ShakeTweener(std::function<Vector3()> getter, std::function<void(Vector3)> setter, float duration,
+                           Vector3 strength, int vibrato, float randomness, uint32_t seed)
+    : m_Getter(std::move(getter)), m_Setter(std::move(setter)), m_Duration(duration), m_Strength(strength),
+      m_Vibrato(vibrato), m_Randomness(randomness), m_Seed(seed ? seed : 1)
+{
+}
+
+void ShakeTweener::Start()
+{
+    constexpr float kDegrees = 3.14159265358979f / 180.0f;
+    m_Origin = m_Getter();
+    int count = std::max(1, static_cast<int>(static_cast<float>(m_Vibrato) * m_Duration));
+    uint32_t state = m_Seed;
+    float heading = NextUnit(state) * 360.0f;
+    float pitch = 0;
+    m_Offsets.clear();
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        // Each shake turns away from the last by up to the randomness and fades linearly.
+        heading += 180.0f + (NextUnit(state) * 2.0f - 1.0f) * m_Randomness;
+        pitch = (NextUnit(state) * 2.0f - 1.0f) * std::min(m_Randomness, 90.0f);
+        float fade = 1.0f - static_cast<float>(i) / static_cast<float>(count);
+        float x = std::cos(heading * kDegrees) * std::cos(pitch * kDegrees);
+        float y = std::sin(heading * kDegrees) * std::cos(pitch * kDegrees);
+        float z = std::sin(pitch * kDegrees);
+        m_Offsets.push_back({x * m_Strength.x * fade, y * m_Strength.y * fade, z * m_Strength.z * fade});
+    }
+    m_Offsets.push_back({});
+}
+
+void ShakeTweener::Render(float loopTime, bool, bool)
+{
+    if (m_Offsets.empty())
+        return;
+    float count = static_cast<float>(m_Offsets.size());
+    float at = m_Duration > 0 ? loopTime / m_Duration * count : count;
+    size_t index = static_cast<size_t>(std::max(0.0f, std::floor(at)));
+    Vector3 offset;
+    if (index >= m_Offsets.size())
+    {
+        offset = m_Offsets.back();
+    }
+    else
+    {
+        Vector3 before = index == 0 ? Vector3{} : m_Offsets[index - 1];
+        offset = Lerp(before, m_Offsets[index], at - static_cast<float>(index));
+    }
+    m_Setter(Add(m_Origin, offset));
+}
+
+bool Sequence::Adopt(const std::shared_ptr<Tween>& tween)
+{
+    if (!tween || tween.get() == this || tween->m_Owner || tween->m_Killed || tween->m_Started)
+        return false;
+    tween->m_Owner = this;
+    tween->m_DelayLeft = 0;
+    return true;
+}
+
+namespace
+{
+// The time an item takes on a sequence's line; an endless item counts one loop.
+float LineLength(const Tween& tween)
+{
+    float length = tween.Duration(true);
+    return std::isinf(length) ? tween.Duration(false) : std::max(0.0f, length);
+}
+}
+
+Sequence& Sequence::Insert(float time, const std::shared_ptr<Tween>& tween)
+{
+    if (!Adopt(tween))
+        return *this;
+    float start = std::max(0.0f, time) + tween->m_Delay;
+    m_Items.push_back({start, tween, nullptr});
+    m_LastStart = std::max(0.0f, time);
+    m_Duration = std::max(m_Duration, start + LineLength(*tween));
+    return *this;
+}
+
+Sequence& Sequence::Append(const std::shared_ptr<Tween>& tween)
+{
+    return Insert(m_Duration, tween);
+}
+
+Sequence& Sequence::Join(const std::shared_ptr<Tween>& tween)
+{
+    return Insert(m_LastStart, tween);
+}
+
+Sequence& Sequence::AppendInterval(float seconds)
+{
+    if (seconds > 0)
+        m_Duration += seconds;
+    return *this;
+}
+
+Sequence& Sequence::AppendCallback(std::function<void()> callback)
+{
+    return InsertCallback(m_Duration, std::move(callback));
+}
+
+Sequence& Sequence::InsertCallback(float time, std::function<void()> callback)
+{
+    time = std::max(0.0f, time);
+    m_Items.push_back({time, nullptr, std::move(callback)});
+    m_Duration = std::max(m_Duration, time);
+    return *this;
+}
+
+void Sequence::Render(float loopTime, bool forward, bool withCallbacks)
+{
+    float from = m_LastTime;
+    // Going forward to an earlier time is a new loop: the line runs again from before 0.
+    if (forward && loopTime < from)
+        from = -1;
+    m_LastTime = loopTime;
+    size_t count = m_Items.size();
+    for (size_t step = 0; step < count && !m_Killed; ++step)
+    {
+        // Backwards the items run in reverse, so that the earliest one shows last.
+        size_t i = forward ? step : count - 1 - step;
+        float start = m_Items[i].start;
+        if (m_Items[i].callback)
+        {
+            bool passed = forward ? (from < start && start <= loopTime) : (loopTime <= start && start < from);
+            if (withCallbacks && passed)
+            {
+                std::function<void()> callback = m_Items[i].callback;
+                std::shared_ptr<Tween> keep = shared_from_this();
+                callback();
+            }
+            continue;
+        }
+        std::shared_ptr<Tween> item = m_Items[i].tween;
+        float local = loopTime - start;
+        if (item->m_Killed || (local < 0 && !item->m_Started))
+            continue;
+        if (!item->m_Started)
+        {
+            item->m_Started = true;
+            item->Start();
+        }
+        item->SetPosition(std::min(std::max(local, 0.0f), LineLength(*item)), withCallbacks);
+    }
+}
+
+std::shared_ptr<ShakeTweener> Manager::Shake(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
+                                             float duration, Vector3 strength, int vibrato, float randomness,
+                                             uint32_t seed)
+{
+    if (duration != duration)
+        return nullptr;
+    auto tween = std::make_shared<ShakeTweener>(std::move(getter), std::move(setter), duration, strength, vibrato,
+                                                randomness, seed ? seed : NextSeed());
+    Add(tween);
+    return tween;
+}
+
+std::shared_ptr<Sequence> Manager::NewSequence()
+{
+    auto sequence = std::make_shared<Sequence>();
+    Add(sequence);
+    return sequence;
+}
+
+void Manager::Add(const std::shared_ptr<Tween>& tween)
+{
+    m_Tweens.push_back(tween);
+}
+
+uint32_t Manager::NextSeed()
+{
+    uint32_t seed = NextRandom(m_ShakeState);
+    return seed ? seed : 1;
+}
+
+void Manager::Update(float deltaTime, float unscaledDeltaTime)
+{
+    // Tweens made during this update start with the next one.
+    size_t count = m_Tweens.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::shared_ptr<Tween> tween = m_Tweens[i];
+        if (tween->m_Owner || tween->m_Killed)
+            continue;
+        tween->Advance(tween->m_Unscaled ? unscaledDeltaTime : deltaTime);
+    }
+    std::erase_if(m_Tweens, [](const std::shared_ptr<Tween>& tween) { return tween->m_Killed || tween->m_Owner; });
+}
+
+template <typename Match, typename Action>
+int Manager::ForEach(Match match, Action action)
+{
+    int reached = 0;
+    size_t count = m_Tweens.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::shared_ptr<Tween> tween = m_Tweens[i];
+        if (tween->m_Owner || tween->m_Killed || !match(*tween))
+            continue;
+        ++reached;
+        action(*tween);
+    }
+    return reached;
+}
+
+int Manager::Kill(const void* target, bool complete)
+{
+    return ForEach([target](const Tween& t) { return t.m_Target == target; },
+                   [complete](Tween& t) { t.Kill(complete); });
+}
+
+int Manager::KillById(int id, bool complete)
+{
+    return ForEach([id](const Tween& t) { return t.m_Id == id; }, [complete](Tween& t) { t.Kill(complete); });
+}
+
+int Manager::KillAll(bool complete)
+{
+    return ForEach([](const Tween&) { return true; }, [complete](Tween& t) { t.Kill(complete); });
+}
+
+int Manager::Complete(const void* target)
+{
+    return ForEach([target](const Tween& t) { return t.m_Target == target; }, [](Tween& t) { t.Complete(); });
+}
+
+int Manager::CompleteById(int id)
+{
+    return ForEach([id](const Tween& t) { return t.m_Id == id; }, [](Tween& t) { t.Complete(); });
+}
+
+int Manager::Pause(const void* target)
+{
+    return ForEach([target](const Tween& t) { return t.m_Target == target; }, [](Tween& t) { t.Pause(); });
+}
+
+int Manager::PauseById(int id)
+{
+    return ForEach([id](const Tween& t) { return t.m_Id == id; }, [](Tween& t) { t.Pause(); });
+}
+
+int Manager::Play(const void* target)
+{
+    return ForEach([target](const Tween& t) { return t.m_Target == target; }, [](Tween& t) { t.Play(); });
+}
+
+int Manager::PlayById(int id)
+{
+    return ForEach([id](const Tween& t) { return t.m_Id == id; }, [](Tween& t) { t.Play(); });
+}
+
+int Manager::IsTweening(const void* target) const
+{
+    int count = 0;
+    for (const std::shared_ptr<Tween>& tween : m_Tweens)
+        count += !tween->m_Owner && !tween->m_Killed && tween->m_Target == target;
+    return count;
+}
+
+int Manager::ActiveCount() const
+{
+    int count = 0;
+    for (const std::shared_ptr<Tween>& tween : m_Tweens)
+        count += !tween->m_Owner && !tween->m_Killed;
+    return count;
+}
+}

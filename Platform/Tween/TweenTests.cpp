@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Platform/Tween/Tween.h"
+
+namespace
+{
+struct EaseCase
+{
+    int number;
+    const char* name;
+    float atHalf;
+};
+
+// Values at 0.5 worked out by hand from the textbook easing equations.
+const EaseCase kEaseCases[] = {
+    {1, "Linear", 0.5f},
+    {2, "InSine", 0.29289322f}, {3, "OutSine", 0.70710678f}, {4, "InOutSine", 0.5f},
+    {5, "InQuad", 0.25f}, {6, "OutQuad", 0.75f}, {7, "InOutQuad", 0.5f},
+    {8, "InCubic", 0.125f}, {9, "OutCubic", 0.875f}, {10, "InOutCubic", 0.5f},
+    {11, "InQuart", 0.0625f}, {12, "OutQuart", 0.9375f}, {13, "InOutQuart", 0.5f},
+    {14, "InQuint", 0.03125f}, {15, "OutQuint", 0.96875f}, {16, "InOutQuint", 0.5f},
+    {17, "InExpo", 0.03125f}, {18, "OutExpo", 0.96875f}, {19, "InOutExpo", 0.5f},
+    {20, "InCirc", 0.1339746f}, {21, "OutCirc", 0.8660254f}, {22, "InOutCirc", 0.5f},
+    {23, "InElastic", -0.015625f}, {24, "OutElastic", 1.015625f}, {25, "InOutElastic", 0.5f},
+    {26, "InBack", -0.0876975f}, {27, "OutBack", 1.0876975f}, {28, "InOutBack", 0.5f},
+    {29, "InBounce", 0.234375f}, {30, "OutBounce", 0.765625f}, {31, "InOutBounce", 0.5f},
+};
+
+TEST(TweenEase, EachCurveAtStartMiddleAndEnd)
+{
+    for (const EaseCase& c : kEaseCases)
+    {
+        Tween::Ease ease = Tween::EaseFromNumber(c.number);
+        EXPECT_EQ(Tween::EaseName(ease), c.name) << c.number;
+        bool known = false;
+        EXPECT_EQ(Tween::EaseFromName(c.name, &known), ease) << c.name;
+        EXPECT_TRUE(known);
+        EXPECT_NEAR(Tween::Evaluate(ease, 0.0f), 0.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(Tween::Evaluate(ease, 0.5f), c.atHalf, 1e-5f) << c.name;
+        EXPECT_NEAR(Tween::Evaluate(ease, 1.0f), 1.0f, 1e-5f) << c.name;
+    }
+}
+
+TEST(TweenEase, UnknownNumbersAndNamesGiveTheDefault)
+{
+    for (int number : {0, -1, 32, 1000})
+        EXPECT_EQ(Tween::EaseFromNumber(number), Tween::kDefaultEase) << number;
+    bool known = true;
+    EXPECT_EQ(Tween::EaseFromName("Wobble", &known), Tween::kDefaultEase);
+    EXPECT_FALSE(known);
+    EXPECT_NEAR(Tween::Evaluate(Tween::Ease::kUnset, 0.5f), Tween::Evaluate(Tween::kDefaultEase, 0.5f), 0);
+}
+
+// A float value the tweens move, with the frames stepped by hand.
+struct FloatFixture
+{
+    Tween::Manager manager;
+    float value = 0;
+    std::shared_ptr<Tween::Tweener<float>> To(float end, float duration)
+    {
+        return manager.To<float>([this] { return value; }, [this](float v) { value = v; }, end, duration);
+    }
+    void Step(float delta, int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+            manager.Update(delta, delta);
+    }
+};
+
+TEST(Tween, LinearMoveIsHalfwayAtHalfTimeAndEndsExactly)
+{
+    FloatFixture f;
+    int completions = 0;
+    auto tween = f.To(10.0f, 1.0f);
+    tween->SetEase(Tween::Ease::kLinear).OnComplete([&] { ++completions; });
+    f.Step(0.25f, 2);
+    EXPECT_NEAR(f.value, 5.0f, 1e-5f);
+    EXPECT_NEAR(tween->ElapsedPercentage(), 0.5f, 1e-6f);
+    f.Step(0.75f);
+    EXPECT_EQ(f.value, 10.0f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(tween->IsActive());
+    f.Step(0.1f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(f.manager.ActiveCount(), 0);
+}
+
+TEST(Tween, UnscaledTweensRunWhenTimeIsStopped)
+{
+    FloatFixture f;
+    auto scaled = f.To(1.0f, 1.0f);
+    scaled->SetEase(1);
+    float other = 0;
+    auto unscaled = f.manager.To<float>([&] { return other; }, [&](float v) { other = v; }, 1.0f, 1.0f);
+    unscaled->SetEase(1).SetUnscaled(true);
+    f.manager.Update(0.0f, 0.5f);
+    EXPECT_EQ(f.value, 0.0f);
+    EXPECT_NEAR(other, 0.5f, 1e-6f);
+}
+
+TEST(Tween, FromStartsAtTheGivenValueAndRunsToTheCurrentOne)
+{
+    FloatFixture f;
+    f.value = 3;
+    auto tween = f.To(0.0f, 1.0f);
+    tween->SetEase(1);
+    tween->From(7.0f);
+    EXPECT_EQ(f.value, 7.0f);
+    f.Step(0.5f);
+    EXPECT_NEAR(f.value, 5.0f, 1e-5f);
+    f.Step(0.5f);
+    EXPECT_EQ(f.value, 3.0f);
+}
+
+TEST(Tween, RelativeDelayAndSpeedBased)
+{
+    FloatFixture f;
+    f.value = 2;
+    auto relative = f.To(4.0f, 1.0f);
+    relative->SetRelative().SetEase(1);
+    relative->SetDelay(0.5f);
+    f.Step(0.5f);
+    EXPECT_EQ(f.value, 2.0f);
+    f.Step(0.5f);
+    EXPECT_NEAR(f.value, 4.0f, 1e-5f);
+    f.Step(0.5f);
+    EXPECT_EQ(f.value, 6.0f);
+
+    FloatFixture g;
+    auto speed = g.To(6.0f, 2.0f); // 2 units a second over 6 units: 3 s
+    speed->SetSpeedBased().SetEase(1);
+    g.Step(1.5f);
+    EXPECT_NEAR(g.value, 3.0f, 1e-5f);
+    EXPECT_NEAR(speed->Duration(), 3.0f, 1e-6f);
+}
+
+TEST(Tween, LoopsRestartOrYoyo)
+{
+    struct Case
+    {
+        Tween::LoopType type;
+        int loops;
+        float end;
+        int steps;
+    };
+    for (Case c : {Case{Tween::LoopType::kYoyo, 2, 0.0f, 2}, Case{Tween::LoopType::kRestart, 2, 1.0f, 2},
+                   Case{Tween::LoopType::kYoyo, 3, 1.0f, 3}})
+    {
+        FloatFixture f;
+        int steps = 0;
+        auto tween = f.To(1.0f, 1.0f);
+        tween->SetEase(1).SetLoops(c.loops, c.type).OnStepComplete([&] { ++steps; });
+        f.Step(0.5f, 3);
+        EXPECT_NEAR(tween->ElapsedPercentage(), 1.5f / static_cast<float>(c.loops), 1e-6f);
+        EXPECT_NEAR(f.value, c.type == Tween::LoopType::kYoyo ? 0.5f : 0.5f, 1e-5f);
+        f.Step(0.5f, 2 * c.loops);
+        EXPECT_EQ(f.value, c.end) << c.loops;
+        EXPECT_EQ(steps, c.steps) << c.loops;
+    }
+}
+
+TEST(Tween, ZeroOrNegativeDurationCompletesOnTheNextUpdateAndNaNIsRefused)
+{
+    for (float duration : {0.0f, -1.0f})
+    {
+        FloatFixture f;
+        int completions = 0;
+        f.To(5.0f, duration)->OnComplete([&] { ++completions; });
+        EXPECT_EQ(f.value, 0.0f);
+        f.Step(0.0f);
+        EXPECT_EQ(f.value, 5.0f) << duration;
+        EXPECT_EQ(completions, 1);
+    }
+    FloatFixture f;
+    EXPECT_EQ(f.To(5.0f, std::nanf("")), nullptr);
+    EXPECT_EQ(f.manager.ActiveCount(), 0);
+}
+
+TEST(Tween, KillWithAndWithoutCompletionReturnsTheCount)
+{
+    FloatFixture f;
+    int target = 0;
+    int completions = 0;
+    for (int i = 0; i < 3; ++i)
+        f.To(10.0f, 1.0f)->SetTarget(&target).OnComplete([&] { ++completions; });
+    f.To(10.0f, 1.0f)->SetId(7).OnComplete([&] { ++completions; });
+    f.Step(0.25f);
+    EXPECT_EQ(f.manager.Kill(&target, false), 3);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(f.manager.Kill(&target, true), 0);
+    EXPECT_EQ(f.manager.KillById(7, true), 1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(f.value, 10.0f);
+    EXPECT_EQ(f.manager.ActiveCount(), 0);
+}
+
+TEST(Tween, KillingInsideACallbackIsSafe)
+{
+    FloatFixture f;
+    int target = 0;
+    std::shared_ptr<Tween::Tweener<float>> other;
+    int updates = 0;
+    auto tween = f.To(1.0f, 1.0f);
+    tween->SetTarget(&target).OnUpdate([&] {
+        ++updates;
+        EXPECT_EQ(f.manager.Kill(&target, true), 2);
+    });
+    other = f.To(2.0f, 1.0f);
+    other->SetTarget(&target).OnUpdate([&] { ++updates; });
+    f.Step(0.1f, 3);
+    EXPECT_EQ(updates, 1);
+    EXPECT_FALSE(tween->IsActive());
+    EXPECT_FALSE(other->IsActive());
+    EXPECT_EQ(f.manager.ActiveCount(), 0);
+}
+
+TEST(Tween, ADestroyedTargetEndsItsTweenWithoutCallingIntoIt)
+{
+    FloatFixture f;
+    bool alive = true;
+    int calls = 0;
+    auto tween = f.To(1.0f, 1.0f);
+    tween->SetTargetAlive([&] { return alive; }).OnComplete([&] { ++calls; });
+    f.Step(0.25f);
+    float seen = f.value;
+    alive = false;
+    f.Step(0.25f);
+    EXPECT_EQ(f.value, seen);
+    EXPECT_FALSE(tween->IsActive());
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(Tween, PausePlayCompleteAndGoto)
+{
+    FloatFixture f;
+    auto tween = f.To(8.0f, 2.0f);
+    tween->SetEase(1).SetId(3);
+    EXPECT_EQ(f.manager.PauseById(3), 1);
+    f.Step(0.5f);
+    EXPECT_EQ(f.value, 0.0f);
+    EXPECT_FALSE(tween->IsPlaying());
+    tween->Goto(1.0f, true);
+    EXPECT_NEAR(f.value, 4.0f, 1e-5f);
+    EXPECT_TRUE(tween->IsPlaying());
+    EXPECT_EQ(tween->Duration(), 2.0f);
+    EXPECT_EQ(f.manager.CompleteById(3), 1);
+    EXPECT_EQ(f.value, 8.0f);
+    EXPECT_TRUE(tween->IsComplete());
+}
+
+TEST(TweenSequence, JoinInsertIntervalAndCallbacks)
+{
+    Tween::Manager manager;
+    float a = 0, b = 0, c = 0;
+    std::vector<float> calls;
+    auto sequence = manager.NewSequence();
+    auto first = manager.To<float>([&] { return a; }, [&](float v) { a = v; }, 1.0f, 1.0f);
+    auto joined = manager.To<float>([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f);
+    auto inserted = manager.To<float>([&] { return c; }, [&](float v) { c = v; }, 1.0f, 1.0f);
+    first->SetEase(1);
+    joined->SetEase(1);
+    inserted->SetEase(1);
+    float time = 0;
+    sequence->Append(first).Join(joined).AppendInterval(0.5f).AppendCallback([&] { calls.push_back(time); });
+    sequence->Insert(0.25f, inserted);
+    EXPECT_EQ(sequence->Duration(), 1.5f);
+    EXPECT_EQ(manager.ActiveCount(), 1);
+
+    time = 0.5f;
+    manager.Update(0.5f, 0.5f);
+    EXPECT_NEAR(a, 0.5f, 1e-6f);
+    EXPECT_NEAR(b, 0.5f, 1e-6f);
+    EXPECT_NEAR(c, 0.25f, 1e-6f);
+    // One frame far past the callback's time still calls it once.
+    time = 5.0f;
+    manager.Update(4.5f, 4.5f);
+    manager.Update(1.0f, 1.0f);
+    EXPECT_EQ(calls, std::vector<float>{5.0f});
+    EXPECT_EQ(a, 1.0f);
+    EXPECT_EQ(c, 1.0f);
+    EXPECT_FALSE(sequence->IsActive());
+}
+
+TEST(TweenSequence, LoopsRunTheCallbacksEachLoopAndYoyoEndsAtTheStart)
+{
+    Tween::Manager manager;
+    float a = 0;
+    int calls = 0;
+    auto sequence = manager.NewSequence();
+    auto move = manager.To<float>([&] { return a; }, [&](float v) { a = v; }, 2.0f, 1.0f);
+    move->SetEase(1);
+    sequence->InsertCallback(0.0f, [&] { ++calls; }).Append(move).SetLoops(2, Tween::LoopType::kYoyo);
+    for (int i = 0; i < 8; ++i)
+        manager.Update(0.25f, 0.25f);
+    EXPECT_EQ(a, 0.0f);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(sequence->IsActive());
+
+    Tween::Manager restart;
+    float b = 0;
+    int restartCalls = 0;
+    auto looped = restart.NewSequence();
+    looped->Append(restart.To<float>([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f))
+        .AppendCallback([&] { ++restartCalls; })
+        .SetLoops(3);
+    for (int i = 0; i < 7; ++i)
+        restart.Update(0.5f, 0.5f);
+    EXPECT_EQ(restartCalls, 3);
+}
+
+TEST(TweenShake, OneSeedGivesOneShakeEndingAtTheStart)
+{
+    auto run = [](uint32_t seed) {
+        Tween::Manager manager;
+        Tween::Vector3 position{1, 2, 3};
+        std::vector<float> path;
+        manager.Shake([&] { return position; }, [&](Tween::Vector3 v) { position = v; }, 1.0f, {1, 1, 1}, 10, 90,
+                      seed);
+        for (int i = 0; i < 10; ++i)
+        {
+            manager.Update(0.1f, 0.1f);
+            path.push_back(position.x);
+            path.push_back(position.y);
+        }
+        EXPECT_NEAR(position.x, 1.0f, 1e-6f);
+        EXPECT_NEAR(position.y, 2.0f, 1e-6f);
+        EXPECT_NEAR(position.z, 3.0f, 1e-6f);
+        return path;
+    };
+    std::vector<float> first = run(42);
+    EXPECT_EQ(first, run(42));
+    EXPECT_NE(first, run(43));
+    bool moved = false;
+    for (float v : first)
+        moved |= v != 1.0f && v != 2.0f;
+    EXPECT_TRUE(moved);
+
+    // Without a seed the manager's own generator gives one: the same manager seed, the same shakes.
+    auto fromManager = [] {
+        Tween::Manager manager(9);
+        Tween::Vector3 position{};
+        manager.Shake([&] { return position; }, [&](Tween::Vector3 v) { position = v; }, 1.0f, {1, 1, 0});
+        manager.Update(0.35f, 0.35f);
+        return std::vector<float>{position.x, position.y};
+    };
+    EXPECT_EQ(fromManager(), fromManager());
+}
+}
