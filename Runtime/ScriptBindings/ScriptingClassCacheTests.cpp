@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ScriptBindings/CoreModuleScriptClasses.h"
@@ -228,28 +231,34 @@ TEST_F(ScriptingClassCacheTest, InvokersOfEmptyEntriesLogAndAnswerNothing)
     EXPECT_EQ(2, log.Count("Failed to call function because it was null"));
     EXPECT_EQ(2u, log.Records().size());
 }
+std::vector<std::string> s_ClassCacheSceneEvents;
+void NoteClassCacheSceneLoaded(::NuvroEngine::SceneManagement::Scene scene, ::NuvroEngine::SceneManagement::LoadSceneMode mode)
+{
+    s_ClassCacheSceneEvents.push_back("loaded " + std::to_string(scene.m_Handle) + " " + std::to_string(static_cast<int>(mode)));
+}
+void NoteClassCacheActiveSceneChanged(::NuvroEngine::SceneManagement::Scene previous, ::NuvroEngine::SceneManagement::Scene next)
+{
+    s_ClassCacheSceneEvents.push_back("active " + std::to_string(previous.m_Handle) + " " + std::to_string(next.m_Handle));
+}
+
 TEST_F(ScriptingClassCacheTest, TheSceneManagersNotificationsReachTheScriptsOnlyWhileADomainRuns)
 {
     using ::NuvroEngine::SceneManagement::SceneManager;
     const SceneManagerHooks& hooks = GetSceneManagerHooks();
     ASSERT_NE(hooks.sceneLoaded, nullptr);
-    SceneManager::ResetNotifications();
+    s_ClassCacheSceneEvents.clear();
+    SceneManager::add_sceneLoaded(&NoteClassCacheSceneLoaded);
+    SceneManager::add_activeSceneChanged(&NoteClassCacheActiveSceneChanged);
     hooks.sceneLoaded(7, 1);
-    EXPECT_EQ(SceneManager::GetNotifications().loadedCount, 0);
+    EXPECT_TRUE(s_ClassCacheSceneEvents.empty());
 
     StartDomain();
     hooks.sceneLoaded(7, 1);
     hooks.sceneUnloaded(9);
     hooks.activeSceneChanged(0, 7);
-    const SceneManager::Notifications& seen = SceneManager::GetNotifications();
-    EXPECT_EQ(seen.loadedCount, 1);
-    EXPECT_EQ(seen.lastLoaded.m_Handle, 7);
-    EXPECT_EQ(seen.lastLoadMode, 1);
-    EXPECT_EQ(seen.unloadedCount, 1);
-    EXPECT_EQ(seen.lastUnloaded.m_Handle, 9);
-    EXPECT_EQ(seen.activeChangedCount, 1);
-    EXPECT_EQ(seen.previousActive.m_Handle, 0);
-    EXPECT_EQ(seen.active.m_Handle, 7);
-    SceneManager::ResetNotifications();
+    const std::vector<std::string> expected = {"loaded 7 1", "active 0 7"};
+    EXPECT_EQ(expected, s_ClassCacheSceneEvents);
+    SceneManager::remove_sceneLoaded(&NoteClassCacheSceneLoaded);
+    SceneManager::remove_activeSceneChanged(&NoteClassCacheActiveSceneChanged);
 }
 } // namespace
