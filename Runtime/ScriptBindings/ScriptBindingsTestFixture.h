@@ -13,7 +13,6 @@ protected:
     void SetUp() override
     {
         ScriptHostTest::SetUp();
-        NuvroEngine::Application::ResetNotifications();
         RegisterScriptingClassProxies();
     }
     NovaManager& StartDomain()

@@ -193,6 +193,21 @@ TEST_F(ScriptingClassCacheTest, EachDomainGetsNewHandles)
     EXPECT_EQ(listed, GetScriptingClassCacheCallbackCount()) << "built, released and built again, listed once";
 }
 
+std::vector<std::string> s_ClassCacheApplicationEvents;
+void NoteClassCacheFocus(bool focus)
+{
+    s_ClassCacheApplicationEvents.push_back(std::string("focus ") + (focus ? "1" : "0"));
+}
+void NoteClassCacheQuitting()
+{
+    s_ClassCacheApplicationEvents.push_back("quitting");
+}
+bool RefuseClassCacheQuit()
+{
+    s_ClassCacheApplicationEvents.push_back("refused");
+    return false;
+}
+
 TEST_F(ScriptingClassCacheTest, InvokersLogOrHandBackExceptions)
 {
     StartDomain();
@@ -201,10 +216,18 @@ TEST_F(ScriptingClassCacheTest, InvokersLogOrHandBackExceptions)
     Scripting::NuvroEngine::ApplicationProxy::InvokeFocusChanged(true);
     Scripting::NuvroEngine::ApplicationProxy::InvokeFocusChanged(false);
     Scripting::NuvroEngine::ApplicationProxy::Internal_ApplicationQuit();
-    EXPECT_EQ(1, Application::GetNotifications().quitRequests);
-    EXPECT_EQ(1, Application::GetNotifications().focusGained);
-    EXPECT_EQ(1, Application::GetNotifications().focusLost);
-    EXPECT_EQ(1, Application::GetNotifications().quits);
+    Application::add_focusChanged(&NoteClassCacheFocus);
+    Application::add_quitting(&NoteClassCacheQuitting);
+    Application::add_wantsToQuit(&RefuseClassCacheQuit);
+    EXPECT_FALSE(Scripting::NuvroEngine::ApplicationProxy::Internal_ApplicationWantsToQuit());
+    Scripting::NuvroEngine::ApplicationProxy::InvokeFocusChanged(true);
+    Scripting::NuvroEngine::ApplicationProxy::InvokeFocusChanged(false);
+    Scripting::NuvroEngine::ApplicationProxy::Internal_ApplicationQuit();
+    const std::vector<std::string> heard = {"refused", "focus 1", "focus 0", "quitting"};
+    EXPECT_EQ(heard, s_ClassCacheApplicationEvents);
+    Application::remove_focusChanged(&NoteClassCacheFocus);
+    Application::remove_quitting(&NoteClassCacheQuitting);
+    Application::remove_wantsToQuit(&RefuseClassCacheQuit);
 
     {
         LogCapture log;

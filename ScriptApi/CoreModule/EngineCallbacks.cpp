@@ -9,54 +9,11 @@ namespace NuvroEngine
 {
 namespace
 {
-Application::Notifications s_ApplicationNotifications;
-
 void TraverseAsyncOperation(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
     static_cast<AsyncOperation*>(object)->m_Completed.VisitReferences(visitor);
 }
 } // namespace
-
-bool Application::Internal_ApplicationWantsToQuit()
-{
-    ++s_ApplicationNotifications.quitRequests;
-    return true;
-}
-
-void Application::CallLogCallback(Ref<System::String>, Ref<System::String>, LogType, bool)
-{
-    ++s_ApplicationNotifications.logMessages;
-}
-
-void Application::CallLowMemory()
-{
-    ++s_ApplicationNotifications.lowMemory;
-}
-
-void Application::Internal_ApplicationQuit()
-{
-    ++s_ApplicationNotifications.quits;
-}
-
-void Application::InvokeFocusChanged(bool focus)
-{
-    ++(focus ? s_ApplicationNotifications.focusGained : s_ApplicationNotifications.focusLost);
-}
-
-void Application::InvokeOnBeforeRender()
-{
-    ++s_ApplicationNotifications.beforeRender;
-}
-
-const Application::Notifications& Application::GetNotifications()
-{
-    return s_ApplicationNotifications;
-}
-
-void Application::ResetNotifications()
-{
-    s_ApplicationNotifications = Notifications();
-}
 
 void AsyncOperation::InvokeCompletionEvent()
 {
@@ -230,16 +187,6 @@ public:
 
 #define NUVRO_CORE_CLASS(Type, Parent, nameSpace, name) NUVRO_SCRIPT_CLASS(Type, Parent, "NuvroEngine.CoreModule.dll", nameSpace, name)
 
-NUVRO_CORE_CLASS(NuvroEngine::Application, ScriptRuntime::Object, "NuvroEngine", "Application")
-{
-    using NuvroEngine::Application;
-    c.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);
-    c.Method("CallLogCallback", &Application::CallLogCallback);
-    c.Method("CallLowMemory", &Application::CallLowMemory);
-    c.Method("Internal_ApplicationQuit", &Application::Internal_ApplicationQuit);
-    c.Method("InvokeFocusChanged", &Application::InvokeFocusChanged);
-    c.Method("InvokeOnBeforeRender", &Application::InvokeOnBeforeRender);
-}
 NUVRO_CORE_CLASS(NuvroEngine::AsyncOperation, ScriptRuntime::Object, "NuvroEngine", "AsyncOperation")
 {
     c.Field("m_Ptr", &NuvroEngine::AsyncOperation::m_Ptr);
