@@ -287,7 +287,7 @@ void Coroutine::ProcessCurrent()
         Coroutine* nested = nullptr;
         if (!behaviour.StartCoroutineInternal(current, nullptr, &nested))
         {
-            // Not resumed again; it stays listed until stopped.
+            // Not resumed again: the wait's reference goes, and the record ends with this step.
             ReleaseCoroutineRef(this);
             return;
         }

@@ -68,6 +68,18 @@ public:
         co_yield nullptr;
         ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "second step");
     }
+    IEnumerator ThrowsAtOnce()
+    {
+        Note("failing child");
+        ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "first step");
+        co_yield nullptr;
+    }
+    IEnumerator ParentOfAFailingChild()
+    {
+        Note("parent before");
+        co_yield ThrowsAtOnce();
+        Note("parent after");
+    }
     IEnumerator NeverYields()
     {
         Note("ran to the end");
@@ -136,6 +148,8 @@ NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasse
     c.Method("WaitEndOfFrame", &Yielder::WaitEndOfFrame);
     c.Method("NeverYields", &Yielder::NeverYields);
     c.Method("ThrowsOnItsSecondStep", &Yielder::ThrowsOnItsSecondStep);
+    c.Method("ThrowsAtOnce", &Yielder::ThrowsAtOnce);
+    c.Method("ParentOfAFailingChild", &Yielder::ParentOfAFailingChild);
     c.Method("Child", &Yielder::Child);
     c.Method("Parent", &Yielder::Parent);
     c.Method("WaitFor", &Yielder::WaitFor);
@@ -283,6 +297,19 @@ TEST_F(NovaCoroutineTest, ANestedCoroutineResumesItsParentInTheSamePass)
     EXPECT_EQ(2u, behaviour->GetCoroutineCount());
     EXPECT_EQ((CoroutineCalls{"Update", "child 2", "parent 2", "LateUpdate"}), Frame());
     EXPECT_EQ(0u, behaviour->GetCoroutineCount());
+}
+
+TEST_F(NovaCoroutineTest, ANestedCoroutineFailingInItsFirstStepEndsBothRecords)
+{
+    NovaBehaviour* behaviour = ReadyYielder();
+    LogCapture log;
+    EXPECT_EQ(nullptr, Run(behaviour, &Yielder::ParentOfAFailingChild));
+    EXPECT_EQ((CoroutineCalls{"parent before", "failing child"}), TakeCalls());
+    EXPECT_EQ(1, log.CountOfType(kLogTypeException));
+    // Neither record is left behind, and the parent never goes on.
+    EXPECT_EQ(0u, behaviour->GetCoroutineCount());
+    EXPECT_EQ(m_LiveCoroutinesAtStart, Coroutine::GetLiveCount());
+    EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
 }
 
 TEST_F(NovaCoroutineTest, StoppingTheParentStopsTheNestedOne)
