@@ -1,0 +1,35 @@
+#pragma once
+// The game's tween manager on the engine's clock: TweenHost::Step advances every
+// running tween by the frame's scaled and unscaled deltas (Time.deltaTime and
+// Time.unscaledDeltaTime), so unscaled tweens go on while the time scale is 0.
+// WaitForTweenCompletion is a yield instruction that lets a coroutine wait until a
+// tween completes or is killed.
+
+#include <memory>
+
+#include "Platform/Tween/Tween.h"
+#include "ScriptApi/CoreModule/YieldInstructions.h"
+
+namespace Tweening
+{
+using ScriptRuntime::Ref;
+
+class TweenHost : public ScriptRuntime::Object
+{
+public:
+    static Tween::Manager& Manager();
+    static void Step();
+    // Drops every tween, so that a restarted script runtime starts with none.
+    static void Reset();
+};
+
+class WaitForTweenCompletion : public NuvroEngine::CustomYieldInstruction
+{
+public:
+    static Ref<WaitForTweenCompletion> For(std::shared_ptr<Tween::Tween> tween);
+    bool keepWaiting() override;
+
+private:
+    std::shared_ptr<Tween::Tween> m_Tween;
+};
+}
