@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/XXHash.h"
 
 namespace kolvex
@@ -22,6 +23,15 @@ int32_t RoundedInteger(float value)
     if (rounded <= double(std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
     return int32_t(rounded);
+}
+
+// Component-wise equality, so that a NaN always counts as a change.
+bool SameFloats(const float* a, const float* b, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
 }
 } // namespace
 
@@ -138,5 +148,43 @@ bool SetBoundFieldValue(void* address, int32_t kind, float value)
         default:
             return false;
     }
+}
+
+bool SetLocalTRSInHierarchy(TransformHierarchy& hierarchy, int32_t node, const float position[3], const float rotation[4], const float scale[3],
+                            uint64_t extraBits)
+{
+    TransformTRS& trs = hierarchy.localTRS[node];
+    float normalised[4] = {0, 0, 0, 1};
+    const float squared = rotation[0] * rotation[0] + rotation[1] * rotation[1] + rotation[2] * rotation[2] + rotation[3] * rotation[3];
+    if (squared > 1e-30f)
+    {
+        const float inverse = 1.0f / std::sqrt(squared);
+        for (int i = 0; i < 4; ++i)
+            normalised[i] = rotation[i] * inverse;
+    }
+    const bool positionChanged = !SameFloats(trs.position, position, 3);
+    const bool rotationChanged = !SameFloats(trs.rotation, normalised, 4);
+    const bool scaleChanged = !SameFloats(trs.scale, scale, 3);
+    std::memcpy(trs.position, position, 3 * sizeof(float));
+    std::memcpy(trs.rotation, normalised, 4 * sizeof(float));
+    std::memcpy(trs.scale, scale, 3 * sizeof(float));
+    if (!positionChanged && !rotationChanged && !scaleChanged)
+        return false;
+    if (scaleChanged)
+        TransformHierarchy::UpdateTransformType(hierarchy, node);
+    uint64_t bits = extraBits;
+    if (positionChanged)
+        bits |= hierarchy.positionMask;
+    if (rotationChanged)
+        bits |= hierarchy.rotationMask;
+    if (scaleChanged)
+        bits |= hierarchy.scaleMask;
+    uint64_t childBits = bits;
+    if (rotationChanged)
+        childBits |= hierarchy.positionMask;
+    if (scaleChanged)
+        childBits |= hierarchy.rotationMask;
+    TransformHierarchy::MarkChanged(hierarchy, node, bits, childBits);
+    return true;
 }
 } // namespace kolvex

@@ -13,6 +13,7 @@
 
 class Object;
 struct TypeRecord;
+struct TransformHierarchy;
 
 namespace kolvex
 {
@@ -64,4 +65,11 @@ float GetBoundFieldValue(const void* address, int32_t kind);
 // changed. A bool stores |v| > 0.001; an integer stores v rounded half up, a value that
 // is not a number is not written and one beyond the integers is clamped.
 bool SetBoundFieldValue(void* address, int32_t kind, float value);
+
+// Writes a node's local position, rotation (normalised; a rotation of no length is the
+// identity) and scale, and answers whether any changed. The node is flagged with the
+// kinds that changed plus extraBits; its descendants also with the translation when the
+// rotation changed and the rotation when the scale changed.
+bool SetLocalTRSInHierarchy(TransformHierarchy& hierarchy, int32_t node, const float position[3], const float rotation[4], const float scale[3],
+                            uint64_t extraBits);
 } // namespace kolvex

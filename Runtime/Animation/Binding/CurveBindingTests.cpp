@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/Binding/CurveBinding.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Transform/TransformTestSupport.h"
 #include "Runtime/Utilities/XXHash.h"
 
 using namespace kolvex;
@@ -99,4 +100,38 @@ TEST(CurveBinding, FieldWritesRoundAndReportChanges)
     EXPECT_TRUE(SetBoundFieldValue(&value, kBindFloat, 2.25f));
     EXPECT_EQ(2.25f, GetBoundFieldValue(&value, kBindFloat));
     EXPECT_FALSE(SetBoundFieldValue(&value, kBindGameObjectActive, 1.0f));
+}
+
+TEST(CurveBinding, SetLocalTRSInHierarchyFlagsWhatChangedAndTheSubtree)
+{
+    TransformHierarchy* h = CreateTestHierarchy({-1, 0, 1});
+    h->positionMask = 1, h->rotationMask = 2, h->scaleMask = 4;
+    for (int i = 0; i < 3; ++i)
+        h->interested[i] = ~uint64_t(0), h->changed[i] = 0;
+    h->changedUnion = 0;
+    const float zero[3] = {0, 0, 0}, one[3] = {1, 1, 1}, identity[4] = {0, 0, 0, 1};
+    EXPECT_FALSE(SetLocalTRSInHierarchy(*h, 1, zero, identity, one, 0)) << "nothing changed";
+    EXPECT_EQ(0u, h->changed[1]);
+
+    // A rotation of length 2 is stored normalised; its children move.
+    const float doubled[4] = {0, 0, 0, 2};
+    EXPECT_FALSE(SetLocalTRSInHierarchy(*h, 1, zero, doubled, one, 0)) << "the same turn once normalised";
+    const float turn[4] = {0, 0, 2, 0};
+    EXPECT_TRUE(SetLocalTRSInHierarchy(*h, 1, zero, turn, one, 64));
+    EXPECT_EQ(1.0f, h->localTRS[1].rotation[2]);
+    EXPECT_EQ(2u | 64u, h->changed[1]);
+    EXPECT_EQ(2u | 64u | 1u, h->changed[2]);
+    EXPECT_EQ(0u, h->changed[0]);
+    EXPECT_EQ(2u | 64u | 1u, h->changedUnion);
+
+    h->changed[1] = h->changed[2] = 0;
+    const float big[3] = {2, 2, 2};
+    EXPECT_TRUE(SetLocalTRSInHierarchy(*h, 1, zero, turn, big, 0));
+    EXPECT_EQ(4u, h->changed[1]);
+    EXPECT_EQ(4u | 2u, h->changed[2]);
+    const float none[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(SetLocalTRSInHierarchy(*h, 2, zero, turn, one, 0));
+    EXPECT_TRUE(SetLocalTRSInHierarchy(*h, 2, zero, none, one, 0));
+    EXPECT_EQ(1.0f, h->localTRS[2].rotation[3]) << "a rotation of no length is the identity";
+    TransformHierarchy::Destroy(h);
 }
