@@ -22,6 +22,14 @@ using SceneManagement::SceneManager;
 InternalCall<void(int32_t)> s_ApplicationQuit("NuvroEngine.Application::Quit(System.Int32)");
 InternalCall<bool()> s_ApplicationIsPlaying("NuvroEngine.Application::get_isPlaying()");
 InternalCall<int32_t()> s_ApplicationPlatform("NuvroEngine.Application::get_platform()");
+InternalCall<void(bool)> s_SetRunInBackground("NuvroEngine.Application::set_runInBackground(System.Boolean)");
+InternalCall<Ref<System::String>()> s_NuvroVersion("NuvroEngine.Application::get_nuvroVersion()");
+InternalCall<Ref<System::String>()> s_BundleVersion("NuvroEngine.Application::get_version()");
+InternalCall<Ref<System::String>()> s_BundleIdentifier("NuvroEngine.Application::get_identifier()");
+InternalCall<Ref<System::String>()> s_CloudProjectId("NuvroEngine.Application::get_cloudProjectId()");
+InternalCall<void(ScriptRuntime::Object*)> s_OpenURL("NuvroEngine.Application::OpenURL(System.String)");
+InternalCall<void(int32_t)> s_SetTargetFrameRate("NuvroEngine.Application::set_targetFrameRate(System.Int32)");
+InternalCall<void(int32_t)> s_SetBackgroundLoadingPriority("NuvroEngine.Application::set_backgroundLoadingPriority(NuvroEngine.ThreadPriority)");
 InternalCall<void(bool)> s_SetLogCallbackDefined("NuvroEngine.Application::SetLogCallbackDefined(System.Boolean)");
 
 // The class's events, one record per start of the script runtime: a stop frees every
@@ -97,6 +105,46 @@ bool Application::isPlaying()
 RuntimePlatform Application::platform()
 {
     return static_cast<RuntimePlatform>(s_ApplicationPlatform());
+}
+
+void Application::set_runInBackground(bool value)
+{
+    s_SetRunInBackground(value);
+}
+
+Ref<System::String> Application::nuvroVersion()
+{
+    return s_NuvroVersion();
+}
+
+Ref<System::String> Application::version()
+{
+    return s_BundleVersion();
+}
+
+Ref<System::String> Application::identifier()
+{
+    return s_BundleIdentifier();
+}
+
+Ref<System::String> Application::cloudProjectId()
+{
+    return s_CloudProjectId();
+}
+
+void Application::OpenURL(Ref<System::String> url)
+{
+    s_OpenURL(url.Get());
+}
+
+void Application::set_targetFrameRate(int32_t value)
+{
+    s_SetTargetFrameRate(value);
+}
+
+void Application::set_backgroundLoadingPriority(int32_t priority)
+{
+    s_SetBackgroundLoadingPriority(priority);
 }
 
 bool Application::isMobilePlatform()

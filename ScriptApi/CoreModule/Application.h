@@ -36,6 +36,15 @@ public:
     static bool isPlaying();
     static bool isEditor() { return false; }
     static RuntimePlatform platform();
+    static void set_runInBackground(bool value);
+    // The engine's version text, and the bundle's version and identifier.
+    static Ref<System::String> nuvroVersion();
+    static Ref<System::String> version();
+    static Ref<System::String> identifier();
+    static Ref<System::String> cloudProjectId();
+    static void OpenURL(Ref<System::String> url);
+    static void set_targetFrameRate(int32_t value);
+    static void set_backgroundLoadingPriority(int32_t priority);
     // Hand-held devices: the iPhone player and platform 11 always; 18 to 20 when the
     // device reports itself hand-held.
     static bool isMobilePlatform();

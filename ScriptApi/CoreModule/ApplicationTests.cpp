@@ -12,6 +12,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/ScriptBindings/Core/ApplicationCallBindings.h"
 #include "Runtime/ScriptBindings/Core/DebugBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
@@ -150,5 +151,17 @@ TEST_F(ApplicationScriptTest, MobilePlatformsAreTheHandHeldOnes)
     s_AppPlatform = 8;
     s_AppDeviceType = 1;
     EXPECT_FALSE(Application::isEditor());
+}
+TEST_F(ApplicationScriptTest, TheForwardersReachTheEngineCallsTheyName)
+{
+    RegisterApplicationCallInternalCalls();
+    ScriptRuntime::InternalCall<ScriptRuntime::Ref<System::String>()> engineVersion("NuvroEngine.Application::get_nuvroVersion");
+    ASSERT_NE(nullptr, Application::nuvroVersion().Get());
+    EXPECT_EQ(engineVersion()->ToUtf8(), Application::nuvroVersion()->ToUtf8());
+    EXPECT_NE(nullptr, Application::version().Get());
+    EXPECT_NE(nullptr, Application::identifier().Get());
+    EXPECT_NE(nullptr, Application::cloudProjectId().Get());
+    EXPECT_EQ(NuvroEngine::RuntimePlatform::IPhonePlayer, Application::platform());
+    Application::set_runInBackground(true);
 }
 } // namespace
