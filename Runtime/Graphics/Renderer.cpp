@@ -4,6 +4,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
+#include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -138,6 +141,31 @@ uint64_t Renderer::GetOwnerSceneHandle() const
 int32_t Renderer::AddAsRenderNode(RenderNode*, const RenderNodePrepareContext&)
 {
     return -1;
+}
+
+void Renderer::FillRenderNodeMaterialsAndProbes(const RenderNodePrepareContext& context, RenderNode& node)
+{
+    if (node.materialEntries != nullptr && node.materialCount > 0)
+    {
+        const int32_t count = node.materialCount;
+        auto* slots = static_cast<SharedMaterialData**>(context.scratch->Reserve(uint32_t(sizeof(SharedMaterialData*) * size_t(count))));
+        if (slots != nullptr)
+        {
+            for (int32_t i = 0; i < count; ++i)
+                slots[i] = node.materialEntries[i].data;
+            FillRenderNodeMaterials(slots, count, *context.scratch, node);
+        }
+    }
+    if ((m_RendererData.flags & kRendererProbeBits) == 0)
+    {
+        ClearRenderNodeProbes(node);
+        return;
+    }
+    const GameObject* gameObject = GetGameObject();
+    const int32_t volume = GetLightProbeProxyVolumeIndex(GetLightProbeUsage(), gameObject != nullptr ? gameObject->GetInstanceID() : 0,
+                                                         m_LightProbeVolumeOverride.GetInstanceID());
+    FillRenderNodeProbes(m_ProbeAnchor.GetInstanceID(), &m_LightProbeTetrahedronHint, volume >= -1 && volume <= INT16_MAX ? int16_t(volume) : int16_t(-1),
+                         context.lightProbes, node);
 }
 
 bool Renderer::SetMaterialID(int32_t instanceID, uint32_t index)

@@ -173,6 +173,10 @@ public:
 protected:
     void AddToScene();
     void RemoveFromScene();
+    // Fills a drawing renderer's node, whose material entries are filled, with what the
+    // device's batching compares per material slot and with the renderer's light probes
+    // (or clears them when the renderer uses none).
+    void FillRenderNodeMaterialsAndProbes(const RenderNodePrepareContext& context, RenderNode& node);
 
     dynamic_array<int32_t> m_Materials;
     ShaderPropertySheet* m_CustomProperties = nullptr;

@@ -13,6 +13,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/ScriptBindings/Input/InputBindings.h"
+#include "Runtime/ScriptBindings/Input/InputBindingsTestSupport.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 
 namespace
@@ -36,45 +37,7 @@ std::string InputErrorOf(F call)
     return "";
 }
 
-class InputScreenSize : public ScreenManager
-{
-public:
-    int32_t GetWidth() override { return 200; }
-    int32_t GetHeight() override { return 100; }
-};
-
-class InputScriptTest : public ScriptHostTest
-{
-protected:
-    void RegisterTestClasses() override
-    {
-        ScriptHostTest::RegisterTestClasses();
-        RegisterInputManagerClass();
-    }
-    void SetUp() override
-    {
-        ScriptHostTest::SetUp();
-        RegisterInputInternalCalls();
-        m_Input = NewObject<InputManager>();
-        SetManagerInContext(kInputManager, m_Input);
-        SetScreenManager(&m_Screen);
-        SetTouchMainView(&m_View);
-        StartTouchInput(true);
-    }
-    void TearDown() override
-    {
-        StopTouchInput();
-        SetTouchMainView(nullptr);
-        SetScreenManager(nullptr);
-        SetManagerInContext(kInputManager, nullptr);
-        Object::DestroyPersistentAware(m_Input);
-        ScriptHostTest::TearDown();
-    }
-
-    InputManager* m_Input = nullptr;
-    InputScreenSize m_Screen;
-    UIView m_View{CGRect{0, 0, 100, 50}};
-};
+using InputScriptTest = InputBindingsTestFixture;
 
 TEST_F(InputScriptTest, KeysAndButtonsOutOfRangeRaiseTheEnginesArgumentErrors)
 {

@@ -390,28 +390,7 @@ int32_t MeshRenderer::FillMeshRenderNode(RenderNode* nodes, const RenderNodePrep
         FillRenderNodeMaterialEntries(*this, *context.scratch, node);
     else
         FillRenderNodeMaterialEntriesNoBuild(*this, *context.scratch, node);
-    // The per-slot records the device's batching compares, from the same materials.
-    if (node.materialEntries != nullptr && node.materialCount > 0)
-    {
-        const int32_t count = node.materialCount;
-        auto* slots = static_cast<SharedMaterialData**>(context.scratch->Reserve(uint32_t(sizeof(SharedMaterialData*) * size_t(count))));
-        if (slots != nullptr)
-        {
-            for (int32_t i = 0; i < count; ++i)
-                slots[i] = node.materialEntries[i].data;
-            FillRenderNodeMaterials(slots, count, *context.scratch, node);
-        }
-    }
-    if ((m_RendererData.flags & kRendererProbeBits) != 0)
-    {
-        const GameObject* gameObject = GetGameObject();
-        const int32_t volume = GetLightProbeProxyVolumeIndex(GetLightProbeUsage(), gameObject != nullptr ? gameObject->GetInstanceID() : 0,
-                                                             m_LightProbeVolumeOverride.GetInstanceID());
-        FillRenderNodeProbes(m_ProbeAnchor.GetInstanceID(), &m_LightProbeTetrahedronHint, volume >= -1 && volume <= INT16_MAX ? int16_t(volume) : int16_t(-1),
-                             context.lightProbes, node);
-    }
-    else
-        ClearRenderNodeProbes(node);
+    FillRenderNodeMaterialsAndProbes(context, node);
     node.instanceID = GetInstanceID();
     node.staticBatchId = static_cast<uint32_t>(GetStaticBatchMeshID());
     AttachMeshToRenderNode(*m_CachedMesh, *data, node);

@@ -14,6 +14,7 @@
 #include "Runtime/Input/Touch.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ScriptBindings/Input/InputBindingsTestSupport.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 
 namespace
@@ -56,45 +57,7 @@ std::string ArgumentMessageOf(F call)
     return "";
 }
 
-class WideScreen : public ScreenManager
-{
-public:
-    int32_t GetWidth() override { return 200; }
-    int32_t GetHeight() override { return 100; }
-};
-
-class InputBindingsTest : public ScriptHostTest
-{
-protected:
-    void RegisterTestClasses() override
-    {
-        ScriptHostTest::RegisterTestClasses();
-        RegisterInputManagerClass();
-    }
-    void SetUp() override
-    {
-        ScriptHostTest::SetUp();
-        RegisterInputInternalCalls();
-        m_Input = NewObject<InputManager>();
-        SetManagerInContext(kInputManager, m_Input);
-        SetScreenManager(&m_Screen);
-        SetTouchMainView(&m_View);
-        StartTouchInput(true);
-    }
-    void TearDown() override
-    {
-        StopTouchInput();
-        SetTouchMainView(nullptr);
-        SetScreenManager(nullptr);
-        SetManagerInContext(kInputManager, nullptr);
-        Object::DestroyPersistentAware(m_Input);
-        ScriptHostTest::TearDown();
-    }
-
-    InputManager* m_Input = nullptr;
-    WideScreen m_Screen;
-    UIView m_View{CGRect{0, 0, 100, 50}};
-};
+using InputBindingsTest = InputBindingsTestFixture;
 
 TEST_F(InputBindingsTest, BadKeysAndButtonsRaiseAndChangeNothing)
 {
