@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Nova/ComponentSearch.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
+#include "Runtime/ScriptBindings/Core/AsyncOperationBindings.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
@@ -117,5 +119,15 @@ void LoadAll(ScriptingStringPtr path, ScriptingSystemTypeObjectPtr type, dynamic
         if (found != nullptr)
             instanceIDs.push_back(Scripting::GetInstanceIDFromScriptingWrapper(found));
     }
+}
+
+ScriptingObjectPtr LoadAsyncInternal(ScriptingStringPtr path)
+{
+    return NewScriptAsyncOperation(CreateLoadResourceOperation(NormalisedPath(path)), "ResourceRequest");
+}
+
+ScriptingObjectPtr UnloadUnusedAssets()
+{
+    return NewScriptAsyncOperation(CreateUnloadUnusedAssetsOperation(true, false), "AsyncOperation");
 }
 } // namespace Resources_Bindings

@@ -21,4 +21,10 @@ ScriptingObjectPtr Load(ScriptingStringPtr path, ScriptingSystemTypeObjectPtr ty
 // The instance IDs of every object below the folder of the class, in index order (a
 // game object gives its first component of the class, if any).
 void LoadAll(ScriptingStringPtr path, ScriptingSystemTypeObjectPtr type, dynamic_array<int32_t>& instanceIDs, ScriptingExceptionPtr* exception);
+// Queues the load of the path's resources and answers a new script ResourceRequest
+// holding the operation.
+ScriptingObjectPtr LoadAsyncInternal(ScriptingStringPtr path);
+// Queues the unload of every asset nothing uses and answers a new script AsyncOperation
+// holding the operation.
+ScriptingObjectPtr UnloadUnusedAssets();
 } // namespace Resources_Bindings

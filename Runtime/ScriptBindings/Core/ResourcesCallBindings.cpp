@@ -1,5 +1,5 @@
-// The internal calls "NuvroEngine.Resources::Load" and "NuvroEngine.Resources::LoadAll"
-// over the resource lookups: the arguments checked first, an exception the lookup hands
+// The internal calls "NuvroEngine.Resources::Load", "...::LoadAll", "...::LoadAsyncInternal"
+// and "...::UnloadUnusedAssets" over the resource lookups and the preload operations: the arguments checked first, an exception the lookup hands
 // back raised, the results as script objects.
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -42,9 +42,22 @@ ScriptingArrayPtr Resources_CUSTOM_LoadAll(ScriptingStringPtr path, ScriptingSys
     return objects;
 }
 
+// The requested type stays on the script side, which applies it when the asset is read.
+ScriptingObjectPtr Resources_CUSTOM_LoadAsyncInternal(ScriptingStringPtr path, ScriptingSystemTypeObjectPtr)
+{
+    return Resources_Bindings::LoadAsyncInternal(path);
+}
+
+ScriptingObjectPtr Resources_CUSTOM_UnloadUnusedAssets()
+{
+    return Resources_Bindings::UnloadUnusedAssets();
+}
+
 const InternalCallEntry kResourcesCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Resources::Load", Resources_CUSTOM_Load),
     NUVRO_INTERNAL_CALL("NuvroEngine.Resources::LoadAll", Resources_CUSTOM_LoadAll),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::LoadAsyncInternal", Resources_CUSTOM_LoadAsyncInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::UnloadUnusedAssets", Resources_CUSTOM_UnloadUnusedAssets),
 };
 } // namespace
 

@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <functional>
 #include <string>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/ScriptBindings/Core/AsyncOperationBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "ScriptApi/CoreModule/EngineCallbacks.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
 namespace
@@ -38,8 +46,23 @@ protected:
     {
         ScriptHostTest::SetUp();
         RegisterResourcesCallInternalCalls();
+        RegisterAsyncOperationInternalCalls();
+    }
+    void TearDown() override
+    {
+        DestroyPreloadManager();
+        ScriptHostTest::TearDown();
     }
 };
+
+void ReleaseScriptOperation(ScriptRuntime::Object* operation)
+{
+    ScriptRuntime::InternalCall<void(intptr_t)> destroy("NuvroEngine.AsyncOperation::InternalDestroy");
+    auto* script = static_cast<NuvroEngine::AsyncOperation*>(operation);
+    const intptr_t pointer = script->m_Ptr;
+    script->m_Ptr = 0;
+    destroy(pointer);
+}
 
 TEST_F(ResourcesCallBindingsTest, ArgumentsAreCheckedPathFirstAndNothingFoundGivesNullOrAnEmptyArray)
 {
@@ -59,5 +82,38 @@ TEST_F(ResourcesCallBindingsTest, ArgumentsAreCheckedPathFirstAndNothingFoundGiv
     ASSERT_NE(nullptr, all.Get());
     EXPECT_EQ(0, Scripting::GetArrayLength(all.Get()));
     EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::Object>(), ScriptRuntime::GetObjectClass(all.Get())->elementClass) << "an array of engine objects";
+}
+
+TEST_F(ResourcesCallBindingsTest, AsynchronousLoadsAndUnloadsAreQueuedAndHeldByNewScriptOperations)
+{
+    ResourceManager* resources = NewObject<ResourceManager>();
+    SetManagerInContext(kResourceManager, resources);
+    resources->AddResource("icons/a", PPtr<Object>(resources->GetInstanceID()));
+    ScriptRuntime::InternalCall<ScriptRuntime::Object*(ResourceObject, ResourceObject)> loadAsync("NuvroEngine.Resources::LoadAsyncInternal");
+    ScriptRuntime::InternalCall<ScriptRuntime::Object*()> unloadUnused("NuvroEngine.Resources::UnloadUnusedAssets");
+
+    // The path is normalised as for Load; the type is left to the script side.
+    ScriptRuntime::Ref<System::String> path = System::String::New("Icons\\A");
+    ScriptRuntime::Ref<ScriptRuntime::Object> request(loadAsync(path.Get(), nullptr));
+    ASSERT_NE(nullptr, request.Get());
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::ResourceRequest>(), ScriptRuntime::GetObjectClass(request.Get()));
+    auto* load = dynamic_cast<LoadResourceOperation*>(reinterpret_cast<AsyncOperation*>(static_cast<NuvroEngine::AsyncOperation*>(request.Get())->m_Ptr));
+    ASSERT_NE(nullptr, load);
+    EXPECT_EQ(std::vector<int32_t>(load->GetObjectList().begin(), load->GetObjectList().end()), std::vector<int32_t>{resources->GetInstanceID()});
+    EXPECT_EQ(2, load->GetReferenceCount()) << "one reference for the queue, one for the script object";
+
+    ScriptRuntime::Ref<ScriptRuntime::Object> unload(unloadUnused());
+    ASSERT_NE(nullptr, unload.Get());
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::AsyncOperation>(), ScriptRuntime::GetObjectClass(unload.Get()));
+    auto* sweep = dynamic_cast<UnloadUnusedAssetsOperation*>(reinterpret_cast<AsyncOperation*>(static_cast<NuvroEngine::AsyncOperation*>(unload.Get())->m_Ptr));
+    ASSERT_NE(nullptr, sweep);
+    EXPECT_EQ(2u, GetPreloadManager().GetPendingCount());
+
+    // Stopping the queue drops its references; the script objects' releases free the rest.
+    StopPreloadManager();
+    EXPECT_EQ(1, load->GetReferenceCount());
+    EXPECT_EQ(1, sweep->GetReferenceCount());
+    ReleaseScriptOperation(request.Get());
+    ReleaseScriptOperation(unload.Get());
 }
 } // namespace
