@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/GI/LightAccess.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -31,7 +33,7 @@ struct LightBakingOutput
     int32_t probeOcclusionLightIndex = -1;
     int32_t occlusionMaskChannel = -1;
     int32_t lightmapBakeType = 4; // 1 mixed, 2 baked, 4 realtime
-    int32_t mixedLightingMode = 0;
+    int32_t mixedLightingMode = 2; // 0 baked indirect, 1 subtractive, 2 shadowmask
     uint8_t isBaked = 0;
 };
 
@@ -53,10 +55,19 @@ struct LightShaderData
     Vector4f rangeAttenuation = Vector4f(0, 0, 0, 0);
 };
 
+// A reference count that a copied record does not inherit: the copy starts with its one
+// holder, and assigning a record leaves the count of the one written to.
+struct LightRecordRefCount : std::atomic<int32_t>
+{
+    LightRecordRefCount() : std::atomic<int32_t>(1) {}
+    LightRecordRefCount(const LightRecordRefCount&) : std::atomic<int32_t>(1) {}
+    LightRecordRefCount& operator=(const LightRecordRefCount&) { return *this; }
+};
+
 struct SharedLightData
 {
     int32_t memLabel = 0;
-    std::atomic<int32_t> refCount{1};
+    LightRecordRefCount refCount;
 
     float color[3] = {1, 1, 1};
     uint32_t cullingMask = 0xFFFFFFFFu;
@@ -91,6 +102,20 @@ struct SharedLightData
     // the scene mask of its game object, kept here for culling's gather step.
     int32_t instanceID = 0;
     uint64_t sceneCullingMask = ~0ull;
+
+    // The light component's own settings, from which the values above are derived when
+    // it changes: what scripts and animated properties edit (the filter colour in gamma
+    // space), and the rest of what it serializes.
+    LightSettings settings;
+    float areaSize[2] = {1.0f, 1.0f};
+    int32_t lightmapping = 4; // 4 realtime, 2 baked, 1 mixed
+    int32_t cookieID = 0;     // the cookie texture's instance ID, 0 for none
+    uint8_t drawHalo = 0;
+    uint8_t useColorTemperature = 0;
+    float colorTemperature = 6570.0f;
+    float bounceIntensity = 1.0f;
+    // The colour handed to shading: the filter colour in linear space times the intensity.
+    ColorRGBAf finalColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
 
     Vector3f GetPosition() const { return lightToWorld.GetPosition(); }
     // How far the light reaches: the area range for rectangle and disc lights.
