@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/EngineCallbacks.h"
 
@@ -44,6 +46,15 @@ protected:
     }
     void TearDown() override { ScriptRuntime::Shutdown(); }
 };
+
+TEST_F(AsyncOperationScriptTest, AnOperationIsAYieldInstruction)
+{
+    EXPECT_TRUE(ScriptRuntime::IsSubclassOf(ScriptRuntime::ClassOf<NuvroEngine::AsyncOperation>(), ScriptRuntime::ClassOf<NuvroEngine::YieldInstruction>()));
+    // Its native pointer stays the first field, right after the object header, where the engine reads it.
+    auto operation = ScriptRuntime::New<NuvroEngine::AsyncOperation>();
+    operation->m_Ptr = 0x5a0;
+    EXPECT_EQ(0x5a0, *reinterpret_cast<const intptr_t*>(reinterpret_cast<const char*>(operation.Get()) + 16));
+}
 
 TEST_F(AsyncOperationScriptTest, CompletionCallbacksRunOnceAndAThrowingOneIsLoggedAndCleared)
 {

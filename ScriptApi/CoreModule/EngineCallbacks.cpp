@@ -187,7 +187,7 @@ public:
 
 #define NUVRO_CORE_CLASS(Type, Parent, nameSpace, name) NUVRO_SCRIPT_CLASS(Type, Parent, "NuvroEngine.CoreModule.dll", nameSpace, name)
 
-NUVRO_CORE_CLASS(NuvroEngine::AsyncOperation, ScriptRuntime::Object, "NuvroEngine", "AsyncOperation")
+NUVRO_CORE_CLASS(NuvroEngine::AsyncOperation, NuvroEngine::YieldInstruction, "NuvroEngine", "AsyncOperation")
 {
     c.Field("m_Ptr", &NuvroEngine::AsyncOperation::m_Ptr);
     c.Traverse(&NuvroEngine::TraverseAsyncOperation);

@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/Application.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 namespace NuvroEngine
@@ -18,8 +19,9 @@ namespace NuvroEngine
 using ScriptRuntime::Ref;
 
 // A script's handle of an engine operation that runs over frames (m_Ptr, the native
-// operation); the engine calls InvokeCompletionEvent once when it is done.
-class AsyncOperation : public ScriptRuntime::Object
+// operation); the engine calls InvokeCompletionEvent once when it is done. A coroutine
+// may yield it to wait for the operation.
+class AsyncOperation : public YieldInstruction
 {
 public:
     void InvokeCompletionEvent();
