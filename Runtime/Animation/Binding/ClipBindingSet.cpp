@@ -618,6 +618,12 @@ void ValuesFromClip(const ValueArray& defaults, const float* V, const ClipSet& s
             output.integers[i] = TruncatedInteger(V[k]);
         SetMask(outputMask, kValueInteger, i, k < 0 ? defaultMaskValue : true);
     }
+    FloatValuesFromClip(defaults, V, set, entry, output, outputMask, defaultMaskValue, inputMask);
+}
+
+void FloatValuesFromClip(const ValueArray& defaults, const float* V, const ClipSet& set, const ClipSetEntry& entry, ValueArray& output,
+                         ValueArrayMask& outputMask, bool defaultMaskValue, const ValueArrayMask* inputMask)
+{
     const uint32_t floats = std::min(output.counts.count[kValueFloat], set.slotCounts.count[kValueFloat]);
     for (uint32_t i = 0; i < floats; ++i)
     {

@@ -100,4 +100,7 @@ void DestroyClipSet(ClipSet* set, memory::RuntimeBaseAllocator& allocator);
 // value that is not a number or outside the integers' range is clamped.
 void ValuesFromClip(const ValueArray& defaults, const float* curveValues, const ClipSet& set, const ClipSetEntry& entry, ValueArray& output,
                     ValueArrayMask& outputMask, bool defaultMaskValue, const ValueArrayMask* inputMask = nullptr);
+// The float values alone, with the same rules.
+void FloatValuesFromClip(const ValueArray& defaults, const float* curveValues, const ClipSet& set, const ClipSetEntry& entry, ValueArray& output,
+                         ValueArrayMask& outputMask, bool defaultMaskValue, const ValueArrayMask* inputMask = nullptr);
 } // namespace kolvex

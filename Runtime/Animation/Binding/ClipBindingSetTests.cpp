@@ -287,4 +287,18 @@ TEST_F(ClipBindingSetTest, ValuesFromClipReadsMapsDefaultsAndMasks)
     EXPECT_EQ(0, integers[0]) << "a value that is not a number is no integer";
     EXPECT_EQ(42, integers[1]);
     EXPECT_EQ(0, integers[2]) << "an index outside the object table gives no object";
+
+    // A slot cleared in the input mask keeps its value; integers are written regardless.
+    bool inputFloats[1] = {false}, inputIntegers[3] = {false, false, false};
+    ValueArrayMask input;
+    input.kinds[kValueFloat] = inputFloats;
+    input.kinds[kValueInteger] = inputIntegers;
+    floats[0] = 8, integers[1] = 0;
+    ValuesFromClip(defaults, values, clipSet, clipSet.entries[0], output, outputMask, false, &input);
+    EXPECT_EQ(8.0f, floats[0]);
+    EXPECT_EQ(42, integers[1]);
+    inputFloats[0] = true;
+    FloatValuesFromClip(defaults, values, clipSet, clipSet.entries[1], output, outputMask, true, &input);
+    EXPECT_EQ(-1.0f, floats[0]) << "the other clip has no float curve: the default";
+    EXPECT_TRUE(mask[kValueFloat][0]) << "with the default mask value";
 }
