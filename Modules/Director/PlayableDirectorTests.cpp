@@ -262,11 +262,7 @@ protected:
     {
         SetDirectorAnimatorLookup(nullptr);
         // Directors release their graphs before the graph manager goes.
-        for (size_t i = 0; i < m_Created.size(); ++i)
-            if (Object::IDToPointer(m_CreatedIDs[i]) == m_Created[i])
-                DestroyGameObject(m_Created[i]);
-        m_Created.clear();
-        m_CreatedIDs.clear();
+        DestroyCreatedGameObjects();
         for (ScriptAssetHost* host : m_Hosts)
             Object::DestroyPersistentAware(host);
         DestroyPlayableGraphManager();

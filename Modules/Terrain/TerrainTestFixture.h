@@ -90,11 +90,7 @@ protected:
     void TearDown() override
     {
         // Game objects first (their terrains unbind), then the assets, then the services.
-        for (size_t i = 0; i < m_Created.size(); ++i)
-            if (Object::IDToPointer(m_CreatedIDs[i]) == m_Created[i])
-                DestroyGameObject(m_Created[i]);
-        m_Created.clear();
-        m_CreatedIDs.clear();
+        DestroyCreatedGameObjects();
         for (size_t i = m_Assets.size(); i-- > 0;)
             if (Object::IDToPointer(m_AssetIDs[i]) == m_Assets[i])
                 Object::DestroyPersistentAware(m_Assets[i]);

@@ -37,15 +37,21 @@ protected:
     }
     void TearDown() override
     {
+        DestroyCreatedGameObjects();
+        GetTypeRegistry()->CallCleanupCallbacks();
+        GetMessageDispatchTable().Clear();
+        UnregisterGameObjectMessages();
+        ObjectModelTest::TearDown();
+    }
+
+    // Destroys the game objects the test made that are still alive.
+    void DestroyCreatedGameObjects()
+    {
         for (size_t i = 0; i < m_Created.size(); ++i)
             if (Object::IDToPointer(m_CreatedIDs[i]) == m_Created[i])
                 DestroyGameObject(m_Created[i]);
         m_Created.clear();
         m_CreatedIDs.clear();
-        GetTypeRegistry()->CallCleanupCallbacks();
-        GetMessageDispatchTable().Clear();
-        UnregisterGameObjectMessages();
-        ObjectModelTest::TearDown();
     }
 
     // A game object created by code, with a transform, inactive until activated.

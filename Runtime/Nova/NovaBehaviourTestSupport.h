@@ -54,11 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        for (size_t i = 0; i < m_Created.size(); ++i)
-            if (Object::IDToPointer(m_CreatedIDs[i]) == m_Created[i])
-                DestroyGameObject(m_Created[i]);
-        m_Created.clear();
-        m_CreatedIDs.clear();
+        DestroyCreatedGameObjects();
         m_Delayed->ClearAll();
         ScriptRuntime::CollectGarbage();
         EXPECT_EQ(m_LiveCoroutinesAtStart, Coroutine::GetLiveCount()) << "every coroutine record is freed";

@@ -96,15 +96,7 @@ protected:
         if (m_GLES != nullptr)
         {
             // Renderers and meshes give their buffers back to this device before it goes.
-            for (int32_t id : m_MeshIDs)
-                if (Object* mesh = Object::IDToPointer(id))
-                    Object::DestroyPersistentAware(mesh);
-            m_MeshIDs.clear();
-            for (size_t i = 0; i < m_Created.size(); ++i)
-                if (Object::IDToPointer(m_CreatedIDs[i]) == m_Created[i])
-                    DestroyGameObject(m_Created[i]);
-            m_Created.clear();
-            m_CreatedIDs.clear();
+            DestroyMeshesAndGameObjects();
             for (GfxBuffer* buffer : m_Buffers)
                 m_GLES->DeleteBuffer(buffer);
             m_GLES->DestroyRenderSurface(m_Target);

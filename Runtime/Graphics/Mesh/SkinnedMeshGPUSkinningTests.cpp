@@ -94,15 +94,8 @@ protected:
     }
     void TearDown() override
     {
-        for (int32_t id : m_MeshIDs)
-            if (Object* mesh = Object::IDToPointer(id))
-                Object::DestroyPersistentAware(mesh);
-        m_MeshIDs.clear();
-        for (size_t i = 0; i < m_Created.size(); ++i)
-            if (Object::IDToPointer(m_CreatedIDs[i]) == m_Created[i])
-                DestroyGameObject(m_Created[i]);
-        m_Created.clear();
-        m_CreatedIDs.clear();
+        // Renderers and meshes give their buffers back to this device before it goes.
+        DestroyMeshesAndGameObjects();
         SetRenderBufferManager(nullptr);
         m_Pool.Cleanup();
         SkinnedMeshRendererTest::TearDown();

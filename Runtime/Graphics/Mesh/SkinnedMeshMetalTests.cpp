@@ -42,15 +42,7 @@ protected:
     void TearDown() override
     {
         // Renderers and meshes give their buffers back to this device before it goes.
-        for (int32_t id : m_MeshIDs)
-            if (Object* mesh = Object::IDToPointer(id))
-                Object::DestroyPersistentAware(mesh);
-        m_MeshIDs.clear();
-        for (size_t i = 0; i < m_Created.size(); ++i)
-            if (Object::IDToPointer(m_CreatedIDs[i]) == m_Created[i])
-                DestroyGameObject(m_Created[i]);
-        m_Created.clear();
-        m_CreatedIDs.clear();
+        DestroyMeshesAndGameObjects();
         SetGfxDevice(&m_Device);
         m_Metal.reset();
         MetalFrameworkBundle::Get().Reset();

@@ -57,9 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int32_t id : m_MeshIDs)
-            if (Object* mesh = Object::IDToPointer(id))
-                Object::DestroyPersistentAware(mesh);
+        DestroyMeshesAndGameObjects();
         SetManagerInContext(kQualitySettings, nullptr);
         SetManagerInContext(kPlayerSettings, nullptr);
         Object::DestroyPersistentAware(m_Quality);
@@ -70,6 +68,15 @@ protected:
         SetSharedMeshDataReleaser(nullptr);
         ResetGraphicsCaps();
         DestroyJobSystem();
+    }
+    // Destroys the meshes and game objects the test made that are still alive.
+    void DestroyMeshesAndGameObjects()
+    {
+        for (int32_t id : m_MeshIDs)
+            if (Object* mesh = Object::IDToPointer(id))
+                Object::DestroyPersistentAware(mesh);
+        m_MeshIDs.clear();
+        DestroyCreatedGameObjects();
     }
     // Runs what follows with that many job workers.
     static void RestartJobs(int workers)
