@@ -510,14 +510,19 @@ void Manager::Update(float deltaTime, float unscaledDeltaTime)
 {
     // Tweens made during this update start with the next one.
     size_t count = m_Tweens.size();
+    bool ended = false;
     for (size_t i = 0; i < count; ++i)
     {
-        std::shared_ptr<Tween> tween = m_Tweens[i];
-        if (tween->m_Owner || tween->m_Killed)
-            continue;
-        tween->Advance(tween->m_Unscaled ? unscaledDeltaTime : deltaTime);
+        // The list keeps each tween alive until the sweep below, whatever its callbacks
+        // add or kill, so a plain pointer is enough here.
+        Tween* tween = m_Tweens[i].get();
+        if (!tween->m_Owner && !tween->m_Killed)
+            tween->Advance(tween->m_Unscaled ? unscaledDeltaTime : deltaTime);
+        ended |= tween->m_Killed || tween->m_Owner;
     }
-    std::erase_if(m_Tweens, [](const std::shared_ptr<Tween>& tween) { return tween->m_Killed || tween->m_Owner; });
+    // Tweens killed or adopted outside an update are swept by the next one that ends any.
+    if (ended)
+        std::erase_if(m_Tweens, [](const std::shared_ptr<Tween>& tween) { return tween->m_Killed || tween->m_Owner; });
 }
 
 template <typename Match, typename Action>
