@@ -729,8 +729,11 @@ Vector3f Camera::ViewportToWorldPoint(const Vector3f& point, int eye)
 
 Vector3f Camera::ScreenToViewportPoint(const Vector3f& point) const
 {
+    // An empty viewport axis maps every point to 0 rather than to infinity or NaN.
     Rectf r = GetPixelRect();
-    return Vector3f((point.x - r.x) / r.width, (point.y - r.y) / r.height, point.z);
+    const float x = r.width != 0.0f ? (point.x - r.x) / r.width : 0.0f;
+    const float y = r.height != 0.0f ? (point.y - r.y) / r.height : 0.0f;
+    return Vector3f(x, y, point.z);
 }
 
 namespace

@@ -111,10 +111,12 @@ void Camera_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader,
     camera.RenderWithShader(replacement, ShaderTag::GetTagID(tag.c_str()).id);
 }
 
+// A null or destroyed source is the camera's own logged error, never an exception.
 void Camera_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
 {
     Camera& camera = CameraOf(self);
-    camera.CopyFrom(&CameraOf(other));
+    Object* native = other != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(other)) : nullptr;
+    camera.CopyFrom(native != nullptr && native->Is<Camera>() ? static_cast<Camera*>(native) : nullptr);
 }
 
 ScriptingObjectPtr Camera_get_main()

@@ -264,8 +264,6 @@ TEST_F(CameraBindingsTest, GoneCamerasRaiseNullReference)
              ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, Rectf*)>("NuvroEngine.Camera::get_rect_Injected")(gone, &rect);
          }},
         {"ResetProjectionMatrix", [&] { ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr)>("NuvroEngine.Camera::ResetProjectionMatrix")(nullptr); }},
-        {"CopyFrom (source gone)",
-         [&] { ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Camera::CopyFrom")(Wrap(MakeCamera("Main")), gone); }},
     };
     for (const auto& [name, invoke] : calls)
     {
@@ -281,6 +279,73 @@ TEST_F(CameraBindingsTest, GoneCamerasRaiseNullReference)
         }
         EXPECT_TRUE(raised) << name;
     }
+}
+
+// Copying from a missing camera is the camera's logged error: nothing raised, nothing changed.
+TEST_F(CameraBindingsTest, CopyingFromANullOrDestroyedCameraLogsAndChangesNothing)
+{
+    Camera* native = MakeCamera("Main");
+    native->SetFov(42);
+    auto copyFrom = ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, ScriptingObjectPtr)>("NuvroEngine.Camera::CopyFrom");
+    for (ScriptingObjectPtr source : {static_cast<ScriptingObjectPtr>(nullptr), static_cast<ScriptingObjectPtr>(Wrap(nullptr))})
+    {
+        LogCapture log;
+        copyFrom(Wrap(native), source);
+        EXPECT_EQ(1, log.Count("Camera to copy from must not be null"));
+        EXPECT_EQ(42.0f, native->GetFov());
+    }
+}
+
+// Motion vectors without depth add depth with a warning, once for each call.
+TEST_F(CameraBindingsTest, MotionVectorsWithoutDepthAddDepthAndWarnEachTime)
+{
+    Camera* native = MakeCamera("Eye");
+    CameraWrapper* camera = Wrap(native);
+    auto set = ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, int32_t)>("NuvroEngine.Camera::set_depthTextureMode");
+    auto get = ScriptRuntime::ExpectInternalCall<int32_t(ScriptingObjectPtr)>("NuvroEngine.Camera::get_depthTextureMode");
+    LogCapture log;
+    set(camera, 4);
+    EXPECT_EQ(5, get(camera));
+    set(camera, 4);
+    set(camera, 5);
+    EXPECT_EQ(2, log.Count("Motion vectors require depth texture for camera with name 'Eye'. Adding this flag to depthTextureMode."));
+}
+
+// A viewport of no width or no height maps screen points to 0 on that axis.
+TEST_F(CameraBindingsTest, AnEmptyViewportAxisMapsScreenPointsToZero)
+{
+    Camera* native = MakeCamera("Main");
+    CameraWrapper* camera = Wrap(native);
+    auto convert = ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr, const Vector3f*, Vector3f*)>("NuvroEngine.Camera::ScreenToViewportPoint_Injected");
+    struct Case
+    {
+        Rectf viewport;
+        Vector3f expected;
+    } cases[] = {
+        {Rectf(0, 0, 1, 1), Vector3f(0.25f, 0.5f, 7)},
+        {Rectf(0, 0, 0, 1), Vector3f(0, 0.5f, 7)},
+        {Rectf(0, 0, 1, 0), Vector3f(0.25f, 0, 7)},
+        {Rectf(0, 0, 0, 0), Vector3f(0, 0, 7)},
+    };
+    const Vector3f screen(25, 50, 7);
+    for (const Case& c : cases)
+    {
+        native->SetNormalizedViewportRect(c.viewport);
+        Vector3f result(-1, -1, -1);
+        convert(camera, &screen, &result);
+        EXPECT_EQ(c.expected, result) << c.viewport.width << "x" << c.viewport.height;
+    }
+}
+
+// With two cameras tagged as main, the first disabled, the second is the main camera.
+TEST_F(CameraBindingsTest, TheMainCameraIsTheFirstEnabledOneOfTheTag)
+{
+    Camera* first = MakeTaggedCamera("First");
+    Camera* second = MakeTaggedCamera("Second");
+    Bind(first);
+    CameraWrapper* secondWrapper = Bind(second);
+    first->SetEnabled(false);
+    EXPECT_EQ(secondWrapper, ScriptRuntime::ExpectInternalCall<ScriptingObjectPtr()>("NuvroEngine.Camera::get_main")());
 }
 
 TEST_F(CameraBindingsTest, MainCurrentAndAllCamerasAnswerWithTheCamerasWrappers)
