@@ -41,14 +41,6 @@ public:
     static Ref<BootConfigData> WrapBootConfigData(intptr_t) { return nullptr; }
 };
 
-class Camera : public Behaviour
-{
-public:
-    static void FireOnPreCull(Ref<Camera>) {}
-    static void FireOnPreRender(Ref<Camera>) {}
-    static void FireOnPostRender(Ref<Camera>) {}
-};
-
 // Run by the engine once the script runtime is up: the engine's log writer becomes the
 // script console's output.
 class ClassLibraryInitializer : public ScriptRuntime::Object
@@ -201,12 +193,6 @@ NUVRO_CORE_CLASS(NuvroEngine::ResourceRequest, NuvroEngine::AsyncOperation, "Nuv
 NUVRO_CORE_CLASS(NuvroEngine::BootConfigData, ScriptRuntime::Object, "NuvroEngine", "BootConfigData")
 {
     c.Method("WrapBootConfigData", &NuvroEngine::BootConfigData::WrapBootConfigData);
-}
-NUVRO_CORE_CLASS(NuvroEngine::Camera, NuvroEngine::Behaviour, "NuvroEngine", "Camera")
-{
-    c.Method("FireOnPreCull", &NuvroEngine::Camera::FireOnPreCull);
-    c.Method("FireOnPreRender", &NuvroEngine::Camera::FireOnPreRender);
-    c.Method("FireOnPostRender", &NuvroEngine::Camera::FireOnPostRender);
 }
 NUVRO_CORE_CLASS(NuvroEngine::ClassLibraryInitializer, ScriptRuntime::Object, "NuvroEngine", "ClassLibraryInitializer")
 {

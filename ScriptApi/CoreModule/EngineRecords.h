@@ -9,6 +9,12 @@ struct Vector3f;
 struct Vector4f;
 struct ColorRGBAf;
 struct Rectf;
+struct Ray;
+struct AABB;
+class Matrix4x4f;
+template<typename T>
+struct KeyframeTpl;
+using Keyframe = KeyframeTpl<float>;
 struct Touch;
 struct ScreenResolution;
 struct TouchScreenKeyboard_InternalConstructorHelperArguments;

@@ -376,10 +376,33 @@ struct IntSpan
 
     int32_t end() const;
 };
+// A box by its centre and half its size; the borders belong to it.
 struct Bounds
 {
     Vector3 center;
     Vector3 extents;
+
+    static Bounds New(Vector3 center, Vector3 size);
+    Vector3 size() const;
+    void set_size(Vector3 value);
+    Vector3 min() const;
+    Vector3 max() const;
+    // A min above max gives negative extents: such a box contains nothing.
+    void SetMinMax(Vector3 min, Vector3 max);
+    void Encapsulate(Vector3 point);
+    void Encapsulate(Bounds other);
+    bool Contains(Vector3 point) const;
+    // The distance to where the ray enters, negative from inside; unwritten on a miss.
+    static bool IntersectRayAABB(Ray ray, Bounds bounds, float* distance);
+    bool IntersectRay(Ray ray, float* distance) const;
+    bool IntersectRay(Ray ray) const;
+    // Exact, NaN equal to NaN.
+    bool Equals(Bounds other) const;
+    bool Equals(ScriptRuntime::Object* other) const;
+    int32_t GetHashCode() const;
+    // Approximate, as the vectors' ==.
+    static bool op_Equality(Bounds lhs, Bounds rhs);
+    static bool op_Inequality(Bounds lhs, Bounds rhs);
 };
 struct BoundsInt
 {

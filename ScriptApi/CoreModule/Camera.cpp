@@ -1,0 +1,282 @@
+#include "ScriptApi/CoreModule/Camera.h"
+
+#include <mutex>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/EngineRecords.h"
+#include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Texture.h"
+
+// The engine's rectangle is its float instance of a template.
+template<typename T>
+class RectT;
+using CameraRect = RectT<float>;
+
+namespace NuvroEngine
+{
+namespace
+{
+using ScriptRuntime::InternalCall;
+using CameraPointer = ScriptRuntime::Object*;
+using CameraResult = ScriptRuntime::Object*;
+
+InternalCall<float(CameraPointer)> s_CameraGetNear("NuvroEngine.Camera::get_nearClipPlane()");
+InternalCall<void(CameraPointer, float)> s_CameraSetNear("NuvroEngine.Camera::set_nearClipPlane(System.Single)");
+InternalCall<float(CameraPointer)> s_CameraGetFar("NuvroEngine.Camera::get_farClipPlane()");
+InternalCall<void(CameraPointer, float)> s_CameraSetFar("NuvroEngine.Camera::set_farClipPlane(System.Single)");
+InternalCall<float(CameraPointer)> s_CameraGetFieldOfView("NuvroEngine.Camera::get_fieldOfView()");
+InternalCall<void(CameraPointer, float)> s_CameraSetFieldOfView("NuvroEngine.Camera::set_fieldOfView(System.Single)");
+InternalCall<void(CameraPointer, int)> s_CameraSetRenderingPath("NuvroEngine.Camera::set_renderingPath(NuvroEngine.RenderingPath)");
+InternalCall<float(CameraPointer)> s_CameraGetOrthographicSize("NuvroEngine.Camera::get_orthographicSize()");
+InternalCall<void(CameraPointer, float)> s_CameraSetOrthographicSize("NuvroEngine.Camera::set_orthographicSize(System.Single)");
+InternalCall<bool(CameraPointer)> s_CameraGetOrthographic("NuvroEngine.Camera::get_orthographic()");
+InternalCall<void(CameraPointer, bool)> s_CameraSetOrthographic("NuvroEngine.Camera::set_orthographic(System.Boolean)");
+InternalCall<void(CameraPointer, int)> s_CameraSetTransparencySortMode("NuvroEngine.Camera::set_transparencySortMode(NuvroEngine.TransparencySortMode)");
+InternalCall<float(CameraPointer)> s_CameraGetDepth("NuvroEngine.Camera::get_depth()");
+InternalCall<void(CameraPointer, float)> s_CameraSetDepth("NuvroEngine.Camera::set_depth(System.Single)");
+InternalCall<float(CameraPointer)> s_CameraGetAspect("NuvroEngine.Camera::get_aspect()");
+InternalCall<void(CameraPointer, float)> s_CameraSetAspect("NuvroEngine.Camera::set_aspect(System.Single)");
+InternalCall<int32_t(CameraPointer)> s_CameraGetCullingMask("NuvroEngine.Camera::get_cullingMask()");
+InternalCall<void(CameraPointer, int32_t)> s_CameraSetCullingMask("NuvroEngine.Camera::set_cullingMask(System.Int32)");
+InternalCall<int32_t(CameraPointer)> s_CameraGetEventMask("NuvroEngine.Camera::get_eventMask()");
+InternalCall<int32_t(CameraPointer)> s_CameraGetClearFlags("NuvroEngine.Camera::get_clearFlags()");
+InternalCall<void(CameraPointer, int32_t)> s_CameraSetClearFlags("NuvroEngine.Camera::set_clearFlags(NuvroEngine.CameraClearFlags)");
+InternalCall<int(CameraPointer)> s_CameraGetDepthTextureMode("NuvroEngine.Camera::get_depthTextureMode()");
+InternalCall<void(CameraPointer, int)> s_CameraSetDepthTextureMode("NuvroEngine.Camera::set_depthTextureMode(NuvroEngine.DepthTextureMode)");
+InternalCall<int(CameraPointer)> s_CameraGetPixelWidth("NuvroEngine.Camera::get_pixelWidth()");
+InternalCall<int(CameraPointer)> s_CameraGetPixelHeight("NuvroEngine.Camera::get_pixelHeight()");
+InternalCall<CameraResult(CameraPointer)> s_CameraGetTargetTexture("NuvroEngine.Camera::get_targetTexture()");
+InternalCall<void(CameraPointer, ScriptRuntime::Object*)> s_CameraSetTargetTexture("NuvroEngine.Camera::set_targetTexture(NuvroEngine.RenderTexture)");
+InternalCall<int32_t(CameraPointer)> s_CameraGetTargetDisplay("NuvroEngine.Camera::get_targetDisplay()");
+InternalCall<void(CameraPointer)> s_CameraResetProjectionMatrix("NuvroEngine.Camera::ResetProjectionMatrix()");
+InternalCall<void(CameraPointer, ScriptRuntime::Object*, System::String*)> s_CameraRenderWithShader(
+    "NuvroEngine.Camera::RenderWithShader(NuvroEngine.Shader,System.String)");
+InternalCall<void(CameraPointer, CameraPointer)> s_CameraCopyFrom("NuvroEngine.Camera::CopyFrom(NuvroEngine.Camera)");
+
+InternalCall<void(CameraPointer, ColorRGBAf*)> s_CameraGetBackgroundColor("NuvroEngine.Camera::get_backgroundColor_Injected(NuvroEngine.Color&)");
+InternalCall<void(CameraPointer, const ColorRGBAf*)> s_CameraSetBackgroundColor("NuvroEngine.Camera::set_backgroundColor_Injected(NuvroEngine.Color&)");
+InternalCall<void(CameraPointer, CameraRect*)> s_CameraGetRect("NuvroEngine.Camera::get_rect_Injected(NuvroEngine.Rect&)");
+InternalCall<void(CameraPointer, const CameraRect*)> s_CameraSetRect("NuvroEngine.Camera::set_rect_Injected(NuvroEngine.Rect&)");
+InternalCall<void(CameraPointer, CameraRect*)> s_CameraGetPixelRect("NuvroEngine.Camera::get_pixelRect_Injected(NuvroEngine.Rect&)");
+InternalCall<void(CameraPointer, const CameraRect*)> s_CameraSetPixelRect("NuvroEngine.Camera::set_pixelRect_Injected(NuvroEngine.Rect&)");
+InternalCall<void(CameraPointer, Matrix4x4f*)> s_CameraGetWorldToCamera("NuvroEngine.Camera::get_worldToCameraMatrix_Injected(NuvroEngine.Matrix4x4&)");
+InternalCall<void(CameraPointer, Matrix4x4f*)> s_CameraGetProjection("NuvroEngine.Camera::get_projectionMatrix_Injected(NuvroEngine.Matrix4x4&)");
+InternalCall<void(CameraPointer, const Matrix4x4f*)> s_CameraSetProjection("NuvroEngine.Camera::set_projectionMatrix_Injected(NuvroEngine.Matrix4x4&)");
+
+using EyeConversion = void(CameraPointer, const Vector3f*, int32_t, Vector3f*);
+InternalCall<EyeConversion> s_CameraWorldToScreen(
+    "NuvroEngine.Camera::WorldToScreenPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)");
+InternalCall<EyeConversion> s_CameraWorldToViewport(
+    "NuvroEngine.Camera::WorldToViewportPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)");
+InternalCall<EyeConversion> s_CameraViewportToWorld(
+    "NuvroEngine.Camera::ViewportToWorldPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)");
+InternalCall<EyeConversion> s_CameraScreenToWorld(
+    "NuvroEngine.Camera::ScreenToWorldPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)");
+InternalCall<void(CameraPointer, const Vector3f*, Vector3f*)> s_CameraScreenToViewport(
+    "NuvroEngine.Camera::ScreenToViewportPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)");
+InternalCall<void(CameraPointer, const Vector2f*, int32_t, ::Ray*)> s_CameraScreenPointToRay(
+    "NuvroEngine.Camera::ScreenPointToRay_Injected(NuvroEngine.Vector2&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Ray&)");
+InternalCall<CameraResult(CameraPointer, const ::Ray*, float, int32_t)> s_CameraRaycastTry("NuvroEngine.Camera::RaycastTry_Injected(NuvroEngine.Ray&,System.Single,System.Int32)");
+InternalCall<CameraResult(CameraPointer, const ::Ray*, float, int32_t)> s_CameraRaycastTry2D(
+    "NuvroEngine.Camera::RaycastTry2D_Injected(NuvroEngine.Ray&,System.Single,System.Int32)");
+
+InternalCall<CameraResult()> s_CameraGetMain("NuvroEngine.Camera::get_main()");
+InternalCall<CameraResult()> s_CameraGetCurrent("NuvroEngine.Camera::get_current()");
+InternalCall<int32_t()> s_CameraGetAllCamerasCount("NuvroEngine.Camera::GetAllCamerasCount()");
+InternalCall<int32_t(ScriptRuntime::Object*)> s_CameraGetAllCamerasImpl("NuvroEngine.Camera::GetAllCamerasImpl(NuvroEngine.Camera[])");
+
+template<typename T>
+Ref<T> AsCameraResult(CameraResult object)
+{
+    return Ref<T>(static_cast<T*>(object));
+}
+
+Vector3 ConvertCameraPoint(InternalCall<EyeConversion>& call, Camera* camera, Vector3 position, Camera::MonoOrStereoscopicEye eye)
+{
+    Vector3 result{};
+    call(camera, AsEngine<Vector3f>(&position), static_cast<int32_t>(eye), AsEngine<Vector3f>(&result));
+    return result;
+}
+
+// The handler fields, one record per start of the script runtime: a stop frees every
+// script object, so the record of an earlier start refers to freed handlers and is
+// retired untouched (kept reachable, never released) rather than reset.
+struct CameraHandlerStatics
+{
+    uint64_t generation = 0;
+    Camera::CameraEventHandler preCull;
+    Camera::CameraEventHandler preRender;
+    Camera::CameraEventHandler postRender;
+    CameraHandlerStatics* retired = nullptr;
+};
+
+std::mutex s_CameraStaticsLock;
+CameraHandlerStatics* s_CameraStatics = nullptr;
+
+CameraHandlerStatics& CameraStatics()
+{
+    std::lock_guard<std::mutex> lock(s_CameraStaticsLock);
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (s_CameraStatics == nullptr || s_CameraStatics->generation != generation)
+    {
+        CameraHandlerStatics* fresh = new CameraHandlerStatics();
+        fresh->generation = generation;
+        fresh->retired = s_CameraStatics;
+        s_CameraStatics = fresh;
+    }
+    return *s_CameraStatics;
+}
+} // namespace
+
+float Camera::nearClipPlane() { return s_CameraGetNear(this); }
+void Camera::set_nearClipPlane(float value) { s_CameraSetNear(this, value); }
+float Camera::farClipPlane() { return s_CameraGetFar(this); }
+void Camera::set_farClipPlane(float value) { s_CameraSetFar(this, value); }
+float Camera::fieldOfView() { return s_CameraGetFieldOfView(this); }
+void Camera::set_fieldOfView(float value) { s_CameraSetFieldOfView(this, value); }
+void Camera::set_renderingPath(int32_t value) { s_CameraSetRenderingPath(this, value); }
+float Camera::orthographicSize() { return s_CameraGetOrthographicSize(this); }
+void Camera::set_orthographicSize(float value) { s_CameraSetOrthographicSize(this, value); }
+bool Camera::orthographic() { return s_CameraGetOrthographic(this); }
+void Camera::set_orthographic(bool value) { s_CameraSetOrthographic(this, value); }
+void Camera::set_transparencySortMode(int32_t value) { s_CameraSetTransparencySortMode(this, value); }
+float Camera::depth() { return s_CameraGetDepth(this); }
+void Camera::set_depth(float value) { s_CameraSetDepth(this, value); }
+float Camera::aspect() { return s_CameraGetAspect(this); }
+void Camera::set_aspect(float value) { s_CameraSetAspect(this, value); }
+int32_t Camera::cullingMask() { return s_CameraGetCullingMask(this); }
+void Camera::set_cullingMask(int32_t value) { s_CameraSetCullingMask(this, value); }
+int32_t Camera::eventMask() { return s_CameraGetEventMask(this); }
+int32_t Camera::clearFlags() { return s_CameraGetClearFlags(this); }
+void Camera::set_clearFlags(int32_t value) { s_CameraSetClearFlags(this, value); }
+int32_t Camera::depthTextureMode() { return s_CameraGetDepthTextureMode(this); }
+void Camera::set_depthTextureMode(int32_t value) { s_CameraSetDepthTextureMode(this, value); }
+int32_t Camera::pixelWidth() { return s_CameraGetPixelWidth(this); }
+int32_t Camera::pixelHeight() { return s_CameraGetPixelHeight(this); }
+Ref<Texture> Camera::targetTexture() { return AsCameraResult<Texture>(s_CameraGetTargetTexture(this)); }
+void Camera::set_targetTexture(Texture* value) { s_CameraSetTargetTexture(this, value); }
+int32_t Camera::targetDisplay() { return s_CameraGetTargetDisplay(this); }
+void Camera::ResetProjectionMatrix() { s_CameraResetProjectionMatrix(this); }
+void Camera::RenderWithShader(Shader* shader, Ref<System::String> replacementTag) { s_CameraRenderWithShader(this, shader, replacementTag.Get()); }
+void Camera::CopyFrom(Camera* other) { s_CameraCopyFrom(this, other); }
+
+Color Camera::backgroundColor()
+{
+    Color color{};
+    s_CameraGetBackgroundColor(this, AsEngine<ColorRGBAf>(&color));
+    return color;
+}
+void Camera::set_backgroundColor(Color value) { s_CameraSetBackgroundColor(this, AsEngine<ColorRGBAf>(&value)); }
+Rect Camera::rect()
+{
+    Rect rect{};
+    s_CameraGetRect(this, AsEngine<CameraRect>(&rect));
+    return rect;
+}
+void Camera::set_rect(Rect value) { s_CameraSetRect(this, AsEngine<CameraRect>(&value)); }
+Rect Camera::pixelRect()
+{
+    Rect rect{};
+    s_CameraGetPixelRect(this, AsEngine<CameraRect>(&rect));
+    return rect;
+}
+void Camera::set_pixelRect(Rect value) { s_CameraSetPixelRect(this, AsEngine<CameraRect>(&value)); }
+Matrix4x4 Camera::worldToCameraMatrix()
+{
+    alignas(16) Matrix4x4 matrix{};
+    s_CameraGetWorldToCamera(this, AsEngine<Matrix4x4f>(&matrix));
+    return matrix;
+}
+Matrix4x4 Camera::projectionMatrix()
+{
+    alignas(16) Matrix4x4 matrix{};
+    s_CameraGetProjection(this, AsEngine<Matrix4x4f>(&matrix));
+    return matrix;
+}
+// The engine's matrix is 16-byte aligned: the value crosses from an aligned copy.
+void Camera::set_projectionMatrix(Matrix4x4 value)
+{
+    alignas(16) const Matrix4x4 aligned = value;
+    s_CameraSetProjection(this, AsEngine<Matrix4x4f>(&aligned));
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 position, MonoOrStereoscopicEye eye) { return ConvertCameraPoint(s_CameraWorldToScreen, this, position, eye); }
+Vector3 Camera::WorldToViewportPoint(Vector3 position, MonoOrStereoscopicEye eye) { return ConvertCameraPoint(s_CameraWorldToViewport, this, position, eye); }
+Vector3 Camera::ViewportToWorldPoint(Vector3 position, MonoOrStereoscopicEye eye) { return ConvertCameraPoint(s_CameraViewportToWorld, this, position, eye); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 position, MonoOrStereoscopicEye eye) { return ConvertCameraPoint(s_CameraScreenToWorld, this, position, eye); }
+
+Vector3 Camera::ScreenToViewportPoint(Vector3 position)
+{
+    Vector3 result{};
+    s_CameraScreenToViewport(this, AsEngine<Vector3f>(&position), AsEngine<Vector3f>(&result));
+    return result;
+}
+
+Ray Camera::ScreenPointToRay(Vector2 position, MonoOrStereoscopicEye eye)
+{
+    Ray ray{};
+    s_CameraScreenPointToRay(this, AsEngine<Vector2f>(&position), static_cast<int32_t>(eye), AsEngine<::Ray>(&ray));
+    return ray;
+}
+
+Ray Camera::ScreenPointToRay(Vector3 position, MonoOrStereoscopicEye eye)
+{
+    return ScreenPointToRay(Vector2{position.x, position.y}, eye);
+}
+
+Ref<GameObject> Camera::RaycastTry(Ray ray, float distance, int32_t layerMask)
+{
+    return AsCameraResult<GameObject>(s_CameraRaycastTry(this, AsEngine<::Ray>(&ray), distance, layerMask));
+}
+
+Ref<GameObject> Camera::RaycastTry2D(Ray ray, float distance, int32_t layerMask)
+{
+    return AsCameraResult<GameObject>(s_CameraRaycastTry2D(this, AsEngine<::Ray>(&ray), distance, layerMask));
+}
+
+Ref<Camera> Camera::main() { return AsCameraResult<Camera>(s_CameraGetMain()); }
+Ref<Camera> Camera::current() { return AsCameraResult<Camera>(s_CameraGetCurrent()); }
+int32_t Camera::allCamerasCount() { return s_CameraGetAllCamerasCount(); }
+
+Ref<ScriptRuntime::Array<Ref<Camera>>> Camera::allCameras()
+{
+    Ref<ScriptRuntime::Array<Ref<Camera>>> cameras = ScriptRuntime::NewArray<Ref<Camera>>(allCamerasCount());
+    s_CameraGetAllCamerasImpl(cameras.Get());
+    return cameras;
+}
+
+int32_t Camera::GetAllCameras(ScriptRuntime::Array<Ref<Camera>>* cameras)
+{
+    if (cameras == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    if (cameras->Length() < allCamerasCount())
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "Passing in an array that is smaller than allCamerasCount is not allowed.");
+    return s_CameraGetAllCamerasImpl(cameras);
+}
+
+Camera::CameraEventHandler& Camera::preCullHandlers() { return CameraStatics().preCull; }
+Camera::CameraEventHandler& Camera::preRenderHandlers() { return CameraStatics().preRender; }
+Camera::CameraEventHandler& Camera::postRenderHandlers() { return CameraStatics().postRender; }
+
+void Camera::FireOnPreCull(Ref<Camera> camera) { preCullHandlers().Invoke(camera); }
+void Camera::FireOnPreRender(Ref<Camera> camera) { preRenderHandlers().Invoke(camera); }
+void Camera::FireOnPostRender(Ref<Camera> camera) { postRenderHandlers().Invoke(camera); }
+} // namespace NuvroEngine
+
+using NuvroEngine::Camera;
+
+NUVRO_SCRIPT_STRUCT(Camera::MonoOrStereoscopicEye, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Camera/MonoOrStereoscopicEye") {}
+NUVRO_SCRIPT_CLASS(Camera, NuvroEngine::Behaviour, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Camera")
+{
+    c.Method("get_fieldOfView", &Camera::fieldOfView);
+    c.Method("set_fieldOfView", &Camera::set_fieldOfView);
+    c.Method("get_main", &Camera::main);
+    c.Method("get_current", &Camera::current);
+    c.Method("get_allCamerasCount", &Camera::allCamerasCount);
+    c.Method("get_allCameras", &Camera::allCameras);
+    c.Method("GetAllCameras", &Camera::GetAllCameras);
+    c.Method("FireOnPreCull", &Camera::FireOnPreCull);
+    c.Method("FireOnPreRender", &Camera::FireOnPreRender);
+    c.Method("FireOnPostRender", &Camera::FireOnPostRender);
+}
