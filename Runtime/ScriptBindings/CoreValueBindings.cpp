@@ -1,5 +1,5 @@
 // The internal calls that create and free the native values behind the core module's
-// curves and gradients, and the gradients' comparison (rectangle offsets: Runtime/ScriptBindings/Core). Each script object owns its value from its
+// curves and gradients, the curves' evaluation and keys, and the gradients' comparison (rectangle offsets: Runtime/ScriptBindings/Core). Each script object owns its value from its
 // constructor to its finaliser; the field serialization copies values into and out of
 // them (Runtime/Scripting/ScriptValueConversions.h).
 
@@ -24,6 +24,43 @@ intptr_t AnimationCurve_CUSTOM_Internal_Create(ScriptingArrayPtr keys)
 void AnimationCurve_CUSTOM_Internal_Destroy(intptr_t curve)
 {
     AnimationCurveBindings::Internal_Destroy(reinterpret_cast<AnimationCurve*>(curve));
+}
+
+// The receiver's curve; a disposed or finalised one (zero pointer) is refused.
+AnimationCurve& CurveOf(ScriptingObjectPtr self)
+{
+    AnimationCurve* curve = ScriptValueConversions::GetWrappedValue<AnimationCurve>(self);
+    if (curve == nullptr)
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("_nuvro_self"));
+    return *curve;
+}
+
+float AnimationCurve_CUSTOM_Evaluate(ScriptingObjectPtr self, float time)
+{
+    return AnimationCurveBindings::Evaluate(&CurveOf(self), time);
+}
+
+int32_t AnimationCurve_CUSTOM_get_length(ScriptingObjectPtr self)
+{
+    return AnimationCurveBindings::GetLength(&CurveOf(self));
+}
+
+// A key outside the curve writes the default key before raising.
+void AnimationCurve_CUSTOM_GetKey_Injected(ScriptingObjectPtr self, int32_t index, Keyframe* key)
+{
+    const AnimationCurve& curve = CurveOf(self);
+    if (index < 0 || index >= curve.GetKeyCount())
+    {
+        *key = Keyframe();
+        Scripting::RaiseException(Scripting::CreateIndexOutOfRangeException("GetKey"));
+    }
+    *key = curve.GetKey(index);
+}
+
+// The same curve, or keys, wrap modes and rotation order all equal; no other curve is unequal.
+bool AnimationCurve_CUSTOM_Internal_Equals(ScriptingObjectPtr self, intptr_t other)
+{
+    return AnimationCurveBindings::Internal_Equals(&CurveOf(self), reinterpret_cast<const AnimationCurve*>(other));
 }
 
 intptr_t Gradient_CUSTOM_Init()
@@ -53,6 +90,10 @@ bool Gradient_CUSTOM_Internal_Equals(ScriptingObjectPtr self, intptr_t other)
 const InternalCallEntry kCoreValueCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Internal_Create", AnimationCurve_CUSTOM_Internal_Create),
     NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Internal_Destroy", AnimationCurve_CUSTOM_Internal_Destroy),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Evaluate", AnimationCurve_CUSTOM_Evaluate),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::get_length", AnimationCurve_CUSTOM_get_length),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::GetKey_Injected", AnimationCurve_CUSTOM_GetKey_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Internal_Equals", AnimationCurve_CUSTOM_Internal_Equals),
     NUVRO_INTERNAL_CALL("NuvroEngine.Gradient::Init", Gradient_CUSTOM_Init),
     NUVRO_INTERNAL_CALL("NuvroEngine.Gradient::Cleanup", Gradient_CUSTOM_Cleanup),
     NUVRO_INTERNAL_CALL("NuvroEngine.Gradient::Internal_Equals", Gradient_CUSTOM_Internal_Equals),

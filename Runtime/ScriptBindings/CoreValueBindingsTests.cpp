@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <limits>
+#include <string>
+
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
@@ -15,6 +20,7 @@
 #include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/CoreModule/AnimationCurve.h"
 
 namespace
 {
@@ -116,4 +122,113 @@ TEST_F(CoreValueBindingsTest, GradientsCompareByAddressThenByValue)
     }
     EXPECT_TRUE(raised);
 }
+// The script curve over the engine's curve calls.
+using ScriptCurve = NuvroEngine::AnimationCurve;
+using ScriptKey = NuvroEngine::Keyframe;
+class DerivedScriptCurve : public ScriptCurve
+{
+};
+
+ScriptRuntime::Ref<ScriptCurve> CurveOfKeys(std::initializer_list<ScriptKey> keys)
+{
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptKey>> array = ScriptRuntime::NewArray<ScriptKey>(int32_t(keys.size()));
+    int32_t i = 0;
+    for (const ScriptKey& key : keys)
+        (*array)[i++] = key;
+    return ScriptRuntime::New<ScriptCurve>(array.Get());
+}
+
+// The class and message of the exception the call raised; "" when it raised none.
+template<typename F>
+std::string CurveErrorOf(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (ScriptRuntime::ScriptException& exception)
+    {
+        const auto* thrown = static_cast<const System::Exception*>(exception.GetException());
+        return ScriptRuntime::GetObjectClass(thrown)->FullName() + ": " + (thrown->m_Message.Get() != nullptr ? thrown->m_Message->ToUtf8() : "");
+    }
+    return "";
+}
+
+TEST_F(CoreValueBindingsTest, ScriptCurvesKeepFiniteKeysSortedAndReadThemBack)
+{
+    const ScriptKey made = ScriptKey::New(1, 2);
+    EXPECT_EQ(1.0f, made.time());
+    EXPECT_EQ(0.0f, made.m_InTangent);
+    EXPECT_EQ(0.0f, made.m_OutTangent);
+    EXPECT_EQ(0, made.m_WeightedMode);
+    EXPECT_EQ(0.0f, made.m_InWeight);
+    EXPECT_EQ(0.0f, made.m_OutWeight);
+
+    ScriptRuntime::Ref<ScriptCurve> sorted = CurveOfKeys({ScriptKey::New(3, 30), ScriptKey::New(1, 10), ScriptKey::New(2, 20)});
+    ASSERT_EQ(3, sorted->length());
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(float(i + 1), sorted->get_Item(i).time());
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    ScriptRuntime::Ref<ScriptCurve> finite = CurveOfKeys(
+        {ScriptKey::New(2, 20), ScriptKey::New(nan, 0), ScriptKey::New(1, 10), ScriptKey::New(4, infinity), ScriptKey::New(-infinity, 1), ScriptKey::New(5, nan)});
+    ASSERT_EQ(2, finite->length());
+    EXPECT_EQ(1.0f, finite->GetKey(0).time());
+    EXPECT_EQ(2.0f, finite->GetKey(1).time());
+
+    EXPECT_EQ("System.IndexOutOfRangeException: GetKey", CurveErrorOf([&] { finite->GetKey(-1); }));
+    EXPECT_EQ("System.IndexOutOfRangeException: GetKey", CurveErrorOf([&] { finite->GetKey(2); }));
+}
+
+TEST_F(CoreValueBindingsTest, ScriptCurvesEvaluateAndCompareByKeys)
+{
+    ScriptRuntime::Ref<ScriptCurve> empty = ScriptRuntime::New<ScriptCurve>();
+    ScriptRuntime::Ref<ScriptCurve> single = CurveOfKeys({ScriptKey::New(1, 7)});
+    for (float time : {-10.0f, 0.0f, 1.0f, 50.0f})
+    {
+        EXPECT_EQ(0.0f, empty->Evaluate(time)) << time;
+        EXPECT_EQ(7.0f, single->Evaluate(time)) << time;
+    }
+    ScriptRuntime::Ref<ScriptCurve> ramp = CurveOfKeys({ScriptKey::New(0, 0), ScriptKey::New(2, 4)});
+    EXPECT_EQ(0.0f, ramp->Evaluate(0));
+    EXPECT_EQ(4.0f, ramp->Evaluate(2));
+
+    ScriptRuntime::Ref<ScriptCurve> same = CurveOfKeys({ScriptKey::New(1, 7)});
+    EXPECT_TRUE(single->Equals(same.Get()));
+    EXPECT_TRUE(single->Equals(static_cast<ScriptRuntime::Object*>(same.Get())));
+    EXPECT_FALSE(single->Equals(ramp.Get()));
+    EXPECT_FALSE(single->Equals(static_cast<ScriptCurve*>(nullptr)));
+    EXPECT_FALSE(single->Equals(static_cast<ScriptRuntime::Object*>(ScriptRuntime::New<ScriptRuntime::Object>().Get())));
+
+    // Two keyless curves are equal as curves, but an object of a subclass is not equal.
+    ScriptRuntime::Ref<ScriptCurve> derived = ScriptRuntime::New<DerivedScriptCurve>();
+    EXPECT_TRUE(empty->Equals(derived.Get()));
+    EXPECT_FALSE(empty->Equals(static_cast<ScriptRuntime::Object*>(derived.Get())));
+}
+
+TEST_F(CoreValueBindingsTest, ADisposedScriptCurveIsRefusedByName)
+{
+    ScriptRuntime::Ref<ScriptCurve> curve = CurveOfKeys({ScriptKey::New(1, 7)});
+    const intptr_t native = curve->m_Ptr;
+    curve->m_Ptr = 0;
+    const std::string refused = "System.ArgumentNullException: ";
+    EXPECT_EQ(0u, CurveErrorOf([&] { curve->Evaluate(1); }).find(refused));
+    EXPECT_EQ(0u, CurveErrorOf([&] { curve->length(); }).find(refused));
+    EXPECT_EQ(0u, CurveErrorOf([&] { curve->GetKey(0); }).find(refused));
+    bool named = false;
+    try
+    {
+        curve->Evaluate(1);
+    }
+    catch (ScriptRuntime::ScriptException& exception)
+    {
+        const auto* thrown = static_cast<const System::ArgumentException*>(exception.GetException());
+        named = thrown->m_ParamName.Get() != nullptr && thrown->m_ParamName->ToUtf8() == "_nuvro_self";
+    }
+    EXPECT_TRUE(named);
+    curve->m_Ptr = native;
+}
 } // namespace
+
+NUVRO_SCRIPT_CLASS(DerivedScriptCurve, NuvroEngine::AnimationCurve, "NuvroEngine.CoreModule.Tests.dll", "Tests", "DerivedScriptCurve") {}

@@ -1,8 +1,8 @@
 // Value types and data classes of the core module that the engine looks up by name:
-// curves, gradients, sprite bones, notifications, the player loop's
+// gradients, sprite bones, notifications, the player loop's
 // system record, the playable graph's handles and the stand-in object of a script that
-// failed to load. Classes over a native object keep its address in m_Ptr; curves and
-// gradients create their native value in their constructor and free it when they die.
+// failed to load. Classes over a native object keep its address in m_Ptr; gradients
+// create their native value in their constructor and free it when they die.
 
 #include <cstdint>
 
@@ -14,26 +14,6 @@
 
 namespace NuvroEngine
 {
-struct Keyframe
-{
-    float m_Time;
-    float m_Value;
-    float m_InTangent;
-    float m_OutTangent;
-    int32_t m_WeightedMode;
-    float m_InWeight;
-    float m_OutWeight;
-};
-
-class AnimationCurve : public ScriptRuntime::Object
-{
-public:
-    // A curve without keys.
-    void ctor();
-    ~AnimationCurve() override;
-    intptr_t m_Ptr;
-};
-
 class Gradient : public ScriptRuntime::Object
 {
 public:
@@ -141,23 +121,11 @@ struct TexturePlayableOutput
 
 #define NUVRO_CORE_VALUE(Type, nameSpace, name) NUVRO_SCRIPT_STRUCT(Type, "NuvroEngine.CoreModule.dll", nameSpace, name)
 
-NUVRO_CORE_VALUE(NuvroEngine::Keyframe, "NuvroEngine", "Keyframe")
-{
-    using NuvroEngine::Keyframe;
-    c.Field("m_Time", &Keyframe::m_Time);
-    c.Field("m_Value", &Keyframe::m_Value);
-    c.Field("m_InTangent", &Keyframe::m_InTangent);
-    c.Field("m_OutTangent", &Keyframe::m_OutTangent);
-    c.Field("m_WeightedMode", &Keyframe::m_WeightedMode);
-    c.Field("m_InWeight", &Keyframe::m_InWeight);
-    c.Field("m_OutWeight", &Keyframe::m_OutWeight);
-}
 namespace NuvroEngine
 {
 namespace
 {
 using ScriptRuntime::InternalCall;
-InternalCall<intptr_t(ScriptRuntime::Object*)> s_CreateCurve("NuvroEngine.AnimationCurve::Internal_Create");
 InternalCall<intptr_t()> s_CreateGradient("NuvroEngine.Gradient::Init");
 
 // A finaliser never throws: without the engine's call the native value is left to it.
@@ -168,17 +136,6 @@ void CallFinalizer(const char* name, Argument argument)
         reinterpret_cast<void (*)(Argument)>(const_cast<void*>(function))(argument);
 }
 } // namespace
-
-void AnimationCurve::ctor()
-{
-    m_Ptr = s_CreateCurve(nullptr);
-}
-
-AnimationCurve::~AnimationCurve()
-{
-    if (m_Ptr != 0)
-        CallFinalizer<intptr_t>("NuvroEngine.AnimationCurve::Internal_Destroy", m_Ptr);
-}
 
 void Gradient::ctor()
 {
@@ -193,10 +150,6 @@ Gradient::~Gradient()
 
 } // namespace NuvroEngine
 
-NUVRO_SCRIPT_CLASS(NuvroEngine::AnimationCurve, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "AnimationCurve")
-{
-    c.Field("m_Ptr", &NuvroEngine::AnimationCurve::m_Ptr);
-}
 NUVRO_SCRIPT_CLASS(NuvroEngine::Gradient, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Gradient")
 {
     c.Field("m_Ptr", &NuvroEngine::Gradient::m_Ptr);
