@@ -276,4 +276,26 @@ TEST_F(LightTest, OlderStoredVersionsAreConverted)
     EXPECT_EQ(6570.0f, data.colorTemperature);
     EXPECT_EQ(0, data.useColorTemperature);
 }
+TEST_F(LightTest, AColourStoredUnderItsOtherNameStillReads)
+{
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0);
+        build.BeginField("Base", "Light", nullptr, 0);
+        build.SetVersion(8);
+        build.BeginField("m_ColorFilter", "ColorRGBA", nullptr, 0);
+        for (const char* channel : {"r", "g", "b", "a"})
+            build.TransferBasic(channel, "float", nullptr, 4, 0);
+        build.EndField();
+        build.EndField();
+    }
+    StreamWriteTransfer writer;
+    for (float value : {0.25f, 0.5f, 0.75f, 1.0f})
+        writer.Write<float>(value);
+    dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+
+    Light* light = MakeLight();
+    ASSERT_TRUE(ReadObjectChecked(*light, tree, bytes));
+    EXPECT_EQ(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), light->GetSettings().color);
+}
 } // namespace
