@@ -38,7 +38,7 @@ TEST(DependantList, ALinkRemovedDuringNotifyIsStillCalledInThatPass)
 {
     DependantRecorder recorder;
     DependantList list;
-    Cacher a{&recorder, 1}, b{&recorder, 2}, c{&recorder, 3};
+    Cacher a{&recorder, 1, {}}, b{&recorder, 2, {}}, c{&recorder, 3, {}};
     a.link.Assign(&list, &a, RecordDependantCall);
     b.link.Assign(&list, &b, RecordDependantCall);
     c.link.Assign(&list, &c, RecordDependantCall);
@@ -59,7 +59,7 @@ TEST(DependantList, DetachAllEmptiesTheListAndLeavesEveryLinkIdle)
 {
     DependantRecorder recorder;
     DependantList list;
-    Cacher a{&recorder, 1}, b{&recorder, 2};
+    Cacher a{&recorder, 1, {}}, b{&recorder, 2, {}};
     a.link.Assign(&list, &a, RecordDependantCall);
     b.link.Assign(&list, &b, RecordDependantCall);
 
@@ -78,7 +78,7 @@ TEST(DependantList, AssignKeepsThePlaceForTheSameListAndUserDataAndMovesOtherwis
 {
     DependantRecorder recorder;
     DependantList first, second;
-    Cacher a{&recorder, 1}, b{&recorder, 2};
+    Cacher a{&recorder, 1, {}}, b{&recorder, 2, {}};
     a.link.Assign(&first, &a, RecordDependantCall);
     b.link.Assign(&first, &b, RecordDependantCall);
 

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingAsyncOperation.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
@@ -95,26 +96,6 @@ void SceneManager_CUSTOM_GetSceneAt_Injected(int32_t index, int32_t* result)
     *result = GetRuntimeSceneManager()->GetSceneAt(static_cast<size_t>(index))->GetHandle();
 }
 
-// A script AsyncOperation holding the operation's reference; the script object's
-// release gives it back, and completion reaches the script object through its binding.
-ScriptingObjectPtr WrapLoadOperation(AsyncOperation* operation)
-{
-    const ScriptRuntime::Image* image = ScriptRuntime::FindImage("NuvroEngine.CoreModule.dll");
-    ScriptingClassPtr operationClass = image != nullptr ? ScriptRuntime::FindClass(image, "NuvroEngine", "AsyncOperation") : nullptr;
-    ScriptingFieldPtr pointerField = operationClass != nullptr ? Scripting::GetFieldByName(operationClass, "m_Ptr") : nullptr;
-    if (pointerField == nullptr)
-    {
-        // Nothing would ever release it: the load runs on without a script handle.
-        operation->Release();
-        return nullptr;
-    }
-    ScriptingObjectPtr wrapper = Scripting::NewObject(operationClass);
-    const intptr_t pointer = reinterpret_cast<intptr_t>(operation);
-    std::memcpy(reinterpret_cast<char*>(wrapper) + Scripting::GetFieldOffset(pointerField), &pointer, sizeof(pointer));
-    operation->BindScriptWrapper(wrapper);
-    return wrapper;
-}
-
 ScriptingObjectPtr SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal_Injected(ScriptingStringPtr sceneName, int32_t sceneBuildIndex, int32_t* parameters,
                                                                                bool mustCompleteNextFrame)
 {
@@ -126,7 +107,7 @@ ScriptingObjectPtr SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal_Injected(
         ScriptStringArgument name(sceneName);
         operation = manager->LoadScene(name.GetString(), sceneBuildIndex, parameters[0], parameters[1], mustCompleteNextFrame);
     }
-    return operation != nullptr ? WrapLoadOperation(operation) : nullptr;
+    return operation != nullptr ? Scripting::NewScriptAsyncOperation(operation, "AsyncOperation") : nullptr;
 }
 
 void SceneManager_CUSTOM_MoveGameObjectToScene_Injected(ScriptingObjectPtr go, int32_t* handle)

@@ -62,23 +62,3 @@ void RegisterAsyncOperationInternalCalls()
     RegisterInternalCalls(kAsyncOperationCalls, sizeof(kAsyncOperationCalls) / sizeof(kAsyncOperationCalls[0]));
 }
 
-ScriptingObjectPtr NewScriptAsyncOperation(AsyncOperation* operation, const char* className)
-{
-    if (operation == nullptr)
-        return nullptr;
-    const ScriptRuntime::Image* image = ScriptRuntime::FindImage("NuvroEngine.CoreModule.dll");
-    ScriptingClassPtr baseClass = image != nullptr ? ScriptRuntime::FindClass(image, "NuvroEngine", "AsyncOperation") : nullptr;
-    ScriptingClassPtr operationClass = image != nullptr ? ScriptRuntime::FindClass(image, "NuvroEngine", className) : nullptr;
-    ScriptingFieldPtr pointerField = baseClass != nullptr ? Scripting::GetFieldByName(baseClass, "m_Ptr") : nullptr;
-    if (operationClass == nullptr || pointerField == nullptr)
-    {
-        // Nothing would ever release it: the operation runs on without a script handle.
-        operation->Release();
-        return nullptr;
-    }
-    ScriptingObjectPtr wrapper = Scripting::NewObject(operationClass);
-    const intptr_t pointer = reinterpret_cast<intptr_t>(operation);
-    std::memcpy(reinterpret_cast<char*>(wrapper) + Scripting::GetFieldOffset(pointerField), &pointer, sizeof(pointer));
-    operation->BindScriptWrapper(wrapper);
-    return wrapper;
-}

@@ -17,8 +17,3 @@
 class AsyncOperation;
 
 void RegisterAsyncOperationInternalCalls();
-
-// A new script object of the core module's class (AsyncOperation or one derived from it)
-// that takes over the caller's reference to the operation; its release gives it back.
-// Without the class the reference is released at once and the answer is null.
-ScriptingObjectPtr NewScriptAsyncOperation(AsyncOperation* operation, const char* className);

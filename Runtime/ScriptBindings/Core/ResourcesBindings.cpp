@@ -4,8 +4,8 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Nova/ComponentSearch.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
-#include "Runtime/ScriptBindings/Core/AsyncOperationBindings.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingAsyncOperation.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
 namespace Resources_Bindings
@@ -123,11 +123,11 @@ void LoadAll(ScriptingStringPtr path, ScriptingSystemTypeObjectPtr type, dynamic
 
 ScriptingObjectPtr LoadAsyncInternal(ScriptingStringPtr path)
 {
-    return NewScriptAsyncOperation(CreateLoadResourceOperation(NormalisedPath(path)), "ResourceRequest");
+    return Scripting::NewScriptAsyncOperation(CreateLoadResourceOperation(NormalisedPath(path)), "ResourceRequest");
 }
 
 ScriptingObjectPtr UnloadUnusedAssets()
 {
-    return NewScriptAsyncOperation(CreateUnloadUnusedAssetsOperation(true, false), "AsyncOperation");
+    return Scripting::NewScriptAsyncOperation(CreateUnloadUnusedAssetsOperation(true, false), "AsyncOperation");
 }
 } // namespace Resources_Bindings
