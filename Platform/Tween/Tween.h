@@ -246,6 +246,20 @@ public:
         return tween;
     }
 
+    // A tween of a colour's alpha alone: red, green and blue are read anew at each step
+    // and written back unchanged, so another tween or the game may change them meanwhile.
+    std::shared_ptr<Tweener<float>> Alpha(std::function<Color()> getter, std::function<void(Color)> setter,
+                                          float end, float duration)
+    {
+        return To<float>([getter] { return getter().a; },
+                         [getter, setter](float alpha) {
+                             Color colour = getter();
+                             colour.a = alpha;
+                             setter(colour);
+                         },
+                         end, duration);
+    }
+
     // A shake from this manager's generator; seed 0 takes the next seed from it.
     std::shared_ptr<ShakeTweener> Shake(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
                                         float duration, Vector3 strength, int vibrato = 10, float randomness = 90,

@@ -234,6 +234,19 @@ TEST(Tween, ADestroyedTargetEndsItsTweenWithoutCallingIntoIt)
     EXPECT_EQ(calls, 0);
 }
 
+TEST(Tween, AlphaTweensLeaveTheOtherChannelsToOthers)
+{
+    Tween::Manager manager;
+    Tween::Color colour{1, 0, 0, 0};
+    manager.Alpha([&] { return colour; }, [&](Tween::Color c) { colour = c; }, 1.0f, 1.0f)->SetEase(1);
+    manager.Update(0.5f, 0.5f);
+    colour.g = 0.75f;
+    manager.Update(0.25f, 0.25f);
+    EXPECT_NEAR(colour.a, 0.75f, 1e-6f);
+    EXPECT_EQ(colour.r, 1.0f);
+    EXPECT_EQ(colour.g, 0.75f);
+}
+
 TEST(Tween, PausePlayCompleteAndGoto)
 {
     FloatFixture f;
