@@ -80,3 +80,10 @@ int RunBenchmarks(int argc, char** argv, const std::function<void(const PairRepo
     benchmark::Shutdown();
     return 0;
 }
+
+void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds)
+{
+    for (int round = 0; round < rounds; ++round)
+        for (const auto& [name, function] : sides)
+            benchmark::RegisterBenchmark(name, function);
+}

@@ -6,8 +6,10 @@
 // its runs alternate with its competitor's) stands for the median of its runs.
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -40,3 +42,9 @@ private:
 // benchmarks through a PairReporter and hands it to printPairs for the side-by-side lines.
 // Returns main's exit status: 1 when an option is not understood, 0 otherwise.
 int RunBenchmarks(int argc, char** argv, const std::function<void(const PairReporter&)>& printPairs);
+
+// A benchmark by name, registered by RegisterAlternatingRounds.
+using NamedBenchmark = std::pair<const char*, void (*)(benchmark::State&)>;
+// Registers the benchmarks one after the other, `rounds` times over, so that the two sides
+// of a pair run in turns and see the same load; the reporter takes each name's median.
+void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds = 7);

@@ -192,27 +192,17 @@ void BM_EngineSetPixelFill(benchmark::State& state)
             for (int x = 0; x < kFillSize; ++x)
                 texture.SetPixel(0, x, y, red);
 }
-
-constexpr int kRounds = 7;
-
-void RegisterAlternatingRounds()
-{
-    const std::pair<const char*, void (*)(benchmark::State&)> sides[] = {
-        {"BM_ScriptGetKey", &BM_ScriptGetKey},           {"BM_EngineGetKey", &BM_EngineGetKey},
-        {"BM_ScriptGetAxis", &BM_ScriptGetAxis},         {"BM_EngineGetAxis", &BM_EngineGetAxis},
-        {"BM_ScriptSetFloat", &BM_ScriptSetFloat},       {"BM_EngineSetFloat", &BM_EngineSetFloat},
-        {"BM_ScriptSetPixelFill", &BM_ScriptSetPixelFill}, {"BM_EngineSetPixelFill", &BM_EngineSetPixelFill},
-    };
-    for (int round = 0; round < kRounds; ++round)
-        for (const auto& [name, function] : sides)
-            benchmark::RegisterBenchmark(name, function);
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     Bench();
-    RegisterAlternatingRounds();
+    RegisterAlternatingRounds({
+        {"BM_ScriptGetKey", &BM_ScriptGetKey},           {"BM_EngineGetKey", &BM_EngineGetKey},
+        {"BM_ScriptGetAxis", &BM_ScriptGetAxis},         {"BM_EngineGetAxis", &BM_EngineGetAxis},
+        {"BM_ScriptSetFloat", &BM_ScriptSetFloat},       {"BM_EngineSetFloat", &BM_EngineSetFloat},
+        {"BM_ScriptSetPixelFill", &BM_ScriptSetPixelFill}, {"BM_EngineSetPixelFill", &BM_EngineSetPixelFill},
+    });
     return RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         std::printf("\nscript class beside the engine call (time per operation; ratio = script / engine)\n");
         reporter.PrintPair("BM_ScriptGetKey", "BM_EngineGetKey");

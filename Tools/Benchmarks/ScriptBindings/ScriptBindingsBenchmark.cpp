@@ -115,20 +115,6 @@ void BM_BareConversion500(benchmark::State& state)
 {
     BareConversion(state, s_Text500.Get());
 }
-constexpr int kRounds = 7;
-
-// Registers every pair's two sides one after the other, kRounds times over.
-void RegisterAlternatingRounds()
-{
-    const std::pair<const char*, void (*)(benchmark::State&)> sides[] = {
-        {"BM_ResolvedInternalCall", &BM_ResolvedInternalCall}, {"BM_DirectCall", &BM_DirectCall}, {"BM_PointerCall", &BM_PointerCall},
-        {"BM_StringArgument499", &BM_StringArgument499},       {"BM_BareConversion499", &BM_BareConversion499},
-        {"BM_StringArgument500", &BM_StringArgument500},       {"BM_BareConversion500", &BM_BareConversion500},
-    };
-    for (int round = 0; round < kRounds; ++round)
-        for (const auto& [name, function] : sides)
-            benchmark::RegisterBenchmark(name, function);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,7 +129,11 @@ int main(int argc, char** argv)
         units.push_back(i % 10 == 0 ? u'\u00e9' : (i % 17 == 0 ? u'\u20ac' : static_cast<char16_t>(u'a' + i % 26)));
     s_Text500 = System::String::NewUtf16(units);
     s_Text499 = System::String::NewUtf16(std::u16string_view(units).substr(0, 499));
-    RegisterAlternatingRounds();
+    RegisterAlternatingRounds({
+        {"BM_ResolvedInternalCall", &BM_ResolvedInternalCall}, {"BM_DirectCall", &BM_DirectCall}, {"BM_PointerCall", &BM_PointerCall},
+        {"BM_StringArgument499", &BM_StringArgument499},       {"BM_BareConversion499", &BM_BareConversion499},
+        {"BM_StringArgument500", &BM_StringArgument500},       {"BM_BareConversion500", &BM_BareConversion500},
+    });
 
     const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         std::printf("\nours beside the anchor (time per operation; ratio = ours / theirs)\n");

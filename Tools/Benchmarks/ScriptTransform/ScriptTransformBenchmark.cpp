@@ -115,26 +115,16 @@ void BM_EngineTranslateUpdates(benchmark::State& state)
             transform.SetPosition(transform.GetPosition() + transform.TransformDirection(Vector3f(kStep, 0.0f, 0.0f)));
     }
 }
-
-constexpr int kRounds = 7;
-
-void RegisterAlternatingRounds()
-{
-    const std::pair<const char*, void (*)(benchmark::State&)> sides[] = {
-        {"BM_ScriptGetPosition", &BM_ScriptGetPosition},           {"BM_EngineGetPosition", &BM_EngineGetPosition},
-        {"BM_ScriptSetPosition", &BM_ScriptSetPosition},           {"BM_EngineSetPosition", &BM_EngineSetPosition},
-        {"BM_ScriptTranslateUpdates", &BM_ScriptTranslateUpdates}, {"BM_EngineTranslateUpdates", &BM_EngineTranslateUpdates},
-    };
-    for (int round = 0; round < kRounds; ++round)
-        for (const auto& [name, function] : sides)
-            benchmark::RegisterBenchmark(name, function);
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     Bench();
-    RegisterAlternatingRounds();
+    RegisterAlternatingRounds({
+        {"BM_ScriptGetPosition", &BM_ScriptGetPosition},           {"BM_EngineGetPosition", &BM_EngineGetPosition},
+        {"BM_ScriptSetPosition", &BM_ScriptSetPosition},           {"BM_EngineSetPosition", &BM_EngineSetPosition},
+        {"BM_ScriptTranslateUpdates", &BM_ScriptTranslateUpdates}, {"BM_EngineTranslateUpdates", &BM_EngineTranslateUpdates},
+    });
     return RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         std::printf("\nscript Transform beside the engine calls (time per operation; ratio = script / engine)\n");
         reporter.PrintPair("BM_ScriptGetPosition", "BM_EngineGetPosition");
