@@ -225,7 +225,10 @@ TEST_F(LightTest, StreamRoundTripKeepsEverySetting)
     StreamWriteTransfer writer;
     light->WriteToStream(writer);
 
-    Light* copy = MakeLight();
+    // The stream names the first light's game object, so it is read into a light of no
+    // game object's: one on another game object would point at the first one's.
+    Light* copy = NewObject<Light>();
+    copy->ResetToDefaults();
     StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
     copy->ReadFromStream(reader);
     const SharedLightData& read = copy->GetSharedData();
@@ -239,7 +242,11 @@ TEST_F(LightTest, StreamRoundTripKeepsEverySetting)
     EXPECT_EQ(1, read.bakingOutput.isBaked);
     EXPECT_EQ(4000.0f, read.colorTemperature);
     EXPECT_EQ(1, read.useColorTemperature);
+    EXPECT_EQ(light->GetGameObject(), copy->GetGameObject());
+    copy->SetGameObjectInternal(nullptr);
+    Object::DestroyPersistentAware(copy);
 }
+
 TEST_F(LightTest, OlderStoredVersionsAreConverted)
 {
     // A version 2 light has no cookie size and doubles its intensity; it predates the
