@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
 
 // An animator that keeps its outputs in an AnimatorOutputList and records its calls.
@@ -163,6 +165,19 @@ protected:
     T* New(Args&&... args)
     {
         return CreateAnimationPlayable<T>(*m_Graph, std::forward<Args>(args)...);
+    }
+    // A mixer with the inputs connected in order, each at its weight.
+    template<typename Mixer>
+    Mixer* Mix(std::initializer_list<std::pair<AnimationPlayable*, float>> inputs)
+    {
+        Mixer* mixer = New<Mixer>();
+        int port = 0;
+        for (const auto& [input, weight] : inputs)
+        {
+            EXPECT_TRUE(ConnectPlayables(input, mixer, 0, -1));
+            mixer->SetInputWeight(port++, weight);
+        }
+        return mixer;
     }
 
     PlayableGraph* m_Graph = nullptr;

@@ -30,18 +30,6 @@ protected:
         BindClip(clip, {{}, {}, {}, {}, {}});
         return New<AnimationClipPlayable>(&clip);
     }
-    template<typename Mixer>
-    Mixer* Mix(std::initializer_list<std::pair<AnimationPlayable*, float>> inputs)
-    {
-        Mixer* mixer = New<Mixer>();
-        int port = 0;
-        for (const auto& [input, weight] : inputs)
-        {
-            EXPECT_TRUE(ConnectPlayables(input, mixer, 0, -1));
-            mixer->SetInputWeight(port++, weight);
-        }
-        return mixer;
-    }
 };
 } // namespace
 

@@ -29,18 +29,6 @@ protected:
         return New<AnimationClipPlayable>(&clip);
     }
     AnimationClipPlayable* Clip(float p, float f = 0, float i = 0) { return Clip(p, kolvex::kIdentityQuaternion, f, i); }
-    template<typename Mixer>
-    Mixer* Mix(std::initializer_list<std::pair<AnimationPlayable*, float>> inputs)
-    {
-        Mixer* mixer = New<Mixer>();
-        int port = 0;
-        for (const auto& [input, weight] : inputs)
-        {
-            EXPECT_TRUE(ConnectPlayables(input, mixer, 0, -1));
-            mixer->SetInputWeight(port++, weight);
-        }
-        return mixer;
-    }
     const kolvex::ValueArray& Values() const { return *m_Output.values; }
     bool Written(int kind, int index) const { return m_Output.mask->kinds[kind][index]; }
 };
