@@ -957,7 +957,10 @@ void JobQueue::WaitForGroup(JobGroup* group, uint64_t version)
             Thread::SpinPause();
             continue;
         }
-        if (!mainThread)
+        // Only the main thread sleeps, and only while workers exist: without them a job
+        // that another thread releases to the ready stack after this check (a dependency
+        // it ran finishing) has no thread left to run it once that thread stops waiting.
+        if (!mainThread || m_WorkerCount == 0)
         {
             Thread::YieldProcessor();
             continue;

@@ -347,6 +347,52 @@ TEST_P(JobQueueWorkers, SchedulingFromManyThreadsLosesNothing)
     EXPECT_EQ(counter.load(), 4 * 200);
 }
 
+// Without workers the waiting main thread must go on running jobs itself: a job that
+// another thread releases while it waits (by finishing the job it depends on) has no
+// other taker once that thread stops.
+TEST(JobQueue, MainThreadWithoutWorkersRunsWhatAnotherThreadReleases)
+{
+    ASSERT_TRUE(CurrentThreadIsMainThread());
+    struct Shared
+    {
+        JobQueue queue{0, 65536, -1, 3, "Test", "Worker"};
+        std::atomic<bool> slowRunning{false};
+        std::atomic<bool> waitReturned{false};
+        std::atomic<bool> rescued{false};
+        std::atomic<int> counter{0};
+    } shared;
+    Thread helper;
+    helper.Run([](void* data) -> void* {
+        Shared* shared = static_cast<Shared*>(data);
+        // Runs the slow job only; finishing it makes the dependent job ready.
+        while (!shared->queue.ExecuteOneJob())
+            Thread::YieldProcessor();
+        for (int i = 0; i < 5000 && !shared->waitReturned.load(); ++i)
+            Thread::Sleep(0.001);
+        // A main thread asleep would never wake: run the job here so that the test ends.
+        if (!shared->waitReturned.load())
+        {
+            shared->rescued.store(true);
+            while (!shared->waitReturned.load())
+                if (!shared->queue.ExecuteOneJob())
+                    Thread::YieldProcessor();
+        }
+        return nullptr;
+    }, &shared);
+    JobFence slow = shared.queue.ScheduleJob([](void* data) {
+        static_cast<Shared*>(data)->slowRunning.store(true);
+        // Long enough for the main thread to stop polling.
+        Thread::Sleep(0.1);
+    }, &shared, shared.queue.GetNoDependency(), kJobPriorityReady);
+    ASSERT_TRUE(SpinUntil([&] { return shared.slowRunning.load(); }));
+    JobFence dependent = shared.queue.ScheduleJob(&Increment, &shared.counter, slow, kJobPriorityReady);
+    shared.queue.WaitForGroup(dependent.group, dependent.version);
+    shared.waitReturned.store(true);
+    helper.WaitForExit(false);
+    EXPECT_FALSE(shared.rescued.load()) << "the main thread slept while the job it waited for was ready";
+    EXPECT_EQ(shared.counter.load(), 1);
+}
+
 // A job that nobody waits for must still reach a worker, whether the worker is busy,
 // watching the queues or asleep: a scheduler that sees a watching worker sends no wake-up.
 TEST_P(JobQueueWorkers, JobsNobodyWaitsForRunOnTheWorkers)
