@@ -55,12 +55,6 @@ public:
     int32_t FindKernel(Ref<System::String>) { return -1; }
 };
 
-class CullingGroup : public ScriptRuntime::Object
-{
-public:
-    static void SendEvents(Ref<CullingGroup>, intptr_t, int32_t) {}
-};
-
 class Display : public ScriptRuntime::Object
 {
 public:
@@ -201,10 +195,6 @@ NUVRO_CORE_CLASS(NuvroEngine::ClassLibraryInitializer, ScriptRuntime::Object, "N
 NUVRO_CORE_CLASS(NuvroEngine::ComputeShader, NuvroEngine::Object, "NuvroEngine", "ComputeShader")
 {
     c.Method("FindKernel", &NuvroEngine::ComputeShader::FindKernel);
-}
-NUVRO_CORE_CLASS(NuvroEngine::CullingGroup, ScriptRuntime::Object, "NuvroEngine", "CullingGroup")
-{
-    c.Method("SendEvents", &NuvroEngine::CullingGroup::SendEvents);
 }
 NUVRO_CORE_CLASS(NuvroEngine::Display, ScriptRuntime::Object, "NuvroEngine", "Display")
 {

@@ -12,6 +12,8 @@
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Concurrency/BackgroundJobQueue.h"
+#include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
@@ -215,25 +218,65 @@ bool BuiltinRuntimeReflectionSystem_BuiltinUpdate()
 }
 
 // A script culling group keeps its native group where an engine wrapper keeps its
-// object; disposing (or a failed finaliser) destroys the group and forgets it.
-void CullingGroup_DisposeInternal(ScriptingObjectPtr self)
+// object; a handle whose group is gone (disposed, finalised) is refused by name.
+CullingGroup& CullingGroupOf(ScriptingObjectPtr self)
 {
-    CullingGroup* group = static_cast<CullingGroup*>(Scripting::GetCachedPtr(self));
+    CullingGroup* group = self != nullptr ? static_cast<CullingGroup*>(Scripting::GetCachedPtr(self)) : nullptr;
     if (group == nullptr)
-        return;
-    Scripting::SetCachedPtr(self, nullptr);
-    delete group;
+        Scripting::RaiseException(Scripting::CreateArgumentNullException("_nuvro_self"));
+    return *group;
 }
 
-// The static script method "SendEvents" hears each batch of a group's events, also an
-// empty one; the events live only for the call.
-void SendCullingGroupEvents(CullingGroup& group, const CullingGroupEvent* events, int32_t count)
+void ReleaseCullingGroup(void* group)
 {
+    delete static_cast<CullingGroup*>(group);
+}
+
+void CullingGroup_DisposeInternal(ScriptingObjectPtr self)
+{
+    CullingGroup& group = CullingGroupOf(self);
+    Scripting::SetCachedPtr(self, nullptr);
+    ReleaseCullingGroup(&group);
+}
+
+// The handle died still holding its group. A group belongs to the main thread (the
+// registry, the cameras' updates): when the handle dies on another thread, the group
+// is only queued and the main thread releases it at its next frame.
+void CullingGroup_FinalizerFailure(ScriptingObjectPtr self)
+{
+    CullingGroup& group = CullingGroupOf(self);
+    DebugStringToFile("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will likely result in a crash.", "", 70,
+                      kLogModeError);
+    Scripting::SetCachedPtr(self, nullptr);
+    if (CurrentThreadIsMainThread())
+        ReleaseCullingGroup(&group);
+    else if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+        queue->ScheduleMainThreadJob(&ReleaseCullingGroup, &group);
+    else
+        ErrorString("A culling group was finalised off the main thread without a main-thread job queue; it is not released");
+}
+} // namespace
+
+// The static script method "SendEvents" hears each batch of a group's events, also an
+// empty one; the events live only for the call. A batch never holds more events than
+// the group has spheres: one larger than the group's state buffer is refused unsent.
+void SendCullingGroupEventsToScript(CullingGroup& group, const CullingGroupEvent* events, int32_t count)
+{
+    const size_t capacity = group.GetStates().size();
+    if (count < 0 || static_cast<size_t>(count) > capacity || (count > 0 && events == nullptr))
+    {
+        ErrorString("A culling group's event batch does not fit its sphere states; it is not sent");
+        return;
+    }
+    // A handle that is being finalised no longer answers; its group waits for release.
+    ScriptingObjectPtr script = group.GetScriptObject();
+    if (script == nullptr)
+        return;
     ScriptingMethodPtr method = Scripting::FindMethod("NuvroEngine.CoreModule.dll", "NuvroEngine", "CullingGroup", "SendEvents");
     if (method == nullptr)
         return;
     ScriptMethodCall call(method);
-    call.AddObject(group.GetScriptObject());
+    call.AddObject(script);
     call.AddIntPtr(reinterpret_cast<intptr_t>(events));
     call.AddInt(count);
     ScriptingExceptionPtr exception = nullptr;
@@ -242,6 +285,8 @@ void SendCullingGroupEvents(CullingGroup& group, const CullingGroupEvent* events
         Scripting::LogException(exception, 0, nullptr, true);
 }
 
+namespace
+{
 const InternalCallEntry kCameraCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_nearClipPlane", Get<&Camera::GetNear>),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_nearClipPlane", (Set<float, &Camera::SetNear>)),
@@ -296,7 +341,7 @@ const InternalCallEntry kCameraCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_targetTexture", Camera_get_targetTexture),
     NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_targetTexture", Camera_set_targetTexture),
     NUVRO_INTERNAL_CALL("NuvroEngine.CullingGroup::DisposeInternal", CullingGroup_DisposeInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CullingGroup::FinalizerFailure", CullingGroup_DisposeInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.CullingGroup::FinalizerFailure", CullingGroup_FinalizerFailure),
     NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::Contains_Injected", Bounds_Contains_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::IntersectRayAABB_Injected", Bounds_IntersectRayAABB_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.GeometryUtility::TestPlanesAABB_Injected", GeometryUtility_TestPlanesAABB_Injected),
@@ -312,7 +357,7 @@ void RegisterCameraInternalCalls()
     RegisterInternalCalls(kCameraCalls, sizeof(kCameraCalls) / sizeof(kCameraCalls[0]));
     RegisterImmediateDrawInternalCalls();
     RegisterLegacyGUIInternalCalls();
-    SetCullingGroupSendEvents(&SendCullingGroupEvents);
+    SetCullingGroupSendEvents(&SendCullingGroupEventsToScript);
 }
 
 void AddCameraBindingsRegistrar()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCallTestSupport.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -640,6 +641,28 @@ TEST_F(CameraBindingsTest, ACullingGroupsEventsReachTheScriptSinkAndDisposingDes
     dispose(wrapper.Get());
     EXPECT_EQ(wrapper->m_Ptr, nullptr);
     EXPECT_TRUE(GetCullingGroupRegistry().empty()) << "the destroyed group left the registry";
-    dispose(wrapper.Get());
+    auto* finalizerFailure = ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr)>("NuvroEngine.CullingGroup::FinalizerFailure");
+    EXPECT_EQ("System.ArgumentNullException", ScriptRuntime::ScriptExceptionRaisedBy([&] { dispose(wrapper.Get()); })) << "a released group is refused";
+    EXPECT_EQ("System.ArgumentNullException", ScriptRuntime::ScriptExceptionRaisedBy([&] { finalizerFailure(wrapper.Get()); }));
+}
+
+// A handle finalised with its group still held: the error is reported as the engine's own
+// (no file, line 70) and the group released.
+TEST_F(CameraBindingsTest, AnUndisposedCullingGroupIsReportedAndReleased)
+{
+    ScriptRuntime::Ref<CullingGroupWrapper> wrapper = ScriptRuntime::New<CullingGroupWrapper>();
+    CullingGroup* group = new CullingGroup();
+    wrapper->m_Ptr = group;
+    group->SetScriptObject(wrapper.Get());
+    group->SetEnabled(true);
+    LogCapture log;
     ScriptRuntime::ExpectInternalCall<void(ScriptingObjectPtr)>("NuvroEngine.CullingGroup::FinalizerFailure")(wrapper.Get());
+    ASSERT_EQ(1u, log.Records().size());
+    const CapturedLog& record = log.Records()[0];
+    EXPECT_EQ("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will likely result in a crash.", record.message);
+    EXPECT_EQ("", record.file);
+    EXPECT_EQ(70, record.line);
+    EXPECT_EQ(kLogTypeError, record.type);
+    EXPECT_EQ(nullptr, wrapper->m_Ptr);
+    EXPECT_TRUE(GetCullingGroupRegistry().empty());
 }
