@@ -184,7 +184,7 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
         ScriptMethodCall call(invokeMoveNext);
         call.contextInstanceID = contextInstanceID;
         call.AddObject(record->GetEnumerator());
-        call.AddIntPtr(reinterpret_cast<intptr_t>(&more));
+        call.AddOutArgument(&more);
         call.Invoke(&exception);
         more = more && exception == nullptr;
     }

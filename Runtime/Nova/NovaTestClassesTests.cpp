@@ -117,15 +117,15 @@ ScriptRuntime::Ref<ScriptRuntime::Object> SetupCoroutine::InvokeMember(ScriptRun
     return nullptr;
 }
 
-void SetupCoroutine::InvokeMoveNext(ScriptRuntime::Ref<ScriptRuntime::Object> enumerator, intptr_t resultAddress)
+void SetupCoroutine::InvokeMoveNext(ScriptRuntime::Ref<ScriptRuntime::Object> enumerator, bool* moved)
 {
     s_Calls.push_back("InvokeMoveNext");
     const ScriptRuntime::Method* moveNext = ScriptRuntime::FindMethod(ScriptRuntime::GetObjectClass(enumerator.Get()), "MoveNext", 0);
     ScriptRuntime::Object* exception = nullptr;
-    ScriptRuntime::Object* moved = ScriptRuntime::Invoke(moveNext, enumerator.Get(), nullptr, &exception);
+    ScriptRuntime::Object* result = ScriptRuntime::Invoke(moveNext, enumerator.Get(), nullptr, &exception);
     if (exception != nullptr)
         throw ScriptRuntime::ScriptException(exception);
-    *reinterpret_cast<bool*>(resultAddress) = *static_cast<const bool*>(ScriptRuntime::Unbox(moved));
+    *moved = *static_cast<const bool*>(ScriptRuntime::Unbox(result));
 }
 
 int Player::s_Constructed = 0;

@@ -85,7 +85,7 @@ public:
     static ScriptRuntime::Ref<ScriptRuntime::Object> InvokeMember(ScriptRuntime::Ref<ScriptRuntime::Object> target, ScriptRuntime::Ref<System::String> name,
                                                                   ScriptRuntime::Ref<ScriptRuntime::Object> argument);
     // Records "InvokeMoveNext", advances the enumerator and writes whether it moved.
-    static void InvokeMoveNext(ScriptRuntime::Ref<ScriptRuntime::Object> enumerator, intptr_t resultAddress);
+    static void InvokeMoveNext(ScriptRuntime::Ref<ScriptRuntime::Object> enumerator, bool* moved);
     static inline std::vector<std::string> s_Calls;
 };
 

@@ -154,6 +154,11 @@ void ScriptMethodCall::AddOutArgument(ScriptingObjectPtr* slot)
     AddPointer(kArgumentOut, slot);
 }
 
+void ScriptMethodCall::AddOutArgument(bool* slot)
+{
+    AddPointer(kArgumentOut, slot);
+}
+
 ScriptingObjectPtr ScriptMethodCall::Invoke(ScriptingExceptionPtr* exception, bool convertArguments)
 {
     ScriptingExceptionPtr localException = nullptr;

@@ -70,6 +70,8 @@ public:
     void AddUInt64(uint64_t value);
     // The address of a slot that the callee fills (out or ref parameter).
     void AddOutArgument(ScriptingObjectPtr* slot);
+    // The address of a bool the callee fills (an out bool parameter).
+    void AddOutArgument(bool* slot);
 
     // The result, boxed for value types; null for void methods and after an
     // exception. With convertArguments the arguments must be boxed objects.

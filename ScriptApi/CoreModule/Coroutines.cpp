@@ -36,21 +36,21 @@ Ref<ScriptRuntime::Object> SetupCoroutine::InvokeMember(Ref<ScriptRuntime::Objec
     return result;
 }
 
-void SetupCoroutine::InvokeMoveNext(Ref<ScriptRuntime::Object> enumerator, intptr_t resultAddress)
+void SetupCoroutine::InvokeMoveNext(Ref<ScriptRuntime::Object> enumerator, bool* moved)
 {
     if (enumerator.Get() == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "Object reference not set to an instance of an object.");
     // Refused before the step runs: a step whose answer cannot be written would be lost.
-    if (resultAddress == 0)
-        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "The result address is zero.");
+    if (moved == nullptr)
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "The return value address is zero.\nParameter name: returnValueAddress");
     const ScriptRuntime::Method* moveNext = ScriptRuntime::FindMethod(ScriptRuntime::GetObjectClass(enumerator.Get()), "MoveNext", 0);
     if (moveNext == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "MissingMethodException", "MoveNext");
     ScriptRuntime::Object* exception = nullptr;
-    ScriptRuntime::Object* moved = ScriptRuntime::Invoke(moveNext, enumerator.Get(), nullptr, &exception);
+    ScriptRuntime::Object* result = ScriptRuntime::Invoke(moveNext, enumerator.Get(), nullptr, &exception);
     if (exception != nullptr)
         throw ScriptRuntime::ScriptException(exception);
-    *reinterpret_cast<bool*>(resultAddress) = moved != nullptr && *static_cast<const bool*>(ScriptRuntime::Unbox(moved));
+    *moved = result != nullptr && *static_cast<const bool*>(ScriptRuntime::Unbox(result));
 }
 } // namespace NuvroEngine
 
@@ -71,5 +71,5 @@ NUVRO_SCRIPT_CLASS(Coroutine, YieldInstruction, "NuvroEngine.CoreModule.dll", "N
 NUVRO_SCRIPT_CLASS(SetupCoroutine, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "SetupCoroutine")
 {
     c.Method("InvokeMember", &SetupCoroutine::InvokeMember);
-    c.Method("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext);
+    c.Method("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext).ParameterAttributes(1, ScriptRuntime::kParamOut);
 }

@@ -45,8 +45,8 @@ public:
     // argument, else the one taking one, the argument converted to the parameter's type
     // as a boxed call does.
     static Ref<ScriptRuntime::Object> InvokeMember(Ref<ScriptRuntime::Object> behaviour, Ref<System::String> name, Ref<ScriptRuntime::Object> argument);
-    // Advances the enumerator and writes whether it moved to the bool at the address; a
-    // zero address raises ArgumentException without a step.
-    static void InvokeMoveNext(Ref<ScriptRuntime::Object> enumerator, intptr_t resultAddress);
+    // Advances the enumerator and writes whether it moved to the out parameter; a null
+    // slot raises ArgumentException without a step.
+    static void InvokeMoveNext(Ref<ScriptRuntime::Object> enumerator, bool* moved);
 };
 } // namespace NuvroEngine

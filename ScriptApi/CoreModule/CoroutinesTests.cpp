@@ -76,10 +76,36 @@ TEST_F(CoroutineScriptTest, InvokeMoveNextWritesWhetherTheEnumeratorMoved)
     for (int i = 0; i < 3; ++i)
     {
         bool result = false;
-        NuvroEngine::SetupCoroutine::InvokeMoveNext(steps, reinterpret_cast<intptr_t>(&result));
+        NuvroEngine::SetupCoroutine::InvokeMoveNext(steps, &result);
         moved.push_back(result);
     }
     EXPECT_EQ((std::vector<bool>{true, true, false}), moved);
+}
+
+TEST_F(CoroutineScriptTest, InvokeMoveNextFillsATypedOutParameterThroughAnInvocation)
+{
+    const ScriptRuntime::Method* method = ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<NuvroEngine::SetupCoroutine>(), "InvokeMoveNext", 2);
+    ASSERT_NE(nullptr, method);
+    const ScriptRuntime::Type& slot = method->parameters[1];
+    EXPECT_TRUE(slot.byRef);
+    EXPECT_EQ(ScriptRuntime::ClassOfValue<bool>(), slot.klass);
+    EXPECT_EQ(ScriptRuntime::kParamOut, slot.attributes);
+
+    // The engine hands the address of its own bool, as a by-reference argument.
+    auto target = ScriptRuntime::New<Target>();
+    ScriptRuntime::IEnumerator steps = target->TwoSteps();
+    std::vector<int> written;
+    for (int i = 0; i < 3; ++i)
+    {
+        uint8_t result[2] = {0x55, 0x55};
+        void* arguments[] = {steps.Get(), &result[0]};
+        ScriptRuntime::Object* exception = nullptr;
+        ScriptRuntime::Invoke(method, nullptr, arguments, &exception);
+        EXPECT_EQ(nullptr, exception);
+        EXPECT_EQ(0x55, result[1]) << "one byte written";
+        written.push_back(result[0]);
+    }
+    EXPECT_EQ((std::vector<int>{1, 1, 0}), written);
 }
 
 TEST_F(CoroutineScriptTest, InvokeMoveNextRefusesAZeroAddressWithoutAStep)
@@ -89,7 +115,7 @@ TEST_F(CoroutineScriptTest, InvokeMoveNextRefusesAZeroAddressWithoutAStep)
     std::string raised;
     try
     {
-        NuvroEngine::SetupCoroutine::InvokeMoveNext(steps, 0);
+        NuvroEngine::SetupCoroutine::InvokeMoveNext(steps, nullptr);
     }
     catch (const ScriptRuntime::ScriptException& exception)
     {
@@ -99,7 +125,7 @@ TEST_F(CoroutineScriptTest, InvokeMoveNextRefusesAZeroAddressWithoutAStep)
     // The enumerator is where it was: both steps are still ahead.
     int steps_ahead = 0;
     for (bool result = true; result; ++steps_ahead)
-        NuvroEngine::SetupCoroutine::InvokeMoveNext(steps, reinterpret_cast<intptr_t>(&result));
+        NuvroEngine::SetupCoroutine::InvokeMoveNext(steps, &result);
     EXPECT_EQ(3, steps_ahead);
 }
 
