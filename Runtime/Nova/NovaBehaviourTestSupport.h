@@ -12,6 +12,7 @@
 #include "Runtime/Misc/CorePlayerLoopCallbacks.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaCoroutine.h"
 #include "Runtime/Nova/NovaTestSupport.h"
@@ -40,31 +41,18 @@ protected:
     {
         NovaTest::SetUp();
         NovaBehaviourTestClasses::s_Calls.clear();
-        m_Time = NewObject<TimeManager>();
-        SetManagerInContext(kTimeManager, m_Time);
-        m_Time->SetClock(&m_Clock);
-        m_Delayed = NewObject<DelayedCallManager>();
-        SetManagerInContext(kDelayedCallManager, m_Delayed);
-        InstallCorePlayerLoopCallbacks();
-        SetPlayModeActiveThisFrame(true);
-        MakeManager();
-        // The clock starts with the first frame; tests begin after it.
-        PlayerLoop();
+        m_Loop.Start([this] { MakeManager(); });
+        m_Time = &m_Loop.Time();
+        m_Delayed = &m_Loop.Delayed();
         m_LiveCoroutinesAtStart = Coroutine::GetLiveCount();
     }
     void TearDown() override
     {
         DestroyCreatedGameObjects();
-        m_Delayed->ClearAll();
+        m_Loop.ClearDelayedCalls();
         ScriptRuntime::CollectGarbage();
         EXPECT_EQ(m_LiveCoroutinesAtStart, Coroutine::GetLiveCount()) << "every coroutine record is freed";
-        RemoveCorePlayerLoopCallbacks();
-        CleanupPlayerLoop();
-        ClearPlayerLoopCallbackSlots();
-        EndOfFrameCallbacks::Destroy();
-        ResetPlayerLoopFrameValues();
-        Object::DestroyPersistentAware(m_Delayed);
-        Object::DestroyPersistentAware(m_Time);
+        m_Loop.Stop();
         NovaTest::TearDown();
     }
 
@@ -92,8 +80,7 @@ protected:
     std::vector<std::string> Frame(double seconds = 0.1)
     {
         NovaBehaviourTestClasses::s_Calls.clear();
-        m_Clock.Advance(seconds);
-        PlayerLoop();
+        m_Loop.Frame(seconds);
         return TakeCalls();
     }
     static std::vector<std::string> TakeCalls()
@@ -103,7 +90,8 @@ protected:
         return calls;
     }
 
-    FakeClock m_Clock{1.0};
+    PlayerLoopDriver m_Loop;
+    FakeClock& m_Clock = m_Loop.Clock();
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Delayed = nullptr;
     int m_LiveCoroutinesAtStart = 0;

@@ -1,0 +1,110 @@
+#pragma once
+// Test support: the core script API on the real player loop. The core module's own
+// script classes (yield instructions, handles, behaviours) with the class cache and the
+// engine's internal calls behind them, script behaviours of a test image attached to
+// game objects, and the player loop stepped frame by frame on a fake clock.
+
+#include <gtest/gtest.h>
+
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerLoopTestSupport.h"
+#include "Runtime/Nova/GameObjectBindings.h"
+#include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/Nova/NovaBindings.h"
+#include "Runtime/Nova/NovaCoroutine.h"
+#include "Runtime/Nova/TransformScriptCalls.h"
+#include "Runtime/Nova/TypeOrderTable.h"
+#include "Runtime/ScriptBindings/Core/AsyncOperationBindings.h"
+#include "Runtime/ScriptBindings/Core/DebugBindings.h"
+#include "Runtime/ScriptBindings/Core/TimeBindings.h"
+#include "Runtime/ScriptBindings/ScriptingClassProxy.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingLogBindings.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+
+class ScriptLoopTest : public GameObjectTest
+{
+protected:
+    // The image of the tests' own behaviour classes.
+    static constexpr const char* kTestImage = "ScriptLoop.Tests.dll";
+
+    void RegisterMoreTestClasses() override
+    {
+        RegisterNovaManagerClass();
+        RegisterNovaBehaviourClass();
+        RegisterTimeManagerClass();
+        RegisterDelayedCallManagerClass();
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Script loop tests");
+        RegisterScriptingClassProxies();
+        RegisterNovaInternalCalls();
+        RegisterTimeInternalCalls();
+        RegisterScriptLogInternalCalls();
+        RegisterDebugBindingsInternalCalls();
+        RegisterAsyncOperationInternalCalls();
+        RegisterTransformInternalCalls();
+        RegisterGameObjectInternalCalls();
+        TypeOrderTable::Initialize();
+        m_Loop.Start([this] { StartManager(); });
+        m_LiveCoroutinesAtStart = Coroutine::GetLiveCount();
+    }
+    void TearDown() override
+    {
+        DestroyCreatedGameObjects();
+        m_Loop.ClearDelayedCalls();
+        ScriptRuntime::CollectGarbage();
+        EXPECT_EQ(m_LiveCoroutinesAtStart, Coroutine::GetLiveCount()) << "every coroutine record is freed";
+        m_Loop.Stop();
+        if (m_Manager != nullptr)
+            Object::DestroyPersistentAware(m_Manager);
+        m_Manager = nullptr;
+        TypeOrderTable::Cleanup();
+        GameObjectTest::TearDown();
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+    }
+
+    // The script manager over the facade, the core module and the test image, loaded as
+    // the player loads it.
+    void StartManager()
+    {
+        m_Manager = NewObject<NovaManager>();
+        dynamic_array<core::string> names(kMemTempAlloc);
+        names.push_back(core::string("NuvroEngine.dll", kMemString));
+        names.push_back(core::string("NuvroEngine.CoreModule.dll", kMemString));
+        names.push_back(core::string(kTestImage, kMemString));
+        dynamic_array<int32_t> types(kMemTempAlloc);
+        types.push_back(0);
+        types.push_back(2);
+        types.push_back(0);
+        m_Manager->SetAssemblies(names, types);
+        m_Manager->OnLoaded(kDefaultAwakeFromLoad);
+    }
+
+    // A script behaviour of the class on a new active game object, awake and enabled.
+    template<typename ScriptClass>
+    NovaBehaviour* AddScript(const char* name = "script")
+    {
+        GameObject* gameObject = MakeGameObject(name);
+        NovaBehaviour* behaviour = NewObject<NovaBehaviour>();
+        behaviour->GetManagedReference().SetScriptByClass(*behaviour, ScriptRuntime::ClassOf<ScriptClass>(), nullptr);
+        gameObject->AppendComponent(behaviour);
+        gameObject->SetActive(true);
+        return behaviour;
+    }
+    template<typename ScriptClass>
+    static ScriptClass& ScriptOf(NovaBehaviour* behaviour)
+    {
+        return *static_cast<ScriptClass*>(behaviour->GetInstance());
+    }
+
+    PlayerLoopDriver m_Loop;
+    NovaManager* m_Manager = nullptr;
+    int m_LiveCoroutinesAtStart = 0;
+};
