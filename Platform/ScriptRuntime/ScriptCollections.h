@@ -3,6 +3,8 @@
 // List<T> ("System.Collections.Generic.List`1": items array at +16, then the size
 // and a version) and Dictionary<K, V> ("Dictionary`2", insertion-ordered while
 // nothing is removed). String keys compare by their text, other objects by identity.
+// The non-generic Stack ("System.Collections.Stack": items array at +16, then the size
+// and a version) holds objects, last in first out.
 
 #include <functional>
 #include <string_view>
@@ -17,6 +19,26 @@ Class* InflateCollectionClass(const char* name, std::vector<Class*> arguments, u
                               TraverseFunction traverse);
 [[noreturn]] void RaiseArgumentOutOfRange(const char* parameterName);
 [[noreturn]] void RaiseKeyNotFound();
+}
+
+namespace System::Collections
+{
+class Stack : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+    int32_t Count() const { return _size; }
+    void Push(ScriptRuntime::Ref<ScriptRuntime::Object> value);
+    // Both raise System.InvalidOperationException on an empty stack.
+    ScriptRuntime::Ref<ScriptRuntime::Object> Pop();
+    ScriptRuntime::Ref<ScriptRuntime::Object> Peek();
+    bool Contains(ScriptRuntime::Ref<ScriptRuntime::Object> value);
+    void Clear();
+
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object>>> _array;
+    int32_t _size;
+    int32_t _version;
+};
 }
 
 namespace System::Collections::Generic

@@ -169,3 +169,37 @@ TEST_F(ScriptRuntimeTest, DictionariesKeepInsertionOrderAndCompareStringKeysByTe
     CollectGarbage();
     EXPECT_EQ(0u, Live());
 }
+
+TEST_F(ScriptRuntimeTest, StacksAreLastInFirstOutGrowAndRefuseAnEmptyPop)
+{
+    Ref<System::Collections::Stack> stack = New<System::Collections::Stack>();
+    EXPECT_EQ(FindCorlibClass("System.Collections", "Stack"), GetObjectClass(stack.Get()));
+    EXPECT_EQ(16, FindField(GetObjectClass(stack.Get()), "_array")->offset);
+    EXPECT_EQ("System.InvalidOperationException", ScriptExceptionRaisedBy([&] { stack->Pop(); }));
+    EXPECT_EQ("System.InvalidOperationException", ScriptExceptionRaisedBy([&] { stack->Peek(); }));
+
+    std::vector<Ref<Node>> made;
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        made.push_back(New<Node>());
+        made.back()->m_Value = i;
+        stack->Push(made.back());
+    }
+    stack->Push(nullptr);
+    EXPECT_EQ(13, stack->Count());
+    EXPECT_EQ(nullptr, stack->Pop().Get()) << "null is an item like any other";
+    EXPECT_TRUE(stack->Contains(made[3]));
+    std::vector<int32_t> popped;
+    popped.push_back(static_cast<Node*>(stack->Peek().Get())->m_Value);
+    while (stack->Count() > 0)
+        popped.push_back(static_cast<Node*>(stack->Pop().Get())->m_Value);
+    EXPECT_EQ((std::vector<int32_t>{11, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}), popped);
+    EXPECT_FALSE(stack->Contains(made[3]));
+
+    // The items are the collector's slots: a stack holding itself is reclaimed.
+    made.clear();
+    stack->Push(stack);
+    stack = nullptr;
+    CollectGarbage();
+    EXPECT_EQ(0u, Live());
+}

@@ -164,9 +164,6 @@ void BuildCorlibExtras()
     interfaceBuilder.Interface();
     ClassBuilder listInterface("corlib.dll", "System.Collections", "IList");
     listInterface.Interface();
-    ClassBuilder dateTime("corlib.dll", "System", "DateTime");
-    dateTime.ValueType(8, 8);
-    dateTime.AddField("_dateData", TypeOf<uint64_t>(), kFieldPrivate);
     ClassBuilder threadClass("corlib.dll", "System.Threading", "Thread");
     threadClass.Parent(object);
     plain("System.Collections.Generic", "KeyNotFoundException", systemException);
