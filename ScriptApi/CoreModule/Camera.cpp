@@ -6,7 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Material.h"
-#include "ScriptApi/CoreModule/Texture.h"
+#include "ScriptApi/CoreModule/RenderTexture.h"
 
 // The engine's rectangle is its float instance of a template.
 template<typename T>
@@ -154,8 +154,8 @@ int32_t Camera::depthTextureMode() { return s_CameraGetDepthTextureMode(this); }
 void Camera::set_depthTextureMode(int32_t value) { s_CameraSetDepthTextureMode(this, value); }
 int32_t Camera::pixelWidth() { return s_CameraGetPixelWidth(this); }
 int32_t Camera::pixelHeight() { return s_CameraGetPixelHeight(this); }
-Ref<Texture> Camera::targetTexture() { return AsCameraResult<Texture>(s_CameraGetTargetTexture(this)); }
-void Camera::set_targetTexture(Texture* value) { s_CameraSetTargetTexture(this, value); }
+Ref<RenderTexture> Camera::targetTexture() { return AsCameraResult<RenderTexture>(s_CameraGetTargetTexture(this)); }
+void Camera::set_targetTexture(RenderTexture* value) { s_CameraSetTargetTexture(this, value); }
 int32_t Camera::targetDisplay() { return s_CameraGetTargetDisplay(this); }
 void Camera::ResetProjectionMatrix() { s_CameraResetProjectionMatrix(this); }
 void Camera::RenderWithShader(Shader* shader, Ref<System::String> replacementTag) { s_CameraRenderWithShader(this, shader, replacementTag.Get()); }

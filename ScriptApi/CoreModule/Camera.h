@@ -15,8 +15,8 @@
 
 namespace NuvroEngine
 {
+class RenderTexture;
 class Shader;
-class Texture;
 
 class Camera : public Behaviour
 {
@@ -57,8 +57,8 @@ public:
     void set_depthTextureMode(int32_t value);
     int32_t pixelWidth();
     int32_t pixelHeight();
-    Ref<Texture> targetTexture();
-    void set_targetTexture(Texture* value);
+    Ref<RenderTexture> targetTexture();
+    void set_targetTexture(RenderTexture* value);
     int32_t targetDisplay();
     void ResetProjectionMatrix();
     void RenderWithShader(Shader* shader, Ref<System::String> replacementTag);

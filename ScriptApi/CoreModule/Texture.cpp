@@ -368,8 +368,8 @@ NUVRO_TEXTURE_ENUM(FormatUsage, "NuvroEngine.Experimental.Rendering", "FormatUsa
 NUVRO_SCRIPT_CLASS(GraphicsFormatUtility, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Experimental.Rendering", "GraphicsFormatUtility") {}
 NUVRO_SCRIPT_CLASS(Texture, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Texture")
 {
-    c.Method("get_width", &Texture::width);
-    c.Method("get_height", &Texture::height);
+    c.Method("get_width", &Texture::width).Virtual();
+    c.Method("get_height", &Texture::height).Virtual();
 }
 NUVRO_SCRIPT_CLASS(Texture2D, Texture, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Texture2D")
 {

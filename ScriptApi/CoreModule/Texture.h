@@ -34,6 +34,8 @@ enum class TextureFormat : int32_t
 enum class RenderTextureFormat : int32_t
 {
     ARGB32 = 0,
+    Depth = 1,
+    Default = 7,
 };
 
 enum class TextureWrapMode : int32_t
@@ -88,11 +90,11 @@ public:
 class Texture : public Object
 {
 public:
-    int32_t width();
-    int32_t height();
+    virtual int32_t width();
+    virtual int32_t height();
     // A plain texture's size is its data's: setting it raises NotImplementedException.
-    void set_width(int32_t value);
-    void set_height(int32_t value);
+    virtual void set_width(int32_t value);
+    virtual void set_height(int32_t value);
     virtual bool isReadable();
     TextureWrapMode wrapMode();
     void set_wrapMode(TextureWrapMode mode);

@@ -38,7 +38,17 @@ void RenderTexture_Internal_Create(ScriptingObjectPtr self)
 }
 
 bool RenderTexture_Create(ScriptingObjectPtr self) { return RenderTextureOf(self).Create(); }
-void RenderTexture_DiscardContents(ScriptingObjectPtr self) { RenderTextureOf(self).DiscardContents(true, true); }
+void RenderTexture_DiscardContents(ScriptingObjectPtr self, bool color, bool depth) { RenderTextureOf(self).DiscardContents(color, depth); }
+int32_t RenderTexture_get_width(ScriptingObjectPtr self) { return RenderTextureOf(self).GetDesc().width; }
+int32_t RenderTexture_get_height(ScriptingObjectPtr self) { return RenderTextureOf(self).GetDesc().height; }
+
+void RenderTexture_GetDescriptor_Injected(ScriptingObjectPtr self, RenderTextureDesc* desc)
+{
+    const RenderTexture& texture = RenderTextureOf(self);
+    if (desc == nullptr)
+        Scripting::RaiseNullReference();
+    *desc = texture.GetDesc();
+}
 void RenderTexture_SetSRGBReadWrite(ScriptingObjectPtr self, bool sRGB) { RenderTextureOf(self).SetSRGBReadWrite(sRGB); }
 void RenderTexture_set_width(ScriptingObjectPtr self, int32_t width) { RenderTextureOf(self).SetWidth(width); }
 void RenderTexture_set_height(ScriptingObjectPtr self, int32_t height) { RenderTextureOf(self).SetHeight(height); }
@@ -115,6 +125,9 @@ const InternalCallEntry kRenderTextureCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::Create", RenderTexture_Create),
     NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::DiscardContents", RenderTexture_DiscardContents),
     NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::SetSRGBReadWrite", RenderTexture_SetSRGBReadWrite),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::get_width", RenderTexture_get_width),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::get_height", RenderTexture_get_height),
+    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::GetDescriptor_Injected", RenderTexture_GetDescriptor_Injected),
     NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_width", RenderTexture_set_width),
     NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_height", RenderTexture_set_height),
     NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_format", RenderTexture_set_format),

@@ -1,0 +1,22 @@
+#include "ScriptApi/CoreModule/QualitySettings.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace NuvroEngine
+{
+namespace
+{
+ScriptRuntime::InternalCall<void(float)> s_QualitySetShadowDistance("NuvroEngine.QualitySettings::set_shadowDistance(System.Single)");
+ScriptRuntime::InternalCall<int32_t()> s_QualityGetActiveColorSpace("NuvroEngine.QualitySettings::get_activeColorSpace()");
+} // namespace
+
+void QualitySettings::set_shadowDistance(float distance) { s_QualitySetShadowDistance(distance); }
+int32_t QualitySettings::activeColorSpace() { return s_QualityGetActiveColorSpace(); }
+} // namespace NuvroEngine
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::QualitySettings, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "QualitySettings")
+{
+    c.Method("set_shadowDistance", &NuvroEngine::QualitySettings::set_shadowDistance);
+    c.Method("get_activeColorSpace", &NuvroEngine::QualitySettings::activeColorSpace);
+}
