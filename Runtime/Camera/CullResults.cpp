@@ -99,6 +99,7 @@ void CullResults::SyncAllJobs()
     sceneCullingFence.Sync();
     lightCullingFinishFence.Sync();
     lightCullingFence.Sync();
+    postCullFence.Sync();
     reflectionProbeCullingFence.Sync();
     for (const std::unique_ptr<ShadowedLightCulling>& record : shadowedLights)
         record->fence.Sync();
@@ -527,6 +528,11 @@ void RemoveVisibleRendererCallback(int rendererType, VisibleRendererCallback cal
     auto found = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.callback == callback && e.userData == userData; });
     if (found != list.end())
         list.erase(found);
+}
+
+bool HasVisibleRendererCallbacks(int rendererType)
+{
+    return rendererType >= 0 && rendererType < kVisibleRendererTypeCount && !VisibleRendererCallbacks(rendererType).empty();
 }
 
 void DispatchVisibleRendererCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount], const CameraRenderInfo& info)

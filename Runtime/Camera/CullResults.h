@@ -25,6 +25,7 @@
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class BaseRenderer;
 class Camera;
 class SceneRenderer;
 class TerrainCullRecords;
@@ -132,6 +133,9 @@ public:
     JobFence sceneCullingFence;
     JobFence lightCullingFinishFence;
     JobFence lightCullingFence;
+    // The lighting driver's post-cull job, which fills willRenderObjectRenderers and
+    // visibleRenderers.
+    JobFence postCullFence;
     CullIndexList visible[kRendererListCount];
     bool useOcclusionCulling = false;
     // The camera's visibility while occlusion culling is used: its object list is index
@@ -139,6 +143,8 @@ public:
     OcclusionVisibility* occlusionVisibility = nullptr;
     // Filled by the culling driver, read by the visible-renderer callbacks.
     dynamic_array<SceneRenderer*> visibleRenderers[kVisibleRendererTypeCount];
+    // The visible renderers whose game objects handle "OnWillRenderObject".
+    dynamic_array<BaseRenderer*> willRenderObjectRenderers{kMemTempJobAlloc};
     ActiveLights activeLights;
     // The shadowed lights' caster culling, in shadowed-light index order.
     std::vector<std::unique_ptr<ShadowedLightCulling>> shadowedLights;
@@ -242,6 +248,7 @@ struct CameraRenderInfo
 typedef void (*VisibleRendererCallback)(void* userData, SceneRenderer* const* renderers, size_t count, const CameraRenderInfo& info);
 void AddVisibleRendererCallback(int rendererType, VisibleRendererCallback callback, void* userData);
 void RemoveVisibleRendererCallback(int rendererType, VisibleRendererCallback callback, void* userData);
+bool HasVisibleRendererCallbacks(int rendererType);
 // Calls every callback of each type whose array is not empty.
 void DispatchVisibleRendererCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount], const CameraRenderInfo& info);
 // A light's visible shadow casters, told to the callbacks of their renderer types: list l
