@@ -404,12 +404,3 @@ InputManager& GetInputManager()
     return *GetInputManagerPtr();
 }
 
-const char* CheckKeyCodeArgument(int code)
-{
-    return code < 0 || code >= kKeyCodeCount ? "Invalid KeyCode enum." : nullptr;
-}
-
-const char* CheckMouseButtonArgument(int button)
-{
-    return button < 0 || button >= kMouseButtonCount ? "Invalid mouse button index." : nullptr;
-}

@@ -129,9 +129,16 @@ InputManager* GetInputManagerPtr();
 InputManager& GetInputManager();
 
 // The argument checks of the script queries: the text of the argument exception the
-// query raises, or null when the argument is good.
-const char* CheckKeyCodeArgument(int code);
-const char* CheckMouseButtonArgument(int button);
+// query raises, or null when the argument is good. Inline, so that a query's check is
+// one comparison beside the state it reads.
+inline const char* CheckKeyCodeArgument(int code)
+{
+    return code < 0 || code >= kKeyCodeCount ? "Invalid KeyCode enum." : nullptr;
+}
+inline const char* CheckMouseButtonArgument(int button)
+{
+    return button < 0 || button >= kMouseButtonCount ? "Invalid mouse button index." : nullptr;
+}
 
 // Registers the class; its start-up fills the input systems of the player loop.
 void RegisterInputManagerClass();

@@ -20,8 +20,6 @@ namespace
 using ScriptRuntime::InternalCall;
 using Text = Ref<System::String>;
 
-InternalCall<bool(int32_t)> s_GetKeyInt("NuvroEngine.Input::GetKeyInt(NuvroEngine.KeyCode)");
-InternalCall<bool(int32_t)> s_GetKeyDownInt("NuvroEngine.Input::GetKeyDownInt(NuvroEngine.KeyCode)");
 InternalCall<float(Text)> s_GetAxis("NuvroEngine.Input::GetAxis(System.String)");
 InternalCall<float(Text)> s_GetAxisRaw("NuvroEngine.Input::GetAxisRaw(System.String)");
 InternalCall<bool(Text)> s_GetButton("NuvroEngine.Input::GetButton(System.String)");
@@ -47,16 +45,6 @@ InternalCall<void(bool)> s_SetMultiTouchEnabled("NuvroEngine.Input::set_multiTou
 InternalCall<int32_t()> s_GetDeviceOrientation("NuvroEngine.Input::get_deviceOrientation()");
 InternalCall<void(Vector3f*)> s_GetAcceleration("NuvroEngine.Input::get_acceleration_Injected(NuvroEngine.Vector3&)");
 } // namespace
-
-bool Input::GetKey(KeyCode key)
-{
-    return s_GetKeyInt(static_cast<int32_t>(key));
-}
-
-bool Input::GetKeyDown(KeyCode key)
-{
-    return s_GetKeyDownInt(static_cast<int32_t>(key));
-}
 
 float Input::GetAxis(Ref<System::String> axisName)
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
@@ -81,12 +82,20 @@ struct Touch
     float azimuthAngle() const { return m_AzimuthAngle; }
 };
 
+namespace InputCalls
+{
+// The key queries are read many times a frame: their resolved calls are made in the
+// caller, so that a query costs the engine's own check and one call beside it.
+inline ScriptRuntime::InternalCall<bool(int32_t)> s_GetKeyInt("NuvroEngine.Input::GetKeyInt(NuvroEngine.KeyCode)");
+inline ScriptRuntime::InternalCall<bool(int32_t)> s_GetKeyDownInt("NuvroEngine.Input::GetKeyDownInt(NuvroEngine.KeyCode)");
+} // namespace InputCalls
+
 class Input : public ScriptRuntime::Object
 {
 public:
     // Held, or pressed this frame.
-    static bool GetKey(KeyCode key);
-    static bool GetKeyDown(KeyCode key);
+    static bool GetKey(KeyCode key) { return InputCalls::s_GetKeyInt(static_cast<int32_t>(key)); }
+    static bool GetKeyDown(KeyCode key) { return InputCalls::s_GetKeyDownInt(static_cast<int32_t>(key)); }
     static float GetAxis(Ref<System::String> axisName);
     static float GetAxisRaw(Ref<System::String> axisName);
     static bool GetButton(Ref<System::String> buttonName);
