@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Binding/CurveBinding.h"
 #include "Runtime/Animation/Binding/GenericBindingRegistry.h"
 #include "Runtime/Animation/Evaluation/HumanNames.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -14,27 +15,27 @@ using namespace kolvex;
 namespace
 {
 // Serves one float property, "size", of any component.
-class SizeBinding final : public KolvexAnimation::IGenericBinding
+class SizeBinding final : public ::KolvexAnimation::IGenericBinding
 {
 public:
-    float GetFloatValue(const KolvexAnimation::BoundCurveRecord&) const override { return m_Size; }
-    void SetFloatValue(const KolvexAnimation::BoundCurveRecord&, float value) const override { m_Size = value; }
-    void SetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord&, int32_t) const override {}
-    int32_t GetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord&) const override { return 0; }
-    bool GenerateBinding(const char* attribute, bool isObjectReference, KolvexAnimation::BoundCurveRecord& record) const override
+    float GetFloatValue(const ::KolvexAnimation::BoundCurveRecord&) const override { return m_Size; }
+    void SetFloatValue(const ::KolvexAnimation::BoundCurveRecord&, float value) const override { m_Size = value; }
+    void SetObjectReferenceValue(const ::KolvexAnimation::BoundCurveRecord&, int32_t) const override {}
+    int32_t GetObjectReferenceValue(const ::KolvexAnimation::BoundCurveRecord&) const override { return 0; }
+    bool GenerateBinding(const char* attribute, bool isObjectReference, ::KolvexAnimation::BoundCurveRecord& record) const override
     {
         if (isObjectReference || std::string(attribute) != "size")
             return false;
         record.attributeHash = 77;
         return true;
     }
-    const TypeRecord* GetBoundValue(Object*, const KolvexAnimation::BoundCurveRecord& record, int32_t& index) const override
+    const TypeRecord* GetBoundValue(Object*, const ::KolvexAnimation::BoundCurveRecord& record, int32_t& index) const override
     {
         index = 3;
         return record.attributeHash == 77 ? &m_ValueType : nullptr;
     }
-    core::string GetSerializedPropertyName(const KolvexAnimation::BoundCurveRecord&) const override { return core::string(); }
-    core::string GetAttributeName(const KolvexAnimation::BoundCurveRecord&) const override { return core::string(); }
+    core::string GetSerializedPropertyName(const ::KolvexAnimation::BoundCurveRecord&) const override { return core::string(); }
+    core::string GetAttributeName(const ::KolvexAnimation::BoundCurveRecord&) const override { return core::string(); }
 
     mutable float m_Size = 1.5f;
     TypeRecord m_ValueType;
@@ -50,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        KolvexAnimation::RegisterPropertyBinding(Nuvro::Component::GetTypeStatic(), kSizeHandler, nullptr);
+        ::KolvexAnimation::RegisterPropertyBinding(Nuvro::Component::GetTypeStatic(), kSizeHandler, nullptr);
         RemoveGenericBindingRegistrar();
         GameObjectTest::TearDown();
     }
@@ -62,7 +63,7 @@ protected:
 TEST_F(GenericBindingRegistryTest, AHandlerOfABaseClassServesDerivedClasses)
 {
     GenericBindingRegistry& registry = GetGenericBindingRegistry();
-    KolvexAnimation::RegisterPropertyBinding(Nuvro::Component::GetTypeStatic(), kSizeHandler, &m_Handler);
+    ::KolvexAnimation::RegisterPropertyBinding(Nuvro::Component::GetTypeStatic(), kSizeHandler, &m_Handler);
     ASSERT_EQ(&m_Handler, registry.GetHandler(kSizeHandler));
 
     const GenericBinding size = registry.CreateGenericBinding(core::string("Child"), Transform::GetTypeStatic(), 0, core::string("size"), false);
@@ -84,7 +85,7 @@ TEST_F(GenericBindingRegistryTest, AHandlerOfABaseClassServesDerivedClasses)
     EXPECT_EQ(4.0f, m_Handler.m_Size);
 
     // Withdrawn, the class's curves no longer bind through the handler.
-    KolvexAnimation::RegisterPropertyBinding(Nuvro::Component::GetTypeStatic(), kSizeHandler, nullptr);
+    ::KolvexAnimation::RegisterPropertyBinding(Nuvro::Component::GetTypeStatic(), kSizeHandler, nullptr);
     EXPECT_EQ(nullptr, registry.BindCustomOrActive(size, *gameObject, bound));
     EXPECT_EQ(0, registry.CreateGenericBinding(core::string(), Transform::GetTypeStatic(), 0, core::string("size"), false).customType);
 }
@@ -126,3 +127,54 @@ TEST_F(GenericBindingRegistryTest, AnimatorAttributesInTheHumanoidTableBecomeCur
     EXPECT_EQ(2u, transform.attribute);
     human::ReleaseHumanCurveNameTable();
 }
+
+TEST_F(GenericBindingRegistryTest, EngineFieldsBindThroughTheClassTypeTree)
+{
+    GenericBindingRegistry& registry = GetGenericBindingRegistry();
+    registry.ClearAllTables();
+    GameObject* root = MakeGameObject("root");
+    Transform* child = TransformOf(MakeGameObject("child", TransformOf(root)));
+    child->SetSerializedLocalPose(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    const TypeRecord* transformType = Transform::GetTypeStatic();
+
+    BoundCurve bound;
+    const GenericBinding y = registry.CreateGenericBinding(core::string("child"), transformType, 0, core::string("m_LocalPosition.y"), false);
+    ASSERT_EQ(GetCoreValueType("float"), registry.Bind(y, *child, bound));
+    EXPECT_EQ(kBindFloat, bound.kind);
+    EXPECT_EQ(child, bound.target);
+    EXPECT_EQ(child->GetInstanceID(), bound.targetInstanceID);
+    EXPECT_EQ(2.0f, registry.GetFloat(bound));
+    EXPECT_TRUE(registry.SetFloat(bound, 7.5f));
+    EXPECT_EQ(7.5f, child->GetSerializedLocalPosition().y);
+    EXPECT_FALSE(registry.SetFloat(bound, 7.5f)) << "the same value is no change";
+
+    struct Case
+    {
+        const char* attribute;
+        bool objectReference;
+        const char* why;
+    } refused[] = {
+        {"m_LocalPosition.y", true, "an object-reference curve on a float field"},
+        {"m_LocalPosition", false, "a node that is no value"},
+        {"m_LocalPosition.q", false, "an unknown attribute"},
+    };
+    for (const Case& c : refused)
+    {
+        const GenericBinding binding = registry.CreateGenericBinding(core::string("child"), transformType, 0, core::string(c.attribute), c.objectReference);
+        EXPECT_EQ(nullptr, registry.Bind(binding, *child, bound)) << c.why;
+        EXPECT_EQ(kUnbound, bound.kind) << c.why;
+        EXPECT_EQ(nullptr, bound.target) << c.why;
+    }
+
+    // The animator drives its own values: accepted, left unbound.
+    GenericBinding animator;
+    animator.typeID = 95;
+    animator.attribute = CRC32::ComputeText("Speed");
+    EXPECT_EQ(GetCoreValueType("float"), registry.Bind(animator, *child, bound));
+    EXPECT_EQ(nullptr, bound.address);
+    // A class the game object has no component of.
+    GenericBinding renderer = y;
+    renderer.typeID = GameObject::GetTypeStatic()->persistentTypeID + 100000;
+    EXPECT_EQ(nullptr, registry.Bind(renderer, *child, bound));
+}
+
