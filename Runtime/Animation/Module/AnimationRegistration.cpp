@@ -1,0 +1,23 @@
+// The animation module joins the engine: its controller class with its messages, and
+// its start-up and shut-down with the engine's modules.
+
+#include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Module/KolvexAnimation.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+namespace
+{
+ModuleDescriptor s_AnimationModuleDescriptor = {"Animation", false};
+
+void RegisterAnimationModule(ModuleCallbackRegistry& registry)
+{
+    RegisterModuleCallbacks(registry, s_AnimationModuleDescriptor);
+    registry.moduleInitialize.Register(&kolvex::InitializeAnimationModule);
+    registry.moduleCleanup.Register(&kolvex::CleanupAnimationModule);
+    RegisterAnimationClipClasses();
+    RegisterRuntimeAnimatorControllerClass();
+}
+
+ModuleDeclaration s_AnimationDeclaration("Animation", &RegisterAnimationModule);
+} // namespace
