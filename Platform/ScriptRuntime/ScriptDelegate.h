@@ -9,7 +9,12 @@
 // The targets are counted references outside the registered fields: a class that
 // holds events shows them to the collector from its traverse function
 // (`c.Traverse(...)` calling VisitReferences), or a cycle through them stays.
+//
+// A delegate may also call a registered method found by reflection (ForMethod): its
+// arguments go to the method's invoker as an invocation passes them, and a script
+// exception of the method leaves the call as it came.
 
+#include <concepts>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -20,6 +25,33 @@ namespace ScriptRuntime
 {
 template<typename Signature>
 class Delegate;
+
+// What a delegate calls, without its target: two delegates call the same method when
+// their identities are equal (delegates of different signatures never are).
+struct DelegateMethod
+{
+    uintptr_t call = 0;
+    alignas(8) unsigned char bytes[16] = {};
+
+    bool operator==(const DelegateMethod& other) const { return call == other.call && std::memcmp(bytes, other.bytes, sizeof(bytes)) == 0; }
+};
+
+// The entry of one argument in an invocation's pointer array: an object itself, or
+// the address of a value.
+template<typename D>
+concept DelegateObjectArgument = requires(const D& value) {
+    { value.Get() } -> std::convertible_to<const Object*>;
+};
+
+template<typename X>
+void* DelegateArgumentPointer(X& value)
+{
+    using D = std::remove_cvref_t<X>;
+    if constexpr (DelegateObjectArgument<D>)
+        return const_cast<Object*>(static_cast<const Object*>(value.Get()));
+    else
+        return const_cast<D*>(&value);
+}
 
 template<typename R, typename... A>
 class Delegate<R(A...)>
@@ -58,6 +90,35 @@ public:
     {
     }
 
+    // A delegate that calls a registered method: an instance method on the target, or
+    // a static one with a null target. The caller has checked that the method's
+    // parameters take these arguments.
+    static Delegate ForMethod(Object* target, const Method& method)
+    {
+        Delegate result;
+        result.m_Target = Ref<Object>(target);
+        const Method* pointer = &method;
+        std::memcpy(result.m_Method, &pointer, sizeof(pointer));
+        result.m_Invoke = &InvokeRegisteredMethod;
+        return result;
+    }
+    // The method of a delegate made by ForMethod; null for any other.
+    const Method* RegisteredMethod() const
+    {
+        if (m_Invoke != &InvokeRegisteredMethod)
+            return nullptr;
+        const Method* method;
+        std::memcpy(&method, m_Method, sizeof(method));
+        return method;
+    }
+    DelegateMethod CalledMethod() const
+    {
+        DelegateMethod identity;
+        identity.call = reinterpret_cast<uintptr_t>(m_Invoke);
+        std::memcpy(identity.bytes, m_Method, sizeof(m_Method));
+        return identity;
+    }
+
     // Calling an empty delegate raises System.NullReferenceException.
     R operator()(A... arguments) const
     {
@@ -75,6 +136,25 @@ public:
     void VisitReferences(ReferenceVisitor& visitor) { visitor.Visit(reinterpret_cast<Object**>(&m_Target)); }
 
 private:
+    static R InvokeRegisteredMethod(const Delegate& self, A... arguments)
+    {
+        const Method* method;
+        std::memcpy(&method, self.m_Method, sizeof(method));
+        void* pointers[sizeof...(A) + 1] = {DelegateArgumentPointer(arguments)..., nullptr};
+        Object* result = method->invoker(*method, self.m_Target.Get(), pointers);
+        if constexpr (std::is_void_v<R>)
+            (void)result;
+        else if constexpr (requires { typename R::element_type; })
+            return R(static_cast<typename R::element_type*>(result));
+        else
+        {
+            // A value comes back boxed: the value sits after the object header.
+            if (result == nullptr)
+                ThrowNullReferenceException();
+            return *reinterpret_cast<const R*>(reinterpret_cast<const char*>(result) + sizeof(Object));
+        }
+    }
+
     Ref<Object> m_Target;
     alignas(8) unsigned char m_Method[16] = {};
     R (*m_Invoke)(const Delegate&, A...) = nullptr;

@@ -180,6 +180,46 @@ Class* FindCorlibClass(const char* nameSpace, const char* name)
     return FindClass(GetCorlibImage(), nameSpace, name);
 }
 
+namespace
+{
+std::string_view TrimmedTypeNamePart(std::string_view part)
+{
+    while (!part.empty() && part.front() == ' ')
+        part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ')
+        part.remove_suffix(1);
+    return part;
+}
+} // namespace
+
+Class* FindClassByTypeName(std::string_view typeName)
+{
+    const size_t comma = typeName.find(',');
+    const std::string_view fullName = TrimmedTypeNamePart(typeName.substr(0, comma));
+    if (fullName.empty())
+        return nullptr;
+    const Image* image = GetCorlibImage();
+    if (comma != std::string_view::npos)
+    {
+        std::string_view assembly = typeName.substr(comma + 1);
+        assembly = TrimmedTypeNamePart(assembly.substr(0, assembly.find(',')));
+        image = nullptr;
+        std::lock_guard<std::recursive_mutex> lock(State().metadataMutex);
+        for (const std::unique_ptr<Image>& candidate : State().images)
+            if (candidate->assemblyName == assembly)
+            {
+                image = candidate.get();
+                break;
+            }
+    }
+    if (image == nullptr)
+        return nullptr;
+    const size_t dot = fullName.rfind('.');
+    const std::string nameSpace(dot == std::string_view::npos ? std::string_view() : fullName.substr(0, dot));
+    const std::string name(dot == std::string_view::npos ? fullName : fullName.substr(dot + 1));
+    return FindClass(image, nameSpace.c_str(), name.c_str());
+}
+
 bool ClassHasParent(const Class* klass, const Class* other)
 {
     if (klass == nullptr || other == nullptr)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
@@ -85,6 +86,8 @@ enum FieldAttributes : uint32_t
 // Method attribute flags (MethodAttributes bits).
 enum MethodAttributes : uint32_t
 {
+    kMethodPrivate = 0x1,  // the access bits (mask 0x7) of a private method
+    kMethodAccessMask = 0x7,
     kMethodPublic = 0x6,
     kMethodStatic = 0x10,
     kMethodVirtual = 0x40,
@@ -238,6 +241,10 @@ Image* GetCorlibImage();
 // Top-level or nested ("Outer/Inner") class of an image.
 Class* FindClass(const Image* image, const char* nameSpace, const char* name);
 Class* FindCorlibClass(const char* nameSpace, const char* name);
+// A class by its type name, "Namespace.Name" (sought in the core library) or qualified
+// with an assembly, "Namespace.Name, Assembly" (any parts after the assembly's name,
+// such as its version, are ignored); null when nothing matches.
+Class* FindClassByTypeName(std::string_view typeName);
 bool IsSubclassOf(const Class* klass, const Class* other);  // interfaces included
 bool ClassHasParent(const Class* klass, const Class* other);  // base classes only
 Class* GetArrayClass(Class* elementClass, int32_t rank);
