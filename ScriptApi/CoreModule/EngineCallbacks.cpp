@@ -1,5 +1,6 @@
 #include "ScriptApi/CoreModule/EngineCallbacks.h"
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
@@ -14,6 +15,14 @@ void TraverseAsyncOperation(ScriptRuntime::Object* object, ScriptRuntime::Refere
     static_cast<AsyncOperation*>(object)->m_Completed.VisitReferences(visitor);
 }
 } // namespace
+
+AsyncOperation::~AsyncOperation()
+{
+    // A finaliser never throws: without the engine's call the operation is left to it.
+    if (m_Ptr != 0)
+        if (auto* destroy = ScriptRuntime::FindInternalCall<void(intptr_t)>("NuvroEngine.AsyncOperation::InternalDestroy"))
+            destroy(m_Ptr);
+}
 
 void AsyncOperation::InvokeCompletionEvent()
 {
@@ -183,6 +192,7 @@ NUVRO_CORE_CLASS(NuvroEngine::ResourceRequest, NuvroEngine::AsyncOperation, "Nuv
 {
     c.Field("m_Path", &NuvroEngine::ResourceRequest::m_Path);
     c.Field("m_Type", &NuvroEngine::ResourceRequest::m_Type);
+    c.Method("get_asset", &NuvroEngine::ResourceRequest::asset);
 }
 NUVRO_CORE_CLASS(NuvroEngine::BootConfigData, ScriptRuntime::Object, "NuvroEngine", "BootConfigData")
 {

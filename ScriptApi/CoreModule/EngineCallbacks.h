@@ -20,10 +20,12 @@ using ScriptRuntime::Ref;
 
 // A script's handle of an engine operation that runs over frames (m_Ptr, the native
 // operation); the engine calls InvokeCompletionEvent once when it is done. A coroutine
-// may yield it to wait for the operation.
+// may yield it to wait for the operation. The handle holds one reference to the native
+// operation and gives it back when it dies.
 class AsyncOperation : public YieldInstruction
 {
 public:
+    ~AsyncOperation() override;
     void InvokeCompletionEvent();
     void add_completed(const ScriptRuntime::Delegate<void(Ref<AsyncOperation>)>& handler) { m_Completed.Add(handler); }
     void remove_completed(const ScriptRuntime::Delegate<void(Ref<AsyncOperation>)>& handler) { m_Completed.Remove(handler); }
@@ -32,10 +34,15 @@ public:
     ScriptRuntime::Event<Ref<AsyncOperation>> m_Completed;
 };
 
+class Object;
+
 // The operation of an asynchronous resource load.
 class ResourceRequest : public AsyncOperation
 {
 public:
+    // The loaded asset; asked before the load is done, it is loaded at once.
+    Ref<NuvroEngine::Object> asset();
+
     Ref<System::String> m_Path;
     Ref<ScriptRuntime::Object> m_Type;
 };

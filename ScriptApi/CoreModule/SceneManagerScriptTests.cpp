@@ -15,6 +15,7 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/SceneManager/Bindings/SceneBindings.h"
+#include "Runtime/ScriptBindings/Core/AsyncOperationBindings.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "ScriptApi/CoreModule/EngineCallbacks.h"
@@ -69,6 +70,7 @@ protected:
     {
         ScriptHostTest::SetUp();
         RegisterSceneInternalCalls();
+        RegisterAsyncOperationInternalCalls();
         m_SavedHooks = GetSceneManagerHooks();
         SceneManagerHooks hooks;
         hooks.createLoadSceneOperation = &StartUnfinishedLoad;
@@ -83,11 +85,11 @@ protected:
     }
     void TearDown() override
     {
-        // The script operations hold one reference each until their release arrives.
+        // An unfinished load holds its script handle; let go, the handle dies and gives
+        // its reference back. The one left is the test's own.
         for (AsyncOperation* operation : s_StartedLoads)
         {
             operation->ReleaseScriptWrapper();
-            operation->Release();
             operation->Release();
         }
         s_StartedLoads.clear();
@@ -127,6 +129,19 @@ TEST_F(SceneManagerScriptTest, ALoadAnswersTheNewSceneAtOnceAndAFailedOneTheInva
     ScriptRuntime::Ref<NuvroEngine::AsyncOperation> operation = SceneManager::LoadSceneAsync(0, LoadSceneMode::Additive);
     ASSERT_NE(nullptr, operation.Get());
     EXPECT_EQ(reinterpret_cast<intptr_t>(s_StartedLoads.back()), operation->m_Ptr);
+}
+
+TEST_F(SceneManagerScriptTest, AFinishedLoadIsGivenBackWhenItsScriptHandleDies)
+{
+    ScriptRuntime::Ref<NuvroEngine::AsyncOperation> operation = SceneManager::LoadSceneAsync(1, LoadSceneMode::Additive);
+    ASSERT_NE(nullptr, operation.Get());
+    AsyncOperation* native = s_StartedLoads.back();
+    EXPECT_EQ(2, native->GetReferenceCount()) << "the script handle's and the test's";
+    native->InvokeCompletionEvent();
+    EXPECT_EQ(2, native->GetReferenceCount()) << "held while the script still holds its handle";
+    operation = nullptr;
+    ScriptRuntime::CollectGarbage();
+    EXPECT_EQ(1, native->GetReferenceCount());
 }
 
 TEST_F(SceneManagerScriptTest, SceneEventsCallTheirHandlersInTheOrderAdded)
