@@ -2,7 +2,8 @@
 // Test support: the core script API on the real player loop. The core module's own
 // script classes (yield instructions, handles, behaviours) with the class cache and the
 // engine's internal calls behind them, script behaviours of a test image attached to
-// game objects, and the player loop stepped frame by frame on a fake clock.
+// game objects, and the player loop stepped frame by frame on a fake clock. Test
+// programs that use it link the core bindings (Runtime_ScriptBindings_Core) too.
 
 #include <gtest/gtest.h>
 
