@@ -57,7 +57,7 @@ float SolveQuadratic(float a, float b, float c)
 bool IsProbe(int32_t index, int32_t count) { return index >= 0 && index < count; }
 
 // False when a corner the cell needs names no probe (or, for an outer cell, no ray).
-bool CornersExist(const LightProbeTetrahedron& cell, int32_t positionCount, int32_t rayCount)
+bool CornersExist(const ProbeSetTetrahedron& cell, int32_t positionCount, int32_t rayCount)
 {
     const bool outer = cell.indices[3] < 0;
     for (int k = 0; k < (outer ? 3 : 4); ++k)
@@ -66,7 +66,7 @@ bool CornersExist(const LightProbeTetrahedron& cell, int32_t positionCount, int3
     return true;
 }
 
-void GetInnerWeights(const LightProbeTetrahedron& cell, const Vector3f* positions, const Vector3f& position, float weights[4])
+void GetInnerWeights(const ProbeSetTetrahedron& cell, const Vector3f* positions, const Vector3f& position, float weights[4])
 {
     const Vector3f d = position - positions[cell.indices[3]];
     for (int r = 0; r < 3; ++r)
@@ -92,7 +92,7 @@ float SolveOuterCellRayParameter(bool cubic, float a, float b, float c)
     return cubic ? float(SolveCubic(a, b, c)) : SolveQuadratic(a, b, c);
 }
 
-void GetOuterCellWeights(const Vector3f corners[3], const Vector3f rays[3], const Vector3f& position, const LightProbeTetrahedron& cell, float weights[4])
+void GetOuterCellWeights(const Vector3f corners[3], const Vector3f rays[3], const Vector3f& position, const ProbeSetTetrahedron& cell, float weights[4])
 {
     if (Dot(position - corners[0], Cross(corners[2] - corners[0], corners[1] - corners[0])) < 0.0f)
     {
@@ -112,7 +112,7 @@ void GetOuterCellWeights(const Vector3f corners[3], const Vector3f rays[3], cons
     weights[3] = 0.0f;
 }
 
-void FindLightProbeTetrahedron(const LightProbeTetrahedralization& data, const Vector3f* positions, int32_t positionCount, const Vector3f& position,
+void FindProbeSetTetrahedron(const ProbeSetTetrahedralization& data, const Vector3f* positions, int32_t positionCount, const Vector3f& position,
                                int32_t& tetrahedron, float weights[4])
 {
     std::fill(weights, weights + 4, 0.0f);
@@ -125,7 +125,7 @@ void FindLightProbeTetrahedron(const LightProbeTetrahedralization& data, const V
     int32_t previous = -1, beforePrevious = -1;
     for (int32_t step = 0; step < count; ++step)
     {
-        const LightProbeTetrahedron& cell = data.tetrahedra[size_t(tetrahedron)];
+        const ProbeSetTetrahedron& cell = data.tetrahedra[size_t(tetrahedron)];
         if (!CornersExist(cell, positionCount, rayCount))
         {
             std::fill(weights, weights + 4, 0.0f);

@@ -9,7 +9,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-struct LightProbeTetrahedron
+struct ProbeSetTetrahedron
 {
     // Probe indices of the corners. A negative fourth index marks an outer cell on the hull
     // triangle of corners 0, 1 and 2: -1 a cubic cell, any other negative value a quadratic
@@ -24,12 +24,13 @@ struct LightProbeTetrahedron
     float matrix[12] = {};
 
     float Element(int row, int column) const { return matrix[column * 3 + row]; }
+    float& At(int row, int column) { return matrix[column * 3 + row]; }
     void SetElement(int row, int column, float value) { matrix[column * 3 + row] = value; }
 };
 
-struct LightProbeTetrahedralization
+struct ProbeSetTetrahedralization
 {
-    dynamic_array<LightProbeTetrahedron> tetrahedra{kMemDynamicArray};
+    dynamic_array<ProbeSetTetrahedron> tetrahedra{kMemDynamicArray};
     // One ray per probe, indexed like the probe positions.
     dynamic_array<Vector3f> hullRays{kMemDynamicArray};
 };
@@ -42,12 +43,12 @@ float SolveOuterCellRayParameter(bool cubic, float a, float b, float c);
 // The weights of an outer cell's three corners at the position (the fourth 0), or
 // (0, 0, 0, -1) when the position lies on the inner side of the hull triangle, which
 // sends the walk back through neighbour 3.
-void GetOuterCellWeights(const Vector3f corners[3], const Vector3f rays[3], const Vector3f& position, const LightProbeTetrahedron& cell, float weights[4]);
+void GetOuterCellWeights(const Vector3f corners[3], const Vector3f rays[3], const Vector3f& position, const ProbeSetTetrahedron& cell, float weights[4]);
 
 // Walks from `tetrahedron` (0 when it names no cell) across faces towards the position
 // until every weight of the cell is at least 0, at most once per cell count; the cell
 // reached is written back with its weights. The walk also stops where it oscillates
 // between two cells, and at a cell whose corner or next neighbour names no probe or cell.
 // Without tetrahedra the weights are 0 and the index is left alone.
-void FindLightProbeTetrahedron(const LightProbeTetrahedralization& data, const Vector3f* positions, int32_t positionCount, const Vector3f& position,
+void FindProbeSetTetrahedron(const ProbeSetTetrahedralization& data, const Vector3f* positions, int32_t positionCount, const Vector3f& position,
                                int32_t& tetrahedron, float weights[4]);

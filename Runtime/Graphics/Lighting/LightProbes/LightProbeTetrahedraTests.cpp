@@ -15,17 +15,17 @@ namespace
 struct TwoCells
 {
     Vector3f positions[4] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)};
-    LightProbeTetrahedralization data;
+    ProbeSetTetrahedralization data;
 
     TwoCells()
     {
-        LightProbeTetrahedron inner;
+        ProbeSetTetrahedron inner;
         inner.indices[0] = 0, inner.indices[1] = 1, inner.indices[2] = 2, inner.indices[3] = 3;
         for (int k = 0; k < 4; ++k)
             inner.neighbors[k] = 1;
         for (int i = 0; i < 3; ++i)
             inner.SetElement(i, i, 1.0f);
-        LightProbeTetrahedron outer;
+        ProbeSetTetrahedron outer;
         outer.indices[0] = 0, outer.indices[1] = 2, outer.indices[2] = 1, outer.indices[3] = -2;
         for (int k = 0; k < 4; ++k)
             outer.neighbors[k] = 0;
@@ -40,7 +40,7 @@ struct TwoCells
     }
     int32_t Find(const Vector3f& position, int32_t start, float weights[4]) const
     {
-        FindLightProbeTetrahedron(data, positions, 4, position, start, weights);
+        FindProbeSetTetrahedron(data, positions, 4, position, start, weights);
         return start;
     }
 };
@@ -114,7 +114,7 @@ TEST(LightProbeTetrahedra, InconsistentDataEndsTheWalkInsteadOfLoopingOrReadingO
         // spare (a third cell nobody reaches) the walk stops at the second visit of cell 0,
         // with its weights.
         TwoCells cells;
-        LightProbeTetrahedron& second = cells.data.tetrahedra[1];
+        ProbeSetTetrahedron& second = cells.data.tetrahedra[1];
         second.indices[3] = 3;
         std::fill(std::begin(second.matrix), std::end(second.matrix), 0.0f);
         for (int i = 0; i < 3; ++i)
@@ -148,9 +148,9 @@ TEST(LightProbeTetrahedra, InconsistentDataEndsTheWalkInsteadOfLoopingOrReadingO
         EXPECT_EQ(0.0f, weights[0]);
     }
     {
-        LightProbeTetrahedralization empty;
+        ProbeSetTetrahedralization empty;
         int32_t start = 4;
-        FindLightProbeTetrahedron(empty, nullptr, 0, outside, start, weights);
+        FindProbeSetTetrahedron(empty, nullptr, 0, outside, start, weights);
         EXPECT_EQ(4, start);
         EXPECT_EQ(0.0f, weights[0]);
     }
