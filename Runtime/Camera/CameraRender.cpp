@@ -75,6 +75,8 @@ bool GetRenderingCameraData(RendererCallbackCameraData& data)
     data.projection = camera->GetProjectionMatrix();
     data.position = camera->GetPosition();
     ComputeClipPlanes(camera->GetWorldToClipMatrix(), data.clipPlanes);
+    data.orthographic = camera->GetOrthographic();
+    data.nearClip = camera->GetNear();
     return true;
 }
 

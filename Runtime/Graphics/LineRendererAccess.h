@@ -1,8 +1,8 @@
 #pragma once
 // What the script bindings need of a line or trail renderer: the slot of its shared
 // line record (which the render jobs may still read, so a write first makes the record
-// the renderer's own) and, for a trail, its time. The renderers implement it; until
-// they exist, tests use TestLineRenderer.
+// the renderer's own) and, for a trail, its time. LineRenderer and TrailRenderer
+// implement it.
 
 #include "Runtime/Graphics/SharedLineParameters.h"
 

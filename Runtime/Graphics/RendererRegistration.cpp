@@ -4,7 +4,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
@@ -37,6 +39,8 @@ void FlushGraphicsDeviceBeforeCleanup()
 void RegisterGraphicsRendererClasses(ModuleCallbackRegistry&)
 {
     RegisterRendererClass();
+    RegisterLineRendererClass();
+    RegisterTrailRendererClass();
     SetEngineLifecycleStep(kCleanupFlushGraphicsDevice, &FlushGraphicsDeviceBeforeCleanup);
     SetPostSceneLoadStep(kPostSceneLoadReleaseRenderBuffers, &ReleaseUnusedRenderBuffers);
     SetPostSceneLoadStep(kPostSceneLoadInvalidateGraphicsState, &InvalidateDeviceStateAfterSceneLoad);

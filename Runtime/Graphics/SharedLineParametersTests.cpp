@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
-#include "Runtime/Graphics/TestLineRenderer.h"
+#include "Runtime/Graphics/LineRenderer.h"
+#include "Runtime/Graphics/TrailRenderer.h"
 
 TEST(SharedLineParameters, ARecordHeldTwiceIsCopiedBeforeAWrite)
 {
@@ -32,25 +33,33 @@ TEST(SharedLineParameters, ARecordHeldTwiceIsCopiedBeforeAWrite)
 class SharedLineParametersRenderersTest : public ObjectModelTest
 {
 protected:
-    void RegisterTestClasses() override { RegisterTestLineRendererClass(); }
+    void RegisterTestClasses() override
+    {
+        RegisterRendererClass();
+        RegisterLineRendererClass();
+        RegisterTrailRendererClass();
+    }
 };
 
 TEST_F(SharedLineParametersRenderersTest, AnEditThroughOneOfTwoSharingRenderersLeavesTheOtherAsItWas)
 {
-    TestLineRenderer* first = NewObject<TestLineRenderer>();
-    TestLineRenderer* second = NewObject<TestLineRenderer>();
+    TrailRenderer* first = NewObject<TrailRenderer>();
+    TrailRenderer* second = NewObject<TrailRenderer>();
     first->EditLineParameters().widthMultiplier = 3.0f;
-    second->ShareLineOf(*first);
-    ASSERT_EQ(first->m_Line, second->m_Line);
+    // The second renderer takes the first one's record, as a copied renderer does.
+    first->LineParametersSlot()->Retain();
+    SharedLineParameters::Release(second->LineParametersSlot());
+    second->LineParametersSlot() = first->LineParametersSlot();
+    ASSERT_EQ(first->LineParametersSlot(), second->LineParametersSlot());
 
     TrailRendererAccess& access = *second;
     access.EditLineParameters().widthMultiplier = 0.5f;
 
-    EXPECT_NE(first->m_Line, second->m_Line);
+    EXPECT_NE(first->LineParametersSlot(), second->LineParametersSlot());
     EXPECT_EQ(3.0f, first->GetLineParameters().widthMultiplier);
     EXPECT_EQ(0.5f, second->GetLineParameters().widthMultiplier);
-    EXPECT_EQ(1, first->m_Line->refCount.load());
-    EXPECT_EQ(1, second->m_Line->refCount.load());
+    EXPECT_EQ(1, first->LineParametersSlot()->refCount.load());
+    EXPECT_EQ(1, second->LineParametersSlot()->refCount.load());
     Object::DestroyPersistentAware(first);
     Object::DestroyPersistentAware(second);
 }

@@ -43,6 +43,10 @@ struct RendererCallbackCameraData
     Matrix4x4f projection;
     Vector3f position;
     Plane clipPlanes[6];
+    bool orthographic = false;
+    float nearClip = 0.0f;
+    // Rendering into a shadow map rather than for the camera's image.
+    bool shadowPass = false;
 };
 // Fills the data of the camera now rendering; false when no camera renders. Installed
 // by the camera code.

@@ -12,7 +12,8 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/GI/TestLight.h"
-#include "Runtime/Graphics/TestLineRenderer.h"
+#include "Runtime/Graphics/LineRenderer.h"
+#include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ScriptBindings/Core/CoreBindings.h"
 #include "Runtime/ScriptBindings/Core/ManagedTempMem.h"
@@ -46,7 +47,9 @@ protected:
     {
         ScriptHostTest::RegisterTestClasses();
         RegisterTestLightClass();
-        RegisterTestLineRendererClass();
+        RegisterRendererClass();
+        RegisterLineRendererClass();
+        RegisterTrailRendererClass();
     }
     void SetUp() override
     {
@@ -76,6 +79,13 @@ protected:
         m_Handles.back()->m_CachedPtr = native;
         return m_Handles.back().Get();
     }
+    // The renderer takes the other's line record, as a copied renderer does.
+    static void ShareLineOf(LineRendererAccess& renderer, LineRendererAccess& other)
+    {
+        other.LineParametersSlot()->Retain();
+        SharedLineParameters::Release(renderer.LineParametersSlot());
+        renderer.LineParametersSlot() = other.LineParametersSlot();
+    }
     std::vector<ScriptRuntime::Ref<ComponentHandle>> m_Handles;
     std::vector<Object*> m_Objects;
 };
@@ -104,28 +114,28 @@ TEST_F(LightAndLineBindingsTest, TheLightsSettingsThroughItsCalls)
     setShadowStrength(self, 1.5f);
     EXPECT_EQ(1.0f, shadowStrength(self));
     EXPECT_EQ(1, log.Count("Shadow strength 1.500000 was clamped to 0..1 range."));
-    EXPECT_THROW(intensity(HandleOf(Make<TestLineRenderer>())), ScriptRuntime::ScriptException) << "not a light";
+    EXPECT_THROW(intensity(HandleOf(Make<LineRenderer>())), ScriptRuntime::ScriptException) << "not a light";
 }
 
 TEST_F(LightAndLineBindingsTest, LineColoursAreQuantisedAndTheEndColourAddsAKey)
 {
     InternalCall<void(HandlePtr, const float*)> setStart("NuvroEngine.LineRenderer::set_startColor_Injected(NuvroEngine.Color&)");
     InternalCall<void(HandlePtr, const float*)> setEnd("NuvroEngine.LineRenderer::set_endColor_Injected(NuvroEngine.Color&)");
-    TestLineRenderer* line = Make<TestLineRenderer>();
-    TestLineRenderer* sharing = Make<TestLineRenderer>();
-    sharing->ShareLineOf(*line);
+    LineRenderer* line = Make<LineRenderer>();
+    LineRenderer* sharing = Make<LineRenderer>();
+    ShareLineOf(*sharing, *line);
     HandlePtr self = HandleOf(line);
     const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     setStart(self, grey);
-    const Gradient& gradient = line->m_Line->parameters.colorGradient;
+    const Gradient& gradient = line->LineParametersSlot()->parameters.colorGradient;
     EXPECT_EQ(128.0f / 255.0f, gradient.m_Keys[0].r);
     EXPECT_EQ(1.0f, gradient.m_Keys[0].a);
-    EXPECT_NE(line->m_Line, sharing->m_Line) << "the write made the record the renderer's own";
+    EXPECT_NE(line->LineParametersSlot(), sharing->LineParametersSlot()) << "the write made the record the renderer's own";
     const int colorKeys = gradient.m_NumColorKeys;
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     setEnd(self, red);
-    EXPECT_EQ(std::max(2, colorKeys), line->m_Line->parameters.colorGradient.m_NumColorKeys);
-    EXPECT_EQ(65535, line->m_Line->parameters.colorGradient.m_ColorTimes[line->m_Line->parameters.colorGradient.m_NumColorKeys - 1]);
+    EXPECT_EQ(std::max(2, colorKeys), line->LineParametersSlot()->parameters.colorGradient.m_NumColorKeys);
+    EXPECT_EQ(65535, line->LineParametersSlot()->parameters.colorGradient.m_ColorTimes[line->LineParametersSlot()->parameters.colorGradient.m_NumColorKeys - 1]);
 }
 
 TEST_F(LightAndLineBindingsTest, TrailWidthsGoThroughTheMultiplierAndAZeroOneLeavesThemAlone)
@@ -136,27 +146,27 @@ TEST_F(LightAndLineBindingsTest, TrailWidthsGoThroughTheMultiplierAndAZeroOneLea
     InternalCall<float(HandlePtr)> endWidth("NuvroEngine.TrailRenderer::get_endWidth()");
     InternalCall<void(HandlePtr, float)> setTime("NuvroEngine.TrailRenderer::set_time(System.Single)");
     InternalCall<float(HandlePtr)> time("NuvroEngine.TrailRenderer::get_time()");
-    TestLineRenderer* trail = Make<TestLineRenderer>();
-    TestLineRenderer* sharing = Make<TestLineRenderer>();
-    sharing->ShareLineOf(*trail);
+    TrailRenderer* trail = Make<TrailRenderer>();
+    TrailRenderer* sharing = Make<TrailRenderer>();
+    ShareLineOf(*sharing, *trail);
     HandlePtr self = HandleOf(trail);
-    trail->m_Line->parameters.widthMultiplier = 2.0f;
+    trail->LineParametersSlot()->parameters.widthMultiplier = 2.0f;
     setEnd(self, 3.0f);
-    const AnimationCurve& curve = trail->m_Line->parameters.widthCurve;
+    const AnimationCurve& curve = trail->LineParametersSlot()->parameters.widthCurve;
     ASSERT_EQ(2, curve.GetKeyCount()) << "one key plus an end width adds a key";
     EXPECT_EQ(1.0f, curve.GetKey(1).time);
     EXPECT_EQ(1.5f, curve.GetKey(1).value);
     EXPECT_EQ(3.0f, endWidth(self));
     setStart(self, 1.0f);
-    EXPECT_EQ(0.5f, trail->m_Line->parameters.widthCurve.GetKey(0).value);
+    EXPECT_EQ(0.5f, trail->LineParametersSlot()->parameters.widthCurve.GetKey(0).value);
     EXPECT_EQ(1.0f, startWidth(self));
-    EXPECT_EQ(1, sharing->m_Line->parameters.widthCurve.GetKeyCount()) << "the other renderer keeps its widths";
-    EXPECT_EQ(1.0f, sharing->m_Line->parameters.widthCurve.GetKey(0).value);
+    EXPECT_EQ(1, sharing->LineParametersSlot()->parameters.widthCurve.GetKeyCount()) << "the other renderer keeps its widths";
+    EXPECT_EQ(1.0f, sharing->LineParametersSlot()->parameters.widthCurve.GetKey(0).value);
 
-    trail->m_Line->parameters.widthMultiplier = 0.0f;
+    trail->LineParametersSlot()->parameters.widthMultiplier = 0.0f;
     setStart(self, 4.0f);
     setEnd(self, 4.0f);
-    const AnimationCurve& unchanged = trail->m_Line->parameters.widthCurve;
+    const AnimationCurve& unchanged = trail->LineParametersSlot()->parameters.widthCurve;
     EXPECT_EQ(0.5f, unchanged.GetKey(0).value) << "no infinity or NaN stored";
     EXPECT_EQ(1.5f, unchanged.GetKey(1).value);
     setTime(self, -2.0f);

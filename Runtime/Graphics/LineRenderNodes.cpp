@@ -1,0 +1,211 @@
+#include "Runtime/Graphics/LineRenderNodes.h"
+
+#include <cstring>
+#include <new>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
+#include "Runtime/Graphics/LineBuilder.h"
+#include "Runtime/Graphics/LineGeometry.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/PageAllocator.h"
+
+namespace
+{
+constexpr MemLabelId kStripJobLabel = kMemTempJobAlloc;
+
+const VertexChannelsInfo& StripVertexChannels(bool lit)
+{
+    static const VertexChannelsInfo plain = [] {
+        VertexChannelsInfo channels;
+        channels.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+        channels.channels[kShaderChannelColor] = ChannelInfo{0, 12, kVertexFormatUNorm8, 4};
+        channels.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, kVertexFormatFloat, 2};
+        return channels;
+    }();
+    static const VertexChannelsInfo withLighting = [] {
+        VertexChannelsInfo channels;
+        channels.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+        channels.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kVertexFormatFloat, 3};
+        channels.channels[kShaderChannelTangent] = ChannelInfo{0, 24, kVertexFormatFloat, 4};
+        channels.channels[kShaderChannelColor] = ChannelInfo{0, 40, kVertexFormatUNorm8, 4};
+        channels.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 44, kVertexFormatFloat, 2};
+        return channels;
+    }();
+    return lit ? withLighting : plain;
+}
+} // namespace
+
+LinePrepareView GetLinePrepareView(const RendererCallbackCameraData& camera)
+{
+    LinePrepareView view;
+    view.worldToCamera = camera.worldToCamera;
+    view.orthographic = camera.orthographic;
+    view.nearClip = camera.nearClip;
+    view.shadowPass = camera.shadowPass;
+    return view;
+}
+
+LineStripRenderer::LineStripRenderer(uint32_t rendererType, MemLabelId label, int creationMode, uint32_t batchKey)
+    : Renderer(rendererType, label, creationMode), m_BatchKey(batchKey)
+{
+}
+
+int32_t LineStripRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
+{
+    if (m_Geometry.vertexCount == 0 || context.scratch == nullptr)
+        return -1;
+    // Reserved before anything is filled: a node that is not counted must hold nothing.
+    LineGeometryHandle* copy = static_cast<LineGeometryHandle*>(context.scratch->Reserve(sizeof(LineGeometryHandle)));
+    if (copy == nullptr)
+        return -1;
+    new (copy) LineGeometryHandle(m_Geometry);
+    RenderNode& node = nodes[context.nodeIndex];
+    FillRenderNode(*this, node, context.lodFade);
+    if (context.mainThread)
+        FillRenderNodeMaterialEntries(*this, *context.scratch, node);
+    else
+        FillRenderNodeMaterialEntriesNoBuild(*this, *context.scratch, node);
+    FillRenderNodeMaterialsAndProbes(context, node);
+    node.instanceID = GetInstanceID();
+    node.rendererType = static_cast<int32_t>(GetRendererType());
+    node.rendererData = copy;
+    node.draw = &DrawLineNode;
+    node.customCallback = reinterpret_cast<void*>(&DrawLineNodeBatch);
+    node.reservedWords[1] = kStripNodeCustomDraw;
+    node.meshKey = uint32_t(m_Geometry.lit) | m_BatchKey;
+    return static_cast<int32_t>(context.nodeIndex);
+}
+
+void LineStripRenderer::StoreStripTransformInfo(const Matrix4x4f& worldMatrix, int32_t transformType, int32_t frameIndex, const LineBounds& bounds,
+                                                AABB* sceneBounds)
+{
+    m_LocalAABB = bounds.local;
+    StoreTransformInfo(worldMatrix, transformType, frameIndex, nullptr);
+    m_WorldAABB = bounds.world;
+    if (sceneBounds != nullptr && m_SceneHandle != -1)
+        sceneBounds[m_SceneHandle] = m_WorldAABB;
+}
+
+bool IsLineStripRenderNode(const RenderNode& node)
+{
+    return node.draw == &DrawLineNode;
+}
+
+void DrawLineNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t, int)
+{
+    if (nodeIndex >= queue.nodes.size() || !HasGfxDevice())
+        return;
+    const RenderNode& node = queue.nodes[nodeIndex];
+    const LineGeometryHandle* handle = static_cast<const LineGeometryHandle*>(node.rendererData);
+    if (handle == nullptr || handle->vertexCount == 0 || handle->buffer.buffer == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    const uint32_t stride = handle->lit != 0 ? kLineVertexLitSize : kLineVertexSize;
+    GeometryJobDrawArgs args;
+    args.vertexBuffer = handle->buffer.buffer;
+    args.vertexStride = stride;
+    args.vertexOffset = handle->offset / stride;
+    args.declaration = device.GetVertexDeclaration(StripVertexChannels(handle->lit != 0));
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangleStrip;
+    range.vertexCount = static_cast<uint32_t>(handle->vertexCount);
+    device.DrawBuffersAfterGeometryJobs(handle->fence, args, &range, 1);
+}
+
+void DrawLineNodeBatch(const RenderNodeQueue& queue, const uint32_t* nodeIndices, uint32_t count, uint32_t channelMask)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        DrawLineNode(queue, nodeIndices[i], channelMask, 0);
+}
+
+// The block handed to the device: the job list, then the job records. Freed by the
+// completion of the last job.
+struct LineStripJobBatch::Block
+{
+    RunJob run;
+    uint32_t recordSize;
+    uint32_t count;
+    DynamicGeometryJobRecord* list;
+    uint8_t* records;
+
+    void* Record(uint32_t index) { return records + size_t(index) * recordSize; }
+
+    static void RunOne(void* userData, uint32_t index)
+    {
+        Block& block = *static_cast<Block*>(userData);
+        block.run(block.Record(index), static_cast<uint8_t*>(block.list[index].vertices));
+    }
+    static void Free(void* userData) { FreeLabeled(userData, kStripJobLabel); }
+};
+
+LineStripJobBatch::LineStripJobBatch(uint32_t capacity, uint32_t recordSize, RunJob run)
+{
+    // Records keep the alignment of their matrices.
+    const uint32_t alignedRecord = (recordSize + 15u) & ~15u;
+    const size_t listBytes = (sizeof(DynamicGeometryJobRecord) * size_t(capacity) + 15u) & ~size_t(15u);
+    const size_t bytes = ((sizeof(Block) + 15u) & ~size_t(15u)) + listBytes + size_t(alignedRecord) * capacity;
+    uint8_t* memory = static_cast<uint8_t*>(AllocateLabeled(bytes, kStripJobLabel, 16, __FILE__, __LINE__));
+    m_Block = new (memory) Block();
+    m_Block->run = run;
+    m_Block->recordSize = alignedRecord;
+    m_Block->count = 0;
+    m_Block->list = reinterpret_cast<DynamicGeometryJobRecord*>(memory + ((sizeof(Block) + 15u) & ~size_t(15u)));
+    m_Block->records = reinterpret_cast<uint8_t*>(m_Block->list) + listBytes;
+    m_Handles = static_cast<LineGeometryHandle**>(AllocateLabeled(sizeof(LineGeometryHandle*) * std::max<size_t>(capacity, 1), kMemTempAlloc,
+                                                                  alignof(LineGeometryHandle*), __FILE__, __LINE__));
+}
+
+LineStripJobBatch::~LineStripJobBatch()
+{
+    if (m_Block != nullptr)
+        Block::Free(m_Block);
+    FreeLabeled(m_Handles, kMemTempAlloc);
+}
+
+void* LineStripJobBatch::Add(LineGeometryHandle& handle, uint64_t vertexCount, uint32_t stride)
+{
+    LineStripLayout layout;
+    uint64_t unused = 0;
+    if (!layout.Place(vertexCount, stride, unused))
+        return nullptr;
+    // The device lays the strips out the same way: each at the running offset rounded up
+    // to its own stride.
+    const uint64_t offset = (m_Total + stride - 1) / stride * stride;
+    handle.offset = static_cast<uint32_t>(offset);
+    handle.lit = stride == kLineVertexLitSize ? 1 : 0;
+    handle.vertexCount = vertexCount;
+    m_Total = offset + vertexCount * stride;
+    DynamicGeometryJobRecord& entry = m_Block->list[m_Count];
+    entry = DynamicGeometryJobRecord();
+    entry.vertexCount = static_cast<uint32_t>(vertexCount);
+    entry.indexCount = 0;
+    entry.vertexStride = stride;
+    entry.indexStride = 2;
+    m_Handles[m_Count] = &handle;
+    void* record = m_Block->Record(m_Count);
+    ++m_Count;
+    m_Block->count = m_Count;
+    return record;
+}
+
+void LineStripJobBatch::Schedule(GfxDevice& device)
+{
+    if (m_Count == 0)
+        return;
+    const TransientBufferDesc buffer = AcquireTransientBuffer(device, kTransientVertexKind, m_Total);
+    const GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
+    Block* block = m_Block;
+    m_Block = nullptr;
+    device.ScheduleDynamicGeometryJobs(fence, &Block::RunOne, &Block::Free, nullptr, block, block->list, block->count, buffer.buffer, nullptr);
+    for (uint32_t i = 0; i < m_Count; ++i)
+    {
+        m_Handles[i]->fence = fence;
+        m_Handles[i]->buffer = buffer;
+    }
+}
