@@ -379,6 +379,39 @@ void ShakeTweener::Render(float loopTime, bool, bool)
     m_Setter(Add(m_Origin, offset));
 }
 
+PunchTweener::PunchTweener(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 punch,
+                           float duration, int vibrato, float elasticity)
+    : m_Getter(std::move(getter)), m_Setter(std::move(setter)), m_Punch(punch), m_Duration(duration),
+      m_Vibrato(std::max(vibrato, 1)), m_Elasticity(elasticity != elasticity ? 1.0f : std::clamp(elasticity, 0.0f, 1.0f))
+{
+}
+
+void PunchTweener::Start()
+{
+    m_Origin = m_Getter();
+}
+
+void PunchTweener::Render(float loopTime, bool, bool)
+{
+    // The swings' peaks at equal steps of the eased time: peak k of n has the size
+    // 1 - k / n, forth on even k and back on odd ones; the value runs straight between
+    // them, from the start and back to it.
+    float fraction = m_Duration > 0 ? Evaluate(m_Ease == Ease::kUnset ? Ease::kLinear : m_Ease,
+                                               std::clamp(loopTime / m_Duration, 0.0f, 1.0f), m_Overshoot)
+                                    : 1.0f;
+    int segments = m_Vibrato + 1;
+    float at = fraction * static_cast<float>(segments);
+    int index = std::clamp(static_cast<int>(std::floor(at)), 0, segments);
+    auto peak = [this](int k) {
+        if (k <= 0 || k > m_Vibrato)
+            return 0.0f;
+        float size = 1.0f - static_cast<float>(k - 1) / static_cast<float>(m_Vibrato);
+        return (k - 1) % 2 == 0 ? size : -size * m_Elasticity;
+    };
+    float weight = index >= segments ? 0.0f : Lerp(peak(index), peak(index + 1), at - static_cast<float>(index));
+    m_Setter({m_Origin.x + m_Punch.x * weight, m_Origin.y + m_Punch.y * weight, m_Origin.z + m_Punch.z * weight});
+}
+
 bool Sequence::Adopt(const std::shared_ptr<Tween>& tween)
 {
     if (!tween || tween.get() == this || tween->m_Owner || tween->m_Killed || tween->m_Started)
@@ -484,6 +517,17 @@ std::shared_ptr<ShakeTweener> Manager::Shake(std::function<Vector3()> getter, st
         return nullptr;
     auto tween = std::make_shared<ShakeTweener>(std::move(getter), std::move(setter), duration, strength, vibrato,
                                                 randomness, seed ? seed : NextSeed());
+    Add(tween);
+    return tween;
+}
+
+std::shared_ptr<PunchTweener> Manager::Punch(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
+                                             Vector3 punch, float duration, int vibrato, float elasticity)
+{
+    if (duration != duration)
+        return nullptr;
+    auto tween = std::make_shared<PunchTweener>(std::move(getter), std::move(setter), punch, duration, vibrato,
+                                                elasticity);
     Add(tween);
     return tween;
 }

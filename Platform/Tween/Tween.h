@@ -141,6 +141,13 @@ public:
         m_SpeedBased = speedBased;
         return *this;
     }
+    // The values are angles in degrees and the end is taken the short way round from the
+    // start (off: the angles run as given, beyond 360 if so).
+    Tweener& SetShortestAngles(bool shortest = true)
+    {
+        m_ShortestAngles = shortest;
+        return *this;
+    }
 
 protected:
     float LoopDuration() const override { return m_Duration; }
@@ -151,6 +158,8 @@ protected:
             m_Start = m_Getter();
         if (m_Relative && !m_HasFrom)
             m_End = Add(m_Start, m_End);
+        else if (m_ShortestAngles)
+            m_End = ShortestAngles(m_Start, m_End);
         if (m_SpeedBased)
             m_Duration = m_Duration > 0 ? Distance(m_Start, m_End) / m_Duration : 0.0f;
     }
@@ -169,6 +178,7 @@ protected:
     bool m_Relative = false;
     bool m_HasFrom = false;
     bool m_SpeedBased = false;
+    bool m_ShortestAngles = false;
 };
 
 // Shakes a vector around the value it has at the start: `vibrato` shakes per second of
@@ -194,6 +204,29 @@ protected:
     uint32_t m_Seed;
     Vector3 m_Origin;
     std::vector<Vector3> m_Offsets; // one per shake, the last one zero
+};
+
+// Punches a vector away from the value it has at the start and lets it swing back:
+// `vibrato` swings, each smaller than the last, those back past the start scaled by
+// `elasticity` (0 never goes past the start, 1 as far back as forth), ending at the start.
+class PunchTweener : public Tween
+{
+public:
+    PunchTweener(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 punch, float duration,
+                 int vibrato, float elasticity);
+
+protected:
+    float LoopDuration() const override { return m_Duration; }
+    void Start() override;
+    void Render(float loopTime, bool forward, bool withCallbacks) override;
+
+    std::function<Vector3()> m_Getter;
+    std::function<void(Vector3)> m_Setter;
+    Vector3 m_Punch;
+    float m_Duration;
+    int m_Vibrato;
+    float m_Elasticity;
+    Vector3 m_Origin;
 };
 
 // Tweens and callbacks on one time line. Items added to a sequence are run by it, not by
@@ -264,6 +297,10 @@ public:
     std::shared_ptr<ShakeTweener> Shake(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
                                         float duration, Vector3 strength, int vibrato = 10, float randomness = 90,
                                         uint32_t seed = 0);
+
+    // A punch of the value getter reads; NaN durations are refused with null.
+    std::shared_ptr<PunchTweener> Punch(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
+                                        Vector3 punch, float duration, int vibrato = 10, float elasticity = 1);
 
     std::shared_ptr<Sequence> NewSequence();
 

@@ -363,3 +363,60 @@ TEST(TweenShake, OneSeedGivesOneShakeEndingAtTheStart)
     EXPECT_EQ(fromManager(), fromManager());
 }
 }
+
+namespace
+{
+TEST(Tween, RotationsTakeTheShortWayOrRunBeyond360AsGiven)
+{
+    const struct
+    {
+        float from, to;
+        bool shortest;
+        float atHalf, atEnd;
+    } cases[] = {
+        {350, 10, true, 360, 370},    // across 0 the short way
+        {10, 350, true, 0, -10},
+        {0, 720, true, 0, 0},         // two whole turns are no turn the short way
+        {0, 720, false, 360, 720},    // and two whole turns as given
+        {90, -270, false, -90, -270},
+        {0, 180, true, 90, 180},
+    };
+    for (const auto& c : cases)
+    {
+        Tween::Manager manager;
+        Tween::Vector3 angles{0, 0, c.from};
+        auto tween = manager.To<Tween::Vector3>([&] { return angles; }, [&](Tween::Vector3 v) { angles = v; },
+                                                {0, 0, c.to}, 1.0f);
+        tween->SetShortestAngles(c.shortest).SetEase(Tween::Ease::kLinear);
+        manager.Update(0.5f, 0.5f);
+        EXPECT_NEAR(angles.z, c.atHalf, 1e-3f) << c.from << " to " << c.to;
+        manager.Update(0.5f, 0.5f);
+        EXPECT_NEAR(angles.z, c.atEnd, 1e-3f) << c.from << " to " << c.to;
+    }
+}
+
+TEST(Tween, APunchSwingsSmallerEachTimeAndEndsWhereItStarted)
+{
+    // Two swings over 1.5 s from a scale of 1: forth by the whole punch at 0.5 s, back past
+    // the start by a quarter of it at 1 s (the second swing is half the size, elasticity
+    // halves it again), home at 1.5 s.
+    const struct
+    {
+        float time, x;
+    } samples[] = {{0.25f, 2}, {0.5f, 3}, {0.75f, 1.75f}, {1.0f, 0.5f}, {1.25f, 0.75f}, {1.5f, 1}};
+    Tween::Manager manager;
+    Tween::Vector3 scale{1, 1, 1};
+    auto punch = manager.Punch([&] { return scale; }, [&](Tween::Vector3 v) { scale = v; }, {2, 0, 0}, 1.5f, 2, 0.5f);
+    punch->SetEase(Tween::Ease::kLinear);
+    float now = 0;
+    for (const auto& s : samples)
+    {
+        manager.Update(s.time - now, s.time - now);
+        now = s.time;
+        EXPECT_NEAR(scale.x, s.x, 1e-4f) << s.time;
+        EXPECT_EQ(scale.y, 1) << s.time;
+    }
+    EXPECT_TRUE(punch->IsComplete());
+    EXPECT_EQ(manager.Punch([] { return Tween::Vector3{}; }, [](Tween::Vector3) {}, {1, 1, 1}, NAN), nullptr);
+}
+}

@@ -49,4 +49,20 @@ inline float Distance(const Color& a, const Color& b)
     float r = b.r - a.r, g = b.g - a.g, bl = b.b - a.b, al = b.a - a.a;
     return std::sqrt(r * r + g * g + bl * bl + al * al);
 }
+
+// The end angle (degrees) nearest the start that shows the same orientation, so that a
+// rotation takes the short way: each angle's difference from the start falls in
+// [-180, 180]. Values that are not angles are left as they are.
+inline float ShortestAngle(float from, float to)
+{
+    float difference = std::remainder(to - from, 360.0f);
+    return from + difference;
+}
+inline Vector3 ShortestAngles(const Vector3& from, const Vector3& to)
+{
+    return {ShortestAngle(from.x, to.x), ShortestAngle(from.y, to.y), ShortestAngle(from.z, to.z)};
+}
+inline float ShortestAngles(float from, float to) { return ShortestAngle(from, to); }
+inline Vector2 ShortestAngles(const Vector2&, const Vector2& to) { return to; }
+inline Color ShortestAngles(const Color&, const Color& to) { return to; }
 }

@@ -68,6 +68,45 @@ Vector3Tween Scale(Ref<NuvroEngine::Transform> transform, float end, float durat
     return Scale(transform, NuvroEngine::Vector3{end, end, end}, duration);
 }
 
+namespace
+{
+Vector3Tween RotationTween(const Ref<NuvroEngine::Transform>& transform, bool local, NuvroEngine::Vector3 end,
+                           float duration, RotateMode mode)
+{
+    Vector3Tween tween =
+        local ? VectorTween(transform, &NuvroEngine::Transform::localEulerAngles,
+                            &NuvroEngine::Transform::set_localEulerAngles, end, duration)
+              : VectorTween(transform, &NuvroEngine::Transform::eulerAngles, &NuvroEngine::Transform::set_eulerAngles,
+                            end, duration);
+    if (tween)
+        tween->SetShortestAngles(mode == RotateMode::kShortest);
+    return tween;
+}
+}
+
+Vector3Tween Rotate(Ref<NuvroEngine::Transform> transform, NuvroEngine::Vector3 end, float duration, RotateMode mode)
+{
+    return RotationTween(transform, false, end, duration, mode);
+}
+
+Vector3Tween LocalRotate(Ref<NuvroEngine::Transform> transform, NuvroEngine::Vector3 end, float duration,
+                         RotateMode mode)
+{
+    return RotationTween(transform, true, end, duration, mode);
+}
+
+std::shared_ptr<Tween::PunchTweener> PunchScale(Ref<NuvroEngine::Transform> transform, NuvroEngine::Vector3 punch,
+                                                float duration, int vibrato, float elasticity)
+{
+    if (transform == nullptr)
+        return nullptr;
+    NuvroEngine::Transform* raw = transform.Get();
+    return Bind(TweenHost::Manager().Punch([raw] { return ToTween(raw->localScale()); },
+                                           [raw](Tween::Vector3 v) { raw->set_localScale(FromTween(v)); },
+                                           ToTween(punch), duration, vibrato, elasticity),
+                transform);
+}
+
 FloatTween MoveAxis(Ref<NuvroEngine::Transform> transform, Axis axis, float end, float duration, bool local)
 {
     if (transform == nullptr)
