@@ -68,16 +68,9 @@ void SetExceptionRaiser(ExceptionRaiser raiser)
     s_Raiser = raiser;
 }
 
-void GetPosition(Transform* self, float* out)
+void RaiseMissingSelf()
 {
-    if (SelfPresent(self))
-        StoreVector(self->GetPosition(), out);
-}
-
-void SetPosition(Transform* self, const float* value)
-{
-    if (SelfPresent(self))
-        self->SetPosition(LoadVector(value));
+    SelfPresent(nullptr);
 }
 
 void GetLocalPosition(Transform* self, float* out)

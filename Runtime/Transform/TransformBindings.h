@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-class Transform;
+#include "Runtime/Transform/Transform.h"
 
 namespace TransformBindings
 {
@@ -22,8 +22,32 @@ namespace TransformBindings
 typedef void (*ExceptionRaiser)(const char* nameSpace, const char* name, const char* message);
 void SetExceptionRaiser(ExceptionRaiser raiser);
 
-void GetPosition(Transform* self, float* out);
-void SetPosition(Transform* self, const float* value);
+// Raises the missing-self error above.
+void RaiseMissingSelf();
+
+// The world position calls are the ones scripts make most: inline, so that the script
+// call's adapter reaches the engine transform in one call.
+inline void GetPosition(Transform* self, float* out)
+{
+    if (self == nullptr)
+    {
+        RaiseMissingSelf();
+        return;
+    }
+    const Vector3f position = self->GetPosition();
+    out[0] = position.x;
+    out[1] = position.y;
+    out[2] = position.z;
+}
+inline void SetPosition(Transform* self, const float* value)
+{
+    if (self == nullptr)
+    {
+        RaiseMissingSelf();
+        return;
+    }
+    self->SetPosition(Vector3f(value[0], value[1], value[2]));
+}
 void GetLocalPosition(Transform* self, float* out);
 void SetLocalPosition(Transform* self, const float* value);
 void GetRotation(Transform* self, float* out);

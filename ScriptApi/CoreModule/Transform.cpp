@@ -15,8 +15,6 @@ using TransformResult = Ref<ScriptRuntime::Object>;
 static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Quaternion) == 4 * sizeof(float) && sizeof(Matrix4x4) == 16 * sizeof(float),
               "script values cross as their floats in field order");
 
-InternalCall<void(TransformPointer, float*)> s_GetPosition("NuvroEngine.Transform::get_position_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(TransformPointer, const float*)> s_SetPosition("NuvroEngine.Transform::set_position_Injected(NuvroEngine.Vector3&)");
 InternalCall<void(TransformPointer, float*)> s_GetLocalPosition("NuvroEngine.Transform::get_localPosition_Injected(NuvroEngine.Vector3&)");
 InternalCall<void(TransformPointer, const float*)> s_SetLocalPosition("NuvroEngine.Transform::set_localPosition_Injected(NuvroEngine.Vector3&)");
 InternalCall<void(TransformPointer, float*)> s_GetRotation("NuvroEngine.Transform::get_rotation_Injected(NuvroEngine.Quaternion&)");
@@ -69,18 +67,6 @@ Ref<Transform> AsTransform(TransformResult found)
     return ScriptRuntime::StaticRefCast<Transform>(found);
 }
 } // namespace
-
-Vector3 Transform::position()
-{
-    Vector3 result;
-    s_GetPosition(this, Slot(result));
-    return result;
-}
-
-void Transform::set_position(Vector3 value)
-{
-    s_SetPosition(this, Slot(value));
-}
 
 Vector3 Transform::localPosition()
 {

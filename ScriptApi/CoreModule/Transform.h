@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
@@ -24,6 +25,8 @@ class Transform : public Component
 public:
     class ChildEnumerator;
 
+    // Inline: the world position is what scripts read and write most, and each of
+    // these is its one internal call.
     Vector3 position();
     void set_position(Vector3 value);
     Vector3 localPosition();
@@ -122,4 +125,22 @@ public:
     // The engine asks driven layouts to apply their properties again.
     static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
 };
+
+namespace TransformPositionCalls
+{
+inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, float*)> get("NuvroEngine.Transform::get_position_Injected(NuvroEngine.Vector3&)");
+inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, const float*)> set("NuvroEngine.Transform::set_position_Injected(NuvroEngine.Vector3&)");
+} // namespace TransformPositionCalls
+
+inline Vector3 Transform::position()
+{
+    Vector3 result;
+    TransformPositionCalls::get(this, reinterpret_cast<float*>(&result));
+    return result;
+}
+
+inline void Transform::set_position(Vector3 value)
+{
+    TransformPositionCalls::set(this, reinterpret_cast<const float*>(&value));
+}
 } // namespace NuvroEngine
