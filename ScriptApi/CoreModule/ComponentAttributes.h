@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/CoreModule/Playables.h"
 
 namespace NuvroEngine
 {
@@ -79,18 +80,6 @@ public:
     void set_loadType(int32_t value) { m_LoadType = value; }
     int32_t m_LoadType;
 };
-
-namespace Playables
-{
-// A handle of a node or an output of a playable graph: its native pointer and version.
-struct PlayableHandle
-{
-    intptr_t m_Handle;
-    uint32_t m_Version;
-
-    friend bool operator==(const PlayableHandle& a, const PlayableHandle& b) { return a.m_Handle == b.m_Handle && a.m_Version == b.m_Version; }
-};
-} // namespace Playables
 
 namespace Experimental::Playables
 {

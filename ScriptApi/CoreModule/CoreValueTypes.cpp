@@ -1,7 +1,7 @@
 // Value types and data classes of the core module that the engine looks up by name:
 // gradients, sprite bones, notifications, the player loop's
-// system record, the playable graph's handles and the stand-in object of a script that
-// failed to load. Classes over a native object keep its address in m_Ptr; gradients
+// system record, the wrappers of the rendering playables and the stand-in object of a
+// script that failed to load. Classes over a native object keep its address in m_Ptr; gradients
 // create their native value in their constructor and free it when they die.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/ComponentAttributes.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/Playables.h"
 #include "ScriptApi/CoreModule/Screen.h"
 
 namespace NuvroEngine
@@ -65,57 +66,12 @@ struct PlayerLoopSystemInternal
 };
 } // namespace NuvroEngine::Experimental::LowLevel
 
-namespace NuvroEngine::Playables
-{
-struct Playable
-{
-    PlayableHandle m_Handle;
-};
-
-struct PlayableOutput
-{
-    PlayableHandle m_Handle;
-};
-
-struct ScriptPlayableOutput
-{
-    PlayableHandle m_Handle;
-};
-
-struct INotificationReceiverTag;
-struct IPlayableBehaviourTag;
-
-// The callbacks a playable graph makes on the script behaviour of a script playable.
-class PlayableBehaviour : public ScriptRuntime::Object
-{
-public:
-    // The frame data travel as the address of the graph's record.
-    virtual void OnGraphStart(Playable) {}
-    virtual void OnGraphStop(Playable) {}
-    virtual void OnPlayableCreate(Playable) {}
-    virtual void OnPlayableDestroy(Playable) {}
-    virtual void OnBehaviourPlay(Playable, intptr_t) {}
-    virtual void OnBehaviourPause(Playable, intptr_t) {}
-    virtual void PrepareFrame(Playable, intptr_t) {}
-    virtual void ProcessFrame(Playable, intptr_t, Ref<ScriptRuntime::Object>) {}
-};
-
-// An asset that makes the playables of a graph; the engine asks it for a playable and
-// for its duration.
-class PlayableAsset : public ScriptableObject
-{
-public:
-    static void Internal_CreatePlayable(Ref<PlayableAsset>, intptr_t, Ref<ScriptRuntime::Object>, intptr_t) {}
-    static void Internal_GetPlayableAssetDuration(Ref<PlayableAsset>, intptr_t) {}
-};
-} // namespace NuvroEngine::Playables
 
 namespace NuvroEngine::Experimental::Playables
 {
-using NuvroEngine::Playables::PlayableHandle;
 struct TexturePlayableOutput
 {
-    PlayableHandle m_Handle;
+    NuvroEngine::Playables::PlayableOutputHandle m_Handle;
 };
 } // namespace NuvroEngine::Experimental::Playables
 
@@ -177,58 +133,6 @@ NUVRO_CORE_VALUE(NuvroEngine::Experimental::LowLevel::PlayerLoopSystemInternal, 
     c.Field("updateFunction", &PlayerLoopSystemInternal::updateFunction);
     c.Field("loopConditionFunction", &PlayerLoopSystemInternal::loopConditionFunction);
     c.Field("numSubSystems", &PlayerLoopSystemInternal::numSubSystems);
-}
-NUVRO_CORE_VALUE(NuvroEngine::Playables::PlayableHandle, "NuvroEngine.Playables", "PlayableHandle")
-{
-    c.Field("m_Handle", &NuvroEngine::Playables::PlayableHandle::m_Handle);
-    c.Field("m_Version", &NuvroEngine::Playables::PlayableHandle::m_Version);
-}
-NUVRO_CORE_VALUE(NuvroEngine::Playables::Playable, "NuvroEngine.Playables", "Playable")
-{
-    c.Field("m_Handle", &NuvroEngine::Playables::Playable::m_Handle);
-}
-NUVRO_CORE_VALUE(NuvroEngine::Playables::PlayableOutput, "NuvroEngine.Playables", "PlayableOutput")
-{
-    c.Field("m_Handle", &NuvroEngine::Playables::PlayableOutput::m_Handle);
-}
-NUVRO_CORE_VALUE(NuvroEngine::Playables::ScriptPlayableOutput, "NuvroEngine.Playables", "ScriptPlayableOutput")
-{
-    c.Field("m_Handle", &NuvroEngine::Playables::ScriptPlayableOutput::m_Handle);
-}
-NUVRO_SCRIPT_INTERFACE(NuvroEngine::Playables::INotificationReceiverTag, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "INotificationReceiver")
-{
-    c.AbstractMethod<void, NuvroEngine::Playables::Playable, ScriptRuntime::Ref<ScriptRuntime::Object>, ScriptRuntime::Ref<ScriptRuntime::Object>>("OnNotify");
-}
-NUVRO_SCRIPT_INTERFACE(NuvroEngine::Playables::IPlayableBehaviourTag, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "IPlayableBehaviour")
-{
-    using NuvroEngine::Playables::Playable;
-    c.AbstractMethod<void, Playable>("OnGraphStart");
-    c.AbstractMethod<void, Playable>("OnGraphStop");
-    c.AbstractMethod<void, Playable>("OnPlayableCreate");
-    c.AbstractMethod<void, Playable>("OnPlayableDestroy");
-    c.AbstractMethod<void, Playable, intptr_t>("OnBehaviourPlay");
-    c.AbstractMethod<void, Playable, intptr_t>("OnBehaviourPause");
-    c.AbstractMethod<void, Playable, intptr_t>("PrepareFrame");
-    c.AbstractMethod<void, Playable, intptr_t, ScriptRuntime::Ref<ScriptRuntime::Object>>("ProcessFrame");
-}
-NUVRO_SCRIPT_CLASS(NuvroEngine::Playables::PlayableBehaviour, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "PlayableBehaviour")
-{
-    using NuvroEngine::Playables::PlayableBehaviour;
-    c.Implements<NuvroEngine::Playables::IPlayableBehaviourTag>();
-    c.Method("OnGraphStart", &PlayableBehaviour::OnGraphStart).Virtual();
-    c.Method("OnGraphStop", &PlayableBehaviour::OnGraphStop).Virtual();
-    c.Method("OnPlayableCreate", &PlayableBehaviour::OnPlayableCreate).Virtual();
-    c.Method("OnPlayableDestroy", &PlayableBehaviour::OnPlayableDestroy).Virtual();
-    c.Method("OnBehaviourPlay", &PlayableBehaviour::OnBehaviourPlay).Virtual();
-    c.Method("OnBehaviourPause", &PlayableBehaviour::OnBehaviourPause).Virtual();
-    c.Method("PrepareFrame", &PlayableBehaviour::PrepareFrame).Virtual();
-    c.Method("ProcessFrame", &PlayableBehaviour::ProcessFrame).Virtual();
-}
-NUVRO_SCRIPT_CLASS(NuvroEngine::Playables::PlayableAsset, NuvroEngine::ScriptableObject, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "PlayableAsset")
-{
-    using NuvroEngine::Playables::PlayableAsset;
-    c.Method("Internal_CreatePlayable", &PlayableAsset::Internal_CreatePlayable);
-    c.Method("Internal_GetPlayableAssetDuration", &PlayableAsset::Internal_GetPlayableAssetDuration);
 }
 NUVRO_CORE_VALUE(NuvroEngine::Experimental::Playables::CameraPlayable, "NuvroEngine.Experimental.Playables", "CameraPlayable")
 {

@@ -170,16 +170,6 @@ public:
 };
 } // namespace NuvroEngine::Networking::PlayerConnection
 
-namespace NuvroEngine::Profiling::Memory::Experimental
-{
-class MemoryProfiler : public ScriptRuntime::Object
-{
-public:
-    static Ref<ScriptRuntime::Array<uint8_t>> PrepareMetadata() { return nullptr; }
-    static void FinalizeSnapshot(Ref<System::String>, bool) {}
-};
-} // namespace NuvroEngine::Profiling::Memory::Experimental
-
 #define NUVRO_CORE_CLASS(Type, Parent, nameSpace, name) NUVRO_SCRIPT_CLASS(Type, Parent, "NuvroEngine.CoreModule.dll", nameSpace, name)
 
 NUVRO_CORE_CLASS(NuvroEngine::AsyncOperation, NuvroEngine::YieldInstruction, "NuvroEngine", "AsyncOperation")
@@ -275,10 +265,4 @@ NUVRO_CORE_CLASS(NuvroEngine::Networking::PlayerConnection::PlayerConnection, Sc
     c.Method("MessageCallbackInternal", &PlayerConnection::MessageCallbackInternal);
     c.Method("ConnectedCallbackInternal", &PlayerConnection::ConnectedCallbackInternal);
     c.Method("DisconnectedCallback", &PlayerConnection::DisconnectedCallback);
-}
-NUVRO_CORE_CLASS(NuvroEngine::Profiling::Memory::Experimental::MemoryProfiler, ScriptRuntime::Object, "NuvroEngine.Profiling.Memory.Experimental", "MemoryProfiler")
-{
-    using NuvroEngine::Profiling::Memory::Experimental::MemoryProfiler;
-    c.Method("PrepareMetadata", &MemoryProfiler::PrepareMetadata);
-    c.Method("FinalizeSnapshot", &MemoryProfiler::FinalizeSnapshot);
 }

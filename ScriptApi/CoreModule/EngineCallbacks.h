@@ -2,7 +2,7 @@
 // The script classes whose methods the engine calls when something happens on its side
 // (the application's are in Application.h): an asynchronous operation's completion, and
 // the notifications of cameras, displays, reflection probes, the mouse,
-// the player connection, the render pipeline and the memory profiler (the sprite atlas
+// the player connection and the render pipeline (the sprite atlas
 // manager's are in SpriteAtlasManager.h). The events scripts subscribe to belong to the
 // script API; until it offers them, an asynchronous operation raises its completed event.
 

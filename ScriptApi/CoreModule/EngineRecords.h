@@ -18,6 +18,10 @@ using Keyframe = KeyframeTpl<float>;
 struct Touch;
 struct ScreenResolution;
 struct TouchScreenKeyboard_InternalConstructorHelperArguments;
+class Playable;
+template<typename T>
+struct VersionedHandle;
+using HPlayable = VersionedHandle<Playable>;
 
 namespace NuvroEngine
 {

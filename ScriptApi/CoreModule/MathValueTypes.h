@@ -6,6 +6,7 @@
 // except where a member says otherwise, allocation-free.
 
 #include <cstdint>
+#include <utility>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
@@ -446,9 +447,28 @@ struct LayerMask
 {
     int32_t mask;
 };
+// A text reduced to a 32-bit identifier (0 for null and for the empty text).
 struct PropertyName
 {
     int32_t id;
+
+    static PropertyName New(Ref<System::String> name);
+    static PropertyName New(PropertyName other) { return other; }
+    static PropertyName New(int32_t value) { return PropertyName{value}; }
+    static PropertyName op_Implicit(Ref<System::String> name) { return New(std::move(name)); }
+    static PropertyName op_Implicit(int32_t value) { return New(value); }
+    static bool op_Equality(PropertyName lhs, PropertyName rhs) { return lhs.id == rhs.id; }
+    static bool op_Inequality(PropertyName lhs, PropertyName rhs) { return lhs.id != rhs.id; }
+    bool Equals(PropertyName other) const { return id == other.id; }
+    // Only a boxed PropertyName can be equal.
+    bool Equals(ScriptRuntime::Object* other) const;
+    int32_t GetHashCode() const { return id; }
+    Ref<System::String> ToString() const;
+};
+class PropertyNameUtils : public ScriptRuntime::Object
+{
+public:
+    static PropertyName PropertyNameFromString(Ref<System::String> name);
 };
 } // namespace NuvroEngine
 
