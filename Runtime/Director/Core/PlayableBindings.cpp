@@ -2,10 +2,10 @@
 
 #include "Runtime/Director/Core/PlayableBindings.h"
 
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
 
 namespace
 {
@@ -33,6 +33,11 @@ Playable& GetPlayableChecked(const HPlayable& handle)
 
 void RegisterPlayableHandleBindings()
 {
-    ScriptRuntime::AddInternalCall("NuvroEngine.Playables.PlayableHandle::IsValid_Injected", &PlayableHandle_IsValid);
-    ScriptRuntime::AddInternalCall("NuvroEngine.Playables.PlayableHandle::GetPlayableType_Injected", &PlayableHandle_GetPlayableType);
+    RegisterInternalCall("NuvroEngine.Playables.PlayableHandle::IsValid_Injected", &PlayableHandle_IsValid);
+    RegisterInternalCall("NuvroEngine.Playables.PlayableHandle::GetPlayableType_Injected", &PlayableHandle_GetPlayableType);
+}
+
+void AddPlayableHandleBindingsRegistrar()
+{
+    AddInternalCallRegistrar(&RegisterPlayableHandleBindings);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/SceneManager/Bindings/SceneBindings.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Director/Core/PlayableBindings.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -140,6 +141,7 @@ void PlayerAddScriptBindings()
     AddMaterialBindingsRegistrar();
     AddCameraBindingsRegistrar();
     AddSceneBindingsRegistrar();
+    AddPlayableHandleBindingsRegistrar();
 }
 
 bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)
