@@ -2,11 +2,18 @@
 
 #include <cstdint>
 
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/2D/SpriteAtlasManagerInterface.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/ScriptBindings/CoreModuleScriptClasses.h"
+#include "Runtime/ScriptBindings/ScriptingClassCache.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 
 namespace
 {
@@ -32,6 +39,45 @@ bool SpriteAtlas_CanBindTo(ScriptingObjectPtr self, ScriptingObjectPtr sprite)
     return manager != nullptr && manager->CanBindTo(atlas, InstanceIDOf(sprite));
 }
 
+// The script methods of the core module's SpriteAtlasManager, while a script domain runs.
+ScriptingMethodPtr AtlasScriptMethod(ScriptingMethodPtr CoreModuleScriptClasses::*method)
+{
+    if (GetNovaManagerPtr() == nullptr || Scripting::GetDomain() == nullptr)
+        return nullptr;
+    return GetCoreModuleScriptClasses().*method;
+}
+
+// The scripts' exceptions are logged here with the manager's text, not by the call.
+SpriteAtlasScriptCalls::RequestResult RequestAtlasFromScripts(const char* tag)
+{
+    ScriptingMethodPtr method = AtlasScriptMethod(&CoreModuleScriptClasses::spriteAtlasManager_RequestAtlas);
+    if (method == nullptr)
+        return SpriteAtlasScriptCalls::kRequestNotListened;
+    ScriptMethodCall call(method);
+    call.AddString(tag);
+    ScriptingExceptionPtr exception = nullptr;
+    const bool listened = InvokeCachedMethodReturningBool(call, &exception);
+    if (exception != nullptr)
+    {
+        Scripting::LogException(exception, 0, "Sprite Atlas : Exception triggering SpriteAtlasManager.atlasRequested callback.", true);
+        return SpriteAtlasScriptCalls::kRequestThrew;
+    }
+    return listened ? SpriteAtlasScriptCalls::kRequestListened : SpriteAtlasScriptCalls::kRequestNotListened;
+}
+
+void PostRegisteredAtlasToScripts(SpriteAtlas& atlas)
+{
+    ScriptingMethodPtr method = AtlasScriptMethod(&CoreModuleScriptClasses::spriteAtlasManager_PostRegisteredAtlas);
+    if (method == nullptr)
+        return;
+    ScriptMethodCall call(method);
+    call.AddObject(Scripting::GetScriptingWrapper(&atlas));
+    ScriptingExceptionPtr exception = nullptr;
+    InvokeCachedMethod(call, &exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, 0, "Sprite Atlas : Exception triggering SpriteAtlasManager.onAtlasRegistered callback.", true);
+}
+
 const InternalCallEntry kSpriteAtlasCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.U2D.SpriteAtlasManager::Register", SpriteAtlasManager_Register),
     NUVRO_INTERNAL_CALL("NuvroEngine.U2D.SpriteAtlas::CanBindTo", SpriteAtlas_CanBindTo),
@@ -43,7 +89,16 @@ void RegisterSpriteAtlasInternalCalls()
     RegisterInternalCalls(kSpriteAtlasCalls, sizeof(kSpriteAtlasCalls) / sizeof(kSpriteAtlasCalls[0]));
 }
 
+void InstallSpriteAtlasScriptCalls()
+{
+    SpriteAtlasScriptCalls calls;
+    calls.requestAtlas = &RequestAtlasFromScripts;
+    calls.postRegisteredAtlas = &PostRegisteredAtlasToScripts;
+    SetSpriteAtlasScriptCalls(calls);
+}
+
 void AddSpriteAtlasBindingsRegistrar()
 {
     AddInternalCallRegistrar(&RegisterSpriteAtlasInternalCalls);
+    InstallSpriteAtlasScriptCalls();
 }

@@ -8,6 +8,12 @@
 //
 // Main thread, as script code runs there; without a manager nothing registers or binds.
 
-// Registers the calls now; the registrar does it when the script runtime starts.
+// The engine's sprite atlas manager reaches the scripts through the core module's
+// "RequestAtlas" and "PostRegisteredAtlas"; an exception they raise is logged with the
+// manager's text. Nothing is asked while no script domain runs.
+//
+// Registers the calls now; the registrar does it when the script runtime starts, and
+// installs the manager's script calls.
 void RegisterSpriteAtlasInternalCalls();
+void InstallSpriteAtlasScriptCalls();
 void AddSpriteAtlasBindingsRegistrar();
