@@ -639,6 +639,14 @@ int Manager::IsTweening(const void* target) const
     return count;
 }
 
+int Manager::IsTweeningById(int id, bool playingOnly) const
+{
+    int count = 0;
+    for (const std::shared_ptr<Tween>& tween : m_Tweens)
+        count += !tween->m_Owner && !tween->m_Killed && tween->m_Id == id && (!playingOnly || !tween->m_Paused);
+    return count;
+}
+
 int Manager::ActiveCount() const
 {
     int count = 0;

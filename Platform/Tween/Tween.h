@@ -317,6 +317,8 @@ public:
     int Play(const void* target);
     int PlayById(int id);
     int IsTweening(const void* target) const;
+    // With playingOnly, paused tweens are not counted.
+    int IsTweeningById(int id, bool playingOnly = false) const;
 
     // Running tweens, those in sequences not counted.
     int ActiveCount() const;

@@ -26,6 +26,36 @@ void TweenHost::Reset()
     s_TweenHostManager.reset();
 }
 
+int32_t TweenHost::KillById(int32_t id, bool complete)
+{
+    return Manager().KillById(id, complete);
+}
+
+int32_t TweenHost::KillTarget(Ref<ScriptRuntime::Object> target, bool complete)
+{
+    return target.Get() == nullptr ? 0 : Manager().Kill(target.Get(), complete);
+}
+
+int32_t TweenHost::CompleteById(int32_t id)
+{
+    return Manager().CompleteById(id);
+}
+
+int32_t TweenHost::PauseById(int32_t id)
+{
+    return Manager().PauseById(id);
+}
+
+int32_t TweenHost::PlayById(int32_t id)
+{
+    return Manager().PlayById(id);
+}
+
+bool TweenHost::IsTweeningById(int32_t id, bool playingOnly)
+{
+    return Manager().IsTweeningById(id, playingOnly) > 0;
+}
+
 Ref<WaitForTweenCompletion> WaitForTweenCompletion::For(std::shared_ptr<Tween::Tween> tween)
 {
     Ref<WaitForTweenCompletion> wait = ScriptRuntime::New<WaitForTweenCompletion>();
@@ -44,6 +74,12 @@ NUVRO_SCRIPT_CLASS(Tweening::TweenHost, ScriptRuntime::Object, "Game.Toolkits.dl
 {
     c.Method("Step", &Tweening::TweenHost::Step);
     c.Method("Reset", &Tweening::TweenHost::Reset);
+    c.Method("KillById", &Tweening::TweenHost::KillById);
+    c.Method("KillTarget", &Tweening::TweenHost::KillTarget);
+    c.Method("CompleteById", &Tweening::TweenHost::CompleteById);
+    c.Method("PauseById", &Tweening::TweenHost::PauseById);
+    c.Method("PlayById", &Tweening::TweenHost::PlayById);
+    c.Method("IsTweeningById", &Tweening::TweenHost::IsTweeningById);
 }
 
 NUVRO_SCRIPT_CLASS(Tweening::WaitForTweenCompletion, NuvroEngine::CustomYieldInstruction, "Game.Toolkits.dll",

@@ -21,6 +21,15 @@ public:
     static void Step();
     // Drops every tween, so that a restarted script runtime starts with none.
     static void Reset();
+
+    // Control of the running tweens by id or by target object for script code; each
+    // answers how many tweens it reached.
+    static int32_t KillById(int32_t id, bool complete);
+    static int32_t KillTarget(Ref<ScriptRuntime::Object> target, bool complete);
+    static int32_t CompleteById(int32_t id);
+    static int32_t PauseById(int32_t id);
+    static int32_t PlayById(int32_t id);
+    static bool IsTweeningById(int32_t id, bool playingOnly);
 };
 
 class WaitForTweenCompletion : public NuvroEngine::CustomYieldInstruction
