@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 
+#include "Runtime/Animation/Binding/CurveBinding.h"
 #include "Runtime/Animation/Binding/GenericBindingRegistry.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Utilities/CoreString.h"

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Binding/AnimatedPropertyEvaluator.h"
 #include "Runtime/Animation/Binding/ClipBindingSet.h"
 #include "Runtime/Animation/Binding/ClipCurveGroups.h"
+#include "Runtime/Animation/Binding/CurveSetBinding.h"
 #include "Runtime/Animation/Binding/GenericBindingRegistry.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Evaluation/Skeleton.h"
@@ -146,7 +147,11 @@ void CleanupAnimationModule()
     NuvroDelete(s_AnimationInterface, kMemAnimation);
     s_AnimationInterface = nullptr;
     SetClipBindingScriptResolver(nullptr);
+    // Modules that withdraw their bindings after this find the registrar gone; the
+    // registry goes with it, so that it never keeps a binding freed after shut-down.
     RemoveGenericBindingRegistrar();
+    DestroyGenericBindingRegistry();
+    ReleaseTypeTreeCache();
     SetMuscleClipBuilder(nullptr);
     NuvroDelete(s_ClipBuilder, kMemAnimation);
     s_ClipBuilder = nullptr;

@@ -213,8 +213,10 @@ TEST_F(KolvexAnimationTest, StartUpInstallsTheModuleOnceAndShutDownOnlyAfterIt)
     EXPECT_EQ(&binding, GetGenericBindingRegistry().GetHandler(12));
     services->RegisterPropertyBinding(AnimationClip::GetTypeStatic(), 12, nullptr);
     EXPECT_EQ(nullptr, GetGenericBindingRegistry().GetHandler(12));
+    services->RegisterPropertyBinding(AnimationClip::GetTypeStatic(), 13, &binding);
 
     CleanupAnimationModule();
+    EXPECT_EQ(nullptr, GetGenericBindingRegistry().GetHandler(13)) << "a binding its module never withdrew is not kept past shut-down";
     EXPECT_EQ(nullptr, GetAnimationInterface());
     EXPECT_EQ(nullptr, GetMuscleClipBuilder());
     ::KolvexAnimation::RegisterPropertyBinding(AnimationClip::GetTypeStatic(), 12, &binding);
