@@ -120,17 +120,20 @@ TEST_F(PlayerCaptureTest, TheSplashShowsWhileTheFirstSceneLoadsAndThenGivesWayTo
         EXPECT_TRUE(awake == std::string::npos || awake > captured) << m_LastRun.output;
     }
 
-    // The frames are a budget for the load, which may need more of them on a busy machine.
+    // The frames are a budget for the load, which may need more of them on a busy machine,
+    // and outlast the splash's half-second fade over the scene (30 frames).
     bool loaded = false;
-    for (int frames : {3, 300})
+    int taken = 0;
+    for (int frames : {40, 300})
     {
         ASSERT_TRUE(Capture(scene, frames, bundle));
+        taken = frames;
         loaded = m_LastRun.output.find("Loaded the first scene 'Main'") != std::string::npos;
         if (loaded)
             break;
     }
     ASSERT_TRUE(loaded) << m_LastRun.output;
-    ASSERT_TRUE(Capture(plain, 3));
+    ASSERT_TRUE(Capture(plain, taken));
     EXPECT_EQ(scene.pixels, plain.pixels) << "the frame after the splash differs from the frame without it";
 }
 

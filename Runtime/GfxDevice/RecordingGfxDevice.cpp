@@ -264,7 +264,10 @@ GfxBuffer* RecordingGfxDevice::GetScratchGfxBuffer(int kind, uint32_t vertexCoun
 
 void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
 {
-    Record("DrawBuffers"); NullGfxDevice::DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    Record("DrawBuffers");
+    for (int i = 0; i < rangeCount; ++i)
+        m_DrawnRanges.push_back(DrawnRange{ranges[i], indexBuffer, streamCount > 0 ? vertexStreams[0].buffer : nullptr, streamCount});
+    NullGfxDevice::DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
 
 void RecordingGfxDevice::DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology, VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset)

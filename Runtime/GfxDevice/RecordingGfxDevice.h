@@ -5,6 +5,7 @@
 // use it wherever a device is needed.
 
 #include <atomic>
+#include <vector>
 
 #include "Runtime/GfxDevice/RecordingGfxDeviceBase.h"
 
@@ -15,6 +16,16 @@ public:
     ~RecordingGfxDevice() override = default;
 
     void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
+    // The ranges of every DrawBuffers call, with the index buffer and first stream of each.
+    struct DrawnRange
+    {
+        DrawBuffersRange range;
+        GfxBuffer* indexBuffer;
+        GfxBuffer* vertexBuffer;
+        int streamCount;
+    };
+    const std::vector<DrawnRange>& GetDrawnRanges() const { return m_DrawnRanges; }
+    void ClearDrawnRanges() { m_DrawnRanges.clear(); }
     // Installs the shared immediate-mode and quad index buffer teardown.
     using GfxDevice::ReleaseSharedGeometryResources;
 
@@ -242,4 +253,7 @@ public:
 private:
     std::atomic<bool> m_GpuFencesPass{true};
     std::atomic<int> m_ReleasedGpuFences{0};
+
+private:
+    std::vector<DrawnRange> m_DrawnRanges;
 };

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
@@ -198,6 +199,10 @@ void LineStripJobBatch::Schedule(GfxDevice& device)
 {
     if (m_Count == 0)
         return;
+    // The device hands the frame's transient buffers back through its dynamic vertex
+    // buffer at the end of the frame, so that buffer must exist.
+    if (!device.HasDynamicVBO() && GetDynamicVBOFactory() != nullptr)
+        device.GetDynamicVBO();
     const TransientBufferDesc buffer = AcquireTransientBuffer(device, kTransientVertexKind, m_Total);
     const GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
     Block* block = m_Block;

@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -102,6 +104,18 @@ namespace
 // A device gets its dynamic vertex buffer from the installed factory; a device that has
 // none and no factory to make one (a real device before its buffer exists) has no chunks.
 bool CanHaveDynamicVBO(GfxDevice& device) { return device.HasDynamicVBO() || GetDynamicVBOFactory() != nullptr; }
+
+// The quad's vertices: position (3 floats), then the texture coordinate (2 floats).
+const VertexChannelsInfo& BlitQuadChannels()
+{
+    static const VertexChannelsInfo channels = [] {
+        VertexChannelsInfo layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+        layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kVertexFormatFloat, 2};
+        return layout;
+    }();
+    return channels;
+}
 }
 
 bool FillBlitQuad(GfxDevice& device, bool flipVertically, float x, float y, float width, float height)
@@ -128,5 +142,5 @@ bool FillBlitQuad(GfxDevice& device, bool flipVertically, float x, float y, floa
 void DrawBlitQuad(GfxDevice& device)
 {
     if (CanHaveDynamicVBO(device))
-        device.GetDynamicVBO().DrawChunk();
+        device.GetDynamicVBO().DrawChunkWithDeclaration(device.GetVertexDeclaration(BlitQuadChannels()));
 }

@@ -6,6 +6,11 @@
 // buffers (kind 1) to 64 KiB, every other kind to 2 KiB.
 //
 // Acquisition and recycling run on the main thread.
+//
+// Slices: every thread that draws dynamic geometry keeps one vertex chunk and one index
+// chunk (at least 1 MiB and 128 KiB) and cuts them one request after another without a
+// lock. Whether a slice follows the previous one in its chunk (append) or starts at 0
+// (restart) is decided once per process, by the device that makes the first chunk.
 
 #include <cstdint>
 
@@ -41,3 +46,47 @@ void RecycleTransientBuffers();
 void ReleaseAllTransientBuffers();
 // Buffers handed out and not yet recycled.
 uint32_t GetTransientBuffersInUse();
+
+// Where a thread's slices come from.
+struct ThreadTransientBuffers
+{
+    ThreadTransientBuffers* next = nullptr;
+    TransientBufferDesc vertexChunk;
+    TransientBufferDesc indexChunk;
+    uint64_t vertexSliceOffset = 0;
+    uint64_t indexSliceOffset = 0;
+    uint64_t vertexSliceEnd = 0;
+    uint64_t indexSliceEnd = 0;
+};
+
+// The calling thread's record, made on first use.
+ThreadTransientBuffers& GetThreadTransientBuffers();
+
+enum TransientSlicingMode : int32_t
+{
+    kTransientSlicesRestart = 1,
+    kTransientSlicesAppend = 2,
+    kTransientSlicesUndecided = 5,
+};
+TransientSlicingMode GetTransientSlicingMode();
+// The mode a device decides: restart on devices with scratch memory, append elsewhere
+// (the OpenGL ES devices append when their buffers may be written behind a draw).
+TransientSlicingMode ChooseTransientSlicingMode(const GfxDevice& device, bool chunkAppendSupported);
+// Forgets the decision (tests, and the engine's static clean-up).
+void ResetTransientSlicingMode();
+
+// Moves the calling thread's slice of that kind to room for count x stride bytes: after
+// the previous slice (rounded up to the stride) when it fits in append mode, else at 0 of
+// the chunk, which is replaced first when the slice is larger than it.
+void ReserveTransientSlice(GfxDevice& device, int32_t kind, uint32_t count, uint32_t stride);
+// Reserves the slice and names it: a descriptor of the thread's current chunk of that kind.
+TransientBufferDesc AllocateTransientSlice(GfxDevice& device, int32_t kind, uint32_t count, uint32_t stride);
+// A slice descriptor (not standalone, kind set) stands for the using thread's current
+// chunk of its kind; every other descriptor is itself.
+TransientBufferDesc ResolveTransientBuffer(const TransientBufferDesc& desc);
+// The using thread's slice offset of a slice descriptor's kind; 0 for other descriptors.
+uint64_t GetTransientSliceOffset(const TransientBufferDesc& desc);
+// Deletes the descriptor's buffer and clears it.
+void DestroyTransientBuffer(GfxDevice& device, TransientBufferDesc& desc);
+// Deletes every thread's chunks; the next slice request of a thread makes new ones.
+void ReleaseThreadTransientChunks(GfxDevice& device);

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/TransientDynamicVBO.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -31,6 +32,7 @@ void RegisterGraphicsMeshClasses(ModuleCallbackRegistry&)
     SetEngineLifecycleStep(kCleanupVertexFormats, &ForgetVertexFormatsWithGraphics);
     InstallSharedMeshDataReleaser();
     InstallMeshRenderNodeDrawing();
+    TransientDynamicVBO::InstallFactory();
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterMeshRendererClass();
