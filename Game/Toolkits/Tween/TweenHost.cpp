@@ -1,5 +1,7 @@
 #include "Game/Toolkits/Tween/TweenHost.h"
 
+#include "Game/Toolkits/Tween/TweenDriver.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace Tweening
@@ -7,6 +9,7 @@ namespace Tweening
 namespace
 {
 std::unique_ptr<Tween::Manager> s_TweenHostManager;
+Ref<NuvroEngine::GameObject> s_TweenDriverObject;
 }
 
 Tween::Manager& TweenHost::Manager()
@@ -21,9 +24,21 @@ void TweenHost::Step()
     Manager().Update(NuvroEngine::Time::deltaTime(), NuvroEngine::Time::unscaledDeltaTime());
 }
 
+void TweenHost::EnsureDriver()
+{
+    // A driver whose game object the engine destroyed is made anew.
+    if (s_TweenDriverObject != nullptr)
+        return;
+    Ref<NuvroEngine::GameObject> holder = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Tweening"));
+    holder->AddComponent(NuvroEngine::TypeObjectOf<TweenDriver>());
+    NuvroEngine::Object::DontDestroyOnLoad(holder.Get());
+    s_TweenDriverObject = holder;
+}
+
 void TweenHost::Reset()
 {
     s_TweenHostManager.reset();
+    s_TweenDriverObject = nullptr;
 }
 
 int32_t TweenHost::KillById(int32_t id, bool complete)
@@ -74,6 +89,7 @@ NUVRO_SCRIPT_CLASS(Tweening::TweenHost, ScriptRuntime::Object, "Game.Toolkits.dl
 {
     c.Method("Step", &Tweening::TweenHost::Step);
     c.Method("Reset", &Tweening::TweenHost::Reset);
+    c.Method("EnsureDriver", &Tweening::TweenHost::EnsureDriver);
     c.Method("KillById", &Tweening::TweenHost::KillById);
     c.Method("KillTarget", &Tweening::TweenHost::KillTarget);
     c.Method("CompleteById", &Tweening::TweenHost::CompleteById);

@@ -19,6 +19,9 @@ class TweenHost : public ScriptRuntime::Object
 public:
     static Tween::Manager& Manager();
     static void Step();
+    // Makes the game object that steps the manager on the player loop (a TweenDriver,
+    // kept across scene loads), unless it is there already.
+    static void EnsureDriver();
     // Drops every tween, so that a restarted script runtime starts with none.
     static void Reset();
 
