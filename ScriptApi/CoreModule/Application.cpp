@@ -22,6 +22,12 @@ using SceneManagement::SceneManager;
 InternalCall<void(int32_t)> s_ApplicationQuit("NuvroEngine.Application::Quit(System.Int32)");
 InternalCall<bool()> s_ApplicationIsPlaying("NuvroEngine.Application::get_isPlaying()");
 InternalCall<int32_t()> s_ApplicationPlatform("NuvroEngine.Application::get_platform()");
+InternalCall<bool()> s_ApplicationIsFocused("NuvroEngine.Application::get_isFocused()");
+InternalCall<Ref<System::String>()> s_DataPath("NuvroEngine.Application::get_dataPath()");
+InternalCall<Ref<System::String>()> s_StreamingAssetsPath("NuvroEngine.Application::get_streamingAssetsPath()");
+InternalCall<Ref<System::String>()> s_PersistentDataPath("NuvroEngine.Application::get_persistentDataPath()");
+InternalCall<int32_t()> s_SystemLanguage("NuvroEngine.Application::get_systemLanguage()");
+InternalCall<int32_t()> s_InternetReachability("NuvroEngine.Application::get_internetReachability()");
 InternalCall<void(bool)> s_SetRunInBackground("NuvroEngine.Application::set_runInBackground(System.Boolean)");
 InternalCall<Ref<System::String>()> s_NuvroVersion("NuvroEngine.Application::get_nuvroVersion()");
 InternalCall<Ref<System::String>()> s_BundleVersion("NuvroEngine.Application::get_version()");
@@ -100,6 +106,36 @@ void Application::Quit(int32_t exitCode)
 bool Application::isPlaying()
 {
     return s_ApplicationIsPlaying();
+}
+
+bool Application::isFocused()
+{
+    return s_ApplicationIsFocused();
+}
+
+Ref<System::String> Application::dataPath()
+{
+    return s_DataPath();
+}
+
+Ref<System::String> Application::streamingAssetsPath()
+{
+    return s_StreamingAssetsPath();
+}
+
+Ref<System::String> Application::persistentDataPath()
+{
+    return s_PersistentDataPath();
+}
+
+SystemLanguage Application::systemLanguage()
+{
+    return static_cast<SystemLanguage>(s_SystemLanguage());
+}
+
+NetworkReachability Application::internetReachability()
+{
+    return static_cast<NetworkReachability>(s_InternetReachability());
 }
 
 RuntimePlatform Application::platform()
@@ -299,6 +335,8 @@ void Application::InvokeOnBeforeRender()
 } // namespace NuvroEngine
 
 NUVRO_SCRIPT_STRUCT(NuvroEngine::RuntimePlatform, "NuvroEngine.CoreModule.dll", "NuvroEngine", "RuntimePlatform") {}
+NUVRO_SCRIPT_STRUCT(NuvroEngine::SystemLanguage, "NuvroEngine.CoreModule.dll", "NuvroEngine", "SystemLanguage") {}
+NUVRO_SCRIPT_STRUCT(NuvroEngine::NetworkReachability, "NuvroEngine.CoreModule.dll", "NuvroEngine", "NetworkReachability") {}
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::Application, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Application")
 {

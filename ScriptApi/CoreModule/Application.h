@@ -22,6 +22,21 @@ enum class RuntimePlatform : int32_t
     IPhonePlayer = 8,
 };
 
+// The device's language as the platform reports it; 42 when it is none the engine knows.
+enum class SystemLanguage : int32_t
+{
+    English = 10,
+    Unknown = 42,
+};
+
+// How the internet can be reached now.
+enum class NetworkReachability : int32_t
+{
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2,
+};
+
 class Application : public ScriptRuntime::Object
 {
 public:
@@ -36,6 +51,14 @@ public:
     static bool isPlaying();
     static bool isEditor() { return false; }
     static RuntimePlatform platform();
+    static bool isFocused();
+    // The bundle's data folder, its streaming assets ("Raw" inside it), and the folder
+    // the game keeps its files in (empty when the platform gives none).
+    static Ref<System::String> dataPath();
+    static Ref<System::String> streamingAssetsPath();
+    static Ref<System::String> persistentDataPath();
+    static SystemLanguage systemLanguage();
+    static NetworkReachability internetReachability();
     static void set_runInBackground(bool value);
     // The engine's version text, and the bundle's version and identifier.
     static Ref<System::String> nuvroVersion();

@@ -11,7 +11,10 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Application/Bindings/ApplicationBindings.h"
+#include "Runtime/File/ApplicationDataPaths.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/ScriptBindings/Device/DeviceBindings.h"
 #include "Runtime/ScriptBindings/Core/ApplicationCallBindings.h"
 #include "Runtime/ScriptBindings/Core/DebugBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
@@ -163,5 +166,26 @@ TEST_F(ApplicationScriptTest, TheForwardersReachTheEngineCallsTheyName)
     EXPECT_NE(nullptr, Application::cloudProjectId().Get());
     EXPECT_EQ(NuvroEngine::RuntimePlatform::IPhonePlayer, Application::platform());
     Application::set_runInBackground(true);
+}
+// The members over the engine's folder, language and reachability calls reach them.
+class ApplicationFoldersTest : public ScriptHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptHostTest::SetUp();
+        RegisterApplicationBindings();
+        RegisterSystemInfoInternalCalls();
+    }
+};
+
+TEST_F(ApplicationFoldersTest, FoldersLanguageAndReachabilityComeFromTheEngine)
+{
+    EXPECT_EQ(std::string(GetDataPath().c_str()), Application::dataPath()->ToUtf8());
+    EXPECT_EQ(std::string(GetStreamingAssetsPath().c_str()), Application::streamingAssetsPath()->ToUtf8());
+    const int32_t language = static_cast<int32_t>(Application::systemLanguage());
+    EXPECT_TRUE(language >= 0 && language <= static_cast<int32_t>(NuvroEngine::SystemLanguage::Unknown)) << language;
+    const int32_t reachability = static_cast<int32_t>(Application::internetReachability());
+    EXPECT_TRUE(reachability >= 0 && reachability <= 2) << reachability;
 }
 } // namespace
