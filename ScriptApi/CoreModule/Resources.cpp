@@ -50,6 +50,8 @@ Ref<ResourceRequest> Resources::LoadAsync(Ref<System::String> path, Ref<System::
 
 Ref<Resources::ObjectArray> Resources::LoadAll(Ref<System::String> path, Ref<System::Type> systemTypeInstance)
 {
+    // The engine makes the array: its class must build arrays of engine objects first.
+    ScriptRuntime::ArrayClassOf<Ref<NuvroEngine::Object>>();
     return Taken<ObjectArray>(s_LoadAllResources(path.Get(), systemTypeInstance.Get()));
 }
 

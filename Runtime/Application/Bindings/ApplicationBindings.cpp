@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Runtime/File/ApplicationDataPaths.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
 
 namespace
 {
@@ -36,8 +37,8 @@ Ref<System::String> Application_Get_Custom_PropTemporaryCachePath()
 
 void RegisterApplicationBindings()
 {
-    ScriptRuntime::AddInternalCall("NuvroEngine.Application::get_dataPath", &Application_Get_Custom_PropDataPath);
-    ScriptRuntime::AddInternalCall("NuvroEngine.Application::get_streamingAssetsPath", &Application_Get_Custom_PropStreamingAssetsPath);
-    ScriptRuntime::AddInternalCall("NuvroEngine.Application::get_persistentDataPath", &Application_Get_Custom_PropPersistentDataPath);
-    ScriptRuntime::AddInternalCall("NuvroEngine.Application::get_temporaryCachePath", &Application_Get_Custom_PropTemporaryCachePath);
+    RegisterInternalCall("NuvroEngine.Application::get_dataPath", &Application_Get_Custom_PropDataPath);
+    RegisterInternalCall("NuvroEngine.Application::get_streamingAssetsPath", &Application_Get_Custom_PropStreamingAssetsPath);
+    RegisterInternalCall("NuvroEngine.Application::get_persistentDataPath", &Application_Get_Custom_PropPersistentDataPath);
+    RegisterInternalCall("NuvroEngine.Application::get_temporaryCachePath", &Application_Get_Custom_PropTemporaryCachePath);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Application/Bindings/ApplicationBindings.h"
 #include "Runtime/Camera/Bindings/CameraBindings.h"
 #include "Runtime/SceneManager/Bindings/SceneBindings.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -30,6 +31,7 @@
 #include "Runtime/ScriptBindings/Input/InputBindings.h"
 #include "Runtime/ScriptBindings/SpriteAtlas/SpriteAtlasBindings.h"
 #include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Asset/ShaderProgramBlob.h"
@@ -142,6 +144,7 @@ void PlayerAddScriptBindings()
     AddCameraBindingsRegistrar();
     AddSceneBindingsRegistrar();
     AddPlayableHandleBindingsRegistrar();
+    AddInternalCallRegistrar(&RegisterApplicationBindings);
 }
 
 bool PlayerInitEngineNoGraphics(const char* dataPath, const char* bundlePath)
