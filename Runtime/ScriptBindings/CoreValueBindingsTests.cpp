@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "ScriptApi/CoreModule/AnimationCurve.h"
+#include "ScriptApi/CoreModule/Gradient.h"
 
 namespace
 {
@@ -232,3 +233,21 @@ TEST_F(CoreValueBindingsTest, ADisposedScriptCurveIsRefusedByName)
 } // namespace
 
 NUVRO_SCRIPT_CLASS(DerivedScriptCurve, NuvroEngine::AnimationCurve, "NuvroEngine.CoreModule.Tests.dll", "Tests", "DerivedScriptCurve") {}
+
+namespace
+{
+TEST_F(CoreValueBindingsTest, ScriptGradientsAreEqualByValueButNotToNullOrAnotherType)
+{
+    ScriptRuntime::Ref<NuvroEngine::Gradient> first = ScriptRuntime::New<NuvroEngine::Gradient>();
+    ScriptRuntime::Ref<NuvroEngine::Gradient> second = ScriptRuntime::New<NuvroEngine::Gradient>();
+    ASSERT_NE(0, first->m_Ptr);
+    ASSERT_NE(first->m_Ptr, second->m_Ptr);
+    EXPECT_TRUE(first->Equals(second.Get())) << "both hold the engine's default gradient";
+    EXPECT_TRUE(first->Equals(static_cast<ScriptRuntime::Object*>(second.Get())));
+    EXPECT_TRUE(first->Equals(first.Get()));
+    EXPECT_FALSE(first->Equals(static_cast<NuvroEngine::Gradient*>(nullptr)));
+    EXPECT_FALSE(first->Equals(static_cast<ScriptRuntime::Object*>(System::String::New("gradient").Get())));
+    ScriptValueConversions::GetWrappedValue<Gradient>(second.Get())->m_Mode = 1;
+    EXPECT_FALSE(first->Equals(second.Get())) << "a changed record differs";
+}
+} // namespace

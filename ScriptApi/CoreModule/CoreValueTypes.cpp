@@ -10,19 +10,12 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/ComponentAttributes.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/Gradient.h"
 #include "ScriptApi/CoreModule/Playables.h"
 #include "ScriptApi/CoreModule/Screen.h"
 
 namespace NuvroEngine
 {
-class Gradient : public ScriptRuntime::Object
-{
-public:
-    void ctor();
-    ~Gradient() override;
-    intptr_t m_Ptr;
-};
-
 // What a behaviour or scriptable object whose script could not be loaded shows scripts.
 class FailedToLoadScriptObject : public Object
 {
@@ -83,6 +76,7 @@ namespace
 {
 using ScriptRuntime::InternalCall;
 InternalCall<intptr_t()> s_CreateGradient("NuvroEngine.Gradient::Init");
+InternalCall<bool(ScriptRuntime::Object*, intptr_t)> s_GradientEquals("NuvroEngine.Gradient::Internal_Equals(System.IntPtr)");
 
 // A finaliser never throws: without the engine's call the native value is left to it.
 template<typename Argument>
@@ -96,6 +90,30 @@ void CallFinalizer(const char* name, Argument argument)
 void Gradient::ctor()
 {
     m_Ptr = s_CreateGradient();
+}
+
+bool Gradient::Equals(ScriptRuntime::Object* other)
+{
+    if (other == nullptr)
+        return false;
+    if (other == this)
+        return true;
+    return ScriptRuntime::GetObjectClass(other) == ScriptRuntime::GetObjectClass(this) && Equals(static_cast<Gradient*>(other));
+}
+
+bool Gradient::Equals(Gradient* other)
+{
+    if (other == nullptr)
+        return false;
+    if (other == this || other->m_Ptr == m_Ptr)
+        return true;
+    return s_GradientEquals(this, other->m_Ptr);
+}
+
+int32_t Gradient::GetHashCode() const
+{
+    const uint64_t bits = static_cast<uint64_t>(m_Ptr);
+    return static_cast<int32_t>(static_cast<uint32_t>(bits) ^ static_cast<uint32_t>(bits >> 32));
 }
 
 Gradient::~Gradient()

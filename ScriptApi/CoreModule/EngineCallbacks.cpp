@@ -58,18 +58,22 @@ public:
     static void Init() { NuvroLogWriter::Init(); }
 };
 
+// An unknown kernel name raises ArgumentException in the engine.
 class ComputeShader : public Object
 {
 public:
-    int32_t FindKernel(Ref<System::String>) { return -1; }
+    int32_t FindKernel(Ref<System::String> name);
 };
 
-class Display : public ScriptRuntime::Object
+namespace
 {
-public:
-    static void RecreateDisplayList(Ref<ScriptRuntime::Object> displayHandles) { (void)displayHandles; }
-    static void FireDisplaysUpdated() {}
-};
+ScriptRuntime::InternalCall<int32_t(ScriptRuntime::Object*, Ref<System::String>)> s_ComputeShaderFindKernel("NuvroEngine.ComputeShader::FindKernel(System.String)");
+} // namespace
+
+int32_t ComputeShader::FindKernel(Ref<System::String> name)
+{
+    return s_ComputeShaderFindKernel(this, std::move(name));
+}
 
 class LowerResBlitTexture : public Object
 {
@@ -110,55 +114,6 @@ public:
 };
 } // namespace NuvroEngine
 
-namespace NuvroEngine::Experimental::Rendering
-{
-class BuiltinRuntimeReflectionSystem : public ScriptRuntime::Object
-{
-public:
-    static Ref<BuiltinRuntimeReflectionSystem> Internal_BuiltinRuntimeReflectionSystem_New() { return ScriptRuntime::New<BuiltinRuntimeReflectionSystem>(); }
-};
-
-class RenderPipelineManager : public ScriptRuntime::Object
-{
-public:
-    static void CleanupRenderPipeline() {}
-    static void DoRenderLoop_Internal(Ref<ScriptRuntime::Object>, intptr_t) {}
-};
-
-class ScriptableRuntimeReflectionSystemSettings : public ScriptRuntime::Object
-{
-public:
-    static void set_Internal_ScriptableRuntimeReflectionSystemSettings_system(Ref<ScriptRuntime::Object>) {}
-    static Ref<ScriptableRuntimeReflectionSystemSettings> get_Internal_ScriptableRuntimeReflectionSystemSettings_instance() { return nullptr; }
-};
-
-namespace
-{
-// The answers go through the address of the engine's own variable.
-void AnswerThrough(intptr_t address, bool value)
-{
-    if (address != 0)
-        *reinterpret_cast<bool*>(address) = value;
-}
-} // namespace
-
-class ScriptableRuntimeReflectionSystemWrapper : public ScriptRuntime::Object
-{
-public:
-    void Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(intptr_t result) { AnswerThrough(result, false); }
-};
-
-// Without a scriptable render pipeline every built-in lighting feature is supported.
-class SupportedRenderingFeatures : public ScriptRuntime::Object
-{
-public:
-    static void IsLightmapBakeTypeSupportedByRef(int32_t, intptr_t result) { AnswerThrough(result, true); }
-    static void IsLightmapsModeSupportedByRef(int32_t, intptr_t result) { AnswerThrough(result, true); }
-    static void IsMixedLightingModeSupportedByRef(int32_t, intptr_t result) { AnswerThrough(result, true); }
-    static void FallbackMixedLightingModeByRef(intptr_t) {}
-};
-} // namespace NuvroEngine::Experimental::Rendering
-
 namespace NuvroEngine::Networking::PlayerConnection
 {
 class PlayerConnection : public ScriptRuntime::Object
@@ -196,11 +151,6 @@ NUVRO_CORE_CLASS(NuvroEngine::ComputeShader, NuvroEngine::Object, "NuvroEngine",
 {
     c.Method("FindKernel", &NuvroEngine::ComputeShader::FindKernel);
 }
-NUVRO_CORE_CLASS(NuvroEngine::Display, ScriptRuntime::Object, "NuvroEngine", "Display")
-{
-    c.Method("RecreateDisplayList", &NuvroEngine::Display::RecreateDisplayList);
-    c.Method("FireDisplaysUpdated", &NuvroEngine::Display::FireDisplaysUpdated);
-}
 NUVRO_CORE_CLASS(NuvroEngine::LowerResBlitTexture, NuvroEngine::Object, "NuvroEngine", "LowerResBlitTexture")
 {
     c.Method("LowerResBlitTextureDontStripMe", &NuvroEngine::LowerResBlitTexture::LowerResBlitTextureDontStripMe);
@@ -226,38 +176,6 @@ NUVRO_CORE_CLASS(NuvroEngine::SendMouseEvents, ScriptRuntime::Object, "NuvroEngi
 {
     c.Method("SetMouseMoved", &NuvroEngine::SendMouseEvents::SetMouseMoved);
     c.Method("DoSendMouseEvents", &NuvroEngine::SendMouseEvents::DoSendMouseEvents);
-}
-NUVRO_CORE_CLASS(NuvroEngine::Experimental::Rendering::BuiltinRuntimeReflectionSystem, ScriptRuntime::Object, "NuvroEngine.Experimental.Rendering",
-                 "BuiltinRuntimeReflectionSystem")
-{
-    c.Method("Internal_BuiltinRuntimeReflectionSystem_New", &NuvroEngine::Experimental::Rendering::BuiltinRuntimeReflectionSystem::Internal_BuiltinRuntimeReflectionSystem_New);
-}
-NUVRO_CORE_CLASS(NuvroEngine::Experimental::Rendering::RenderPipelineManager, ScriptRuntime::Object, "NuvroEngine.Experimental.Rendering", "RenderPipelineManager")
-{
-    using NuvroEngine::Experimental::Rendering::RenderPipelineManager;
-    c.Method("CleanupRenderPipeline", &RenderPipelineManager::CleanupRenderPipeline);
-    c.Method("DoRenderLoop_Internal", &RenderPipelineManager::DoRenderLoop_Internal);
-}
-NUVRO_CORE_CLASS(NuvroEngine::Experimental::Rendering::ScriptableRuntimeReflectionSystemSettings, ScriptRuntime::Object, "NuvroEngine.Experimental.Rendering",
-                 "ScriptableRuntimeReflectionSystemSettings")
-{
-    using NuvroEngine::Experimental::Rendering::ScriptableRuntimeReflectionSystemSettings;
-    c.Method("set_Internal_ScriptableRuntimeReflectionSystemSettings_system", &ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system);
-    c.Method("get_Internal_ScriptableRuntimeReflectionSystemSettings_instance", &ScriptableRuntimeReflectionSystemSettings::get_Internal_ScriptableRuntimeReflectionSystemSettings_instance);
-}
-NUVRO_CORE_CLASS(NuvroEngine::Experimental::Rendering::ScriptableRuntimeReflectionSystemWrapper, ScriptRuntime::Object, "NuvroEngine.Experimental.Rendering",
-                 "ScriptableRuntimeReflectionSystemWrapper")
-{
-    using NuvroEngine::Experimental::Rendering::ScriptableRuntimeReflectionSystemWrapper;
-    c.Method("Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes", &ScriptableRuntimeReflectionSystemWrapper::Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes);
-}
-NUVRO_CORE_CLASS(NuvroEngine::Experimental::Rendering::SupportedRenderingFeatures, ScriptRuntime::Object, "NuvroEngine.Experimental.Rendering", "SupportedRenderingFeatures")
-{
-    using NuvroEngine::Experimental::Rendering::SupportedRenderingFeatures;
-    c.Method("IsLightmapBakeTypeSupportedByRef", &SupportedRenderingFeatures::IsLightmapBakeTypeSupportedByRef);
-    c.Method("IsLightmapsModeSupportedByRef", &SupportedRenderingFeatures::IsLightmapsModeSupportedByRef);
-    c.Method("IsMixedLightingModeSupportedByRef", &SupportedRenderingFeatures::IsMixedLightingModeSupportedByRef);
-    c.Method("FallbackMixedLightingModeByRef", &SupportedRenderingFeatures::FallbackMixedLightingModeByRef);
 }
 NUVRO_CORE_CLASS(NuvroEngine::Networking::PlayerConnection::PlayerConnection, ScriptRuntime::Object, "NuvroEngine.Networking.PlayerConnection", "PlayerConnection")
 {

@@ -7,8 +7,12 @@
 struct Vector2f;
 struct Vector3f;
 struct Vector4f;
+struct Quaternionf;
 struct ColorRGBAf;
-struct Rectf;
+// The engine's rectangle is the float instance of its template.
+template<typename T>
+class RectT;
+using Rectf = RectT<float>;
 struct Ray;
 struct AABB;
 class Matrix4x4f;
@@ -18,6 +22,7 @@ using Keyframe = KeyframeTpl<float>;
 struct Touch;
 struct ScreenResolution;
 struct TouchScreenKeyboard_InternalConstructorHelperArguments;
+struct DrawTextureArguments;
 class Playable;
 template<typename T>
 struct VersionedHandle;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/NovaBindings.h"
 #include "Runtime/Scripting/Scripting.h"

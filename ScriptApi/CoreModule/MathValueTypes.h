@@ -425,6 +425,9 @@ struct Matrix4x4
     void set_Item(int32_t row, int32_t column, float value);
     Vector4 GetColumn(int32_t index) const;
     static Vector4 op_Multiply(Matrix4x4 lhs, Vector4 vector);
+    // lhs x rhs: each result column sums lhs's columns weighted by rhs's column, in
+    // column order, without fused multiply-adds.
+    static Matrix4x4 op_Multiply(Matrix4x4 lhs, Matrix4x4 rhs);
     Vector3 MultiplyPoint(Vector3 point) const;
     Vector3 MultiplyPoint3x4(Vector3 point) const;
     Vector3 MultiplyVector(Vector3 vector) const;

@@ -85,6 +85,15 @@ Vector4 Matrix4x4::op_Multiply(Matrix4x4 lhs, Vector4 v)
     return result;
 }
 
+Matrix4x4 Matrix4x4::op_Multiply(Matrix4x4 lhs, Matrix4x4 rhs)
+{
+    Matrix4x4 result;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            result.e[r + 4 * c] = ((lhs.e[r] * rhs.e[4 * c] + lhs.e[r + 4] * rhs.e[1 + 4 * c]) + lhs.e[r + 8] * rhs.e[2 + 4 * c]) + lhs.e[r + 12] * rhs.e[3 + 4 * c];
+    return result;
+}
+
 Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const
 {
     const Vector3 affine = MultiplyPoint3x4(p);

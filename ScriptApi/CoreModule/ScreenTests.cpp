@@ -12,6 +12,7 @@
 #include "Runtime/ScriptBindings/Device/DeviceBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
+#include "ScriptApi/CoreModule/Handheld.h"
 
 namespace
 {
@@ -113,5 +114,31 @@ TEST_F(ScreenScriptTest, SleepSizeAndDisplayMode)
     profile.maximumFramesPerSecond = 0;
     SetDeviceProfile(profile);
     EXPECT_EQ(Screen::currentResolution().refreshRate(), 30);
+}
+} // namespace
+
+namespace
+{
+// The safe area crosses as the engine's own rectangle type.
+TEST_F(ScreenScriptTest, TheSafeAreaIsTheDevicesOwn)
+{
+    NuvroUpdateSafeArea(0.0f, 102.0f, 1125.0f, 2202.0f);
+    const NuvroEngine::Rect area = Screen::safeArea();
+    EXPECT_EQ(0.0f, area.x);
+    EXPECT_EQ(102.0f, area.y);
+    EXPECT_EQ(1125.0f, area.width);
+    EXPECT_EQ(2202.0f, area.height);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScreenScriptTest, TheCursorLockReachesTheScreenManager)
+{
+    NuvroEngine::Cursor::set_lockState(NuvroEngine::CursorLockMode::Confined);
+    EXPECT_EQ(NuvroEngine::CursorLockMode::Confined, NuvroEngine::Cursor::lockState());
+    NuvroEngine::Cursor::set_visible(false);
+    NuvroEngine::Cursor::set_lockState(NuvroEngine::CursorLockMode::None);
+    EXPECT_EQ(NuvroEngine::CursorLockMode::None, NuvroEngine::Cursor::lockState());
 }
 } // namespace
