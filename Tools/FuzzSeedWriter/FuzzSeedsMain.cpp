@@ -29,6 +29,7 @@
 #include "Modules/UI/UIRegistration.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/VFX/VFXFuzzSeeds.h"
+#include "Platform/ArabicShaping/ArabicShapingFuzzSeeds.h"
 #include "Platform/Foundation/FoundationFuzzSeeds.h"
 #include "Platform/SoundKit/SoundKitFuzzSeeds.h"
 #include "PlatformDependent/iPhonePlayer/iPhonePlayerFuzzSeeds.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv)
     WriteMeshFuzzSeeds(root);
     WritePreloadManagerFuzzSeeds(root);
     WriteFoundationFuzzSeeds(root);
+    WriteArabicShapingFuzzSeeds(root);
     WriteUtilitiesFuzzSeeds(root);
     WriteNuvroPackFuzzSeeds(root);
     WriteCameraFuzzSeeds(root, WriteOcclusionData(SeedOcclusionData()));
