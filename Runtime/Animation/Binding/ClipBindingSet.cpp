@@ -541,9 +541,36 @@ int32_t TruncatedInteger(float value)
     return int32_t(value);
 }
 
-bool Selected(const ValueArrayMask* mask, int kind, uint32_t index)
+// The input mask's flags of a kind; null when every slot is selected.
+const bool* SelectionOf(const ValueArrayMask* mask, int kind)
 {
-    return mask == nullptr || mask->kinds[kind] == nullptr || mask->kinds[kind][index];
+    return mask != nullptr ? mask->kinds[kind] : nullptr;
+}
+
+// Writes every slot through `write(slot, map entry)` and its mask flag: the common case of
+// a clip with a map, no input mask and an output mask in a loop without tests.
+template<typename Write>
+void GatherSlots(uint32_t count, const int16_t* map, const bool* selected, bool* written, bool defaultMaskValue, Write write)
+{
+    if (map != nullptr && selected == nullptr && written != nullptr)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int k = map[i];
+            write(i, k);
+            written[i] = k < 0 ? defaultMaskValue : true;
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (selected != nullptr && !selected[i])
+            continue;
+        const int k = map != nullptr ? map[i] : -1;
+        write(i, k);
+        if (written != nullptr)
+            written[i] = k < 0 ? defaultMaskValue : true;
+    }
 }
 
 void SetMask(ValueArrayMask& mask, int kind, uint32_t index, bool value)
@@ -557,30 +584,33 @@ void ValuesFromClip(const ValueArray& defaults, const float* V, const ClipSet& s
                     bool defaultMaskValue, const ValueArrayMask* inputMask)
 {
     // The maps hold one entry per slot of the set; a value array smaller than the set
-    // reads only its own slots.
+    // reads only its own slots. Every loop takes its masks and maps into locals once: the
+    // stores into the outputs could otherwise alias them.
     for (int kind : {int(kValuePosition), int(kValueScale)})
     {
         const int16_t* map = kind == kValuePosition ? entry.positionMap : entry.scaleMap;
         const uint32_t count = std::min(output.counts.count[kind], set.slotCounts.count[kind]);
         float4* out = output.Vectors(kind);
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            if (!Selected(inputMask, kind, i))
-                continue;
-            const int k = map != nullptr ? map[i] : -1;
-            out[i] = k < 0 ? defaults.Vectors(kind)[i] : float4{V[k], V[k + 1], V[k + 2], 0};
-            SetMask(outputMask, kind, i, k < 0 ? defaultMaskValue : true);
-        }
+        const float4* fallback = defaults.Vectors(kind);
+        const bool* selected = SelectionOf(inputMask, kind);
+        bool* written = outputMask.kinds[kind];
+        GatherSlots(count, map, selected, written, defaultMaskValue, [&](uint32_t i, int k) { out[i] = k < 0 ? fallback[i] : float4{V[k], V[k + 1], V[k + 2], 0}; });
         if (kind == kValuePosition)
         {
             // Rotations between positions and scales, as the reading order asks.
             const uint32_t rotations = std::min(output.counts.count[kValueRotation], set.slotCounts.count[kValueRotation]);
+            const int16_t* quaternionMap = entry.quaternionMap;
+            const int16_t* eulerMap = entry.eulerMap;
+            float4* rotationOut = output.rotations;
+            const float4* rotationFallback = defaults.rotations;
+            const bool* rotationSelected = SelectionOf(inputMask, kValueRotation);
+            bool* rotationWritten = outputMask.kinds[kValueRotation];
             for (uint32_t i = 0; i < rotations; ++i)
             {
-                if (!Selected(inputMask, kValueRotation, i))
+                if (rotationSelected != nullptr && !rotationSelected[i])
                     continue;
-                const int q = entry.quaternionMap != nullptr ? entry.quaternionMap[i] : -1;
-                const int e = entry.eulerMap != nullptr ? entry.eulerMap[i] : -1;
+                const int q = quaternionMap != nullptr ? quaternionMap[i] : -1;
+                const int e = q < 0 && eulerMap != nullptr ? eulerMap[i] : -1;
                 if (q >= 0)
                 {
                     const float4 value{V[q], V[q + 1], V[q + 2], V[q + 3]};
@@ -588,16 +618,17 @@ void ValuesFromClip(const ValueArray& defaults, const float* V, const ClipSet& s
                     if (squared > 1e-30f)
                     {
                         const float scale = 1.0f / std::sqrt(squared);
-                        output.rotations[i] = float4{value.x * scale, value.y * scale, value.z * scale, value.w * scale};
+                        rotationOut[i] = float4{value.x * scale, value.y * scale, value.z * scale, value.w * scale};
                     }
                     else
-                        output.rotations[i] = float4{0, 0, 0, 1};
+                        rotationOut[i] = float4{0, 0, 0, 1};
                 }
                 else if (e >= 0)
-                    output.rotations[i] = EulerToQuaternion(float4{V[e], V[e + 1], V[e + 2], 0}, uint8_t(entry.eulerOrderMap[i]));
+                    rotationOut[i] = EulerToQuaternion(float4{V[e], V[e + 1], V[e + 2], 0}, uint8_t(entry.eulerOrderMap[i]));
                 else
-                    output.rotations[i] = defaults.rotations[i];
-                SetMask(outputMask, kValueRotation, i, q < 0 && e < 0 ? defaultMaskValue : true);
+                    rotationOut[i] = rotationFallback[i];
+                if (rotationWritten != nullptr)
+                    rotationWritten[i] = q < 0 && e < 0 ? defaultMaskValue : true;
             }
         }
     }
@@ -625,13 +656,11 @@ void FloatValuesFromClip(const ValueArray& defaults, const float* V, const ClipS
                          ValueArrayMask& outputMask, bool defaultMaskValue, const ValueArrayMask* inputMask)
 {
     const uint32_t floats = std::min(output.counts.count[kValueFloat], set.slotCounts.count[kValueFloat]);
-    for (uint32_t i = 0; i < floats; ++i)
-    {
-        if (!Selected(inputMask, kValueFloat, i))
-            continue;
-        const int k = entry.floatMap != nullptr ? entry.floatMap[i] : -1;
-        output.floats[i] = k < 0 ? defaults.floats[i] : V[k];
-        SetMask(outputMask, kValueFloat, i, k < 0 ? defaultMaskValue : true);
-    }
+    const int16_t* map = entry.floatMap;
+    float* out = output.floats;
+    const float* fallback = defaults.floats;
+    const bool* selected = SelectionOf(inputMask, kValueFloat);
+    bool* written = outputMask.kinds[kValueFloat];
+    GatherSlots(floats, map, selected, written, defaultMaskValue, [&](uint32_t i, int k) { out[i] = k < 0 ? fallback[i] : V[k]; });
 }
 } // namespace kolvex

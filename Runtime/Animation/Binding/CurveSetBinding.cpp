@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <new>
-#include <unordered_set>
+#include <algorithm>
 
 #include "Runtime/Animation/Binding/CurveBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -21,6 +21,7 @@ namespace
 {
 constexpr size_t kFirstCurveSetBuckets = 64;
 constexpr uint32_t kScriptFieldOffsetBit = 0x80000000u;
+constexpr int32_t kCurveSetAnimatorTypeID = 95;
 
 TypeTreeCache* s_TypeTreeCache = nullptr;
 
@@ -95,9 +96,12 @@ bool IsTransformClass(const TypeRecord* type)
     return type != nullptr && type->IsDerivedFrom(Transform::GetTypeStatic());
 }
 
-void CollectAnimatedTransforms(Transform& transform, const std::unordered_set<const Transform*>& marked, dynamic_array<Transform*>& animated)
+// The marked transforms, sorted, so that the hierarchy walk tests each by a binary search.
+typedef dynamic_array<const Transform*> MarkedTransforms;
+
+void CollectAnimatedTransforms(Transform& transform, const MarkedTransforms& marked, dynamic_array<Transform*>& animated)
 {
-    if (marked.count(&transform) != 0)
+    if (std::binary_search(marked.begin(), marked.end(), static_cast<const Transform*>(&transform)))
     {
         animated.push_back(&transform);
         return;
@@ -106,7 +110,7 @@ void CollectAnimatedTransforms(Transform& transform, const std::unordered_set<co
         CollectAnimatedTransforms(*transform.GetChild(int(i)), marked, animated);
 }
 
-void BindOneCurve(TypeTreeCache& cache, const CurveID& curve, Transform& root, BoundCurve& bound, std::unordered_set<const Transform*>& marked)
+void BindOneCurve(TypeTreeCache& cache, const CurveID& curve, Transform& root, BoundCurve& bound, MarkedTransforms& marked)
 {
     bound = BoundCurve();
     Transform* transform = Transform::FindRelativeTransformWithPath(&root, curve.path.c_str(), false);
@@ -122,7 +126,7 @@ void BindOneCurve(TypeTreeCache& cache, const CurveID& curve, Transform& root, B
         target = gameObject;
         found = target != nullptr && FindBuiltinProperty(cache, type, *target, curve.attribute.c_str(), property);
     }
-    else if (std::strcmp(type->className, "Animator") == 0)
+    else if (type->persistentTypeID == kCurveSetAnimatorTypeID)
         return;
     else if (type == Transform::GetTypeStatic())
     {
@@ -146,7 +150,7 @@ void BindOneCurve(TypeTreeCache& cache, const CurveID& curve, Transform& root, B
     if (!found)
         return;
     if (IsTransformClass(type) && IsTransformValueAttribute(curve.attribute.c_str()))
-        marked.insert(static_cast<Transform*>(target));
+        marked.push_back(static_cast<Transform*>(target));
     bound.address = property.address;
     bound.kind = property.kindWord;
     bound.materialIndex = property.materialIndex;
@@ -317,8 +321,9 @@ void BindCurveSet(TypeTreeCache& cache, const CurveIDSet& curves, Transform& roo
     animated.clear();
     // Transforms whose position, rotation or scale is animated; only the top-most of a
     // marked subtree enters the list.
-    std::unordered_set<const Transform*> marked;
+    MarkedTransforms marked(kMemTempAlloc);
     curves.ForEach([&](const CurveID& curve, int32_t index) { BindOneCurve(cache, curve, root, bound[size_t(index)], marked); });
+    std::sort(marked.begin(), marked.end());
     CollectAnimatedTransforms(root, marked, animated);
 }
 

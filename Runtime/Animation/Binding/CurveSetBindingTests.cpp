@@ -50,6 +50,7 @@ TEST_F(CurveSetBindingTest, CurvesBindByPathAndClassAndOnlyTopMostAnimatedTransf
     Transform* legs = TransformOf(MakeGameObject("Legs", root));
     TypeRecord animator;
     animator.className = "Animator";
+    animator.persistentTypeID = 95;
     const TypeRecord* transformType = Transform::GetTypeStatic();
     const TypeRecord* gameObjectType = GameObject::GetTypeStatic();
 
