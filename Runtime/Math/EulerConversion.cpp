@@ -147,7 +147,9 @@ Quaternionf EulerToQuaternionInOrder(const Vector3f& euler)
     return QuaternionMultiply(QuaternionMultiply(last, middle), first);
 }
 
-Quaternionf EulerToQuaternion(const Vector3f& euler, RotationOrder order)
+// Each order's conversion and its two products inlined: the compiler keeps them out of
+// line otherwise, six orders over, and the calls cost as much as the products.
+[[gnu::flatten]] Quaternionf EulerToQuaternion(const Vector3f& euler, RotationOrder order)
 {
     switch (order)
     {

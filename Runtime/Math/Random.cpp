@@ -61,21 +61,6 @@ float RandomGenerator::Range(float a, float b)
     return f * a + (1.0f - f) * b;
 }
 
-int32_t RandomGenerator::RangeInt(int32_t min, int32_t max)
-{
-    if (min < max)
-    {
-        uint32_t span = static_cast<uint32_t>(max) - static_cast<uint32_t>(min);
-        return static_cast<int32_t>(static_cast<uint32_t>(min) + Get() % span);
-    }
-    if (max < min)
-    {
-        uint32_t span = static_cast<uint32_t>(min) - static_cast<uint32_t>(max);
-        return static_cast<int32_t>(static_cast<uint32_t>(min) - Get() % span);
-    }
-    return min;
-}
-
 Vector3f RandomGenerator::InsideUnitSphere()
 {
     float u1 = GetFloat();

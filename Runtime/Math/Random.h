@@ -38,7 +38,21 @@ public:
     float Range(float a, float b);
     // min + draw mod (max - min) in unsigned arithmetic; min - draw mod (min - max) when
     // max < min; min, without a draw, when they are equal.
-    int32_t RangeInt(int32_t min, int32_t max);
+    // Inline: scripts draw it in loops.
+    int32_t RangeInt(int32_t min, int32_t max)
+    {
+        if (min < max)
+        {
+            const uint32_t span = static_cast<uint32_t>(max) - static_cast<uint32_t>(min);
+            return static_cast<int32_t>(static_cast<uint32_t>(min) + Get() % span);
+        }
+        if (max < min)
+        {
+            const uint32_t span = static_cast<uint32_t>(min) - static_cast<uint32_t>(max);
+            return static_cast<int32_t>(static_cast<uint32_t>(min) - Get() % span);
+        }
+        return min;
+    }
     Vector3f InsideUnitSphere();
 
 private:

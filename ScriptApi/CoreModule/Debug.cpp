@@ -27,6 +27,24 @@ constexpr const char* kTaggedMessageFormat = "{0}: {1}";
 uint32_t s_DefaultLoggerHandle = 0;
 uint64_t s_DefaultLoggerGeneration = 0;
 
+// The plain message format "{0}", made once per domain in the same way: every Log of
+// the logger hands it to its handler.
+uint32_t s_MessageFormatHandle = 0;
+uint64_t s_MessageFormatGeneration = 0;
+
+Ref<System::String> MessageFormat()
+{
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (s_MessageFormatHandle == 0 || s_MessageFormatGeneration != generation)
+    {
+        Ref<System::String> created = System::String::New(kMessageFormat);
+        s_MessageFormatHandle = ScriptRuntime::NewStrongHandle(created.Get());
+        s_MessageFormatGeneration = generation;
+        return created;
+    }
+    return Ref<System::String>(static_cast<System::String*>(ScriptRuntime::GetHandleTarget(s_MessageFormatHandle)));
+}
+
 Ref<ObjectArguments> ArgumentsOf(Ref<ScriptRuntime::Object> first, Ref<ScriptRuntime::Object> second = nullptr)
 {
     const int32_t count = second.Get() != nullptr ? 2 : 1;
@@ -36,10 +54,25 @@ Ref<ObjectArguments> ArgumentsOf(Ref<ScriptRuntime::Object> first, Ref<ScriptRun
         (*arguments)[1] = std::move(second);
     return arguments;
 }
+bool IsSingleStringMessage(const Ref<System::String>& format, const Ref<ObjectArguments>& args)
+{
+    if (format.Get() == nullptr || args.Get() == nullptr || args->Length() != 1)
+        return false;
+    const std::u16string_view text = format->View();
+    const ScriptRuntime::Object* argument = (*args)[0].Get();
+    return text == u"{0}" && argument != nullptr && ScriptRuntime::GetObjectClass(argument) == ScriptRuntime::ClassOf<System::String>();
+}
 } // namespace
 
 void DebugLogHandler::LogFormat(LogType type, Ref<NuvroEngine::Object> context, Ref<System::String> format, Ref<ObjectArguments> args)
 {
+    // "{0}" of one string is that string's text: the logger's plain messages reach the
+    // engine without the formatter's copy (the engine's UTF-8 is the same either way).
+    if (IsSingleStringMessage(format, args))
+    {
+        Internal_Log(type, ScriptRuntime::StaticRefCast<System::String>((*args)[0]), std::move(context));
+        return;
+    }
     Internal_Log(type, NuvroString::Format(std::move(format), std::move(args)), std::move(context));
 }
 
@@ -87,13 +120,13 @@ ILogSink& Logger::Sink() const
 void Logger::Log(LogType type, Ref<ScriptRuntime::Object> message)
 {
     if (IsLogTypeAllowed(type))
-        Sink().LogFormat(type, nullptr, System::String::New(kMessageFormat), ArgumentsOf(GetString(std::move(message))));
+        Sink().LogFormat(type, nullptr, MessageFormat(), ArgumentsOf(GetString(std::move(message))));
 }
 
 void Logger::Log(LogType type, Ref<ScriptRuntime::Object> message, Ref<NuvroEngine::Object> context)
 {
     if (IsLogTypeAllowed(type))
-        Sink().LogFormat(type, std::move(context), System::String::New(kMessageFormat), ArgumentsOf(GetString(std::move(message))));
+        Sink().LogFormat(type, std::move(context), MessageFormat(), ArgumentsOf(GetString(std::move(message))));
 }
 
 void Logger::Log(Ref<ScriptRuntime::Object> message)
@@ -145,7 +178,7 @@ Ref<System::String> Logger::GetString(Ref<ScriptRuntime::Object> message)
     if (ScriptRuntime::GetObjectClass(message.Get()) == ScriptRuntime::ClassOf<System::String>())
         return Ref<System::String>(static_cast<System::String*>(message.Get()));
     // The engine's formatting writes numbers with a point, whatever the process locale.
-    return NuvroString::Format(System::String::New(kMessageFormat), ArgumentsOf(std::move(message)));
+    return NuvroString::Format(MessageFormat(), ArgumentsOf(std::move(message)));
 }
 
 Ref<Logger> Debug::logger()

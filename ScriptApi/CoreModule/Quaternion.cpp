@@ -18,7 +18,6 @@ InternalCall<void(const float*, float*)> s_QuaternionInverse("NuvroEngine.Quater
 InternalCall<void(const float*, const float*, float, float*)> s_QuaternionSlerp("NuvroEngine.Quaternion::Slerp_Injected");
 InternalCall<void(const float*, const float*, float, float*)> s_QuaternionSlerpUnclamped("NuvroEngine.Quaternion::SlerpUnclamped_Injected");
 InternalCall<void(const float*, const float*, float, float*)> s_QuaternionLerp("NuvroEngine.Quaternion::Lerp_Injected");
-InternalCall<void(const float*, float*)> s_QuaternionFromEulerRad("NuvroEngine.Quaternion::Internal_FromEulerRad_Injected");
 InternalCall<void(const float*, float*)> s_QuaternionToEulerRad("NuvroEngine.Quaternion::Internal_ToEulerRad_Injected");
 InternalCall<void(float, const float*, float*)> s_QuaternionAngleAxis("NuvroEngine.Quaternion::AngleAxis_Injected");
 InternalCall<void(const float*, const float*, float*)> s_QuaternionLookRotation("NuvroEngine.Quaternion::LookRotation_Injected");
@@ -66,16 +65,6 @@ float Quaternion::Angle(Quaternion a, Quaternion b)
     if (IsSameRotationByDot(dot))
         return 0.0f;
     return std::acos(std::min(std::fabs(dot), 1.0f)) * 2.0f * kQuaternionRadToDeg;
-}
-
-Quaternion Quaternion::Euler(float x, float y, float z)
-{
-    return Internal_FromEulerRad(ScaledVector3(Vector3{x, y, z}, kQuaternionDegToRad));
-}
-
-Quaternion Quaternion::Euler(Vector3 euler)
-{
-    return Internal_FromEulerRad(ScaledVector3(euler, kQuaternionDegToRad));
 }
 
 Vector3 Quaternion::eulerAngles() const
@@ -135,13 +124,6 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
     if (angle == 0.0f)
         return to;
     return SlerpUnclamped(from, to, std::min(1.0f, maxDegreesDelta / angle));
-}
-
-Quaternion Quaternion::Internal_FromEulerRad(Vector3 euler)
-{
-    Quaternion result{};
-    s_QuaternionFromEulerRad(&euler.x, &result.x);
-    return result;
 }
 
 Vector3 Quaternion::Internal_ToEulerRad(Quaternion rotation)

@@ -11,8 +11,6 @@ using ScriptRuntime::InternalCall;
 InternalCall<void(int32_t)> s_RandomInitState("NuvroEngine.Random::InitState");
 InternalCall<void(uint32_t*)> s_RandomGetState("NuvroEngine.Random::get_state_Injected");
 InternalCall<void(const uint32_t*)> s_RandomSetState("NuvroEngine.Random::set_state_Injected");
-InternalCall<float(float, float)> s_RandomRange("NuvroEngine.Random::Range");
-InternalCall<int32_t(int32_t, int32_t)> s_RandomRangeInt("NuvroEngine.Random::RandomRangeInt");
 InternalCall<float()> s_RandomValue("NuvroEngine.Random::get_value");
 InternalCall<void(float*)> s_RandomInsideUnitSphere("NuvroEngine.Random::get_insideUnitSphere_Injected");
 } // namespace
@@ -32,21 +30,6 @@ Random::State Random::state()
 void Random::set_state(State value)
 {
     s_RandomSetState(&value.s0);
-}
-
-float Random::Range(float min, float max)
-{
-    return s_RandomRange(min, max);
-}
-
-int32_t Random::Range(int32_t min, int32_t max)
-{
-    return RandomRangeInt(min, max);
-}
-
-int32_t Random::RandomRangeInt(int32_t min, int32_t max)
-{
-    return s_RandomRangeInt(min, max);
 }
 
 float Random::value()

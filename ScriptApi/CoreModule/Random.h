@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
@@ -33,4 +34,26 @@ public:
     static float value();
     static Vector3 insideUnitSphere();
 };
+
+// The draws scripts make in loops, inline over their one internal call each.
+namespace RandomDrawCalls
+{
+inline ScriptRuntime::InternalCall<float(float, float)> range("NuvroEngine.Random::Range");
+inline ScriptRuntime::InternalCall<int32_t(int32_t, int32_t)> rangeInt("NuvroEngine.Random::RandomRangeInt");
+} // namespace RandomDrawCalls
+
+inline float Random::Range(float min, float max)
+{
+    return RandomDrawCalls::range(min, max);
+}
+
+inline int32_t Random::Range(int32_t min, int32_t max)
+{
+    return RandomRangeInt(min, max);
+}
+
+inline int32_t Random::RandomRangeInt(int32_t min, int32_t max)
+{
+    return RandomDrawCalls::rangeInt(min, max);
+}
 } // namespace NuvroEngine

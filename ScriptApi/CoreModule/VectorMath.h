@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
+
 namespace NuvroEngine
 {
 namespace VectorLimits
@@ -279,5 +281,30 @@ inline Vector4 operator/(Vector4 a, float d)
 inline bool operator==(Vector4 lhs, Vector4 rhs)
 {
     return Vector4::SqrMagnitude(lhs - rhs) < VectorLimits::kEqualityThreshold;
+}
+// Rotations from Euler angles: the engine's conversion behind one internal call, inline
+// so that a script Euler costs that call alone.
+namespace QuaternionEulerCalls
+{
+inline constexpr float kDegreesToRadians = 0.017453292f;
+inline ScriptRuntime::InternalCall<void(const float*, float*)> fromEulerRad("NuvroEngine.Quaternion::Internal_FromEulerRad_Injected");
+} // namespace QuaternionEulerCalls
+
+inline Quaternion Quaternion::Internal_FromEulerRad(Vector3 euler)
+{
+    Quaternion result{};
+    QuaternionEulerCalls::fromEulerRad(&euler.x, &result.x);
+    return result;
+}
+
+inline Quaternion Quaternion::Euler(float x, float y, float z)
+{
+    const float k = QuaternionEulerCalls::kDegreesToRadians;
+    return Internal_FromEulerRad(Vector3{x * k, y * k, z * k});
+}
+
+inline Quaternion Quaternion::Euler(Vector3 euler)
+{
+    return Euler(euler.x, euler.y, euler.z);
 }
 } // namespace NuvroEngine

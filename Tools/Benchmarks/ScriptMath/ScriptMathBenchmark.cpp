@@ -4,8 +4,9 @@
 //   Quaternion.Euler (internal call to the engine)       vs glm::quat of Euler angles
 //   10^6 Random.Range(int, int) draws (internal calls)   vs 10^6 bare xorshift steps
 //   Debug.Log (logger, handler, internal call, record)   vs the engine's log call
-// Log text goes to a print hook that drops it, on both sides. After the usual table, a
-// summary prints each pair's times and their ratio.
+// Log text goes to a print hook that drops it, on both sides. The pairs run in
+// alternating rounds, each row standing for the median of its rounds; after the usual
+// table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -74,7 +75,6 @@ void BM_QuaternionProduct(benchmark::State& state)
         i = (i + 1) & (kBatch - 1);
     }
 }
-BENCHMARK(BM_QuaternionProduct);
 
 void BM_glmQuaternionProduct(benchmark::State& state)
 {
@@ -87,7 +87,6 @@ void BM_glmQuaternionProduct(benchmark::State& state)
         i = (i + 1) & (kBatch - 1);
     }
 }
-BENCHMARK(BM_glmQuaternionProduct);
 
 void BM_QuaternionSlerp(benchmark::State& state)
 {
@@ -100,7 +99,6 @@ void BM_QuaternionSlerp(benchmark::State& state)
         i = (i + 1) & (kBatch - 1);
     }
 }
-BENCHMARK(BM_QuaternionSlerp);
 
 void BM_glmSlerp(benchmark::State& state)
 {
@@ -113,7 +111,6 @@ void BM_glmSlerp(benchmark::State& state)
         i = (i + 1) & (kBatch - 1);
     }
 }
-BENCHMARK(BM_glmSlerp);
 
 void BM_QuaternionEuler(benchmark::State& state)
 {
@@ -126,7 +123,6 @@ void BM_QuaternionEuler(benchmark::State& state)
         i = (i + 1) & (kBatch - 1);
     }
 }
-BENCHMARK(BM_QuaternionEuler);
 
 void BM_glmEuler(benchmark::State& state)
 {
@@ -139,7 +135,6 @@ void BM_glmEuler(benchmark::State& state)
         i = (i + 1) & (kBatch - 1);
     }
 }
-BENCHMARK(BM_glmEuler);
 
 constexpr int kDraws = 1000000;
 
@@ -154,7 +149,6 @@ void BM_RandomRange(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_RandomRange)->Unit(benchmark::kMillisecond);
 
 void BM_XorshiftStep(benchmark::State& state)
 {
@@ -169,7 +163,6 @@ void BM_XorshiftStep(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_XorshiftStep)->Unit(benchmark::kMillisecond);
 
 bool DropConsoleText(LogType, const char*, va_list)
 {
@@ -182,7 +175,6 @@ void BM_DebugLog(benchmark::State& state)
     for (auto _ : state)
         NuvroEngine::Debug::Log(message);
 }
-BENCHMARK(BM_DebugLog);
 
 void BM_EngineLog(benchmark::State& state)
 {
@@ -196,7 +188,6 @@ void BM_EngineLog(benchmark::State& state)
         LogMessage(record);
     }
 }
-BENCHMARK(BM_EngineLog);
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,6 +200,13 @@ int main(int argc, char** argv)
     InitializeScriptingRandom();
     SetConsolePrintHook(&DropConsoleText);
 
+    RegisterAlternatingRounds({
+        {"BM_QuaternionProduct", &BM_QuaternionProduct}, {"BM_glmQuaternionProduct", &BM_glmQuaternionProduct},
+        {"BM_QuaternionSlerp", &BM_QuaternionSlerp},     {"BM_glmSlerp", &BM_glmSlerp},
+        {"BM_QuaternionEuler", &BM_QuaternionEuler},     {"BM_glmEuler", &BM_glmEuler},
+        {"BM_RandomRange", &BM_RandomRange},             {"BM_XorshiftStep", &BM_XorshiftStep},
+        {"BM_DebugLog", &BM_DebugLog},                   {"BM_EngineLog", &BM_EngineLog},
+    });
     const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_QuaternionProduct", "BM_glmQuaternionProduct");
