@@ -10,6 +10,12 @@
 
 TypeRecord DelayedCallManager::s_Type;
 
+namespace
+{
+// Nodes kept for reuse at most: enough for the calls one frame reschedules in bulk.
+constexpr size_t kMaxSpareNodes = 4096;
+} // namespace
+
 DelayedCallManager::DelayedCallManager(MemLabelId label, int creationMode) : GlobalGameManager(label, creationMode), m_Next(m_Calls.end())
 {
 }
@@ -26,14 +32,22 @@ DelayedCallManager::CallSet::iterator DelayedCallManager::Insert(const DelayedCa
     // finite number (a delay or repeat rate of NaN or infinity) is never due: its record
     // waits after every other at +infinity, where it cannot break the set's order.
     const double key = std::isfinite(call.time) ? call.time : std::numeric_limits<double>::infinity();
-    return m_Calls.insert(CallSet::value_type(key, call));
+    if (m_SpareNodes.empty())
+        return m_Calls.insert(CallSet::value_type(key, call));
+    CallSet::node_type node = std::move(m_SpareNodes.back());
+    m_SpareNodes.pop_back();
+    node.key() = key;
+    node.mapped() = call;
+    return m_Calls.insert(std::move(node));
 }
 
 void DelayedCallManager::Erase(CallSet::iterator record)
 {
     if (record == m_Next)
         ++m_Next;
-    m_Calls.erase(record);
+    CallSet::node_type node = m_Calls.extract(record);
+    if (m_SpareNodes.size() < kMaxSpareNodes)
+        m_SpareNodes.push_back(std::move(node));
 }
 
 void DelayedCallManager::CallDelayed(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode,
@@ -171,6 +185,8 @@ void DelayedCallManager::ClearAll()
             entry.cleanup(entry.userData);
     }
     m_Next = m_Calls.end();
+    m_SpareNodes.clear();
+    m_SpareNodes.shrink_to_fit();
 }
 
 DelayedCallManager* GetDelayedCallManagerPtr()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 
@@ -65,6 +66,9 @@ private:
     void Erase(CallSet::iterator record);
 
     CallSet m_Calls;
+    // Records taken out of the set keep their node for the next insertion: a call that
+    // reschedules itself every frame (a coroutine's resume) then allocates nothing.
+    std::vector<CallSet::node_type> m_SpareNodes;
     CallSet::iterator m_Next;
     int32_t m_RunCounter = 0;
 };
