@@ -66,10 +66,12 @@ template<typename Values, typename Draw>
 void DrawBuffersFromStream(GfxCommandReader& reader, const Values& values, Draw draw)
 {
     const auto& [indexBuffer, indexSize, streamCount, rangeCount, declaration] = values;
-    const std::vector<VertexStreamSource> streams = reader.ReadArrayCopy<VertexStreamSource>(streamCount);
-    const std::vector<DrawBuffersRange> ranges = reader.ReadArrayCopy<DrawBuffersRange>(rangeCount);
+    // Read in place: their slots keep the elements' alignment, and the stream keeps the
+    // bytes until the command is done, so a draw allocates nothing on this thread.
+    const VertexStreamSource* streams = reader.ReadArrayInPlace<VertexStreamSource>(streamCount);
+    const DrawBuffersRange* ranges = reader.ReadArrayInPlace<DrawBuffersRange>(rangeCount);
     if (!reader.IsBroken())
-        draw(indexBuffer, indexSize, streams.data(), static_cast<int>(streamCount), ranges.data(), static_cast<int>(rangeCount), declaration);
+        draw(indexBuffer, indexSize, streams, static_cast<int>(streamCount), ranges, static_cast<int>(rangeCount), declaration);
 }
 
 // Context activation and the back-buffer preparation: the call, then the client's

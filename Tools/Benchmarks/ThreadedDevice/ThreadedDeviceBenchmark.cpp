@@ -2,12 +2,14 @@
 // the device, for three mixes of 1000 calls ended by a finish:
 //   Threaded/StateChanges  vs Direct/StateChanges   viewport, scissor, blend and depth binds
 //   Threaded/Draws         vs Direct/Draws          draws of two streams and one range
-//   Threaded/Uploads       vs Direct/Uploads        64 KiB texture uploads copied through the ring
+//   Threaded/Uploads       vs Direct/Uploads        64 KiB texture uploads copied through the ring,
+//                                                   beside the direct call plus one copy of the data
 // The device behind both keeps its state but logs no calls. After the usual table, a
 // summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
@@ -87,12 +89,28 @@ const std::vector<uint8_t>& UploadPixels()
 }
 void UploadMix(GfxDevice& device) { Uploads(device, UploadPixels()); }
 
+// The direct uploads' anchor: each upload is the direct call plus one copy of its data,
+// the least a recorded upload does (the quiet device itself copies nothing).
+void DirectUploadMix(GfxDevice& device)
+{
+    static std::vector<uint8_t> copy(kUploadSize);
+    const std::vector<uint8_t>& pixels = UploadPixels();
+    for (int i = 0; i < kCallsPerIteration / 10; ++i)
+    {
+        std::memcpy(copy.data(), pixels.data(), pixels.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        device.UploadTexture2D(TextureID(uint32_t(i + 1)), kTexDim2D, copy.data(), copy.size(), 128, 128, GraphicsFormat(4), 1, 0);
+    }
+    device.Finish();
+}
+
 void BM_ThreadedStateChanges(benchmark::State& state) { RunThreaded<&StateChanges>(state); }
 void BM_DirectStateChanges(benchmark::State& state) { RunDirect<&StateChanges>(state); }
 void BM_ThreadedDraws(benchmark::State& state) { RunThreaded<&Draws>(state); }
 void BM_DirectDraws(benchmark::State& state) { RunDirect<&Draws>(state); }
 void BM_ThreadedUploads(benchmark::State& state) { RunThreaded<&UploadMix>(state); }
-void BM_DirectUploads(benchmark::State& state) { RunDirect<&UploadMix>(state); }
+void BM_DirectUploads(benchmark::State& state) { RunDirect<&DirectUploadMix>(state); }
 }  // namespace
 
 BENCHMARK(BM_ThreadedStateChanges)->Name("Threaded/StateChanges");
