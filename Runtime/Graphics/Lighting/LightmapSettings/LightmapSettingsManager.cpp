@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
+#include "Runtime/Graphics/Lighting/LightmapSettings/LightmapDrawState.h"
 #include "Runtime/Graphics/Lighting/LightProbes/LightProbes.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -468,12 +469,14 @@ void InitializeLightmapSettingsClass()
 {
     if (GetLightmapSettingsSource() == nullptr)
         SetLightmapSettingsSource(&s_ManagerSource);
+    InstallLightmapShaderState();
 }
 
 void CleanupLightmapSettingsClass()
 {
     if (GetLightmapSettingsSource() == &s_ManagerSource)
         SetLightmapSettingsSource(nullptr);
+    UninstallLightmapShaderState();
 }
 } // namespace
 
