@@ -1,6 +1,6 @@
-// The script texture classes over the engine's texture calls: the format checks before
-// creation, the formats a constructor asks for, the readable check of the pixel calls and
-// the exceptions of a refused creation.
+// The script texture classes (cube textures too) over the engine's texture calls: the
+// format checks before creation, the formats a constructor asks for, the readable check
+// of the pixel calls and the exceptions of a refused creation.
 
 #include "ScriptApi/CoreModule/Texture.h"
 
@@ -12,12 +12,14 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Graphics/Bindings/TextureBindings.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/NovaBindings.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Shaders/Bindings/GraphicsCapsBindings.h"
+#include "ScriptApi/CoreModule/Cubemap.h"
 
 namespace
 {
@@ -176,6 +178,37 @@ TEST_F(TextureScriptTest, VolumesAreLinearAndArraysHonourTheLinearFlag)
     EXPECT_EQ(log.CountOfType(kLogTypeError), 1);
     Script::Texture3D* direct = Keep<Script::Texture3D>(4, 4, 4, GraphicsFormat::R8G8B8A8_SRGB, TextureCreationFlags::None);
     EXPECT_EQ(NativeOf<::Texture3D>(direct).GetColorSpace(), 1);
+}
+
+TEST_F(TextureScriptTest, CubesAreMadeOfSquareFacesInTheirFormatsColourSpace)
+{
+    Script::Cubemap* cube = Keep<Script::Cubemap>(8, Script::TextureFormat::RGBA32, true);
+    ASSERT_NE(cube->GetCachedPointer(), nullptr);
+    EXPECT_EQ(NativeOf<::Cubemap>(cube).GetDimension(), kTexDimCUBE);
+    EXPECT_EQ(cube->width(), 8);
+    EXPECT_EQ(NativeOf<::Cubemap>(cube).GetColorSpace(), 0) << "the texture-format form asks for the linear graphics format";
+    EXPECT_TRUE(NativeOf<::Cubemap>(cube).HasMipMap());
+    EXPECT_TRUE(cube->isReadable());
+
+    Script::Cubemap* sRGB = Keep<Script::Cubemap>(4, GraphicsFormat::R8G8B8A8_SRGB, TextureCreationFlags::None);
+    EXPECT_EQ(NativeOf<::Cubemap>(sRGB).GetColorSpace(), 1);
+    EXPECT_FALSE(NativeOf<::Cubemap>(sRGB).HasMipMap());
+
+    Script::CubemapArray* cubes = Keep<Script::CubemapArray>(4, 3, Script::TextureFormat::RGBA32, false);
+    ASSERT_NE(cubes->GetCachedPointer(), nullptr);
+    EXPECT_EQ(NativeOf<::CubemapArray>(cubes).GetCubemapCount(), 3);
+    EXPECT_EQ(NativeOf<::CubemapArray>(cubes).GetColorSpace(), 1) << "sRGB unless linear";
+    EXPECT_EQ(NativeOf<::CubemapArray>(Keep<Script::CubemapArray>(4, 1, Script::TextureFormat::RGBA32, false, true)).GetColorSpace(), 0);
+    EXPECT_TRUE(cubes->isReadable());
+
+    EXPECT_EQ(TextureErrorOf([&] { Keep<Script::Cubemap>(100000, Script::TextureFormat::RGBA32, false); }),
+              "NuvroEngine.NuvroException: Failed to create cubemap texture because of invalid parameters.");
+    EXPECT_EQ(TextureErrorOf([&] { Keep<Script::CubemapArray>(100000, 1, Script::TextureFormat::RGBA32, false); }),
+              "NuvroEngine.NuvroException: Failed to create cubemap array texture because of invalid parameters.");
+    LogCapture log;
+    Script::Cubemap* unsupported = Keep<Script::Cubemap>(4, Script::TextureFormat::RFloat, false);
+    EXPECT_EQ(unsupported->GetCachedPointer(), nullptr);
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 1);
 }
 
 TEST_F(TextureScriptTest, WrapModeSetsEveryAxisAndFilterModeIsKept)

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureArrays.h"
@@ -252,6 +253,36 @@ bool Texture2DArray_get_isReadable(ScriptingObjectPtr self)
     return NativeOf<Texture2DArray>(self).GetIsReadable();
 }
 
+// ---- Cube textures: square faces of the edge size ----------------------------------------
+
+// Six faces, the full mip chain when the flags ask for one, and the given native texture.
+bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr self, int32_t ext, int32_t format, int32_t flags, intptr_t nativeTexture)
+{
+    Cubemap* texture = NewObject<Cubemap>(kMemBaseObject);
+    texture->ResetToDefaults();
+    const bool created = texture->InitializeStorage(ext, ext, TextureFormatOf(format), uint32_t(flags), 6, -1, nativeTexture, kTexDimCUBE);
+    return FinishScriptCreation(self, *texture, created, format);
+}
+
+// Any creation flag asks for mip maps.
+bool CubemapArray_Internal_CreateImpl(ScriptingObjectPtr self, int32_t ext, int32_t count, int32_t format, int32_t flags)
+{
+    CubemapArray* texture = NewObject<CubemapArray>(kMemBaseObject);
+    texture->ResetToDefaults();
+    const bool created = texture->InitializeStorage(ext, ext, count, TextureFormatOf(format), flags != 0);
+    return FinishScriptCreation(self, *texture, created, format);
+}
+
+bool Cubemap_get_isReadable(ScriptingObjectPtr self)
+{
+    return NativeOf<Cubemap>(self).GetIsReadable();
+}
+
+bool CubemapArray_get_isReadable(ScriptingObjectPtr self)
+{
+    return NativeOf<CubemapArray>(self).GetIsReadable();
+}
+
 const InternalCallEntry kTextureCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture::GetDataWidth", Texture_GetDataWidth),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture::GetDataHeight", Texture_GetDataHeight),
@@ -275,6 +306,10 @@ const InternalCallEntry kTextureCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::GetPixels32", Texture2D_GetPixels32),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2DArray::Internal_CreateImpl", Texture2DArray_Internal_CreateImpl),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture2DArray::get_isReadable", Texture2DArray_get_isReadable),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Cubemap::Internal_CreateImpl", Cubemap_Internal_CreateImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.CubemapArray::Internal_CreateImpl", CubemapArray_Internal_CreateImpl),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Cubemap::get_isReadable", Cubemap_get_isReadable),
+    NUVRO_INTERNAL_CALL("NuvroEngine.CubemapArray::get_isReadable", CubemapArray_get_isReadable),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture3D::Internal_CreateImpl", Texture3D_Internal_CreateImpl),
     NUVRO_INTERNAL_CALL("NuvroEngine.Texture3D::get_isReadable", Texture3D_get_isReadable),
 };

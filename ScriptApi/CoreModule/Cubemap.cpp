@@ -1,0 +1,84 @@
+#include "ScriptApi/CoreModule/Cubemap.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/ScriptHostClasses.h"
+
+namespace NuvroEngine
+{
+using namespace Experimental::Rendering;
+
+namespace
+{
+using ScriptRuntime::InternalCall;
+using CubePointer = ScriptRuntime::Object*;
+
+InternalCall<bool(CubePointer, int32_t, int32_t, int32_t, intptr_t)> s_CubemapCreate(
+    "NuvroEngine.Cubemap::Internal_CreateImpl(NuvroEngine.Cubemap,System.Int32,NuvroEngine.Experimental.Rendering.GraphicsFormat,"
+    "NuvroEngine.Experimental.Rendering.TextureCreationFlags,System.IntPtr)");
+InternalCall<bool(CubePointer, int32_t, int32_t, int32_t, int32_t)> s_CubemapArrayCreate(
+    "NuvroEngine.CubemapArray::Internal_CreateImpl(NuvroEngine.CubemapArray,System.Int32,System.Int32,NuvroEngine.Experimental.Rendering.GraphicsFormat,"
+    "NuvroEngine.Experimental.Rendering.TextureCreationFlags)");
+InternalCall<bool(CubePointer)> s_CubemapIsReadable("NuvroEngine.Cubemap::get_isReadable()");
+InternalCall<bool(CubePointer)> s_CubemapArrayIsReadable("NuvroEngine.CubemapArray::get_isReadable()");
+
+[[noreturn]] void RaiseCubeCreationFailure(const char* message)
+{
+    ScriptRuntime::Raise(ScriptRuntime::CreateException(ScriptRuntime::ClassOf<NuvroException>(), message).Get());
+}
+
+TextureCreationFlags CubeMipFlags(bool mipChain)
+{
+    return mipChain ? TextureCreationFlags::MipChain : TextureCreationFlags::None;
+}
+} // namespace
+
+void Cubemap::ctor(int32_t width, GraphicsFormat format, TextureCreationFlags flags)
+{
+    if (ValidateFormat(format, FormatUsage::Sample))
+        Internal_Create(this, width, format, flags, 0);
+}
+
+void Cubemap::ctor(int32_t width, TextureFormat format, bool mipChain, intptr_t nativeTex)
+{
+    if (ValidateFormat(format))
+        Internal_Create(this, width, GraphicsFormatUtility::GetGraphicsFormat(format, false), CubeMipFlags(mipChain), nativeTex);
+}
+
+bool Cubemap::isReadable() { return s_CubemapIsReadable(this); }
+
+void Cubemap::Internal_Create(Cubemap* mono, int32_t ext, GraphicsFormat format, TextureCreationFlags flags, intptr_t nativeTex)
+{
+    if (!s_CubemapCreate(mono, ext, static_cast<int32_t>(format), static_cast<int32_t>(flags), nativeTex))
+        RaiseCubeCreationFailure("Failed to create cubemap texture because of invalid parameters.");
+}
+
+void CubemapArray::ctor(int32_t width, int32_t cubemapCount, GraphicsFormat format, TextureCreationFlags flags)
+{
+    if (ValidateFormat(format, FormatUsage::Sample))
+        Internal_Create(this, width, cubemapCount, format, flags);
+}
+
+void CubemapArray::ctor(int32_t width, int32_t cubemapCount, TextureFormat format, bool mipChain, bool linear)
+{
+    if (ValidateFormat(format))
+        Internal_Create(this, width, cubemapCount, GraphicsFormatUtility::GetGraphicsFormat(format, !linear), CubeMipFlags(mipChain));
+}
+
+bool CubemapArray::isReadable() { return s_CubemapArrayIsReadable(this); }
+
+void CubemapArray::Internal_Create(CubemapArray* mono, int32_t ext, int32_t count, GraphicsFormat format, TextureCreationFlags flags)
+{
+    if (!s_CubemapArrayCreate(mono, ext, count, static_cast<int32_t>(format), static_cast<int32_t>(flags)))
+        RaiseCubeCreationFailure("Failed to create cubemap array texture because of invalid parameters.");
+}
+} // namespace NuvroEngine
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::Cubemap, NuvroEngine::Texture, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Cubemap")
+{
+    c.Method("get_isReadable", &NuvroEngine::Cubemap::isReadable).Virtual();
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::CubemapArray, NuvroEngine::Texture, "NuvroEngine.CoreModule.dll", "NuvroEngine", "CubemapArray")
+{
+    c.Method("get_isReadable", &NuvroEngine::CubemapArray::isReadable).Virtual();
+}
