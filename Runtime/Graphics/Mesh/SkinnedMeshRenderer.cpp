@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/BlendshapePropertyBinding.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -64,10 +65,12 @@ void InitializeSkinnedMeshRendererClass()
     RegisterRenamedSerializedField("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateAllSkinnedMeshes, &UpdateAllSkinnedMeshes);
     InstallSkinnedMeshRenderNodes();
+    RegisterBlendshapePropertyBinding();
 }
 
 void CleanupSkinnedMeshRendererClass()
 {
+    CleanupBlendshapePropertyBinding();
     UninstallSkinnedMeshRenderNodes();
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateAllSkinnedMeshes, nullptr);
     SkinnedMeshRendererManager::Destroy();
