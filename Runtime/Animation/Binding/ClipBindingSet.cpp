@@ -310,6 +310,11 @@ void SetClipBindingScriptResolver(ScriptClassOfScript resolver)
     s_ScriptClassOfScript = resolver;
 }
 
+ScriptClassOfScript GetClipBindingScriptResolver()
+{
+    return s_ScriptClassOfScript;
+}
+
 int GetBindingValueCount(const GenericBinding& binding)
 {
     if (!IsTransformBinding(binding))

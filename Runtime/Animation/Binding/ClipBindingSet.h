@@ -73,11 +73,14 @@ struct ClipBindingSet
     ClipSet* clipSet = nullptr;
 };
 
-// The script class of a script asset's instance ID (null when it is none); two different
-// script IDs denote the same value when both give the same class. Installed by the
+// The script class (the script runtime's class record) of a script asset's instance ID,
+// null when it is none; two different script IDs denote the same value when both give the
+// same class. Installed by the
 // scripting side; without one, only equal IDs match.
 typedef const void* (*ScriptClassOfScript)(int32_t scriptInstanceID);
 void SetClipBindingScriptResolver(ScriptClassOfScript resolver);
+// The installed resolver; the binding registry asks it for a script's enumeration fields.
+ScriptClassOfScript GetClipBindingScriptResolver();
 
 // Consecutive curve values one binding occupies: 4 for a quaternion rotation, 3 for a
 // position, scale or Euler rotation, 1 for anything else.

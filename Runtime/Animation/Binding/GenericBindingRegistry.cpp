@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/Animation/Binding/ClipBindingSet.h"
 #include "Runtime/Animation/Binding/CurveBinding.h"
 #include "Runtime/Animation/Evaluation/HumanNames.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -66,6 +67,23 @@ Object* TargetComponent(const GenericBinding& binding, GameObject& gameObject)
     if (type == NovaBehaviour::GetTypeStatic())
         return FindBehaviourRunningScript(gameObject, binding.script);
     return gameObject.QueryComponentByType(type);
+}
+
+bool IsScriptComponentClass(const TypeRecord* type)
+{
+    const TypeRecord* behaviour = NovaBehaviour::GetTypeStatic();
+    return type == behaviour || (behaviour->runtimeTypeIndex != kUnassignedRuntimeTypeIndex && type->IsDerivedFrom(behaviour));
+}
+
+// Whether the class of the script asset has a field of that name holding an enumeration.
+bool ScriptFieldIsEnumeration(int32_t script, const char* name)
+{
+    ScriptClassOfScript resolver = GetClipBindingScriptResolver();
+    if (script == 0 || resolver == nullptr)
+        return false;
+    const ScriptRuntime::Class* klass = static_cast<const ScriptRuntime::Class*>(resolver(script));
+    const ScriptRuntime::Field* field = klass != nullptr ? ScriptRuntime::FindField(klass, name) : nullptr;
+    return field != nullptr && field->type.klass != nullptr && (field->type.klass->kind & ScriptRuntime::kKindEnum) != 0;
 }
 
 // Script field classes that stand for engine objects; behaviours and the root class
@@ -153,6 +171,8 @@ GenericBinding GenericBindingRegistry::CreateGenericBinding(const core::string& 
     if (type == nullptr)
         return binding;
     binding.typeID = type->persistentTypeID;
+    if (!isObjectReference && IsScriptComponentClass(type) && ScriptFieldIsEnumeration(script, attribute.c_str()))
+        binding.isIntCurve = 1;
     if (binding.typeID == kRegistryAnimatorTypeID)
     {
         const int32_t human = human::FindHumanCurveIndex(binding.attribute);

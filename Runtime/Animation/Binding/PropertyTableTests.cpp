@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "Runtime/Animation/Binding/BindingScriptTestSupport.h"
+#include "Runtime/Animation/Binding/ClipBindingSet.h"
+#include "Runtime/Animation/Binding/GenericBindingRegistry.h"
 #include "Runtime/Animation/Binding/CurveBinding.h"
 #include "Runtime/Animation/Binding/PropertyTable.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Utilities/CRC32.h"
 
@@ -155,4 +159,38 @@ TEST_F(PropertyTableTest, AScriptTableListsTheInstanceFieldsWithEnumerationsAndE
     s_ThingType.base = nullptr;
     BuildPropertyTable(m_Tree, m_Classes.mover, &ThingStandsForAnEngineClass, table);
     EXPECT_EQ(nullptr, FindPropertyEntry(table, CRC32::ComputeText("target")));
+}
+
+namespace
+{
+ScriptRuntime::Class* s_ResolvedMover = nullptr;
+const void* MoverForScriptTen(int32_t script)
+{
+    return script == 10 ? s_ResolvedMover : nullptr;
+}
+} // namespace
+
+TEST_F(PropertyTableTest, FloatCurvesOnEnumerationFieldsOfAScriptBecomeIntegerCurves)
+{
+    s_ResolvedMover = m_Classes.mover;
+    SetClipBindingScriptResolver(&MoverForScriptTen);
+    const TypeRecord* behaviour = NovaBehaviour::GetTypeStatic();
+    struct Case
+    {
+        const TypeRecord* type;
+        int32_t script;
+        const char* attribute;
+        bool objectReference;
+        uint8_t integer;
+    } cases[] = {
+        {behaviour, 10, "mode", false, 1},
+        {behaviour, 10, "count", false, 0},
+        {behaviour, 10, "mode", true, 0},
+        {behaviour, 11, "mode", false, 0},
+        {Transform::GetTypeStatic(), 10, "mode", false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.integer, GetGenericBindingRegistry().CreateGenericBinding(core::string("a"), c.type, c.script, core::string(c.attribute), c.objectReference).isIntCurve)
+            << c.attribute << " " << c.script;
+    SetClipBindingScriptResolver(nullptr);
 }
