@@ -114,17 +114,6 @@ public:
 };
 } // namespace NuvroEngine
 
-namespace NuvroEngine::Networking::PlayerConnection
-{
-class PlayerConnection : public ScriptRuntime::Object
-{
-public:
-    static void MessageCallbackInternal(intptr_t, uint64_t, uint64_t, Ref<System::String>) {}
-    static void ConnectedCallbackInternal(int32_t) {}
-    static void DisconnectedCallback(int32_t) {}
-};
-} // namespace NuvroEngine::Networking::PlayerConnection
-
 #define NUVRO_CORE_CLASS(Type, Parent, nameSpace, name) NUVRO_SCRIPT_CLASS(Type, Parent, "NuvroEngine.CoreModule.dll", nameSpace, name)
 
 NUVRO_CORE_CLASS(NuvroEngine::AsyncOperation, NuvroEngine::YieldInstruction, "NuvroEngine", "AsyncOperation")
@@ -176,11 +165,4 @@ NUVRO_CORE_CLASS(NuvroEngine::SendMouseEvents, ScriptRuntime::Object, "NuvroEngi
 {
     c.Method("SetMouseMoved", &NuvroEngine::SendMouseEvents::SetMouseMoved);
     c.Method("DoSendMouseEvents", &NuvroEngine::SendMouseEvents::DoSendMouseEvents);
-}
-NUVRO_CORE_CLASS(NuvroEngine::Networking::PlayerConnection::PlayerConnection, ScriptRuntime::Object, "NuvroEngine.Networking.PlayerConnection", "PlayerConnection")
-{
-    using NuvroEngine::Networking::PlayerConnection::PlayerConnection;
-    c.Method("MessageCallbackInternal", &PlayerConnection::MessageCallbackInternal);
-    c.Method("ConnectedCallbackInternal", &PlayerConnection::ConnectedCallbackInternal);
-    c.Method("DisconnectedCallback", &PlayerConnection::DisconnectedCallback);
 }
