@@ -42,6 +42,7 @@ Tween& Tween::SetLoops(int loops, LoopType type)
 {
     m_Loops = loops == 0 ? 1 : (loops < 0 ? -1 : loops);
     m_LoopType = type;
+    ForgetLoop();
     return *this;
 }
 
@@ -66,12 +67,14 @@ Tween& Tween::SetTarget(const void* target)
 Tween& Tween::SetTargetAlive(std::function<bool()> alive)
 {
     m_TargetAlive = std::move(alive);
+    m_HasTargetAlive = static_cast<bool>(m_TargetAlive);
     return *this;
 }
 
 Tween& Tween::OnUpdate(std::function<void()> callback)
 {
     m_OnUpdate = std::move(callback);
+    m_HasOnUpdate = static_cast<bool>(m_OnUpdate);
     return *this;
 }
 
@@ -129,7 +132,7 @@ float Tween::ElapsedPercentage(bool includeLoops) const
     return m_Position / (loop * static_cast<float>(m_Loops));
 }
 
-void Tween::Advance(float deltaTime)
+void Tween::AdvanceSlowly(float deltaTime)
 {
     if (m_Killed || m_Paused)
         return;
@@ -151,7 +154,10 @@ void Tween::Advance(float deltaTime)
         m_Started = true;
         Start();
     }
-    SetPosition(m_Position + deltaTime, true);
+    float position = m_Position + deltaTime;
+    if (StepWithinLoop(position))
+        return;
+    SetPosition(position, true);
 }
 
 void Tween::RenderLoop(int loop, float loopTime, bool forward, bool withCallbacks)
@@ -219,6 +225,14 @@ void Tween::SetPosition(float position, bool withCallbacks)
     RenderLoop(index, loopTime, position >= previous, withCallbacks);
     m_Position = position;
     m_Completed = done;
+    ForgetLoop();
+    if (!done && loop > 0)
+    {
+        m_LoopIndex = index;
+        m_LoopLength = loop;
+        m_LoopStart = static_cast<float>(index) * loop;
+        m_LoopEnd = endless ? m_LoopStart + loop : std::min(m_LoopStart + loop, loop * static_cast<float>(m_Loops));
+    }
     if (m_Killed)
         return;
     if (withCallbacks)
@@ -439,6 +453,7 @@ Sequence& Sequence::Insert(float time, const std::shared_ptr<Tween>& tween)
     m_Items.push_back({start, tween, nullptr});
     m_LastStart = std::max(0.0f, time);
     m_Duration = std::max(m_Duration, start + LineLength(*tween));
+    ForgetLoop();
     return *this;
 }
 
@@ -455,7 +470,10 @@ Sequence& Sequence::Join(const std::shared_ptr<Tween>& tween)
 Sequence& Sequence::AppendInterval(float seconds)
 {
     if (seconds > 0)
+    {
         m_Duration += seconds;
+        ForgetLoop();
+    }
     return *this;
 }
 
@@ -469,6 +487,7 @@ Sequence& Sequence::InsertCallback(float time, std::function<void()> callback)
     time = std::max(0.0f, time);
     m_Items.push_back({time, nullptr, std::move(callback)});
     m_Duration = std::max(m_Duration, time);
+    ForgetLoop();
     return *this;
 }
 

@@ -81,33 +81,68 @@ protected:
     // Shows the state at a time within one loop; forward tells the direction of travel.
     virtual void Render(float loopTime, bool forward, bool withCallbacks) = 0;
 
-    // Advances by a frame's delta.
-    void Advance(float deltaTime);
+    // Advances by a frame's delta. Most steps of a running tween stay within the loop of
+    // the last one with nothing in their way: those take the short path, inline.
+    void Advance(float deltaTime)
+    {
+        float position = m_Position + deltaTime;
+        if (!m_Killed && !m_Paused && !m_HasTargetAlive && !(m_DelayLeft > 0) && m_Started &&
+            StepWithinLoop(position))
+            return;
+        AdvanceSlowly(deltaTime);
+    }
+    // A forward step that stays in the loop of the last one: no loop ends and nothing
+    // completes, so only the state and the update callback are left. False (and nothing
+    // done) for any other step.
+    bool StepWithinLoop(float position)
+    {
+        if (!(position >= m_Position && position >= m_LoopStart && position < m_LoopEnd))
+            return false;
+        m_Position = position;
+        float loopTime = position - m_LoopStart;
+        if (m_LoopType == LoopType::kYoyo && m_LoopIndex % 2 == 1)
+            Render(m_LoopLength - loopTime, false, true);
+        else
+            Render(loopTime, true, true);
+        if (m_HasOnUpdate && !m_Killed)
+            Call(m_OnUpdate);
+        return true;
+    }
+    void AdvanceSlowly(float deltaTime);
     // Moves to a position (loops included) and calls what it passes when asked.
     void SetPosition(float position, bool withCallbacks);
     void RenderLoop(int loop, float loopTime, bool forward, bool withCallbacks);
-    bool TargetGone() const { return m_TargetAlive && !m_TargetAlive(); }
+    bool TargetGone() const { return m_HasTargetAlive && !m_TargetAlive(); }
     void Call(const std::function<void()>& callback);
+    // The loop the last position was in, so that a step within it skips the loop and
+    // completion bookkeeping; a change of the loops or the loop's length forgets it.
+    void ForgetLoop() { m_LoopEnd = -1; }
 
+    // The fields a frame's step reads come first, the callbacks last, so that a step
+    // touches as few cache lines of the tween as it can.
+    float m_Position = 0;
+    float m_LoopStart = 0, m_LoopEnd = -1, m_LoopLength = 0;
+    int m_LoopIndex = 0;
+    float m_DelayLeft = 0;
     Ease m_Ease = Ease::kUnset;
     float m_Overshoot = kDefaultOvershoot;
-    float m_Delay = 0;
-    float m_DelayLeft = 0;
     int m_Loops = 1;
     LoopType m_LoopType = LoopType::kRestart;
     bool m_Unscaled = false;
-    int m_Id = 0;
-    const void* m_Target = nullptr;
-    std::function<bool()> m_TargetAlive;
-    std::function<void()> m_OnUpdate, m_OnStepComplete, m_OnComplete;
-
-    float m_Position = 0;
     bool m_Started = false;
     bool m_Paused = false;
     bool m_Killed = false;
     bool m_Completed = false;
     bool m_Ending = false; // inside Kill with completion or Complete
+    bool m_HasTargetAlive = false;
+    bool m_HasOnUpdate = false;
     Sequence* m_Owner = nullptr;
+
+    float m_Delay = 0;
+    int m_Id = 0;
+    const void* m_Target = nullptr;
+    std::function<bool()> m_TargetAlive;
+    std::function<void()> m_OnUpdate, m_OnStepComplete, m_OnComplete;
 };
 
 // A tween of one value from its current state to an end, through a getter and a setter.
@@ -116,7 +151,7 @@ class Tweener : public Tween
 {
 public:
     Tweener(std::function<T()> getter, std::function<void(T)> setter, T end, float duration)
-        : m_Getter(std::move(getter)), m_Setter(std::move(setter)), m_End(end), m_Duration(duration)
+        : m_End(end), m_Duration(duration), m_Setter(std::move(setter)), m_Getter(std::move(getter))
     {
     }
 
@@ -170,11 +205,12 @@ protected:
         m_Setter(Lerp(m_Start, m_End, Evaluate(m_Ease, fraction, m_Overshoot)));
     }
 
-    std::function<T()> m_Getter;
-    std::function<void(T)> m_Setter;
+    // What a step reads first: see the base's fields.
     T m_Start{};
     T m_End;
     float m_Duration;
+    std::function<void(T)> m_Setter;
+    std::function<T()> m_Getter;
     bool m_Relative = false;
     bool m_HasFrom = false;
     bool m_SpeedBased = false;

@@ -420,3 +420,28 @@ TEST(Tween, APunchSwingsSmallerEachTimeAndEndsWhereItStarted)
     EXPECT_EQ(manager.Punch([] { return Tween::Vector3{}; }, [](Tween::Vector3) {}, {1, 1, 1}, NAN), nullptr);
 }
 }
+
+namespace
+{
+TEST(Tween, StepsAfterAGotoFollowTheLoopItWentTo)
+{
+    // Two yoyo loops of 1 s: the second runs backwards. Each step's value after a jump
+    // must come from the loop jumped to, not the one stepped in before.
+    FloatFixture f;
+    const struct
+    {
+        float gotoPosition; // < 0: no jump
+        float step;
+        float value;
+    } steps[] = {{-1, 0.25f, 0.25f}, {1.5f, 0.25f, 0.25f}, {-1, 0.125f, 0.125f}, {0.5f, 0.25f, 0.75f}, {-1, 0.5f, 0.75f}};
+    std::shared_ptr<Tween::Tweener<float>> tween = f.To(1.0f, 1.0f);
+    tween->SetEase(Tween::Ease::kLinear).SetLoops(2, Tween::LoopType::kYoyo);
+    for (const auto& s : steps)
+    {
+        if (s.gotoPosition >= 0)
+            tween->Goto(s.gotoPosition);
+        f.Step(s.step);
+        EXPECT_NEAR(f.value, s.value, 1e-5f) << s.gotoPosition << " " << s.step;
+    }
+}
+}
