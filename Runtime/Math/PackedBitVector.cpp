@@ -85,24 +85,35 @@ uint32_t MaxValueOfBits(uint32_t bits)
 
 void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerChunk, uint32_t chunkStride, uint32_t chunkCount, int bitSize, bool adjustBitSize)
 {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
     auto item = [&](uint32_t chunk, uint32_t index) {
         float value;
-        std::memcpy(&value, reinterpret_cast<const uint8_t*>(data) + size_t(chunk) * chunkStride + size_t(index) * sizeof(float), sizeof(float));
+        std::memcpy(&value, bytes + size_t(chunk) * chunkStride + size_t(index) * sizeof(float), sizeof(float));
+        return value;
+    };
+    // Chunks that follow each other without a gap read as one run of items.
+    const bool contiguous = uint64_t(chunkStride) == uint64_t(itemsPerChunk) * sizeof(float);
+    const uint64_t itemCount = uint64_t(chunkCount) * itemsPerChunk;
+    auto flatItem = [&](uint64_t index) {
+        float value;
+        std::memcpy(&value, bytes + index * sizeof(float), sizeof(float));
         return value;
     };
     float minimum = std::numeric_limits<float>::infinity();
     float maximum = -std::numeric_limits<float>::infinity();
-    for (uint32_t chunk = 0; chunk < chunkCount; ++chunk)
-    {
-        for (uint32_t i = 0; i < itemsPerChunk; ++i)
-        {
-            const float value = item(chunk, i);
-            if (value < minimum)
-                minimum = value;
-            if (value > maximum)
-                maximum = value;
-        }
-    }
+    auto extend = [&](float value) {
+        if (value < minimum)
+            minimum = value;
+        if (value > maximum)
+            maximum = value;
+    };
+    if (contiguous)
+        for (uint64_t i = 0; i < itemCount; ++i)
+            extend(flatItem(i));
+    else
+        for (uint32_t chunk = 0; chunk < chunkCount; ++chunk)
+            for (uint32_t i = 0; i < itemsPerChunk; ++i)
+                extend(item(chunk, i));
     vector.m_Range = maximum - minimum;
     if (adjustBitSize && vector.m_Range > 0)
     {
@@ -117,18 +128,37 @@ void PackFloats(PackedFloatVector& vector, const float* data, uint32_t itemsPerC
     vector.m_Data.resize_initialized(PackedByteCount(vector.m_NumItems, vector.m_BitSize), 0);
     if (vector.m_BitSize == 0)
         return;
+    // Locals: the output bytes could alias the vector's own fields for the compiler.
+    const uint32_t bits = vector.m_BitSize;
+    const float start = vector.m_Start;
     const float scale = vector.m_Range > 0 ? 1.0f / vector.m_Range : 0.0f;
-    const uint32_t maxValue = MaxValueOfBits(vector.m_BitSize);
-    BitWriter writer(vector.m_Data.data());
-    for (uint32_t chunk = 0; chunk < chunkCount; ++chunk)
+    const uint32_t maxValue = MaxValueOfBits(bits);
+    auto quantise = [&](float value) {
+        const float scaled = float(maxValue) * Clamp01NaNAsZero((value - start) * scale) + 0.5f;
+        return std::min(uint32_t(scaled), maxValue);
+    };
+    uint8_t* out = vector.m_Data.data();
+    if (contiguous && bits == 16)
     {
-        for (uint32_t i = 0; i < itemsPerChunk; ++i)
+        // Whole bytes, low byte first, as the bit writer lays them out.
+        for (uint64_t i = 0; i < itemCount; ++i)
         {
-            const float scaled = float(maxValue) * Clamp01NaNAsZero((item(chunk, i) - vector.m_Start) * scale) + 0.5f;
-            const uint32_t q = std::min(uint32_t(scaled), maxValue);
-            writer.Write(q, vector.m_BitSize);
+            const uint32_t q = quantise(flatItem(i));
+            out[2 * i] = uint8_t(q);
+            out[2 * i + 1] = uint8_t(q >> 8);
         }
+        return;
     }
+    if (contiguous && bits == 8)
+    {
+        for (uint64_t i = 0; i < itemCount; ++i)
+            out[i] = uint8_t(quantise(flatItem(i)));
+        return;
+    }
+    BitWriter writer(out);
+    for (uint32_t chunk = 0; chunk < chunkCount; ++chunk)
+        for (uint32_t i = 0; i < itemsPerChunk; ++i)
+            writer.Write(quantise(item(chunk, i)), bits);
 }
 
 bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPerChunk, uint32_t chunkStride, uint32_t startItem, int chunkCount)
@@ -141,14 +171,33 @@ bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPer
         return false;
     const uint32_t bits = vector.m_BitSize;
     const double step = bits == 0 ? double(vector.m_Range) : double(vector.m_Range) / double(MaxValueOfBits(bits));
-    BitReader reader(vector.m_Data.data(), uint64_t(startItem) * bits);
+    const double start = double(vector.m_Start);
+    const uint8_t* data = vector.m_Data.data();
+    uint8_t* outBytes = reinterpret_cast<uint8_t*>(out);
+    auto put = [](uint8_t* destination, float value) { std::memcpy(destination, &value, sizeof(float)); };
+    if (uint64_t(chunkStride) == uint64_t(itemsPerChunk) * sizeof(float) && (bits == 16 || bits == 8))
+    {
+        // Whole bytes: each item read straight from its bytes, low byte first.
+        if (bits == 16)
+            for (uint64_t i = 0; i < count; ++i)
+            {
+                const uint8_t* item = data + 2 * (uint64_t(startItem) + i);
+                const uint32_t q = uint32_t(item[0]) | uint32_t(item[1]) << 8;
+                put(outBytes + i * sizeof(float), float(step * double(q) + start));
+            }
+        else
+            for (uint64_t i = 0; i < count; ++i)
+                put(outBytes + i * sizeof(float), float(step * double(data[uint64_t(startItem) + i]) + start));
+        return true;
+    }
+    BitReader reader(data, uint64_t(startItem) * bits);
     for (uint32_t chunk = 0; chunk < chunks; ++chunk)
     {
-        uint8_t* chunkStart = reinterpret_cast<uint8_t*>(out) + size_t(chunk) * chunkStride;
+        uint8_t* chunkStart = outBytes + size_t(chunk) * chunkStride;
         for (uint32_t i = 0; i < itemsPerChunk; ++i)
         {
-            const float value = bits == 0 ? vector.m_Start : float(step * double(reader.Read(bits)) + double(vector.m_Start));
-            std::memcpy(chunkStart + size_t(i) * sizeof(float), &value, sizeof(float));
+            const float value = bits == 0 ? vector.m_Start : float(step * double(reader.Read(bits)) + start);
+            put(chunkStart + size_t(i) * sizeof(float), value);
         }
     }
     return true;

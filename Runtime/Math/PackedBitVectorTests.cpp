@@ -188,3 +188,33 @@ TEST(PackedBitVector, UnpackingRefusesVectorsLargerThanTheirData)
     float value;
     EXPECT_FALSE(UnpackFloats(floats, &value, 1, 4, 0, -1));
 }
+
+TEST(PackedBitVector, WholeByteCodesComeOutAsTheBitLayoutOfAnyChunkShape)
+{
+    // The same items once end to end and once in chunks of two with a gap after each:
+    // the bytes and the unpacked values must agree, from any start item.
+    const float items[] = {0.0f, 1.0f, -3.5f, 2.25f, NAN, 7.0f, 0.1f, -0.2f, 5.5f, 3.0f};
+    constexpr uint32_t kItems = sizeof(items) / sizeof(items[0]);
+    float chunked[kItems / 2][3] = {};
+    for (uint32_t i = 0; i < kItems; ++i)
+        chunked[i / 2][i % 2] = items[i];
+    for (int bits : {8, 16, 12})
+    {
+        PackedFloatVector flat, strided;
+        PackFloats(flat, items, 1, sizeof(float), kItems, bits, false);
+        PackFloats(strided, &chunked[0][0], 2, 3 * sizeof(float), kItems / 2, bits, false);
+        ASSERT_EQ(flat.m_BitSize, bits);
+        EXPECT_EQ(std::vector<uint8_t>(flat.m_Data.begin(), flat.m_Data.end()), std::vector<uint8_t>(strided.m_Data.begin(), strided.m_Data.end())) << bits;
+        EXPECT_EQ(Codes(flat), Codes(strided)) << bits;
+        for (uint32_t startItem : {0u, 2u, 6u})
+        {
+            const uint32_t count = kItems - startItem;
+            std::vector<float> flatOut(count, -1.0f);
+            float chunkedOut[kItems / 2][3] = {};
+            ASSERT_TRUE(UnpackFloats(flat, flatOut.data(), 1, sizeof(float), startItem, int(count)));
+            ASSERT_TRUE(UnpackFloats(flat, &chunkedOut[0][0], 2, 3 * sizeof(float), startItem, int(count / 2)));
+            for (uint32_t i = 0; i < count / 2 * 2; ++i)
+                EXPECT_EQ(flatOut[i], chunkedOut[i / 2][i % 2]) << bits << " from " << startItem << " item " << i;
+        }
+    }
+}
