@@ -100,9 +100,11 @@ TEST_F(ResourcesScriptTest, LoadAllTakesTheNamedFolderAndWhatIsBelowItButNotALon
         ScriptRuntime::Ref<System::String> path = System::String::New(c.path);
         ScriptRuntime::Ref<ScriptRuntime::Object> all(loadAll(path.Get(), TypeOf(c.type)));
         ASSERT_NE(nullptr, all.Get()) << c.path;
+        auto* array = static_cast<ScriptRuntime::ArrayObject*>(all.Get());
+        const auto* elements = static_cast<ScriptRuntime::Object* const*>(array->Data());
         std::vector<void*> natives;
-        for (const ScriptRuntime::Ref<ScriptRuntime::Object>& element : *static_cast<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object>>*>(all.Get()))
-            natives.push_back(NativeOf(element.Get()));
+        for (int32_t i = 0; i < array->Length(); ++i)
+            natives.push_back(NativeOf(elements[i]));
         EXPECT_EQ(c.expected, natives) << c.path << " as " << c.type->name;
     }
 }
