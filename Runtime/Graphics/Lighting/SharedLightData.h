@@ -5,6 +5,7 @@
 // threads, and the holder that drops the last reference frees the record.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/GI/LightAccess.h"
@@ -37,11 +38,14 @@ struct LightBakingOutput
     uint8_t isBaked = 0;
 };
 
-// The texture layer's description of a cookie: identifiers, sizes, texel sizes, sampler.
+// The texture layer's description of a cookie: texture id, dimension, width and height
+// (int32 each), texel width and height (floats), then the texture's HDR decode values
+// (four floats at kCookieDecodeValuesOffset).
 struct CookieTextureDescription
 {
     uint8_t bytes[48] = {};
 };
+inline constexpr size_t kCookieDecodeValuesOffset = 24;
 
 // What the render loops hand the shaders of a light, computed when the light changes:
 // position (or forward axis, w 0, for a directional light), spot direction, shader colour,

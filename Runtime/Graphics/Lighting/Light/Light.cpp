@@ -9,6 +9,8 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Graphics/Lighting/Light/LightListManager.h"
+#include "Runtime/Graphics/Lighting/Presentation/LightPresentation.h"
+#include "Runtime/Graphics/Lighting/RenderSettings/RenderSettings.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
@@ -48,7 +50,8 @@ Texture* ResolveCookie(int32_t instanceID)
     return instanceID != 0 ? PPtr<Texture>(instanceID).Get() : nullptr;
 }
 
-// The cookie description: texture id, dimension, size and texel size.
+// The cookie description: texture id, dimension, size, texel size and the HDR decode
+// values of the texture's usage (its sRGB flag counts only in linear colour space).
 void FillCookieDescription(SharedLightData& data)
 {
     std::memset(data.cookie.bytes, 0, sizeof(data.cookie.bytes));
@@ -57,8 +60,47 @@ void FillCookieDescription(SharedLightData& data)
         return;
     const int32_t words[4] = {int32_t(texture->GetTextureID().m_ID), int32_t(texture->GetDimension()), texture->GetDataWidth(), texture->GetDataHeight()};
     const float texel[2] = {words[2] > 0 ? 1.0f / float(words[2]) : 0.0f, words[3] > 0 ? 1.0f / float(words[3]) : 0.0f};
+    const TextureDecodeValues decode = GetTextureDecodeValuesForTexture(texture, 1.0f);
+    const float decodeValues[4] = {decode.x, decode.y, decode.z, decode.w};
     std::memcpy(data.cookie.bytes, words, sizeof(words));
     std::memcpy(data.cookie.bytes + sizeof(words), texel, sizeof(texel));
+    std::memcpy(data.cookie.bytes + kCookieDecodeValuesOffset, decodeValues, sizeof(decodeValues));
+}
+
+struct PresentationStrengths
+{
+    float halo = 0.5f;
+    float flare = 1.0f;
+    float flareFadeSpeed = 3.0f;
+};
+
+// The render settings' strengths, or their defaults without render settings.
+PresentationStrengths GetPresentationStrengths()
+{
+    PresentationStrengths strengths;
+    if (const RenderSettings* settings = GetRenderSettings())
+    {
+        strengths.halo = settings->m_HaloStrength;
+        strengths.flare = settings->m_FlareStrength;
+        strengths.flareFadeSpeed = settings->m_FlareFadeSpeed;
+    }
+    return strengths;
+}
+
+// The final colour as halos and flares take it: in gamma space.
+ColorRGBAf GetPresentationColor(const SharedLightData& data)
+{
+    ColorRGBAf color = data.finalColor;
+    if (GetActiveColorSpace() == kLinearColorSpace)
+        color = ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
+    return color;
+}
+
+bool IsFlareAsset(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    const TypeRecord* flare = object != nullptr ? FindTypeByName("Flare") : nullptr;
+    return flare != nullptr && object->IsDerivedFrom(flare);
 }
 
 void LightsRecalculateAllColors(bool linearIntensity)
@@ -244,6 +286,88 @@ void Light::RefreshDerivedState()
     SharedLightData& data = EditSharedData();
     data.hasCookie = ResolveCookie(data.cookieID) != nullptr ? 1 : 0;
     PrecalcSharedLightData(data, LightsUseLinearIntensity());
+    SetupHalo();
+    SetupFlare();
+}
+
+void Light::SetupHalo()
+{
+    HaloManager* halos = GetLightPresentation().halos;
+    GameObject* gameObject = GetGameObject();
+    if (halos != nullptr && m_Data->drawHalo != 0 && gameObject != nullptr && gameObject->IsActiveInHierarchy() && GetEnabled())
+    {
+        const float strength = GetPresentationStrengths().halo;
+        if (m_HaloHandle == 0)
+            m_HaloHandle = halos->AddHalo();
+        if (m_HaloHandle == 0)
+            return;
+        const ColorRGBAf color = GetPresentationColor(*m_Data);
+        const float scale = LinearToGammaSpace(strength);
+        const ColorRGBAf scaled(color.r * scale, color.g * scale, color.b * scale, color.a * scale);
+        const bool area = m_Data->type == kLightRectangle || m_Data->type == kLightDisc;
+        const float sizeBase = area ? std::max(m_Data->areaSize[0], m_Data->areaSize[1]) : m_Data->settings.range;
+        halos->UpdateHalo(m_HaloHandle, static_cast<Transform*>(gameObject->GetTransformComponent()), ColorRGBA32::FromColorRGBAf(scaled),
+                          1u << (gameObject->GetLayer() & 31), *m_Data, strength * sizeBase);
+        return;
+    }
+    if (m_HaloHandle != 0)
+    {
+        if (halos != nullptr)
+            halos->DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
+}
+
+void Light::SetupFlare()
+{
+    FlareManager* flares = GetLightPresentation().flares;
+    GameObject* gameObject = GetGameObject();
+    if (flares != nullptr && IsFlareAsset(m_Flare.GetInstanceID()) && gameObject != nullptr && gameObject->IsActiveInHierarchy() && GetEnabled())
+    {
+        EnsureTransformUpToDate();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares->AddFlare(kFlareOwnerLight);
+        const PresentationStrengths strengths = GetPresentationStrengths();
+        FlareEntryUpdate update;
+        update.flareID = m_Flare.GetInstanceID();
+        update.transform = static_cast<Transform*>(gameObject->GetTransformComponent());
+        update.directional = m_Data->type == kLightDirectional;
+        update.color = GetPresentationColor(*m_Data);
+        update.layerMask = 1u << (gameObject->GetLayer() & 31);
+        update.ignoreLayers = 6; // layers 1 and 2
+        update.brightness = strengths.flare;
+        update.fadeSpeed = strengths.flareFadeSpeed;
+        flares->UpdateFlare(m_FlareHandle, update);
+        return;
+    }
+    if (m_FlareHandle != -1)
+    {
+        if (flares != nullptr)
+            flares->ReleaseFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
+}
+
+void Light::SetFlare(int32_t flareInstanceID)
+{
+    m_Flare = PPtr<Object>(flareInstanceID);
+    SetupFlare();
+}
+
+void RefreshLightHalosAndFlares(int mode)
+{
+    if (mode < 0 || mode > 2)
+        return;
+    LightListManager* manager = GetLightListManager();
+    if (manager == nullptr)
+        return;
+    for (Light* light : manager->GetAllLights())
+    {
+        if (mode != 2)
+            light->SetupHalo();
+        if (mode != 1)
+            light->SetupFlare();
+    }
 }
 
 ColorRGBAf Light::UpdateFinalColor(bool linearIntensity)
@@ -360,6 +484,8 @@ void Light::RegisterWithManager()
     LightListManager* manager = GetLightListManager();
     if (manager != nullptr && !m_ManagerNode.IsInList())
         manager->AddLight(*this);
+    SetupHalo();
+    SetupFlare();
 }
 
 void Light::UnregisterFromManager()
@@ -367,6 +493,19 @@ void Light::UnregisterFromManager()
     LightListManager* manager = GetLightListManager();
     if (manager != nullptr && m_ManagerNode.IsInList())
         manager->RemoveLight(*this);
+    const LightPresentation& presentation = GetLightPresentation();
+    if (m_HaloHandle != 0)
+    {
+        if (presentation.halos != nullptr)
+            presentation.halos->DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
+    if (m_FlareHandle != -1)
+    {
+        if (presentation.flares != nullptr)
+            presentation.flares->ReleaseFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }
 
 template<typename Fields>
@@ -630,10 +769,13 @@ void InitializeLightClass()
     access.get = &GetAnimatedLightValue;
     access.set = &SetAnimatedLightValue;
     RegisterLightAnimationBinding(Light::GetTypeStatic(), access);
+    GetLightPresentation().refreshLightHalosAndFlares = &RefreshLightHalosAndFlares;
 }
 
 void CleanupLightClass()
 {
+    if (GetLightPresentation().refreshLightHalosAndFlares == &RefreshLightHalosAndFlares)
+        GetLightPresentation().refreshLightHalosAndFlares = nullptr;
     CleanupLightAnimationBinding();
     DestroyLightListManager();
     SetRecalculateAllLightColorsFunction(nullptr);

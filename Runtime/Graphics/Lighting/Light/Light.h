@@ -82,8 +82,16 @@ public:
     // The light manager's answer to a moved transform: new matrices, new derived values.
     void TransformChanged();
 
+    // Registers, updates or removes the light's halo with the halo manager, and its lens
+    // flare with the flare manager, by whether it is enabled, active and asks for one.
+    void SetupHalo();
+    void SetupFlare();
+    int32_t GetHaloHandle() const { return m_HaloHandle; }
+    int32_t GetFlareHandle() const { return m_FlareHandle; }
+
     ListNode<Light>& GetManagerNode() { return m_ManagerNode; }
     int32_t GetFlareID() const { return m_Flare.GetInstanceID(); }
+    void SetFlare(int32_t flareInstanceID);
 
     template<typename Fields>
     void TransferFields(Fields& fields);
@@ -92,6 +100,8 @@ private:
     ListNode<Light> m_ManagerNode;
     SharedLightData* m_Data;
     PPtr<Object> m_Flare;
+    int32_t m_HaloHandle = 0;   // 0: no halo
+    int32_t m_FlareHandle = -1; // -1: no flare entry
 };
 
 // The settings record's operations, shared by the light and its tests.
@@ -111,5 +121,8 @@ void PrecalcSharedLightData(SharedLightData& data, bool linearIntensity);
 // The light's matrices from the transform's world rotation and position, scale reduced
 // to its sign per axis.
 void SetSharedLightTransform(SharedLightData& data, Transform& transform);
+
+// Every listed light's halo and flare (mode 0), halo (1) or flare (2) set up again.
+void RefreshLightHalosAndFlares(int mode);
 
 void RegisterLightClass();

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/CubemapSHProjection.h"
+#include "Runtime/Graphics/Lighting/Presentation/LightPresentation.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
@@ -334,6 +335,9 @@ void RenderSettings::ApplyRenderSettings()
         m_SpotCookie = PPtr<Object>(FindSpotCookieResource());
     UpdateFinalAmbientProbe();
     ApplyFog();
+    // Every light registers its halo and flare again with the current strengths.
+    if (void (*refresh)(int) = GetLightPresentation().refreshLightHalosAndFlares)
+        refresh(0);
     UpdateIndirectSpecularColor();
 }
 
