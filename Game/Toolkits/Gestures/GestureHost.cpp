@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "Game/Toolkits/Gestures/GestureDriver.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Input.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
@@ -11,6 +13,7 @@ namespace TouchGestures
 namespace
 {
 std::unique_ptr<Gestures::GestureManager> s_GestureHostManager;
+ScriptRuntime::Ref<NuvroEngine::GameObject> s_GestureDriverObject;
 
 Gestures::PointerPhase GesturePhase(NuvroEngine::TouchPhase phase)
 {
@@ -57,9 +60,22 @@ void GestureHost::Step()
     Manager().Update(NuvroEngine::Time::unscaledDeltaTime(), ReadTouches());
 }
 
+void GestureHost::EnsureDriver()
+{
+    // A driver whose game object the engine destroyed is made anew.
+    if (s_GestureDriverObject != nullptr)
+        return;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> holder =
+        ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Gestures"));
+    holder->AddComponent(NuvroEngine::TypeObjectOf<GestureDriver>());
+    NuvroEngine::Object::DontDestroyOnLoad(holder.Get());
+    s_GestureDriverObject = holder;
+}
+
 void GestureHost::Reset()
 {
     s_GestureHostManager.reset();
+    s_GestureDriverObject = nullptr;
 }
 }
 
@@ -67,4 +83,5 @@ NUVRO_SCRIPT_CLASS(TouchGestures::GestureHost, ScriptRuntime::Object, "Game.Tool
 {
     c.Method("Step", &TouchGestures::GestureHost::Step);
     c.Method("Reset", &TouchGestures::GestureHost::Reset);
+    c.Method("EnsureDriver", &TouchGestures::GestureHost::EnsureDriver);
 }

@@ -16,6 +16,9 @@ class GestureHost : public ScriptRuntime::Object
 public:
     static Gestures::GestureManager& Manager();
     static void Step();
+    // Makes the game object that steps the manager on the player loop (a GestureDriver,
+    // kept across scene loads), unless it is there already.
+    static void EnsureDriver();
     // The frame's touches as the gestures take them, positions in screen pixels.
     static std::vector<Gestures::PointerInput> ReadTouches();
     // Drops the manager; gestures made on it must be gone first.

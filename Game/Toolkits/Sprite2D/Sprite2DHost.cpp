@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Game/Toolkits/Sprite2D/UIDriver.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -13,6 +14,7 @@ namespace Sprite2DToolkit
 namespace
 {
 std::unique_ptr<Sprite2D::UIManager> s_Sprite2DHostUI;
+ScriptRuntime::Ref<NuvroEngine::GameObject> s_UIDriverObject;
 
 Sprite2D::TouchPhase ToolkitPhase(NuvroEngine::TouchPhase phase)
 {
@@ -74,9 +76,22 @@ void Sprite2DHost::Step()
     UI().ProcessTouches(ReadTouches());
 }
 
+void Sprite2DHost::EnsureDriver()
+{
+    // A driver whose game object the engine destroyed is made anew.
+    if (s_UIDriverObject != nullptr)
+        return;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> holder =
+        ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Sprite2D"));
+    holder->AddComponent(NuvroEngine::TypeObjectOf<UIDriver>());
+    NuvroEngine::Object::DontDestroyOnLoad(holder.Get());
+    s_UIDriverObject = holder;
+}
+
 void Sprite2DHost::Reset()
 {
     s_Sprite2DHostUI.reset();
+    s_UIDriverObject = nullptr;
     Sprite2D::ResetStatics();
 }
 
@@ -103,4 +118,5 @@ NUVRO_SCRIPT_CLASS(Sprite2DToolkit::Sprite2DHost, ScriptRuntime::Object, "Game.T
     c.Method("Install", &Sprite2DToolkit::Sprite2DHost::Install);
     c.Method("Step", &Sprite2DToolkit::Sprite2DHost::Step);
     c.Method("Reset", &Sprite2DToolkit::Sprite2DHost::Reset);
+    c.Method("EnsureDriver", &Sprite2DToolkit::Sprite2DHost::EnsureDriver);
 }

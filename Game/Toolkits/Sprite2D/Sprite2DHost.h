@@ -21,6 +21,9 @@ public:
     static void Install();
     static Sprite2D::UIManager& UI();
     static void Step();
+    // Makes the game object that feeds the UI manager on the player loop (a UIDriver,
+    // kept across scene loads), unless it is there already.
+    static void EnsureDriver();
     static std::vector<Sprite2D::TouchInfo> ReadTouches();
     // Items made on UI() must be gone first.
     static void Reset();
