@@ -54,6 +54,18 @@ public:
 
     int32_t Count() const { return _size; }
     int32_t Capacity() const { return _items.Get() != nullptr ? _items.Get()->Length() : 0; }
+    // Items for exactly this many elements; below the count raises ArgumentOutOfRangeException.
+    void set_Capacity(int32_t capacity)
+    {
+        if (capacity < _size)
+            ScriptRuntime::RaiseArgumentOutOfRange("value");
+        if (capacity == Capacity())
+            return;
+        ScriptRuntime::Ref<ScriptRuntime::Array<T>> items = ScriptRuntime::NewArray<T>(capacity);
+        for (int32_t i = 0; i < _size; ++i)
+            (*items.Get())[i] = std::move((*_items.Get())[i]);
+        _items = std::move(items);
+    }
     T& operator[](int32_t index)
     {
         if (index < 0 || index >= _size)

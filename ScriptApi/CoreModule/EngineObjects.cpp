@@ -1,5 +1,7 @@
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
+#include <string>
+
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
@@ -104,6 +106,13 @@ Ref<System::String> Object::name()
 void Object::set_name(Ref<System::String> value)
 {
     s_SetName(this, value.Get());
+}
+
+void RaiseInvalidCast(ScriptRuntime::Object* value, ScriptRuntime::Class* target)
+{
+    ScriptRuntime::RaiseCorlibException("System", "InvalidCastException",
+                                        "Unable to cast object of type '" + ScriptRuntime::GetObjectClass(value)->FullName() + "' to type '" +
+                                            (target != nullptr ? target->FullName() : std::string("?")) + "'.");
 }
 
 void Object::CheckNullArgument(ScriptRuntime::Object* argument, const char* message)
@@ -232,10 +241,10 @@ NUVRO_SCRIPT_CLASS(Component, NuvroEngine::Object, "NuvroEngine.CoreModule.dll",
     c.Method("get_transform", &Component::transform);
     c.Method("get_gameObject", &Component::gameObject);
     c.Method("GetComponent", static_cast<Ref<Component> (Component::*)(Ref<System::Type>)>(&Component::GetComponent));
-    c.Method("GetComponentInChildren", &Component::GetComponentInChildren);
-    c.Method("GetComponentInParent", &Component::GetComponentInParent);
+    c.Method("GetComponentInChildren", static_cast<Ref<Component> (Component::*)(Ref<System::Type>, bool)>(&Component::GetComponentInChildren));
+    c.Method("GetComponentInParent", static_cast<Ref<Component> (Component::*)(Ref<System::Type>)>(&Component::GetComponentInParent));
     c.Method("GetComponentsForListInternal", &Component::GetComponentsForListInternal);
-    c.Method("GetComponents", &Component::GetComponents);
+    c.Method("GetComponents", static_cast<void (Component::*)(Ref<System::Type>, Ref<ScriptRuntime::Object>)>(&Component::GetComponents));
     c.Method("get_tag", &Component::tag);
     c.Method("CompareTag", &Component::CompareTag);
     c.Method("SendMessage", static_cast<void (Component::*)(Text, Ref<ScriptRuntime::Object>, SendMessageOptions)>(&Component::SendMessage));

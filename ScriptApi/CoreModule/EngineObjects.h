@@ -29,6 +29,46 @@ class Transform;
 struct Quaternion;
 struct Vector3;
 
+// Raises InvalidCastException naming the value's class and the target class.
+[[noreturn]] void RaiseInvalidCast(ScriptRuntime::Object* value, ScriptRuntime::Class* target);
+
+// The cast of script code: null stays null, an object that is no T raises
+// InvalidCastException.
+template<typename T>
+Ref<T> CastTo(ScriptRuntime::Object* value)
+{
+    if (value == nullptr)
+        return nullptr;
+    ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(value);
+    if (klass != ScriptRuntime::ClassOf<T>() && !ScriptRuntime::IsSubclassOf(klass, ScriptRuntime::ClassOf<T>()))
+        RaiseInvalidCast(value, ScriptRuntime::ClassOf<T>());
+    return Ref<T>(static_cast<T*>(value));
+}
+// The as-cast: an object that is no T becomes null.
+template<typename T>
+Ref<T> AsCast(ScriptRuntime::Object* value)
+{
+    if (value == nullptr)
+        return nullptr;
+    ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(value);
+    if (klass != ScriptRuntime::ClassOf<T>() && !ScriptRuntime::IsSubclassOf(klass, ScriptRuntime::ClassOf<T>()))
+        return nullptr;
+    return Ref<T>(static_cast<T*>(value));
+}
+// A new array of T with each element of the array cast; null stays null.
+template<typename T>
+Ref<ScriptRuntime::Array<Ref<T>>> ToTypedArray(ScriptRuntime::Object* array)
+{
+    if (array == nullptr)
+        return nullptr;
+    auto* source = static_cast<ScriptRuntime::ArrayObject*>(array);
+    ScriptRuntime::Object* const* elements = static_cast<ScriptRuntime::Object* const*>(source->Data());
+    Ref<ScriptRuntime::Array<Ref<T>>> typed = ScriptRuntime::NewArray<Ref<T>>(source->Length());
+    for (int32_t i = 0; i < source->Length(); ++i)
+        (*typed.Get())[i] = CastTo<T>(elements[i]);
+    return typed;
+}
+
 // The script handle of an engine object. It compares equal to null once its native
 // object is destroyed or when it was never bound (m_CachedPtr null); two distinct
 // handles are never equal, whatever state their native objects are in.
@@ -63,6 +103,31 @@ public:
     [[deprecated("use Object.Destroy instead.")]] static void DestroyObject(Object* object) { Destroy(object, 0.0f); }
     static Ref<ScriptRuntime::Object> FindObjectsOfType(System::Type* type);
     static Ref<Object> FindObjectOfType(System::Type* type);
+    template<typename T>
+    static Ref<T> Instantiate(const Ref<T>& original)
+    {
+        return CastTo<T>(Instantiate(static_cast<Object*>(original.Get())).Get());
+    }
+    template<typename T>
+    static Ref<T> Instantiate(const Ref<T>& original, Transform* parent, bool worldPositionStays = false)
+    {
+        return CastTo<T>(Instantiate(static_cast<Object*>(original.Get()), parent, worldPositionStays).Get());
+    }
+    template<typename T>
+    static Ref<T> Instantiate(const Ref<T>& original, const Vector3& position, const Quaternion& rotation)
+    {
+        return CastTo<T>(Instantiate(static_cast<Object*>(original.Get()), position, rotation).Get());
+    }
+    template<typename T>
+    static Ref<T> FindObjectOfType()
+    {
+        return CastTo<T>(FindObjectOfType(TypeObjectOf<T>().Get()).Get());
+    }
+    template<typename T>
+    static Ref<ScriptRuntime::Array<Ref<T>>> FindObjectsOfType()
+    {
+        return ToTypedArray<T>(FindObjectsOfType(TypeObjectOf<T>().Get()).Get());
+    }
     static void DontDestroyOnLoad(Object* target);
     int32_t hideFlags();
     void set_hideFlags(int32_t value);
@@ -103,6 +168,35 @@ public:
     }
     Ref<Component> GetComponentInChildren(Ref<System::Type> type, bool includeInactive);
     Ref<Component> GetComponentInParent(Ref<System::Type> type);
+    template<typename T>
+    Ref<T> GetComponentInChildren(bool includeInactive = false)
+    {
+        return CastTo<T>(GetComponentInChildren(TypeObjectOf<T>(), includeInactive).Get());
+    }
+    template<typename T>
+    Ref<T> GetComponentInParent()
+    {
+        return CastTo<T>(GetComponentInParent(TypeObjectOf<T>()).Get());
+    }
+    template<typename T>
+    void GetComponents(Ref<System::Collections::Generic::List<Ref<T>>> results)
+    {
+        GetComponentsForListInternal(TypeObjectOf<T>(), Ref<ScriptRuntime::Object>(results.Get()));
+    }
+    // The forms below ask the game object (GameObject.h defines them).
+    template<typename T>
+    Ref<ScriptRuntime::Array<Ref<T>>> GetComponents();
+    template<typename T>
+    Ref<ScriptRuntime::Array<Ref<T>>> GetComponentsInChildren(bool includeInactive = false);
+    template<typename T>
+    void GetComponentsInChildren(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results);
+    template<typename T>
+    void GetComponentsInChildren(Ref<System::Collections::Generic::List<Ref<T>>> results)
+    {
+        GetComponentsInChildren<T>(false, std::move(results));
+    }
+    template<typename T>
+    void GetComponentsInParent(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results);
     // Writes the first component of the type into *result (null when none); a
     // component without a game object writes null and raises NullReferenceException.
     void GetComponentFastPath(Ref<System::Type> type, Ref<ScriptRuntime::Object>* result);

@@ -275,10 +275,10 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GameObject, NuvroEngine::Object, "NuvroEngine.Co
     c.Method("get_tag", &GameObject::tag);
     c.Method("CompareTag", &GameObject::CompareTag);
     c.Method("GetComponent", static_cast<Ref<NuvroEngine::Component> (GameObject::*)(Ref<System::Type>)>(&GameObject::GetComponent));
-    c.Method("GetComponentInChildren", &GameObject::GetComponentInChildren);
-    c.Method("GetComponentInParent", &GameObject::GetComponentInParent);
+    c.Method("GetComponentInChildren", static_cast<Ref<NuvroEngine::Component> (GameObject::*)(Ref<System::Type>, bool)>(&GameObject::GetComponentInChildren));
+    c.Method("GetComponentInParent", static_cast<Ref<NuvroEngine::Component> (GameObject::*)(Ref<System::Type>)>(&GameObject::GetComponentInParent));
     c.Method("GetComponentsInternal", &GameObject::GetComponentsInternal);
-    c.Method("AddComponent", &GameObject::AddComponent);
+    c.Method("AddComponent", static_cast<Ref<NuvroEngine::Component> (GameObject::*)(Ref<System::Type>)>(&GameObject::AddComponent));
     c.Method("SendMessage", static_cast<void (GameObject::*)(Text, Ref<ScriptRuntime::Object>, NuvroEngine::SendMessageOptions)>(&GameObject::SendMessage));
     c.Method("SendMessage", static_cast<void (GameObject::*)(Text)>(&GameObject::SendMessage));
     c.Method("BroadcastMessage", static_cast<void (GameObject::*)(Text, Ref<ScriptRuntime::Object>, NuvroEngine::SendMessageOptions)>(&GameObject::BroadcastMessage));

@@ -64,6 +64,48 @@ public:
                                                      bool reverse, Ref<ScriptRuntime::Object> resultList);
     // The new component, or null when the engine refuses (the refusal is logged).
     Ref<Component> AddComponent(Ref<System::Type> componentType);
+    // Null also for a component that is no T.
+    template<typename T>
+    Ref<T> AddComponent()
+    {
+        return AsCast<T>(AddComponent(TypeObjectOf<T>()).Get());
+    }
+    template<typename T>
+    Ref<T> GetComponentInChildren(bool includeInactive = false)
+    {
+        return CastTo<T>(GetComponentInChildren(TypeObjectOf<T>(), includeInactive).Get());
+    }
+    template<typename T>
+    Ref<T> GetComponentInParent()
+    {
+        return CastTo<T>(GetComponentInParent(TypeObjectOf<T>()).Get());
+    }
+    template<typename T>
+    Ref<ScriptRuntime::Array<Ref<T>>> GetComponents()
+    {
+        return ToTypedArray<T>(GetComponentsInternal(TypeObjectOf<T>(), true, false, true, false, nullptr).Get());
+    }
+    // The list is left holding exactly the components found.
+    template<typename T>
+    void GetComponents(Ref<System::Collections::Generic::List<Ref<T>>> results)
+    {
+        GetComponentsInternal(TypeObjectOf<T>(), false, false, true, false, Ref<ScriptRuntime::Object>(results.Get()));
+    }
+    template<typename T>
+    Ref<ScriptRuntime::Array<Ref<T>>> GetComponentsInChildren(bool includeInactive = false)
+    {
+        return ToTypedArray<T>(GetComponentsInternal(TypeObjectOf<T>(), true, true, includeInactive, false, nullptr).Get());
+    }
+    template<typename T>
+    void GetComponentsInChildren(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results)
+    {
+        GetComponentsInternal(TypeObjectOf<T>(), true, true, includeInactive, false, Ref<ScriptRuntime::Object>(results.Get()));
+    }
+    template<typename T>
+    void GetComponentsInParent(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results)
+    {
+        GetComponentsInternal(TypeObjectOf<T>(), true, true, includeInactive, true, Ref<ScriptRuntime::Object>(results.Get()));
+    }
 
     void SendMessage(Ref<System::String> methodName, Ref<ScriptRuntime::Object> value, SendMessageOptions options);
     void SendMessage(Ref<System::String> methodName, SendMessageOptions options) { SendMessage(methodName, nullptr, options); }
@@ -73,4 +115,25 @@ public:
     void BroadcastMessage(Ref<System::String> methodName, SendMessageOptions options) { BroadcastMessage(methodName, nullptr, options); }
     void BroadcastMessage(Ref<System::String> methodName) { BroadcastMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
 };
+
+template<typename T>
+Ref<ScriptRuntime::Array<Ref<T>>> Component::GetComponents()
+{
+    return gameObject()->template GetComponents<T>();
+}
+template<typename T>
+Ref<ScriptRuntime::Array<Ref<T>>> Component::GetComponentsInChildren(bool includeInactive)
+{
+    return gameObject()->template GetComponentsInChildren<T>(includeInactive);
+}
+template<typename T>
+void Component::GetComponentsInChildren(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results)
+{
+    gameObject()->template GetComponentsInChildren<T>(includeInactive, std::move(results));
+}
+template<typename T>
+void Component::GetComponentsInParent(bool includeInactive, Ref<System::Collections::Generic::List<Ref<T>>> results)
+{
+    gameObject()->template GetComponentsInParent<T>(includeInactive, std::move(results));
+}
 } // namespace NuvroEngine

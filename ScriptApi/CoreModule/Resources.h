@@ -20,8 +20,27 @@ public:
     template<typename T>
     static Ref<T> Load(Ref<System::String> path)
     {
-        Ref<NuvroEngine::Object> found = Load(std::move(path), TypeObjectOf<T>());
-        return Ref<T>(static_cast<T*>(found.Get()));
+        return CastTo<T>(Load(std::move(path), TypeObjectOf<T>()).Get());
+    }
+    template<typename T>
+    static Ref<ScriptRuntime::Array<Ref<T>>> LoadAll(Ref<System::String> path)
+    {
+        return ToTypedArray<T>(LoadAll(std::move(path), TypeObjectOf<T>()).Get());
+    }
+    template<typename T>
+    static Ref<ResourceRequest> LoadAsync(Ref<System::String> path)
+    {
+        return LoadAsync(std::move(path), TypeObjectOf<T>());
+    }
+    template<typename T>
+    static Ref<T> GetBuiltinResource(Ref<System::String> path)
+    {
+        return CastTo<T>(GetBuiltinResource(TypeObjectOf<T>(), std::move(path)).Get());
+    }
+    template<typename T>
+    static Ref<ScriptRuntime::Array<Ref<T>>> FindObjectsOfTypeAll()
+    {
+        return ToTypedArray<T>(FindObjectsOfTypeAll(TypeObjectOf<T>()).Get());
     }
     // A request over the queued load; its asset is loaded at once when asked before the
     // load is done.

@@ -1,0 +1,31 @@
+#include "ScriptApi/CoreModule/NoAllocHelpers.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace NuvroEngine
+{
+namespace
+{
+ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t)> s_InternalResizeList("NuvroEngine.NoAllocHelpers::Internal_ResizeList(System.Object,System.Int32)");
+} // namespace
+
+void NoAllocHelpers::CheckResize(ScriptRuntime::Object* list, int32_t size, int32_t capacity)
+{
+    if (list == nullptr)
+        ScriptRuntime::Raise(ScriptRuntime::CreateArgumentNullException("list").Get());
+    if (size < 0 || size > capacity)
+    {
+        Ref<System::Exception> exception = ScriptRuntime::CreateCorlibException("System", "ArgumentException", "invalid size to resize.");
+        static_cast<System::ArgumentException*>(exception.Get())->m_ParamName = System::String::New("list");
+        ScriptRuntime::Raise(exception.Get());
+    }
+}
+
+void NoAllocHelpers::InternalResizeList(ScriptRuntime::Object* list, int32_t size)
+{
+    s_InternalResizeList(list, size);
+}
+} // namespace NuvroEngine
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::NoAllocHelpers, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "NoAllocHelpers") {}
