@@ -165,8 +165,10 @@ Ref<Object> Object::FindObjectOfType(System::Type* type)
     Ref<ScriptRuntime::Object> found = FindObjectsOfType(type);
     if (found.Get() == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "Object reference not set to an instance of an object.");
-    auto* array = static_cast<ScriptRuntime::Array<Ref<Object>>*>(found.Get());
-    return array->Length() > 0 ? (*array)[0] : Ref<Object>();
+    // The array is built as the typed array of the class asked for, not of Object: its
+    // first reference is read through the untyped view.
+    auto* array = static_cast<ScriptRuntime::ArrayObject*>(found.Get());
+    return array->Length() > 0 ? static_cast<const Ref<Object>*>(array->Data())[0] : Ref<Object>();
 }
 
 void Object::DontDestroyOnLoad(Object* target)

@@ -38,10 +38,13 @@ std::string RenderTextureErrorOf(F call)
     }
     catch (ScriptRuntime::ScriptException& exception)
     {
-        const auto* thrown = static_cast<const System::ArgumentException*>(exception.GetException());
-        std::string text = ScriptRuntime::GetObjectClass(thrown)->FullName();
+        std::string text = ScriptRuntime::GetObjectClass(exception.GetException())->FullName();
         const std::string_view name = text;
-        if ((name == "System.ArgumentException" || name == "System.ArgumentNullException") && thrown->m_ParamName.Get() != nullptr)
+        if (name != "System.ArgumentException" && name != "System.ArgumentNullException")
+            return text;
+        // Only an argument exception is read as one.
+        const auto* thrown = static_cast<const System::ArgumentException*>(exception.GetException());
+        if (thrown->m_ParamName.Get() != nullptr)
             text += " " + thrown->m_ParamName->ToUtf8();
         return text;
     }
