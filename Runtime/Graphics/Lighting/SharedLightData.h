@@ -68,6 +68,26 @@ struct LightRecordRefCount : std::atomic<int32_t>
     LightRecordRefCount& operator=(const LightRecordRefCount&) { return *this; }
 };
 
+class CommandBufferEventLists;
+
+// The command buffers of a light's six events (before and after the shadow map, before
+// and after the screen-space shadow mask, before and after a shadow pass), owned by the
+// record. A copied record starts without them: the light's copy-on-write hands them over
+// itself. The light module installs how lists are destroyed.
+struct LightCommandBufferSlot
+{
+    CommandBufferEventLists* lists = nullptr;
+    LightCommandBufferSlot() = default;
+    LightCommandBufferSlot(const LightCommandBufferSlot&) {}
+    LightCommandBufferSlot& operator=(const LightCommandBufferSlot&) { return *this; }
+};
+inline constexpr int kLightEventCount = 6;
+inline void (*&LightCommandBufferListsDestroyer())(CommandBufferEventLists*)
+{
+    static void (*s_Destroy)(CommandBufferEventLists*) = nullptr;
+    return s_Destroy;
+}
+
 struct SharedLightData
 {
     int32_t memLabel = 0;
@@ -118,6 +138,7 @@ struct SharedLightData
     uint8_t useColorTemperature = 0;
     float colorTemperature = 6570.0f;
     float bounceIntensity = 1.0f;
+    LightCommandBufferSlot commandBuffers;
     // The colour handed to shading: the filter colour in linear space times the intensity.
     ColorRGBAf finalColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
 
@@ -132,6 +153,9 @@ struct SharedLightData
         if (refCount.fetch_sub(1, std::memory_order_release) == 1)
         {
             std::atomic_thread_fence(std::memory_order_acquire);
+            if (commandBuffers.lists != nullptr)
+                if (void (*destroy)(CommandBufferEventLists*) = LightCommandBufferListsDestroyer())
+                    destroy(commandBuffers.lists);
             delete this;
         }
     }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferEventLists.h"
 #include "Runtime/Graphics/Lighting/Light/LightListManager.h"
 #include "Runtime/Graphics/Lighting/Presentation/LightPresentation.h"
 #include "Runtime/Graphics/Lighting/RenderSettings/RenderSettings.h"
@@ -245,7 +246,11 @@ void Light::CleanupBeforeDestroy()
 {
     Behaviour::CleanupBeforeDestroy();
     if (m_Data != nullptr)
+    {
+        if (m_Data->commandBuffers.lists != nullptr)
+            m_Data->commandBuffers.lists->ClearAll();
         m_Data->Release();
+    }
     m_Data = nullptr;
 }
 
@@ -254,9 +259,42 @@ void Light::UnshareData()
     if (m_Data->refCount.load(std::memory_order_acquire) == 1)
         return;
     SharedLightData* copy = new SharedLightData(*m_Data);
+    // The light keeps the very buffers attached to it; readers of the old record get
+    // copies of them.
+    if (CommandBufferEventLists* lists = m_Data->commandBuffers.lists)
+    {
+        copy->commandBuffers.lists = lists;
+        m_Data->commandBuffers.lists = new CommandBufferEventLists(*lists);
+    }
     m_Data->Release();
     m_Data = copy;
 }
+
+void Light::AddCommandBuffer(int event, RenderingCommandBuffer& buffer, uint32_t shadowPassMask)
+{
+    if (event < 0 || event >= kLightEventCount)
+        return;
+    UnshareData();
+    if (m_Data->commandBuffers.lists == nullptr)
+        m_Data->commandBuffers.lists = new CommandBufferEventLists(kLightEventCount);
+    m_Data->commandBuffers.lists->Add(event, buffer, shadowPassMask);
+}
+
+void Light::RemoveCommandBuffers(int event)
+{
+    UnshareData();
+    if (CommandBufferEventLists* lists = m_Data->commandBuffers.lists)
+        lists->Clear(event);
+}
+
+void Light::RemoveAllCommandBuffers()
+{
+    UnshareData();
+    if (CommandBufferEventLists* lists = m_Data->commandBuffers.lists)
+        lists->ClearAll();
+}
+
+const CommandBufferEventLists* Light::GetCommandBuffers() const { return m_Data->commandBuffers.lists; }
 
 SharedLightData& Light::EditSharedData()
 {
@@ -758,6 +796,8 @@ void SetAnimatedLightValue(Object* object, LightAnimatedProperty property, float
         light->RefreshDerivedState();
 }
 
+void DestroyCommandBufferLists(CommandBufferEventLists* lists) { delete lists; }
+
 void InitializeLightClass()
 {
     RegisterRenamedSerializedField("Light", "m_IndirectIntensity", "m_BounceIntensity");
@@ -770,6 +810,7 @@ void InitializeLightClass()
     access.set = &SetAnimatedLightValue;
     RegisterLightAnimationBinding(Light::GetTypeStatic(), access);
     GetLightPresentation().refreshLightHalosAndFlares = &RefreshLightHalosAndFlares;
+    LightCommandBufferListsDestroyer() = &DestroyCommandBufferLists;
 }
 
 void CleanupLightClass()

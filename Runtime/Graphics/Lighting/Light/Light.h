@@ -26,6 +26,8 @@
 #include "Runtime/GI/LightAccess.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 
+class CommandBufferEventLists;
+class RenderingCommandBuffer;
 class Transform;
 
 class Light : public Behaviour, public LightAccess
@@ -88,6 +90,13 @@ public:
     void SetupFlare();
     int32_t GetHaloHandle() const { return m_HaloHandle; }
     int32_t GetFlareHandle() const { return m_FlareHandle; }
+
+    // The command buffers played at the light's events (kLightEventCount of them), with
+    // the shadow passes each runs in; null before the first is added.
+    void AddCommandBuffer(int event, RenderingCommandBuffer& buffer, uint32_t shadowPassMask);
+    void RemoveCommandBuffers(int event);
+    void RemoveAllCommandBuffers();
+    const CommandBufferEventLists* GetCommandBuffers() const;
 
     ListNode<Light>& GetManagerNode() { return m_ManagerNode; }
     int32_t GetFlareID() const { return m_Flare.GetInstanceID(); }
