@@ -83,28 +83,31 @@ void WalkPropertyNodes(PropertyTableBuild& build, const TypeTreeIterator& parent
         const int32_t rawOffset = build.tree.GetByteOffset(node);
         const bool hasOffset = rawOffset != -1;
         const bool inScript = hasOffset && (uint32_t(rawOffset) & kScriptOffsetBit) != 0;
-        if (hasOffset && inScript == (build.scriptClass != nullptr))
+        PropertyTableEntry entry;
+        entry.hash = CRC32::Finish(running);
+        entry.kind = FieldKindOfTypeTreeNode(node);
+        if (hasOffset && inScript == (build.scriptClass != nullptr) && entry.kind != kUnbound)
         {
-            PropertyTableEntry entry;
-            entry.hash = CRC32::Finish(running);
             entry.offset = uint32_t(rawOffset) & ~kScriptOffsetBit;
-            entry.kind = FieldKindOfTypeTreeNode(node);
             if (entry.kind == kBindInt && build.scriptClass != nullptr)
             {
                 const ScriptRuntime::Field* field = nodeDepth <= 64 ? FindScriptFieldChain(build.scriptClass, build.names, nodeDepth) : nullptr;
                 entry.kind = field == nullptr ? kUnbound : IsEnumField(*field) ? kBindEnum : kBindInt;
             }
-            else if (entry.kind == kUnbound && depth == 0)
-            {
-                if (const TypeRecord* native = ReferencedEngineClass(build, name))
-                {
-                    entry.kind = kBindScriptObjectReference;
-                    entry.nativeClass = native;
-                    entry.offset = uint32_t(ScriptRuntime::FindField(build.scriptClass, name)->offset);
-                }
-            }
             if (entry.kind != kUnbound)
                 build.table.entries.push_back(entry);
+        }
+        else if (entry.kind == kUnbound && depth == 0)
+        {
+            // A reference node is declared over a temporary, so it carries no offset of its
+            // own: the script field gives it.
+            if (const TypeRecord* native = ReferencedEngineClass(build, name))
+            {
+                entry.kind = kBindScriptObjectReference;
+                entry.nativeClass = native;
+                entry.offset = uint32_t(ScriptRuntime::FindField(build.scriptClass, name)->offset);
+                build.table.entries.push_back(entry);
+            }
         }
         if (depth + 1 < 64)
             WalkPropertyNodes(build, node, running, nodeDepth);

@@ -13,6 +13,7 @@
 #include "Runtime/Nova/ScriptTransferHandlers.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
 using namespace kolvex;
@@ -46,6 +47,8 @@ protected:
         object.Kind(ScriptRuntime::kKindEngineObjectWrapper);
         object.AddField("m_CachedPtr", ScriptRuntime::TypeOfClass(ScriptRuntime::FindCorlibClass("System", "IntPtr")));
         ScriptRuntime::Class* behaviour = ScriptRuntime::ClassBuilder(kBindingImage, "NuvroEngine", "NovaBehaviour").Parent(object);
+        ScriptRuntime::Class* component = ScriptRuntime::ClassBuilder(kBindingImage, "NuvroEngine", "Component").Parent(object);
+        m_TransformClass = ScriptRuntime::ClassBuilder(kBindingImage, "NuvroEngine", "Transform").Parent(component);
         ScriptRuntime::ClassBuilder mode(kBindingImage, "Game", "Mode");
         mode.Enum(ScriptRuntime::FindCorlibClass("System", "Int32"));
         ScriptRuntime::ClassBuilder mover(kBindingImage, "Game", "Mover");
@@ -53,6 +56,7 @@ protected:
         mover.AddField("speed", ScriptRuntime::TypeOfClass(ScriptRuntime::FindCorlibClass("System", "Single")));
         mover.AddField("count", ScriptRuntime::TypeOfClass(ScriptRuntime::FindCorlibClass("System", "Int32")));
         mover.AddField("mode", ScriptRuntime::TypeOfClass(mode));
+        mover.AddField("target", ScriptRuntime::TypeOfClass(m_TransformClass));
         m_Mover = mover;
         s_BindingEntries = CoreModuleHostEntries();
         s_BindingEntries.objectClass = object;
@@ -68,6 +72,7 @@ protected:
         m_Manager->SetAssemblies(names, flags);
         m_Manager->OpenAssemblies();
         m_Manager->InitializeScriptClasses();
+        m_Manager->BuildNativeTypeClassTables();
         RegisterScriptTransferHandlers();
         GetGenericBindingRegistry().ClearAllTables();
     }
@@ -97,6 +102,7 @@ protected:
     }
 
     ScriptRuntime::Class* m_Mover = nullptr;
+    ScriptRuntime::Class* m_TransformClass = nullptr;
     NovaManager* m_Manager = nullptr;
     CoreModuleHostEntriesGetter m_InstalledGetter = nullptr;
 };
@@ -122,6 +128,8 @@ TEST_F(ScriptBehaviourBindingTest, ScriptFieldsBindThroughTheirClassTable)
         {"count", false, GetCoreValueType("int"), kBindInt},
         {"mode", false, GetCoreValueType("int"), kBindEnum},
         {"speed", true, nullptr, kUnbound},
+        {"target", true, Transform::GetTypeStatic(), kBindScriptObjectReference},
+        {"target", false, nullptr, kUnbound},
         {"missing", false, nullptr, kUnbound},
     };
     for (const Case& c : cases)
@@ -142,6 +150,18 @@ TEST_F(ScriptBehaviourBindingTest, ScriptFieldsBindThroughTheirClassTable)
     EXPECT_EQ(2.5f, Field<float>(first, "speed"));
     EXPECT_EQ(2, Field<int32_t>(first, "mode"));
     EXPECT_EQ(2.0f, registry.GetFloat(mode));
+
+    // An object-reference field holds the script side of the engine object.
+    BoundCurve target;
+    registry.Bind(registry.CreateGenericBinding(core::string(), behaviourType, 0, core::string("target"), true), transform, target);
+    EXPECT_EQ(0, registry.GetPPtr(target));
+    ScriptingExceptionPtr exception = nullptr;
+    ASSERT_NE(nullptr, Scripting::NewObjectForNativeWithConstructor(m_TransformClass, &transform, &exception)) << "the transform's script side";
+    EXPECT_TRUE(registry.SetPPtr(target, transform.GetInstanceID()));
+    EXPECT_EQ(transform.GetInstanceID(), registry.GetPPtr(target));
+    EXPECT_FALSE(registry.SetPPtr(target, transform.GetInstanceID())) << "the same object is no change";
+    EXPECT_TRUE(registry.SetPPtr(target, 0));
+    EXPECT_EQ(0, registry.GetPPtr(target));
 
     // A second behaviour of the class shares the table; binding targets the one running
     // the key's script, the first on the game object here.
