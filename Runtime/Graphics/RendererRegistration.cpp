@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/LODGroup.h"
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/TrailRenderer.h"
@@ -41,6 +42,7 @@ void RegisterGraphicsRendererClasses(ModuleCallbackRegistry&)
     RegisterRendererClass();
     RegisterLineRendererClass();
     RegisterTrailRendererClass();
+    RegisterLODGroupClass();
     SetEngineLifecycleStep(kCleanupFlushGraphicsDevice, &FlushGraphicsDeviceBeforeCleanup);
     SetPostSceneLoadStep(kPostSceneLoadReleaseRenderBuffers, &ReleaseUnusedRenderBuffers);
     SetPostSceneLoadStep(kPostSceneLoadInvalidateGraphicsState, &InvalidateDeviceStateAfterSceneLoad);
