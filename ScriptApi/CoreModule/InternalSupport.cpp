@@ -11,6 +11,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngineInternal::InternalStack, System::Collections::Stac
 {
     c.Method("ctor", &NuvroEngineInternal::InternalStack::ctor);
 }
+NUVRO_SCRIPT_CLASS(NuvroEngineInternal::DelegateHelpers, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngineInternal", "DelegateHelpers") {}
 NUVRO_SCRIPT_CLASS(NuvroEngineInternal::TypeRuleAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngineInternal", "TypeRuleAttribute")
 {
     c.Field("m_Rule", &NuvroEngineInternal::TypeRuleAttribute::m_Rule, ScriptRuntime::kFieldPrivate);

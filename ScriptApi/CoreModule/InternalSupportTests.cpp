@@ -5,11 +5,40 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+
+namespace InternalSupportTestClasses
+{
+std::vector<std::string> s_DelegateCalls;
+
+class Listener : public ScriptRuntime::Object
+{
+public:
+    void TakeInt(int32_t value) { s_DelegateCalls.push_back("take " + std::to_string(value)); }
+    void TakeText(ScriptRuntime::Ref<System::String> text) { s_DelegateCalls.push_back("text " + text->ToUtf8()); }
+    static void Announce(int32_t value) { s_DelegateCalls.push_back("announce " + std::to_string(value)); }
+};
+} // namespace InternalSupportTestClasses
+
+NUVRO_SCRIPT_CLASS(InternalSupportTestClasses::Listener, ScriptRuntime::Object, "Tests.dll", "Tests", "InternalSupportListener")
+{
+    c.Method("TakeInt", &InternalSupportTestClasses::Listener::TakeInt);
+    c.Method("TakeText", &InternalSupportTestClasses::Listener::TakeText);
+    c.Method("Announce", &InternalSupportTestClasses::Listener::Announce);
+}
 
 namespace
 {
+using InternalSupportTestClasses::Listener;
+using InternalSupportTestClasses::s_DelegateCalls;
+using NuvroEngineInternal::DelegateHelpers;
 int64_t s_EpochClockMicroseconds = 0;
 int64_t ReadEpochTestClock()
 {
@@ -51,5 +80,45 @@ TEST_F(InternalSupportTest, TheInternalStackIsTheLibraryStack)
     stack->Push(item);
     EXPECT_EQ(item.Get(), stack->Pop().Get());
     EXPECT_EQ(0, stack->Count());
+}
+
+TEST_F(InternalSupportTest, DelegatesFromMethodRecordsCallThemAndAreKnownByTheirMethod)
+{
+    s_DelegateCalls.clear();
+    ScriptRuntime::Class* klass = ScriptRuntime::ClassOf<Listener>();
+    const ScriptRuntime::Method* takeInt = ScriptRuntime::FindMethod(klass, "TakeInt", 1);
+    const ScriptRuntime::Method* takeText = ScriptRuntime::FindMethod(klass, "TakeText", 1);
+    const ScriptRuntime::Method* announce = ScriptRuntime::FindMethod(klass, "Announce", 1);
+    auto listener = ScriptRuntime::New<Listener>();
+
+    auto bound = DelegateHelpers::CreateBoundDelegate<int32_t>(takeInt, listener);
+    bound(4);
+    DelegateHelpers::CreateBoundDelegate<ScriptRuntime::Ref<System::String>>(takeText, listener)(System::String::New("hi"));
+    auto unbound = DelegateHelpers::CreateUnboundDelegate<int32_t>(announce);
+    unbound(7);
+    EXPECT_EQ((std::vector<std::string>{"take 4", "text hi", "announce 7"}), s_DelegateCalls);
+
+    // The same method on the same target is the same callee; another method is not.
+    EXPECT_TRUE(DelegateHelpers::GetMethodOf(bound) == DelegateHelpers::GetMethodOf(DelegateHelpers::CreateBoundDelegate<int32_t>(takeInt, listener)));
+    EXPECT_FALSE(DelegateHelpers::GetMethodOf(bound) == DelegateHelpers::GetMethodOf(unbound));
+    EXPECT_EQ(takeInt, bound.RegisteredMethod());
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* raised;
+    } refusals[] = {
+        {"null method", [&] { DelegateHelpers::CreateBoundDelegate<int32_t>(nullptr, listener); }, "System.ArgumentNullException"},
+        {"null target", [&] { DelegateHelpers::CreateBoundDelegate<int32_t>(takeInt, nullptr); }, "System.ArgumentNullException"},
+        {"value for a text", [&] { DelegateHelpers::CreateBoundDelegate<int32_t>(takeText, listener); }, "System.ArgumentException"},
+        {"two arguments", [&] { DelegateHelpers::CreateBoundDelegate<int32_t, int32_t>(takeInt, listener); }, "System.ArgumentException"},
+        {"static method bound", [&] { DelegateHelpers::CreateBoundDelegate<int32_t>(announce, listener); }, "System.ArgumentException"},
+        {"instance method unbound", [&] { DelegateHelpers::CreateUnboundDelegate<int32_t>(takeInt); }, "System.ArgumentException"},
+        {"null method unbound", [&] { DelegateHelpers::CreateUnboundDelegate<int32_t>(nullptr); }, "System.ArgumentNullException"},
+        {"method of a null delegate", [&] { DelegateHelpers::GetMethodOf(ScriptRuntime::Delegate<void(int32_t)>()); }, "System.NullReferenceException"},
+    };
+    for (const auto& c : refusals)
+        EXPECT_EQ(c.raised, ScriptRuntime::ScriptExceptionRaisedBy(c.make)) << c.what;
 }
 } // namespace

@@ -26,9 +26,9 @@ void CheckTargetAndMethod(ScriptRuntime::Object* target, const ScriptRuntime::Me
         ScriptRuntime::Raise(ScriptRuntime::CreateArgumentNullException("method").Get());
 }
 
-void CheckBindable(const ScriptRuntime::Method& method, const std::vector<ScriptRuntime::Class*>& argumentClasses)
+void CheckBindable(const ScriptRuntime::Method& method, const std::vector<ScriptRuntime::Class*>& argumentClasses, bool instance)
 {
-    bool bindable = method.IsInstance() && method.ParameterCount() == static_cast<int>(argumentClasses.size());
+    bool bindable = method.IsInstance() == instance && method.ParameterCount() == static_cast<int>(argumentClasses.size());
     for (size_t i = 0; bindable && i < argumentClasses.size(); ++i)
     {
         const ScriptRuntime::Type& parameter = method.parameters[i];

@@ -38,8 +38,9 @@ struct CallForm
 void CheckTargetAndMethod(ScriptRuntime::Object* target, const ScriptRuntime::Method* method);
 // Raises ArgumentException when the method's parameters cannot take the arguments of
 // a callback of the given classes (a reference parameter takes any reference, a value
-// parameter only its own value class), or when it is not an instance method.
-void CheckBindable(const ScriptRuntime::Method& method, const std::vector<ScriptRuntime::Class*>& argumentClasses);
+// parameter only its own value class), or when it is not an instance method (a static
+// one with `instance` false).
+void CheckBindable(const ScriptRuntime::Method& method, const std::vector<ScriptRuntime::Class*>& argumentClasses, bool instance = true);
 // A null argument, or one whose class is the expected one or derives from it, passes;
 // any other raises ArgumentException naming the argument's type and the expected one.
 void CheckArgumentClass(ScriptRuntime::Object* argument, ScriptRuntime::Class* expected);
