@@ -26,8 +26,10 @@ ToggleGroup::~ToggleGroup()
 void ToggleGroup::Unhook()
 {
     for (size_t i = 0; i < m_Buttons.size(); ++i)
-        m_Buttons[i]->OnClick.Remove(m_Hooks[i]);
+        if (*m_ButtonsAlive[i])
+            m_Buttons[i]->OnClick.Remove(m_Hooks[i]);
     m_Hooks.clear();
+    m_ButtonsAlive.clear();
 }
 
 void ToggleGroup::ReplaceButtons(std::vector<UIItem*> buttons)
@@ -38,7 +40,10 @@ void ToggleGroup::ReplaceButtons(std::vector<UIItem*> buttons)
         if (button)
             m_Buttons.push_back(button);
     for (size_t i = 0; i < m_Buttons.size(); ++i)
+    {
+        m_ButtonsAlive.push_back(m_Buttons[i]->AliveToken());
         m_Hooks.push_back(m_Buttons[i]->OnClick.Add([this, i] { SetSelectedIndex(static_cast<int>(i)); }));
+    }
     // The selection stays where it was when the new buttons still have that index.
     if (m_Selected >= static_cast<int>(m_Buttons.size()))
         SetSelectedIndex(-1);
@@ -63,16 +68,22 @@ IndexSelector::IndexSelector(int count, bool wrap, UIItem* previous, UIItem* nex
     : m_Count(std::max(count, 0)), m_Wrap(wrap), m_PreviousButton(previous), m_NextButton(next)
 {
     if (m_PreviousButton)
+    {
+        m_PreviousAlive = m_PreviousButton->AliveToken();
         m_PreviousHook = m_PreviousButton->OnClick.Add([this] { Previous(); });
+    }
     if (m_NextButton)
+    {
+        m_NextAlive = m_NextButton->AliveToken();
         m_NextHook = m_NextButton->OnClick.Add([this] { Next(); });
+    }
 }
 
 IndexSelector::~IndexSelector()
 {
-    if (m_PreviousButton)
+    if (m_PreviousButton && *m_PreviousAlive)
         m_PreviousButton->OnClick.Remove(m_PreviousHook);
-    if (m_NextButton)
+    if (m_NextButton && *m_NextAlive)
         m_NextButton->OnClick.Remove(m_NextHook);
 }
 
@@ -145,9 +156,10 @@ Scrollbar::~Scrollbar()
 
 void Scrollbar::Attach(ScrollArea* area)
 {
-    if (m_Area)
+    if (m_Area && *m_AreaAlive)
         m_Area->OnScroll.Remove(m_AreaHook);
     m_Area = area;
+    m_AreaAlive = area ? area->AliveToken() : nullptr;
     if (m_Area)
     {
         m_AreaHook = m_Area->OnScroll.Add([this](ScrollArea& scrolled) { SetValue(scrolled.Value()); });
@@ -164,7 +176,7 @@ void Scrollbar::SetValue(float value)
     m_Value = value;
     UpdateThumb();
     // The area raises its own change, which comes back here with the value unchanged.
-    if (m_Area)
+    if (m_Area && *m_AreaAlive)
         m_Area->SetValue(m_Value);
     OnChange.Raise(*this);
 }
@@ -172,7 +184,7 @@ void Scrollbar::SetValue(float value)
 float Scrollbar::ThumbLength() const
 {
     float part = 1;
-    if (m_Area && m_Area->ContentLength() > m_Area->VisibleLength())
+    if (m_Area && *m_AreaAlive && m_Area->ContentLength() > m_Area->VisibleLength())
         part = m_Area->VisibleLength() / m_Area->ContentLength();
     return std::min(std::max(m_Track * part, m_MinimumThumb), m_Track);
 }

@@ -19,7 +19,8 @@ public:
     ToggleGroup(const ToggleGroup&) = delete;
     ToggleGroup& operator=(const ToggleGroup&) = delete;
 
-    // A click on a button selects it.
+    // A click on a button selects it. Buttons may be destroyed before the group: the
+    // group then leaves them alone.
     void ReplaceButtons(std::vector<UIItem*> buttons);
     const std::vector<UIItem*>& Buttons() const { return m_Buttons; }
     // -1 when no button is selected.
@@ -34,6 +35,7 @@ private:
     void Unhook();
 
     std::vector<UIItem*> m_Buttons;
+    std::vector<std::shared_ptr<const bool>> m_ButtonsAlive;
     std::vector<int> m_Hooks;
     int m_Selected = -1;
 };
@@ -41,7 +43,8 @@ private:
 class IndexSelector
 {
 public:
-    // count values 0..count-1; wrap steps from the last to the first and back.
+    // count values 0..count-1; wrap steps from the last to the first and back. The
+    // buttons may be destroyed before the selector.
     IndexSelector(int count, bool wrap = false, UIItem* previous = nullptr, UIItem* next = nullptr);
     ~IndexSelector();
     IndexSelector(const IndexSelector&) = delete;
@@ -62,6 +65,7 @@ private:
     int m_Count, m_Index = 0;
     bool m_Wrap;
     UIItem *m_PreviousButton, *m_NextButton;
+    std::shared_ptr<const bool> m_PreviousAlive, m_NextAlive;
     int m_PreviousHook = 0, m_NextHook = 0;
 };
 
@@ -82,10 +86,18 @@ public:
     // A drag moves the content with the finger: positive deltas go towards the end.
     void Scroll(float delta);
 
+    // Reads false once the area is destroyed, for a scrollbar that may outlive it.
+    std::shared_ptr<const bool> AliveToken() const { return m_Alive; }
+
     Event<ScrollArea&> OnScroll;
+
+    ~ScrollArea() { *m_Alive = false; }
+    ScrollArea(const ScrollArea&) = delete;
+    ScrollArea& operator=(const ScrollArea&) = delete;
 
 private:
     float m_Visible, m_Content, m_Value = 0;
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };
 
 // A scrollbar of a track length whose sliced thumb shows the visible part of a scroll
@@ -115,6 +127,7 @@ private:
     float m_MinimumThumb;
     float m_Value = 0;
     ScrollArea* m_Area = nullptr;
+    std::shared_ptr<const bool> m_AreaAlive;
     int m_AreaHook = 0;
 };
 }

@@ -76,6 +76,10 @@ public:
     const void* MessageTarget() const { return m_MessageTarget; }
     std::string pressMethod, releaseMethod, clickMethod;
 
+    // Reads false once the item is destroyed, for those that hook its events and may
+    // outlive it.
+    std::shared_ptr<const bool> AliveToken() const { return m_Alive; }
+
     Event<> OnPress, OnRelease, OnClick, OnPressExit;
     Event<UIItem&> OnPressWithItem, OnReleaseWithItem, OnClickWithItem, OnPressExitWithItem;
 

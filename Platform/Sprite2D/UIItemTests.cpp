@@ -226,3 +226,30 @@ TEST(ScrollArea, TheScrollbarAndTheAreaFollowEachOther)
     EXPECT_EQ(bar.ThumbLength(), 200);
 }
 }
+
+namespace
+{
+TEST(UIControls, ControlsOutliveTheItemsAndAreasTheyHook)
+{
+    UIManager manager;
+    auto first = std::make_unique<UIItem>(manager);
+    auto second = std::make_unique<UIItem>(manager);
+    auto previous = std::make_unique<UIItem>(manager);
+    auto area = std::make_unique<ScrollArea>(100, 400);
+    {
+        ToggleGroup group({first.get(), second.get()}, 0);
+        IndexSelector selector(3, false, previous.get(), nullptr);
+        Scrollbar bar(200);
+        bar.Attach(area.get());
+        first.reset();
+        previous.reset();
+        area.reset();
+        second->SimulateClick();
+        EXPECT_EQ(group.SelectedIndex(), 1);
+        bar.SetValue(0.5f);
+        EXPECT_EQ(bar.ThumbLength(), 200);
+        group.ReplaceButtons({second.get()});
+    } // the group, the selector and the bar unhook only from what is still there
+    second->SimulateClick();
+}
+}
