@@ -44,10 +44,20 @@ void AsyncOperation::InvokeCompletionEvent()
 // Classes the engine calls with notifications that no script handles yet: each method
 // takes what the engine passes and returns the neutral answer. Arrays the engine makes
 // arrive as plain array objects, so these methods take them as objects.
+// The engine's boot configuration, by its native pointer (never zero).
 class BootConfigData : public ScriptRuntime::Object
 {
 public:
-    static Ref<BootConfigData> WrapBootConfigData(intptr_t) { return nullptr; }
+    void ctor(intptr_t nativeHandle)
+    {
+        if (nativeHandle == 0)
+            ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "A boot configuration needs its native object.");
+        m_Ptr = nativeHandle;
+    }
+    // Called by the engine by name.
+    static Ref<BootConfigData> WrapBootConfigData(intptr_t nativeHandle) { return ScriptRuntime::New<BootConfigData>(nativeHandle); }
+
+    intptr_t m_Ptr;
 };
 
 // Run by the engine once the script runtime is up: the engine's log writer becomes the
@@ -130,6 +140,7 @@ NUVRO_CORE_CLASS(NuvroEngine::ResourceRequest, NuvroEngine::AsyncOperation, "Nuv
 }
 NUVRO_CORE_CLASS(NuvroEngine::BootConfigData, ScriptRuntime::Object, "NuvroEngine", "BootConfigData")
 {
+    c.Field("m_Ptr", &NuvroEngine::BootConfigData::m_Ptr);
     c.Method("WrapBootConfigData", &NuvroEngine::BootConfigData::WrapBootConfigData);
 }
 NUVRO_CORE_CLASS(NuvroEngine::ClassLibraryInitializer, ScriptRuntime::Object, "NuvroEngine", "ClassLibraryInitializer")
