@@ -46,7 +46,9 @@ struct ConnectionStatics
     Ref<PlayerConnection> singleton;
     Ref<IConnectionNativeApi> nativeApiOverride;
 };
-ConnectionStatics s_ConnectionStatics;
+// Never destroyed: at process exit the runtime has already freed what the record holds,
+// so releasing it then would touch freed objects.
+ConnectionStatics& s_ConnectionStatics = *new ConnectionStatics();
 
 ConnectionStatics& ConnectionState()
 {
