@@ -154,7 +154,9 @@ void ScheduleRendererCulling(JobFence& cullingFence, const JobFence& dependsOn, 
 {
     cullingFence.Clear();
     IUmbra* umbra = GetUmbraModule();
-    const bool occlusion = results.useOcclusionCulling && results.occlusionVisibility != nullptr && umbra != nullptr;
+    // The occlusion query may still run and switch occlusion culling off when it fails:
+    // here only its visibility decides, the jobs read the flag once the query is done.
+    const bool occlusion = results.occlusionVisibility != nullptr && umbra != nullptr;
     const void* buffer = occlusion ? umbra->GetOcclusionBuffer(results.occlusionVisibility) : nullptr;
     const bool jobs = JobSystemExists();
     const int32_t workers = jobs ? int32_t(GetJobQueueThreadCount()) : 0;

@@ -172,6 +172,9 @@ void CullScene(CullResults& results)
     // Lights added by providers may read the post-cull lists.
     if (HasExtraLightProviders())
         results.postCullFence.Sync();
+    // Light culling decides by the query's outcome whether it tests lights against the
+    // occlusion buffer.
+    results.occlusionFence.Sync();
     ScheduleLightCulling(results);
     ScheduleCameraReflectionProbeCulling(results);
 
