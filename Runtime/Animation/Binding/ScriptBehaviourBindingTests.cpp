@@ -2,110 +2,18 @@
 
 #include <cstring>
 
-#include "Platform/ScriptRuntime/ScriptMetadata.h"
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Animation/Binding/CurveBinding.h"
 #include "Runtime/Animation/Binding/GenericBindingRegistry.h"
+#include "Runtime/Animation/Binding/ScriptBehaviourTestSupport.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Nova/NovaBehaviour.h"
-#include "Runtime/Nova/ScriptTransferHandlers.h"
-#include "Runtime/Scripting/CoreModuleHostEntries.h"
-#include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/Scripting.h"
-#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
 using namespace kolvex;
 
 namespace
 {
-constexpr const char* kBindingImage = "Animated.Behaviours.dll";
-CoreModuleHostEntries s_BindingEntries;
-
-CoreModuleHostEntries BindingEntries()
-{
-    return s_BindingEntries;
-}
-
-// Script behaviours of a game class with a float, an int and an enumeration field, on the
-// real behaviour host.
-class ScriptBehaviourBindingTest : public GameObjectTest
-{
-protected:
-    void RegisterMoreTestClasses() override
-    {
-        RegisterNovaManagerClass();
-        RegisterNovaBehaviourClass();
-    }
-    void SetUp() override
-    {
-        GameObjectTest::SetUp();
-        Scripting::InstallRuntimeHooks();
-        ScriptRuntime::InitializeDomain("Script Behaviour Binding Tests");
-        ScriptRuntime::ClassBuilder object(kBindingImage, "NuvroEngine", "Object");
-        object.Kind(ScriptRuntime::kKindEngineObjectWrapper);
-        object.AddField("m_CachedPtr", ScriptRuntime::TypeOfClass(ScriptRuntime::FindCorlibClass("System", "IntPtr")));
-        ScriptRuntime::Class* behaviour = ScriptRuntime::ClassBuilder(kBindingImage, "NuvroEngine", "NovaBehaviour").Parent(object);
-        ScriptRuntime::Class* component = ScriptRuntime::ClassBuilder(kBindingImage, "NuvroEngine", "Component").Parent(object);
-        m_TransformClass = ScriptRuntime::ClassBuilder(kBindingImage, "NuvroEngine", "Transform").Parent(component);
-        ScriptRuntime::ClassBuilder mode(kBindingImage, "Game", "Mode");
-        mode.Enum(ScriptRuntime::FindCorlibClass("System", "Int32"));
-        ScriptRuntime::ClassBuilder mover(kBindingImage, "Game", "Mover");
-        mover.Parent(behaviour);
-        mover.AddField("speed", ScriptRuntime::TypeOfClass(ScriptRuntime::FindCorlibClass("System", "Single")));
-        mover.AddField("count", ScriptRuntime::TypeOfClass(ScriptRuntime::FindCorlibClass("System", "Int32")));
-        mover.AddField("mode", ScriptRuntime::TypeOfClass(mode));
-        mover.AddField("target", ScriptRuntime::TypeOfClass(m_TransformClass));
-        m_Mover = mover;
-        s_BindingEntries = CoreModuleHostEntries();
-        s_BindingEntries.objectClass = object;
-        s_BindingEntries.novaBehaviourClass = behaviour;
-        m_InstalledGetter = GetCoreModuleHostEntriesGetter();
-        SetCoreModuleHostEntriesGetter(&BindingEntries);
-        // The field transfers find the core library's classes through the script manager.
-        m_Manager = NewObject<NovaManager>();
-        dynamic_array<core::string> names(kMemTempAlloc);
-        names.push_back(core::string(kBindingImage, kMemString));
-        dynamic_array<int32_t> flags(kMemTempAlloc);
-        flags.push_back(0);
-        m_Manager->SetAssemblies(names, flags);
-        m_Manager->OpenAssemblies();
-        m_Manager->InitializeScriptClasses();
-        m_Manager->BuildNativeTypeClassTables();
-        RegisterScriptTransferHandlers();
-        GetGenericBindingRegistry().ClearAllTables();
-    }
-    void TearDown() override
-    {
-        GetGenericBindingRegistry().ClearAllTables();
-        DestroyCreatedGameObjects();
-        Object::DestroyPersistentAware(m_Manager);
-        GameObjectTest::TearDown();
-        SetCoreModuleHostEntriesGetter(m_InstalledGetter);
-        ScriptRuntime::Shutdown();
-        Scripting::RemoveRuntimeHooks();
-    }
-    NovaBehaviour* AddMover(GameObject* gameObject)
-    {
-        NovaBehaviour* behaviour = NewObject<NovaBehaviour>();
-        behaviour->GetManagedReference().SetScriptByClass(*behaviour, m_Mover, nullptr);
-        gameObject->AppendComponent(behaviour);
-        return behaviour;
-    }
-    template<typename T>
-    T Field(NovaBehaviour* behaviour, const char* name) const
-    {
-        T value;
-        std::memcpy(&value, reinterpret_cast<const char*>(behaviour->GetInstance()) + ScriptRuntime::FindField(m_Mover, name)->offset, sizeof(T));
-        return value;
-    }
-
-    ScriptRuntime::Class* m_Mover = nullptr;
-    ScriptRuntime::Class* m_TransformClass = nullptr;
-    NovaManager* m_Manager = nullptr;
-    CoreModuleHostEntriesGetter m_InstalledGetter = nullptr;
-};
+using ScriptBehaviourBindingTest = ScriptBehaviourTest;
 } // namespace
 
 TEST_F(ScriptBehaviourBindingTest, ScriptFieldsBindThroughTheirClassTable)
