@@ -357,7 +357,9 @@ void PlayableGraphManager::PrepareUpdatePhase(int phaseIndex)
         for (ScheduleEntry& entry : phase.jobList)
             entry.time = record;
         JobPrepareData data{phase.jobList.data()};
-        if (GetJobQueueThreadCount() > 0)
+        // One graph has nothing to run beside it while this thread waits for it: it is
+        // prepared here, as without workers, and saves the job's scheduling and wake-up.
+        if (GetJobQueueThreadCount() > 0 && phase.jobList.size() > 1)
         {
             JobFence fence;
             ScheduleJobForEach(fence, &PrepareGraphJob, &data, uint32_t(phase.jobList.size()), nullptr);
