@@ -11,27 +11,6 @@
 namespace
 {
 const char* const kNullMethodMessage = "Failed to call function because it was null";
-
-template<typename T>
-uint64_t Bits(T value)
-{
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(T));
-    return bits;
-}
-}
-
-ScriptMethodCall::ScriptMethodCall(ScriptingMethodPtr method)
-{
-    Clear();
-    m_Method = method;
-}
-
-ScriptMethodCall::ScriptMethodCall(ScriptingObjectPtr target, ScriptingMethodPtr method)
-{
-    Clear();
-    m_Method = method;
-    m_Target = target;
 }
 
 ScriptMethodCall::ScriptMethodCall(ScriptingObjectPtr target, const char* methodName)
@@ -48,115 +27,14 @@ ScriptMethodCall::ScriptMethodCall(ScriptingClassPtr klass, const char* methodNa
     m_Method = Scripting::GetMethodByNameAnyParams(klass, methodName);
 }
 
-void ScriptMethodCall::Clear()
+void ScriptMethodCall::RefuseArgument()
 {
-    // Two pointers per store: one memset of the whole array becomes a string
-    // instruction whose start-up costs more than the call it prepares.
-    for (int i = 0; i < kMaxArguments; i += 2)
-        std::memset(&m_ArgumentPointers[i], 0, 2 * sizeof(void*));
-    m_ArgumentCount = 0;
-}
-
-bool ScriptMethodCall::ReserveArgument()
-{
-    if (m_ArgumentCount < kMaxArguments)
-        return true;
     ErrorString("A script method call takes at most 12 arguments; the argument was not added.");
-    return false;
-}
-
-void ScriptMethodCall::AddValue(ArgumentKind kind, uint64_t bits)
-{
-    if (!ReserveArgument())
-        return;
-    const int index = m_ArgumentCount++;
-    m_ArgumentValues[index] = bits;
-    m_ArgumentPointers[index] = &m_ArgumentValues[index];
-    m_ArgumentKinds[index] = kind;
-}
-
-void ScriptMethodCall::AddPointer(ArgumentKind kind, void* pointer)
-{
-    if (!ReserveArgument())
-        return;
-    const int index = m_ArgumentCount++;
-    m_ArgumentPointers[index] = pointer;
-    m_ArgumentKinds[index] = kind;
-}
-
-void ScriptMethodCall::AddBool(bool value)
-{
-    AddValue(kArgumentBool, value ? 1u : 0u);
-}
-
-void ScriptMethodCall::AddInt(int32_t value)
-{
-    AddValue(kArgumentInt, Bits(value));
-}
-
-void ScriptMethodCall::AddFloat(float value)
-{
-    AddValue(kArgumentFloat, Bits(value));
-}
-
-void ScriptMethodCall::AddDouble(double value)
-{
-    AddValue(kArgumentDouble, Bits(value));
 }
 
 void ScriptMethodCall::AddString(const char* utf8)
 {
     AddPointer(kArgumentString, utf8 != nullptr ? Scripting::NewString(utf8) : nullptr);
-}
-
-void ScriptMethodCall::AddManagedString(ScriptingStringPtr value)
-{
-    AddPointer(kArgumentString, value);
-}
-
-void ScriptMethodCall::AddObject(ScriptingObjectPtr value)
-{
-    AddPointer(kArgumentObject, value);
-}
-
-void ScriptMethodCall::AddStruct(const void* valueAddress)
-{
-    AddPointer(kArgumentStruct, const_cast<void*>(valueAddress));
-}
-
-void ScriptMethodCall::AddArray(ScriptingArrayPtr value)
-{
-    AddPointer(kArgumentArray, value);
-}
-
-void ScriptMethodCall::AddEnum(int32_t value)
-{
-    AddValue(kArgumentEnum, Bits(value));
-}
-
-void ScriptMethodCall::AddInt64(int64_t value)
-{
-    AddValue(kArgumentInt64, Bits(value));
-}
-
-void ScriptMethodCall::AddIntPtr(intptr_t value)
-{
-    AddValue(kArgumentIntPtr, Bits(value));
-}
-
-void ScriptMethodCall::AddUInt64(uint64_t value)
-{
-    AddValue(kArgumentUInt64, value);
-}
-
-void ScriptMethodCall::AddOutArgument(ScriptingObjectPtr* slot)
-{
-    AddPointer(kArgumentOut, slot);
-}
-
-void ScriptMethodCall::AddOutArgument(bool* slot)
-{
-    AddPointer(kArgumentOut, slot);
 }
 
 ScriptingObjectPtr ScriptMethodCall::Invoke(ScriptingExceptionPtr* exception, bool convertArguments)

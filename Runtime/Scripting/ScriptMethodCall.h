@@ -19,6 +19,7 @@
 // call raises System.Reflection.TargetParameterCountException into the slot instead.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/BaseClasses/ScriptingTypes.h"
 
@@ -46,32 +47,34 @@ public:
     };
 
     // A static method.
-    explicit ScriptMethodCall(ScriptingMethodPtr method);
+    explicit ScriptMethodCall(ScriptingMethodPtr method) : m_Method(method) { Clear(); }
     // A method on an object (null target for a static method).
-    ScriptMethodCall(ScriptingObjectPtr target, ScriptingMethodPtr method);
+    ScriptMethodCall(ScriptingObjectPtr target, ScriptingMethodPtr method) : m_Method(method), m_Target(target) { Clear(); }
     // The method of that name on the object's class or a base, any parameter count.
     ScriptMethodCall(ScriptingObjectPtr target, const char* methodName);
     // The method of that name on the class or a base, without a target.
     ScriptMethodCall(ScriptingClassPtr klass, const char* methodName);
 
-    // Each adder appends one argument. A thirteenth is refused with an error.
-    void AddBool(bool value);
-    void AddInt(int32_t value);
-    void AddFloat(float value);
-    void AddDouble(double value);
+    // Each adder appends one argument. A thirteenth is refused with an error. They are
+    // inline: a call prepares its arguments on every invocation, often every frame.
+    void AddBool(bool value) { AddValue(kArgumentBool, value ? 1u : 0u); }
+    void AddInt(int32_t value) { AddValue(kArgumentInt, Bits(value)); }
+    void AddFloat(float value) { AddValue(kArgumentFloat, Bits(value)); }
+    void AddDouble(double value) { AddValue(kArgumentDouble, Bits(value)); }
     void AddString(const char* utf8);  // a new script string; null gives null
-    void AddManagedString(ScriptingStringPtr value);
-    void AddObject(ScriptingObjectPtr value);
-    void AddStruct(const void* valueAddress);  // a value-type value, by address
-    void AddArray(ScriptingArrayPtr value);
-    void AddEnum(int32_t value);
-    void AddInt64(int64_t value);
-    void AddIntPtr(intptr_t value);
-    void AddUInt64(uint64_t value);
+    void AddManagedString(ScriptingStringPtr value) { AddPointer(kArgumentString, value); }
+    void AddObject(ScriptingObjectPtr value) { AddPointer(kArgumentObject, value); }
+    // A value-type value, by address.
+    void AddStruct(const void* valueAddress) { AddPointer(kArgumentStruct, const_cast<void*>(valueAddress)); }
+    void AddArray(ScriptingArrayPtr value) { AddPointer(kArgumentArray, value); }
+    void AddEnum(int32_t value) { AddValue(kArgumentEnum, Bits(value)); }
+    void AddInt64(int64_t value) { AddValue(kArgumentInt64, Bits(value)); }
+    void AddIntPtr(intptr_t value) { AddValue(kArgumentIntPtr, Bits(value)); }
+    void AddUInt64(uint64_t value) { AddValue(kArgumentUInt64, value); }
     // The address of a slot that the callee fills (out or ref parameter).
-    void AddOutArgument(ScriptingObjectPtr* slot);
+    void AddOutArgument(ScriptingObjectPtr* slot) { AddPointer(kArgumentOut, slot); }
     // The address of a bool the callee fills (an out bool parameter).
-    void AddOutArgument(bool* slot);
+    void AddOutArgument(bool* slot) { AddPointer(kArgumentOut, slot); }
 
     // The result, boxed for value types; null for void methods and after an
     // exception. With convertArguments the arguments must be boxed objects.
@@ -113,10 +116,41 @@ public:
     bool logExceptions = true;
 
 private:
-    void Clear();
-    bool ReserveArgument();
-    void AddValue(ArgumentKind kind, uint64_t bits);
-    void AddPointer(ArgumentKind kind, void* pointer);
+    void Clear()
+    {
+        // Two pointers per store: one memset of the whole array becomes a string
+        // instruction whose start-up costs more than the call it prepares.
+        for (int i = 0; i < kMaxArguments; i += 2)
+            std::memset(&m_ArgumentPointers[i], 0, 2 * sizeof(void*));
+        m_ArgumentCount = 0;
+    }
+    // The error of a thirteenth argument.
+    [[gnu::cold]] static void RefuseArgument();
+    // A value's bits in the low bytes of the slot (as a little-endian copy leaves them).
+    template<typename T>
+    static uint64_t Bits(T value)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(T));
+        return bits;
+    }
+    void AddValue(ArgumentKind kind, uint64_t bits)
+    {
+        if (__builtin_expect(m_ArgumentCount >= kMaxArguments, 0))
+            return RefuseArgument();
+        const int index = m_ArgumentCount++;
+        m_ArgumentValues[index] = bits;
+        m_ArgumentPointers[index] = &m_ArgumentValues[index];
+        m_ArgumentKinds[index] = kind;
+    }
+    void AddPointer(ArgumentKind kind, void* pointer)
+    {
+        if (__builtin_expect(m_ArgumentCount >= kMaxArguments, 0))
+            return RefuseArgument();
+        const int index = m_ArgumentCount++;
+        m_ArgumentPointers[index] = pointer;
+        m_ArgumentKinds[index] = kind;
+    }
 };
 
 namespace Scripting
