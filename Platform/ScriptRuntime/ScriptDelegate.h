@@ -99,13 +99,15 @@ public:
         result.m_Target = Ref<Object>(target);
         const Method* pointer = &method;
         std::memcpy(result.m_Method, &pointer, sizeof(pointer));
-        result.m_Invoke = &InvokeRegisteredMethod;
+        // A method of this very C++ signature is called straight, without the invoker's
+        // argument array.
+        result.m_Invoke = method.signature == &DirectCallSignature<R(A...)>::kTag && method.directCall != nullptr ? &CallRegisteredMethod : &InvokeRegisteredMethod;
         return result;
     }
     // The method of a delegate made by ForMethod; null for any other.
     const Method* RegisteredMethod() const
     {
-        if (m_Invoke != &InvokeRegisteredMethod)
+        if (m_Invoke != &InvokeRegisteredMethod && m_Invoke != &CallRegisteredMethod)
             return nullptr;
         const Method* method;
         std::memcpy(&method, m_Method, sizeof(method));
@@ -136,6 +138,13 @@ public:
     void VisitReferences(ReferenceVisitor& visitor) { visitor.Visit(reinterpret_cast<Object**>(&m_Target)); }
 
 private:
+    static R CallRegisteredMethod(const Delegate& self, A... arguments)
+    {
+        const Method* method;
+        std::memcpy(&method, self.m_Method, sizeof(method));
+        using Direct = R (*)(const Method&, void*, A...);
+        return reinterpret_cast<Direct>(const_cast<void*>(method->directCall))(*method, self.m_Target.Get(), static_cast<A>(arguments)...);
+    }
     static R InvokeRegisteredMethod(const Delegate& self, A... arguments)
     {
         const Method* method;

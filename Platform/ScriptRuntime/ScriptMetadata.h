@@ -137,6 +137,11 @@ struct Method
     uint32_t flags = kMethodPublic;
     Invoker invoker = nullptr;
     alignas(16) unsigned char function[16] = {};  // the C++ callable the invoker calls
+    // A typed call of the same callable for callers that know its C++ signature:
+    // `signature` names it (DirectCallSignature<R(A...)>), `directCall` is then an
+    // R (*)(const Method&, void* target, A...). Null for methods made otherwise.
+    const void* signature = nullptr;
+    const void* directCall = nullptr;
     const Method* overridden = nullptr;  // base or interface method this one implements
     std::vector<Class*> attributes;
     bool generic = false;
@@ -144,6 +149,13 @@ struct Method
 
     bool IsInstance() const { return (flags & kMethodStatic) == 0; }
     int ParameterCount() const { return static_cast<int>(parameters.size()); }
+};
+
+// The identity of a C++ call signature, compared by address.
+template<typename Signature>
+struct DirectCallSignature
+{
+    static inline const char kTag = 0;
 };
 
 // Visits every reference slot of an object (a slot is a Ref<...> in memory).

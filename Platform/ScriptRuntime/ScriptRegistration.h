@@ -211,6 +211,7 @@ template<typename R, typename... A>
 struct FunctionTraits<R (*)(A...)>
 {
     static constexpr bool kInstance = false;
+    static constexpr bool kDirect = false;
     using Return = R;
     static std::vector<Type> Parameters() { return {TypeOf<A>()...}; }
     static Object* Invoke(const Method& method, void*, void** arguments)
@@ -225,6 +226,8 @@ template<typename T, typename R, typename... A>
 struct MemberTraits
 {
     static constexpr bool kInstance = true;
+    static constexpr bool kDirect = std::is_base_of_v<Object, T>;
+    using Signature = R(A...);
     using Return = R;
     static std::vector<Type> Parameters() { return {TypeOf<A>()...}; }
     template<typename Pointer>
@@ -246,6 +249,12 @@ struct FunctionTraits<R (T::*)(A...)> : MemberTraits<T, R, A...>
     {
         return MemberTraits<T, R, A...>::template InvokeWith<R (T::*)(A...)>(method, target, arguments);
     }
+    static R Direct(const Method& method, void* target, A... arguments)
+    {
+        R (T::*function)(A...);
+        std::memcpy(&function, method.function, sizeof(function));
+        return (TargetAs<T>(target)->*function)(static_cast<A>(arguments)...);
+    }
 };
 
 template<typename T, typename R, typename... A>
@@ -256,6 +265,12 @@ struct FunctionTraits<R (T::*)(A...) const> : MemberTraits<T, R, A...>
     {
         return MemberTraits<T, R, A...>::template InvokeWith<R (T::*)(A...) const>(method, target, arguments);
     }
+    static R Direct(const Method& method, void* target, A... arguments)
+    {
+        R (T::*function)(A...) const;
+        std::memcpy(&function, method.function, sizeof(function));
+        return (TargetAs<T>(target)->*function)(static_cast<A>(arguments)...);
+    }
 };
 
 // Sets a method up to call a C++ function or member function.
@@ -265,6 +280,11 @@ void BindMethod(Method& method, Function function)
     static_assert(sizeof(Function) <= sizeof(method.function), "callable too large");
     std::memcpy(method.function, &function, sizeof(function));
     method.invoker = &FunctionTraits<Function>::Invoke;
+    if constexpr (FunctionTraits<Function>::kDirect)
+    {
+        method.signature = &DirectCallSignature<typename FunctionTraits<Function>::Signature>::kTag;
+        method.directCall = reinterpret_cast<const void*>(&FunctionTraits<Function>::Direct);
+    }
 }
 
 template<typename Function>

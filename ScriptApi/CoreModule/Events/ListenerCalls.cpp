@@ -69,6 +69,11 @@ bool TargetStillExists(ScriptRuntime::Object* target)
     return target == nullptr || !ScriptRuntime::IsNullOrDestroyed(target);
 }
 
+bool IsEngineObject(ScriptRuntime::Object* object)
+{
+    return object != nullptr && (ScriptRuntime::GetObjectClass(object)->kind & ScriptRuntime::kKindEngineObjectWrapper) != 0;
+}
+
 ScriptRuntime::Class* InflateEventsClass(const char* definitionName, const std::vector<ScriptRuntime::Class*>& arguments, ScriptRuntime::Class* parent,
                                          uint32_t instanceSize, ScriptRuntime::ConstructFunction construct, ScriptRuntime::TraverseFunction traverse)
 {
@@ -130,23 +135,31 @@ void ListenerCallList::RemoveMatching(ScriptRuntime::Object* target, const Scrip
     m_NeedsRebuild = true;
 }
 
-Ref<ListenerCallList::CallList> ListenerCallList::PrepareCalls()
+void ListenerCallList::Rebuild()
 {
-    if (m_NeedsRebuild)
+    // A walk in progress keeps the list it started with; only then is a new one made.
+    if (m_Walks > 0)
     {
-        // A walk in progress keeps the list it started with; only then is a new one made.
-        if (m_Walks > 0)
-            m_Execution = ScriptRuntime::New<CallList>();
-        CallList& execution = *m_Execution.Get();
-        execution.Clear();
-        for (const Ref<ListenerCallBase>& call : *m_Persistent.Get())
-            execution.Add(call);
-        for (const Ref<ListenerCallBase>& call : *m_Runtime.Get())
-            execution.Add(call);
-        m_NeedsRebuild = false;
+        m_Retired.push_back(m_Execution);
+        m_Execution = ScriptRuntime::New<CallList>();
     }
-    return m_Execution;
+    CallList& execution = *m_Execution.Get();
+    execution.Clear();
+    for (const Ref<ListenerCallBase>& call : *m_Persistent.Get())
+        execution.Add(call);
+    for (const Ref<ListenerCallBase>& call : *m_Runtime.Get())
+        execution.Add(call);
+    m_NeedsRebuild = false;
 }
+
+namespace
+{
+void TraverseListenerCallList(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    for (Ref<ListenerCallList::CallList>& retired : static_cast<ListenerCallList*>(object)->m_Retired)
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&retired));
+}
+} // namespace
 
 // The generic definitions, whose constructed classes the templates make on demand.
 template<int kArguments>
@@ -194,4 +207,5 @@ NUVRO_EVENTS_CLASS(ListenerCallList, ScriptRuntime::Object, "ListenerCallList")
     c.Field("m_Runtime", &ListenerCallList::m_Runtime, ScriptRuntime::kFieldPrivate);
     c.Field("m_Execution", &ListenerCallList::m_Execution, ScriptRuntime::kFieldPrivate);
     c.Field("m_NeedsRebuild", &ListenerCallList::m_NeedsRebuild, ScriptRuntime::kFieldPrivate);
+    c.Traverse(&NuvroEngine::Events::TraverseListenerCallList);
 }

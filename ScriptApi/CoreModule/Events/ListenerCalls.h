@@ -47,6 +47,8 @@ void CheckArgumentClass(ScriptRuntime::Object* argument, ScriptRuntime::Class* e
 [[noreturn]] void RaiseArgumentCountMismatch(int32_t given, int32_t expected);
 // Null, or a target that is no engine object or one that still exists.
 bool TargetStillExists(ScriptRuntime::Object* target);
+// A script object that stands for an engine object (its class's kind says so).
+bool IsEngineObject(ScriptRuntime::Object* object);
 
 class ListenerCallBase : public ScriptRuntime::Object
 {
@@ -61,7 +63,10 @@ public:
     {
         if (!callback)
             ScriptRuntime::ThrowNullReferenceException();
-        return TargetStillExists(callback.Target());
+        if constexpr (requires { callback.TargetStillExists(); })
+            return callback.TargetStillExists();
+        else
+            return TargetStillExists(callback.Target());
     }
     template<typename T>
     static void CheckArgument(ScriptRuntime::Object* argument)
@@ -87,6 +92,14 @@ public:
     explicit operator bool() const { return !m_Actions.empty(); }
     // The last combined callback's target, as the combination reports it.
     ScriptRuntime::Object* Target() const { return m_Actions.empty() ? nullptr : m_Actions.back().Target(); }
+    // Whether that target may be called: none, no engine object, or one that exists.
+    bool TargetStillExists() const
+    {
+        if (!m_TargetIsEngineObject)
+            return true;
+        // An engine object's native pointer is its first field; null once destroyed.
+        return *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(m_Actions.back().Target()) + sizeof(ScriptRuntime::Object)) != nullptr;
+    }
     ScriptRuntime::DelegateMethod CalledMethod() const { return m_Actions.empty() ? ScriptRuntime::DelegateMethod() : m_Actions.back().CalledMethod(); }
     void operator()(T... arguments) const
     {
@@ -101,6 +114,7 @@ public:
             return;
         std::lock_guard<std::mutex> lock(m_Lock);
         m_Actions.push_back(action);
+        NoteTarget();
     }
     // Takes out the last equal callback.
     void Remove(const Action& action)
@@ -110,6 +124,7 @@ public:
             if (m_Actions[i] == action)
             {
                 m_Actions.erase(m_Actions.begin() + static_cast<std::ptrdiff_t>(i));
+                NoteTarget();
                 return;
             }
     }
@@ -120,7 +135,10 @@ public:
     }
 
 private:
+    void NoteTarget() { m_TargetIsEngineObject = !m_Actions.empty() && IsEngineObject(m_Actions.back().Target()); }
+
     std::vector<Action> m_Actions;
+    bool m_TargetIsEngineObject = false;
     std::mutex m_Lock;
 };
 
@@ -284,21 +302,32 @@ public:
     void RemoveMatching(ScriptRuntime::Object* target, const ScriptRuntime::DelegateMethod& method);
     // The list to walk. While a walk holds the current list (see WalkScope), a rebuild
     // fills a new one, so a walk never sees its list change under it.
-    Ref<CallList> PrepareCalls();
+    Ref<CallList> PrepareCalls() { return Ref<CallList>(PreparedCalls()); }
+    CallList* PreparedCalls()
+    {
+        if (m_NeedsRebuild)
+            Rebuild();
+        return m_Execution.Get();
+    }
 
-    // Marks the execution list as walked for its lifetime.
+    // Marks the execution list as walked for its lifetime; a list replaced meanwhile is
+    // kept until the last walk ends.
     class WalkScope
     {
     public:
-        explicit WalkScope(ListenerCallList& list) : m_List(list), m_Walked(list.m_Execution) { ++m_List.m_Walks; }
-        ~WalkScope() { --m_List.m_Walks; }
+        explicit WalkScope(ListenerCallList& list) : m_List(list), m_Walked(list.m_Execution.Get()) { ++m_List.m_Walks; }
+        ~WalkScope()
+        {
+            if (--m_List.m_Walks == 0 && !m_List.m_Retired.empty())
+                m_List.m_Retired.clear();
+        }
         WalkScope(const WalkScope&) = delete;
         WalkScope& operator=(const WalkScope&) = delete;
-        CallList& Calls() { return *m_Walked.Get(); }
+        CallList& Calls() { return *m_Walked; }
 
     private:
         ListenerCallList& m_List;
-        Ref<CallList> m_Walked;
+        CallList* m_Walked;
     };
 
     Ref<CallList> m_Persistent;
@@ -306,5 +335,10 @@ public:
     Ref<CallList> m_Execution;
     bool m_NeedsRebuild;
     int32_t m_Walks;
+    // Lists replaced while walked; shown to the collector by the class's traverse.
+    std::vector<Ref<CallList>> m_Retired;
+
+private:
+    void Rebuild();
 };
 } // namespace NuvroEngine::Events

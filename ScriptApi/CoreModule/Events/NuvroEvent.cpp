@@ -122,18 +122,10 @@ void NuvroEventBase::MarkPersistentDirty()
     m_PersistentDirty = true;
 }
 
-void NuvroEventBase::RebuildPersistentIfNeeded()
+void NuvroEventBase::RebuildPersistent()
 {
-    if (!m_PersistentDirty)
-        return;
     m_PersistentGroup->AddCallsTo(*m_CallList.Get(), this);
     m_PersistentDirty = false;
-}
-
-Ref<ListenerCallList::CallList> NuvroEventBase::PrepareCalls()
-{
-    RebuildPersistentIfNeeded();
-    return m_CallList->PrepareCalls();
 }
 
 const ScriptRuntime::Method* NuvroEventBase::ResolveMethod(PersistentListener& listener)

@@ -34,8 +34,18 @@ public:
     // Removes every run-time listener; stored ones keep working.
     void RemoveRuntimeListeners();
     void MarkPersistentDirty();
-    void RebuildPersistentIfNeeded();
-    Ref<ListenerCallList::CallList> PrepareCalls();
+    void RebuildPersistentIfNeeded()
+    {
+        if (m_PersistentDirty)
+            RebuildPersistent();
+    }
+    Ref<ListenerCallList::CallList> PrepareCalls() { return Ref<ListenerCallList::CallList>(PreparedCalls()); }
+    // The list to walk, without a counted reference (a walk keeps it, see WalkScope).
+    ListenerCallList::CallList* PreparedCalls()
+    {
+        RebuildPersistentIfNeeded();
+        return m_CallList.Get()->PreparedCalls();
+    }
 
     const ScriptRuntime::Method* ResolveMethod(PersistentListener& listener);
     const ScriptRuntime::Method* ResolveMethod(std::string_view name, ScriptRuntime::Object* target, ListenerArgumentMode mode, ScriptRuntime::Class* argumentClass);
@@ -56,6 +66,9 @@ public:
     Ref<ListenerCallList> m_CallList;
     Ref<PersistentListenerGroup> m_PersistentGroup;
     bool m_PersistentDirty;
+
+private:
+    void RebuildPersistent();
 };
 
 template<typename... T>
@@ -119,12 +132,13 @@ public:
     void Invoke(T... arguments)
         requires(sizeof...(T) <= 3)
     {
-        Ref<ListenerCallList::CallList> prepared = PrepareCalls();
+        PreparedCalls();
         ListenerCallList::WalkScope walk(*m_CallList.Get());
         ListenerCallList::CallList& calls = walk.Calls();
+        // The walked list never changes while walked: its items are read without checks.
         for (int32_t i = 0; i < calls.Count(); ++i)
         {
-            ListenerCallBase* call = calls[i].Get();
+            ListenerCallBase* call = calls.begin()[i].Get();
             if (call->Form() == &CallForm<T...>::kTag)
                 static_cast<ActionCall<T...>*>(call)->Invoke(arguments...);
             else if (sizeof...(T) > 0 && call->Form() == &CallForm<>::kTag)
