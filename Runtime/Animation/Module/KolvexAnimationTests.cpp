@@ -16,7 +16,17 @@
 #include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Utilities/CRC32.h"
 
-using namespace kolvex;
+// Names taken one by one: the module's interface class shares its name with the engine
+// core's binding namespace, which a using-directive would make ambiguous in later headers.
+using kolvex::AnimatorAvatarInfo;
+using kolvex::CleanupAnimationModule;
+using kolvex::FlagAnimationScriptClass;
+using kolvex::GetGenericBindingRegistry;
+using kolvex::InitializeAnimationModule;
+using kolvex::IsAnimationModuleInitialized;
+using kolvex::Node;
+using kolvex::SetAnimatorAvatarQuery;
+using kolvex::Skeleton;
 
 namespace
 {

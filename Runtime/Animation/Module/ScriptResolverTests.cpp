@@ -7,9 +7,19 @@
 #include "Runtime/Animation/Evaluation/Clip.h"
 #include "Runtime/Animation/Module/KolvexAnimation.h"
 #include "Runtime/Nova/NovaScript.h"
+#include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Scripting/TextAsset.h"
 
-using namespace kolvex;
+using kolvex::CleanupAnimationModule;
+using kolvex::Clip;
+using kolvex::ClipBindingSet;
+using kolvex::ClipMuscleConstant;
+using kolvex::CreateClipBindingSet;
+using kolvex::CreateClipMuscleConstant;
+using kolvex::DestroyClipBindingSet;
+using kolvex::InitializeAnimationModule;
+using kolvex::NewRecord;
+namespace memory = kolvex::memory;
 
 namespace
 {
@@ -82,4 +92,31 @@ TEST_F(ScriptResolverTest, TheModuleLetsScriptAssetsOfOneClassShareASlot)
     EXPECT_EQ(2u, FloatSlots({first, other}));
     CleanupAnimationModule();
     EXPECT_EQ(2u, FloatSlots({first, second}));
+}
+
+namespace
+{
+using ScriptCacheFlagTest = ScriptResolverTest;
+} // namespace
+
+TEST_F(ScriptCacheFlagTest, NewScriptCachesOfTheRunningModuleCarryTheAnimationFlags)
+{
+    const char* image = script_behaviour_test::kBindingImage;
+    ScriptRuntime::Class* stateMachine = ScriptRuntime::ClassBuilder(image, "NuvroEngine", "StateMachineBehaviour").Parent(m_BehaviourClass);
+    ScriptRuntime::Class* shared = ScriptRuntime::ClassBuilder(image, "NuvroEngine", "SharedBetweenAnimatorsAttribute");
+    ScriptRuntime::Class* jump = ScriptRuntime::ClassBuilder(image, "Game", "Jump").Parent(stateMachine).Attribute(shared);
+    ScriptRuntime::Class* land = ScriptRuntime::ClassBuilder(image, "Game", "Land").Parent(stateMachine);
+
+    NovaScriptCache* before = NovaScriptCache::Create(land, nullptr, 0);
+    EXPECT_FALSE(before->isStateMachineBehaviour) << "no flags while the module does not run";
+    before->Release();
+    InitializeAnimationModule();
+    NovaScriptCache* jumping = NovaScriptCache::Create(jump, nullptr, 0);
+    EXPECT_TRUE(jumping->isStateMachineBehaviour);
+    EXPECT_TRUE(jumping->sharedBetweenAnimators);
+    jumping->Release();
+    NovaScriptCache* moving = NovaScriptCache::Create(m_Mover, nullptr, 0);
+    EXPECT_FALSE(moving->isStateMachineBehaviour);
+    EXPECT_FALSE(moving->sharedBetweenAnimators);
+    moving->Release();
 }
