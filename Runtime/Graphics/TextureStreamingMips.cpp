@@ -15,6 +15,24 @@ float SquaredDistanceToBox(const Vector3f& point, const StreamingRendererRecord&
     return dx * dx + dy * dy + dz * dz;
 }
 
+// Ascending by the key in the upper 32 bits: four stable byte passes, so that equal keys
+// keep their index order.
+void SortByKey(std::vector<uint64_t>& keyed)
+{
+    std::vector<uint64_t> scratch(keyed.size());
+    for (int shift = 32; shift < 64; shift += 8)
+    {
+        size_t counts[257] = {};
+        for (uint64_t value : keyed)
+            ++counts[((value >> shift) & 0xFF) + 1];
+        for (int i = 0; i < 256; ++i)
+            counts[i + 1] += counts[i];
+        for (uint64_t value : keyed)
+            scratch[counts[(value >> shift) & 0xFF]++] = value;
+        keyed.swap(scratch);
+    }
+}
+
 uint8_t UnreferencedMip(int32_t maxMip)
 {
     return uint8_t(std::clamp(maxMip, 0, 127));
@@ -127,16 +145,20 @@ void StreamingMipChoice::FitBudget()
         }
     desiredTotal = desired;
     currentTotal = current;
-    order.resize(entries.size());
+    // Sorted as (key, index) words.
+    std::vector<uint64_t> keyed(entries.size());
     for (size_t e = 0; e < entries.size(); ++e)
     {
-        order[e] = int32_t(e);
         // Higher priority first (top byte), then nearer (saturated squared distance).
         const uint32_t priority = uint32_t(uint8_t(127 - int32_t(entries[e].priority)));
         const float distance = std::min(results[e].squaredDistance, kStreamingKeyDistanceLimit);
         results[e].key = (priority << 24) | uint32_t(distance >= 0.0f ? distance : 0.0f);
+        keyed[e] = (uint64_t(results[e].key) << 32) | uint64_t(e);
     }
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return results[size_t(a)].key < results[size_t(b)].key; });
+    SortByKey(keyed);
+    order.resize(entries.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        order[i] = int32_t(uint32_t(keyed[i]));
     if (desired > budget)
         DropMipsToFitBudget(desired);
     else
