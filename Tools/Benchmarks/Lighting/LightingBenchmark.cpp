@@ -4,6 +4,8 @@
 //   scene-only cull of the same nodes without lights
 //   the light probe walk over a column of 2,400 tetrahedra from each position's own cell
 //   (the renderer's last cell) vs from cell 0
+//   the light manager's update of 1k enabled lights none of which moved vs a bare walk
+//   over the same lights' records
 //   EncodeRGB9e5 over 100k colours vs glm::packF3x9_E1x5
 // After the usual table, a summary prints each pair's times and their ratio.
 
@@ -21,6 +23,11 @@
 #include <glm/gtc/packing.hpp>
 
 #include "Platform/Base/RGB9e5.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Lighting/Light/Light.h"
+#include "Runtime/Graphics/Lighting/Light/LightListManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Concurrency/JobQueue.h"
@@ -246,6 +253,67 @@ void RunProbeWalks(benchmark::State& state, bool warm)
 void BM_WarmProbeWalk(benchmark::State& state) { RunProbeWalks(state, true); }
 void BM_ColdProbeWalk(benchmark::State& state) { RunProbeWalks(state, false); }
 
+// 1k lights on active game objects of their own, listed by the light manager.
+struct LightScene
+{
+    BenchmarkObjectModel objects{&RegisterLightClass};
+    std::vector<GameObject*> gameObjects;
+
+    LightScene()
+    {
+        for (int i = 0; i < kLightCount; ++i)
+        {
+            GameObject* gameObject = NewObject<GameObject>();
+            gameObject->ResetToDefaults();
+            gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+            Transform* transform = NewObject<Transform>();
+            transform->ResetToDefaults();
+            gameObject->InsertComponentFirst(transform);
+            transform->SetPosition(Vector3f(float(i), 0, 0));
+            Light* light = NewObject<Light>();
+            light->ResetToDefaults();
+            gameObject->AppendComponent(light);
+            gameObject->Activate();
+            gameObjects.push_back(gameObject);
+        }
+        GetLightListManager()->UpdateChangedLightTransforms();
+    }
+};
+
+LightScene& Lighted()
+{
+    static LightScene* s_Scene = new LightScene();
+    return *s_Scene;
+}
+
+void BM_UnchangedLightUpdate(benchmark::State& state)
+{
+    Lighted();
+    LightListManager& manager = *GetLightListManager();
+    for (auto _ : state)
+    {
+        manager.UpdateChangedLightTransforms();
+        size_t count = 0;
+        benchmark::DoNotOptimize(manager.GetLights(count));
+    }
+    state.SetItemsProcessed(state.iterations() * kLightCount);
+}
+
+void BM_BareLightWalk(benchmark::State& state)
+{
+    Lighted();
+    size_t count = 0;
+    SharedLightData* const* lights = GetLightListManager()->GetLights(count);
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (size_t i = 0; i < count; ++i)
+            sum += lights[i]->range;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kLightCount);
+}
+
 std::vector<std::array<float, 3>>& Colors()
 {
     static std::vector<std::array<float, 3>>* s_Colors = [] {
@@ -290,11 +358,13 @@ int main(int argc, char** argv)
 {
     RegisterAlternatingRounds({{"Engine/CullScene", &BM_CullScene}, {"SceneOnly/CullScene", &BM_SceneOnlyCull}}, 3);
     RegisterAlternatingRounds({{"Warm/ProbeWalk", &BM_WarmProbeWalk}, {"Cold/ProbeWalk", &BM_ColdProbeWalk}});
+    RegisterAlternatingRounds({{"Engine/LightUpdate", &BM_UnchangedLightUpdate}, {"Bare/LightUpdate", &BM_BareLightWalk}});
     RegisterAlternatingRounds({{"Engine/RGB9e5", &BM_EncodeRGB9e5}, {"Glm/RGB9e5", &BM_GlmRGB9e5}});
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("Engine/CullScene", "SceneOnly/CullScene");
         reporter.PrintPair("Warm/ProbeWalk", "Cold/ProbeWalk");
+        reporter.PrintPair("Engine/LightUpdate", "Bare/LightUpdate");
         reporter.PrintPair("Engine/RGB9e5", "Glm/RGB9e5");
     });
 }
