@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <uuid/uuid.h>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace System
@@ -44,6 +46,14 @@ bool Guid::TryParse(std::string_view text, Guid* result)
     if (result != nullptr)
         *result = parsed;
     return true;
+}
+
+Guid Guid::NewGuid()
+{
+    static_assert(sizeof(uuid_t) == sizeof(Guid::m_Bytes));
+    Guid result;
+    uuid_generate_random(result.m_Bytes);
+    return result;
 }
 
 Guid Guid::Parse(std::string_view text)

@@ -1,6 +1,7 @@
 #pragma once
 // The class library's System.Guid: 16 bytes, read from and written as 32 hexadecimal
 // digits in groups of 8-4-4-4-12 separated by hyphens ("D"), or without them ("N").
+// NewGuid draws from libuuid's random generator.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,8 @@ struct Guid
     // Whether the text is one of the two forms; the value in *result when it is.
     static bool TryParse(std::string_view text, Guid* result);
     static Guid Empty() { return Guid(); }
+    // A random (version 4) identifier from the system's generator.
+    static Guid NewGuid();
 
     bool IsEmpty() const;
     // The "D" form in lower case.
