@@ -1,0 +1,24 @@
+#pragma once
+// Test support: a sound player that records every play request and installs itself as
+// the instance for its lifetime.
+
+#include <vector>
+
+#include "Game/Core/Services/SoundPlayerInterface.h"
+
+namespace Game::Core
+{
+class RecordingSoundPlayer : public ISoundPlayer
+{
+public:
+    RecordingSoundPlayer() { SetInstance(this); }
+    ~RecordingSoundPlayer() override
+    {
+        if (Instance() == this)
+            SetInstance(nullptr);
+    }
+    void Play(const SoundPlayRequest& request) override { m_Requests.push_back(request); }
+
+    std::vector<SoundPlayRequest> m_Requests;
+};
+} // namespace Game::Core

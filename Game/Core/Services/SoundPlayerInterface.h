@@ -1,0 +1,49 @@
+#pragma once
+// What the game's sound player offers its callers: a play by resource name into a group
+// with an id, loop, replay-interval, caching, volume and delay settings. Callers reach the
+// one player through Instance(), which is null while none is installed (as when the
+// application is quitting); playing through a null player raises the runtime's
+// null-reference error, as the callers expect.
+
+#include <cstdint>
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+
+namespace Game::Core
+{
+enum class SoundGroup : int32_t
+{
+    MusicGroup = 0,
+    EffectsGroup = 1,
+    VoiceGroup = 2,
+};
+
+struct SoundPlayRequest
+{
+    std::string name;
+    SoundGroup group = SoundGroup::EffectsGroup;
+    std::string id;
+    bool loop = false;
+    bool ignoreInterval = false;
+    bool cache = true;
+    float volume = 1.0f;
+    float delay = 0.0f;
+};
+
+class ISoundPlayer
+{
+public:
+    virtual ~ISoundPlayer() = default;
+    virtual void Play(const SoundPlayRequest& request) = 0;
+
+    // The installed player, or null.
+    static ISoundPlayer* Instance();
+    // Installs the player (null removes it); the caller keeps ownership.
+    static void SetInstance(ISoundPlayer* player);
+};
+
+// A one-shot effect sound: the effects group, empty id, loop and ignore-interval off,
+// caching on, volume 1.0 and no delay. Raises the null-reference error without a player.
+void PlayOneShotEffect(const std::string& name);
+} // namespace Game::Core
