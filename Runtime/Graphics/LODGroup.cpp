@@ -42,6 +42,12 @@ const char* NameOf(const Nuvro::Component& component)
     return gameObject != nullptr ? gameObject->GetName() : "";
 }
 
+Renderer* LiveRenderer(int32_t instanceID)
+{
+    Object* object = Object::IDToPointer(instanceID);
+    return object != nullptr && object->IsDerivedFrom(Renderer::GetTypeStatic()) ? static_cast<Renderer*>(object) : nullptr;
+}
+
 SceneNode* RendererNode(Renderer& renderer)
 {
     RendererScene* scene = GetRendererScene();
@@ -271,9 +277,10 @@ void LODGroup::Unregister()
     if (LODGroup* other = moved != 0 ? dynamic_cast<LODGroup*>(Object::IDToPointer(moved)) : nullptr)
     {
         other->m_GroupIndex = m_GroupIndex;
-        for (Renderer* renderer : other->m_RegisteredRenderers)
-            if (SceneNode* node = RendererNode(*renderer))
-                SetNodeLOD(*node, node->lodMask, m_GroupIndex);
+        for (int32_t id : other->m_RegisteredRenderers)
+            if (Renderer* renderer = LiveRenderer(id))
+                if (SceneNode* node = RendererNode(*renderer))
+                    SetNodeLOD(*node, node->lodMask, m_GroupIndex);
     }
     m_GroupIndex = 0;
 }
@@ -301,7 +308,7 @@ void LODGroup::LinkRenderers()
             if (found == links.end())
             {
                 links[renderer->GetInstanceID()] = GetInstanceID();
-                m_RegisteredRenderers.push_back(renderer);
+                m_RegisteredRenderers.push_back(renderer->GetInstanceID());
                 if (SceneNode* node = RendererNode(*renderer))
                     SetNodeLOD(*node, bit, m_GroupIndex);
             }
@@ -325,18 +332,19 @@ void LODGroup::LinkRenderers()
 void LODGroup::UnlinkRenderers()
 {
     std::unordered_map<int32_t, int32_t>& links = LODRendererLinks();
-    for (Renderer* renderer : m_RegisteredRenderers)
+    for (int32_t id : m_RegisteredRenderers)
     {
-        links.erase(renderer->GetInstanceID());
-        if (SceneNode* node = RendererNode(*renderer))
-            SetNodeLOD(*node, 0, 0);
+        links.erase(id);
+        if (Renderer* renderer = LiveRenderer(id))
+            if (SceneNode* node = RendererNode(*renderer))
+                SetNodeLOD(*node, 0, 0);
     }
     m_RegisteredRenderers.clear();
 }
 
 void LODGroup::RemoveRenderer(Renderer& renderer)
 {
-    auto found = std::find(m_RegisteredRenderers.begin(), m_RegisteredRenderers.end(), &renderer);
+    auto found = std::find(m_RegisteredRenderers.begin(), m_RegisteredRenderers.end(), renderer.GetInstanceID());
     if (found == m_RegisteredRenderers.end())
         return;
     *found = m_RegisteredRenderers.back();

@@ -93,7 +93,8 @@ private:
     dynamic_array<LOD> m_LODs{kMemRenderer};
     uint32_t m_GroupIndex = 0;
     bool m_Enabled = true;
-    dynamic_array<Renderer*> m_RegisteredRenderers{kMemRenderer};
+    // By instance ID: a linked renderer may be destroyed before the group lets it go.
+    dynamic_array<int32_t> m_RegisteredRenderers{kMemRenderer};
 };
 
 // The main manager, made when the class initialises and freed at its clean-up.

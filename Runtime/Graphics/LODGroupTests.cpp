@@ -180,3 +180,16 @@ TEST_F(LODGroupTest, FirstVersionLODsGiveTheGroupTheirFadeMode)
     EXPECT_EQ(3u, copy->GetLODs().size());
     EXPECT_EQ(kLODFadeCrossFade, copy->GetFadeMode());
 }
+
+TEST_F(LODGroupTest, ARendererDestroyedBeforeItsGroupLetsGoIsSkipped)
+{
+    LineRenderer* gone = MakeRenderer("gone");
+    LineRenderer* kept = MakeRenderer("kept");
+    const int32_t goneID = gone->GetInstanceID();
+    LODGroup* group = MakeGroup("group", {{gone, kept}});
+    DestroyGameObject(gone->GetGameObject());
+    group->SetEnabled(false);
+    EXPECT_EQ(0, LODGroup::GetLinkedGroup(goneID));
+    EXPECT_EQ(0, LODGroup::GetLinkedGroup(kept->GetInstanceID()));
+    EXPECT_EQ(0, NodeOf(kept).lodMask);
+}
