@@ -76,9 +76,12 @@ public:
 
     // The form of the ActionCall this call is (or derives from).
     const char* Form() const { return m_Form; }
+    // A call that passes a stored value instead of the event's arguments.
+    bool PassesStoredValue() const { return m_PassesStoredValue; }
 
 protected:
     const char* m_Form = nullptr;
+    bool m_PassesStoredValue = false;
 };
 
 // A callback, possibly combined from several that run in the order combined. Combine
@@ -103,6 +106,11 @@ public:
     ScriptRuntime::DelegateMethod CalledMethod() const { return m_Actions.empty() ? ScriptRuntime::DelegateMethod() : m_Actions.back().CalledMethod(); }
     void operator()(T... arguments) const
     {
+        if (m_Actions.size() == 1)
+        {
+            m_Actions.front()(arguments...);
+            return;
+        }
         if (m_Actions.empty())
             ScriptRuntime::ThrowNullReferenceException();
         for (const Action& action : m_Actions)
@@ -273,6 +281,8 @@ public:
         else
             (void)object, (void)visitor;
     }
+
+    FixedArgumentCall() { this->m_PassesStoredValue = true; }
 
     void ctor(Ref<ScriptRuntime::Object> target, const ScriptRuntime::Method* method, T argument)
     {

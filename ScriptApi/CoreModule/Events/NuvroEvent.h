@@ -140,7 +140,13 @@ public:
         {
             ListenerCallBase* call = calls.begin()[i].Get();
             if (call->Form() == &CallForm<T...>::kTag)
-                static_cast<ActionCall<T...>*>(call)->Invoke(arguments...);
+            {
+                auto* typed = static_cast<ActionCall<T...>*>(call);
+                if (call->PassesStoredValue())
+                    typed->Invoke(arguments...);
+                else
+                    typed->ActionCall<T...>::Invoke(arguments...);
+            }
             else if (sizeof...(T) > 0 && call->Form() == &CallForm<>::kTag)
                 static_cast<ActionCall<>*>(call)->Invoke();
             else
