@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Input/TimeManager.h"
@@ -131,8 +133,21 @@ void DelayedCallManager::Update(uint32_t modeMask)
     m_Next = m_Calls.end();
 }
 
+namespace
+{
+// The clean-ups of cancelled records run once the walk over the set is done: a clean-up
+// may cancel further calls (a coroutine's release cancels its waiter's resume), which must
+// not take out the record the walk goes on with.
+void RunCleanups(const std::vector<std::pair<DelayedCallCleanupFunction, void*>>& cleanups)
+{
+    for (const auto& [cleanup, userData] : cleanups)
+        cleanup(userData);
+}
+} // namespace
+
 void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction call, DelayedCallMatchFunction match, void* matchData)
 {
+    std::vector<std::pair<DelayedCallCleanupFunction, void*>> cleanups;
     for (CallSet::iterator record = m_Calls.begin(); record != m_Calls.end();)
     {
         CallSet::iterator following = std::next(record);
@@ -141,14 +156,16 @@ void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCall
         {
             Erase(record);
             if (entry.cleanup != nullptr)
-                entry.cleanup(entry.userData);
+                cleanups.emplace_back(entry.cleanup, entry.userData);
         }
         record = following;
     }
+    RunCleanups(cleanups);
 }
 
 void DelayedCallManager::CancelCallDelayedEither(int32_t objectInstanceID, DelayedCallFunction callA, DelayedCallFunction callB)
 {
+    std::vector<std::pair<DelayedCallCleanupFunction, void*>> cleanups;
     for (CallSet::iterator record = m_Calls.begin(); record != m_Calls.end();)
     {
         CallSet::iterator following = std::next(record);
@@ -157,10 +174,11 @@ void DelayedCallManager::CancelCallDelayedEither(int32_t objectInstanceID, Delay
         {
             Erase(record);
             if (entry.cleanup != nullptr)
-                entry.cleanup(entry.userData);
+                cleanups.emplace_back(entry.cleanup, entry.userData);
         }
         record = following;
     }
+    RunCleanups(cleanups);
 }
 
 bool DelayedCallManager::HasDelayedCall(int32_t objectInstanceID, DelayedCallFunction call, DelayedCallMatchFunction match, void* matchData) const

@@ -270,3 +270,31 @@ TEST_F(DelayedCallTest, ClearingRunsTheRunOnClearCallsOnceAndEveryCleanup)
     EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
 }
 } // namespace
+
+namespace
+{
+// A clean-up that cancels every other call of its object, as a coroutine's release may
+// cancel its waiter's resume on the same behaviour.
+void CancelTheRestOfTheTarget(void* userData)
+{
+    s_Log.push_back(std::string("cleanup ") + Text(userData));
+    s_Manager->CancelCallDelayed(s_TargetID, &Record, nullptr, nullptr);
+}
+
+TEST_F(DelayedCallTest, ACleanUpThatCancelsTheObjectsOtherCallsDuringACancellationRunsEachCleanUpOnce)
+{
+    for (bool either : {false, true})
+    {
+        s_Log.clear();
+        s_Manager->CallDelayed(&Record, m_Target->GetInstanceID(), const_cast<char*>("x"), &CancelTheRestOfTheTarget, kRunDynamicFrameRate, 0.0f, 0.0f);
+        Schedule("y", kRunDynamicFrameRate, 0.5f);
+        Schedule("z", kRunDynamicFrameRate, 1.0f);
+        if (either)
+            s_Manager->CancelCallDelayedEither(m_Target->GetInstanceID(), &Record, &RecordAndRelease);
+        else
+            s_Manager->CancelCallDelayed(m_Target->GetInstanceID(), &Record, nullptr, nullptr);
+        EXPECT_EQ(s_Log, (std::vector<std::string>{"cleanup x", "cleanup y", "cleanup z"})) << either;
+        EXPECT_EQ(s_Manager->GetPendingCount(), 0u) << either;
+    }
+}
+} // namespace
