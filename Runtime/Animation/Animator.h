@@ -6,6 +6,8 @@
 #include <cstdint>
 
 class AnimationPlayableOutput;
+class ISkinnedMeshAnimation;
+class Playable;
 
 class Animator
 {
@@ -29,4 +31,14 @@ public:
     // (animation pass, writing to the scene) of one update phase.
     virtual void PrepareAnimation(int updatePhase) = 0;
     virtual void EvaluateAnimation(int updatePhase) = 0;
+    // The controller playable the animator made for its own controller; null while it has
+    // none. Its input goes first among the animator's inputs.
+    virtual Playable* GetOwnControllerPlayable() const { return nullptr; }
 };
+
+// The animator component's skinning service: skeleton lookups for skinned meshes and the
+// job that writes their animated skin matrices. The animator component sets it when its
+// classes register; the animation module installs it as the skinned-mesh renderers' hook
+// while the module runs. Null until set.
+void SetAnimatorSkinning(ISkinnedMeshAnimation* skinning);
+ISkinnedMeshAnimation* GetAnimatorSkinning();

@@ -41,6 +41,7 @@ public:
     }
     void PrepareAnimation(int phase) override { m_Journal.push_back("Prepare " + std::to_string(phase)); }
     void EvaluateAnimation(int phase) override { m_Journal.push_back("Evaluate " + std::to_string(phase)); }
+    Playable* GetOwnControllerPlayable() const override { return m_Outputs.GetOwnControllerPlayable(); }
 
     UpdateMode m_UpdateMode = kUpdateNormal;
     AnimatorOutputList m_Outputs;

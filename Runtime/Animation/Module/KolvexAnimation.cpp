@@ -10,11 +10,13 @@
 #include "Runtime/Animation/Binding/CurveSetBinding.h"
 #include "Runtime/Animation/Binding/GenericBindingRegistry.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Evaluation/Skeleton.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Nova/NovaScript.h"
+#include "Runtime/Interfaces/SkinnedMeshAnimation.h"
 #include "Runtime/Nova/NovaScriptCache.h"
 
 namespace kolvex
@@ -128,6 +130,8 @@ void InitializeAnimationModule()
     if (s_AnimationModuleInitialized)
         return;
     s_AnimationModuleInitialized = true;
+    // Skinned meshes without bone transforms take their matrices from the animator.
+    SetSkinnedMeshAnimation(GetAnimatorSkinning());
     s_ClipBuilder = NuvroNew<CurveGroupingClipBuilder>(kMemAnimation);
     SetMuscleClipBuilder(s_ClipBuilder);
     InstallGenericBindingRegistrar();
@@ -155,6 +159,7 @@ void CleanupAnimationModule()
     SetMuscleClipBuilder(nullptr);
     NuvroDelete(s_ClipBuilder, kMemAnimation);
     s_ClipBuilder = nullptr;
+    SetSkinnedMeshAnimation(nullptr);
 }
 
 bool IsAnimationModuleInitialized()

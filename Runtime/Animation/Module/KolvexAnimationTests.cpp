@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Binding/ClipBindingSet.h"
 #include "Runtime/Animation/Binding/GenericBindingRegistry.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Animation/Evaluation/Skeleton.h"
 #include "Runtime/Animation/Module/KolvexAnimation.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Interfaces/TestSkinnedMeshAnimation.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -232,6 +234,24 @@ TEST_F(KolvexAnimationTest, StartUpInstallsTheModuleOnceAndShutDownOnlyAfterIt)
     ::KolvexAnimation::RegisterPropertyBinding(AnimationClip::GetTypeStatic(), 12, &binding);
     EXPECT_EQ(nullptr, GetGenericBindingRegistry().GetHandler(12)) << "registrations go nowhere once the module stopped";
     CleanupAnimationModule();
+}
+
+TEST_F(KolvexAnimationTest, TheRunningModuleServesSkinnedMeshesThroughTheAnimatorsSkinning)
+{
+    TestSkinnedMeshAnimation skinning;
+    SetAnimatorSkinning(&skinning);
+    SetSkinnedMeshAnimation(nullptr);
+
+    InitializeAnimationModule();
+    EXPECT_EQ(&skinning, GetSkinnedMeshAnimation()) << "start-up installs the animator's skin-matrix job as the renderers' hook";
+    CleanupAnimationModule();
+    EXPECT_EQ(nullptr, GetSkinnedMeshAnimation()) << "shut-down removes it";
+
+    SetSkinnedMeshAnimation(&skinning);
+    CleanupAnimationModule();
+    EXPECT_EQ(&skinning, GetSkinnedMeshAnimation()) << "a shut-down without start-up leaves the hook alone";
+    SetSkinnedMeshAnimation(nullptr);
+    SetAnimatorSkinning(nullptr);
 }
 
 TEST_F(KolvexAnimationTest, ScriptClassesAreFlaggedAsStateMachineBehavioursAndShared)
