@@ -91,7 +91,7 @@ struct AnimatorGotoRequest
 struct AnimatorControllerParameter
 {
     core::string name;
-    int32_t type = 0;
+    int32_t type = kolvex::animation::kFloatType;
     float defaultFloat = 0;
     int32_t defaultInt = 0;
     bool defaultBool = false;
