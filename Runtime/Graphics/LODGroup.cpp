@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/Transform.h"
@@ -98,15 +99,33 @@ bool QueryGameObjectLODGroup(const GameObject& gameObject, LODGroupInfo& info)
     return true;
 }
 
+// The quality level's LOD bias and maximum level reach the main manager.
+void ApplyLODQuality(float lodBias, int maximumLODLevel)
+{
+    if (s_LODGroupManager == nullptr)
+        return;
+    s_LODGroupManager->SetLODBias(lodBias);
+    s_LODGroupManager->SetMaximumLODLevel(uint32_t(std::max(maximumLODLevel, 0)));
+}
+
 void InitializeLODGroupClass()
 {
     if (s_LODGroupManager == nullptr)
         s_LODGroupManager = NuvroNew<LODGroupManager>(kMemRenderer);
     SetLODGroupQuery(&QueryGameObjectLODGroup);
+    QualityApplyFunctions functions = GetQualityApplyFunctions();
+    functions.setLODSettings = &ApplyLODQuality;
+    SetQualityApplyFunctions(functions);
 }
 
 void CleanupLODGroupClass()
 {
+    if (GetQualityApplyFunctions().setLODSettings == &ApplyLODQuality)
+    {
+        QualityApplyFunctions functions = GetQualityApplyFunctions();
+        functions.setLODSettings = nullptr;
+        SetQualityApplyFunctions(functions);
+    }
     SetLODGroupQuery(nullptr);
     NuvroDelete(s_LODGroupManager, kMemRenderer);
     s_LODGroupManager = nullptr;

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -192,4 +193,16 @@ TEST_F(LODGroupTest, ARendererDestroyedBeforeItsGroupLetsGoIsSkipped)
     EXPECT_EQ(0, LODGroup::GetLinkedGroup(goneID));
     EXPECT_EQ(0, LODGroup::GetLinkedGroup(kept->GetInstanceID()));
     EXPECT_EQ(0, NodeOf(kept).lodMask);
+}
+
+TEST_F(LODGroupTest, TheQualityLevelSetsTheBiasAndMaximumLevelOfTheMainManager)
+{
+    ASSERT_NE(nullptr, GetQualityApplyFunctions().setLODSettings);
+    GetQualityApplyFunctions().setLODSettings(2.0f, 1);
+    EXPECT_EQ(2.0f, GetLODGroupManager()->GetLODBias());
+    LODGroup* group = MakeGroup("group", {});
+    LODCameraParameters camera;
+    camera.orthographic = true;
+    camera.orthographicSize = 0.5f;
+    EXPECT_EQ(0b010, GetLODGroupManager()->ComputeCameraLOD(3, camera, 1.0, 0.02f).masks[group->GetGroupIndex()]) << "LOD 0 is skipped";
 }
