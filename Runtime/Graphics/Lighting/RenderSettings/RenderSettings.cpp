@@ -8,10 +8,13 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Builtin/BuiltinTextures.h"
 #include "Runtime/Graphics/CubemapSHProjection.h"
 #include "Runtime/Graphics/Lighting/Presentation/LightPresentation.h"
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureShaderSource.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -56,6 +59,24 @@ void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value
 }
 
 Vector4f ToVector(const ColorRGBAf& color) { return Vector4f(color.r, color.g, color.b, color.a); }
+
+// Null clears the property.
+void SetGlobalTexture(ShaderPropertySheet& sheet, const char* name, const Texture* texture)
+{
+    if (texture == nullptr)
+    {
+        sheet.SetTexture(TexturePropertyName(GetPropertyNameID(name)), nullptr);
+        return;
+    }
+    const TextureShaderSource source(*texture);
+    sheet.SetTexture(TexturePropertyName(GetPropertyNameID(name)), &source);
+}
+
+Texture* ResolveTexture(const PPtr<Object>& reference)
+{
+    Object* object = reference.GetInstanceID() != 0 ? Object::IDToPointer(reference.GetInstanceID()) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(Texture::GetTypeStatic()) ? static_cast<Texture*>(object) : nullptr;
+}
 
 template<typename Fields>
 void TransferSH(Fields& fields, const char* name, SphericalHarmonicsL2& probe)
@@ -325,6 +346,9 @@ void RenderSettings::ApplyRenderSettings()
     {
         // Neutral values for light shaders drawn outside a light's own set-up.
         ShaderPropertySheet& properties = context->properties;
+        SetGlobalTexture(properties, "_LightTextureB0", GetAttenuationTexture());
+        SetGlobalTexture(properties, "_LightTexture0", GetBuiltinWhiteTexture());
+        SetGlobalTexture(properties, "_ShadowMapTexture", GetBuiltinWhiteTexture());
         properties.SetFloat(GetPropertyNameID("_LightAsQuad"), 0.0f);
         properties.SetVector(GetPropertyNameID("_LightPos"), Vector4f(0, 0, 0, 1));
         properties.SetVector(GetPropertyNameID("_LightDir"), Vector4f(0, 0, 1, 0));
@@ -335,6 +359,12 @@ void RenderSettings::ApplyRenderSettings()
         m_SpotCookie = PPtr<Object>(FindSpotCookieResource());
     UpdateFinalAmbientProbe();
     ApplyFog();
+    // The halo falloff: the settings' texture, else the built-in one.
+    if (ShaderPassContext* context = GetGlobalShaderPassContext())
+    {
+        const Texture* halo = ResolveTexture(m_HaloTexture);
+        SetGlobalTexture(context->properties, "_HaloFalloff", halo != nullptr ? halo : static_cast<const Texture*>(GetHaloTexture()));
+    }
     // Every light registers its halo and flare again with the current strengths.
     if (void (*refresh)(int) = GetLightPresentation().refreshLightHalosAndFlares)
         refresh(0);

@@ -14,6 +14,7 @@
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
@@ -268,6 +269,25 @@ TEST_F(RenderSettingsTest, OnlyTheActiveManagerAppliesAndItRepairsAMissingSpotCo
     EXPECT_TRUE(KeywordOn("FOG_EXP2"));
     EXPECT_EQ(ColorRGBAf(0, 0, 0, 1), m_Settings->m_IndirectSpecularColor) << "no skybox material";
     EXPECT_EQ(&m_Settings->GetFinalAmbientProbe(), GetSceneLightingFunctions().getAmbientProbe()) << "the render loops read the active manager";
+}
+
+TEST_F(RenderSettingsTest, TheHaloFalloffIsTheSettingsTextureAndTheLightShadersGetNeutralValues)
+{
+    const ShaderPropertySheet& sheet = GetDefaultPassContext().properties;
+    auto haloTextureID = [&] {
+        const int index = sheet.FindPropertyIndex(GetPropertyNameID("_HaloFalloff"), kShaderPropTexture);
+        return index >= 0 ? sheet.GetTextureValue(index)->textureID : ShaderTextureID(0);
+    };
+    m_Settings->ApplyRenderSettings();
+    EXPECT_EQ(ShaderTextureID(0), haloTextureID()) << "no texture of its own and no built-in halo";
+    EXPECT_TRUE(sheet.HasProperty(GetPropertyNameID("_LightPos")));
+
+    Texture2D* halo = NewObject<Texture2D>();
+    m_Settings->m_HaloTexture = PPtr<Object>(halo->GetInstanceID());
+    m_Settings->ApplyRenderSettings();
+    EXPECT_EQ(ShaderTextureID(halo->GetTextureID().m_ID), haloTextureID());
+    m_Settings->m_HaloTexture = PPtr<Object>();
+    Object::DestroyPersistentAware(halo);
 }
 
 TEST(RenderSettingsFog, ExpSquaredFogAmount)
