@@ -1,0 +1,392 @@
+#include "Game/Core/Services/ObjectPool.h"
+
+#include <algorithm>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Resources.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Game::Core
+{
+using NuvroEngine::GameObject;
+using ScriptRuntime::Ref;
+
+namespace
+{
+// The instance is held without a count, as the engine holds the behaviour; it is
+// forgotten when destroyed and when the script runtime restarts (its generation moves).
+ObjectPool* s_PoolInstance = nullptr;
+uint64_t s_PoolInstanceGeneration = 0;
+bool s_PoolQuitting = false;
+
+ObjectPool* LivePoolInstance()
+{
+    if (s_PoolInstance == nullptr || s_PoolInstanceGeneration != ScriptRuntime::RuntimeGeneration())
+        return nullptr;
+    return s_PoolInstance->m_CachedPtr != nullptr ? s_PoolInstance : nullptr;
+}
+
+void SetPoolInstance(ObjectPool* pool)
+{
+    s_PoolInstance = pool;
+    s_PoolInstanceGeneration = ScriptRuntime::RuntimeGeneration();
+}
+
+std::string PoolNameOf(NuvroEngine::Object* object)
+{
+    Ref<System::String> name = object->name();
+    return name.Get() != nullptr ? name->ToUtf8() : std::string();
+}
+
+// The file name of a resource path without its extension: folders play no part.
+std::string PoolNameOfPath(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = file.rfind('.');
+    if (dot != std::string::npos)
+        file.erase(dot);
+    return file;
+}
+} // namespace
+
+bool PoolEntry::Equals(ScriptRuntime::Object* other)
+{
+    Ref<PoolEntry> entry = NuvroEngine::AsCast<PoolEntry>(other);
+    if (entry.Get() == nullptr)
+        return false;
+    return NuvroEngine::Object::op_Equality(prefab.Get(), entry->prefab.Get());
+}
+
+Ref<ObjectPool> ObjectPool::Instance()
+{
+    // Once the application quits nothing is made or handed out, not even by a pool that
+    // is still alive: its objects are being torn down with the scene.
+    if (s_PoolQuitting)
+        return nullptr;
+    if (ObjectPool* live = LivePoolInstance())
+        return Ref<ObjectPool>(live);
+    Ref<ObjectPool> found = NuvroEngine::Object::FindObjectOfType<ObjectPool>();
+    if (found == nullptr || found->m_IsDestroyed)
+    {
+        Ref<GameObject> host = ScriptRuntime::New<GameObject>(System::String::New(kPoolObjectName));
+        found = host->AddComponent<ObjectPool>();
+    }
+    SetPoolInstance(found.Get());
+    found->Initialise();
+    return found;
+}
+
+ObjectPool::GameObjectRef ObjectPool::Spawn(Ref<System::String> path, Vector3 position, bool active)
+{
+    Ref<ObjectPool> pool = Instance();
+    return pool != nullptr ? pool->SpawnFromPath(std::move(path), position, active) : nullptr;
+}
+
+ObjectPool::GameObjectRef ObjectPool::SpawnByName(Ref<System::String> name, Vector3 position, bool active)
+{
+    Ref<ObjectPool> pool = Instance();
+    if (pool == nullptr || name.Get() == nullptr)
+        return nullptr;
+    return pool->SpawnFromPool(name->ToUtf8(), position, active);
+}
+
+ObjectPool::GameObjectRef ObjectPool::SpawnPrefab(GameObjectRef prefab, Vector3 position, bool active)
+{
+    Ref<ObjectPool> pool = Instance();
+    return pool != nullptr ? pool->SpawnFromPrefab(std::move(prefab), position, active) : nullptr;
+}
+
+void ObjectPool::Release(GameObjectRef gameObject, bool immediate)
+{
+    Ref<ObjectPool> pool = Instance();
+    if (pool != nullptr)
+        pool->ReleaseObject(std::move(gameObject), immediate);
+}
+
+void ObjectPool::ReleaseAll(Ref<ScriptRuntime::Array<GameObjectRef>> gameObjects)
+{
+    Ref<ObjectPool> pool = Instance();
+    if (pool == nullptr)
+        return;
+    const int32_t count = gameObjects->Length();
+    for (int32_t i = 0; i < count; ++i)
+        pool->ReleaseObject((*gameObjects)[i], false);
+}
+
+void ObjectPool::ReleaseAfter(GameObjectRef gameObject, float delay)
+{
+    Ref<ObjectPool> pool = Instance();
+    if (pool != nullptr)
+        pool->ReleaseObjectAfter(std::move(gameObject), delay);
+}
+
+void ObjectPool::ResetStatics()
+{
+    SetPoolInstance(nullptr);
+    s_PoolQuitting = false;
+}
+
+void ObjectPool::Initialise()
+{
+    if (m_IsInitialised)
+        return;
+    for (auto* list : {&preloadPools, &startupPools})
+    {
+        if (list->Get() == nullptr)
+            continue;
+        for (const Ref<PoolEntry>& entry : **list)
+            if (entry.Get() != nullptr)
+                CreatePool(entry->prefab, entry->count);
+    }
+    m_IsInitialised = true;
+}
+
+ObjectPool::Pool* ObjectPool::FindPool(const std::string& name)
+{
+    for (Pool& pool : m_Pools)
+        if (pool.name == name)
+            return &pool;
+    return nullptr;
+}
+
+const ObjectPool::Pool* ObjectPool::FindPool(const std::string& name) const
+{
+    return const_cast<ObjectPool*>(this)->FindPool(name);
+}
+
+void ObjectPool::CreatePool(GameObjectRef prefab, int32_t count)
+{
+    if (prefab == nullptr)
+        return;
+    const std::string name = PoolNameOf(prefab.Get());
+    Pool* pool = FindPool(name);
+    if (pool == nullptr)
+    {
+        m_Pools.push_back(Pool{name, prefab, {}});
+        pool = &m_Pools.back();
+    }
+    const int32_t free = static_cast<int32_t>(pool->free.size());
+    if (free < count)
+        AddClones(*pool, count - free);
+}
+
+void ObjectPool::AddClones(Pool& pool, int32_t count)
+{
+    // Copies of what a clone's release reads: releasing may grow the pool list.
+    const std::string name = pool.name;
+    const GameObjectRef prefab = pool.prefab;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        GameObjectRef clone = NuvroEngine::Object::Instantiate(prefab);
+        clone->set_name(System::String::New(name));
+        ReleaseObject(clone, true);
+    }
+}
+
+void ObjectPool::CreatePoolFromPath(Ref<System::String> path, int32_t count)
+{
+    GameObjectRef loaded = NuvroEngine::Resources::Load<GameObject>(std::move(path));
+    if (loaded != nullptr)
+        CreatePool(loaded, count);
+}
+
+ObjectPool::GameObjectRef ObjectPool::GetPrefab(const std::string& name) const
+{
+    const Pool* pool = FindPool(name);
+    return pool != nullptr ? pool->prefab : nullptr;
+}
+
+std::vector<ObjectPool::GameObjectRef> ObjectPool::FreeObjects(const std::string& name) const
+{
+    const Pool* pool = FindPool(name);
+    return pool != nullptr ? pool->free : std::vector<GameObjectRef>();
+}
+
+ObjectPool::GameObjectRef ObjectPool::SpawnFromPool(const std::string& name, Vector3 position, bool active)
+{
+    Pool* pool = FindPool(name);
+    if (pool == nullptr || s_PoolQuitting)
+        return nullptr;
+    GameObjectRef spawned;
+    if (pool->free.empty())
+    {
+        spawned = NuvroEngine::Object::Instantiate(pool->prefab);
+        spawned->SetActive(false);
+        spawned->set_name(System::String::New(name));
+    }
+    else
+    {
+        spawned = pool->free.front();
+        pool->free.erase(pool->free.begin());
+    }
+    Ref<NuvroEngine::Transform> transform = spawned->transform();
+    transform->SetParent(nullptr, true);
+    transform->set_position(position);
+    spawned->SetActive(active);
+    return spawned;
+}
+
+ObjectPool::GameObjectRef ObjectPool::SpawnFromPrefab(GameObjectRef prefab, Vector3 position, bool active)
+{
+    if (prefab == nullptr)
+        return nullptr;
+    const std::string name = PoolNameOf(prefab.Get());
+    if (!HasPool(name))
+        CreatePool(prefab, 0);
+    return SpawnFromPool(name, position, active);
+}
+
+ObjectPool::GameObjectRef ObjectPool::SpawnFromPath(Ref<System::String> path, Vector3 position, bool active)
+{
+    if (path.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    const std::string name = PoolNameOfPath(path->ToUtf8());
+    if (HasPool(name))
+        return SpawnFromPool(name, position, active);
+    Ref<NuvroEngine::Object> loaded = NuvroEngine::Resources::Load(std::move(path));
+    GameObjectRef prefab = NuvroEngine::CastTo<GameObject>(loaded.Get());
+    if (prefab == nullptr)
+        return nullptr;
+    return SpawnFromPrefab(prefab, position, active);
+}
+
+void ObjectPool::ReleaseObject(GameObjectRef gameObject, bool immediate)
+{
+    if (gameObject == nullptr || m_IsDestroyed || s_PoolQuitting)
+        return;
+    if (!immediate)
+    {
+        m_PendingReleases.push_back(std::move(gameObject));
+        return;
+    }
+    const std::string name = PoolNameOf(gameObject.Get());
+    Pool* pool = FindPool(name);
+    if (pool == nullptr)
+    {
+        CreatePool(gameObject, 0);
+        m_PendingReleases.push_back(std::move(gameObject));
+        return;
+    }
+    TakeBack(*pool, std::move(gameObject), false);
+}
+
+void ObjectPool::TakeBack(Pool& pool, GameObjectRef gameObject, bool fromPass)
+{
+    if (std::find(pool.free.begin(), pool.free.end(), gameObject) != pool.free.end())
+    {
+        Ref<System::String> text = System::String::New(std::string(kDoubleReleaseText) + pool.name);
+        if (fromPass)
+            NuvroEngine::Debug::Log(text);
+        else
+            NuvroEngine::Debug::LogWarning(text);
+        return;
+    }
+    gameObject->SetActive(false);
+    gameObject->transform()->SetParent(transform(), true);
+    pool.free.push_back(gameObject);
+    if (!fromPass && !m_IsInitialised)
+        return;
+    Ref<ScriptRuntime::Array<Ref<NuvroEngine::NovaBehaviour>>> behaviours = gameObject->GetComponents<NuvroEngine::NovaBehaviour>();
+    for (const Ref<NuvroEngine::NovaBehaviour>& behaviour : *behaviours)
+        if (IPoolable* poolable = dynamic_cast<IPoolable*>(behaviour.Get()))
+        {
+            poolable->OnReturnedToPool();
+            break;
+        }
+}
+
+void ObjectPool::LateUpdate()
+{
+    for (size_t i = m_PendingReleases.size(); i-- > 0;)
+    {
+        GameObjectRef gameObject = m_PendingReleases[i];
+        if (gameObject != nullptr)
+        {
+            const std::string name = PoolNameOf(gameObject.Get());
+            if (!HasPool(name))
+                CreatePool(gameObject, 0);
+            TakeBack(*FindPool(name), gameObject, true);
+        }
+        m_PendingReleases.erase(m_PendingReleases.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void ObjectPool::ReleaseObjectAfter(GameObjectRef gameObject, float delay)
+{
+    StartCoroutine(ReleaseAfterRoutine(std::move(gameObject), delay));
+}
+
+ScriptRuntime::IEnumerator ObjectPool::ReleaseAfterRoutine(GameObjectRef gameObject, float delay)
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(delay);
+    ReleaseObject(gameObject, false);
+}
+
+void ObjectPool::Awake()
+{
+    ObjectPool* live = LivePoolInstance();
+    if (live != nullptr && live != this)
+    {
+        NuvroEngine::Debug::LogError(System::String::New(kDuplicateText));
+        NuvroEngine::Object::Destroy(gameObject().Get());
+        return;
+    }
+    SetPoolInstance(this);
+    Initialise();
+}
+
+void ObjectPool::OnApplicationQuit()
+{
+    s_PoolQuitting = true;
+}
+
+void ObjectPool::OnDestroy()
+{
+    m_IsDestroyed = true;
+    m_IsInitialised = false;
+    SetPoolInstance(nullptr);
+    // The free lists hold the pool's children, which die with it; dropping the
+    // references lets their wrappers go.
+    m_Pools.clear();
+    m_PendingReleases.clear();
+}
+} // namespace Game::Core
+
+namespace
+{
+void TraverseObjectPool(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    Game::Core::ObjectPool* pool = static_cast<Game::Core::ObjectPool*>(object);
+    for (Game::Core::ObjectPool::Pool& entry : pool->m_Pools)
+    {
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&entry.prefab));
+        for (auto& free : entry.free)
+            visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&free));
+    }
+    for (auto& pending : pool->m_PendingReleases)
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&pending));
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Core::PoolEntry, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "PoolEntry")
+{
+    c.Field("prefab", &Game::Core::PoolEntry::prefab);
+    c.Field("count", &Game::Core::PoolEntry::count);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Core::ObjectPool, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "ObjectPool")
+{
+    c.Traverse(&TraverseObjectPool);
+    c.Field("startupPools", &Game::Core::ObjectPool::startupPools);
+    c.Field("preloadPools", &Game::Core::ObjectPool::preloadPools);
+    c.Field("isDestroyed", &Game::Core::ObjectPool::m_IsDestroyed);
+    c.Field("isInitialised", &Game::Core::ObjectPool::m_IsInitialised);
+    c.Method("Awake", &Game::Core::ObjectPool::Awake);
+    c.Method("LateUpdate", &Game::Core::ObjectPool::LateUpdate);
+    c.Method("OnApplicationQuit", &Game::Core::ObjectPool::OnApplicationQuit);
+    c.Method("OnDestroy", &Game::Core::ObjectPool::OnDestroy);
+}
