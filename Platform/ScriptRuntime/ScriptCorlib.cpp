@@ -177,6 +177,9 @@ void BuildCorlibExtras()
     list.AddFieldAt("_version", TypeOfClass(ClassOf<int32_t>()), 28, kFieldPrivate);
     ClassBuilder dictionary("corlib.dll", "System.Collections.Generic", "Dictionary`2");
     dictionary.Parent(object).GenericDefinition();
+
+    ClassBuilder enumBuilder(FindCorlibClass("System", "Enum"));
+    AddBoundMethod(enumBuilder, "ToString", &System::Enum::ToString, kMethodPublic | kMethodVirtual);
 }
 }
 
@@ -231,6 +234,31 @@ Ref<String> String::New(std::string_view utf8)
 Ref<String> String::Empty()
 {
     return NewUtf16(std::u16string_view());
+}
+
+Ref<String> Enum::ToString() const
+{
+    const ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(this);
+    if ((klass->kind & ScriptRuntime::kKindEnum) == 0 || klass->elementClass == nullptr)
+        return String::New(klass->FullName());  // not a boxed enum value: the root object's answer
+    const void* value = ScriptRuntime::Unbox(const_cast<Enum*>(this));
+    const size_t size = klass->valueSize;
+    for (const ScriptRuntime::Field* field : klass->fields)
+        if ((field->flags & ScriptRuntime::kFieldLiteral) != 0 && field->type.klass == klass && std::memcmp(field->staticAddress, value, size) == 0)
+            return String::New(field->name);
+
+    switch (klass->elementClass->byValue.code)
+    {
+        case ScriptRuntime::kTypeI1: return String::New(std::to_string(*static_cast<const int8_t*>(value)));
+        case ScriptRuntime::kTypeI2: return String::New(std::to_string(*static_cast<const int16_t*>(value)));
+        case ScriptRuntime::kTypeI4: return String::New(std::to_string(*static_cast<const int32_t*>(value)));
+        case ScriptRuntime::kTypeI8: return String::New(std::to_string(*static_cast<const int64_t*>(value)));
+        case ScriptRuntime::kTypeU2:
+        case ScriptRuntime::kTypeChar: return String::New(std::to_string(*static_cast<const uint16_t*>(value)));
+        case ScriptRuntime::kTypeU4: return String::New(std::to_string(*static_cast<const uint32_t*>(value)));
+        case ScriptRuntime::kTypeU8: return String::New(std::to_string(*static_cast<const uint64_t*>(value)));
+        default: return String::New(std::to_string(*static_cast<const uint8_t*>(value)));
+    }
 }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
@@ -62,6 +63,20 @@ class ArgumentException : public Exception
 {
 public:
     Ref<String> m_ParamName;
+};
+
+// System.Enum: a boxed value of an enum class (every boxed enum value is one), as
+// parameters of type System.Enum take it.
+class Enum final : public ScriptRuntime::Object
+{
+public:
+    // The name of the enum's named value equal to this one (the first registered when
+    // several share it); without one, the number as decimal text.
+    Ref<String> ToString() const;
+
+    template<typename E>
+        requires std::is_enum_v<E>
+    static Ref<Enum> Of(E value);
 };
 
 // System.Type: the script-visible object of a class.
@@ -136,4 +151,14 @@ public:
 private:
     Ref<Object> m_Exception;
 };
+}
+
+namespace System
+{
+template<typename E>
+    requires std::is_enum_v<E>
+Ref<Enum> Enum::Of(E value)
+{
+    return Ref<Enum>(static_cast<Enum*>(ScriptRuntime::Box(ScriptRuntime::ClassOf<E>(), &value)));
+}
 }

@@ -591,6 +591,14 @@ Field& ClassBuilder::AddStaticField(const char* name, Type type, void* address, 
     return field;
 }
 
+Field& ClassBuilder::AddLiteralField(const char* name, Type type, const void* value, size_t size)
+{
+    Field& field = AddFieldAt(name, type, 0, kFieldPublic | kFieldStatic | kFieldLiteral | kFieldHasDefault);
+    std::memcpy(field.literal, value, size < sizeof(field.literal) ? size : sizeof(field.literal));
+    field.staticAddress = field.literal;
+    return field;
+}
+
 Method& ClassBuilder::AddMethod(const char* name, Type returnType, std::vector<Type> parameters, uint32_t flags)
 {
     m_Image->methods.push_back(std::make_unique<Method>());

@@ -80,7 +80,9 @@ enum FieldAttributes : uint32_t
     kFieldPublic = 0x6,
     kFieldStatic = 0x10,
     kFieldInitOnly = 0x20,
+    kFieldLiteral = 0x40,
     kFieldNotSerialized = 0x80,
+    kFieldHasDefault = 0x8000,
 };
 
 // Method attribute flags (MethodAttributes bits).
@@ -126,6 +128,9 @@ struct Field
     uint32_t flags = kFieldPublic;
     void* staticAddress = nullptr;  // static fields: where the value lives
     std::vector<Class*> attributes;
+    // Literal fields (the named values of an enum): the constant itself, where
+    // staticAddress points.
+    alignas(8) unsigned char literal[8] = {};
 };
 
 struct Method
@@ -303,6 +308,8 @@ public:
     Field& AddField(const char* name, Type type, uint32_t flags = kFieldPublic);
     Field& AddFieldAt(const char* name, Type type, int32_t offset, uint32_t flags = kFieldPublic);
     Field& AddStaticField(const char* name, Type type, void* address, uint32_t flags = kFieldPublic | kFieldStatic);
+    // A constant static field of up to 8 bytes, kept in the field itself.
+    Field& AddLiteralField(const char* name, Type type, const void* value, size_t size);
     // A method with no implementation (abstract, interface) unless an invoker is set.
     Method& AddMethod(const char* name, Type returnType, std::vector<Type> parameters, uint32_t flags = kMethodPublic);
 

@@ -350,6 +350,15 @@ public:
     {
         return m_Builder.AddStaticField(name, TypeOf<Member>(), address, flags);
     }
+    // A named value of a registered enum, kept as a literal static field of the enum
+    // class (what System.Enum's ToString looks names up in).
+    template<typename E>
+        requires(std::is_enum_v<E> && std::is_same_v<E, T>)
+    ClassRegistrar& EnumValue(const char* name, E value)
+    {
+        m_Builder.AddLiteralField(name, Get()->byValue, &value, sizeof(value));
+        return *this;
+    }
     template<typename Function>
     MethodSettings Method(const char* name, Function function, uint32_t flags = kMethodPublic)
     {

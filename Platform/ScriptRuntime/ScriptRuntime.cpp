@@ -145,8 +145,10 @@ void BuildRegisteredClasses()
     object->construct = [](void* memory) -> Object* { return new (memory) Object(); };
     Class* valueType = MakeCorlibClass<struct ValueTypeTag>("ValueType", object);
     valueType->flags |= kClassAbstract;
-    Class* enumClass = MakeCorlibClass<struct EnumTag>("Enum", valueType);
+    Class* enumClass = MakeCorlibClass<System::Enum>("Enum", valueType);
     enumClass->flags |= kClassAbstract;
+    // Every boxed enum value is built as System::Enum, whose ToString gives its name.
+    enumClass->construct = [](void* memory) -> Object* { return new (memory) System::Enum(); };
     Class* voidClass = MakeCorlibClass<void>("Void", valueType);
     ClassBuilder(voidClass).ValueType(0, 1);
     voidClass->byValue.code = kTypeVoid;

@@ -15,8 +15,10 @@ NUVRO_SCRIPT_CLASS(NuvroEngineInternal::DelegateHelpers, ScriptRuntime::Object, 
 NUVRO_SCRIPT_CLASS(NuvroEngineInternal::TypeRuleAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngineInternal", "TypeRuleAttribute")
 {
     c.Field("m_Rule", &NuvroEngineInternal::TypeRuleAttribute::m_Rule, ScriptRuntime::kFieldPrivate);
-    c.Method("ctor", &NuvroEngineInternal::TypeRuleAttribute::ctor);
-    c.Method("ToString", &NuvroEngineInternal::TypeRuleAttribute::ToString);
+    using NuvroEngineInternal::TypeRuleAttribute;
+    c.Method("ctor", static_cast<void (TypeRuleAttribute::*)(ScriptRuntime::Ref<System::String>)>(&TypeRuleAttribute::ctor));
+    c.Method("ctor", static_cast<void (TypeRuleAttribute::*)(ScriptRuntime::Ref<System::Enum>)>(&TypeRuleAttribute::ctor));
+    c.Method("ToString", &TypeRuleAttribute::ToString);
 }
 NUVRO_SCRIPT_CLASS(NuvroEngineInternal::BuildStampAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngineInternal", "BuildStampAttribute")
 {

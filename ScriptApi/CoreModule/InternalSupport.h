@@ -58,6 +58,8 @@ class TypeRuleAttribute : public ScriptRuntime::Object
 {
 public:
     void ctor(Ref<System::String> rule) { m_Rule = rule; }
+    // From an enumeration value: the value's name, as its ToString gives it.
+    void ctor(Ref<System::Enum> rule) { m_Rule = rule->ToString(); }
     Ref<System::String> ToString() { return m_Rule; }
 
     Ref<System::String> m_Rule;

@@ -1,5 +1,5 @@
-// The epoch clock's fixed epoch and current time, and the internal stack as the class
-// library's stack.
+// The epoch clock's fixed epoch and current time, the internal stack as the class
+// library's stack, the type rule from an enumeration value, and delegates from methods.
 
 #include "ScriptApi/CoreModule/InternalSupport.h"
 
@@ -25,7 +25,19 @@ public:
     void TakeText(ScriptRuntime::Ref<System::String> text) { s_DelegateCalls.push_back("text " + text->ToUtf8()); }
     static void Announce(int32_t value) { s_DelegateCalls.push_back("announce " + std::to_string(value)); }
 };
+
+enum class Rule : int32_t
+{
+    Sealed = 1,
+    Open = 2,
+};
 } // namespace InternalSupportTestClasses
+
+NUVRO_SCRIPT_STRUCT(InternalSupportTestClasses::Rule, "Tests.dll", "Tests", "InternalSupportRule")
+{
+    c.EnumValue("Sealed", InternalSupportTestClasses::Rule::Sealed);
+    c.EnumValue("Open", InternalSupportTestClasses::Rule::Open);
+}
 
 NUVRO_SCRIPT_CLASS(InternalSupportTestClasses::Listener, ScriptRuntime::Object, "Tests.dll", "Tests", "InternalSupportListener")
 {
@@ -80,6 +92,25 @@ TEST_F(InternalSupportTest, TheInternalStackIsTheLibraryStack)
     stack->Push(item);
     EXPECT_EQ(item.Get(), stack->Pop().Get());
     EXPECT_EQ(0, stack->Count());
+}
+
+TEST_F(InternalSupportTest, ATypeRuleFromAnEnumerationValueKeepsTheValuesName)
+{
+    using InternalSupportTestClasses::Rule;
+    const struct
+    {
+        Rule value;
+        const char* rule;
+    } cases[] = {
+        {Rule::Open, "Open"},
+        {Rule::Sealed, "Sealed"},
+        {static_cast<Rule>(9), "9"},
+    };
+    for (const auto& c : cases)
+    {
+        auto attribute = ScriptRuntime::New<NuvroEngineInternal::TypeRuleAttribute>(System::Enum::Of(c.value));
+        EXPECT_EQ(c.rule, attribute->ToString()->ToUtf8());
+    }
 }
 
 TEST_F(InternalSupportTest, DelegatesFromMethodRecordsCallThemAndAreKnownByTheirMethod)
