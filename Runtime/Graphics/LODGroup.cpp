@@ -15,6 +15,7 @@
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 
 TypeRecord LODGroup::s_Type;
 
@@ -24,6 +25,11 @@ constexpr int kLODGroupVersion = 2;
 constexpr uint32_t kLODGroupIndexBits = 0x0FFFFFFFu;
 
 LODGroupManager* s_LODGroupManager = nullptr;
+// Moves rewrite a group's reference point; scale changes rebuild its record.
+TransformChangeSystemHandle s_LODPositionRotationSystem = -1;
+TransformChangeSystemHandle s_LODScaleSystem = -1;
+constexpr uint32_t kLODPositionRotationInterest = 3;
+constexpr uint32_t kLODScaleInterest = 4;
 // Which group linked each renderer, by instance IDs.
 std::unordered_map<int32_t, int32_t>& LODRendererLinks()
 {
@@ -113,6 +119,11 @@ void InitializeLODGroupClass()
     if (s_LODGroupManager == nullptr)
         s_LODGroupManager = NuvroNew<LODGroupManager>(kMemRenderer);
     SetLODGroupQuery(&QueryGameObjectLODGroup);
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+    {
+        s_LODPositionRotationSystem = changes->RegisterSystem("kSystemLODGroupPositionRotation", kLODPositionRotationInterest);
+        s_LODScaleSystem = changes->RegisterSystem("kSystemLODGroupScale", kLODScaleInterest);
+    }
     QualityApplyFunctions functions = GetQualityApplyFunctions();
     functions.setLODSettings = &ApplyLODQuality;
     SetQualityApplyFunctions(functions);
@@ -127,9 +138,39 @@ void CleanupLODGroupClass()
         SetQualityApplyFunctions(functions);
     }
     SetLODGroupQuery(nullptr);
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+    {
+        if (s_LODPositionRotationSystem != -1)
+            changes->UnregisterSystem(s_LODPositionRotationSystem);
+        if (s_LODScaleSystem != -1)
+            changes->UnregisterSystem(s_LODScaleSystem);
+    }
+    s_LODPositionRotationSystem = s_LODScaleSystem = -1;
     NuvroDelete(s_LODGroupManager, kMemRenderer);
     s_LODGroupManager = nullptr;
     LODRendererLinks().clear();
+}
+
+void SetGroupTransformInterest(LODGroup& group, bool interested)
+{
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    Transform* transform = GroupTransform(group);
+    if (changes == nullptr || transform == nullptr)
+        return;
+    const TransformAccess access = transform->GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
+    for (TransformChangeSystemHandle system : {s_LODPositionRotationSystem, s_LODScaleSystem})
+        if (system != -1)
+            changes->SetSystemInterested(*access.hierarchy, access.index, system, interested);
+}
+
+LODGroup* RegisteredGroupAt(const TransformAccess& access)
+{
+    const Transform* moved = access.hierarchy->transforms[access.index];
+    const GameObject* gameObject = moved != nullptr ? moved->GetGameObject() : nullptr;
+    LODGroup* group = gameObject != nullptr ? gameObject->QueryComponent<LODGroup>() : nullptr;
+    return group != nullptr && group->GetGroupIndex() != 0 ? group : nullptr;
 }
 
 // Old data kept a fade mode in every LOD; the first one's becomes the group's.
@@ -283,7 +324,10 @@ void LODGroup::Register()
     FillRecord(record);
     m_GroupIndex = s_LODGroupManager->AddLODGroup(record);
     if (m_GroupIndex != 0)
+    {
+        SetGroupTransformInterest(*this, true);
         LinkRenderers();
+    }
 }
 
 void LODGroup::Unregister()
@@ -291,6 +335,7 @@ void LODGroup::Unregister()
     if (m_GroupIndex == 0 || s_LODGroupManager == nullptr)
         return;
     UnlinkRenderers();
+    SetGroupTransformInterest(*this, false);
     // The last group takes this one's index: its renderers' nodes follow.
     const int32_t moved = s_LODGroupManager->RemoveLODGroup(m_GroupIndex);
     if (LODGroup* other = moved != 0 ? dynamic_cast<LODGroup*>(Object::IDToPointer(moved)) : nullptr)
@@ -385,6 +430,36 @@ int32_t LODGroup::GetLinkedGroup(int32_t rendererInstanceID)
 {
     const auto found = LODRendererLinks().find(rendererInstanceID);
     return found != LODRendererLinks().end() ? found->second : 0;
+}
+
+void UpdateLODGroups()
+{
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes == nullptr || s_LODGroupManager == nullptr)
+        return;
+    dynamic_array<TransformAccess> moved(kMemTempAlloc);
+    if (s_LODPositionRotationSystem != -1)
+    {
+        changes->GetChangedTransforms(s_LODPositionRotationSystem, moved);
+        for (const TransformAccess& access : moved)
+            if (LODGroup* group = RegisteredGroupAt(access))
+                group->UpdateReferencePoint();
+    }
+    moved.clear();
+    if (s_LODScaleSystem != -1)
+    {
+        changes->GetChangedTransforms(s_LODScaleSystem, moved);
+        for (const TransformAccess& access : moved)
+            if (LODGroup* group = RegisteredGroupAt(access))
+                group->UpdateGroupData();
+    }
+}
+
+void LODGroup::UpdateReferencePoint()
+{
+    Transform* transform = GroupTransform(*this);
+    if (m_GroupIndex != 0 && s_LODGroupManager != nullptr && transform != nullptr)
+        s_LODGroupManager->GetRecord(m_GroupIndex).worldReferencePoint = transform->TransformPoint(m_LocalReferencePoint);
 }
 
 void RegisterLODGroupClass()

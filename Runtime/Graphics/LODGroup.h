@@ -72,6 +72,8 @@ public:
     void Unregister();
     // Recomputes the record from the transform and the LODs and links the renderers anew.
     void UpdateGroupData();
+    // Only the record's world reference point, after a move.
+    void UpdateReferencePoint();
     // The renderer is going away.
     void RemoveRenderer(Renderer& renderer);
 
@@ -97,6 +99,9 @@ private:
     dynamic_array<int32_t> m_RegisteredRenderers{kMemRenderer};
 };
 
+// Once per frame before the cameras compute their LODs: moved groups get their new
+// reference point, rescaled ones their whole record.
+void UpdateLODGroups();
 // The main manager, made when the class initialises and freed at its clean-up.
 LODGroupManager* GetLODGroupManager();
 void RegisterLODGroupClass();

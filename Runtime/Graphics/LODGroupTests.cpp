@@ -206,3 +206,19 @@ TEST_F(LODGroupTest, TheQualityLevelSetsTheBiasAndMaximumLevelOfTheMainManager)
     camera.orthographicSize = 0.5f;
     EXPECT_EQ(0b010, GetLODGroupManager()->ComputeCameraLOD(3, camera, 1.0, 0.02f).masks[group->GetGroupIndex()]) << "LOD 0 is skipped";
 }
+
+TEST_F(LODGroupTest, MovesRewriteTheReferencePointAndScaleChangesTheWholeRecord)
+{
+    LODGroup* group = MakeGroup("group", {});
+    Transform* transform = TransformOf(group->GetGameObject());
+    UpdateLODGroups();
+    transform->SetLocalPosition(Vector3f(4, 0, 0));
+    UpdateLODGroups();
+    const LODGroupRecord& record = GetLODGroupManager()->GetRecord(group->GetGroupIndex());
+    EXPECT_EQ(4.0f, record.worldReferencePoint.x);
+    EXPECT_EQ(1.0f, record.worldSize);
+    transform->SetLocalScale(Vector3f(3, 1, 1));
+    UpdateLODGroups();
+    EXPECT_EQ(3.0f, GetLODGroupManager()->GetRecord(group->GetGroupIndex()).worldSize);
+    EXPECT_NEAR(30.0f, GetLODGroupManager()->GetRecord(group->GetGroupIndex()).cullDistance, 1e-4f);
+}
