@@ -1,6 +1,8 @@
-// The animation module joins the engine: its controller class with its messages, and
-// its start-up and shut-down with the engine's modules.
+// The animation module joins the engine: its clip, controller, avatar and mask classes with
+// their messages, and its start-up and shut-down with the engine's modules.
 
+#include "Runtime/Animation/Assets/Avatar.h"
+#include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Module/KolvexAnimation.h"
@@ -17,6 +19,8 @@ void RegisterAnimationModule(ModuleCallbackRegistry& registry)
     registry.moduleCleanup.Register(&kolvex::CleanupAnimationModule);
     RegisterAnimationClipClasses();
     RegisterRuntimeAnimatorControllerClass();
+    RegisterAvatarClass();
+    RegisterAvatarMaskClass();
 }
 
 ModuleDeclaration s_AnimationDeclaration("Animation", &RegisterAnimationModule);
