@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Lighting/Light/Light.h"
+#include "Runtime/Graphics/Lighting/RenderSettings/RenderSettings.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -161,4 +162,11 @@ void DestroyLightListManager()
         SetLightManager(nullptr);
     delete s_LightListManager;
     s_LightListManager = nullptr;
+}
+
+SharedLightData* LightListManager::GetRenderSettingsSun() const
+{
+    const RenderSettings* settings = GetRenderSettings();
+    Object* object = settings != nullptr && settings->m_Sun.GetInstanceID() != 0 ? Object::IDToPointer(settings->m_Sun.GetInstanceID()) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(Light::GetTypeStatic()) ? &static_cast<Light*>(object)->GetSharedData() : nullptr;
 }

@@ -54,6 +54,8 @@ public:
     // LightManager: the records in list order, and the moved lights brought up to date.
     SharedLightData* const* GetLights(size_t& count) const override;
     void UpdateChangedLightTransforms() override;
+    // The record of the light the active render settings name as their sun, or null.
+    SharedLightData* GetRenderSettingsSun() const override;
 
     int32_t GetTransformSystem() const { return m_TransformSystem; }
 

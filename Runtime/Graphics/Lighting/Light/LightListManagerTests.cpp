@@ -9,6 +9,7 @@
 
 #include "Runtime/Camera/CameraTestFixture.h"
 #include "Runtime/Graphics/Lighting/Light/Light.h"
+#include "Runtime/Graphics/Lighting/RenderSettings/RenderSettings.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
 namespace
@@ -35,6 +36,7 @@ protected:
     {
         CameraTest::RegisterMoreTestClasses();
         RegisterLightClass();
+        RegisterRenderSettingsClass();
         // The manager's change system needs the dispatch when the class initialises.
         m_OwnsDispatch = GetTransformChangeDispatch() == nullptr;
         TransformChangeDispatch::InitializeClass();
@@ -128,3 +130,17 @@ TEST_F(LightListManagerTest, LightsOfATypeAreFoundByLayerModulo32)
     EXPECT_EQ((std::vector<Light*>{spot}), manager->GetLights(kLightSpot, 1));
 }
 } // namespace
+
+TEST_F(LightListManagerTest, TheSunIsTheLightTheActiveRenderSettingsName)
+{
+    Light* sun = MakeLight(kLightDirectional);
+    EXPECT_EQ(nullptr, manager->GetRenderSettingsSun()) << "no render settings";
+    RenderSettings* settings = MakeObject<RenderSettings>();
+    SetManagerInContext(kRenderSettings, settings);
+    EXPECT_EQ(nullptr, manager->GetRenderSettingsSun()) << "no sun named";
+    settings->m_Sun = PPtr<Object>(settings->GetInstanceID());
+    EXPECT_EQ(nullptr, manager->GetRenderSettingsSun()) << "a name that is no light";
+    settings->m_Sun = PPtr<Object>(sun->GetInstanceID());
+    EXPECT_EQ(&sun->GetSharedData(), manager->GetRenderSettingsSun());
+    SetManagerInContext(kRenderSettings, nullptr);
+}
