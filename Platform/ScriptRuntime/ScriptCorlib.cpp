@@ -180,6 +180,8 @@ void BuildCorlibExtras()
 
     ClassBuilder enumBuilder(FindCorlibClass("System", "Enum"));
     AddBoundMethod(enumBuilder, "ToString", &System::Enum::ToString, kMethodPublic | kMethodVirtual);
+    Method& clone = ClassBuilder(object).AddMethod("MemberwiseClone", object->byValue, {}, kMethodFamily);
+    clone.invoker = [](const Method&, void* target, void**) -> Object* { return MemberwiseCloneObject(static_cast<Object*>(target)); };
 }
 }
 

@@ -90,6 +90,7 @@ enum MethodAttributes : uint32_t
 {
     kMethodPrivate = 0x1,  // the access bits (mask 0x7) of a private method
     kMethodAccessMask = 0x7,
+    kMethodFamily = 0x4,  // visible to the class and its derived classes
     kMethodPublic = 0x6,
     kMethodStatic = 0x10,
     kMethodVirtual = 0x40,

@@ -255,4 +255,18 @@ Ref<T> New(Args&&... args)
         static_assert(sizeof...(Args) == 0, "this class has no script constructor taking these arguments");
     return result;
 }
+
+// System.Object's MemberwiseClone: a new object of the source's class whose registered
+// fields (its own and its base classes') are copies of the source's, each reference
+// they hold counted once more; no constructor runs. C++ members that are not
+// registered fields keep what the C++ construction gives them. Strings, arrays and
+// boxed values are copied whole. Null raises System.NullReferenceException; the
+// result is floating.
+Object* MemberwiseCloneObject(const Object* source);
+
+template<typename T>
+Ref<T> MemberwiseClone(const T* source)
+{
+    return Ref<T>(static_cast<T*>(MemberwiseCloneObject(source)));
+}
 }

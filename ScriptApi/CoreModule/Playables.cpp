@@ -142,6 +142,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::Playables::PlayableBehaviour, ScriptRuntime::Obj
     c.Method("OnBehaviourPause", &PlayableBehaviour::OnBehaviourPause).Virtual();
     c.Method("PrepareFrame", &PlayableBehaviour::PrepareFrame).Virtual();
     c.Method("ProcessFrame", &PlayableBehaviour::ProcessFrame).Virtual();
+    c.Method("Clone", &PlayableBehaviour::Clone);
 }
 NUVRO_SCRIPT_CLASS(NuvroEngine::Playables::PlayableAsset, NuvroEngine::ScriptableObject, "NuvroEngine.CoreModule.dll", "NuvroEngine.Playables", "PlayableAsset")
 {

@@ -111,6 +111,8 @@ public:
     virtual void OnBehaviourPause(Playable, intptr_t) {}
     virtual void PrepareFrame(Playable, intptr_t) {}
     virtual void ProcessFrame(Playable, intptr_t, Ref<ScriptRuntime::Object>) {}
+    // A member-wise copy of this behaviour, of its own class.
+    Ref<ScriptRuntime::Object> Clone() const { return ScriptRuntime::MemberwiseClone<ScriptRuntime::Object>(this); }
 };
 
 // An asset that makes the playables of a graph; the engine asks it for a playable and

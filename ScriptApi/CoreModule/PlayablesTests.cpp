@@ -27,9 +27,22 @@ class FixedAsset : public NuvroEngine::Playables::PlayableAsset
 public:
     Playable CreatePlayable(PlayableGraph, ScriptRuntime::Ref<NuvroEngine::GameObject>) override { return Playable{{0x1234, 7}}; }
 };
+
+// A behaviour with a value and a reference of its own.
+class CountingBehaviour : public NuvroEngine::Playables::PlayableBehaviour
+{
+public:
+    int32_t m_Count;
+    ScriptRuntime::Ref<System::String> m_Label;
+};
 } // namespace PlayablesScriptTests
 
 NUVRO_SCRIPT_CLASS(PlayablesScriptTests::FixedAsset, NuvroEngine::Playables::PlayableAsset, "Playables.Script.Tests.dll", "Tests", "FixedAsset") {}
+NUVRO_SCRIPT_CLASS(PlayablesScriptTests::CountingBehaviour, NuvroEngine::Playables::PlayableBehaviour, "Playables.Script.Tests.dll", "Tests", "CountingBehaviour")
+{
+    c.Field("m_Count", &PlayablesScriptTests::CountingBehaviour::m_Count);
+    c.Field("m_Label", &PlayablesScriptTests::CountingBehaviour::m_Label);
+}
 
 namespace
 {
@@ -132,5 +145,20 @@ TEST_F(PlayablesScriptTest, AnAssetWithoutItsEngineObjectGivesTheNullPlayableAnd
     asset->m_CachedPtr = nullptr;
 
     EXPECT_EQ("System.NullReferenceException", ScriptRuntime::ScriptExceptionRaisedBy([&] { PlayableAsset::Internal_GetPlayableAssetDuration(nullptr, &duration); }));
+}
+TEST_F(PlayablesScriptTest, ABehavioursCloneIsAMemberwiseCopyOfItsOwnClass)
+{
+    using PlayablesScriptTests::CountingBehaviour;
+    Ref<CountingBehaviour> behaviour = ScriptRuntime::New<CountingBehaviour>();
+    behaviour->m_Count = 3;
+    behaviour->m_Label = System::String::New("beat");
+    Ref<ScriptRuntime::Object> clone = behaviour->Clone();
+    ASSERT_EQ(ScriptRuntime::ClassOf<CountingBehaviour>(), ScriptRuntime::GetObjectClass(clone.Get()));
+    EXPECT_NE(behaviour.Get(), clone.Get());
+    auto* copy = static_cast<CountingBehaviour*>(clone.Get());
+    EXPECT_EQ(3, copy->m_Count);
+    EXPECT_EQ(behaviour->m_Label.Get(), copy->m_Label.Get());
+    behaviour = nullptr;
+    EXPECT_EQ("beat", copy->m_Label->ToUtf8());
 }
 } // namespace
