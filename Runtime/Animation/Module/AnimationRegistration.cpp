@@ -1,6 +1,7 @@
 // The animation module joins the engine: its clip, controller, avatar and mask classes with
 // their messages, and its start-up and shut-down with the engine's modules.
 
+#include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
@@ -19,6 +20,7 @@ void RegisterAnimationModule(ModuleCallbackRegistry& registry)
     registry.moduleCleanup.Register(&kolvex::CleanupAnimationModule);
     RegisterAnimationClipClasses();
     RegisterRuntimeAnimatorControllerClass();
+    RegisterAnimatorControllerClass();
     RegisterAvatarClass();
     RegisterAvatarMaskClass();
 }

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+namespace
+{
+std::vector<std::string>* s_ControllerJournal = nullptr;
+
+void JournalControllerModified(Object*, int32_t, const void*)
+{
+    s_ControllerJournal->push_back("modified");
+}
+
+void JournalControllerDependant(void*, int reason)
+{
+    s_ControllerJournal->push_back("dependant " + std::to_string(reason));
+}
+
+class AnimatorControllerTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        RegisterAnimationClipClasses();
+        RegisterRuntimeAnimatorControllerClass();
+        RegisterAnimatorControllerClass();
+    }
+    void RegisterHandlers() override
+    {
+        RegisterAnimatorControllerHandlers();
+        GetMessageDispatchTable().RegisterHandler(Transform::GetTypeStatic(), GetDidModifyAnimatorControllerMessage(), &JournalControllerModified, nullptr);
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        s_ControllerJournal = &m_Journal;
+    }
+    void TearDown() override
+    {
+        s_ControllerJournal = nullptr;
+        GameObjectTest::TearDown();
+    }
+    AnimatorController& NewController()
+    {
+        AnimatorController* controller = NewObject<AnimatorController>();
+        controller->SetName("Ctrl");
+        return *controller;
+    }
+    static std::vector<uint8_t> Write(AnimatorController& controller)
+    {
+        StreamWriteTransfer writer(0);
+        controller.WriteToStream(writer);
+        return std::vector<uint8_t>(writer.GetData().begin(), writer.GetData().end());
+    }
+    static bool Read(AnimatorController& controller, const std::vector<uint8_t>& bytes)
+    {
+        StreamReadTransfer reader(bytes.data(), bytes.size(), 0);
+        controller.ReadFromStream(reader);
+        return !reader.HasFailed() && reader.GetRemaining() == 0;
+    }
+    static void AppendInt(std::vector<uint8_t>& bytes, int32_t value)
+    {
+        const size_t at = bytes.size();
+        bytes.resize(at + 4);
+        std::memcpy(bytes.data() + at, &value, 4);
+    }
+    static void AppendString(std::vector<uint8_t>& bytes, const char* text)
+    {
+        AppendInt(bytes, int32_t(std::strlen(text)));
+        bytes.insert(bytes.end(), text, text + std::strlen(text));
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+    }
+    std::vector<std::string> m_Journal;
+};
+} // namespace
+
+TEST_F(AnimatorControllerTest, NamesOfUnknownIDsAreEmptyAndNeverAdded)
+{
+    AnimatorController& controller = NewController();
+    controller.m_TOS[7] = "Run";
+    EXPECT_EQ("Run", std::string(controller.StringFromID(7).c_str()));
+    EXPECT_EQ("", std::string(controller.StringFromID(8).c_str()));
+    EXPECT_EQ(1u, controller.m_TOS.size());
+}
+
+TEST_F(AnimatorControllerTest, AControllerWrittenWithoutAStateMachineReadsBackAnEmptyOne)
+{
+    AnimatorController& empty = NewController();
+    EXPECT_TRUE(empty.IsMultiThreaded());
+    EXPECT_EQ(nullptr, empty.GetControllerConstant());
+    empty.OnLoaded(0);
+    EXPECT_EQ(nullptr, empty.GetClipBindings()) << "nothing to bind without a state machine";
+    std::vector<uint8_t> bytes = Write(empty);
+
+    // The written lists come last: five empty counts and the flag. Rewrite them with a
+    // name table repeating a key and the flag off.
+    ASSERT_GE(bytes.size(), 24u);
+    bytes.resize(bytes.size() - 24);
+    AppendInt(bytes, 3);
+    AppendInt(bytes, 7);
+    AppendString(bytes, "Idle");
+    AppendInt(bytes, 9);
+    AppendString(bytes, "Walk");
+    AppendInt(bytes, 7);
+    AppendString(bytes, "Jump");
+    for (int list = 0; list < 4; ++list)
+        AppendInt(bytes, 0);
+    AppendInt(bytes, 0);
+
+    AnimatorController& read = NewController();
+    ASSERT_TRUE(Read(read, bytes));
+    ASSERT_NE(nullptr, read.GetControllerConstant());
+    EXPECT_EQ(0u, read.GetControllerConstant()->m_LayerArray.size());
+    EXPECT_EQ(2u, read.m_TOS.size());
+    EXPECT_EQ("Idle", std::string(read.StringFromID(7).c_str())) << "a repeated key keeps the first text";
+    EXPECT_FALSE(read.IsMultiThreaded());
+
+    read.OnLoaded(0);
+    kolvex::ClipBindingSet* bindings = read.GetClipBindings();
+    EXPECT_NE(nullptr, bindings) << "the state machine read is empty, but it exists";
+    read.OnLoaded(0);
+    EXPECT_EQ(bindings, read.GetClipBindings()) << "a second load builds nothing new";
+
+    // The same bytes through their type tree.
+    TypeTree tree;
+    TypeTreeTransfer builder(tree, 0);
+    builder.BeginField("Base", "AnimatorController", nullptr, 0);
+    read.BuildTypeTree(builder);
+    builder.EndField();
+    dynamic_array<uint8_t> stored;
+    stored.assign(bytes.data(), bytes.data() + bytes.size());
+    AnimatorController& checked = NewController();
+    ASSERT_TRUE(ReadObjectChecked(checked, tree, stored));
+    ASSERT_NE(nullptr, checked.GetControllerConstant());
+    EXPECT_EQ("Walk", std::string(checked.StringFromID(9).c_str()));
+    EXPECT_FALSE(checked.IsMultiThreaded());
+}
+
+TEST_F(AnimatorControllerTest, TheStoredSizeReservesNoMoreThanTheStreamHolds)
+{
+    AnimatorController& empty = NewController();
+    std::vector<uint8_t> bytes = Write(empty);
+    // "Ctrl" takes 8 bytes; the size follows.
+    const uint32_t huge = 0xFFFFFF00u;
+    std::memcpy(bytes.data() + 8, &huge, 4);
+    AnimatorController& read = NewController();
+    ASSERT_TRUE(Read(read, bytes));
+    ASSERT_NE(nullptr, read.GetAllocator().GetFirstBlock());
+    EXPECT_LT(read.GetAllocator().GetFirstBlock()->capacity, size_t(64 * 1024));
+}
+
+TEST_F(AnimatorControllerTest, MissingClipsKeepTheirPlaceAndClipChangesReachTheUsers)
+{
+    AnimationClip* walk = NewObject<AnimationClip>();
+    AnimationClip* run = NewObject<AnimationClip>();
+    AnimatorController& controller = NewController();
+    controller.m_AnimationClips.push_back(PPtr<AnimationClip>(walk));
+    controller.m_AnimationClips.push_back(PPtr<AnimationClip>(987654));
+    controller.m_AnimationClips.push_back(PPtr<AnimationClip>(run));
+    Write(controller); // makes the empty state machine
+    controller.OnLoaded(0);
+    ASSERT_NE(nullptr, controller.GetClipBindings());
+    const dynamic_array<int32_t> clips = controller.GetAnimationClipsCopy();
+    EXPECT_EQ((std::vector<int32_t>{walk->GetInstanceID(), 987654, run->GetInstanceID()}), std::vector<int32_t>(clips.begin(), clips.end()));
+
+    UserListNode user(TransformOf(MakeGameObject("animator")));
+    user.SetTarget(&controller.GetUsers());
+    run->GetUserList().SendMessage(GetDidModifyMotionMessage());
+    walk->GetUserList().SendMessage(GetDidDeleteMotionMessage());
+    EXPECT_EQ((std::vector<std::string>{"modified", "modified"}), m_Journal) << "the controller watches its clips once loaded";
+}
+
+TEST_F(AnimatorControllerTest, DestructionTellsTheDependantsFirstAndReturnsToTheEmptyState)
+{
+    AnimatorController& controller = NewController();
+    Write(controller);
+    controller.m_TOS[1] = "Base Layer";
+    controller.m_MultiThreadedStateMachine = false;
+    controller.m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourIndices.push_back(0);
+    controller.OnLoaded(0);
+    UserListNode user(TransformOf(MakeGameObject("animator")));
+    user.SetTarget(&controller.GetUsers());
+    kolvex::DependantLink link;
+    link.Assign(&controller.GetDependants(), nullptr, &JournalControllerDependant);
+
+    controller.CleanupBeforeDestroy();
+    EXPECT_EQ((std::vector<std::string>{"dependant 0", "modified", "dependant 1"}), m_Journal) << "dependants hear 0 before the users hear of the change";
+    EXPECT_TRUE(controller.IsMultiThreaded());
+    EXPECT_EQ(nullptr, controller.GetControllerConstant());
+    EXPECT_EQ(nullptr, controller.GetClipBindings());
+    EXPECT_TRUE(controller.m_TOS.empty());
+    EXPECT_TRUE(controller.GetBehaviourRanges().m_StateMachineBehaviourIndices.empty());
+    EXPECT_FALSE(user.IsConnected());
+}
