@@ -53,6 +53,11 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/GraphicsFuzzSeeds.h"
+#include "Runtime/Graphics/Lighting/LightProbes/LightProbes.h"
+#include "Runtime/Graphics/Lighting/LightmapSettings/LightingDataFuzzSeeds.h"
+#include "Runtime/Graphics/Lighting/LightmapSettings/LightmapSettingsManager.h"
+#include "Runtime/Graphics/Lighting/RenderSettings/RenderSettings.h"
+#include "Runtime/Graphics/Lighting/RenderSettings/RenderSettingsFuzzSeeds.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFuzzSeeds.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -123,6 +128,9 @@ void RegisterClasses()
     RegisterGameObjectClasses();
     RegisterPlayableDirectorClass();
     UI::RegisterUIClasses();
+    RegisterLightProbesClass();
+    RegisterLightmapSettingsClass();
+    RegisterRenderSettingsClass();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     ManagerSlots::Resolve();
     InitializePlayerSettingsClass();
@@ -177,5 +185,7 @@ int main(int argc, char** argv)
     WriteJSONSerializeFuzzSeeds(root);
     WriteGIDataFuzzSeeds(root);
     WriteParticleSystemFuzzSeeds(root);
+    WriteLightingDataFuzzSeeds(root);
+    WriteRenderSettingsFuzzSeeds(root);
     return 0;
 }
