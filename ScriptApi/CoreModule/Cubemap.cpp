@@ -26,11 +26,6 @@ InternalCall<bool(CubePointer)> s_CubemapArrayIsReadable("NuvroEngine.CubemapArr
 {
     ScriptRuntime::Raise(ScriptRuntime::CreateException(ScriptRuntime::ClassOf<NuvroException>(), message).Get());
 }
-
-TextureCreationFlags CubeMipFlags(bool mipChain)
-{
-    return mipChain ? TextureCreationFlags::MipChain : TextureCreationFlags::None;
-}
 } // namespace
 
 void Cubemap::ctor(int32_t width, GraphicsFormat format, TextureCreationFlags flags)
@@ -42,7 +37,7 @@ void Cubemap::ctor(int32_t width, GraphicsFormat format, TextureCreationFlags fl
 void Cubemap::ctor(int32_t width, TextureFormat format, bool mipChain, intptr_t nativeTex)
 {
     if (ValidateFormat(format))
-        Internal_Create(this, width, GraphicsFormatUtility::GetGraphicsFormat(format, false), CubeMipFlags(mipChain), nativeTex);
+        Internal_Create(this, width, GraphicsFormatUtility::GetGraphicsFormat(format, false), CreationFlagsFor(format, mipChain), nativeTex);
 }
 
 bool Cubemap::isReadable() { return s_CubemapIsReadable(this); }
@@ -62,7 +57,7 @@ void CubemapArray::ctor(int32_t width, int32_t cubemapCount, GraphicsFormat form
 void CubemapArray::ctor(int32_t width, int32_t cubemapCount, TextureFormat format, bool mipChain, bool linear)
 {
     if (ValidateFormat(format))
-        Internal_Create(this, width, cubemapCount, GraphicsFormatUtility::GetGraphicsFormat(format, !linear), CubeMipFlags(mipChain));
+        Internal_Create(this, width, cubemapCount, GraphicsFormatUtility::GetGraphicsFormat(format, !linear), CreationFlagsFor(format, mipChain));
 }
 
 bool CubemapArray::isReadable() { return s_CubemapArrayIsReadable(this); }

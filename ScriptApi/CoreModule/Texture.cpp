@@ -84,10 +84,7 @@ void RaiseCreationFailure(const char* message)
 constexpr const char* kCreationFailed = "Failed to create texture because of invalid parameters.";
 constexpr const char* kArrayCreationFailed = "Failed to create 2D array texture because of invalid parameters.";
 
-TextureCreationFlags MipFlags(bool mipChain)
-{
-    return mipChain ? TextureCreationFlags::MipChain : TextureCreationFlags::None;
-}
+constexpr int32_t kExtraCreationFlag = 0x40;
 } // namespace
 
 // ---- GraphicsFormatUtility ------------------------------------------------------------
@@ -199,6 +196,19 @@ Ref<System::Exception> Texture::CreateNonReadableException(Texture* texture)
                                           "Texture '" + text + "' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.");
 }
 
+bool Texture::NeedsExtraCreationFlag(TextureFormat)
+{
+    return false;
+}
+
+TextureCreationFlags Texture::CreationFlagsFor(TextureFormat format, bool mipChain)
+{
+    int32_t flags = static_cast<int32_t>(mipChain ? TextureCreationFlags::MipChain : TextureCreationFlags::None);
+    if (NeedsExtraCreationFlag(format))
+        flags |= kExtraCreationFlag;
+    return static_cast<TextureCreationFlags>(flags);
+}
+
 // ---- Texture2D ------------------------------------------------------------------------
 
 void Texture2D::ctor(int32_t width, int32_t height)
@@ -216,7 +226,7 @@ void Texture2D::Create(int32_t width, int32_t height, TextureFormat format, bool
     if (!ValidateFormat(format))
         return;
     const GraphicsFormat graphicsFormat = GraphicsFormatUtility::GetGraphicsFormat(format, !linear);
-    if (!s_Create2D(this, width, height, static_cast<int32_t>(graphicsFormat), static_cast<int32_t>(MipFlags(mipChain)), nativeTexture))
+    if (!s_Create2D(this, width, height, static_cast<int32_t>(graphicsFormat), static_cast<int32_t>(CreationFlagsFor(format, mipChain)), nativeTexture))
         RaiseCreationFailure(kCreationFailed);
 }
 
@@ -310,7 +320,7 @@ void Texture2DArray::ctor(int32_t width, int32_t height, int32_t depth, TextureF
 {
     if (!ValidateFormat(format))
         return;
-    Create(width, height, depth, GraphicsFormatUtility::GetGraphicsFormat(format, !linear), MipFlags(mipChain));
+    Create(width, height, depth, GraphicsFormatUtility::GetGraphicsFormat(format, !linear), CreationFlagsFor(format, mipChain));
 }
 
 void Texture2DArray::Create(int32_t width, int32_t height, int32_t depth, GraphicsFormat format, TextureCreationFlags flags)
@@ -337,7 +347,7 @@ void Texture3D::ctor(int32_t width, int32_t height, int32_t depth, TextureFormat
 {
     if (!ValidateFormat(format))
         return;
-    Create(width, height, depth, GraphicsFormatUtility::GetGraphicsFormat(format, false), MipFlags(mipChain));
+    Create(width, height, depth, GraphicsFormatUtility::GetGraphicsFormat(format, false), CreationFlagsFor(format, mipChain));
 }
 
 void Texture3D::Create(int32_t width, int32_t height, int32_t depth, GraphicsFormat format, TextureCreationFlags flags)

@@ -107,6 +107,11 @@ public:
     bool ValidateFormat(Experimental::Rendering::GraphicsFormat format, Experimental::Rendering::FormatUsage usage);
     bool ValidateFormat(RenderTextureFormat format);
     static Ref<System::Exception> CreateNonReadableException(Texture* texture);
+    // No texture format needs the extra creation flag (0x40) here.
+    static bool NeedsExtraCreationFlag(TextureFormat format);
+    // The creation flags of the constructors that take a texture format: the mip chain
+    // when asked for, and the extra flag when the format needs it.
+    static Experimental::Rendering::TextureCreationFlags CreationFlagsFor(TextureFormat format, bool mipChain);
 };
 
 class Texture2D : public Texture
