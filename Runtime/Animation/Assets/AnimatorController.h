@@ -20,26 +20,6 @@ namespace kolvex
 struct ClipBindingSet;
 }
 
-struct StateKey
-{
-    uint32_t m_StateID = 0;
-    int32_t m_LayerIndex = -1;
-};
-
-struct StateRange
-{
-    uint32_t m_StartIndex = 0;
-    uint32_t m_Count = 0;
-};
-
-// Where each state's behaviours are found: the pair whose key is (state, layer) names
-// m_StateMachineBehaviourIndices[start .. start + count - 1]. The pairs stay in stored order.
-struct StateMachineBehaviourVectorDescription
-{
-    dynamic_array<std::pair<StateKey, StateRange>> m_StateMachineBehaviourRanges;
-    dynamic_array<uint32_t> m_StateMachineBehaviourIndices;
-};
-
 class AnimatorController : public RuntimeAnimatorController
 {
 public:
@@ -58,14 +38,19 @@ public:
     // The stored form (version 5).
     NUVRO_DECLARE_FIELD_TRANSFERS;
 
-    const kolvex::animation::ControllerConstant* GetControllerConstant() const { return m_Controller; }
-    kolvex::ClipBindingSet* GetClipBindings() const { return m_ClipBindings; }
-    const dynamic_array<PPtr<AnimationClip>>& GetAnimationClips() const { return m_AnimationClips; }
+    // The flag does not matter here.
+    const kolvex::animation::ControllerConstant* GetControllerConstant(bool forEvaluation = true) override
+    {
+        (void)forEvaluation;
+        return m_Controller;
+    }
+    kolvex::ClipBindingSet* GetClipBindings() override { return m_ClipBindings; }
+    const dynamic_array<PPtr<AnimationClip>>& GetAnimationClips() override { return m_AnimationClips; }
     // "" for an ID the table does not hold.
-    core::string StringFromID(uint32_t id) const;
-    const dynamic_array<PPtr<Object>>& GetBehaviours() const { return m_StateMachineBehaviours; }
-    const StateMachineBehaviourVectorDescription& GetBehaviourRanges() const { return m_StateMachineBehaviourVectorDescription; }
-    bool IsMultiThreaded() const { return m_MultiThreadedStateMachine; }
+    core::string StringFromID(uint32_t id) const override;
+    const dynamic_array<PPtr<Object>>* GetBehaviours() const override { return &m_StateMachineBehaviours; }
+    const StateMachineBehaviourVectorDescription* GetBehaviourRanges() const override { return &m_StateMachineBehaviourVectorDescription; }
+    bool IsMultiThreaded() const override { return m_MultiThreadedStateMachine; }
     dynamic_array<int32_t> GetAnimationClipsCopy() const override;
 
     kolvex::memory::ChainedAllocator& GetAllocator() { return m_Allocator; }

@@ -198,6 +198,6 @@ TEST_F(AnimatorControllerTest, DestructionTellsTheDependantsFirstAndReturnsToThe
     EXPECT_EQ(nullptr, controller.GetControllerConstant());
     EXPECT_EQ(nullptr, controller.GetClipBindings());
     EXPECT_TRUE(controller.m_TOS.empty());
-    EXPECT_TRUE(controller.GetBehaviourRanges().m_StateMachineBehaviourIndices.empty());
+    EXPECT_TRUE(controller.GetBehaviourRanges()->m_StateMachineBehaviourIndices.empty());
     EXPECT_FALSE(user.IsConnected());
 }

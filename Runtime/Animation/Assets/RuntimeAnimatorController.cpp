@@ -24,6 +24,12 @@ RuntimeAnimatorController::RuntimeAnimatorController(MemLabelId label, int creat
 {
 }
 
+const dynamic_array<PPtr<AnimationClip>>& RuntimeAnimatorController::GetAnimationClips()
+{
+    static const dynamic_array<PPtr<AnimationClip>> s_NoClips(kMemAnimation);
+    return s_NoClips;
+}
+
 void RuntimeAnimatorController::RegisterClipUsers()
 {
     const dynamic_array<int32_t> clips = GetAnimationClipsCopy();

@@ -1,7 +1,8 @@
-// The animation module joins the engine: its clip, controller, avatar and mask classes with
+// The animation module joins the engine: its clip, controller, override controller, avatar and mask classes with
 // their messages, and its start-up and shut-down with the engine's modules.
 
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Assets/AnimatorOverrideController.h"
 #include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
@@ -21,6 +22,7 @@ void RegisterAnimationModule(ModuleCallbackRegistry& registry)
     RegisterAnimationClipClasses();
     RegisterRuntimeAnimatorControllerClass();
     RegisterAnimatorControllerClass();
+    RegisterAnimatorOverrideControllerClass();
     RegisterAvatarClass();
     RegisterAvatarMaskClass();
 }
