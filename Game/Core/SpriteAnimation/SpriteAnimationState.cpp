@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace Game::Core
@@ -32,6 +33,30 @@ void SpriteAnimationState::ctor()
     PixelsPerUnit = 100;
     StartAtBeginning = true;
     m_Speed = 1.0f;
+    PivotX = 0.5f;
+    PivotY = 0.5f;
+}
+
+void SpriteAnimationState::SetAnimation(Ref<SpriteAnimationAsset> asset, float pivotX, float pivotY)
+{
+    if (NuvroEngine::Object::op_Equality(asset.Get(), m_Asset.Get()))
+        return;
+    m_Asset = std::move(asset);
+    PivotX = pivotX;
+    PivotY = pivotY;
+    Rebuild();
+}
+
+void SpriteAnimationState::OnEnable()
+{
+    if (!PlayOnEnable)
+        return;
+    // A random start needs the asset's length; without an asset it starts at 0.
+    float time = 0.0f;
+    if (!StartAtBeginning && m_Asset.Get() != nullptr)
+        time = NuvroEngine::Random::Range(0.0f, m_Asset->Length);
+    SetTime(time);
+    m_IsPlaying = true;
 }
 
 void SpriteAnimationState::Stop(bool rewind)
@@ -206,6 +231,9 @@ NUVRO_SCRIPT_CLASS(Game::Core::SpriteAnimationState, NuvroEngine::NovaBehaviour,
     c.Field("Time", &Game::Core::SpriteAnimationState::m_Time);
     c.Field("Speed", &Game::Core::SpriteAnimationState::m_Speed);
     c.Field("IsPlaying", &Game::Core::SpriteAnimationState::m_IsPlaying);
+    c.Field("PivotX", &Game::Core::SpriteAnimationState::PivotX);
+    c.Field("PivotY", &Game::Core::SpriteAnimationState::PivotY);
+    c.Method("OnEnable", &Game::Core::SpriteAnimationState::OnEnable);
     c.Method("ctor", &Game::Core::SpriteAnimationState::ctor);
     c.Method("Update", &Game::Core::SpriteAnimationState::Update);
 }

@@ -33,6 +33,13 @@ public:
     // Wraps into one pass of the asset, stops and applies the pose; raises nothing.
     void SetTime(float time);
 
+    // Shows another asset with its pivot (fractions of the clip's size placed at the
+    // origin); the asset already shown keeps its pivot.
+    void SetAnimation(ScriptRuntime::Ref<SpriteAnimationAsset> asset, float pivotX, float pivotY);
+    // With PlayOnEnable, starts playing from the beginning or, unless StartAtBeginning,
+    // from a random time of the engine's generator (the enable message).
+    void OnEnable();
+
     ScriptRuntime::Ref<SpriteAnimationAsset> Asset() const { return m_Asset; }
     // Shows another asset (a different one only).
     void set_Asset(ScriptRuntime::Ref<SpriteAnimationAsset> asset);
@@ -72,6 +79,8 @@ public:
     float m_Time;
     float m_Speed;
     bool m_IsPlaying;
+    float PivotX;
+    float PivotY;
 
 private:
     // Walks to the target frame, raising FrameChanged for every frame passed, and applies

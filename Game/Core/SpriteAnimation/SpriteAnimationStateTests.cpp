@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "ScriptApi/CoreModule/Random.h"
 
 namespace
 {
@@ -22,6 +25,7 @@ class RecordingAnimationState : public SpriteAnimationState
 {
 public:
     void ApplyPose() override { m_Poses.push_back(m_CurrentFrame); }
+    void Rebuild() override { ++m_Rebuilds; }
     void OnFrame(int32_t frame) { m_Events.push_back(frame); }
     void OnLooped() { m_Events.push_back(kLooped); }
     void OnCompleted(Ref<SpriteAnimationState>) { m_Events.push_back(kCompleted); }
@@ -30,6 +34,7 @@ public:
     static constexpr int32_t kCompleted = -200;
     std::vector<int32_t> m_Poses;
     std::vector<int32_t> m_Events;
+    int m_Rebuilds = 0;
 };
 
 float s_AnimationTestDelta = 0;
@@ -56,6 +61,7 @@ protected:
         m_State->add_Looped(SpriteAnimationState::LoopedHandler(m_State.Get(), &RecordingAnimationState::OnLooped));
         m_State->add_Completed(SpriteAnimationState::CompletedHandler(m_State.Get(), &RecordingAnimationState::OnCompleted));
         Show(10, 0.1f);
+        RegisterRandomInternalCalls();
     }
     void TearDown() override
     {
@@ -66,7 +72,7 @@ protected:
         m_State = nullptr;
         ScriptRuntime::Shutdown();
     }
-    void Show(int32_t frameCount, float frameDuration)
+    Ref<Game::Core::SpriteAnimationAsset> Show(int32_t frameCount, float frameDuration)
     {
         auto clip = std::make_shared<Game::Core::SpriteAnimationClip>();
         clip->FrameCount = frameCount;
@@ -77,6 +83,7 @@ protected:
         asset->Length = clip->Length;
         asset->SetClip(clip);
         m_State->m_Asset = asset;
+        return asset;
     }
     void Clear()
     {
@@ -200,6 +207,39 @@ TEST_F(SpriteAnimationStateTest, WithoutAnAssetPositionsStayAndNothingIsPosed)
     m_State->Advance(0.5f);
     EXPECT_EQ(0, m_State->CurrentFrame());
     EXPECT_TRUE(m_State->m_Poses.empty());
+}
+TEST_F(SpriteAnimationStateTest, TheEnableMessageStartsAtTheBeginningOrAtASeededRandomTime)
+{
+    m_State->OnEnable();
+    EXPECT_FALSE(m_State->IsPlaying()) << "only with PlayOnEnable";
+    m_State->PlayOnEnable = true;
+    m_State->SetFrame(4);
+    m_State->OnEnable();
+    EXPECT_TRUE(m_State->IsPlaying());
+    EXPECT_EQ(0.0f, m_State->Time());
+
+    m_State->StartAtBeginning = false;
+    NuvroEngine::Random::InitState(5);
+    const float expected = NuvroEngine::Random::Range(0.0f, 1.0f);
+    NuvroEngine::Random::InitState(5);
+    m_State->OnEnable();
+    EXPECT_NEAR(std::fmod(expected, 1.0f), m_State->Time(), 1e-6f);
+    EXPECT_TRUE(m_State->IsPlaying());
+}
+
+TEST_F(SpriteAnimationStateTest, SetAnimationOfTheShownAssetKeepsItsPivotAndBuildsNothing)
+{
+    Ref<Game::Core::SpriteAnimationAsset> shown = m_State->Asset();
+    m_State->SetAnimation(shown, 0.0f, 1.0f);
+    EXPECT_EQ(0.5f, m_State->PivotX);
+    EXPECT_EQ(0.5f, m_State->PivotY);
+    EXPECT_EQ(0, m_State->m_Rebuilds);
+    Ref<Game::Core::SpriteAnimationAsset> other = ScriptRuntime::New<Game::Core::SpriteAnimationAsset>();
+    m_State->SetAnimation(other, 0.0f, 1.0f);
+    EXPECT_EQ(other.Get(), m_State->Asset().Get());
+    EXPECT_EQ(0.0f, m_State->PivotX);
+    EXPECT_EQ(1.0f, m_State->PivotY);
+    EXPECT_EQ(1, m_State->m_Rebuilds);
 }
 } // namespace
 
