@@ -10,6 +10,9 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/Graphics/Lighting/CameraCullingDriver.h"
+#include "Runtime/Graphics/Lighting/LightManager.h"
+#include "Runtime/Graphics/RenderScene/Culling/SceneCullingDriver.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -65,6 +68,16 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
     EXPECT_NE(GetPhysicsModuleInterface(), nullptr);
     EXPECT_NE(GetPhysicsManager2D(), nullptr);
     EXPECT_NE(GetITerrainManager(), nullptr);
+    // Lights, light probes and the render and lightmap settings load; the cameras cull
+    // through the lighting culling driver and see the lights of the light manager.
+    for (const auto& [id, name] : {std::pair<int32_t, const char*>{108, "Light"}, {258, "LightProbes"}, {104, "RenderSettings"}, {157, "LightmapSettings"}})
+    {
+        const TypeRecord* type = FindTypeByPersistentID(id);
+        ASSERT_NE(type, nullptr) << name;
+        EXPECT_STREQ(type->className, name);
+    }
+    EXPECT_EQ(GetCameraCullingDriver(), &GetLightingCullingDriver());
+    EXPECT_NE(GetLightManager(), nullptr);
     // Shaders loaded from here on turn their keyword names into indices.
     ASSERT_TRUE(ShaderKeywordRegistry::IsCreated());
     EXPECT_EQ(ShaderKeywordRegistry::GetOrCreate("_PLAYER_START_KEYWORD"), kBuiltinShaderKeywordCount);
