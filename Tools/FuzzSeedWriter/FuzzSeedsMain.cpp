@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Game/Core/SpriteAnimation/SpriteAnimationFuzzSeeds.h"
 #include "Modules/AI/AIFuzzSeeds.h"
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleFuzzSeeds.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
     WritePreloadManagerFuzzSeeds(root);
     WriteFoundationFuzzSeeds(root);
     WriteArabicShapingFuzzSeeds(root);
+    WriteSpriteAnimationFuzzSeeds(root);
     WriteUtilitiesFuzzSeeds(root);
     WriteNuvroPackFuzzSeeds(root);
     WriteCameraFuzzSeeds(root, WriteOcclusionData(SeedOcclusionData()));
