@@ -1,13 +1,14 @@
 // The camera module's classes join the engine with the core module: the camera and the
 // graphics settings, whose class initialisation creates the render manager, the skybox
 // and the projector; render-texture code and the renderers' per-type callbacks learn of
-// cameras here, and the time step of the player loop keeps the motion vectors' previous
-// frame.
+// cameras here, the scene's LOD groups take culling's first LOD slot, and the time step
+// of the player loop keeps the motion vectors' previous frame.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneLODManager.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Misc/CorePlayerLoopCallbacks.h"
@@ -23,6 +24,7 @@ void RegisterCameraModuleClasses(ModuleCallbackRegistry&)
     RegisterProjectorClass();
     InstallCameraRenderTargetFunctions();
     SetCurrentCameraDataFunction(&GetRenderingCameraData);
+    InstallSceneLODManager();
     SetPlayerUpdateTimeHook(&UpdateMotionVectorFrame);
 }
 

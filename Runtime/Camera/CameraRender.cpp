@@ -177,6 +177,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& passContext, const 
     // The culling jobs fill the per-type arrays; they are read once those are done.
     results.sceneCullingFence.Sync();
     DispatchVisibleRendererCallbacks(results.visibleRenderers, CameraRenderInfo::FromCamera(*this, GetWorldToCameraMatrix()));
+    InvokeRendererTypeCallbacks(results.visibleRenderers);
     UpdateAllRenderers();
     m_CurrentTargetTexture = GetTargetTexture();
     results.GetOrCreateSharedRenderData();

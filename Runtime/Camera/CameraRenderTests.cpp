@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderColorSpace.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -1106,6 +1107,39 @@ TEST_F(CameraCullRenderTest, ARenderTellsEachRendererTypesCallbacksWhichOfItsRen
     CullAndRender(*camera);
     RemoveVisibleRendererCallback(3, callback, nullptr);
     EXPECT_EQ(s_Heard, std::vector<SceneRenderer*>{&seen});
+}
+
+TEST_F(CameraCullRenderTest, TheRendererClassesOwnTypeCallbacksPrepareTheVisibleRenderersOfTheirTypeWithTheRenderingCamera)
+{
+    Camera* camera = MakeRenderCamera();
+    NodeTestRenderer seen(3), behind(3), otherType(4);
+    for (NodeTestRenderer* renderer : {&seen, &behind, &otherType})
+    {
+        const int32_t index = scene.AddRenderer(*renderer);
+        scene.GetNode(index).sceneHandle = kNoOwnerSceneHandle;
+        scene.GetWorldBounds(index) = AABB(Vector3f(0, 0, renderer == &behind ? -10.0f : 10.0f), Vector3f(1, 1, 1));
+    }
+    static std::vector<void*> s_Prepared;
+    static std::vector<float> s_NearClips;
+    s_Prepared.clear();
+    s_NearClips.clear();
+    void (*prepare)(void**, size_t, void*) = [](void** renderers, size_t count, void* context) {
+        s_Prepared.insert(s_Prepared.end(), renderers, renderers + count);
+        s_NearClips.push_back(context != nullptr ? static_cast<RendererCallbackCameraData*>(context)->nearClip : -1.0f);
+    };
+    EXPECT_FALSE(HasVisibleRendererCallbacks(3));
+    GetGlobalCallbacks().rendererTypeCallbacks[3].Register(prepare);
+    EXPECT_TRUE(HasVisibleRendererCallbacks(3)) << "the culling collects the type's visible renderers";
+    GetRenderManager()->SetCurrentCamera(camera);
+    CullAndRender(*camera);
+    // Outside a render no camera data exists: nothing is prepared.
+    dynamic_array<SceneRenderer*> lists[kVisibleRendererTypeCount];
+    lists[3].push_back(&seen);
+    InvokeRendererTypeCallbacks(lists);
+    GetGlobalCallbacks().rendererTypeCallbacks[3].Unregister(prepare);
+    GetRenderManager()->SetCurrentCamera(nullptr);
+    EXPECT_EQ(s_Prepared, std::vector<void*>{static_cast<BaseRenderer*>(&seen)});
+    EXPECT_EQ(s_NearClips, std::vector<float>{camera->GetNear()});
 }
 
 namespace

@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Transform/Transform.h"
 
 void AllocateIndexList(CullIndexList& list, int32_t capacity)
@@ -418,7 +419,7 @@ public:
     {
         uint32_t callbackTypes = 0;
         for (int type = 0; type < kVisibleRendererTypeCount; ++type)
-            if (!VisibleRendererCallbacks(type).empty())
+            if (HasVisibleRendererCallbacks(type))
                 callbackTypes |= 1u << type;
         // The static list comes from the occlusion query when occlusion culling is used.
         results.occlusionFence.Sync();
@@ -530,9 +531,39 @@ void RemoveVisibleRendererCallback(int rendererType, VisibleRendererCallback cal
         list.erase(found);
 }
 
+namespace
+{
+// The renderer classes' own per-type callbacks (their geometry preparation for the camera).
+bool HasRendererTypeCallbacks(int rendererType)
+{
+    return rendererType >= 0 && rendererType < kRendererTypeCallbackCount && GetGlobalCallbacks().rendererTypeCallbacks[rendererType].Count() != 0;
+}
+} // namespace
+
 bool HasVisibleRendererCallbacks(int rendererType)
 {
-    return rendererType >= 0 && rendererType < kVisibleRendererTypeCount && !VisibleRendererCallbacks(rendererType).empty();
+    if (rendererType < 0 || rendererType >= kVisibleRendererTypeCount)
+        return false;
+    return !VisibleRendererCallbacks(rendererType).empty() || HasRendererTypeCallbacks(rendererType);
+}
+
+void InvokeRendererTypeCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount])
+{
+    RendererCallbackCameraData camera;
+    if (!GetRenderingCameraData(camera))
+        return;
+    dynamic_array<void*> bases(kMemTempAlloc);
+    for (int type = 0; type < kVisibleRendererTypeCount; ++type)
+    {
+        if (renderers[type].empty() || !HasRendererTypeCallbacks(type))
+            continue;
+        bases.clear();
+        for (SceneRenderer* renderer : renderers[type])
+            if (BaseRenderer* base = renderer != nullptr ? renderer->GetBaseRenderer() : nullptr)
+                bases.push_back(base);
+        if (!bases.empty())
+            GetGlobalCallbacks().rendererTypeCallbacks[type].Invoke(bases.data(), bases.size(), &camera);
+    }
 }
 
 void DispatchVisibleRendererCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount], const CameraRenderInfo& info)

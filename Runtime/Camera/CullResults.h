@@ -248,7 +248,12 @@ struct CameraRenderInfo
 typedef void (*VisibleRendererCallback)(void* userData, SceneRenderer* const* renderers, size_t count, const CameraRenderInfo& info);
 void AddVisibleRendererCallback(int rendererType, VisibleRendererCallback callback, void* userData);
 void RemoveVisibleRendererCallback(int rendererType, VisibleRendererCallback callback, void* userData);
+// True also when the renderer classes registered their own callbacks for the type.
 bool HasVisibleRendererCallbacks(int rendererType);
+// Hands each type's visible renderers to the renderer classes' own callbacks of that type
+// (GlobalCallbacks::rendererTypeCallbacks) with the data of the camera now rendering;
+// nothing while no camera renders.
+void InvokeRendererTypeCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount]);
 // Calls every callback of each type whose array is not empty.
 void DispatchVisibleRendererCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount], const CameraRenderInfo& info);
 // A light's visible shadow casters, told to the callbacks of their renderer types: list l
