@@ -1086,6 +1086,41 @@ TEST_F(CameraCullRenderTest, ShadowCastersAreToldToTheirTypesCallbacksWithTheCam
     EXPECT_NEAR(std::fabs(s_Info.rotation.y), std::sqrt(0.5f), 1e-5f) << "a quarter turn about the vertical axis";
 }
 
+TEST_F(CameraCullRenderTest, TheRendererClassesOwnTypeCallbacksPrepareTheShadowCastersOfTheirTypeForAShadowPass)
+{
+    NodeTestRenderer caster(3), otherType(4);
+    SceneNode nodes[2];
+    nodes[0].renderer = &caster;
+    nodes[1].renderer = &otherType;
+    const AABB bounds[2];
+    CullingParameters parameters;
+    parameters.renderers[0] = {bounds, nodes, 2};
+    ShadowCullData data;
+    data.cullingParameters = &parameters;
+    data.cameraToWorld.SetTranslate(Vector3f(0, 0, 5));
+    data.cameraNear = 0.5f;
+    data.isOrthographic = 1;
+    int32_t listed[2] = {0, 1};
+    const IndexList lists[1] = {IndexList(listed, 2)};
+
+    static std::vector<void*> s_Prepared;
+    static RendererCallbackCameraData s_Camera;
+    s_Prepared.clear();
+    void (*prepare)(void**, size_t, void*) = [](void** renderers, size_t count, void* context) {
+        s_Prepared.insert(s_Prepared.end(), renderers, renderers + count);
+        s_Camera = *static_cast<RendererCallbackCameraData*>(context);
+    };
+    GetGlobalCallbacks().rendererTypeCallbacks[3].Register(prepare);
+    DispatchShadowCasterCallbacks(lists, 1, data);
+    GetGlobalCallbacks().rendererTypeCallbacks[3].Unregister(prepare);
+    EXPECT_EQ(s_Prepared, std::vector<void*>{static_cast<BaseRenderer*>(&caster)});
+    EXPECT_TRUE(s_Camera.shadowPass);
+    EXPECT_TRUE(s_Camera.orthographic);
+    EXPECT_EQ(s_Camera.nearClip, 0.5f);
+    EXPECT_EQ(s_Camera.position, Vector3f(0, 0, 5));
+    EXPECT_EQ(s_Camera.worldToCamera.GetPosition(), Vector3f(0, 0, -5));
+}
+
 TEST_F(CameraCullRenderTest, ARenderTellsEachRendererTypesCallbacksWhichOfItsRenderersAreVisible)
 {
     Camera* camera = MakeRenderCamera();

@@ -547,11 +547,10 @@ bool HasVisibleRendererCallbacks(int rendererType)
     return !VisibleRendererCallbacks(rendererType).empty() || HasRendererTypeCallbacks(rendererType);
 }
 
-void InvokeRendererTypeCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount])
+namespace
 {
-    RendererCallbackCameraData camera;
-    if (!GetRenderingCameraData(camera))
-        return;
+void InvokeRendererTypeCallbacksWith(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount], RendererCallbackCameraData& camera)
+{
     dynamic_array<void*> bases(kMemTempAlloc);
     for (int type = 0; type < kVisibleRendererTypeCount; ++type)
     {
@@ -564,6 +563,14 @@ void InvokeRendererTypeCallbacks(const dynamic_array<SceneRenderer*> renderers[k
         if (!bases.empty())
             GetGlobalCallbacks().rendererTypeCallbacks[type].Invoke(bases.data(), bases.size(), &camera);
     }
+}
+} // namespace
+
+void InvokeRendererTypeCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount])
+{
+    RendererCallbackCameraData camera;
+    if (GetRenderingCameraData(camera))
+        InvokeRendererTypeCallbacksWith(renderers, camera);
 }
 
 void DispatchVisibleRendererCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount], const CameraRenderInfo& info)
@@ -585,7 +592,7 @@ void DispatchShadowCasterCallbacks(const IndexList* lists, int listCount, const 
         return;
     uint32_t callbackTypes = 0;
     for (int type = 0; type < kVisibleRendererTypeCount; ++type)
-        if (!VisibleRendererCallbacks(type).empty())
+        if (HasVisibleRendererCallbacks(type))
             callbackTypes |= 1u << type;
     if (callbackTypes == 0)
         return;
@@ -609,4 +616,12 @@ void DispatchShadowCasterCallbacks(const IndexList* lists, int listCount, const 
     Matrix4x4f view;
     Matrix4x4f::InvertAffine(data.cameraToWorld, view);
     DispatchVisibleRendererCallbacks(renderers, CameraRenderInfo::FromShadowCullData(data, view));
+    // The renderer classes prepare their casters for the shadow map as seen by the culling camera.
+    RendererCallbackCameraData camera;
+    camera.worldToCamera = view;
+    camera.position = data.cameraToWorld.GetPosition();
+    camera.orthographic = data.isOrthographic != 0;
+    camera.nearClip = data.cameraNear;
+    camera.shadowPass = true;
+    InvokeRendererTypeCallbacksWith(renderers, camera);
 }

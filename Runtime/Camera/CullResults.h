@@ -258,5 +258,6 @@ void InvokeRendererTypeCallbacks(const dynamic_array<SceneRenderer*> renderers[k
 void DispatchVisibleRendererCallbacks(const dynamic_array<SceneRenderer*> renderers[kVisibleRendererTypeCount], const CameraRenderInfo& info);
 // A light's visible shadow casters, told to the callbacks of their renderer types: list l
 // holds node indices of renderer list l of the record's culling parameters (indices out
-// of range are passed over).
+// of range are passed over). The renderer classes' own per-type callbacks hear them too,
+// with the culling camera's data marked as a shadow pass.
 void DispatchShadowCasterCallbacks(const IndexList* lists, int listCount, const ShadowCullData& data);
