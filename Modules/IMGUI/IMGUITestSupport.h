@@ -77,13 +77,8 @@ protected:
 
     GameObject* MakeGameObject(const char* name, uint32_t layer = 0)
     {
-        GameObject* gameObject = NewObject<GameObject>();
-        gameObject->ResetToDefaults();
+        GameObject* gameObject = MakeGameObjectWithTransform();
         gameObject->SetName(name);
-        gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        Transform* transform = NewObject<Transform>();
-        transform->ResetToDefaults();
-        gameObject->InsertComponentFirst(transform);
         gameObject->SetLayer(layer);
         m_GameObjects.push_back(gameObject);
         m_GameObjectIDs.push_back(gameObject->GetInstanceID());

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Runtime/Animation/Binding/ClipBindingSet.h"
 #include "Runtime/Animation/Binding/CurveSetBinding.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
@@ -243,13 +244,9 @@ struct HierarchyScene
 
     Transform* Make(const char* name, Transform* parent)
     {
-        GameObject* gameObject = NewObject<GameObject>();
-        gameObject->ResetToDefaults();
+        GameObject* gameObject = MakeGameObjectWithTransform();
         gameObject->SetName(name);
-        gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        Transform* transform = NewObject<Transform>();
-        transform->ResetToDefaults();
-        gameObject->InsertComponentFirst(transform);
+        Transform* transform = gameObject->QueryComponent<Transform>();
         if (parent != nullptr)
             transform->SetParent(parent);
         gameObjects.push_back(gameObject);

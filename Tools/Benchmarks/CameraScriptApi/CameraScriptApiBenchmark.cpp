@@ -16,6 +16,7 @@
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -88,12 +89,7 @@ struct CameraScriptBench
         }
         scriptCurve = ScriptRuntime::New<NuvroEngine::AnimationCurve>(keys.Get());
 
-        gameObject = NewObject<GameObject>();
-        gameObject->ResetToDefaults();
-        gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        Transform* transform = NewObject<Transform>();
-        transform->ResetToDefaults();
-        gameObject->InsertComponentFirst(transform);
+        gameObject = MakeGameObjectWithTransform();
         camera = NewObject<::Camera>();
         camera->ResetToDefaults();
         gameObject->AppendComponent(camera);

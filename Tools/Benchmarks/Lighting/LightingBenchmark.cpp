@@ -23,6 +23,7 @@
 #include <glm/gtc/packing.hpp>
 
 #include "Platform/Base/RGB9e5.h"
+#include "Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Lighting/Light/Light.h"
 #include "Runtime/Graphics/Lighting/Light/LightListManager.h"
@@ -263,13 +264,7 @@ struct LightScene
     {
         for (int i = 0; i < kLightCount; ++i)
         {
-            GameObject* gameObject = NewObject<GameObject>();
-            gameObject->ResetToDefaults();
-            gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-            Transform* transform = NewObject<Transform>();
-            transform->ResetToDefaults();
-            gameObject->InsertComponentFirst(transform);
-            transform->SetPosition(Vector3f(float(i), 0, 0));
+            GameObject* gameObject = MakeGameObjectWithTransform(Vector3f(float(i), 0, 0));
             Light* light = NewObject<Light>();
             light->ResetToDefaults();
             gameObject->AppendComponent(light);

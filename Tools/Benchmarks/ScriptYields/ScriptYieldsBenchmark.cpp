@@ -16,6 +16,7 @@
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/GameObjectTestSupport.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -79,12 +80,7 @@ void MakeBehaviours()
 {
     for (int i = 0; i < kCount; ++i)
     {
-        GameObject* gameObject = NewObject<GameObject>();
-        gameObject->ResetToDefaults();
-        gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        Transform* transform = NewObject<Transform>();
-        transform->ResetToDefaults();
-        gameObject->InsertComponentFirst(transform);
+        GameObject* gameObject = MakeGameObjectWithTransform();
         gameObject->SetActive(true);
         NovaBehaviour* behaviour = NewObject<NovaBehaviour>();
         behaviour->GetManagedReference().SetScriptByClass(*behaviour, ScriptRuntime::ClassOf<Yielder>(), nullptr);
