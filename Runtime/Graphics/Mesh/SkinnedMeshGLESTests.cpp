@@ -9,11 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/EGL/EGLContext.h"
-#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
-#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
-#include "Runtime/GfxDevice/opengles/GLESTestPropertyIds.h"
+#include "Runtime/GfxDevice/opengles/GLESDeviceTestSupport.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -32,8 +29,6 @@
 
 namespace
 {
-int SkinnedGLESSelectedApi() { return 5; }
-
 // Positions of the rig (y 0 to about 2) drawn into the middle of the target, in red.
 const char* const kSkinnedFrameProgram = R"(#version 300 es
 #ifdef VERTEX
@@ -66,30 +61,11 @@ protected:
 #endif
         if (!HasGLDevice())
             GTEST_SKIP() << "No EGL device with an OpenGL ES 3 context on this machine; skipping the tests that need one";
-        ResetGraphicsCapsGLES();
-        ResetGfxDeviceServices();
-        s_PropertyIds.clear();
-        GetGfxDeviceServices().getPropertyNameID = PropertyId;
-        GetGfxDeviceServices().getSelectedRenderingAPI = SkinnedGLESSelectedApi;
-        InitBuiltinShaderParamNames();
-        m_GLES = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+        m_GLES = StartGLESTestDevice(kFrameSize, m_Target);
         ASSERT_NE(nullptr, m_GLES);
-        SetRealGfxDevice(m_GLES);
-        SetGfxDevice(m_GLES);
-        InstallGlslGpuProgramFactory();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.gpuProgramTypes[0] = 4;
-        caps.gpuProgramTypeCount = 1;
         // Transform feedback, not the compute kernels (which this test does not load).
-        caps.hasComputeSkinning = false;
+        GetGraphicsCaps().hasComputeSkinning = false;
         m_PlayerSettings->m_GpuSkinning = true;
-        m_Target = m_GLES->CreateRenderColorSurface(m_GLES->CreateTextureID(), kFrameSize, kFrameSize, 1, 1, kTexDim2D, 8, 0);
-        RenderTargetSetup setup;
-        setup.color[0] = m_Target.object;
-        setup.colorCount = 1;
-        m_GLES->SetRenderTargets(setup);
-        m_GLES->SetViewport(RectInt{0, 0, kFrameSize, kFrameSize});
-        m_GLES->BeforeDrawCall();
     }
     void TearDown() override
     {
@@ -99,18 +75,7 @@ protected:
             DestroyMeshesAndGameObjects();
             for (GfxBuffer* buffer : m_Buffers)
                 m_GLES->DeleteBuffer(buffer);
-            m_GLES->DestroyRenderSurface(m_Target);
-            SetGlslGpuProgramFactory(nullptr);
-            SetGfxDevice(&m_Device);
-            SetRealGfxDevice(nullptr);
-            delete m_GLES;
-            m_GLES = nullptr;
-            CleanupBuiltinShaderParamNames();
-            SetCurrentNativeContextFunc(nullptr);
-            ResetGfxDeviceServices();
-            ResetGraphicsCapsGLES();
-            ClearExtensionBits();
-            ClearCurrentContext();
+            StopGLESTestDevice(m_GLES, m_Target, &m_Device);
         }
         SkinnedMeshRendererTest::TearDown();
     }

@@ -8,11 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/EGL/EGLContext.h"
-#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
-#include "Runtime/GfxDevice/GfxDeviceServices.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GLESTestPropertyIds.h"
+#include "Runtime/GfxDevice/opengles/GLESDeviceTestSupport.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -30,8 +26,6 @@
 
 namespace
 {
-int DynamicVBOGLESSelectedApi() { return 5; }
-
 // Positions as given, in the colour of the texture coordinate (u, v, 0).
 const char* const kChunkProgram = R"(#version 300 es
 #ifdef VERTEX
@@ -70,28 +64,9 @@ protected:
 #endif
         if (!HasGLDevice())
             GTEST_SKIP() << "No EGL device with an OpenGL ES 3 context on this machine; skipping the tests that need one";
-        ResetGraphicsCapsGLES();
-        ResetGfxDeviceServices();
         ResetTransientSlicingMode();
-        s_PropertyIds.clear();
-        GetGfxDeviceServices().getPropertyNameID = PropertyId;
-        GetGfxDeviceServices().getSelectedRenderingAPI = DynamicVBOGLESSelectedApi;
-        InitBuiltinShaderParamNames();
-        m_GLES = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+        m_GLES = StartGLESTestDevice(kFrameSize, m_Target);
         ASSERT_NE(nullptr, m_GLES);
-        SetRealGfxDevice(m_GLES);
-        SetGfxDevice(m_GLES);
-        InstallGlslGpuProgramFactory();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.gpuProgramTypes[0] = 4;
-        caps.gpuProgramTypeCount = 1;
-        m_Target = m_GLES->CreateRenderColorSurface(m_GLES->CreateTextureID(), kFrameSize, kFrameSize, 1, 1, kTexDim2D, 8, 0);
-        RenderTargetSetup setup;
-        setup.color[0] = m_Target.object;
-        setup.colorCount = 1;
-        m_GLES->SetRenderTargets(setup);
-        m_GLES->SetViewport(RectInt{0, 0, kFrameSize, kFrameSize});
-        m_GLES->BeforeDrawCall();
     }
     void TearDown() override
     {
@@ -99,18 +74,7 @@ protected:
             return;
         ReleaseThreadTransientChunks(*m_GLES);
         ResetTransientSlicingMode();
-        m_GLES->DestroyRenderSurface(m_Target);
-        SetGlslGpuProgramFactory(nullptr);
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        delete m_GLES;
-        m_GLES = nullptr;
-        CleanupBuiltinShaderParamNames();
-        SetCurrentNativeContextFunc(nullptr);
-        ResetGfxDeviceServices();
-        ResetGraphicsCapsGLES();
-        ClearExtensionBits();
-        ClearCurrentContext();
+        StopGLESTestDevice(m_GLES, m_Target);
     }
     // One quad from (x0, y0) to (x1, y1) in clip space, coloured (u, v).
     void DrawQuad(TransientDynamicVBO& vbo, float x0, float y0, float x1, float y1, float u, float v)

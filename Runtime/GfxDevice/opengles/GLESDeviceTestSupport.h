@@ -1,0 +1,66 @@
+#pragma once
+// Test support: an OpenGL ES 3 device on the machine's EGL context (Mesa's software
+// rasteriser without a display) drawing GLSL programs into an off-screen colour target,
+// as the read-back tests of the layers above the device use it, and its removal. The
+// caller skips when HasGLDevice() answers false.
+
+#include "Platform/EGL/EGLContext.h"
+#include "Platform/EGL/GLContext.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/ApiGLESExtensions.h"
+#include "Runtime/GfxDevice/opengles/GLESTestPropertyIds.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+
+inline int GLESTestDeviceSelectedApi() { return 5; }
+
+// The device, made the real and the current one, drawing into `target` (frameSize
+// square, whole viewport); null when no device could be made.
+inline GfxDeviceGLES* StartGLESTestDevice(int frameSize, RenderSurfaceHandle& target)
+{
+    ResetGraphicsCapsGLES();
+    ResetGfxDeviceServices();
+    s_PropertyIds.clear();
+    GetGfxDeviceServices().getPropertyNameID = PropertyId;
+    GetGfxDeviceServices().getSelectedRenderingAPI = GLESTestDeviceSelectedApi;
+    InitBuiltinShaderParamNames();
+    GfxDeviceGLES* device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+    if (device == nullptr)
+        return nullptr;
+    SetRealGfxDevice(device);
+    SetGfxDevice(device);
+    InstallGlslGpuProgramFactory();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gpuProgramTypes[0] = 4;
+    caps.gpuProgramTypeCount = 1;
+    target = device->CreateRenderColorSurface(device->CreateTextureID(), frameSize, frameSize, 1, 1, kTexDim2D, 8, 0);
+    RenderTargetSetup setup;
+    setup.color[0] = target.object;
+    setup.colorCount = 1;
+    device->SetRenderTargets(setup);
+    device->SetViewport(RectInt{0, 0, frameSize, frameSize});
+    device->BeforeDrawCall();
+    return device;
+}
+
+// Destroys the target and the device and undoes the set-up; `current` becomes the
+// current device again.
+inline void StopGLESTestDevice(GfxDeviceGLES*& device, RenderSurfaceHandle& target, GfxDevice* current = nullptr)
+{
+    device->DestroyRenderSurface(target);
+    SetGlslGpuProgramFactory(nullptr);
+    SetGfxDevice(current);
+    SetRealGfxDevice(nullptr);
+    delete device;
+    device = nullptr;
+    CleanupBuiltinShaderParamNames();
+    SetCurrentNativeContextFunc(nullptr);
+    ResetGfxDeviceServices();
+    ResetGraphicsCapsGLES();
+    ClearExtensionBits();
+    ClearCurrentContext();
+}
