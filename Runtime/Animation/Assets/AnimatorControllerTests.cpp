@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Assets/AssetStreamTestSupport.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -66,19 +67,6 @@ protected:
         controller.ReadFromStream(reader);
         return !reader.HasFailed() && reader.GetRemaining() == 0;
     }
-    static void AppendInt(std::vector<uint8_t>& bytes, int32_t value)
-    {
-        const size_t at = bytes.size();
-        bytes.resize(at + 4);
-        std::memcpy(bytes.data() + at, &value, 4);
-    }
-    static void AppendString(std::vector<uint8_t>& bytes, const char* text)
-    {
-        AppendInt(bytes, int32_t(std::strlen(text)));
-        bytes.insert(bytes.end(), text, text + std::strlen(text));
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-    }
     std::vector<std::string> m_Journal;
 };
 } // namespace
@@ -105,16 +93,16 @@ TEST_F(AnimatorControllerTest, AControllerWrittenWithoutAStateMachineReadsBackAn
     // name table repeating a key and the flag off.
     ASSERT_GE(bytes.size(), 24u);
     bytes.resize(bytes.size() - 24);
-    AppendInt(bytes, 3);
-    AppendInt(bytes, 7);
-    AppendString(bytes, "Idle");
-    AppendInt(bytes, 9);
-    AppendString(bytes, "Walk");
-    AppendInt(bytes, 7);
-    AppendString(bytes, "Jump");
+    AppendStreamInt(bytes, 3);
+    AppendStreamInt(bytes, 7);
+    AppendStreamString(bytes, "Idle");
+    AppendStreamInt(bytes, 9);
+    AppendStreamString(bytes, "Walk");
+    AppendStreamInt(bytes, 7);
+    AppendStreamString(bytes, "Jump");
     for (int list = 0; list < 4; ++list)
-        AppendInt(bytes, 0);
-    AppendInt(bytes, 0);
+        AppendStreamInt(bytes, 0);
+    AppendStreamInt(bytes, 0);
 
     AnimatorController& read = NewController();
     ASSERT_TRUE(Read(read, bytes));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Assets/AssetStreamTestSupport.h"
 #include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Evaluation/Skeleton.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
@@ -73,19 +74,6 @@ protected:
         avatar.WriteToStream(writer);
         return std::vector<uint8_t>(writer.GetData().begin(), writer.GetData().end());
     }
-    static void AppendInt(std::vector<uint8_t>& bytes, int32_t value)
-    {
-        const size_t at = bytes.size();
-        bytes.resize(at + 4);
-        std::memcpy(bytes.data() + at, &value, 4);
-    }
-    static void AppendString(std::vector<uint8_t>& bytes, const char* text)
-    {
-        AppendInt(bytes, int32_t(std::strlen(text)));
-        bytes.insert(bytes.end(), text, text + std::strlen(text));
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-    }
     static bool Read(Avatar& avatar, const std::vector<uint8_t>& bytes)
     {
         StreamReadTransfer reader(bytes.data(), bytes.size(), 0);
@@ -144,13 +132,13 @@ TEST_F(AvatarTest, AnAvatarWithoutDataWritesADefaultOneAndNamesKeepTheirFirstTex
 
     // The names come last: replace the empty map by one repeating a key.
     bytes.resize(bytes.size() - 4);
-    AppendInt(bytes, 3);
-    AppendInt(bytes, 7);
-    AppendString(bytes, "Hips");
-    AppendInt(bytes, 9);
-    AppendString(bytes, "Spine");
-    AppendInt(bytes, 7);
-    AppendString(bytes, "Chest");
+    AppendStreamInt(bytes, 3);
+    AppendStreamInt(bytes, 7);
+    AppendStreamString(bytes, "Hips");
+    AppendStreamInt(bytes, 9);
+    AppendStreamString(bytes, "Spine");
+    AppendStreamInt(bytes, 7);
+    AppendStreamString(bytes, "Chest");
     Avatar& named = NewAvatar();
     named.m_TOS[1] = "stale";
     ASSERT_TRUE(Read(named, bytes));
