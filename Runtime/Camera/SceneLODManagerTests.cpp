@@ -2,41 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Camera/SceneCulling.h"
-#include "Runtime/Graphics/LODGroup.h"
-#include "Runtime/Graphics/LineRenderer.h"
-#include "Runtime/Graphics/RenderScene/TestRendererScene.h"
-#include "Runtime/Transform/TransformTestSupport.h"
+#include "Runtime/Graphics/LODGroupTestSupport.h"
 
 namespace
 {
-class SceneLODManagerTest : public GameObjectTest
+class SceneLODManagerTest : public LODGroupTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        RegisterRendererClass();
-        RegisterLineRendererClass();
-        RegisterLODGroupClass();
-    }
-    void SetUp() override
-    {
-        GameObjectTest::SetUp();
-        SetRendererScene(&m_Scene);
-    }
-    void TearDown() override
-    {
-        GameObjectTest::TearDown();
-        SetRendererScene(nullptr);
-    }
-    LineRenderer* MakeRenderer(const char* name)
-    {
-        GameObject* gameObject = MakeGameObject(name);
-        LineRenderer* renderer = Add<LineRenderer>(gameObject);
-        gameObject->Activate();
-        return renderer;
-    }
     // Whether culling with the camera's LOD data of slot 0 keeps the renderer's node.
     bool IsVisible(const RenderNodeLodData& data, Renderer* renderer)
     {
@@ -51,9 +24,6 @@ protected:
         node.sceneHandle = ~uint64_t(0);
         return IsNodeVisible(node, parameters, &visibility);
     }
-
-    ScopedTransformDispatches m_Dispatches;
-    TestRendererScene m_Scene;
 };
 } // namespace
 

@@ -2,70 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Graphics/LODGroupQuery.h"
-#include "Runtime/Graphics/LineRenderer.h"
-#include "Runtime/Graphics/RenderScene/TestRendererScene.h"
+#include "Runtime/Graphics/LODGroupTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
-#include "Runtime/Transform/TransformTestSupport.h"
-
-namespace
-{
-class LODGroupTest : public GameObjectTest
-{
-protected:
-    void RegisterMoreTestClasses() override
-    {
-        RegisterRendererClass();
-        RegisterLineRendererClass();
-        RegisterLODGroupClass();
-    }
-    void SetUp() override
-    {
-        GameObjectTest::SetUp();
-        SetRendererScene(&m_Scene);
-    }
-    void TearDown() override
-    {
-        GameObjectTest::TearDown();
-        SetRendererScene(nullptr);
-    }
-    LineRenderer* MakeRenderer(const char* name)
-    {
-        GameObject* gameObject = MakeGameObject(name);
-        LineRenderer* renderer = Add<LineRenderer>(gameObject);
-        gameObject->Activate();
-        return renderer;
-    }
-    // A group whose LOD i lists the renderers of lists[i], activated.
-    LODGroup* MakeGroup(const char* name, std::initializer_list<std::initializer_list<Renderer*>> lists, const Vector3f& scale = Vector3f(1, 1, 1))
-    {
-        GameObject* gameObject = MakeGameObject(name);
-        TransformOf(gameObject)->SetLocalScale(scale);
-        LODGroup* group = Add<LODGroup>(gameObject);
-        group->Reset();
-        size_t i = 0;
-        for (const auto& list : lists)
-        {
-            for (Renderer* renderer : list)
-                group->GetLODs()[i].renderers.push_back(LODRenderer{PPtr<Renderer>(renderer)});
-            ++i;
-        }
-        gameObject->Activate();
-        group->OnLoaded(0);
-        return group;
-    }
-    const SceneNode& NodeOf(Renderer* renderer) { return m_Scene.GetNode(renderer->GetSceneHandle()); }
-
-    ScopedTransformDispatches m_Dispatches;
-    TestRendererScene m_Scene;
-};
-} // namespace
 
 TEST_F(LODGroupTest, AResetGroupHasThreeLODsAndRegistersItsRecordAtItsWorldSize)
 {
