@@ -162,10 +162,13 @@ void NuvroSynchronizationContext::RunQueuedWork()
     } clear{*this};
     for (QueuedWork& work : m_CurrentFrameWork)
     {
+        // The sender's waiter lives on the sender's stack and is gone as soon as the
+        // sender sees it done: the work forgets it in the same locked step, so that the
+        // pass's clean-up never touches it again.
         struct SignalOnExit
         {
             WorkQueue& queue;
-            SendWaiter* waiter;
+            SendWaiter*& waiter;
             ~SignalOnExit()
             {
                 if (waiter == nullptr)
@@ -173,6 +176,7 @@ void NuvroSynchronizationContext::RunQueuedWork()
                 std::lock_guard<std::mutex> lock(queue.m_Lock);
                 waiter->done = true;
                 waiter->signal.notify_all();
+                waiter = nullptr;
             }
         } signal{queue, work.waitHandle};
         work.Invoke();
@@ -184,7 +188,7 @@ void NuvroSynchronizationContext::ReleaseCurrentWork()
     // A sender whose work was dropped by a throw is released as if the context had stopped.
     std::lock_guard<std::mutex> lock(m_AsyncWorkQueue->m_Lock);
     for (QueuedWork& work : m_CurrentFrameWork)
-        if (work.waitHandle != nullptr && !work.waitHandle->done)
+        if (work.waitHandle != nullptr)
         {
             work.waitHandle->abandoned = true;
             work.waitHandle->signal.notify_all();
@@ -212,6 +216,12 @@ void NuvroSynchronizationContext::ShutDown()
         waiter->abandoned = true;
         waiter->signal.notify_all();
     }
+    // The released senders leave at once, their waiters with them: no queued work, nor
+    // work of a pass this shut-down runs inside, may signal them afterwards.
+    for (QueuedWork& work : queue.m_Items)
+        work.waitHandle = nullptr;
+    for (QueuedWork& work : m_CurrentFrameWork)
+        work.waitHandle = nullptr;
 }
 
 void NuvroSynchronizationContext::InitializeSynchronizationContext()
