@@ -8,12 +8,58 @@ namespace NuvroEngine
 namespace
 {
 using ScriptRuntime::InternalCall;
-InternalCall<void(ScriptRuntime::Object*, int32_t, AnimatorStateInfo*)> s_GetCurrentAnimatorStateInfo(
-    "NuvroEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)");
-InternalCall<bool(ScriptRuntime::Object*, int32_t, int32_t)> s_AnimatorHasState("NuvroEngine.Animator::HasState(System.Int32,System.Int32)");
-InternalCall<void(ScriptRuntime::Object*, System::String*, int32_t, float)> s_AnimatorPlay(
-    "NuvroEngine.Animator::Play(System.String,System.Int32,System.Single)");
-InternalCall<int32_t(System::String*)> s_AnimatorStringToHash("NuvroEngine.Animator::StringToHash(System.String)");
+using AnimatorSelf = ScriptRuntime::Object*;
+using Text = System::String*;
+
+InternalCall<int32_t(Text)> s_AnimatorStringToHash("NuvroEngine.Animator::StringToHash(System.String)");
+InternalCall<void(AnimatorSelf, int32_t, int32_t, float)> s_AnimatorPlay("NuvroEngine.Animator::Play(System.Int32,System.Int32,System.Single)");
+InternalCall<void(AnimatorSelf, int32_t, float, int32_t, float, float)> s_AnimatorCrossFade(
+    "NuvroEngine.Animator::CrossFade(System.Int32,System.Single,System.Int32,System.Single,System.Single)");
+InternalCall<void(AnimatorSelf)> s_AnimatorStopPlayback("NuvroEngine.Animator::StopPlayback()");
+InternalCall<void(AnimatorSelf, float)> s_AnimatorUpdate("NuvroEngine.Animator::Update(System.Single)");
+InternalCall<bool(AnimatorSelf, int32_t, int32_t)> s_AnimatorHasState("NuvroEngine.Animator::HasState(System.Int32,System.Int32)");
+InternalCall<bool(AnimatorSelf, int32_t)> s_AnimatorIsInTransition("NuvroEngine.Animator::IsInTransition(System.Int32)");
+InternalCall<bool(AnimatorSelf, int32_t, StateInfoIndex, AnimatorStateInfo*)> s_AnimatorGetStateInfo(
+    "NuvroEngine.Animator::GetAnimatorStateInfo(System.Int32,NuvroEngine.StateInfoIndex,NuvroEngine.AnimatorStateInfo&)");
+InternalCall<bool(AnimatorSelf, int32_t, AnimatorTransitionInfo*)> s_AnimatorGetTransitionInfo(
+    "NuvroEngine.Animator::GetAnimatorTransitionInfo(System.Int32,NuvroEngine.AnimatorTransitionInfo&)");
+InternalCall<ScriptRuntime::Object*(AnimatorSelf, int32_t)> s_AnimatorGetCurrentClipInfo("NuvroEngine.Animator::GetCurrentAnimatorClipInfo(System.Int32)");
+InternalCall<int32_t(AnimatorSelf, Text)> s_AnimatorGetLayerIndex("NuvroEngine.Animator::GetLayerIndex(System.String)");
+InternalCall<float(AnimatorSelf, int32_t)> s_AnimatorGetLayerWeight("NuvroEngine.Animator::GetLayerWeight(System.Int32)");
+InternalCall<void(AnimatorSelf, int32_t, float)> s_AnimatorSetLayerWeight("NuvroEngine.Animator::SetLayerWeight(System.Int32,System.Single)");
+InternalCall<bool(AnimatorSelf)> s_AnimatorGetApplyRootMotion("NuvroEngine.Animator::get_applyRootMotion()");
+InternalCall<void(AnimatorSelf, bool)> s_AnimatorSetApplyRootMotion("NuvroEngine.Animator::set_applyRootMotion(System.Boolean)");
+InternalCall<void(AnimatorSelf, float)> s_AnimatorSetSpeed("NuvroEngine.Animator::set_speed(System.Single)");
+InternalCall<ScriptRuntime::Object*(AnimatorSelf)> s_AnimatorGetController("NuvroEngine.Animator::get_runtimeAnimatorController()");
+InternalCall<void(AnimatorSelf, ScriptRuntime::Object*)> s_AnimatorSetController(
+    "NuvroEngine.Animator::set_runtimeAnimatorController(NuvroEngine.RuntimeAnimatorController)");
+InternalCall<void(AnimatorSelf, ScriptRuntime::Object*)> s_AnimatorSetAvatar("NuvroEngine.Animator::set_avatar(NuvroEngine.Avatar)");
+InternalCall<bool(AnimatorSelf)> s_AnimatorHasBoundPlayables("NuvroEngine.Animator::get_hasBoundPlayables()");
+InternalCall<ScriptRuntime::Object*(AnimatorSelf)> s_AnimatorGetParameters("NuvroEngine.Animator::get_parameters()");
+
+InternalCall<float(AnimatorSelf, Text)> s_AnimatorGetFloatString("NuvroEngine.Animator::GetFloatString(System.String)");
+InternalCall<float(AnimatorSelf, int32_t)> s_AnimatorGetFloatID("NuvroEngine.Animator::GetFloatID(System.Int32)");
+InternalCall<void(AnimatorSelf, Text, float)> s_AnimatorSetFloatString("NuvroEngine.Animator::SetFloatString(System.String,System.Single)");
+InternalCall<void(AnimatorSelf, int32_t, float)> s_AnimatorSetFloatID("NuvroEngine.Animator::SetFloatID(System.Int32,System.Single)");
+InternalCall<bool(AnimatorSelf, Text)> s_AnimatorGetBoolString("NuvroEngine.Animator::GetBoolString(System.String)");
+InternalCall<bool(AnimatorSelf, int32_t)> s_AnimatorGetBoolID("NuvroEngine.Animator::GetBoolID(System.Int32)");
+InternalCall<void(AnimatorSelf, Text, bool)> s_AnimatorSetBoolString("NuvroEngine.Animator::SetBoolString(System.String,System.Boolean)");
+InternalCall<void(AnimatorSelf, int32_t, bool)> s_AnimatorSetBoolID("NuvroEngine.Animator::SetBoolID(System.Int32,System.Boolean)");
+InternalCall<int32_t(AnimatorSelf, Text)> s_AnimatorGetIntegerString("NuvroEngine.Animator::GetIntegerString(System.String)");
+InternalCall<int32_t(AnimatorSelf, int32_t)> s_AnimatorGetIntegerID("NuvroEngine.Animator::GetIntegerID(System.Int32)");
+InternalCall<void(AnimatorSelf, Text, int32_t)> s_AnimatorSetIntegerString("NuvroEngine.Animator::SetIntegerString(System.String,System.Int32)");
+InternalCall<void(AnimatorSelf, int32_t, int32_t)> s_AnimatorSetIntegerID("NuvroEngine.Animator::SetIntegerID(System.Int32,System.Int32)");
+InternalCall<void(AnimatorSelf, Text)> s_AnimatorSetTriggerString("NuvroEngine.Animator::SetTriggerString(System.String)");
+InternalCall<void(AnimatorSelf, int32_t)> s_AnimatorSetTriggerID("NuvroEngine.Animator::SetTriggerID(System.Int32)");
+InternalCall<void(AnimatorSelf, Text)> s_AnimatorResetTriggerString("NuvroEngine.Animator::ResetTriggerString(System.String)");
+
+InternalCall<ScriptRuntime::Object*(int32_t)> s_InstanceIDToAnimationClip("NuvroEngine.AnimatorClipInfo::InstanceIDToAnimationClipPPtr(System.Int32)");
+
+template<typename T>
+Ref<T> Adopted(ScriptRuntime::Object* object)
+{
+    return Ref<T>(static_cast<T*>(object));
+}
 } // namespace
 
 bool AnimatorStateInfo::IsName(Ref<System::String> name) const
@@ -22,48 +68,242 @@ bool AnimatorStateInfo::IsName(Ref<System::String> name) const
     return hash == m_FullPath || hash == m_Name || hash == m_Path;
 }
 
-AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int32_t layerIndex)
+Ref<AnimationClip> AnimatorClipInfo::clip() const
 {
-    AnimatorStateInfo info{};
-    s_GetCurrentAnimatorStateInfo(this, layerIndex, &info);
-    return info;
+    if (m_ClipInstanceID == 0)
+        return nullptr;
+    return Adopted<AnimationClip>(s_InstanceIDToAnimationClip(m_ClipInstanceID));
 }
 
-bool Animator::HasState(int32_t layerIndex, int32_t stateId)
+void AnimatorOverrideController::OnInvalidateOverrideController(AnimatorOverrideController* controller)
 {
-    return s_AnimatorHasState(this, layerIndex, stateId);
+    if (controller == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    if (controller->m_OnOverrideControllerDirty)
+        controller->m_OnOverrideControllerDirty();
+}
+
+void Animator::Play(int32_t stateNameHash, int32_t layer, float normalizedTime)
+{
+    s_AnimatorPlay(this, stateNameHash, layer, normalizedTime);
 }
 
 void Animator::Play(Ref<System::String> stateName, int32_t layer, float normalizedTime)
 {
-    s_AnimatorPlay(this, stateName.Get(), layer, normalizedTime);
+    Play(StringToHash(std::move(stateName)), layer, normalizedTime);
 }
+
+void Animator::CrossFade(int32_t stateHashName, float normalizedTransitionDuration, int32_t layer, float normalizedTimeOffset, float normalizedTransitionTime)
+{
+    s_AnimatorCrossFade(this, stateHashName, normalizedTransitionDuration, layer, normalizedTimeOffset, normalizedTransitionTime);
+}
+
+void Animator::CrossFade(Ref<System::String> stateName, float normalizedTransitionDuration, int32_t layer, float normalizedTimeOffset, float normalizedTransitionTime)
+{
+    CrossFade(StringToHash(std::move(stateName)), normalizedTransitionDuration, layer, normalizedTimeOffset, normalizedTransitionTime);
+}
+
+void Animator::StopPlayback() { s_AnimatorStopPlayback(this); }
+void Animator::Update(float deltaTime) { s_AnimatorUpdate(this, deltaTime); }
+bool Animator::HasState(int32_t layerIndex, int32_t stateId) { return s_AnimatorHasState(this, layerIndex, stateId); }
+bool Animator::IsInTransition(int32_t layerIndex) { return s_AnimatorIsInTransition(this, layerIndex); }
+
+// The engine leaves the record alone when it cannot answer, so it is zeroed first and
+// the engine's own result is not looked at.
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int32_t layerIndex)
+{
+    AnimatorStateInfo info{};
+    s_AnimatorGetStateInfo(this, layerIndex, StateInfoIndex::CurrentState, &info);
+    return info;
+}
+
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int32_t layerIndex)
+{
+    AnimatorStateInfo info{};
+    s_AnimatorGetStateInfo(this, layerIndex, StateInfoIndex::NextState, &info);
+    return info;
+}
+
+AnimatorTransitionInfo Animator::GetAnimatorTransitionInfo(int32_t layerIndex)
+{
+    AnimatorTransitionInfo info{};
+    s_AnimatorGetTransitionInfo(this, layerIndex, &info);
+    return info;
+}
+
+Ref<ScriptRuntime::Array<AnimatorClipInfo>> Animator::GetCurrentAnimatorClipInfo(int32_t layerIndex)
+{
+    return Adopted<ScriptRuntime::Array<AnimatorClipInfo>>(s_AnimatorGetCurrentClipInfo(this, layerIndex));
+}
+
+int32_t Animator::GetLayerIndex(Ref<System::String> layerName) { return s_AnimatorGetLayerIndex(this, layerName.Get()); }
+float Animator::GetLayerWeight(int32_t layerIndex) { return s_AnimatorGetLayerWeight(this, layerIndex); }
+void Animator::SetLayerWeight(int32_t layerIndex, float weight) { s_AnimatorSetLayerWeight(this, layerIndex, weight); }
+bool Animator::applyRootMotion() { return s_AnimatorGetApplyRootMotion(this); }
+void Animator::set_applyRootMotion(bool value) { s_AnimatorSetApplyRootMotion(this, value); }
+void Animator::set_speed(float value) { s_AnimatorSetSpeed(this, value); }
+Ref<RuntimeAnimatorController> Animator::runtimeAnimatorController() { return Adopted<RuntimeAnimatorController>(s_AnimatorGetController(this)); }
+void Animator::set_runtimeAnimatorController(Ref<RuntimeAnimatorController> value) { s_AnimatorSetController(this, value.Get()); }
+void Animator::set_avatar(Ref<Avatar> value) { s_AnimatorSetAvatar(this, value.Get()); }
+bool Animator::hasBoundPlayables() { return s_AnimatorHasBoundPlayables(this); }
+Ref<ScriptRuntime::Array<Ref<AnimatorControllerParameter>>> Animator::parameters()
+{
+    return Adopted<ScriptRuntime::Array<Ref<AnimatorControllerParameter>>>(s_AnimatorGetParameters(this));
+}
+
+float Animator::GetFloat(Ref<System::String> name) { return s_AnimatorGetFloatString(this, name.Get()); }
+float Animator::GetFloat(int32_t id) { return s_AnimatorGetFloatID(this, id); }
+void Animator::SetFloat(Ref<System::String> name, float value) { s_AnimatorSetFloatString(this, name.Get(), value); }
+void Animator::SetFloat(int32_t id, float value) { s_AnimatorSetFloatID(this, id, value); }
+bool Animator::GetBool(Ref<System::String> name) { return s_AnimatorGetBoolString(this, name.Get()); }
+bool Animator::GetBool(int32_t id) { return s_AnimatorGetBoolID(this, id); }
+void Animator::SetBool(Ref<System::String> name, bool value) { s_AnimatorSetBoolString(this, name.Get(), value); }
+void Animator::SetBool(int32_t id, bool value) { s_AnimatorSetBoolID(this, id, value); }
+int32_t Animator::GetInteger(Ref<System::String> name) { return s_AnimatorGetIntegerString(this, name.Get()); }
+int32_t Animator::GetInteger(int32_t id) { return s_AnimatorGetIntegerID(this, id); }
+void Animator::SetInteger(Ref<System::String> name, int32_t value) { s_AnimatorSetIntegerString(this, name.Get(), value); }
+void Animator::SetInteger(int32_t id, int32_t value) { s_AnimatorSetIntegerID(this, id, value); }
+void Animator::SetTrigger(Ref<System::String> name) { s_AnimatorSetTriggerString(this, name.Get()); }
+void Animator::SetTrigger(int32_t id) { s_AnimatorSetTriggerID(this, id); }
+void Animator::ResetTrigger(Ref<System::String> name) { s_AnimatorResetTriggerString(this, name.Get()); }
 
 int32_t Animator::StringToHash(Ref<System::String> name)
 {
     return s_AnimatorStringToHash(name.Get());
 }
 
-void AnimationEvent::ctor()
+void AnimatorControllerParameter::ctor()
 {
-    m_StringParameter = System::String::New("");
-    m_FunctionName = System::String::New("");
+    m_Name = System::String::Empty();
+}
+
+int32_t AnimatorControllerParameter::nameHash()
+{
+    return Animator::StringToHash(m_Name);
+}
+
+bool AnimatorControllerParameter::Equals(ScriptRuntime::Object* other)
+{
+    if (other == nullptr || ScriptRuntime::GetObjectClass(other) != ScriptRuntime::ClassOf<AnimatorControllerParameter>())
+        return false;
+    const auto* parameter = static_cast<const AnimatorControllerParameter*>(other);
+    const bool sameName = (m_Name.Get() == nullptr && parameter->m_Name.Get() == nullptr) ||
+                          (m_Name.Get() != nullptr && parameter->m_Name.Get() != nullptr && m_Name->View() == parameter->m_Name->View());
+    return sameName && m_Type == parameter->m_Type && m_DefaultFloat == parameter->m_DefaultFloat && m_DefaultInt == parameter->m_DefaultInt &&
+           m_DefaultBool == parameter->m_DefaultBool;
+}
+
+int32_t AnimatorControllerParameter::GetHashCode()
+{
+    // The class library's string hash: 31 times the hash plus each UTF-16 unit, in 32 bits.
+    uint32_t hash = 0;
+    if (m_Name.Get() != nullptr)
+        for (char16_t unit : m_Name->View())
+            hash = hash * 31u + unit;
+    return static_cast<int32_t>(hash);
 }
 } // namespace NuvroEngine
 
-NUVRO_SCRIPT_CLASS(NuvroEngine::Animator, NuvroEngine::Behaviour, "NuvroEngine.AnimationModule.dll", "NuvroEngine", "Animator")
+namespace
 {
-    c.Method("HasState", &NuvroEngine::Animator::HasState);
-    c.Method("StringToHash", &NuvroEngine::Animator::StringToHash);
+using NuvroEngine::Animator;
+using NuvroEngine::StateMachineBehaviour;
+using AnimatorRef = NuvroEngine::Ref<Animator>;
+using StateInfo = NuvroEngine::AnimatorStateInfo;
+using ControllerPlayable = NuvroEngine::Animations::AnimatorControllerPlayable;
+
+void TraverseOverrideController(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<NuvroEngine::AnimatorOverrideController*>(object)->m_OnOverrideControllerDirty.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_STRUCT(NuvroEngine::AnimatorStateInfo, "NuvroEngine.AnimationModule.dll", "NuvroEngine", "AnimatorStateInfo")
+{
+    c.Field("m_Name", &NuvroEngine::AnimatorStateInfo::m_Name);
+    c.Field("m_Path", &NuvroEngine::AnimatorStateInfo::m_Path);
+    c.Field("m_FullPath", &NuvroEngine::AnimatorStateInfo::m_FullPath);
+    c.Field("m_NormalizedTime", &NuvroEngine::AnimatorStateInfo::m_NormalizedTime);
+    c.Field("m_Length", &NuvroEngine::AnimatorStateInfo::m_Length);
+    c.Field("m_Speed", &NuvroEngine::AnimatorStateInfo::m_Speed);
+    c.Field("m_SpeedMultiplier", &NuvroEngine::AnimatorStateInfo::m_SpeedMultiplier);
+    c.Field("m_Tag", &NuvroEngine::AnimatorStateInfo::m_Tag);
+    c.Field("m_Loop", &NuvroEngine::AnimatorStateInfo::m_Loop);
+    c.Method("IsName", &NuvroEngine::AnimatorStateInfo::IsName);
+    c.Method("get_normalizedTime", &NuvroEngine::AnimatorStateInfo::normalizedTime);
+    c.Method("get_fullPathHash", &NuvroEngine::AnimatorStateInfo::fullPathHash);
+    c.Method("get_shortNameHash", &NuvroEngine::AnimatorStateInfo::shortNameHash);
 }
 
-NUVRO_SCRIPT_CLASS(NuvroEngine::AnimationEvent, ScriptRuntime::Object, "NuvroEngine.AnimationModule.dll", "NuvroEngine", "AnimationEvent")
+NUVRO_SCRIPT_STRUCT(NuvroEngine::AnimatorClipInfo, "NuvroEngine.AnimationModule.dll", "NuvroEngine", "AnimatorClipInfo")
 {
-    c.Field("m_Time", &NuvroEngine::AnimationEvent::m_Time);
-    c.Field("m_FunctionName", &NuvroEngine::AnimationEvent::m_FunctionName);
-    c.Field("m_StringParameter", &NuvroEngine::AnimationEvent::m_StringParameter);
-    c.Field("m_ObjectReferenceParameter", &NuvroEngine::AnimationEvent::m_ObjectReferenceParameter);
-    c.Field("m_FloatParameter", &NuvroEngine::AnimationEvent::m_FloatParameter);
-    c.Field("m_IntParameter", &NuvroEngine::AnimationEvent::m_IntParameter);
-    c.Method("ctor", &NuvroEngine::AnimationEvent::ctor);
+    c.Field("m_ClipInstanceID", &NuvroEngine::AnimatorClipInfo::m_ClipInstanceID);
+    c.Field("m_Weight", &NuvroEngine::AnimatorClipInfo::m_Weight);
+}
+
+NUVRO_SCRIPT_STRUCT(NuvroEngine::StateInfoIndex, "NuvroEngine.AnimationModule.dll", "NuvroEngine", "StateInfoIndex") {}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::RuntimeAnimatorController, NuvroEngine::Object, "NuvroEngine.AnimationModule.dll", "NuvroEngine", "RuntimeAnimatorController") {}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::AnimatorOverrideController, NuvroEngine::RuntimeAnimatorController, "NuvroEngine.AnimationModule.dll", "NuvroEngine",
+                   "AnimatorOverrideController")
+{
+    c.Traverse(&TraverseOverrideController);
+    c.Method("OnInvalidateOverrideController", &NuvroEngine::AnimatorOverrideController::OnInvalidateOverrideController);
+}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::Avatar, NuvroEngine::Object, "NuvroEngine.AnimationModule.dll", "NuvroEngine", "Avatar") {}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::Animator, NuvroEngine::Behaviour, "NuvroEngine.AnimationModule.dll", "NuvroEngine", "Animator")
+{
+    c.Method("HasState", &Animator::HasState);
+    c.Method("IsInTransition", &Animator::IsInTransition);
+    c.Method("StringToHash", &Animator::StringToHash);
+    c.Method("Play", static_cast<void (Animator::*)(int32_t, int32_t, float)>(&Animator::Play));
+    c.Method("StopPlayback", &Animator::StopPlayback);
+    c.Method("Update", &Animator::Update);
+    c.Method("GetLayerWeight", &Animator::GetLayerWeight);
+    c.Method("SetLayerWeight", &Animator::SetLayerWeight);
+    c.Method("set_speed", &Animator::set_speed);
+    c.Method("get_applyRootMotion", &Animator::applyRootMotion);
+    c.Method("set_applyRootMotion", &Animator::set_applyRootMotion);
+    c.Method("get_hasBoundPlayables", &Animator::hasBoundPlayables);
+}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::AnimatorControllerParameter, ScriptRuntime::Object, "NuvroEngine.AnimationModule.dll", "NuvroEngine",
+                   "AnimatorControllerParameter")
+{
+    c.Field("m_Name", &NuvroEngine::AnimatorControllerParameter::m_Name);
+    c.Field("m_Type", &NuvroEngine::AnimatorControllerParameter::m_Type);
+    c.Field("m_DefaultFloat", &NuvroEngine::AnimatorControllerParameter::m_DefaultFloat);
+    c.Field("m_DefaultInt", &NuvroEngine::AnimatorControllerParameter::m_DefaultInt);
+    c.Field("m_DefaultBool", &NuvroEngine::AnimatorControllerParameter::m_DefaultBool);
+    c.Method("get_name", &NuvroEngine::AnimatorControllerParameter::name);
+    c.Method("get_type", &NuvroEngine::AnimatorControllerParameter::type);
+    c.Method("get_nameHash", &NuvroEngine::AnimatorControllerParameter::nameHash);
+    c.Method("Equals", &NuvroEngine::AnimatorControllerParameter::Equals).Virtual();
+    c.Method("GetHashCode", &NuvroEngine::AnimatorControllerParameter::GetHashCode).Virtual();
+}
+
+// The messages the native animator looks up by name and argument count.
+NUVRO_SCRIPT_CLASS(NuvroEngine::StateMachineBehaviour, NuvroEngine::ScriptableObject, "NuvroEngine.AnimationModule.dll", "NuvroEngine", "StateMachineBehaviour")
+{
+    using StateMessage = void (StateMachineBehaviour::*)(AnimatorRef, StateInfo, int32_t);
+    using StateMessageWithPlayable = void (StateMachineBehaviour::*)(AnimatorRef, StateInfo, int32_t, ControllerPlayable);
+    using MachineMessage = void (StateMachineBehaviour::*)(AnimatorRef, int32_t);
+    using MachineMessageWithPlayable = void (StateMachineBehaviour::*)(AnimatorRef, int32_t, ControllerPlayable);
+    c.Method("OnStateEnter", static_cast<StateMessage>(&StateMachineBehaviour::OnStateEnter)).Virtual();
+    c.Method("OnStateEnter", static_cast<StateMessageWithPlayable>(&StateMachineBehaviour::OnStateEnter)).Virtual();
+    c.Method("OnStateUpdate", static_cast<StateMessage>(&StateMachineBehaviour::OnStateUpdate)).Virtual();
+    c.Method("OnStateUpdate", static_cast<StateMessageWithPlayable>(&StateMachineBehaviour::OnStateUpdate)).Virtual();
+    c.Method("OnStateExit", static_cast<StateMessage>(&StateMachineBehaviour::OnStateExit)).Virtual();
+    c.Method("OnStateExit", static_cast<StateMessageWithPlayable>(&StateMachineBehaviour::OnStateExit)).Virtual();
+    c.Method("OnStateMove", static_cast<StateMessage>(&StateMachineBehaviour::OnStateMove)).Virtual();
+    c.Method("OnStateMove", static_cast<StateMessageWithPlayable>(&StateMachineBehaviour::OnStateMove)).Virtual();
+    c.Method("OnStateIK", static_cast<StateMessage>(&StateMachineBehaviour::OnStateIK)).Virtual();
+    c.Method("OnStateIK", static_cast<StateMessageWithPlayable>(&StateMachineBehaviour::OnStateIK)).Virtual();
+    c.Method("OnStateMachineEnter", static_cast<MachineMessage>(&StateMachineBehaviour::OnStateMachineEnter)).Virtual();
+    c.Method("OnStateMachineEnter", static_cast<MachineMessageWithPlayable>(&StateMachineBehaviour::OnStateMachineEnter)).Virtual();
+    c.Method("OnStateMachineExit", static_cast<MachineMessage>(&StateMachineBehaviour::OnStateMachineExit)).Virtual();
+    c.Method("OnStateMachineExit", static_cast<MachineMessageWithPlayable>(&StateMachineBehaviour::OnStateMachineExit)).Virtual();
 }

@@ -1,77 +1,57 @@
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
 
-#include "Platform/ScriptRuntime/InternalCalls.h"
+#include <zlib.h>
 
 namespace NuvroEngine
 {
-namespace
+TestAnimatorCalls::TestAnimatorCalls() : m_Fakes(std::make_unique<ScriptRuntime::FakeInternalCalls>())
 {
-std::map<const ScriptRuntime::Object*, TestAnimatorCalls::State>* s_TestAnimatorStates = nullptr;
-
-TestAnimatorCalls::State& TestAnimatorStateOf(const ScriptRuntime::Object* animator)
-{
-    if (animator == nullptr)
-        ScriptRuntime::ThrowNullReferenceException();
-    return (*s_TestAnimatorStates)[animator];
+    using ScriptRuntime::Object;
+    m_Fakes->Add<int32_t(System::String*)>("NuvroEngine.Animator::StringToHash(System.String)", [this](System::String* name) {
+        if (name == nullptr)
+            return 0;
+        const std::string text = name->ToUtf8();
+        const int32_t hash = Hash(text);
+        m_HashedNames[hash] = text;
+        return hash;
+    });
+    m_Fakes->Add<bool(Object*, int32_t, StateInfoIndex, AnimatorStateInfo*)>(
+        "NuvroEngine.Animator::GetAnimatorStateInfo(System.Int32,NuvroEngine.StateInfoIndex,NuvroEngine.AnimatorStateInfo&)",
+        [this](Object* self, int32_t layer, StateInfoIndex index, AnimatorStateInfo* info) {
+            State& state = m_States[self];
+            ++state.stateReads;
+            auto found = state.current.find(layer);
+            if (index != StateInfoIndex::CurrentState || found == state.current.end())
+                return false;
+            info->m_Name = Hash(found->second.first);
+            info->m_FullPath = Hash("Base Layer." + found->second.first);
+            info->m_NormalizedTime = found->second.second;
+            return true;
+        });
+    m_Fakes->Add<bool(Object*, int32_t, int32_t)>("NuvroEngine.Animator::HasState(System.Int32,System.Int32)", [this](Object* self, int32_t layer, int32_t hash) {
+        return m_States[self].known.count({layer, hash}) != 0;
+    });
+    m_Fakes->Add<void(Object*, int32_t, int32_t, float)>("NuvroEngine.Animator::Play(System.Int32,System.Int32,System.Single)",
+                                                         [this](Object* self, int32_t hash, int32_t layer, float normalizedTime) {
+                                                             auto name = m_HashedNames.find(hash);
+                                                             m_States[self].plays.push_back(
+                                                                 {name != m_HashedNames.end() ? name->second : std::string(), layer, normalizedTime, hash});
+                                                         });
 }
 
-void TestGetCurrentAnimatorStateInfo(ScriptRuntime::Object* self, int32_t layer, AnimatorStateInfo* info)
-{
-    TestAnimatorCalls::State& state = TestAnimatorStateOf(self);
-    ++state.stateReads;
-    *info = AnimatorStateInfo{};
-    auto found = state.current.find(layer);
-    if (found == state.current.end())
-        return;
-    info->m_Name = TestAnimatorCalls::Hash(found->second.first);
-    info->m_FullPath = TestAnimatorCalls::Hash("Base Layer." + found->second.first);
-    info->m_NormalizedTime = found->second.second;
-}
-
-bool TestAnimatorHasState(ScriptRuntime::Object* self, int32_t layer, int32_t hash)
-{
-    TestAnimatorCalls::State& state = TestAnimatorStateOf(self);
-    return state.known.count({layer, hash}) != 0;
-}
-
-void TestAnimatorPlay(ScriptRuntime::Object* self, System::String* name, int32_t layer, float normalizedTime)
-{
-    TestAnimatorCalls::State& state = TestAnimatorStateOf(self);
-    state.plays.push_back({name != nullptr ? name->ToUtf8() : std::string(), layer, normalizedTime});
-}
-
-int32_t TestAnimatorStringToHash(System::String* name)
-{
-    return TestAnimatorCalls::Hash(name != nullptr ? name->ToUtf8() : std::string());
-}
-} // namespace
-
-TestAnimatorCalls::TestAnimatorCalls()
-{
-    s_TestAnimatorStates = new std::map<const ScriptRuntime::Object*, State>();
-    ScriptRuntime::AddInternalCall("NuvroEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", &TestGetCurrentAnimatorStateInfo);
-    ScriptRuntime::AddInternalCall("NuvroEngine.Animator::HasState(System.Int32,System.Int32)", &TestAnimatorHasState);
-    ScriptRuntime::AddInternalCall("NuvroEngine.Animator::Play(System.String,System.Int32,System.Single)", &TestAnimatorPlay);
-    ScriptRuntime::AddInternalCall("NuvroEngine.Animator::StringToHash(System.String)", &TestAnimatorStringToHash);
-}
-
-TestAnimatorCalls::~TestAnimatorCalls()
-{
-    delete s_TestAnimatorStates;
-    s_TestAnimatorStates = nullptr;
-}
+TestAnimatorCalls::~TestAnimatorCalls() = default;
 
 int32_t TestAnimatorCalls::Hash(const std::string& name)
 {
-    uint32_t hash = 2166136261u;
-    for (unsigned char byte : name)
-        hash = (hash ^ byte) * 16777619u;
-    return static_cast<int32_t>(hash);
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size()));
+    return static_cast<int32_t>(static_cast<uint32_t>(crc));
 }
 
 TestAnimatorCalls::State& TestAnimatorCalls::Of(const Animator* animator)
 {
-    return TestAnimatorStateOf(animator);
+    if (animator == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    return m_States[animator];
 }
 
 void TestAnimatorCalls::SetCurrent(const Animator* animator, const std::string& stateName, float normalizedTime, int32_t layer)

@@ -1,16 +1,19 @@
 #pragma once
-// Test support: the engine's side of the animator's script calls, over a table of
-// animators the test fills in. Each animator has a current state per layer (a name and a
-// normalized time), a set of known state hashes per layer, and a record of its Play
-// calls; every query is counted so that a test can see whether one was asked at all.
+// Test support: the engine's side of the animator's script calls, as fakes of the call
+// table over a table of animators the test fills in. Each animator has a current state
+// per layer (a name and a normalized time), a set of known state hashes per layer, and
+// a record of its Play calls; every state query is counted so that a test can see
+// whether one was asked at all. The fakes' own records are in Fakes().
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 
 namespace NuvroEngine
@@ -20,9 +23,11 @@ class TestAnimatorCalls
 public:
     struct PlayCall
     {
+        // The name hashed for the call, when this table hashed it; else empty.
         std::string stateName;
         int32_t layer;
         float normalizedTime;
+        int32_t stateHash = 0;
     };
     struct State
     {
@@ -36,12 +41,18 @@ public:
     TestAnimatorCalls();
     ~TestAnimatorCalls();
 
-    // The hash the engine's StringToHash gives here: FNV-1a of the UTF-8 bytes.
+    // The engine's StringToHash: the CRC-32 of the UTF-8 bytes, as a signed value.
     static int32_t Hash(const std::string& name);
 
     // The state of the animator; made empty on first use.
     State& Of(const Animator* animator);
     void SetCurrent(const Animator* animator, const std::string& stateName, float normalizedTime, int32_t layer = 0);
     void AddKnownState(const Animator* animator, int32_t layer, const std::string& path);
+    ScriptRuntime::FakeInternalCalls& Fakes() { return *m_Fakes; }
+
+private:
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::map<const ScriptRuntime::Object*, State> m_States;
+    std::map<int32_t, std::string> m_HashedNames;
 };
 } // namespace NuvroEngine

@@ -16,6 +16,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace
@@ -33,7 +34,7 @@ protected:
         ScriptRuntime::InitializeDomain("Animator helper tests");
         m_Calls = std::make_unique<NuvroEngine::TestAnimatorCalls>();
         RegisterRandomInternalCalls();
-        m_Animator = ScriptRuntime::New<Animator>();
+        m_Animator = NuvroEngine::NewFakeEngineObject<Animator>();
     }
     void TearDown() override
     {

@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
 
 namespace
 {
@@ -86,7 +87,7 @@ TEST_F(WaitInstructionsTest, ATapInTheFrameOfTheYieldIsIgnored)
 TEST_F(WaitInstructionsTest, AnimatorStateWaitsWhileInTheStateBeforeItsEnd)
 {
     NuvroEngine::TestAnimatorCalls calls;
-    Ref<NuvroEngine::Animator> animator = ScriptRuntime::New<NuvroEngine::Animator>();
+    Ref<NuvroEngine::Animator> animator = NuvroEngine::NewFakeEngineObject<NuvroEngine::Animator>();
     calls.SetCurrent(animator.Get(), "Other", 0.2f);
     Ref<Game::Core::WaitForAnimatorState> other = ScriptRuntime::New<Game::Core::WaitForAnimatorState>(animator, System::String::New("Hit"));
     EXPECT_FALSE(other->keepWaiting()) << "another state ends the wait at the first poll";
