@@ -259,7 +259,6 @@ NUVRO_SCRIPT_CLASS(Behaviour, Component, "NuvroEngine.CoreModule.dll", "NuvroEng
     c.Method("set_enabled", &Behaviour::set_enabled);
     c.Method("get_isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
 }
-NUVRO_SCRIPT_CLASS(Mesh, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Mesh") {}
 NUVRO_SCRIPT_CLASS(ScriptableObject, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ScriptableObject")
 {
     c.Method("CreateInstance", static_cast<Ref<ScriptableObject> (*)(Ref<System::Type>)>(&ScriptableObject::CreateInstance));

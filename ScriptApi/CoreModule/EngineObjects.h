@@ -223,10 +223,6 @@ public:
     bool isActiveAndEnabled();
 };
 
-class Mesh : public Object
-{
-};
-
 // A data object outside game objects, made through CreateInstance. Made through new it
 // still works: the engine warns and gives it its native object then.
 class ScriptableObject : public Object

@@ -177,10 +177,10 @@ TEST_F(EngineObjectScriptTest, ADestroyedObjectEqualsNullButNoOtherHandle)
 {
     using NuvroEngine::Object;
     int native = 0;
-    auto live = ScriptRuntime::New<NuvroEngine::Mesh>();
+    auto live = ScriptRuntime::New<NuvroEngine::TextAsset>();
     live->m_CachedPtr = &native;
-    auto destroyed = ScriptRuntime::New<NuvroEngine::Mesh>();
-    auto alsoDestroyed = ScriptRuntime::New<NuvroEngine::Mesh>();
+    auto destroyed = ScriptRuntime::New<NuvroEngine::TextAsset>();
+    auto alsoDestroyed = ScriptRuntime::New<NuvroEngine::TextAsset>();
     auto text = System::String::New("x");
 
     EXPECT_TRUE(Object::op_Equality(destroyed.Get(), nullptr));
@@ -206,7 +206,7 @@ TEST_F(EngineObjectScriptTest, TheInstanceIDComesFromTheNativeObjectAndTheOffset
     s_OffsetQueries = 0;
     s_InstanceIDs = 4242;
     int native = 0;
-    auto object = ScriptRuntime::New<NuvroEngine::Mesh>();
+    auto object = ScriptRuntime::New<NuvroEngine::TextAsset>();
     EXPECT_EQ(0, object->GetInstanceID()) << "no native object";
     object->m_CachedPtr = &native;
     EXPECT_EQ(4242, object->GetInstanceID());
@@ -223,9 +223,9 @@ TEST_F(EngineObjectScriptTest, InstantiateChecksItsSourceParentAndClone)
     ScriptRuntime::AddInternalCall("NuvroEngine.Object::Internal_CloneSingle", &CloneSingle);
     ScriptRuntime::AddInternalCall("NuvroEngine.Object::Internal_CloneSingleWithParent", &CloneWithParent);
     int native = 0;
-    auto source = ScriptRuntime::New<NuvroEngine::Mesh>();
+    auto source = ScriptRuntime::New<NuvroEngine::TextAsset>();
     source->m_CachedPtr = &native;
-    auto clone = ScriptRuntime::New<NuvroEngine::Mesh>();
+    auto clone = ScriptRuntime::New<NuvroEngine::TextAsset>();
     clone->m_CachedPtr = &native;
     s_NextClone = clone;
     auto liveParent = ScriptRuntime::New<NuvroEngine::Transform>();
@@ -239,7 +239,7 @@ TEST_F(EngineObjectScriptTest, InstantiateChecksItsSourceParentAndClone)
         << "a null or destroyed parent acts as no parent";
 
     EXPECT_EQ("System.ArgumentException", RaisedBy([] { Object::Instantiate(nullptr); }));
-    auto gone = ScriptRuntime::New<NuvroEngine::Mesh>();
+    auto gone = ScriptRuntime::New<NuvroEngine::TextAsset>();
     EXPECT_EQ("System.NullReferenceException", RaisedBy([&] { Object::Instantiate(gone.Get()); })) << "passes the reference test, the engine refuses";
     auto asset = ScriptRuntime::New<NuvroEngine::ScriptableObject>();
     asset->m_CachedPtr = &native;
@@ -255,7 +255,7 @@ TEST_F(EngineObjectScriptTest, InstantiateChecksItsSourceParentAndClone)
 
 TEST_F(EngineObjectScriptTest, EveryCallOfAMissingEngineFunctionRaisesItsSignature)
 {
-    auto object = ScriptRuntime::New<NuvroEngine::Mesh>();
+    auto object = ScriptRuntime::New<NuvroEngine::TextAsset>();
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         try

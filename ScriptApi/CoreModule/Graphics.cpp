@@ -6,6 +6,7 @@
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/RenderTexture.h"
 
 namespace NuvroEngine

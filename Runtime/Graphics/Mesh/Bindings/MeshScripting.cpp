@@ -1,0 +1,438 @@
+#include "Runtime/Graphics/Mesh/Bindings/MeshScripting.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/VertexDataConversion.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace MeshScripting
+{
+namespace
+{
+// One sub-mesh's indices as 32-bit values with its placement, while the index buffer
+// is rebuilt.
+struct EditedSubMesh
+{
+    std::vector<uint32_t> indices;
+    SharedMeshSubMesh record;
+};
+
+uint32_t ReadStoredIndex(const uint8_t* indices, uint32_t i, uint32_t indexSize)
+{
+    if (indexSize == 4)
+    {
+        uint32_t value;
+        std::memcpy(&value, indices + size_t(i) * 4, 4);
+        return value;
+    }
+    uint16_t value;
+    std::memcpy(&value, indices + size_t(i) * 2, 2);
+    return value;
+}
+
+// The sub-mesh's stored indices, only as many as the buffer really holds.
+std::vector<uint32_t> StoredIndices(const Mesh& mesh, uint32_t subMesh)
+{
+    const SharedMeshData& body = mesh.GetSharedMeshData();
+    const SharedMeshSubMesh& record = body.subMeshes[subMesh];
+    const uint32_t indexSize = body.GetIndexSize();
+    const uint64_t available = record.firstByte < body.m_IndexBuffer.size() ? (body.m_IndexBuffer.size() - record.firstByte) / indexSize : 0;
+    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(record.indexCount, available));
+    std::vector<uint32_t> indices(count);
+    for (uint32_t i = 0; i < count; ++i)
+        indices[i] = ReadStoredIndex(body.m_IndexBuffer.data() + record.firstByte, i, indexSize);
+    return indices;
+}
+
+std::vector<EditedSubMesh> TakeSubMeshes(const Mesh& mesh)
+{
+    std::vector<EditedSubMesh> subMeshes(mesh.GetSubMeshCount());
+    for (uint32_t i = 0; i < subMeshes.size(); ++i)
+    {
+        subMeshes[i].indices = StoredIndices(mesh, i);
+        subMeshes[i].record = mesh.GetSubMesh(i);
+    }
+    return subMeshes;
+}
+
+// Writes the sub-meshes back as one index buffer, 32-bit when the mesh was or when an
+// index no longer fits in 16 bits.
+void PutSubMeshes(Mesh& mesh, const std::vector<EditedSubMesh>& subMeshes)
+{
+    bool wide = mesh.GetIndexFormat() == kMeshIndexFormat32;
+    size_t total = 0;
+    for (const EditedSubMesh& subMesh : subMeshes)
+    {
+        total += subMesh.indices.size();
+        for (uint32_t index : subMesh.indices)
+            wide |= index > 0xFFFFu;
+    }
+    const uint32_t indexSize = wide ? 4 : 2;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.resize_uninitialized(total * indexSize);
+    std::vector<SubMesh> records(subMeshes.size());
+    size_t written = 0;
+    for (size_t s = 0; s < subMeshes.size(); ++s)
+    {
+        const EditedSubMesh& from = subMeshes[s];
+        SubMesh& record = records[s];
+        record.firstByte = static_cast<uint32_t>(written * indexSize);
+        record.indexCount = static_cast<uint32_t>(from.indices.size());
+        record.topology = from.record.topology;
+        record.baseVertex = from.record.baseVertex;
+        record.firstVertex = from.record.firstVertex;
+        record.vertexCount = from.record.vertexCount;
+        record.localAABB = from.record.localAABB;
+        for (uint32_t index : from.indices)
+        {
+            if (wide)
+                std::memcpy(bytes.data() + written * 4, &index, 4);
+            else
+            {
+                const uint16_t narrow = static_cast<uint16_t>(index);
+                std::memcpy(bytes.data() + written * 2, &narrow, 2);
+            }
+            ++written;
+        }
+    }
+    mesh.SetIndexData(wide ? kMeshIndexFormat32 : kMeshIndexFormat16, bytes.data(), static_cast<uint32_t>(total), records.data(),
+                      static_cast<uint32_t>(records.size()));
+}
+
+// The highest vertex any sub-mesh references, plus one; 0 without indices.
+uint64_t ReferencedVertexCount(const Mesh& mesh)
+{
+    uint64_t needed = 0;
+    for (uint32_t s = 0; s < mesh.GetSubMeshCount(); ++s)
+    {
+        const uint32_t base = mesh.GetSubMesh(s).baseVertex;
+        for (uint32_t index : StoredIndices(mesh, s))
+            needed = std::max<uint64_t>(needed, uint64_t(index) + base + 1);
+    }
+    return needed;
+}
+
+void AppendTriangles(const std::vector<uint32_t>& indices, int32_t topology, uint32_t base, dynamic_array<uint32_t>& out)
+{
+    const size_t n = indices.size();
+    if (topology == kMeshTopologyTriangles)
+        for (size_t i = 0; i < n - n % 3; ++i)
+            out.push_back(indices[i] + base);
+    else if (topology == kMeshTopologyQuads)
+        for (size_t q = 0; q + 4 <= n; q += 4)
+            for (size_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+                out.push_back(indices[q + k] + base);
+    else if (topology == kMeshTopologyTriangleStrip)
+        for (size_t k = 0; k + 2 < n; ++k)
+        {
+            const uint32_t a = indices[k], b = indices[k + 1], c = indices[k + 2];
+            // Degenerate triangles only join strip pieces.
+            if (a == b || b == c || a == c)
+                continue;
+            for (uint32_t index : {k & 1 ? b : a, k & 1 ? a : b, c})
+                out.push_back(index + base);
+        }
+}
+
+// Gives the channel this format and dimension, keeping the data converted when it
+// already has them differently.
+void EnsureChannelFormat(Mesh& mesh, int channel, uint8_t format, int dimension)
+{
+    const ChannelInfo& current = mesh.GetVertexData().GetChannel(channel);
+    if (mesh.GetVertexData().HasChannel(channel) && current.format == format && GetChannelDimension(current) == dimension)
+        return;
+    mesh.SetChannelFormat(channel, format, dimension);
+}
+
+size_t ElementSize(uint8_t format, int dimension) { return size_t(GetVertexFormatSize(format)) * size_t(dimension); }
+
+Vector3f PositionOf(const StrideIterator& positions, uint32_t vertex)
+{
+    const float* p = positions.As<float>(vertex);
+    return Vector3f(p[0], p[1], p[2]);
+}
+} // namespace
+
+bool CanAccessFromScript(const Mesh& mesh) { return mesh.IsReadable(); }
+
+void PrintErrorCantAccessChannel(const Mesh& mesh, int channel)
+{
+    ErrorStringObject(FormatString("Not allowed to access %s on mesh '%s' (isReadable is false; Read/Write must be enabled in import settings)",
+                                   GetShaderChannelName(channel), mesh.GetName())
+                          .c_str(),
+                      mesh.GetInstanceID());
+}
+
+bool HasChannel(const Mesh& mesh, int channel)
+{
+    if (channel < 0 || channel >= kShaderChannelCount)
+        return false;
+    return mesh.GetVertexData().HasChannel(channel) && GetChannelDimension(mesh.GetVertexData().GetChannel(channel)) != 0;
+}
+
+int GetVertexBufferCount(const Mesh& mesh)
+{
+    int count = 0;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        count += mesh.GetVertexData().GetStream(s).channelMask != 0 ? 1 : 0;
+    return count;
+}
+
+void* GetNativeIndexBufferPtr(Mesh& mesh)
+{
+    GfxBuffer* buffer = mesh.GetMeshBuffers().m_IndexBuffer;
+    return buffer != nullptr && HasGfxDevice() ? GetGfxDevice().GetNativeBufferPointer(buffer) : nullptr;
+}
+
+bool SetIndices(Mesh& mesh, int32_t subMesh, int32_t topology, const uint32_t* indices, uint32_t count, bool calculateBounds, int32_t baseVertex)
+{
+    if (subMesh == -1)
+    {
+        SetSubMeshCount(mesh, 1);
+        subMesh = 0;
+    }
+    if (indices == nullptr && count != 0)
+    {
+        ErrorStringObject("failed setting triangles. triangles is NULL", mesh.GetInstanceID());
+        return false;
+    }
+    if (subMesh < 0 || uint32_t(subMesh) >= mesh.GetSubMeshCount())
+    {
+        ErrorStringObject("Failed setting triangles. Submesh index is out of bounds.", mesh.GetInstanceID());
+        return false;
+    }
+    if (topology == kMeshTopologyTriangles && count % 3 != 0)
+    {
+        ErrorStringObject("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.", mesh.GetInstanceID());
+        return false;
+    }
+    const uint64_t vertexCount = mesh.GetVertexCount();
+    for (uint32_t i = 0; i < count; ++i)
+        if (int64_t(indices[i]) + baseVertex >= int64_t(vertexCount) || int64_t(indices[i]) + baseVertex < 0)
+        {
+            ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
+                                           int(count), int(vertexCount))
+                                  .c_str(),
+                              mesh.GetInstanceID());
+            return false;
+        }
+
+    std::vector<EditedSubMesh> subMeshes = TakeSubMeshes(mesh);
+    EditedSubMesh& edited = subMeshes[size_t(subMesh)];
+    edited.indices.assign(indices, indices + count);
+    edited.record.topology = topology;
+    edited.record.baseVertex = static_cast<uint32_t>(baseVertex);
+    PutSubMeshes(mesh, subMeshes);
+    mesh.RecalculateSubMeshVertexRange(uint32_t(subMesh));
+    // An empty sub-mesh forgets its base vertex in the range pass; the script's stays.
+    mesh.GetSharedMeshData().subMeshes[size_t(subMesh)].baseVertex = static_cast<uint32_t>(baseVertex);
+    if (calculateBounds)
+        mesh.RecalculateBounds();
+    return true;
+}
+
+void GetIndices(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynamic_array<uint32_t>& out)
+{
+    out.clear();
+    if (subMesh < 0 || uint32_t(subMesh) >= mesh.GetSubMeshCount())
+        return;
+    const uint32_t base = applyBaseVertex ? mesh.GetSubMesh(uint32_t(subMesh)).baseVertex : 0;
+    for (uint32_t index : StoredIndices(mesh, uint32_t(subMesh)))
+        out.push_back(index + base);
+}
+
+void GetTriangles(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynamic_array<uint32_t>& out)
+{
+    out.clear();
+    if (subMesh == -1)
+    {
+        for (uint32_t s = 0; s < mesh.GetSubMeshCount(); ++s)
+            AppendTriangles(StoredIndices(mesh, s), mesh.GetSubMesh(s).topology, mesh.GetSubMesh(s).baseVertex, out);
+        return;
+    }
+    if (subMesh < 0 || uint32_t(subMesh) >= mesh.GetSubMeshCount())
+        return;
+    const SharedMeshSubMesh& record = mesh.GetSubMesh(uint32_t(subMesh));
+    AppendTriangles(StoredIndices(mesh, uint32_t(subMesh)), record.topology, applyBaseVertex ? record.baseVertex : 0, out);
+}
+
+void SetSubMeshCount(Mesh& mesh, int32_t count)
+{
+    if (count < 0)
+    {
+        ErrorStringObject("subMeshCount can't be set to negative value", mesh.GetInstanceID());
+        return;
+    }
+    const uint32_t current = mesh.GetSubMeshCount();
+    if (uint32_t(count) == current)
+        return;
+    std::vector<EditedSubMesh> subMeshes = TakeSubMeshes(mesh);
+    subMeshes.resize(size_t(count));
+    PutSubMeshes(mesh, subMeshes);
+    if (uint32_t(count) > current)
+        mesh.RecalculateBounds();
+}
+
+bool SetVertices(Mesh& mesh, const Vector3f* positions, uint32_t count)
+{
+    if (positions == nullptr)
+        count = 0;
+    if (count < ReferencedVertexCount(mesh))
+    {
+        ErrorStringObject("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.",
+                          mesh.GetInstanceID());
+        return false;
+    }
+    constexpr uint32_t kVertexBit = 1u << kShaderChannelVertex;
+    const uint32_t channels = mesh.GetAvailableChannels() | kVertexBit;
+    if (count != mesh.GetVertexCount() || !mesh.GetVertexData().HasChannel(kShaderChannelVertex))
+        mesh.ResizeVertices(count, channels, 0, DefaultChannelsLayout, mesh.GetMeshStreamsLayout(channels));
+    if (count != 0)
+    {
+        EnsureChannelFormat(mesh, kShaderChannelVertex, kVertexFormatFloat, 3);
+        mesh.UnshareMeshData();
+        const StrideIterator to = mesh.GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+        for (uint32_t v = 0; v < count; ++v)
+            std::memcpy(to.As<float>(v), &positions[v], sizeof(Vector3f));
+    }
+    mesh.GetSharedMeshData().RefreshView();
+    mesh.SetChannelsDirty(kVertexBit, false);
+    mesh.RecalculateBounds();
+    return true;
+}
+
+bool SetChannel(Mesh& mesh, int channel, uint8_t format, int dimension, const void* data, uint32_t count)
+{
+    const uint32_t bit = 1u << channel;
+    if (data == nullptr || count == 0)
+    {
+        if (mesh.GetVertexData().HasChannel(channel))
+        {
+            mesh.RemoveChannels(bit);
+            mesh.SetChannelsDirty(bit, false);
+        }
+        return true;
+    }
+    if (count != mesh.GetVertexCount())
+    {
+        ErrorStringObject(
+            FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.", GetShaderChannelName(channel)).c_str(),
+            mesh.GetInstanceID());
+        return false;
+    }
+    EnsureChannelFormat(mesh, channel, format, dimension);
+    mesh.UnshareMeshData();
+    const size_t size = ElementSize(format, dimension);
+    const StrideIterator to = mesh.GetVertexData().GetChannelIterator(channel);
+    const uint8_t* from = static_cast<const uint8_t*>(data);
+    for (uint32_t v = 0; v < count; ++v)
+        std::memcpy(to.As<uint8_t>(v), from + v * size, size);
+    mesh.GetSharedMeshData().RefreshView();
+    mesh.SetChannelsDirty(bit, false);
+    return true;
+}
+
+bool ExtractChannel(const Mesh& mesh, int channel, uint8_t format, int dimension, void* out, uint32_t count)
+{
+    const VertexData& data = mesh.GetVertexData();
+    if (!HasChannel(mesh, channel) || data.GetData() == nullptr)
+        return false;
+    count = std::min(count, data.GetVertexCount());
+    ChannelInfo channels[kShaderChannelCount] = {};
+    channels[channel].format = format;
+    channels[channel].dimension = static_cast<uint8_t>(dimension);
+    StreamInfo streams[kMaxVertexStreams] = {};
+    streams[0].channelMask = 1u << channel;
+    streams[0].stride = static_cast<uint32_t>(ElementSize(format, dimension));
+    ConvertVertexChannels(count, 1u << channel, data.GetStreams(), data.GetChannels(), data.GetData(), streams, channels, static_cast<uint8_t*>(out));
+    return true;
+}
+
+void RecalculateNormals(Mesh& mesh)
+{
+    const uint32_t count = mesh.GetVertexCount();
+    const StrideIterator positions = mesh.GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
+    if (count == 0 || !positions)
+        return;
+    std::vector<Vector3f> normals(count, Vector3f(0, 0, 0));
+    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    GetTriangles(mesh, -1, true, triangles);
+    for (size_t t = 0; t + 3 <= triangles.size(); t += 3)
+    {
+        const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        if (a >= count || b >= count || c >= count)
+            continue;
+        // The cross product's length weighs each face by its area.
+        const Vector3f face = Cross(PositionOf(positions, b) - PositionOf(positions, a), PositionOf(positions, c) - PositionOf(positions, a));
+        normals[a] += face;
+        normals[b] += face;
+        normals[c] += face;
+    }
+    for (Vector3f& normal : normals)
+    {
+        const float length = Magnitude(normal);
+        normal = length > 1e-20f ? normal / length : Vector3f(0, 0, 0);
+    }
+    SetChannel(mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals.data(), count);
+}
+
+void RecalculateTangents(Mesh& mesh)
+{
+    const uint32_t count = mesh.GetVertexCount();
+    std::vector<Vector3f> positions(count), normals(count);
+    std::vector<float> uvs(size_t(count) * 2);
+    if (count == 0 || !ExtractChannel(mesh, kShaderChannelVertex, kVertexFormatFloat, 3, positions.data(), count) ||
+        !ExtractChannel(mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals.data(), count) ||
+        !ExtractChannel(mesh, kShaderChannelTexCoord0, kVertexFormatFloat, 2, uvs.data(), count))
+        return;
+    std::vector<Vector3f> alongU(count, Vector3f(0, 0, 0)), alongV(count, Vector3f(0, 0, 0));
+    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    GetTriangles(mesh, -1, true, triangles);
+    for (size_t t = 0; t + 3 <= triangles.size(); t += 3)
+    {
+        const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        if (a >= count || b >= count || c >= count)
+            continue;
+        const Vector3f e1 = positions[b] - positions[a], e2 = positions[c] - positions[a];
+        const float du1 = uvs[b * 2] - uvs[a * 2], dv1 = uvs[b * 2 + 1] - uvs[a * 2 + 1];
+        const float du2 = uvs[c * 2] - uvs[a * 2], dv2 = uvs[c * 2 + 1] - uvs[a * 2 + 1];
+        const float determinant = du1 * dv2 - du2 * dv1;
+        if (determinant == 0.0f || determinant != determinant)
+            continue;
+        const float r = 1.0f / determinant;
+        const Vector3f u = (e1 * dv2 - e2 * dv1) * r, v = (e2 * du1 - e1 * du2) * r;
+        for (uint32_t vertex : {a, b, c})
+        {
+            alongU[vertex] += u;
+            alongV[vertex] += v;
+        }
+    }
+    std::vector<float> tangents(size_t(count) * 4);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        // Gram-Schmidt against the normal; w tells the handedness of the uv frame.
+        const Vector3f& n = normals[i];
+        Vector3f t = alongU[i] - n * Dot(n, alongU[i]);
+        const float length = Magnitude(t);
+        t = length > 1e-20f ? t / length : Vector3f(0, 0, 0);
+        tangents[i * 4] = t.x;
+        tangents[i * 4 + 1] = t.y;
+        tangents[i * 4 + 2] = t.z;
+        tangents[i * 4 + 3] = Dot(Cross(n, t), alongV[i]) < 0.0f ? -1.0f : 1.0f;
+    }
+    SetChannel(mesh, kShaderChannelTangent, kVertexFormatFloat, 4, tangents.data(), count);
+}
+
+void ClearBlendShapes(Mesh& mesh)
+{
+    if (mesh.GetBlendShapes().channels.empty() && mesh.GetBlendShapes().vertices.empty())
+        return;
+    mesh.GetBlendShapes().Clear();
+    mesh.SetChannelsDirty(mesh.GetAvailableChannels(), false);
+}
+} // namespace MeshScripting

@@ -1,0 +1,199 @@
+// What scripts may do to a mesh: index lists checked in order, sub-mesh counts, channel
+// arrays against the vertex count, reads converted from the stored format, and the
+// recalculated normals and tangents.
+
+#include "Runtime/Graphics/Mesh/Bindings/MeshScripting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Graphics/Mesh/MeshTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+class MeshScriptingTest : public MeshTest
+{
+protected:
+    // A unit quad of four vertices in the xy plane.
+    Mesh* Quad()
+    {
+        return MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)});
+    }
+    static std::vector<uint32_t> Triangles(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex)
+    {
+        dynamic_array<uint32_t> out(kMemTempAlloc);
+        MeshScripting::GetTriangles(mesh, subMesh, applyBaseVertex, out);
+        return std::vector<uint32_t>(out.begin(), out.end());
+    }
+    static std::vector<uint32_t> Indices(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex)
+    {
+        dynamic_array<uint32_t> out(kMemTempAlloc);
+        MeshScripting::GetIndices(mesh, subMesh, applyBaseVertex, out);
+        return std::vector<uint32_t>(out.begin(), out.end());
+    }
+};
+
+TEST_F(MeshScriptingTest, IndicesAreCheckedInOrderAndARefusalKeepsTheMesh)
+{
+    const uint32_t four[] = {0, 1, 2, 3};
+    const uint32_t outside[] = {0, 1, 4};
+    struct Case
+    {
+        const char* what;
+        int32_t subMesh;
+        int32_t topology;
+        const uint32_t* indices;
+        uint32_t count;
+        int32_t baseVertex;
+        const char* logged;  // "" for none: the indices are taken
+    } cases[] = {
+        {"four as lines", 0, kMeshTopologyLines, four, 4, 0, ""},
+        {"four as quads", 0, kMeshTopologyQuads, four, 4, 0, ""},
+        {"four as points", 0, kMeshTopologyPoints, four, 4, 0, ""},
+        {"four as a strip", 0, kMeshTopologyTriangleStrip, four, 4, 0, ""},
+        {"four as triangles", 0, kMeshTopologyTriangles, four, 4, 0, "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
+        {"no data", 0, kMeshTopologyTriangles, nullptr, 3, 0, "failed setting triangles. triangles is NULL"},
+        {"sub-mesh past the count", 1, kMeshTopologyLines, four, 4, 0, "Failed setting triangles. Submesh index is out of bounds."},
+        {"no data before the sub-mesh", 1, kMeshTopologyLines, nullptr, 4, 0, "failed setting triangles. triangles is NULL"},
+        {"an index past the vertices", 0, kMeshTopologyTriangles, outside, 3, 0,
+         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 4"},
+        {"the base vertex pushes past", 0, kMeshTopologyLines, four, 4, 1,
+         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 4, VertexCount: 4"},
+    };
+    for (const Case& test : cases)
+    {
+        Mesh* mesh = Quad();
+        SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+        LogCapture log;
+        const bool taken = MeshScripting::SetIndices(*mesh, test.subMesh, test.topology, test.indices, test.count, true, test.baseVertex);
+        EXPECT_EQ(std::string(test.logged).empty(), taken) << test.what;
+        if (taken)
+        {
+            EXPECT_EQ(0u, log.Records().size()) << test.what;
+            EXPECT_EQ(test.topology, mesh->GetSubMesh(0).topology) << test.what;
+            EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3}), Indices(*mesh, 0, false)) << test.what;
+        }
+        else
+        {
+            ASSERT_EQ(1u, log.Records().size()) << test.what;
+            EXPECT_EQ(test.logged, log.Records()[0].message) << test.what;
+            EXPECT_EQ(kLogTypeError, log.Records()[0].type) << test.what;
+            EXPECT_EQ(mesh->GetInstanceID(), log.Records()[0].instanceID) << test.what;
+            EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), Indices(*mesh, 0, false)) << test.what << ": kept";
+        }
+    }
+}
+
+TEST_F(MeshScriptingTest, SubMeshMinusOneLeavesOneSubMeshAndTrianglesOfAllApplyTheirBaseVertex)
+{
+    Mesh* mesh = MakeMesh(std::vector<Vector3f>(8, Vector3f(0, 0, 0)));
+    MeshScripting::SetSubMeshCount(*mesh, 3);
+    ASSERT_EQ(3u, mesh->GetSubMeshCount());
+    const uint32_t first[] = {0, 1, 2};
+    const uint32_t second[] = {0, 1, 2, 3};
+    ASSERT_TRUE(MeshScripting::SetIndices(*mesh, 0, kMeshTopologyTriangles, first, 3, false, 0));
+    ASSERT_TRUE(MeshScripting::SetIndices(*mesh, 1, kMeshTopologyQuads, second, 4, false, 4));
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 4, 5, 6, 4, 6, 7}), Triangles(*mesh, -1, false)) << "every sub-mesh, base vertices applied regardless";
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 0, 2, 3}), Triangles(*mesh, 1, false));
+    EXPECT_EQ((std::vector<uint32_t>{4, 5, 6, 7}), Indices(*mesh, 1, true));
+    EXPECT_EQ((std::vector<uint32_t>{}), Triangles(*mesh, 3, true)) << "out of range";
+
+    const uint32_t replaced[] = {5, 6, 7};
+    ASSERT_TRUE(MeshScripting::SetIndices(*mesh, -1, kMeshTopologyTriangles, replaced, 3, true, 0));
+    EXPECT_EQ(1u, mesh->GetSubMeshCount());
+    EXPECT_EQ((std::vector<uint32_t>{5, 6, 7}), Indices(*mesh, 0, true));
+}
+
+TEST_F(MeshScriptingTest, ANegativeSubMeshCountIsRefusedAndFewerSubMeshesKeepTheirIndices)
+{
+    Mesh* mesh = Quad();
+    MeshScripting::SetSubMeshCount(*mesh, 2);
+    const uint32_t lines[] = {2, 3};
+    ASSERT_TRUE(MeshScripting::SetIndices(*mesh, 0, kMeshTopologyLines, lines, 2, false, 0));
+    {
+        LogCapture log;
+        MeshScripting::SetSubMeshCount(*mesh, -1);
+        ASSERT_EQ(1u, log.Records().size());
+        EXPECT_EQ("subMeshCount can't be set to negative value", log.Records()[0].message);
+        EXPECT_EQ(2u, mesh->GetSubMeshCount());
+    }
+    MeshScripting::SetSubMeshCount(*mesh, 1);
+    EXPECT_EQ(1u, mesh->GetSubMeshCount());
+    EXPECT_EQ((std::vector<uint32_t>{2, 3}), Indices(*mesh, 0, true));
+}
+
+TEST_F(MeshScriptingTest, ChannelArraysMustMatchTheVertexCountAndNullRemovesTheChannel)
+{
+    Mesh* mesh = Quad();
+    const float normals[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    {
+        LogCapture log;
+        EXPECT_FALSE(MeshScripting::SetChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals, 3));
+        ASSERT_EQ(1u, log.Records().size());
+        EXPECT_EQ("Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.", log.Records()[0].message);
+        EXPECT_FALSE(MeshScripting::HasChannel(*mesh, kShaderChannelNormal));
+    }
+    ASSERT_TRUE(MeshScripting::SetChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals, 4));
+    float read[12] = {};
+    ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, read, 4));
+    EXPECT_EQ(1.0f, read[11]);
+    EXPECT_EQ(0.0f, read[0]);
+
+    EXPECT_TRUE(MeshScripting::SetChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, nullptr, 0));
+    EXPECT_FALSE(MeshScripting::HasChannel(*mesh, kShaderChannelNormal));
+    EXPECT_FALSE(MeshScripting::ExtractChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, read, 4));
+    EXPECT_FALSE(MeshScripting::HasChannel(*mesh, -1));
+    EXPECT_TRUE(MeshScripting::HasChannel(*mesh, kShaderChannelVertex));
+}
+
+TEST_F(MeshScriptingTest, FewerPositionsThanTheIndicesReferenceAreRefusedAndMoreKeepTheOtherChannels)
+{
+    Mesh* mesh = Quad();
+    SetIndices(*mesh, {0, 1, 3}, kMeshTopologyTriangles);
+    const uint8_t colors[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 40};
+    ASSERT_TRUE(MeshScripting::SetChannel(*mesh, kShaderChannelColor, kVertexFormatColor, 4, colors, 4));
+    const Vector3f three[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0, 0)};
+    {
+        LogCapture log;
+        EXPECT_FALSE(MeshScripting::SetVertices(*mesh, three, 3));
+        ASSERT_EQ(1u, log.Records().size());
+        EXPECT_EQ("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.",
+                  log.Records()[0].message);
+        EXPECT_EQ(4u, mesh->GetVertexCount());
+    }
+    const Vector3f five[] = {Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(4, 2, 0), Vector3f(0, 2, -6), Vector3f(1, 1, 1)};
+    ASSERT_TRUE(MeshScripting::SetVertices(*mesh, five, 5));
+    EXPECT_EQ(5u, mesh->GetVertexCount());
+    uint8_t readColors[20] = {};
+    ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelColor, kVertexFormatColor, 4, readColors, 5));
+    EXPECT_EQ(40, readColors[15]) << "the first four vertices keep their colours";
+    float asFloats[20] = {};
+    ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelColor, kVertexFormatFloat, 4, asFloats, 5));
+    EXPECT_FLOAT_EQ(20.0f / 255.0f, asFloats[13]) << "byte colours read as floats";
+    EXPECT_FLOAT_EQ(-2.5f, mesh->GetLocalAABB().m_Center.z) << "the bounds follow the positions";
+}
+
+TEST_F(MeshScriptingTest, RecalculatedNormalsAndTangentsFollowTheFacesAndTheTextureSet)
+{
+    Mesh* mesh = Quad();
+    SetIndices(*mesh, {0, 1, 2, 0, 2, 3}, kMeshTopologyTriangles);
+    MeshScripting::RecalculateTangents(*mesh);
+    EXPECT_FALSE(MeshScripting::HasChannel(*mesh, kShaderChannelTangent)) << "no normals and texture set yet";
+    MeshScripting::RecalculateNormals(*mesh);
+    float normals[12] = {};
+    ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelNormal, kVertexFormatFloat, 3, normals, 4));
+    for (int v = 0; v < 4; ++v)
+        EXPECT_FLOAT_EQ(1.0f, normals[v * 3 + 2]) << "vertex " << v;
+    const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    ASSERT_TRUE(MeshScripting::SetChannel(*mesh, kShaderChannelTexCoord0, kVertexFormatFloat, 2, uvs, 4));
+    MeshScripting::RecalculateTangents(*mesh);
+    float tangents[16] = {};
+    ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelTangent, kVertexFormatFloat, 4, tangents, 4));
+    EXPECT_FLOAT_EQ(1.0f, tangents[0]) << "along u, which runs along x";
+    EXPECT_FLOAT_EQ(0.0f, tangents[1]);
+    EXPECT_FLOAT_EQ(1.0f, tangents[3]);
+}
+} // namespace
