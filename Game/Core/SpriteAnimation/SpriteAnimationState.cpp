@@ -35,6 +35,10 @@ void SpriteAnimationState::ctor()
     m_Speed = 1.0f;
     PivotX = 0.5f;
     PivotY = 0.5f;
+    m_SortingLayerName = kDefaultSortingLayer;
+    m_Color = NuvroEngine::Color{1, 1, 1, 1};
+    m_Tint = NuvroEngine::Color{0, 0, 0, 0};
+    m_PartsVisible = true;
 }
 
 void SpriteAnimationState::SetAnimation(Ref<SpriteAnimationAsset> asset, float pivotX, float pivotY)
@@ -201,12 +205,22 @@ void SpriteAnimationState::StepTo(int32_t target, int32_t direction)
 
 namespace
 {
+using ScriptRuntime::Ref;
+
 void TraverseSpriteAnimationState(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
     auto* state = static_cast<Game::Core::SpriteAnimationState*>(object);
     state->m_Completed.VisitReferences(visitor);
     state->m_FrameChanged.VisitReferences(visitor);
     state->m_Looped.VisitReferences(visitor);
+    auto visitParts = [&visitor](std::vector<Ref<Game::Core::SpritePart>>& parts) {
+        for (Ref<Game::Core::SpritePart>& part : parts)
+            visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&part));
+    };
+    visitParts(state->m_Parts);
+    visitParts(state->m_ActiveParts);
+    for (auto& [name, entry] : state->m_Cache)
+        visitParts(entry.Parts);
 }
 } // namespace
 
@@ -233,6 +247,21 @@ NUVRO_SCRIPT_CLASS(Game::Core::SpriteAnimationState, NuvroEngine::NovaBehaviour,
     c.Field("IsPlaying", &Game::Core::SpriteAnimationState::m_IsPlaying);
     c.Field("PivotX", &Game::Core::SpriteAnimationState::PivotX);
     c.Field("PivotY", &Game::Core::SpriteAnimationState::PivotY);
+    c.Field("Material", &Game::Core::SpriteAnimationState::m_Material);
+    c.Field("BaseMaterial", &Game::Core::SpriteAnimationState::m_BaseMaterial);
+    c.Field("TintMaterial", &Game::Core::SpriteAnimationState::m_TintMaterial);
+    c.Field("HasColorProperty", &Game::Core::SpriteAnimationState::HasColorProperty);
+    c.Field("Initialized", &Game::Core::SpriteAnimationState::Initialized);
+    c.Field("RebuildPending", &Game::Core::SpriteAnimationState::RebuildPending);
+    c.Field("Root", &Game::Core::SpriteAnimationState::m_Root);
+    c.Field("KeepSurplusParts", &Game::Core::SpriteAnimationState::m_KeepSurplusParts);
+    c.Field("SortingOrder", &Game::Core::SpriteAnimationState::m_SortingOrder);
+    c.Field("Color", &Game::Core::SpriteAnimationState::m_Color);
+    c.Field("Tint", &Game::Core::SpriteAnimationState::m_Tint);
+    c.Field("FlipX", &Game::Core::SpriteAnimationState::m_FlipX);
+    c.Field("PartsVisible", &Game::Core::SpriteAnimationState::m_PartsVisible);
+    c.Field("UseCache", &Game::Core::SpriteAnimationState::UseCache);
+    c.Method("Start", &Game::Core::SpriteAnimationState::Start);
     c.Method("OnEnable", &Game::Core::SpriteAnimationState::OnEnable);
     c.Method("ctor", &Game::Core::SpriteAnimationState::ctor);
     c.Method("Update", &Game::Core::SpriteAnimationState::Update);

@@ -26,6 +26,8 @@ class RecordingAnimationState : public SpriteAnimationState
 public:
     void ApplyPose() override { m_Poses.push_back(m_CurrentFrame); }
     void Rebuild() override { ++m_Rebuilds; }
+    Ref<Game::Core::SpritePart> CreatePart() override { return nullptr; }
+    void InitPart(Game::Core::SpritePart*, Game::Core::SpriteLayerData*, bool) override {}
     void OnFrame(int32_t frame) { m_Events.push_back(frame); }
     void OnLooped() { m_Events.push_back(kLooped); }
     void OnCompleted(Ref<SpriteAnimationState>) { m_Events.push_back(kCompleted); }
