@@ -1,15 +1,26 @@
 #pragma once
 // Test double of a sprite: a named object whose sprite values are plain fields behind
-// the sprite access. Tests register it with RegisterTestSpriteClass.
+// the sprite access and the renderers' sprite interface. It keeps its users in a list,
+// tells them of a change when asked and of its destruction when it goes. Tests register it
+// with RegisterTestSpriteClass.
 
-#include "Runtime/2D/SpriteAccess.h"
+#include <algorithm>
+#include <vector>
+
+#include "Runtime/2D/SpriteRendering.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 
-class TestSprite : public NamedObject, public SpriteAccess
+class TestSprite : public NamedObject, public RenderableSprite
 {
 public:
     TestSprite(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
+    ~TestSprite() override
+    {
+        const std::vector<SpriteUser*> told = users;
+        for (SpriteUser* user : told)
+            user->OnSpriteDestroyed();
+    }
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     static inline TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
@@ -23,6 +34,23 @@ public:
     Vector4f GetOuterUVs() const override { return outerUVs; }
     Vector4f GetPadding() const override { return padding; }
     AABB GetBounds() const override { return bounds; }
+    void AddSpriteUser(SpriteUser& user) override { users.push_back(&user); }
+    void RemoveSpriteUser(SpriteUser& user) override { users.erase(std::remove(users.begin(), users.end(), &user), users.end()); }
+    bool IsMeshCurrent() const override { return meshCurrent; }
+    bool PrepareMesh() override
+    {
+        ++prepareCount;
+        return meshData != nullptr;
+    }
+    SharedMeshData* GetMeshData() const override { return meshData; }
+    void* GetGpuMesh() const override { return gpuMesh; }
+    uint32_t GetRuntimeID() const override { return runtimeID; }
+    void TellUsersOfChange()
+    {
+        const std::vector<SpriteUser*> told = users;
+        for (SpriteUser* user : told)
+            user->OnSpriteChanged();
+    }
 
     Rectf rect;
     Vector2f pivot = Vector2f(0.5f, 0.5f);
@@ -33,6 +61,12 @@ public:
     Vector4f outerUVs = Vector4f(0, 0, 1, 1);
     Vector4f padding = Vector4f(0, 0, 0, 0);
     AABB bounds;
+    std::vector<SpriteUser*> users;
+    bool meshCurrent = true;
+    int prepareCount = 0;
+    SharedMeshData* meshData = nullptr; // held by the test
+    void* gpuMesh = nullptr;
+    uint32_t runtimeID = 0;
 };
 
 inline void RegisterTestSpriteClass()
