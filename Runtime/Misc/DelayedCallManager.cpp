@@ -1,5 +1,6 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -30,26 +31,107 @@ void DelayedCallManager::CleanupBeforeDestroy()
 
 DelayedCallManager::CallSet::iterator DelayedCallManager::Insert(const DelayedCall& call)
 {
-    // A multimap inserts after every record with an equal time. A time that is not a
-    // finite number (a delay or repeat rate of NaN or infinity) is never due: its record
-    // waits after every other at +infinity, where it cannot break the set's order.
+    uint32_t slot;
+    if (m_FreeRecords.empty())
+    {
+        slot = uint32_t(m_Records.size());
+        m_Records.emplace_back();
+    }
+    else
+    {
+        slot = m_FreeRecords.back();
+        m_FreeRecords.pop_back();
+    }
+
+    // A time that is not a finite number (a delay or repeat rate of NaN or infinity) is
+    // never due: its record waits after every other at +infinity, where it cannot break
+    // the set's order.
     const double key = std::isfinite(call.time) ? call.time : std::numeric_limits<double>::infinity();
+    CallSet::iterator position;
     if (m_SpareNodes.empty())
-        return m_Calls.insert(CallSet::value_type(key, call));
-    CallSet::node_type node = std::move(m_SpareNodes.back());
-    m_SpareNodes.pop_back();
-    node.key() = key;
-    node.mapped() = call;
-    return m_Calls.insert(std::move(node));
+        position = m_Calls.insert(CallSet::value_type(key, slot));
+    else
+    {
+        CallSet::node_type node = std::move(m_SpareNodes.back());
+        m_SpareNodes.pop_back();
+        node.key() = key;
+        node.mapped() = slot;
+        position = m_Calls.insert(std::move(node));
+    }
+
+    Record& record = m_Records[slot];
+    record.call = call;
+    record.position = position;
+    record.insertion = m_InsertionCount++;
+    record.nextOfObject = kNoRecord;
+    const auto [calls, first] = m_ByObject.insert(call.objectInstanceID, ObjectCalls{slot, slot});
+    if (first)
+        record.previousOfObject = kNoRecord;
+    else
+    {
+        record.previousOfObject = calls->second.last;
+        m_Records[calls->second.last].nextOfObject = slot;
+        calls->second.last = slot;
+    }
+    return position;
 }
 
-void DelayedCallManager::Erase(CallSet::iterator record)
+void DelayedCallManager::UnlinkFromObject(uint32_t slot)
 {
-    if (record == m_Next)
+    const Record& record = m_Records[slot];
+    if (record.previousOfObject != kNoRecord && record.nextOfObject != kNoRecord)
+    {
+        m_Records[record.previousOfObject].nextOfObject = record.nextOfObject;
+        m_Records[record.nextOfObject].previousOfObject = record.previousOfObject;
+        return;
+    }
+    if (record.previousOfObject == kNoRecord && record.nextOfObject == kNoRecord)
+    {
+        m_ByObject.erase(record.call.objectInstanceID);
+        return;
+    }
+    ObjectCalls& calls = m_ByObject.find(record.call.objectInstanceID)->second;
+    if (record.previousOfObject == kNoRecord)
+    {
+        calls.first = record.nextOfObject;
+        m_Records[record.nextOfObject].previousOfObject = kNoRecord;
+    }
+    else
+    {
+        calls.last = record.previousOfObject;
+        m_Records[record.previousOfObject].nextOfObject = kNoRecord;
+    }
+}
+
+void DelayedCallManager::Erase(CallSet::iterator position)
+{
+    if (position == m_Next)
         ++m_Next;
-    CallSet::node_type node = m_Calls.extract(record);
+    const uint32_t slot = position->second;
+    UnlinkFromObject(slot);
+    m_FreeRecords.push_back(slot);
+    CallSet::node_type node = m_Calls.extract(position);
     if (m_SpareNodes.size() < kMaxSpareNodes)
         m_SpareNodes.push_back(std::move(node));
+}
+
+template<typename Test>
+void DelayedCallManager::CollectObjectCalls(int32_t objectInstanceID, Test test, std::vector<uint32_t>& slots) const
+{
+    slots.clear();
+    const auto calls = m_ByObject.find(objectInstanceID);
+    if (calls == m_ByObject.end())
+        return;
+    for (uint32_t slot = calls->second.first; slot != kNoRecord; slot = m_Records[slot].nextOfObject)
+        if (test(m_Records[slot].call))
+            slots.push_back(slot);
+    std::sort(slots.begin(), slots.end(), [this](uint32_t a, uint32_t b) {
+        const Record& first = m_Records[a];
+        const Record& second = m_Records[b];
+        if (first.position->first != second.position->first)
+            return first.position->first < second.position->first;
+        return first.insertion < second.insertion;
+    });
 }
 
 void DelayedCallManager::CallDelayed(DelayedCallFunction call, int32_t objectInstanceID, void* userData, DelayedCallCleanupFunction cleanup, uint32_t mode,
@@ -90,7 +172,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
     while (current != m_Calls.end() && current->first <= now && std::isfinite(current->first))
     {
         m_Next = std::next(current);
-        DelayedCall record = current->second;
+        DelayedCall record = m_Records[current->second].call;
         if ((record.mode & modeMask) == 0 || record.runStamp == m_RunCounter || record.frame > frame)
         {
             current = m_Next;
@@ -147,44 +229,42 @@ void RunCleanups(const std::vector<std::pair<DelayedCallCleanupFunction, void*>>
 
 void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction call, DelayedCallMatchFunction match, void* matchData)
 {
+    std::vector<uint32_t> slots;
+    CollectObjectCalls(objectInstanceID, [call](const DelayedCall& entry) { return entry.call == call; }, slots);
     std::vector<std::pair<DelayedCallCleanupFunction, void*>> cleanups;
-    for (CallSet::iterator record = m_Calls.begin(); record != m_Calls.end();)
+    for (uint32_t slot : slots)
     {
-        CallSet::iterator following = std::next(record);
-        const DelayedCall entry = record->second;
-        if (entry.objectInstanceID == objectInstanceID && entry.call == call && (match == nullptr || match(entry.userData, matchData)))
-        {
-            Erase(record);
-            if (entry.cleanup != nullptr)
-                cleanups.emplace_back(entry.cleanup, entry.userData);
-        }
-        record = following;
+        const DelayedCall entry = m_Records[slot].call;
+        if (match != nullptr && !match(entry.userData, matchData))
+            continue;
+        Erase(m_Records[slot].position);
+        if (entry.cleanup != nullptr)
+            cleanups.emplace_back(entry.cleanup, entry.userData);
     }
     RunCleanups(cleanups);
 }
 
 void DelayedCallManager::CancelCallDelayedEither(int32_t objectInstanceID, DelayedCallFunction callA, DelayedCallFunction callB)
 {
+    std::vector<uint32_t> slots;
+    CollectObjectCalls(objectInstanceID, [callA, callB](const DelayedCall& entry) { return entry.call == callA || entry.call == callB; }, slots);
     std::vector<std::pair<DelayedCallCleanupFunction, void*>> cleanups;
-    for (CallSet::iterator record = m_Calls.begin(); record != m_Calls.end();)
+    for (uint32_t slot : slots)
     {
-        CallSet::iterator following = std::next(record);
-        const DelayedCall entry = record->second;
-        if (entry.objectInstanceID == objectInstanceID && (entry.call == callA || entry.call == callB))
-        {
-            Erase(record);
-            if (entry.cleanup != nullptr)
-                cleanups.emplace_back(entry.cleanup, entry.userData);
-        }
-        record = following;
+        const DelayedCall entry = m_Records[slot].call;
+        Erase(m_Records[slot].position);
+        if (entry.cleanup != nullptr)
+            cleanups.emplace_back(entry.cleanup, entry.userData);
     }
     RunCleanups(cleanups);
 }
 
 bool DelayedCallManager::HasDelayedCall(int32_t objectInstanceID, DelayedCallFunction call, DelayedCallMatchFunction match, void* matchData) const
 {
-    for (const auto& record : m_Calls)
-        if (record.second.objectInstanceID == objectInstanceID && record.second.call == call && (match == nullptr || match(record.second.userData, matchData)))
+    std::vector<uint32_t> slots;
+    CollectObjectCalls(objectInstanceID, [call](const DelayedCall& entry) { return entry.call == call; }, slots);
+    for (uint32_t slot : slots)
+        if (match == nullptr || match(m_Records[slot].call.userData, matchData))
             return true;
     return false;
 }
@@ -194,7 +274,7 @@ void DelayedCallManager::ClearAll()
     while (!m_Calls.empty())
     {
         // Removed before its last call, so a call that cancels itself finds nothing.
-        const DelayedCall entry = m_Calls.begin()->second;
+        const DelayedCall entry = m_Records[m_Calls.begin()->second].call;
         Erase(m_Calls.begin());
         if (entry.mode & kRunOnClearAll)
             if (Object* object = Object::IDToPointer(entry.objectInstanceID))
@@ -205,6 +285,10 @@ void DelayedCallManager::ClearAll()
     m_Next = m_Calls.end();
     m_SpareNodes.clear();
     m_SpareNodes.shrink_to_fit();
+    m_Records.clear();
+    m_Records.shrink_to_fit();
+    m_FreeRecords.clear();
+    m_FreeRecords.shrink_to_fit();
 }
 
 DelayedCallManager* GetDelayedCallManagerPtr()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Utilities/HashMap.h"
 
 typedef int (*DelayedCallFunction)(Object* object, void* userData);
 typedef void (*DelayedCallCleanupFunction)(void* userData);
@@ -61,14 +62,43 @@ public:
     size_t GetPendingCount() const { return m_Calls.size(); }
 
 private:
-    typedef std::multimap<double, DelayedCall> CallSet;
+    // The time-ordered set names each pending call by its slot in m_Records. A multimap
+    // inserts after every record with an equal time, so the set's order is the time, then
+    // the order of insertion.
+    typedef std::multimap<double, uint32_t> CallSet;
+    static constexpr uint32_t kNoRecord = UINT32_MAX;
+    struct Record
+    {
+        DelayedCall call;
+        CallSet::iterator position;
+        // The count of insertions before this one: the set's order among equal times.
+        uint64_t insertion;
+        // The calls of one object are linked in order of insertion, so that the object's
+        // queries and cancellations visit only its own calls.
+        uint32_t previousOfObject;
+        uint32_t nextOfObject;
+    };
+    struct ObjectCalls
+    {
+        uint32_t first;
+        uint32_t last;
+    };
+
     CallSet::iterator Insert(const DelayedCall& call);
-    void Erase(CallSet::iterator record);
+    void Erase(CallSet::iterator position);
+    void UnlinkFromObject(uint32_t slot);
+    // The slots of the object's calls that pass the test, in the set's order.
+    template<typename Test>
+    void CollectObjectCalls(int32_t objectInstanceID, Test test, std::vector<uint32_t>& slots) const;
 
     CallSet m_Calls;
     // Records taken out of the set keep their node for the next insertion: a call that
     // reschedules itself every frame (a coroutine's resume) then allocates nothing.
     std::vector<CallSet::node_type> m_SpareNodes;
+    std::vector<Record> m_Records;
+    std::vector<uint32_t> m_FreeRecords;
+    core::hash_map<int32_t, ObjectCalls> m_ByObject;
+    uint64_t m_InsertionCount = 0;
     CallSet::iterator m_Next;
     int32_t m_RunCounter = 0;
 };

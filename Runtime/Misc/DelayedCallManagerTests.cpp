@@ -298,3 +298,49 @@ TEST_F(DelayedCallTest, ACleanUpThatCancelsTheObjectsOtherCallsDuringACancellati
     }
 }
 } // namespace
+
+namespace
+{
+// Queries and cancellations visit one object's calls in the order they come due (time,
+// then the order they were made), whatever order they were made in, and leave the calls
+// of other objects and of other functions alone.
+TEST_F(DelayedCallTest, AnObjectsQueriesAndCancellationsVisitItsCallsInTheOrderTheyComeDue)
+{
+    CallTarget* other = NewObject<CallTarget>();
+    Settle();
+    Schedule("late", kRunDynamicFrameRate, 1.0f);
+    s_Manager->CallDelayed(&Record, other->GetInstanceID(), const_cast<char*>("other"), &Cleanup, kRunDynamicFrameRate, 0.2f, 0.0f);
+    Schedule("equal a", kRunDynamicFrameRate, 0.5f);
+    Schedule("early", kRunDynamicFrameRate, 0.0f);
+    Schedule("released", kRunDynamicFrameRate, 0.1f, 0.0f, &RecordAndRelease);
+    Schedule("equal b", kRunDynamicFrameRate, 0.5f);
+
+    static std::vector<std::string> visited;
+    visited.clear();
+    const auto visit = [](void* data, void* wanted) {
+        visited.push_back(Text(data));
+        return std::string(Text(data)) == Text(wanted);
+    };
+    EXPECT_TRUE(s_Manager->HasDelayedCall(s_TargetID, &Record, visit, const_cast<char*>("equal b")));
+    EXPECT_EQ(visited, (std::vector<std::string>{"early", "equal a", "equal b"}));
+    visited.clear();
+    EXPECT_FALSE(s_Manager->HasDelayedCall(s_TargetID, &Record, visit, const_cast<char*>("other")));
+    EXPECT_EQ(visited, (std::vector<std::string>{"early", "equal a", "equal b", "late"}));
+
+    s_Manager->CancelCallDelayed(s_TargetID, &Record, nullptr, nullptr);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"cleanup early", "cleanup equal a", "cleanup equal b", "cleanup late"}));
+    EXPECT_EQ(s_Manager->GetPendingCount(), 2u);
+
+    s_Log.clear();
+    Step(0.3);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"released", "cleanup released", "other"}));
+    EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+
+    // Calls made again after an object's calls were all taken out are found again.
+    Schedule("again", kRunDynamicFrameRate, 1.0f);
+    EXPECT_TRUE(s_Manager->HasDelayedCall(s_TargetID, &Record, nullptr, nullptr));
+    EXPECT_FALSE(s_Manager->HasDelayedCall(other->GetInstanceID(), &Record, nullptr, nullptr));
+    Object::DestroyPersistentAware(other);
+}
+} // namespace
