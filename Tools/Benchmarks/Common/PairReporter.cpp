@@ -3,8 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Runtime/Memory/MemoryManager.h"
+
 namespace
 {
+// The player sets up the memory manager's allocators on its main thread before anything
+// else; a benchmark program does the same before its own start-up, so that engine code
+// allocates as it does in a game. Until then every block would go to the manager's
+// bootstrap allocator, which records each block in a locked table.
+const bool s_MemoryManagerSetUp = [] {
+    GetMemoryManager().InitializeMainThread();
+    return true;
+}();
+
 double NanosecondsPerUnit(benchmark::TimeUnit unit)
 {
     switch (unit)
