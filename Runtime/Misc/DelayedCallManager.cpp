@@ -46,17 +46,19 @@ DelayedCallManager::CallSet::iterator DelayedCallManager::Insert(const DelayedCa
     // A time that is not a finite number (a delay or repeat rate of NaN or infinity) is
     // never due: its record waits after every other at +infinity, where it cannot break
     // the set's order.
+    // Hinted at the end, the set still inserts after every record of an equal time, and a
+    // call due no earlier than every other (the usual reschedule) goes in without a search.
     const double key = std::isfinite(call.time) ? call.time : std::numeric_limits<double>::infinity();
     CallSet::iterator position;
     if (m_SpareNodes.empty())
-        position = m_Calls.insert(CallSet::value_type(key, slot));
+        position = m_Calls.insert(m_Calls.end(), CallSet::value_type(key, slot));
     else
     {
         CallSet::node_type node = std::move(m_SpareNodes.back());
         m_SpareNodes.pop_back();
         node.key() = key;
         node.mapped() = slot;
-        position = m_Calls.insert(std::move(node));
+        position = m_Calls.insert(m_Calls.end(), std::move(node));
     }
 
     Record& record = m_Records[slot];
