@@ -99,8 +99,6 @@ Object* ProduceClone(Object& source, CloneState& state)
     Object* clone = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefaultNoLock);
     if (clone == nullptr)
         return nullptr;
-    if (s_ScriptInstanceHook != nullptr)
-        s_ScriptInstanceHook(source, *clone);
     const bool copiesData = type != GameObject::GetTypeStatic() && type != Transform::GetTypeStatic();
     state.objects.push_back(ClonedObject{CloneRemapPair{source.GetInstanceID(), clone->GetInstanceID()}, &source, clone, copiesData});
     return clone;
@@ -268,6 +266,11 @@ void ProduceClonedIsland(Object& source, Transform* parent, CloneState& state)
             ProduceClone(source, state);
     }
     InstanceIDMap::Unlock();
+    // Script instances are made once the registry is free again: a script's constructor
+    // may make engine objects of its own, which takes the registry lock.
+    if (s_ScriptInstanceHook != nullptr)
+        for (const ClonedObject& object : state.objects)
+            s_ScriptInstanceHook(*object.source, *object.clone);
     SortBySourceID(state.objects);
     state.table.reserve(state.objects.size());
     for (const ClonedObject& object : state.objects)

@@ -49,6 +49,7 @@ void CopyWorldPose(Object& from, Object& to);
 
 // Classes hosting a script instance need it created for the source's script class
 // before the clone's data are read. The script host installs this; it is called for
-// every clone while the island is produced (under the registry lock). Null: nothing.
+// every clone once the island is produced and registered (outside the registry lock),
+// before any data are copied. Null: nothing.
 typedef void (*CloneScriptInstanceHook)(Object& source, Object& clone);
 void SetCloneScriptInstanceHook(CloneScriptInstanceHook hook);

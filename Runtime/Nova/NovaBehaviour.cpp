@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -626,9 +627,25 @@ void AssignScriptClassOnAdd(Nuvro::Component& component, const void* scriptClass
     }
 }
 
+// A clone of a script behaviour takes its source's script (its asset, else its class)
+// before the source's data are read into it: a behaviour whose script was given by class
+// stores no script asset, so the data alone would leave the clone without an instance.
+// A source without a script leaves the clone as the data make it.
+void CopyScriptToClone(Object& source, Object& clone)
+{
+    if (!source.Is<NovaBehaviour>() || !clone.Is<NovaBehaviour>())
+        return;
+    const SerializableManagedRef& from = static_cast<NovaBehaviour&>(source).GetManagedReference();
+    if (from.GetScriptID() == 0 && from.GetScriptClass() == nullptr)
+        return;
+    NovaBehaviour& behaviour = static_cast<NovaBehaviour&>(clone);
+    behaviour.GetManagedReference().CopyScriptFrom(behaviour, from);
+}
+
 void InitializeNovaBehaviourClass()
 {
     SetComponentScriptClassHook(&AssignScriptClassOnAdd);
+    SetCloneScriptInstanceHook(&CopyScriptToClone);
     GetMessageDispatchTable().RegisterScriptHandlers(NovaBehaviour::GetTypeStatic(), &NovaBehaviour::HandleEngineMessage, &NovaBehaviour::CanHandleEngineMessage);
     Scripting::SetScriptingMessageSender(&Scripting::SendMessageToGameObject);
     CreateNovaBehaviourPropertyBinding();
@@ -638,6 +655,7 @@ void InitializeNovaBehaviourClass()
 void CleanupNovaBehaviourClass()
 {
     SetComponentScriptClassHook(nullptr);
+    SetCloneScriptInstanceHook(nullptr);
     Scripting::SetScriptingMessageSender(nullptr);
     DestroyNovaBehaviourPropertyBinding();
     DestroyAttributeCache();

@@ -74,6 +74,15 @@ TEST_F(ObjectPoolStartupTest, StartupListsArePreWarmedOnWakeAndASecondPoolIsRefu
     EXPECT_EQ(&pool, ObjectPool::Instance().Get());
     EXPECT_EQ(1u, pool.FreeObjects("Spark").size());
     EXPECT_EQ(2u, pool.FreeObjects("Marker").size());
+    // The pre-warmed clones carry their own probe, which their filling never told of a return.
+    for (const auto& clone : pool.FreeObjects("Marker"))
+    {
+        auto behaviours = clone->GetComponents<NuvroEngine::NovaBehaviour>();
+        ASSERT_EQ(1, behaviours->Length());
+        auto* cloneProbe = dynamic_cast<PrewarmProbe*>((*behaviours)[0].Get());
+        ASSERT_NE(nullptr, cloneProbe) << "the clone's script behaviour is the template's class";
+        EXPECT_EQ(0, cloneProbe->m_Returns);
+    }
     // The template itself, released once the pool is up, is told of its return.
     ObjectPool::Release(WrapperOf(probe->GetGameObject()), true);
     EXPECT_EQ(1, ScriptOf<PrewarmProbe>(probe).m_Returns);
