@@ -34,6 +34,12 @@ struct PlayableHandle
     bool IsValid() const;
     // Raises ArgumentNullException for the null handle, ArgumentException for a stale one.
     Ref<ScriptRuntime::Object> GetPlayableType() const;
+    // True when the playable's type is T's own type object; a base class of it is not.
+    template<typename T>
+    bool IsOfPlayableType() const
+    {
+        return GetPlayableType().Get() == TypeObjectOf<T>().Get();
+    }
 };
 
 // An output of a playable graph, with the same identity rules as a node's handle.

@@ -122,6 +122,21 @@ TEST_F(PlayablesScriptTest, ValidityAndTypeComeFromTheGraph)
     graph->DestroyPlayable(engineHandle);
 }
 
+TEST_F(PlayablesScriptTest, APlayableIsOfItsOwnTypeOnlyNeverOfABaseOrAnotherClass)
+{
+    using PlayablesScriptTests::CountingBehaviour;
+    using NuvroEngine::Playables::PlayableBehaviour;
+    ::PlayableGraph* graph = GetPlayableGraphManager().CreateGraph("playable types").Resolve();
+    ::Playable* node = CreatePlayable<::Playable>(*graph, kPlayableDataScript, ScriptRuntime::ClassOf<CountingBehaviour>());
+    const HPlayable engineHandle = node->GetHandle();
+    const PlayableHandle handle = ScriptHandleOf(engineHandle);
+    EXPECT_TRUE(handle.IsOfPlayableType<CountingBehaviour>());
+    EXPECT_FALSE(handle.IsOfPlayableType<PlayableBehaviour>()) << "a base class is not the playable's type";
+    EXPECT_FALSE(handle.IsOfPlayableType<FixedAsset>());
+    EXPECT_EQ("System.ArgumentNullException", ScriptRuntime::ScriptExceptionRaisedBy([&] { PlayableHandle::Null().IsOfPlayableType<CountingBehaviour>(); }));
+    graph->DestroyPlayable(engineHandle);
+}
+
 TEST_F(PlayablesScriptTest, AnAssetWithoutItsEngineObjectGivesTheNullPlayableAndAnUnboundedDuration)
 {
     // Made as the engine makes script objects, without the constructor that asks the
