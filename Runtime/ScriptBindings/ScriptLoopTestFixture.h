@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Input/TimeManager.h"
@@ -80,10 +82,12 @@ protected:
         names.push_back(core::string("NuvroEngine.dll", kMemString));
         names.push_back(core::string("NuvroEngine.CoreModule.dll", kMemString));
         names.push_back(core::string(kTestImage, kMemString));
+        for (const char* image : m_MoreImages)
+            names.push_back(core::string(image, kMemString));
         dynamic_array<int32_t> types(kMemTempAlloc);
         types.push_back(0);
         types.push_back(2);
-        types.push_back(0);
+        types.resize_initialized(names.size(), 0);
         m_Manager->SetAssemblies(names, types);
         m_Manager->OnLoaded(kDefaultAwakeFromLoad);
     }
@@ -107,5 +111,8 @@ protected:
 
     PlayerLoopDriver m_Loop;
     NovaManager* m_Manager = nullptr;
+    // Images of product script classes the manager loads besides the test image; set
+    // before SetUp.
+    std::vector<const char*> m_MoreImages;
     int m_LiveCoroutinesAtStart = 0;
 };
