@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "Modules/IMGUI/GUIClipMaterials.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -227,6 +228,7 @@ Material* GetGUITextureMaterial()
 void ClearGUIMaterialCache()
 {
     DrawingState().defaultMaterialID = 0;
+    ClearGUIClipMaterials();
 }
 
 void SetGUIManualSRGBConversion(bool manual) { DrawingState().manualSRGB = manual; }

@@ -17,6 +17,8 @@ enum BuiltinCameraMatrixIndex : int
     kBuiltinMatrixView = 1,
     kBuiltinMatrixInverseView = 2,
     kBuiltinMatrixViewProjection = 3,
+    // Maps GUI positions onto the GUI clip texture (the GUI's current clip rect).
+    kBuiltinMatrixGUIClipTexture = 14,
 };
 
 enum BuiltinVectorIndex : int
