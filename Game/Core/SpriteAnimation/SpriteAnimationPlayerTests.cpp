@@ -23,50 +23,19 @@ using ScriptRuntime::Ref;
 class SpriteAnimationPlayerTest : public Game::Core::SpriteAnimationLoopTest
 {
 protected:
-    struct EntrySpec
+    Ref<SpriteAnimationPlayer> MakeCountedPlayer(const std::vector<EntrySpec>& specs)
     {
-        const char* name;
-        int32_t frames;
-        bool loop = false;
-        float speed = 1.0f;
-    };
-    // A player with its component on one game object, the entries authored and the
-    // first named the default, then woken.
-    Ref<SpriteAnimationPlayer> MakePlayer(const std::vector<EntrySpec>& specs)
-    {
-        Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("figure"));
-        m_Objects.push_back(host);
-        host->SetActive(false);
-        m_State = host->AddComponent<TestPartsAnimationState>();
-        m_State->set_SpriteCollection(m_Collection.get());
-        Ref<SpriteAnimationPlayer> player = host->AddComponent<SpriteAnimationPlayer>();
-        player->m_State = m_State;
-        for (const EntrySpec& spec : specs)
-        {
-            Ref<SpriteAnimationEntry> entry = ScriptRuntime::New<SpriteAnimationEntry>();
-            entry->Name = spec.name;
-            entry->Asset = MakeAsset(spec.name, {{1, "body"}}, spec.frames);
-            entry->Loop = spec.loop;
-            entry->Speed = spec.speed;
-            player->m_Entries.push_back(entry);
-        }
-        if (!specs.empty())
-            player->m_DefaultName = specs.front().name;
-        player->add_Changed(SpriteAnimationPlayer::ChangedHandler(&CountChange));
         s_Changes = 0;
-        host->SetActive(true);
-        return player;
+        return MakePlayer(specs, [](Ref<SpriteAnimationPlayer> player) { player->add_Changed(SpriteAnimationPlayer::ChangedHandler(&CountChange)); });
     }
     static void CountChange(Ref<SpriteAnimationPlayer>) { ++s_Changes; }
-    std::string Current(const Ref<SpriteAnimationPlayer>& player) { return player->CurrentEntry().Get() != nullptr ? player->CurrentEntry()->Name : "none"; }
 
     static inline int s_Changes = 0;
-    Ref<TestPartsAnimationState> m_State;
 };
 
 TEST_F(SpriteAnimationPlayerTest, TheAwakeMessageShowsTheDefaultAndPlayRestartsOnlyWithAFrame)
 {
-    Ref<SpriteAnimationPlayer> player = MakePlayer({{"idle", 4, true}, {"walk", 4, true}});
+    Ref<SpriteAnimationPlayer> player = MakeCountedPlayer({{"idle", 4, true}, {"walk", 4, true}});
     EXPECT_EQ("idle", Current(player));
     EXPECT_EQ(1, s_Changes) << "the start-up raises Changed once";
     EXPECT_TRUE(m_State->Loop);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,7 @@ protected:
         for (ScriptRuntime::Ref<NuvroEngine::Object>& asset : m_Assets)
             NuvroEngine::Object::DestroyImmediate(asset.Get(), true);
         m_Assets.clear();
+        m_State = nullptr;
         m_Objects.clear();
         m_BaseMaterial = nullptr;
         TestPartsAnimationState::s_PartMaterial = nullptr;
@@ -133,6 +135,47 @@ protected:
         m_Loop.Frame(0.0);
         return state;
     }
+    struct EntrySpec
+    {
+        const char* name;
+        int32_t frames;
+        bool loop = false;
+        float speed = 1.0f;
+    };
+    // A player with its component on one game object, the entries authored (one body
+    // layer each) and the first named the default, then woken; beforeWake sees the
+    // player on its still inactive object.
+    ScriptRuntime::Ref<SpriteAnimationPlayer> MakePlayer(const std::vector<EntrySpec>& specs,
+                                                         const std::function<void(ScriptRuntime::Ref<SpriteAnimationPlayer>)>& beforeWake = {})
+    {
+        ScriptRuntime::Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("figure"));
+        m_Objects.push_back(host);
+        host->SetActive(false);
+        m_State = host->AddComponent<TestPartsAnimationState>();
+        m_State->set_SpriteCollection(m_Collection.get());
+        ScriptRuntime::Ref<SpriteAnimationPlayer> player = host->AddComponent<SpriteAnimationPlayer>();
+        player->m_State = m_State;
+        for (const EntrySpec& spec : specs)
+        {
+            ScriptRuntime::Ref<SpriteAnimationEntry> entry = ScriptRuntime::New<SpriteAnimationEntry>();
+            entry->Name = spec.name;
+            entry->Asset = MakeAsset(spec.name, {{1, "body"}}, spec.frames);
+            entry->Loop = spec.loop;
+            entry->Speed = spec.speed;
+            player->m_Entries.push_back(entry);
+        }
+        if (!specs.empty())
+            player->m_DefaultName = specs.front().name;
+        if (beforeWake)
+            beforeWake(player);
+        host->SetActive(true);
+        return player;
+    }
+    static std::string Current(const ScriptRuntime::Ref<SpriteAnimationPlayer>& player)
+    {
+        return player->CurrentEntry().Get() != nullptr ? player->CurrentEntry()->Name : "none";
+    }
+
     static NuvroEngine::Vector3 SpriteOffset(Game::Core::SpritePart& part) { return part.SpriteTransform->localPosition(); }
     static std::string NameOf(NuvroEngine::Object& object) { return object.name()->ToUtf8(); }
 
@@ -141,5 +184,6 @@ protected:
     std::unique_ptr<Sprite2D::SpriteCollection> m_Collection;
     std::vector<ScriptRuntime::Ref<NuvroEngine::GameObject>> m_Objects;
     std::vector<ScriptRuntime::Ref<NuvroEngine::Object>> m_Assets;
+    ScriptRuntime::Ref<TestPartsAnimationState> m_State;
 };
 } // namespace Game::Core
