@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -58,6 +59,7 @@ protected:
         mover.AddField("mode", ScriptRuntime::TypeOfClass(mode));
         mover.AddField("target", ScriptRuntime::TypeOfClass(m_TransformClass));
         m_Mover = mover;
+        BuildMoreScriptClasses();
         script_behaviour_test::s_BindingEntries = CoreModuleHostEntries();
         script_behaviour_test::s_BindingEntries.objectClass = object;
         script_behaviour_test::s_BindingEntries.novaBehaviourClass = behaviour;
@@ -67,8 +69,9 @@ protected:
         m_Manager = NewObject<NovaManager>();
         dynamic_array<core::string> names(kMemTempAlloc);
         names.push_back(core::string(script_behaviour_test::kBindingImage, kMemString));
-        dynamic_array<int32_t> flags(kMemTempAlloc);
-        flags.push_back(0);
+        for (const char* image : m_MoreImages)
+            names.push_back(core::string(image, kMemString));
+        dynamic_array<int32_t> flags(names.size(), 0, kMemTempAlloc);
         m_Manager->SetAssemblies(names, flags);
         m_Manager->OpenAssemblies();
         m_Manager->InitializeScriptClasses();
@@ -86,6 +89,10 @@ protected:
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
     }
+    // Fixtures that need more script classes build them here, before the script manager
+    // opens its assemblies; classes in other images name them in m_MoreImages.
+    virtual void BuildMoreScriptClasses() {}
+
     NovaBehaviour* AddMover(GameObject* gameObject)
     {
         NovaBehaviour* behaviour = NewObject<NovaBehaviour>();
@@ -105,5 +112,6 @@ protected:
     ScriptRuntime::Class* m_Mover = nullptr;
     ScriptRuntime::Class* m_TransformClass = nullptr;
     NovaManager* m_Manager = nullptr;
+    std::vector<const char*> m_MoreImages;
     CoreModuleHostEntriesGetter m_InstalledGetter = nullptr;
 };

@@ -90,6 +90,11 @@ void SetAnimationEventDispatcher(AnimationEventDispatcher dispatcher)
     s_EventDispatcher = dispatcher;
 }
 
+AnimationEventDispatcher GetAnimationEventDispatcher()
+{
+    return s_EventDispatcher;
+}
+
 void SetLegacyStateHook(LegacyStateHook hook)
 {
     s_LegacyStateHook = hook;

@@ -33,6 +33,7 @@ struct ClipEventWindow
 // module; without it events are not delivered).
 typedef void (*AnimationEventDispatcher)(const AnimationEvent& event, Object* receiver, void* stateRecord, void* clipReference);
 void SetAnimationEventDispatcher(AnimationEventDispatcher dispatcher);
+AnimationEventDispatcher GetAnimationEventDispatcher();
 
 // The legacy animation's hook on clip changes: (clip or null, the clip's state list).
 struct LegacyStateLink

@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Binding/CurveSetBinding.h"
 #include "Runtime/Animation/Binding/GenericBindingRegistry.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Events/AnimationEvents.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Evaluation/Skeleton.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -139,6 +140,7 @@ void InitializeAnimationModule()
     s_AnimationInterface = NuvroNew<KolvexAnimation>(kMemAnimation);
     SetIAnimation(s_AnimationInterface);
     AddScriptCacheCreatedCallback(&FlagAnimationScriptClass);
+    InstallAnimationEventDelivery();
 }
 
 void CleanupAnimationModule()
@@ -146,6 +148,7 @@ void CleanupAnimationModule()
     if (!s_AnimationModuleInitialized)
         return;
     s_AnimationModuleInitialized = false;
+    RemoveAnimationEventDelivery();
     RemoveScriptCacheCreatedCallback(&FlagAnimationScriptClass);
     SetIAnimation(nullptr);
     NuvroDelete(s_AnimationInterface, kMemAnimation);

@@ -254,6 +254,15 @@ TEST_F(KolvexAnimationTest, TheRunningModuleServesSkinnedMeshesThroughTheAnimato
     SetAnimatorSkinning(nullptr);
 }
 
+TEST_F(KolvexAnimationTest, TheRunningModuleDeliversClipEventsToScripts)
+{
+    SetAnimationEventDispatcher(nullptr);
+    InitializeAnimationModule();
+    EXPECT_NE(nullptr, GetAnimationEventDispatcher());
+    CleanupAnimationModule();
+    EXPECT_EQ(nullptr, GetAnimationEventDispatcher());
+}
+
 TEST_F(KolvexAnimationTest, ScriptClassesAreFlaggedAsStateMachineBehavioursAndShared)
 {
     ScriptRuntime::InitializeDomain("Kolvex Animation Flag Tests");
