@@ -91,18 +91,6 @@ public:
     void LowerResBlitTextureDontStripMe() {}
 };
 
-class MeshFilter : public Component
-{
-public:
-    void DontStripMeshFilter() {}
-};
-
-class MeshRenderer : public Component
-{
-public:
-    void DontStripMeshRenderer() {}
-};
-
 class PreloadData : public Object
 {
 public:
@@ -154,14 +142,6 @@ NUVRO_CORE_CLASS(NuvroEngine::ComputeShader, NuvroEngine::Object, "NuvroEngine",
 NUVRO_CORE_CLASS(NuvroEngine::LowerResBlitTexture, NuvroEngine::Object, "NuvroEngine", "LowerResBlitTexture")
 {
     c.Method("LowerResBlitTextureDontStripMe", &NuvroEngine::LowerResBlitTexture::LowerResBlitTextureDontStripMe);
-}
-NUVRO_CORE_CLASS(NuvroEngine::MeshFilter, NuvroEngine::Component, "NuvroEngine", "MeshFilter")
-{
-    c.Method("DontStripMeshFilter", &NuvroEngine::MeshFilter::DontStripMeshFilter);
-}
-NUVRO_CORE_CLASS(NuvroEngine::MeshRenderer, NuvroEngine::Component, "NuvroEngine", "MeshRenderer")
-{
-    c.Method("DontStripMeshRenderer", &NuvroEngine::MeshRenderer::DontStripMeshRenderer);
 }
 NUVRO_CORE_CLASS(NuvroEngine::PreloadData, NuvroEngine::Object, "NuvroEngine", "PreloadData")
 {

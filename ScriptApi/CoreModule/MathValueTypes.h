@@ -446,9 +446,21 @@ struct Matrix4x4
     int32_t GetHashCode() const;
     Ref<System::String> ToString() const;
 };
+// A bit set of layers: bit n stands for layer n (0 to 31). The name lookups are the
+// engine's (LayerMask.cpp).
 struct LayerMask
 {
     int32_t mask;
+
+    static int32_t op_Implicit(LayerMask value) { return value.mask; }
+    static LayerMask op_Implicit(int32_t value) { return LayerMask{value}; }
+    // The layer's name; an empty text, with the engine's error, outside 0 to 31.
+    static Ref<System::String> LayerToName(int32_t layer);
+    // -1 for a name no layer has.
+    static int32_t NameToLayer(Ref<System::String> layerName);
+    // The bits of the named layers; unknown names are skipped, null raises
+    // ArgumentNullException "layerNames".
+    static int32_t GetMask(Ref<ScriptRuntime::Array<Ref<System::String>>> layerNames);
 };
 // A text reduced to a 32-bit identifier (0 for null and for the empty text).
 struct PropertyName

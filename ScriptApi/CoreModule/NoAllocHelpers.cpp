@@ -16,7 +16,7 @@ void NoAllocHelpers::CheckResize(ScriptRuntime::Object* list, int32_t size, int3
         ScriptRuntime::Raise(ScriptRuntime::CreateArgumentNullException("list").Get());
     if (size < 0 || size > capacity)
     {
-        Ref<System::Exception> exception = ScriptRuntime::CreateCorlibException("System", "ArgumentException", "invalid size to resize.");
+        ScriptRuntime::Ref<System::Exception> exception = ScriptRuntime::CreateCorlibException("System", "ArgumentException", "invalid size to resize.");
         static_cast<System::ArgumentException*>(exception.Get())->m_ParamName = System::String::New("list");
         ScriptRuntime::Raise(exception.Get());
     }

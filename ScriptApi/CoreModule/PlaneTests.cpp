@@ -6,13 +6,13 @@
 
 namespace
 {
-using NuvroEngine::Plane;
+using ScriptPlane = NuvroEngine::Plane;
 using NuvroEngine::Ray;
 using NuvroEngine::Vector3;
 
 TEST(PlaneScript, ANormalAndAPointGiveAUnitNormalAndTheSignedDistance)
 {
-    const Plane plane = Plane::New(Vector3{0, 2, 0}, Vector3{0, 3, 0});
+    const ScriptPlane plane = ScriptPlane::New(Vector3{0, 2, 0}, Vector3{0, 3, 0});
     EXPECT_EQ(0.0f, plane.normal().x);
     EXPECT_EQ(1.0f, plane.normal().y);
     EXPECT_EQ(-3.0f, plane.distance());
@@ -22,7 +22,7 @@ TEST(PlaneScript, ANormalAndAPointGiveAUnitNormalAndTheSignedDistance)
 
 TEST(PlaneScript, RaysMeetThePlaneOnlyAhead)
 {
-    const Plane floor = Plane::New(Vector3{0, 1, 0}, Vector3{0, 0, 0});
+    const ScriptPlane floor = ScriptPlane::New(Vector3{0, 1, 0}, Vector3{0, 0, 0});
     struct Case
     {
         const char* what;

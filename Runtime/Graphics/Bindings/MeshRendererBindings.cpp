@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Bindings/MeshRendererBindings.h"
 
 #include "Runtime/Graphics/Bindings/MeshFilterBindings.h"
+#include "Runtime/Graphics/Bindings/RendererBindings.h"
 #include "Runtime/Graphics/Mesh/Bindings/MeshBindings.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -34,6 +35,7 @@ void RegisterMeshRendererInternalCalls()
     RegisterInternalCalls(kMeshRendererCalls, sizeof(kMeshRendererCalls) / sizeof(kMeshRendererCalls[0]));
     RegisterMeshFilterInternalCalls();
     RegisterMeshInternalCalls();
+    RegisterRendererInternalCalls();
 }
 
 void AddMeshRendererBindingsRegistrar()
