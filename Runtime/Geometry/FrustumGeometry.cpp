@@ -237,7 +237,7 @@ void ClipAll(const ClipPolygons& in, ClipPolygons& out, Distance distance)
         for (int i = 0; i < n; ++i)
         {
             const Vector4f& cur = in.vertices[start + i];
-            const Vector4f& next = in.vertices[start + (i + 1) % n];
+            const Vector4f& next = in.vertices[start + (i + 1 == n ? 0 : i + 1)];
             float dc = distance(cur), dn = distance(next);
             if (dc >= 0.0f && out.vertexCount < kProjectedBoundsMaxVertices)
                 out.vertices[out.vertexCount++] = cur;
@@ -270,8 +270,20 @@ void CalculateProjectedBounds(const Vector3f* vertices, const int* counts, int p
         if (n > 0)
             projected.counts[projected.polygonCount++] = n;
     }
-    ClipAll(projected, clipped, [](const Vector4f& v) { return v.w; });
-    ClipAll(clipped, projected, [](const Vector4f& v) { return v.z + v.w; });
+    // Clipping keeps every polygon as it is when no vertex lies behind the eye or before the
+    // near plane (both distances zero or more, so no edge crosses either plane): a volume
+    // wholly in front of the camera, the usual case, skips both passes.
+    bool wholeInFront = true;
+    for (int i = 0; i < projected.vertexCount && wholeInFront; ++i)
+    {
+        const Vector4f& v = projected.vertices[i];
+        wholeInFront = v.w >= 0.0f && v.z + v.w >= 0.0f;
+    }
+    if (!wholeInFront)
+    {
+        ClipAll(projected, clipped, [](const Vector4f& v) { return v.w; });
+        ClipAll(clipped, projected, [](const Vector4f& v) { return v.z + v.w; });
+    }
 
     MinMaxAABB bounds;
     for (int i = 0; i < projected.vertexCount; ++i)

@@ -89,6 +89,24 @@ TEST(FrustumGeometry, ProjectedBoundsOfVolumesInFrontAndBehind)
     EXPECT_EQ(bounds.m_Min.x, -1.0f);
     EXPECT_EQ(bounds.m_Max.x, 1.0f);
     EXPECT_EQ(bounds.m_Max.y, 1.0f);
+
+    // A floor reaching from behind the eye to 5 units ahead is cut at the near plane: it
+    // projects as the part of it from the near plane on, which needs no cut.
+    const Vector3f floorThroughTheEye[4] = {Vector3f(-1, -1, 5), Vector3f(1, -1, 5), Vector3f(1, -1, -5), Vector3f(-1, -1, -5)};
+    const Vector3f floorFromTheNearPlane[4] = {Vector3f(-1, -1, -1), Vector3f(1, -1, -1), Vector3f(1, -1, -5), Vector3f(-1, -1, -5)};
+    MinMaxAABB cut, whole;
+    CalculateProjectedBounds(floorThroughTheEye, one, 1, projection, cut);
+    CalculateProjectedBounds(floorFromTheNearPlane, one, 1, projection, whole);
+    ASSERT_TRUE(whole.IsValid());
+    EXPECT_NEAR(whole.m_Min.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(whole.m_Max.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(whole.m_Min.y, -1.0f, 1e-5f);
+    EXPECT_NEAR(whole.m_Max.y, -0.2f, 1e-5f);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(cut.m_Min[axis], whole.m_Min[axis], 1e-5f) << axis;
+        EXPECT_NEAR(cut.m_Max[axis], whole.m_Max[axis], 1e-5f) << axis;
+    }
 }
 
 TEST(FrustumGeometry, SpotPyramidCorners)
