@@ -54,6 +54,17 @@ struct FakeCallRecord
     std::string Text() const;
 };
 
+// Whether a pointee is a script object; engine records handed by pointer may be types
+// the script side only declares.
+template<typename P>
+constexpr bool IsScriptObjectType()
+{
+    if constexpr (requires { sizeof(P); })
+        return std::is_base_of_v<Object, P>;
+    else
+        return false;
+}
+
 // The text of one argument, as FakeCallRecord describes it.
 std::string FakeArgumentText(const Object* object);
 std::string FakeArgumentText(double value);
@@ -77,7 +88,7 @@ std::string FakeArgumentText(const T& value)
         return FakeArgumentText(static_cast<int64_t>(value));
     else if constexpr (std::is_integral_v<D>)
         return FakeArgumentText(static_cast<uint64_t>(value));
-    else if constexpr (std::is_pointer_v<D> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<D>>>)
+    else if constexpr (std::is_pointer_v<D> && IsScriptObjectType<std::remove_cv_t<std::remove_pointer_t<D>>>())
         return FakeArgumentText(static_cast<const Object*>(value));
     else if constexpr (std::is_pointer_v<D>)
         return value == nullptr ? "null" : "&";
@@ -222,7 +233,10 @@ struct FakeCallTrampolines<R(A...)>
         else
         {
             using P = std::remove_cv_t<std::remove_pointer_t<T>>;
-            return std::is_base_of_v<Object, P> && !std::is_same_v<P, System::String> && !std::is_base_of_v<ArrayObject, P>;
+            if constexpr (!IsScriptObjectType<P>())
+                return false;
+            else
+                return !std::is_same_v<P, System::String> && !std::is_base_of_v<ArrayObject, P>;
         }
     }
 
