@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -409,4 +410,11 @@ PhysicsManager* GetPhysicsManagerPtr()
 {
     Object* manager = GetManagerFromContext(kPhysicsManager);
     return manager != nullptr && manager->Is<PhysicsManager>() ? static_cast<PhysicsManager*>(manager) : nullptr;
+}
+
+PhysicsManager& GetPhysicsManager()
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    DebugAssertMsg(manager != nullptr, "the physics manager is loaded");
+    return *manager;
 }

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -94,6 +95,8 @@ public:
     bool GetReportKitErrors() const { return m_ReportKitErrors; }
     void SetReportKitErrors(bool report) { m_ReportKitErrors = report; }
     bool IsInterpolationActive() const { return m_InterpolationActive; }
+    // The scene queries of every physics scene.
+    PhysicsQuery& GetPhysicsQuery() { return m_PhysicsQuery; }
 
     Vector3f m_Gravity{0.0f, -9.81f, 0.0f};
     PPtr<PhysicMaterial> m_DefaultMaterial;
@@ -132,10 +135,13 @@ private:
     PhysicsKit::Cooking* m_FastCooker = nullptr;
     bool m_ReportKitErrors = true;
     bool m_InterpolationActive = false;
+    PhysicsQuery m_PhysicsQuery;
 };
 
 // The object in manager slot 9; null before the global managers are loaded.
 PhysicsManager* GetPhysicsManagerPtr();
+// The same, where the managers are known to be loaded.
+PhysicsManager& GetPhysicsManager();
 // The details that messages about a mesh add after the hierarchy path's: the mesh's asset
 // path and name, joined to what is there.
 core::string AppendMeshDetails(const core::string& details, const char* meshName);

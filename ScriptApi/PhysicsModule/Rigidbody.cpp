@@ -1,0 +1,193 @@
+#include "ScriptApi/PhysicsModule/Rigidbody.h"
+
+#include <cstring>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/EngineRecords.h"
+#include "ScriptApi/PhysicsModule/Physics.h"
+
+struct AABB;
+struct PhysicsQueryHit;
+
+namespace NuvroEngine
+{
+namespace
+{
+using ScriptRuntime::InternalCall;
+using Self = ScriptRuntime::Object*;
+template<typename Value>
+using VectorGetter = InternalCall<void(Self, Value*)>;
+template<typename Value>
+using VectorSetter = InternalCall<void(Self, const Value*)>;
+
+VectorGetter<Vector3f> s_BodyGetVelocity("NuvroEngine.Rigidbody::get_velocity_Injected(NuvroEngine.Vector3&)");
+VectorSetter<Vector3f> s_BodySetVelocity("NuvroEngine.Rigidbody::set_velocity_Injected(NuvroEngine.Vector3&)");
+VectorGetter<Vector3f> s_BodyGetAngularVelocity("NuvroEngine.Rigidbody::get_angularVelocity_Injected(NuvroEngine.Vector3&)");
+VectorSetter<Vector3f> s_BodySetAngularVelocity("NuvroEngine.Rigidbody::set_angularVelocity_Injected(NuvroEngine.Vector3&)");
+InternalCall<float(Self)> s_BodyGetDrag("NuvroEngine.Rigidbody::get_drag()");
+InternalCall<void(Self, float)> s_BodySetDrag("NuvroEngine.Rigidbody::set_drag(System.Single)");
+InternalCall<float(Self)> s_BodyGetAngularDrag("NuvroEngine.Rigidbody::get_angularDrag()");
+InternalCall<void(Self, float)> s_BodySetAngularDrag("NuvroEngine.Rigidbody::set_angularDrag(System.Single)");
+InternalCall<float(Self)> s_BodyGetMass("NuvroEngine.Rigidbody::get_mass()");
+InternalCall<void(Self, bool)> s_BodySetUseGravity("NuvroEngine.Rigidbody::set_useGravity(System.Boolean)");
+InternalCall<bool(Self)> s_BodyGetIsKinematic("NuvroEngine.Rigidbody::get_isKinematic()");
+InternalCall<void(Self, bool)> s_BodySetIsKinematic("NuvroEngine.Rigidbody::set_isKinematic(System.Boolean)");
+InternalCall<void(Self, bool)> s_BodySetFreezeRotation("NuvroEngine.Rigidbody::set_freezeRotation(System.Boolean)");
+VectorSetter<Vector3f> s_BodySetCenterOfMass("NuvroEngine.Rigidbody::set_centerOfMass_Injected(NuvroEngine.Vector3&)");
+VectorGetter<Vector3f> s_BodyGetPosition("NuvroEngine.Rigidbody::get_position_Injected(NuvroEngine.Vector3&)");
+VectorSetter<Vector3f> s_BodySetPosition("NuvroEngine.Rigidbody::set_position_Injected(NuvroEngine.Vector3&)");
+VectorGetter<Quaternionf> s_BodyGetRotation("NuvroEngine.Rigidbody::get_rotation_Injected(NuvroEngine.Quaternion&)");
+VectorSetter<Quaternionf> s_BodySetRotation("NuvroEngine.Rigidbody::set_rotation_Injected(NuvroEngine.Quaternion&)");
+VectorSetter<Vector3f> s_BodyMovePosition("NuvroEngine.Rigidbody::MovePosition_Injected(NuvroEngine.Vector3&)");
+VectorSetter<Quaternionf> s_BodyMoveRotation("NuvroEngine.Rigidbody::MoveRotation_Injected(NuvroEngine.Quaternion&)");
+InternalCall<bool(Self)> s_BodyIsSleeping("NuvroEngine.Rigidbody::IsSleeping()");
+InternalCall<void(Self)> s_BodyWakeUp("NuvroEngine.Rigidbody::WakeUp()");
+InternalCall<void(Self, const Vector3f*, int32_t)> s_BodyAddForce("NuvroEngine.Rigidbody::AddForce_Injected(NuvroEngine.Vector3&,NuvroEngine.ForceMode)");
+InternalCall<void(Self, const Vector3f*, int32_t)> s_BodyAddTorque("NuvroEngine.Rigidbody::AddTorque_Injected(NuvroEngine.Vector3&,NuvroEngine.ForceMode)");
+InternalCall<void(Self, const Vector3f*, const Vector3f*, int32_t)> s_BodyAddForceAtPosition(
+    "NuvroEngine.Rigidbody::AddForceAtPosition_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&,NuvroEngine.ForceMode)");
+
+InternalCall<bool(Self)> s_ColliderGetEnabled("NuvroEngine.Collider::get_enabled()");
+InternalCall<void(Self, bool)> s_ColliderSetEnabled("NuvroEngine.Collider::set_enabled(System.Boolean)");
+InternalCall<ScriptRuntime::Object*(Self)> s_ColliderGetAttachedRigidbody("NuvroEngine.Collider::get_attachedRigidbody()");
+InternalCall<bool(Self)> s_ColliderGetIsTrigger("NuvroEngine.Collider::get_isTrigger()");
+VectorGetter<AABB> s_ColliderGetBounds("NuvroEngine.Collider::get_bounds_Injected(NuvroEngine.Bounds&)");
+InternalCall<void(Self, Self)> s_ColliderSetSharedMaterial("NuvroEngine.Collider::set_sharedMaterial(NuvroEngine.PhysicMaterial)");
+InternalCall<void(Self, const ::Ray*, float, bool*, PhysicsQueryHit*)> s_ColliderRaycast(
+    "NuvroEngine.Collider::Raycast_Injected(NuvroEngine.Ray&,System.Single,System.Boolean&,NuvroEngine.RaycastHit&)");
+
+VectorGetter<Vector3f> s_BoxGetCenter("NuvroEngine.BoxCollider::get_center_Injected(NuvroEngine.Vector3&)");
+VectorSetter<Vector3f> s_BoxSetCenter("NuvroEngine.BoxCollider::set_center_Injected(NuvroEngine.Vector3&)");
+VectorGetter<Vector3f> s_BoxGetSize("NuvroEngine.BoxCollider::get_size_Injected(NuvroEngine.Vector3&)");
+VectorSetter<Vector3f> s_BoxSetSize("NuvroEngine.BoxCollider::set_size_Injected(NuvroEngine.Vector3&)");
+VectorSetter<Vector3f> s_SphereSetCenter("NuvroEngine.SphereCollider::set_center_Injected(NuvroEngine.Vector3&)");
+InternalCall<void(Self, float)> s_SphereSetRadius("NuvroEngine.SphereCollider::set_radius(System.Single)");
+VectorSetter<Vector3f> s_CapsuleSetCenter("NuvroEngine.CapsuleCollider::set_center_Injected(NuvroEngine.Vector3&)");
+InternalCall<void(Self, float)> s_CapsuleSetRadius("NuvroEngine.CapsuleCollider::set_radius(System.Single)");
+InternalCall<void(Self, float)> s_CapsuleSetHeight("NuvroEngine.CapsuleCollider::set_height(System.Single)");
+InternalCall<ScriptRuntime::Object*(Self)> s_MeshColliderGetSharedMesh("NuvroEngine.MeshCollider::get_sharedMesh()");
+InternalCall<void(Self, Self)> s_MeshColliderSetSharedMesh("NuvroEngine.MeshCollider::set_sharedMesh(NuvroEngine.Mesh)");
+InternalCall<void(Self, bool)> s_MeshColliderSetConvex("NuvroEngine.MeshCollider::set_convex(System.Boolean)");
+
+// A getter hands the engine a zeroed local value; a setter a copy of its argument.
+template<typename Engine, typename Script>
+Script GetInjected(VectorGetter<Engine>& call, Self self)
+{
+    Script value{};
+    call(self, AsEngine<Engine>(&value));
+    return value;
+}
+template<typename Engine, typename Script>
+void SetInjected(VectorSetter<Engine>& call, Self self, Script value)
+{
+    call(self, AsEngine<Engine>(&value));
+}
+} // namespace
+
+Vector3 Rigidbody::velocity() { return GetInjected<Vector3f, Vector3>(s_BodyGetVelocity, this); }
+void Rigidbody::set_velocity(Vector3 value) { SetInjected(s_BodySetVelocity, this, value); }
+Vector3 Rigidbody::angularVelocity() { return GetInjected<Vector3f, Vector3>(s_BodyGetAngularVelocity, this); }
+void Rigidbody::set_angularVelocity(Vector3 value) { SetInjected(s_BodySetAngularVelocity, this, value); }
+float Rigidbody::drag() { return s_BodyGetDrag(this); }
+void Rigidbody::set_drag(float value) { s_BodySetDrag(this, value); }
+float Rigidbody::angularDrag() { return s_BodyGetAngularDrag(this); }
+void Rigidbody::set_angularDrag(float value) { s_BodySetAngularDrag(this, value); }
+float Rigidbody::mass() { return s_BodyGetMass(this); }
+void Rigidbody::set_useGravity(bool value) { s_BodySetUseGravity(this, value); }
+bool Rigidbody::isKinematic() { return s_BodyGetIsKinematic(this); }
+void Rigidbody::set_isKinematic(bool value) { s_BodySetIsKinematic(this, value); }
+void Rigidbody::set_freezeRotation(bool value) { s_BodySetFreezeRotation(this, value); }
+void Rigidbody::set_centerOfMass(Vector3 value) { SetInjected(s_BodySetCenterOfMass, this, value); }
+Vector3 Rigidbody::position() { return GetInjected<Vector3f, Vector3>(s_BodyGetPosition, this); }
+void Rigidbody::set_position(Vector3 value) { SetInjected(s_BodySetPosition, this, value); }
+Quaternion Rigidbody::rotation() { return GetInjected<Quaternionf, Quaternion>(s_BodyGetRotation, this); }
+void Rigidbody::set_rotation(Quaternion value) { SetInjected(s_BodySetRotation, this, value); }
+void Rigidbody::MovePosition(Vector3 position) { SetInjected(s_BodyMovePosition, this, position); }
+void Rigidbody::MoveRotation(Quaternion rotation) { SetInjected(s_BodyMoveRotation, this, rotation); }
+bool Rigidbody::IsSleeping() { return s_BodyIsSleeping(this); }
+void Rigidbody::WakeUp() { s_BodyWakeUp(this); }
+
+void Rigidbody::AddForce(Vector3 force, ForceMode mode)
+{
+    s_BodyAddForce(this, AsEngine<Vector3f>(&force), int32_t(mode));
+}
+void Rigidbody::AddForce(float x, float y, float z, ForceMode mode)
+{
+    AddForce(Vector3{x, y, z}, mode);
+}
+void Rigidbody::AddTorque(Vector3 torque, ForceMode mode)
+{
+    s_BodyAddTorque(this, AsEngine<Vector3f>(&torque), int32_t(mode));
+}
+void Rigidbody::AddTorque(float x, float y, float z, ForceMode mode)
+{
+    AddTorque(Vector3{x, y, z}, mode);
+}
+void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mode)
+{
+    s_BodyAddForceAtPosition(this, AsEngine<Vector3f>(&force), AsEngine<Vector3f>(&position), int32_t(mode));
+}
+
+bool Collider::enabled() { return s_ColliderGetEnabled(this); }
+void Collider::set_enabled(bool value) { s_ColliderSetEnabled(this, value); }
+Ref<Rigidbody> Collider::attachedRigidbody()
+{
+    return Ref<Rigidbody>(static_cast<Rigidbody*>(s_ColliderGetAttachedRigidbody(this)));
+}
+bool Collider::isTrigger() { return s_ColliderGetIsTrigger(this); }
+Bounds Collider::bounds() { return GetInjected<AABB, Bounds>(s_ColliderGetBounds, this); }
+void Collider::set_sharedMaterial(PhysicMaterial* value) { s_ColliderSetSharedMaterial(this, value); }
+
+RaycastHit Collider::Raycast(Ray ray, float maxDistance, bool& hasHit)
+{
+    RaycastHit hit{};
+    s_ColliderRaycast(this, AsEngine<::Ray>(&ray), maxDistance, &hasHit, reinterpret_cast<PhysicsQueryHit*>(&hit));
+    return hit;
+}
+
+bool Collider::Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance)
+{
+    bool hasHit = false;
+    hitInfo = Raycast(ray, maxDistance, hasHit);
+    return hasHit;
+}
+
+Vector3 BoxCollider::center() { return GetInjected<Vector3f, Vector3>(s_BoxGetCenter, this); }
+void BoxCollider::set_center(Vector3 value) { SetInjected(s_BoxSetCenter, this, value); }
+Vector3 BoxCollider::size() { return GetInjected<Vector3f, Vector3>(s_BoxGetSize, this); }
+void BoxCollider::set_size(Vector3 value) { SetInjected(s_BoxSetSize, this, value); }
+void SphereCollider::set_center(Vector3 value) { SetInjected(s_SphereSetCenter, this, value); }
+void SphereCollider::set_radius(float value) { s_SphereSetRadius(this, value); }
+void CapsuleCollider::set_center(Vector3 value) { SetInjected(s_CapsuleSetCenter, this, value); }
+void CapsuleCollider::set_radius(float value) { s_CapsuleSetRadius(this, value); }
+void CapsuleCollider::set_height(float value) { s_CapsuleSetHeight(this, value); }
+Ref<Mesh> MeshCollider::sharedMesh()
+{
+    return Ref<Mesh>(static_cast<Mesh*>(s_MeshColliderGetSharedMesh(this)));
+}
+void MeshCollider::set_sharedMesh(Mesh* value) { s_MeshColliderSetSharedMesh(this, value); }
+void MeshCollider::set_convex(bool value) { s_MeshColliderSetConvex(this, value); }
+} // namespace NuvroEngine
+
+using NuvroEngine::ForceMode;
+NUVRO_SCRIPT_STRUCT(ForceMode, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "ForceMode") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::Rigidbody, NuvroEngine::Component, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "Rigidbody")
+{
+    c.Method("get_velocity", &NuvroEngine::Rigidbody::velocity);
+    c.Method("set_velocity", &NuvroEngine::Rigidbody::set_velocity);
+    c.Method("get_isKinematic", &NuvroEngine::Rigidbody::isKinematic);
+    c.Method("set_isKinematic", &NuvroEngine::Rigidbody::set_isKinematic);
+    c.Method("MovePosition", &NuvroEngine::Rigidbody::MovePosition);
+    c.Method("MoveRotation", &NuvroEngine::Rigidbody::MoveRotation);
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::PhysicMaterial, NuvroEngine::Object, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "PhysicMaterial") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::Collider, NuvroEngine::Component, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "Collider")
+{
+    c.Method("get_enabled", &NuvroEngine::Collider::enabled);
+    c.Method("set_enabled", &NuvroEngine::Collider::set_enabled);
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::BoxCollider, NuvroEngine::Collider, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "BoxCollider") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::SphereCollider, NuvroEngine::Collider, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "SphereCollider") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::CapsuleCollider, NuvroEngine::Collider, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "CapsuleCollider") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::MeshCollider, NuvroEngine::Collider, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "MeshCollider") {}
