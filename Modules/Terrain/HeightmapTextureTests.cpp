@@ -141,3 +141,24 @@ TEST_F(HeightmapTextureTest, EmptyHeightmapMakesNoTexture)
     EXPECT_EQ(map.GetHeightmapTexture(), nullptr);
     EXPECT_EQ(s_HeightmapBlit.calls, 0);
 }
+
+TEST_F(HeightmapTextureTest, ATextureOnTheDeviceIsReusedAndOneThatLostItsSurfacesIsRefilledWhole)
+{
+    m_Device.SetRenderer(kGfxRendererMetal);
+    Heightmap map(nullptr);
+    map.SetResolution(0);
+    map.SetSample(1, 2, 777);
+    RenderTexture* texture = map.GetHeightmapTexture();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(texture->IsCreated());
+    EXPECT_EQ(map.GetHeightmapTexture(), texture);
+    EXPECT_EQ(s_HeightmapBlit.calls, 1) << "no rebuild while the texture is on the device";
+
+    texture->Release();
+    ASSERT_FALSE(texture->IsCreated());
+    s_HeightmapBlit.samples.clear();
+    EXPECT_EQ(map.GetHeightmapTexture(), texture) << "the same texture, brought up to date";
+    EXPECT_EQ(s_HeightmapBlit.calls, 2);
+    ASSERT_EQ(s_HeightmapBlit.samples.size(), 33u * 33u) << "the whole heightmap";
+    EXPECT_EQ(s_HeightmapBlit.samples[2 * 33 + 1], 777);
+}

@@ -40,7 +40,7 @@ TerrainLayer* CreateTerrainLayerFromSplatPrototype(const SplatPrototype& prototy
     layer->m_MaskMapTexture = PPtr<Texture2D>();
     layer->m_TileSize = prototype.tileSize;
     layer->m_TileOffset = prototype.tileOffset;
-    layer->m_Specular = ColorRGBAf(prototype.specularMetallic.x, prototype.specularMetallic.y, prototype.specularMetallic.z, 0.0f);
+    layer->SetSpecular(prototype.specularMetallic.x, prototype.specularMetallic.y, prototype.specularMetallic.z, 0.0f);
     layer->m_Metallic = prototype.specularMetallic.w;
     layer->m_Smoothness = prototype.smoothness;
     layer->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);

@@ -1,5 +1,7 @@
 #include "Modules/Terrain/Public/TerrainLayer.h"
 
+#include <cmath>
+
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -23,6 +25,19 @@ void TerrainLayer::ResetToDefaults()
     m_DiffuseRemapMax = Vector4f(1, 1, 1, 1);
     m_MaskMapRemapMin = Vector4f(0, 0, 0, 0);
     m_MaskMapRemapMax = Vector4f(1, 1, 1, 1);
+}
+
+void TerrainLayer::SetSpecular(float r, float g, float b, float a)
+{
+    constexpr float kTolerance = 1e-6f;
+    const float given[4] = {r, g, b, a};
+    const float stored[4] = {m_Specular.r, m_Specular.g, m_Specular.b, m_Specular.a};
+    bool same = true;
+    for (int i = 0; i < 4; ++i)
+        same = same && std::fabs(given[i] - stored[i]) <= kTolerance;
+    if (same)
+        return;
+    m_Specular = ColorRGBAf(r, g, b, a);
 }
 
 template<typename Fields>

@@ -27,6 +27,11 @@ public:
     void ResetToDefaults() override;
     NUVRO_DECLARE_FIELD_TRANSFERS;
 
+    // Replaces the specular colour unless every component lies within 1e-6 of the stored
+    // one (a NaN component always counts as changed): a colour that is the same up to
+    // rounding is not written.
+    void SetSpecular(float r, float g, float b, float a);
+
     PPtr<Texture2D> m_DiffuseTexture;
     PPtr<Texture2D> m_NormalMapTexture;
     PPtr<Texture2D> m_MaskMapTexture;
