@@ -3,24 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Interfaces/BoundsOverlap.h"
+#include "Runtime/Interfaces/TestAnalytics.h"
 
 namespace
 {
 class TestAudio : public IAudio
 {
-};
-
-class TestAnalytics : public IAnalytics
-{
-public:
-    int ForwardEvent(const char* eventName, const void* parameters) override
-    {
-        lastName = eventName;
-        lastParameters = parameters;
-        return 7;
-    }
-    const char* lastName = nullptr;
-    const void* lastParameters = nullptr;
 };
 
 TEST(ModuleInterfaces, SlotIsNullBeforeItsModuleStartsAndAfterItStops)

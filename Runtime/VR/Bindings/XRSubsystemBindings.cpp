@@ -1,0 +1,44 @@
+#include "Runtime/VR/Bindings/XRSubsystemBindings.h"
+
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/VR/XRSubsystemManager.h"
+
+namespace
+{
+void SubsystemManager_ReportSingleSubsystemAnalytics(ScriptingStringPtr id)
+{
+    ScriptStringArgument text(id);
+    GetXRSubsystemManager().ReportSingleSubsystemAnalytics(text.GetString().c_str());
+}
+
+void SubsystemManager_StaticConstructScriptingClassMap()
+{
+    GetXRSubsystemManager().BuildScriptingClassMap();
+}
+
+// The script subsystem's first field (m_Ptr, where engine wrappers keep their native
+// pointer) holds its native peer.
+void IntegratedSubsystem_SetHandle(ScriptingObjectPtr self, ScriptingObjectPtr scriptObject)
+{
+    XRIntegratedSubsystem& subsystem = Scripting::RequireSelf(static_cast<XRIntegratedSubsystem*>(Scripting::GetCachedPtr(self)));
+    subsystem.SetHandle(scriptObject);
+}
+
+const InternalCallEntry kXRSubsystemCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.SubsystemManager::ReportSingleSubsystemAnalytics", SubsystemManager_ReportSingleSubsystemAnalytics),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap", SubsystemManager_StaticConstructScriptingClassMap),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.IntegratedSubsystem::SetHandle", IntegratedSubsystem_SetHandle),
+};
+
+struct XRSubsystemCallsRegistrar
+{
+    XRSubsystemCallsRegistrar() { AddInternalCallRegistrar(&RegisterXRSubsystemInternalCalls); }
+} s_XRSubsystemCallsRegistrar;
+} // namespace
+
+void RegisterXRSubsystemInternalCalls()
+{
+    RegisterInternalCalls(kXRSubsystemCalls, sizeof(kXRSubsystemCalls) / sizeof(kXRSubsystemCalls[0]));
+}

@@ -1,0 +1,59 @@
+#include "Runtime/VR/XRSubsystemManager.h"
+
+#include <cstring>
+#include <memory>
+
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+
+namespace
+{
+std::unique_ptr<NullXRSubsystemManager> s_MadeXRSubsystemManager;
+XRSubsystemManager* s_InstalledXRSubsystemManager = nullptr;
+} // namespace
+
+const std::string* XRAnalyticsRecord::Find(const char* key) const
+{
+    for (const std::pair<std::string, std::string>& value : values)
+        if (value.first == key)
+            return &value.second;
+    return nullptr;
+}
+
+XRIntegratedSubsystem::~XRIntegratedSubsystem()
+{
+    ScriptObjectHandle::Release(m_ScriptHandle);
+}
+
+void XRIntegratedSubsystem::SetHandle(ScriptingObjectPtr scriptObject)
+{
+    ScriptObjectHandle::Release(m_ScriptHandle);
+    ScriptObjectHandle::AcquireWeak(m_ScriptHandle, scriptObject);
+}
+
+void NullXRSubsystemManager::ReportSingleSubsystemAnalytics(const char* id)
+{
+    XRAnalyticsRecord record;
+    record.values.emplace_back("id", id != nullptr ? id : "");
+    // Without a registered analytics interface the forward sends nothing.
+    AnalyticsForward("xrSubsystemInfo", &record);
+}
+
+XRSubsystemManager& GetXRSubsystemManager()
+{
+    if (s_InstalledXRSubsystemManager != nullptr)
+        return *s_InstalledXRSubsystemManager;
+    if (s_MadeXRSubsystemManager == nullptr)
+        s_MadeXRSubsystemManager = std::make_unique<NullXRSubsystemManager>();
+    return *s_MadeXRSubsystemManager;
+}
+
+void SetXRSubsystemManager(XRSubsystemManager* manager)
+{
+    s_InstalledXRSubsystemManager = manager;
+}
+
+void ResetXRSubsystemManager()
+{
+    s_MadeXRSubsystemManager.reset();
+    s_InstalledXRSubsystemManager = nullptr;
+}

@@ -1,0 +1,97 @@
+// The XR subsystem manager's script side over the engine's calls: the analytics report,
+// the class map built once per request on a manager made on first use, and the binding of
+// a script subsystem to its native peer.
+
+#include "ScriptApi/XRModule/SubsystemManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Interfaces/TestAnalytics.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/VR/Bindings/XRSubsystemBindings.h"
+#include "Runtime/VR/XRSubsystemManager.h"
+
+namespace
+{
+namespace Script = NuvroEngine::Experimental;
+using ScriptRuntime::Ref;
+
+class SubsystemManagerScriptTest : public ObjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("XR subsystem script tests");
+        RegisterXRSubsystemInternalCalls();
+        ResetXRSubsystemManager();
+    }
+    void TearDown() override
+    {
+        SetIAnalytics(nullptr);
+        ResetXRSubsystemManager();
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+        ObjectModelTest::TearDown();
+    }
+};
+
+template<typename F>
+std::string XRErrorOf(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (ScriptRuntime::ScriptException& exception)
+    {
+        return ScriptRuntime::GetObjectClass(exception.GetException())->FullName();
+    }
+    return "";
+}
+
+TEST_F(SubsystemManagerScriptTest, ASubsystemIsReportedAsOneEventNamingItsIdAndNothingGoesOutWithoutAnalytics)
+{
+    Script::SubsystemManager::ReportSingleSubsystemAnalytics(System::String::New("early"));
+
+    TestAnalytics analytics;
+    std::string reportedId;
+    analytics.inspect = [&](const char*, const void* parameters) {
+        const std::string* id = static_cast<const XRAnalyticsRecord*>(parameters)->Find("id");
+        reportedId = id != nullptr ? *id : "(none)";
+    };
+    SetIAnalytics(&analytics);
+    Script::SubsystemManager::ReportSingleSubsystemAnalytics(System::String::New("session-subsystem"));
+    ASSERT_EQ(analytics.names.size(), 1u) << "the report before analytics was registered went nowhere";
+    EXPECT_EQ(analytics.names[0], "xrSubsystemInfo");
+    EXPECT_EQ(reportedId, "session-subsystem");
+}
+
+TEST_F(SubsystemManagerScriptTest, TheClassMapIsBuiltOnTheManagerMadeOnFirstUse)
+{
+    Script::SubsystemManager::StaticConstructor();
+    auto* manager = dynamic_cast<NullXRSubsystemManager*>(&GetXRSubsystemManager());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetMapBuildCount(), 1);
+    Script::SubsystemManager::StaticConstructScriptingClassMap();
+    EXPECT_EQ(&GetXRSubsystemManager(), manager) << "made once";
+    EXPECT_EQ(manager->GetMapBuildCount(), 2);
+}
+
+TEST_F(SubsystemManagerScriptTest, ANativeSubsystemHoldsItsScriptPeerWeaklyAndADetachedOneRaises)
+{
+    XRIntegratedSubsystem native;
+    Ref<Script::IntegratedSubsystem> subsystem = ScriptRuntime::New<Script::IntegratedSubsystem>();
+    Script::Internal_SubsystemInstances::Internal_InitializeManagedInstance(&native, subsystem.Get());
+    EXPECT_EQ(subsystem->m_Ptr, &native);
+    EXPECT_EQ(native.GetScriptObject(), subsystem.Get());
+
+    Ref<Script::IntegratedSubsystem> detached = ScriptRuntime::New<Script::IntegratedSubsystem>();
+    EXPECT_EQ(XRErrorOf([&] { detached->SetHandle(detached.Get()); }), "System.ArgumentNullException");
+}
+} // namespace
