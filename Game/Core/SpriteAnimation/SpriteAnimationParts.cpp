@@ -209,7 +209,7 @@ void SpriteAnimationState::Build()
                 part->SpriteTransform->gameObject()->set_layer(objectLayer);
             m_Parts.push_back(part);
         }
-        Ref<NuvroEngine::Transform> partTransform = part->Transform();
+        Ref<NuvroEngine::Transform> partTransform(part->Transform());
         Ref<NuvroEngine::Transform> parent = partTransform->parent();
         if (parent.Get() == nullptr || parent.Get() != m_Root.Get())
             partTransform->set_parent(m_Root);
@@ -289,7 +289,7 @@ void SpriteAnimationState::BuildCached()
                 part->SpriteTransform->gameObject()->set_layer(objectLayer);
             part->Renderer().SetEnabled(true);
             m_Parts.push_back(part);
-            Ref<NuvroEngine::Transform> partTransform = part->Transform();
+            Ref<NuvroEngine::Transform> partTransform(part->Transform());
             Ref<NuvroEngine::Transform> parent = partTransform->parent();
             if (parent.Get() == nullptr || parent.Get() != m_Root.Get())
                 partTransform->set_parent(m_Root);

@@ -28,11 +28,11 @@ void SpritePart::Reset()
     gameObject()->set_name(System::String::New(kUnusedPartName));
 }
 
-Ref<NuvroEngine::Transform> SpritePart::Transform()
+NuvroEngine::Transform* SpritePart::Transform()
 {
     if (CachedTransform.Get() == nullptr)
         CachedTransform = transform();
-    return CachedTransform;
+    return CachedTransform.Get();
 }
 
 Game::Toolkits::SpriteRenderer& SpritePart::Renderer()
@@ -66,7 +66,7 @@ void SpritePart::AttachChild(SpritePart* child)
     {
         Ref<NuvroEngine::GameObject> node = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(kFollowNodeName));
         Ref<NuvroEngine::Transform> nodeTransform = node->transform();
-        nodeTransform->SetParent(Transform());
+        nodeTransform->SetParent(Ref<NuvroEngine::Transform>(Transform()));
         nodeTransform->set_localPosition(SpriteTransform->localPosition());
         node->set_layer(gameObject()->layer());
         m_FollowNode = nodeTransform;

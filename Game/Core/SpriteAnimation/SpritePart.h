@@ -49,7 +49,9 @@ public:
     NuvroEngine::Material* Material();
 
     SpriteLayerData* Layer() const { return CachedLayer; }
-    ScriptRuntime::Ref<NuvroEngine::Transform> Transform();
+    // The part's own transform, held by CachedTransform (poses use it for every part on
+    // every frame, so it is handed out without counting a reference).
+    NuvroEngine::Transform* Transform();
     // The sprite object's drawing; the first use switches the sprite object on.
     Game::Toolkits::SpriteRenderer& Renderer();
     ScriptRuntime::Ref<NuvroEngine::Transform> FollowNode() const { return m_FollowNode; }

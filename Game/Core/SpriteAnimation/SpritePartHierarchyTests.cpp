@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "Game/Core/SpriteAnimation/SpriteAnimationTestSupport.h"
-#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -288,9 +287,3 @@ TEST_F(SpritePartHierarchyTest, DefaultsOfTheComponentAndItsParts)
     EXPECT_TRUE(part.Visible);
 }
 } // namespace
-
-NUVRO_SCRIPT_CLASS(Game::Core::TestPartsAnimationState, Game::Core::ToolkitSpriteAnimationState, "ScriptLoop.Tests.dll", "Game.Core.Tests",
-                   "TestPartsAnimationState")
-{
-    c.Field("m_Created", &Game::Core::TestPartsAnimationState::m_Created);
-}
