@@ -3,6 +3,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/BillboardAsset.h"
+#include "Runtime/Graphics/BillboardRenderer.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/LODGroup.h"
 #include "Runtime/Graphics/LineRenderer.h"
@@ -42,6 +44,8 @@ void RegisterGraphicsRendererClasses(ModuleCallbackRegistry&)
     RegisterRendererClass();
     RegisterLineRendererClass();
     RegisterTrailRendererClass();
+    RegisterBillboardAssetClass();
+    RegisterBillboardRendererClass();
     RegisterLODGroupClass();
     SetEngineLifecycleStep(kCleanupFlushGraphicsDevice, &FlushGraphicsDeviceBeforeCleanup);
     SetPostSceneLoadStep(kPostSceneLoadReleaseRenderBuffers, &ReleaseUnusedRenderBuffers);

@@ -1,0 +1,63 @@
+#pragma once
+// BillboardRenderer: places one billboard asset at its transform. Its transform update
+// keeps only the position, the width and height scales and the heading angle, since the
+// billboard shader turns the quad towards the camera itself; it always draws with its
+// asset's material (its own material list is never used).
+//
+// Stored form (after the renderer fields): "m_Billboard" (PPtr<BillboardAsset>).
+
+#include "Runtime/Graphics/BillboardAsset.h"
+#include "Runtime/Graphics/Renderer.h"
+
+struct TransformHierarchy;
+
+// What a billboard node's renderer data holds (24 bytes from the node queue's pages):
+// the asset's data, held until the node's clean-up, and the instance values.
+struct BillboardNodeData
+{
+    SharedBillboardData* data = nullptr;
+    float instance[4] = {1, 1, 0, 0}; // width scale, height scale, heading, 0
+};
+
+class BillboardRenderer : public Renderer, public AssetUser
+{
+public:
+    typedef Renderer Super;
+
+    BillboardRenderer(MemLabelId label, int creationMode);
+    ~BillboardRenderer() override = default;
+
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+
+    NUVRO_DECLARE_FIELD_TRANSFERS;
+    void OnLoaded(int loadMode) override;
+    void CleanupBeforeDestroy() override;
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override;
+    // One (the asset's material) while an asset with a material is held.
+    uint32_t GetMaterialCount() const override;
+    int32_t GetMaterialID(uint32_t index) const override;
+
+    void OnAssetDestroyed() override;
+    void OnAssetChanged() override { UpdateLocalBounds(); }
+
+    int32_t GetBillboardID() const { return m_Billboard.GetInstanceID(); }
+    void SetBillboard(int32_t instanceID);
+    BillboardAsset* GetHeldAsset() const { return m_HeldAsset; }
+    // Width scale, height scale, heading in [0, 2pi), 0.
+    const float* GetInstanceData() const { return m_InstanceData; }
+
+    // The transform update: no rotation in the world matrix, the z axis scaled as x.
+    void UpdateBillboardTransform(const TransformHierarchy& hierarchy, int32_t slot, int32_t frameIndex, AABB* sceneBounds);
+
+private:
+    void UpdateAssetUser();
+    void UpdateLocalBounds();
+
+    PPtr<Object> m_Billboard;
+    BillboardAsset* m_HeldAsset = nullptr;
+    float m_InstanceData[4] = {1, 1, 0, 0};
+};
+
+void RegisterBillboardRendererClass();
