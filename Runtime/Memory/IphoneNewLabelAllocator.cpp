@@ -34,14 +34,14 @@ IphoneNewLabelAllocator::Shard& IphoneNewLabelAllocator::ShardFor(const void* po
 bool IphoneNewLabelAllocator::Record(void* pointer, size_t size)
 {
     Shard& shard = ShardFor(pointer);
-    Mutex::AutoLock lock(shard.lock);
+    SpinLock::AutoLock lock(shard.lock);
     return shard.blocks.Insert(pointer, size);
 }
 
 bool IphoneNewLabelAllocator::Forget(void* pointer, size_t* size)
 {
     Shard& shard = ShardFor(pointer);
-    Mutex::AutoLock lock(shard.lock);
+    SpinLock::AutoLock lock(shard.lock);
     return shard.blocks.Remove(pointer, size);
 }
 
@@ -116,7 +116,7 @@ bool IphoneNewLabelAllocator::Contains(const void* pointer) const
     if (pointer == nullptr)
         return false;
     Shard& shard = ShardFor(pointer);
-    Mutex::AutoLock lock(shard.lock);
+    SpinLock::AutoLock lock(shard.lock);
     return shard.blocks.Find(pointer);
 }
 
@@ -126,7 +126,7 @@ size_t IphoneNewLabelAllocator::GetPtrSize(const void* pointer) const
     if (pointer == nullptr)
         return 0;
     Shard& shard = ShardFor(pointer);
-    Mutex::AutoLock lock(shard.lock);
+    SpinLock::AutoLock lock(shard.lock);
     shard.blocks.Find(pointer, &size);
     return size;
 }

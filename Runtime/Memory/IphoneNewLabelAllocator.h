@@ -5,7 +5,9 @@
 //
 // The system allocator cannot tell whether an arbitrary address is one of its
 // blocks, so the allocator records its own blocks (address and requested size) in
-// tables sharded by address, each under its own lock.
+// tables sharded by address, each under its own spin lock: a table's work is a probe
+// or two (its storage comes straight from the system allocator, never through here),
+// short enough that waiting threads spin rather than sleep.
 
 #include "Runtime/Memory/BaseAllocator.h"
 #include "Runtime/Memory/PointerSizeTable.h"
@@ -25,9 +27,10 @@ public:
 
 private:
     static constexpr int kShardCount = 16;
-    struct Shard
+    // A cache line each, so that threads working on different shards do not share one.
+    struct alignas(64) Shard
     {
-        mutable Mutex lock;
+        mutable SpinLock lock;
         PointerSizeTable blocks;
     };
     Shard& ShardFor(const void* pointer) const;
