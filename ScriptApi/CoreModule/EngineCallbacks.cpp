@@ -104,12 +104,6 @@ public:
     static void CallSetDefaultReflection(Ref<ScriptRuntime::Object>) {}
 };
 
-class SendMouseEvents : public ScriptRuntime::Object
-{
-public:
-    static void SetMouseMoved() {}
-    static void DoSendMouseEvents(int32_t) {}
-};
 } // namespace NuvroEngine
 
 #define NUVRO_CORE_CLASS(Type, Parent, nameSpace, name) NUVRO_SCRIPT_CLASS(Type, Parent, "NuvroEngine.CoreModule.dll", nameSpace, name)
@@ -151,9 +145,4 @@ NUVRO_CORE_CLASS(NuvroEngine::ReflectionProbe, NuvroEngine::Behaviour, "NuvroEng
 {
     c.Method("CallReflectionProbeEvent", &NuvroEngine::ReflectionProbe::CallReflectionProbeEvent);
     c.Method("CallSetDefaultReflection", &NuvroEngine::ReflectionProbe::CallSetDefaultReflection);
-}
-NUVRO_CORE_CLASS(NuvroEngine::SendMouseEvents, ScriptRuntime::Object, "NuvroEngine", "SendMouseEvents")
-{
-    c.Method("SetMouseMoved", &NuvroEngine::SendMouseEvents::SetMouseMoved);
-    c.Method("DoSendMouseEvents", &NuvroEngine::SendMouseEvents::DoSendMouseEvents);
 }

@@ -349,7 +349,6 @@ bool Transform::ChildEnumerator::MoveNext()
     return ++m_CurrentIndex < count;
 }
 
-void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform>) {}
 } // namespace NuvroEngine
 
 using namespace NuvroEngine;
@@ -410,4 +409,9 @@ NUVRO_SCRIPT_CLASS(Transform::ChildEnumerator, ScriptRuntime::Object, "NuvroEngi
 NUVRO_SCRIPT_CLASS(RectTransform, NuvroEngine::Transform, "NuvroEngine.CoreModule.dll", "NuvroEngine", "RectTransform")
 {
     c.Method("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
+    c.Method("get_rect", &RectTransform::rect);
+    c.Method("get_anchoredPosition", &RectTransform::anchoredPosition);
+    c.Method("set_anchoredPosition", &RectTransform::set_anchoredPosition);
+    c.Method("get_sizeDelta", &RectTransform::sizeDelta);
+    c.Method("set_sizeDelta", &RectTransform::set_sizeDelta);
 }

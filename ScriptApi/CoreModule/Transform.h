@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
@@ -119,11 +120,63 @@ public:
     int32_t m_CurrentIndex = -1;
 };
 
+// The transform of interface elements: its rectangle placed relative to the parent's
+// through two anchors, an anchored position, a size delta and a pivot, kept by the
+// engine. The convenience operations below are reads and writes of those five values in
+// a fixed order; every write goes through the engine's change test, so writing back an
+// equal value changes nothing.
 class RectTransform : public Transform
 {
 public:
+    enum class Edge : int32_t
+    {
+        Left = 0,
+        Right = 1,
+        Top = 2,
+        Bottom = 3,
+    };
+    enum class Axis : int32_t
+    {
+        Horizontal = 0,
+        Vertical = 1,
+    };
+    using ReapplyDrivenProperties = ScriptRuntime::Delegate<void(Ref<RectTransform>)>;
+    using ReapplyDrivenPropertiesEvent = ScriptRuntime::Event<Ref<RectTransform>>;
+
+    Rect rect();
+    Vector2 anchorMin();
+    void set_anchorMin(Vector2 value);
+    Vector2 anchorMax();
+    void set_anchorMax(Vector2 value);
+    Vector2 anchoredPosition();
+    void set_anchoredPosition(Vector2 value);
+    Vector2 sizeDelta();
+    void set_sizeDelta(Vector2 value);
+    Vector2 pivot();
+    void set_pivot(Vector2 value);
+    // The anchored position with the local position's z.
+    Vector3 anchoredPosition3D();
+    void set_anchoredPosition3D(Vector3 value);
+    void set_offsetMin(Vector2 value);
+    void set_offsetMax(Vector2 value);
+    // An edge outside the four counts as Left.
+    void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+    // An axis outside the two raises IndexOutOfRangeException.
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+    // Clockwise from the bottom-left; a null or short array logs an error and is left.
+    void GetLocalCorners(Ref<ScriptRuntime::Array<Vector3>> corners);
+    void GetWorldCorners(Ref<ScriptRuntime::Array<Vector3>> corners);
+
+    static void add_reapplyDrivenProperties(const ReapplyDrivenProperties& handler);
+    static void remove_reapplyDrivenProperties(const ReapplyDrivenProperties& handler);
     // The engine asks driven layouts to apply their properties again.
     static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
+    // Drops every handler, as a restart of the script runtime does.
+    static void ResetReapplyDrivenProperties();
+
+private:
+    // The parent's rectangle size; zero under a plain or destroyed parent.
+    Vector2 GetParentSize();
 };
 
 namespace TransformPositionCalls

@@ -66,6 +66,7 @@ NUVRO_SCRIPT_CLASS(ConnectionTests::ConnectionListener, ScriptRuntime::Object, "
 namespace
 {
 using namespace NuvroEngine::Networking::PlayerConnection;
+using NuvroEngine::Networking::PlayerConnection::MessageHandler;
 using ConnectionTests::ConnectionListener;
 using ConnectionTests::s_ConnectionHeard;
 using Heards = std::vector<std::string>;
