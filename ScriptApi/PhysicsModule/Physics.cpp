@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/BindingAttributes.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
 
@@ -126,6 +127,13 @@ bool PhysicsScene::Equals(ScriptRuntime::Object* other) const
     if (other == nullptr || ScriptRuntime::GetObjectClass(other) != ScriptRuntime::ClassOf<PhysicsScene>())
         return false;
     return Equals(*static_cast<const PhysicsScene*>(ScriptRuntime::Unbox(other)));
+}
+
+Ref<System::String> PhysicsScene::ToString() const
+{
+    auto arguments = ScriptRuntime::NewArray<Ref<ScriptRuntime::Object>>(1);
+    (*arguments)[0] = Ref<ScriptRuntime::Object>(ScriptRuntime::Box(ScriptRuntime::ClassOf<int32_t>(), &m_Handle));
+    return NuvroString::Format(System::String::New("PhysicsScene {0}"), arguments);
 }
 
 Vector3 Physics::gravity()

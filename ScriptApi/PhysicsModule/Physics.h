@@ -68,6 +68,7 @@ struct PhysicsScene
     bool Equals(PhysicsScene other) const { return m_Handle == other.m_Handle; }
     // False for null and for anything that is not exactly a boxed PhysicsScene.
     bool Equals(ScriptRuntime::Object* other) const;
+    Ref<System::String> ToString() const;
 };
 
 class Physics : public ScriptRuntime::Object

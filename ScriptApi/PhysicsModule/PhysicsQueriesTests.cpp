@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/PhysicsModule/PhysicsTestFixture.h"
@@ -179,6 +180,7 @@ TEST_F(PhysicsScriptTest, GlobalSettingsAndTheSceneHandle)
     Ref<ScriptRuntime::Object> boxedScene(ScriptRuntime::Box(ScriptRuntime::ClassOf<Script::PhysicsScene>(), &copy));
     EXPECT_TRUE(scene.Equals(boxedScene.Get()));
     EXPECT_FALSE(scene.Equals(static_cast<ScriptRuntime::Object*>(nullptr)));
+    EXPECT_EQ(scene.ToString()->ToUtf8(), "PhysicsScene " + std::to_string(scene.m_Handle));
     // A scene handle naming no scene hits nothing.
     MakeBox("Box", Vector3f(0, 0, 0));
     Script::PhysicsScene unknown{scene.m_Handle + 100};

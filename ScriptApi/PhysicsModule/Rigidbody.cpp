@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/PhysicsModule/Physics.h"
 
 struct AABB;
@@ -166,6 +167,15 @@ Ref<Mesh> MeshCollider::sharedMesh()
 {
     return Ref<Mesh>(static_cast<Mesh*>(s_MeshColliderGetSharedMesh(this)));
 }
+Ref<GameObject> Collision::gameObject() const
+{
+    if (NuvroEngine::Object::op_Inequality(m_Rigidbody.Get(), nullptr))
+        return m_Rigidbody->gameObject();
+    if (m_Collider.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    return m_Collider->gameObject();
+}
+
 void MeshCollider::set_sharedMesh(Mesh* value) { s_MeshColliderSetSharedMesh(this, value); }
 void MeshCollider::set_convex(bool value) { s_MeshColliderSetConvex(this, value); }
 } // namespace NuvroEngine
@@ -187,6 +197,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::Collider, NuvroEngine::Component, "NuvroEngine.P
     c.Method("get_enabled", &NuvroEngine::Collider::enabled);
     c.Method("set_enabled", &NuvroEngine::Collider::set_enabled);
 }
+NUVRO_SCRIPT_CLASS(NuvroEngine::Collision, ScriptRuntime::Object, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "Collision") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::BoxCollider, NuvroEngine::Collider, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "BoxCollider") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::SphereCollider, NuvroEngine::Collider, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "SphereCollider") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::CapsuleCollider, NuvroEngine::Collider, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "CapsuleCollider") {}

@@ -3,6 +3,7 @@
 // member forwards to one engine call; the overloads without a force mode pass mode 0.
 
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 
@@ -91,6 +92,21 @@ public:
     void set_center(Vector3 value);
     void set_radius(float value);
     void set_height(float value);
+};
+
+// What the engine reports of a 3D collision to a script. The engine fills the record; its
+// fields after the collider are the engine's and the script side never reads them.
+class Collision : public ScriptRuntime::Object
+{
+public:
+    Vector3 m_Impulse;
+    Vector3 m_RelativeVelocity;
+    Ref<Rigidbody> m_Rigidbody;
+    Ref<Collider> m_Collider;
+
+    Ref<Collider> collider() const { return m_Collider; }
+    // The body's game object while the body lives, else the collider's.
+    Ref<GameObject> gameObject() const;
 };
 
 class MeshCollider : public Collider

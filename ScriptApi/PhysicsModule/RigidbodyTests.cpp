@@ -151,6 +151,22 @@ TEST_F(RigidbodyScriptTest, CollidersReportTheirBodyAndBoxesKeepTheirSizes)
     EXPECT_FALSE(onBody->GetEnabled());
 }
 
+TEST_F(RigidbodyScriptTest, ACollisionNamesItsBodysGameObjectWhileTheBodyLivesElseTheColliders)
+{
+    Rigidbody* body = MakeSolidBody("Body");
+    BoxCollider* child = MakeBox("Child", Vector3f(3, 0, 0));
+    Ref<Script::Collision> collision = ScriptRuntime::New<Script::Collision>();
+    collision->m_Rigidbody = ScriptOf<Script::Rigidbody>(body);
+    collision->m_Collider = ScriptOf<Script::BoxCollider>(child);
+    EXPECT_EQ(collision->collider().Get(), collision->m_Collider.Get());
+    EXPECT_EQ(collision->gameObject()->GetCachedPointer(), body->GetGameObject());
+
+    DestroyGameObject(body->GetGameObject());
+    EXPECT_EQ(collision->gameObject()->GetCachedPointer(), child->GetGameObject()) << "a destroyed body counts as none";
+    collision->m_Collider = nullptr;
+    EXPECT_EQ(PhysicsScriptErrorOf([&] { collision->gameObject(); }), "System.NullReferenceException");
+}
+
 TEST_F(RigidbodyScriptTest, ReceiversWithoutANativeComponentRaiseNullReference)
 {
     Script::Rigidbody* body = Unbound<Script::Rigidbody>();
