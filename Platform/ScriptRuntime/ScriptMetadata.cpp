@@ -364,6 +364,25 @@ std::vector<Ref<Object>> GetCustomAttributes(const Class* klass, const Class* at
     return found;
 }
 
+std::vector<Ref<Object>> GetFieldCustomAttributes(const Field* field, const Class* attributeClass)
+{
+    std::vector<Ref<Object>> found;
+    if (field == nullptr)
+        return found;
+    for (const CustomAttributeMaker& attribute : field->customAttributes)
+        if (attributeClass == nullptr || IsSubclassOf(attribute.attributeClass, attributeClass))
+            found.push_back(Ref<Object>(attribute.make()));
+    return found;
+}
+
+void AddFieldCustomAttribute(Field& field, Class* attributeClass, std::function<Object*()> make)
+{
+    if (attributeClass == nullptr)
+        return;
+    field.attributes.push_back(attributeClass);
+    field.customAttributes.push_back({attributeClass, std::move(make)});
+}
+
 bool HasAttribute(const std::vector<Class*>& attributes, const Class* attributeClass)
 {
     for (const Class* attribute : attributes)

@@ -120,6 +120,13 @@ struct Method;
 // types (floating), null for void. Script exceptions leave as ScriptException.
 typedef Object* (*Invoker)(const Method& method, void* target, void** arguments);
 
+// An attribute declared with values: the maker builds a new (floating) instance.
+struct CustomAttributeMaker
+{
+    Class* attributeClass;
+    std::function<Object*()> make;
+};
+
 struct Field
 {
     std::string name;
@@ -129,6 +136,8 @@ struct Field
     uint32_t flags = kFieldPublic;
     void* staticAddress = nullptr;  // static fields: where the value lives
     std::vector<Class*> attributes;
+    // Attributes declared with values, also listed in attributes.
+    std::vector<CustomAttributeMaker> customAttributes;
     // Literal fields (the named values of an enum): the constant itself, where
     // staticAddress points.
     alignas(8) unsigned char literal[8] = {};
@@ -205,12 +214,8 @@ public:
     std::vector<Class*> nestedTypes;
     std::vector<Class*> interfaces;
     std::vector<Class*> attributes;
-    // Attributes declared with values: each maker builds a new (floating) instance.
-    struct CustomAttribute
-    {
-        Class* attributeClass;
-        std::function<Object*()> make;
-    };
+    // Attributes declared with values.
+    using CustomAttribute = CustomAttributeMaker;
     std::vector<CustomAttribute> customAttributes;
     Type byValue;
     Type byReference;
@@ -277,6 +282,11 @@ bool HasAttribute(const std::vector<Class*>& attributes, const Class* attributeC
 // one or derives from it, in declaration order; with inherit, those of its base classes
 // follow, nearest first.
 std::vector<Ref<Object>> GetCustomAttributes(const Class* klass, const Class* attributeClass, bool inherit);
+// The same for a field's attributes declared with values, in declaration order.
+std::vector<Ref<Object>> GetFieldCustomAttributes(const Field* field, const Class* attributeClass);
+// Declares an attribute with values on a field: listed with its attributes and made by
+// `make` on request.
+void AddFieldCustomAttribute(Field& field, Class* attributeClass, std::function<Object*()> make);
 // System.Type object of a class (null for null) and back.
 Object* GetTypeObject(Class* klass);
 Class* ClassFromTypeObject(const Object* typeObject);

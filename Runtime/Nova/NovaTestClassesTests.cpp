@@ -59,6 +59,7 @@ CoreModuleHostEntries Entries()
     entries.setupCoroutineInvokeMember = Scripting::GetMethodByNameAnyParams(ScriptRuntime::ClassOf<SetupCoroutine>(), "InvokeMember");
     entries.serializeFieldClass = ScriptRuntime::ClassOf<SerializeFieldMarker>();
     entries.serializePrivateVariablesClass = ScriptRuntime::ClassOf<SerializePrivateVariablesMarker>();
+    entries.formerlySerializedAsClass = ScriptRuntime::ClassOf<FormerNameMarker>();
     ScriptingClassPtr receiver = ScriptRuntime::ClassOf<SerializationCallbackReceiverTag>();
     entries.serializationCallbackReceiverClass = receiver;
     entries.onBeforeSerializeMethod = Scripting::GetMethodByNameAnyParams(receiver, "OnBeforeSerialize");
@@ -72,6 +73,17 @@ CoreModuleHostEntries Entries()
     entries.gradientClass = ScriptRuntime::ClassOf<GradientObject>();
     entries.rectOffsetClass = ScriptRuntime::ClassOf<RectOffsetObject>();
     return entries;
+}
+
+ScriptRuntime::Field& FormerName(ScriptRuntime::Field& field, const char* oldName)
+{
+    const std::string name(oldName);
+    ScriptRuntime::AddFieldCustomAttribute(field, ScriptRuntime::ClassOf<FormerNameMarker>(), [name]() -> ScriptRuntime::Object* {
+        ScriptRuntime::Ref<FormerNameMarker> marker = ScriptRuntime::New<FormerNameMarker>();
+        marker->m_oldName = System::String::New(name);
+        return marker.DetachFloating();
+    });
+    return field;
 }
 
 void CurveObject::ctor()
@@ -150,6 +162,10 @@ NUVRO_SCRIPT_CLASS(EngineObject, ScriptRuntime::Object, kCoreImage, "NuvroEngine
 }
 NUVRO_SCRIPT_CLASS(RenderTexture, EngineObject, kCoreImage, "NuvroEngine", "RenderTexture") {}
 NUVRO_SCRIPT_CLASS(SerializeFieldMarker, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "SerializeField") {}
+NUVRO_SCRIPT_CLASS(FormerNameMarker, ScriptRuntime::Object, kCoreImage, "NuvroEngine.Serialization", "FormerlySerializedAsAttribute")
+{
+    c.Field("m_oldName", &FormerNameMarker::m_oldName);
+}
 NUVRO_SCRIPT_CLASS(SerializePrivateVariablesMarker, ScriptRuntime::Object, kCoreImage, "NuvroEngine", "SerializePrivateVariables") {}
 NUVRO_SCRIPT_INTERFACE(SerializationCallbackReceiverTag, kCoreImage, "NuvroEngine", "ISerializationCallbackReceiver")
 {

@@ -93,6 +93,13 @@ public:
 class SerializeFieldMarker : public ScriptRuntime::Object
 {
 };
+// Names a field's former serialized name; FormerName declares one on a field.
+class FormerNameMarker : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<System::String> m_oldName;
+};
+ScriptRuntime::Field& FormerName(ScriptRuntime::Field& field, const char* oldName);
 class SerializePrivateVariablesMarker : public ScriptRuntime::Object
 {
 };

@@ -610,6 +610,17 @@ struct CheckedWrappedValue
 
 } // namespace
 
+void ReadCheckedFieldWithFormerNames(const ScriptFieldOpData& op, ScriptTransferState& state)
+{
+    CheckedReadTransfer& transfer = CheckedOf(state);
+    if (op.formerNames != nullptr)
+        transfer.SetNextFieldFormerNames(op.name, op.formerNames->names, op.formerNames->count);
+    if (op.formerNamesTarget != nullptr)
+        op.formerNamesTarget(op, state);
+    // A handler that asked for no field leaves nothing behind for the next one.
+    transfer.ClearNextFieldFormerNames();
+}
+
 void BuildCheckedReadHandlerTable(ScriptTransferHandlerTable& table)
 {
     const ScriptRowHandlers rows[kScriptTypeRowCount] = {

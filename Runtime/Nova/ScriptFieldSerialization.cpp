@@ -2,8 +2,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -411,6 +415,69 @@ bool IsBaseWalkEnd(ScriptingClassPtr parent, const FieldClasses& classes)
            parent == classes.core.objectClass || IsGenericOf(parent, classes.dictionary);
 }
 
+// Each distinct list of former names is kept once, for the process.
+const ScriptFieldFormerNames* InternFormerNames(const std::vector<std::string>& names)
+{
+    struct Entry
+    {
+        std::vector<std::string> names;
+        std::vector<const char*> pointers;
+        ScriptFieldFormerNames record;
+    };
+    static std::mutex s_FormerNamesLock;
+    static std::map<std::vector<std::string>, std::unique_ptr<Entry>> s_FormerNames;
+    std::lock_guard<std::mutex> lock(s_FormerNamesLock);
+    std::unique_ptr<Entry>& entry = s_FormerNames[names];
+    if (entry == nullptr)
+    {
+        entry = std::make_unique<Entry>();
+        entry->names = names;
+        for (const std::string& name : entry->names)
+            entry->pointers.push_back(name.c_str());
+        entry->record.names = entry->pointers.data();
+        entry->record.count = static_cast<uint32_t>(entry->pointers.size());
+    }
+    return &entry->record;
+}
+
+// The field's former names from its FormerlySerializedAsAttribute instances (their
+// "m_oldName"), in declaration order; null for none.
+const ScriptFieldFormerNames* FindFormerNames(const ScriptFieldInfo& info)
+{
+    ScriptingClassPtr attributeClass = info.classes->core.formerlySerializedAsClass;
+    if (attributeClass == nullptr || info.field == nullptr || info.field->customAttributes.empty())
+        return nullptr;
+    const ScriptingFieldPtr nameField = Scripting::GetFieldByName(attributeClass, "m_oldName");
+    if (nameField == nullptr)
+        return nullptr;
+    std::vector<std::string> names;
+    for (const ScriptRuntime::Ref<ScriptRuntime::Object>& attribute : ScriptRuntime::GetFieldCustomAttributes(info.field, attributeClass))
+    {
+        if (attribute.Get() == nullptr)
+            continue;
+        const auto* location = reinterpret_cast<const ScriptingStringPtr*>(reinterpret_cast<const char*>(attribute.Get()) + Scripting::GetFieldOffset(nameField));
+        core::string name = ScriptStrings::ToCoreString(location);
+        if (!name.empty())
+            names.emplace_back(name.c_str());
+    }
+    return names.empty() ? nullptr : InternFormerNames(names);
+}
+
+// A checked read finds the field's stored value under its former names too: the field's
+// own op (the first one appended for it) runs inside the former-name op.
+void AttachFormerNames(ScriptFieldOpList& list, size_t fieldOp, const ScriptFieldInfo& info)
+{
+    if (info.key.kind != kScriptTransferCheckedRead || fieldOp >= list.ops.size())
+        return;
+    const ScriptFieldFormerNames* names = FindFormerNames(info);
+    if (names == nullptr)
+        return;
+    ScriptFieldOp& op = list.ops[fieldOp];
+    op.data.formerNames = names;
+    op.data.formerNamesTarget = op.handler;
+    op.handler = &ReadCheckedFieldWithFormerNames;
+}
+
 void GenerateClassOps(const OpListBuildContext& context, ScriptFieldOpList& list, bool& issued, bool isBaseClass, const ScriptFieldInfo* parentField)
 {
     const FieldClasses& classes = *context.classes;
@@ -429,7 +496,11 @@ void GenerateClassOps(const OpListBuildContext& context, ScriptFieldOpList& list
     {
         ScriptFieldInfo info = FillScriptFieldInfo(field, parentField, context);
         if (ShouldSerializeField(list, info))
+        {
+            const size_t fieldOp = list.ops.size();
             GenerateFieldOps(*context.table, info, list, issued);
+            AttachFormerNames(list, fieldOp, info);
+        }
     }
     if (!isBaseClass)
         AddSerializationCallbackOp(classes.core.onAfterDeserializeMethod, context, list, true, false);

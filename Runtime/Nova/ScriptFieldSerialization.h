@@ -70,6 +70,14 @@ struct OpListKey
     uint8_t referencesOnly = 0;
 };
 
+// The names a field was serialized under before ("FormerlySerializedAsAttribute" on the
+// field), kept once for the process: op lists of any script domain may point at them.
+struct ScriptFieldFormerNames
+{
+    const char* const* names = nullptr;
+    uint32_t count = 0;
+};
+
 struct ScriptFieldOpData
 {
     ScriptingFieldPtr field = nullptr;
@@ -88,6 +96,10 @@ struct ScriptFieldOpData
     ScriptingMethodPtr callbackMethod = nullptr;
     uint8_t beforeSerialize = 0;
     uint8_t afterDeserialize = 0;
+    // Checked reads of a field with former names: the names, and the field's own handler,
+    // which the former-name op runs with the names given to the transfer.
+    const ScriptFieldFormerNames* formerNames = nullptr;
+    ScriptFieldHandler formerNamesTarget = nullptr;
 };
 
 struct ScriptFieldOp
@@ -226,6 +238,9 @@ const ScriptFieldOp* SkipNestedOps(const ScriptFieldOpData& op, ScriptTransferSt
 // Invokes a callback op's method on the target (an inline struct in place); a script
 // exception is logged.
 void InvokeSerializationCallback(const ScriptFieldOpData& op, const ScriptTransferTarget& target);
+// The checked-read op of a field with former names: hands the names to the transfer for
+// the field, then runs the field's own handler.
+void ReadCheckedFieldWithFormerNames(const ScriptFieldOpData& op, ScriptTransferState& state);
 
 // Builders of the built-in kinds.
 void BuildStreamReadHandlerTable(ScriptTransferHandlerTable& table);

@@ -177,6 +177,38 @@ public:
     NovaTestClasses::Vector3 m_Position;
 };
 
+// A stored layout and the layout that renamed its fields and now names the old ones as
+// former names: a plain value, a nested class (whose own field was renamed too), a list
+// and a field whose stored name was neither.
+class FormerStoredInner : public ScriptRuntime::Object
+{
+public:
+    int32_t inner;
+};
+class FormerStored : public ScriptRuntime::Object
+{
+public:
+    int32_t m_Older;
+    ScriptRuntime::Ref<FormerStoredInner> m_Group;
+    ScriptRuntime::Ref<ScriptList<int32_t>> m_Items;
+    ScriptRuntime::Ref<System::String> m_Label;
+    int32_t m_Kept;
+};
+class FormerRenamedInner : public ScriptRuntime::Object
+{
+public:
+    int32_t m_Value;
+};
+class FormerRenamed : public ScriptRuntime::Object
+{
+public:
+    int32_t m_Count;
+    ScriptRuntime::Ref<FormerRenamedInner> m_Entries;
+    ScriptRuntime::Ref<ScriptList<int32_t>> m_List;
+    ScriptRuntime::Ref<System::String> m_Title;
+    int32_t m_Kept;
+};
+
 // A stored layout whose field the behaviour script "Scripted" now calls m_Health.
 class FieldRenamedHealth : public ScriptRuntime::Object
 {
@@ -360,6 +392,34 @@ NUVRO_SCRIPT_CLASS(FieldShapes, ScriptRuntime::Object, kGameImage, "Game", "Shap
     c.Field("m_Targets", &FieldShapes::m_Targets);
     c.Field("m_Leaves", &FieldShapes::m_Leaves);
     c.Field("m_Position", &FieldShapes::m_Position);
+}
+NUVRO_SCRIPT_CLASS(FormerStoredInner, ScriptRuntime::Object, kGameImage, "Game", "FormerStoredInner")
+{
+    c.Flags(kSerializable);
+    c.Field("inner", &FormerStoredInner::inner);
+}
+NUVRO_SCRIPT_CLASS(FormerStored, ScriptRuntime::Object, kGameImage, "Game", "FormerStored")
+{
+    c.Flags(kSerializable);
+    c.Field("m_Older", &FormerStored::m_Older);
+    c.Field("m_Group", &FormerStored::m_Group);
+    c.Field("m_Items", &FormerStored::m_Items);
+    c.Field("m_Label", &FormerStored::m_Label);
+    c.Field("m_Kept", &FormerStored::m_Kept);
+}
+NUVRO_SCRIPT_CLASS(FormerRenamedInner, ScriptRuntime::Object, kGameImage, "Game", "FormerRenamedInner")
+{
+    c.Flags(kSerializable);
+    NovaTestClasses::FormerName(c.Field("m_Value", &FormerRenamedInner::m_Value), "inner");
+}
+NUVRO_SCRIPT_CLASS(FormerRenamed, ScriptRuntime::Object, kGameImage, "Game", "FormerRenamed")
+{
+    c.Flags(kSerializable);
+    NovaTestClasses::FormerName(NovaTestClasses::FormerName(c.Field("m_Count", &FormerRenamed::m_Count), "m_Old"), "m_Older");
+    NovaTestClasses::FormerName(c.Field("m_Entries", &FormerRenamed::m_Entries), "m_Group");
+    NovaTestClasses::FormerName(c.Field("m_List", &FormerRenamed::m_List), "m_Items");
+    NovaTestClasses::FormerName(c.Field("m_Title", &FormerRenamed::m_Title), "m_Caption");
+    c.Field("m_Kept", &FormerRenamed::m_Kept);
 }
 NUVRO_SCRIPT_CLASS(FieldRenamedHealth, ScriptRuntime::Object, kGameImage, "Game", "RenamedHealth")
 {
@@ -964,6 +1024,47 @@ TEST_F(ScriptFieldSerializationTest, CheckedReadOfTheSameLayoutRestoresEveryFiel
     EXPECT_EQ(0.25, target->m_Ratio);
     EXPECT_EQ(-7, target->m_Short);
     EXPECT_EQ(1234567890123, target->m_Long);
+}
+
+TEST_F(ScriptFieldSerializationTest, CheckedReadsFindFieldsUnderTheirFormerNames)
+{
+    auto old = ScriptRuntime::New<FormerStored>();
+    old->m_Older = 41;
+    old->m_Group = ScriptRuntime::New<FormerStoredInner>();
+    old->m_Group->inner = 5;
+    old->m_Items = ScriptRuntime::New<ScriptList<int32_t>>();
+    old->m_Items->Add(7);
+    old->m_Items->Add(8);
+    old->m_Label = System::String::New("stored label");
+    old->m_Kept = 3;
+    StoredInstance stored;
+    StoreInstance(stored, old, "FormerStored");
+
+    auto target = ScriptRuntime::New<FormerRenamed>();
+    target->m_Title = System::String::New("default");
+    ASSERT_TRUE(ReadStoredInstance(stored, target, "FormerRenamed"));
+    EXPECT_EQ(41, target->m_Count) << "the second of two former names";
+    ASSERT_NE(nullptr, target->m_Entries.Get());
+    EXPECT_EQ(5, target->m_Entries->m_Value) << "a renamed field of a nested class under a renamed field";
+    ASSERT_NE(nullptr, target->m_List.Get());
+    ASSERT_EQ(2, target->m_List->Count());
+    EXPECT_EQ(8, (*target->m_List)[1]);
+    EXPECT_EQ("default", target->m_Title->ToUtf8()) << "stored under a name that is no former name of it";
+    EXPECT_EQ(3, target->m_Kept) << "a field under its own name, after the renamed ones";
+
+    // Data written under the current names read back as before.
+    StoredInstance current;
+    StoreInstance(current, target, "FormerRenamed");
+    auto again = ScriptRuntime::New<FormerRenamed>();
+    ASSERT_TRUE(ReadStoredInstance(current, again, "FormerRenamed"));
+    EXPECT_EQ(41, again->m_Count);
+    EXPECT_EQ(5, again->m_Entries->m_Value);
+    EXPECT_EQ(2, again->m_List->Count());
+    EXPECT_EQ("default", again->m_Title->ToUtf8());
+
+    // Only the checked read knows former names; the stream form is the current one.
+    std::vector<std::string> checkedOps = OpNames(Class<FormerRenamed>(), {kScriptTransferCheckedRead, 0});
+    EXPECT_EQ(OpNames(Class<FormerRenamed>()), checkedOps);
 }
 
 TEST_F(ScriptFieldSerializationTest, CheckedReadOfAnotherLayoutReadsByNameAndKeepsWhatIsMissing)

@@ -39,6 +39,7 @@ CoreModuleHostEntries HostEntries()
     entries.setupCoroutineInvokeMoveNext = classes.setupCoroutine_InvokeMoveNext;
     entries.serializeFieldClass = classes.serializeField;
     entries.serializePrivateVariablesClass = classes.serializePrivateVariables;
+    entries.formerlySerializedAsClass = classes.formerlySerializedAsAttribute;
     entries.serializationCallbackReceiverClass = classes.iSerializationCallbackReceiver;
     entries.onBeforeSerializeMethod = classes.iSerializationCallbackReceiver_OnBeforeSerialize;
     entries.onAfterDeserializeMethod = classes.iSerializationCallbackReceiver_OnAfterDeserialize;

@@ -27,6 +27,8 @@ struct CoreModuleHostEntries
     // rows (the style class is the immediate-mode GUI's, null without it).
     ScriptingClassPtr serializeFieldClass = nullptr;
     ScriptingClassPtr serializePrivateVariablesClass = nullptr;
+    // Its instances on a field name the field's former names (field "m_oldName").
+    ScriptingClassPtr formerlySerializedAsClass = nullptr;
     ScriptingClassPtr serializationCallbackReceiverClass = nullptr;
     ScriptingMethodPtr onBeforeSerializeMethod = nullptr;
     ScriptingMethodPtr onAfterDeserializeMethod = nullptr;

@@ -134,11 +134,27 @@ uint64_t CheckedReadTransfer::SkipStoredField(const TypeTreeIterator& node, uint
     return position;
 }
 
+namespace
+{
+bool IsAmongFormerNames(const char* storedName, const char* const* names, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (names[i] != nullptr && std::strcmp(storedName, names[i]) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
 int CheckedReadTransfer::BeginField(const char* name, const char* typeName, TypeConverter* converter, bool matchAnyType)
 {
     if (converter != nullptr)
         *converter = nullptr;
     m_DidReadLastField = false;
+    // The former names given for this field apply to this call only.
+    const bool hasFormerNames = m_NextFieldName != nullptr && std::strcmp(m_NextFieldName, name) == 0;
+    const char* const* formerNames = hasFormerNames ? m_NextFieldFormerNames : nullptr;
+    const uint32_t formerNameCount = hasFormerNames ? m_NextFieldFormerNameCount : 0;
+    ClearNextFieldFormerNames();
 
     if (m_Fields.empty())
     {
@@ -169,7 +185,8 @@ int CheckedReadTransfer::BeginField(const char* name, const char* typeName, Type
         {
             const char* storedName = child.GetName();
             if (std::strcmp(storedName, name) == 0 || IsRenamedSerializedField(parent.requestedType, name, storedName) ||
-                (topLevelClass != nullptr && IsRenamedSerializedField(topLevelClass, name, storedName)))
+                (topLevelClass != nullptr && IsRenamedSerializedField(topLevelClass, name, storedName)) ||
+                IsAmongFormerNames(storedName, formerNames, formerNameCount))
             {
                 match = child;
                 break;

@@ -55,6 +55,17 @@ public:
     // there too. Null for none; the name must outlive its use.
     void SetCurrentClassName(const char* className) { m_CurrentClassName = className; }
     const char* GetCurrentClassName() const { return m_CurrentClassName; }
+    // Former names of the next field asked for: when the next BeginField names fieldName,
+    // a stored field under any of the former names matches it too (one the current name
+    // does not find). The next BeginField forgets them whatever it names. The names must
+    // outlive that call.
+    void SetNextFieldFormerNames(const char* fieldName, const char* const* formerNames, uint32_t count)
+    {
+        m_NextFieldName = fieldName;
+        m_NextFieldFormerNames = formerNames;
+        m_NextFieldFormerNameCount = count;
+    }
+    void ClearNextFieldFormerNames() { SetNextFieldFormerNames(nullptr, nullptr, 0); }
     // Starts the open array's elements again from the first one.
     void ResetArrayElementIndex()
     {
@@ -157,6 +168,9 @@ private:
     uint64_t m_TypelessPosition = 0;
     bool m_DidReadLastField = false;
     const char* m_CurrentClassName = nullptr;
+    const char* m_NextFieldName = nullptr;
+    const char* const* m_NextFieldFormerNames = nullptr;
+    uint32_t m_NextFieldFormerNameCount = 0;
 };
 
 // Converters between stored and expected basic types; one global table.

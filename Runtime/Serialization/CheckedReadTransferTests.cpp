@@ -194,6 +194,49 @@ TEST_F(CheckedReadTest, WithoutTheRenameTheFieldIsAbsent)
     EXPECT_EQ(100, ReadBack(stored, 0).health);
 }
 
+TEST_F(CheckedReadTest, FormerNamesGivenForTheNextFieldFindItThereOnly)
+{
+    ClearRenamedSerializedFields();
+    StoredHero stored;
+    Store(stored, 0);
+    const char* const formerNames[] = {"m_Hit", "m_Hp"};
+    struct Case
+    {
+        const char* name;
+        const char* givenFor;  // the field the names are given for
+        bool askedBetween;     // another field is asked for in between
+        int32_t health;
+    };
+    const Case cases[] = {
+        {"given for the field", "m_Health", false, 70},
+        {"given for another field", "m_Level", false, 100},
+        {"forgotten by the field asked for first", "m_Health", true, 100},
+    };
+    for (const Case& c : cases)
+    {
+        MemoryCacheReader provider(stored.bytes);
+        CheckedReadTransfer transfer;
+        transfer.Init(provider, stored.tree.Root(), 0, stored.bytes.size(), 0);
+        transfer.BeginField("Base", "Hero", nullptr, false);
+        transfer.SetNextFieldFormerNames(c.givenFor, formerNames, 2);
+        int32_t big = 0;
+        if (c.askedBetween)
+            transfer.TransferBasic(big, "m_Big", "SInt64");
+        int32_t health = 100;
+        transfer.TransferBasic(health, "m_Health", "int");
+        EXPECT_EQ(c.health, health) << c.name;
+        // The names never reach a later field.
+        transfer.SetNextFieldFormerNames("m_Health", formerNames, 2);
+        transfer.ClearNextFieldFormerNames();
+        int32_t again = 100;
+        transfer.TransferBasic(again, "m_Health", "int");
+        EXPECT_EQ(100, again) << c.name;
+        transfer.EndField();
+        EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds()) << c.name;
+        transfer.GetCachedReader().End();
+    }
+}
+
 TEST_F(CheckedReadTest, HandWrittenBytesAndConverters)
 {
     // Stored: Base { m_A: SInt16 = -3, m_B: UInt8 = 200, m_C: float = 2.5, m_D: bool = 7 }, no padding.

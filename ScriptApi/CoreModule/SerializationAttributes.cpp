@@ -1,6 +1,20 @@
 #include "ScriptApi/CoreModule/SerializationAttributes.h"
 
+#include <string>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace NuvroEngine::Serialization
+{
+ScriptRuntime::Field& FormerlySerializedAs(ScriptRuntime::Field& field, const char* oldName)
+{
+    const std::string name(oldName);
+    ScriptRuntime::AddFieldCustomAttribute(field, ScriptRuntime::ClassOf<FormerlySerializedAsAttribute>(), [name]() -> ScriptRuntime::Object* {
+        return ScriptRuntime::New<FormerlySerializedAsAttribute>(System::String::New(name)).DetachFloating();
+    });
+    return field;
+}
+} // namespace NuvroEngine::Serialization
 
 // The container-safety attributes of native collections: markers only.
 namespace Nuvro::Collections

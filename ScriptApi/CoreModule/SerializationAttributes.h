@@ -5,6 +5,7 @@
 // behaviour of their own.
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 
 namespace NuvroEngine
 {
@@ -49,4 +50,8 @@ public:
     Ref<System::String> oldName() const { return m_oldName; }
     Ref<System::String> m_oldName;
 };
+
+// Declares a FormerlySerializedAsAttribute with the old name on a field at registration;
+// the field's stored value is then also found under that name.
+ScriptRuntime::Field& FormerlySerializedAs(ScriptRuntime::Field& field, const char* oldName);
 } // namespace NuvroEngine::Serialization

@@ -197,7 +197,8 @@ NUVRO_SCRIPT_CLASS(NuvroEventBase, ScriptRuntime::Object, "NuvroEngine.CoreModul
     c.Flags(ScriptRuntime::kClassSerializable);
     c.Implements<NuvroEngine::ISerializationCallbackReceiverTag>();
     c.Field("m_CallList", &NuvroEventBase::m_CallList, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
-    c.Field("m_PersistentGroup", &NuvroEventBase::m_PersistentGroup, ScriptRuntime::kFieldPrivate)
+    NuvroEngine::Serialization::FormerlySerializedAs(c.Field("m_PersistentGroup", &NuvroEventBase::m_PersistentGroup, ScriptRuntime::kFieldPrivate),
+                                                     "m_PersistentListeners")
         .attributes.push_back(ScriptRuntime::ClassOf<NuvroEngine::SerializeField>());
     c.Field("m_PersistentDirty", &NuvroEventBase::m_PersistentDirty, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("OnBeforeSerialize", &NuvroEventBase::OnBeforeSerialize).Virtual();

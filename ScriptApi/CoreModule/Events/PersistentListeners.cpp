@@ -1,6 +1,7 @@
 #include "ScriptApi/CoreModule/Events/PersistentListeners.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -133,9 +134,12 @@ using NuvroEngine::Events::PersistentListenerGroup;
 
 namespace
 {
-ScriptRuntime::Field& SerializedEventField(ScriptRuntime::Field& field)
+// A serialized field, also read from data stored under its former names.
+ScriptRuntime::Field& SerializedEventField(ScriptRuntime::Field& field, std::initializer_list<const char*> formerNames = {})
 {
     field.attributes.push_back(ScriptRuntime::ClassOf<NuvroEngine::SerializeField>());
+    for (const char* formerName : formerNames)
+        NuvroEngine::Serialization::FormerlySerializedAs(field, formerName);
     return field;
 }
 } // namespace
@@ -147,11 +151,11 @@ NUVRO_SCRIPT_CLASS(ListenerArguments, ScriptRuntime::Object, "NuvroEngine.CoreMo
 {
     c.Flags(ScriptRuntime::kClassSerializable);
     c.Implements<NuvroEngine::ISerializationCallbackReceiverTag>();
-    SerializedEventField(c.Field("m_ObjectValue", &ListenerArguments::m_ObjectValue, ScriptRuntime::kFieldPrivate));
-    SerializedEventField(c.Field("m_ObjectTypeName", &ListenerArguments::m_ObjectTypeName, ScriptRuntime::kFieldPrivate));
-    SerializedEventField(c.Field("m_IntValue", &ListenerArguments::m_IntValue, ScriptRuntime::kFieldPrivate));
-    SerializedEventField(c.Field("m_FloatValue", &ListenerArguments::m_FloatValue, ScriptRuntime::kFieldPrivate));
-    SerializedEventField(c.Field("m_StringValue", &ListenerArguments::m_StringValue, ScriptRuntime::kFieldPrivate));
+    SerializedEventField(c.Field("m_ObjectValue", &ListenerArguments::m_ObjectValue, ScriptRuntime::kFieldPrivate), {"objectArgument"});
+    SerializedEventField(c.Field("m_ObjectTypeName", &ListenerArguments::m_ObjectTypeName, ScriptRuntime::kFieldPrivate), {"objectArgumentAssemblyTypeName"});
+    SerializedEventField(c.Field("m_IntValue", &ListenerArguments::m_IntValue, ScriptRuntime::kFieldPrivate), {"intArgument"});
+    SerializedEventField(c.Field("m_FloatValue", &ListenerArguments::m_FloatValue, ScriptRuntime::kFieldPrivate), {"floatArgument"});
+    SerializedEventField(c.Field("m_StringValue", &ListenerArguments::m_StringValue, ScriptRuntime::kFieldPrivate), {"stringArgument"});
     SerializedEventField(c.Field("m_BoolValue", &ListenerArguments::m_BoolValue, ScriptRuntime::kFieldPrivate));
     c.Method("OnBeforeSerialize", &ListenerArguments::OnBeforeSerialize).Virtual();
     c.Method("OnAfterDeserialize", &ListenerArguments::OnAfterDeserialize).Virtual();
@@ -160,15 +164,15 @@ NUVRO_SCRIPT_CLASS(ListenerArguments, ScriptRuntime::Object, "NuvroEngine.CoreMo
 NUVRO_SCRIPT_CLASS(PersistentListener, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Events", "PersistentListener")
 {
     c.Flags(ScriptRuntime::kClassSerializable);
-    SerializedEventField(c.Field("m_TargetObject", &PersistentListener::m_TargetObject, ScriptRuntime::kFieldPrivate));
-    SerializedEventField(c.Field("m_MethodName", &PersistentListener::m_MethodName, ScriptRuntime::kFieldPrivate));
-    SerializedEventField(c.Field("m_ArgumentMode", &PersistentListener::m_ArgumentMode, ScriptRuntime::kFieldPrivate));
-    SerializedEventField(c.Field("m_ArgumentValues", &PersistentListener::m_ArgumentValues, ScriptRuntime::kFieldPrivate));
-    SerializedEventField(c.Field("m_State", &PersistentListener::m_State, ScriptRuntime::kFieldPrivate));
+    SerializedEventField(c.Field("m_TargetObject", &PersistentListener::m_TargetObject, ScriptRuntime::kFieldPrivate), {"instance"});
+    SerializedEventField(c.Field("m_MethodName", &PersistentListener::m_MethodName, ScriptRuntime::kFieldPrivate), {"methodName"});
+    SerializedEventField(c.Field("m_ArgumentMode", &PersistentListener::m_ArgumentMode, ScriptRuntime::kFieldPrivate), {"mode"});
+    SerializedEventField(c.Field("m_ArgumentValues", &PersistentListener::m_ArgumentValues, ScriptRuntime::kFieldPrivate), {"arguments"});
+    SerializedEventField(c.Field("m_State", &PersistentListener::m_State, ScriptRuntime::kFieldPrivate), {"m_Enabled", "enabled"});
 }
 
 NUVRO_SCRIPT_CLASS(PersistentListenerGroup, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Events", "PersistentListenerGroup")
 {
     c.Flags(ScriptRuntime::kClassSerializable);
-    SerializedEventField(c.Field("m_Entries", &PersistentListenerGroup::m_Entries, ScriptRuntime::kFieldPrivate));
+    SerializedEventField(c.Field("m_Entries", &PersistentListenerGroup::m_Entries, ScriptRuntime::kFieldPrivate), {"m_Listeners"});
 }

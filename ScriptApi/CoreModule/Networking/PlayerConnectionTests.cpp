@@ -70,6 +70,7 @@ using NuvroEngine::Networking::PlayerConnection::MessageHandler;
 using ConnectionTests::ConnectionListener;
 using ConnectionTests::s_ConnectionHeard;
 using Heards = std::vector<std::string>;
+using NuvroEngine::Networking::PlayerConnection::MessageHandler;
 
 const char kFirstId[] = "4fa3c0de-0000-4000-8000-00000000000a";
 const char kSecondId[] = "4fa3c0de-0000-4000-8000-00000000000b";
