@@ -30,7 +30,18 @@ class TerrainCullRecords;
 NUVRO_MODULE_INTERFACE(IVehicles);
 NUVRO_MODULE_INTERFACE(ICloth);
 NUVRO_MODULE_INTERFACE(IAnimation);
-NUVRO_MODULE_INTERFACE(IAnimationStateNetworkProvider);
+class Object;
+// The playback state of a legacy animation component's states for network
+// synchronisation: 12 bytes per state (enabled byte, 3 bytes left as they are, weight,
+// time). Read is given the buffer's size and applies no record beyond it.
+class IAnimationStateNetworkProvider
+{
+public:
+    virtual ~IAnimationStateNetworkProvider() = default;
+    virtual int32_t GetStateCount(Object* animation) = 0;
+    virtual void Write(Object* animation, uint8_t* buffer, int32_t count) = 0;
+    virtual void Read(Object* animation, const uint8_t* buffer, int32_t count, size_t bufferSize) = 0;
+};
 // The particle module's service: a camera completes every pending particle update
 // before it renders, so that no update job still writes particles being drawn.
 class IParticleSystem

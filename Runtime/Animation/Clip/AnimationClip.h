@@ -98,6 +98,8 @@ public:
     std::pair<float, float> GetRange();
     float GetRangeEnd() { return GetRange().second; }
     void FireAnimationEvents(const ClipEventWindow& window, Object* receiver);
+    // The legacy animation states that play the clip (their nodes carry the states).
+    List<LegacyStateLink>& GetLegacyStates() { return m_LegacyStates; }
     // The rotation curves in compressed form; keys before zero are reported once per call.
     void CompressRotationCurves(dynamic_array<CompressedAnimationCurve>& compressed) const;
     void DecompressRotationCurves(const dynamic_array<CompressedAnimationCurve>& compressed);

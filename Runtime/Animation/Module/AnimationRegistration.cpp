@@ -1,5 +1,5 @@
-// The animation module joins the engine: its clip, controller, override controller, avatar and mask classes with
-// their messages, and its start-up and shut-down with the engine's modules.
+// The animation module joins the engine: its clip, controller, override controller, avatar, mask and legacy
+// animation classes with their messages, and its start-up and shut-down with the engine's modules.
 
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/AnimatorOverrideController.h"
@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Module/KolvexAnimation.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
@@ -25,6 +26,7 @@ void RegisterAnimationModule(ModuleCallbackRegistry& registry)
     RegisterAnimatorOverrideControllerClass();
     RegisterAvatarClass();
     RegisterAvatarMaskClass();
+    legacy::RegisterLegacyAnimationClasses();
 }
 
 ModuleDeclaration s_AnimationDeclaration("Animation", &RegisterAnimationModule);

@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Binding/ScriptBehaviourTestSupport.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+
+using namespace legacy;
+
+namespace
+{
+AnimationState* s_EventState = nullptr;
+std::vector<std::string> s_EventCalls;
+
+// A script method that notes its call and, for "Rewind", sets the firing state's time.
+ScriptRuntime::Object* EventMethod(const ScriptRuntime::Method& method, void*, void**)
+{
+    s_EventCalls.push_back(method.name);
+    if (method.name == "Rewind" && s_EventState != nullptr)
+        s_EventState->SetTime(0.25);
+    return nullptr;
+}
+
+class LegacyAnimationTest : public ScriptBehaviourTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        ScriptBehaviourTest::RegisterMoreTestClasses();
+        RegisterAnimationClipClasses();
+        RegisterLegacyAnimationClasses();
+    }
+    void BuildMoreScriptClasses() override
+    {
+        ScriptRuntime::ClassBuilder listener(script_behaviour_test::kBindingImage, "Game", "Listener");
+        listener.Parent(m_BehaviourClass);
+        for (const char* name : {"Hit", "Rewind", "Late"})
+            listener.AddMethod(name, ScriptRuntime::Type{ScriptRuntime::kTypeVoid}, {}).invoker = &EventMethod;
+        m_Listener = listener;
+    }
+    void SetUp() override
+    {
+        ScriptBehaviourTest::SetUp();
+        s_EventCalls.clear();
+        s_EventState = nullptr;
+        m_Object = MakeGameObject("Animated");
+        m_Object->SetActive(true);
+        m_Animation = Add<Animation>(m_Object);
+    }
+    void TearDown() override
+    {
+        s_EventState = nullptr;
+        ScriptBehaviourTest::TearDown();
+        for (AnimationClip* clip : m_Clips)
+            if (Object::IDToPointer(clip->GetInstanceID()) == clip)
+                Object::DestroyPersistentAware(clip);
+    }
+
+    // A legacy clip that holds the root's x position at `x` (or moves it from `x` to
+    // `to`) over [0, length].
+    AnimationClip* NewClip(const char* name, float x, float length = 1, float to = std::numeric_limits<float>::quiet_NaN())
+    {
+        AnimationClip* clip = NewObject<AnimationClip>();
+        clip->SetName(name);
+        clip->m_Legacy = true;
+        AnimationCurveVec3 curve;
+        curve.AddKey(AnimationCurveVec3::Keyframe(0, Vector3f(x, 0, 0)));
+        curve.AddKey(AnimationCurveVec3::Keyframe(length, Vector3f(std::isnan(to) ? x : to, 0, 0)));
+        clip->AddPositionCurve(curve, core::string());
+        m_Clips.push_back(clip);
+        return clip;
+    }
+    void Attach(std::vector<AnimationClip*> clips)
+    {
+        for (AnimationClip* clip : clips)
+            m_Animation->m_Animations.push_back(PPtr<AnimationClip>(clip));
+        m_Animation->BuildStates();
+    }
+    float RootX() { return TransformOf(m_Object)->GetLocalPosition().x; }
+
+    GameObject* m_Object = nullptr;
+    Animation* m_Animation = nullptr;
+    ScriptRuntime::Class* m_Listener = nullptr;
+    std::vector<AnimationClip*> m_Clips;
+};
+} // namespace
+
+TEST(LegacyAnimationStateTest, TimesWrapIntoTheRangeByMode)
+{
+    const struct Case
+    {
+        double time;
+        float start, stop;
+        int32_t mode;
+        float expected;
+    } cases[] = {
+        {0.5, 0, 1, legacy::kWrapLoop, 0.5f},
+        {1.0, 0, 1, legacy::kWrapLoop, 0.0f}, // the range end wraps to the start
+        {2.25, 0, 1, legacy::kWrapLoop, 0.25f},
+        {-0.25, 0, 1, legacy::kWrapLoop, 0.75f},
+        {3.0, 0, 2, legacy::kWrapPingPong, 1.0f},
+        {5.0, 0, 2, legacy::kWrapPingPong, 1.0f},
+        {2.5, 0, 2, legacy::kWrapPingPong, 1.5f},
+        {1.5, 0, 1, legacy::kWrapOnce, 1.0f},
+        {-1.0, 0, 1, legacy::kWrapOnce, 0.0f},
+        {7.0, 0, 1, legacy::kWrapClampForever, 1.0f},
+        {7.0, 0, 1, legacy::kWrapDefault, 7.0f},
+        {7.0, 0, 1, 3, 7.0f}, // not a wrap mode: no wrapping
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.expected, WrapTimeInRange(c.time, c.start, c.stop, c.mode)) << c.time << " mode " << c.mode;
+}
+
+TEST(LegacyAnimationStateTest, AnInstantFadeRunsAtAHundredThousandTimesTheDifference)
+{
+    AnimationState state;
+    state.Init(core::string("Idle"), nullptr, legacy::kWrapLoop, false, 0);
+    state.m_Weight = 0.2f;
+    state.FadeTo(true, 1.0f, 0.001f);
+    EXPECT_FLOAT_EQ(80000.0f, state.m_FadeSpeed);
+    EXPECT_TRUE(state.HasFlag(AnimationState::kFading));
+    state.SetEnabled(true, 0);
+    state.m_WrappedTime = 0.4f;
+    EXPECT_TRUE(state.AdvanceFade(false, 0.016f)) << "the fade ends at the next step and stops the state";
+    EXPECT_EQ(1.0f, state.m_Weight);
+    EXPECT_EQ(0.4f, state.m_StopWrappedTime);
+    EXPECT_FALSE(state.IsEnabled());
+
+    // A slower fade towards the same target keeps the faster one running.
+    state.m_Weight = 0;
+    state.FadeTo(false, 1.0f, 0.0f);
+    state.FadeTo(false, 1.0f, 2.0f);
+    EXPECT_FLOAT_EQ(100000.0f, state.m_FadeSpeed);
+}
+
+TEST_F(LegacyAnimationTest, AOnceStateAtItsEndIsSampledThereOnceMoreThenRewound)
+{
+    AnimationClip* move = NewClip("Move", 0, 1, 10);
+    m_Animation->m_Animation = PPtr<AnimationClip>(move);
+    m_Animation->m_WrapMode = legacy::kWrapOnce;
+    Attach({move});
+    ASSERT_TRUE(m_Animation->PlayDefaultAnimation(kStopSameLayer));
+    AnimationState& state = *m_Animation->GetStateAtIndex(0);
+    EXPECT_TRUE(state.IsEnabled());
+    EXPECT_EQ(1.0f, state.m_Weight);
+
+    state.m_LastGlobalTime = 0;
+    m_Animation->UpdateAnimation(0.5);
+    EXPECT_NEAR(5.0f, RootX(), 1e-4f);
+    m_Animation->UpdateAnimation(2.0);
+    EXPECT_NEAR(10.0f, RootX(), 1e-4f) << "the last sample is at the end, applied fully";
+    EXPECT_FALSE(state.IsEnabled());
+    EXPECT_EQ(0.0, state.m_Time);
+    EXPECT_EQ(0.0f, state.m_WrappedTime);
+    EXPECT_EQ(0.0f, state.m_Weight) << "its faded weight comes back after the last sample";
+}
+
+TEST_F(LegacyAnimationTest, PlayModesStopTheirLayerOrAllLayersAndCrossFadesOfNoLengthSwitch)
+{
+    AnimationClip* a = NewClip("A", 1);
+    AnimationClip* b = NewClip("B", 2);
+    AnimationClip* c = NewClip("C", 3);
+    Attach({a, b, c});
+    AnimationState& stateA = *m_Animation->FindState(a);
+    AnimationState& stateB = *m_Animation->FindState(b);
+    AnimationState& stateC = *m_Animation->FindState(c);
+    stateC.m_Layer = 1;
+    m_Animation->Play(stateA, kStopSameLayer);
+    m_Animation->Play(stateC, kStopSameLayer);
+    EXPECT_TRUE(stateA.IsEnabled());
+    EXPECT_TRUE(stateC.IsEnabled());
+
+    m_Animation->Play(stateB, kStopSameLayer);
+    EXPECT_FALSE(stateA.IsEnabled()) << "mode 0 stops its own layer";
+    EXPECT_EQ(0.0f, stateA.m_Weight);
+    EXPECT_TRUE(stateC.IsEnabled()) << "and leaves the others";
+    EXPECT_EQ(1.0f, stateB.m_Weight);
+
+    m_Animation->Play(stateA, kStopAll);
+    EXPECT_FALSE(stateB.IsEnabled());
+    EXPECT_FALSE(stateC.IsEnabled()) << "mode 4 stops every layer";
+
+    m_Animation->CrossFade(stateB, 0.5f, kStopSameLayer, true);
+    EXPECT_TRUE(stateA.HasFlag(AnimationState::kFading));
+    EXPECT_TRUE(stateA.HasFlag(AnimationState::kStopWhenFaded));
+    EXPECT_EQ(0.5f, stateB.m_FadeOutLength);
+
+    AnimationState stranger;
+    stranger.Init(core::string("Stranger"), a, legacy::kWrapLoop, false, 0);
+    LogCapture log;
+    m_Animation->CrossFade(stranger, 0, kStopSameLayer, true);
+    ASSERT_EQ(1u, log.Records().size());
+    EXPECT_EQ("The animation state Stranger could not be played because it is not attached to the animation component!\nYou have to provide an animation "
+              "state that is attached to the same animation component.",
+              log.Records()[0].message);
+}
+
+TEST_F(LegacyAnimationTest, AQueuedCloneWaitsBehindALoopAndStartsWhenTheLayerEndsWithinItsFade)
+{
+    AnimationClip* loop = NewClip("Loop", 1);
+    AnimationClip* once = NewClip("Once", 2);
+    AnimationClip* next = NewClip("Next", 3);
+    loop->m_WrapMode = legacy::kWrapLoop;
+    once->m_WrapMode = legacy::kWrapOnce;
+    Attach({loop, once, next});
+    AnimationState& looping = *m_Animation->FindState(loop);
+    m_Animation->Play(looping, kStopSameLayer);
+    AnimationState* clone = m_Animation->QueueCrossFade(*m_Animation->FindState(next), false, kStopSameLayer, 0.3f);
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ("Next - Queued Clone", std::string(clone->m_Name.c_str()));
+    EXPECT_EQ("Next", std::string(clone->m_SourceName.c_str()));
+    EXPECT_TRUE(clone->HasFlag(AnimationState::kDeleteWhenStopped));
+    EXPECT_EQ(4u, m_Animation->m_States.size());
+
+    looping.m_LastGlobalTime = 0;
+    for (double t = 1; t <= 50; t += 7)
+        m_Animation->UpdateAnimation(t);
+    EXPECT_FALSE(clone->IsEnabled()) << "a looping state never ends";
+    ASSERT_EQ(1u, m_Animation->m_Queue.size());
+
+    // The loop ends and a non-repeating state plays on the layer (without touching the
+    // queue, as Play would).
+    AnimationState& finishing = *m_Animation->FindState(once);
+    looping.Stop();
+    finishing.SetEnabled(true, 50);
+    finishing.m_Weight = 1;
+    m_Animation->UpdateAnimation(50.5);
+    EXPECT_FALSE(clone->IsEnabled()) << "0.5 s left is more than the fade";
+    m_Animation->UpdateAnimation(50.75);
+    EXPECT_TRUE(clone->IsEnabled()) << "0.25 s left is within the fade";
+    EXPECT_TRUE(m_Animation->m_Queue.empty());
+}
+
+TEST_F(LegacyAnimationTest, StatesAreBuiltFromLegacyClipsOnlyAndTheDefaultMustBeAmongThem)
+{
+    AnimationClip* legacyClip = NewClip("Walk", 1);
+    AnimationClip* modern = NewClip("Run", 2);
+    modern->m_Legacy = false;
+    AnimationClip* absent = NewClip("Jump", 3);
+    m_Animation->m_Animation = PPtr<AnimationClip>(absent);
+    m_Animation->m_Animations.push_back(PPtr<AnimationClip>(legacyClip));
+    m_Animation->m_Animations.push_back(PPtr<AnimationClip>(modern));
+    m_Animation->m_Animations.push_back(PPtr<AnimationClip>(123456));
+    LogCapture log;
+    EXPECT_EQ(1u, m_Animation->GetStateCount());
+    ASSERT_EQ(1u, log.Records().size());
+    EXPECT_EQ("The AnimationClip 'Run' used by the Animation component 'Animated' must be marked as Legacy.", log.Records()[0].message);
+
+    LogCapture playLog;
+    EXPECT_FALSE(m_Animation->PlayDefaultAnimation(kStopSameLayer));
+    ASSERT_EQ(1u, playLog.Records().size());
+    EXPECT_EQ("Default clip could not be found in attached animations list.", playLog.Records()[0].message);
+    EXPECT_EQ(nullptr, m_Animation->GetStateAtIndex(1));
+    EXPECT_EQ(nullptr, m_Animation->GetStateAtIndex(-1));
+}
+
+TEST_F(LegacyAnimationTest, StatesBlendByLayerWeights)
+{
+    AnimationClip* four = NewClip("Four", 4);
+    AnimationClip* eight = NewClip("Eight", 8);
+    AnimationClip* top = NewClip("Top", 100);
+    Attach({four, eight, top});
+    AnimationState& a = *m_Animation->FindState(four);
+    AnimationState& b = *m_Animation->FindState(eight);
+    AnimationState& c = *m_Animation->FindState(top);
+    const struct Case
+    {
+        const char* name;
+        float weightA, weightB, weightTop;
+        float expected;
+    } cases[] = {
+        {"a lone state of weight 0.25 applies fully", 0.25f, 0, 0, 4},
+        {"weights 1 and 3 blend a quarter and three quarters", 1, 3, 0, 7},
+        {"a full higher layer leaves nothing below", 1, 3, 1, 100},
+        {"a higher layer at 0.5 leaves half", 1, 1, 0.5f, 53},
+    };
+    c.m_Layer = 1;
+    m_Animation->m_Dirty |= Animation::kResortStates;
+    for (const Case& test : cases)
+    {
+        for (auto [state, weight] : {std::pair{&a, test.weightA}, std::pair{&b, test.weightB}, std::pair{&c, test.weightTop}})
+        {
+            state->SetEnabled(weight > 0, 0);
+            state->m_Weight = weight;
+        }
+        m_Animation->Sample();
+        EXPECT_NEAR(test.expected, RootX(), 1e-4f) << test.name;
+    }
+}
+
+TEST_F(LegacyAnimationTest, ThirtyThreeStatesTakeThePerPropertyPathWithTheSameBlend)
+{
+    std::vector<AnimationClip*> clips;
+    for (int i = 0; i < 33; ++i)
+        clips.push_back(NewClip(("Clip" + std::to_string(i)).c_str(), float(i)));
+    Attach(clips);
+    for (AnimationState* state : m_Animation->m_States)
+    {
+        state->SetEnabled(true, 0);
+        state->m_Weight = 1;
+    }
+    m_Animation->Sample();
+    EXPECT_EQ(-1, m_Animation->m_ActiveCount) << "33 participants leave the cache alone";
+    EXPECT_NEAR(16.0f, RootX(), 1e-3f) << "the mean of 0..32";
+
+    // Any state after the 32nd counts as too many; with the first one off, the 32nd
+    // participant is the last state.
+    m_Animation->m_States.front()->SetEnabled(false, 0);
+    m_Animation->Sample();
+    EXPECT_EQ(32, m_Animation->m_ActiveCount) << "32 take the fast path";
+    EXPECT_NEAR(16.5f, RootX(), 1e-3f) << "the mean of 1..32";
+}
+
+TEST_F(LegacyAnimationTest, AHandlerThatSetsTheTimeStopsTheFiringAndKeepsItsTime)
+{
+    AnimationClip* clip = NewClip("Events", 0, 2);
+    clip->m_WrapMode = legacy::kWrapLoop;
+    for (auto [time, name] : {std::pair{0.5f, "Hit"}, std::pair{1.0f, "Rewind"}, std::pair{1.5f, "Late"}})
+    {
+        AnimationEvent event;
+        event.time = time;
+        event.functionName = name;
+        clip->m_Events.push_back(event);
+    }
+    clip->ClipWasModified(false);
+    NovaBehaviour* listener = NewObject<NovaBehaviour>();
+    listener->GetManagedReference().SetScriptByClass(*listener, m_Listener, nullptr);
+    m_Object->AppendComponent(listener);
+    Attach({clip});
+    AnimationState& state = *m_Animation->GetStateAtIndex(0);
+    ASSERT_TRUE(state.HasFlag(AnimationState::kHasEvents));
+    m_Animation->Play(state, kStopSameLayer);
+    s_EventState = &state;
+    state.m_LastGlobalTime = 0;
+
+    EXPECT_FALSE(state.Update(*m_Animation, 1.75));
+    EXPECT_EQ((std::vector<std::string>{"Hit", "Rewind"}), s_EventCalls);
+    EXPECT_EQ(0.25, state.m_Time);
+    EXPECT_EQ(0.25f, state.m_WrappedTime);
+
+    s_EventCalls.clear();
+    s_EventState = nullptr;
+    EXPECT_FALSE(state.Update(*m_Animation, 3.25)); // 0.25 -> 1.75
+    EXPECT_EQ((std::vector<std::string>{"Hit", "Rewind", "Late"}), s_EventCalls);
+    s_EventCalls.clear();
+    EXPECT_FALSE(state.Update(*m_Animation, 4.25)); // 1.75 -> 2.75: wraps to 0.75
+    EXPECT_EQ((std::vector<std::string>{"Hit"}), s_EventCalls);
+    EXPECT_FLOAT_EQ(0.75f, state.m_WrappedTime);
+
+}
+
+TEST_F(LegacyAnimationTest, TheNetworkRecordsCarryEnabledWeightAndTimeWithinTheBuffer)
+{
+    Attach({NewClip("A", 1), NewClip("B", 2)});
+    AnimationState& a = *m_Animation->GetStateAtIndex(0);
+    AnimationState& b = *m_Animation->GetStateAtIndex(1);
+    a.SetEnabled(true, 0);
+    a.m_Weight = 0.5f;
+    a.SetTime(0.75);
+    AnimationStateNetworkProvider provider;
+    EXPECT_EQ(2, provider.GetStateCount(m_Animation));
+
+    uint8_t buffer[24];
+    std::memset(buffer, 0xAB, sizeof(buffer));
+    provider.Write(m_Animation, buffer, 0);
+    EXPECT_EQ(0xAB, buffer[0]) << "a count of 0 writes nothing";
+    provider.Write(m_Animation, buffer, 2);
+    float weight, time;
+    std::memcpy(&weight, buffer + 4, 4);
+    std::memcpy(&time, buffer + 8, 4);
+    EXPECT_EQ(1, buffer[0]);
+    EXPECT_EQ(0xAB, buffer[1]) << "bytes 1-3 are left";
+    EXPECT_EQ(0.5f, weight);
+    EXPECT_EQ(0.75f, time);
+    EXPECT_EQ(0, buffer[12]);
+
+    // Reading enables B (stamping its start time) with its own weight and time.
+    buffer[12] = 1;
+    const float newWeight = 0.3f, newTime = 0.5f;
+    std::memcpy(buffer + 16, &newWeight, 4);
+    std::memcpy(buffer + 20, &newTime, 4);
+    b.m_LastGlobalTime = -5;
+    provider.Read(m_Animation, buffer, -1, sizeof(buffer));
+    EXPECT_FALSE(b.IsEnabled()) << "a negative count reads nothing";
+    provider.Read(m_Animation, buffer, 2, 12);
+    EXPECT_FALSE(b.IsEnabled()) << "a buffer of one record applies one";
+    provider.Read(m_Animation, buffer, 5, sizeof(buffer));
+    EXPECT_TRUE(b.IsEnabled());
+    EXPECT_EQ(0.0, b.m_LastGlobalTime) << "enabling stamps the current time";
+    EXPECT_EQ(0.3f, b.m_Weight);
+    EXPECT_EQ(0.5, b.m_Time);
+
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(buffer + 16, &notANumber, 4);
+    provider.Read(m_Animation, buffer, 2, sizeof(buffer));
+    EXPECT_EQ(0.3f, b.m_Weight) << "a record that is not finite is refused";
+
+    b.m_LastGlobalTime = -5;
+    const float again = 0.4f;
+    std::memcpy(buffer + 16, &again, 4);
+    provider.Read(m_Animation, buffer, 2, sizeof(buffer));
+    EXPECT_EQ(0.4f, b.m_Weight);
+    EXPECT_EQ(-5.0, b.m_LastGlobalTime) << "an enabled state keeps its start time";
+}
+
+TEST_F(LegacyAnimationTest, StoredCullingTypesByBoundsReadAsRendererBased)
+{
+    for (int32_t stored : {0, 1, 2, 3})
+    {
+        m_Animation->m_CullingType = stored;
+        StreamWriteTransfer writer(0);
+        m_Animation->WriteToStream(writer);
+        Animation* read = NewObject<Animation>();
+        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size(), 0);
+        read->ReadFromStream(reader);
+        EXPECT_FALSE(reader.HasFailed());
+        EXPECT_EQ(stored >= 1 ? 1 : 0, read->m_CullingType) << stored;
+        Object::DestroyPersistentAware(read);
+    }
+}
