@@ -49,6 +49,11 @@ NUVRO_SCRIPT_CLASS(Game::Core::TextCycler, NuvroEngine::NovaBehaviour, "Game.Cor
     c.Method("Update", &Game::Core::TextCycler::Update);
 }
 
+NUVRO_SCRIPT_CLASS(Game::Core::RichTextCycler, Game::Core::TextCycler, "Game.Core.dll", "Game.Core", "RichTextCycler")
+{
+    c.Field("label", &Game::Core::RichTextCycler::label);
+}
+
 NUVRO_SCRIPT_CLASS(Game::Core::SpriteFlipTimer, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "SpriteFlipTimer")
 {
     c.Field("interval", &Game::Core::SpriteFlipTimer::interval);

@@ -1,12 +1,14 @@
 #pragma once
 // Small timed displays: TextCycler shows the texts of a list one after another at a fixed
-// interval of scaled game time (its subclasses say where a text goes), and
+// interval of scaled game time (its subclasses say where a text goes; RichTextCycler puts
+// it into a rich-text label), and
 // SpriteFlipTimer turns a toolkit sprite upside down and back at a fixed interval.
 
 #include <cstdint>
 #include <string>
 
 #include "Platform/Sprite2D/Sprite.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Core
@@ -26,6 +28,15 @@ public:
     ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<System::String>>> texts;
     int32_t index;
     float timer;
+};
+
+class RichTextCycler : public TextCycler
+{
+public:
+    // Without a label every change raises the runtime's null-reference error.
+    void ShowText(ScriptRuntime::Ref<System::String> text) override { label->set_text(std::move(text)); }
+
+    ScriptRuntime::Ref<RichText::RichTextBase> label;
 };
 
 class SpriteFlipTimer : public NuvroEngine::NovaBehaviour

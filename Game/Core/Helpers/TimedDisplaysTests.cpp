@@ -95,6 +95,30 @@ TEST_F(TimedDisplaysTest, ASpriteFlipsEveryTenthOfASecondAndTwoFlipsRestoreIt)
     s_DisplayTestDelta = 0.2f;
     EXPECT_EQ("System.NullReferenceException", ScriptRuntime::ScriptExceptionRaisedBy([&] { without->Update(); }));
 }
+TEST_F(TimedDisplaysTest, TheRichTextCyclerPutsEachTextIntoItsLabelAndNeedsOne)
+{
+    Ref<Game::Core::RichTextCycler> cycler = ScriptRuntime::New<Game::Core::RichTextCycler>();
+    cycler->label = ScriptRuntime::New<RichText::RichTextBase>();
+    cycler->texts = Texts({"first", "second"});
+    cycler->Start();
+    EXPECT_EQ("first", cycler->label->text()->ToUtf8());
+    EXPECT_TRUE(cycler->label->havePropertiesChanged());
+    s_DisplayTestDelta = 0.5f;
+    cycler->Update();
+    EXPECT_EQ("second", cycler->label->text()->ToUtf8());
+    cycler->Update();
+    EXPECT_EQ("first", cycler->label->text()->ToUtf8());
+
+    // The label takes an unchanged text without marking itself again.
+    cycler->label->m_havePropertiesChanged = false;
+    cycler->label->set_text(System::String::New("first"));
+    EXPECT_FALSE(cycler->label->havePropertiesChanged());
+
+    Ref<Game::Core::RichTextCycler> unlabelled = ScriptRuntime::New<Game::Core::RichTextCycler>();
+    unlabelled->texts = Texts({"a", "b"});
+    EXPECT_EQ("System.NullReferenceException", ScriptRuntime::ScriptExceptionRaisedBy([&] { unlabelled->Start(); }));
+    EXPECT_EQ("System.NullReferenceException", ScriptRuntime::ScriptExceptionRaisedBy([&] { unlabelled->Update(); }));
+}
 } // namespace
 
 NUVRO_SCRIPT_CLASS(RecordingTextCycler, Game::Core::TextCycler, "Game.Core.Tests.dll", "Game.Core.Tests", "RecordingTextCycler")

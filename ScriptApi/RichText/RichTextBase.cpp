@@ -1,0 +1,22 @@
+#include "ScriptApi/RichText/RichTextBase.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace RichText
+{
+void RichTextBase::set_text(ScriptRuntime::Ref<System::String> value)
+{
+    const bool bothNull = value.Get() == nullptr && m_text.Get() == nullptr;
+    const bool same = value.Get() != nullptr && m_text.Get() != nullptr && value->ToUtf8() == m_text->ToUtf8();
+    if (bothNull || same)
+        return;
+    m_text = std::move(value);
+    m_havePropertiesChanged = true;
+}
+} // namespace RichText
+
+NUVRO_SCRIPT_CLASS(RichText::RichTextBase, NuvroEngine::Behaviour, "Nuvro.RichText.dll", "RichText", "RichTextBase")
+{
+    c.Field("m_text", &RichText::RichTextBase::m_text);
+    c.Field("m_havePropertiesChanged", &RichText::RichTextBase::m_havePropertiesChanged);
+}
