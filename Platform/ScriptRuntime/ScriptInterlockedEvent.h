@@ -4,11 +4,15 @@
 // it without a lock, so handlers may be added or removed on one thread while another
 // raises. Handlers run in subscription order; a raiser does nothing for an empty list.
 //
+// A replaced list is freed once no raiser is inside the event: raisers count themselves
+// in before they read the list, so a writer that sees no raiser knows that every later
+// raiser reads the newer list. Until then the replaced lists wait in a retired list.
+//
 // The targets of the handlers are counted references outside the registered fields: a
 // class holding such an event shows it from its traverse function (VisitReferences).
 
 #include <atomic>
-#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
@@ -24,24 +28,34 @@ public:
     InterlockedEvent() = default;
     InterlockedEvent(const InterlockedEvent&) = delete;
     InterlockedEvent& operator=(const InterlockedEvent&) = delete;
+    ~InterlockedEvent()
+    {
+        delete m_List.load(std::memory_order_acquire);
+        for (const List* list : m_Retired)
+            delete list;
+    }
 
     void Add(const Handler& handler)
     {
         if (!handler)
             return;
-        std::shared_ptr<const List> current = m_List.load(std::memory_order_acquire);
+        const List* current = m_List.load(std::memory_order_seq_cst);
         for (;;)
         {
-            auto next = current != nullptr ? std::make_shared<List>(*current) : std::make_shared<List>();
+            auto* next = current != nullptr ? new List(*current) : new List();
             next->push_back(handler);
-            if (m_List.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)), std::memory_order_acq_rel, std::memory_order_acquire))
+            if (m_List.compare_exchange_weak(current, next, std::memory_order_seq_cst))
+            {
+                Retire(current);
                 return;
+            }
+            delete next;
         }
     }
     // Takes out the last handler equal to this one; nothing when none is.
     void Remove(const Handler& handler)
     {
-        std::shared_ptr<const List> current = m_List.load(std::memory_order_acquire);
+        const List* current = m_List.load(std::memory_order_seq_cst);
         for (;;)
         {
             if (current == nullptr)
@@ -55,20 +69,24 @@ public:
                 }
             if (found == current->size())
                 return;
-            std::shared_ptr<const List> next;
+            List* next = nullptr;
             if (current->size() > 1)
             {
-                auto copy = std::make_shared<List>(*current);
-                copy->erase(copy->begin() + static_cast<std::ptrdiff_t>(found));
-                next = std::move(copy);
+                next = new List(*current);
+                next->erase(next->begin() + static_cast<std::ptrdiff_t>(found));
             }
-            if (m_List.compare_exchange_weak(current, next, std::memory_order_acq_rel, std::memory_order_acquire))
+            if (m_List.compare_exchange_weak(current, next, std::memory_order_seq_cst))
+            {
+                Retire(current);
                 return;
+            }
+            delete next;
         }
     }
     void Invoke(A... arguments) const
     {
-        std::shared_ptr<const List> current = m_List.load(std::memory_order_acquire);
+        ReaderScope scope(m_Readers);
+        const List* current = m_List.load(std::memory_order_seq_cst);
         if (current == nullptr)
             return;
         for (const Handler& handler : *current)
@@ -77,21 +95,51 @@ public:
     bool IsEmpty() const { return m_List.load(std::memory_order_acquire) == nullptr; }
     size_t Count() const
     {
-        std::shared_ptr<const List> current = m_List.load(std::memory_order_acquire);
+        ReaderScope scope(m_Readers);
+        const List* current = m_List.load(std::memory_order_seq_cst);
         return current != nullptr ? current->size() : 0;
     }
-    void Clear() { m_List.store(nullptr, std::memory_order_release); }
+    void Clear() { Retire(m_List.exchange(nullptr, std::memory_order_seq_cst)); }
+    // The collector's walk, on the main thread while no other thread changes references.
     void VisitReferences(ReferenceVisitor& visitor)
     {
-        std::shared_ptr<const List> current = m_List.load(std::memory_order_acquire);
+        List* current = const_cast<List*>(m_List.load(std::memory_order_acquire));
         if (current == nullptr)
             return;
-        for (const Handler& handler : *current)
-            const_cast<Handler&>(handler).VisitReferences(visitor);
+        for (Handler& handler : *current)
+            handler.VisitReferences(visitor);
     }
 
 private:
     using List = std::vector<Handler>;
-    std::atomic<std::shared_ptr<const List>> m_List;
+
+    class ReaderScope
+    {
+    public:
+        explicit ReaderScope(std::atomic<int>& readers) : m_Readers(readers) { m_Readers.fetch_add(1, std::memory_order_seq_cst); }
+        ~ReaderScope() { m_Readers.fetch_sub(1, std::memory_order_seq_cst); }
+        ReaderScope(const ReaderScope&) = delete;
+        ReaderScope& operator=(const ReaderScope&) = delete;
+
+    private:
+        std::atomic<int>& m_Readers;
+    };
+
+    void Retire(const List* replaced)
+    {
+        std::lock_guard<std::mutex> lock(m_RetiredMutex);
+        if (replaced != nullptr)
+            m_Retired.push_back(replaced);
+        if (m_Readers.load(std::memory_order_seq_cst) != 0)
+            return;
+        for (const List* list : m_Retired)
+            delete list;
+        m_Retired.clear();
+    }
+
+    std::atomic<const List*> m_List{nullptr};
+    mutable std::atomic<int> m_Readers{0};
+    std::mutex m_RetiredMutex;
+    std::vector<const List*> m_Retired;
 };
 } // namespace ScriptRuntime

@@ -1,0 +1,95 @@
+// The compare-and-swap event slot: order, removal of the last equal handler, handlers
+// changed by a handler, and a raiser on another thread while this one subscribes.
+
+#include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptRuntimeTestClasses.h"
+
+namespace
+{
+using ScriptRuntime::InterlockedEvent;
+
+std::vector<std::string> s_InterlockedHeard;
+void InterlockedHearA(int value) { s_InterlockedHeard.push_back("a" + std::to_string(value)); }
+void InterlockedHearB(int value) { s_InterlockedHeard.push_back("b" + std::to_string(value)); }
+
+class InterlockedEventTest : public ScriptRuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptRuntimeTest::SetUp();
+        s_InterlockedHeard.clear();
+    }
+};
+
+TEST_F(InterlockedEventTest, HandlersRunInSubscriptionOrderAndRemovalTakesTheLastEqualOne)
+{
+    InterlockedEvent<int> event;
+    event.Invoke(0);
+    EXPECT_TRUE(event.IsEmpty());
+    event.Add(&InterlockedHearA);
+    event.Add(&InterlockedHearB);
+    event.Add(&InterlockedHearA);
+    event.Add(nullptr);
+    EXPECT_EQ(3u, event.Count());
+    event.Invoke(1);
+    event.Remove(&InterlockedHearA);
+    event.Invoke(2);
+    event.Remove(&InterlockedHearA);
+    event.Remove(&InterlockedHearA);
+    event.Invoke(3);
+    event.Remove(&InterlockedHearB);
+    EXPECT_TRUE(event.IsEmpty());
+    event.Invoke(4);
+    EXPECT_EQ((std::vector<std::string>{"a1", "b1", "a1", "a2", "b2", "b3"}), s_InterlockedHeard);
+}
+
+InterlockedEvent<int>* s_SelfChangingEvent = nullptr;
+void AddAnotherWhileRaised(int value)
+{
+    s_InterlockedHeard.push_back("adder" + std::to_string(value));
+    s_SelfChangingEvent->Add(&InterlockedHearB);
+    s_SelfChangingEvent->Remove(&AddAnotherWhileRaised);
+}
+
+TEST_F(InterlockedEventTest, AHandlerThatChangesTheListTakesEffectFromTheNextRaise)
+{
+    InterlockedEvent<int> event;
+    s_SelfChangingEvent = &event;
+    event.Add(&AddAnotherWhileRaised);
+    event.Add(&InterlockedHearA);
+    event.Invoke(1);
+    event.Invoke(2);
+    EXPECT_EQ((std::vector<std::string>{"adder1", "a1", "a2", "b2"}), s_InterlockedHeard);
+    s_SelfChangingEvent = nullptr;
+}
+
+std::atomic<int> s_InterlockedCount{0};
+void InterlockedCountIt(int value) { s_InterlockedCount += value; }
+void InterlockedIgnore(int) {}
+
+TEST_F(InterlockedEventTest, ARaiserOnAnotherThreadSeesWholeListsWhileThisThreadSubscribes)
+{
+    InterlockedEvent<int> event;
+    s_InterlockedCount = 0;
+    event.Add(&InterlockedCountIt);
+    std::thread raiser([&] {
+        for (int i = 0; i < 2000; ++i)
+            event.Invoke(1);
+    });
+    for (int i = 0; i < 2000; ++i)
+    {
+        event.Add(&InterlockedIgnore);
+        event.Remove(&InterlockedIgnore);
+    }
+    raiser.join();
+    EXPECT_EQ(2000, s_InterlockedCount.load());
+    EXPECT_EQ(1u, event.Count());
+}
+} // namespace
