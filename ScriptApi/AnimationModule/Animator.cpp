@@ -12,7 +12,6 @@ using AnimatorSelf = ScriptRuntime::Object*;
 using Text = System::String*;
 
 InternalCall<int32_t(Text)> s_AnimatorStringToHash("NuvroEngine.Animator::StringToHash(System.String)");
-InternalCall<void(AnimatorSelf, int32_t, int32_t, float)> s_AnimatorPlay("NuvroEngine.Animator::Play(System.Int32,System.Int32,System.Single)");
 InternalCall<void(AnimatorSelf, int32_t, float, int32_t, float, float)> s_AnimatorCrossFade(
     "NuvroEngine.Animator::CrossFade(System.Int32,System.Single,System.Int32,System.Single,System.Single)");
 InternalCall<void(AnimatorSelf)> s_AnimatorStopPlayback("NuvroEngine.Animator::StopPlayback()");
@@ -40,17 +39,13 @@ InternalCall<ScriptRuntime::Object*(AnimatorSelf)> s_AnimatorGetParameters("Nuvr
 InternalCall<float(AnimatorSelf, Text)> s_AnimatorGetFloatString("NuvroEngine.Animator::GetFloatString(System.String)");
 InternalCall<float(AnimatorSelf, int32_t)> s_AnimatorGetFloatID("NuvroEngine.Animator::GetFloatID(System.Int32)");
 InternalCall<void(AnimatorSelf, Text, float)> s_AnimatorSetFloatString("NuvroEngine.Animator::SetFloatString(System.String,System.Single)");
-InternalCall<void(AnimatorSelf, int32_t, float)> s_AnimatorSetFloatID("NuvroEngine.Animator::SetFloatID(System.Int32,System.Single)");
 InternalCall<bool(AnimatorSelf, Text)> s_AnimatorGetBoolString("NuvroEngine.Animator::GetBoolString(System.String)");
 InternalCall<bool(AnimatorSelf, int32_t)> s_AnimatorGetBoolID("NuvroEngine.Animator::GetBoolID(System.Int32)");
 InternalCall<void(AnimatorSelf, Text, bool)> s_AnimatorSetBoolString("NuvroEngine.Animator::SetBoolString(System.String,System.Boolean)");
-InternalCall<void(AnimatorSelf, int32_t, bool)> s_AnimatorSetBoolID("NuvroEngine.Animator::SetBoolID(System.Int32,System.Boolean)");
 InternalCall<int32_t(AnimatorSelf, Text)> s_AnimatorGetIntegerString("NuvroEngine.Animator::GetIntegerString(System.String)");
 InternalCall<int32_t(AnimatorSelf, int32_t)> s_AnimatorGetIntegerID("NuvroEngine.Animator::GetIntegerID(System.Int32)");
 InternalCall<void(AnimatorSelf, Text, int32_t)> s_AnimatorSetIntegerString("NuvroEngine.Animator::SetIntegerString(System.String,System.Int32)");
-InternalCall<void(AnimatorSelf, int32_t, int32_t)> s_AnimatorSetIntegerID("NuvroEngine.Animator::SetIntegerID(System.Int32,System.Int32)");
 InternalCall<void(AnimatorSelf, Text)> s_AnimatorSetTriggerString("NuvroEngine.Animator::SetTriggerString(System.String)");
-InternalCall<void(AnimatorSelf, int32_t)> s_AnimatorSetTriggerID("NuvroEngine.Animator::SetTriggerID(System.Int32)");
 InternalCall<void(AnimatorSelf, Text)> s_AnimatorResetTriggerString("NuvroEngine.Animator::ResetTriggerString(System.String)");
 
 InternalCall<ScriptRuntime::Object*(int32_t)> s_InstanceIDToAnimationClip("NuvroEngine.AnimatorClipInfo::InstanceIDToAnimationClipPPtr(System.Int32)");
@@ -81,11 +76,6 @@ void AnimatorOverrideController::OnInvalidateOverrideController(AnimatorOverride
         ScriptRuntime::ThrowNullReferenceException();
     if (controller->m_OnOverrideControllerDirty)
         controller->m_OnOverrideControllerDirty();
-}
-
-void Animator::Play(int32_t stateNameHash, int32_t layer, float normalizedTime)
-{
-    s_AnimatorPlay(this, stateNameHash, layer, normalizedTime);
 }
 
 void Animator::Play(Ref<System::String> stateName, int32_t layer, float normalizedTime)
@@ -154,17 +144,13 @@ Ref<ScriptRuntime::Array<Ref<AnimatorControllerParameter>>> Animator::parameters
 float Animator::GetFloat(Ref<System::String> name) { return s_AnimatorGetFloatString(this, name.Get()); }
 float Animator::GetFloat(int32_t id) { return s_AnimatorGetFloatID(this, id); }
 void Animator::SetFloat(Ref<System::String> name, float value) { s_AnimatorSetFloatString(this, name.Get(), value); }
-void Animator::SetFloat(int32_t id, float value) { s_AnimatorSetFloatID(this, id, value); }
 bool Animator::GetBool(Ref<System::String> name) { return s_AnimatorGetBoolString(this, name.Get()); }
 bool Animator::GetBool(int32_t id) { return s_AnimatorGetBoolID(this, id); }
 void Animator::SetBool(Ref<System::String> name, bool value) { s_AnimatorSetBoolString(this, name.Get(), value); }
-void Animator::SetBool(int32_t id, bool value) { s_AnimatorSetBoolID(this, id, value); }
 int32_t Animator::GetInteger(Ref<System::String> name) { return s_AnimatorGetIntegerString(this, name.Get()); }
 int32_t Animator::GetInteger(int32_t id) { return s_AnimatorGetIntegerID(this, id); }
 void Animator::SetInteger(Ref<System::String> name, int32_t value) { s_AnimatorSetIntegerString(this, name.Get(), value); }
-void Animator::SetInteger(int32_t id, int32_t value) { s_AnimatorSetIntegerID(this, id, value); }
 void Animator::SetTrigger(Ref<System::String> name) { s_AnimatorSetTriggerString(this, name.Get()); }
-void Animator::SetTrigger(int32_t id) { s_AnimatorSetTriggerID(this, id); }
 void Animator::ResetTrigger(Ref<System::String> name) { s_AnimatorResetTriggerString(this, name.Get()); }
 
 int32_t Animator::StringToHash(Ref<System::String> name)

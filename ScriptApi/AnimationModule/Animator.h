@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/AnimationModule/AnimationPlayables.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
@@ -95,12 +96,23 @@ class Avatar : public Object
 {
 };
 
+// The calls of the by-hash members that scripts make every frame, resolved once for the
+// whole program and called inline, so that the script layer adds no call of its own.
+namespace AnimatorCalls
+{
+inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t, int32_t, float)> s_Play("NuvroEngine.Animator::Play(System.Int32,System.Int32,System.Single)");
+inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t, float)> s_SetFloatID("NuvroEngine.Animator::SetFloatID(System.Int32,System.Single)");
+inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t, bool)> s_SetBoolID("NuvroEngine.Animator::SetBoolID(System.Int32,System.Boolean)");
+inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t, int32_t)> s_SetIntegerID("NuvroEngine.Animator::SetIntegerID(System.Int32,System.Int32)");
+inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t)> s_SetTriggerID("NuvroEngine.Animator::SetTriggerID(System.Int32)");
+} // namespace AnimatorCalls
+
 class Animator : public Behaviour
 {
 public:
     // Layer -1 is the layer that holds the state; a time of negative infinity keeps a
     // state that is already current running, where an explicit time restarts it.
-    void Play(int32_t stateNameHash, int32_t layer, float normalizedTime);
+    void Play(int32_t stateNameHash, int32_t layer, float normalizedTime) { AnimatorCalls::s_Play(this, stateNameHash, layer, normalizedTime); }
     void Play(Ref<System::String> stateName, int32_t layer, float normalizedTime);
     void Play(Ref<System::String> stateName) { Play(std::move(stateName), -1, -INFINITY); }
     void Play(int32_t stateNameHash) { Play(stateNameHash, -1, -INFINITY); }
@@ -144,17 +156,17 @@ public:
     float GetFloat(Ref<System::String> name);
     float GetFloat(int32_t id);
     void SetFloat(Ref<System::String> name, float value);
-    void SetFloat(int32_t id, float value);
+    void SetFloat(int32_t id, float value) { AnimatorCalls::s_SetFloatID(this, id, value); }
     bool GetBool(Ref<System::String> name);
     bool GetBool(int32_t id);
     void SetBool(Ref<System::String> name, bool value);
-    void SetBool(int32_t id, bool value);
+    void SetBool(int32_t id, bool value) { AnimatorCalls::s_SetBoolID(this, id, value); }
     int32_t GetInteger(Ref<System::String> name);
     int32_t GetInteger(int32_t id);
     void SetInteger(Ref<System::String> name, int32_t value);
-    void SetInteger(int32_t id, int32_t value);
+    void SetInteger(int32_t id, int32_t value) { AnimatorCalls::s_SetIntegerID(this, id, value); }
     void SetTrigger(Ref<System::String> name);
-    void SetTrigger(int32_t id);
+    void SetTrigger(int32_t id) { AnimatorCalls::s_SetTriggerID(this, id); }
     void ResetTrigger(Ref<System::String> name);
 
     // The CRC-32 of the name's UTF-8 bytes, computed by the engine; null gives 0.

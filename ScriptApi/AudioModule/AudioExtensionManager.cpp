@@ -111,8 +111,8 @@ void ApplyStoredListenerProperties(AudioListenerExtension* companion, Ref<System
 // A companion keeps running while its source is alive, enabled and playing.
 bool KeepsRunning(AudioSourceExtension* companion)
 {
-    Ref<AudioSource> source = companion->m_audioSource;
-    return source && source->enabled() && source->isPlaying();
+    AudioSource* source = companion->m_audioSource.Get();
+    return !ScriptRuntime::IsNullOrDestroyed(source) && source->enabled() && source->isPlaying();
 }
 } // namespace
 
@@ -274,17 +274,23 @@ void AudioExtensionManager::UntrackExtension(AudioSourceExtension* extension)
 void AudioExtensionManager::Update()
 {
     EnsureBuiltinDefinitions();
-    Ref<AudioListener> listener = AsCast<AudioListener>(GetAudioListener().Get());
-    if (listener)
-    {
-        Ref<AudioListenerExtension> companion = AttachSpatializer(listener.Get());
-        if (companion.Get() != nullptr)
-            companion->OnUpdate();
-    }
     ExtensionManagerState& state = ManagerState();
-    const std::vector<Ref<AudioSourceExtension>> tracked = state.tracked;
-    for (const Ref<AudioSourceExtension>& companion : tracked)
-        companion->OnUpdate();
+    {
+        Ref<NuvroEngine::Object> found = GetAudioListener();
+        if (found.Get() != nullptr)
+        {
+            Ref<AudioListener> listener = AsCast<AudioListener>(found.Get());
+            if (listener)
+            {
+                Ref<AudioListenerExtension> companion = AttachSpatializer(listener.Get());
+                if (companion.Get() != nullptr)
+                    companion->OnUpdate();
+            }
+        }
+    }
+    // By index: a companion's update may change the list, and each one present is updated once.
+    for (size_t i = 0; i < state.tracked.size(); ++i)
+        state.tracked[i]->OnUpdate();
 
     // Retirement: a slice of count / 8 + 1 entries per frame, from where the last frame stopped.
     if (state.nextIndexToCheck >= static_cast<int32_t>(state.tracked.size()))
@@ -294,8 +300,8 @@ void AudioExtensionManager::Update()
     const int32_t toExamine = static_cast<int32_t>(state.tracked.size()) / 8 + 1;
     for (int32_t examined = 0; examined < toExamine && !state.tracked.empty(); ++examined)
     {
-        Ref<AudioSourceExtension> companion = state.tracked[static_cast<size_t>(state.nextIndexToCheck)];
-        if (KeepsRunning(companion.Get()))
+        AudioSourceExtension* companion = state.tracked[static_cast<size_t>(state.nextIndexToCheck)].Get();
+        if (KeepsRunning(companion))
         {
             ++state.nextIndexToCheck;
             if (state.nextIndexToCheck >= static_cast<int32_t>(state.tracked.size()))
@@ -303,8 +309,9 @@ void AudioExtensionManager::Update()
             continue;
         }
         // The former last companion moves into this place, so the index stays.
-        companion->OnStop();
-        UntrackExtension(companion.Get());
+        Ref<AudioSourceExtension> retired(companion);
+        retired->OnStop();
+        UntrackExtension(retired.Get());
         if (state.nextIndexToCheck >= static_cast<int32_t>(state.tracked.size()))
             state.nextIndexToCheck = 0;
     }
