@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/Display.h"
@@ -26,11 +27,32 @@ struct MouseState
     HitInfo pressedHits[SendMouseEvents::kSlotCount];
     HitInfo currentHits[SendMouseEvents::kSlotCount];
     Ref<ScriptRuntime::Array<Ref<Camera>>> cameraBuffer;
+    uint64_t generation = 0;
+
+    // The objects of an earlier start of the script runtime went with it: their
+    // references are let go without a release.
+    void Forget()
+    {
+        for (HitInfo* hits : {lastHits, pressedHits, currentHits})
+            for (int32_t slot = 0; slot < SendMouseEvents::kSlotCount; ++slot)
+            {
+                (void)hits[slot].target.Detach();
+                (void)hits[slot].camera.Detach();
+            }
+        (void)cameraBuffer.Detach();
+        mouseMoved = false;
+    }
 };
 
 MouseState& State()
 {
     static MouseState state;
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (state.generation != generation)
+    {
+        state.Forget();
+        state.generation = generation;
+    }
     return state;
 }
 
@@ -57,7 +79,13 @@ void HitInfo::SendMessage(const char* name) const
 
 void SendMouseEvents::SetMouseMoved() { State().mouseMoved = true; }
 
-void SendMouseEvents::Reset() { State() = MouseState(); }
+void SendMouseEvents::Reset()
+{
+    MouseState& state = State();
+    const uint64_t generation = state.generation;
+    state = MouseState();
+    state.generation = generation;
+}
 
 void SendMouseEvents::HitTestGuiLayer(Camera* camera, HitInfo& slot, float x, float y)
 {

@@ -120,6 +120,20 @@ protected:
         ScriptRuntime::InitializeDomain("Mouse message tests");
         s_World = &m_World;
         Script::SendMouseEvents::Reset();
+        RegisterMouseCalls();
+    }
+    void TearDown() override
+    {
+        Script::SendMouseEvents::Reset();
+        for (const auto& object : m_Objects)
+            static_cast<Script::Object*>(object.Get())->m_CachedPtr = nullptr;
+        m_World = MouseWorld();
+        m_Objects.clear();
+        s_World = nullptr;
+        ScriptRuntime::Shutdown();
+    }
+    static void RegisterMouseCalls()
+    {
         using ScriptRuntime::AddInternalCall;
         AddInternalCall("NuvroEngine.Input::get_mousePosition_Injected", &MousePosition);
         AddInternalCall("NuvroEngine.Input::GetMouseButtonDown", &MouseButtonDown);
@@ -142,16 +156,6 @@ protected:
         AddInternalCall("NuvroEngine.GUILayer::HitTest_Injected", &LayerHit);
         AddInternalCall("NuvroEngine.Component::get_gameObject", &ElementGameObject);
         AddInternalCall("NuvroEngine.GameObject::SendMessage", &RecordMessage);
-    }
-    void TearDown() override
-    {
-        Script::SendMouseEvents::Reset();
-        for (const auto& object : m_Objects)
-            static_cast<Script::Object*>(object.Get())->m_CachedPtr = nullptr;
-        m_World = MouseWorld();
-        m_Objects.clear();
-        s_World = nullptr;
-        ScriptRuntime::Shutdown();
     }
     // An engine-object handle of class T that counts as alive until Destroy.
     template<typename T>
@@ -261,5 +265,20 @@ TEST_F(SendMouseEventsTest, AMovedMouseSendsExitsAndUpsOnlyAndAParallelRayGoesOn
     m_World.cameras[0].rayDirectionZ = -2.0f;
     Frame(false, false);
     EXPECT_EQ(5.0f, m_World.distances.back()) << "the clip range over the ray's depth";
+}
+TEST_F(SendMouseEventsTest, ARestartedRuntimeStartsWithoutTheHitsOfTheLastOne)
+{
+    MouseWorld::CameraSetup& camera = AddCamera("camera");
+    camera.hit3D = Alive<Script::GameObject>("A");
+    Frame(true, true);
+    // The hits of the stopped runtime went with its objects.
+    m_World = MouseWorld();
+    m_Objects.clear();
+    ScriptRuntime::Shutdown();
+    ScriptRuntime::InitializeDomain("Mouse message tests, again");
+    RegisterMouseCalls();
+    EXPECT_EQ(Messages{}, Frame(false, false)) << "no up and no exit for objects of the last start";
+    AddCamera("camera").hit3D = Alive<Script::GameObject>("B");
+    EXPECT_EQ((Messages{"B OnMouseEnter", "B OnMouseOver"}), Frame(false, false));
 }
 } // namespace
