@@ -267,6 +267,37 @@ void Renderer::RefreshSceneState()
     }
 }
 
+namespace
+{
+EngineMessage s_WillRenderObjectMessage("OnWillRenderObject",
+                                        EngineMessage::kSendToScripts | EngineMessage::kEnabledBehavioursOnly | EngineMessage::kInSupportedMessagesMask);
+
+uint32_t WillRenderObjectFlag(const GameObject* gameObject)
+{
+    return gameObject != nullptr && (gameObject->GetSupportedMessagesMask() & WillRenderObjectMessageBit()) != 0 ? kSceneNodeWillRenderObject : 0u;
+}
+} // namespace
+
+const EngineMessage& GetWillRenderObjectMessage()
+{
+    return s_WillRenderObjectMessage;
+}
+
+uint32_t WillRenderObjectMessageBit()
+{
+    const int32_t index = s_WillRenderObjectMessage.messageIndex;
+    return index >= 0 && index < 32 && index < GetMaskedMessageCount() ? 1u << index : 0u;
+}
+
+void Renderer::SupportedMessagesChanged(uint32_t mask)
+{
+    (void)mask;
+    if (!IsInScene())
+        return;
+    SceneNode& node = GetRendererScene()->GetNode(m_SceneHandle);
+    node.flags = (node.flags & ~kSceneNodeWillRenderObject) | WillRenderObjectFlag(GetGameObject());
+}
+
 void Renderer::AddToScene()
 {
     RendererScene* scene = GetRendererScene();
@@ -276,7 +307,7 @@ void Renderer::AddToScene()
     if (m_SceneHandle == -1)
         return;
     SceneNode& node = scene->GetNode(m_SceneHandle);
-    node.flags = GetShadowCastingMode() << 30;
+    node.flags = (GetShadowCastingMode() << 30) | WillRenderObjectFlag(GetGameObject());
     node.dynamicOccludee = static_cast<uint8_t>((m_RendererData.flags >> 18) & 1);
     node.lodClear = 0;
     node.lodMask = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Math/AABB.h"
@@ -39,6 +40,14 @@ class Transform;
 
 uint32_t MakeRendererSortKey(int16_t sortingLayer, int16_t sortingOrder);
 
+// The script message sent to the game objects of visible renderers before they are drawn;
+// it takes part in the supported-messages mask, so that a renderer's scene node can say
+// whether its game object handles it.
+const EngineMessage& GetWillRenderObjectMessage();
+// The message's bit in a supported-messages mask (0 before the messages are numbered or
+// when it falls outside the mask).
+uint32_t WillRenderObjectMessageBit();
+
 class Renderer : public Nuvro::Component, public BaseRenderer
 {
 public:
@@ -53,6 +62,8 @@ public:
     void OnLoaded(int loadMode) override;
     void Reset() override;
     void OnDeactivate(int deactivateOperation) override;
+    // Keeps the scene node's "OnWillRenderObject" bit in step with the game object's mask.
+    void SupportedMessagesChanged(uint32_t mask) override;
     // The renderer fields every derived renderer stores ahead of its own: the seven flag
     // bytes, priorities, lightmap data, materials, static batching, probe references and
     // sorting. Flag bytes read back masked to their widths.

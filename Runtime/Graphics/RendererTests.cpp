@@ -24,12 +24,26 @@ public:
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
 };
 
+// A component standing in for a script: the messages it says its game object handles.
+class MessageMaskComponent : public Nuvro::Component
+{
+public:
+    MessageMaskComponent(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    uint32_t GetSupportedMessagesMask() const override { return mask; }
+    uint32_t mask = 0;
+};
+
 class RendererTest : public GameObjectTest
 {
 protected:
     void RegisterMoreTestClasses() override
     {
         RegisterRendererClass();
+        RegisterObjectClass({&MessageMaskComponent::s_Type, Nuvro::Component::GetTypeStatic(), "MessageMaskComponent", "", "Core", 100026,
+                             sizeof(MessageMaskComponent), &ProduceObjectOfType<MessageMaskComponent>});
         RegisterObjectClass({&TestRenderer::s_Type, Renderer::GetTypeStatic(), "TestRenderer", "", "Core", 100025, sizeof(TestRenderer),
                              &ProduceObjectOfType<TestRenderer>});
     }
@@ -133,6 +147,33 @@ TEST_F(RendererTest, RegisteredOnlyWhenEnabledAllowedAndActive)
     EXPECT_EQ(0, m_Scene.GetNodeCount());
     renderer->SetEnabled(true);
     EXPECT_TRUE(renderer->IsInScene());
+}
+
+TEST_F(RendererTest, TheSceneNodeSaysWhetherTheGameObjectHandlesOnWillRenderObject)
+{
+    const uint32_t bit = WillRenderObjectMessageBit();
+    ASSERT_NE(bit, 0u) << "the message takes part in the supported-messages mask";
+    TestRenderer* plain = MakeRenderer(true);
+    EXPECT_EQ(m_Scene.GetNode(plain->GetSceneHandle()).flags & kSceneNodeWillRenderObject, 0u);
+
+    GameObject* gameObject = MakeGameObject("Listening");
+    MessageMaskComponent* listener = Add<MessageMaskComponent>(gameObject);
+    listener->mask = bit;
+    TestRenderer* renderer = Add<TestRenderer>(gameObject);
+    gameObject->Activate();
+    ASSERT_TRUE(renderer->IsInScene());
+    const auto flags = [&] { return m_Scene.GetNode(renderer->GetSceneHandle()).flags; };
+    EXPECT_NE(flags() & kSceneNodeWillRenderObject, 0u);
+    EXPECT_EQ(flags() >> 30, 1u) << "the shadow mode is kept beside it";
+
+    // The script stops handling it, then handles it again: the node follows.
+    listener->mask = 0;
+    gameObject->UpdateSupportedMessages();
+    EXPECT_EQ(flags() & kSceneNodeWillRenderObject, 0u);
+    listener->mask = bit;
+    gameObject->UpdateSupportedMessages();
+    EXPECT_NE(flags() & kSceneNodeWillRenderObject, 0u);
+    EXPECT_EQ(flags() >> 30, 1u);
 }
 
 TEST_F(RendererTest, LockedSceneQueuesAndRemovalMovesTheLastNode)

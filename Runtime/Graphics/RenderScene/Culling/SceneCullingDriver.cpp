@@ -11,13 +11,12 @@
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/Culling/RendererCullingJobs.h"
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
-EngineMessage s_WillRenderObject("OnWillRenderObject", EngineMessage::kSendToScripts);
-
 constexpr int kMaxPostCullJobsPerList = 16;
 
 // The post-cull work of one cull: per visible list the blocks it is cut into and, per
@@ -125,8 +124,6 @@ SceneCullingCallbacks& GetSceneCullingCallbacks()
     return s_Callbacks.callbacks;
 }
 
-const EngineMessage& GetWillRenderObjectMessage() { return s_WillRenderObject; }
-
 void ScheduleRendererCallbackLists(CullResults& results)
 {
     results.willRenderObjectRenderers.clear();
@@ -159,7 +156,7 @@ void SendWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
     {
         Nuvro::Component* component = dynamic_cast<Nuvro::Component*>(renderer);
         if (GameObject* gameObject = component != nullptr ? component->GetGameObject() : nullptr)
-            gameObject->SendMessageToComponents(s_WillRenderObject, nullptr);
+            gameObject->SendMessageToComponents(GetWillRenderObjectMessage(), nullptr);
     }
     if (scene != nullptr)
         scene->PreventAddRemove(false);

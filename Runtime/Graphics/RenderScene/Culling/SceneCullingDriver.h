@@ -40,7 +40,6 @@ void ScheduleRendererCallbackLists(CullResults& results);
 // Sends "OnWillRenderObject" to each renderer's game object in list order while the
 // renderer scene keeps additions and removals pending.
 void SendWillRenderObject(const dynamic_array<BaseRenderer*>& renderers);
-const EngineMessage& GetWillRenderObjectMessage();
 
 // The driver the lighting system installs for every camera: CullScene, and the render
 // nodes of the visible renderers as the camera module builds them.
