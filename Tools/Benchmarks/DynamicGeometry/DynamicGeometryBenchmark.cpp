@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/BillboardAsset.h"
+#include "Runtime/Graphics/BillboardDrawing.h"
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/LineGeometry.h"
 #include "Runtime/Graphics/LineParametersTransfer.h"
@@ -19,6 +21,7 @@ constexpr uint32_t kQuadStride = 20;
 constexpr int32_t kLinePoints = 10000;
 constexpr int32_t kTextures = 10000;
 constexpr int32_t kRenderers = 5000;
+constexpr uint32_t kBillboards = 20000;
 
 void BM_QuadEmulation(benchmark::State& state)
 {
@@ -97,6 +100,59 @@ void BM_LineBuilder(benchmark::State& state)
     }
 }
 
+// A quad of four corners and six indices, every instance at its own place.
+struct BillboardFixture
+{
+    BillboardFixture() : data(kMemDefault), instances(kBillboards)
+    {
+        data.vertices.push_back(Vector2f(0, 0));
+        data.vertices.push_back(Vector2f(1, 0));
+        data.vertices.push_back(Vector2f(1, 1));
+        data.vertices.push_back(Vector2f(0, 1));
+        for (uint16_t index : {0, 1, 2, 0, 2, 3})
+            data.indices.push_back(index);
+        for (uint32_t i = 0; i < kBillboards; ++i)
+        {
+            instances[i].data = &data;
+            instances[i].position = Vector3f(float(i % 200), 0.0f, float(i / 200));
+            instances[i].instance[2] = float(i) * 0.001f;
+        }
+    }
+    SharedBillboardData data;
+    std::vector<BillboardInstance> instances;
+};
+
+// The geometry of a batch of 20000 billboards, as its runs' jobs write it (one run of
+// 16383 and one of the rest, each from base vertex 0).
+void BM_BillboardBatch(benchmark::State& state)
+{
+    BillboardFixture fixture;
+    std::vector<BillboardVertex> vertices(size_t(kBillboards) * 4);
+    std::vector<uint16_t> indices(size_t(kBillboards) * 6);
+    for (auto _ : state)
+    {
+        WriteBillboardGeometry(fixture.instances.data(), 0, 16383, 0, indices.data(), vertices.data());
+        WriteBillboardGeometry(fixture.instances.data(), 16383, kBillboards, 0, indices.data() + 16383 * 6, vertices.data() + 16383 * 4);
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same bytes copied: 20000 x 4 vertices of 36 bytes and 20000 x 6 indices.
+void BM_BillboardMemcpy(benchmark::State& state)
+{
+    const size_t bytes = size_t(kBillboards) * (4 * kBillboardVertexSize + 6 * 2);
+    std::vector<uint8_t> source(bytes, 7);
+    std::vector<uint8_t> destination(bytes);
+    for (auto _ : state)
+    {
+        std::memcpy(destination.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // Every renderer uses two textures; one view.
 StreamingMipChoice MakeMipChoice()
 {
@@ -172,11 +228,13 @@ void BM_PlainDistances(benchmark::State& state)
 int main(int argc, char** argv)
 {
     RegisterAlternatingRounds({{"Engine/QuadEmulation40k", &BM_QuadEmulation}, {"Memcpy/QuadEmulation40k", &BM_QuadMemcpy}});
+    RegisterAlternatingRounds({{"Engine/Billboards20k", &BM_BillboardBatch}, {"Memcpy/Billboards20k", &BM_BillboardMemcpy}});
     RegisterAlternatingRounds({{"Engine/Line10k", &BM_LineJob}, {"Builder/Line10k", &BM_LineBuilder}});
     RegisterAlternatingRounds({{"Engine/MipChoice", &BM_MipChoice}, {"Plain/MipChoice", &BM_PlainDistances}});
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("Engine/QuadEmulation40k", "Memcpy/QuadEmulation40k");
+        reporter.PrintPair("Engine/Billboards20k", "Memcpy/Billboards20k");
         reporter.PrintPair("Engine/Line10k", "Builder/Line10k");
         reporter.PrintPair("Engine/MipChoice", "Plain/MipChoice");
     });
