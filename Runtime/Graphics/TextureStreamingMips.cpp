@@ -15,20 +15,32 @@ float SquaredDistanceToBox(const Vector3f& point, const StreamingRendererRecord&
     return dx * dx + dy * dy + dz * dz;
 }
 
-// Ascending by the key in the upper 32 bits: four stable byte passes, so that equal keys
-// keep their index order.
-void SortByKey(std::vector<uint64_t>& keyed)
+// Ascending by the key in the upper 32 bits: stable byte passes, so that equal keys keep
+// their index order. The four byte histograms come from one read; a byte that all keys
+// share needs no pass.
+void SortByKey(std::vector<uint64_t>& keyed, std::vector<uint64_t>& scratch)
 {
-    std::vector<uint64_t> scratch(keyed.size());
-    for (int shift = 32; shift < 64; shift += 8)
+    const size_t count = keyed.size();
+    scratch.resize(count);
+    size_t counts[4][256] = {};
+    for (uint64_t value : keyed)
+        for (int pass = 0; pass < 4; ++pass)
+            ++counts[pass][(value >> (32 + 8 * pass)) & 0xFF];
+    for (int pass = 0; pass < 4; ++pass)
     {
-        size_t counts[257] = {};
-        for (uint64_t value : keyed)
-            ++counts[((value >> shift) & 0xFF) + 1];
+        size_t* bucket = counts[pass];
+        if (count == 0 || bucket[(keyed[0] >> (32 + 8 * pass)) & 0xFF] == count)
+            continue;
+        size_t start = 0;
         for (int i = 0; i < 256; ++i)
-            counts[i + 1] += counts[i];
+        {
+            const size_t size = bucket[i];
+            bucket[i] = start;
+            start += size;
+        }
+        const int shift = 32 + 8 * pass;
         for (uint64_t value : keyed)
-            scratch[counts[(value >> shift) & 0xFF]++] = value;
+            scratch[bucket[(value >> shift) & 0xFF]++] = value;
         keyed.swap(scratch);
     }
 }
@@ -146,7 +158,8 @@ void StreamingMipChoice::FitBudget()
     desiredTotal = desired;
     currentTotal = current;
     // Sorted as (key, index) words.
-    std::vector<uint64_t> keyed(entries.size());
+    std::vector<uint64_t>& keyed = m_SortKeys;
+    keyed.resize(entries.size());
     for (size_t e = 0; e < entries.size(); ++e)
     {
         // Higher priority first (top byte), then nearer (saturated squared distance).
@@ -155,7 +168,7 @@ void StreamingMipChoice::FitBudget()
         results[e].key = (priority << 24) | uint32_t(distance >= 0.0f ? distance : 0.0f);
         keyed[e] = (uint64_t(results[e].key) << 32) | uint64_t(e);
     }
-    SortByKey(keyed);
+    SortByKey(keyed, m_SortScratch);
     order.resize(entries.size());
     for (size_t i = 0; i < keyed.size(); ++i)
         order[i] = int32_t(uint32_t(keyed[i]));
@@ -198,14 +211,23 @@ void StreamingMipChoice::DropMipsToFitBudget(uint64_t total)
 
 void StreamingMipChoice::KeepLoadedMipsWithinBudget(uint64_t total)
 {
+    // Which entries may keep a finer requested mip, marked in index order first so that the
+    // walk in budget order reads one byte per entry that cannot.
+    std::vector<uint8_t>& candidate = m_EntryFlags;
+    candidate.resize(entries.size());
+    for (size_t e = 0; e < entries.size(); ++e)
+    {
+        const StreamingTextureEntry& entry = entries[e];
+        // A requested mip of all ones in its seven bits (-1) names no level.
+        candidate[e] = entry.IsValid() && entry.requestedMip != -1 && entry.requestedMip < int32_t(results[e].budgetMip) ? 1 : 0;
+    }
     for (int32_t index : order)
     {
         const size_t e = size_t(index);
+        if (candidate[e] == 0)
+            continue;
         const StreamingTextureEntry& entry = entries[e];
         StreamingMipResult& result = results[e];
-        // A requested mip of all ones in its seven bits (-1) names no level.
-        if (!entry.IsValid() || entry.requestedMip == -1 || entry.requestedMip >= int32_t(result.budgetMip))
-            continue;
         const uint64_t next = total - entry.SizeAt(result.budgetMip) + entry.SizeAt(entry.requestedMip);
         if (next > budget)
             break;
@@ -217,24 +239,36 @@ void StreamingMipChoice::KeepLoadedMipsWithinBudget(uint64_t total)
 void StreamingMipChoice::ScheduleMipRequests()
 {
     requests.clear();
+    constexpr uint8_t kLoad = 1;
+    constexpr uint8_t kDrop = 2;
+    // Each entry's kind, found in index order; the two walks in budget order then read one
+    // byte per entry.
+    std::vector<uint8_t>& kind = m_EntryFlags;
+    kind.resize(entries.size());
     int64_t free = int64_t(budget) - int64_t(currentTotal);
     for (size_t e = 0; e < entries.size(); ++e)
-        if (entries[e].IsValid() && entries[e].requestedMip != entries[e].loadedMip)
-            free -= int64_t(entries[e].SizeAt(entries[e].requestedMip)) - int64_t(entries[e].SizeAt(entries[e].loadedMip));
+    {
+        const StreamingTextureEntry& entry = entries[e];
+        kind[e] = 0;
+        if (!entry.IsValid())
+            continue;
+        if (entry.requestedMip != entry.loadedMip)
+            free -= int64_t(entry.SizeAt(entry.requestedMip)) - int64_t(entry.SizeAt(entry.loadedMip));
+        if (entry.requestedMip == entry.loadedMip && int32_t(results[e].budgetMip) < entry.loadedMip)
+            kind[e] |= kLoad;
+        if (entry.loadedMip < int32_t(results[e].budgetMip))
+            kind[e] |= kDrop;
+    }
     const auto need = [&](size_t e) { return int64_t(entries[e].SizeAt(results[e].budgetMip)) - int64_t(entries[e].SizeAt(entries[e].loadedMip)); };
-    const auto isLoad = [&](size_t e) {
-        return entries[e].IsValid() && entries[e].requestedMip == entries[e].loadedMip && int32_t(results[e].budgetMip) < entries[e].loadedMip;
-    };
-    const auto isDrop = [&](size_t e) { return entries[e].IsValid() && entries[e].loadedMip < int32_t(results[e].budgetMip); };
     size_t front = 0;
     size_t back = order.size();
     const auto nextLoad = [&]() -> int64_t {
-        while (front < order.size() && !isLoad(size_t(order[front])))
+        while (front < order.size() && (kind[size_t(order[front])] & kLoad) == 0)
             ++front;
         return front < order.size() ? order[front] : -1;
     };
     const auto nextDrop = [&]() -> int64_t {
-        while (back > 0 && !isDrop(size_t(order[back - 1])))
+        while (back > 0 && (kind[size_t(order[back - 1])] & kDrop) == 0)
             --back;
         return back > 0 ? order[back - 1] : -1;
     };

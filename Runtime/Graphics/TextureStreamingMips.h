@@ -89,4 +89,11 @@ private:
     void DropMipsToFitBudget(uint64_t total);
     void KeepLoadedMipsWithinBudget(uint64_t total);
     void ResizeBatches();
+
+    // The (key, index) words of the budget order and the sort's second buffer, kept from
+    // one call to the next.
+    std::vector<uint64_t> m_SortKeys;
+    std::vector<uint64_t> m_SortScratch;
+    // One byte per entry for the walks in budget order.
+    std::vector<uint8_t> m_EntryFlags;
 };
