@@ -181,6 +181,20 @@ TEST_F(SpriteAnimationCompanionsTest, AnotherPlayDuringAVariationEndsTheWatchWit
     EXPECT_FALSE(variations->OnBase);
 }
 
+TEST_F(SpriteAnimationCompanionsTest, AVariationPlayingWhenTheFigureIsSwitchedBackOnIsWatchedAgain)
+{
+    Ref<SpriteAnimationVariations> variations = MakeVariations(1.0f, 0, {"blink"});
+    Run(2);
+    ASSERT_EQ("blink", Current(m_Player));
+    variations->PlayingEntry = nullptr;
+    // Switching the figure off stops the watch; switching it on starts it again.
+    m_Player->gameObject()->SetActive(false);
+    m_Loop.Frame(0.1);
+    m_Player->gameObject()->SetActive(true);
+    EXPECT_NE(nullptr, variations->PlayingEntry.Get()) << "the watch starts again";
+    EXPECT_EQ((std::vector<std::string>{"blink", "idle"}), Run(3)) << "the variation completes and the base comes back";
+}
+
 TEST_F(SpriteAnimationCompanionsTest, VariationsOnlyFollowTheBaseAnimation)
 {
     Ref<SpriteAnimationVariations> variations = MakeVariations(1.0f, 0, {"blink"});

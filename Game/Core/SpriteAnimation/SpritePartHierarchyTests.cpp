@@ -93,6 +93,29 @@ TEST_F(SpritePartHierarchyTest, APartTakesTheKeyOfTheFrameInWorldUnits)
     EXPECT_FALSE(part.Renderer().Enabled());
 }
 
+TEST_F(SpritePartHierarchyTest, TheChangesOnlyApplicationWritesOnlyWhatTheKeySaysChanged)
+{
+    Ref<TestPartsAnimationState> state = MakeState();
+    Ref<Game::Core::SpriteAnimationAsset> asset = MakeAsset("blink", {{1, "head"}}, 2);
+    Game::Core::SpriteLayerData& layer = *asset->Clip()->GetLayer(1);
+    layer.Keys[1].SetPosition(Vector3{100, 0, 0});
+    layer.Keys[1].Rotation = 90;
+    layer.Keys[1].Opacity = 0.5f;
+    layer.Keys[1].CompareWith(&layer.Keys[0]);
+    // Only the opacity is said to have changed: the moved position and the turn stay out.
+    layer.Keys[1].PositionChanged = false;
+    layer.Keys[1].RotationChanged = false;
+    state->set_Asset(asset);
+    ToolkitSpritePart& part = Toolkit(state->Parts()[0]);
+    state->m_CurrentFrame = 1;
+    state->ApplyPoseChanges();
+    ExpectNear(Vector3{0, 0, 0}, part.transform()->localPosition(), "position kept");
+    EXPECT_NEAR(0.0f, part.transform()->localEulerAngles().z, 1e-3f);
+    EXPECT_FLOAT_EQ(0.5f, part.ToolkitSprite().Alpha());
+    state->ApplyPose();
+    ExpectNear(Vector3{1, 0, 0}, part.transform()->localPosition(), "the full application writes everything");
+}
+
 TEST_F(SpritePartHierarchyTest, TheSpriteScaleAlternatesItsDepthFromOneApplicationToTheNext)
 {
     Ref<TestPartsAnimationState> state = MakeState();
