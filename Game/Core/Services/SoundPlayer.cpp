@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Game/Core/SoundSources/SoundSourceFactory.h"
+#include "Game/Toolkits/Tween/TweenFades.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -29,6 +31,7 @@ constexpr const char* kRegroupedText = "SoundPlayer: the source of {0} leaves th
 constexpr const char* kCachedNameText = "SoundPlayer: a clip is cached under the name already: ";
 constexpr const char* kCachedClipText = "SoundPlayer: the clip is cached already under another name: ";
 constexpr const char* kUnloadedText = "SoundPlayer: unloaded ";
+constexpr const char* kUnknownIdText = "SoundPlayer: no sound plays under the id ";
 
 // The instance is held with a count of its own, so that the stored reference the getter
 // hands out after the quit or destroy message is still an object (one that compares equal
@@ -524,6 +527,48 @@ void SoundPlayer::CreateGroup(const std::string& group, float volume)
         return;
     }
     groups.emplace(group, ScriptRuntime::New<SoundPlayerGroup>(volume));
+}
+
+std::shared_ptr<Tween::Tween> SoundPlayer::FadeOut(const std::string& id, bool ignoreTimeScale, bool unloadClip, float duration)
+{
+    AudioSourceRef source = GetSource(id);
+    if (source.Get() == nullptr)
+    {
+        LogSoundError(kUnknownIdText + id);
+        return nullptr;
+    }
+    Tweening::FadeTween fade = Tweening::Fade(source, 0.0f, duration);
+    if (fade == nullptr)
+        return nullptr;
+    Ref<SoundPlayer> self(this);
+    fade->SetEase(Tween::Ease::kLinear).SetUnscaled(ignoreTimeScale).OnComplete([self, source, unloadClip] { self->ReleaseSource(source, unloadClip); });
+    return fade;
+}
+
+std::shared_ptr<Tween::Tween> SoundPlayer::Fade(const std::string& id, float target, float duration)
+{
+    AudioSourceRef source = GetSource(id);
+    if (source.Get() == nullptr)
+    {
+        NuvroEngine::Debug::LogWarning(SoundText(kUnknownIdText + id));
+        return nullptr;
+    }
+    Tweening::FadeTween fade = Tweening::Fade(source, target, duration);
+    if (fade != nullptr)
+        fade->SetEase(Tween::Ease::kLinear);
+    return fade;
+}
+
+std::shared_ptr<Tween::Tween> SoundPlayer::ReleaseGroupAfter(const std::string& group, float duration)
+{
+    if (groups.count(group) == 0)
+        return nullptr;
+    Ref<SoundPlayer> self(this);
+    auto elapsed = std::make_shared<float>(0.0f);
+    std::shared_ptr<Tween::Tweener<float>> timer =
+        Tweening::TweenHost::Manager().To<float>([elapsed] { return *elapsed; }, [elapsed](float value) { *elapsed = value; }, duration, duration);
+    timer->OnUpdate([self, group] { self->SetGroupVolume(group, self->GetGroupVolume(group)); }).OnComplete([self, group] { self->ReleaseGroup(group); });
+    return timer;
 }
 
 void SoundPlayer::RegisterClip(AudioClipRef clip, const std::string& name)

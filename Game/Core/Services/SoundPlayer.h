@@ -11,12 +11,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "Platform/Tween/Tween.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -103,6 +105,16 @@ public:
     void SetGroupMute(const std::string& group, bool muted);
     float GetGroupVolume(const std::string& group) const;
     void SetGroupVolume(const std::string& group, float volume);
+
+    // Fades on the game's tween manager, linear. FadeOut goes to 0 (on unscaled time when
+    // asked) and then releases the source; Fade goes to the target and stays. Both give
+    // none, with a message, for an unknown id.
+    std::shared_ptr<Tween::Tween> FadeOut(const std::string& id, bool ignoreTimeScale, bool unloadClip, float duration);
+    std::shared_ptr<Tween::Tween> Fade(const std::string& id, float target, float duration);
+    // A timer of scaled time that writes the group's volume to the preferences and its
+    // sources on every step and then releases the group's sources, last first, without
+    // stopping them; none for an unknown group.
+    std::shared_ptr<Tween::Tween> ReleaseGroupAfter(const std::string& group, float duration);
 
     void RegisterClip(AudioClipRef clip, const std::string& name);
     void RemoveClip(const std::string& name);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/Core/SoundSources/TestSoundSourceFactory.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -131,6 +132,8 @@ TEST_F(SoundPlayerTest, WakingFillsThePoolAndReadsTheGroupsFromThePreferences)
     EXPECT_EQ(1.0f, m_Player->GetGroupVolume("Unknown"));
     EXPECT_EQ(m_Player.Get(), SoundPlayer::Instance().Get()) << "one player";
     EXPECT_EQ(static_cast<Game::Core::ISoundPlayer*>(m_Player.Get()), Game::Core::ISoundPlayer::Instance());
+    Game::Core::PlayOneShotEffect("Hit");
+    EXPECT_TRUE(m_Player->IsGroupPlaying(SoundPlayer::kEffectsGroup)) << "the callers' one-shot effect reaches the player";
 }
 
 TEST_F(SoundPlayerTest, AClipStartsAgainOnlyAfterTheReplayIntervalCountingItsDelay)
@@ -277,5 +280,57 @@ TEST_F(SoundPlayerTest, TheEmitterPlaysItsConfiguredSoundIntoTheEffectsGroupByDe
     EXPECT_EQ(0.5f, m_Audio->Of(m_Player->GetSource("hit").Get()).volume);
     EXPECT_TRUE(m_Player->IsGroupPlaying(SoundPlayer::kEffectsGroup));
     NuvroEngine::Object::DestroyImmediate(host.Get());
+}
+} // namespace
+
+namespace
+{
+class SoundPlayerFadeTest : public SoundPlayerTest
+{
+protected:
+    void TearDown() override
+    {
+        Tweening::TweenHost::Reset();
+        SoundPlayerTest::TearDown();
+    }
+    static void Step(float seconds) { Tweening::TweenHost::Manager().Update(seconds, seconds); }
+};
+
+TEST_F(SoundPlayerFadeTest, AFadeOutGoesToSilenceThenReleasesTheSoundWhileAFadeStaysAtItsTarget)
+{
+    Ref<AudioSource> music = m_Player->Play("Theme", SoundPlayer::kMusicGroup, "music", true, false, true, 1.0f, 0.0f);
+    Ref<AudioSource> voice = m_Player->Play("Hit", SoundPlayer::kVoiceGroup, "line", false, false, true, 1.0f, 0.0f);
+    ASSERT_NE(nullptr, m_Player->FadeOut("music", false, false, 1.0f));
+    ASSERT_NE(nullptr, m_Player->Fade("line", 0.3f, 1.0f));
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(0.5f, m_Audio->Of(music.Get()).volume) << "linear";
+    EXPECT_FLOAT_EQ(0.65f, m_Audio->Of(voice.Get()).volume);
+    EXPECT_TRUE(m_Player->IsPlaying("music"));
+    Step(0.6f);
+    EXPECT_FLOAT_EQ(0.0f, m_Audio->Of(music.Get()).volume);
+    EXPECT_FALSE(m_Player->IsPlaying("music")) << "released when the fade completes";
+    EXPECT_FLOAT_EQ(0.3f, m_Audio->Of(voice.Get()).volume);
+    EXPECT_TRUE(m_Player->IsPlaying("line")) << "a fade keeps its sound";
+
+    LogCapture log;
+    EXPECT_EQ(nullptr, m_Player->FadeOut("missing", false, false, 1.0f));
+    EXPECT_EQ(nullptr, m_Player->Fade("missing", 0.5f, 1.0f));
+    EXPECT_EQ(2, log.Count("SoundPlayer: no sound plays under the id missing"));
+}
+
+TEST_F(SoundPlayerFadeTest, ReleasingAGroupAfterATimeWritesItsVolumeEachStepAndHandsBackItsSoundsUnstopped)
+{
+    Ref<AudioSource> first = PlayEffect("Hit");
+    Ref<AudioSource> second = PlayEffect("Theme");
+    EXPECT_EQ(nullptr, m_Player->ReleaseGroupAfter("Unknown", 0.5f));
+    m_Player->SetGroupMute(SoundPlayer::kEffectsGroup, true);
+    ASSERT_NE(nullptr, m_Player->ReleaseGroupAfter(SoundPlayer::kEffectsGroup, 0.5f));
+    Step(0.25f);
+    EXPECT_EQ(0.0f, m_Floats.at(SoundPlayer::VolumeKey(SoundPlayer::kEffectsGroup))) << "the muted group's volume, 0";
+    EXPECT_EQ(2u, m_Player->ActiveSources().size());
+    Step(0.3f);
+    EXPECT_TRUE(m_Player->ActiveSources().empty());
+    EXPECT_TRUE(m_Audio->Of(first.Get()).playing) << "released without a stop";
+    EXPECT_TRUE(m_Audio->Of(second.Get()).playing);
 }
 } // namespace
