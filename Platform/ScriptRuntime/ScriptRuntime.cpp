@@ -281,6 +281,8 @@ void Shutdown()
     if (s_State == nullptr)
         return;
     ClearUnhandledExceptionHandlers();
+    if (GetHooks().beforeShutdown != nullptr)
+        GetHooks().beforeShutdown();
     FreeAllObjects();
     ClearRegisteredClassSlots();
     ClearInternalCalls();

@@ -20,6 +20,9 @@ struct Hooks
     // Called on a fatal misuse (the runtime used before it started, a failed debug
     // check); the default aborts.
     void (*fatal)(const char* message) = nullptr;
+    // Called by Shutdown while every object still lives, before any is freed: the
+    // host lets go of the objects it holds, so nothing it keeps points at freed memory.
+    void (*beforeShutdown)() = nullptr;
 };
 void SetHooks(const Hooks& hooks);
 const Hooks& GetHooks();

@@ -144,6 +144,21 @@ void Object::SetScriptWrapper(ScriptingObjectPtr wrapper)
     ScriptObjectHandle::Release(m_ScriptObject);
 }
 
+void Object::ForgetAllScriptWrappers()
+{
+    if (s_Registry == nullptr)
+        return;
+    Mutex::AutoLock lock(s_Registry->lock);
+    for (auto& entry : s_Registry->objectsByID)
+    {
+        ScriptObjectHandle& record = entry.second->m_ScriptObject;
+        if (!record.HasTarget())
+            continue;
+        Scripting::SetCachedPtr(record.Resolve(), nullptr);
+        record = ScriptObjectHandle();
+    }
+}
+
 void Object::SetTypeIndexBits(uint32_t index)
 {
     m_Header = (m_Header & ~(kTypeIndexMask << kTypeIndexShift)) | ((index & kTypeIndexMask) << kTypeIndexShift);

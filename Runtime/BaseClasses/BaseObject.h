@@ -136,6 +136,11 @@ public:
     static void ClearLoadedIDs(int32_t* instanceIDs, size_t count);
     static void FindAllDerivedObjects(const TypeRecord* type, dynamic_array<Object*>& output, bool sortByInstanceID);
     static void FindAllDerivedObjectIDs(const TypeRecord* type, dynamic_array<int32_t>& output, bool sortByInstanceID);
+    // Every registered object lets go of its script wrapper: the wrapper's native
+    // pointer is cleared and the record forgotten without releasing its handle. Run
+    // just before the script runtime frees all its objects and handles at shut-down,
+    // so that objects outliving the runtime never write into a freed wrapper.
+    static void ForgetAllScriptWrappers();
 
     // Destruction.
     static void DestroyPersistentAware(Object* object);

@@ -341,3 +341,16 @@ TEST_F(ScriptingEngineHooksTest, AnOperationCompletesItsScriptWrapperOnceThrough
     unhosted->Release();
     Scripting::InstallEngineHooks();
 }
+
+TEST_F(ScriptingEngineHooksTest, AnObjectOutlivingTheRuntimeForgetsItsWrapperBeforeTheWrapperIsFreed)
+{
+    HookTestAsset* asset = MakeAsset();
+    asset->SetScriptWrapper(WrapperOf(asset));
+    ASSERT_TRUE(asset->GetScriptObjectHandle().HasTarget());
+
+    ScriptRuntime::Shutdown();
+    EXPECT_FALSE(asset->GetScriptObjectHandle().HasTarget());
+    // Destroying it now writes into no freed wrapper (the sanitizer build checks it).
+    Object::DestroyPersistentAware(asset);
+    ScriptRuntime::InitializeDomain("EngineHooks Tests");
+}

@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -40,6 +41,13 @@ void FileWithJobCompiler(const char* name, const void* function)
 {
     RegisterVelkorNativeFunction(name, const_cast<void*>(function));
 }
+
+// The runtime is about to free every object and handle: engine objects that outlive
+// it must not keep pointers to their wrappers.
+void ForgetEngineWrappers()
+{
+    Object::ForgetAllScriptWrappers();
+}
 }
 
 void InstallRuntimeHooks()
@@ -50,6 +58,7 @@ void InstallRuntimeHooks()
     hooks.log = &LogRuntimeMessage;
     hooks.isMainThread = &CurrentThreadIsMainThread;
     hooks.fatal = &ReportFatal;
+    hooks.beforeShutdown = &ForgetEngineWrappers;
     ScriptRuntime::SetHooks(hooks);
 
     g_ScriptHandleBackend.newStrong = &ScriptRuntime::NewStrongHandle;

@@ -110,8 +110,9 @@ protected:
     void TearDown() override
     {
         GetSpriteRenderingServices() = SpriteRenderingServices();
-        for (TestSprite* sprite : m_Sprites)
-            if (Object::IDToPointer(sprite->GetInstanceID()) == sprite)
+        // Tests may have destroyed some sprites already: look each up by its ID.
+        for (int32_t id : m_SpriteIDs)
+            if (Object* sprite = Object::IDToPointer(id))
                 DestroyObjectImmediate(sprite);
         GameObjectTest::TearDown();
         m_SpriteMesh->Release();
@@ -142,7 +143,7 @@ protected:
         sprite->bounds = AABB(Vector3f(size.x * (0.5f - pivot.x), size.y * (0.5f - pivot.y), 0), Vector3f(size.x * 0.5f, size.y * 0.5f, 0));
         sprite->meshData = m_SpriteMesh;
         sprite->runtimeID = 77;
-        m_Sprites.push_back(sprite);
+        m_SpriteIDs.push_back(sprite->GetInstanceID());
         return sprite;
     }
     SpriteRenderer* MakeRenderer(const char* name = "sprite")
@@ -159,7 +160,7 @@ protected:
     TestRendererScene m_Scene;
     RecordingGfxDevice m_Device;
     SharedMeshData* m_SpriteMesh = nullptr;
-    std::vector<TestSprite*> m_Sprites;
+    std::vector<int32_t> m_SpriteIDs;
 };
 
 // The node preparation of one renderer, as the camera's does it.
