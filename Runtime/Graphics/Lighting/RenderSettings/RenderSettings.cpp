@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -368,7 +369,19 @@ void RenderSettings::ApplyRenderSettings()
     // Every light registers its halo and flare again with the current strengths.
     if (void (*refresh)(int) = GetLightPresentation().refreshLightHalosAndFlares)
         refresh(0);
+    ApplyDefaultReflection();
     UpdateIndirectSpecularColor();
+}
+
+void RenderSettings::ApplyDefaultReflection()
+{
+    if (GetManagerFromContext(kRenderSettings) != this)
+        return;
+    ReflectionProbes* probes = GetReflectionProbes();
+    if (probes == nullptr)
+        return;
+    const PPtr<Object>& cubemap = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection : m_CustomReflection;
+    probes->SetDefaultReflection(cubemap.GetInstanceID(), m_ReflectionIntensity);
 }
 
 void RenderSettings::ApplyFog()

@@ -58,6 +58,10 @@ public:
     // Pushes the settings to the global shader state; only the manager of slot 21 does.
     void ApplyRenderSettings();
     void ApplyFog();
+    // Hands the default reflection (the generated skybox reflection in mode 0, else the
+    // custom cubemap) and its intensity to the reflection-probe system; only the manager of
+    // slot 21 does, and nothing happens while no probe system is installed.
+    void ApplyDefaultReflection();
     // The ambient built-in vectors of the device.
     void SetupAmbient(GfxDevice& device) const;
     void UpdateFinalAmbientProbe();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Camera/ReflectionProbes/TestReflectionProbes.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -294,4 +295,34 @@ TEST(RenderSettingsFog, ExpSquaredFogAmount)
 {
     EXPECT_EQ(0.0f, ComputeExpSquaredFogAmount(0.5f, 0.0f));
     EXPECT_FLOAT_EQ(1.0f - std::exp(-1.0f), ComputeExpSquaredFogAmount(0.5f, 2.0f));
+}
+
+TEST_F(RenderSettingsTest, TheActiveManagerHandsItsDefaultReflectionToTheReflectionProbes)
+{
+    m_Settings->ApplyRenderSettings();  // no probe system installed: nothing to tell
+    TestReflectionProbes probes;
+    m_Settings->m_GeneratedSkyboxReflection = PPtr<Object>(4242);
+    m_Settings->m_CustomReflection = PPtr<Object>(777);
+    m_Settings->m_ReflectionIntensity = 0.75f;
+    struct Case
+    {
+        int32_t mode;
+        uint32_t texture;
+    };
+    const Case cases[] = {{0, 4242}, {1, 777}};
+    for (const Case& c : cases)
+    {
+        m_Settings->m_DefaultReflectionMode = c.mode;
+        m_Settings->ApplyRenderSettings();
+        EXPECT_EQ(probes.defaultTexture, c.texture) << c.mode;
+        EXPECT_EQ(probes.defaultIntensity, 0.75f) << c.mode;
+    }
+
+    // A scene's settings that are not the active ones tell the probes nothing.
+    m_Other = NewObject<RenderSettings>();
+    m_Other->ResetToDefaults();
+    m_Other->m_CustomReflection = PPtr<Object>(31);
+    m_Other->m_DefaultReflectionMode = 1;
+    m_Other->ApplyDefaultReflection();
+    EXPECT_EQ(probes.defaultTexture, 777u);
 }
