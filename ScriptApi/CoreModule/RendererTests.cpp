@@ -68,6 +68,10 @@ protected:
     }
     void TearDown() override
     {
+        // Meshes made by script go while their script objects are still there.
+        for (int32_t id : m_MeshIDs)
+            if (Object* mesh = Object::IDToPointer(id))
+                Object::DestroyPersistentAware(mesh);
         for (int32_t id : m_BoundIDs)
             if (Object* native = Object::IDToPointer(id))
                 native->SetScriptWrapper(nullptr);
@@ -77,9 +81,6 @@ protected:
         ManagedTempMem::RemoveScopeHooks();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
-        for (int32_t id : m_MeshIDs)
-            if (Object* mesh = Object::IDToPointer(id))
-                Object::DestroyPersistentAware(mesh);
         GameObjectTest::TearDown();
         SetGfxDevice(nullptr);
         SetSharedMeshDataReleaser(nullptr);

@@ -146,14 +146,15 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipRTCameras)
                 continue;
 
             HitTestGuiLayer(camera.Get(), state.currentHits[0], position.x, position.y);
-            if (camera->eventMask() == 0)
+            const int32_t eventMask = camera->eventMask();
+            if (eventMask == 0)
                 continue;
 
             const Ray ray = camera->ScreenPointToRay(position, Camera::MonoOrStereoscopicEye::Mono);
             const float directionZ = ray.m_Direction.z;
             const float distance = Mathf::Approximately(0.0f, directionZ) ? std::numeric_limits<float>::infinity()
                                                                           : std::fabs((camera->farClipPlane() - camera->nearClipPlane()) / directionZ);
-            const int32_t mask = camera->cullingMask() & camera->eventMask();
+            const int32_t mask = camera->cullingMask() & eventMask;
             const bool clears = ClearsTheScreen(camera->clearFlags());
 
             Ref<GameObject> hit3D = camera->RaycastTry(ray, distance, mask);

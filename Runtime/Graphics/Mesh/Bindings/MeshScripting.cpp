@@ -107,12 +107,19 @@ void PutSubMeshes(Mesh& mesh, const std::vector<EditedSubMesh>& subMeshes)
 // The highest vertex any sub-mesh references, plus one; 0 without indices.
 uint64_t ReferencedVertexCount(const Mesh& mesh)
 {
+    const SharedMeshData& body = mesh.GetSharedMeshData();
+    const uint32_t indexSize = body.GetIndexSize();
     uint64_t needed = 0;
-    for (uint32_t s = 0; s < mesh.GetSubMeshCount(); ++s)
+    for (const SharedMeshSubMesh& record : body.subMeshes)
     {
-        const uint32_t base = mesh.GetSubMesh(s).baseVertex;
-        for (uint32_t index : StoredIndices(mesh, s))
-            needed = std::max<uint64_t>(needed, uint64_t(index) + base + 1);
+        // Read in place, only as many indices as the buffer really holds.
+        const uint64_t available = record.firstByte < body.m_IndexBuffer.size() ? (body.m_IndexBuffer.size() - record.firstByte) / indexSize : 0;
+        const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(record.indexCount, available));
+        uint32_t highest = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            highest = std::max(highest, ReadStoredIndex(body.m_IndexBuffer.data() + record.firstByte, i, indexSize));
+        if (count != 0)
+            needed = std::max<uint64_t>(needed, uint64_t(highest) + record.baseVertex + 1);
     }
     return needed;
 }
@@ -150,6 +157,33 @@ void EnsureChannelFormat(Mesh& mesh, int channel, uint8_t format, int dimension)
 }
 
 size_t ElementSize(uint8_t format, int dimension) { return size_t(GetVertexFormatSize(format)) * size_t(dimension); }
+
+template<size_t Size>
+void CopyStridedFixed(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromStride, uint32_t count)
+{
+    for (uint32_t v = 0; v < count; ++v, to += toStride, from += fromStride)
+        std::memcpy(to, from, Size);
+}
+
+// count elements of size bytes between two strided runs; one copy when both are packed.
+void CopyStrided(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromStride, size_t size, uint32_t count)
+{
+    if (toStride == size && fromStride == size)
+    {
+        std::memcpy(to, from, size * count);
+        return;
+    }
+    switch (size)
+    {
+        case 4: CopyStridedFixed<4>(to, toStride, from, fromStride, count); break;
+        case 8: CopyStridedFixed<8>(to, toStride, from, fromStride, count); break;
+        case 12: CopyStridedFixed<12>(to, toStride, from, fromStride, count); break;
+        case 16: CopyStridedFixed<16>(to, toStride, from, fromStride, count); break;
+        default:
+            for (uint32_t v = 0; v < count; ++v)
+                std::memcpy(to + v * toStride, from + v * fromStride, size);
+    }
+}
 
 Vector3f PositionOf(const StrideIterator& positions, uint32_t vertex)
 {
@@ -297,12 +331,10 @@ bool SetVertices(Mesh& mesh, const Vector3f* positions, uint32_t count)
         EnsureChannelFormat(mesh, kShaderChannelVertex, kVertexFormatFloat, 3);
         mesh.UnshareMeshData();
         const StrideIterator to = mesh.GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3);
-        for (uint32_t v = 0; v < count; ++v)
-            std::memcpy(to.As<float>(v), &positions[v], sizeof(Vector3f));
+        CopyStrided(to.pointer, to.stride, reinterpret_cast<const uint8_t*>(positions), sizeof(Vector3f), sizeof(Vector3f), count);
     }
     mesh.GetSharedMeshData().RefreshView();
     mesh.SetChannelsDirty(kVertexBit, false);
-    mesh.RecalculateBounds();
     return true;
 }
 
@@ -329,9 +361,7 @@ bool SetChannel(Mesh& mesh, int channel, uint8_t format, int dimension, const vo
     mesh.UnshareMeshData();
     const size_t size = ElementSize(format, dimension);
     const StrideIterator to = mesh.GetVertexData().GetChannelIterator(channel);
-    const uint8_t* from = static_cast<const uint8_t*>(data);
-    for (uint32_t v = 0; v < count; ++v)
-        std::memcpy(to.As<uint8_t>(v), from + v * size, size);
+    CopyStrided(to.pointer, to.stride, static_cast<const uint8_t*>(data), size, size, count);
     mesh.GetSharedMeshData().RefreshView();
     mesh.SetChannelsDirty(bit, false);
     return true;
@@ -343,6 +373,14 @@ bool ExtractChannel(const Mesh& mesh, int channel, uint8_t format, int dimension
     if (!HasChannel(mesh, channel) || data.GetData() == nullptr)
         return false;
     count = std::min(count, data.GetVertexCount());
+    const ChannelInfo& stored = data.GetChannel(channel);
+    if (stored.format == format && GetChannelDimension(stored) == dimension)
+    {
+        const StrideIterator from = data.GetChannelIterator(channel);
+        const size_t size = ElementSize(format, dimension);
+        CopyStrided(static_cast<uint8_t*>(out), size, from.pointer, from.stride, size, count);
+        return true;
+    }
     ChannelInfo channels[kShaderChannelCount] = {};
     channels[channel].format = format;
     channels[channel].dimension = static_cast<uint8_t>(dimension);

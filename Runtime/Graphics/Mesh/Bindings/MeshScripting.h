@@ -36,7 +36,8 @@ void GetTriangles(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynam
 void SetSubMeshCount(Mesh& mesh, int32_t count);
 
 // Positions resize the vertex data (other channels keep their first vertices); refused
-// when fewer than the index buffer references. The bounds follow.
+// when fewer than the index buffer references. The bounds stay as they were until they
+// are recalculated (setting indices does it).
 bool SetVertices(Mesh& mesh, const Vector3f* positions, uint32_t count);
 // Normals, tangents, colours or a texture-coordinate set, count elements of dimension
 // components in format (floats, or byte colours). Null or empty removes the channel;

@@ -173,7 +173,9 @@ TEST_F(MeshScriptingTest, FewerPositionsThanTheIndicesReferenceAreRefusedAndMore
     float asFloats[20] = {};
     ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelColor, kVertexFormatFloat, 4, asFloats, 5));
     EXPECT_FLOAT_EQ(20.0f / 255.0f, asFloats[13]) << "byte colours read as floats";
-    EXPECT_FLOAT_EQ(-2.5f, mesh->GetLocalAABB().m_Center.z) << "the bounds follow the positions";
+    EXPECT_FLOAT_EQ(0.0f, mesh->GetLocalAABB().m_Center.z) << "the bounds wait for their recalculation";
+    mesh->RecalculateBounds();
+    EXPECT_FLOAT_EQ(-2.5f, mesh->GetLocalAABB().m_Center.z);
 }
 
 TEST_F(MeshScriptingTest, RecalculatedNormalsAndTangentsFollowTheFacesAndTheTextureSet)
