@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Events/AnimationEvents.h"
+#include "Runtime/Animation/Legacy/AnimationBindings.h"
 #include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -74,10 +77,12 @@ void InitializeLegacyAnimationClass()
         s_NetworkProvider = new AnimationStateNetworkProvider();
     SetIAnimationStateNetworkProvider(s_NetworkProvider);
     SetLegacyStateHook(&OnClipChanged);
+    kolvex::SetLegacyStateWrapperGetter(&GetLegacyStateScriptObject);
 }
 
 void CleanupLegacyAnimationClass()
 {
+    kolvex::SetLegacyStateWrapperGetter(nullptr);
     SetLegacyStateHook(nullptr);
     SetPlayerLoopCallback(kPlayerLoopFixedUpdateLegacyFixedAnimationUpdate, nullptr);
     SetPlayerLoopCallback(kPlayerLoopPreLateUpdateLegacyAnimationUpdate, nullptr);
@@ -107,13 +112,26 @@ void Animation::TransferFields(Fields& fields)
     fields.Array("m_Animations", m_Animations, [&](PPtr<AnimationClip>& clip) { fields.Reference("data", clip); });
     fields.Align();
     fields.Basic("m_WrapMode", m_WrapMode);
+    if constexpr (Fields::kChecked)
+    {
+        // Version 2 stored only whether to animate while a renderer is visible.
+        if (fields.GetTransfer().IsStoredVersion(2))
+        {
+            bool onlyIfVisible = false;
+            fields.Basic("m_AnimateOnlyIfVisible", onlyIfVisible);
+            m_CullingType = onlyIfVisible ? kBasedOnRenderers : kAlwaysAnimate;
+        }
+    }
     fields.Basic("m_PlayAutomatically", m_PlayAutomatically);
     fields.Basic("m_AnimatePhysics", m_AnimatePhysics);
     fields.Align();
     fields.Basic("m_CullingType", m_CullingType);
     // Former culling types (by renderer bounds) animate while a renderer is visible.
-    if (m_CullingType == 2 || m_CullingType == 3)
-        m_CullingType = kBasedOnRenderers;
+    if constexpr (Fields::kReading)
+    {
+        if (m_CullingType == 2 || m_CullingType == 3)
+            m_CullingType = kBasedOnRenderers;
+    }
 }
 
 NUVRO_DEFINE_FIELD_TRANSFERS(Animation)
@@ -500,6 +518,9 @@ void RegisterLegacyAnimationClasses()
 {
     if (FindTypeByPersistentID(kAnimationClassID) == &Animation::s_Type)
         return;
+    // Components stored under the former field names still read them.
+    RegisterRenamedSerializedField("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
+    RegisterRenamedSerializedField("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
     RegisterObjectClass({&Animation::s_Type, Behaviour::GetTypeStatic(), "Animation", "", "Animation", kAnimationClassID, sizeof(Animation),
                          &ProduceObjectOfType<Animation>, &InitializeLegacyAnimationClass, nullptr, &CleanupLegacyAnimationClass});
 }

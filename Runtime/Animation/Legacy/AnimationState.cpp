@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Runtime/Animation/Events/AnimationEvents.h"
+#include "Runtime/Animation/Legacy/AnimationBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace legacy
@@ -45,6 +46,7 @@ AnimationState::AnimationState() : m_ClipNode(this)
 
 AnimationState::~AnimationState()
 {
+    ReleaseStateScriptObject(*this);
     m_ClipNode.RemoveFromList();
     if (HasFlag(kOwnsCurves))
         delete[] m_Curves;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -102,6 +103,8 @@ public:
     ListNode<LegacyStateLink> m_ClipNode;
     core::string m_Name;
     core::string m_SourceName;
+    // The script-side state, made on first request (AnimationBindings.h).
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_ScriptObject;
 
 private:
     // Fires the events towards the target in the direction; false when a handler set the

@@ -9,11 +9,23 @@
 #include "Runtime/Animation/Binding/ScriptBehaviourTestSupport.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Animation/Legacy/AnimationBindings.h"
 #include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 
 using namespace legacy;
+
+// The play mode as script code declares it.
+namespace NuvroEngine
+{
+enum class PlayMode : int32_t;
+}
 
 namespace
 {
@@ -45,6 +57,11 @@ protected:
         for (const char* name : {"Hit", "Rewind", "Late"})
             listener.AddMethod(name, ScriptRuntime::Type{ScriptRuntime::kTypeVoid}, {}).invoker = &EventMethod;
         m_Listener = listener;
+        // The script-side state, a tracked reference to the native one.
+        m_MoreImages.push_back("NuvroEngine.AnimationModule.dll");
+        ScriptRuntime::ClassBuilder stateClass("NuvroEngine.AnimationModule.dll", "NuvroEngine", "AnimationState");
+        stateClass.AddField("m_Ptr", ScriptRuntime::TypeOfClass(ScriptRuntime::FindCorlibClass("System", "IntPtr")));
+        m_StateClass = stateClass;
     }
     void SetUp() override
     {
@@ -59,8 +76,8 @@ protected:
     {
         s_EventState = nullptr;
         ScriptBehaviourTest::TearDown();
-        for (AnimationClip* clip : m_Clips)
-            if (Object::IDToPointer(clip->GetInstanceID()) == clip)
+        for (int32_t id : m_ClipIDs)
+            if (Object* clip = Object::IDToPointer(id))
                 Object::DestroyPersistentAware(clip);
     }
 
@@ -75,7 +92,7 @@ protected:
         curve.AddKey(AnimationCurveVec3::Keyframe(0, Vector3f(x, 0, 0)));
         curve.AddKey(AnimationCurveVec3::Keyframe(length, Vector3f(std::isnan(to) ? x : to, 0, 0)));
         clip->AddPositionCurve(curve, core::string());
-        m_Clips.push_back(clip);
+        m_ClipIDs.push_back(clip->GetInstanceID());
         return clip;
     }
     void Attach(std::vector<AnimationClip*> clips)
@@ -89,7 +106,8 @@ protected:
     GameObject* m_Object = nullptr;
     Animation* m_Animation = nullptr;
     ScriptRuntime::Class* m_Listener = nullptr;
-    std::vector<AnimationClip*> m_Clips;
+    ScriptRuntime::Class* m_StateClass = nullptr;
+    std::vector<int32_t> m_ClipIDs;
 };
 } // namespace
 
@@ -411,6 +429,29 @@ TEST_F(LegacyAnimationTest, TheNetworkRecordsCarryEnabledWeightAndTimeWithinTheB
     EXPECT_EQ(-5.0, b.m_LastGlobalTime) << "an enabled state keeps its start time";
 }
 
+TEST_F(LegacyAnimationTest, ComponentsStoredUnderTheFormerPhysicsFieldNameReadIt)
+{
+    m_Animation->m_AnimatePhysics = true;
+    m_Animation->m_WrapMode = legacy::kWrapLoop;
+    StreamWriteTransfer writer(0);
+    m_Animation->WriteToStream(writer);
+    dynamic_array<uint8_t> stored;
+    stored.assign(writer.GetData().begin(), writer.GetData().end());
+    TypeTree tree;
+    TypeTreeTransfer builder(tree, 0);
+    builder.BeginField("Base", "Animation", nullptr, 0);
+    m_Animation->BuildTypeTree(builder);
+    builder.EndField();
+    const TypeTreeIterator field = tree.Root().FindChildByPath("m_AnimatePhysics");
+    ASSERT_TRUE(field.IsValid());
+    tree.SetName(field, "m_PlayFixedFrameRate");
+    Animation* read = NewObject<Animation>();
+    ASSERT_TRUE(ReadObjectChecked(*read, tree, stored));
+    EXPECT_TRUE(read->m_AnimatePhysics);
+    EXPECT_EQ(legacy::kWrapLoop, read->m_WrapMode);
+    Object::DestroyPersistentAware(read);
+}
+
 TEST_F(LegacyAnimationTest, StoredCullingTypesByBoundsReadAsRendererBased)
 {
     for (int32_t stored : {0, 1, 2, 3})
@@ -425,4 +466,79 @@ TEST_F(LegacyAnimationTest, StoredCullingTypesByBoundsReadAsRendererBased)
         EXPECT_EQ(stored >= 1 ? 1 : 0, read->m_CullingType) << stored;
         Object::DestroyPersistentAware(read);
     }
+}
+
+TEST_F(LegacyAnimationTest, TheScriptCallsReachTheComponentAndItsStates)
+{
+    ScriptRuntime::Class* stateClass = m_StateClass;
+    RegisterLegacyAnimationInternalCalls();
+    auto* stop = ScriptRuntime::FindInternalCall<void(ScriptRuntime::Object*)>("NuvroEngine.Animation::INTERNAL_CALL_Stop");
+    auto* count = ScriptRuntime::FindInternalCall<int32_t(ScriptRuntime::Object*)>("NuvroEngine.Animation::GetStateCount");
+    auto* at = ScriptRuntime::FindInternalCall<ScriptRuntime::Object*(ScriptRuntime::Object*, int32_t)>("NuvroEngine.Animation::GetStateAtIndex");
+    ASSERT_NE(nullptr, stop);
+    ASSERT_NE(nullptr, count);
+    ASSERT_NE(nullptr, at);
+    auto* play = ScriptRuntime::FindInternalCall<bool(ScriptRuntime::Object*, NuvroEngine::PlayMode)>("NuvroEngine.Animation::PlayDefaultAnimation");
+    ASSERT_NE(nullptr, play) << "registered with the script side's play mode";
+
+    AnimationClip* clip = NewClip("Walk", 1);
+    m_Animation->m_Animations.push_back(PPtr<AnimationClip>(clip));
+    ScriptRuntime::Ref<ScriptRuntime::Object> self(ScriptRuntime::AllocateObject(ScriptRuntime::FindClass(ScriptRuntime::FindImage(script_behaviour_test::kBindingImage), "NuvroEngine", "Object")));
+    Scripting::SetCachedPtr(self.Get(), m_Animation);
+    EXPECT_EQ(1, count(self.Get())) << "the states are built on the first call";
+    ScriptRuntime::Object* wrapper = at(self.Get(), 0);
+    ASSERT_NE(nullptr, wrapper);
+    EXPECT_EQ(wrapper, at(self.Get(), 0)) << "one script object per state";
+    intptr_t pointer = 0;
+    std::memcpy(&pointer, reinterpret_cast<char*>(wrapper) + ScriptRuntime::FindField(stateClass, "m_Ptr")->offset, sizeof(pointer));
+    EXPECT_EQ(reinterpret_cast<intptr_t>(m_Animation->GetStateAtIndex(0)), pointer);
+    for (int32_t index : {-1, 1})
+        EXPECT_THROW(at(self.Get(), index), ScriptRuntime::ScriptException) << index;
+
+    m_Animation->m_Animation = PPtr<AnimationClip>(clip);
+    EXPECT_TRUE(play(self.Get(), NuvroEngine::PlayMode(kStopAll)));
+    EXPECT_TRUE(m_Animation->GetStateAtIndex(0)->IsEnabled());
+    stop(self.Get());
+    EXPECT_FALSE(m_Animation->GetStateAtIndex(0)->IsEnabled());
+
+    // The script object outlives its state with a cleared pointer.
+    ScriptRuntime::Ref<ScriptRuntime::Object> kept(wrapper);
+    Object::DestroyPersistentAware(clip);
+    m_Animation->m_Animations.clear();
+    m_Animation->ResetToDefaults();
+    m_Animation->BuildStates();
+    DestroyGameObject(m_Object);
+    std::memcpy(&pointer, reinterpret_cast<char*>(kept.Get()) + ScriptRuntime::FindField(stateClass, "m_Ptr")->offset, sizeof(pointer));
+    EXPECT_EQ(0, pointer);
+}
+
+TEST_F(LegacyAnimationTest, ADestroyedAnimatedChildRebuildsTheBindingsAndAGoneClipLeavesItsState)
+{
+    GameObject* child = MakeGameObject("Child", TransformOf(m_Object));
+    AnimationClip* clip = NewClip("Both", 2);
+    AnimationCurveVec3 curve;
+    curve.AddKey(AnimationCurveVec3::Keyframe(0, Vector3f(0, 5, 0)));
+    curve.AddKey(AnimationCurveVec3::Keyframe(1, Vector3f(0, 5, 0)));
+    clip->AddPositionCurve(curve, core::string("Child"));
+    Attach({clip});
+    AnimationState& state = *m_Animation->GetStateAtIndex(0);
+    state.SetEnabled(true, 0);
+    state.m_Weight = 1;
+    m_Animation->Sample();
+    ASSERT_EQ(2u, m_Animation->m_BoundCurves.size());
+    EXPECT_EQ(5.0f, TransformOf(child)->GetLocalPosition().y);
+
+    DestroyGameObject(child);
+    m_Animation->Sample();
+    EXPECT_EQ(1u, m_Animation->m_BoundCurves.size()) << "the bindings were made again without the child";
+    EXPECT_EQ(2.0f, RootX());
+
+    Object::DestroyPersistentAware(clip);
+    EXPECT_EQ(nullptr, state.m_Clip);
+    EXPECT_FALSE(state.HasFlag(AnimationState::kHasEvents));
+    EXPECT_NE(0u, state.m_OwnerDirty & Animation::kRebindCurves);
+    m_Animation->UpdateAnimation(0.5);
+    EXPECT_NE(0u, m_Animation->m_Dirty & Animation::kRebindCurves) << "the next sample binds again, without the gone clip's curves";
+    m_Animation->Sample();
+    EXPECT_EQ(0u, m_Animation->m_BoundCurves.size()) << "a state without a clip binds nothing";
 }
