@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/LineRendererTestFixture.h"
 #include "Runtime/Graphics/LineWidthAnimationBinding.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
@@ -358,3 +359,34 @@ TEST_P(LineRendererTest, ALineOfMoreThanTheByteLimitIsSkippedWithAnError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, LineRendererTest, testing::Values(0, 3));
+
+TEST_P(LineRendererTest, AStripOfALODGroupMemberFadesWithItsGroupWhenItsNodeIsPrepared)
+{
+    LineRenderer* member = MakeStripRenderer<LineRenderer>();
+    LineRenderer* loose = MakeStripRenderer<LineRenderer>(Vector3f(0, 2, 0));
+    Prepare<LineRenderer>({member, loose});
+    // The scene's LOD groups (slot 0): group 1 shows its level 0 at fade 0.25.
+    const uint8_t masks[] = {0, 0x1};
+    const float fades[] = {0.0f, 0.25f};
+    const RenderNodeLodData slot{masks, fades, 2};
+    SceneNode nodes[2];
+    nodes[0].renderer = static_cast<BaseRenderer*>(member);
+    nodes[0].flags = 1; // LOD group 1
+    nodes[0].lodMask = 0x1;
+    nodes[1].renderer = static_cast<BaseRenderer*>(loose);
+    const int32_t visible[] = {0, 1};
+    RenderNodeVisibleList lists[kRenderNodeSourceCount];
+    RenderNodeSourceInfo infos[kRenderNodeSourceCount];
+    lists[0] = RenderNodeVisibleList{visible, 2, 0};
+    infos[0] = RenderNodeSourceInfo{nullptr, nodes, 2};
+    RenderNodeQueue queue;
+    PrepareRenderNodeQueue(queue, lists, infos, RenderNodeLodSlots(slot), 0, nullptr, nullptr, 0);
+    ASSERT_EQ(2u, queue.GetNodeCount());
+    for (uint32_t i = 0; i < queue.GetNodeCount(); ++i)
+    {
+        const RenderNode& node = queue.nodes[i];
+        EXPECT_TRUE(IsLineStripRenderNode(node));
+        EXPECT_EQ(node.instanceID == member->GetInstanceID() ? -0.25f : 0.0f, node.lodFade) << i;
+    }
+    queue.Cleanup(false);
+}
