@@ -22,7 +22,9 @@
 // Fakes are plain C function pointers: each C++ signature has a fixed number of
 // trampolines, each bound to one fake of a table while the table lives. Tables may live
 // side by side (a stand-in of one module beside a test's own fakes); each must be
-// destroyed before the runtime shuts down, which forgets every registration.
+// destroyed before the runtime shuts down, which forgets every registration. A call slot
+// keeps the function it resolved, so a name added again after it was called still
+// reaches the first fake: change what a fake answers through state its handler reads.
 
 #include <array>
 #include <cstdint>

@@ -4,10 +4,12 @@
 
 namespace NuvroEngine::AI
 {
+// Made once and never destroyed: the handlers' targets belong to the script runtime,
+// which may be gone by the time the process's statics are destroyed.
 ScriptRuntime::InterlockedEvent<>& NavMesh::onPreUpdate()
 {
-    static ScriptRuntime::InterlockedEvent<> s_PreUpdate;
-    return s_PreUpdate;
+    static auto* s_PreUpdate = new ScriptRuntime::InterlockedEvent<>();
+    return *s_PreUpdate;
 }
 
 void NavMesh::Internal_CallOnNavMeshPreUpdate()

@@ -170,9 +170,9 @@ int32_t AnimatorControllerParameter::nameHash()
 
 bool AnimatorControllerParameter::Equals(ScriptRuntime::Object* other)
 {
-    if (other == nullptr || ScriptRuntime::GetObjectClass(other) != ScriptRuntime::ClassOf<AnimatorControllerParameter>())
+    Ref<AnimatorControllerParameter> parameter = AsCast<AnimatorControllerParameter>(other);
+    if (parameter.Get() == nullptr)
         return false;
-    const auto* parameter = static_cast<const AnimatorControllerParameter*>(other);
     const bool sameName = (m_Name.Get() == nullptr && parameter->m_Name.Get() == nullptr) ||
                           (m_Name.Get() != nullptr && parameter->m_Name.Get() != nullptr && m_Name->View() == parameter->m_Name->View());
     return sameName && m_Type == parameter->m_Type && m_DefaultFloat == parameter->m_DefaultFloat && m_DefaultInt == parameter->m_DefaultInt &&

@@ -44,16 +44,18 @@ void AbandonState(ExtensionManagerState& state)
     state = ExtensionManagerState{};
 }
 
+// Made once and never destroyed, for the same reason: its references may outlive the
+// runtime they belong to.
 ExtensionManagerState& ManagerState()
 {
-    static ExtensionManagerState s_State;
+    static auto* s_State = new ExtensionManagerState();
     const uint64_t generation = ScriptRuntime::RuntimeGeneration();
-    if (s_State.generation != generation)
+    if (s_State->generation != generation)
     {
-        AbandonState(s_State);
-        s_State.generation = generation;
+        AbandonState(*s_State);
+        s_State->generation = generation;
     }
-    return s_State;
+    return *s_State;
 }
 
 Ref<System::Type> ResolvedType(AudioExtensionTypeRef* type)

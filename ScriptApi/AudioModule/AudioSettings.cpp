@@ -23,10 +23,12 @@ Ref<System::String> AudioSettings::GetAmbisonicDecoderPluginName()
     return Ref<System::String>(static_cast<System::String*>(s_AmbisonicDecoderPluginName()));
 }
 
+// Made once and never destroyed: the handlers' targets belong to the script runtime,
+// which may be gone by the time the process's statics are destroyed.
 ScriptRuntime::InterlockedEvent<bool>& AudioSettings::OnAudioConfigurationChanged()
 {
-    static ScriptRuntime::InterlockedEvent<bool> s_ConfigurationChanged;
-    return s_ConfigurationChanged;
+    static auto* s_ConfigurationChanged = new ScriptRuntime::InterlockedEvent<bool>();
+    return *s_ConfigurationChanged;
 }
 
 void AudioSettings::InvokeOnAudioConfigurationChanged(bool deviceWasChanged)
