@@ -218,26 +218,39 @@ void AnimationClipPlayable::WriteValues(const PlayableEvalConstant& constant, co
     const uint32_t sampleCount = sample != nullptr ? sample->m_Values.m_Count : 0;
     const float* curves = sample != nullptr ? sample->m_Values.begin() : nullptr;
     kolvex::ValueArray& values = *output.values;
+    const kolvex::ClipBindingRecord* binding = m_Memory.binding;
     for (int kind = 0; kind < kolvex::kValueKindCount; ++kind)
     {
         uint32_t begin, end;
         const uint32_t count = std::min({values.counts.count[kind], source.counts.count[kind], output.mask->counts.count[kind], constant.counts.count[kind]});
         selection.Range(kind, count, begin, end);
         const bool* requested = kind == kolvex::kValueFloat && input.requestedMask != nullptr ? input.requestedMask->kinds[kind] : nullptr;
+        const uint32_t requestedCount = requested != nullptr ? input.requestedMask->counts.count[kind] : 0;
         bool* written = output.mask->kinds[kind];
+        // The kind's arrays and curve indices in locals, read once for the whole kind.
+        const int32_t* curveIndices = binding != nullptr ? binding->curveIndices[kind] : nullptr;
+        const int32_t* eulerCurveIndices = binding != nullptr && kind == kolvex::kValueRotation ? binding->eulerCurveIndices : nullptr;
+        const uint32_t curvesPerValue = kCurvesPerValue[kind];
+        const bool writeDefaults = m_WriteDefaultValues;
+        float* floats = values.floats;
+        const float* sourceFloats = source.floats;
+        int32_t* integers = values.integers;
+        const int32_t* sourceIntegers = source.integers;
+        kolvex::float4* vectors = kind < kolvex::kValueFloat ? values.Vectors(kind) : nullptr;
+        const kolvex::float4* sourceVectors = kind < kolvex::kValueFloat ? source.Vectors(kind) : nullptr;
         for (uint32_t i = begin; i < end; ++i)
         {
-            if (requested != nullptr && (i >= input.requestedMask->counts.count[kind] || !requested[i]))
+            if (requested != nullptr && (i >= requestedCount || !requested[i]))
                 continue;
-            const int32_t curve = CurveOf(m_Memory.binding, kind, int32_t(i));
-            bool animated = curve >= 0 && uint32_t(curve) + kCurvesPerValue[kind] <= sampleCount;
+            const int32_t curve = curveIndices != nullptr && int32_t(i) >= 0 ? curveIndices[i] : -1;
+            bool animated = curve >= 0 && uint32_t(curve) + curvesPerValue <= sampleCount;
             if (kind == kolvex::kValueRotation && !animated)
             {
-                const int32_t euler = EulerCurveOf(m_Memory.binding, int32_t(i));
+                const int32_t euler = eulerCurveIndices != nullptr && int32_t(i) >= 0 ? eulerCurveIndices[i] : -1;
                 if (euler >= 0 && uint32_t(euler) + 3 <= sampleCount)
                 {
-                    const uint8_t order = m_Memory.binding->eulerRotationOrders != nullptr ? m_Memory.binding->eulerRotationOrders[i] : uint8_t(kolvex::kEulerZXY);
-                    values.rotations[i] = kolvex::EulerToQuaternion(kolvex::float4{curves[euler], curves[euler + 1], curves[euler + 2], 0}, order);
+                    const uint8_t order = binding->eulerRotationOrders != nullptr ? binding->eulerRotationOrders[i] : uint8_t(kolvex::kEulerZXY);
+                    vectors[i] = kolvex::EulerToQuaternion(kolvex::float4{curves[euler], curves[euler + 1], curves[euler + 2], 0}, order);
                     written[i] = true;
                     continue;
                 }
@@ -245,21 +258,21 @@ void AnimationClipPlayable::WriteValues(const PlayableEvalConstant& constant, co
             switch (kind)
             {
                 case kolvex::kValueFloat:
-                    values.floats[i] = animated ? curves[curve] : source.floats[i];
+                    floats[i] = animated ? curves[curve] : sourceFloats[i];
                     break;
                 case kolvex::kValueInteger:
-                    values.integers[i] = animated ? kolvex::FloatToIntegerValue(curves[curve]) : source.integers[i];
+                    integers[i] = animated ? kolvex::FloatToIntegerValue(curves[curve]) : sourceIntegers[i];
                     break;
                 case kolvex::kValueRotation:
-                    values.rotations[i] = animated ? kolvex::QuatNormalize(kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], curves[curve + 3]})
-                                                   : source.rotations[i];
+                    vectors[i] = animated ? kolvex::QuatNormalize(kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], curves[curve + 3]})
+                                          : sourceVectors[i];
                     break;
                 default:
-                    values.Vectors(kind)[i] = animated ? kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], kind == kolvex::kValueScale ? 1.0f : 0.0f}
-                                                       : source.Vectors(kind)[i];
+                    vectors[i] = animated ? kolvex::float4{curves[curve], curves[curve + 1], curves[curve + 2], kind == kolvex::kValueScale ? 1.0f : 0.0f}
+                                          : sourceVectors[i];
                     break;
             }
-            written[i] = animated || !m_WriteDefaultValues;
+            written[i] = animated || !writeDefaults;
         }
     }
 }

@@ -213,6 +213,8 @@ void FillValueWeights(ValueArrayWeights& weights, float value)
 void AccumulateValues(const ValueArray& input, const ValueArrayMask& inputMask, float weight, ValueArray& accumulated, ValueArrayMask& accumulatedMask,
                       ValueArrayWeights& weights, ValueSelection selection)
 {
+    // Each kind runs its own loop over arrays held in locals, so that neither the kind's
+    // choices nor the records' array pointers are read again for every value.
     uint32_t begin, end;
     for (int kind = 0; kind < kValueKindCount; ++kind)
     {
@@ -220,12 +222,14 @@ void AccumulateValues(const ValueArray& input, const ValueArrayMask& inputMask, 
         const bool* written = inputMask.kinds[kind];
         bool* accumulatedWritten = accumulatedMask.kinds[kind];
         float* accumulatedWeight = weights.kinds[kind];
-        for (uint32_t i = begin; i < end; ++i)
+        if (kind == kValueInteger)
         {
-            if (!written[i])
-                continue;
-            if (kind == kValueInteger)
+            const int32_t* values = input.integers;
+            int32_t* kept = accumulated.integers;
+            for (uint32_t i = begin; i < end; ++i)
             {
+                if (!written[i])
+                    continue;
                 if (!accumulatedWritten[i])
                 {
                     accumulatedWritten[i] = true;
@@ -234,30 +238,49 @@ void AccumulateValues(const ValueArray& input, const ValueArrayMask& inputMask, 
                 if (weight > accumulatedWeight[i])
                 {
                     accumulatedWeight[i] = weight;
-                    accumulated.integers[i] = input.integers[i];
+                    kept[i] = values[i];
                 }
-                continue;
             }
-            if (!accumulatedWritten[i])
+        }
+        else if (kind == kValueFloat)
+        {
+            const float* values = input.floats;
+            float* sums = accumulated.floats;
+            for (uint32_t i = begin; i < end; ++i)
             {
-                accumulatedWritten[i] = true;
-                accumulatedWeight[i] = 0;
-                if (kind == kValueFloat)
-                    accumulated.floats[i] = 0;
-                else
-                    accumulated.Vectors(kind)[i] = float4{0, 0, 0, 0};
+                if (!written[i])
+                    continue;
+                if (!accumulatedWritten[i])
+                {
+                    accumulatedWritten[i] = true;
+                    accumulatedWeight[i] = 0;
+                    sums[i] = 0;
+                }
+                accumulatedWeight[i] += weight;
+                sums[i] += weight * values[i];
             }
-            accumulatedWeight[i] += weight;
-            if (kind == kValueFloat)
+        }
+        else
+        {
+            const float4* values = input.Vectors(kind);
+            float4* sums = accumulated.Vectors(kind);
+            const bool rotations = kind == kValueRotation;
+            for (uint32_t i = begin; i < end; ++i)
             {
-                accumulated.floats[i] += weight * input.floats[i];
-                continue;
+                if (!written[i])
+                    continue;
+                if (!accumulatedWritten[i])
+                {
+                    accumulatedWritten[i] = true;
+                    accumulatedWeight[i] = 0;
+                    sums[i] = float4{0, 0, 0, 0};
+                }
+                accumulatedWeight[i] += weight;
+                float4 value = values[i];
+                if (rotations)
+                    value = AlignRotation(value, sums[i]);
+                sums[i] = sums[i] + value * weight;
             }
-            float4 value = input.Vectors(kind)[i];
-            float4& sum = accumulated.Vectors(kind)[i];
-            if (kind == kValueRotation)
-                value = AlignRotation(value, sum);
-            sum = sum + value * weight;
         }
     }
 }

@@ -67,12 +67,22 @@ TEST_F(ValueArrayTest, AccumulationSumsWeightsAndKeepsTheHeaviestInteger)
     b.integers[0] = 9;
     // Opposite hemispheres: the second rotation is turned before it is added.
     b.rotations[0] = float4{0, 0, 0, -1};
+    a.positions[0] = float4{1, 2, 3, 0};
+    b.positions[0] = float4{3, 2, 1, 0};
     AccumulateValues(a, written, 0.4f, sum, accumulated, weights);
     AccumulateValues(b, written, 0.4f, sum, accumulated, weights);
+    // A heavier contribution that wrote nothing changes no kind.
+    ValueArray& unwritten = Values();
+    unwritten.floats[0] = 100;
+    unwritten.integers[0] = 100;
+    unwritten.positions[0] = float4{100, 100, 100, 0};
+    AccumulateValues(unwritten, Mask(false), 0.9f, sum, accumulated, weights);
     EXPECT_FLOAT_EQ(0.8f * 3, sum.floats[0]);
     EXPECT_FLOAT_EQ(0.8f, weights.kinds[kValueFloat][0]);
     EXPECT_EQ(7, sum.integers[0]) << "equal weights keep the first value";
     EXPECT_FLOAT_EQ(0.8f, sum.rotations[0].w);
+    EXPECT_EQ((float4{1.6f, 1.6f, 1.6f, 0}), sum.positions[0]);
+    EXPECT_FLOAT_EQ(0.8f, weights.kinds[kValuePosition][0]);
     ValueArray& defaults = Values();
     defaults.floats[0] = 10;
     CompleteValues(defaults, accumulated, weights, sum);
