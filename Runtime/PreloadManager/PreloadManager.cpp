@@ -82,6 +82,7 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
         Mutex::AutoLock lock(m_QueueMutex);
         operation->Retain();
         m_Pending.push_back(operation);
+        m_QueuedOperations.fetch_add(1, std::memory_order_release);
     }
     m_WorkSemaphore.Signal();
 }
@@ -200,6 +201,7 @@ bool PreloadManager::IntegrateFront(int flags, int budgetMs)
     {
         Mutex::AutoLock lock(m_QueueMutex);
         m_Integration.erase(m_Integration.begin());
+        m_QueuedOperations.fetch_sub(1, std::memory_order_release);
     }
     operation->FinishOnMainThread();
     if (!operation->MayContinueWithoutWaiting())
@@ -215,6 +217,13 @@ bool PreloadManager::IntegrateFront(int flags, int budgetMs)
 
 void PreloadManager::UpdatePreloading()
 {
+    // With nothing queued there is nothing to complete, start or integrate; an operation
+    // queued meanwhile is the next frame's, as if it had come just after this step.
+    if (m_QueuedOperations.load(std::memory_order_acquire) == 0)
+    {
+        GetGlobalCallbacks().sceneLoadStep.Invoke(0);
+        return;
+    }
     bool completeNow = false;
     {
         Mutex::AutoLock lock(m_QueueMutex);
@@ -277,6 +286,7 @@ void PreloadManager::Stop()
     {
         Mutex::AutoLock lock(m_QueueMutex);
         dropped.swap(m_Pending);
+        m_QueuedOperations.fetch_sub(dropped.size(), std::memory_order_release);
         m_ScriptDomain = nullptr;
     }
     for (PreloadManagerOperation* operation : dropped)

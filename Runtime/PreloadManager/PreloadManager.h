@@ -143,6 +143,9 @@ private:
     Mutex m_QueueMutex;
     dynamic_array<PreloadManagerOperation*> m_Pending;
     dynamic_array<PreloadManagerOperation*> m_Integration;
+    // The operations in either queue: changed under the queue lock, read without it by
+    // the frame's step, which has nothing to look at while it is zero.
+    std::atomic<size_t> m_QueuedOperations{0};
     void* m_ScriptDomain = nullptr;
 };
 
