@@ -20,13 +20,14 @@ struct NativePlayerLoopSystem
     NativePlayerLoopSystem(const NativePlayerLoopSystem& other);
     NativePlayerLoopSystem& operator=(const NativePlayerLoopSystem& other);
 
-    core::string name;
+    // What a walk of the loop reads of every node comes first, in one part of the node.
+    PlayerLoopCallback* updateFunction = nullptr;
+    ScriptingMethodPtr updateMethod = nullptr;
     uint64_t numSubSystems = 0;
+    bool (*loopConditionFunction)() = nullptr;
     ScriptingClassPtr type = nullptr;
     ScriptObjectHandle updateDelegate;
-    ScriptingMethodPtr updateMethod = nullptr;
-    PlayerLoopCallback* updateFunction = nullptr;
-    bool (*loopConditionFunction)() = nullptr;
+    core::string name;
 };
 
 // Node indices of the default loop.
