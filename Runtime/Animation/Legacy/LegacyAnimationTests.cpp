@@ -542,3 +542,27 @@ TEST_F(LegacyAnimationTest, ADestroyedAnimatedChildRebuildsTheBindingsAndAGoneCl
     m_Animation->Sample();
     EXPECT_EQ(0u, m_Animation->m_BoundCurves.size()) << "a state without a clip binds nothing";
 }
+
+TEST_F(LegacyAnimationTest, ALoadedComponentPlaysItsDefaultClipAndJoinsAnUpdateListWhileItHasStates)
+{
+    AnimationClip* idle = NewClip("Idle", 3);
+    m_Animation->m_Animation = PPtr<AnimationClip>(idle);
+    m_Animation->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_FALSE(m_Animation->IsInUpdateList()) << "no states yet";
+
+    m_Animation->m_Animations.push_back(PPtr<AnimationClip>(idle));
+    m_Animation->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    ASSERT_EQ(1u, m_Animation->GetStateCount());
+    EXPECT_TRUE(m_Animation->GetStateAtIndex(0)->IsEnabled()) << "played automatically";
+    EXPECT_TRUE(m_Animation->IsInUpdateList());
+
+    Animation::UpdateAll();
+    EXPECT_EQ(3.0f, RootX()) << "the late update list samples it";
+
+    m_Animation->SetEnabled(false);
+    EXPECT_FALSE(m_Animation->IsInUpdateList());
+    m_Animation->SetEnabled(true);
+    m_Animation->m_CullingType = kBasedOnRenderers;
+    m_Animation->RegisterWithManager();
+    EXPECT_FALSE(m_Animation->IsInUpdateList()) << "culled while no renderer is visible";
+}
