@@ -97,12 +97,6 @@ public:
     void PreloadDataDontStripMe() {}
 };
 
-class ReflectionProbe : public Behaviour
-{
-public:
-    static void CallReflectionProbeEvent(Ref<ReflectionProbe>, int32_t) {}
-    static void CallSetDefaultReflection(Ref<ScriptRuntime::Object>) {}
-};
 
 } // namespace NuvroEngine
 
@@ -140,9 +134,4 @@ NUVRO_CORE_CLASS(NuvroEngine::LowerResBlitTexture, NuvroEngine::Object, "NuvroEn
 NUVRO_CORE_CLASS(NuvroEngine::PreloadData, NuvroEngine::Object, "NuvroEngine", "PreloadData")
 {
     c.Method("PreloadDataDontStripMe", &NuvroEngine::PreloadData::PreloadDataDontStripMe);
-}
-NUVRO_CORE_CLASS(NuvroEngine::ReflectionProbe, NuvroEngine::Behaviour, "NuvroEngine", "ReflectionProbe")
-{
-    c.Method("CallReflectionProbeEvent", &NuvroEngine::ReflectionProbe::CallReflectionProbeEvent);
-    c.Method("CallSetDefaultReflection", &NuvroEngine::ReflectionProbe::CallSetDefaultReflection);
 }

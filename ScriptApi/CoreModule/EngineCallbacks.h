@@ -1,7 +1,7 @@
 #pragma once
 // The script classes whose methods the engine calls when something happens on its side
 // (the application's are in Application.h): an asynchronous operation's completion, and
-// the notifications of cameras, reflection probes and
+// the notifications of cameras and
 // the player connection (the sprite atlas
 // manager's are in SpriteAtlasManager.h). The events scripts subscribe to belong to the
 // script API; until it offers them, an asynchronous operation raises its completed event.
