@@ -30,7 +30,7 @@ const BillboardNodeData* NodeData(const RenderNodeQueue& queue, uint32_t nodeInd
 
 bool IsDrawable(const BillboardNodeData* node)
 {
-    return node != nullptr && node->data != nullptr && node->instance[0] > 0.0f && node->instance[1] > 0.0f;
+    return node != nullptr && node->data != nullptr && node->instance[0] > 0.0f && node->instance[1] > 0.0f && BillboardShapeCanDraw(*node->data);
 }
 
 BillboardInstance InstanceOf(const RenderNodeQueue& queue, uint32_t nodeIndex)
@@ -158,6 +158,17 @@ const VertexChannelsInfo& BillboardVertexChannels()
     return channels;
 }
 
+bool BillboardShapeCanDraw(const SharedBillboardData& data)
+{
+    if (data.vertices.empty() || data.indices.empty())
+        return false;
+    const size_t corners = data.vertices.size();
+    for (uint16_t index : data.indices)
+        if (index >= corners)
+            return false;
+    return true;
+}
+
 void WriteBillboardGeometry(const BillboardInstance* instances, size_t first, size_t end, uint32_t baseVertex, uint16_t* indices,
                             BillboardVertex* vertices)
 {
@@ -280,7 +291,7 @@ void DrawBillboardNodeBatch(const RenderNodeQueue& queue, const uint32_t* nodeIn
     for (uint32_t i = 0; i < count; ++i)
     {
         const BillboardNodeData* node = NodeData(queue, nodeIndices[i]);
-        if (node == nullptr)
+        if (node == nullptr || node->data == nullptr || !BillboardShapeCanDraw(*node->data))
             continue;
         entries[i].data = node->data;
         entries[i].widthScale = node->instance[0];

@@ -45,6 +45,11 @@ struct BillboardInstance
 
 const VertexChannelsInfo& BillboardVertexChannels();
 
+// Whether a shape can be drawn: corners and indices, and no index past the corners (the
+// shape comes from outside; an index beyond its vertices would make the device read past
+// the instance's vertices). Shapes that cannot are never drawn.
+bool BillboardShapeCanDraw(const SharedBillboardData& data);
+
 // Instances [first, end): every instance's index list offset by the running base vertex
 // (starting at `baseVertex`), then every instance's vertices. Writes exactly
 // (end - first) x the asset's index and vertex counts.

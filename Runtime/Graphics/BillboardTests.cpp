@@ -59,8 +59,9 @@ protected:
         GfxGeometryJobs::Get().Reset();
         ReleaseAllTransientBuffers();
         m_Buffers.Cleanup();
-        for (BillboardAsset* asset : m_Assets)
-            if (Object::IDToPointer(asset->GetInstanceID()) == asset)
+        // By instance ID: a test may have destroyed an asset already.
+        for (int32_t id : m_AssetIDs)
+            if (Object* asset = Object::IDToPointer(id))
                 DestroyObjectImmediate(asset);
         GameObjectTest::TearDown();
         SetRenderBufferManager(nullptr);
@@ -84,13 +85,13 @@ protected:
         data.vertices.push_back(Vector2f(0, 1));
         for (uint16_t index : {0, 1, 2, 0, 2, 3})
             data.indices.push_back(index);
-        m_Assets.push_back(asset);
+        m_AssetIDs.push_back(asset->GetInstanceID());
         // Any object stands for the material here: the node resolves it and leaves its data
         // to the material access.
         if (withMaterial)
         {
             BillboardAsset* material = NewObject<BillboardAsset>();
-            m_Assets.push_back(material);
+            m_AssetIDs.push_back(material->GetInstanceID());
             asset->SetMaterialID(material->GetInstanceID());
         }
         return asset;
@@ -108,7 +109,7 @@ protected:
     TestRendererScene m_Scene;
     RecordingGfxDevice m_Device;
     RenderBufferManager m_Buffers;
-    std::vector<BillboardAsset*> m_Assets;
+    std::vector<int32_t> m_AssetIDs;
 };
 
 struct BillboardNodeQueue
@@ -239,7 +240,7 @@ TEST_P(BillboardTest, TheAssetRoundTripsAndAFirstVersionAssetTurnsItsRotatedView
     dynamic_array<uint8_t> bytes;
     WriteObjectToBytes(*source, bytes, 0);
     BillboardAsset* copy = NewObject<BillboardAsset>();
-    m_Assets.push_back(copy);
+    m_AssetIDs.push_back(copy->GetInstanceID());
     ASSERT_TRUE(ReadObjectChecked(*copy, tree, bytes, 0));
     EXPECT_EQ(2.0f, copy->GetData().width);
     EXPECT_EQ(0.5f, copy->GetData().bottom);
@@ -290,7 +291,7 @@ TEST_P(BillboardTest, TheAssetRoundTripsAndAFirstVersionAssetTurnsItsRotatedView
     dynamic_array<uint8_t> oldBytes;
     oldBytes.assign(writer.GetData().begin(), writer.GetData().end());
     BillboardAsset* upgraded = NewObject<BillboardAsset>();
-    m_Assets.push_back(upgraded);
+    m_AssetIDs.push_back(upgraded->GetInstanceID());
     ASSERT_TRUE(ReadObjectChecked(*upgraded, old, oldBytes, kTransferSkipComponents));
     const dynamic_array<Vector4f>& views = upgraded->GetData().imageTexCoords;
     ASSERT_EQ(2u, views.size());
@@ -368,6 +369,30 @@ TEST(BillboardGeometry, RunsKeepOneAssetUpToSixteenBitIndicesAndSplitIntoJobsOfA
     EXPECT_EQ(16383u - 528u * 30u, full.back());
 }
 
+TEST(BillboardGeometry, OnlyShapesWhoseIndicesStayWithinTheirCornersDraw)
+{
+    const struct
+    {
+        size_t corners;
+        std::vector<uint16_t> indices;
+        bool draws;
+    } cases[] = {
+        {4, {0, 1, 2, 0, 2, 3}, true},
+        {4, {0, 1, 4}, false},
+        {4, {}, false},
+        {0, {0}, false},
+        {1, {0, 0, 0}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SharedBillboardData data(kMemRenderer);
+        data.vertices.resize_initialized(c.corners, Vector2f(0, 0));
+        for (uint16_t index : c.indices)
+            data.indices.push_back(index);
+        EXPECT_EQ(c.draws, BillboardShapeCanDraw(data)) << c.corners << " corners, " << c.indices.size() << " indices";
+    }
+}
+
 TEST(BillboardGeometry, TheDrawPropertiesGiveTheViewCountTheSizeAndTheRectangles)
 {
     const int32_t info = GetPropertyNameID("nuvro_BillboardInfo");
@@ -403,30 +428,33 @@ TEST_P(BillboardTest, ABatchDrawsEachRunOnceAfterItsJobsAndASingleNodeThroughThe
     SetDynamicVBOFactory(&TestDynamicVBO::Create);
     BillboardAsset* a = MakeAsset();
     BillboardAsset* b = MakeAsset();
+    BillboardAsset* broken = MakeAsset();
+    broken->EditData().indices[2] = 4; // past its four corners
     BillboardNodeQueue nodes;
-    std::vector<BillboardRenderer*> renderers = {MakeRenderer(a), MakeRenderer(b), MakeRenderer(a), MakeRenderer(a)};
+    std::vector<BillboardRenderer*> renderers = {MakeRenderer(a), MakeRenderer(b), MakeRenderer(a), MakeRenderer(a), MakeRenderer(broken)};
     TransformOf(renderers[3]->GetGameObject())->SetLocalScale(Vector3f(0, 1, 1));
     for (BillboardRenderer* renderer : renderers)
     {
         renderer->UpdateTransformInfo();
         ASSERT_GE(nodes.Add(*renderer), 0);
     }
-    const uint32_t indices[4] = {0, 1, 2, 3};
+    const uint32_t indices[5] = {0, 1, 2, 3, 4};
     m_Device.ClearDrawnRanges();
-    DrawBillboardNodeBatch(nodes.queue, indices, 4, 0);
+    DrawBillboardNodeBatch(nodes.queue, indices, 5, 0);
     const std::vector<RecordingGfxDevice::DrawnRange>& drawn = m_Device.GetDrawnRanges();
-    ASSERT_EQ(2u, drawn.size());
+    ASSERT_EQ(2u, drawn.size()) << "the shape with an index past its corners is not drawn";
     EXPECT_EQ(12u, drawn[0].range.indexCount) << "two of A";
     EXPECT_EQ(6u, drawn[1].range.indexCount) << "one of B";
     EXPECT_NE(nullptr, drawn[0].indexBuffer);
 
-    DrawBillboardNode(nodes.queue, 3, 0, 0);
     TestDynamicVBO* vbo = TestDynamicVBO::Last();
-    const int drawsBefore = vbo != nullptr ? vbo->draws : 0;
+    const int drawsBefore = vbo != nullptr && m_Device.HasDynamicVBO() ? vbo->draws : 0;
+    DrawBillboardNode(nodes.queue, 3, 0, 0);
+    DrawBillboardNode(nodes.queue, 4, 0, 0);
     DrawBillboardNode(nodes.queue, 0, 0, 0);
     vbo = TestDynamicVBO::Last();
     ASSERT_NE(nullptr, vbo);
-    EXPECT_EQ(drawsBefore + 1, vbo->draws) << "the node of width scale 0 drew nothing";
+    EXPECT_EQ(drawsBefore + 1, vbo->draws) << "the node of width scale 0 and the broken shape drew nothing";
     EXPECT_EQ(kBillboardVertexSize, vbo->lastStride);
     EXPECT_EQ(4, vbo->releasedVertices);
     EXPECT_EQ(6, vbo->releasedIndices);

@@ -9,6 +9,7 @@
 #include "Platform/TestSupport/FuzzSeedFolder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BillboardAsset.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/Image.h"
@@ -149,10 +150,46 @@ void WriteImageDecoderSeeds(const std::filesystem::path& root)
         seeds.Add("jpeg-target-" + FuzzSeedFolder::Number(selector >> 1), bytes);
     }
 }
+
+// The first byte: bit 3 the checked read, bit 7 big-endian data. A quad of two views, and
+// a shape with no indices.
+void WriteBillboardReadSeeds(const std::filesystem::path& root)
+{
+    const FuzzSeedFolder seeds(root, "Runtime/Graphics", "BillboardReadFuzz");
+    const auto add = [&](const char* name, BillboardAsset& asset) {
+        for (bool bigEndian : {false, true})
+        {
+            const FuzzSeedBytes stream = StoredObjectBytes(asset, bigEndian);
+            for (bool checked : {false, true})
+            {
+                FuzzSeedBytes bytes = {uint8_t((checked ? 8 : 0) | (bigEndian ? 0x80 : 0))};
+                bytes.insert(bytes.end(), stream.begin(), stream.end());
+                seeds.Add(std::string(name) + (checked ? "-checked" : "-stream") + (bigEndian ? "-big-endian" : ""), bytes);
+            }
+        }
+        Object::DestroyPersistentAware(&asset);
+    };
+    BillboardAsset* quad = NewObject<BillboardAsset>();
+    SharedBillboardData& shape = quad->EditData();
+    shape.width = 2.0f;
+    shape.height = 3.0f;
+    shape.bottom = 0.5f;
+    for (const Vector2f& corner : {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)})
+        shape.vertices.push_back(corner);
+    for (uint16_t index : {0, 1, 2, 0, 2, 3})
+        shape.indices.push_back(index);
+    shape.imageTexCoords.push_back(Vector4f(0, 0, 0.5f, 1));
+    shape.imageTexCoords.push_back(Vector4f(0.5f, 0, -0.5f, -1));
+    add("quad-two-views", *quad);
+    BillboardAsset* empty = NewObject<BillboardAsset>();
+    empty->EditData().vertices.push_back(Vector2f(0.5f, 0.5f));
+    add("corner-without-indices", *empty);
+}
 }  // namespace
 
 void WriteGraphicsFuzzSeeds(const std::filesystem::path& root)
 {
+    WriteBillboardReadSeeds(root);
     WriteTextureDecompressionSeeds(root);
     WriteTextureReadSeeds(root);
     WriteImageDecoderSeeds(root);

@@ -51,6 +51,7 @@
 #include "Runtime/Dynamics/DynamicsFuzzSeeds.h"
 #include "Runtime/Dynamics/PhysicsRegistration.h"
 #include "Runtime/File/FileFuzzSeeds.h"
+#include "Runtime/Graphics/BillboardAsset.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/GraphicsFuzzSeeds.h"
@@ -112,6 +113,7 @@ void RegisterClasses()
     RegisterStreamingClasses();
     RegisterOcclusionCullingClasses();
     RegisterTextureClass();
+    RegisterBillboardAssetClass();
     RegisterTexture2DClass();
     RegisterCubemapClass();
     RegisterTextureArrayClasses();
