@@ -49,6 +49,9 @@ class List final : public ScriptRuntime::Object
 public:
     static ScriptRuntime::Class* InflateScriptClass()
     {
+        // Item arrays made by element class (a reader of stored data filling the list)
+        // are then of the list's own C++ array type, which the list indexes them as.
+        ScriptRuntime::ArrayClassOf<T>();
         return ScriptRuntime::InflateCollectionClass("List`1", {ScriptRuntime::ClassOfValue<T>()}, sizeof(List), &ScriptRuntime::ConstructInstance<List>, nullptr);
     }
 

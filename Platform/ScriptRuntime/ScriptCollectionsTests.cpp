@@ -22,6 +22,16 @@ public:
 };
 }
 
+namespace TestScripts
+{
+// Listed only by the test of item arrays made by element class.
+class ListedItem : public Object
+{
+};
+}
+
+NUVRO_SCRIPT_CLASS(ListedItem, Object, "Tests.dll", "Tests", "ListedItem") {}
+
 static void TraverseListener(Object* object, ReferenceVisitor& visitor)
 {
     static_cast<Listener*>(object)->m_Hit.VisitReferences(visitor);
@@ -137,6 +147,17 @@ TEST_F(ScriptRuntimeTest, ListsGrowKeepOrderAndCheckIndices)
     numbers->Add(3);
     EXPECT_NE(listClass, GetObjectClass(numbers.Get())) << "one constructed class per argument";
     EXPECT_EQ(0, numbers->IndexOf(3));
+}
+
+TEST_F(ScriptRuntimeTest, ItemArraysMadeByElementClassAreOfTheListsArrayType)
+{
+    // As a reader of stored data fills a list: the list first, then an array made from the
+    // element class alone, which the list then indexes as its own array type.
+    Ref<List<Ref<ListedItem>>> items = New<List<Ref<ListedItem>>>();
+    Ref<ArrayObject> made(AllocateArray(ClassOf<ListedItem>(), 2));
+    ASSERT_NE(nullptr, made.Get());
+    EXPECT_NE(nullptr, dynamic_cast<Array<Ref<ListedItem>>*>(made.Get()));
+    EXPECT_EQ(0, items->Count());
 }
 
 TEST_F(ScriptRuntimeTest, DictionariesKeepInsertionOrderAndCompareStringKeysByText)
