@@ -1,7 +1,8 @@
 // Objects per second of LoadFileCompletely over a file of 10,000 objects, with and
-// without preallocated instance IDs, beside a plain read of the same bytes (open,
-// read whole, close) counted per object: the ratio is what producing, reading and
-// queueing one object costs over moving its bytes.
+// without preallocated instance IDs, beside the same objects made and read by the stream
+// reader straight from the file's bytes without a manager: the ratio is what the
+// manager's bookkeeping (the file's tables, pending objects, remapping) costs. The
+// plain read of the bytes (open, read whole, close) is printed beside the anchor.
 
 #include <benchmark/benchmark.h>
 
@@ -80,10 +81,22 @@ struct Fixture
         const std::vector<uint8_t> bytes = writer.Write();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         fileSize = bytes.size();
+
+        // Where each object's bytes lie, from the file's own object table.
+        SerializedFile file;
+        if (file.InitializeRead(core::string(path.c_str()), 64 * 1024, false, 0, 0, -1) == 0)
+            for (const SerializedObjectInfo& info : file.GetObjects())
+                objects.push_back({info.byteStart, info.byteSize});
     }
 
+    struct ObjectBytes
+    {
+        uint32_t start;
+        uint32_t size;
+    };
     std::string path;
     size_t fileSize = 0;
+    std::vector<ObjectBytes> objects;
 };
 
 Fixture& GetFixture()
@@ -112,6 +125,42 @@ void BM_LoadFileCompletely(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
 
+// The anchor: the same file read into memory, then the same objects made (each with its
+// instance ID in the registry) and read by the stream reader straight from their bytes,
+// with no manager, no pending table and no reference remapping.
+void BM_StreamReadObjects(benchmark::State& state)
+{
+    Fixture& fixture = GetFixture();
+    if (fixture.objects.size() != size_t(kObjectCount))
+    {
+        state.SkipWithError("the file's object table did not read");
+        return;
+    }
+    std::vector<uint8_t> buffer(fixture.fileSize);
+    std::vector<Object*> made;
+    made.reserve(kObjectCount);
+    for (auto _ : state)
+    {
+        FILE* file = std::fopen(fixture.path.c_str(), "rb");
+        const size_t read = std::fread(buffer.data(), 1, buffer.size(), file);
+        std::fclose(file);
+        benchmark::DoNotOptimize(read);
+        for (const Fixture::ObjectBytes& bytes : fixture.objects)
+        {
+            Object* object = Object::Produce(BenchAsset::GetTypeStatic(), BenchAsset::GetTypeStatic(), 0, kMemBaseObject, kCreateObjectDefault);
+            StreamReadTransfer transfer(buffer.data() + bytes.start, bytes.size);
+            object->ReadFromStream(transfer);
+            made.push_back(object);
+        }
+        state.PauseTiming();
+        for (Object* object : made)
+            Object::DestroyPersistentAware(object);
+        made.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjectCount);
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
@@ -129,13 +178,15 @@ void BM_PlainRead(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LoadFileCompletely)->ArgName("preallocate")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamReadObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
-        reporter.PrintPair("BM_LoadFileCompletely/preallocate:0", "BM_PlainRead");
-        reporter.PrintPair("BM_LoadFileCompletely/preallocate:1", "BM_PlainRead");
+        reporter.PrintPair("BM_LoadFileCompletely/preallocate:0", "BM_StreamReadObjects");
+        reporter.PrintPair("BM_LoadFileCompletely/preallocate:1", "BM_StreamReadObjects");
+        reporter.PrintPair("BM_StreamReadObjects", "BM_PlainRead");
     });
 }
