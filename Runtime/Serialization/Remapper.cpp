@@ -51,8 +51,8 @@ int32_t Remapper::GetInstanceID(const PersistentObjectID& id)
         return found->second;
     if (!ReserveInstanceIDs(2))
         return 0;
-    m_ByID.emplace(id, m_Highest);
-    m_ByInstance.emplace(m_Highest, id);
+    m_ByID.insert(id, m_Highest);
+    m_ByInstance.insert(m_Highest, id);
     return m_Highest;
 }
 

@@ -5,7 +5,8 @@
 // where path ID p has range start + 2 * p and nothing enters the maps.
 
 #include <cstdint>
-#include <map>
+
+#include "Runtime/Utilities/HashMap.h"
 
 struct PersistentObjectID
 {
@@ -17,6 +18,16 @@ struct PersistentObjectID
         return fileIndex != other.fileIndex ? fileIndex < other.fileIndex : pathID < other.pathID;
     }
     bool operator==(const PersistentObjectID& other) const = default;
+};
+
+struct PersistentObjectIDHash
+{
+    uint32_t operator()(const PersistentObjectID& id) const
+    {
+        const core::IntHash hash;
+        const uint64_t pathID = static_cast<uint64_t>(id.pathID);
+        return hash(hash(static_cast<uint32_t>(pathID)) ^ static_cast<uint32_t>(pathID >> 32) ^ (static_cast<uint32_t>(id.fileIndex) * 0x9E3779B1u));
+    }
 };
 
 class Remapper
@@ -41,8 +52,9 @@ public:
     int32_t GetRangeFile() const { return m_RangeFile; }
 
 private:
-    std::map<PersistentObjectID, int32_t> m_ByID;
-    std::map<int32_t, PersistentObjectID> m_ByInstance;
+    // Looked up once per object a load meets: open-addressing tables, no node per entry.
+    core::hash_map<PersistentObjectID, int32_t, PersistentObjectIDHash> m_ByID{kMemSerialization};
+    core::hash_map<int32_t, PersistentObjectID> m_ByInstance{kMemSerialization};
     int32_t m_Highest = 0;
     int32_t m_RangeStart = 0;
     int32_t m_RangeEnd = 0;
