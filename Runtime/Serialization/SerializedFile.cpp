@@ -764,6 +764,15 @@ const SerializedObjectInfo* SerializedFile::FindObject(int64_t pathID) const
 {
     if (m_ObjectsSorted)
     {
+        // Files mostly number their objects without gaps: the object at the position the
+        // path ID has then is tried first. The IDs are strictly increasing here, so one
+        // that matches is the only one.
+        if (!m_Objects.empty())
+        {
+            const uint64_t position = static_cast<uint64_t>(pathID) - static_cast<uint64_t>(m_Objects.front().pathID);
+            if (position < m_Objects.size() && m_Objects[size_t(position)].pathID == pathID)
+                return &m_Objects[size_t(position)];
+        }
         auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                                       [](const SerializedObjectInfo& info, int64_t id) { return info.pathID < id; });
         return found != m_Objects.end() && found->pathID == pathID ? &*found : nullptr;

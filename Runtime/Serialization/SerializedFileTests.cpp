@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -457,6 +459,34 @@ TEST(SerializedFile, UnsortedObjectTablesAreStillSearched)
     }
     for (int64_t id : {0, 2, 10})
         EXPECT_EQ(file.FindObject(id), nullptr) << id;
+}
+
+// Sorted tables, numbered without gaps or with them: every ID is found at its object and
+// no other ID is, however far outside the table's range it lies.
+TEST(SerializedFile, SortedObjectTablesFindEachIDWithAndWithoutGaps)
+{
+    const std::vector<int64_t> numberings[] = {{3, 4, 5}, {3, 7, 8}, {-2, -1, 0}};
+    for (const std::vector<int64_t>& ids : numberings)
+    {
+        SerializedFileWriter writer = MakeFileWriter(17, false, nullptr);
+        writer.typeTreesEnabled = false;
+        SetSerializedFileEngineVersion("1.0.0f1");
+        ASSERT_EQ(writer.objects.size(), ids.size());
+        for (size_t index = 0; index < ids.size(); ++index)
+            writer.objects[index].pathID = ids[index];
+        SerializedFile file;
+        ASSERT_EQ(Open(file, writer.Write()), SerializedFile::kSuccess);
+        SetSerializedFileEngineVersion(nullptr);
+        for (size_t index = 0; index < ids.size(); ++index)
+            EXPECT_EQ(file.FindObject(ids[index]), &file.GetObjects()[index]) << ids[index];
+        for (int64_t absent : {int64_t(-3), int64_t(1), int64_t(2), int64_t(6), int64_t(9), INT64_MIN, INT64_MAX})
+        {
+            if (std::find(ids.begin(), ids.end(), absent) == ids.end())
+            {
+                EXPECT_EQ(file.FindObject(absent), nullptr) << absent;
+            }
+        }
+    }
 }
 
 TEST(SerializedFile, DefaultResourceScriptsBecomeTerrain)
