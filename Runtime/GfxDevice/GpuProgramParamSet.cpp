@@ -200,13 +200,6 @@ void AppendBytes(dynamic_array<uint8_t>& out, const void* bytes, size_t size)
     std::memcpy(out.data() + at, bytes, size);
 }
 
-void AppendZeros(dynamic_array<uint8_t>& out, size_t size)
-{
-    const size_t at = out.size();
-    out.resize_uninitialized(at + size, false);
-    std::memset(out.data() + at, 0, size);
-}
-
 // Sorted by rows, then columns, then matrix flag (non-matrix first); stable, so values of
 // one shape keep their order for writers and readers alike.
 void SortAndCount(dynamic_array<GpuValueParameter>& values, int& scalars, int& vectors, int& matrices)
@@ -286,7 +279,6 @@ void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPro
         const int shape = ShapeOf(value);
         const int elementSize = kElementSizes[shape];
         const int count = std::max(value.arraySize, 1);
-        AppendWord(out, (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu));
         const void* elements = nullptr;
         int available = 0;
         bool fromFirst = false;
@@ -297,11 +289,22 @@ void WriteBlockFrom(const dynamic_array<GpuValueParameter>& values, const GpuPro
         else if (!(second != nullptr && second->FindValues(value.nameId, shape, elements, available)))
             available = 0;
         const int copied = elements != nullptr ? std::clamp(available, 0, count) : 0;
+        // The header word and the value's elements, the copied ones and then zeros, in one
+        // step of the buffer.
+        const size_t header = out.size();
+        const size_t bytes = size_t(count) * size_t(elementSize);
+        const size_t copiedBytes = size_t(copied) * size_t(elementSize);
+        out.resize_uninitialized(header + 4 + bytes, false);
+        uint8_t* at = out.data() + header;
+        const uint32_t word = (uint32_t(count) << 16) | (uint32_t(position) & 0xFFFFu);
+        std::memcpy(at, &word, 4);
+        if (copiedBytes != 0)
+            std::memcpy(at + 4, elements, copiedBytes);
+        if (copiedBytes != bytes)
+            std::memset(at + 4 + copiedBytes, 0, bytes - copiedBytes);
         // Values the first sheet did not answer are refreshed at each replay.
         if (!fromFirst)
-            patches.Add(shape, out.size(), uint32_t(value.nameId), copied, count);
-        AppendBytes(out, elements, size_t(copied) * size_t(elementSize));
-        AppendZeros(out, size_t(count - copied) * size_t(elementSize));
+            patches.Add(shape, header + 4, uint32_t(value.nameId), copied, count);
     }
     AppendWord(out, kBlockEnd);
 }
