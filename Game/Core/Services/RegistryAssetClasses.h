@@ -1,0 +1,73 @@
+#pragma once
+// The configuration assets the asset registry hands out whose contents belong to the
+// features that read them. Each is its class alone for now (the type a load asks for);
+// the features fill in their fields here.
+
+#include "ScriptApi/CoreModule/EngineObjects.h"
+
+namespace Game::Core
+{
+class FigureCatalog : public NuvroEngine::ScriptableObject
+{
+};
+class MissionList : public NuvroEngine::ScriptableObject
+{
+};
+class ShopCatalog : public NuvroEngine::ScriptableObject
+{
+};
+class AbilityCatalog : public NuvroEngine::ScriptableObject
+{
+};
+class ItemCatalog : public NuvroEngine::ScriptableObject
+{
+};
+class SharedConfig : public NuvroEngine::ScriptableObject
+{
+};
+class VersusRandomList : public NuvroEngine::ScriptableObject
+{
+};
+class MapObjectSettings : public NuvroEngine::ScriptableObject
+{
+};
+class AchievementConfig : public NuvroEngine::ScriptableObject
+{
+};
+class BlindBoxList : public NuvroEngine::ScriptableObject
+{
+};
+class BlindBoxSettings : public NuvroEngine::ScriptableObject
+{
+};
+class TeamSelectionConfig : public NuvroEngine::ScriptableObject
+{
+};
+class SkinCatalog : public NuvroEngine::ScriptableObject
+{
+};
+class DailyMissionPool : public NuvroEngine::ScriptableObject
+{
+};
+class DailyRewardConfig : public NuvroEngine::ScriptableObject
+{
+};
+class MapPieceSettings : public NuvroEngine::ScriptableObject
+{
+};
+class MapConfig : public NuvroEngine::ScriptableObject
+{
+};
+class StatusEffectCatalog : public NuvroEngine::ScriptableObject
+{
+};
+class RankTable : public NuvroEngine::ScriptableObject
+{
+};
+class RandomChoiceAsset : public NuvroEngine::ScriptableObject
+{
+};
+class OnlineSettings : public NuvroEngine::ScriptableObject
+{
+};
+} // namespace Game::Core

@@ -1,0 +1,64 @@
+#include "Game/Core/Services/TypeKeyedRegistry.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Core
+{
+namespace
+{
+// Held by a count of its own that is never given back: the hub lives for the run, and a
+// restarted script runtime has freed it with everything else.
+TypeKeyedRegistry* s_MessageHubInstance = nullptr;
+uint64_t s_MessageHubGeneration = 0;
+
+void TraverseTypeKeyedRegistry(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    for (auto& [type, handlers] : static_cast<TypeKeyedRegistry*>(object)->m_Handlers)
+        handlers->VisitReferences(visitor);
+}
+} // namespace
+
+ScriptRuntime::Ref<TypeKeyedRegistry> TypeKeyedRegistry::Instance()
+{
+    if (s_MessageHubInstance == nullptr || s_MessageHubGeneration != ScriptRuntime::RuntimeGeneration())
+    {
+        s_MessageHubInstance = ScriptRuntime::New<TypeKeyedRegistry>().Detach();
+        s_MessageHubGeneration = ScriptRuntime::RuntimeGeneration();
+    }
+    return ScriptRuntime::Ref<TypeKeyedRegistry>(s_MessageHubInstance);
+}
+
+void TypeKeyedRegistry::ResetStatics()
+{
+    s_MessageHubInstance = nullptr;
+}
+} // namespace Game::Core
+
+NUVRO_SCRIPT_CLASS(Game::Core::TypeKeyedRegistry, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "TypeKeyedRegistry")
+{
+    c.Traverse(&Game::Core::TraverseTypeKeyedRegistry);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Core::GameMessage, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "GameMessage") {}
+
+NUVRO_SCRIPT_CLASS(Game::Core::LanguageChangedMessage, Game::Core::GameMessage, "Game.Core.dll", "Game.Core", "LanguageChangedMessage")
+{
+    c.Field("Language", &Game::Core::LanguageChangedMessage::Language);
+    c.Method("ctor", &Game::Core::LanguageChangedMessage::ctor);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Core::TextPairMessage, Game::Core::GameMessage, "Game.Core.dll", "Game.Core", "TextPairMessage")
+{
+    using Game::Core::TextPairMessage;
+    c.Field("first", &TextPairMessage::m_First);
+    c.Field("second", &TextPairMessage::m_Second);
+    c.Field("flag", &TextPairMessage::m_Flag);
+    c.Method("ctor", &TextPairMessage::ctor);
+    c.Method("get_First", &TextPairMessage::First);
+    c.Method("set_First", &TextPairMessage::set_First);
+    c.Method("get_Second", &TextPairMessage::Second);
+    c.Method("set_Second", &TextPairMessage::set_Second);
+    c.Method("get_Flag", &TextPairMessage::Flag);
+    c.Method("set_Flag", &TextPairMessage::set_Flag);
+}

@@ -1,0 +1,78 @@
+#include "Game/Map/GameContext.h"
+
+#include "Game/Core/Services/AssetRegistry.h"
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Map
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+// Each held by a count of its own, given back when replaced within one run of the
+// script runtime; after a restart the old objects are gone with the runtime.
+GameContext* s_ContextInstance = nullptr;
+System::String* s_ContextMapSceneName = nullptr;
+uint64_t s_ContextGeneration = 0;
+
+void ForgetContextAfterRestart()
+{
+    if (s_ContextGeneration == ScriptRuntime::RuntimeGeneration())
+        return;
+    s_ContextInstance = nullptr;
+    s_ContextMapSceneName = nullptr;
+    s_ContextGeneration = ScriptRuntime::RuntimeGeneration();
+}
+
+template<typename T>
+void Store(T*& slot, Ref<T> value)
+{
+    ForgetContextAfterRestart();
+    Ref<T> previous = Ref<T>::Adopt(slot);
+    slot = value.Detach();
+}
+} // namespace
+
+Ref<GameContext> GameContext::Instance()
+{
+    ForgetContextAfterRestart();
+    return Ref<GameContext>(s_ContextInstance);
+}
+
+Ref<System::String> GameContext::MapSceneName()
+{
+    ForgetContextAfterRestart();
+    if (s_ContextMapSceneName == nullptr || s_ContextMapSceneName->ToUtf8().empty())
+    {
+        Ref<Core::GameSettings> settings = Core::AssetRegistry::Instance()->GameSettings();
+        if (settings.Get() == nullptr)
+            ScriptRuntime::ThrowNullReferenceException();
+        Store(s_ContextMapSceneName, settings->DefaultMapSceneName());
+    }
+    return Ref<System::String>(s_ContextMapSceneName);
+}
+
+void GameContext::SetInstance(Ref<GameContext> context)
+{
+    Store(s_ContextInstance, std::move(context));
+}
+
+void GameContext::SetMapSceneName(Ref<System::String> name)
+{
+    Store(s_ContextMapSceneName, std::move(name));
+}
+
+void GameContext::ResetStatics()
+{
+    s_ContextInstance = nullptr;
+    s_ContextMapSceneName = nullptr;
+    s_ContextGeneration = ScriptRuntime::RuntimeGeneration();
+}
+} // namespace Game::Map
+
+NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "GameContext")
+{
+    c.Method("get_Instance", &Game::Map::GameContext::Instance);
+    c.Method("get_MapSceneName", &Game::Map::GameContext::MapSceneName);
+}
