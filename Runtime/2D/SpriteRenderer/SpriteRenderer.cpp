@@ -7,6 +7,7 @@
 #include "Runtime/2D/SpriteRenderer/SpriteRendererAnimationBinding.h"
 #include "Runtime/2D/SpriteRendererMessages.h"
 #include "Runtime/2D/SpriteRendererNodeData.h"
+#include "Runtime/2D/SpriteRendererQuery.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -139,6 +140,34 @@ void UpdateSpriteRenderers(RendererJobData* jobData, uint32_t, const TransformAc
 
 void CreateMaskStencilStatesCallback() { CreateSpriteMaskStencilStates(); }
 
+// What colliders and rectangle transforms ask of a game object's sprite renderer.
+bool QueryGameObjectSpriteRenderer(GameObject& gameObject, SpriteRendererInfo& info)
+{
+    const SpriteRenderer* renderer = gameObject.QueryComponent<SpriteRenderer>();
+    if (renderer == nullptr)
+        return false;
+    info = SpriteRendererInfo();
+    const RenderableSprite* sprite = renderer->ResolveSprite();
+    if (sprite == nullptr)
+        return true;
+    info.hasSprite = true;
+    info.rectSize = Vector2f(sprite->GetRect().width, sprite->GetRect().height);
+    info.pixelsPerUnit = sprite->GetPixelsPerUnit();
+    const AABB bounds = renderer->ComputeLocalBounds(renderer->GetDrawMode());
+    info.boundsCenter = bounds.m_Center;
+    info.boundsExtent = bounds.m_Extent;
+    return true;
+}
+
+bool GetGameObjectSpriteTiling(GameObject& gameObject, SpriteTilingProperty& property)
+{
+    const SpriteRenderer* renderer = gameObject.QueryComponent<SpriteRenderer>();
+    if (renderer == nullptr)
+        return false;
+    property = renderer->GetSpriteTilingProperty();
+    return true;
+}
+
 void InitializeSpriteRendererClass()
 {
     GetRendererTypeDispatch().RegisterType(kRendererSprite, 0, &UpdateSpriteRenderers, &DefaultRendererJobBegin, &DefaultRendererJobBeginSingle,
@@ -148,11 +177,17 @@ void InitializeSpriteRendererClass()
     initialised.Unregister(&CreateMaskStencilStatesCallback); // entered once
     initialised.Register(&CreateMaskStencilStatesCallback);
     RegisterSpriteRendererAnimationBinding();
+    SetSpriteRendererQuery(&QueryGameObjectSpriteRenderer);
+    GetSpriteTilingServices().getRendererTiling = &GetGameObjectSpriteTiling;
 }
 
 void CleanupSpriteRendererClass()
 {
     CleanupSpriteRendererAnimationBinding();
+    if (SpriteRendererQuerySlot() == &QueryGameObjectSpriteRenderer)
+        SetSpriteRendererQuery(nullptr);
+    if (GetSpriteTilingServices().getRendererTiling == &GetGameObjectSpriteTiling)
+        GetSpriteTilingServices().getRendererTiling = nullptr;
     GetGlobalCallbacks().didInitialiseEngineGraphics.Unregister(&CreateMaskStencilStatesCallback);
     RegisterRenderNodeCallbacks(kRendererSprite, nullptr, nullptr, nullptr, nullptr);
     GetRendererTypeDispatch().UnregisterType(kRendererSprite);
@@ -238,9 +273,14 @@ void SpriteRenderer::CleanupBeforeDestroy()
     m_RenderData = nullptr;
 }
 
+RenderableSprite* SpriteRenderer::ResolveSprite() const
+{
+    return dynamic_cast<RenderableSprite*>(m_Sprite.Get());
+}
+
 void SpriteRenderer::UpdateSpriteUser(bool updateBounds)
 {
-    RenderableSprite* resolved = dynamic_cast<RenderableSprite*>(m_Sprite.Get());
+    RenderableSprite* resolved = ResolveSprite();
     if (resolved == m_HeldSprite)
         return;
     if (m_HeldSprite != nullptr)

@@ -78,6 +78,8 @@ public:
     // The first sprite sets the size to its natural size; a later one keeps it.
     void SetSprite(int32_t instanceID);
     RenderableSprite* GetHeldSprite() const { return m_HeldSprite; }
+    // What m_Sprite names now, or null.
+    RenderableSprite* ResolveSprite() const;
     SpriteDrawMode GetDrawMode() const { return m_DrawMode; }
     // Keeps the shown size: the transform's scale takes up the change of the bounds.
     void SetDrawMode(SpriteDrawMode mode);

@@ -7,6 +7,7 @@
 
 #include "Runtime/2D/SpriteRenderer/SpriteRendererAnimationBinding.h"
 #include "Runtime/2D/SpriteRendererNodeData.h"
+#include "Runtime/2D/SpriteRendererQuery.h"
 #include "Runtime/2D/TestSprite.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Concurrency/JobSystem.h"
@@ -550,6 +551,33 @@ TEST_P(SpriteRendererTest, AMirroredSpriteIsNeverTreatedAsAFlippedWinding)
     renderer->UpdateTransformInfo();
     EXPECT_FLOAT_EQ(-2.0f, renderer->GetWorldMatrix().Get(0, 0));
     EXPECT_EQ(0, renderer->GetTransformType() & 4);
+}
+
+TEST_P(SpriteRendererTest, CollidersAndRectangleTransformsLearnTheRenderersSpriteAndTiling)
+{
+    SpriteRendererInfo info;
+    SpriteTilingProperty tiling;
+    GameObject* plain = MakeGameObject("plain");
+    EXPECT_FALSE(QuerySpriteRenderer(*plain, info));
+    ASSERT_NE(nullptr, GetSpriteTilingServices().getRendererTiling);
+    EXPECT_FALSE(GetSpriteTilingServices().getRendererTiling(*plain, tiling));
+
+    SpriteRenderer* renderer = MakeRenderer();
+    ASSERT_TRUE(QuerySpriteRenderer(*renderer->GetGameObject(), info));
+    EXPECT_FALSE(info.hasSprite);
+    renderer->SetSprite(MakeSprite(200, 100, Vector2f(0, 0))->GetInstanceID());
+    renderer->SetSize(Vector2f(4, 2));
+    renderer->SetDrawMode(kSpriteDrawModeSliced);
+    ASSERT_TRUE(QuerySpriteRenderer(*renderer->GetGameObject(), info));
+    EXPECT_TRUE(info.hasSprite);
+    EXPECT_EQ(200.0f, info.rectSize.x);
+    EXPECT_EQ(100.0f, info.rectSize.y);
+    EXPECT_EQ(100.0f, info.pixelsPerUnit);
+    EXPECT_EQ(2.0f, info.boundsCenter.x) << "the bounds of the draw mode: the size from the pivot";
+    EXPECT_EQ(1.0f, info.boundsExtent.y);
+    ASSERT_TRUE(GetSpriteTilingServices().getRendererTiling(*renderer->GetGameObject(), tiling));
+    EXPECT_EQ(kSpriteDrawModeSliced, tiling.drawMode);
+    EXPECT_EQ(4.0f, tiling.newSize.x);
 }
 
 TEST_P(SpriteRendererTest, OnlyAnObjectCurveOnTheSpriteBindsAndItSwapsTheSprite)
