@@ -324,7 +324,8 @@ bool SetVertices(Mesh& mesh, const Vector3f* positions, uint32_t count)
     }
     constexpr uint32_t kVertexBit = 1u << kShaderChannelVertex;
     const uint32_t channels = mesh.GetAvailableChannels() | kVertexBit;
-    if (count != mesh.GetVertexCount() || !mesh.GetVertexData().HasChannel(kShaderChannelVertex))
+    const bool countChanged = count != mesh.GetVertexCount();
+    if (countChanged || !mesh.GetVertexData().HasChannel(kShaderChannelVertex))
         mesh.ResizeVertices(count, channels, 0, DefaultChannelsLayout, mesh.GetMeshStreamsLayout(channels));
     if (count != 0)
     {
@@ -335,6 +336,8 @@ bool SetVertices(Mesh& mesh, const Vector3f* positions, uint32_t count)
     }
     mesh.GetSharedMeshData().RefreshView();
     mesh.SetChannelsDirty(kVertexBit, false);
+    if (countChanged)
+        mesh.RecalculateBounds();
     return true;
 }
 

@@ -36,8 +36,9 @@ void GetTriangles(const Mesh& mesh, int32_t subMesh, bool applyBaseVertex, dynam
 void SetSubMeshCount(Mesh& mesh, int32_t count);
 
 // Positions resize the vertex data (other channels keep their first vertices); refused
-// when fewer than the index buffer references. The bounds stay as they were until they
-// are recalculated (setting indices does it).
+// when fewer than the index buffer references. The bounds are recalculated when the
+// count changes; new positions for the same vertices keep them until they are
+// recalculated (setting indices does it), so a mesh animated in place pays no pass.
 bool SetVertices(Mesh& mesh, const Vector3f* positions, uint32_t count);
 // Normals, tangents, colours or a texture-coordinate set, count elements of dimension
 // components in format (floats, or byte colours). Null or empty removes the channel;

@@ -173,9 +173,12 @@ TEST_F(MeshScriptingTest, FewerPositionsThanTheIndicesReferenceAreRefusedAndMore
     float asFloats[20] = {};
     ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelColor, kVertexFormatFloat, 4, asFloats, 5));
     EXPECT_FLOAT_EQ(20.0f / 255.0f, asFloats[13]) << "byte colours read as floats";
-    EXPECT_FLOAT_EQ(0.0f, mesh->GetLocalAABB().m_Center.z) << "the bounds wait for their recalculation";
+    EXPECT_FLOAT_EQ(-2.5f, mesh->GetLocalAABB().m_Center.z) << "a new vertex count recalculates the bounds";
+    const Vector3f moved[] = {Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(4, 2, 0), Vector3f(0, 2, -2), Vector3f(1, 1, 1)};
+    ASSERT_TRUE(MeshScripting::SetVertices(*mesh, moved, 5));
+    EXPECT_FLOAT_EQ(-2.5f, mesh->GetLocalAABB().m_Center.z) << "the same count keeps the bounds until they are recalculated";
     mesh->RecalculateBounds();
-    EXPECT_FLOAT_EQ(-2.5f, mesh->GetLocalAABB().m_Center.z);
+    EXPECT_FLOAT_EQ(-0.5f, mesh->GetLocalAABB().m_Center.z);
 }
 
 TEST_F(MeshScriptingTest, RecalculatedNormalsAndTangentsFollowTheFacesAndTheTextureSet)
