@@ -6,6 +6,7 @@
 #include "Modules/Audio/AudioCustomFilter.h"
 #include "Modules/Audio/AudioPlayableOutput.h"
 #include "Modules/Audio/AudioPluginEffect.h"
+#include "Modules/Audio/SoundManager.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -370,6 +371,9 @@ bool AudioManager::InitFMOD(int outputType)
 
     RerouteReverbUnits();
 
+    m_SoundManager = new SoundManager(m_FMODSystem);
+    SetSoundManager(m_SoundManager);
+
     m_ActiveSampleRate = m_SampleRate;
     m_ActiveDSPBufferSize = static_cast<int32_t>(length);
     m_ActiveSpeakerMode = m_DefaultSpeakerMode;
@@ -517,6 +521,9 @@ void AudioManager::CloseFMOD()
         FMOD_CHECKED(m_MasterDSP->release());
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
+    delete m_SoundManager;
+    if (GetSoundManager() == m_SoundManager)
+        SetSoundManager(nullptr);
     m_SoundManager = nullptr;
     FMOD_CHECKED(m_FMODSystem->close());
 }

@@ -1,4 +1,5 @@
 #include "Modules/Audio/AudioModule.h"
+#include "Modules/Audio/SoundManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -136,9 +137,12 @@ void AudioModule::FixedUpdate()
 
 void AudioModule::Update()
 {
-    // The sound manager joins this call once it exists.
-    if (AudioManager* manager = GetAudioManagerPtr())
-        manager->Update();
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->Update();
+    if (SoundManager* sounds = manager->GetSoundManager())
+        sounds->Update();
 }
 
 uint64_t AudioModule::GetDSPClock()
