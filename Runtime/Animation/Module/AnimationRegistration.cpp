@@ -1,6 +1,7 @@
-// The animation module joins the engine: its clip, controller, override controller, avatar, mask and legacy
-// animation classes with their messages, and its start-up and shut-down with the engine's modules.
+// The animation module joins the engine: its clip, controller, override controller, avatar, mask, animator and
+// legacy animation classes with their messages, and its start-up and shut-down with the engine's modules.
 
+#include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/AnimatorOverrideController.h"
 #include "Runtime/Animation/Assets/Avatar.h"
@@ -26,6 +27,7 @@ void RegisterAnimationModule(ModuleCallbackRegistry& registry)
     RegisterAnimatorOverrideControllerClass();
     RegisterAvatarClass();
     RegisterAvatarMaskClass();
+    RegisterAnimatorClasses();
     legacy::RegisterLegacyAnimationClasses();
 }
 

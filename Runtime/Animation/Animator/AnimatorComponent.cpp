@@ -1,0 +1,463 @@
+#include "Runtime/Animation/Animator/AnimatorComponent.h"
+
+#include <cstdio>
+
+#include "Runtime/Animation/Assets/ControllerPlayableSource.h"
+#include "Runtime/Animation/Binding/AvatarRoot.h"
+#include "Runtime/Animation/Binding/ClipBindingSet.h"
+#include "Runtime/Animation/Binding/SceneBinding.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Evaluation/HumanData.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Director/Core/PlayableGraphManager.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Transform/Transform.h"
+
+TypeRecord AnimatorComponent::s_Type;
+
+namespace
+{
+constexpr uint32_t kAnimatorHiddenFlag = 0x800000;
+// The graph's evaluation phases: the fixed-step pass for physics animation, else the
+// late animation pass.
+constexpr int kFixedGraphPhase = 0;
+constexpr int kLateGraphPhase = 3;
+
+bool IsActiveObject(const AnimatorComponent& animator)
+{
+    GameObject* gameObject = animator.GetGameObject();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+// Every renderer in the hierarchy, depth first.
+void CollectRenderers(const Transform& transform, dynamic_array<Renderer*>& renderers)
+{
+    if (GameObject* gameObject = transform.GetGameObject())
+    {
+        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Nuvro::Component* component = gameObject->GetComponentAt(i);
+            if (component != nullptr && component->IsDerivedFrom(Renderer::GetTypeStatic()))
+                renderers.push_back(static_cast<Renderer*>(component));
+        }
+    }
+    for (size_t i = 0; i < transform.GetChildCount(); ++i)
+        if (Transform* child = transform.GetChild(int(i)))
+            CollectRenderers(*child, renderers);
+}
+} // namespace
+
+AnimatorComponent::AnimatorComponent(MemLabelId label, int creationMode)
+    : Behaviour(label, creationMode), m_Allocator(kMemAnimation), m_Outputs(kMemAnimation), m_WatchedRenderers(kMemAnimation)
+{
+}
+
+AnimatorComponent::~AnimatorComponent()
+{
+    ReleaseControllerBindings();
+    ReleaseAvatar();
+}
+
+template<typename Fields>
+void AnimatorComponent::TransferFields(Fields& fields)
+{
+    fields.Version(3);
+    fields.Reference("m_Avatar", m_Avatar);
+    fields.Reference("m_Controller", m_Controller);
+    fields.Basic("m_CullingMode", m_CullingMode);
+    fields.Basic("m_UpdateMode", m_UpdateMode);
+    fields.Basic("m_ApplyRootMotion", m_ApplyRootMotion, kAnimatorHiddenFlag);
+    fields.Basic("m_LinearVelocityBlending", m_LinearVelocityBlending, kAnimatorHiddenFlag);
+    fields.Align();
+    fields.Basic("m_HasTransformHierarchy", m_HasTransformHierarchy, kAnimatorHiddenFlag);
+    fields.Basic("m_AllowConstantClipSamplingOptimization", m_AllowConstantClipSamplingOptimization, kAnimatorHiddenFlag);
+    fields.Basic("m_KeepAnimatorControllerStateOnDisable", m_KeepAnimatorControllerStateOnDisable, kAnimatorHiddenFlag);
+    fields.Align();
+    if constexpr (Fields::kChecked)
+    {
+        // Older data said only whether the animator follows physics.
+        if (fields.GetTransfer().IsStoredVersionAtMost(2))
+        {
+            bool animatePhysics = false;
+            fields.Basic("m_AnimatePhysics", animatePhysics);
+            m_UpdateMode = animatePhysics ? kUpdateAnimatePhysics : kUpdateNormal;
+        }
+    }
+}
+
+NUVRO_DEFINE_FIELD_TRANSFERS(AnimatorComponent)
+
+void AnimatorComponent::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_CullingMode = kCullingAlwaysAnimate;
+    m_UpdateMode = kUpdateNormal;
+    m_ApplyRootMotion = false;
+    m_HasTransformHierarchy = true;
+    m_KeepAnimatorControllerStateOnDisable = false;
+}
+
+void AnimatorComponent::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    Refresh(false);
+}
+
+void AnimatorComponent::CleanupBeforeDestroy()
+{
+    ClearBindings();
+    DestroyControllerPlayable();
+    DestroyGraph();
+    // Outputs of other graphs lose their target.
+    while (!m_Outputs.GetOutputs().empty())
+        m_Outputs.GetOutputs().back()->SetTarget(nullptr);
+    Super::CleanupBeforeDestroy();
+}
+
+void AnimatorComponent::OnDeactivate(int deactivateOperation)
+{
+    Super::OnDeactivate(deactivateOperation);
+    ClearBindings();
+    m_WatchedRenderers.clear();
+}
+
+void AnimatorComponent::RegisterWithManager()
+{
+    if (m_Controller.Get() == nullptr)
+        return;
+    CreateGraphAndOutput();
+    CreateControllerPlayable();
+    if (PlayableGraph* graph = GetGraph(); graph != nullptr && IsPlayModeActive())
+        graph->Play();
+}
+
+void AnimatorComponent::UnregisterFromManager()
+{
+    if (PlayableGraph* graph = GetGraph())
+        graph->Stop();
+}
+
+void AnimatorComponent::AddOutput(AnimationPlayableOutput& output)
+{
+    if (m_Outputs.Add(output))
+        m_Outputs.CollectControllers();
+}
+
+void AnimatorComponent::RemoveOutput(AnimationPlayableOutput& output)
+{
+    m_Outputs.Remove(output);
+    m_Outputs.CollectControllers();
+}
+
+void AnimatorComponent::OnOutputRebind(AnimationPlayableOutput& output)
+{
+    AnimationPlayable* source = output.GetResolvedSource();
+    m_Outputs.CollectControllers();
+    // A new tree plays other clips: the values bound to the scene change.
+    if (source != nullptr && source->HasTopologyChanged())
+        m_Initialized = false;
+}
+
+void AnimatorComponent::PrepareAnimation(int)
+{
+    if (!m_Initialized && !m_PoseWriteInProgress && IsActiveObject(*this))
+        Rebind();
+}
+
+void AnimatorComponent::EvaluateAnimation(int)
+{
+}
+
+Playable* AnimatorComponent::GetOwnControllerPlayable() const
+{
+    return m_ControllerPlayable.Resolve();
+}
+
+AnimationPlayableOutput* AnimatorComponent::GetOutput() const
+{
+    return static_cast<AnimationPlayableOutput*>(m_OutputHandle.Resolve());
+}
+
+AnimatorControllerPlayable* AnimatorComponent::GetControllerPlayable() const
+{
+    Playable* playable = m_ControllerPlayable.Resolve();
+    return playable != nullptr && !playable->IsMarkedDestroyed() ? static_cast<AnimatorControllerPlayable*>(playable) : nullptr;
+}
+
+void AnimatorComponent::Refresh(bool rebind)
+{
+    if (rebind)
+        DestroyControllerPlayable();
+    if (m_PoseWriteInProgress)
+        return;
+    Rebind();
+    SetupCulling();
+}
+
+void AnimatorComponent::Rebind()
+{
+    if (m_PoseWriteInProgress || !IsActiveObject(*this))
+        return;
+    ClearBindings();
+    if (!BindAvatar())
+        return;
+    CreateGraphAndOutput();
+    if (m_Controller.Get() != nullptr)
+        CreateControllerPlayable();
+    BindController();
+}
+
+void AnimatorComponent::ClearBindings()
+{
+    if (m_PoseWriteInProgress)
+        return;
+    m_AvatarRootID = 0;
+    ReleaseControllerBindings();
+    ReleaseAvatar();
+    m_Initialized = false;
+    if (PlayableGraph* graph = GetGraph(); graph != nullptr && !IsRegistered())
+    {
+        graph->Stop();
+        if (!m_KeepAnimatorControllerStateOnDisable)
+            DestroyControllerPlayable();
+    }
+}
+
+void AnimatorComponent::ApplyUpdateModeToGraph()
+{
+    PlayableGraph* graph = GetGraph();
+    if (graph == nullptr || graph->IsPlaying())
+        return;
+    graph->SetUpdatePhase(m_UpdateMode == kUpdateAnimatePhysics ? kFixedGraphPhase : kLateGraphPhase);
+}
+
+Transform* AnimatorComponent::FindRootTransform()
+{
+    Transform* own = GetGameObject() != nullptr ? GetGameObject()->QueryComponent<Transform>() : nullptr;
+    if (own == nullptr)
+        return nullptr;
+    if (m_AvatarRootID != 0)
+        if (Transform* cached = dynamic_cast<Transform*>(Object::IDToPointer(m_AvatarRootID)))
+            return cached;
+    Transform* root = own;
+    if (m_AvatarConstant != nullptr && !m_AvatarConstant->m_AvatarSkeleton.IsNull())
+    {
+        const uint32_t* names = m_AvatarConstant->m_SkeletonNameIDArray.size() != 0 ? m_AvatarConstant->m_SkeletonNameIDArray.begin() : nullptr;
+        if (Transform* found = kolvex::FindAvatarRoot(*m_AvatarConstant->m_AvatarSkeleton, names, *own, true))
+            root = found;
+    }
+    m_AvatarRootID = root->GetInstanceID();
+    return root;
+}
+
+bool AnimatorComponent::BindAvatar()
+{
+    Avatar* avatar = m_Avatar.Get();
+    m_AvatarConstant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    m_OwnsAvatarConstant = false;
+    if (m_AvatarConstant == nullptr)
+    {
+        // Without a description and without the transforms nothing can be bound.
+        if (!m_HasTransformHierarchy)
+            return false;
+        m_AvatarConstant = kolvex::CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, kolvex::xform{}, m_Allocator);
+        if (m_AvatarConstant == nullptr)
+            return false;
+        m_OwnsAvatarConstant = true;
+    }
+    Transform* root = FindRootTransform();
+    if (root == nullptr)
+        return false;
+    m_SkeletonBinding = m_HasTransformHierarchy ? kolvex::BindSkeletonToTransforms(*root, *m_AvatarConstant, m_Allocator)
+                                                : kolvex::BindExposedTransforms(*root, *m_AvatarConstant, m_Allocator);
+    m_AvatarBound = true;
+    return true;
+}
+
+void AnimatorComponent::ReleaseAvatar()
+{
+    if (m_SkeletonBinding != nullptr)
+        kolvex::DestroySkeletonTransformBinding(m_SkeletonBinding, m_Allocator);
+    m_SkeletonBinding = nullptr;
+    if (m_OwnsAvatarConstant && m_AvatarConstant != nullptr)
+        kolvex::DestroyAvatarConstant(m_AvatarConstant, m_Allocator);
+    m_AvatarConstant = nullptr;
+    m_OwnsAvatarConstant = false;
+    m_AvatarBound = false;
+}
+
+void AnimatorComponent::CreateGraphAndOutput()
+{
+    if (GetGraph() == nullptr)
+    {
+        char name[256];
+        std::snprintf(name, sizeof(name), AnimationPlayableOutput::kAnimatorGraphNameFormat, GetGameObject() != nullptr ? GetGameObject()->GetName() : "");
+        m_Graph = GetPlayableGraphManager().CreateGraph(name);
+        m_OutputHandle = HPlayableOutput();
+    }
+    PlayableGraph* graph = GetGraph();
+    if (graph == nullptr)
+        return;
+    graph->SetTimeUpdateMode(m_UpdateMode == kUpdateUnscaledTime ? kDirectorUpdateUnscaledGameTime : kDirectorUpdateGameTime);
+    if (GetOutput() == nullptr)
+    {
+        AnimationPlayableOutput* output = AnimationPlayableOutput::Create(*graph, AnimationPlayableOutput::kAnimatorOutputName);
+        m_OutputHandle = output->GetHandle();
+        output->SetTarget(this);
+        if (AnimatorControllerPlayable* controller = GetControllerPlayable())
+            output->SetSourcePlayable(controller);
+    }
+    ApplyUpdateModeToGraph();
+}
+
+void AnimatorComponent::CreateControllerPlayable()
+{
+    if (GetControllerPlayable() != nullptr)
+        return;
+    RuntimeAnimatorController* controller = m_Controller.Get();
+    if (controller == nullptr)
+        return;
+    if (GetGraph() == nullptr || GetOutput() == nullptr)
+        CreateGraphAndOutput();
+    PlayableGraph* graph = GetGraph();
+    if (graph == nullptr)
+        return;
+    m_ControllerSource = std::make_unique<RuntimeAnimatorControllerSource>(controller);
+    AnimatorControllerPlayable* playable = CreateAnimationPlayable<AnimatorControllerPlayable>(*graph);
+    playable->SetAnimatorController(m_ControllerSource.get());
+    m_ControllerPlayable = playable->GetHandle();
+    m_Outputs.SetOwnControllerPlayable(playable);
+    if (AnimationPlayableOutput* output = GetOutput())
+        output->SetSourcePlayable(playable);
+    if (IsRegistered() && IsPlayModeActive())
+        graph->Play();
+}
+
+void AnimatorComponent::DestroyControllerPlayable()
+{
+    PlayableGraph* graph = GetGraph();
+    AnimatorControllerPlayable* playable = GetControllerPlayable();
+    if (graph != nullptr && playable != nullptr)
+    {
+        if (AnimationPlayableOutput* output = GetOutput())
+            output->SetSourcePlayable(nullptr);
+        playable->SetAnimatorController(nullptr);
+        graph->DestroyPlayable(m_ControllerPlayable);
+    }
+    m_ControllerPlayable = HPlayable();
+    m_Outputs.SetOwnControllerPlayable(nullptr);
+    m_ControllerSource.reset();
+}
+
+void AnimatorComponent::DestroyGraph()
+{
+    if (GetGraph() != nullptr)
+        GetPlayableGraphManager().DestroyGraph(m_Graph);
+    m_Graph = HPlayableGraph();
+    m_OutputHandle = HPlayableOutput();
+}
+
+void AnimatorComponent::BindController()
+{
+    // The clips every bound output plays.
+    dynamic_array<const AnimationClip*> clips(kMemAnimation);
+    RuntimeAnimatorController* controller = m_Controller.Get();
+    if (controller != nullptr)
+    {
+        for (const PPtr<AnimationClip>& clip : controller->GetAnimationClips())
+            if (const AnimationClip* resolved = clip.Get())
+                clips.push_back(resolved);
+    }
+    for (const AnimationClip* clip : clips)
+        if (!clip->m_Events.empty())
+            m_HasAnimationEvents = true;
+
+    ReleaseControllerBindings();
+    kolvex::ClipBindingSet* shared = controller != nullptr && m_Outputs.GetOutputs().size() == 1 ? controller->GetClipBindings() : nullptr;
+    if (shared != nullptr)
+    {
+        m_ClipBindings = shared;
+        m_OwnsClipBindings = false;
+    }
+    else
+    {
+        m_ClipBindings = kolvex::CreateClipBindingSet(clips.data(), uint32_t(clips.size()), m_Allocator);
+        m_OwnsClipBindings = true;
+    }
+    Transform* root = FindRootTransform();
+    if (m_ClipBindings != nullptr && root != nullptr && m_AvatarConstant != nullptr)
+    {
+        if (m_HasTransformHierarchy)
+            m_SceneBindings = kolvex::BuildSceneBindingSetWithHierarchy(*m_ClipBindings, *root, *m_AvatarConstant, m_AllowConstantClipSamplingOptimization, m_Allocator);
+        else if (m_SkeletonBinding != nullptr)
+            m_SceneBindings = kolvex::BuildSceneBindingSetWithoutHierarchy(*m_ClipBindings, *root, *m_AvatarConstant, *m_SkeletonBinding,
+                                                                           m_AllowConstantClipSamplingOptimization, m_Allocator);
+    }
+    m_BindingVersion = NextBindingVersion(m_BindingVersion);
+    m_Initialized = m_AvatarBound && m_SceneBindings != nullptr;
+}
+
+void AnimatorComponent::ReleaseControllerBindings()
+{
+    if (m_SceneBindings != nullptr)
+        kolvex::DestroySceneBindingSet(m_SceneBindings, m_Allocator);
+    m_SceneBindings = nullptr;
+    if (m_OwnsClipBindings && m_ClipBindings != nullptr)
+        kolvex::DestroyClipBindingSet(m_ClipBindings, m_Allocator);
+    m_ClipBindings = nullptr;
+    m_OwnsClipBindings = false;
+}
+
+void AnimatorComponent::SetupCulling()
+{
+    m_WatchedRenderers.clear();
+    if (!IsActiveObject(*this))
+        return;
+    if (m_CullingMode == kCullingAlwaysAnimate)
+    {
+        m_Visible = true;
+        return;
+    }
+    Transform* own = GetGameObject()->QueryComponent<Transform>();
+    dynamic_array<Renderer*> renderers(kMemAnimation);
+    if (own != nullptr)
+        CollectRenderers(*own, renderers);
+    bool visible = false;
+    for (Renderer* renderer : renderers)
+    {
+        m_WatchedRenderers.push_back(renderer->GetInstanceID());
+        visible = visible || renderer->IsVisible();
+    }
+    m_Visible = visible;
+}
+
+void AnimatorComponent::OnMotionEventsChanged(const AnimationClip* clip)
+{
+    if (clip != nullptr && !clip->m_Events.empty())
+        m_HasAnimationEvents = true;
+}
+
+void AnimatorComponent::OnControllerModified()
+{
+    ClearBindings();
+    DestroyControllerPlayable();
+}
+
+void AnimatorComponent::OnAvatarModified()
+{
+    m_AvatarRootID = 0;
+    ClearBindings();
+}
+
+void RegisterAnimatorClasses()
+{
+    if (FindTypeByPersistentID(AnimatorComponent::kClassID) == &AnimatorComponent::s_Type)
+        return;
+    RegisterObjectClass({&AnimatorComponent::s_Type, Behaviour::GetTypeStatic(), "Animator", "", "Animation", AnimatorComponent::kClassID,
+                         sizeof(AnimatorComponent), &ProduceObjectOfType<AnimatorComponent>});
+}

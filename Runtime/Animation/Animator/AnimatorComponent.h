@@ -1,0 +1,163 @@
+#pragma once
+// AnimatorComponent: the component that plays a runtime animator controller (a
+// controller asset or an override controller) on its game object, optionally through an
+// avatar. When bound it owns a playable graph "<game object>.Animator" with one
+// animation output "AnimatorOuput" fed by one controller playable; other outputs may
+// target it too, and it keeps them all in one list, its own first.
+//
+// Binding: the avatar's evaluation data (an owned default description when it has no
+// avatar but keeps its transform hierarchy), the skeleton bound to the transforms, the
+// graph, output and controller playable, and the scene binding set of the controller's
+// values. It is initialised only while the avatar and the scene bindings are bound.
+//
+// Culling: with a culling mode other than always, the animator is visible while one of
+// the renderers in its hierarchy is; without any renderer it counts as invisible.
+
+#include <cstdint>
+#include <memory>
+
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Assets/Avatar.h"
+#include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Animation/RuntimeMemory.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Director/Core/PlayableHandles.h"
+#include "Runtime/Serialization/TransferFwd.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class AnimatorControllerPlayable;
+class RuntimeAnimatorControllerSource;
+class Transform;
+namespace kolvex
+{
+struct AvatarConstant;
+struct ClipBindingSet;
+struct SceneBindingSet;
+struct SkeletonTransformBinding;
+} // namespace kolvex
+
+enum AnimatorCullingMode : int32_t
+{
+    kCullingAlwaysAnimate = 0,
+    kCullingCullUpdateTransforms = 1,
+    kCullingCullCompletely = 2,
+};
+
+class AnimatorComponent : public Behaviour, public Animator
+{
+public:
+    typedef Behaviour Super;
+    static constexpr int32_t kClassID = 95;
+
+    AnimatorComponent(MemLabelId label, int creationMode);
+    ~AnimatorComponent() override;
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    NUVRO_DECLARE_FIELD_TRANSFERS;
+    void ResetToDefaults() override;
+    void OnLoaded(int loadMode) override;
+    void CleanupBeforeDestroy() override;
+    void OnDeactivate(int deactivateOperation) override;
+    void RegisterWithManager() override;
+    void UnregisterFromManager() override;
+
+    // Animator, as the playables and their output see it.
+    UpdateMode GetUpdateMode() const override { return UpdateMode(m_UpdateMode); }
+    void AddOutput(AnimationPlayableOutput& output) override;
+    void RemoveOutput(AnimationPlayableOutput& output) override;
+    void OnOutputRebind(AnimationPlayableOutput& output) override;
+    void PrepareAnimation(int updatePhase) override;
+    void EvaluateAnimation(int updatePhase) override;
+    Playable* GetOwnControllerPlayable() const override;
+
+    // Rebinding: with rebind set the controller playable is destroyed first.
+    void Refresh(bool rebind);
+    void Rebind();
+    void ClearBindings();
+    // The graph's evaluation phase from the update mode (only while it is not playing).
+    void ApplyUpdateModeToGraph();
+
+    // The culling set-up over the renderers below the animator, and the visibility they give.
+    void SetupCulling();
+    void SetVisible(bool visible) { m_Visible = visible; }
+    bool IsVisible() const { return m_Visible; }
+    const dynamic_array<int32_t>& GetWatchedRenderers() const { return m_WatchedRenderers; }
+
+    // Queries.
+    bool IsInitialized() const { return m_Initialized; }
+    bool IsAvatarBound() const { return m_AvatarBound; }
+    bool OwnsAvatarConstant() const { return m_OwnsAvatarConstant; }
+    const kolvex::AvatarConstant* GetAvatarConstant() const { return m_AvatarConstant; }
+    const kolvex::SceneBindingSet* GetSceneBindings() const { return m_SceneBindings; }
+    int32_t GetBindingVersion() const { return m_BindingVersion; }
+    PlayableGraph* GetGraph() const { return m_Graph.Resolve(); }
+    AnimationPlayableOutput* GetOutput() const;
+    AnimatorControllerPlayable* GetControllerPlayable() const;
+    const AnimatorOutputList& GetOutputs() const { return m_Outputs; }
+    bool HasAnimationEvents() const { return m_HasAnimationEvents; }
+    // An edit of a clip's events: set when the clip has one, never cleared here.
+    void OnMotionEventsChanged(const AnimationClip* clip);
+    // An edit of the controller, its clips or the avatar drops the bindings.
+    void OnControllerModified();
+    void OnAvatarModified();
+
+    // The binding version after the next rebind: 0 and -1 are never used (the playables
+    // read them as unbound), also when the counter wraps.
+    static int32_t NextBindingVersion(int32_t version)
+    {
+        const int32_t next = int32_t(uint32_t(version) + 1u);
+        return version == 0 || version == -1 || next == 0 || next == -1 ? 2 : next;
+    }
+
+    // Fields.
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = kCullingAlwaysAnimate;
+    int32_t m_UpdateMode = kUpdateNormal;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_KeepAnimatorControllerStateOnDisable = false;
+    float m_Speed = 1.0f;
+
+private:
+    bool BindAvatar();
+    void ReleaseAvatar();
+    void CreateGraphAndOutput();
+    void CreateControllerPlayable();
+    void DestroyControllerPlayable();
+    void DestroyGraph();
+    void BindController();
+    void ReleaseControllerBindings();
+    Transform* FindRootTransform();
+
+    kolvex::memory::HeapAllocator m_Allocator;
+    kolvex::AvatarConstant* m_AvatarConstant = nullptr;
+    bool m_OwnsAvatarConstant = false;
+    bool m_AvatarBound = false;
+    kolvex::SkeletonTransformBinding* m_SkeletonBinding = nullptr;
+    kolvex::ClipBindingSet* m_ClipBindings = nullptr;
+    bool m_OwnsClipBindings = false;
+    kolvex::SceneBindingSet* m_SceneBindings = nullptr;
+    int32_t m_BindingVersion = 1;
+    int32_t m_AvatarRootID = 0;
+
+    HPlayableGraph m_Graph;
+    HPlayableOutput m_OutputHandle;
+    HPlayable m_ControllerPlayable;
+    std::unique_ptr<RuntimeAnimatorControllerSource> m_ControllerSource;
+    AnimatorOutputList m_Outputs;
+
+    dynamic_array<int32_t> m_WatchedRenderers;
+    bool m_Visible = false;
+    bool m_Initialized = false;
+    bool m_HasAnimationEvents = false;
+    bool m_PoseWriteInProgress = false;
+};
+
+void RegisterAnimatorClasses();
