@@ -1,15 +1,345 @@
 #include "Game/Core/Localization/LocalizationService.h"
 
+#include <pugixml.hpp>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <set>
+
+#include "Game/Core/Localization/EngineLocalizationHost.h"
+#include "Platform/ArabicShaping/ArabicShaping.h"
+
 namespace Game::Core
 {
 namespace
 {
-ITextSource* s_LocalizationTextSource = nullptr;
+using TextTables = std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
+
+struct LocalizationState
+{
+    bool initialized = false;
+    std::optional<LocalizationSettingsValues> settings;
+    std::vector<std::string> available;
+    GameLanguage current = GameLanguage::None;
+    TextTables tables;
+};
+
+LocalizationState s_LocalizationState;
+ILocalizationHost* s_LocalizationHost = nullptr;
+
+ILocalizationHost& Host()
+{
+    static EngineLocalizationHost engineHost;
+    return s_LocalizationHost != nullptr ? *s_LocalizationHost : engineHost;
+}
+
+const GameLanguage kExcludedLanguages[] = {GameLanguage::JA, GameLanguage::KO};
+
+const GameLanguage kSystemLanguageMap[40] = {
+    GameLanguage::AF, GameLanguage::AR, GameLanguage::EU, GameLanguage::BE, GameLanguage::BG, GameLanguage::CA, GameLanguage::ZH, GameLanguage::CS,
+    GameLanguage::DA, GameLanguage::NL, GameLanguage::EN, GameLanguage::ET, GameLanguage::FO, GameLanguage::FI, GameLanguage::FR, GameLanguage::DE,
+    GameLanguage::EL, GameLanguage::HE, GameLanguage::HU, GameLanguage::IS, GameLanguage::ID, GameLanguage::IT, GameLanguage::JA, GameLanguage::KO,
+    GameLanguage::LV, GameLanguage::LT, GameLanguage::NO, GameLanguage::PL, GameLanguage::PT, GameLanguage::RO, GameLanguage::RU, GameLanguage::SH,
+    GameLanguage::SK, GameLanguage::SL, GameLanguage::ES, GameLanguage::SV, GameLanguage::TH, GameLanguage::TR, GameLanguage::UK, GameLanguage::VI,
+};
+
+// Replacements applied in this order to every table text: written escapes of a line
+// break, a tab and quotes, and the marker of a non-breaking space.
+const std::pair<const char*, const char*> kTextReplacements[] = {
+    {"\\n", "\n"}, {"\\t", "\t"}, {"\\\"", "\""}, {"\\'", "'"}, {"[nbsp]", "\xC2\xA0"},
+};
+
+// Codes compare in the invariant culture: only ASCII letters change, so no culture's
+// casing rules (a Turkish dotless i) can break a code.
+std::string InvariantUpper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+bool IsTrimmedSpace(char32_t c)
+{
+    return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+}
+
+std::u32string ToUtf32(const std::string& text)
+{
+    std::u32string result;
+    int32_t i = 0;
+    const int32_t length = static_cast<int32_t>(text.size());
+    while (i < length)
+    {
+        UChar32 c;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, length, c);
+        if (c >= 0)
+            result.push_back(static_cast<char32_t>(c));
+    }
+    return result;
+}
+
+std::string ToUtf8(const std::u32string& text)
+{
+    std::string result;
+    for (char32_t c : text)
+    {
+        uint8_t bytes[4];
+        int32_t length = 0;
+        UBool error = false;
+        U8_APPEND(bytes, length, 4, static_cast<UChar32>(c), error);
+        if (!error)
+            result.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    }
+    return result;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    std::u32string points = ToUtf32(text);
+    size_t begin = 0;
+    size_t end = points.size();
+    while (begin < end && IsTrimmedSpace(points[begin]))
+        ++begin;
+    while (end > begin && IsTrimmedSpace(points[end - 1]))
+        --end;
+    return ToUtf8(points.substr(begin, end - begin));
+}
+
+std::string CultureUpper(const std::string& text, const std::string& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::u16string source(static_cast<size_t>(text.size()) + 1, u'\0');
+    int32_t sourceLength = 0;
+    u_strFromUTF8(reinterpret_cast<UChar*>(source.data()), static_cast<int32_t>(source.size()), &sourceLength, text.data(), static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status))
+        return text;
+    std::u16string upper(static_cast<size_t>(sourceLength) * 3 + 1, u'\0');
+    const int32_t upperLength = u_strToUpper(reinterpret_cast<UChar*>(upper.data()), static_cast<int32_t>(upper.size()), reinterpret_cast<const UChar*>(source.data()), sourceLength, locale.c_str(), &status);
+    if (U_FAILURE(status))
+        return text;
+    std::string result(static_cast<size_t>(upperLength) * 3 + 1, '\0');
+    int32_t resultLength = 0;
+    u_strToUTF8(result.data(), static_cast<int32_t>(result.size()), &resultLength, reinterpret_cast<const UChar*>(upper.data()), upperLength, &status);
+    if (U_FAILURE(status))
+        return text;
+    result.resize(static_cast<size_t>(resultLength));
+    return result;
+}
+
+// The text of an element: its text and character-data descendants in document order.
+void AppendElementText(const pugi::xml_node& node, std::string& text)
+{
+    for (pugi::xml_node child : node.children())
+    {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
+        else if (child.type() == pugi::node_element)
+            AppendElementText(child, text);
+    }
+}
+
+// Reads one table document into the dictionary; false when the document is malformed.
+bool ReadTable(const std::string& table, const std::string& text, std::unordered_map<std::string, std::string>& entries, ILocalizationHost& host)
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+    {
+        host.LogError("Localization table '" + table + "' is malformed: " + parsed.description() + " at offset " + std::to_string(parsed.offset));
+        return false;
+    }
+    const pugi::xpath_node_set found = document.select_nodes((std::string("//") + LocalizationService::kEntryElement).c_str());
+    for (const pugi::xpath_node& selected : found)
+    {
+        const pugi::xml_node entry = selected.node();
+        const pugi::xml_attribute key = entry.first_attribute();
+        if (!key)
+        {
+            host.LogError("Localization table '" + table + "' has an entry without a key; it is skipped");
+            continue;
+        }
+        std::string value;
+        AppendElementText(entry, value);
+        entries[key.value()] = LocalizationService::ApplyReplacements(Trimmed(value));
+    }
+    return true;
+}
+} // namespace
+
+void LocalizationService::SetHost(ILocalizationHost* host)
+{
+    s_LocalizationHost = host;
+    s_LocalizationState = LocalizationState{};
+}
+
+void LocalizationService::EnsureInitialized()
+{
+    if (s_LocalizationState.initialized)
+        return;
+    s_LocalizationState.initialized = true;
+    Initialize();
+}
+
+void LocalizationService::Initialize()
+{
+    ILocalizationHost& host = Host();
+    s_LocalizationState.settings = host.LoadSettings();
+    BuildAvailableLanguages();
+    const LocalizationSettingsValues settings = s_LocalizationState.settings.value_or(LocalizationSettingsValues{});
+    GameLanguage chosen = ParseLanguage(settings.defaultLanguage);
+    const std::string stored = host.StoredLanguage();
+    if (!stored.empty() && std::find(s_LocalizationState.available.begin(), s_LocalizationState.available.end(), stored) != s_LocalizationState.available.end())
+    {
+        SetLanguageByCode(stored);
+        return;
+    }
+    if (settings.useSystemLanguage)
+    {
+        const GameLanguage system = DetectSystemLanguage();
+        if (system != GameLanguage::None && IsAvailable(system))
+            chosen = system;
+        else if (system == GameLanguage::EN && IsAvailable(GameLanguage::EN_US))
+            chosen = GameLanguage::EN_US;
+        else if (system == GameLanguage::PT && IsAvailable(GameLanguage::PT_BR))
+            chosen = GameLanguage::PT_BR;
+    }
+    SetLanguage(chosen);
+}
+
+void LocalizationService::BuildAvailableLanguages()
+{
+    ILocalizationHost& host = Host();
+    s_LocalizationState.available.clear();
+    if (!s_LocalizationState.settings || s_LocalizationState.settings->tables.empty())
+    {
+        host.LogError("Localization settings list no text tables");
+        return;
+    }
+    const std::string& probe = s_LocalizationState.settings->tables.front();
+    for (int32_t i = 0; i < kGameLanguageCount; ++i)
+    {
+        const GameLanguageName& entry = kGameLanguages[i];
+        if (!host.LoadTableText(entry.code, probe))
+            continue;
+        if (std::find(std::begin(kExcludedLanguages), std::end(kExcludedLanguages), entry.language) != std::end(kExcludedLanguages))
+            continue;
+        s_LocalizationState.available.emplace_back(entry.code);
+    }
+    host.UnloadUnusedAssets();
+}
+
+bool LocalizationService::IsAvailable(GameLanguage language)
+{
+    const std::string_view code = GameLanguageCode(language);
+    return !code.empty() && std::find(s_LocalizationState.available.begin(), s_LocalizationState.available.end(), code) != s_LocalizationState.available.end();
+}
+
+GameLanguage LocalizationService::ParseLanguage(const std::string& code)
+{
+    const std::string upper = InvariantUpper(code);
+    const GameLanguage language = GameLanguageFromCode(upper);
+    if (language != GameLanguage::None)
+        return language;
+    Host().LogError("Unknown language code '" + upper + "'; English is used");
+    return GameLanguage::EN;
+}
+
+GameLanguage LocalizationService::MapSystemLanguage(int32_t systemLanguage)
+{
+    return systemLanguage >= 0 && systemLanguage < 40 ? kSystemLanguageMap[systemLanguage] : GameLanguage::None;
+}
+
+GameLanguage LocalizationService::DetectSystemLanguage()
+{
+    ILocalizationHost& host = Host();
+    GameLanguage system = MapSystemLanguage(host.SystemLanguage());
+    if (system == GameLanguage::None)
+    {
+        const std::string culture = host.CultureLanguageCode();
+        if (culture != kIgnoredCultureCode)
+            system = ParseLanguage(culture);
+    }
+    return system;
+}
+
+bool LocalizationService::SetLanguage(GameLanguage language)
+{
+    EnsureInitialized();
+    if (IsAvailable(language))
+        return LoadLanguage(language);
+    ILocalizationHost& host = Host();
+    host.LogError("Language " + std::to_string(static_cast<int32_t>(language)) + " is not available; the current language is " +
+                  std::to_string(static_cast<int32_t>(s_LocalizationState.current)));
+    if (s_LocalizationState.current != GameLanguage::None)
+        return false;
+    if (s_LocalizationState.available.empty())
+    {
+        host.LogError("No language is available, not even " + std::to_string(static_cast<int32_t>(language)));
+        host.Break();
+        return false;
+    }
+    LoadLanguage(ParseLanguage(s_LocalizationState.available.front()));
+    host.LogError("Language " + std::to_string(static_cast<int32_t>(s_LocalizationState.current)) + " was loaded in its place");
+    return false;
+}
+
+void LocalizationService::SetLanguageByCode(const std::string& code)
+{
+    SetLanguage(ParseLanguage(code));
+}
+
+bool LocalizationService::LoadLanguage(GameLanguage language)
+{
+    ILocalizationHost& host = Host();
+    const std::string code(GameLanguageCode(language));
+    TextTables tables;
+    for (const std::string& table : s_LocalizationState.settings->tables)
+    {
+        std::unordered_map<std::string, std::string>& entries = tables[table];
+        const std::string text = host.LoadTableText(code, table).value_or(std::string());
+        if (!text.empty() && !ReadTable(table, text, entries, host))
+            return false;
+    }
+    host.StoreLanguage(code);
+    s_LocalizationState.current = language;
+    s_LocalizationState.tables = std::move(tables);
+    BroadcastToRoots(kLanguageChangedMessage, {static_cast<int32_t>(language)});
+    return true;
+}
+
+void LocalizationService::BroadcastToRoots(const std::string& message, const std::vector<int32_t>& arguments)
+{
+    ILocalizationHost& host = Host();
+    if (arguments.size() > 1)
+        host.LogError("A broadcast to the root objects takes at most one argument; it is sent without one");
+    host.BroadcastToRoots(message, arguments.size() == 1 ? std::optional<int32_t>(arguments.front()) : std::nullopt);
 }
 
 std::string LocalizationService::GetText(const std::string& key, const std::string& table)
 {
-    return s_LocalizationTextSource != nullptr ? s_LocalizationTextSource->GetText(key, table) : std::string();
+    EnsureInitialized();
+    auto found = s_LocalizationState.tables.find(table);
+    if (found == s_LocalizationState.tables.end())
+    {
+        Host().LogError("Unknown text table '" + table + "'");
+        return std::string();
+    }
+    auto text = found->second.find(key);
+    if (text == found->second.end())
+        return std::string(kMissingKeyMarker) + key + kMissingKeyMarker;
+    if (s_LocalizationState.current == GameLanguage::AR)
+        return ShapeArabic(text->second, true);
+    return text->second;
+}
+
+std::string LocalizationService::GetText(const std::string& key)
+{
+    EnsureInitialized();
+    const bool hasTable = s_LocalizationState.settings && !s_LocalizationState.settings->tables.empty();
+    return GetText(key, hasTable ? s_LocalizationState.settings->tables.front() : std::string());
 }
 
 ScriptRuntime::Ref<System::String> LocalizationService::GetText(ScriptRuntime::Ref<System::String> key, ScriptRuntime::Ref<System::String> table)
@@ -19,13 +349,55 @@ ScriptRuntime::Ref<System::String> LocalizationService::GetText(ScriptRuntime::R
     return System::String::New(GetText(keyText, tableText));
 }
 
-void LocalizationService::SetTextSource(ITextSource* source)
+bool LocalizationService::HasText(const std::string& key, const std::string& table)
 {
-    s_LocalizationTextSource = source;
+    EnsureInitialized();
+    auto found = s_LocalizationState.tables.find(table);
+    return found != s_LocalizationState.tables.end() && found->second.contains(key);
 }
 
-ITextSource* LocalizationService::TextSource()
+bool LocalizationService::HasText(const std::string& key)
 {
-    return s_LocalizationTextSource;
+    EnsureInitialized();
+    const bool hasTable = s_LocalizationState.settings && !s_LocalizationState.settings->tables.empty();
+    return hasTable && HasText(key, s_LocalizationState.settings->tables.front());
+}
+
+GameLanguage LocalizationService::Language()
+{
+    EnsureInitialized();
+    return s_LocalizationState.current;
+}
+
+std::vector<std::string> LocalizationService::GetAvailableLanguages()
+{
+    EnsureInitialized();
+    return s_LocalizationState.available;
+}
+
+bool LocalizationService::IsSecondaryLanguage()
+{
+    const GameLanguage current = Language();
+    return current == GameLanguage::FR || current == GameLanguage::IT || current == GameLanguage::ES || current == GameLanguage::PT || current == GameLanguage::RU;
+}
+
+std::string LocalizationService::ApplyReplacements(const std::string& text)
+{
+    std::string result = text;
+    for (const auto& [from, to] : kTextReplacements)
+    {
+        const std::string_view pattern(from);
+        for (size_t at = result.find(pattern); at != std::string::npos; at = result.find(pattern, at + std::string_view(to).size()))
+            result.replace(at, pattern.size(), to);
+    }
+    return result;
+}
+
+std::string LocalizationService::ShapeArabic(const std::string& text, bool upperCase)
+{
+    std::u32string points = ToUtf32(text);
+    std::reverse(points.begin(), points.end());
+    const std::string shaped = ToUtf8(ArabicShaping::Fix(points, false, false));
+    return upperCase ? CultureUpper(shaped, Host().CultureLocale()) : shaped;
 }
 } // namespace Game::Core

@@ -1,31 +1,67 @@
 #pragma once
-// The game's text lookup: display text by key and table. The texts come from the
-// installed text source; without one every lookup gives the empty string.
+// The game's single source of display text. On first use it reads its settings, finds
+// the languages whose first table exists (never Japanese or Korean), picks the stored
+// choice, else the device's language, else the configured default, and reads all that
+// language's tables. A load reads every table into new dictionaries before anything is
+// committed: a malformed table leaves the current language, its tables and the stored
+// preference as they were. Arabic text is shaped for display on every lookup.
 
+#include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "Game/Core/Localization/GameLanguage.h"
+#include "Game/Core/Localization/LocalizationHost.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
 namespace Game::Core
 {
-class ITextSource
-{
-public:
-    virtual ~ITextSource() = default;
-    virtual std::string GetText(const std::string& key, const std::string& table) = 0;
-};
-
 class LocalizationService
 {
 public:
     // The table of the game's fixed texts (battle phrases, common labels).
     static constexpr const char* kFixedTextTable = "Common";
+    static constexpr const char* kLanguageChangedMessage = "OnLanguageChanged";
+    static constexpr const char* kLanguagePreferenceKey = "GameLanguage";
+    static constexpr const char* kMissingKeyMarker = "#";
+    static constexpr const char* kEntryElement = "entry";
+    // The culture code of the invariant culture, which names no language.
+    static constexpr const char* kIgnoredCultureCode = "iv";
 
-    static ScriptRuntime::Ref<System::String> GetText(ScriptRuntime::Ref<System::String> key, ScriptRuntime::Ref<System::String> table);
     static std::string GetText(const std::string& key, const std::string& table);
+    static std::string GetText(const std::string& key);
+    static ScriptRuntime::Ref<System::String> GetText(ScriptRuntime::Ref<System::String> key, ScriptRuntime::Ref<System::String> table);
+    static bool HasText(const std::string& key, const std::string& table);
+    static bool HasText(const std::string& key);
+    static GameLanguage Language();
+    static bool SetLanguage(GameLanguage language);
+    static void SetLanguageByCode(const std::string& code);
+    static GameLanguage DetectSystemLanguage();
+    static std::vector<std::string> GetAvailableLanguages();
+    static bool IsSecondaryLanguage();
+    // The upper-cased code's member; an unknown code logs an error and gives English.
+    static GameLanguage ParseLanguage(const std::string& code);
+    // The game value of an engine system-language value; 0 above 39.
+    static GameLanguage MapSystemLanguage(int32_t systemLanguage);
+    // Logs an error and goes on without arguments when given more than one.
+    static void BroadcastToRoots(const std::string& message, const std::vector<int32_t>& arguments);
+    static std::string ApplyReplacements(const std::string& text);
+    // The text reversed by code point, shaped for display; upper-cased in the culture
+    // when asked.
+    static std::string ShapeArabic(const std::string& text, bool upperCase);
 
-    // The source stays owned by the caller; null removes it.
-    static void SetTextSource(ITextSource* source);
-    static ITextSource* TextSource();
+    // The host the service reaches the engine through (the engine's by default); setting
+    // one forgets all state, so that the next use initialises again. Null restores the
+    // engine's host.
+    static void SetHost(ILocalizationHost* host);
+
+private:
+    static void EnsureInitialized();
+    static void Initialize();
+    static void BuildAvailableLanguages();
+    static bool IsAvailable(GameLanguage language);
+    static bool LoadLanguage(GameLanguage language);
 };
 } // namespace Game::Core

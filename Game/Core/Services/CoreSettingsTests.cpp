@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Core/Localization/RecordingTextSource.h"
+#include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/CpuOpponentConfig.h"
 #include "Game/Core/Services/GameSettings.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -168,9 +168,10 @@ TEST_F(CoreSettingsTest, ClassPhrasesOutsideTheSixClassesAreEmptyAndBadListsRais
 
 TEST_F(CoreSettingsTest, ClassPhrasesComeFromTheClassListsAndTheFixedTextTable)
 {
-    Game::Core::RecordingTextSource texts;
-    texts.Add(Game::Core::LocalizationService::kFixedTextTable, "cheer_a", "Go!");
-    texts.Add(Game::Core::LocalizationService::kFixedTextTable, "cheer_b", "Now!");
+    Game::Core::TestLocalizationHost texts;
+    texts.AddTable("EN", Game::Core::LocalizationService::kFixedTextTable, "<texts><entry key='cheer_a'>Go!</entry><entry key='cheer_b'>Now!</entry></texts>");
+    texts.AddTable("EN", "Battle", "<texts><entry key='cheer_a'>Wrong table</entry></texts>");
+    texts.Install();
     m_Settings->m_ClassPhraseKeys5 = PhraseKeys({"cheer_a", "cheer_b"});
     m_Settings->m_ClassPhrases0 = PlainPhrases({"only"});
     m_Settings->m_ClassPhrases1 = PlainPhrases({""});
@@ -180,8 +181,6 @@ TEST_F(CoreSettingsTest, ClassPhrasesComeFromTheClassListsAndTheFixedTextTable)
     for (int i = 0; i < 40; ++i)
         seen.insert(m_Settings->RandomClassPhraseText(5)->ToUtf8());
     EXPECT_EQ((std::set<std::string>{"Go!", "Now!"}), seen);
-    for (const auto& [table, key] : texts.m_Lookups)
-        EXPECT_EQ(Game::Core::LocalizationService::kFixedTextTable, table);
 
     EXPECT_EQ("only", m_Settings->RandomClassPhrase(0)->ToUtf8());
     EXPECT_EQ("", m_Settings->RandomClassPhrase(1)->ToUtf8());

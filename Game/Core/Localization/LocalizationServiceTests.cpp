@@ -1,0 +1,204 @@
+// The localization service over an in-memory host: the language chosen from the stored
+// choice, the device, the culture and the default; the languages never offered; the
+// tables' texts with their markers, trimming and replacements; Arabic display text; a
+// malformed table that leaves the loaded language whole; and the root broadcast.
+
+#include "Game/Core/Localization/LocalizationService.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Core/Localization/TestLocalizationHost.h"
+
+namespace
+{
+using Game::Core::GameLanguage;
+using Game::Core::LocalizationService;
+using Game::Core::TestLocalizationHost;
+
+std::string OneEntryTable(const std::string& key, const std::string& text)
+{
+    return "<texts><entry key='" + key + "'>" + text + "</entry></texts>";
+}
+
+void AddLanguage(TestLocalizationHost& host, const std::string& code)
+{
+    host.AddTable(code, "Common", OneEntryTable("hello", "hello in " + code));
+    host.AddTable(code, "Battle", OneEntryTable("fight", "fight in " + code));
+}
+
+TEST(LocalizationLanguageChoice, TheStoredChoiceThenTheDeviceThenTheDefault)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> languages;
+        std::string stored;
+        int32_t systemLanguage;
+        std::string culture;
+        bool useSystemLanguage;
+        std::string defaultLanguage;
+        GameLanguage expected;
+    };
+    const Case cases[] = {
+        {"stored choice", {"EN", "FR"}, "FR", 10, "en", true, "EN", GameLanguage::FR},
+        {"stored choice no longer available", {"EN", "FR"}, "DE", 14, "en", true, "EN", GameLanguage::FR},
+        {"English device, only the variant", {"EN_US", "FR"}, "", 10, "en", true, "FR", GameLanguage::EN_US},
+        {"Portuguese device, only the variant", {"EN", "PT_BR"}, "", 28, "pt", true, "EN", GameLanguage::PT_BR},
+        {"Chinese device", {"EN", "ZH"}, "", 6, "en", true, "EN", GameLanguage::ZH},
+        {"simplified Chinese falls to the culture", {"EN", "DE"}, "", 40, "de", true, "EN", GameLanguage::DE},
+        {"traditional Chinese falls to the culture", {"EN", "DE"}, "", 41, "de", true, "EN", GameLanguage::DE},
+        {"unknown device, invariant culture", {"EN", "FR"}, "", 42, "iv", true, "FR", GameLanguage::FR},
+        {"device language not available", {"EN", "FR"}, "", 15, "de", true, "FR", GameLanguage::FR},
+        {"device ignored", {"EN", "FR"}, "", 14, "fr", false, "EN", GameLanguage::EN},
+        {"default not available: the first one", {"DE", "FR"}, "", 42, "iv", true, "EN", GameLanguage::DE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestLocalizationHost host;
+        for (const std::string& code : c.languages)
+            AddLanguage(host, code);
+        host.m_Stored = c.stored;
+        host.m_SystemLanguage = c.systemLanguage;
+        host.m_CultureCode = c.culture;
+        host.m_Settings.useSystemLanguage = c.useSystemLanguage;
+        host.m_Settings.defaultLanguage = c.defaultLanguage;
+        host.Install();
+        EXPECT_EQ(c.expected, LocalizationService::Language());
+        EXPECT_EQ(std::string(Game::Core::GameLanguageCode(c.expected)), host.m_Stored) << "every load stores its language";
+        EXPECT_EQ(1, host.m_Unloads);
+    }
+}
+
+TEST(LocalizationLanguageChoice, JapaneseAndKoreanAreNeverOffered)
+{
+    TestLocalizationHost host;
+    for (const char* code : {"JA", "EN", "KO", "FR"})
+        AddLanguage(host, code);
+    host.m_SystemLanguage = 22;
+    host.Install();
+    EXPECT_EQ((std::vector<std::string>{"EN", "FR"}), LocalizationService::GetAvailableLanguages()) << "in ascending language order";
+    EXPECT_EQ(GameLanguage::EN, LocalizationService::Language());
+    EXPECT_FALSE(LocalizationService::SetLanguage(GameLanguage::JA));
+    EXPECT_EQ(GameLanguage::EN, LocalizationService::Language());
+    EXPECT_TRUE(LocalizationService::SetLanguage(GameLanguage::FR));
+    EXPECT_EQ("hello in FR", LocalizationService::GetText("hello"));
+}
+
+TEST(LocalizationLanguageChoice, CodesAreParsedInTheInvariantCulture)
+{
+    TestLocalizationHost host;
+    AddLanguage(host, "EN");
+    host.m_CultureLocale = "tr_TR";
+    host.Install();
+    EXPECT_EQ(GameLanguage::IT, LocalizationService::ParseLanguage("it")) << "a Turkish culture must not turn i into a dotted capital";
+    EXPECT_EQ(GameLanguage::PT_BR, LocalizationService::ParseLanguage("pt_br"));
+    host.m_Errors.clear();
+    EXPECT_EQ(GameLanguage::EN, LocalizationService::ParseLanguage("xx"));
+    ASSERT_EQ(1u, host.m_Errors.size());
+    EXPECT_NE(std::string::npos, host.m_Errors[0].find("XX"));
+}
+
+TEST(LocalizationLanguageChoice, WithNothingAvailableThePlayerPausesAndNoTextExists)
+{
+    TestLocalizationHost host;
+    host.Install();
+    EXPECT_EQ(GameLanguage::None, LocalizationService::Language());
+    EXPECT_EQ(1, host.m_Breaks);
+    EXPECT_EQ("", LocalizationService::GetText("hello", "Common"));
+    EXPECT_FALSE(LocalizationService::HasText("hello"));
+}
+
+TEST(LocalizationTexts, EntriesAreTrimmedTheLastDefinitionWinsAndMissesAreMarked)
+{
+    TestLocalizationHost host;
+    host.AddTable("EN", "Common",
+                  "<texts><group><entry key='twice'>first</entry></group><entry key='twice'>second</entry>"
+                  "<entry key='spaced'>\n   Spaced out \t\n</entry><entry key='lines'>one\\ntwo</entry><entry>no key</entry>"
+                  "<entry key='after'>still read</entry></texts>");
+    host.Install();
+    EXPECT_EQ("second", LocalizationService::GetText("twice", "Common"));
+    EXPECT_EQ("Spaced out", LocalizationService::GetText("spaced", "Common"));
+    EXPECT_EQ("one\ntwo", LocalizationService::GetText("lines", "Common"));
+    EXPECT_EQ("still read", LocalizationService::GetText("after", "Common"));
+    ASSERT_EQ(1u, host.m_Errors.size()) << "the entry without a key is skipped with one error";
+    EXPECT_NE(std::string::npos, host.m_Errors[0].find("Common"));
+
+    host.m_Errors.clear();
+    EXPECT_EQ(std::string(LocalizationService::kMissingKeyMarker) + "nothing" + LocalizationService::kMissingKeyMarker, LocalizationService::GetText("nothing", "Common"));
+    EXPECT_TRUE(host.m_Errors.empty()) << "an unknown key logs nothing";
+    EXPECT_EQ("", LocalizationService::GetText("twice", "Nowhere"));
+    ASSERT_EQ(1u, host.m_Errors.size());
+    EXPECT_NE(std::string::npos, host.m_Errors[0].find("Nowhere"));
+    EXPECT_TRUE(LocalizationService::HasText("twice", "Common"));
+    EXPECT_FALSE(LocalizationService::HasText("twice", "Battle")) << "a missing table asset gives an empty table";
+    EXPECT_FALSE(LocalizationService::HasText("twice", "Nowhere"));
+}
+
+TEST(LocalizationTexts, ArabicIsReversedByCodePointShapedAndUpperCasedInTheCulture)
+{
+    TestLocalizationHost host;
+    AddLanguage(host, "EN");
+    // A letter outside the basic plane (two UTF-16 units) must survive the reversal whole.
+    host.AddTable("AR", "Common", "<texts><entry key='mixed'>ab\xF0\x9F\x98\x80" "c</entry><entry key='dotted'>i</entry><entry key='letter'>\xD8\xA8</entry></texts>");
+    host.m_Settings.defaultLanguage = "AR";
+    host.m_SystemLanguage = 42;
+    host.m_CultureCode = "iv";
+    host.m_CultureLocale = "tr_TR";
+    host.Install();
+    ASSERT_EQ(GameLanguage::AR, LocalizationService::Language());
+    EXPECT_EQ("C\xF0\x9F\x98\x80" "BA", LocalizationService::GetText("mixed", "Common"));
+    EXPECT_EQ("\xC4\xB0", LocalizationService::GetText("dotted", "Common")) << "display text keeps the culture's casing";
+    EXPECT_EQ("\xEF\xBA\x8F", LocalizationService::GetText("letter", "Common")) << "an isolated beh in its presentation form";
+    EXPECT_TRUE(LocalizationService::HasText("mixed", "Common"));
+    EXPECT_TRUE(LocalizationService::SetLanguage(GameLanguage::EN));
+    EXPECT_EQ("hello in EN", LocalizationService::GetText("hello", "Common"));
+}
+
+TEST(LocalizationTexts, AMalformedTableLeavesTheLoadedLanguageWhole)
+{
+    TestLocalizationHost host;
+    AddLanguage(host, "EN");
+    host.AddTable("FR", "Common", OneEntryTable("hello", "bonjour"));
+    host.AddTable("FR", "Battle", "<texts><entry key='fight'>combat</texts>");
+    host.m_Settings.useSystemLanguage = false;
+    host.Install();
+    ASSERT_EQ(GameLanguage::EN, LocalizationService::Language());
+    host.m_Errors.clear();
+    host.m_Broadcasts.clear();
+
+    EXPECT_FALSE(LocalizationService::SetLanguage(GameLanguage::FR));
+    EXPECT_EQ(GameLanguage::EN, LocalizationService::Language());
+    EXPECT_EQ("EN", host.m_Stored);
+    EXPECT_EQ("hello in EN", LocalizationService::GetText("hello", "Common")) << "nothing half-read is committed";
+    EXPECT_EQ("fight in EN", LocalizationService::GetText("fight", "Battle"));
+    ASSERT_EQ(1u, host.m_Errors.size());
+    EXPECT_NE(std::string::npos, host.m_Errors[0].find("Battle"));
+    EXPECT_TRUE(host.m_Broadcasts.empty());
+}
+
+TEST(LocalizationBroadcast, ALoadAnnouncesItsLanguageAndTwoArgumentsAreDroppedWithAnError)
+{
+    TestLocalizationHost host;
+    AddLanguage(host, "EN");
+    AddLanguage(host, "FR");
+    host.Install();
+    ASSERT_EQ(GameLanguage::EN, LocalizationService::Language());
+    host.m_Broadcasts.clear();
+    EXPECT_TRUE(LocalizationService::SetLanguage(GameLanguage::FR));
+    ASSERT_EQ(1u, host.m_Broadcasts.size());
+    EXPECT_EQ(LocalizationService::kLanguageChangedMessage, host.m_Broadcasts[0].message);
+    EXPECT_EQ(static_cast<int32_t>(GameLanguage::FR), host.m_Broadcasts[0].argument);
+    EXPECT_TRUE(LocalizationService::IsSecondaryLanguage());
+
+    host.m_Errors.clear();
+    LocalizationService::BroadcastToRoots("Ping", {1, 2});
+    ASSERT_EQ(2u, host.m_Broadcasts.size());
+    EXPECT_EQ("Ping", host.m_Broadcasts[1].message);
+    EXPECT_FALSE(host.m_Broadcasts[1].argument.has_value());
+    EXPECT_EQ(1u, host.m_Errors.size());
+}
+} // namespace
