@@ -159,8 +159,10 @@ int32_t BillboardRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePr
 {
     if (m_HeldAsset == nullptr || context.scratch == nullptr)
         return -1;
-    Object* material = PPtr<Object>(GetMaterialID(0)).Get();
-    if (material == nullptr)
+    // Objects are looked up on the main thread only; in a job the fill step has found the
+    // material loaded before it let the node be filled there.
+    const int32_t materialID = GetMaterialID(0);
+    if (materialID == 0 || (context.mainThread && Object::IDToPointer(materialID) == nullptr))
         return -1;
     BillboardNodeData* payload = static_cast<BillboardNodeData*>(context.scratch->Reserve(sizeof(BillboardNodeData)));
     if (payload == nullptr)

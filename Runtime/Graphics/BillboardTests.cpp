@@ -197,6 +197,9 @@ TEST_P(BillboardTest, WithoutAnAssetOrItsMaterialNothingDrawsAndAGoneAssetEmptie
     BillboardRenderer* bare = MakeRenderer(MakeAsset(false));
     EXPECT_EQ(0u, bare->GetMaterialCount());
     EXPECT_EQ(-1, nodes.Add(*bare));
+    BillboardAsset* orphaned = MakeAsset();
+    DestroyObjectImmediate(Object::IDToPointer(orphaned->GetMaterialID()));
+    EXPECT_EQ(-1, nodes.Add(*MakeRenderer(orphaned))) << "a material that no longer resolves";
 
     BillboardAsset* asset = MakeAsset();
     BillboardRenderer* renderer = MakeRenderer(asset);
