@@ -106,6 +106,9 @@ void VisitReferences(Object* object, ReferenceVisitor& visitor);
 // Builds the classes of the core library and of every registered C++ class.
 void BuildRegisteredClasses();
 void ClearRegisteredClassSlots();
+// While registered classes are being defined: defines this one now unless it has been
+// defined or is being defined (a class met before its registration's turn).
+void DefineRegisteredClassEarly(Class* klass);
 // The core-library classes that have no C++ type of their own.
 void BuildCorlibExtras();
 void RuntimeLog(const char* message);

@@ -280,6 +280,10 @@ void SetArrayConstruct(Class* arrayClass, ConstructFunction construct)
 
 Class* GetInflatedClass(Class* genericDefinition, const std::vector<Class*>& arguments)
 {
+    // A definition asked for before its registration's turn is not marked generic yet,
+    // and its members are not there to be shared: define it first.
+    if (genericDefinition != nullptr && (genericDefinition->kind & kKindGenericDefinition) == 0)
+        DefineRegisteredClassEarly(genericDefinition);
     if (genericDefinition == nullptr || (genericDefinition->kind & kKindGenericDefinition) == 0)
         return nullptr;
     std::lock_guard<std::recursive_mutex> lock(State().metadataMutex);

@@ -30,6 +30,36 @@ RegistrationNode* s_Registrations = nullptr;
 ImageRegistrationNode* s_ImageRegistrations = nullptr;
 std::vector<Class**> s_ManualSlots;
 
+// The define pass of a class build. A class whose registration comes before a generic
+// definition's may name a constructed class of it (a field, a parent); that
+// definition is then defined on demand, before its own turn, so that the order of
+// registrations does not matter.
+struct DefinePass
+{
+    enum NodeState : uint8_t
+    {
+        kWaiting,
+        kDefining,
+        kDefined
+    };
+    std::vector<RegistrationNode*> nodes;
+    std::vector<std::string> outerPaths;
+    std::vector<NodeState> states;
+};
+DefinePass* s_DefinePass = nullptr;
+
+void DefineRegisteredNode(DefinePass& pass, size_t i)
+{
+    if (pass.states[i] != DefinePass::kWaiting)
+        return;
+    pass.states[i] = DefinePass::kDefining;
+    Class* klass = *pass.nodes[i]->slot;
+    if (!pass.outerPaths[i].empty())
+        ClassBuilder(klass).DeclaringType(FindClass(klass->image, pass.nodes[i]->nameSpace, pass.outerPaths[i].c_str()));
+    pass.nodes[i]->define(*pass.nodes[i], klass);
+    pass.states[i] = DefinePass::kDefined;
+}
+
 thread_local ThreadRecord* t_Thread = nullptr;
 thread_local uint64_t t_ThreadGeneration = 0;
 
@@ -159,10 +189,13 @@ void BuildRegisteredClasses()
         GetOrCreateImage(node->fileName)->declared = true;
 
     // Build in registration order (the list is kept newest first).
-    std::vector<RegistrationNode*> nodes;
+    DefinePass pass;
+    std::vector<RegistrationNode*>& nodes = pass.nodes;
     for (RegistrationNode* node = s_Registrations; node != nullptr; node = node->next)
         nodes.insert(nodes.begin(), node);
-    std::vector<std::string> outerPaths(nodes.size());
+    std::vector<std::string>& outerPaths = pass.outerPaths;
+    outerPaths.resize(nodes.size());
+    pass.states.assign(nodes.size(), DefinePass::kWaiting);
     for (size_t i = 0; i < nodes.size(); ++i)
     {
         RegistrationNode* node = nodes[i];
@@ -174,13 +207,10 @@ void BuildRegisteredClasses()
         *node->slot = builder.Get();
     }
     BuildCorlibExtras();
+    s_DefinePass = &pass;
     for (size_t i = 0; i < nodes.size(); ++i)
-    {
-        Class* klass = *nodes[i]->slot;
-        if (!outerPaths[i].empty())
-            ClassBuilder(klass).DeclaringType(FindClass(klass->image, nodes[i]->nameSpace, outerPaths[i].c_str()));
-        nodes[i]->define(*nodes[i], klass);
-    }
+        DefineRegisteredNode(pass, i);
+    s_DefinePass = nullptr;
     for (const std::unique_ptr<Image>& image : state.images)
         for (const std::unique_ptr<Class>& klass : image->classes)
             klass->byReference.code = klass->byValue.code;
@@ -191,6 +221,18 @@ void BuildRegisteredClasses()
         {
             InheritedKind(klass.get());
             ResolveOverrides(klass.get());
+        }
+}
+
+void DefineRegisteredClassEarly(Class* klass)
+{
+    if (s_DefinePass == nullptr || klass == nullptr)
+        return;
+    for (size_t i = 0; i < s_DefinePass->nodes.size(); ++i)
+        if (*s_DefinePass->nodes[i]->slot == klass)
+        {
+            DefineRegisteredNode(*s_DefinePass, i);
+            return;
         }
 }
 
