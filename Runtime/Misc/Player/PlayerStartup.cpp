@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Player/PlayerStartup.h"
 
+#include "Modules/IMGUI/Bindings/GUIMaterialBindings.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Application/Bindings/ApplicationBindings.h"
@@ -141,6 +142,7 @@ void PlayerAddScriptBindings()
     AddTextureBindingsRegistrar();
     AddMeshRendererBindingsRegistrar();
     AddMaterialBindingsRegistrar();
+    AddGUIMaterialBindingsRegistrar();
     AddCameraBindingsRegistrar();
     AddSceneBindingsRegistrar();
     AddPlayableHandleBindingsRegistrar();
