@@ -304,11 +304,8 @@ void SoundHandle::Instance::PlayPendingChannels()
         FMOD::RESULT result = manager.m_System->playSound(-1, m_Sound, true, &kitChannel);
         if (result == FMOD::OK && kitChannel != nullptr)
         {
-            proxy->SetFMODChannel(kitChannel);
-            proxy->ApplyBufferedParameters();
-            proxy->UpdateVolume();
-            proxy->UpdatePauseState();
             node->RemoveFromList();
+            proxy->SetFMODChannel(kitChannel);
         }
         else
             ReportPlayFailure(result, GetClipInstanceID());

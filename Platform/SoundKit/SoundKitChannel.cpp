@@ -153,11 +153,13 @@ RESULT Channel::stop()
         SOUNDKIT_CHANNEL_LIVE();
         EndLocked();
         callback = m_Callback;
+        m_Notifying = callback != nullptr;
     }
     // The end notice of a stopped channel comes at once, from inside the stop.
     if (callback != nullptr)
         callback(this, CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);
     KitLock lock(m_System->m_Lock);
+    m_Notifying = false;
     if (!m_InUse)
         m_Callback = nullptr;
     return OK;
@@ -415,6 +417,25 @@ RESULT Channel::set3DConeSettings(float insideAngle, float outsideAngle, float o
     return OK;
 }
 
+RESULT Channel::get3DPanLevel(float* level)
+{
+    if (level == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *level = m_PanLevel;
+    return OK;
+}
+
+RESULT Channel::get3DMinMaxDistance(float* minimum, float* maximum)
+{
+    SOUNDKIT_CHANNEL_LIVE();
+    if (minimum != nullptr)
+        *minimum = m_MinDistance;
+    if (maximum != nullptr)
+        *maximum = m_MaxDistance;
+    return OK;
+}
+
 RESULT Channel::set3DPanLevel(float level)
 {
     if (!IsFinite(level))
@@ -442,7 +463,9 @@ RESULT Channel::setCallback(CHANNEL_CALLBACK callback)
 
 RESULT Channel::setUserData(void* userdata)
 {
-    SOUNDKIT_CHANNEL_LIVE();
+    KitLock lock(m_System->m_Lock);
+    if (!m_InUse && !m_Notifying)
+        return ERR_INVALID_HANDLE;
     m_UserData = userdata;
     return OK;
 }
@@ -453,7 +476,7 @@ RESULT Channel::getUserData(void** userdata)
         return ERR_INVALID_PARAM;
     KitLock lock(m_System->m_Lock);
     // An ended channel still answers its user data until its end notice is delivered.
-    if (!m_InUse && !m_EndPending)
+    if (!m_InUse && !m_EndPending && !m_Notifying)
         return ERR_INVALID_HANDLE;
     *userdata = m_UserData;
     return OK;

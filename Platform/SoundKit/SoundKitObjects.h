@@ -222,6 +222,8 @@ public:
     RESULT set3DMinMaxDistance(float minimum, float maximum);
     RESULT set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume);
     RESULT set3DPanLevel(float level);
+    RESULT get3DPanLevel(float* level);
+    RESULT get3DMinMaxDistance(float* minimum, float* maximum);
     RESULT set3DSpread(float angle);
     // The one callback; its end notice comes from update, and from inside stop.
     RESULT setCallback(CHANNEL_CALLBACK callback);
@@ -265,6 +267,7 @@ private:
     uint64_t m_PauseClock = 0;
     CHANNEL_CALLBACK m_Callback = nullptr;
     void* m_UserData = nullptr;
+    bool m_Notifying = false;  // inside its end notice: the user data stays readable and writable
     REVERB_CHANNELPROPERTIES m_Reverb{};
     VECTOR m_Position3D{};
     VECTOR m_Velocity3D{};

@@ -335,6 +335,7 @@ RESULT System::update()
             if (channel->m_EndPending)
             {
                 channel->m_EndPending = false;
+                channel->m_Notifying = true;
                 ended.emplace_back(channel.get(), channel->m_Callback);
             }
         uint64_t serial = SoundKit::GetDeviceListSerial();
@@ -351,8 +352,11 @@ RESULT System::update()
     {
         KitLock lock(m_Lock);
         for (auto& entry : ended)
+        {
+            entry.first->m_Notifying = false;
             if (!entry.first->m_InUse)
                 entry.first->m_Callback = nullptr;
+        }
     }
     if (devicesChanged && systemCallback != nullptr)
         systemCallback(this, SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);
