@@ -25,6 +25,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -265,10 +266,16 @@ public:
     const uint32_t* getTriangles() const override { return m_Data.indices.data(); }
 
     btBvhTriangleMeshShape* Tree() const { return m_Tree; }
+    // The mesh's own index of a triangle of the tree, which holds only those with area.
+    int32_t SourceTriangle(int treeIndex) const
+    {
+        return treeIndex >= 0 && size_t(treeIndex) < m_SolidToSource.size() ? m_SolidToSource[size_t(treeIndex)] : -1;
+    }
 
 private:
     Cooked::TriangleData m_Data;
     std::vector<int> m_SolidIndices;
+    std::vector<int32_t> m_SolidToSource;
     btTriangleIndexVertexArray* m_Triangles = nullptr;
     btBvhTriangleMeshShape* m_Tree = nullptr;
 };
@@ -335,6 +342,9 @@ private:
     HeightFieldImpl* m_HeightField = nullptr;
     ConvexMeshImpl* m_ConvexMesh = nullptr;
     TriangleMeshImpl* m_TriangleMesh = nullptr;
+
+public:
+    TriangleMeshImpl* GetTriangleMesh() const { return m_TriangleMesh; }
 };
 
 // The two Bullet objects of an actor carry it in their user pointer; which of the two
@@ -886,7 +896,10 @@ TriangleMeshImpl::TriangleMeshImpl(Cooked::TriangleData&& data) : m_Data(std::mo
     const std::vector<Vec3>& vertices = m_Data.vertices;
     for (size_t t = 0; t + 2 < indices.size(); t += 3)
         if (Cooked::HasArea(vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]]))
+        {
             m_SolidIndices.insert(m_SolidIndices.end(), {int(indices[t]), int(indices[t + 1]), int(indices[t + 2])});
+            m_SolidToSource.push_back(int32_t(t / 3));
+        }
     m_Triangles = new btTriangleIndexVertexArray(int(m_SolidIndices.size() / 3), m_SolidIndices.data(), int(3 * sizeof(int)), int(vertices.size()),
                                                  const_cast<float*>(&vertices[0].x), int(sizeof(Vec3)));
     m_Tree = new btBvhTriangleMeshShape(m_Triangles, true, true);
@@ -2118,5 +2131,262 @@ void ReportError(int32_t code, const char* message, const char* file, int line)
     if (s_Foundation == nullptr || (s_Foundation->getErrorLevel() & code) == 0)
         return;
     s_Foundation->getErrorCallback().reportError(code, message, file, line);
+}
+
+// Scene queries.
+
+namespace
+{
+// The shapes of one Bullet object of an actor that a query takes part in: the solid object
+// carries the solid shapes with the scene-query flag, the trigger object the trigger shapes.
+template <typename Visit>
+void VisitQueryShapes(const btCollisionObject* object, QueryShapeFilter filter, void* filterData, Visit&& visit)
+{
+    ActorImpl* actor = ActorOfObject(object);
+    if (actor == nullptr)
+        return;
+    const bool triggers = object->getUserIndex() == kRoleTrigger;
+    const btTransform actorTransform = ToBullet(actor->GlobalPose());
+    for (ShapeImpl* shape : actor->m_Shapes)
+    {
+        if (shape->GetCollisionShape() == nullptr)
+            continue;
+        if (triggers ? !shape->IsTrigger() : !(shape->IsSolid() && (shape->getFlags() & kShapeSceneQuery) != 0))
+            continue;
+        if (filter != nullptr && !filter(*shape, filterData))
+            continue;
+        visit(*shape, actorTransform * ToBullet(shape->getLocalPose()));
+    }
+}
+
+// How far a query from `from` can reach anything in the world, so that unlimited lengths
+// are cut to a length Bullet computes with.
+float WorldReach(btCollisionWorld& world, const btVector3& from, float maxDistance, float padding)
+{
+    btVector3 low, high;
+    world.getBroadphase()->getBroadphaseAabb(low, high);
+    const float reach = (from - (low + high) * 0.5f).length() + (high - low).length() * 0.5f + padding + 1.0f;
+    return std::min(maxDistance, reach);
+}
+
+int32_t FaceIndexOf(const ShapeImpl& shape, const btCollisionWorld::LocalShapeInfo* info)
+{
+    if (info == nullptr)
+        return -1;
+    if (shape.getGeometry().kind == Geometry::kTriangleMesh && shape.GetTriangleMesh() != nullptr)
+        return shape.GetTriangleMesh()->SourceTriangle(info->m_triangleIndex);
+    if (shape.getGeometry().kind == Geometry::kHeightField)
+        return info->m_triangleIndex;
+    return -1;
+}
+
+struct ClosestRayOnShape final : btCollisionWorld::ClosestRayResultCallback
+{
+    ClosestRayOnShape(const btVector3& from, const btVector3& to, const ShapeImpl& shape) : ClosestRayResultCallback(from, to), m_Shape(shape) {}
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        m_FaceIndex = FaceIndexOf(m_Shape, result.m_localShapeInfo);
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    const ShapeImpl& m_Shape;
+    int32_t m_FaceIndex = -1;
+};
+
+struct ClosestSweepOnShape final : btCollisionWorld::ClosestConvexResultCallback
+{
+    ClosestSweepOnShape(const btVector3& from, const btVector3& to, const ShapeImpl& shape) : ClosestConvexResultCallback(from, to), m_Shape(shape) {}
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        m_FaceIndex = FaceIndexOf(m_Shape, result.m_localShapeInfo);
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    const ShapeImpl& m_Shape;
+    int32_t m_FaceIndex = -1;
+};
+
+// Whether any contact point of a pair lies at distance 0 or inside.
+struct TouchingContact final : btCollisionWorld::ContactResultCallback
+{
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int, int) override
+    {
+        if (point.getDistance() <= 0.0f)
+            m_Touching = true;
+        return 0.0f;
+    }
+    bool m_Touching = false;
+};
+
+bool ShapesTouch(btCollisionWorld& world, btCollisionObject& query, const ShapeImpl& shape, const btTransform& transform)
+{
+    // Two convex shapes: the distance between them, by GJK.
+    const btCollisionShape* queryShape = query.getCollisionShape();
+    if (queryShape->isConvex() && shape.GetCollisionShape()->isConvex())
+    {
+        btGjkEpaSolver2::sResults results;
+        const btVector3 guess = transform.getOrigin() - query.getWorldTransform().getOrigin();
+        if (!btGjkEpaSolver2::Distance(static_cast<const btConvexShape*>(queryShape), query.getWorldTransform(),
+                                       static_cast<const btConvexShape*>(shape.GetCollisionShape()), transform,
+                                       guess.fuzzyZero() ? btVector3(1, 0, 0) : guess, results))
+            return true;
+        // The distance found is between the shapes without their margins.
+        return results.distance <= queryShape->getMargin() + shape.GetCollisionShape()->getMargin();
+    }
+    btCollisionObject object;
+    object.setCollisionShape(shape.GetCollisionShape());
+    object.setWorldTransform(transform);
+    TouchingContact touching;
+    touching.m_closestDistanceThreshold = 0.0f;
+    world.contactPairTest(&query, &object, touching);
+    return touching.m_Touching;
+}
+
+// A broad-phase ray whose every object is handed to `visit`.
+template <typename Visit>
+struct BroadPhaseRay final : btBroadphaseRayCallback
+{
+    BroadPhaseRay(const btVector3& from, const btVector3& to, Visit& visit) : m_Visit(visit)
+    {
+        const btVector3 direction = (to - from).normalized();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            m_rayDirectionInverse[axis] = direction[axis] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[axis];
+            m_signs[axis] = m_rayDirectionInverse[axis] < 0.0f;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        m_Visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    Visit& m_Visit;
+};
+
+template <typename Visit>
+struct BroadPhaseBox final : btBroadphaseAabbCallback
+{
+    explicit BroadPhaseBox(Visit& visit) : m_Visit(visit) {}
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        m_Visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    Visit& m_Visit;
+};
+
+bool IsFiniteVector(const Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+} // namespace
+
+void RaycastScene(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance, QueryShapeFilter filter, void* filterData,
+                  std::vector<SceneQueryHit>& hits)
+{
+    if (!(maxDistance > 0.0f) || !IsFiniteVector(origin) || !IsFiniteVector(direction))
+        return;
+    btCollisionWorld& world = static_cast<SceneImpl&>(scene).World();
+    const btVector3 from = ToBullet(origin);
+    const btVector3 unit = ToBullet(direction);
+    const float length = WorldReach(world, from, maxDistance, 0.0f);
+    const btVector3 to = from + unit * length;
+    auto visitObject = [&](const btCollisionObject* object) {
+        VisitQueryShapes(object, filter, filterData, [&](ShapeImpl& shape, const btTransform& transform) {
+            btCollisionObject placed;
+            placed.setCollisionShape(shape.GetCollisionShape());
+            placed.setWorldTransform(transform);
+            ClosestRayOnShape result(from, to, shape);
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to), &placed,
+                                            shape.GetCollisionShape(), transform, result);
+            if (!result.hasHit())
+                return;
+            SceneQueryHit hit;
+            hit.shape = &shape;
+            hit.distance = result.m_closestHitFraction * length;
+            // A ray that starts on or in a shape does not hit it.
+            if (!(hit.distance > 0.0f))
+                return;
+            hit.position = FromBullet(result.m_hitPointWorld);
+            hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
+            hit.faceIndex = result.m_FaceIndex;
+            hits.push_back(hit);
+        });
+    };
+    BroadPhaseRay<decltype(visitObject)> ray(from, to, visitObject);
+    world.getBroadphase()->rayTest(from, to, ray);
+}
+
+void SweepSphereScene(Scene& scene, const Vec3& origin, float radius, const Vec3& direction, float maxDistance, QueryShapeFilter filter,
+                      void* filterData, std::vector<SceneQueryHit>& hits)
+{
+    if (!(radius > 0.0f) || !std::isfinite(radius) || maxDistance < 0.0f || !IsFiniteVector(origin) || !IsFiniteVector(direction))
+        return;
+    btCollisionWorld& world = static_cast<SceneImpl&>(scene).World();
+    const btVector3 from = ToBullet(origin);
+    const btVector3 unit = ToBullet(direction);
+    const float length = WorldReach(world, from, maxDistance, radius);
+    const btVector3 to = from + unit * length;
+    btSphereShape sphere(radius);
+    btCollisionObject start;
+    start.setCollisionShape(&sphere);
+    start.setWorldTransform(btTransform(btQuaternion::getIdentity(), from));
+    auto visitObject = [&](const btCollisionObject* object) {
+        VisitQueryShapes(object, filter, filterData, [&](ShapeImpl& shape, const btTransform& transform) {
+            SceneQueryHit hit;
+            hit.shape = &shape;
+            if (ShapesTouch(world, start, shape, transform))
+            {
+                // Overlapping where the sweep starts: no point of first contact exists.
+                hit.normal = FromBullet(-unit);
+                hits.push_back(hit);
+                return;
+            }
+            if (!(length > 0.0f))
+                return;
+            btCollisionObject placed;
+            placed.setCollisionShape(shape.GetCollisionShape());
+            placed.setWorldTransform(transform);
+            ClosestSweepOnShape result(from, to, shape);
+            btCollisionWorld::objectQuerySingle(&sphere, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+                                                &placed, shape.GetCollisionShape(), transform, result, 0.0f);
+            if (!result.hasHit())
+                return;
+            hit.distance = result.m_closestHitFraction * length;
+            hit.position = FromBullet(result.m_hitPointWorld);
+            hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
+            hit.faceIndex = result.m_FaceIndex;
+            hits.push_back(hit);
+        });
+    };
+    // The broad phase is asked for the box the whole sweep covers.
+    BroadPhaseBox<decltype(visitObject)> box(visitObject);
+    const btVector3 grow(radius, radius, radius);
+    btVector3 low = from, high = from;
+    low.setMin(to);
+    high.setMax(to);
+    world.getBroadphase()->aabbTest(low - grow, high + grow, box);
+}
+
+void OverlapScene(Scene& scene, const Geometry& geometry, const Pose& pose, QueryShapeFilter filter, void* filterData, std::vector<Shape*>& shapes)
+{
+    if (!geometry.isValid() || !IsValidPose(pose))
+        return;
+    btCollisionWorld& world = static_cast<SceneImpl&>(scene).World();
+    ShapeImpl queryShape(geometry, true, kShapeSceneQuery);
+    if (queryShape.GetCollisionShape() == nullptr)
+        return;
+    btCollisionObject query;
+    query.setCollisionShape(queryShape.GetCollisionShape());
+    query.setWorldTransform(ToBullet(pose));
+    auto visitObject = [&](const btCollisionObject* object) {
+        VisitQueryShapes(object, filter, filterData, [&](ShapeImpl& shape, const btTransform& transform) {
+            if (ShapesTouch(world, query, shape, transform))
+                shapes.push_back(&shape);
+        });
+    };
+    BroadPhaseBox<decltype(visitObject)> box(visitObject);
+    btVector3 low, high;
+    queryShape.GetCollisionShape()->getAabb(query.getWorldTransform(), low, high);
+    world.getBroadphase()->aabbTest(low, high, box);
 }
 } // namespace PhysicsKit

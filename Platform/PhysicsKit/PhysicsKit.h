@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace PhysicsKit
 {
@@ -537,6 +538,36 @@ struct RaycastHit
 // world pose given; false when the ray misses it within `maxDistance` (any length, infinite
 // too) or starts inside it.
 bool RaycastShape(const Shape& shape, const Pose& pose, const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit);
+
+// Scene queries. The broad phase finds the actors near the query; each of their shapes
+// that takes part (solid shapes with the scene-query flag, and trigger shapes) is offered to
+// the host's filter, and the shapes it accepts are tested exactly at their world poses.
+// Queries of unlimited reach are cut at the far side of the scene's bounds.
+using QueryShapeFilter = bool (*)(const Shape& shape, void* data);
+
+struct SceneQueryHit
+{
+    Shape* shape = nullptr;
+    Vec3 position;
+    Vec3 normal;
+    float distance = 0.0f;
+    // The mesh's own triangle for a triangle mesh, the grid triangle for a height field,
+    // -1 for the other shapes.
+    int32_t faceIndex = -1;
+};
+
+// Every shape the ray from `origin` along the unit `direction` meets within `maxDistance`,
+// once each at its nearest hit, in no particular order. A shape the ray starts inside, or
+// touches at distance 0, is not hit.
+void RaycastScene(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance, QueryShapeFilter filter, void* filterData,
+                  std::vector<SceneQueryHit>& hits);
+// Every shape a sphere of `radius` swept from `origin` along the unit `direction` meets
+// within `maxDistance`. A shape the sphere overlaps where it starts is hit at distance 0,
+// with the position (0, 0, 0) and the normal against the direction.
+void SweepSphereScene(Scene& scene, const Vec3& origin, float radius, const Vec3& direction, float maxDistance, QueryShapeFilter filter,
+                      void* filterData, std::vector<SceneQueryHit>& hits);
+// Every shape the geometry placed at the pose overlaps (touching at distance 0 counts).
+void OverlapScene(Scene& scene, const Geometry& geometry, const Pose& pose, QueryShapeFilter filter, void* filterData, std::vector<Shape*>& shapes);
 
 // The world box around the geometry placed at the pose: its own bounds, turned and moved,
 // with no margin. False (the box left alone) for geometry that is not valid.

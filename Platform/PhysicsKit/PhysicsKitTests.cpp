@@ -991,3 +991,170 @@ TEST_F(PhysicsKitCookingTest, MeshShapesCollideAnswerRaysAndKeepTheirMeshes)
         EXPECT_FALSE(floor->setGeometry(geometry));
 }
 } // namespace
+
+namespace
+{
+// A static unit box at the origin, a dynamic unit box 3 above it, a trigger box at x = 5 and
+// a solid box at x = -5 that queries do not see.
+class SceneQueryTest : public PhysicsKitCookingTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsKitCookingTest::SetUp();
+        m_Scene = MakeScene();
+        RigidStatic* ground = Keep(m_Physics->createRigidStatic(At(0, 0, 0)));
+        m_Ground = AddBox(*ground, Vec3{0.5f, 0.5f, 0.5f});
+        m_Scene->addActor(*ground);
+        RigidDynamic* body = Keep(m_Physics->createRigidDynamic(At(0, 3, 0)));
+        m_Body = AddBox(*body, Vec3{0.5f, 0.5f, 0.5f});
+        body->setDisableGravity(true);
+        m_Scene->addActor(*body);
+        RigidStatic* sensor = Keep(m_Physics->createRigidStatic(At(5, 0, 0)));
+        m_Trigger = AddBox(*sensor, Vec3{0.5f, 0.5f, 0.5f}, kShapeTrigger | kShapeSceneQuery);
+        m_Scene->addActor(*sensor);
+        RigidStatic* hidden = Keep(m_Physics->createRigidStatic(At(-5, 0, 0)));
+        AddBox(*hidden, Vec3{0.5f, 0.5f, 0.5f}, kShapeSimulation);
+        m_Scene->addActor(*hidden);
+    }
+    static bool NotThe(const Shape& shape, void* data) { return &shape != data; }
+    std::vector<SceneQueryHit> Ray(const Vec3& origin, const Vec3& direction, float maxDistance, Shape* leftOut = nullptr)
+    {
+        std::vector<SceneQueryHit> hits;
+        RaycastScene(*m_Scene, origin, direction, maxDistance, &NotThe, leftOut, hits);
+        std::sort(hits.begin(), hits.end(), [](const SceneQueryHit& a, const SceneQueryHit& b) { return a.distance < b.distance; });
+        return hits;
+    }
+
+    Scene* m_Scene = nullptr;
+    Shape* m_Ground = nullptr;
+    Shape* m_Body = nullptr;
+    Shape* m_Trigger = nullptr;
+};
+
+TEST_F(SceneQueryTest, RaysHitEachShapeOnceWithinTheirReachAndNeverFromInside)
+{
+    const float largest = std::numeric_limits<float>::max();
+    struct Case
+    {
+        const char* what;
+        Vec3 origin;
+        Vec3 direction;
+        float maxDistance;
+        std::vector<float> distances;
+    };
+    const Case cases[] = {
+        {"down through both boxes, unlimited", {0, 10, 0}, {0, -1, 0}, largest, {6.5f, 9.5f}},
+        {"short of the body", {0, 10, 0}, {0, -1, 0}, 6.0f, {}},
+        {"from inside the ground: only the body above", {0, 0, 0}, {0, 1, 0}, 10.0f, {2.5f}},
+        {"starting on the ground's top face", {0, 0.5f, 0}, {0, -1, 0}, 10.0f, {}},
+        {"the trigger is a query shape", {5, 10, 0}, {0, -1, 0}, largest, {9.5f}},
+        {"a shape without the query flag is not", {-5, 10, 0}, {0, -1, 0}, largest, {}},
+        {"sideways along x from far away", {-1e6f, 3, 0}, {1, 0, 0}, largest, {1e6f - 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<SceneQueryHit> hits = Ray(c.origin, c.direction, c.maxDistance);
+        ASSERT_EQ(hits.size(), c.distances.size()) << c.what;
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            EXPECT_NEAR(hits[i].distance, c.distances[i], c.distances[i] * 1e-5f + 1e-3f) << c.what;
+            EXPECT_EQ(hits[i].faceIndex, -1) << c.what;
+        }
+    }
+    const std::vector<SceneQueryHit> down = Ray(Vec3{0, 10, 0}, Vec3{0, -1, 0}, largest);
+    ASSERT_EQ(down.size(), 2u);
+    EXPECT_EQ(down[0].shape, m_Body);
+    EXPECT_NEAR(down[0].normal.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(down[0].position.y, 3.5f, 1e-3f);
+    // The host's filter leaves the body out before the exact test.
+    const std::vector<SceneQueryHit> filtered = Ray(Vec3{0, 10, 0}, Vec3{0, -1, 0}, largest, m_Body);
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(filtered[0].shape, m_Ground);
+}
+
+TEST_F(SceneQueryTest, ABodyMovedSinceTheLastStepIsQueriedWhereItIsNow)
+{
+    m_Body->getActor()->setGlobalPose(At(0, 6, 0));
+    const std::vector<SceneQueryHit> hits = Ray(Vec3{0, 10, 0}, Vec3{0, -1, 0}, 100.0f);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0].shape, m_Body);
+    EXPECT_NEAR(hits[0].distance, 3.5f, 1e-3f);
+}
+
+TEST_F(SceneQueryTest, SphereSweepsAndOverlaps)
+{
+    std::vector<SceneQueryHit> swept;
+    SweepSphereScene(*m_Scene, Vec3{0, 10, 0}, 0.5f, Vec3{0, -1, 0}, 100.0f, nullptr, nullptr, swept);
+    std::sort(swept.begin(), swept.end(), [](const SceneQueryHit& a, const SceneQueryHit& b) { return a.distance < b.distance; });
+    ASSERT_EQ(swept.size(), 2u);
+    EXPECT_EQ(swept[0].shape, m_Body);
+    EXPECT_NEAR(swept[0].distance, 6.0f, 1e-2f);
+    EXPECT_NEAR(swept[0].position.y, 3.5f, 1e-2f);
+    EXPECT_NEAR(swept[1].distance, 9.0f, 1e-2f);
+
+    // Starting inside the ground: distance 0 at the origin, facing back along the sweep.
+    swept.clear();
+    SweepSphereScene(*m_Scene, Vec3{0, 0.8f, 0}, 0.5f, Vec3{0, 1, 0}, 1.0f, nullptr, nullptr, swept);
+    ASSERT_EQ(swept.size(), 1u);
+    EXPECT_EQ(swept[0].shape, m_Ground);
+    EXPECT_EQ(swept[0].distance, 0.0f);
+    EXPECT_EQ(swept[0].position.x, 0.0f);
+    EXPECT_EQ(swept[0].position.y, 0.0f);
+    EXPECT_EQ(swept[0].position.z, 0.0f);
+    EXPECT_EQ(swept[0].normal.y, -1.0f);
+
+    struct Case
+    {
+        const char* what;
+        Geometry geometry;
+        Pose pose;
+        size_t count;
+    };
+    const float halfTurnSin = std::sin(0.3926991f), halfTurnCos = std::cos(0.3926991f);
+    const Case cases[] = {
+        {"sphere between the boxes, reaching both", Geometry::Sphere(1.2f), At(0, 1.5f, 0), 2},
+        {"sphere between the boxes, reaching neither", Geometry::Sphere(0.8f), At(0, 1.5f, 0), 0},
+        {"sphere over the trigger", Geometry::Sphere(0.1f), At(5, 0, 0), 1},
+        {"box beside the ground", Geometry::Box(Vec3{0.5f, 0.5f, 0.5f}), At(1.1f, 0, 0), 0},
+        {"the same box turned 45 degrees about y reaches it", Geometry::Box(Vec3{0.5f, 0.5f, 0.5f}), Pose{Quat{0, halfTurnSin, 0, halfTurnCos}, Vec3{1.1f, 0, 0}}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Shape*> shapes;
+        OverlapScene(*m_Scene, c.geometry, c.pose, nullptr, nullptr, shapes);
+        EXPECT_EQ(shapes.size(), c.count) << c.what;
+    }
+}
+
+TEST_F(SceneQueryTest, MeshHitsNameTheMeshsOwnTriangle)
+{
+    CookingParams params = m_Cooking->getParams();
+    params.meshPreprocessParams = kMeshDisableCleaning;
+    m_Cooking->setParams(params);
+    // The first triangle has no area, so the kit's tree holds only the other two.
+    FloorMesh floor;
+    floor.triangles.insert(floor.triangles.begin(), {0, 0, 1});
+    TriangleMesh* mesh = m_Cooking->createTriangleMesh(floor.Desc(), *m_Physics);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getNbTriangles(), 3u);
+    RigidStatic* ground = Keep(m_Physics->createRigidStatic(At(0, -10, 0)));
+    Shape* shape = m_Physics->createShape(Geometry::TriangleMeshOf(*mesh, Vec3{1, 1, 1}), &m_Material, 1, true, kShapeSimulation | kShapeSceneQuery);
+    ground->attachShape(*shape);
+    m_Scene->addActor(*ground);
+    mesh->release();
+    // (x > z) lies in the mesh's second triangle, (z > x) in its third.
+    const std::pair<Vec3, int32_t> cases[] = {{{4, -5, -4}, 1}, {{-4, -5, 4}, 2}};
+    for (const auto& [origin, triangle] : cases)
+    {
+        const std::vector<SceneQueryHit> hits = Ray(origin, Vec3{0, -1, 0}, 100.0f);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].shape, shape);
+        EXPECT_EQ(hits[0].faceIndex, triangle) << origin.x;
+        std::vector<SceneQueryHit> swept;
+        SweepSphereScene(*m_Scene, origin, 0.25f, Vec3{0, -1, 0}, 100.0f, nullptr, nullptr, swept);
+        ASSERT_EQ(swept.size(), 1u);
+        EXPECT_EQ(swept[0].faceIndex, triangle) << origin.x;
+    }
+}
+} // namespace

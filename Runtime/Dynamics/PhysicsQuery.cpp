@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <limits>
 
+#include "Runtime/Dynamics/KitPhysicsQueryEngine.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 
 namespace
 {
 NullPhysicsQueryEngine s_NullPhysicsQueryEngine;
+KitPhysicsQueryEngine s_KitPhysicsQueryEngine;
 }
 
-PhysicsQuery::PhysicsQuery() : m_Engine(&s_NullPhysicsQueryEngine) {}
+PhysicsQuery::PhysicsQuery() : m_Engine(&s_KitPhysicsQueryEngine) {}
 
 void PhysicsQuery::SetEngine(PhysicsQueryEngine* engine)
 {

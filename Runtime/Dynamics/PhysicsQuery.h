@@ -2,8 +2,8 @@
 // PhysicsQuery: the scene queries of the physics manager (rays, swept spheres, overlaps).
 // The query object resolves the scene from its handle, turns a layer mask and a trigger
 // interaction into a filter and an unlimited distance into the largest finite float, then
-// hands the query to the scene-query engine installed on it. Without an engine installed
-// (the null engine) every query answers no hits.
+// hands the query to the scene-query engine installed on it: the kit's scene queries
+// (KitPhysicsQueryEngine) unless another is set; with the null engine every query answers no hits.
 //
 // A hit record is copied to script byte for byte: point (3 floats), normal (3 floats),
 // face index (int32, -1 for a shape without triangles), distance (float), the barycentric
@@ -63,7 +63,7 @@ public:
                             const PhysicsQueryFilter& filter, dynamic_array<Collider*>& colliders) = 0;
 };
 
-// The engine in place until a real one is installed: no query hits anything.
+// An engine under which no query hits anything.
 class NullPhysicsQueryEngine final : public PhysicsQueryEngine
 {
 public:
@@ -82,7 +82,7 @@ public:
     PhysicsQuery(const PhysicsQuery&) = delete;
     PhysicsQuery& operator=(const PhysicsQuery&) = delete;
 
-    // The engine stays the caller's; null puts the null engine back.
+    // The engine stays the caller's; null installs the null engine.
     void SetEngine(PhysicsQueryEngine* engine);
     PhysicsQueryEngine& GetEngine() const { return *m_Engine; }
 

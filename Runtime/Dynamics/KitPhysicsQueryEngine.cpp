@@ -1,0 +1,114 @@
+#include "Runtime/Dynamics/KitPhysicsQueryEngine.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
+#include "Runtime/Dynamics/PhysicsScene.h"
+
+namespace
+{
+// The collider behind a kit shape when the filter lets the query see it, else null.
+Collider* KitQueryColliderOf(const PhysicsKit::Shape& shape, const PhysicsQueryFilter& filter)
+{
+    Collider* collider = static_cast<Collider*>(shape.userData);
+    if (collider == nullptr || collider->GetShape() != &shape)
+        return nullptr;
+    if (collider->GetIsTrigger() && !filter.hitTriggers)
+        return nullptr;
+    const GameObject* gameObject = collider->GetGameObject();
+    if (gameObject == nullptr || (filter.layerMask & (1u << (gameObject->GetLayer() & 31u))) == 0)
+        return nullptr;
+    return collider;
+}
+
+bool KitQueryAccepts(const PhysicsKit::Shape& shape, void* data)
+{
+    return KitQueryColliderOf(shape, *static_cast<const PhysicsQueryFilter*>(data)) != nullptr;
+}
+
+void KitQueryHitsToRecords(const std::vector<PhysicsKit::SceneQueryHit>& found, dynamic_array<PhysicsQueryHit>& hits)
+{
+    for (const PhysicsKit::SceneQueryHit& kitHit : found)
+    {
+        const Collider* collider = static_cast<const Collider*>(kitHit.shape->userData);
+        PhysicsQueryHit hit;
+        hit.point = FromKit(kitHit.position);
+        hit.normal = FromKit(kitHit.normal);
+        hit.distance = kitHit.distance;
+        hit.faceIndex = kitHit.faceIndex;
+        hit.colliderInstanceID = collider->GetInstanceID();
+        hits.push_back(hit);
+    }
+}
+
+void KitQueryShapesToColliders(const std::vector<PhysicsKit::Shape*>& shapes, dynamic_array<Collider*>& colliders)
+{
+    for (PhysicsKit::Shape* shape : shapes)
+        colliders.push_back(static_cast<Collider*>(shape->userData));
+}
+} // namespace
+
+bool KitPhysicsQueryEngine::RaycastAny(PhysicsScene& scene, const Ray& ray, float maxDistance, const PhysicsQueryFilter& filter)
+{
+    PhysicsQueryHit hit;
+    return RaycastClosest(scene, ray, maxDistance, filter, hit);
+}
+
+bool KitPhysicsQueryEngine::RaycastClosest(PhysicsScene& scene, const Ray& ray, float maxDistance, const PhysicsQueryFilter& filter, PhysicsQueryHit& hit)
+{
+    dynamic_array<PhysicsQueryHit> hits(kMemTempAlloc);
+    RaycastAll(scene, ray, maxDistance, filter, hits);
+    if (hits.empty())
+        return false;
+    hit = *std::min_element(hits.begin(), hits.end(), [](const PhysicsQueryHit& a, const PhysicsQueryHit& b) { return a.distance < b.distance; });
+    return true;
+}
+
+void KitPhysicsQueryEngine::RaycastAll(PhysicsScene& scene, const Ray& ray, float maxDistance, const PhysicsQueryFilter& filter,
+                                       dynamic_array<PhysicsQueryHit>& hits)
+{
+    if (scene.kitScene == nullptr)
+        return;
+    PhysicsQueryFilter shapeFilter = filter;
+    std::vector<PhysicsKit::SceneQueryHit> found;
+    PhysicsKit::RaycastScene(*scene.kitScene, ToKit(ray.origin), ToKit(ray.direction), maxDistance, &KitQueryAccepts, &shapeFilter, found);
+    KitQueryHitsToRecords(found, hits);
+}
+
+void KitPhysicsQueryEngine::SphereCastAll(PhysicsScene& scene, const Vector3f& origin, float radius, const Vector3f& direction, float maxDistance,
+                                          const PhysicsQueryFilter& filter, dynamic_array<PhysicsQueryHit>& hits)
+{
+    if (scene.kitScene == nullptr)
+        return;
+    PhysicsQueryFilter shapeFilter = filter;
+    std::vector<PhysicsKit::SceneQueryHit> found;
+    PhysicsKit::SweepSphereScene(*scene.kitScene, ToKit(origin), radius, ToKit(direction), maxDistance, &KitQueryAccepts, &shapeFilter, found);
+    KitQueryHitsToRecords(found, hits);
+}
+
+void KitPhysicsQueryEngine::OverlapSphere(PhysicsScene& scene, const Vector3f& position, float radius, const PhysicsQueryFilter& filter,
+                                          dynamic_array<Collider*>& colliders)
+{
+    if (scene.kitScene == nullptr)
+        return;
+    PhysicsQueryFilter shapeFilter = filter;
+    std::vector<PhysicsKit::Shape*> shapes;
+    PhysicsKit::OverlapScene(*scene.kitScene, PhysicsKit::Geometry::Sphere(std::min(radius, kMaxOverlapRadius)),
+                             PhysicsKit::Pose{PhysicsKit::Quat{0.0f, 0.0f, 0.0f, 1.0f}, ToKit(position)}, &KitQueryAccepts, &shapeFilter, shapes);
+    KitQueryShapesToColliders(shapes, colliders);
+}
+
+void KitPhysicsQueryEngine::OverlapBox(PhysicsScene& scene, const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& orientation,
+                                       const PhysicsQueryFilter& filter, dynamic_array<Collider*>& colliders)
+{
+    if (scene.kitScene == nullptr)
+        return;
+    PhysicsQueryFilter shapeFilter = filter;
+    std::vector<PhysicsKit::Shape*> shapes;
+    PhysicsKit::OverlapScene(*scene.kitScene, PhysicsKit::Geometry::Box(ToKit(halfExtents)), PhysicsKit::Pose{ToKit(orientation), ToKit(center)},
+                             &KitQueryAccepts, &shapeFilter, shapes);
+    KitQueryShapesToColliders(shapes, colliders);
+}
