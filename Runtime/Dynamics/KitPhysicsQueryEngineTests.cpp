@@ -11,6 +11,7 @@
 
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 
 namespace
 {
@@ -132,5 +133,20 @@ TEST_F(KitPhysicsQueryTest, AnOverlapRadiusPastTheLargestIsTakenAsIt)
         Query().OverlapSphere(Scene(), Vector3f(0, 0, 0), radius, -1, 0, colliders);
         EXPECT_EQ(colliders.size(), 2u) << radius;
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(KitPhysicsQueryTest, TheEngineRaycastAnswersTheClosestCollidersGameObjectInTheAskersScene)
+{
+    IRaycast* raycast = GetRaycastInterface();
+    ASSERT_NE(raycast, nullptr);
+    BoxCollider* near = MakeBox("Near", Vector3f(0, 3, 0), 5);
+    BoxCollider* far = MakeBox("Far", Vector3f(0, 0, 0));
+    GameObject* asker = MakeGameObject("Camera");
+    EXPECT_EQ(raycast->RaycastClosest(*asker, kKitDown, 100.0f, 0xFFFFFFFFu), near->GetGameObject());
+    EXPECT_EQ(raycast->RaycastClosest(*asker, kKitDown, 100.0f, ~(1u << 5)), far->GetGameObject());
+    EXPECT_EQ(raycast->RaycastClosest(*asker, kKitDown, 5.0f, 0xFFFFFFFFu), nullptr);
 }
 } // namespace

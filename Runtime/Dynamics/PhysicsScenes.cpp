@@ -331,10 +331,23 @@ public:
 
 PhysicsModuleInterface s_ModuleInterface;
 
-// The engine's world queries against the 3D scenes, registered while the kit runs. It
-// holds no state; until the scene queries exist it keeps the interface's "no hit" answers.
+// The engine's world queries against the 3D scenes, registered while the kit runs: the
+// closest collider's game object in the physics scene of the asking object, through the
+// manager's queries (triggers as the manager's setting says). It holds no state.
 class PhysicsRaycast final : public IRaycast
 {
+public:
+    GameObject* RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask) override
+    {
+        PhysicsManager* manager = GetPhysicsManagerPtr();
+        PhysicsScene* scene = GetPhysicsSceneOf(sceneOf);
+        PhysicsQueryHit hit;
+        if (manager == nullptr || scene == nullptr ||
+            !manager->GetPhysicsQuery().Raycast(scene->handle, ray, distance, hit, int32_t(layerMask), kQueryTriggerUseGlobal))
+            return nullptr;
+        Object* collider = Object::IDToPointer(hit.colliderInstanceID);
+        return collider != nullptr && collider->Is<Collider>() ? static_cast<Collider*>(collider)->GetGameObject() : nullptr;
+    }
 };
 
 PhysicsRaycast s_Raycast;
