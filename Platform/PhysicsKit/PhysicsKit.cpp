@@ -26,6 +26,7 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -2281,7 +2282,7 @@ bool IsFiniteVector(const Vec3& v)
 } // namespace
 
 void RaycastScene(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance, QueryShapeFilter filter, void* filterData,
-                  std::vector<SceneQueryHit>& hits)
+                  std::vector<SceneQueryHit>& hits, bool hitBackfaces)
 {
     if (!(maxDistance > 0.0f) || !IsFiniteVector(origin) || !IsFiniteVector(direction))
         return;
@@ -2296,6 +2297,8 @@ void RaycastScene(Scene& scene, const Vec3& origin, const Vec3& direction, float
             placed.setCollisionShape(shape.GetCollisionShape());
             placed.setWorldTransform(transform);
             ClosestRayOnShape result(from, to, shape);
+            if (!hitBackfaces)
+                result.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
             btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to), &placed,
                                             shape.GetCollisionShape(), transform, result);
             if (!result.hasHit())

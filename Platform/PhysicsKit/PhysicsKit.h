@@ -559,8 +559,9 @@ struct SceneQueryHit
 // Every shape the ray from `origin` along the unit `direction` meets within `maxDistance`,
 // once each at its nearest hit, in no particular order. A shape the ray starts inside, or
 // touches at distance 0, is not hit.
+// Triangle-mesh triangles are hit from their back too unless `hitBackfaces` is false.
 void RaycastScene(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance, QueryShapeFilter filter, void* filterData,
-                  std::vector<SceneQueryHit>& hits);
+                  std::vector<SceneQueryHit>& hits, bool hitBackfaces = true);
 // Every shape a sphere of `radius` swept from `origin` along the unit `direction` meets
 // within `maxDistance`. A shape the sphere overlaps where it starts is hit at distance 0,
 // with the position (0, 0, 0) and the normal against the direction.

@@ -1156,5 +1156,12 @@ TEST_F(SceneQueryTest, MeshHitsNameTheMeshsOwnTriangle)
         ASSERT_EQ(swept.size(), 1u);
         EXPECT_EQ(swept[0].faceIndex, triangle) << origin.x;
     }
+    // From below, the floor's triangles face away: hit only when back faces count.
+    for (bool backfaces : {true, false})
+    {
+        std::vector<SceneQueryHit> hits;
+        RaycastScene(*m_Scene, Vec3{4, -20, -4}, Vec3{0, 1, 0}, 100.0f, nullptr, nullptr, hits, backfaces);
+        EXPECT_EQ(std::count_if(hits.begin(), hits.end(), [&](const SceneQueryHit& hit) { return hit.shape == shape; }), backfaces ? 1 : 0);
+    }
 }
 } // namespace

@@ -6,7 +6,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 
 namespace
 {
@@ -18,8 +20,11 @@ Collider* KitQueryColliderOf(const PhysicsKit::Shape& shape, const PhysicsQueryF
         return nullptr;
     if (collider->GetIsTrigger() && !filter.hitTriggers)
         return nullptr;
-    const GameObject* gameObject = collider->GetGameObject();
-    if (gameObject == nullptr || (filter.layerMask & (1u << (gameObject->GetLayer() & 31u))) == 0)
+    const Rigidbody* body = collider->GetAttachedRigidbody();
+    if (body != nullptr && !body->GetDetectCollisions())
+        return nullptr;
+    // The layer is the low five bits of the shape's query filter data.
+    if ((filter.layerMask & (1u << (shape.getQueryFilterData().word0 & 31u))) == 0)
         return nullptr;
     return collider;
 }
@@ -42,6 +47,20 @@ void KitQueryHitsToRecords(const std::vector<PhysicsKit::SceneQueryHit>& found, 
         hit.colliderInstanceID = collider->GetInstanceID();
         hits.push_back(hit);
     }
+}
+
+// Pending transform changes reach the kit before a query when the manager asks for it.
+void KitQuerySyncTransforms()
+{
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager != nullptr && manager->m_AutoSyncTransforms)
+        SyncTransforms();
+}
+
+bool KitQueryHitsBackfaces()
+{
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager != nullptr && manager->m_QueriesHitBackfaces;
 }
 
 void KitQueryShapesToColliders(const std::vector<PhysicsKit::Shape*>& shapes, dynamic_array<Collider*>& colliders)
@@ -74,7 +93,9 @@ void KitPhysicsQueryEngine::RaycastAll(PhysicsScene& scene, const Ray& ray, floa
         return;
     PhysicsQueryFilter shapeFilter = filter;
     std::vector<PhysicsKit::SceneQueryHit> found;
-    PhysicsKit::RaycastScene(*scene.kitScene, ToKit(ray.origin), ToKit(ray.direction), maxDistance, &KitQueryAccepts, &shapeFilter, found);
+    KitQuerySyncTransforms();
+    PhysicsKit::RaycastScene(*scene.kitScene, ToKit(ray.origin), ToKit(ray.direction), maxDistance, &KitQueryAccepts, &shapeFilter, found,
+                             KitQueryHitsBackfaces());
     KitQueryHitsToRecords(found, hits);
 }
 
@@ -85,6 +106,7 @@ void KitPhysicsQueryEngine::SphereCastAll(PhysicsScene& scene, const Vector3f& o
         return;
     PhysicsQueryFilter shapeFilter = filter;
     std::vector<PhysicsKit::SceneQueryHit> found;
+    KitQuerySyncTransforms();
     PhysicsKit::SweepSphereScene(*scene.kitScene, ToKit(origin), radius, ToKit(direction), maxDistance, &KitQueryAccepts, &shapeFilter, found);
     KitQueryHitsToRecords(found, hits);
 }
@@ -96,6 +118,7 @@ void KitPhysicsQueryEngine::OverlapSphere(PhysicsScene& scene, const Vector3f& p
         return;
     PhysicsQueryFilter shapeFilter = filter;
     std::vector<PhysicsKit::Shape*> shapes;
+    KitQuerySyncTransforms();
     PhysicsKit::OverlapScene(*scene.kitScene, PhysicsKit::Geometry::Sphere(std::min(radius, kMaxOverlapRadius)),
                              PhysicsKit::Pose{PhysicsKit::Quat{0.0f, 0.0f, 0.0f, 1.0f}, ToKit(position)}, &KitQueryAccepts, &shapeFilter, shapes);
     KitQueryShapesToColliders(shapes, colliders);
@@ -108,6 +131,7 @@ void KitPhysicsQueryEngine::OverlapBox(PhysicsScene& scene, const Vector3f& cent
         return;
     PhysicsQueryFilter shapeFilter = filter;
     std::vector<PhysicsKit::Shape*> shapes;
+    KitQuerySyncTransforms();
     PhysicsKit::OverlapScene(*scene.kitScene, PhysicsKit::Geometry::Box(ToKit(halfExtents)), PhysicsKit::Pose{ToKit(orientation), ToKit(center)},
                              &KitQueryAccepts, &shapeFilter, shapes);
     KitQueryShapesToColliders(shapes, colliders);

@@ -148,5 +148,31 @@ TEST_F(KitPhysicsQueryTest, TheEngineRaycastAnswersTheClosestCollidersGameObject
     EXPECT_EQ(raycast->RaycastClosest(*asker, kKitDown, 100.0f, 0xFFFFFFFFu), near->GetGameObject());
     EXPECT_EQ(raycast->RaycastClosest(*asker, kKitDown, 100.0f, ~(1u << 5)), far->GetGameObject());
     EXPECT_EQ(raycast->RaycastClosest(*asker, kKitDown, 5.0f, 0xFFFFFFFFu), nullptr);
+    // A collider of a body answers for the body's game object.
+    Rigidbody* body = MakeBody("Body", Vector3f(0, 6, 0));
+    MakeBox("Part", Vector3f(0, 6, 0), 0, false, TransformOf(body->GetGameObject()));
+    EXPECT_EQ(raycast->RaycastClosest(*asker, kKitDown, 100.0f, 0xFFFFFFFFu), body->GetGameObject());
+}
+
+TEST_F(KitPhysicsQueryTest, BodiesThatDetectNoCollisionsAreLeftOutAndPendingMovesFollowTheAutoSyncSetting)
+{
+    Rigidbody* body = MakeBody("Body", Vector3f(0, 0, 0));
+    BoxCollider* box = MakeBox("Part", Vector3f(0, 0, 0), 0, false, TransformOf(body->GetGameObject()));
+    EXPECT_TRUE(Query().RaycastTest(Scene(), kKitDown, kKitUnlimited, -1, 0));
+    body->SetDetectCollisions(false);
+    EXPECT_FALSE(Query().RaycastTest(Scene(), kKitDown, kKitUnlimited, -1, 0));
+    body->SetDetectCollisions(true);
+
+    // The body moves out of the ray's way; the kit hears of it before a query only when the
+    // manager syncs transforms automatically.
+    TransformOf(body->GetGameObject())->SetPosition(Vector3f(5, 0, 0));
+    m_Manager->m_AutoSyncTransforms = false;
+    EXPECT_TRUE(Query().RaycastTest(Scene(), kKitDown, kKitUnlimited, -1, 0));
+    m_Manager->m_AutoSyncTransforms = true;
+    EXPECT_FALSE(Query().RaycastTest(Scene(), kKitDown, kKitUnlimited, -1, 0));
+    dynamic_array<Collider*> colliders(kMemTempAlloc);
+    Query().OverlapSphere(Scene(), Vector3f(5, 0, 0), 0.2f, -1, 0, colliders);
+    ASSERT_EQ(colliders.size(), 1u);
+    EXPECT_EQ(colliders[0], box);
 }
 } // namespace

@@ -332,8 +332,9 @@ public:
 PhysicsModuleInterface s_ModuleInterface;
 
 // The engine's world queries against the 3D scenes, registered while the kit runs: the
-// closest collider's game object in the physics scene of the asking object, through the
-// manager's queries (triggers as the manager's setting says). It holds no state.
+// closest collider's game object (its body's, when it has one) in the physics scene of the
+// asking object, through the manager's queries (triggers as the manager's setting says). It
+// holds no state.
 class PhysicsRaycast final : public IRaycast
 {
 public:
@@ -346,7 +347,11 @@ public:
             !manager->GetPhysicsQuery().Raycast(scene->handle, ray, distance, hit, int32_t(layerMask), kQueryTriggerUseGlobal))
             return nullptr;
         Object* collider = Object::IDToPointer(hit.colliderInstanceID);
-        return collider != nullptr && collider->Is<Collider>() ? static_cast<Collider*>(collider)->GetGameObject() : nullptr;
+        if (collider == nullptr || !collider->Is<Collider>())
+            return nullptr;
+        // A collider of a body answers for the body's game object.
+        Rigidbody* body = static_cast<Collider*>(collider)->GetAttachedRigidbody();
+        return body != nullptr ? body->GetGameObject() : static_cast<Collider*>(collider)->GetGameObject();
     }
 };
 
