@@ -808,5 +808,18 @@ uint32_t PhysicsFilterShader(const PhysicsKit::FilterObject& first, const Physic
         return PhysicsKit::kFilterSuppress;
     if (manager->GetIgnoreCollision(first.data, second.data))
         return PhysicsKit::kFilterSuppress;
+    // Word 2: bit 4 collisions disabled, bit 5 mesh or height-field geometry (two of which
+    // never meet), bits 2 and 3 continuous detection against static and dynamic partners
+    // (bits 0 and 1 of the other side).
+    const uint32_t kind1 = first.data.word2;
+    const uint32_t kind2 = second.data.word2;
+    if (((kind1 | kind2) & 0x10u) != 0 || (kind1 & kind2 & 0x20u) != 0)
+        return PhysicsKit::kFilterSuppress;
+    // The pair flags the shapes ask for ride above their layer in word 0.
+    pairFlags = (first.data.word0 | second.data.word0) >> 8;
+    const bool trigger = ((first.attributes | second.attributes) & PhysicsKit::kFilterTrigger) != 0;
+    pairFlags |= trigger ? 0x414u : 0x401u;
+    if ((((kind1 >> 2) & kind2) | ((kind2 >> 2) & kind1)) & 0x3FF3u)
+        pairFlags |= 0x801u;
     return 0;
 }
