@@ -2275,6 +2275,24 @@ struct BroadPhaseBox final : btBroadphaseAabbCallback
     Visit& m_Visit;
 };
 
+// The barycentric coordinates of a point on one of a mesh's triangles, placed as the shape.
+void MeshBarycentric(const TriangleMeshImpl& mesh, const Vec3& scale, const btTransform& transform, uint32_t triangle, const btVector3& point,
+                     float& u, float& v)
+{
+    const uint32_t* indices = mesh.getTriangles() + 3 * triangle;
+    const Vec3* vertices = mesh.getVertices();
+    btVector3 corners[3];
+    for (int i = 0; i < 3; ++i)
+        corners[i] = transform * (ToBullet(vertices[indices[i]]) * ToBullet(scale));
+    const btVector3 e1 = corners[1] - corners[0], e2 = corners[2] - corners[0], p = point - corners[0];
+    const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), p1 = p.dot(e1), p2 = p.dot(e2);
+    const float denominator = d11 * d22 - d12 * d12;
+    if (!(std::fabs(denominator) > 0.0f))
+        return;
+    u = (d22 * p1 - d12 * p2) / denominator;
+    v = (d11 * p2 - d12 * p1) / denominator;
+}
+
 bool IsFiniteVector(const Vec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -2312,6 +2330,9 @@ void RaycastScene(Scene& scene, const Vec3& origin, const Vec3& direction, float
             hit.position = FromBullet(result.m_hitPointWorld);
             hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
             hit.faceIndex = result.m_FaceIndex;
+            if (shape.getGeometry().kind == Geometry::kTriangleMesh && shape.GetTriangleMesh() != nullptr && hit.faceIndex >= 0)
+                MeshBarycentric(*shape.GetTriangleMesh(), shape.getGeometry().meshScale, transform, uint32_t(hit.faceIndex), result.m_hitPointWorld,
+                                hit.u, hit.v);
             hits.push_back(hit);
         });
     };

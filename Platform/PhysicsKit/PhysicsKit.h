@@ -554,6 +554,10 @@ struct SceneQueryHit
     // The mesh's own triangle for a triangle mesh, the grid triangle for a height field,
     // -1 for the other shapes.
     int32_t faceIndex = -1;
+    // Where a ray hits a mesh triangle (a, b, c): position = (1 - u - v) a + u b + v c;
+    // zero for other shapes and for sweeps.
+    float u = 0.0f;
+    float v = 0.0f;
 };
 
 // Every shape the ray from `origin` along the unit `direction` meets within `maxDistance`,

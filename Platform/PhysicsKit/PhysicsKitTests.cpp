@@ -1142,7 +1142,6 @@ TEST_F(SceneQueryTest, MeshHitsNameTheMeshsOwnTriangle)
     Shape* shape = m_Physics->createShape(Geometry::TriangleMeshOf(*mesh, Vec3{1, 1, 1}), &m_Material, 1, true, kShapeSimulation | kShapeSceneQuery);
     ground->attachShape(*shape);
     m_Scene->addActor(*ground);
-    mesh->release();
     // (x > z) lies in the mesh's second triangle, (z > x) in its third.
     const std::pair<Vec3, int32_t> cases[] = {{{4, -5, -4}, 1}, {{-4, -5, 4}, 2}};
     for (const auto& [origin, triangle] : cases)
@@ -1151,6 +1150,13 @@ TEST_F(SceneQueryTest, MeshHitsNameTheMeshsOwnTriangle)
         ASSERT_EQ(hits.size(), 1u);
         EXPECT_EQ(hits[0].shape, shape);
         EXPECT_EQ(hits[0].faceIndex, triangle) << origin.x;
+        // Rebuilt from its barycentric coordinates, the hit lies where the ray met the floor.
+        const Vec3* corners = mesh->getVertices();
+        const uint32_t* corner = mesh->getTriangles() + 3 * triangle;
+        const float w = 1.0f - hits[0].u - hits[0].v;
+        EXPECT_NEAR(w * corners[corner[0]].x + hits[0].u * corners[corner[1]].x + hits[0].v * corners[corner[2]].x, origin.x, 1e-4f);
+        EXPECT_NEAR(w * corners[corner[0]].z + hits[0].u * corners[corner[1]].z + hits[0].v * corners[corner[2]].z, origin.z, 1e-4f);
+        EXPECT_GT(hits[0].u + hits[0].v, 0.0f);
         std::vector<SceneQueryHit> swept;
         SweepSphereScene(*m_Scene, origin, 0.25f, Vec3{0, -1, 0}, 100.0f, nullptr, nullptr, swept);
         ASSERT_EQ(swept.size(), 1u);
@@ -1163,5 +1169,6 @@ TEST_F(SceneQueryTest, MeshHitsNameTheMeshsOwnTriangle)
         RaycastScene(*m_Scene, Vec3{4, -20, -4}, Vec3{0, 1, 0}, 100.0f, nullptr, nullptr, hits, backfaces);
         EXPECT_EQ(std::count_if(hits.begin(), hits.end(), [&](const SceneQueryHit& hit) { return hit.shape == shape; }), backfaces ? 1 : 0);
     }
+    mesh->release();
 }
 } // namespace

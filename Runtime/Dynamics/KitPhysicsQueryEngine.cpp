@@ -44,6 +44,7 @@ void KitQueryHitsToRecords(const std::vector<PhysicsKit::SceneQueryHit>& found, 
         hit.normal = FromKit(kitHit.normal);
         hit.distance = kitHit.distance;
         hit.faceIndex = kitHit.faceIndex;
+        hit.barycentricCoordinate = Vector2f(kitHit.u, kitHit.v);
         hit.colliderInstanceID = collider->GetInstanceID();
         hits.push_back(hit);
     }
