@@ -1,0 +1,71 @@
+#pragma once
+// A base for scene behaviours that exist once and are found on demand: Instance keeps
+// the object it found (looked up again once destroyed), tells it once through
+// OnInstanceFound, and warns on every access while the scene has none.
+
+#include <string>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+
+namespace Game::Core
+{
+template<typename T>
+class BehaviourSingleton : public NuvroEngine::NovaBehaviour
+{
+public:
+    static constexpr const char* kMissingText = " is not in the scene";
+    static constexpr const char* kValidateText = "A behaviour singleton has no instance and none is in the scene";
+
+    static ScriptRuntime::Ref<T> Instance()
+    {
+        if (!NuvroEngine::Object::op_Implicit(Stored()))
+        {
+            Store(NuvroEngine::Object::FindObjectOfType<T>());
+            if (!NuvroEngine::Object::op_Implicit(Stored()))
+            {
+                NuvroEngine::Debug::LogWarning(System::String::New(ScriptRuntime::ClassOf<T>()->FullName() + kMissingText));
+                return nullptr;
+            }
+            Stored()->OnInstanceFound();
+        }
+        return ScriptRuntime::Ref<T>(Stored());
+    }
+    static bool Exists() { return NuvroEngine::Object::op_Implicit(Stored()); }
+    static ScriptRuntime::Ref<T> InstanceOrLookup()
+    {
+        return Exists() ? ScriptRuntime::Ref<T>(Stored()) : NuvroEngine::Object::FindObjectOfType<T>();
+    }
+    static void Validate()
+    {
+        if (!Exists() && NuvroEngine::Object::FindObjectOfType<T>().Get() == nullptr)
+            NuvroEngine::Debug::LogError(System::String::New(kValidateText));
+    }
+    static void ClearInstance() { Store(nullptr); }
+    static void ResetInstance() { Store(nullptr); }
+
+    virtual void OnInstanceFound() {}
+
+private:
+    // Held by a count of its own, given back when replaced within one run of the script
+    // runtime; a restarted runtime has freed the old object with everything else.
+    static T* Stored()
+    {
+        if (s_Generation != ScriptRuntime::RuntimeGeneration())
+        {
+            s_Instance = nullptr;
+            s_Generation = ScriptRuntime::RuntimeGeneration();
+        }
+        return s_Instance;
+    }
+    static void Store(ScriptRuntime::Ref<T> value)
+    {
+        ScriptRuntime::Ref<T> previous = ScriptRuntime::Ref<T>::Adopt(Stored());
+        s_Instance = value.Detach();
+    }
+
+    static inline T* s_Instance = nullptr;
+    static inline uint64_t s_Generation = 0;
+};
+} // namespace Game::Core
