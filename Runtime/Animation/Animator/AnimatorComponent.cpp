@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Runtime/Animation/Animator/AnimatorFrame.h"
 #include "Runtime/Animation/Assets/ControllerPlayableSource.h"
 #include "Runtime/Animation/Binding/AvatarRoot.h"
 #include "Runtime/Animation/Binding/ClipBindingSet.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -32,6 +34,13 @@ bool IsActiveObject(const AnimatorComponent& animator)
 {
     GameObject* gameObject = animator.GetGameObject();
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+// The time manager's scaled step; 0 without one.
+float ScaledStep()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
 }
 
 // Every renderer in the hierarchy, depth first.
@@ -165,12 +174,25 @@ void AnimatorComponent::OnOutputRebind(AnimationPlayableOutput& output)
 
 void AnimatorComponent::PrepareAnimation(int)
 {
-    if (!m_Initialized && !m_PoseWriteInProgress && IsActiveObject(*this))
-        Rebind();
+    if (m_PoseWriteInProgress)
+        return;
+    // An output that has lost its source only makes sure the animator is bound.
+    for (AnimationPlayableOutput* output : m_Outputs.GetOutputs())
+        if (output->GetSourcePlayable() == nullptr && !m_Initialized && IsActiveObject(*this))
+            Rebind();
+    std::vector<AnimatorJobRecord> records;
+    CollectAnimatorRecords(m_Outputs.GetOutputs(), kAnimatorStateMachinePass, false, records);
+    // An invisible animator's first evaluation is spent once time moved.
+    if (!records.empty() && !m_Visible && ScaledStep() != 0.0f)
+        m_FirstEvaluation = false;
 }
 
 void AnimatorComponent::EvaluateAnimation(int)
 {
+    if (m_PoseWriteInProgress)
+        return;
+    std::vector<AnimatorJobRecord> records;
+    CollectAnimatorRecords(m_Outputs.GetOutputs(), kAnimatorEvaluationPass, false, records);
 }
 
 Playable* AnimatorComponent::GetOwnControllerPlayable() const
@@ -210,6 +232,10 @@ void AnimatorComponent::Rebind()
     if (m_Controller.Get() != nullptr)
         CreateControllerPlayable();
     BindController();
+    m_HasStateMachineBehaviours = false;
+    for (AnimatorControllerPlayable* controller : m_Outputs.GetControllers())
+        if (controller != nullptr && controller->GetAnimatorController() != nullptr && controller->GetAnimatorController()->HasStateMachineBehaviours())
+            m_HasStateMachineBehaviours = true;
 }
 
 void AnimatorComponent::ClearBindings()
@@ -276,6 +302,7 @@ bool AnimatorComponent::BindAvatar()
     m_SkeletonBinding = m_HasTransformHierarchy ? kolvex::BindSkeletonToTransforms(*root, *m_AvatarConstant, m_Allocator)
                                                 : kolvex::BindExposedTransforms(*root, *m_AvatarConstant, m_Allocator);
     m_AvatarBound = true;
+    m_FirstEvaluation = true;
     return true;
 }
 

@@ -99,6 +99,11 @@ public:
     AnimatorControllerPlayable* GetControllerPlayable() const;
     const AnimatorOutputList& GetOutputs() const { return m_Outputs; }
     bool HasAnimationEvents() const { return m_HasAnimationEvents; }
+    bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
+    // Set when the avatar data is built (and when the animator becomes visible), cleared
+    // after a pass that advanced time: an invisible animator still evaluates that frame.
+    bool IsFirstEvaluation() const { return m_FirstEvaluation; }
+    void SetFirstEvaluation(bool first) { m_FirstEvaluation = first; }
     // An edit of a clip's events: set when the clip has one, never cleared here.
     void OnMotionEventsChanged(const AnimationClip* clip);
     // An edit of the controller, its clips or the avatar drops the bindings.
@@ -157,6 +162,8 @@ private:
     bool m_Visible = false;
     bool m_Initialized = false;
     bool m_HasAnimationEvents = false;
+    bool m_HasStateMachineBehaviours = false;
+    bool m_FirstEvaluation = false;
     bool m_PoseWriteInProgress = false;
 };
 

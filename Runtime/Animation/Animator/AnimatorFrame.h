@@ -1,0 +1,53 @@
+#pragma once
+// The records of one animation pass over a list of outputs: which animators take part
+// (enabled, bound, and visible enough for the pass), one record per animator with an
+// entry per output that feeds it (its own controller playable first), and the split
+// of the records into job ranges.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Director/Core/PlayableHandles.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class AnimationPlayableOutput;
+class AnimatorComponent;
+
+enum AnimatorPassKind : int32_t
+{
+    kAnimatorStateMachinePass = 0,
+    kAnimatorEvaluationPass = 1,
+};
+
+struct AnimatorPlayableEntry
+{
+    float weight = 1.0f;
+    HPlayable playable;
+};
+
+struct AnimatorJobRecord
+{
+    AnimatorComponent* animator = nullptr;
+    std::vector<AnimatorPlayableEntry> entries;
+    // State-machine pass: events to fire and behaviour messages to send after the jobs.
+    bool eventsPending = false;
+    bool behavioursPending = false;
+};
+
+// Whether the animator takes part in the pass (after making sure it is bound). Disabled
+// animators only when forced; the state-machine pass skips an invisible animator that
+// culls completely until its first evaluation is due, the evaluation pass skips every
+// invisible one.
+bool AnimatorTakesPart(AnimatorComponent& animator, AnimatorPassKind pass, bool forced);
+
+// The records of the pass, in the order of the outputs. Outputs without a source
+// playable or without an animator component as their target are skipped.
+void CollectAnimatorRecords(const dynamic_array<AnimationPlayableOutput*>& outputs, AnimatorPassKind pass, bool forced,
+                            std::vector<AnimatorJobRecord>& records);
+
+// Contiguous ranges of at least ceil(sqrt(count)) records; at most 2 x workers + 2 of
+// them and never more than 16, one without workers. Returns the number of ranges
+// written to `ranges` (room for 16).
+constexpr int kMaxAnimatorJobRanges = 16;
+int SplitAnimatorRecords(int count, int workers, JobRange* ranges);
