@@ -110,6 +110,35 @@ public:
     void OnControllerModified();
     void OnAvatarModified();
 
+    // Script operations. Parameter results are bits: 1 done, 2 type mismatch, 4 absent,
+    // 16 driven by a curve, 64 no bound output; 0 when outputs are bound but none
+    // carries a controller playable. Setters ask every controller playable (the
+    // animator's own first) and OR the results; getters ask the first only.
+    static constexpr int32_t kNoBoundOutput = 64;
+    int32_t SetFloat(uint32_t id, float value);
+    int32_t GetFloat(uint32_t id, float& value) const;
+    int32_t SetInteger(uint32_t id, int32_t value);
+    int32_t GetInteger(uint32_t id, int32_t& value) const;
+    int32_t SetBool(uint32_t id, bool value);
+    int32_t GetBool(uint32_t id, bool& value) const;
+    int32_t SetTrigger(uint32_t id);
+    int32_t ResetTrigger(uint32_t id);
+    int GetLayerIndex(const char* name) const;
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+    bool HasState(int layer, uint32_t stateHash) const;
+    bool PlayOrCrossFade(int layer, uint32_t stateHash, float timeOffset, float duration, float transitionTime);
+    // Outside recorder playback a speed that is not above 0 (NaN too) is stored as 0.
+    void SetSpeed(float speed);
+    void StopPlayback();
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    bool HasBoundPlayables() const { return !m_Outputs.GetOutputs().empty(); }
+    // False (and logged) for an override controller with nothing to override.
+    bool SetController(RuntimeAnimatorController* controller);
+    void SetAvatar(Avatar* avatar);
+    // The name hash of parameters, states and layers: CRC-32 of the UTF-8 bytes; 0 for null.
+    static int32_t StringToHash(const char* name);
+
     // The binding version after the next rebind: 0 and -1 are never used (the playables
     // read them as unbound), also when the counter wraps.
     static int32_t NextBindingVersion(int32_t version)
@@ -165,6 +194,7 @@ private:
     bool m_HasStateMachineBehaviours = false;
     bool m_FirstEvaluation = false;
     bool m_PoseWriteInProgress = false;
+    int32_t m_RecorderMode = 0;
 };
 
 void RegisterAnimatorClasses();

@@ -1,0 +1,197 @@
+#include "Runtime/Animation/Animator/AnimatorBindings.h"
+
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Runtime/Animation/Animator/AnimatorComponent.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+
+namespace
+{
+AnimatorComponent& AnimatorOf(ScriptRuntime::Object* self)
+{
+    Object* native = self != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(self)) : nullptr;
+    if (native == nullptr || !native->IsDerivedFrom(AnimatorComponent::GetTypeStatic()))
+        Scripting::RaiseNullReference();
+    return *static_cast<AnimatorComponent*>(native);
+}
+
+// The native object behind an engine object's script wrapper of the given class; null
+// for a null wrapper or one of another class.
+template<typename T>
+T* NativeOf(ScriptRuntime::Object* wrapper)
+{
+    Object* native = wrapper != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(wrapper)) : nullptr;
+    return native != nullptr && native->IsDerivedFrom(T::GetTypeStatic()) ? static_cast<T*>(native) : nullptr;
+}
+
+uint32_t HashOf(System::String* name)
+{
+    if (name == nullptr)
+        return 0;
+    const std::string text = name->ToUtf8();
+    return uint32_t(AnimatorComponent::StringToHash(text.c_str()));
+}
+
+int32_t Animator_CUSTOM_StringToHash(System::String* name)
+{
+    return int32_t(HashOf(name));
+}
+
+float Animator_CUSTOM_GetFloatID(ScriptRuntime::Object* self, int32_t id)
+{
+    float value = 0;
+    AnimatorOf(self).GetFloat(uint32_t(id), value);
+    return value;
+}
+
+float Animator_CUSTOM_GetFloatString(ScriptRuntime::Object* self, System::String* name)
+{
+    return Animator_CUSTOM_GetFloatID(self, int32_t(HashOf(name)));
+}
+
+void Animator_CUSTOM_SetFloatString(ScriptRuntime::Object* self, System::String* name, float value)
+{
+    AnimatorOf(self).SetFloat(HashOf(name), value);
+}
+
+bool Animator_CUSTOM_GetBoolID(ScriptRuntime::Object* self, int32_t id)
+{
+    bool value = false;
+    AnimatorOf(self).GetBool(uint32_t(id), value);
+    return value;
+}
+
+bool Animator_CUSTOM_GetBoolString(ScriptRuntime::Object* self, System::String* name)
+{
+    return Animator_CUSTOM_GetBoolID(self, int32_t(HashOf(name)));
+}
+
+void Animator_CUSTOM_SetBoolString(ScriptRuntime::Object* self, System::String* name, bool value)
+{
+    AnimatorOf(self).SetBool(HashOf(name), value);
+}
+
+int32_t Animator_CUSTOM_GetIntegerID(ScriptRuntime::Object* self, int32_t id)
+{
+    int32_t value = 0;
+    AnimatorOf(self).GetInteger(uint32_t(id), value);
+    return value;
+}
+
+int32_t Animator_CUSTOM_GetIntegerString(ScriptRuntime::Object* self, System::String* name)
+{
+    return Animator_CUSTOM_GetIntegerID(self, int32_t(HashOf(name)));
+}
+
+void Animator_CUSTOM_SetIntegerString(ScriptRuntime::Object* self, System::String* name, int32_t value)
+{
+    AnimatorOf(self).SetInteger(HashOf(name), value);
+}
+
+void Animator_CUSTOM_SetTriggerString(ScriptRuntime::Object* self, System::String* name)
+{
+    AnimatorOf(self).SetTrigger(HashOf(name));
+}
+
+void Animator_CUSTOM_ResetTriggerString(ScriptRuntime::Object* self, System::String* name)
+{
+    AnimatorOf(self).ResetTrigger(HashOf(name));
+}
+
+int32_t Animator_CUSTOM_GetLayerIndex(ScriptRuntime::Object* self, System::String* name)
+{
+    if (name == nullptr)
+        return AnimatorOf(self).GetLayerIndex(nullptr);
+    const std::string text = name->ToUtf8();
+    return AnimatorOf(self).GetLayerIndex(text.c_str());
+}
+
+float Animator_CUSTOM_GetLayerWeight(ScriptRuntime::Object* self, int32_t layer)
+{
+    return AnimatorOf(self).GetLayerWeight(layer);
+}
+
+void Animator_CUSTOM_SetLayerWeight(ScriptRuntime::Object* self, int32_t layer, float weight)
+{
+    AnimatorOf(self).SetLayerWeight(layer, weight);
+}
+
+bool Animator_CUSTOM_HasState(ScriptRuntime::Object* self, int32_t layer, int32_t stateHash)
+{
+    return AnimatorOf(self).HasState(layer, uint32_t(stateHash));
+}
+
+void Animator_CUSTOM_set_speed(ScriptRuntime::Object* self, float speed)
+{
+    AnimatorOf(self).SetSpeed(speed);
+}
+
+void Animator_CUSTOM_StopPlayback(ScriptRuntime::Object* self)
+{
+    AnimatorOf(self).StopPlayback();
+}
+
+bool Animator_CUSTOM_get_applyRootMotion(ScriptRuntime::Object* self)
+{
+    return AnimatorOf(self).m_ApplyRootMotion;
+}
+
+void Animator_CUSTOM_set_applyRootMotion(ScriptRuntime::Object* self, bool value)
+{
+    AnimatorOf(self).m_ApplyRootMotion = value;
+}
+
+bool Animator_CUSTOM_get_hasBoundPlayables(ScriptRuntime::Object* self)
+{
+    return AnimatorOf(self).HasBoundPlayables();
+}
+
+void Animator_CUSTOM_set_runtimeAnimatorController(ScriptRuntime::Object* self, ScriptRuntime::Object* controller)
+{
+    AnimatorOf(self).SetController(NativeOf<RuntimeAnimatorController>(controller));
+}
+
+void Animator_CUSTOM_set_avatar(ScriptRuntime::Object* self, ScriptRuntime::Object* avatar)
+{
+    AnimatorOf(self).SetAvatar(NativeOf<Avatar>(avatar));
+}
+
+const InternalCallEntry kAnimatorCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::StringToHash", Animator_CUSTOM_StringToHash),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetFloatID", Animator_CUSTOM_GetFloatID),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetFloatString", Animator_CUSTOM_GetFloatString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetFloatString", Animator_CUSTOM_SetFloatString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetBoolID", Animator_CUSTOM_GetBoolID),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetBoolString", Animator_CUSTOM_GetBoolString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetBoolString", Animator_CUSTOM_SetBoolString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetIntegerID", Animator_CUSTOM_GetIntegerID),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetIntegerString", Animator_CUSTOM_GetIntegerString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetIntegerString", Animator_CUSTOM_SetIntegerString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetTriggerString", Animator_CUSTOM_SetTriggerString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::ResetTriggerString", Animator_CUSTOM_ResetTriggerString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetLayerIndex", Animator_CUSTOM_GetLayerIndex),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetLayerWeight", Animator_CUSTOM_GetLayerWeight),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetLayerWeight", Animator_CUSTOM_SetLayerWeight),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::HasState", Animator_CUSTOM_HasState),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_speed", Animator_CUSTOM_set_speed),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::StopPlayback", Animator_CUSTOM_StopPlayback),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::get_applyRootMotion", Animator_CUSTOM_get_applyRootMotion),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_applyRootMotion", Animator_CUSTOM_set_applyRootMotion),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::get_hasBoundPlayables", Animator_CUSTOM_get_hasBoundPlayables),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_runtimeAnimatorController", Animator_CUSTOM_set_runtimeAnimatorController),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_avatar", Animator_CUSTOM_set_avatar),
+};
+
+struct AnimatorCallsRegistrar
+{
+    AnimatorCallsRegistrar() { AddInternalCallRegistrar(&RegisterAnimatorInternalCalls); }
+} s_AnimatorCallsRegistrar;
+} // namespace
+
+void RegisterAnimatorInternalCalls()
+{
+    RegisterInternalCalls(kAnimatorCalls, sizeof(kAnimatorCalls) / sizeof(kAnimatorCalls[0]));
+}

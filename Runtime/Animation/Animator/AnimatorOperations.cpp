@@ -1,0 +1,172 @@
+// The animator's script operations: parameters, layers, states, play and cross-fade,
+// speed, controller and avatar assignment, and the name hash.
+
+#include <cmath>
+
+#include "Runtime/Animation/Animator/AnimatorComponent.h"
+#include "Runtime/Animation/Assets/AnimatorOverrideController.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/CRC32.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+template<typename Apply>
+int32_t SetOnEveryController(const AnimatorOutputList& outputs, Apply&& apply)
+{
+    if (outputs.GetOutputs().empty())
+        return AnimatorComponent::kNoBoundOutput;
+    int32_t result = 0;
+    for (AnimatorControllerPlayable* controller : outputs.GetControllers())
+        if (controller != nullptr)
+            result |= apply(*controller);
+    return result;
+}
+
+template<typename T, typename Read>
+int32_t GetFromFirstController(const AnimatorOutputList& outputs, T& value, Read&& read)
+{
+    value = T();
+    if (outputs.GetOutputs().empty() || outputs.GetControllers().empty() || outputs.GetControllers()[0] == nullptr)
+        return AnimatorComponent::kNoBoundOutput;
+    return read(*outputs.GetControllers()[0]);
+}
+
+// The controller an override controller finally plays: its base, followed through
+// further override controllers; null when the chain ends without one.
+RuntimeAnimatorController* UnderlyingController(RuntimeAnimatorController* controller)
+{
+    for (int depth = 0; controller != nullptr && controller->IsDerivedFrom(AnimatorOverrideController::GetTypeStatic()) && depth < 64; ++depth)
+        controller = static_cast<AnimatorOverrideController*>(controller)->m_Controller.Get();
+    if (controller != nullptr && controller->IsDerivedFrom(AnimatorOverrideController::GetTypeStatic()))
+        return nullptr;
+    return controller;
+}
+} // namespace
+
+int32_t AnimatorComponent::SetFloat(uint32_t id, float value)
+{
+    return SetOnEveryController(m_Outputs, [&](AnimatorControllerPlayable& c) { return c.SetFloat(id, value); });
+}
+
+int32_t AnimatorComponent::GetFloat(uint32_t id, float& value) const
+{
+    return GetFromFirstController(m_Outputs, value, [&](AnimatorControllerPlayable& c) { return c.GetFloat(id, value); });
+}
+
+int32_t AnimatorComponent::SetInteger(uint32_t id, int32_t value)
+{
+    return SetOnEveryController(m_Outputs, [&](AnimatorControllerPlayable& c) { return c.SetInteger(id, value); });
+}
+
+int32_t AnimatorComponent::GetInteger(uint32_t id, int32_t& value) const
+{
+    return GetFromFirstController(m_Outputs, value, [&](AnimatorControllerPlayable& c) { return c.GetInteger(id, value); });
+}
+
+int32_t AnimatorComponent::SetBool(uint32_t id, bool value)
+{
+    return SetOnEveryController(m_Outputs, [&](AnimatorControllerPlayable& c) { return c.SetBool(id, value); });
+}
+
+int32_t AnimatorComponent::GetBool(uint32_t id, bool& value) const
+{
+    return GetFromFirstController(m_Outputs, value, [&](AnimatorControllerPlayable& c) { return c.GetBool(id, value); });
+}
+
+int32_t AnimatorComponent::SetTrigger(uint32_t id)
+{
+    return SetOnEveryController(m_Outputs, [&](AnimatorControllerPlayable& c) { return c.SetTrigger(id); });
+}
+
+int32_t AnimatorComponent::ResetTrigger(uint32_t id)
+{
+    return SetOnEveryController(m_Outputs, [&](AnimatorControllerPlayable& c) { return c.ResetTrigger(id); });
+}
+
+int AnimatorComponent::GetLayerIndex(const char* name) const
+{
+    AnimatorControllerPlayable* controller = GetControllerPlayable();
+    return controller != nullptr && name != nullptr ? controller->GetLayerIndex(name) : -1;
+}
+
+float AnimatorComponent::GetLayerWeight(int layer) const
+{
+    AnimatorControllerPlayable* controller = GetControllerPlayable();
+    return controller != nullptr ? controller->GetLayerWeight(layer) : -1.0f;
+}
+
+void AnimatorComponent::SetLayerWeight(int layer, float weight)
+{
+    for (AnimatorControllerPlayable* controller : m_Outputs.GetControllers())
+        if (controller != nullptr)
+            controller->SetLayerWeight(layer, weight);
+}
+
+bool AnimatorComponent::HasState(int layer, uint32_t stateHash) const
+{
+    if (m_Outputs.GetControllers().empty() || m_Outputs.GetControllers()[0] == nullptr)
+        return false;
+    return m_Outputs.GetControllers()[0]->HasState(layer, stateHash);
+}
+
+bool AnimatorComponent::PlayOrCrossFade(int layer, uint32_t stateHash, float timeOffset, float duration, float transitionTime)
+{
+    GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || m_Controller.Get() == nullptr || GetControllerPlayable() == nullptr)
+        return false;
+    bool result = false;
+    for (AnimatorControllerPlayable* controller : m_Outputs.GetControllers())
+        if (controller != nullptr)
+            result = controller->GotoState(layer, stateHash, timeOffset, duration, transitionTime);
+    return result;
+}
+
+void AnimatorComponent::SetSpeed(float speed)
+{
+    m_Speed = m_RecorderMode != 0 ? speed : (speed > 0.0f ? speed : 0.0f);
+    if (AnimatorControllerPlayable* controller = GetControllerPlayable(); controller != nullptr && m_Controller.Get() != nullptr)
+        controller->SetSpeed(m_Speed);
+}
+
+void AnimatorComponent::StopPlayback()
+{
+    m_RecorderMode = 0;
+    if (m_Speed < 0.0f)
+        m_Speed = 0.0f;
+}
+
+bool AnimatorComponent::SetController(RuntimeAnimatorController* controller)
+{
+    const int32_t id = controller != nullptr ? controller->GetInstanceID() : 0;
+    if (id == m_Controller.GetInstanceID())
+        return true;
+    if (controller != nullptr && controller->IsDerivedFrom(AnimatorOverrideController::GetTypeStatic()) && UnderlyingController(controller) == nullptr)
+    {
+        ErrorStringObject(FormatString("Could not set Runtime Animator Controller. The controller %s is an AnimatorOverrideController with no AnimatorController to override.",
+                                       controller->GetName())
+                              .c_str(),
+                          GetInstanceID());
+        return false;
+    }
+    m_Controller = controller;
+    Refresh(true);
+    return true;
+}
+
+void AnimatorComponent::SetAvatar(Avatar* avatar)
+{
+    const int32_t id = avatar != nullptr ? avatar->GetInstanceID() : 0;
+    if (id == m_Avatar.GetInstanceID())
+        return;
+    m_Avatar = avatar;
+    OnAvatarModified();
+    Refresh(true);
+}
+
+int32_t AnimatorComponent::StringToHash(const char* name)
+{
+    return name != nullptr ? int32_t(CRC32::ComputeText(name)) : 0;
+}
