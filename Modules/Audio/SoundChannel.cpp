@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Modules/Audio/AudioManager.h"
+#include "Modules/Audio/SampleClip.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryLabels.h"
 

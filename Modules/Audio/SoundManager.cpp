@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Modules/Audio/AudioManager.h"
+#include "Modules/Audio/SampleClip.h"
 #include "Modules/Audio/SoundChannel.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Logging/LogAssert.h"

@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
-#include "Modules/Audio/SampleClip.h"
 #include "Modules/Audio/SoundUserData.h"
 #include "Platform/SoundKit/SoundKit.h"
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/File/StreamedResource.h"
 #include "Runtime/Utilities/WeakPtr.h"
 
+class SampleClip;
 class SoundChannel;
 class SoundChannelInstance;
 class SoundManager;

@@ -232,7 +232,7 @@ TEST_F(SoundManagerTest, CompressedFormSevenGetsItsEncoderDelayAsLoopStart)
     TestSampleClip clip;
     clip.m_CompressionFormat = 7;
     clip.m_Length = 1.0f;
-    clip.m_Frequency = 44100.0f;
+    clip.m_Frequency = 44100;
     SoundHandle handle = m_Sounds->GetHandle(wav, -1, 0, 0, &clip, true);
     ASSERT_TRUE(handle.IsAlive());
     unsigned start = 0, end = 0;

@@ -1,29 +1,26 @@
 #pragma once
-// Test support of the sound manager: a clip with settable figures, and a kit sound bank
-// of two sub-sounds written by the kit's own bank writer.
-
-#include <string>
-#include <vector>
+// Test support of the sound manager: a clip with a fixed instance ID that counts the
+// manager's calls on it.
 
 #include "Modules/Audio/SampleClip.h"
-#include "Platform/SoundKit/SoundKitFormats.h"
 
 class TestSampleClip : public SampleClip
 {
 public:
+    TestSampleClip()
+    {
+        m_Length = 1.0f;
+        m_Frequency = 44100;
+    }
     int32_t GetInstanceID() const override { return m_InstanceID; }
-    int GetCompressionFormat() const override { return m_CompressionFormat; }
-    float GetLengthInSeconds() const override { return m_Length; }
-    float GetFrequency() const override { return m_Frequency; }
-    const StreamedResource& GetResource() const override { return m_Resource; }
-    void RestorePreloadState() override { ++m_RestoreCount; }
+    void RestorePreloadState() override
+    {
+        ++m_RestoreCount;
+        SampleClip::RestorePreloadState();
+    }
     void OnBeforeDomainUnload() override { ++m_DomainUnloadCount; }
 
     int32_t m_InstanceID = 1234;
-    int m_CompressionFormat = 0;
-    float m_Length = 1.0f;
-    float m_Frequency = 44100.0f;
-    StreamedResource m_Resource;
     int m_RestoreCount = 0;
     int m_DomainUnloadCount = 0;
 };

@@ -119,9 +119,15 @@ enum TIMEUNIT : unsigned
 inline constexpr unsigned MODE_DEFAULT = 0;
 inline constexpr unsigned MODE_LOOP_OFF = 0x1;
 inline constexpr unsigned MODE_LOOP_NORMAL = 0x2;
+inline constexpr unsigned MODE_3D = 0x10;        // kept; positioning is left out
+inline constexpr unsigned MODE_HARDWARE = 0x20;  // kept; every voice is mixed in software
+inline constexpr unsigned MODE_SOFTWARE = 0x40;
 inline constexpr unsigned MODE_CREATESTREAM = 0x80;
+inline constexpr unsigned MODE_CREATESAMPLE = 0x100;
+inline constexpr unsigned MODE_CREATECOMPRESSEDSAMPLE = 0x200;  // decoded at open like a sample
 inline constexpr unsigned MODE_OPENMEMORY = 0x800;
 inline constexpr unsigned MODE_OPENRAW = 0x1000;  // the bytes are samples in the exinfo's format
+inline constexpr unsigned MODE_ACCURATETIME = 0x4000;
 inline constexpr unsigned MODE_NONBLOCKING = 0x10000;
 
 struct GUID
