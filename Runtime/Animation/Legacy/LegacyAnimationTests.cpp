@@ -18,6 +18,7 @@
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 
 using namespace legacy;
 
@@ -464,6 +465,77 @@ TEST_F(LegacyAnimationTest, StoredCullingTypesByBoundsReadAsRendererBased)
         read->ReadFromStream(reader);
         EXPECT_FALSE(reader.HasFailed());
         EXPECT_EQ(stored >= 1 ? 1 : 0, read->m_CullingType) << stored;
+        Object::DestroyPersistentAware(read);
+    }
+}
+
+namespace
+{
+// The component's fields as the second stored form laid them out: a flag to animate only
+// while visible in place of the culling type, which did not exist yet.
+struct SecondStoredForm
+{
+    PPtr<AnimationClip> clip;
+    std::vector<PPtr<AnimationClip>> clips;
+    int32_t wrapMode = 0;
+    bool onlyIfVisible = false;
+    bool playAutomatically = false;
+    bool animatePhysics = false;
+
+    template<typename Fields>
+    void Transfer(Fields& fields)
+    {
+        fields.Version(2);
+        fields.Reference("m_Animation", clip);
+        fields.Array("m_Animations", clips, [&](PPtr<AnimationClip>& each) { fields.Reference("data", each); });
+        fields.Align();
+        fields.Basic("m_WrapMode", wrapMode);
+        fields.Basic("m_AnimateOnlyIfVisible", onlyIfVisible);
+        fields.Basic("m_PlayAutomatically", playAutomatically);
+        fields.Basic("m_AnimatePhysics", animatePhysics);
+        fields.Align();
+    }
+};
+} // namespace
+
+TEST_F(LegacyAnimationTest, TheSecondStoredFormsVisibilityFlagBecomesTheCullingType)
+{
+    const struct Case
+    {
+        bool onlyIfVisible;
+        int32_t cullingType;
+    } cases[] = {{true, kBasedOnRenderers}, {false, kAlwaysAnimate}};
+    for (const Case& c : cases)
+    {
+        SecondStoredForm old;
+        old.wrapMode = legacy::kWrapPingPong;
+        old.onlyIfVisible = c.onlyIfVisible;
+        old.animatePhysics = true;
+        TypeTree tree;
+        {
+            TypeTreeTransfer builder(tree, 0);
+            builder.BeginField("Base", "Animation", nullptr, 0);
+            m_Animation->Behaviour::BuildTypeTree(builder);
+            TypeTreeFields fields(builder);
+            old.Transfer(fields);
+            builder.EndField();
+        }
+        StreamWriteTransfer writer(0);
+        m_Animation->Behaviour::WriteToStream(writer);
+        {
+            StreamWriteFields fields(writer);
+            old.Transfer(fields);
+        }
+        dynamic_array<uint8_t> stored;
+        stored.assign(writer.GetData().begin(), writer.GetData().end());
+
+        Animation* read = NewObject<Animation>();
+        read->m_CullingType = c.onlyIfVisible ? kAlwaysAnimate : kBasedOnRenderers;
+        ASSERT_TRUE(ReadObjectChecked(*read, tree, stored)) << c.onlyIfVisible;
+        EXPECT_EQ(c.cullingType, read->m_CullingType) << c.onlyIfVisible;
+        EXPECT_EQ(legacy::kWrapPingPong, read->m_WrapMode) << "the fields before the flag";
+        EXPECT_FALSE(read->m_PlayAutomatically) << "the fields after the flag";
+        EXPECT_TRUE(read->m_AnimatePhysics);
         Object::DestroyPersistentAware(read);
     }
 }
