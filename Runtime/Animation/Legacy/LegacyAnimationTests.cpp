@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Transform/TransformTestSupport.h"
 
 using namespace legacy;
 
@@ -538,6 +540,38 @@ TEST_F(LegacyAnimationTest, TheSecondStoredFormsVisibilityFlagBecomesTheCullingT
         EXPECT_TRUE(read->m_AnimatePhysics);
         Object::DestroyPersistentAware(read);
     }
+}
+
+TEST_F(LegacyAnimationTest, AComponentAnimatingPhysicsTellsTheSystemsFollowingAnimatedTransforms)
+{
+    std::optional<ScopedTransformDispatches> dispatches;
+    if (GetTransformChangeDispatch() == nullptr)
+        dispatches.emplace();
+    TransformChangeDispatch& changes = *GetTransformChangeDispatch();
+    TransformChangeSystemHandle bodies = changes.RegisterSystem("AnimatedBodies", 1u << kTransformChangeAnimation);
+    AnimationClip* move = NewClip("Move", 0, 1, 10);
+    Attach({move});
+    m_Animation->Play(*m_Animation->FindState(move), kStopSameLayer);
+    Transform* root = TransformOf(m_Object);
+    root->SetLocalPosition(Vector3f(-1, 0, 0));
+    const TransformAccess access = root->GetTransformAccess();
+    changes.SetSystemInterested(*access.hierarchy, access.index, bodies, true);
+
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    float step = 0;
+    for (bool physics : {false, true})
+    {
+        changes.GetChangedTransforms(bodies, changed);
+        m_Animation->m_AnimatePhysics = physics;
+        step += 0.25f;
+        m_Animation->GetStateAtIndex(0)->SetTime(step);
+        const float before = RootX();
+        m_Animation->Sample();
+        EXPECT_NE(before, RootX()) << physics << ": the sample moves the root";
+        changed.clear();
+        EXPECT_EQ(physics ? 1u : 0u, changes.GetChangedTransforms(bodies, changed)) << physics;
+    }
+    changes.UnregisterSystem(bodies);
 }
 
 TEST_F(LegacyAnimationTest, TheScriptCallsReachTheComponentAndItsStates)

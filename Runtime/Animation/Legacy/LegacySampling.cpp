@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 
 namespace legacy
 {
@@ -409,7 +410,10 @@ void Animation::Sample()
     }
     if (m_BoundCurves.empty())
         return;
-    const uint64_t systems = 0;
+    // A component animating physics also tells the change systems that follow animated
+    // transforms (the physics bodies driven by them).
+    const TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    const uint64_t systems = m_AnimatePhysics && changes != nullptr ? changes->SystemsInterestedInKinds(1u << kTransformChangeAnimation) : 0;
     if (!sampling::CollectActive(*this))
         sampling::BlendPerProperty(*this, systems);
     else if (m_ActiveCount > 0)
