@@ -133,7 +133,7 @@ Ref<SkinCatalog> AssetRegistry::SkinCatalog()
     return LoadIfMissing(m_SkinCatalog, kSkinCatalogPath);
 }
 
-Ref<DailyMissionPool> AssetRegistry::DailyMissionPool()
+Ref<NamedTextPairTable> AssetRegistry::DailyMissionPool()
 {
     return LoadIfMissing(m_DailyMissionPool, kDailyMissionPoolPath);
 }
@@ -163,7 +163,7 @@ Ref<StatusEffectCatalog> AssetRegistry::StatusEffectCatalog()
     return LoadIfMissing(m_StatusEffectCatalog, kStatusEffectCatalogPath);
 }
 
-Ref<RankTable> AssetRegistry::RankTable()
+Ref<RangeTable> AssetRegistry::RankTable()
 {
     return LoadIfMissing(m_RankTable, kRankTablePath);
 }

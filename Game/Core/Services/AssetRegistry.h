@@ -60,13 +60,13 @@ public:
     ScriptRuntime::Ref<Game::Core::BlindBoxSettings> BlindBoxSettings();
     ScriptRuntime::Ref<Game::Core::TeamSelectionConfig> TeamSelectionConfig();
     ScriptRuntime::Ref<Game::Core::SkinCatalog> SkinCatalog();
-    ScriptRuntime::Ref<Game::Core::DailyMissionPool> DailyMissionPool();
+    ScriptRuntime::Ref<Game::Core::NamedTextPairTable> DailyMissionPool();
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> DailyRewardConfig();
     ScriptRuntime::Ref<Game::Core::MapPieceSettings> MapPieceSettings();
     ScriptRuntime::Ref<Game::Core::MapConfig> MapConfig();
     ScriptRuntime::Ref<Game::Core::CpuOpponentConfig> CpuOpponentConfig();
     ScriptRuntime::Ref<Game::Core::StatusEffectCatalog> StatusEffectCatalog();
-    ScriptRuntime::Ref<Game::Core::RankTable> RankTable();
+    ScriptRuntime::Ref<Game::Core::RangeTable> RankTable();
     ScriptRuntime::Ref<Game::Core::RandomChoiceAsset> RandomChoiceAsset();
     ScriptRuntime::Ref<Game::Core::OnlineSettings> OnlineSettings();
 
@@ -84,13 +84,13 @@ public:
     ScriptRuntime::Ref<Game::Core::BlindBoxSettings> m_BlindBoxSettings;
     ScriptRuntime::Ref<Game::Core::TeamSelectionConfig> m_TeamSelectionConfig;
     ScriptRuntime::Ref<Game::Core::SkinCatalog> m_SkinCatalog;
-    ScriptRuntime::Ref<Game::Core::DailyMissionPool> m_DailyMissionPool;
+    ScriptRuntime::Ref<Game::Core::NamedTextPairTable> m_DailyMissionPool;
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> m_DailyRewardConfig;
     ScriptRuntime::Ref<Game::Core::MapPieceSettings> m_MapPieceSettings;
     ScriptRuntime::Ref<Game::Core::MapConfig> m_MapConfig;
     ScriptRuntime::Ref<Game::Core::CpuOpponentConfig> m_CpuOpponentConfig;
     ScriptRuntime::Ref<Game::Core::StatusEffectCatalog> m_StatusEffectCatalog;
-    ScriptRuntime::Ref<Game::Core::RankTable> m_RankTable;
+    ScriptRuntime::Ref<Game::Core::RangeTable> m_RankTable;
     ScriptRuntime::Ref<Game::Core::RandomChoiceAsset> m_RandomChoiceAsset;
     ScriptRuntime::Ref<Game::Core::OnlineSettings> m_OnlineSettings;
 };

@@ -103,13 +103,13 @@ TEST_F(AssetRegistryTest, PreloadLoadsTheStartUpAssetsInOrderAndASecondRunNothin
     AddResource<Game::Core::SharedConfig>(AssetRegistry::kSharedConfigPath);
     AddResource<Game::Core::AchievementConfig>(AssetRegistry::kAchievementConfigPath);
     AddResource<Game::Core::SkinCatalog>(AssetRegistry::kSkinCatalogPath);
-    AddResource<Game::Core::DailyMissionPool>(AssetRegistry::kDailyMissionPoolPath);
+    AddResource<Game::Core::NamedTextPairTable>(AssetRegistry::kDailyMissionPoolPath);
     AddResource<Game::Core::DailyRewardConfig>(AssetRegistry::kDailyRewardConfigPath);
     AddResource<Game::Core::MapPieceSettings>(AssetRegistry::kMapPieceSettingsPath);
     AddResource<Game::Core::MapConfig>(AssetRegistry::kMapConfigPath);
     AddResource<Game::Core::CpuOpponentConfig>(AssetRegistry::kCpuOpponentConfigPath);
     AddResource<Game::Core::StatusEffectCatalog>(AssetRegistry::kStatusEffectCatalogPath);
-    AddResource<Game::Core::RankTable>(AssetRegistry::kRankTablePath);
+    AddResource<Game::Core::RangeTable>(AssetRegistry::kRankTablePath);
     AddResource<Game::Core::RandomChoiceAsset>(AssetRegistry::kRandomChoiceAssetPath);
     AddResource<Game::Core::OnlineSettings>(AssetRegistry::kOnlineSettingsPath);
     AddResource<Game::Core::MapObjectSettings>(AssetRegistry::kMapObjectSettingsPath);

@@ -41,4 +41,13 @@ public:
     ScriptRuntime::Ref<System::String> m_Second;
     bool m_Flag;
 };
+// A figure was shown; FigureId is the figure definition's id.
+class FigureSelectedMessage : public GameMessage
+{
+public:
+    void ctor(int32_t figureId) { m_FigureId = figureId; }
+    int32_t FigureId() const { return m_FigureId; }
+    void set_FigureId(int32_t value) { m_FigureId = value; }
+    int32_t m_FigureId;
+};
 } // namespace Game::Core

@@ -28,7 +28,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::TeamSelectionConfig, NuvroEngine::ScriptableObjec
 
 NUVRO_SCRIPT_CLASS(Game::Core::SkinCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "SkinCatalog") {}
 
-NUVRO_SCRIPT_CLASS(Game::Core::DailyMissionPool, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "DailyMissionPool") {}
 
 NUVRO_SCRIPT_CLASS(Game::Core::DailyRewardConfig, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "DailyRewardConfig") {}
 
@@ -38,8 +37,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::MapConfig, NuvroEngine::ScriptableObject, "Game.C
 
 NUVRO_SCRIPT_CLASS(Game::Core::StatusEffectCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "StatusEffectCatalog") {}
 
-NUVRO_SCRIPT_CLASS(Game::Core::RankTable, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "RankTable") {}
 
-NUVRO_SCRIPT_CLASS(Game::Core::RandomChoiceAsset, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "RandomChoiceAsset") {}
 
 NUVRO_SCRIPT_CLASS(Game::Core::OnlineSettings, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "OnlineSettings") {}

@@ -1,8 +1,10 @@
 #pragma once
 // The configuration assets the asset registry hands out whose contents belong to the
 // features that read them. Each is its class alone for now (the type a load asks for);
-// the features fill in their fields here.
+// the features fill in their fields here. The rank table is the shared range table and
+// the daily mission pool the table of named text pairs.
 
+#include "Game/Core/Services/SharedListAssets.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
 namespace Game::Core
@@ -46,9 +48,6 @@ class TeamSelectionConfig : public NuvroEngine::ScriptableObject
 class SkinCatalog : public NuvroEngine::ScriptableObject
 {
 };
-class DailyMissionPool : public NuvroEngine::ScriptableObject
-{
-};
 class DailyRewardConfig : public NuvroEngine::ScriptableObject
 {
 };
@@ -59,12 +58,6 @@ class MapConfig : public NuvroEngine::ScriptableObject
 {
 };
 class StatusEffectCatalog : public NuvroEngine::ScriptableObject
-{
-};
-class RankTable : public NuvroEngine::ScriptableObject
-{
-};
-class RandomChoiceAsset : public NuvroEngine::ScriptableObject
 {
 };
 class OnlineSettings : public NuvroEngine::ScriptableObject

@@ -62,3 +62,11 @@ NUVRO_SCRIPT_CLASS(Game::Core::TextPairMessage, Game::Core::GameMessage, "Game.C
     c.Method("get_Flag", &TextPairMessage::Flag);
     c.Method("set_Flag", &TextPairMessage::set_Flag);
 }
+
+NUVRO_SCRIPT_CLASS(Game::Core::FigureSelectedMessage, Game::Core::GameMessage, "Game.Core.dll", "Game.Core", "FigureSelectedMessage")
+{
+    c.Field("figureId", &Game::Core::FigureSelectedMessage::m_FigureId);
+    c.Method("ctor", &Game::Core::FigureSelectedMessage::ctor);
+    c.Method("get_FigureId", &Game::Core::FigureSelectedMessage::FigureId);
+    c.Method("set_FigureId", &Game::Core::FigureSelectedMessage::set_FigureId);
+}

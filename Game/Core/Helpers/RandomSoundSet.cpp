@@ -1,0 +1,22 @@
+#include "Game/Core/Helpers/RandomSoundSet.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Random.h"
+
+namespace Game::Core
+{
+ScriptRuntime::Ref<System::String> RandomSoundSet::PickRandom()
+{
+    if (m_SoundNames.Get() == nullptr || m_SoundNames->Count() == 0)
+        return System::String::New("");
+    return (*m_SoundNames.Get())[NuvroEngine::Random::Range(0, m_SoundNames->Count())];
+}
+} // namespace Game::Core
+
+NUVRO_SCRIPT_CLASS(Game::Core::RandomSoundSet, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "RandomSoundSet")
+{
+    c.Field("Chance", &Game::Core::RandomSoundSet::m_Chance);
+    c.Field("SoundNames", &Game::Core::RandomSoundSet::m_SoundNames);
+    c.Method("ctor", &Game::Core::RandomSoundSet::ctor);
+    c.Method("PickRandom", &Game::Core::RandomSoundSet::PickRandom);
+}
