@@ -50,6 +50,13 @@ public:
     float GetFrequency() const { return static_cast<float>(m_Frequency); }
     const StreamedResource& GetResource() const { return m_Resource; }
     const SoundHandle& GetSoundHandle() const { return m_Sound; }
+    // A voice of a stream ended: the clip gives up its handle when it still refers to that
+    // stream, so that the next play opens the stream anew.
+    void ReleaseEndedStream(const SoundHandle::Instance* instance)
+    {
+        if (m_Sound.GetInstance() == instance)
+            m_Sound.Release();
+    }
     WeakPtr<SampleClip> GetWeakPtr() const { return WeakPtr<SampleClip>(m_WeakSelf); }
 
     int32_t m_Frequency = 0;

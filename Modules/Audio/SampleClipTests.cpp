@@ -111,6 +111,30 @@ TEST_F(SampleClipTest, ShortStereoStreamsAreSharedAndMultichannelStreamsAreNot)
     EXPECT_NE(first->GetSound()->GetSound(), second->GetSound()->GetSound());
 }
 
+TEST_F(SampleClipTest, AnEndedStreamVoiceReleasesTheClipsHandleToIt)
+{
+    TestSampleClip clip;
+    Setup(clip, SampleClip::kLoadTypeStream, 1.0f, 2);
+    SoundChannel first = clip.CreateChannel(false, 0);
+    ASSERT_TRUE(first.IsValid());
+    first->Stop();
+    EXPECT_FALSE(clip.GetSoundHandle().IsAlive());
+    m_Manager->GetFMODSystem()->update();
+    m_Sounds->Update();
+    EXPECT_EQ(0u, m_Sounds->GetLoadedCount());
+    // The next play opens the stream anew.
+    SoundChannel again = clip.CreateChannel(false, 0);
+    ASSERT_TRUE(again.IsValid());
+    EXPECT_TRUE(clip.GetSoundHandle().IsAlive());
+
+    // A voice of a sample leaves the clip's handle alone.
+    TestSampleClip sample;
+    Setup(sample, SampleClip::kLoadTypeSample, 1.0f, 2);
+    SoundChannel voice = sample.CreateChannel(false, 0);
+    voice->Stop();
+    EXPECT_TRUE(sample.GetSoundHandle().IsAlive());
+}
+
 TEST_F(SampleClipTest, StartTimeGoesToTheStartDelayAsTwoWords)
 {
     TestSampleClip clip;

@@ -27,6 +27,10 @@ SoundChannelInstance::~SoundChannelInstance()
     m_InstanceChannelsNode.RemoveFromList();
     m_InstancePendingNode.RemoveFromList();
     m_ManagerNode.RemoveFromList();
+    SoundHandle::Instance* instance = m_Sound.GetInstance();
+    if (instance != nullptr && (instance->GetMode() & FMOD::MODE_CREATESTREAM) != 0 && instance->GetResource().m_Size != 0)
+        if (SampleClip* clip = instance->GetClip())
+            clip->ReleaseEndedStream(instance);
     m_WeakSelf->ClearObjectAndRelease();
     // m_Sound goes last, as a member: it may queue the instance for disposal.
 }
