@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Evaluation/HumanData.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -58,6 +59,31 @@ void CollectRenderers(const Transform& transform, dynamic_array<Renderer*>& rend
     for (size_t i = 0; i < transform.GetChildCount(); ++i)
         if (Transform* child = transform.GetChild(int(i)))
             CollectRenderers(*child, renderers);
+}
+void OnAnimatorControllerModified(Object* receiver, int32_t, const void*)
+{
+    static_cast<AnimatorComponent*>(receiver)->OnControllerModified();
+}
+
+void OnAnimatorAvatarModified(Object* receiver, int32_t, const void*)
+{
+    static_cast<AnimatorComponent*>(receiver)->OnAvatarModified();
+}
+
+void OnAnimatorMotionEventsChanged(Object* receiver, int32_t, const void* data)
+{
+    static_cast<AnimatorComponent*>(receiver)->OnMotionEventsChanged(static_cast<const AnimationClip*>(data));
+}
+
+void RegisterAnimatorHandlers()
+{
+    MessageDispatchTable& table = GetMessageDispatchTable();
+    const TypeRecord* type = AnimatorComponent::GetTypeStatic();
+    table.RegisterHandler(type, GetDidModifyAnimatorControllerMessage(), &OnAnimatorControllerModified, nullptr);
+    table.RegisterHandler(type, GetDidModifyMotionMessage(), &OnAnimatorControllerModified, nullptr);
+    table.RegisterHandler(type, GetDidDeleteMotionMessage(), &OnAnimatorControllerModified, nullptr);
+    table.RegisterHandler(type, GetDidModifyAvatarMessage(), &OnAnimatorAvatarModified, nullptr);
+    table.RegisterHandler(type, GetDidChangeMotionEventsMessage(), &OnAnimatorMotionEventsChanged, AnimationClip::GetTypeStatic());
 }
 } // namespace
 
@@ -284,6 +310,9 @@ Transform* AnimatorComponent::FindRootTransform()
 bool AnimatorComponent::BindAvatar()
 {
     Avatar* avatar = m_Avatar.Get();
+    m_AvatarLink.Clear();
+    if (avatar != nullptr)
+        avatar->AddObjectUser(m_AvatarLink);
     m_AvatarConstant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
     m_OwnsAvatarConstant = false;
     if (m_AvatarConstant == nullptr)
@@ -316,6 +345,7 @@ void AnimatorComponent::ReleaseAvatar()
     m_AvatarConstant = nullptr;
     m_OwnsAvatarConstant = false;
     m_AvatarBound = false;
+    m_AvatarLink.Clear();
 }
 
 void AnimatorComponent::CreateGraphAndOutput()
@@ -359,6 +389,8 @@ void AnimatorComponent::CreateControllerPlayable()
     playable->SetAnimatorController(m_ControllerSource.get());
     m_ControllerPlayable = playable->GetHandle();
     m_Outputs.SetOwnControllerPlayable(playable);
+    m_ControllerLink.Clear();
+    controller->AddObjectUser(m_ControllerLink);
     if (AnimationPlayableOutput* output = GetOutput())
         output->SetSourcePlayable(playable);
     if (IsRegistered() && IsPlayModeActive())
@@ -379,6 +411,7 @@ void AnimatorComponent::DestroyControllerPlayable()
     m_ControllerPlayable = HPlayable();
     m_Outputs.SetOwnControllerPlayable(nullptr);
     m_ControllerSource.reset();
+    m_ControllerLink.Clear();
 }
 
 void AnimatorComponent::DestroyGraph()
@@ -486,5 +519,5 @@ void RegisterAnimatorClasses()
     if (FindTypeByPersistentID(AnimatorComponent::kClassID) == &AnimatorComponent::s_Type)
         return;
     RegisterObjectClass({&AnimatorComponent::s_Type, Behaviour::GetTypeStatic(), "Animator", "", "Animation", AnimatorComponent::kClassID,
-                         sizeof(AnimatorComponent), &ProduceObjectOfType<AnimatorComponent>});
+                         sizeof(AnimatorComponent), &ProduceObjectOfType<AnimatorComponent>, &RegisterAnimatorHandlers});
 }

@@ -23,6 +23,7 @@
 #include "Runtime/Animation/RuntimeMemory.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/UserList.h"
 #include "Runtime/Director/Core/PlayableHandles.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -195,6 +196,10 @@ private:
     bool m_FirstEvaluation = false;
     bool m_PoseWriteInProgress = false;
     int32_t m_RecorderMode = 0;
+    // Links into the avatar's and the controller's user lists, so that their change
+    // messages reach the animator.
+    UserList m_AvatarLink{this};
+    UserList m_ControllerLink{this};
 };
 
 void RegisterAnimatorClasses();

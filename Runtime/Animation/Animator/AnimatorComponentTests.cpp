@@ -15,6 +15,8 @@
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 
 namespace
 {
@@ -267,6 +269,34 @@ TEST_F(AnimatorComponentTest, AControllerGetsItsOwnGraphOutputAndControllerPlaya
     DestroyCreatedGameObjects();
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
     EXPECT_EQ(nullptr, extra->GetTarget());
+}
+
+TEST_F(AnimatorComponentTest, ControllerAvatarAndClipMessagesReachTheAnimatorsThatUseThem)
+{
+    AnimatorController* controller = NewController();
+    Avatar* avatar = NewObject<Avatar>();
+    m_Assets.push_back(avatar->GetInstanceID());
+    m_Animator->m_Controller = controller;
+    m_Animator->m_Avatar = avatar;
+    m_Animator->Refresh(true);
+    ASSERT_TRUE(m_Animator->IsInitialized());
+    ASSERT_NE(nullptr, m_Animator->GetControllerPlayable());
+
+    controller->NotifyUsers(GetDidModifyAnimatorControllerMessage());
+    EXPECT_FALSE(m_Animator->IsInitialized());
+    EXPECT_EQ(nullptr, m_Animator->GetControllerPlayable());
+
+    m_Animator->Refresh(true);
+    ASSERT_TRUE(m_Animator->IsInitialized());
+    avatar->GetUsers().SendMessage(GetDidModifyAvatarMessage());
+    EXPECT_FALSE(m_Animator->IsInitialized());
+
+    AnimationClip* clip = NewObject<AnimationClip>();
+    m_Assets.push_back(clip->GetInstanceID());
+    clip->m_Events.push_back(AnimationEvent());
+    ASSERT_FALSE(m_Animator->HasAnimationEvents());
+    GetMessageDispatchTable().Dispatch(m_Animator->GetRuntimeTypeIndex(), m_Animator, GetDidChangeMotionEventsMessage().messageIndex, clip);
+    EXPECT_TRUE(m_Animator->HasAnimationEvents());
 }
 
 TEST_F(AnimatorComponentTest, CullingOtherThanAlwaysWithoutARendererCountsAsInvisible)
