@@ -500,6 +500,8 @@ void GfxDevice::RunRenderJobs(int jobCount, GfxRenderJobFunction function, GfxRe
     }
 }
 
+void GfxDevice::WaitForRenderJobs() { WaitOnPendingJobFences(); }
+
 int GfxDevice::GetGraphicsJobsSyncPoint() const { return kGfxJobsSyncEndOfFrame; }
 RenderSurfaceBase* GfxDevice::AllocSurfaceWrapper() { return nullptr; }
 RenderSurfaceBase* GfxDevice::WrapRealSurface(RenderSurfaceBase* surface) { return surface; }

@@ -414,6 +414,10 @@ public:
     virtual void CopyStateFrom(const GfxDevice& other);
     virtual void OnRenderThreadChanged();
     virtual void RunRenderJobs(int jobCount, GfxRenderJobFunction function, GfxRenderJob* jobs, void* userData, GeometryJobFence fence);
+    // Returns once no render job of this device is running or pending, so data the jobs
+    // read (probe coefficients, geometry) may be swapped; render jobs run inside
+    // RunRenderJobs, so what can be left are the job fences the device still holds.
+    virtual void WaitForRenderJobs();
     // Graphics jobs, surface wrappers, GPU samples and callbacks
     virtual int GetGraphicsJobsSyncPoint() const;
     virtual RenderSurfaceBase* AllocSurfaceWrapper();

@@ -1027,6 +1027,11 @@ void RecordingGfxDevice::RunRenderJobs(int jobCount, GfxRenderJobFunction functi
     Record("RunRenderJobs"); NullGfxDevice::RunRenderJobs(jobCount, function, jobs, userData, fence);
 }
 
+void RecordingGfxDevice::WaitForRenderJobs()
+{
+    Record("WaitForRenderJobs"); NullGfxDevice::WaitForRenderJobs();
+}
+
 int RecordingGfxDevice::GetGraphicsJobsSyncPoint() const
 {
     Record("GetGraphicsJobsSyncPoint"); return NullGfxDevice::GetGraphicsJobsSyncPoint();

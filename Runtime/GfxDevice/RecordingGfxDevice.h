@@ -237,6 +237,7 @@ public:
     void CopyStateFrom(const GfxDevice& other) override;
     void OnRenderThreadChanged() override;
     void RunRenderJobs(int jobCount, GfxRenderJobFunction function, GfxRenderJob* jobs, void* userData, GeometryJobFence fence) override;
+    void WaitForRenderJobs() override;
     int GetGraphicsJobsSyncPoint() const override;
     RenderSurfaceBase* AllocSurfaceWrapper() override;
     RenderSurfaceBase* WrapRealSurface(RenderSurfaceBase* surface) override;

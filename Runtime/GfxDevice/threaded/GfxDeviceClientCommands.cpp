@@ -2237,6 +2237,8 @@ void GfxDeviceClient::RunRenderJobs(int jobCount, GfxRenderJobFunction function,
 {
     GfxDevice::RunRenderJobs(jobCount, function, jobs, userData, fence);
 }
+// The render thread first plays every recorded command, then the real device ends its jobs.
+void GfxDeviceClient::WaitForRenderJobs() { NUVRO_ON_REAL(WaitForRenderJobs()); }
 int GfxDeviceClient::GetGraphicsJobsSyncPoint() const { return m_RealDevice->GetGraphicsJobsSyncPoint(); }
 // A wrapper stands for a surface of the real device the way a proxy does.
 RenderSurfaceBase* GfxDeviceClient::AllocSurfaceWrapper() { return AllocateSurfaceProxy(true); }

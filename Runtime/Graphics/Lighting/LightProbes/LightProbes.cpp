@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
@@ -145,6 +147,10 @@ void LightProbes::SetRealtimeCoefficients(const dynamic_array<SphericalHarmonics
 {
     if (coefficients != nullptr && int32_t(coefficients->size()) != GetProbeCount())
         return;
+    // Render-node jobs read the coefficients through the probe context: none may run while
+    // the array is swapped.
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->WaitForRenderJobs();
     m_RealtimeCoefficients = coefficients;
     GetLightProbesChangedCallbacks().Invoke();
 }

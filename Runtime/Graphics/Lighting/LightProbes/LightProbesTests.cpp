@@ -5,12 +5,17 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 
 namespace
 {
 int s_ChangedCount = 0;
 void CountProbesChanged() { ++s_ChangedCount; }
+RecordingGfxDevice* s_WaitingDevice = nullptr;
+int s_WaitsSeenByCallback = -1;
+void RecordWaitsAtChange() { s_WaitsSeenByCallback = s_WaitingDevice->CountCalls("WaitForRenderJobs"); }
 
 Hash128 MakeHash(uint64_t low, uint64_t high)
 {
@@ -225,6 +230,28 @@ TEST_F(LightProbesTest, ARealtimeArrayOfAnotherLengthIsIgnoredAndNullAlwaysDetac
     probes->SetRealtimeCoefficients(nullptr);
     EXPECT_EQ(nullptr, probes->GetRealtimeCoefficients());
     EXPECT_EQ(2, s_ChangedCount);
+}
+
+TEST_F(LightProbesTest, TheDevicesRenderJobsEndBeforeARealtimeArrayIsAttachedOrDetached)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    LightProbes* probes = Make();
+    probes->GetData().positions.resize_initialized(2, Vector3f(0, 0, 0));
+    dynamic_array<SphericalHarmonicsL2> fitting(kMemTempAlloc), short_(kMemTempAlloc);
+    fitting.resize_uninitialized(2);
+    short_.resize_uninitialized(3);
+    s_WaitingDevice = &device;
+    s_WaitsSeenByCallback = -1;
+    GetLightProbesChangedCallbacks().Register(&RecordWaitsAtChange);
+    probes->SetRealtimeCoefficients(&short_);
+    EXPECT_EQ(0, device.CountCalls("WaitForRenderJobs")) << "an ignored array waits for nothing";
+    probes->SetRealtimeCoefficients(&fitting);
+    EXPECT_EQ(1, s_WaitsSeenByCallback) << "the jobs ended before the array changed";
+    probes->SetRealtimeCoefficients(nullptr);
+    EXPECT_EQ(2, device.CountCalls("WaitForRenderJobs"));
+    GetLightProbesChangedCallbacks().Unregister(&RecordWaitsAtChange);
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(LightProbesTest, SamplesComeFromTheWalkAndAreInvalidWithoutTetrahedra)
