@@ -120,7 +120,12 @@ struct GraphicsCaps
     bool hasCubemapArrayTextures = false;
     bool hasDepthRenderTextures = true;
     bool hasDepthTextures = true;  // depth surfaces can be sampled
+    // Shadows: shadow maps can be rendered (depth surfaces that are sampled later), and
+    // shaders can sample them with a depth comparison; without both no real-time shadows
+    // are drawn. Soft shadows are ruled out where their filtering is beyond the device.
     bool hasShadowMaps = true;
+    bool hasShadowComparisonSampling = true;
+    bool softShadowsUnsupported = false;
     bool hasMultiSample2DArray = false;
     bool hasBindMultisampledTexture = false;
     bool hasBindMultisampledTexture2DArray = false;

@@ -73,6 +73,10 @@ void InitMetalCaps(const MTLDevice& device, const MetalCapsInputs& inputs, Graph
     metal.hasFamily2v1 = f2v1;
     metal.hasMemorylessRenderTargets = metal.hasDeferredStoreActions = metal.hasTessellation = metal.hasFamily3v2ForShell = f3v2;
     caps.hasMemorylessSurfaces = f3v2;
+    // Every Metal device renders depth textures and samples them with comparison samplers.
+    caps.hasShadowMaps = true;
+    caps.hasShadowComparisonSampling = true;
+    caps.softShadowsUnsupported = false;
     metal.hasDepthResolve = metal.hasIndirectDraws = f3v1;
     metal.dropMultisampleFlagsWhenUnbound = !f3v2 && !f3v1;
     metal.isOS10OrLater = inputs.osVersion > 99999;

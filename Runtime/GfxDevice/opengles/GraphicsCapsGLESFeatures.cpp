@@ -149,6 +149,11 @@ void DetectGLESFeatureFlags(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     gles.hasInternalFormatQuery = InRange(level, kGLContextLevelGL43, kGLContextLevelGL45) || UsableExt(gles, kGL_ARB_internalformat_query2);
     gles.hasDepthTextures = !es2 || HasGLExtension(kGL_OES_depth_texture) || HasGLExtension(kGL_GOOGLE_depth_texture) ||
         HasGLExtension(kGL_WEBGL_depth_texture) || HasWebGLExtension(kWebGL_WEBGL_depth_texture) || HasGLExtension(kGL_ARB_depth_texture);
+    // Shadow maps are depth textures; ES 3 and desktop contexts sample them with a depth
+    // comparison, ES 2 has neither the comparison nor the shader budget for a soft filter.
+    caps.hasShadowMaps = gles.hasDepthTextures;
+    caps.hasShadowComparisonSampling = !es2;
+    caps.softShadowsUnsupported = es2;
     gles.hasPackedDepthStencil = !es2 || HasGLExtension(kGL_OES_packed_depth_stencil) || HasGLExtension(kGL_EXT_packed_depth_stencil);
     gles.isLegacyAdrenoES2 = es2 && gles.isAdreno && gles.isLegacyES2Gpu;
     gles.hasDepthStencilTextures = gles.hasDepthTextures && gles.hasPackedDepthStencil && !gles.isLegacyAdrenoES2;

@@ -157,6 +157,26 @@ TEST_F(GLESCapsTest, LevelRulesOfDrawsSamplersAndTextures)
     EXPECT_EQ(gles.nonPowerOfTwoSupport, 1);
 }
 
+TEST_F(GLESCapsTest, ShadowCapabilitiesFollowDepthTexturesAndTheContextLevel)
+{
+    struct Case { GLContextLevel level; int major, minor; std::initializer_list<std::string_view> extensions; bool maps, comparison, noSoft; };
+    const Case cases[] = {
+        {kGLContextLevelES20, 2, 0, {}, false, false, true},
+        {kGLContextLevelES20, 2, 0, {"GL_OES_depth_texture"}, true, false, true},
+        {kGLContextLevelES30, 3, 0, {}, true, true, false},
+        {kGLContextLevelGL33, 3, 3, {}, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Detect(c.level, c.major, c.minor, c.extensions);
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        SCOPED_TRACE(testing::Message() << "level " << int(c.level) << ", " << c.extensions.size() << " extensions");
+        EXPECT_EQ(caps.hasShadowMaps, c.maps);
+        EXPECT_EQ(caps.hasShadowComparisonSampling, c.comparison);
+        EXPECT_EQ(caps.softShadowsUnsupported, c.noSoft);
+    }
+}
+
 TEST_F(GLESCapsTest, VertexFormatMasksAndProgramTypesByLevel)
 {
     struct Case { GLContextLevel level; int major, minor; std::initializer_list<std::string_view> extensions; std::vector<int> types; int halfMask; };
