@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/GI/LightAccess.h"
+#include "Runtime/GI/RealtimeGIRuntime.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
@@ -139,6 +140,9 @@ struct SharedLightData
     float colorTemperature = 6570.0f;
     float bounceIntensity = 1.0f;
     LightCommandBufferSlot commandBuffers;
+    // The real-time GI front end's record: the falloff table the light was last read or
+    // reset with.
+    GILightRecord giLight;
     // The colour handed to shading: the filter colour in linear space times the intensity.
     ColorRGBAf finalColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
 

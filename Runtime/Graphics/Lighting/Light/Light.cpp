@@ -148,6 +148,7 @@ void ResetSharedLightData(SharedLightData& data)
     data.cookieSize = data.settings.cookieSize;
     data.shadowStrength = data.settings.shadowStrength;
     data.shadowBias = data.settings.shadowBias;
+    data.giLight.RefreshFalloffTable();
 }
 
 void ValidateSharedLightData(SharedLightData& data)
@@ -701,6 +702,7 @@ void Light::ReadFromStream(StreamReadTransfer& transfer)
     UnshareData();
     StreamReadFields fields(transfer);
     TransferFields(fields);
+    m_Data->giLight.RefreshFalloffTable();
 }
 
 void Light::BuildTypeTree(TypeTreeTransfer& transfer)
@@ -716,6 +718,7 @@ void Light::ReadWithTypeTree(CheckedReadTransfer& transfer)
     UnshareData();
     CheckedReadFields fields(transfer);
     TransferFields(fields);
+    m_Data->giLight.RefreshFalloffTable();
 }
 
 void Light::RemapReferences(RemapTransfer& transfer)
@@ -727,6 +730,7 @@ void Light::RemapReferences(RemapTransfer& transfer)
     fields.Reference("m_Cookie", cookie, "PPtr<Texture>");
     m_Data->cookieID = cookie.GetInstanceID();
     fields.Reference("m_Flare", m_Flare, "PPtr<Flare>");
+    m_Data->giLight.RefreshFalloffTable();
 }
 
 namespace

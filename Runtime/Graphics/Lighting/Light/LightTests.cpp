@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/GI/TestRealtimeGIRuntime.h"
 #include "Runtime/Graphics/Lighting/Light/LightListManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
@@ -74,6 +75,39 @@ TEST_F(LightTest, WritingWhileAReaderHoldsTheRecordGivesTheLightAPrivateCopy)
     EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), held->settings.color) << "the reader keeps the old colour";
     EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), light->GetSettings().color);
     held->Release();
+}
+
+TEST_F(LightTest, TheGIRecordCountsItsFalloffTableThroughCopiesResetsAndReads)
+{
+    EXPECT_EQ(nullptr, MakeLight()->GetSharedData().giLight.GetFalloffTable()) << "no GI runtime, no table";
+    TestRealtimeGIRuntime runtime;
+    SetRealtimeGIRuntime(&runtime);
+    LightFalloffTable* first = runtime.GetLightFalloffTable();
+    first->AddRef();  // the test's own reference, to watch the table after the runtime drops it
+    Light* light = MakeLight();
+    EXPECT_EQ(first, light->GetSharedData().giLight.GetFalloffTable()) << "a reset takes the runtime's table";
+    EXPECT_EQ(3, first->GetRefCount());
+
+    SharedLightData* held = &light->GetSharedData();
+    held->AddRef();
+    light->SetColor(ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(first, light->GetSharedData().giLight.GetFalloffTable());
+    EXPECT_EQ(4, first->GetRefCount()) << "the private copy holds its own reference";
+    held->Release();
+    EXPECT_EQ(3, first->GetRefCount()) << "the old record gave its reference back";
+
+    runtime.Rebuild();
+    EXPECT_EQ(2, first->GetRefCount());
+    StreamWriteTransfer writer;
+    light->WriteToStream(writer);
+    StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+    light->ReadFromStream(reader);
+    EXPECT_EQ(runtime.GetLightFalloffTable(), light->GetSharedData().giLight.GetFalloffTable()) << "a read takes the current table";
+    EXPECT_EQ(1, first->GetRefCount());
+    first->Release();
+
+    EXPECT_EQ(2, runtime.GetLightFalloffTable()->GetRefCount());
+    SetRealtimeGIRuntime(nullptr);  // the light keeps its table alive until it goes
 }
 
 TEST_F(LightTest, ValidationKeepsTheSettingsInRange)
