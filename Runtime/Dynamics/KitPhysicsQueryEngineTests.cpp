@@ -176,3 +176,44 @@ TEST_F(KitPhysicsQueryTest, BodiesThatDetectNoCollisionsAreLeftOutAndPendingMove
     EXPECT_EQ(colliders[0], box);
 }
 } // namespace
+
+namespace
+{
+struct RecordingOverlapReceiver final : PhysicsOverlapReceiver
+{
+    void OnOverlap(Collider& collider) override { colliders.push_back(&collider); }
+    std::vector<Collider*> colliders;
+};
+
+TEST_F(KitPhysicsQueryTest, TheModuleInterfacesBoxOverlapHandsEachMaskedColliderToTheReceiver)
+{
+    IPhysics* physics = GetPhysicsModuleInterface();
+    ASSERT_NE(physics, nullptr);
+    BoxCollider* onLayer3 = MakeBox("Layer3", Vector3f(0, 3, 0), 3);
+    MakeBox("Ground", Vector3f(0, 0, 0));
+    MakeBox("Trigger", Vector3f(0, 1.5f, 0), 3, true);
+    struct Case
+    {
+        int32_t sceneHandle;
+        int32_t layerMask;
+        int32_t interaction;
+        size_t count;
+    };
+    const Case cases[] = {
+        {Scene(), -1, kQueryTriggerCollide, 3}, {Scene(), 1 << 3, kQueryTriggerIgnore, 1}, {Scene(), 1 << 3, kQueryTriggerCollide, 2},
+        {Scene(), 1 << 7, kQueryTriggerCollide, 0}, {Scene() + 1000, -1, kQueryTriggerCollide, 0},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingOverlapReceiver receiver;
+        EXPECT_EQ(physics->OverlapBoxCallback(c.sceneHandle, Vector3f(0, 1.5f, 0), Vector3f(0.5f, 2.0f, 0.5f), Quaternionf::identity(), c.layerMask,
+                                              c.interaction, receiver),
+                  c.count > 0);
+        EXPECT_EQ(receiver.colliders.size(), c.count) << "scene " << c.sceneHandle << ", mask " << c.layerMask << ", interaction " << c.interaction;
+        if (c.count == 1)
+        {
+            EXPECT_EQ(receiver.colliders[0], onLayer3);
+        }
+    }
+}
+} // namespace

@@ -313,6 +313,20 @@ namespace
 class PhysicsModuleInterface final : public IPhysics
 {
 public:
+    bool OverlapBoxCallback(int32_t sceneHandle, const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation, int32_t layerMask,
+                            int32_t triggerInteraction, PhysicsOverlapReceiver& receiver) override
+    {
+        PhysicsManager* manager = GetPhysicsManagerPtr();
+        PhysicsScene* scene = GetPhysicsScene(sceneHandle);
+        if (manager == nullptr || scene == nullptr)
+            return false;
+        dynamic_array<Collider*> found(kMemTempAlloc);
+        manager->GetPhysicsQuery().GetEngine().OverlapBox(*scene, center, halfExtents, rotation, PhysicsQuery::MakeFilter(layerMask, triggerInteraction),
+                                                           found);
+        for (Collider* collider : found)
+            receiver.OnOverlap(*collider);
+        return !found.empty();
+    }
     uintptr_t BakeCollisionMesh(Mesh& mesh, int kind, int cookingOptions) override
     {
         return CreateMeshForCollider(mesh, kind == 1, cookingOptions, Matrix4x4f::identity, 0).Handle();

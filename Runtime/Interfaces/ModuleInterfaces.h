@@ -161,12 +161,33 @@ struct HeightFieldDescription
     uint32_t flags = 0;
 };
 
+class Collider;
+struct Quaternionf;
+
+// Receives each collider a physics overlap query finds.
+class PhysicsOverlapReceiver
+{
+public:
+    virtual ~PhysicsOverlapReceiver() = default;
+    virtual void OnOverlap(Collider& collider) = 0;
+};
+
 // What meshes ask of the 3D physics module: collision meshes baked from a mesh (kind 0 a
 // triangle mesh, 1 a convex mesh) or made from baked bytes, as opaque handles (0 = none),
 // and their release. The defaults bake nothing.
 class IPhysics
 {
 public:
+    // Hands every collider whose shape overlaps the box (centre, half extents, rotation) in
+    // the scene of the handle to the receiver, on the masked layers, triggers as the trigger
+    // interaction says (0 the manager's setting, 1 never, 2 always); false for an unknown
+    // handle or when nothing overlaps. The default finds nothing.
+    virtual bool OverlapBoxCallback(int32_t sceneHandle, const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation,
+                                    int32_t layerMask, int32_t triggerInteraction, PhysicsOverlapReceiver& receiver)
+    {
+        (void)sceneHandle, (void)center, (void)halfExtents, (void)rotation, (void)layerMask, (void)triggerInteraction, (void)receiver;
+        return false;
+    }
     virtual ~IPhysics() = default;
     virtual uintptr_t BakeCollisionMesh(Mesh& mesh, int kind, int cookingOptions) { (void)mesh; (void)kind; (void)cookingOptions; return 0; }
     virtual void ReleaseTriangleMesh(uintptr_t handle) { (void)handle; }
