@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Services/NamedEvents.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -34,6 +35,7 @@ public:
     void OnLanguage(Ref<LanguageChangedMessage> message) { m_Calls.push_back(m_Name + ":" + std::to_string(message->Language)); }
     void OnProbe(Ref<HubProbeMessage>) { m_Calls.push_back(m_Name + ":probe"); }
     void OnDerived(Ref<DerivedHubProbeMessage>) { m_Calls.push_back(m_Name + ":derived"); }
+    void OnNamed() { m_Calls.push_back(m_Name + ":named"); }
 
     std::string m_Name;
     static inline std::vector<std::string> m_Calls;
@@ -136,6 +138,25 @@ TEST_F(MessageHubTest, ANullMessageRaisesArgumentNull)
     EXPECT_EQ("System.ArgumentNullException", ScriptRuntime::ScriptExceptionRaisedBy([&] { m_Hub->TryInvoke(Ref<LanguageChangedMessage>()); }));
     EXPECT_EQ("System.ArgumentNullException", ScriptRuntime::ScriptExceptionRaisedBy([&] { m_Hub->TryInvoke(Ref<HubProbeMessage>()); }));
     EXPECT_TRUE(HubListener::m_Calls.empty());
+}
+TEST_F(MessageHubTest, NamedEventsReachTheirListenersAndUnknownNamesCreateNothing)
+{
+    using Game::Core::NamedEvents;
+    NamedEvents::ResetStatics();
+    const NamedEvents::Listener first(m_First, &HubListener::OnNamed);
+    const NamedEvents::Listener second(m_Second, &HubListener::OnNamed);
+    NamedEvents::Raise("nobody");
+    NamedEvents::Unsubscribe("nobody", first);
+    EXPECT_FALSE(NamedEvents::HasEvent("nobody"));
+
+    NamedEvents::Subscribe("opened", first);
+    NamedEvents::Subscribe("opened", second);
+    NamedEvents::Raise("opened");
+    NamedEvents::Unsubscribe("opened", first);
+    NamedEvents::Raise("opened");
+    EXPECT_EQ((std::vector<std::string>{"first:named", "second:named", "second:named"}), HubListener::m_Calls);
+    EXPECT_TRUE(NamedEvents::HasEvent("opened"));
+    NamedEvents::ResetStatics();
 }
 } // namespace
 
