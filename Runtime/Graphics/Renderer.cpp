@@ -47,6 +47,13 @@ Renderer::Renderer(uint32_t rendererType, MemLabelId label, int creationMode)
 
 Renderer::~Renderer()
 {
+    // Listeners may drop themselves while told, so each is taken off before it hears.
+    while (!m_VisibilityListeners.empty())
+    {
+        RendererVisibilityListener* listener = m_VisibilityListeners.back();
+        m_VisibilityListeners.pop_back();
+        listener->RendererGone(*this);
+    }
     if (m_SceneHandle != -1 && GetRendererScene() != nullptr)
         GetRendererScene()->RemoveRenderer(m_SceneHandle);
     if (m_CustomProperties != nullptr)
@@ -237,12 +244,34 @@ void Renderer::BecameVisible()
 {
     m_RendererData.flags |= 1u << 12;
     ++m_BecameVisibleCount;
+    for (size_t i = 0; i < m_VisibilityListeners.size(); ++i)
+        m_VisibilityListeners[i]->RendererBecameVisible(*this);
 }
 
 void Renderer::BecameInvisible()
 {
     m_RendererData.flags &= ~(1u << 12);
     ++m_BecameInvisibleCount;
+    for (size_t i = 0; i < m_VisibilityListeners.size(); ++i)
+        m_VisibilityListeners[i]->RendererBecameInvisible(*this);
+}
+
+void Renderer::AddVisibilityListener(RendererVisibilityListener& listener)
+{
+    for (RendererVisibilityListener* held : m_VisibilityListeners)
+        if (held == &listener)
+            return;
+    m_VisibilityListeners.push_back(&listener);
+}
+
+void Renderer::RemoveVisibilityListener(RendererVisibilityListener& listener)
+{
+    for (size_t i = 0; i < m_VisibilityListeners.size(); ++i)
+        if (m_VisibilityListeners[i] == &listener)
+        {
+            m_VisibilityListeners.erase(m_VisibilityListeners.begin() + i);
+            return;
+        }
 }
 
 void Renderer::UpdateSceneRegistration()

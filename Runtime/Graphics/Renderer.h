@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+#include "Runtime/Graphics/RendererVisibilityListener.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -181,6 +182,11 @@ public:
     int GetBecameVisibleCount() const { return m_BecameVisibleCount; }
     int GetBecameInvisibleCount() const { return m_BecameInvisibleCount; }
 
+    // Listeners told of this renderer's visibility changes and of its destruction. A
+    // listener added twice is held once; removing one not held does nothing.
+    void AddVisibilityListener(RendererVisibilityListener& listener);
+    void RemoveVisibilityListener(RendererVisibilityListener& listener);
+
 protected:
     void AddToScene();
     void RemoveFromScene();
@@ -210,6 +216,7 @@ protected:
     int32_t m_RegisteredProbeAnchor = 0;
     int m_BecameVisibleCount = 0;
     int m_BecameInvisibleCount = 0;
+    dynamic_array<RendererVisibilityListener*> m_VisibilityListeners;
 };
 
 void RegisterRendererClass();

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Graphics/RenderScene/TestRendererScene.h"
+#include "Runtime/Graphics/TestRenderer.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -15,15 +19,6 @@
 
 namespace
 {
-class TestRenderer : public Renderer
-{
-public:
-    TestRenderer(MemLabelId label, int creationMode) : Renderer(kRendererMesh, label, creationMode) {}
-    static inline TypeRecord s_Type;
-    static const TypeRecord* GetTypeStatic() { return &s_Type; }
-    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
-};
-
 // A component standing in for a script: the messages it says its game object handles.
 class MessageMaskComponent : public Nuvro::Component
 {
@@ -41,11 +36,9 @@ class RendererTest : public GameObjectTest
 protected:
     void RegisterMoreTestClasses() override
     {
-        RegisterRendererClass();
+        RegisterTestRendererClasses();
         RegisterObjectClass({&MessageMaskComponent::s_Type, Nuvro::Component::GetTypeStatic(), "MessageMaskComponent", "", "Core", 100026,
                              sizeof(MessageMaskComponent), &ProduceObjectOfType<MessageMaskComponent>});
-        RegisterObjectClass({&TestRenderer::s_Type, Renderer::GetTypeStatic(), "TestRenderer", "", "Core", 100025, sizeof(TestRenderer),
-                             &ProduceObjectOfType<TestRenderer>});
     }
     void SetUp() override
     {
@@ -358,4 +351,46 @@ TEST_F(RendererTest, CheckedReadMasksFlagBytesKeepsAbsentFieldsAndNeverTouchesTy
     EXPECT_EQ(2u, renderer->GetMaterialCount());
     EXPECT_EQ(kRendererMesh, renderer->GetRendererType());
     EXPECT_TRUE(renderer->IsVisible());
+}
+
+namespace
+{
+// Notes what it hears as "<name> visible", "<name> invisible" or "<name> gone".
+class NotingVisibilityListener : public RendererVisibilityListener
+{
+public:
+    NotingVisibilityListener(const char* name, std::vector<std::string>& heard) : m_Name(name), m_Heard(heard) {}
+    void RendererBecameVisible(Renderer&) override { m_Heard.push_back(m_Name + " visible"); }
+    void RendererBecameInvisible(Renderer&) override { m_Heard.push_back(m_Name + " invisible"); }
+    void RendererGone(Renderer&) override { m_Heard.push_back(m_Name + " gone"); }
+
+private:
+    std::string m_Name;
+    std::vector<std::string>& m_Heard;
+};
+} // namespace
+
+TEST_F(RendererTest, VisibilityListenersHearEachChangeOnceAndTheRenderersEnd)
+{
+    std::vector<std::string> heard;
+    NotingVisibilityListener first("first", heard);
+    NotingVisibilityListener second("second", heard);
+    TestRenderer* renderer = MakeRenderer(true);
+    renderer->UpdateSceneRegistration();
+    renderer->AddVisibilityListener(first);
+    renderer->AddVisibilityListener(second);
+    renderer->AddVisibilityListener(first);
+    renderer->BecameVisible();
+    EXPECT_EQ((std::vector<std::string>{"first visible", "second visible"}), heard) << "in the order added, a listener added twice once";
+
+    heard.clear();
+    renderer->RemoveVisibilityListener(second);
+    renderer->RemoveVisibilityListener(second);
+    renderer->SetEnabled(false);
+    EXPECT_EQ((std::vector<std::string>{"first invisible"}), heard) << "disabling a visible renderer hides it";
+
+    heard.clear();
+    renderer->AddVisibilityListener(second);
+    DestroyGameObject(renderer->GetGameObject());
+    EXPECT_EQ((std::vector<std::string>{"second gone", "first gone"}), heard);
 }

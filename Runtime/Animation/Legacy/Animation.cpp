@@ -9,6 +9,8 @@
 #include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -101,6 +103,7 @@ Animation::Animation(MemLabelId label, int creationMode) : Behaviour(label, crea
 
 Animation::~Animation()
 {
+    StopWatchingRenderers();
     DeleteAllStates();
 }
 
@@ -161,6 +164,7 @@ void Animation::CleanupBeforeDestroy()
 {
     DeleteAllStates();
     m_UpdateNode.RemoveFromList();
+    StopWatchingRenderers();
     DropBoundCurves();
     m_Dirty |= kResortStates;
     Super::CleanupBeforeDestroy();
@@ -178,6 +182,14 @@ void Animation::OnDeactivate(int deactivateOperation)
 }
 
 void Animation::RegisterWithManager()
+{
+    StopWatchingRenderers();
+    if (m_CullingType == kBasedOnRenderers)
+        WatchRenderers();
+    JoinUpdateList();
+}
+
+void Animation::JoinUpdateList()
 {
     m_UpdateNode.RemoveFromList();
     if (s_UpdateLists == nullptr)
@@ -198,12 +210,76 @@ void Animation::RegisterWithManager()
 void Animation::UnregisterFromManager()
 {
     m_UpdateNode.RemoveFromList();
+    StopWatchingRenderers();
 }
 
 void Animation::Reregister()
 {
     if (IsRegistered())
-        RegisterWithManager();
+        JoinUpdateList();
+}
+
+namespace
+{
+void CollectRenderersBelow(Transform& transform, std::vector<Renderer*>& renderers)
+{
+    if (GameObject* gameObject = transform.GetGameObject())
+        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (Nuvro::Component* component = gameObject->GetComponentAt(i); component != nullptr && component->IsDerivedFrom(Renderer::GetTypeStatic()))
+                renderers.push_back(static_cast<Renderer*>(component));
+    for (size_t i = 0; i < transform.GetChildCount(); ++i)
+        if (Transform* child = transform.GetChild(int(i)))
+            CollectRenderersBelow(*child, renderers);
+}
+} // namespace
+
+void Animation::WatchRenderers()
+{
+    GameObject* gameObject = GetGameObject();
+    Transform* transform = gameObject != nullptr ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr;
+    if (transform != nullptr)
+        CollectRenderersBelow(*transform, m_WatchedRenderers);
+    m_Visible = false;
+    for (Renderer* renderer : m_WatchedRenderers)
+    {
+        renderer->AddVisibilityListener(*this);
+        m_Visible = m_Visible || renderer->IsVisible();
+    }
+}
+
+void Animation::StopWatchingRenderers()
+{
+    for (Renderer* renderer : m_WatchedRenderers)
+        renderer->RemoveVisibilityListener(*this);
+    m_WatchedRenderers.clear();
+    m_Visible = false;
+}
+
+void Animation::RefreshVisibility()
+{
+    bool visible = false;
+    for (Renderer* renderer : m_WatchedRenderers)
+        visible = visible || renderer->IsVisible();
+    if (visible == m_Visible)
+        return;
+    m_Visible = visible;
+    Reregister();
+}
+
+void Animation::RendererBecameVisible(Renderer&)
+{
+    RefreshVisibility();
+}
+
+void Animation::RendererBecameInvisible(Renderer&)
+{
+    RefreshVisibility();
+}
+
+void Animation::RendererGone(Renderer& renderer)
+{
+    std::erase(m_WatchedRenderers, &renderer);
+    RefreshVisibility();
 }
 
 void Animation::DeleteAllStates()

@@ -17,10 +17,12 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/RendererVisibilityListener.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class AnimationClip;
+class Renderer;
 class Transform;
 
 namespace legacy
@@ -38,7 +40,10 @@ enum CullingType : int32_t
     kBasedOnRenderers = 1,
 };
 
-class Animation : public Behaviour
+// With culling by renderers the component, while registered, watches the renderers on
+// its game object and below it (as they were when it registered) and animates while any
+// of them is visible.
+class Animation : public Behaviour, public RendererVisibilityListener
 {
 public:
     typedef Behaviour Super;
@@ -62,6 +67,11 @@ public:
     void OnDeactivate(int deactivateOperation) override;
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
+
+    void RendererBecameVisible(Renderer& renderer) override;
+    void RendererBecameInvisible(Renderer& renderer) override;
+    void RendererGone(Renderer& renderer) override;
+    const std::vector<Renderer*>& GetWatchedRenderers() const { return m_WatchedRenderers; }
 
     // States, built from the clip list when there are none.
     void BuildStates();
@@ -120,6 +130,10 @@ private:
     void StopAllStates();
     void DropBoundCurves();
     void Reregister();
+    void JoinUpdateList();
+    void WatchRenderers();
+    void StopWatchingRenderers();
+    void RefreshVisibility();
     // True when a queued state started.
     bool UpdateQueue();
     bool HasState(const AnimationState& state) const;
@@ -127,6 +141,7 @@ private:
     void LogNotAttached(const AnimationState& state) const;
 
     ListNode<Animation> m_UpdateNode;
+    std::vector<Renderer*> m_WatchedRenderers;
 };
 
 // The class, its update systems, its clip change hook and the network provider.

@@ -12,6 +12,8 @@
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/AnimationBindings.h"
 #include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
+#include "Runtime/Graphics/RenderScene/TestRendererScene.h"
+#include "Runtime/Graphics/TestRenderer.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -52,6 +54,7 @@ protected:
         ScriptBehaviourTest::RegisterMoreTestClasses();
         RegisterAnimationClipClasses();
         RegisterLegacyAnimationClasses();
+        RegisterTestRendererClasses();
     }
     void BuildMoreScriptClasses() override
     {
@@ -69,6 +72,7 @@ protected:
     void SetUp() override
     {
         ScriptBehaviourTest::SetUp();
+        SetRendererScene(&m_Scene);
         s_EventCalls.clear();
         s_EventState = nullptr;
         m_Object = MakeGameObject("Animated");
@@ -82,6 +86,7 @@ protected:
         for (int32_t id : m_ClipIDs)
             if (Object* clip = Object::IDToPointer(id))
                 Object::DestroyPersistentAware(clip);
+        SetRendererScene(nullptr);
     }
 
     // A legacy clip that holds the root's x position at `x` (or moves it from `x` to
@@ -111,6 +116,7 @@ protected:
     ScriptRuntime::Class* m_Listener = nullptr;
     ScriptRuntime::Class* m_StateClass = nullptr;
     std::vector<int32_t> m_ClipIDs;
+    TestRendererScene m_Scene;
 };
 } // namespace
 
@@ -671,4 +677,59 @@ TEST_F(LegacyAnimationTest, ALoadedComponentPlaysItsDefaultClipAndJoinsAnUpdateL
     m_Animation->m_CullingType = kBasedOnRenderers;
     m_Animation->RegisterWithManager();
     EXPECT_FALSE(m_Animation->IsInUpdateList()) << "culled while no renderer is visible";
+}
+
+TEST_F(LegacyAnimationTest, CullingByRenderersAnimatesWhileAWatchedRendererBelowIsVisible)
+{
+    GameObject* body = MakeGameObject("Body", TransformOf(m_Object));
+    GameObject* hand = MakeGameObject("Hand", TransformOf(body));
+    TestRenderer* own = Add<TestRenderer>(m_Object);
+    TestRenderer* below = Add<TestRenderer>(hand);
+    AnimationClip* idle = NewClip("Idle", 3);
+    Attach({idle});
+    m_Animation->Play(*m_Animation->FindState(idle), kStopSameLayer);
+    ASSERT_TRUE(m_Animation->IsInUpdateList());
+
+    m_Animation->m_CullingType = kBasedOnRenderers;
+    m_Animation->RegisterWithManager();
+    EXPECT_EQ(2u, m_Animation->GetWatchedRenderers().size()) << "its own renderer and the grandchild's";
+    EXPECT_FALSE(m_Animation->IsInUpdateList()) << "no watched renderer is visible";
+
+    const struct Step
+    {
+        const char* what;
+        TestRenderer* renderer;
+        bool visible;
+        bool animates;
+    } steps[] = {
+        {"the grandchild's shows", below, true, true},
+        {"its own shows too", own, true, true},
+        {"the grandchild's hides while its own shows", below, false, true},
+        {"the last visible one hides", own, false, false},
+        {"the grandchild's shows again", below, true, true},
+    };
+    for (const Step& s : steps)
+    {
+        if (s.visible)
+            s.renderer->BecameVisible();
+        else
+            s.renderer->BecameInvisible();
+        EXPECT_EQ(s.animates, m_Animation->IsInUpdateList()) << s.what;
+        EXPECT_EQ(s.animates, m_Animation->m_Visible) << s.what;
+    }
+
+    DestroyGameObject(hand);
+    EXPECT_EQ(1u, m_Animation->GetWatchedRenderers().size()) << "a destroyed renderer is no longer watched";
+    EXPECT_FALSE(m_Animation->IsInUpdateList()) << "the visible renderer went";
+
+    m_Animation->SetEnabled(false);
+    EXPECT_TRUE(m_Animation->GetWatchedRenderers().empty());
+    own->BecameVisible();
+    EXPECT_FALSE(m_Animation->IsInUpdateList()) << "a disabled component watches nothing";
+    m_Animation->SetEnabled(true);
+    EXPECT_TRUE(m_Animation->IsInUpdateList()) << "registering again reads the renderers' visibility";
+
+    m_Animation->m_CullingType = kAlwaysAnimate;
+    m_Animation->RegisterWithManager();
+    EXPECT_TRUE(m_Animation->GetWatchedRenderers().empty()) << "animating always watches nothing";
 }
