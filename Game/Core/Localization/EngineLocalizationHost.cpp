@@ -39,6 +39,11 @@ std::optional<std::string> EngineLocalizationHost::LoadTableText(const std::stri
     return text.Get() != nullptr ? text->ToUtf8() : std::string();
 }
 
+Ref<NuvroEngine::Object> EngineLocalizationHost::LoadResource(const std::string& path)
+{
+    return NuvroEngine::Resources::Load(System::String::New(path));
+}
+
 void EngineLocalizationHost::UnloadUnusedAssets()
 {
     NuvroEngine::Resources::UnloadUnusedAssets();

@@ -18,6 +18,7 @@ public:
 
     std::optional<LocalizationSettingsValues> LoadSettings() override;
     std::optional<std::string> LoadTableText(const std::string& languageCode, const std::string& table) override;
+    ScriptRuntime::Ref<NuvroEngine::Object> LoadResource(const std::string& path) override;
     void UnloadUnusedAssets() override;
     std::string StoredLanguage() override;
     void StoreLanguage(const std::string& code) override;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ScriptApi/CoreModule/EngineObjects.h"
+
 namespace Game::Core
 {
 struct LocalizationSettingsValues
@@ -26,6 +28,8 @@ public:
     virtual std::optional<LocalizationSettingsValues> LoadSettings() = 0;
     // The text of the language's table asset; none when it is missing.
     virtual std::optional<std::string> LoadTableText(const std::string& languageCode, const std::string& table) = 0;
+    // Any asset at the resource path, or none.
+    virtual ScriptRuntime::Ref<NuvroEngine::Object> LoadResource(const std::string& path) = 0;
     // Called once a language probe has read its candidates.
     virtual void UnloadUnusedAssets() = 0;
     virtual std::string StoredLanguage() = 0;

@@ -381,6 +381,12 @@ bool LocalizationService::IsSecondaryLanguage()
     return current == GameLanguage::FR || current == GameLanguage::IT || current == GameLanguage::ES || current == GameLanguage::PT || current == GameLanguage::RU;
 }
 
+ScriptRuntime::Ref<NuvroEngine::Object> LocalizationService::LoadLocalizedResource(const std::string& name)
+{
+    const std::string code(GameLanguageCode(Language()));
+    return Host().LoadResource(std::string(kResourcePrefix) + code + kResourceSeparator + name);
+}
+
 std::string LocalizationService::ApplyReplacements(const std::string& text)
 {
     std::string result = text;

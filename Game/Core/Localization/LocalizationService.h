@@ -29,6 +29,9 @@ public:
     static constexpr const char* kEntryElement = "entry";
     // The culture code of the invariant culture, which names no language.
     static constexpr const char* kIgnoredCultureCode = "iv";
+    // A per-language resource's path: prefix + language code + separator + name.
+    static constexpr const char* kResourcePrefix = "Localized/";
+    static constexpr const char* kResourceSeparator = "/";
 
     static std::string GetText(const std::string& key, const std::string& table);
     static std::string GetText(const std::string& key);
@@ -41,6 +44,8 @@ public:
     static GameLanguage DetectSystemLanguage();
     static std::vector<std::string> GetAvailableLanguages();
     static bool IsSecondaryLanguage();
+    // The current language's resource of the name, or none.
+    static ScriptRuntime::Ref<NuvroEngine::Object> LoadLocalizedResource(const std::string& name);
     // The upper-cased code's member; an unknown code logs an error and gives English.
     static GameLanguage ParseLanguage(const std::string& code);
     // The game value of an engine system-language value; 0 above 39.

@@ -193,6 +193,9 @@ TEST(LocalizationBroadcast, ALoadAnnouncesItsLanguageAndTwoArgumentsAreDroppedWi
     EXPECT_EQ(LocalizationService::kLanguageChangedMessage, host.m_Broadcasts[0].message);
     EXPECT_EQ(static_cast<int32_t>(GameLanguage::FR), host.m_Broadcasts[0].argument);
     EXPECT_TRUE(LocalizationService::IsSecondaryLanguage());
+    EXPECT_EQ(nullptr, LocalizationService::LoadLocalizedResource("logo").Get());
+    EXPECT_EQ((std::vector<std::string>{std::string(LocalizationService::kResourcePrefix) + "FR" + LocalizationService::kResourceSeparator + "logo"}), host.m_ResourceLoads)
+        << "the current language's resource";
 
     host.m_Errors.clear();
     LocalizationService::BroadcastToRoots("Ping", {1, 2});

@@ -39,6 +39,11 @@ public:
         auto found = m_Tables.find({code, table});
         return found != m_Tables.end() ? std::optional(found->second) : std::nullopt;
     }
+    ScriptRuntime::Ref<NuvroEngine::Object> LoadResource(const std::string& path) override
+    {
+        m_ResourceLoads.push_back(path);
+        return nullptr;
+    }
     void UnloadUnusedAssets() override { ++m_Unloads; }
     std::string StoredLanguage() override { return m_Stored; }
     void StoreLanguage(const std::string& code) override { m_Stored = code; }
@@ -62,5 +67,6 @@ public:
     std::vector<Broadcast> m_Broadcasts;
     std::vector<std::string> m_Errors;
     std::vector<std::string> m_Messages;
+    std::vector<std::string> m_ResourceLoads;
 };
 } // namespace Game::Core
