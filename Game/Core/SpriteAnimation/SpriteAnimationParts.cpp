@@ -76,24 +76,15 @@ void SpriteAnimationState::Start()
 
 void SpriteAnimationState::ApplyPose()
 {
-    Ref<NuvroEngine::Transform> own = transform();
-    const Vector3 scale = own->localScale();
-    own->set_localScale(Vector3{1, 1, 1});
-    if (UseCache)
-    {
-        for (Ref<SpritePart>& part : m_ActiveParts)
-            part->ApplyFrame(m_CurrentFrame);
-    }
-    else if (m_Asset.Get() != nullptr && m_Asset->Clip() != nullptr)
-    {
-        const size_t count = std::min(m_Parts.size(), static_cast<size_t>(std::max(0, m_Asset->Clip()->LayerCount)));
-        for (size_t i = 0; i < count; ++i)
-            m_Parts[i]->ApplyFrame(m_CurrentFrame);
-    }
-    own->set_localScale(scale);
+    ApplyToPartsInUse(&SpritePart::ApplyFrame);
 }
 
 void SpriteAnimationState::ApplyPoseChanges()
+{
+    ApplyToPartsInUse(&SpritePart::ApplyFrameChanges);
+}
+
+void SpriteAnimationState::ApplyToPartsInUse(void (SpritePart::*apply)(int32_t))
 {
     Ref<NuvroEngine::Transform> own = transform();
     const Vector3 scale = own->localScale();
@@ -101,13 +92,13 @@ void SpriteAnimationState::ApplyPoseChanges()
     if (UseCache)
     {
         for (Ref<SpritePart>& part : m_ActiveParts)
-            part->ApplyFrameChanges(m_CurrentFrame);
+            (part.Get()->*apply)(m_CurrentFrame);
     }
     else if (m_Asset.Get() != nullptr && m_Asset->Clip() != nullptr)
     {
         const size_t count = std::min(m_Parts.size(), static_cast<size_t>(std::max(0, m_Asset->Clip()->LayerCount)));
         for (size_t i = 0; i < count; ++i)
-            m_Parts[i]->ApplyFrameChanges(m_CurrentFrame);
+            (m_Parts[i].Get()->*apply)(m_CurrentFrame);
     }
     own->set_localScale(scale);
 }

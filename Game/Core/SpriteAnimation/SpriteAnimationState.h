@@ -180,5 +180,8 @@ private:
     // Walks to the target frame, raising FrameChanged for every frame passed, and applies
     // the target's pose once.
     void StepTo(int32_t target, int32_t direction);
+    // Hands the current frame to every part in use through the given part operation, with
+    // the component's own scale held at one meanwhile.
+    void ApplyToPartsInUse(void (SpritePart::*apply)(int32_t));
 };
 } // namespace Game::Core
