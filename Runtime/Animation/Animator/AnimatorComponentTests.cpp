@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
+#include "Runtime/Animation/Animator/AnimatorTestFixture.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
@@ -20,44 +21,10 @@
 
 namespace
 {
-class AnimatorComponentTest : public GameObjectTest
+class AnimatorComponentTest : public AnimatorTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        RegisterAnimationClipClasses();
-        RegisterAvatarClass();
-        RegisterRuntimeAnimatorControllerClass();
-        RegisterAnimatorControllerClass();
-        RegisterAnimatorClasses();
-    }
-    void SetUp() override
-    {
-        GameObjectTest::SetUp();
-        m_Object = MakeGameObject("Hero");
-        m_Object->SetActive(true);
-        m_Animator = Add<AnimatorComponent>(m_Object);
-    }
-    void TearDown() override
-    {
-        DestroyCreatedGameObjects();
-        for (int32_t id : m_Assets)
-            if (Object* asset = Object::IDToPointer(id))
-                Object::DestroyPersistentAware(asset);
-        DestroyPlayableGraphManager();
-        GameObjectTest::TearDown();
-    }
-    AnimatorController* NewController()
-    {
-        AnimatorController* controller = NewObject<AnimatorController>();
-        controller->SetName("Moves");
-        m_Assets.push_back(controller->GetInstanceID());
-        return controller;
-    }
-
-    GameObject* m_Object = nullptr;
-    AnimatorComponent* m_Animator = nullptr;
-    std::vector<int32_t> m_Assets;
+    AnimatorController* NewController() { return NewAsset<AnimatorController>("Moves"); }
 };
 
 // The stored bytes of an animator and its layout, with the layout's version and one of

@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Animator/AnimatorFrame.h"
+#include "Runtime/Animation/Animator/AnimatorTestFixture.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
@@ -15,36 +16,15 @@
 
 namespace
 {
-class AnimatorFrameTest : public GameObjectTest
+class AnimatorFrameTest : public AnimatorTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        RegisterAnimationClipClasses();
-        RegisterAvatarClass();
-        RegisterRuntimeAnimatorControllerClass();
-        RegisterAnimatorControllerClass();
-        RegisterAnimatorClasses();
-    }
     void SetUp() override
     {
-        GameObjectTest::SetUp();
-        m_Controller = NewObject<AnimatorController>();
-        m_Controller->SetName("Moves");
-        m_ControllerID = m_Controller->GetInstanceID();
-        m_Object = MakeGameObject("Hero");
-        m_Object->SetActive(true);
-        m_Animator = Add<AnimatorComponent>(m_Object);
+        AnimatorTest::SetUp();
+        m_Controller = NewAsset<AnimatorController>("Moves");
         m_Animator->m_Controller = m_Controller;
         m_Animator->Refresh(true);
-    }
-    void TearDown() override
-    {
-        DestroyCreatedGameObjects();
-        if (Object::IDToPointer(m_ControllerID) == m_Controller)
-            Object::DestroyPersistentAware(m_Controller);
-        DestroyPlayableGraphManager();
-        GameObjectTest::TearDown();
     }
     // Whether each pass takes the animator, as a pair (state-machine, evaluation).
     std::pair<bool, bool> Passes(bool forced = false)
@@ -57,9 +37,6 @@ protected:
     }
 
     AnimatorController* m_Controller = nullptr;
-    int32_t m_ControllerID = 0;
-    GameObject* m_Object = nullptr;
-    AnimatorComponent* m_Animator = nullptr;
 };
 
 TEST_F(AnimatorFrameTest, CullingDecidesWhichPassesAnAnimatorTakesPartIn)

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
+#include "Runtime/Animation/Animator/AnimatorTestFixture.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/AnimatorOverrideController.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
@@ -16,46 +17,8 @@
 
 namespace
 {
-class AnimatorOperationsTest : public GameObjectTest
+class AnimatorOperationsTest : public AnimatorTest
 {
-protected:
-    void RegisterMoreTestClasses() override
-    {
-        RegisterAnimationClipClasses();
-        RegisterAvatarClass();
-        RegisterRuntimeAnimatorControllerClass();
-        RegisterAnimatorControllerClass();
-        RegisterAnimatorOverrideControllerClass();
-        RegisterAnimatorClasses();
-    }
-    void SetUp() override
-    {
-        GameObjectTest::SetUp();
-        m_Object = MakeGameObject("Hero");
-        m_Object->SetActive(true);
-        m_Animator = Add<AnimatorComponent>(m_Object);
-    }
-    void TearDown() override
-    {
-        DestroyCreatedGameObjects();
-        for (int32_t id : m_Assets)
-            if (Object* asset = Object::IDToPointer(id))
-                Object::DestroyPersistentAware(asset);
-        DestroyPlayableGraphManager();
-        GameObjectTest::TearDown();
-    }
-    template<typename T>
-    T* NewAsset(const char* name)
-    {
-        T* asset = NewObject<T>();
-        asset->SetName(name);
-        m_Assets.push_back(asset->GetInstanceID());
-        return asset;
-    }
-
-    GameObject* m_Object = nullptr;
-    AnimatorComponent* m_Animator = nullptr;
-    std::vector<int32_t> m_Assets;
 };
 
 TEST_F(AnimatorOperationsTest, ParameterCallsAnswerNoBoundOutputOrNothingDoneWithoutAControllerPlayable)
