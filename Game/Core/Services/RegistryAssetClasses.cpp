@@ -12,7 +12,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::AbilityCatalog, NuvroEngine::ScriptableObject, "G
 
 NUVRO_SCRIPT_CLASS(Game::Core::ItemCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "ItemCatalog") {}
 
-NUVRO_SCRIPT_CLASS(Game::Core::SharedConfig, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "SharedConfig") {}
 
 NUVRO_SCRIPT_CLASS(Game::Core::VersusRandomList, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "VersusRandomList") {}
 

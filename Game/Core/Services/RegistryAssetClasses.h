@@ -4,6 +4,7 @@
 // the features fill in their fields here. The rank table is the shared range table and
 // the daily mission pool the table of named text pairs.
 
+#include "Game/Core/Services/SharedConfig.h"
 #include "Game/Core/Services/SharedListAssets.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
@@ -22,9 +23,6 @@ class AbilityCatalog : public NuvroEngine::ScriptableObject
 {
 };
 class ItemCatalog : public NuvroEngine::ScriptableObject
-{
-};
-class SharedConfig : public NuvroEngine::ScriptableObject
 {
 };
 class VersusRandomList : public NuvroEngine::ScriptableObject

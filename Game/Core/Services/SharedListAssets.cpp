@@ -1,6 +1,8 @@
 #include "Game/Core/Services/SharedListAssets.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -73,6 +75,17 @@ Ref<System::String> RandomChoiceAsset::TitleFor(int32_t value)
         if ((*entry)->Value <= value)
             return (*entry)->Text;
     return sorted.front()->Text;
+}
+
+Ref<System::String> RandomChoiceAsset::TitleTagFor(int32_t value)
+{
+    Ref<System::String> title = TitleFor(value);
+    const std::string text = title.Get() != nullptr ? title->ToUtf8() : std::string();
+    if (!text.empty())
+        for (size_t i = 0; i < std::size(kTitleMarkers); ++i)
+            if (text.find(kTitleMarkers[i]) != std::string::npos)
+                return System::String::New(kTitleTags[i]);
+    return System::String::New(kFallbackTitleTag);
 }
 
 Ref<ChoiceEntry> RandomChoiceAsset::EntryById(int32_t id)

@@ -3,6 +3,8 @@
 
 #include "Game/Core/Services/SharedListAssets.h"
 
+#include "Game/Core/Services/SharedConfig.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,6 +87,59 @@ TEST_F(SharedListAssetsTest, TitlesGoByTheHighestThresholdReachedAndTheLowestBel
     asset->EntriesById->Add(Choice("second seven", 7));
     EXPECT_EQ("first seven", asset->EntryById(7)->Text->ToUtf8());
     EXPECT_EQ(nullptr, asset->EntryById(8).Get());
+}
+
+TEST_F(SharedListAssetsTest, TitleTagsGoByTheFirstMarkerTheTitleHolds)
+{
+    Ref<RandomChoiceAsset> asset = Make<RandomChoiceAsset>();
+    asset->Titles = ScriptRuntime::New<System::Collections::Generic::List<Ref<ChoiceEntry>>>();
+    EXPECT_EQ(RandomChoiceAsset::kFallbackTitleTag, asset->TitleTagFor(10)->ToUtf8()) << "no titles";
+    for (auto [text, value] : {std::pair{"", 0}, std::pair{"Bronze Cup", 10}, std::pair{"Silver Gold", 50}, std::pair{"Champion", 200}, std::pair{"gold", 300}})
+        asset->Titles->Add(Choice(text, value));
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, RandomChoiceAsset::kFallbackTitleTag}, // an empty title
+        {10, "tag_bronze"},
+        {50, "tag_gold"}, // the markers are tried in their order, not the title's
+        {200, RandomChoiceAsset::kFallbackTitleTag}, // no marker
+        {300, RandomChoiceAsset::kFallbackTitleTag}, // markers compare by case
+    };
+    for (const auto& [value, tag] : cases)
+        EXPECT_EQ(tag, asset->TitleTagFor(value)->ToUtf8()) << value;
+}
+
+TEST_F(SharedListAssetsTest, SharedConfigEntriesAreFoundFirstInListOrderAndNumbersRun)
+{
+    Ref<SharedConfig> config = Make<SharedConfig>();
+    EXPECT_EQ(0, config->NextNumber());
+    EXPECT_EQ(1, config->NextNumber());
+    EXPECT_EQ("System.NullReferenceException", ScriptRuntime::ScriptExceptionRaisedBy([&] { config->GetEntry(1); })) << "no list";
+
+    config->entries = ScriptRuntime::New<System::Collections::Generic::List<Ref<SharedConfigEntry>>>();
+    auto add = [&](int32_t number, int32_t altNumber, const char* key, const char* name) {
+        Ref<SharedConfigEntry> entry = Make<SharedConfigEntry>();
+        entry->number = number;
+        entry->altNumber = altNumber;
+        entry->key = System::String::New(key);
+        entry->name = System::String::New(name);
+        config->entries->Add(entry);
+        return entry;
+    };
+    Ref<SharedConfigEntry> first = add(4, 10, "intro", "Alpha");
+    Ref<SharedConfigEntry> second = add(4, 11, "intro", "Beta");
+    EXPECT_EQ(first.Get(), config->GetEntry(4).Get());
+    EXPECT_EQ(second.Get(), config->FindByAltNumber(11).Get());
+    EXPECT_EQ(first.Get(), config->FindByKey("intro").Get());
+    EXPECT_EQ(second.Get(), config->FindByName("Beta").Get());
+    EXPECT_EQ(nullptr, config->GetEntry(5).Get());
+    EXPECT_EQ(nullptr, config->FindByKey("Intro").Get());
+    EXPECT_EQ(nullptr, config->FindByName("Gamma").Get());
+
+    EXPECT_EQ(-1, first->valueA);
+    EXPECT_EQ(-1, first->valueB);
+    EXPECT_FLOAT_EQ(0.12f, first->offsetA.y);
+    EXPECT_FLOAT_EQ(1.0f, first->textColor.r);
+    EXPECT_FLOAT_EQ(0.0f, first->outlineColor.r);
+    EXPECT_EQ(0, first->NextCounter());
 }
 
 TEST_F(SharedListAssetsTest, RangesAreFoundInOrderAndTheUpperBoundIsAtLeastOne)

@@ -1,0 +1,88 @@
+#include "Game/Core/Services/SharedConfig.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Core
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+bool SameText(const Ref<System::String>& text, const std::string& wanted)
+{
+    return text.Get() != nullptr && text->ToUtf8() == wanted;
+}
+
+template<typename Match>
+Ref<SharedConfigEntry> FirstConfigEntry(const ScriptList<Ref<SharedConfigEntry>>& entries, Match match)
+{
+    if (entries.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    for (Ref<SharedConfigEntry>& entry : *entries.Get())
+        if (entry.Get() != nullptr && match(*entry))
+            return entry;
+    return nullptr;
+}
+} // namespace
+
+void SharedConfigEntry::ctor()
+{
+    offsetA = NuvroEngine::Vector3{0.0f, 0.12f, -0.08f};
+    offsetB = NuvroEngine::Vector3{0.25f, 0.45f, 0.2f};
+    textColor = NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f};
+    outlineColor = NuvroEngine::Color{0.0f, 0.0f, 0.0f, 1.0f};
+    key = System::String::New("");
+    name = System::String::New("");
+    secondKey = System::String::New("");
+    valueA = -1;
+    valueB = -1;
+    counter = -1;
+}
+
+Ref<SharedConfigEntry> SharedConfig::GetEntry(int32_t wanted)
+{
+    return FirstConfigEntry(entries, [wanted](const SharedConfigEntry& entry) { return entry.number == wanted; });
+}
+
+Ref<SharedConfigEntry> SharedConfig::FindByAltNumber(int32_t wanted)
+{
+    return FirstConfigEntry(entries, [wanted](const SharedConfigEntry& entry) { return entry.altNumber == wanted; });
+}
+
+Ref<SharedConfigEntry> SharedConfig::FindByKey(const std::string& wanted)
+{
+    return FirstConfigEntry(entries, [&wanted](const SharedConfigEntry& entry) { return SameText(entry.key, wanted); });
+}
+
+Ref<SharedConfigEntry> SharedConfig::FindByName(const std::string& wanted)
+{
+    return FirstConfigEntry(entries, [&wanted](const SharedConfigEntry& entry) { return SameText(entry.name, wanted); });
+}
+} // namespace Game::Core
+
+NUVRO_SCRIPT_CLASS(Game::Core::SharedConfigEntry, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "SharedConfigEntry")
+{
+    using Game::Core::SharedConfigEntry;
+    c.Field("number", &SharedConfigEntry::number);
+    c.Field("offsetA", &SharedConfigEntry::offsetA);
+    c.Field("offsetB", &SharedConfigEntry::offsetB);
+    c.Field("textColor", &SharedConfigEntry::textColor);
+    c.Field("outlineColor", &SharedConfigEntry::outlineColor);
+    c.Field("altNumber", &SharedConfigEntry::altNumber);
+    c.Field("key", &SharedConfigEntry::key);
+    c.Field("name", &SharedConfigEntry::name);
+    c.Field("secondKey", &SharedConfigEntry::secondKey);
+    c.Field("valueA", &SharedConfigEntry::valueA);
+    c.Field("valueB", &SharedConfigEntry::valueB);
+    c.Field("counter", &SharedConfigEntry::counter);
+    c.Method("ctor", &SharedConfigEntry::ctor);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Core::SharedConfig, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "SharedConfig")
+{
+    using Game::Core::SharedConfig;
+    c.Field("entries", &SharedConfig::entries);
+    c.Field("lastNumber", &SharedConfig::lastNumber);
+    c.Method("ctor", &SharedConfig::ctor);
+}
