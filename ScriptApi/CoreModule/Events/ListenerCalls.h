@@ -98,14 +98,19 @@ public:
     // Whether that target may be called: none, no engine object, or one that exists.
     bool TargetStillExists() const
     {
-        if (!m_TargetIsEngineObject)
+        if (m_EngineTarget == nullptr)
             return true;
         // An engine object's native pointer is its first field; null once destroyed.
-        return *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(m_Actions.back().Target()) + sizeof(ScriptRuntime::Object)) != nullptr;
+        return *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(m_EngineTarget) + sizeof(ScriptRuntime::Object)) != nullptr;
     }
     ScriptRuntime::DelegateMethod CalledMethod() const { return m_Actions.empty() ? ScriptRuntime::DelegateMethod() : m_Actions.back().CalledMethod(); }
     void operator()(T... arguments) const
     {
+        if (m_Direct != nullptr)
+        {
+            m_Direct(*m_DirectMethod, m_DirectTarget, arguments...);
+            return;
+        }
         if (m_Actions.size() == 1)
         {
             m_Actions.front()(arguments...);
@@ -140,13 +145,41 @@ public:
     {
         for (Action& action : m_Actions)
             action.VisitReferences(visitor);
+        // The collector may have cleared the remembered target's slot.
+        NoteTarget();
     }
 
 private:
-    void NoteTarget() { m_TargetIsEngineObject = !m_Actions.empty() && IsEngineObject(m_Actions.back().Target()); }
+    // Remembers the last callback's target when it is an engine object, so that the test
+    // before each call reads that object straight instead of going through the list.
+    void NoteTarget()
+    {
+        ScriptRuntime::Object* target = m_Actions.empty() ? nullptr : m_Actions.back().Target();
+        m_EngineTarget = IsEngineObject(target) ? target : nullptr;
+        // A lone callback over a registered method of the callback's own C++ signature is
+        // called through that method's direct entry, as the callback itself would.
+        m_Direct = nullptr;
+        m_DirectMethod = nullptr;
+        m_DirectTarget = nullptr;
+        if (m_Actions.size() == 1)
+        {
+            const ScriptRuntime::Method* method = m_Actions.front().RegisteredMethod();
+            if (method != nullptr && method->signature == &ScriptRuntime::DirectCallSignature<void(T...)>::kTag && method->directCall != nullptr)
+            {
+                m_Direct = reinterpret_cast<DirectCall>(const_cast<void*>(method->directCall));
+                m_DirectMethod = method;
+                m_DirectTarget = target;
+            }
+        }
+    }
+
+    using DirectCall = void (*)(const ScriptRuntime::Method&, void*, T...);
 
     std::vector<Action> m_Actions;
-    bool m_TargetIsEngineObject = false;
+    ScriptRuntime::Object* m_EngineTarget = nullptr;
+    DirectCall m_Direct = nullptr;
+    const ScriptRuntime::Method* m_DirectMethod = nullptr;
+    ScriptRuntime::Object* m_DirectTarget = nullptr;
     std::mutex m_Lock;
 };
 

@@ -135,10 +135,13 @@ public:
         PreparedCalls();
         ListenerCallList::WalkScope walk(*m_CallList.Get());
         ListenerCallList::CallList& calls = walk.Calls();
-        // The walked list never changes while walked: its items are read without checks.
-        for (int32_t i = 0; i < calls.Count(); ++i)
+        // The walked list never changes while walked: its items are read without checks,
+        // from a start and count taken once.
+        const Ref<ListenerCallBase>* items = calls.begin();
+        const int32_t count = calls.Count();
+        for (int32_t i = 0; i < count; ++i)
         {
-            ListenerCallBase* call = calls.begin()[i].Get();
+            ListenerCallBase* call = items[i].Get();
             if (call->Form() == &CallForm<T...>::kTag)
             {
                 auto* typed = static_cast<ActionCall<T...>*>(call);
