@@ -86,3 +86,17 @@ NUVRO_SCRIPT_CLASS(Game::Core::SharedConfig, NuvroEngine::ScriptableObject, "Gam
     c.Field("lastNumber", &SharedConfig::lastNumber);
     c.Method("ctor", &SharedConfig::ctor);
 }
+
+NUVRO_SCRIPT_CLASS(Game::Core::ConfigRecord, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "ConfigRecord")
+{
+    using Game::Core::ConfigRecord;
+    c.Field("First", &ConfigRecord::First);
+    c.Field("Second", &ConfigRecord::Second);
+    c.Field("Third", &ConfigRecord::Third);
+    c.Field("Text", &ConfigRecord::Text);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Core::ObjectMessage, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "ObjectMessage")
+{
+    c.Field("Target", &Game::Core::ObjectMessage::Target);
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "Game/Core/Services/SharedListAssets.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
@@ -47,5 +48,33 @@ public:
 
     ScriptList<ScriptRuntime::Ref<SharedConfigEntry>> entries;
     int32_t lastNumber;
+};
+
+// Three numbers and a text handed between screens.
+class ConfigRecord : public ScriptRuntime::Object
+{
+public:
+    void ctor() { Text = System::String::New(""); }
+    void ctor(int32_t first, int32_t second, int32_t third, ScriptRuntime::Ref<System::String> text)
+    {
+        First = first;
+        Second = second;
+        Third = third;
+        Text = std::move(text);
+    }
+
+    int32_t First;
+    int32_t Second;
+    int32_t Third;
+    ScriptRuntime::Ref<System::String> Text;
+};
+
+// An object handed from a conversation trigger to the map's navigation.
+class ObjectMessage : public ScriptRuntime::Object
+{
+public:
+    void ctor(ScriptRuntime::Ref<NuvroEngine::Object> target) { Target = std::move(target); }
+
+    ScriptRuntime::Ref<NuvroEngine::Object> Target;
 };
 } // namespace Game::Core
