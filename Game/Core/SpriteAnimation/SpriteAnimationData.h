@@ -32,13 +32,12 @@ struct SpriteKeyFrame
 {
     using Vector3 = NuvroEngine::Vector3;
 
-    int32_t Frame = 0;
-    Vector3 Scale{0, 0, 0};
+    // What a part's pose reads comes first, so that it spans as few cache lines as it can.
+    Vector3 FlippedPosition{0, 0, 0};
     Vector3 Anchor{0, 0, 0};
+    Vector3 Scale{0, 0, 0};
     float Rotation = 0;
     float Opacity = 0;
-    Vector3 Position{0, 0, 0};
-    Vector3 FlippedPosition{0, 0, 0};
     bool Visible = false;
     bool Unchanged = false;
     bool ScaleChanged = true;
@@ -47,6 +46,8 @@ struct SpriteKeyFrame
     bool OpacityChanged = true;
     bool PositionChanged = true;
     bool VisibilityChanged = true;
+    int32_t Frame = 0;
+    Vector3 Position{0, 0, 0};
 
     // Keeps the position and its y-up mirror.
     void SetPosition(const Vector3& position);
@@ -60,9 +61,15 @@ struct SpriteAnimationClip;
 
 struct SpriteLayerData
 {
-    int32_t ClipId = 0;
+    // What a part reads of its layer on every frame comes first, in one cache line: the
+    // layers of many clips do not stay in the caches between frames.
     // The slot in the clip's layers; -1 is ignored by every builder.
     int32_t Index = -1;
+    int32_t FirstFrame = 0;
+    // The first frame on which the layer is no longer shown.
+    int32_t EndFrame = 0;
+    std::vector<SpriteKeyFrame> Keys;
+    int32_t ClipId = 0;
     // 0 means no parent.
     int32_t ParentIndex = 0;
     int32_t Width = 1;
@@ -70,14 +77,10 @@ struct SpriteLayerData
     std::string LayerName;
     SpriteLayerKind Kind = SpriteLayerKind::Composition;
     SpriteLayerMode Mode = SpriteLayerMode::Normal;
-    int32_t FirstFrame = 0;
-    // The first frame on which the layer is no longer shown.
-    int32_t EndFrame = 0;
     float StartTime = 0;
     float EndTime = 0;
     std::string ImageName;
     bool KeepMaterial = false;
-    std::vector<SpriteKeyFrame> Keys;
     std::string SpriteNameCache;
 
     void AddKey(const SpriteKeyFrame& key) { Keys.push_back(key); }

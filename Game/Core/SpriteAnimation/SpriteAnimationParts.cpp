@@ -18,6 +18,20 @@ using ScriptRuntime::Ref;
 
 namespace
 {
+// Asks for the keys the parts are about to read of the frame. The keys of many clips do
+// not stay in the caches from one frame to the next, and one part after another would
+// wait for each in turn; asked for together, the reads overlap.
+template <typename Parts>
+void PrefetchFrameKeys(const Parts& parts, size_t count, int32_t frame)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SpriteLayerData* layer = parts[i]->Layer();
+        if (layer != nullptr && frame >= 0 && frame < layer->KeyCount())
+            __builtin_prefetch(layer->Keys.data() + frame);
+    }
+}
+
 constexpr const char* kUnknownLayerKindError = "Sprite animation layer kind not supported: ";
 constexpr const char* kMissingPartWarning = "Sprite animation has no part for layer index ";
 constexpr const char* kNoTintError = "Sprite animation cannot tint: its material has no colour";
@@ -88,19 +102,26 @@ void SpriteAnimationState::ApplyToPartsInUse(void (SpritePart::*apply)(int32_t))
 {
     Ref<NuvroEngine::Transform> own = transform();
     const Vector3 scale = own->localScale();
-    own->set_localScale(Vector3{1, 1, 1});
+    // The parts are posed under a unit scale. A scale that is exactly one already needs
+    // neither the write nor the one putting it back, which would change nothing.
+    const bool holdUnitScale = !(scale.x == 1.0f && scale.y == 1.0f && scale.z == 1.0f);
+    if (holdUnitScale)
+        own->set_localScale(Vector3{1, 1, 1});
     if (UseCache)
     {
+        PrefetchFrameKeys(m_ActiveParts, m_ActiveParts.size(), m_CurrentFrame);
         for (Ref<SpritePart>& part : m_ActiveParts)
             (part.Get()->*apply)(m_CurrentFrame);
     }
     else if (m_Asset.Get() != nullptr && m_Asset->Clip() != nullptr)
     {
         const size_t count = std::min(m_Parts.size(), static_cast<size_t>(std::max(0, m_Asset->Clip()->LayerCount)));
+        PrefetchFrameKeys(m_Parts, count, m_CurrentFrame);
         for (size_t i = 0; i < count; ++i)
             (m_Parts[i].Get()->*apply)(m_CurrentFrame);
     }
-    own->set_localScale(scale);
+    if (holdUnitScale)
+        own->set_localScale(scale);
 }
 
 void SpriteAnimationState::Rebuild()
