@@ -7,10 +7,10 @@
 TypeRecord GameManager::s_Type;
 TypeRecord GlobalGameManager::s_Type;
 TypeRecord LevelGameManager::s_Type;
+ManagerSlots g_ManagerSlots = {};
 
 namespace
 {
-ManagerSlots s_ManagerSlots = {};
 PreloadDataAssetsAccessor s_PreloadDataAssets = nullptr;
 
 const char* const kSlotClassNames[kManagerCount] = {
@@ -34,7 +34,7 @@ Object* LoadManagerForSlot(const char* path, int slot)
 {
     const int32_t instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, slot + 1);
     Object* manager = PPtr<Object>::Dereference(instanceID);
-    if (manager == nullptr || !manager->IsDerivedFrom(s_ManagerSlots.expectedTypes[slot]) || GetPersistentManager().DidReadRunOutOfBounds(instanceID))
+    if (manager == nullptr || !manager->IsDerivedFrom(g_ManagerSlots.expectedTypes[slot]) || GetPersistentManager().DidReadRunOutOfBounds(instanceID))
         return nullptr;
     return manager;
 }
@@ -42,7 +42,7 @@ Object* LoadManagerForSlot(const char* path, int slot)
 
 void GameManager::CleanupBeforeDestroy()
 {
-    for (Object*& manager : s_ManagerSlots.managers)
+    for (Object*& manager : g_ManagerSlots.managers)
         if (manager == this)
             manager = nullptr;
 }
@@ -60,7 +60,7 @@ const char* LevelGameManager::GetName() const
 void ManagerSlots::Resolve()
 {
     for (int slot = 0; slot < kManagerCount; ++slot)
-        s_ManagerSlots.expectedTypes[slot] = FindTypeByName(kSlotClassNames[slot]);
+        g_ManagerSlots.expectedTypes[slot] = FindTypeByName(kSlotClassNames[slot]);
 }
 
 const char* ManagerSlots::GetSlotClassName(int slot)
@@ -70,27 +70,22 @@ const char* ManagerSlots::GetSlotClassName(int slot)
 
 ManagerSlots& GetManagerContext()
 {
-    return s_ManagerSlots;
-}
-
-Object* GetManagerFromContext(int slot)
-{
-    return s_ManagerSlots.managers[slot];
+    return g_ManagerSlots;
 }
 
 bool IsManagerPresent(int slot)
 {
-    return s_ManagerSlots.managers[slot] != nullptr;
+    return g_ManagerSlots.managers[slot] != nullptr;
 }
 
 void SetManagerInContext(int slot, Object* manager)
 {
-    s_ManagerSlots.managers[slot] = manager;
+    g_ManagerSlots.managers[slot] = manager;
 }
 
 void ClearManagerContext()
 {
-    s_ManagerSlots = ManagerSlots{};
+    g_ManagerSlots = ManagerSlots{};
 }
 
 void SetPreloadDataAssetsAccessor(PreloadDataAssetsAccessor accessor)
@@ -104,7 +99,7 @@ core::string LoadGlobalManagersNoGraphics(const char* path)
     for (int slot : kSlots)
     {
         // A manager whose class this build does not hold cannot be in its data either.
-        if (s_ManagerSlots.expectedTypes[slot] == nullptr)
+        if (g_ManagerSlots.expectedTypes[slot] == nullptr)
             continue;
         Object* manager = LoadManagerForSlot(path, slot);
         SetManagerInContext(slot, manager);
@@ -121,7 +116,7 @@ core::string LoadGlobalManagers(const char* path, const char* assetsPath, uint32
 {
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
     {
-        if ((slotMask & (1u << slot)) == 0 || s_ManagerSlots.expectedTypes[slot] == nullptr)
+        if ((slotMask & (1u << slot)) == 0 || g_ManagerSlots.expectedTypes[slot] == nullptr)
             continue;
         SetManagerInContext(slot, LoadManagerForSlot(path, slot));
     }

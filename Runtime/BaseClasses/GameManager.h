@@ -84,8 +84,13 @@ struct ManagerSlots
     static const char* GetSlotClassName(int slot);
 };
 
+// The slots themselves: a slot read is one load, made inline in the caller.
+extern ManagerSlots g_ManagerSlots;
 ManagerSlots& GetManagerContext();
-Object* GetManagerFromContext(int slot);
+inline Object* GetManagerFromContext(int slot)
+{
+    return g_ManagerSlots.managers[slot];
+}
 bool IsManagerPresent(int slot);
 void SetManagerInContext(int slot, Object* manager);
 // Empties all slots and forgets their expected classes.

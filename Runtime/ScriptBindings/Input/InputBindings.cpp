@@ -37,17 +37,24 @@ Ref<System::String> ScriptString(const core::string& text)
     return System::String::New(std::string_view(text.c_str(), text.size()));
 }
 
+// The key queries are read many times a frame: they read the input manager's slot
+// inline, so that a query is one call with no further calls inside.
+const InputManager* InputManagerInSlot()
+{
+    return static_cast<const InputManager*>(GetManagerFromContext(kInputManager));
+}
+
 bool Input_GetKeyInt(int32_t code)
 {
     CheckKey(code);
-    const InputManager* input = GetInputManagerPtr();
+    const InputManager* input = InputManagerInSlot();
     return input != nullptr && input->GetKey(code);
 }
 
 bool Input_GetKeyDownInt(int32_t code)
 {
     CheckKey(code);
-    const InputManager* input = GetInputManagerPtr();
+    const InputManager* input = InputManagerInSlot();
     return input != nullptr && input->GetKeyDown(code);
 }
 
