@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Animation/Animator/AnimatorBindings.h"
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
@@ -9,6 +12,15 @@
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
+
+// The record types and the slot enum under the script side's names, for the calls'
+// signatures; the records are handled here as raw bytes of the script side's sizes.
+namespace NuvroEngine
+{
+enum class StateInfoIndex : int32_t;
+struct AnimatorStateInfo;
+struct AnimatorTransitionInfo;
+} // namespace NuvroEngine
 
 namespace
 {
@@ -24,6 +36,23 @@ protected:
         RegisterAnimatorControllerClass();
         RegisterAnimatorClasses();
     }
+    void BuildMoreScriptClasses() override
+    {
+        using namespace ScriptRuntime;
+        m_MoreImages.push_back(kModuleImage);
+        ClassBuilder clipInfo(kModuleImage, "NuvroEngine", "AnimatorClipInfo");
+        clipInfo.Kind(kKindValueType).ValueType(8, 4);
+        clipInfo.AddField("m_ClipInstanceID", TypeOfClass(FindCorlibClass("System", "Int32")));
+        clipInfo.AddField("m_Weight", TypeOfClass(FindCorlibClass("System", "Single")));
+        ClassBuilder parameter(kModuleImage, "NuvroEngine", "AnimatorControllerParameter");
+        parameter.AddField("m_Name", TypeOfClass(FindCorlibClass("System", "String")));
+        parameter.AddField("m_Type", TypeOfClass(FindCorlibClass("System", "Int32")));
+        parameter.AddField("m_DefaultFloat", TypeOfClass(FindCorlibClass("System", "Single")));
+        parameter.AddField("m_DefaultInt", TypeOfClass(FindCorlibClass("System", "Int32")));
+        parameter.AddField("m_DefaultBool", TypeOfClass(FindCorlibClass("System", "Boolean")));
+    }
+    static constexpr const char* kModuleImage = "NuvroEngine.AnimationModule.dll";
+
     void TearDown() override
     {
         DestroyCreatedGameObjects();
@@ -93,6 +122,81 @@ TEST_F(AnimatorBindingsTest, TheScriptCallsReachTheAnimator)
     ScriptRuntime::Ref<ScriptRuntime::Object> dead = Wrap(nullptr);
     EXPECT_THROW(setSpeed(dead.Get(), 1.0f), ScriptRuntime::ScriptException);
 
+    DestroyCreatedGameObjects();
+    Object::DestroyPersistentAware(controller);
+}
+
+// The state, transition and clip queries of an animator that cannot answer: false, the
+// records all zero whatever the caller's bytes held, and empty script arrays; play and
+// cross-fade reach nothing. A bound controller without compiled states answers the same.
+TEST_F(AnimatorBindingsTest, QueriesWithoutAnAnsweringControllerGiveZeroedRecordsAndEmptyLists)
+{
+    RegisterAnimatorInternalCalls();
+    using Self = ScriptRuntime::Object*;
+    auto* stateInfo =
+        ScriptRuntime::FindInternalCall<bool(Self, int32_t, NuvroEngine::StateInfoIndex, NuvroEngine::AnimatorStateInfo*)>("NuvroEngine.Animator::GetAnimatorStateInfo");
+    auto* transitionInfo = ScriptRuntime::FindInternalCall<bool(Self, int32_t, NuvroEngine::AnimatorTransitionInfo*)>("NuvroEngine.Animator::GetAnimatorTransitionInfo");
+    auto* inTransition = ScriptRuntime::FindInternalCall<bool(Self, int32_t)>("NuvroEngine.Animator::IsInTransition");
+    auto* play = ScriptRuntime::FindInternalCall<void(Self, int32_t, int32_t, float)>("NuvroEngine.Animator::Play");
+    auto* crossFade = ScriptRuntime::FindInternalCall<void(Self, int32_t, float, int32_t, float, float)>("NuvroEngine.Animator::CrossFade");
+    auto* clipInfo = ScriptRuntime::FindInternalCall<Self(Self, int32_t)>("NuvroEngine.Animator::GetCurrentAnimatorClipInfo");
+    auto* parameters = ScriptRuntime::FindInternalCall<Self(Self)>("NuvroEngine.Animator::get_parameters");
+    auto* setController = ScriptRuntime::FindInternalCall<void(Self, Self)>("NuvroEngine.Animator::set_runtimeAnimatorController");
+    ASSERT_NE(nullptr, stateInfo);
+    ASSERT_NE(nullptr, transitionInfo);
+    ASSERT_NE(nullptr, inTransition);
+    ASSERT_NE(nullptr, play);
+    ASSERT_NE(nullptr, crossFade);
+    ASSERT_NE(nullptr, clipInfo);
+    ASSERT_NE(nullptr, parameters);
+    ASSERT_NE(nullptr, setController);
+
+    GameObject* object = MakeGameObject("Hero");
+    object->SetActive(true);
+    AnimatorComponent* animator = NewObject<AnimatorComponent>();
+    object->AppendComponent(animator);
+    ScriptRuntime::Ref<ScriptRuntime::Object> self = Wrap(animator);
+    AnimatorController* controller = NewObject<AnimatorController>();
+    controller->SetName("Empty");
+    ScriptRuntime::Ref<ScriptRuntime::Object> controllerWrapper = Wrap(controller);
+
+    auto allZero = [](const unsigned char* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            if (bytes[i] != 0)
+                return false;
+        return true;
+    };
+    const char* setups[] = {"no controller", "a controller without states"};
+    for (const char* setup : setups)
+    {
+        SCOPED_TRACE(setup);
+        for (int32_t slot : {0, 1})
+        {
+            unsigned char record[36];
+            std::memset(record, 0xAB, sizeof(record));
+            EXPECT_FALSE(stateInfo(self.Get(), 0, NuvroEngine::StateInfoIndex(slot), reinterpret_cast<NuvroEngine::AnimatorStateInfo*>(record)));
+            EXPECT_TRUE(allZero(record, sizeof(record))) << "slot " << slot;
+        }
+        unsigned char transition[sizeof(AnimatorTransitionInfo)];
+        std::memset(transition, 0xAB, sizeof(transition));
+        EXPECT_FALSE(transitionInfo(self.Get(), 0, reinterpret_cast<NuvroEngine::AnimatorTransitionInfo*>(transition)));
+        EXPECT_TRUE(allZero(transition, sizeof(transition)));
+        EXPECT_FALSE(inTransition(self.Get(), 0));
+
+        play(self.Get(), int32_t(AnimatorComponent::StringToHash("Run")), -1, 0.0f);
+        crossFade(self.Get(), int32_t(AnimatorComponent::StringToHash("Run")), 0.25f, -1, 0.0f, 0.0f);
+
+        ScriptRuntime::Ref<ScriptRuntime::Object> clips(clipInfo(self.Get(), 0));
+        ASSERT_NE(nullptr, clips.Get());
+        EXPECT_EQ(ScriptRuntime::FindClass(ScriptRuntime::FindImage(kModuleImage), "NuvroEngine", "AnimatorClipInfo"),
+                  ScriptRuntime::GetObjectClass(clips.Get())->elementClass);
+        EXPECT_EQ(0, static_cast<ScriptRuntime::ArrayObject*>(clips.Get())->Length());
+        ScriptRuntime::Ref<ScriptRuntime::Object> list(parameters(self.Get()));
+        ASSERT_NE(nullptr, list.Get());
+        EXPECT_EQ(0, static_cast<ScriptRuntime::ArrayObject*>(list.Get())->Length());
+
+        setController(self.Get(), controllerWrapper.Get());
+    }
     DestroyCreatedGameObjects();
     Object::DestroyPersistentAware(controller);
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Animation/Director/AnimatorInfo.h"
 #include "Runtime/Animation/RuntimeMemory.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+struct AnimatorControllerParameter;
 class AnimatorControllerPlayable;
 class RuntimeAnimatorControllerSource;
 class Transform;
@@ -129,6 +131,17 @@ public:
     void SetLayerWeight(int layer, float weight);
     bool HasState(int layer, uint32_t stateHash) const;
     bool PlayOrCrossFade(int layer, uint32_t stateHash, float timeOffset, float duration, float transitionTime);
+    // State queries of the first controller playable. The record is cleared first, so a
+    // query without a controller playable answers false with an all-zero record.
+    // Slot 0 is the layer's current state, 1 its next state; any other slot answers false.
+    bool GetStateInfo(int layer, int slot, AnimatorStateInfo& info) const;
+    bool GetTransitionInfo(int layer, AnimatorTransitionInfo& info) const;
+    bool IsInTransition(int layer) const;
+    // The weighted clips of a layer's current (or next) state; empty without a
+    // controller playable.
+    void GetClipInfo(int layer, bool current, dynamic_array<AnimatorClipInfo>& clips) const;
+    // The parameters of the first controller playable's controller; empty without one.
+    void GetParameters(dynamic_array<AnimatorControllerParameter>& parameters) const;
     // Outside recorder playback a speed that is not above 0 (NaN too) is stored as 0.
     void SetSpeed(float speed);
     void StopPlayback();

@@ -170,3 +170,48 @@ int32_t AnimatorComponent::StringToHash(const char* name)
 {
     return name != nullptr ? int32_t(CRC32::ComputeText(name)) : 0;
 }
+
+namespace
+{
+// The controller playable that answers queries: the first of the list.
+AnimatorControllerPlayable* QueriedController(const AnimatorOutputList& outputs)
+{
+    return outputs.GetControllers().empty() ? nullptr : outputs.GetControllers()[0];
+}
+} // namespace
+
+bool AnimatorComponent::GetStateInfo(int layer, int slot, AnimatorStateInfo& info) const
+{
+    info = AnimatorStateInfo();
+    AnimatorControllerPlayable* controller = QueriedController(m_Outputs);
+    if (controller == nullptr || (slot != 0 && slot != 1))
+        return false;
+    return controller->GetAnimatorStateInfo(layer, slot == 0, info);
+}
+
+bool AnimatorComponent::GetTransitionInfo(int layer, AnimatorTransitionInfo& info) const
+{
+    info = AnimatorTransitionInfo();
+    AnimatorControllerPlayable* controller = QueriedController(m_Outputs);
+    return controller != nullptr && controller->GetAnimatorTransitionInfo(layer, info);
+}
+
+bool AnimatorComponent::IsInTransition(int layer) const
+{
+    AnimatorControllerPlayable* controller = QueriedController(m_Outputs);
+    return controller != nullptr && controller->IsInTransition(layer);
+}
+
+void AnimatorComponent::GetClipInfo(int layer, bool current, dynamic_array<AnimatorClipInfo>& clips) const
+{
+    clips.clear();
+    if (AnimatorControllerPlayable* controller = QueriedController(m_Outputs); controller != nullptr)
+        controller->GetAnimatorClipInfo(layer, current, clips);
+}
+
+void AnimatorComponent::GetParameters(dynamic_array<AnimatorControllerParameter>& parameters) const
+{
+    parameters.clear();
+    if (AnimatorControllerPlayable* controller = QueriedController(m_Outputs); controller != nullptr)
+        controller->GetParameters(parameters);
+}
