@@ -44,9 +44,6 @@ protected:
     void TearDown() override
     {
         Script::RectTransform::ResetReapplyDrivenProperties();
-        for (int32_t id : m_BoundIDs)
-            if (Object* native = Object::IDToPointer(id))
-                native->SetScriptWrapper(nullptr);
         m_Wrappers.clear();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
@@ -56,7 +53,6 @@ protected:
     {
         Ref<Script::RectTransform> wrapper = ScriptRuntime::New<Script::RectTransform>();
         Scripting::ConnectScriptingWrapper(wrapper.Get(), native);
-        m_BoundIDs.push_back(native->GetInstanceID());
         m_Wrappers.push_back(wrapper);
         return wrapper.Get();
     }
@@ -81,7 +77,6 @@ protected:
         return corners;
     }
 
-    std::vector<int32_t> m_BoundIDs;
     std::vector<Ref<Script::RectTransform>> m_Wrappers;
 };
 

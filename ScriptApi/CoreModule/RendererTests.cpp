@@ -72,9 +72,6 @@ protected:
         for (int32_t id : m_MeshIDs)
             if (Object* mesh = Object::IDToPointer(id))
                 Object::DestroyPersistentAware(mesh);
-        for (int32_t id : m_BoundIDs)
-            if (Object* native = Object::IDToPointer(id))
-                native->SetScriptWrapper(nullptr);
         m_Wrappers.clear();
         SetManagerInContext(kTagManager, nullptr);
         Object::DestroyPersistentAware(m_Tags);
@@ -92,7 +89,6 @@ protected:
     {
         Ref<S> wrapper = ScriptRuntime::New<S>();
         Scripting::ConnectScriptingWrapper(wrapper.Get(), native);
-        m_BoundIDs.push_back(native->GetInstanceID());
         m_Wrappers.push_back(Ref<ScriptRuntime::Object>(wrapper.Get()));
         return wrapper.Get();
     }
@@ -104,7 +100,6 @@ protected:
 
     RecordingGfxDevice m_Device;
     TagManager* m_Tags = nullptr;
-    std::vector<int32_t> m_BoundIDs;
     std::vector<int32_t> m_MeshIDs;
     std::vector<Ref<ScriptRuntime::Object>> m_Wrappers;
 };

@@ -46,10 +46,6 @@ protected:
     void TearDown() override
     {
         m_Wrappers.clear();
-        for (int32_t id : m_BoundIDs)
-            if (::Object* native = ::Object::IDToPointer(id))
-                native->SetScriptWrapper(nullptr);
-        m_BoundIDs.clear();
         if (m_Scripts != nullptr)
             ::Object::DestroyPersistentAware(m_Scripts);
         m_Scripts = nullptr;
@@ -86,7 +82,6 @@ protected:
             wrapper = Scripting::ConnectScriptingWrapper(made.Get(), native);
         }
         m_Wrappers.push_back(ScriptRuntime::Ref<ScriptRuntime::Object>(wrapper));
-        m_BoundIDs.push_back(native->GetInstanceID());
         return static_cast<Script*>(wrapper);
     }
     // A script object of the class bound to nothing.
@@ -115,7 +110,6 @@ protected:
     TestPhysicsQueryEngine m_Engine;
     NovaManager* m_Scripts = nullptr;
     std::vector<ScriptRuntime::Ref<ScriptRuntime::Object>> m_Wrappers;
-    std::vector<int32_t> m_BoundIDs;
 };
 
 // The class of the exception the call raised; "" when it raised none.

@@ -31,9 +31,6 @@ protected:
     }
     void TearDown() override
     {
-        for (Ref<ScriptRuntime::Object>& wrapper : m_Wrappers)
-            if (::Object* native = static_cast<::Object*>(Scripting::GetCachedPtr(wrapper.Get())))
-                native->SetScriptWrapper(nullptr);
         m_Wrappers.clear();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
