@@ -1,0 +1,64 @@
+#include "Game/Story/Guide/ConversationManager.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Story
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+// Held without a count, as the engine holds the behaviour; forgotten when destroyed and
+// when the script runtime restarts.
+ConversationManager* s_ConversationManager = nullptr;
+uint64_t s_ConversationManagerGeneration = 0;
+} // namespace
+
+Ref<ConversationManager> ConversationManager::Instance()
+{
+    if (s_ConversationManager == nullptr || s_ConversationManagerGeneration != ScriptRuntime::RuntimeGeneration() ||
+        s_ConversationManager->m_CachedPtr == nullptr)
+        return nullptr;
+    return Ref<ConversationManager>(s_ConversationManager);
+}
+
+void ConversationManager::ResetStatics()
+{
+    s_ConversationManager = nullptr;
+}
+
+std::string ConversationManager::StepKey(ConversationStep step)
+{
+    std::string key(ConversationStepName(step));
+    key += kStepKeySuffix;
+    return key;
+}
+
+void ConversationManager::Awake()
+{
+    s_ConversationManager = this;
+    s_ConversationManagerGeneration = ScriptRuntime::RuntimeGeneration();
+}
+
+void ConversationManager::OnDestroy()
+{
+    if (s_ConversationManager == this)
+        s_ConversationManager = nullptr;
+}
+} // namespace Game::Story
+
+namespace
+{
+void TraverseConversationManager(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Story::ConversationManager*>(object)->m_StepCompleted.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour, "Game.Story.dll", "Game.Story", "ConversationManager")
+{
+    c.Traverse(&TraverseConversationManager);
+    c.Method("Awake", &Game::Story::ConversationManager::Awake);
+    c.Method("OnDestroy", &Game::Story::ConversationManager::OnDestroy);
+}
