@@ -1,0 +1,63 @@
+#include "Game/Figures/PlayerData.h"
+
+#include <algorithm>
+
+#include "Game/Figures/SaveSystem.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
+
+namespace Game::Figures
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+Ref<PlayerData> s_PlayerDataInstance;
+}
+
+Ref<PlayerData> PlayerData::Instance()
+{
+    if (s_PlayerDataInstance == nullptr)
+        s_PlayerDataInstance = ScriptRuntime::New<PlayerData>();
+    return s_PlayerDataInstance;
+}
+
+void PlayerData::SetInstance(Ref<PlayerData> data)
+{
+    s_PlayerDataInstance = std::move(data);
+}
+
+void PlayerData::ResetStatics()
+{
+    s_PlayerDataInstance = nullptr;
+}
+
+bool PlayerData::IsUnlocked(const std::string& key) const
+{
+    return std::find(m_UnlockedKeys.begin(), m_UnlockedKeys.end(), key) != m_UnlockedKeys.end();
+}
+
+void PlayerData::AddUnlock(const std::string& key)
+{
+    if (IsUnlocked(key))
+        NuvroEngine::Debug::Log(System::String::New(std::string(kAlreadyUnlockedText) + key));
+    else
+        m_UnlockedKeys.push_back(key);
+    SaveSystem::Save();
+    RaiseChanged();
+}
+} // namespace Game::Figures
+
+namespace
+{
+void TraversePlayerData(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Figures::PlayerData*>(object)->m_Changed.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Figures::PlayerData, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "PlayerData")
+{
+    c.Traverse(&TraversePlayerData);
+
+}

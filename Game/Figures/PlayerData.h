@@ -1,0 +1,42 @@
+#pragma once
+// The player's data as the rest of the game reads it: for now the set of unlocked keys
+// (claims and other one-time grants) and the change notification raised after every
+// change. The one instance is made on first use; writing goes through the save system.
+
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+namespace Game::Figures
+{
+class PlayerData : public ScriptRuntime::Object
+{
+public:
+    using ChangeHandler = ScriptRuntime::Delegate<void()>;
+
+    static constexpr const char* kAlreadyUnlockedText = "PlayerData: key already unlocked: ";
+
+    // The player data, made on first use.
+    static ScriptRuntime::Ref<PlayerData> Instance();
+    // Puts a given player data in place (null forgets it; the next Instance makes one).
+    static void SetInstance(ScriptRuntime::Ref<PlayerData> data);
+    // Forgets the instance (the script runtime's restart).
+    static void ResetStatics();
+
+    bool IsUnlocked(const std::string& key) const;
+    // Adds the key (a key already there is logged and kept once), then saves and notifies.
+    void AddUnlock(const std::string& key);
+    const std::vector<std::string>& UnlockedKeys() const { return m_UnlockedKeys; }
+
+    void add_Changed(const ChangeHandler& handler) { m_Changed.Add(handler); }
+    void remove_Changed(const ChangeHandler& handler) { m_Changed.Remove(handler); }
+    void RaiseChanged() { m_Changed.Invoke(); }
+
+    void ctor() {}
+
+    ScriptRuntime::Event<> m_Changed;
+    std::vector<std::string> m_UnlockedKeys;
+};
+} // namespace Game::Figures
