@@ -1,6 +1,66 @@
 #include "Game/Abilities/ValueRanges.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Mathf.h"
+#include "ScriptApi/CoreModule/Random.h"
+
+namespace Game::Abilities
+{
+namespace
+{
+template<typename T>
+bool IsBoxedRange(ScriptRuntime::Object* other)
+{
+    return other != nullptr && ScriptRuntime::GetObjectClass(other) == ScriptRuntime::ClassOf<T>();
+}
+} // namespace
+
+float IntRange::Lerp(float t) const
+{
+    return NuvroEngine::Mathf::Lerp(float(Min), float(Max), NuvroEngine::Mathf::Clamp01(t));
+}
+
+float IntRange::InverseLerp(int32_t x) const
+{
+    if (Min == Max)
+        return 0.0f;
+    const int64_t clamped = x < Min ? Min : (x > Max ? Max : x);
+    return float(clamped - int64_t(Min)) / float(int64_t(Max) - int64_t(Min));
+}
+
+int32_t IntRange::Random() const
+{
+    return NuvroEngine::Random::Range(Min, Max + 1);
+}
+
+bool IntRange::Equals(ScriptRuntime::Object* other) const
+{
+    return IsBoxedRange<IntRange>(other) && Equals(*static_cast<const IntRange*>(ScriptRuntime::Unbox(other)));
+}
+
+float FloatRange::Lerp(float t) const
+{
+    return NuvroEngine::Mathf::Lerp(Min, Max, NuvroEngine::Mathf::Clamp01(t));
+}
+
+float FloatRange::InverseLerp(float x) const
+{
+    if (Min == Max)
+        return 0.0f;
+    const float clamped = x < Min ? Min : (x > Max ? Max : x);
+    return (clamped - Min) / (Max - Min);
+}
+
+float FloatRange::Random() const
+{
+    return NuvroEngine::Random::Range(Min, Max);
+}
+
+bool FloatRange::Equals(ScriptRuntime::Object* other) const
+{
+    return IsBoxedRange<FloatRange>(other) && Equals(*static_cast<const FloatRange*>(ScriptRuntime::Unbox(other)));
+}
+} // namespace Game::Abilities
 
 NUVRO_SCRIPT_STRUCT(Game::Abilities::IntRange, "Game.Abilities.dll", "Game.Abilities", "IntRange")
 {

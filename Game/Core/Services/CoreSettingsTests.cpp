@@ -123,6 +123,14 @@ TEST_F(CoreSettingsTest, ANewSettingsAssetHoldsTheDefaults)
     EXPECT_EQ(nullptr, s.StarterPreset().Get());
     EXPECT_EQ(nullptr, s.BattleEntries().Get());
     EXPECT_EQ(nullptr, s.ClassPhraseKeys0().Get());
+    ASSERT_NE(nullptr, s.RepeatPenaltySteps().Get());
+    EXPECT_EQ(0, s.RepeatPenaltySteps()->Count());
+}
+
+TEST_F(CoreSettingsTest, ThePositionFactorRangeIsTheActionMeterRange)
+{
+    m_Settings->m_ActionMeterRange = NuvroEngine::Vector2{0.25f, 1.5f};
+    EXPECT_EQ(Game::Abilities::FloatRange(0.25f, 1.5f), m_Settings->PositionFactorRange());
 }
 
 TEST_F(CoreSettingsTest, TheInspectorShowsItsHeadersTooltipsAndRanges)

@@ -86,6 +86,7 @@ void GameSettings::ctor()
     m_TouchEffectsEnabled = false;
     m_OnlineCompatibilityNumber = 2;
     m_OnlineTimeoutSeconds = 3.0f;
+    m_RepeatPenaltySteps = ScriptRuntime::New<System::Collections::Generic::List<Ref<Abilities::RepeatPenaltyStep>>>();
 }
 
 GameSettings::PhraseKeyList& GameSettings::ClassPhraseKeys(int32_t figureClass)
@@ -232,6 +233,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::GameSettings, NuvroEngine::ScriptableObject, "Gam
     c.Field("TouchEffectsEnabled", &GameSettings::m_TouchEffectsEnabled);
     c.Field("OnlineCompatibilityNumber", &GameSettings::m_OnlineCompatibilityNumber);
     c.Field("OnlineTimeoutSeconds", &GameSettings::m_OnlineTimeoutSeconds);
+    c.Field("RepeatPenaltySteps", &GameSettings::m_RepeatPenaltySteps);
     c.Method("ctor", &GameSettings::ctor);
     c.Method("Awake", &GameSettings::Awake);
     c.Method("OnEnable", &GameSettings::OnEnable);

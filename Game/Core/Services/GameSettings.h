@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "Game/Abilities/RepeatPenaltyStep.h"
+#include "Game/Abilities/ValueRanges.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
@@ -51,6 +53,7 @@ public:
     using PhraseKeyList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<ClassPhraseEntry>>>;
     using PhraseList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>>;
     using BattleEntryList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<BattleEntry>>>;
+    using PenaltyStepList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Abilities::RepeatPenaltyStep>>>;
 
     static constexpr const char* kDefaultMapSceneName = "DistrictMap";
     static constexpr int32_t kClassCount = 6;
@@ -101,6 +104,8 @@ public:
     bool ActionMeterOption() const { return m_ActionMeterOption; }
     int32_t ActionMeterSteps() const { return m_ActionMeterSteps; }
     NuvroEngine::Vector2 ActionMeterRange() const { return m_ActionMeterRange; }
+    // The action meter range as the two-float range the power and status formulas lerp.
+    Abilities::FloatRange PositionFactorRange() const { return Abilities::FloatRange(m_ActionMeterRange.x, m_ActionMeterRange.y); }
     NuvroEngine::Vector2 ActionMeterFillRange() const { return m_ActionMeterFillRange; }
     float DropChanceA() const { return m_DropChanceA; }
     float DropChanceB() const { return m_DropChanceB; }
@@ -163,6 +168,8 @@ public:
     void set_OnlineCompatibilityNumber(int32_t value) { m_OnlineCompatibilityNumber = value; }
     float OnlineTimeoutSeconds() const { return m_OnlineTimeoutSeconds; }
     void set_OnlineTimeoutSeconds(float value) { m_OnlineTimeoutSeconds = value; }
+    // The repeated-use penalty's steps, read in list order.
+    const PenaltyStepList& RepeatPenaltySteps() const { return m_RepeatPenaltySteps; }
 
     ScriptRuntime::Ref<NuvroEngine::Object> m_StarterPreset;
     bool m_StarterFlag;
@@ -239,5 +246,6 @@ public:
     bool m_TouchEffectsEnabled;
     int32_t m_OnlineCompatibilityNumber;
     float m_OnlineTimeoutSeconds;
+    PenaltyStepList m_RepeatPenaltySteps;
 };
 } // namespace Game::Core

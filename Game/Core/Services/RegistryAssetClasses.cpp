@@ -8,8 +8,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::MissionList, NuvroEngine::ScriptableObject, "Game
 
 NUVRO_SCRIPT_CLASS(Game::Core::ShopCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "ShopCatalog") {}
 
-NUVRO_SCRIPT_CLASS(Game::Core::AbilityCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "AbilityCatalog") {}
-
 NUVRO_SCRIPT_CLASS(Game::Core::ItemCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "ItemCatalog") {}
 
 

@@ -1,9 +1,11 @@
 #pragma once
 // The configuration assets the asset registry hands out whose contents belong to the
 // features that read them. Each is its class alone for now (the type a load asks for);
-// the features fill in their fields here. The rank table is the shared range table and
+// the features fill in their fields here, or name their own class here (the ability
+// catalog is the abilities' own). The rank table is the shared range table and
 // the daily mission pool the table of named text pairs.
 
+#include "Game/Abilities/AbilityCatalog.h"
 #include "Game/Core/Services/SharedConfig.h"
 #include "Game/Core/Services/SharedListAssets.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
@@ -19,9 +21,7 @@ class MissionList : public NuvroEngine::ScriptableObject
 class ShopCatalog : public NuvroEngine::ScriptableObject
 {
 };
-class AbilityCatalog : public NuvroEngine::ScriptableObject
-{
-};
+using AbilityCatalog = Game::Abilities::AbilityCatalog;
 class ItemCatalog : public NuvroEngine::ScriptableObject
 {
 };
