@@ -4,8 +4,8 @@
 // it without a lock, so handlers may be added or removed on one thread while another
 // raises. Handlers run in subscription order; a raiser does nothing for an empty list.
 //
-// A replaced list is freed once no raiser is inside the event: raisers count themselves
-// in before they read the list, so a writer that sees no raiser knows that every later
+// A replaced list is freed once no raiser or writer is inside the event: both count
+// themselves in before they read the list, so a writer that sees no raiser knows that every later
 // raiser reads the newer list. Until then the replaced lists wait in a retired list.
 //
 // The targets of the handlers are counted references outside the registered fields: a
@@ -39,49 +39,57 @@ public:
     {
         if (!handler)
             return;
-        const List* current = m_List.load(std::memory_order_seq_cst);
-        for (;;)
+        const List* replaced = nullptr;
         {
-            auto* next = current != nullptr ? new List(*current) : new List();
-            next->push_back(handler);
-            if (m_List.compare_exchange_weak(current, next, std::memory_order_seq_cst))
+            // A writer copies the list it read, so it counts itself in as a raiser does:
+            // another writer's replacement must not free that list under the copy.
+            ReaderScope scope(m_Readers);
+            const List* current = m_List.load(std::memory_order_seq_cst);
+            for (;;)
             {
-                Retire(current);
-                return;
+                auto* next = current != nullptr ? new List(*current) : new List();
+                next->push_back(handler);
+                if (m_List.compare_exchange_weak(current, next, std::memory_order_seq_cst))
+                    break;
+                delete next;
             }
-            delete next;
+            replaced = current;
         }
+        Retire(replaced);
     }
     // Takes out the last handler equal to this one; nothing when none is.
     void Remove(const Handler& handler)
     {
-        const List* current = m_List.load(std::memory_order_seq_cst);
-        for (;;)
+        const List* replaced = nullptr;
         {
-            if (current == nullptr)
-                return;
-            size_t found = current->size();
-            for (size_t i = current->size(); i-- > 0;)
-                if ((*current)[i] == handler)
+            ReaderScope scope(m_Readers);
+            const List* current = m_List.load(std::memory_order_seq_cst);
+            for (;;)
+            {
+                if (current == nullptr)
+                    return;
+                size_t found = current->size();
+                for (size_t i = current->size(); i-- > 0;)
+                    if ((*current)[i] == handler)
+                    {
+                        found = i;
+                        break;
+                    }
+                if (found == current->size())
+                    return;
+                List* next = nullptr;
+                if (current->size() > 1)
                 {
-                    found = i;
-                    break;
+                    next = new List(*current);
+                    next->erase(next->begin() + static_cast<std::ptrdiff_t>(found));
                 }
-            if (found == current->size())
-                return;
-            List* next = nullptr;
-            if (current->size() > 1)
-            {
-                next = new List(*current);
-                next->erase(next->begin() + static_cast<std::ptrdiff_t>(found));
+                if (m_List.compare_exchange_weak(current, next, std::memory_order_seq_cst))
+                    break;
+                delete next;
             }
-            if (m_List.compare_exchange_weak(current, next, std::memory_order_seq_cst))
-            {
-                Retire(current);
-                return;
-            }
-            delete next;
+            replaced = current;
         }
+        Retire(replaced);
     }
     void Invoke(A... arguments) const
     {

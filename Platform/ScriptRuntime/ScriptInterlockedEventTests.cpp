@@ -92,4 +92,27 @@ TEST_F(InterlockedEventTest, ARaiserOnAnotherThreadSeesWholeListsWhileThisThread
     EXPECT_EQ(2000, s_InterlockedCount.load());
     EXPECT_EQ(1u, event.Count());
 }
+
+void InterlockedOther(int) {}
+
+TEST_F(InterlockedEventTest, WritersOnManyThreadsAtOnceNeitherLoseNorDoubleAHandlerNorReadAFreedList)
+{
+    InterlockedEvent<int> event;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 500;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&event, t] {
+            for (int i = 0; i < kRounds; ++i)
+            {
+                event.Add(&InterlockedIgnore);
+                event.Add(&InterlockedOther);
+                if (t % 2 == 0)
+                    event.Remove(&InterlockedOther);
+            }
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(static_cast<size_t>(kThreads * kRounds + kThreads / 2 * kRounds), event.Count());
+}
 } // namespace
