@@ -13,10 +13,19 @@ void RichTextBase::set_text(ScriptRuntime::Ref<System::String> value)
     m_text = std::move(value);
     m_havePropertiesChanged = true;
 }
+
+void RichTextBase::set_color(NuvroEngine::Color value)
+{
+    if (value.r == m_fontColor.r && value.g == m_fontColor.g && value.b == m_fontColor.b && value.a == m_fontColor.a)
+        return;
+    m_fontColor = value;
+    m_havePropertiesChanged = true;
+}
 } // namespace RichText
 
 NUVRO_SCRIPT_CLASS(RichText::RichTextBase, NuvroEngine::Behaviour, "Nuvro.RichText.dll", "RichText", "RichTextBase")
 {
     c.Field("m_text", &RichText::RichTextBase::m_text);
     c.Field("m_havePropertiesChanged", &RichText::RichTextBase::m_havePropertiesChanged);
+    c.Field("m_fontColor", &RichText::RichTextBase::m_fontColor);
 }

@@ -4,6 +4,7 @@
 // the text and notes a change, so the components that set texts can be built and tested.
 
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace RichText
 {
@@ -14,8 +15,12 @@ public:
     // An unchanged text does nothing; another marks the text's properties changed.
     virtual void set_text(ScriptRuntime::Ref<System::String> value);
     bool havePropertiesChanged() const { return m_havePropertiesChanged; }
+    NuvroEngine::Color color() const { return m_fontColor; }
+    // An unchanged colour does nothing; another marks the text's properties changed.
+    void set_color(NuvroEngine::Color value);
 
     ScriptRuntime::Ref<System::String> m_text;
     bool m_havePropertiesChanged;
+    NuvroEngine::Color m_fontColor;
 };
 } // namespace RichText

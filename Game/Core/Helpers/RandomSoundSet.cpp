@@ -11,6 +11,15 @@ ScriptRuntime::Ref<System::String> RandomSoundSet::PickRandom()
         return System::String::New("");
     return (*m_SoundNames.Get())[NuvroEngine::Random::Range(0, m_SoundNames->Count())];
 }
+
+ScriptRuntime::Ref<System::String> RandomSoundSet::PickToPlay()
+{
+    if (m_SoundNames.Get() == nullptr || m_SoundNames->Count() == 0)
+        return System::String::New("");
+    if (!(NuvroEngine::Random::value() < m_Chance))
+        return System::String::New("");
+    return PickRandom();
+}
 } // namespace Game::Core
 
 NUVRO_SCRIPT_CLASS(Game::Core::RandomSoundSet, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "RandomSoundSet")
@@ -19,4 +28,5 @@ NUVRO_SCRIPT_CLASS(Game::Core::RandomSoundSet, ScriptRuntime::Object, "Game.Core
     c.Field("SoundNames", &Game::Core::RandomSoundSet::m_SoundNames);
     c.Method("ctor", &Game::Core::RandomSoundSet::ctor);
     c.Method("PickRandom", &Game::Core::RandomSoundSet::PickRandom);
+    c.Method("PickToPlay", &Game::Core::RandomSoundSet::PickToPlay);
 }

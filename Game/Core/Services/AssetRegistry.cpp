@@ -177,6 +177,11 @@ Ref<OnlineSettings> AssetRegistry::OnlineSettings()
 {
     return LoadIfMissing(m_OnlineSettings, kOnlineSettingsPath);
 }
+
+Ref<Game::Battle::ArenaCatalog> AssetRegistry::ArenaCatalog()
+{
+    return LoadIfMissing(m_ArenaCatalog, kArenaCatalogPath);
+}
 } // namespace Game::Core
 
 NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "AssetRegistry")
@@ -204,5 +209,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.
     c.Field("rankTable", &Game::Core::AssetRegistry::m_RankTable);
     c.Field("randomChoiceAsset", &Game::Core::AssetRegistry::m_RandomChoiceAsset);
     c.Field("onlineSettings", &Game::Core::AssetRegistry::m_OnlineSettings);
+    c.Field("arenaCatalog", &Game::Core::AssetRegistry::m_ArenaCatalog);
     c.Method("PreloadAll", &Game::Core::AssetRegistry::PreloadAll);
 }

@@ -2,8 +2,10 @@
 // The one place the game's scripts reach their configuration assets through. Each asset
 // loads from the resources on first use and stays for the run; a missing resource gives
 // none and is tried again on the next read, and an asset the engine destroyed loads
-// again. PreloadAll moves the loads of most assets to the start of the game.
+// again. PreloadAll moves the loads of most assets to the start of the game; the arena
+// catalog is left to the first battle.
 
+#include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Core/Services/CpuOpponentConfig.h"
 #include "Game/Core/Services/GameSettings.h"
 #include "Game/Core/Services/RegistryAssetClasses.h"
@@ -38,6 +40,7 @@ public:
     static constexpr const char* kRankTablePath = "Config/RankTable";
     static constexpr const char* kRandomChoiceAssetPath = "Config/RandomChoiceAsset";
     static constexpr const char* kOnlineSettingsPath = "Config/OnlineSettings";
+    static constexpr const char* kArenaCatalogPath = "Config/ArenaCatalog";
 
     // The registry, made (empty) on first use and kept for the run.
     static ScriptRuntime::Ref<AssetRegistry> Instance();
@@ -69,6 +72,8 @@ public:
     ScriptRuntime::Ref<Game::Core::RangeTable> RankTable();
     ScriptRuntime::Ref<Game::Core::RandomChoiceAsset> RandomChoiceAsset();
     ScriptRuntime::Ref<Game::Core::OnlineSettings> OnlineSettings();
+    // The battle arenas, loaded when the first battle asks for them (never by PreloadAll).
+    ScriptRuntime::Ref<Game::Battle::ArenaCatalog> ArenaCatalog();
 
     ScriptRuntime::Ref<Game::Core::FigureCatalog> m_FigureCatalog;
     ScriptRuntime::Ref<Game::Core::MissionList> m_MissionList;
@@ -93,5 +98,6 @@ public:
     ScriptRuntime::Ref<Game::Core::RangeTable> m_RankTable;
     ScriptRuntime::Ref<Game::Core::RandomChoiceAsset> m_RandomChoiceAsset;
     ScriptRuntime::Ref<Game::Core::OnlineSettings> m_OnlineSettings;
+    ScriptRuntime::Ref<Game::Battle::ArenaCatalog> m_ArenaCatalog;
 };
 } // namespace Game::Core

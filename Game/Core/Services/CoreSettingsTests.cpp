@@ -254,4 +254,35 @@ TEST_F(CoreSettingsTest, ANewOpponentConfigHoldsTheDefaultsAndTheirTooltips)
         EXPECT_STREQ(tooltip, note->tooltip);
     }
 }
+TEST_F(CoreSettingsTest, TheBattleCodesNamesReadTheFieldsTheAliasTableNamesWithTheirDefaults)
+{
+    for (int32_t i = 0; i < GameSettings::kSettingAliasCount; ++i)
+        EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<GameSettings>(), GameSettings::kSettingAliases[i].field)) << GameSettings::kSettingAliases[i].alias;
+    const GameSettings& settings = *m_Settings.Get();
+    const struct
+    {
+        const char* alias;
+        float value;
+        float expected;
+    } cases[] = {
+        {"AbilityTierCount", static_cast<float>(settings.AbilityTierCount()), 4.0f},
+        {"LongPressDuration", settings.LongPressDuration(), 0.5f},
+        {"BatteryCharge", settings.BatteryCharge(), 20.0f},
+        {"BatteryChargeActive", settings.BatteryChargeActive(), 20.0f},
+        {"BatteryPerPosition", settings.BatteryPerPosition(), 0.2f},
+        {"BatteryPerPositionActive", settings.BatteryPerPositionActive(), 0.2f},
+        {"DiminishStep", settings.DiminishStep(), -0.1f},
+        {"DiminishFloor", settings.DiminishFloor(), 0.5f},
+        {"DropMinActions", static_cast<float>(settings.DropMinActions()), 3.0f},
+        {"DropChance", settings.DropChance(), 0.5f},
+        {"showTouchTrails", settings.showTouchTrails() ? 1.0f : 0.0f, 0.0f},
+        {"MaxPawnValue", static_cast<float>(settings.MaxPawnValue()), 1500.0f},
+    };
+    EXPECT_EQ(GameSettings::kSettingAliasCount, static_cast<int32_t>(sizeof(cases) / sizeof(cases[0])));
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(c.expected, c.value) << c.alias;
+    m_Settings->m_ActionMeterSteps = 6;
+    EXPECT_EQ(6, m_Settings->AbilityTierCount());
+}
+
 } // namespace

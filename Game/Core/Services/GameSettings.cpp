@@ -29,6 +29,22 @@ const InspectorNote GameSettings::kInspectorNotes[] = {
 };
 const int32_t GameSettings::kInspectorNoteCount = static_cast<int32_t>(sizeof(kInspectorNotes) / sizeof(kInspectorNotes[0]));
 
+const SettingAlias GameSettings::kSettingAliases[] = {
+    {"AbilityTierCount", "ActionMeterSteps"},
+    {"LongPressDuration", "LongPressSeconds"},
+    {"BatteryCharge", "AccessoryChargeFromBatteries"},
+    {"BatteryChargeActive", "AccessoryChargeWhileActive"},
+    {"BatteryPerPosition", "BatteryChargeModifier"},
+    {"BatteryPerPositionActive", "BatteryChargeModifierWhileActive"},
+    {"DiminishStep", "ActionDelayOffset"},
+    {"DiminishFloor", "MinActionDelay"},
+    {"DropMinActions", "MaxBatteries"},
+    {"DropChance", "BatteryDropChance"},
+    {"showTouchTrails", "TouchEffectsEnabled"},
+    {"MaxPawnValue", "MaxPawnCurrency"},
+};
+const int32_t GameSettings::kSettingAliasCount = static_cast<int32_t>(sizeof(kSettingAliases) / sizeof(kSettingAliases[0]));
+
 void GameSettings::ctor()
 {
     m_StarterFlag = false;

@@ -47,6 +47,13 @@ struct InspectorNote
     float rangeMax;
 };
 
+// The name a reader of the battle code knows a setting by, and the field that holds it.
+struct SettingAlias
+{
+    const char* alias;
+    const char* field;
+};
+
 class GameSettings : public NuvroEngine::ScriptableObject
 {
 public:
@@ -59,6 +66,8 @@ public:
     static constexpr int32_t kClassCount = 6;
     static const InspectorNote kInspectorNotes[];
     static const int32_t kInspectorNoteCount;
+    static const SettingAlias kSettingAliases[];
+    static const int32_t kSettingAliasCount;
 
     void ctor();
     void Awake() {}
@@ -74,6 +83,21 @@ public:
     ScriptRuntime::Ref<BattleEntry> FindBattleEntry(int32_t id);
     // A random battle entry, none when there are none.
     ScriptRuntime::Ref<BattleEntry> RandomBattleEntry();
+
+    // The battle code's names of settings, each reading the field the alias table names.
+    int32_t AbilityTierCount() const { return m_ActionMeterSteps; }
+    float LongPressDuration() const { return m_LongPressSeconds; }
+    float BatteryCharge() const { return m_AccessoryChargeFromBatteries; }
+    float BatteryChargeActive() const { return m_AccessoryChargeWhileActive; }
+    float BatteryPerPosition() const { return m_BatteryChargeModifier; }
+    float BatteryPerPositionActive() const { return m_BatteryChargeModifierWhileActive; }
+    float DiminishStep() const { return m_ActionDelayOffset; }
+    float DiminishFloor() const { return m_MinActionDelay; }
+    int32_t DropMinActions() const { return m_MaxBatteries; }
+    float DropChance() const { return m_BatteryDropChance; }
+    bool showTouchTrails() const { return m_TouchEffectsEnabled; }
+    int32_t MaxPawnValue() const { return m_MaxPawnCurrency; }
+    ScriptRuntime::Ref<System::String> GetClassPhrase(int32_t figureClass) { return RandomClassPhraseText(figureClass); }
 
     PhraseKeyList& ClassPhraseKeys(int32_t figureClass);
     PhraseList& ClassPhrases(int32_t figureClass);

@@ -10,6 +10,8 @@ NUVRO_SCRIPT_CLASS(Game::Core::ShopCatalog, NuvroEngine::ScriptableObject, "Game
 
 NUVRO_SCRIPT_CLASS(Game::Core::ItemCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "ItemCatalog") {}
 
+NUVRO_SCRIPT_CLASS(Game::Core::AccessoryItem, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "AccessoryItem") {}
+
 
 NUVRO_SCRIPT_CLASS(Game::Core::VersusRandomList, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "VersusRandomList") {}
 

@@ -25,6 +25,10 @@ using AbilityCatalog = Game::Abilities::AbilityCatalog;
 class ItemCatalog : public NuvroEngine::ScriptableObject
 {
 };
+// The item catalogue's record of an accessory.
+class AccessoryItem : public ScriptRuntime::Object
+{
+};
 class VersusRandomList : public NuvroEngine::ScriptableObject
 {
 };

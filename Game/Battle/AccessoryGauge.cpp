@@ -1,0 +1,79 @@
+#include "Game/Battle/AccessoryGauge.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Battle
+{
+void AccessoryEffectRunner::ctor(ScriptRuntime::Ref<AccessoryGauge> gauge, ScriptRuntime::Ref<AccessoryVisual> visual, ScriptRuntime::Ref<ActionManager> actionManager)
+{
+    m_Gauge = std::move(gauge);
+    m_Visual = std::move(visual);
+    m_ActionManager = std::move(actionManager);
+    m_Item = m_Gauge->Item();
+}
+
+void AccessoryEffectRunner::RaiseStarted()
+{
+    m_Started.Invoke(m_Gauge->IsFirstSide());
+}
+
+void AccessoryEffectRunner::RaiseCue()
+{
+    m_Cue.Invoke(m_Gauge->IsFirstSide());
+}
+
+void AccessoryGauge::ctor()
+{
+    m_ItemId = -1;
+}
+} // namespace Game::Battle
+
+namespace
+{
+void TraverseAccessoryEffectRunner(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto* runner = static_cast<Game::Battle::AccessoryEffectRunner*>(object);
+    runner->m_Started.VisitReferences(visitor);
+    runner->m_Cue.VisitReferences(visitor);
+    runner->m_Ended.VisitReferences(visitor);
+}
+void TraverseAccessoryGauge(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto* gauge = static_cast<Game::Battle::AccessoryGauge*>(object);
+    gauge->m_LongPressed.VisitReferences(visitor);
+    gauge->m_AccessoryEnded.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryVisual, NuvroEngine::NovaBehaviour, "Game.Battle.dll", "Game.Battle", "AccessoryVisual") {}
+
+NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryEffectRunner, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "AccessoryEffectRunner")
+{
+    using Game::Battle::AccessoryEffectRunner;
+    c.Traverse(&TraverseAccessoryEffectRunner);
+    c.Field("visual", &AccessoryEffectRunner::m_Visual);
+    c.Field("gauge", &AccessoryEffectRunner::m_Gauge);
+    c.Field("actionManager", &AccessoryEffectRunner::m_ActionManager);
+    c.Field("item", &AccessoryEffectRunner::m_Item);
+    c.Method("ctor", &AccessoryEffectRunner::ctor);
+    c.Method("get_Visual", &AccessoryEffectRunner::Visual);
+    c.Method("set_Visual", &AccessoryEffectRunner::set_Visual);
+    c.Method("get_Item", &AccessoryEffectRunner::Item);
+    c.Method("set_Item", &AccessoryEffectRunner::set_Item);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryGauge, NuvroEngine::NovaBehaviour, "Game.Battle.dll", "Game.Battle", "AccessoryGauge")
+{
+    using Game::Battle::AccessoryGauge;
+    c.Traverse(&TraverseAccessoryGauge);
+    c.Field("itemId", &AccessoryGauge::m_ItemId);
+    c.Field("isFirstSide", &AccessoryGauge::m_IsFirstSide);
+    c.Field("item", &AccessoryGauge::m_Item);
+    c.Field("effect", &AccessoryGauge::m_Effect);
+    c.Method("ctor", &AccessoryGauge::ctor);
+    c.Method("get_IsFirstSide", &AccessoryGauge::IsFirstSide);
+    c.Method("set_IsFirstSide", &AccessoryGauge::set_IsFirstSide);
+    c.Method("get_Item", &AccessoryGauge::Item);
+    c.Method("get_Effect", &AccessoryGauge::Effect);
+    c.Method("set_Effect", &AccessoryGauge::set_Effect);
+}

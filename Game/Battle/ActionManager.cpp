@@ -1,0 +1,52 @@
+#include "Game/Battle/ActionManager.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Battle
+{
+void ActionManager::ctor()
+{
+    m_IsDisabled = false;
+}
+
+void ActionManager::Disable(bool)
+{
+    m_IsDisabled = true;
+    m_Disabled.Invoke();
+}
+
+void ActionManager::Enable()
+{
+    m_IsDisabled = false;
+    m_Enabled.Invoke();
+}
+
+void ActionManager::RefreshMarkerStates()
+{
+}
+} // namespace Game::Battle
+
+namespace
+{
+void TraverseActionManager(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto* manager = static_cast<Game::Battle::ActionManager*>(object);
+    manager->m_ActionStarted.VisitReferences(visitor);
+    manager->m_Disabled.VisitReferences(visitor);
+    manager->m_Enabled.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Game.Battle.dll", "Game.Battle", "ActionManager")
+{
+    using Game::Battle::ActionManager;
+    c.Traverse(&TraverseActionManager);
+    c.Field("side", &ActionManager::m_Side);
+    c.Field("isDisabled", &ActionManager::m_IsDisabled);
+    c.Field("isFirstSide", &ActionManager::m_IsFirstSide);
+    c.Method("ctor", &ActionManager::ctor);
+    c.Method("Disable", &ActionManager::Disable);
+    c.Method("Enable", &ActionManager::Enable);
+    c.Method("RefreshMarkerStates", &ActionManager::RefreshMarkerStates);
+    c.Method("get_IsDisabled", &ActionManager::IsDisabled);
+}

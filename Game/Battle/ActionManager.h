@@ -1,0 +1,47 @@
+#pragma once
+// One side's action manager: the side's action meter, ability markers and statuses, and
+// the events through which the battle follows that side's actions. The battle manager
+// pauses and resumes both sides through Disable and Enable.
+
+#include "Game/Battle/BattleEvent.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+
+namespace Game::Battle
+{
+class ActionManager : public NuvroEngine::NovaBehaviour
+{
+public:
+    using ManagerEvent = BattleEvent<ScriptRuntime::Ref<ActionManager>>;
+
+    virtual ~ActionManager() = default;
+
+    void ctor();
+
+    // Stops the side accepting ability taps; with greyOut the markers and portraits turn
+    // grey. Raises Disabled.
+    virtual void Disable(bool greyOut);
+    // Lets the side act again. Raises Enabled.
+    virtual void Enable();
+    // Brings every marker's look in line with the meter and the figure's record.
+    virtual void RefreshMarkerStates();
+
+    bool IsDisabled() const { return m_IsDisabled; }
+    bool IsFirstSide() const { return m_IsFirstSide; }
+    void set_IsFirstSide(bool value) { m_IsFirstSide = value; }
+
+    void add_ActionStarted(const ManagerEvent::Handler& handler) { m_ActionStarted.Add(handler); }
+    void remove_ActionStarted(const ManagerEvent::Handler& handler) { m_ActionStarted.Remove(handler); }
+    void add_Disabled(const BattleEvent<>::Handler& handler) { m_Disabled.Add(handler); }
+    void remove_Disabled(const BattleEvent<>::Handler& handler) { m_Disabled.Remove(handler); }
+    void add_Enabled(const BattleEvent<>::Handler& handler) { m_Enabled.Add(handler); }
+    void remove_Enabled(const BattleEvent<>::Handler& handler) { m_Enabled.Remove(handler); }
+
+    ManagerEvent m_ActionStarted;
+    BattleEvent<> m_Disabled;
+    BattleEvent<> m_Enabled;
+
+    int32_t m_Side;
+    bool m_IsDisabled;
+    bool m_IsFirstSide;
+};
+} // namespace Game::Battle

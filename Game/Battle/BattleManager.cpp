@@ -1,0 +1,367 @@
+#include "Game/Battle/BattleManager.h"
+
+#include "Game/Battle/TokenSpawner.h"
+#include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Online/OnlineSession.h"
+#include "Game/Tower/TowerBattleContext.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+
+namespace Game::Battle
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+// The running manager is held without a count, as the engine holds the behaviour; the
+// set-up and the result are held by a count of their own. All three are forgotten when
+// the script runtime restarts.
+BattleManager* s_BattleManagerInstance = nullptr;
+BattleSetup* s_CurrentBattleSetup = nullptr;
+BattleResult* s_LastBattleResult = nullptr;
+uint64_t s_BattleStaticsGeneration = 0;
+
+void ForgetBattleStaticsOfAnotherRun()
+{
+    if (s_BattleStaticsGeneration == ScriptRuntime::RuntimeGeneration())
+        return;
+    s_BattleManagerInstance = nullptr;
+    s_CurrentBattleSetup = nullptr;
+    s_LastBattleResult = nullptr;
+    s_BattleStaticsGeneration = ScriptRuntime::RuntimeGeneration();
+}
+
+template<typename T>
+void StoreCounted(T*& slot, Ref<T> value)
+{
+    ForgetBattleStaticsOfAnotherRun();
+    if (slot == value.Get())
+        return;
+    if (slot != nullptr)
+        Ref<T>::Adopt(slot);
+    slot = value.Detach();
+}
+
+// Deactivates the component's object when it is active itself.
+void HideIfActive(const Ref<NuvroEngine::Component>& component)
+{
+    if (component == nullptr)
+        return;
+    Ref<NuvroEngine::GameObject> owner = component->gameObject();
+    if (owner->activeSelf())
+        owner->SetActive(false);
+}
+
+using Handler = BattleEvent<>::Handler;
+} // namespace
+
+Ref<BattleManager> BattleManager::Instance()
+{
+    ForgetBattleStaticsOfAnotherRun();
+    return Ref<BattleManager>(s_BattleManagerInstance);
+}
+
+void BattleManager::SetInstance(Ref<BattleManager> manager)
+{
+    ForgetBattleStaticsOfAnotherRun();
+    s_BattleManagerInstance = manager.Get();
+}
+
+Ref<BattleSetup> BattleManager::CurrentSetup()
+{
+    ForgetBattleStaticsOfAnotherRun();
+    return Ref<BattleSetup>(s_CurrentBattleSetup);
+}
+
+void BattleManager::SetCurrentSetup(Ref<BattleSetup> setup)
+{
+    StoreCounted(s_CurrentBattleSetup, std::move(setup));
+}
+
+Ref<BattleResult> BattleManager::LastResult()
+{
+    ForgetBattleStaticsOfAnotherRun();
+    return Ref<BattleResult>(s_LastBattleResult);
+}
+
+void BattleManager::SetLastResult(Ref<BattleResult> result)
+{
+    StoreCounted(s_LastBattleResult, std::move(result));
+}
+
+void BattleManager::ResetStatics()
+{
+    SetInstance(nullptr);
+    SetCurrentSetup(nullptr);
+    SetLastResult(nullptr);
+}
+
+void BattleManager::ctor()
+{
+    m_MeterFillScale = 1.0f;
+    m_BenchOffsetNear = NuvroEngine::Vector3{1.5f, 0.0f, 0.0f};
+    m_BenchOffsetFar = NuvroEngine::Vector3{-1.5f, 0.0f, 0.0f};
+    m_EntranceDelay = 3.5f;
+    m_EntranceStagger = 0.5f;
+    m_FlashDelay = 0.0f;
+    m_FlashDuration = 1.0f;
+    m_FlashEase = 2;
+    m_ArenaOverride = -1;
+    m_TestTowerFloor = 10;
+    m_TestFirstAccessory = -1;
+    m_TestSecondAccessory = -1;
+    m_AppPauseTimeScale = 1.0f;
+    m_InfoTimeScale = 1.0f;
+    m_MusicVolume = 1.0f;
+}
+
+void BattleManager::Awake()
+{
+    SetInstance(Ref<BattleManager>(this));
+    if (m_StageRoot == nullptr)
+        m_StageRoot = NuvroEngine::Object::FindObjectOfType<BattleStage>();
+    HideIfActive(m_DefeatScreen);
+    HideIfActive(m_VictoryScreen);
+    HideIfActive(m_PauseMenu);
+    HideIfActive(m_HiddenAtStartA);
+    HideIfActive(m_HiddenAtStartB);
+    HideIfActive(m_HealItemButton);
+    Ref<Game::Core::PersistentAppManager> appManager = Game::Core::PersistentAppManager::Instance();
+    if (appManager != nullptr)
+    {
+        appManager->SetActiveState(true);
+        appManager->Resume();
+    }
+    if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
+        session->InviteSelected.Add(Handler(this, &BattleManager::QuitForInvite));
+}
+
+void BattleManager::OnEnable()
+{
+    for (const Ref<ActionManager>& actions : {m_FirstActions, m_SecondActions})
+    {
+        if (actions == nullptr)
+            continue;
+        actions->add_ActionStarted(ActionManager::ManagerEvent::Handler(this, &BattleManager::OnActionStarted));
+    }
+    if (m_FirstRoster != nullptr)
+    {
+        m_FirstRoster->add_Expanded(Handler(this, &BattleManager::DuckAudio));
+        m_FirstRoster->add_Engaged(Handler(this, &BattleManager::DuckAudio));
+        m_FirstRoster->add_Collapsing(Handler(this, &BattleManager::RestoreAudio));
+        m_FirstRoster->add_Collapsed(Handler(this, &BattleManager::RestoreAudio));
+    }
+    if (m_HealItemButton != nullptr)
+    {
+        m_HealItemButton->add_Armed(Handler(this, &BattleManager::OnHealArmed));
+        m_HealItemButton->add_Disarmed(Handler(this, &BattleManager::OnHealDisarmed));
+    }
+    if (Ref<Game::Core::PersistentAppManager> appManager = Game::Core::PersistentAppManager::Instance())
+        appManager->add_PauseChanged(Game::Core::PersistentAppManager::FlagHandler(this, &BattleManager::OnAppPauseChanged));
+}
+
+void BattleManager::OnDisable()
+{
+    for (const Ref<ActionManager>& actions : {m_FirstActions, m_SecondActions})
+    {
+        if (actions == nullptr)
+            continue;
+        actions->remove_ActionStarted(ActionManager::ManagerEvent::Handler(this, &BattleManager::OnActionStarted));
+    }
+    if (m_FirstRoster != nullptr)
+    {
+        m_FirstRoster->remove_Expanded(Handler(this, &BattleManager::DuckAudio));
+        m_FirstRoster->remove_Engaged(Handler(this, &BattleManager::DuckAudio));
+        m_FirstRoster->remove_Collapsing(Handler(this, &BattleManager::RestoreAudio));
+        m_FirstRoster->remove_Collapsed(Handler(this, &BattleManager::RestoreAudio));
+    }
+    if (m_HealItemButton != nullptr)
+    {
+        m_HealItemButton->remove_Armed(Handler(this, &BattleManager::OnHealArmed));
+        m_HealItemButton->remove_Disarmed(Handler(this, &BattleManager::OnHealDisarmed));
+    }
+    if (Ref<Game::Core::PersistentAppManager> appManager = Game::Core::PersistentAppManager::Instance())
+        appManager->remove_PauseChanged(Game::Core::PersistentAppManager::FlagHandler(this, &BattleManager::OnAppPauseChanged));
+    if (m_PauseMenu != nullptr)
+        m_PauseMenu->remove_QuitRequested(Handler(this, &BattleManager::OnQuitRequested));
+    if (m_MusicSource != nullptr)
+        if (Ref<Game::Core::SoundPlayer> player = Game::Core::SoundPlayer::Instance())
+            player->StopSource(m_MusicSource);
+}
+
+void BattleManager::OnDestroy()
+{
+    if (m_PauseMenu != nullptr)
+        m_PauseMenu->remove_QuitRequested(Handler(this, &BattleManager::OnQuitRequested));
+    if (m_FirstGauge != nullptr)
+        m_FirstGauge->remove_LongPressed(Handler(this, &BattleManager::OpenAccessoryInfo));
+    // Only a spawner that lives: making one while the scene is torn down would leave a
+    // new object behind in a dying scene.
+    if (Ref<TokenSpawner> spawner = TokenSpawner::Existing())
+        spawner->remove_TokenTaken(Handler(this, &BattleManager::SignalPeer));
+    m_BattleStarting.Clear();
+    m_BattleStarted.Clear();
+    m_ResultPublished.Clear();
+    m_Paused.Clear();
+    m_Resumed.Clear();
+    Game::Tower::TowerBattleContext::SetRunning(false);
+    if (Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance())
+    {
+        connection->PlayerLeft.Remove(Game::Online::OnlineConnectionManager::PlayerHandler(this, &BattleManager::OnOpponentLeft));
+        connection->ConnectionLost.Remove(Handler(this, &BattleManager::OnConnectionLost));
+    }
+    if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
+        session->InviteSelected.Remove(Handler(this, &BattleManager::QuitForInvite));
+    if (s_BattleManagerInstance == this)
+        SetInstance(nullptr);
+}
+
+void BattleManager::Pause(bool greyOut)
+{
+    if (m_IsPaused)
+        return;
+    NuvroEngine::Debug::Log(System::String::New(kPauseLogText));
+    m_FirstActions->Disable(greyOut);
+    m_SecondActions->Disable(greyOut);
+    for (const Ref<TeamRoster>& roster : {m_FirstRoster, m_SecondRoster})
+    {
+        roster->SetGreyWhenLocked(greyOut);
+        roster->SetAcceptsInput(false);
+    }
+    m_IsPaused = true;
+    m_Paused.Invoke();
+}
+
+void BattleManager::Resume()
+{
+    if (!m_IsPaused)
+        return;
+    NuvroEngine::Debug::Log(System::String::New(kResumeLogText));
+    m_FirstActions->Enable();
+    m_SecondActions->Enable();
+    for (const Ref<TeamRoster>& roster : {m_FirstRoster, m_SecondRoster})
+    {
+        roster->SetGreyWhenLocked(true);
+        roster->SetAcceptsInput(true);
+    }
+    m_IsPaused = false;
+    m_Resumed.Invoke();
+}
+
+void BattleManager::OnActionStarted(Ref<ActionManager> manager)
+{
+    const Ref<TeamRoster>& roster = manager.Get() == m_FirstActions.Get() ? m_FirstRoster : m_SecondRoster;
+    roster->SetAcceptsInput(false);
+}
+
+void BattleManager::OnFirstTeamRecordChanged()
+{
+    m_FirstActions->RefreshMarkerStates();
+}
+
+void BattleManager::OnOpponentLeft(Ref<ScriptRuntime::Object>)
+{
+    m_OpponentNameLabel->set_color(kAbsentOpponentColour);
+}
+
+void BattleManager::OnConnectionLost()
+{
+    m_OpponentNameLabel->set_color(kAbsentOpponentColour);
+}
+
+void BattleManager::SignalPeer()
+{
+    if (Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance())
+        connection->SendSignal();
+}
+} // namespace Game::Battle
+
+namespace
+{
+void TraverseBattleManager(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto* manager = static_cast<Game::Battle::BattleManager*>(object);
+    manager->m_BattleStarting.VisitReferences(visitor);
+    manager->m_BattleStarted.VisitReferences(visitor);
+    manager->m_ResultPublished.VisitReferences(visitor);
+    manager->m_Paused.VisitReferences(visitor);
+    manager->m_Resumed.VisitReferences(visitor);
+    manager->m_InfoPauseOpened.VisitReferences(visitor);
+    manager->m_InfoPauseClosed.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Game.Battle.dll", "Game.Battle", "BattleManager")
+{
+    using Game::Battle::BattleManager;
+    c.Traverse(&TraverseBattleManager);
+    c.Field("hudCamera", &BattleManager::m_HudCamera);
+    c.Field("splitView", &BattleManager::m_SplitView);
+    c.Field("firstCamera", &BattleManager::m_FirstCamera);
+    c.Field("secondCamera", &BattleManager::m_SecondCamera);
+    c.Field("firstActions", &BattleManager::m_FirstActions);
+    c.Field("secondActions", &BattleManager::m_SecondActions);
+    c.Field("firstRoster", &BattleManager::m_FirstRoster);
+    c.Field("secondRoster", &BattleManager::m_SecondRoster);
+    c.Field("firstGauge", &BattleManager::m_FirstGauge);
+    c.Field("secondGauge", &BattleManager::m_SecondGauge);
+    c.Field("sessionWidgetA", &BattleManager::m_SessionWidgetA);
+    c.Field("sessionWidgetB", &BattleManager::m_SessionWidgetB);
+    c.Field("opponentNameLabel", &BattleManager::m_OpponentNameLabel);
+    c.Field("hiddenAtStartA", &BattleManager::m_HiddenAtStartA);
+    c.Field("hiddenAtStartB", &BattleManager::m_HiddenAtStartB);
+    c.Field("pauseFader", &BattleManager::m_PauseFader);
+    c.Field("stageRoot", &BattleManager::m_StageRoot);
+    c.Field("defeatScreen", &BattleManager::m_DefeatScreen);
+    c.Field("victoryScreen", &BattleManager::m_VictoryScreen);
+    c.Field("pauseMenu", &BattleManager::m_PauseMenu);
+    c.Field("healItemButton", &BattleManager::m_HealItemButton);
+    c.Field("announcer", &BattleManager::m_Announcer);
+    c.Field("meterFillScale", &BattleManager::m_MeterFillScale);
+    c.Field("introCameraController", &BattleManager::m_IntroCameraController);
+    c.Field("resultCameraController", &BattleManager::m_ResultCameraController);
+    c.Field("accessoryCameraController", &BattleManager::m_AccessoryCameraController);
+    c.Field("benchOffsetNear", &BattleManager::m_BenchOffsetNear);
+    c.Field("benchOffsetFar", &BattleManager::m_BenchOffsetFar);
+    c.Field("entranceDelay", &BattleManager::m_EntranceDelay);
+    c.Field("entranceStagger", &BattleManager::m_EntranceStagger);
+    c.Field("flashDelay", &BattleManager::m_FlashDelay);
+    c.Field("flashDuration", &BattleManager::m_FlashDuration);
+    c.Field("flashEase", &BattleManager::m_FlashEase);
+    c.Field("arenaOverride", &BattleManager::m_ArenaOverride);
+    c.Field("testMode", &BattleManager::m_TestMode);
+    c.Field("testTowerFloor", &BattleManager::m_TestTowerFloor);
+    c.Field("testFirstAccessory", &BattleManager::m_TestFirstAccessory);
+    c.Field("testSecondAccessory", &BattleManager::m_TestSecondAccessory);
+    c.Field("arena", &BattleManager::m_Arena);
+    c.Field("isStarted", &BattleManager::m_IsStarted);
+    c.Field("isOver", &BattleManager::m_IsOver);
+    c.Field("appPauseTimeScale", &BattleManager::m_AppPauseTimeScale);
+    c.Field("infoTimeScale", &BattleManager::m_InfoTimeScale);
+    c.Field("isInfoOpen", &BattleManager::m_IsInfoOpen);
+    c.Field("keepTimeScale", &BattleManager::m_KeepTimeScale);
+    c.Field("directStart", &BattleManager::m_DirectStart);
+    c.Field("savedGaugePosition", &BattleManager::m_SavedGaugePosition);
+    c.Field("introDone", &BattleManager::m_IntroDone);
+    c.Field("savedStateHash", &BattleManager::m_SavedStateHash);
+    c.Field("isPaused", &BattleManager::m_IsPaused);
+    c.Field("overlayOpen", &BattleManager::m_OverlayOpen);
+    c.Field("musicSource", &BattleManager::m_MusicSource);
+    c.Field("musicVolume", &BattleManager::m_MusicVolume);
+    c.Field("scriptedBattle", &BattleManager::m_ScriptedBattle);
+    c.Method("ctor", &BattleManager::ctor);
+    c.Method("Awake", &BattleManager::Awake);
+    c.Method("OnEnable", &BattleManager::OnEnable);
+    c.Method("OnDisable", &BattleManager::OnDisable);
+    c.Method("OnDestroy", &BattleManager::OnDestroy);
+    c.Method("Pause", &BattleManager::Pause);
+    c.Method("Resume", &BattleManager::Resume);
+    c.Method("get_IsPaused", &BattleManager::IsPaused);
+    c.Method("get_IsStarted", &BattleManager::IsStarted);
+    c.Method("get_IsOver", &BattleManager::IsOver);
+    c.Method("get_IsInProgress", &BattleManager::IsInProgress);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Battle::BattleStage, NuvroEngine::NovaBehaviour, "Game.Battle.dll", "Game.Battle", "BattleStage") {}

@@ -1,0 +1,172 @@
+#pragma once
+// The battle scene's central behaviour: both sides with their action managers, rosters,
+// gauges and cameras, the battle's events, the input pause of both sides and the
+// per-battle counts. The battle's flow (start, intro, swaps, end and the information
+// pauses) runs in coroutines and handlers started here.
+
+#include <cstdint>
+
+#include "Game/Battle/AccessoryGauge.h"
+#include "Game/Battle/ActionManager.h"
+#include "Game/Battle/BattleEvent.h"
+#include "Game/Battle/BattleSetup.h"
+#include "Game/Battle/Arenas/ArenaCatalog.h"
+#include "Game/Battle/BattleStage.h"
+#include "Game/Battle/BattleViews.h"
+#include "Game/Battle/HealItemButton.h"
+#include "Game/Battle/TeamRoster.h"
+#include "Game/FrontEnd/PauseMenu/PauseMenu.h"
+#include "ScriptApi/AudioModule/AudioSource.h"
+#include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/RichText/RichTextBase.h"
+
+namespace Game::Battle
+{
+class BattleManager : public NuvroEngine::NovaBehaviour
+{
+public:
+    // The label colour of an opponent who left or whose connection was lost.
+    static constexpr NuvroEngine::Color kAbsentOpponentColour{0.5f, 0.5f, 0.5f, 1.0f};
+    static constexpr const char* kPauseLogText = "Battle paused";
+    static constexpr const char* kResumeLogText = "Battle resumed";
+
+    static ScriptRuntime::Ref<BattleManager> Instance();
+    static void SetInstance(ScriptRuntime::Ref<BattleManager> manager);
+    static ScriptRuntime::Ref<BattleSetup> CurrentSetup();
+    static void SetCurrentSetup(ScriptRuntime::Ref<BattleSetup> setup);
+    static ScriptRuntime::Ref<BattleResult> LastResult();
+    static void SetLastResult(ScriptRuntime::Ref<BattleResult> result);
+    // Forgets the three statics (the script runtime's restart).
+    static void ResetStatics();
+
+    void ctor();
+    void Awake();
+    void OnEnable();
+    void OnDisable();
+    void OnDestroy();
+
+    // Freezes both sides' input; with greyOut their markers and cards turn grey. A second
+    // pause does nothing; the time scale is left alone.
+    void Pause(bool greyOut);
+    // The handler form: pauses with grey.
+    void PauseGrey() { Pause(true); }
+    // Ends any number of pauses.
+    void Resume();
+
+    void OnActionStarted(ScriptRuntime::Ref<ActionManager> manager);
+    void OnFirstTeamRecordChanged();
+    void OnOpponentLeft(ScriptRuntime::Ref<ScriptRuntime::Object> player);
+    void OnConnectionLost();
+    void SignalPeer();
+
+    // Handlers the battle's flow fills in.
+    void DuckAudio() {}
+    void RestoreAudio() {}
+    void OnHealArmed() {}
+    void OnHealDisarmed() {}
+    void OnAppPauseChanged(bool) {}
+    void OnQuitRequested() {}
+    void QuitForInvite() {}
+    void OpenAccessoryInfo() {}
+
+    bool IsPaused() const { return m_IsPaused; }
+    bool IsStarted() const { return m_IsStarted; }
+    bool IsOver() const { return m_IsOver; }
+    bool IsInProgress() const { return m_IsStarted && !m_IsOver; }
+    bool IsOverlayOpen() const { return m_OverlayOpen; }
+    void SetOverlayOpen(bool value) { m_OverlayOpen = value; }
+    bool KeepTimeScale() const { return m_KeepTimeScale; }
+    void SetKeepTimeScale(bool value) { m_KeepTimeScale = value; }
+    bool IsScriptedBattle() const { return m_ScriptedBattle; }
+    void SetScriptedBattle(bool value) { m_ScriptedBattle = value; }
+    bool IsInfoOpen() const { return m_IsInfoOpen; }
+    const ScriptRuntime::Ref<NuvroEngine::AudioSource>& MusicSource() const { return m_MusicSource; }
+    const ScriptRuntime::Ref<ArenaEntry>& Arena() const { return m_Arena; }
+
+    void add_BattleStarting(const BattleEvent<>::Handler& handler) { m_BattleStarting.Add(handler); }
+    void remove_BattleStarting(const BattleEvent<>::Handler& handler) { m_BattleStarting.Remove(handler); }
+    void add_BattleStarted(const BattleEvent<>::Handler& handler) { m_BattleStarted.Add(handler); }
+    void remove_BattleStarted(const BattleEvent<>::Handler& handler) { m_BattleStarted.Remove(handler); }
+    void add_ResultPublished(const BattleEvent<>::Handler& handler) { m_ResultPublished.Add(handler); }
+    void remove_ResultPublished(const BattleEvent<>::Handler& handler) { m_ResultPublished.Remove(handler); }
+    void add_Paused(const BattleEvent<>::Handler& handler) { m_Paused.Add(handler); }
+    void remove_Paused(const BattleEvent<>::Handler& handler) { m_Paused.Remove(handler); }
+    void add_Resumed(const BattleEvent<>::Handler& handler) { m_Resumed.Add(handler); }
+    void remove_Resumed(const BattleEvent<>::Handler& handler) { m_Resumed.Remove(handler); }
+    void add_InfoPauseOpened(const BattleEvent<>::Handler& handler) { m_InfoPauseOpened.Add(handler); }
+    void remove_InfoPauseOpened(const BattleEvent<>::Handler& handler) { m_InfoPauseOpened.Remove(handler); }
+    void add_InfoPauseClosed(const BattleEvent<>::Handler& handler) { m_InfoPauseClosed.Add(handler); }
+    void remove_InfoPauseClosed(const BattleEvent<>::Handler& handler) { m_InfoPauseClosed.Remove(handler); }
+    void RaiseBattleStarting() { m_BattleStarting.Invoke(); }
+    void RaiseBattleStarted() { m_BattleStarted.Invoke(); }
+
+    // Events.
+    BattleEvent<> m_BattleStarting;
+    BattleEvent<> m_BattleStarted;
+    BattleEvent<> m_ResultPublished;
+    BattleEvent<> m_Paused;
+    BattleEvent<> m_Resumed;
+    BattleEvent<> m_InfoPauseOpened;
+    BattleEvent<> m_InfoPauseClosed;
+
+    // Set in the scene data.
+    ScriptRuntime::Ref<NuvroEngine::Camera> m_HudCamera;
+    ScriptRuntime::Ref<SplitScreenView> m_SplitView;
+    ScriptRuntime::Ref<BattleCamera> m_FirstCamera;
+    ScriptRuntime::Ref<BattleCamera> m_SecondCamera;
+    ScriptRuntime::Ref<ActionManager> m_FirstActions;
+    ScriptRuntime::Ref<ActionManager> m_SecondActions;
+    ScriptRuntime::Ref<TeamRoster> m_FirstRoster;
+    ScriptRuntime::Ref<TeamRoster> m_SecondRoster;
+    ScriptRuntime::Ref<AccessoryGauge> m_FirstGauge;
+    ScriptRuntime::Ref<AccessoryGauge> m_SecondGauge;
+    ScriptRuntime::Ref<NuvroEngine::Component> m_SessionWidgetA;
+    ScriptRuntime::Ref<NuvroEngine::Component> m_SessionWidgetB;
+    ScriptRuntime::Ref<RichText::RichTextBase> m_OpponentNameLabel;
+    ScriptRuntime::Ref<NuvroEngine::Component> m_HiddenAtStartA;
+    ScriptRuntime::Ref<NuvroEngine::Component> m_HiddenAtStartB;
+    ScriptRuntime::Ref<ScreenFader> m_PauseFader;
+    ScriptRuntime::Ref<BattleStage> m_StageRoot;
+    ScriptRuntime::Ref<NuvroEngine::Component> m_DefeatScreen;
+    ScriptRuntime::Ref<NuvroEngine::Component> m_VictoryScreen;
+    ScriptRuntime::Ref<Game::FrontEnd::PauseMenu> m_PauseMenu;
+    ScriptRuntime::Ref<HealItemButton> m_HealItemButton;
+    ScriptRuntime::Ref<NuvroEngine::Component> m_Announcer;
+    float m_MeterFillScale;
+    ScriptRuntime::Ref<NuvroEngine::Object> m_IntroCameraController;
+    ScriptRuntime::Ref<NuvroEngine::Object> m_ResultCameraController;
+    ScriptRuntime::Ref<NuvroEngine::Object> m_AccessoryCameraController;
+    NuvroEngine::Vector3 m_BenchOffsetNear;
+    NuvroEngine::Vector3 m_BenchOffsetFar;
+    float m_EntranceDelay;
+    float m_EntranceStagger;
+    float m_FlashDelay;
+    float m_FlashDuration;
+    int32_t m_FlashEase;
+    int32_t m_ArenaOverride;
+    int32_t m_TestMode;
+    int32_t m_TestTowerFloor;
+    int32_t m_TestFirstAccessory;
+    int32_t m_TestSecondAccessory;
+
+    // Run-time state.
+    ScriptRuntime::Ref<ArenaEntry> m_Arena;
+    bool m_IsStarted;
+    bool m_IsOver;
+    float m_AppPauseTimeScale;
+    float m_InfoTimeScale;
+    bool m_IsInfoOpen;
+    bool m_KeepTimeScale;
+    bool m_DirectStart;
+    NuvroEngine::Vector3 m_SavedGaugePosition;
+    bool m_IntroDone;
+    int32_t m_SavedStateHash;
+    bool m_IsPaused;
+    bool m_OverlayOpen;
+    ScriptRuntime::Ref<NuvroEngine::AudioSource> m_MusicSource;
+    float m_MusicVolume;
+    bool m_ScriptedBattle;
+};
+} // namespace Game::Battle

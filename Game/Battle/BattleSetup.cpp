@@ -1,0 +1,126 @@
+#include "Game/Battle/BattleSetup.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Battle
+{
+using ScriptRuntime::Ref;
+
+Ref<TeamRequirement> TeamRequirement::Clone() const
+{
+    Ref<TeamRequirement> copy = ScriptRuntime::New<TeamRequirement>();
+    copy->m_Kind = m_Kind;
+    copy->m_Count = m_Count;
+    copy->m_Value = m_Value;
+    copy->m_Key = m_Key;
+    copy->m_CountComparison = m_CountComparison;
+    copy->m_ValueComparison = m_ValueComparison;
+    copy->m_MustMatch = m_MustMatch;
+    return copy;
+}
+
+void BattleSetup::ctor(int32_t kind)
+{
+    m_Kind = kind;
+    m_LauncherValue = 3;
+    m_OpponentName = System::String::New("");
+    m_TextB = System::String::New("");
+    m_TextC = System::String::New("");
+    m_TextD = System::String::New("");
+    m_DefaultMusic = System::String::New(kDefaultMusic);
+    m_ValueA = 50;
+    m_ValueB = 50;
+    m_FirstAccessory = -1;
+    m_SecondAccessory = -1;
+    m_AnnouncerVoice = -1;
+    m_ArenaId = -1;
+}
+
+void BattleEntryRecords::ctor()
+{
+    m_Entries = ScriptRuntime::NewArray<Ref<ScriptRuntime::Object>>(0);
+    m_ValueA = 50;
+    m_ValueB = 50;
+    m_ValueC = 50;
+    m_Index = -1;
+}
+} // namespace Game::Battle
+
+NUVRO_SCRIPT_CLASS(Game::Battle::BattleResult, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "BattleResult")
+{
+    c.Field("won", &Game::Battle::BattleResult::m_Won);
+    c.Method("ctor", &Game::Battle::BattleResult::ctor);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Battle::TeamRequirement, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "TeamRequirement")
+{
+    using Game::Battle::TeamRequirement;
+    c.Field("kind", &TeamRequirement::m_Kind);
+    c.Field("count", &TeamRequirement::m_Count);
+    c.Field("value", &TeamRequirement::m_Value);
+    c.Field("key", &TeamRequirement::m_Key);
+    c.Field("countComparison", &TeamRequirement::m_CountComparison);
+    c.Field("valueComparison", &TeamRequirement::m_ValueComparison);
+    c.Field("mustMatch", &TeamRequirement::m_MustMatch);
+    c.Method("ctor", &TeamRequirement::ctor);
+    c.Method("Clone", &TeamRequirement::Clone);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Battle::BattleSetup, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "BattleSetup")
+{
+    using Game::Battle::BattleSetup;
+    c.Field("kind", &BattleSetup::m_Kind);
+    c.Field("launcherValue", &BattleSetup::m_LauncherValue);
+    c.Field("opponentName", &BattleSetup::m_OpponentName);
+    c.Field("textB", &BattleSetup::m_TextB);
+    c.Field("textC", &BattleSetup::m_TextC);
+    c.Field("textD", &BattleSetup::m_TextD);
+    c.Field("launcherCode", &BattleSetup::m_LauncherCode);
+    c.Field("requirements", &BattleSetup::m_Requirements);
+    c.Field("launcherObject", &BattleSetup::m_LauncherObject);
+    c.Field("bonusBlockedA", &BattleSetup::m_BonusBlockedA);
+    c.Field("bonusAmountA", &BattleSetup::m_BonusAmountA);
+    c.Field("bonusBlockedB", &BattleSetup::m_BonusBlockedB);
+    c.Field("bonusAmountB", &BattleSetup::m_BonusAmountB);
+    c.Field("defaultMusic", &BattleSetup::m_DefaultMusic);
+    c.Field("valueA", &BattleSetup::m_ValueA);
+    c.Field("valueB", &BattleSetup::m_ValueB);
+    c.Field("firstAccessory", &BattleSetup::m_FirstAccessory);
+    c.Field("secondAccessory", &BattleSetup::m_SecondAccessory);
+    c.Field("mode", &BattleSetup::m_Mode);
+    c.Field("startStatusDuration", &BattleSetup::m_StartStatusDuration);
+    c.Field("flagA", &BattleSetup::m_FlagA);
+    c.Field("objectA", &BattleSetup::m_ObjectA);
+    c.Field("announcerVoice", &BattleSetup::m_AnnouncerVoice);
+    c.Field("tier", &BattleSetup::m_Tier);
+    c.Field("arenaId", &BattleSetup::m_ArenaId);
+    c.Field("opponentRecord", &BattleSetup::m_OpponentRecord);
+    c.Field("opponentProfile", &BattleSetup::m_OpponentProfile);
+    c.Field("flagB", &BattleSetup::m_FlagB);
+    c.Field("opponentTeamRecords", &BattleSetup::m_OpponentTeamRecords);
+    c.Method("ctor", &BattleSetup::ctor);
+    c.Method("get_IsSessionBattle", &BattleSetup::IsSessionBattle);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Battle::BattleEndedMessage, Game::Core::GameMessage, "Game.Battle.dll", "Game.Battle", "BattleEndedMessage")
+{
+    using Game::Battle::BattleEndedMessage;
+    c.Field("setup", &BattleEndedMessage::m_Setup);
+    c.Field("result", &BattleEndedMessage::m_Result);
+    c.Method("ctor", &BattleEndedMessage::ctor);
+    c.Method("get_Setup", &BattleEndedMessage::Setup);
+    c.Method("set_Setup", &BattleEndedMessage::set_Setup);
+    c.Method("get_Result", &BattleEndedMessage::Result);
+    c.Method("set_Result", &BattleEndedMessage::set_Result);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Battle::BattleEntryRecords, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "BattleEntryRecords")
+{
+    using Game::Battle::BattleEntryRecords;
+    c.Field("entries", &BattleEntryRecords::m_Entries);
+    c.Field("valueA", &BattleEntryRecords::m_ValueA);
+    c.Field("valueB", &BattleEntryRecords::m_ValueB);
+    c.Field("valueC", &BattleEntryRecords::m_ValueC);
+    c.Field("index", &BattleEntryRecords::m_Index);
+    c.Method("ctor", &BattleEntryRecords::ctor);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The records that describe a battle and travel with it: the set-up a launching screen
+// hands to the battle scene, the team rules checked before a battle, the result of a
+// battle and the message that announces it, and the record of a battle's entries.
+
+#include <cstdint>
+#include <utility>
+
+#include "Game/Core/Services/GameMessages.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+
+namespace Game::Battle
+{
+// The result of a finished battle: whether side one won.
+class BattleResult : public ScriptRuntime::Object
+{
+public:
+    void ctor(bool won) { m_Won = won; }
+    bool Won() const { return m_Won; }
+
+    bool m_Won;
+};
+
+// One rule a team must meet. The key is shared by clones, never copied.
+class TeamRequirement : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+    ScriptRuntime::Ref<TeamRequirement> Clone() const;
+
+    int32_t Kind() const { return m_Kind; }
+    void set_Kind(int32_t value) { m_Kind = value; }
+    int32_t Count() const { return m_Count; }
+    void set_Count(int32_t value) { m_Count = value; }
+    int32_t Value() const { return m_Value; }
+    void set_Value(int32_t value) { m_Value = value; }
+    const ScriptRuntime::Ref<System::String>& Key() const { return m_Key; }
+    void set_Key(ScriptRuntime::Ref<System::String> value) { m_Key = std::move(value); }
+    int32_t CountComparison() const { return m_CountComparison; }
+    void set_CountComparison(int32_t value) { m_CountComparison = value; }
+    int32_t ValueComparison() const { return m_ValueComparison; }
+    void set_ValueComparison(int32_t value) { m_ValueComparison = value; }
+    bool MustMatch() const { return m_MustMatch; }
+    void set_MustMatch(bool value) { m_MustMatch = value; }
+
+    int32_t m_Kind;
+    int32_t m_Count;
+    int32_t m_Value;
+    ScriptRuntime::Ref<System::String> m_Key;
+    int32_t m_CountComparison;
+    int32_t m_ValueComparison;
+    bool m_MustMatch;
+};
+
+class BattleSetup : public ScriptRuntime::Object
+{
+public:
+    using RequirementList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<TeamRequirement>>>;
+    using ObjectList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<ScriptRuntime::Object>>>;
+
+    static constexpr const char* kDefaultMusic = "Music/Battle";
+
+    // Kinds: 0 plain, 1 tower, 2 challenge, 3 online host, 4 local lobby, 5 online guest.
+    // Modes: 0 the computer plays side two, 1 a scripted player, 2 a remote player.
+    void ctor(int32_t kind);
+
+    // Battles of an online or local session: kinds 3, 4 and 5.
+    bool IsSessionBattle() const { return m_Kind >= 3 && m_Kind <= 5; }
+
+    int32_t m_Kind;
+    int32_t m_LauncherValue;
+    ScriptRuntime::Ref<System::String> m_OpponentName;
+    ScriptRuntime::Ref<System::String> m_TextB;
+    ScriptRuntime::Ref<System::String> m_TextC;
+    ScriptRuntime::Ref<System::String> m_TextD;
+    int32_t m_LauncherCode;
+    RequirementList m_Requirements;
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_LauncherObject;
+    int32_t m_BonusBlockedA;
+    int32_t m_BonusAmountA;
+    int32_t m_BonusBlockedB;
+    int32_t m_BonusAmountB;
+    ScriptRuntime::Ref<System::String> m_DefaultMusic;
+    int32_t m_ValueA;
+    int32_t m_ValueB;
+    int32_t m_FirstAccessory;
+    int32_t m_SecondAccessory;
+    int32_t m_Mode;
+    int32_t m_StartStatusDuration;
+    bool m_FlagA;
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_ObjectA;
+    int32_t m_AnnouncerVoice;
+    int32_t m_Tier;
+    int32_t m_ArenaId;
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_OpponentRecord;
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_OpponentProfile;
+    bool m_FlagB;
+    ObjectList m_OpponentTeamRecords;
+};
+
+// Posted on the message hub when a battle has a result.
+class BattleEndedMessage : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<BattleSetup> setup, ScriptRuntime::Ref<BattleResult> result)
+    {
+        m_Setup = std::move(setup);
+        m_Result = std::move(result);
+    }
+    const ScriptRuntime::Ref<BattleSetup>& Setup() const { return m_Setup; }
+    void set_Setup(ScriptRuntime::Ref<BattleSetup> value) { m_Setup = std::move(value); }
+    const ScriptRuntime::Ref<BattleResult>& Result() const { return m_Result; }
+    void set_Result(ScriptRuntime::Ref<BattleResult> value) { m_Result = std::move(value); }
+
+    ScriptRuntime::Ref<BattleSetup> m_Setup;
+    ScriptRuntime::Ref<BattleResult> m_Result;
+};
+
+// A battle's entry records (the kind the mission records hold), with three values and an
+// index.
+class BattleEntryRecords : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object>>> m_Entries;
+    int32_t m_ValueA;
+    int32_t m_ValueB;
+    int32_t m_ValueC;
+    int32_t m_Index;
+};
+} // namespace Game::Battle

@@ -1,0 +1,107 @@
+#include "Game/Battle/TokenSpawner.h"
+
+#include <algorithm>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Battle
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+// Held without a count, as the engine holds the behaviour; forgotten when destroyed and
+// when the script runtime restarts.
+TokenSpawner* s_TokenSpawnerInstance = nullptr;
+uint64_t s_TokenSpawnerGeneration = 0;
+
+TokenSpawner* LiveTokenSpawner()
+{
+    if (s_TokenSpawnerInstance == nullptr || s_TokenSpawnerGeneration != ScriptRuntime::RuntimeGeneration())
+        return nullptr;
+    return s_TokenSpawnerInstance->m_CachedPtr != nullptr ? s_TokenSpawnerInstance : nullptr;
+}
+} // namespace
+
+Ref<TokenSpawner> TokenSpawner::Instance()
+{
+    if (TokenSpawner* live = LiveTokenSpawner())
+        return Ref<TokenSpawner>(live);
+    Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(kObjectName));
+    Ref<TokenSpawner> added = host->AddComponent<TokenSpawner>();
+    if (LiveTokenSpawner() == nullptr && added.Get() != nullptr)
+    {
+        s_TokenSpawnerInstance = added.Get();
+        s_TokenSpawnerGeneration = ScriptRuntime::RuntimeGeneration();
+    }
+    return Existing();
+}
+
+Ref<TokenSpawner> TokenSpawner::Existing()
+{
+    TokenSpawner* live = LiveTokenSpawner();
+    return live != nullptr ? Ref<TokenSpawner>(live) : nullptr;
+}
+
+void TokenSpawner::ResetStatics()
+{
+    s_TokenSpawnerInstance = nullptr;
+}
+
+void TokenSpawner::Awake()
+{
+    s_TokenSpawnerInstance = this;
+    s_TokenSpawnerGeneration = ScriptRuntime::RuntimeGeneration();
+}
+
+void TokenSpawner::OnDestroy()
+{
+    if (s_TokenSpawnerInstance == this)
+        s_TokenSpawnerInstance = nullptr;
+}
+
+void TokenSpawner::Register(Ref<NuvroEngine::GameObject> spawned)
+{
+    if (spawned == nullptr)
+        return;
+    m_Spawned.push_back(std::move(spawned));
+}
+
+void TokenSpawner::Unregister(Ref<NuvroEngine::GameObject> spawned)
+{
+    auto found = std::find_if(m_Spawned.begin(), m_Spawned.end(), [&](const Ref<NuvroEngine::GameObject>& listed) { return listed.Get() == spawned.Get(); });
+    if (found != m_Spawned.end())
+        m_Spawned.erase(found);
+}
+
+Ref<NuvroEngine::GameObject> TokenSpawner::FindFirst(Ref<System::Type> componentType)
+{
+    for (const Ref<NuvroEngine::GameObject>& listed : m_Spawned)
+        if (listed != nullptr && listed->GetComponent(componentType) != nullptr)
+            return listed;
+    return nullptr;
+}
+} // namespace Game::Battle
+
+namespace
+{
+void TraverseTokenSpawner(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto* spawner = static_cast<Game::Battle::TokenSpawner*>(object);
+    spawner->m_TokenTaken.VisitReferences(visitor);
+    for (auto& spawned : spawner->m_Spawned)
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&spawned));
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Battle::TokenSpawner, NuvroEngine::NovaBehaviour, "Game.Battle.dll", "Game.Battle", "TokenSpawner")
+{
+    using Game::Battle::TokenSpawner;
+    c.Traverse(&TraverseTokenSpawner);
+    c.Method("ctor", &TokenSpawner::ctor);
+    c.Method("Awake", &TokenSpawner::Awake);
+    c.Method("OnDestroy", &TokenSpawner::OnDestroy);
+    c.Method("Register", &TokenSpawner::Register);
+    c.Method("Unregister", &TokenSpawner::Unregister);
+    c.Method("FindFirst", &TokenSpawner::FindFirst);
+}
