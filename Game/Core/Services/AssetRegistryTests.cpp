@@ -123,4 +123,15 @@ TEST_F(AssetRegistryTest, PreloadLoadsTheStartUpAssetsInOrderAndASecondRunNothin
     EXPECT_NE(nullptr, registry->MapObjectSettings().Get());
     EXPECT_EQ(1, LoadsOf(AssetRegistry::kMapObjectSettingsPath));
 }
+
+TEST_F(AssetRegistryTest, TheArenaCatalogIsLeftOutOfThePreloadAndLoadsOnItsFirstRead)
+{
+    Ref<Game::Battle::ArenaCatalog> arenas = AddResource<Game::Battle::ArenaCatalog>(AssetRegistry::kArenaCatalogPath);
+    Ref<AssetRegistry> registry = AssetRegistry::Instance();
+    registry->PreloadAll();
+    EXPECT_EQ(0, LoadsOf(AssetRegistry::kArenaCatalogPath));
+    EXPECT_EQ(arenas.Get(), registry->ArenaCatalog().Get());
+    EXPECT_EQ(arenas.Get(), registry->ArenaCatalog().Get());
+    EXPECT_EQ(1, LoadsOf(AssetRegistry::kArenaCatalogPath));
+}
 } // namespace
