@@ -1,0 +1,198 @@
+#include "Game/Figures/FigureInstance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Figures
+{
+using ScriptRuntime::Ref;
+
+void FigureInstance::SetDefaults()
+{
+    Stats = ScriptRuntime::NewArray<int32_t>(kStatTypeCount);
+    StatBonus = ScriptRuntime::NewArray<int32_t>(kStatTypeCount);
+    StatScale = ScriptRuntime::NewArray<float>(kStatTypeCount);
+    for (float& scale : *StatScale.Get())
+        scale = 1.0f;
+}
+
+void FigureInstance::ctor(int32_t uid)
+{
+    SetDefaults();
+    Uid = uid;
+}
+
+void FigureInstance::ctor(int32_t uid, Ref<FigureDefinition> definition)
+{
+    SetDefaults();
+    Uid = uid;
+    Definition = std::move(definition);
+    Progression = Definition->Progression;
+    Level = 1;
+    Ref<LevelEntry> first = Progression != nullptr ? Progression->GetLevel(1) : nullptr;
+    Xp = first != nullptr ? first->MinXp : 0;
+    for (int32_t type = 0; type < kStatTypeCount; ++type)
+        (*Stats.Get())[type] = Definition->GetBaseStat(type);
+}
+
+void FigureInstance::NotifyChanged()
+{
+    if (!m_Changed.IsEmpty())
+        m_Changed.Invoke();
+    if (!m_FigureChanged.IsEmpty())
+        m_FigureChanged.Invoke(Ref<FigureInstance>(this));
+}
+
+void FigureInstance::SetValueB(int32_t paintId)
+{
+    if (PaintId == paintId)
+        return;
+    PaintId = paintId;
+    NotifyChanged();
+}
+
+void FigureInstance::SetIsFavourite(bool value)
+{
+    if (Favourite == value)
+        return;
+    Favourite = value;
+    NotifyChanged();
+}
+
+void FigureInstance::SetIsSeen(bool value)
+{
+    if (Seen == value)
+        return;
+    Seen = value;
+    NotifyChanged();
+}
+
+bool FigureInstance::IsMaxLevel() const
+{
+    const int32_t count = Progression != nullptr ? Progression->Count() : 0;
+    return Level >= count;
+}
+
+float FigureInstance::GetLevelProgress() const
+{
+    Ref<LevelEntry> entry = Progression != nullptr ? Progression->GetLevel(Level) : nullptr;
+    if (entry == nullptr)
+        return 0.0f;
+    const int32_t span = entry->MaxXp - entry->MinXp;
+    if (span <= 0)
+        return 1.0f;
+    const float progress = static_cast<float>(Xp - entry->MinXp) / static_cast<float>(span);
+    return std::clamp(progress, 0.0f, 1.0f);
+}
+
+int32_t FigureInstance::GetRolledStat(int32_t type) const
+{
+    const int32_t index = type >= 0 && type <= kStatCritical ? type : kStatDodge;
+    return (*Stats.Get())[index];
+}
+
+int32_t FigureInstance::GetDefinitionStatBonus(int32_t type) const
+{
+    return Definition->GetStatBonus(type);
+}
+
+int32_t FigureInstance::StatTotal(int32_t type) const
+{
+    // The product is taken in single precision and rounded up.
+    const float scaled = std::max(0.0f, (*StatScale.Get())[type]) * static_cast<float>((*Stats.Get())[type]);
+    return (*StatBonus.Get())[type] + static_cast<int32_t>(std::ceil(scaled));
+}
+
+int32_t FigureInstance::GetStatAtLevel(int32_t type) const
+{
+    switch (type)
+    {
+    case kStatHealth:
+        return ComputeTotal();
+    case kStatStrength:
+        return ComputeStat1();
+    case kStatSpeed:
+        return StatTotal(kStatSpeed);
+    case kStatCritical:
+        return ComputeStat3();
+    default:
+        return ComputeStat4();
+    }
+}
+
+void FigureInstance::ApplyStatChange(Ref<StatChange> change)
+{
+    if (!m_StatChanged.IsEmpty())
+        m_StatChanged.Invoke(change);
+    const int32_t type = change->StatType;
+    if (type < kStatStrength || type > kStatDodge)
+        return;
+    bool changed;
+    if (change->IsFractional)
+    {
+        float& scale = (*StatScale.Get())[type];
+        const float before = scale;
+        scale += change->Fraction;
+        changed = scale != before;
+    }
+    else
+    {
+        (*StatBonus.Get())[type] += change->Amount;
+        changed = change->Amount != 0;
+    }
+    if (changed)
+        NotifyChanged();
+}
+} // namespace Game::Figures
+
+namespace
+{
+void TraverseFigureInstance(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto* figure = static_cast<Game::Figures::FigureInstance*>(object);
+    figure->m_Changed.VisitReferences(visitor);
+    figure->m_FigureChanged.VisitReferences(visitor);
+    figure->m_StatChanged.VisitReferences(visitor);
+    figure->m_Damaged.VisitReferences(visitor);
+    figure->m_Healed.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigureInstance")
+{
+    using Game::Figures::FigureInstance;
+    c.Traverse(&TraverseFigureInstance);
+    c.Field("Uid", &FigureInstance::Uid);
+    c.Field("Level", &FigureInstance::Level);
+    c.Field("Xp", &FigureInstance::Xp);
+    c.Field("PaintId", &FigureInstance::PaintId);
+    c.Field("Definition", &FigureInstance::Definition);
+    c.Field("Progression", &FigureInstance::Progression);
+    c.Field("Stats", &FigureInstance::Stats);
+    c.Field("StatBonus", &FigureInstance::StatBonus);
+    c.Field("StatScale", &FigureInstance::StatScale);
+    c.Field("Favourite", &FigureInstance::Favourite);
+    c.Field("Seen", &FigureInstance::Seen);
+    c.Method("get_Value", &FigureInstance::Value);
+    c.Method("get_ValueA", &FigureInstance::ValueA);
+    c.Method("get_ValueB", &FigureInstance::ValueB);
+    c.Method("set_ValueB", &FigureInstance::SetValueB);
+    c.Method("get_IsFavourite", &FigureInstance::IsFavourite);
+    c.Method("set_IsFavourite", &FigureInstance::SetIsFavourite);
+    c.Method("get_IsSeen", &FigureInstance::IsSeen);
+    c.Method("set_IsSeen", &FigureInstance::SetIsSeen);
+    c.Method("get_LevelTable", &FigureInstance::LevelTable);
+    c.Method("IsMaxLevel", &FigureInstance::IsMaxLevel);
+    c.Method("GetLevelProgress", &FigureInstance::GetLevelProgress);
+    c.Method("GetRolledStat", &FigureInstance::GetRolledStat);
+    c.Method("GetDefinitionStatBonus", &FigureInstance::GetDefinitionStatBonus);
+    c.Method("GetStatAtLevel", &FigureInstance::GetStatAtLevel);
+    c.Method("ComputeTotal", &FigureInstance::ComputeTotal);
+    c.Method("ComputeStat1", &FigureInstance::ComputeStat1);
+    c.Method("ComputeStat3", &FigureInstance::ComputeStat3);
+    c.Method("ComputeStat4", &FigureInstance::ComputeStat4);
+    c.Method("ApplyStatChange", &FigureInstance::ApplyStatChange);
+    c.Method("NotifyChanged", &FigureInstance::NotifyChanged);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// One figure as the player owns it and as it fights: the definition it was made from, its
+// serial number, level and experience against the definition's level table, its own stat
+// values with the bonuses and scales that changes add, and the flags the screens show.
+// It is the event source through which screens and effects follow the figure: every
+// change that shows raises Changed (and FigureChanged with the figure).
+
+#include <cstdint>
+
+#include "Game/Figures/FigureDefinition.h"
+#include "Game/Figures/StatChange.h"
+#include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
+
+namespace Game::Figures
+{
+class FigureInstance : public ScriptRuntime::Object
+{
+public:
+    using ChangedHandler = ScriptRuntime::Delegate<void()>;
+    using FigureHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<FigureInstance>)>;
+    using StatChangeHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<StatChange>)>;
+    // Damage and heal events carry the battle's damage or heal record.
+    using InfoHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<ScriptRuntime::Object>)>;
+    using IntArray = ScriptRuntime::Array<int32_t>;
+    using FloatArray = ScriptRuntime::Array<float>;
+
+    // A placeholder without a definition.
+    void ctor(int32_t uid);
+    // A new figure of the definition at level 1 with the definition's base stats.
+    void ctor(int32_t uid, ScriptRuntime::Ref<FigureDefinition> definition);
+
+    void add_Changed(const ChangedHandler& handler) { m_Changed.Add(handler); }
+    void remove_Changed(const ChangedHandler& handler) { m_Changed.Remove(handler); }
+    void add_FigureChanged(const FigureHandler& handler) { m_FigureChanged.Add(handler); }
+    void remove_FigureChanged(const FigureHandler& handler) { m_FigureChanged.Remove(handler); }
+    void add_StatChanged(const StatChangeHandler& handler) { m_StatChanged.Add(handler); }
+    void remove_StatChanged(const StatChangeHandler& handler) { m_StatChanged.Remove(handler); }
+    void add_Damaged(const InfoHandler& handler) { m_Damaged.Add(handler); }
+    void remove_Damaged(const InfoHandler& handler) { m_Damaged.Remove(handler); }
+    void add_Healed(const InfoHandler& handler) { m_Healed.Add(handler); }
+    void remove_Healed(const InfoHandler& handler) { m_Healed.Remove(handler); }
+    // Raises Changed, then FigureChanged with the figure.
+    void NotifyChanged();
+
+    // The serial number: unique among the player's figures, higher for later ones.
+    int32_t Value() const { return Uid; }
+    // The level, counted from 1.
+    int32_t ValueA() const { return Level; }
+    // The number of the skin option worn; 0 for the default look.
+    int32_t ValueB() const { return PaintId; }
+    void SetValueB(int32_t paintId);
+    bool IsFavourite() const { return Favourite; }
+    void SetIsFavourite(bool value);
+    bool IsSeen() const { return Seen; }
+    void SetIsSeen(bool value);
+
+    ScriptRuntime::Ref<LootTable> LevelTable() const { return Progression; }
+    // Whether the level has reached the table's last entry (a figure without a table is).
+    bool IsMaxLevel() const;
+    // How far the experience has come from the level's start to the next level's, 0-1.
+    float GetLevelProgress() const;
+
+    // The figure's own (rolled) value of a stat; a type outside 0-3 answers the dodge stat.
+    int32_t GetRolledStat(int32_t type) const;
+    // The definition's shown bonus of the stat.
+    int32_t GetDefinitionStatBonus(int32_t type) const;
+    // The stat's total with the bonuses and scales applied.
+    int32_t GetStatAtLevel(int32_t type) const;
+    int32_t ComputeTotal() const { return StatTotal(kStatHealth); }
+    int32_t ComputeStat1() const { return StatTotal(kStatStrength); }
+    int32_t ComputeStat3() const { return StatTotal(kStatCritical); }
+    int32_t ComputeStat4() const { return StatTotal(kStatDodge); }
+
+    // Raises the stat event with the change, then adds its amount to the bonus (or its
+    // fraction to the scale) of stat types 1-4, raising Changed when that changed it.
+    void ApplyStatChange(ScriptRuntime::Ref<StatChange> change);
+
+    int32_t Uid;
+    int32_t Level;
+    int32_t Xp;
+    int32_t PaintId;
+    ScriptRuntime::Ref<FigureDefinition> Definition;
+    ScriptRuntime::Ref<LootTable> Progression;
+    // Per stat type: the figure's own values, the flat bonuses and the scales.
+    ScriptRuntime::Ref<IntArray> Stats;
+    ScriptRuntime::Ref<IntArray> StatBonus;
+    ScriptRuntime::Ref<FloatArray> StatScale;
+    bool Favourite;
+    bool Seen;
+
+    ScriptRuntime::InterlockedEvent<> m_Changed;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FigureInstance>> m_FigureChanged;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<StatChange>> m_StatChanged;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_Damaged;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_Healed;
+
+private:
+    void SetDefaults();
+    int32_t StatTotal(int32_t type) const;
+};
+
+// The figure model's name where the figure's battle numbers are meant.
+using FigureStats = FigureInstance;
+} // namespace Game::Figures

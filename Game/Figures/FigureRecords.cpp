@@ -1,0 +1,65 @@
+#include "Game/Figures/FigureRecords.h"
+
+#include "Game/Figures/LootTable.h"
+#include "Game/Figures/StatChange.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Figures
+{
+void LootTable::ctor()
+{
+    Levels = ScriptRuntime::New<LevelList>();
+}
+
+ScriptRuntime::Ref<LevelEntry> LootTable::GetLevel(int32_t level) const
+{
+    if (level < 1 || level > Levels->Count())
+        return nullptr;
+    return (*Levels.Get())[level - 1];
+}
+} // namespace Game::Figures
+
+NUVRO_SCRIPT_CLASS(Game::Figures::FigureAbilityEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigureAbilityEntry")
+{
+    using Game::Figures::FigureAbilityEntry;
+    c.Field("Power", &FigureAbilityEntry::Power);
+    c.Field("AbilityId", &FigureAbilityEntry::AbilityId);
+    c.Method("ctor", static_cast<void (FigureAbilityEntry::*)()>(&FigureAbilityEntry::ctor));
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::SkinEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "SkinEntry")
+{
+    using Game::Figures::SkinEntry;
+    c.Field("Id", &SkinEntry::Id);
+    c.Field("TexturePath", &SkinEntry::TexturePath);
+    c.Field("SpriteId", &SkinEntry::SpriteId);
+    c.Field("IconName", &SkinEntry::IconName);
+    c.Method("ctor", &SkinEntry::ctor);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::LevelEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "LevelEntry")
+{
+    using Game::Figures::LevelEntry;
+    c.Field("MinXp", &LevelEntry::MinXp);
+    c.Field("MaxXp", &LevelEntry::MaxXp);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::LootTable, NuvroEngine::ScriptableObject, "Game.Figures.dll", "Game.Figures", "LootTable")
+{
+    using Game::Figures::LootTable;
+    c.Field("Levels", &LootTable::Levels);
+    c.Method("ctor", &LootTable::ctor);
+    c.Method("get_Count", &LootTable::Count);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::StatChange, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "StatChange")
+{
+    using Game::Figures::StatChange;
+    c.Field("StatType", &StatChange::StatType);
+    c.Field("Amount", &StatChange::Amount);
+    c.Field("Fraction", &StatChange::Fraction);
+    c.Field("Source", &StatChange::Source);
+    c.Field("Target", &StatChange::Target);
+    c.Field("Flag", &StatChange::Flag);
+    c.Field("IsFractional", &StatChange::IsFractional);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The small records a figure definition lists: its ability entries (an ability id and the
+// key the entries are ordered by) and its skin options.
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+namespace Game::Figures
+{
+// Five stat types index every stat of the figure model.
+enum FigureStatType : int32_t
+{
+    kStatHealth = 0,
+    kStatStrength = 1,
+    kStatSpeed = 2,
+    kStatCritical = 3,
+    kStatDodge = 4,
+    kStatTypeCount = 5,
+};
+
+class FigureAbilityEntry : public ScriptRuntime::Object
+{
+public:
+    void ctor() { AbilityId = -1; }
+    void ctor(int32_t abilityId, int32_t power)
+    {
+        AbilityId = abilityId;
+        Power = power;
+    }
+
+    // The ability's strength for this figure in percent; also the key entries are listed by.
+    int32_t Power;
+    int32_t AbilityId;
+};
+
+// One look a figure can wear besides its default one.
+class SkinEntry : public ScriptRuntime::Object
+{
+public:
+    void ctor()
+    {
+        TexturePath = System::String::Empty();
+        IconName = System::String::Empty();
+    }
+
+    int32_t Id;
+    ScriptRuntime::Ref<System::String> TexturePath;
+    int32_t SpriteId;
+    // The sprite name of the small icon a card shows while the look is worn.
+    ScriptRuntime::Ref<System::String> IconName;
+};
+} // namespace Game::Figures

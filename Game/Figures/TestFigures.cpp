@@ -1,0 +1,55 @@
+#include "Game/Figures/TestFigures.h"
+
+namespace Game::Figures
+{
+using ScriptRuntime::Ref;
+
+Ref<LootTable> TestFigures::Levels(std::initializer_list<std::pair<int32_t, int32_t>> bounds)
+{
+    Ref<LootTable> table = NuvroEngine::ScriptableObject::CreateInstance<LootTable>();
+    m_Assets.push_back(table);
+    for (const auto& [minXp, maxXp] : bounds)
+        table->Levels->Add(ScriptRuntime::New<LevelEntry>(minXp, maxXp));
+    return table;
+}
+
+Ref<FigureDefinition> TestFigures::Definition(int32_t id, int32_t spriteId)
+{
+    Ref<FigureDefinition> definition = NuvroEngine::ScriptableObject::CreateInstance<FigureDefinition>();
+    m_Assets.push_back(definition);
+    definition->Id = id;
+    definition->IconSpriteId = spriteId;
+    definition->Progression = Levels({{0, 100}, {100, 300}, {300, 600}});
+    return definition;
+}
+
+Ref<FigureInstance> TestFigures::Owned(Ref<FigureDefinition> definition, int32_t uid, int32_t level, int32_t xp)
+{
+    Ref<FigureInstance> figure = ScriptRuntime::New<FigureInstance>(uid, definition);
+    figure->Level = level;
+    Ref<LevelEntry> entry = figure->Progression != nullptr ? figure->Progression->GetLevel(level) : nullptr;
+    figure->Xp = xp >= 0 ? xp : (entry != nullptr ? entry->MinXp : 0);
+    return figure;
+}
+
+Ref<FigureAbilityEntry> TestFigures::Entry(int32_t abilityId, int32_t power)
+{
+    return ScriptRuntime::New<FigureAbilityEntry>(abilityId, power);
+}
+
+Ref<SkinEntry> TestFigures::Skin(int32_t id, const char* iconName, int32_t spriteId)
+{
+    Ref<SkinEntry> skin = ScriptRuntime::New<SkinEntry>();
+    skin->Id = id;
+    skin->IconName = System::String::New(iconName);
+    skin->SpriteId = spriteId;
+    return skin;
+}
+
+void TestFigures::Clear()
+{
+    for (Ref<NuvroEngine::ScriptableObject>& asset : m_Assets)
+        NuvroEngine::Object::DestroyImmediate(asset.Get(), true);
+    m_Assets.clear();
+}
+} // namespace Game::Figures

@@ -1,0 +1,40 @@
+#pragma once
+// Test support: figure definitions, level tables and owned figures made in code, and
+// destroyed again with the builder. The test registers the engine's scriptable object
+// calls (RegisterScriptableObjectInternalCalls) before it builds anything.
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "Game/Figures/FigureInstance.h"
+
+namespace Game::Figures
+{
+class TestFigures
+{
+public:
+    TestFigures() = default;
+    TestFigures(const TestFigures&) = delete;
+    TestFigures& operator=(const TestFigures&) = delete;
+    ~TestFigures() { Clear(); }
+
+    // A level table from the experience bounds of its levels, from level 1.
+    ScriptRuntime::Ref<LootTable> Levels(std::initializer_list<std::pair<int32_t, int32_t>> bounds);
+    // A definition of that id and card sprite with a three-level table (0-100, 100-300,
+    // 300-600) and otherwise the defaults.
+    ScriptRuntime::Ref<FigureDefinition> Definition(int32_t id, int32_t spriteId = 100);
+    // An owned figure of the definition at the level with the experience (the level's
+    // start when negative).
+    ScriptRuntime::Ref<FigureInstance> Owned(ScriptRuntime::Ref<FigureDefinition> definition, int32_t uid, int32_t level = 1, int32_t xp = -1);
+    static ScriptRuntime::Ref<FigureAbilityEntry> Entry(int32_t abilityId, int32_t power);
+    static ScriptRuntime::Ref<SkinEntry> Skin(int32_t id, const char* iconName, int32_t spriteId = 0);
+
+    // Destroys every asset made so far.
+    void Clear();
+
+private:
+    std::vector<ScriptRuntime::Ref<NuvroEngine::ScriptableObject>> m_Assets;
+};
+} // namespace Game::Figures
