@@ -1,5 +1,6 @@
 #include "Game/Story/Guide/ConversationManager.h"
 
+#include "Game/Figures/SaveSystem.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -34,6 +35,41 @@ std::string ConversationManager::StepKey(ConversationStep step)
     key += kStepKeySuffix;
     return key;
 }
+
+bool ConversationManager::IsStepDone(ConversationStep step)
+{
+    return Figures::SaveSystem::GetIntOrDefault(StepKey(step), 0) == 1;
+}
+
+int32_t ConversationManager::FirstOpenStep()
+{
+    for (int32_t value = 1; value < kConversationStepCount; ++value)
+        if (Figures::SaveSystem::GetIntOrDefault(StepKey(static_cast<ConversationStep>(value)), 0) == 0)
+            return value;
+    return 0;
+}
+
+void ConversationManager::MarkStepDone(ConversationStep step)
+{
+    Figures::SaveSystem::SetInt(StepKey(step), 1);
+    if (!m_StepCompleted.IsEmpty())
+        m_StepCompleted.Invoke(static_cast<int32_t>(step));
+}
+
+#if NUVRO_DEVELOPMENT_TOOLS
+void ConversationManager::CompleteAllSteps()
+{
+    for (int32_t value = 0; value < kConversationStepCount; ++value)
+        MarkStepDone(static_cast<ConversationStep>(value));
+}
+
+void ConversationManager::MarkAllStepsSaved()
+{
+    for (int32_t value = 1; value < kConversationStepCount; ++value)
+        Figures::SaveSystem::SetInt(StepKey(static_cast<ConversationStep>(value)), 1);
+    Figures::SaveSystem::Save();
+}
+#endif
 
 void ConversationManager::Awake()
 {
