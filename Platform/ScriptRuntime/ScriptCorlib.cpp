@@ -168,6 +168,7 @@ void BuildCorlibExtras()
     ClassBuilder threadClass("corlib.dll", "System.Threading", "Thread");
     threadClass.Parent(object);
     plain("System.Collections.Generic", "KeyNotFoundException", systemException);
+    plain("System.Runtime.Serialization", "SerializationException", systemException);
 
     // Generic definitions of the collections; C++ templates make their constructed classes.
     ClassBuilder list("corlib.dll", "System.Collections.Generic", "List`1");
@@ -180,6 +181,15 @@ void BuildCorlibExtras()
 
     ClassBuilder enumBuilder(FindCorlibClass("System", "Enum"));
     AddBoundMethod(enumBuilder, "ToString", &System::Enum::ToString, kMethodPublic | kMethodVirtual);
+    // An exception's text: its class's full name, then ": " and the message when it has one.
+    Method& exceptionText = ClassBuilder(exception).AddMethod("ToString", ClassOf<System::String>()->byValue, {}, kMethodPublic | kMethodVirtual);
+    exceptionText.invoker = [](const Method&, void* target, void**) -> Object* {
+        const auto* thrown = static_cast<const System::Exception*>(target);
+        std::string text = GetObjectClass(thrown)->FullName();
+        if (thrown->m_Message.Get() != nullptr && thrown->m_Message->Length() != 0)
+            text += ": " + thrown->m_Message->ToUtf8();
+        return System::String::New(text).DetachFloating();
+    };
     Method& clone = ClassBuilder(object).AddMethod("MemberwiseClone", object->byValue, {}, kMethodFamily);
     clone.invoker = [](const Method&, void* target, void**) -> Object* { return MemberwiseCloneObject(static_cast<Object*>(target)); };
 }

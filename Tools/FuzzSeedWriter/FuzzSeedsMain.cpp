@@ -32,6 +32,7 @@
 #include "Modules/VFX/VFXFuzzSeeds.h"
 #include "Platform/ArabicShaping/ArabicShapingFuzzSeeds.h"
 #include "Platform/Foundation/FoundationFuzzSeeds.h"
+#include "Platform/ScriptRuntime/ScriptBinaryFormatterFuzzSeeds.h"
 #include "Platform/SoundKit/SoundKitFuzzSeeds.h"
 #include "PlatformDependent/iPhonePlayer/iPhonePlayerFuzzSeeds.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
@@ -171,6 +172,7 @@ int main(int argc, char** argv)
     WriteMeshFuzzSeeds(root);
     WritePreloadManagerFuzzSeeds(root);
     WriteFoundationFuzzSeeds(root);
+    WriteScriptBinaryFormatterFuzzSeeds(root);
     WriteArabicShapingFuzzSeeds(root);
     WriteSpriteAnimationFuzzSeeds(root);
     WriteUtilitiesFuzzSeeds(root);

@@ -1,0 +1,348 @@
+#include "Platform/ScriptRuntime/ScriptBinaryFormatter.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "Platform/ScriptRuntime/ScriptBinaryFormat.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+
+namespace ScriptRuntime
+{
+using namespace BinaryFormat;
+
+void SerializableClassList::AddFieldClass(Class* klass, std::string typeName, std::string libraryName)
+{
+    SerializableClass entry;
+    entry.klass = klass;
+    entry.typeName = std::move(typeName);
+    entry.libraryName = std::move(libraryName);
+    std::vector<const Class*> chain;
+    for (const Class* each = klass; each != nullptr; each = each->parent)
+        chain.insert(chain.begin(), each);
+    for (const Class* each : chain)
+        for (const Field* field : each->fields)
+            if ((field->flags & (kFieldStatic | kFieldLiteral | kFieldNotSerialized)) == 0)
+                entry.fields.push_back(field);
+    m_Classes.push_back(std::move(entry));
+}
+
+void SerializableClassList::AddMemberClass(Class* klass, std::string typeName, std::string libraryName, void (*writeMembers)(Object*, SerializationInfo&),
+                                           Ref<Object> (*readMembers)(SerializationInfo&))
+{
+    SerializableClass entry;
+    entry.klass = klass;
+    entry.typeName = std::move(typeName);
+    entry.libraryName = std::move(libraryName);
+    entry.writeMembers = writeMembers;
+    entry.readMembers = readMembers;
+    m_Classes.push_back(std::move(entry));
+}
+
+const SerializableClass* SerializableClassList::FindByClass(const Class* klass) const
+{
+    for (const SerializableClass& entry : m_Classes)
+        if (entry.klass == klass)
+            return &entry;
+    return nullptr;
+}
+
+const SerializableClass* SerializableClassList::FindByName(std::string_view typeName) const
+{
+    for (const SerializableClass& entry : m_Classes)
+        if (entry.typeName == typeName)
+            return &entry;
+    return nullptr;
+}
+
+const SerializableClass* SerializableClassList::FindByNameAndLibrary(std::string_view typeName, std::string_view libraryName) const
+{
+    for (const SerializableClass& entry : m_Classes)
+        if (entry.typeName == typeName && entry.libraryName == libraryName)
+            return &entry;
+    return nullptr;
+}
+
+namespace
+{
+class StreamBytes
+{
+public:
+    void Byte(uint8_t value) { m_Bytes.push_back(value); }
+    void Int32(int32_t value)
+    {
+        const auto bits = static_cast<uint32_t>(value);
+        for (int shift = 0; shift < 32; shift += 8)
+            m_Bytes.push_back(uint8_t(bits >> shift));
+    }
+    void Bits(uint64_t bits, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            m_Bytes.push_back(uint8_t(bits >> (8 * i)));
+    }
+    void Raw(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        m_Bytes.insert(m_Bytes.end(), bytes, bytes + size);
+    }
+    // The length in 7-bit groups, low group first, then the UTF-8 bytes.
+    void Text(std::string_view text)
+    {
+        uint32_t length = static_cast<uint32_t>(text.size());
+        do
+        {
+            uint8_t group = length & 0x7F;
+            length >>= 7;
+            Byte(length != 0 ? group | 0x80 : group);
+        } while (length != 0);
+        Raw(text.data(), text.size());
+    }
+    std::vector<uint8_t>& Bytes() { return m_Bytes; }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+};
+
+// One member of a class record as the record declares it.
+struct WrittenMember
+{
+    std::string name;
+    MemberKind kind;
+    SerializedPrimitive primitive;
+    bool operator==(const WrittenMember&) const = default;
+};
+
+struct WrittenLayout
+{
+    int32_t objectId;
+    std::vector<WrittenMember> members;
+};
+
+class GraphWriter
+{
+public:
+    explicit GraphWriter(const SerializableClassList& classes) : m_Classes(classes) {}
+
+    std::vector<uint8_t> Write(Object* root)
+    {
+        m_Out.Byte(kSerializedStreamHeader);
+        m_Out.Int32(1);
+        m_Out.Int32(kHeaderId);
+        m_Out.Int32(kMajorVersion);
+        m_Out.Int32(kMinorVersion);
+        WriteValue(root, 0);
+        m_Out.Byte(kMessageEnd);
+        return std::move(m_Out.Bytes());
+    }
+
+private:
+    void WriteValue(Object* object, int depth)
+    {
+        if (object == nullptr)
+        {
+            m_Out.Byte(kObjectNull);
+            return;
+        }
+        if (auto seen = m_Ids.find(object); seen != m_Ids.end())
+        {
+            m_Out.Byte(kMemberReference);
+            m_Out.Int32(seen->second);
+            return;
+        }
+        if (depth >= BinaryFormatter::kMaxNesting)
+            RaiseSerializationException("The object graph is nested more than " + std::to_string(BinaryFormatter::kMaxNesting) + " deep.");
+        Class* klass = GetObjectClass(object);
+        const SerializedPrimitive boxed = klass->IsValueType() ? SerializedPrimitiveOfClass(klass) : SerializedPrimitive::kNone;
+        if (boxed != SerializedPrimitive::kNone)
+        {
+            m_Out.Byte(kMemberPrimitiveTyped);
+            m_Out.Byte(uint8_t(boxed));
+            m_Out.Raw(Unbox(object), SerializedPrimitiveSize(boxed));
+            return;
+        }
+        if ((klass->kind & kKindString) != 0)
+        {
+            m_Out.Byte(kBinaryObjectString);
+            m_Out.Int32(NewId(object));
+            m_Out.Text(static_cast<System::String*>(object)->ToUtf8());
+            return;
+        }
+        if ((klass->kind & kKindArray) != 0)
+        {
+            WriteArray(static_cast<ArrayObject*>(object), klass, depth);
+            return;
+        }
+        WriteClass(object, klass, depth);
+    }
+
+    void WriteArray(ArrayObject* array, Class* klass, int depth)
+    {
+        Class* element = klass->elementClass;
+        const int32_t length = array->Length();
+        if (klass->rank != 1)
+            RaiseSerializationException("Arrays of more than one dimension cannot be serialized: " + klass->FullName() + ".");
+        const SerializedPrimitive primitive = element->IsValueType() ? SerializedPrimitiveOfClass(element) : SerializedPrimitive::kNone;
+        if (primitive != SerializedPrimitive::kNone)
+        {
+            m_Out.Byte(kArraySinglePrimitive);
+            m_Out.Int32(NewId(array));
+            m_Out.Int32(length);
+            m_Out.Byte(uint8_t(primitive));
+            m_Out.Raw(array->Data(), size_t(length) * SerializedPrimitiveSize(primitive));
+            return;
+        }
+        if (element->IsValueType())
+            RaiseSerializationException("Arrays of " + element->FullName() + " cannot be serialized.");
+        const int32_t id = NewId(array);
+        if ((element->kind & kKindString) != 0)
+        {
+            m_Out.Byte(kArraySingleString);
+            m_Out.Int32(id);
+            m_Out.Int32(length);
+        }
+        else if (element == ClassOf<Object>())
+        {
+            m_Out.Byte(kArraySingleObject);
+            m_Out.Int32(id);
+            m_Out.Int32(length);
+        }
+        else
+        {
+            const SerializableClass& listed = Listed(element);
+            const int32_t library = LibraryId(listed.libraryName);
+            m_Out.Byte(kBinaryArray);
+            m_Out.Int32(id);
+            m_Out.Byte(kArraySingle);
+            m_Out.Int32(1);
+            m_Out.Int32(length);
+            m_Out.Byte(kMemberClass);
+            m_Out.Text(listed.typeName);
+            m_Out.Int32(library);
+        }
+        auto* slots = static_cast<Object**>(array->Data());
+        for (int32_t i = 0; i < length; ++i)
+            WriteValue(slots[i], depth + 1);
+    }
+
+    void WriteClass(Object* object, Class* klass, int depth)
+    {
+        const SerializableClass& listed = Listed(klass);
+        const int32_t id = NewId(object);
+        SerializationInfo info;
+        if (listed.writeMembers != nullptr)
+            listed.writeMembers(object, info);
+        else
+            for (const Field* field : listed.fields)
+                info.AddMember(field->name, FieldValue(object, *field, klass));
+
+        std::vector<WrittenMember> members;
+        for (const SerializationInfo::Member& member : info.Members())
+        {
+            const SerializedValue& value = member.value;
+            MemberKind kind = kMemberObject;
+            if (value.primitive != SerializedPrimitive::kNone)
+                kind = kMemberPrimitive;
+            else if (value.object.Get() != nullptr && (GetObjectClass(value.object.Get())->kind & kKindString) != 0)
+                kind = kMemberString;
+            members.push_back(WrittenMember{member.name, kind, value.primitive});
+        }
+
+        auto layout = m_Layouts.find(klass);
+        if (layout != m_Layouts.end() && layout->second.members == members)
+        {
+            m_Out.Byte(kClassWithId);
+            m_Out.Int32(id);
+            m_Out.Int32(layout->second.objectId);
+        }
+        else
+        {
+            const int32_t library = LibraryId(listed.libraryName);
+            m_Out.Byte(kClassWithMembersAndTypes);
+            m_Out.Int32(id);
+            m_Out.Text(listed.typeName);
+            m_Out.Int32(static_cast<int32_t>(members.size()));
+            for (const WrittenMember& member : members)
+                m_Out.Text(member.name);
+            for (const WrittenMember& member : members)
+                m_Out.Byte(member.kind);
+            for (const WrittenMember& member : members)
+                if (member.kind == kMemberPrimitive)
+                    m_Out.Byte(uint8_t(member.primitive));
+            m_Out.Int32(library);
+            if (layout == m_Layouts.end())
+                m_Layouts.emplace(klass, WrittenLayout{id, members});
+        }
+        for (const SerializationInfo::Member& member : info.Members())
+        {
+            if (member.value.primitive != SerializedPrimitive::kNone)
+                m_Out.Bits(member.value.bits, SerializedPrimitiveSize(member.value.primitive));
+            else
+                WriteValue(member.value.object.Get(), depth + 1);
+        }
+    }
+
+    static SerializedValue FieldValue(Object* object, const Field& field, const Class* klass)
+    {
+        const char* address = reinterpret_cast<const char*>(object) + field.offset;
+        Class* fieldClass = field.type.klass;
+        if (fieldClass != nullptr && fieldClass->IsValueType())
+        {
+            const SerializedPrimitive primitive = SerializedPrimitiveOfClass(fieldClass);
+            if (primitive == SerializedPrimitive::kNone)
+                RaiseSerializationException("The field " + field.name + " of " + klass->FullName() + " holds a " + fieldClass->FullName() + ", which cannot be serialized.");
+            SerializedValue value;
+            value.primitive = primitive;
+            std::memcpy(&value.bits, address, SerializedPrimitiveSize(primitive));
+            return value;
+        }
+        SerializedValue value;
+        value.object = Ref<Object>(*reinterpret_cast<Object* const*>(address));
+        return value;
+    }
+
+    const SerializableClass& Listed(const Class* klass) const
+    {
+        const SerializableClass* listed = m_Classes.FindByClass(klass);
+        if (listed == nullptr)
+            RaiseSerializationException("The class " + klass->FullName() + " is not one of the serializable classes.");
+        return *listed;
+    }
+
+    int32_t NewId(Object* object)
+    {
+        const int32_t id = m_NextId++;
+        m_Ids.emplace(object, id);
+        return id;
+    }
+
+    // The id of the library record, written before its first use.
+    int32_t LibraryId(const std::string& name)
+    {
+        if (auto found = m_Libraries.find(name); found != m_Libraries.end())
+            return found->second;
+        const int32_t id = m_NextId++;
+        m_Libraries.emplace(name, id);
+        m_Out.Byte(kBinaryLibrary);
+        m_Out.Int32(id);
+        m_Out.Text(name);
+        return id;
+    }
+
+    const SerializableClassList& m_Classes;
+    StreamBytes m_Out;
+    int32_t m_NextId = 1;
+    std::unordered_map<const Object*, int32_t> m_Ids;
+    std::unordered_map<const Class*, WrittenLayout> m_Layouts;
+    std::unordered_map<std::string, int32_t> m_Libraries;
+};
+} // namespace
+
+std::vector<uint8_t> BinaryFormatter::Serialize(Object* root) const
+{
+    if (root == nullptr)
+        Raise(CreateArgumentNullException("graph").Get());
+    if (GetObjectClass(root)->IsValueType())
+        RaiseSerializationException("The root of a serialized graph is an object, not a " + GetObjectClass(root)->FullName() + ".");
+    return GraphWriter(m_Classes).Write(root);
+}
+} // namespace ScriptRuntime
