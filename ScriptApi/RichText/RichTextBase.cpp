@@ -23,7 +23,7 @@ void RichTextBase::set_color(NuvroEngine::Color value)
 }
 } // namespace RichText
 
-NUVRO_SCRIPT_CLASS(RichText::RichTextBase, NuvroEngine::Behaviour, "Nuvro.RichText.dll", "RichText", "RichTextBase")
+NUVRO_SCRIPT_CLASS(RichText::RichTextBase, NuvroEngine::NovaBehaviour, "Nuvro.RichText.dll", "RichText", "RichTextBase")
 {
     c.Field("m_text", &RichText::RichTextBase::m_text);
     c.Field("m_havePropertiesChanged", &RichText::RichTextBase::m_havePropertiesChanged);

@@ -4,6 +4,7 @@
 
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Localization/LocalizationSettings.h"
+#include "Game/Core/Localization/LocalizedTexture.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Application.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -105,6 +106,16 @@ void EngineLocalizationHost::BroadcastToRoots(const std::string& message, std::o
         else
             object->BroadcastMessage(name, NuvroEngine::SendMessageOptions::DontRequireReceiver);
     }
+}
+
+void EngineLocalizationHost::RefreshLocalizedTextures()
+{
+    Ref<ScriptRuntime::Array<Ref<LocalizedTexture>>> textures = NuvroEngine::Object::FindObjectsOfType<LocalizedTexture>();
+    if (textures.Get() == nullptr)
+        return;
+    for (Ref<LocalizedTexture>& texture : *textures.Get())
+        if (NuvroEngine::Object::op_Implicit(texture.Get()))
+            texture->Refresh();
 }
 
 void EngineLocalizationHost::LogError(const std::string& message)

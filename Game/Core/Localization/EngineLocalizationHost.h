@@ -27,6 +27,7 @@ public:
     std::string CultureLocale() override;
     void Break() override;
     void BroadcastToRoots(const std::string& message, std::optional<int32_t> argument) override;
+    void RefreshLocalizedTextures() override;
     void LogError(const std::string& message) override;
     void Log(const std::string& message) override;
 };

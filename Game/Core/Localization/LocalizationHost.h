@@ -43,6 +43,8 @@ public:
     // Sends the message to every root object and its children; with the argument when
     // one is given; receivers are not required.
     virtual void BroadcastToRoots(const std::string& message, std::optional<int32_t> argument) = 0;
+    // Puts every localized texture of the scene in the newly loaded language.
+    virtual void RefreshLocalizedTextures() = 0;
     virtual void LogError(const std::string& message) = 0;
     virtual void Log(const std::string& message) = 0;
 };

@@ -15,7 +15,14 @@ namespace Game::Core
 {
 namespace
 {
-using TextTables = std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
+// One table's texts by key, and its keys in the order they first appeared (a repeated
+// key keeps its place and takes the later text), the order the table is walked in.
+struct TextTable
+{
+    std::unordered_map<std::string, std::string> entries;
+    std::vector<std::string> keys;
+};
+using TextTables = std::unordered_map<std::string, TextTable>;
 
 struct LocalizationState
 {
@@ -142,7 +149,7 @@ void AppendElementText(const pugi::xml_node& node, std::string& text)
 }
 
 // Reads one table document into the dictionary; false when the document is malformed.
-bool ReadTable(const std::string& table, const std::string& text, std::unordered_map<std::string, std::string>& entries, ILocalizationHost& host)
+bool ReadTable(const std::string& table, const std::string& text, TextTable& entries, ILocalizationHost& host)
 {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -163,7 +170,9 @@ bool ReadTable(const std::string& table, const std::string& text, std::unordered
         }
         std::string value;
         AppendElementText(entry, value);
-        entries[key.value()] = LocalizationService::ApplyReplacements(Trimmed(value));
+        auto [stored, added] = entries.entries.insert_or_assign(key.value(), LocalizationService::ApplyReplacements(Trimmed(value)));
+        if (added)
+            entries.keys.push_back(stored->first);
     }
     return true;
 }
@@ -298,7 +307,7 @@ bool LocalizationService::LoadLanguage(GameLanguage language)
     TextTables tables;
     for (const std::string& table : s_LocalizationState.settings->tables)
     {
-        std::unordered_map<std::string, std::string>& entries = tables[table];
+        TextTable& entries = tables[table];
         const std::string text = host.LoadTableText(code, table).value_or(std::string());
         if (!text.empty() && !ReadTable(table, text, entries, host))
             return false;
@@ -306,6 +315,7 @@ bool LocalizationService::LoadLanguage(GameLanguage language)
     host.StoreLanguage(code);
     s_LocalizationState.current = language;
     s_LocalizationState.tables = std::move(tables);
+    host.RefreshLocalizedTextures();
     BroadcastToRoots(kLanguageChangedMessage, {static_cast<int32_t>(language)});
     return true;
 }
@@ -327,8 +337,8 @@ std::string LocalizationService::GetText(const std::string& key, const std::stri
         Host().LogError("Unknown text table '" + table + "'");
         return std::string();
     }
-    auto text = found->second.find(key);
-    if (text == found->second.end())
+    auto text = found->second.entries.find(key);
+    if (text == found->second.entries.end())
         return std::string(kMissingKeyMarker) + key + kMissingKeyMarker;
     if (s_LocalizationState.current == GameLanguage::AR)
         return ShapeArabic(text->second, true);
@@ -353,7 +363,7 @@ bool LocalizationService::HasText(const std::string& key, const std::string& tab
 {
     EnsureInitialized();
     auto found = s_LocalizationState.tables.find(table);
-    return found != s_LocalizationState.tables.end() && found->second.contains(key);
+    return found != s_LocalizationState.tables.end() && found->second.entries.contains(key);
 }
 
 bool LocalizationService::HasText(const std::string& key)
@@ -379,6 +389,21 @@ bool LocalizationService::IsSecondaryLanguage()
 {
     const GameLanguage current = Language();
     return current == GameLanguage::FR || current == GameLanguage::IT || current == GameLanguage::ES || current == GameLanguage::PT || current == GameLanguage::RU;
+}
+
+void LocalizationService::LogArabicTexts()
+{
+    SetLanguage(GameLanguage::AR);
+    std::string log = kArabicLogHeading;
+    for (const char* table : kArabicLogTables)
+    {
+        auto found = s_LocalizationState.tables.find(table);
+        if (found == s_LocalizationState.tables.end())
+            continue;
+        for (const std::string& key : found->second.keys)
+            log += ShapeArabic(found->second.entries.at(key), false);
+    }
+    Host().Log(log);
 }
 
 ScriptRuntime::Ref<NuvroEngine::Object> LocalizationService::LoadLocalizedResource(const std::string& name)

@@ -32,6 +32,9 @@ public:
     // A per-language resource's path: prefix + language code + separator + name.
     static constexpr const char* kResourcePrefix = "Localized/";
     static constexpr const char* kResourceSeparator = "/";
+    // The tables the Arabic text log walks, in order, and the text it starts with.
+    static constexpr const char* kArabicLogTables[] = {"Common", "Battle", "Story", "Map"};
+    static constexpr const char* kArabicLogHeading = "Arabic texts: ";
 
     static std::string GetText(const std::string& key, const std::string& table);
     static std::string GetText(const std::string& key);
@@ -46,6 +49,10 @@ public:
     static bool IsSecondaryLanguage();
     // The current language's resource of the name, or none.
     static ScriptRuntime::Ref<NuvroEngine::Object> LoadLocalizedResource(const std::string& name);
+    // Switches to Arabic and logs, in one message, every text of the Arabic log's tables
+    // in each table's order, shaped for display (not upper-cased). Tables the settings do
+    // not list are passed over.
+    static void LogArabicTexts();
     // The upper-cased code's member; an unknown code logs an error and gives English.
     static GameLanguage ParseLanguage(const std::string& code);
     // The game value of an engine system-language value; 0 above 39.

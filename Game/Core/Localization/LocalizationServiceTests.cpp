@@ -180,6 +180,44 @@ TEST(LocalizationTexts, AMalformedTableLeavesTheLoadedLanguageWhole)
     EXPECT_TRUE(host.m_Broadcasts.empty());
 }
 
+TEST(LocalizationTexts, TheArabicLogHoldsEveryTextOfItsTablesShapedInTableOrderWithoutUpperCasing)
+{
+    TestLocalizationHost host;
+    AddLanguage(host, "EN");
+    host.m_Settings.tables = {"Common", "Battle", "Map"};
+    // "b" comes first and keeps its place when it is defined again.
+    host.AddTable("AR", "Common", "<texts><entry key='b'>x\xD8\xA8</entry><entry key='a'>y</entry><entry key='b'>z\xD8\xA8</entry></texts>");
+    host.AddTable("AR", "Battle", OneEntryTable("fight", "\xD8\xA8q"));
+    host.AddTable("AR", "Map", "<texts/>");
+    host.m_Settings.useSystemLanguage = false;
+    host.Install();
+    ASSERT_EQ(GameLanguage::EN, LocalizationService::Language());
+
+    LocalizationService::LogArabicTexts();
+    EXPECT_EQ(GameLanguage::AR, LocalizationService::Language());
+    ASSERT_EQ(1u, host.m_Messages.size());
+    const std::string expected = std::string(LocalizationService::kArabicLogHeading) + LocalizationService::ShapeArabic("z\xD8\xA8", false) +
+                                 LocalizationService::ShapeArabic("y", false) + LocalizationService::ShapeArabic("\xD8\xA8q", false);
+    EXPECT_EQ(expected, host.m_Messages[0]) << "Common before Battle; Map empty; Story not among the tables";
+    EXPECT_EQ(std::string::npos, host.m_Messages[0].find('Z')) << "not upper-cased";
+}
+
+TEST(LocalizationTexts, EveryLoadRefreshesTheLocalizedTexturesInTheNewLanguageAndAFailedOneNone)
+{
+    TestLocalizationHost host;
+    AddLanguage(host, "EN");
+    AddLanguage(host, "FR");
+    host.AddTable("DE", "Common", "<texts><entry key='hello'>hallo</texts>");
+    host.AddTable("DE", "Battle", "<texts/>");
+    host.m_Settings.useSystemLanguage = false;
+    host.Install();
+    ASSERT_EQ(GameLanguage::EN, LocalizationService::Language());
+    EXPECT_TRUE(LocalizationService::SetLanguage(GameLanguage::FR));
+    EXPECT_FALSE(LocalizationService::SetLanguage(GameLanguage::DE)) << "malformed";
+    EXPECT_FALSE(LocalizationService::SetLanguage(GameLanguage::IT)) << "not available";
+    EXPECT_EQ((std::vector<GameLanguage>{GameLanguage::EN, GameLanguage::FR}), host.m_TextureRefreshes);
+}
+
 TEST(LocalizationBroadcast, ALoadAnnouncesItsLanguageAndTwoArgumentsAreDroppedWithAnError)
 {
     TestLocalizationHost host;

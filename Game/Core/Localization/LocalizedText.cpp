@@ -3,10 +3,47 @@
 #include <algorithm>
 
 #include "Game/Core/Localization/LocalizationService.h"
+#include "Game/FrontEnd/TitleTransitionManager.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Core
 {
 namespace idx = RichText::ShaderPropertyIndex;
+using FrontEnd::ITitleTransitionManager;
+using FrontEnd::LanguageChangedHandler;
+using ScriptRuntime::Ref;
+
+void LocalizedText::Awake()
+{
+    Text = GetComponent<RichText::RichTextBase>();
+}
+
+void LocalizedText::OnEnable()
+{
+    if (ITitleTransitionManager* manager = ITitleTransitionManager::Instance())
+        manager->AddLanguageChanged(LanguageChangedHandler(this, &LocalizedText::OnLanguageChanged));
+    if (!KeepFont)
+        CaptureMaterialDefaults();
+    CaptureTextDefaults();
+    Apply();
+}
+
+void LocalizedText::OnDisable()
+{
+    if (ITitleTransitionManager* manager = ITitleTransitionManager::Instance())
+        manager->RemoveLanguageChanged(LanguageChangedHandler(this, &LocalizedText::OnLanguageChanged));
+}
+
+RichText::IRichTextSurface* LocalizedText::Surface() const
+{
+    return Text != nullptr ? Text->Surface() : nullptr;
+}
+
+void LocalizedText::SetComponentText(const std::string& text)
+{
+    if (Text != nullptr)
+        Text->set_text(System::String::New(text));
+}
 
 std::string LocalizedText::FontNameFor(GameLanguage language) const
 {
@@ -40,35 +77,51 @@ std::string LocalizedText::FontName() const
 void LocalizedText::CaptureMaterialDefaults()
 {
     if (Text == nullptr)
+        Text = GetComponent<RichText::RichTextBase>();
+    RichText::IRichTextSurface* surface = Surface();
+    if (surface == nullptr)
+    {
+        CapturedFontName.clear();
         return;
-    CapturedFontName = Text->FontAssetName();
-    if (!Text->HasSharedFontMaterial())
+    }
+    CapturedFontName = surface->FontAssetName();
+    if (!surface->HasSharedFontMaterial())
         return;
-    CapturedFaceColour = Text->GetMaterialColor(idx::kFaceColor);
-    CapturedFaceTexture = Text->GetMaterialTexture(idx::kFaceTexture);
-    CapturedFaceDilation = Text->GetMaterialFloat(idx::kFaceDilation);
-    CapturedOutlineColour = Text->GetMaterialColor(idx::kOutlineColor);
-    CapturedOutlineWidth = Text->GetMaterialFloat(idx::kOutlineWidth);
-    CapturedStencilId = Text->GetMaterialFloat(idx::kStencilId);
-    CapturedStencilComparison = Text->GetMaterialFloat(idx::kStencilComparison);
-    CapturedUnderlayEnabled = Text->MaterialHasKeyword(kUnderlayKeyword);
-    CapturedUnderlayColour = Text->GetMaterialColor(idx::kUnderlayColor);
-    CapturedUnderlayOffsetX = Text->GetMaterialFloat(idx::kUnderlayOffsetX);
-    CapturedUnderlayOffsetY = Text->GetMaterialFloat(idx::kUnderlayOffsetY);
+    CapturedFaceColour = surface->GetMaterialColor(idx::kFaceColor);
+    CapturedFaceTexture = surface->GetMaterialTexture(idx::kFaceTexture);
+    CapturedFaceDilation = surface->GetMaterialFloat(idx::kFaceDilation);
+    CapturedOutlineColour = surface->GetMaterialColor(idx::kOutlineColor);
+    CapturedOutlineWidth = surface->GetMaterialFloat(idx::kOutlineWidth);
+    CapturedStencilId = surface->GetMaterialFloat(idx::kStencilId);
+    CapturedStencilComparison = surface->GetMaterialFloat(idx::kStencilComparison);
+    CapturedUnderlayEnabled = surface->MaterialHasKeyword(kUnderlayKeyword);
+    CapturedUnderlayColour = surface->GetMaterialColor(idx::kUnderlayColor);
+    CapturedUnderlayOffsetX = surface->GetMaterialFloat(idx::kUnderlayOffsetX);
+    CapturedUnderlayOffsetY = surface->GetMaterialFloat(idx::kUnderlayOffsetY);
 }
 
 void LocalizedText::CaptureTextDefaults()
 {
     if (DefaultsCaptured || Text == nullptr)
         return;
-    CapturedAutoSize = Text->AutoSize();
-    CapturedMinSize = Text->MinSize();
-    CapturedMaxSize = Text->MaxSize();
-    CapturedStyleValue = Text->StyleValue();
-    CapturedMargins = Text->Margins();
-    CapturedLineValue = Text->LineValue();
-    CapturedTextDilation = Text->HasSharedFontMaterial() ? Text->GetMaterialFloat(idx::kFaceDilation) : 0.0f;
+    CapturedAutoSize = false;
+    CapturedMinSize = 0.0f;
+    CapturedMaxSize = 0.0f;
+    CapturedStyleValue = 0;
+    CapturedMargins = {};
+    CapturedLineValue = 0.0f;
+    CapturedTextDilation = 0.0f;
     DefaultsCaptured = true;
+    RichText::IRichTextSurface* const surface = Surface();
+    if (surface == nullptr)
+        return;
+    CapturedAutoSize = surface->AutoSize();
+    CapturedMinSize = surface->MinSize();
+    CapturedMaxSize = surface->MaxSize();
+    CapturedStyleValue = surface->StyleValue();
+    CapturedMargins = surface->Margins();
+    CapturedLineValue = surface->LineValue();
+    CapturedTextDilation = surface->HasSharedFontMaterial() ? surface->GetMaterialFloat(idx::kFaceDilation) : 0.0f;
 }
 
 void LocalizedText::Apply()
@@ -80,88 +133,91 @@ void LocalizedText::ApplyFor(GameLanguage language)
 {
     if (Text == nullptr)
         return;
+    RichText::IRichTextSurface* const surface = Surface();
     const std::string fontName = FontNameFor(language);
-    if (!KeepFont)
-        Text->SetFontAsset(kFontPrefix + fontName);
+    if (!KeepFont && surface != nullptr)
+        surface->SetFontAsset(kFontPrefix + fontName);
     if (!KeepText)
-        Text->SetText(LocalizationService::GetText(Key, Table));
+        SetComponentText(LocalizationService::GetText(Key, Table));
+    if (surface == nullptr)
+        return;
     if (!KeepFont)
     {
-        if (Text->MaterialHasProperty(kFaceTextureProperty))
-            Text->SetMaterialTexture(idx::kFaceTexture, CapturedFaceTexture);
+        if (surface->MaterialHasProperty(kFaceTextureProperty))
+            surface->SetMaterialTexture(idx::kFaceTexture, CapturedFaceTexture);
         const bool korean = language == GameLanguage::KO;
         const bool japanese = language == GameLanguage::JA;
         if (korean)
         {
             if (Key == kKoreanThinFaceKey)
-                Text->SetMaterialFloat(idx::kFaceDilation, kKoreanThinFaceDilation);
+                surface->SetMaterialFloat(idx::kFaceDilation, kKoreanThinFaceDilation);
         }
         else if (japanese)
-            Text->SetMaterialFloat(idx::kFaceDilation, std::min(kJapaneseMaxDilation, CapturedFaceDilation));
+            surface->SetMaterialFloat(idx::kFaceDilation, std::min(kJapaneseMaxDilation, CapturedFaceDilation));
         else if (fontName.find(kHeavyFontMarker) != std::string::npos)
-            Text->SetMaterialFloat(idx::kFaceDilation, std::min(kHeavyMaxDilation, CapturedFaceDilation));
+            surface->SetMaterialFloat(idx::kFaceDilation, std::min(kHeavyMaxDilation, CapturedFaceDilation));
         else
-            Text->SetMaterialFloat(idx::kFaceDilation, CapturedFaceDilation);
+            surface->SetMaterialFloat(idx::kFaceDilation, CapturedFaceDilation);
         if (CapturedUnderlayEnabled)
         {
-            Text->SetMaterialColor(idx::kUnderlayColor, CapturedUnderlayColour);
-            Text->SetMaterialFloat(idx::kUnderlayOffsetX, CapturedUnderlayOffsetX);
-            Text->SetMaterialFloat(idx::kUnderlayOffsetY, CapturedUnderlayOffsetY);
+            surface->SetMaterialColor(idx::kUnderlayColor, CapturedUnderlayColour);
+            surface->SetMaterialFloat(idx::kUnderlayOffsetX, CapturedUnderlayOffsetX);
+            surface->SetMaterialFloat(idx::kUnderlayOffsetY, CapturedUnderlayOffsetY);
         }
         float outline = CapturedOutlineWidth;
         if (korean || japanese)
             outline = CapturedOutlineWidth * (CapturedOutlineWidth <= 0.0f ? 0.7f : 0.35f);
         else if (fontName == kSecondaryFont)
             outline = CapturedOutlineWidth * 0.7f;
-        Text->SetMaterialFloat(idx::kOutlineWidth, outline);
-        Text->SetMaterialFloat(idx::kStencilId, CapturedStencilId);
-        Text->SetMaterialFloat(idx::kStencilComparison, CapturedStencilComparison);
-        Text->CommitFontMaterial();
+        surface->SetMaterialFloat(idx::kOutlineWidth, outline);
+        surface->SetMaterialFloat(idx::kStencilId, CapturedStencilId);
+        surface->SetMaterialFloat(idx::kStencilComparison, CapturedStencilComparison);
+        surface->CommitFontMaterial();
     }
     if (OutlineOnly)
     {
-        Text->SetMaterialFloat(idx::kOutlineWidth, CapturedOutlineWidth);
-        Text->CommitFontMaterial();
+        surface->SetMaterialFloat(idx::kOutlineWidth, CapturedOutlineWidth);
+        surface->CommitFontMaterial();
     }
     if (UseLanguageOverrides)
-        ApplyOverrides(language);
-    Text->MarkPropertiesChanged();
+        ApplyOverrides(surface, language);
+    surface->MarkPropertiesChanged();
 }
 
-void LocalizedText::ApplyOverrides(GameLanguage language)
+void LocalizedText::ApplyOverrides(RichText::IRichTextSurface* surface, GameLanguage language)
 {
     auto found = std::find_if(LanguageOverrides.begin(), LanguageOverrides.end(),
                               [language](const LanguageTextOverride& entry) { return entry.Language == language; });
     if (found != LanguageOverrides.end())
     {
-        Text->SetAutoSize(found->AutoSize);
-        Text->SetMinSize(found->MinSize);
-        Text->SetMaxSize(found->MaxSize);
-        Text->SetStyleValue(found->StyleValue);
+        surface->SetAutoSize(found->AutoSize);
+        surface->SetMinSize(found->MinSize);
+        surface->SetMaxSize(found->MaxSize);
+        surface->SetStyleValue(found->StyleValue);
         if (!found->Margins.IsZero())
-            Text->SetMargins(found->Margins);
+            surface->SetMargins(found->Margins);
         if (found->OverrideDilation)
-            Text->SetMaterialFloat(idx::kFaceDilation, found->Dilation);
+            surface->SetMaterialFloat(idx::kFaceDilation, found->Dilation);
         if (found->OverrideLineValue)
-            Text->SetLineValue(found->LineValue);
+            surface->SetLineValue(found->LineValue);
         if (found->OverrideFaceColour)
-            Text->SetMaterialColor(idx::kFaceColor, found->FaceColour);
+            surface->SetMaterialColor(idx::kFaceColor, found->FaceColour);
         if (found->OverrideSpacing)
-            Text->SetSpacing(found->Spacing);
+            surface->SetSpacing(found->Spacing);
     }
     else
     {
         CaptureTextDefaults();
-        Text->SetAutoSize(CapturedAutoSize);
-        Text->SetMinSize(CapturedMinSize);
-        Text->SetMaxSize(CapturedMaxSize);
-        Text->SetStyleValue(CapturedStyleValue);
-        Text->SetMargins(CapturedMargins);
-        Text->SetLineValue(CapturedLineValue);
-        if (Text->GetMaterialFloat(idx::kFaceDilation) != CapturedTextDilation)
-            Text->SetMaterialFloat(idx::kFaceDilation, CapturedTextDilation);
+        surface->SetAutoSize(CapturedAutoSize);
+        surface->SetMinSize(CapturedMinSize);
+        surface->SetMaxSize(CapturedMaxSize);
+        surface->SetStyleValue(CapturedStyleValue);
+        surface->SetMargins(CapturedMargins);
+        surface->SetLineValue(CapturedLineValue);
+        if (surface->GetMaterialFloat(idx::kFaceDilation) != CapturedTextDilation)
+            surface->SetMaterialFloat(idx::kFaceDilation, CapturedTextDilation);
     }
-    Text->CommitFontMaterial();
+    surface->CommitFontMaterial();
 }
 
 void LocalizedText::PreviewLanguage(GameLanguage language)
@@ -170,12 +226,26 @@ void LocalizedText::PreviewLanguage(GameLanguage language)
     const GameLanguage current = LocalizationService::Language();
     LocalizationService::SetLanguage(language);
     const std::string text = LocalizationService::GetText(Key, Table);
-    if (Text != nullptr)
-        Text->SetFontAsset(kFontPrefix + FontName());
+    Ref<RichText::RichTextBase> component = GetComponent<RichText::RichTextBase>();
+    if (RichText::IRichTextSurface* surface = component != nullptr ? component->Surface() : nullptr)
+        surface->SetFontAsset(kFontPrefix + FontName());
     LocalizationService::SetLanguage(current);
-    if (Text != nullptr)
-        Text->SetText(text);
+    SetComponentText(text);
     KeepText = true;
     KeepFont = true;
 }
 } // namespace Game::Core
+
+NUVRO_SCRIPT_CLASS(Game::Core::LocalizedText, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "LocalizedText")
+{
+    c.Field("KeepText", &Game::Core::LocalizedText::KeepText);
+    c.Field("KeepFont", &Game::Core::LocalizedText::KeepFont);
+    c.Field("OutlineOnly", &Game::Core::LocalizedText::OutlineOnly);
+    c.Field("EnglishUsesSecondaryFont", &Game::Core::LocalizedText::EnglishUsesSecondaryFont);
+    c.Field("UseLanguageOverrides", &Game::Core::LocalizedText::UseLanguageOverrides);
+    c.Field("Text", &Game::Core::LocalizedText::Text);
+    c.Field("DefaultsCaptured", &Game::Core::LocalizedText::DefaultsCaptured);
+    c.Method("Awake", &Game::Core::LocalizedText::Awake);
+    c.Method("OnEnable", &Game::Core::LocalizedText::OnEnable);
+    c.Method("OnDisable", &Game::Core::LocalizedText::OnDisable);
+}

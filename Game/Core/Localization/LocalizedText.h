@@ -4,12 +4,17 @@
 // Japanese get thinner faces and outlines, and per-language overrides set sizes, margins
 // and colours. A preview shows the text in another language once and then keeps that text
 // and font whatever the game's language does later.
+//
+// As a behaviour it drives the rich-text component on its object, follows the title
+// manager's language-change notification while enabled, and applies on every enable.
+// A component without a font asset, material or layout of its own only takes the text.
 
 #include <string>
 #include <vector>
 
 #include "Game/Core/Localization/GameLanguage.h"
-#include "ScriptApi/RichText/RichTextSurface.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 
 namespace Game::Core
 {
@@ -31,7 +36,7 @@ struct LanguageTextOverride
     float Spacing = 0.0f;
 };
 
-class LocalizedText
+class LocalizedText : public NuvroEngine::NovaBehaviour
 {
 public:
     static constexpr const char* kFontPrefix = "Fonts/";
@@ -49,7 +54,11 @@ public:
     static constexpr const char* kHeavyFontMarker = "Heavy";
     static constexpr float kHeavyMaxDilation = 0.2f;
 
-    explicit LocalizedText(RichText::IRichTextSurface* text) : Text(text) {}
+    // Takes the rich-text component of the object.
+    virtual void Awake();
+    // Follows the language while enabled; captures and applies on every enable.
+    virtual void OnEnable();
+    virtual void OnDisable();
 
     // The font asset name for a language; FontName uses the current one.
     std::string FontNameFor(GameLanguage language) const;
@@ -62,6 +71,8 @@ public:
     void PreviewLanguage(GameLanguage language);
     // The handler of the language-change notification.
     void OnLanguageChanged() { Apply(); }
+    // The font asset, material and layout of Text, or null when it has none.
+    RichText::IRichTextSurface* Surface() const;
 
     std::string Table = "Common";
     std::string Key;
@@ -71,7 +82,7 @@ public:
     bool EnglishUsesSecondaryFont = false;
     bool UseLanguageOverrides = false;
     std::vector<LanguageTextOverride> LanguageOverrides;
-    RichText::IRichTextSurface* Text = nullptr;
+    ScriptRuntime::Ref<RichText::RichTextBase> Text;
 
     // Captured material values.
     NuvroEngine::Color CapturedFaceColour{};
@@ -98,6 +109,7 @@ public:
     bool DefaultsCaptured = false;
 
 private:
-    void ApplyOverrides(GameLanguage language);
+    void ApplyOverrides(RichText::IRichTextSurface* surface, GameLanguage language);
+    void SetComponentText(const std::string& text);
 };
 } // namespace Game::Core

@@ -52,6 +52,8 @@ public:
     std::string CultureLocale() override { return m_CultureLocale; }
     void Break() override { ++m_Breaks; }
     void BroadcastToRoots(const std::string& message, std::optional<int32_t> argument) override { m_Broadcasts.push_back({message, argument}); }
+    // Records the language the textures would be refreshed to.
+    void RefreshLocalizedTextures() override { m_TextureRefreshes.push_back(LocalizationService::Language()); }
     void LogError(const std::string& message) override { m_Errors.push_back(message); }
     void Log(const std::string& message) override { m_Messages.push_back(message); }
 
@@ -64,6 +66,7 @@ public:
     std::string m_CultureLocale = "en_GB";
     int m_Unloads = 0;
     int m_Breaks = 0;
+    std::vector<GameLanguage> m_TextureRefreshes;
     std::vector<Broadcast> m_Broadcasts;
     std::vector<std::string> m_Errors;
     std::vector<std::string> m_Messages;
