@@ -28,6 +28,17 @@ Ref<SharedConfigEntry> FirstConfigEntry(const ScriptList<Ref<SharedConfigEntry>>
 
 void SharedConfigEntry::ctor()
 {
+    for (Ref<System::String>* text : {&textA, &textB, &textC, &textD, &textE})
+        *text = System::String::New("");
+    numberA = -1;
+    numberB = -1;
+    labelText = System::String::New(kInitialLabel);
+    listA = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
+    listB = ScriptRuntime::New<System::Collections::Generic::List<int32_t>>();
+    listC = ScriptRuntime::New<System::Collections::Generic::List<float>>();
+    settings = ScriptRuntime::New<Battle::BattleEntrySettings>();
+    numberC = -1;
+    listD = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
     offsetA = NuvroEngine::Vector3{0.0f, 0.12f, -0.08f};
     offsetB = NuvroEngine::Vector3{0.25f, 0.45f, 0.2f};
     textColor = NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -38,6 +49,13 @@ void SharedConfigEntry::ctor()
     valueA = -1;
     valueB = -1;
     counter = -1;
+}
+
+void EntryData::ctor()
+{
+    Number = 1;
+    Text = System::String::New("");
+    State = ScriptRuntime::New<Map::MapEntryState>();
 }
 
 Ref<SharedConfigEntry> SharedConfig::GetEntry(int32_t wanted)
@@ -65,10 +83,26 @@ NUVRO_SCRIPT_CLASS(Game::Core::SharedConfigEntry, NuvroEngine::ScriptableObject,
 {
     using Game::Core::SharedConfigEntry;
     c.Field("number", &SharedConfigEntry::number);
+    c.Field("textA", &SharedConfigEntry::textA);
+    c.Field("textB", &SharedConfigEntry::textB);
+    c.Field("textC", &SharedConfigEntry::textC);
+    c.Field("textD", &SharedConfigEntry::textD);
+    c.Field("textE", &SharedConfigEntry::textE);
+    c.Field("numberA", &SharedConfigEntry::numberA);
+    c.Field("numberB", &SharedConfigEntry::numberB);
+    c.Field("labelText", &SharedConfigEntry::labelText);
+    c.Field("valueC", &SharedConfigEntry::valueC);
     c.Field("offsetA", &SharedConfigEntry::offsetA);
     c.Field("offsetB", &SharedConfigEntry::offsetB);
+    c.Field("listA", &SharedConfigEntry::listA);
+    c.Field("objectA", &SharedConfigEntry::objectA);
+    c.Field("listB", &SharedConfigEntry::listB);
+    c.Field("listC", &SharedConfigEntry::listC);
+    c.Field("valueD", &SharedConfigEntry::valueD);
     c.Field("textColor", &SharedConfigEntry::textColor);
     c.Field("outlineColor", &SharedConfigEntry::outlineColor);
+    c.Field("settings", &SharedConfigEntry::settings);
+    c.Field("numberC", &SharedConfigEntry::numberC);
     c.Field("altNumber", &SharedConfigEntry::altNumber);
     c.Field("key", &SharedConfigEntry::key);
     c.Field("name", &SharedConfigEntry::name);
@@ -76,6 +110,10 @@ NUVRO_SCRIPT_CLASS(Game::Core::SharedConfigEntry, NuvroEngine::ScriptableObject,
     c.Field("valueA", &SharedConfigEntry::valueA);
     c.Field("valueB", &SharedConfigEntry::valueB);
     c.Field("counter", &SharedConfigEntry::counter);
+    c.Field("refA", &SharedConfigEntry::refA);
+    c.Field("refB", &SharedConfigEntry::refB);
+    c.Field("listD", &SharedConfigEntry::listD);
+    c.Field("refC", &SharedConfigEntry::refC);
     c.Method("ctor", &SharedConfigEntry::ctor);
 }
 
@@ -94,6 +132,16 @@ NUVRO_SCRIPT_CLASS(Game::Core::ConfigRecord, ScriptRuntime::Object, "Game.Core.d
     c.Field("Second", &ConfigRecord::Second);
     c.Field("Third", &ConfigRecord::Third);
     c.Field("Text", &ConfigRecord::Text);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Core::EntryData, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "EntryData")
+{
+    using Game::Core::EntryData;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Number", &EntryData::Number);
+    c.Field("Text", &EntryData::Text);
+    c.Field("State", &EntryData::State);
+    c.Method("ctor", &EntryData::ctor);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Core::ObjectMessage, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "ObjectMessage")

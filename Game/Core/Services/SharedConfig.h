@@ -1,13 +1,16 @@
 #pragma once
 // The shared configuration list: entries found by number, second number, key or name
-// (the first in list order), and a running number. The entries' unnamed texts, lists and
-// references belong to the screens that read them and are filled in with those.
+// (the first in list order), and a running number. What the entries' unnamed texts,
+// numbers, lists and references mean belongs to the screens that read them; their values
+// are data of the asset files.
 
 #include <cstdint>
 #include <string>
 #include <utility>
 
+#include "Game/Battle/EntrySettings/BattleEntrySettings.h"
 #include "Game/Core/Services/SharedListAssets.h"
+#include "Game/Map/EntryState/MapEntryState.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace Game::Core
@@ -15,15 +18,35 @@ namespace Game::Core
 class SharedConfigEntry : public NuvroEngine::ScriptableObject
 {
 public:
+    // The initial text of labelText.
+    static constexpr const char* kInitialLabel = "Default";
+
     void ctor();
     // Gives the new value: 0 at the first call.
     int32_t NextCounter() { return ++counter; }
 
+    // In declaration order, which the asset files are read in.
     int32_t number;
+    ScriptRuntime::Ref<System::String> textA;
+    ScriptRuntime::Ref<System::String> textB;
+    ScriptRuntime::Ref<System::String> textC;
+    ScriptRuntime::Ref<System::String> textD;
+    ScriptRuntime::Ref<System::String> textE;
+    int32_t numberA;
+    int32_t numberB;
+    ScriptRuntime::Ref<System::String> labelText;
+    int32_t valueC;
     NuvroEngine::Vector3 offsetA;
     NuvroEngine::Vector3 offsetB;
+    ScriptList<ScriptRuntime::Ref<System::String>> listA;
+    ScriptRuntime::Ref<NuvroEngine::Object> objectA;
+    ScriptList<int32_t> listB;
+    ScriptList<float> listC;
+    int32_t valueD;
     NuvroEngine::Color textColor;
     NuvroEngine::Color outlineColor;
+    ScriptRuntime::Ref<Battle::BattleEntrySettings> settings;
+    int32_t numberC;
     int32_t altNumber;
     ScriptRuntime::Ref<System::String> key;
     ScriptRuntime::Ref<System::String> name;
@@ -31,6 +54,10 @@ public:
     int32_t valueA;
     int32_t valueB;
     int32_t counter;
+    ScriptRuntime::Ref<NuvroEngine::Object> refA;
+    ScriptRuntime::Ref<NuvroEngine::Object> refB;
+    ScriptList<ScriptRuntime::Ref<System::String>> listD;
+    ScriptRuntime::Ref<NuvroEngine::Object> refC;
 };
 
 class SharedConfig : public NuvroEngine::ScriptableObject
@@ -67,6 +94,17 @@ public:
     int32_t Second;
     int32_t Third;
     ScriptRuntime::Ref<System::String> Text;
+};
+
+// A number, a text and the district map's state, kept together in the map's data.
+class EntryData : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+
+    int32_t Number;
+    ScriptRuntime::Ref<System::String> Text;
+    ScriptRuntime::Ref<Map::MapEntryState> State;
 };
 
 // An object handed from a conversation trigger to the map's navigation.

@@ -142,6 +142,43 @@ TEST_F(SharedListAssetsTest, SharedConfigEntriesAreFoundFirstInListOrderAndNumbe
     EXPECT_EQ(0, first->NextCounter());
 }
 
+TEST_F(SharedListAssetsTest, ANewConfigEntryHasItsOwnEmptyListsAndSettingsInTheFieldOrderTheAssetsAreReadIn)
+{
+    Ref<SharedConfigEntry> entry = Make<SharedConfigEntry>();
+    Ref<SharedConfigEntry> other = Make<SharedConfigEntry>();
+    for (const Ref<System::String>& text : {entry->textA, entry->textB, entry->textC, entry->textD, entry->textE})
+    {
+        ASSERT_NE(nullptr, text.Get());
+        EXPECT_EQ("", text->ToUtf8());
+    }
+    EXPECT_EQ(SharedConfigEntry::kInitialLabel, entry->labelText->ToUtf8());
+    EXPECT_EQ(-1, entry->numberA);
+    EXPECT_EQ(-1, entry->numberB);
+    EXPECT_EQ(-1, entry->numberC);
+    ASSERT_NE(nullptr, entry->listA.Get());
+    ASSERT_NE(nullptr, entry->listD.Get());
+    EXPECT_NE(entry->listA.Get(), entry->listD.Get());
+    EXPECT_NE(entry->listA.Get(), other->listA.Get()) << "every entry makes its own lists";
+    EXPECT_EQ(0, entry->listA->Count() + entry->listB->Count() + entry->listC->Count() + entry->listD->Count());
+    ASSERT_NE(nullptr, entry->settings.Get());
+    EXPECT_NE(entry->settings.Get(), other->settings.Get());
+    EXPECT_EQ(nullptr, entry->refA.Get());
+
+    std::vector<std::string> order;
+    for (const ScriptRuntime::Field* field : ScriptRuntime::ClassOf<SharedConfigEntry>()->fields)
+        order.push_back(field->name);
+    const std::vector<std::string> expected = {"number", "textA", "textB", "textC", "textD", "textE", "numberA", "numberB", "labelText",
+                                               "valueC", "offsetA", "offsetB", "listA", "objectA", "listB", "listC", "valueD", "textColor",
+                                               "outlineColor", "settings", "numberC", "altNumber", "key", "name", "secondKey", "valueA",
+                                               "valueB", "counter", "refA", "refB", "listD", "refC"};
+    EXPECT_EQ(expected, order);
+
+    Ref<Game::Core::EntryData> record = ScriptRuntime::New<Game::Core::EntryData>();
+    EXPECT_EQ(1, record->Number);
+    EXPECT_EQ("", record->Text->ToUtf8());
+    EXPECT_NE(nullptr, record->State.Get());
+}
+
 TEST_F(SharedListAssetsTest, RangesAreFoundInOrderAndTheUpperBoundIsAtLeastOne)
 {
     Ref<RangeTable> table = Make<RangeTable>();
