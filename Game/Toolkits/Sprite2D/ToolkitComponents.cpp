@@ -1,0 +1,46 @@
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+
+#include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Screen.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Sprite2DToolkit
+{
+Sprite2D::UIItem& UIItemComponent::Item()
+{
+    if (m_Item == nullptr)
+        m_Item = std::make_unique<Sprite2D::UIItem>(Sprite2DHost::UI());
+    return *m_Item;
+}
+
+void UIItemComponent::OnDestroy()
+{
+    m_Item.reset();
+}
+
+void CameraAnchorComponent::Place()
+{
+    if (m_AnchorCamera == nullptr)
+        return;
+    Sprite2D::CameraAnchor anchor;
+    anchor.point = m_AnchorPoint;
+    const Sprite2D::Vector2 screen = anchor.ScreenPosition(NuvroEngine::Screen::width(), NuvroEngine::Screen::height());
+    ScriptRuntime::Ref<NuvroEngine::Transform> placed = transform();
+    const NuvroEngine::Vector3 position = placed->position();
+    const NuvroEngine::Vector3 world = m_AnchorCamera->ScreenToWorldPoint(NuvroEngine::Vector3{screen.x, screen.y, 0.0f});
+    placed->set_position(NuvroEngine::Vector3{world.x, world.y, position.z});
+}
+} // namespace Sprite2DToolkit
+
+
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SpriteComponent") {}
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::UIItemComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "UIItemComponent")
+{
+    c.Method("OnDestroy", &Sprite2DToolkit::UIItemComponent::OnDestroy);
+}
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::CameraAnchorComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "CameraAnchorComponent")
+{
+    c.Field("anchorCamera", &Sprite2DToolkit::CameraAnchorComponent::m_AnchorCamera);
+    c.Method("LateUpdate", &Sprite2DToolkit::CameraAnchorComponent::LateUpdate);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The toolkit's sprites, UI items and camera anchors as components of game objects, so
+// that game behaviours find them on their objects (GetComponent) as they find engine
+// components. A sprite component owns its sprite; a UI item component makes its item
+// on the game's UI manager when first asked; a camera anchor keeps its transform at its
+// point of a camera's view, moved in its late update, depth kept.
+
+#include <memory>
+
+#include "Platform/Sprite2D/Sprite.h"
+#include "Platform/Sprite2D/Sprite2DTypes.h"
+#include "Platform/Sprite2D/UIItem.h"
+#include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+
+namespace Sprite2DToolkit
+{
+class SpriteComponent : public NuvroEngine::NovaBehaviour
+{
+public:
+    Sprite2D::Sprite& Sprite() { return m_Sprite; }
+
+    Sprite2D::Sprite m_Sprite;
+};
+
+class UIItemComponent : public NuvroEngine::NovaBehaviour
+{
+public:
+    // Made on Sprite2DHost::UI() on first use.
+    Sprite2D::UIItem& Item();
+    void OnDestroy();
+
+    std::unique_ptr<Sprite2D::UIItem> m_Item;
+};
+
+class CameraAnchorComponent : public NuvroEngine::NovaBehaviour
+{
+public:
+    Sprite2D::Anchor AnchorPoint() const { return m_AnchorPoint; }
+    void SetAnchorPoint(Sprite2D::Anchor point) { m_AnchorPoint = point; }
+    ScriptRuntime::Ref<NuvroEngine::Camera> AnchorCamera() const { return m_AnchorCamera; }
+    void SetAnchorCamera(ScriptRuntime::Ref<NuvroEngine::Camera> camera) { m_AnchorCamera = std::move(camera); }
+
+    // Moves the transform to the anchor's point of the camera's view for the current
+    // screen size; nothing without a camera.
+    void Place();
+    void LateUpdate() { Place(); }
+
+    Sprite2D::Anchor m_AnchorPoint;
+    ScriptRuntime::Ref<NuvroEngine::Camera> m_AnchorCamera;
+};
+} // namespace Sprite2DToolkit
