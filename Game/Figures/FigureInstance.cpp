@@ -16,6 +16,10 @@ void FigureInstance::SetDefaults()
     StatScale = ScriptRuntime::NewArray<float>(kStatTypeCount);
     for (float& scale : *StatScale.Get())
         scale = 1.0f;
+    CurrentHealth = 0;
+    BattlePowerMultiplier = 1.0f;
+    BattleBonus = 0;
+    BattleAmountMultiplier = 1.0f;
 }
 
 void FigureInstance::ctor(int32_t uid)
@@ -35,6 +39,7 @@ void FigureInstance::ctor(int32_t uid, Ref<FigureDefinition> definition)
     Xp = first != nullptr ? first->MinXp : 0;
     for (int32_t type = 0; type < kStatTypeCount; ++type)
         (*Stats.Get())[type] = Definition->GetBaseStat(type);
+    CurrentHealth = ComputeTotal();
 }
 
 void FigureInstance::NotifyChanged()
@@ -103,6 +108,14 @@ int32_t FigureInstance::StatTotal(int32_t type) const
     // The product is taken in single precision and rounded up.
     const float scaled = std::max(0.0f, (*StatScale.Get())[type]) * static_cast<float>((*Stats.Get())[type]);
     return (*StatBonus.Get())[type] + static_cast<int32_t>(std::ceil(scaled));
+}
+
+int32_t FigureInstance::PowerAt(float position) const
+{
+    const float share = std::clamp(position / 100.0f, 0.0f, 1.0f);
+    const float power = std::floor(share * static_cast<float>(ComputeStat1()));
+    // Compared, not converted, first: a NaN position gives no power.
+    return power >= 1.0f ? static_cast<int32_t>(std::min(power, 2147483520.0f)) : 0;
 }
 
 int32_t FigureInstance::GetStatAtLevel(int32_t type) const
@@ -175,6 +188,10 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("StatScale", &FigureInstance::StatScale);
     c.Field("Favourite", &FigureInstance::Favourite);
     c.Field("Seen", &FigureInstance::Seen);
+    c.Field("CurrentHealth", &FigureInstance::CurrentHealth);
+    c.Field("BattlePowerMultiplier", &FigureInstance::BattlePowerMultiplier);
+    c.Field("BattleBonus", &FigureInstance::BattleBonus);
+    c.Field("BattleAmountMultiplier", &FigureInstance::BattleAmountMultiplier);
     c.Method("get_Value", &FigureInstance::Value);
     c.Method("get_ValueA", &FigureInstance::ValueA);
     c.Method("get_ValueB", &FigureInstance::ValueB);
@@ -194,5 +211,11 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Method("ComputeStat3", &FigureInstance::ComputeStat3);
     c.Method("ComputeStat4", &FigureInstance::ComputeStat4);
     c.Method("ApplyStatChange", &FigureInstance::ApplyStatChange);
+    c.Method("PowerAt", &FigureInstance::PowerAt);
+    c.Method("get_PowerMultiplier", &FigureInstance::PowerMultiplier);
+    c.Method("get_BonusAmount", &FigureInstance::BonusAmount);
+    c.Method("get_AmountMultiplier", &FigureInstance::AmountMultiplier);
+    c.Method("get_BaseStat", &FigureInstance::BaseStat);
+    c.Method("get_Health", &FigureInstance::Health);
     c.Method("NotifyChanged", &FigureInstance::NotifyChanged);
 }

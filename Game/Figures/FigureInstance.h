@@ -71,6 +71,18 @@ public:
     int32_t ComputeStat3() const { return StatTotal(kStatCritical); }
     int32_t ComputeStat4() const { return StatTotal(kStatDodge); }
 
+    // Terms of the battle's amount formulas. The power at an ability position (0 to 100)
+    // is the strength total scaled by the position, never negative; the base stat is the
+    // strength total; the multipliers and the bonus are set up for a fight and neutral
+    // (1, 1 and 0) otherwise.
+    int32_t PowerAt(float position) const;
+    float PowerMultiplier() const { return BattlePowerMultiplier; }
+    int32_t BonusAmount() const { return BattleBonus; }
+    float AmountMultiplier() const { return BattleAmountMultiplier; }
+    int32_t BaseStat() const { return ComputeStat1(); }
+    // The current health; a new figure of a definition starts at its total.
+    int32_t Health() const { return CurrentHealth; }
+
     // Raises the stat event with the change, then adds its amount to the bonus (or its
     // fraction to the scale) of stat types 1-4, raising Changed when that changed it.
     void ApplyStatChange(ScriptRuntime::Ref<StatChange> change);
@@ -87,6 +99,10 @@ public:
     ScriptRuntime::Ref<FloatArray> StatScale;
     bool Favourite;
     bool Seen;
+    int32_t CurrentHealth;
+    float BattlePowerMultiplier;
+    int32_t BattleBonus;
+    float BattleAmountMultiplier;
 
     ScriptRuntime::InterlockedEvent<> m_Changed;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FigureInstance>> m_FigureChanged;

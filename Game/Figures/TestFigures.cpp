@@ -32,6 +32,15 @@ Ref<FigureInstance> TestFigures::Owned(Ref<FigureDefinition> definition, int32_t
     return figure;
 }
 
+Ref<FigureInstance> TestFigures::Fighter(int32_t uid, int32_t strength, int32_t maxHealth, int32_t health)
+{
+    Ref<FigureInstance> figure = ScriptRuntime::New<FigureInstance>(uid);
+    (*figure->Stats.Get())[kStatStrength] = strength;
+    (*figure->Stats.Get())[kStatHealth] = maxHealth;
+    figure->CurrentHealth = health >= 0 ? health : figure->ComputeTotal();
+    return figure;
+}
+
 Ref<FigureAbilityEntry> TestFigures::Entry(int32_t abilityId, int32_t power)
 {
     return ScriptRuntime::New<FigureAbilityEntry>(abilityId, power);

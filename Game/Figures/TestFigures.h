@@ -28,6 +28,9 @@ public:
     // An owned figure of the definition at the level with the experience (the level's
     // start when negative).
     ScriptRuntime::Ref<FigureInstance> Owned(ScriptRuntime::Ref<FigureDefinition> definition, int32_t uid, int32_t level = 1, int32_t xp = -1);
+    // A figure in a fight without a definition: its strength and health totals and its
+    // current health (the total when negative), with neutral battle terms.
+    static ScriptRuntime::Ref<FigureInstance> Fighter(int32_t uid, int32_t strength, int32_t maxHealth = 100, int32_t health = -1);
     static ScriptRuntime::Ref<FigureAbilityEntry> Entry(int32_t abilityId, int32_t power);
     static ScriptRuntime::Ref<SkinEntry> Skin(int32_t id, const char* iconName, int32_t spriteId = 0);
 

@@ -1,0 +1,159 @@
+#include "Game/Abilities/Formulas/BattleFormulas.h"
+
+#include <string>
+
+#include "Game/Abilities/AmountRounding.h"
+#include "Game/Core/Services/AssetRegistry.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Mathf.h"
+
+namespace Game::Abilities
+{
+using ScriptRuntime::Ref;
+
+const NuvroEngine::Color BattleFormulas::MaxLevelColour{1.0f, 0.8941177f, 0.2823529f, 1.0f};
+
+namespace
+{
+float PositionFactor(int32_t position)
+{
+    return float(position) / 100.0f;
+}
+
+template<typename T>
+T& Present(const Ref<T>& object)
+{
+    if (object.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    return *object.Get();
+}
+
+void LogAbilityError(const char* text, const AbilityDefinition& ability)
+{
+    NuvroEngine::Debug::LogError(System::String::New(text + std::to_string(ability.m_Id)));
+}
+
+bool CarriesDamage(const AbilityDefinition& ability)
+{
+    return ability.m_Kind == AbilityDefinition::kDamageKind ||
+           (ability.m_Kind == AbilityDefinition::kStatusKind && (ability.m_StatusKind == 3 || ability.m_StatusKind == 5));
+}
+
+// The extra effect whose ranges replace the ability's own, when one is asked for and its
+// kind says so. A missing extra keeps the ability's own ranges, with an error.
+const AbilityExtra* ReplacingExtra(const AbilityDefinition& ability, bool useExtraRange)
+{
+    if (!useExtraRange)
+        return nullptr;
+    if (ability.m_Extra.Get() == nullptr)
+    {
+        LogAbilityError(BattleFormulas::kMissingExtraError, ability);
+        return nullptr;
+    }
+    return ability.m_Extra->Kind == AbilityExtra::kReplacesRangesKind ? ability.m_Extra.Get() : nullptr;
+}
+
+// The user's multiplier over the summed terms, at least the floor given.
+int32_t Multiplied(float multiplier, int64_t terms, int32_t floor)
+{
+    const int32_t amount = NearestAmount(multiplier * float(terms));
+    return amount > floor ? amount : floor;
+}
+} // namespace
+
+int32_t BattleFormulas::PowerTerm(Stats& stats, int32_t position, bool addPower, bool scalePower)
+{
+    if (!addPower)
+        return 0;
+    int32_t power = stats.PowerAt(float(position));
+    if (scalePower)
+        power = FloorAmount(stats.PowerMultiplier() * float(power));
+    return power;
+}
+
+int32_t BattleFormulas::StageScaled(const AbilityDefinition& ability, int32_t amount)
+{
+    if (!ability.IsStaged())
+        return amount;
+    const auto& levels = ability.m_Stages->Levels;
+    if (levels.Get() == nullptr || levels->Count() == 0 || (*levels.Get())[0].Get() == nullptr)
+    {
+        LogAbilityError(kNoStageLevelError, ability);
+        return amount;
+    }
+    return NearestAmount((*levels.Get())[0]->Multiplier * float(amount));
+}
+
+int32_t BattleFormulas::Damage(Ref<AbilityDefinition> abilityRef, Ref<Stats> statsRef, int32_t position, bool addPower, bool scalePower, bool addBonus,
+                               bool useExtraRange, bool useAltRange, int32_t minimum)
+{
+    const AbilityDefinition& ability = Present(abilityRef);
+    Stats& stats = Present(statsRef);
+    if (!CarriesDamage(ability))
+    {
+        LogAbilityError(kNoDamageKindError, ability);
+        return 0;
+    }
+    const float t = PositionFactor(position);
+    int32_t base = NearestAmount((useAltRange ? ability.m_AltAmountRange : ability.m_AmountRange).Lerp(t));
+    if (const AbilityExtra* extra = ReplacingExtra(ability, useExtraRange))
+        base = NearestAmount((useAltRange ? extra->AltAmountRange : extra->AmountRange).Lerp(t));
+    const int32_t power = PowerTerm(stats, position, addPower, scalePower);
+    const int32_t bonus = addBonus ? stats.BonusAmount() : 0;
+    const int32_t amount = Multiplied(stats.AmountMultiplier(), int64_t(power) + base + bonus, minimum);
+    return StageScaled(ability, amount);
+}
+
+int32_t BattleFormulas::DamageFromRange(IntRange range, Ref<Stats> statsRef, int32_t position, bool addPower, bool scalePower, bool addBonus)
+{
+    Stats& stats = Present(statsRef);
+    const int32_t base = NearestAmount(range.Lerp(PositionFactor(position)));
+    const int32_t power = PowerTerm(stats, position, addPower, scalePower);
+    const int32_t bonus = addBonus ? stats.BonusAmount() : 0;
+    return Multiplied(stats.AmountMultiplier(), int64_t(power) + base + bonus, 1);
+}
+
+int32_t BattleFormulas::Heal(Ref<AbilityDefinition> abilityRef, Ref<Stats> statsRef, int32_t position, bool addPower, bool scalePower, bool /*addBonus*/,
+                             bool useExtraRange)
+{
+    const AbilityDefinition& ability = Present(abilityRef);
+    Stats& stats = Present(statsRef);
+    if (ability.m_Kind != AbilityDefinition::kHealKind)
+    {
+        LogAbilityError(kNoHealKindError, ability);
+        return 0;
+    }
+    const AbilityExtra* extra = ReplacingExtra(ability, useExtraRange);
+    const IntRange range = extra != nullptr ? extra->AmountRange : ability.m_AmountRange;
+    const int32_t base = NearestAmount(range.Lerp(PositionFactor(position)));
+    const int32_t power = PowerTerm(stats, position, addPower, scalePower);
+    return StageScaled(ability, Multiplied(stats.AmountMultiplier(), int64_t(power) + base, 1));
+}
+
+int32_t BattleFormulas::StatusAmount(Ref<StatusTimer> statusRef, Ref<Stats> statsRef, int32_t position)
+{
+    const StatusTimer& status = Present(statusRef);
+    Stats& stats = Present(statsRef);
+    NuvroEngine::Debug::Log(System::String::New(kStatusTraceText + std::to_string(status.Mode) + ", position " + std::to_string(position)));
+    const float t = PositionFactor(position);
+    const int32_t value = NearestAmount(status.AmountRange.Lerp(t));
+    if (status.Mode != StatusTimer::kStatChangeMode)
+        return NuvroEngine::Mathf::Abs(value);
+    const float middle = status.AmountRange.Lerp(0.5f);
+    const float factor = Present(Game::Core::AssetRegistry::Instance()->GameSettings()).PositionFactorRange().Lerp(t);
+    const float strength = float(stats.BaseStat());
+    if (middle > 0.0f)
+        return int32_t(int64_t(value) + NearestAmount(factor * strength));
+    return int32_t(int64_t(value) - NearestAmount(factor * strength * 0.5f));
+}
+} // namespace Game::Abilities
+
+NUVRO_SCRIPT_CLASS(Game::Abilities::BattleFormulas, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "BattleFormulas")
+{
+    using Game::Abilities::BattleFormulas;
+    c.Method("Damage", &BattleFormulas::Damage);
+    c.Method("DamageFromRange", &BattleFormulas::DamageFromRange);
+    c.Method("Heal", &BattleFormulas::Heal);
+    c.Method("StatusAmount", &BattleFormulas::StatusAmount);
+}
