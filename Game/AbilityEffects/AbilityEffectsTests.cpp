@@ -6,8 +6,10 @@
 #include <set>
 
 #include "Game/AbilityEffects/DiceRoll.h"
+#include "Game/AbilityEffects/HealInfo.h"
 #include "Game/AbilityEffects/SmallRecords.h"
 #include "Game/AbilityEffects/Spinners.h"
+#include "Game/Figures/TestFigures.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -116,5 +118,46 @@ TEST_F(AbilityEffectsTest, ConstantRotationTurnsByItsStepEveryFrameWhateverTheFr
     for (double frame : {0.1, 0.5, 0.02})
         m_Loop.Frame(frame);
     EXPECT_NEAR(15.0f, rotor.transform()->eulerAngles().y, 1e-3f);
+}
+} // namespace
+
+namespace
+{
+using Game::AbilityEffects::HealInfo;
+using Game::Figures::TestFigures;
+
+TEST_F(AbilityEffectsTest, AHealAddsWhatFitsUnderTheTargetsMaximum)
+{
+    Ref<Game::Figures::FigureStats> healer = TestFigures::Fighter(1, 10);
+    struct Case
+    {
+        int32_t health, maximum, amount;
+        int32_t applied;
+        bool wasFull;
+    } cases[] = {
+        {90, 100, 30, 10, false},
+        {100, 100, 30, 0, true},
+        {40, 100, 30, 30, false},
+        {0, 100, 0, 0, false},
+        {10, 100, INT32_MAX, 90, false},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Game::Figures::FigureStats> target = TestFigures::Fighter(2, 10, c.maximum, c.health);
+        Ref<HealInfo> heal = ScriptRuntime::New<HealInfo>(healer, target, c.amount);
+        EXPECT_EQ(c.amount, heal->Amount);
+        EXPECT_EQ(c.applied, heal->Applied) << c.health << "/" << c.maximum << " + " << c.amount;
+        EXPECT_EQ(c.wasFull, heal->WasFull);
+        EXPECT_TRUE(heal->Enabled);
+        EXPECT_EQ(healer.Get(), heal->Source.Get());
+        EXPECT_EQ(target.Get(), heal->Target.Get());
+    }
+
+    Ref<HealInfo> amountOnly = ScriptRuntime::New<HealInfo>(25);
+    EXPECT_EQ(25, amountOnly->Amount);
+    EXPECT_EQ(0, amountOnly->Applied);
+    EXPECT_EQ(nullptr, amountOnly->Target.Get());
+    EXPECT_TRUE(amountOnly->Enabled);
+    EXPECT_FALSE(amountOnly->WasFull);
 }
 } // namespace
