@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
 
 namespace Game::Figures
 {
@@ -20,6 +22,7 @@ void FigureInstance::SetDefaults()
     BattlePowerMultiplier = 1.0f;
     BattleBonus = 0;
     BattleAmountMultiplier = 1.0f;
+    CurrentAbilities = ScriptRuntime::New<AbilityList>();
 }
 
 void FigureInstance::ctor(int32_t uid)
@@ -135,6 +138,23 @@ int32_t FigureInstance::GetStatAtLevel(int32_t type) const
     }
 }
 
+bool FigureInstance::AddAbilityCheck(Ref<FigureInstance> figure, Ref<Game::Abilities::AbilityDefinition> ability, Ref<Game::Abilities::AbilityCatalog> catalog)
+{
+    using Game::Abilities::AbilityDefinition;
+    if (ability->Kind() == AbilityDefinition::kDamageKind && ability->SecondNumberKind() == kLinkedAbilityKind)
+    {
+        const int32_t linkedId = ability->StatusId();
+        ability = catalog->GetAbility(linkedId);
+        if (ability == nullptr)
+        {
+            NuvroEngine::Debug::LogError(System::String::New(std::string(kMissingLinkedAbilityError) + std::to_string(linkedId)));
+            return false;
+        }
+    }
+    const int32_t index = figure->CurrentAbilities->IndexOf(ability);
+    return index >= 0 && index < figure->UnlockedAbilityCount;
+}
+
 void FigureInstance::ApplyStatChange(Ref<StatChange> change)
 {
     if (!m_StatChanged.IsEmpty())
@@ -192,6 +212,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("BattlePowerMultiplier", &FigureInstance::BattlePowerMultiplier);
     c.Field("BattleBonus", &FigureInstance::BattleBonus);
     c.Field("BattleAmountMultiplier", &FigureInstance::BattleAmountMultiplier);
+    c.Field("Abilities", &FigureInstance::CurrentAbilities);
+    c.Field("UnlockedAbilityCount", &FigureInstance::UnlockedAbilityCount);
     c.Method("get_Value", &FigureInstance::Value);
     c.Method("get_ValueA", &FigureInstance::ValueA);
     c.Method("get_ValueB", &FigureInstance::ValueB);
@@ -217,5 +239,6 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Method("get_AmountMultiplier", &FigureInstance::AmountMultiplier);
     c.Method("get_BaseStat", &FigureInstance::BaseStat);
     c.Method("get_Health", &FigureInstance::Health);
+    c.Method("get_Abilities", &FigureInstance::Abilities);
     c.Method("NotifyChanged", &FigureInstance::NotifyChanged);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Game/Abilities/AbilityCatalog.h"
+#include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/StatChange.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
@@ -21,8 +23,13 @@ public:
     using StatChangeHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<StatChange>)>;
     // Damage and heal events carry the battle's damage or heal record.
     using InfoHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<ScriptRuntime::Object>)>;
+    using AbilityList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>>;
     using IntArray = ScriptRuntime::Array<int32_t>;
     using FloatArray = ScriptRuntime::Array<float>;
+
+    // The second-number kind of a damage ability that stands for a linked ability.
+    static constexpr int32_t kLinkedAbilityKind = 5;
+    static constexpr const char* kMissingLinkedAbilityError = "FigureInstance: no linked ability of id ";
 
     // A placeholder without a definition.
     void ctor(int32_t uid);
@@ -82,6 +89,13 @@ public:
     int32_t BaseStat() const { return ComputeStat1(); }
     // The current health; a new figure of a definition starts at its total.
     int32_t Health() const { return CurrentHealth; }
+    // The abilities the figure uses, in slot order.
+    ScriptRuntime::Ref<AbilityList> Abilities() const { return CurrentAbilities; }
+    // Whether the ability is unlocked for the figure: its place in the figure's abilities
+    // is below the unlocked count. A damage ability that stands for a linked one asks for
+    // the linked ability (found in the catalog) instead; a missing one logs an error.
+    static bool AddAbilityCheck(ScriptRuntime::Ref<FigureInstance> figure, ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability,
+                                ScriptRuntime::Ref<Game::Abilities::AbilityCatalog> catalog);
 
     // Raises the stat event with the change, then adds its amount to the bonus (or its
     // fraction to the scale) of stat types 1-4, raising Changed when that changed it.
@@ -103,6 +117,9 @@ public:
     float BattlePowerMultiplier;
     int32_t BattleBonus;
     float BattleAmountMultiplier;
+    ScriptRuntime::Ref<AbilityList> CurrentAbilities;
+    // Abilities usable from the start of the figure's list.
+    int32_t UnlockedAbilityCount;
 
     ScriptRuntime::InterlockedEvent<> m_Changed;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FigureInstance>> m_FigureChanged;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Figures/TestFigures.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -140,6 +141,38 @@ TEST_F(FigureModelTest, ScaledStatsRoundUpAndANegativeScaleCountsAsNone)
     (*figure->StatScale.Get())[kStatStrength] = -1.0f;
     (*figure->StatBonus.Get())[kStatStrength] = 2;
     EXPECT_EQ(2, figure->ComputeStat1());
+}
+
+TEST_F(FigureModelTest, AnAbilityIsUnlockedWhenItsPlaceIsBelowTheUnlockedCount)
+{
+    using Game::Abilities::AbilityDefinition;
+    Ref<AbilityDefinition> first = m_Figures.Ability(1);
+    Ref<AbilityDefinition> second = m_Figures.Ability(2);
+    Ref<AbilityDefinition> absent = m_Figures.Ability(3);
+    Ref<AbilityDefinition> linked = m_Figures.Ability(4);
+    linked->m_SecondNumberKind = FigureInstance::kLinkedAbilityKind;
+    linked->m_StatusId = 1;
+    Ref<AbilityDefinition> linkedToSecond = m_Figures.Ability(5);
+    linkedToSecond->m_SecondNumberKind = FigureInstance::kLinkedAbilityKind;
+    linkedToSecond->m_StatusId = 2;
+    Ref<Game::Abilities::AbilityCatalog> catalog = m_Figures.Catalog({first, second, absent, linked, linkedToSecond});
+    Ref<FigureInstance> figure = m_Figures.Owned(m_Figures.Definition(1), 1);
+    figure->Abilities()->Add(first);
+    figure->Abilities()->Add(second);
+    figure->UnlockedAbilityCount = 1;
+    struct Case
+    {
+        Ref<AbilityDefinition> ability;
+        bool unlocked;
+    };
+    const Case cases[] = {{first, true}, {second, false}, {absent, false}, {linked, true}, {linkedToSecond, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.unlocked, FigureInstance::AddAbilityCheck(figure, c.ability, catalog)) << c.ability->Id();
+
+    LogCapture log;
+    linked->m_StatusId = 99;
+    EXPECT_FALSE(FigureInstance::AddAbilityCheck(figure, linked, catalog));
+    EXPECT_TRUE(log.Contains(std::string(FigureInstance::kMissingLinkedAbilityError) + "99"));
 }
 
 TEST_F(FigureModelTest, TheDefinitionsStatSwitchesAnswerTheCriticalEntryForOtherTypes)

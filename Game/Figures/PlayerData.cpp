@@ -46,6 +46,13 @@ void PlayerData::AddUnlock(const std::string& key)
     SaveSystem::Save();
     RaiseChanged();
 }
+
+Ref<System::Collections::Generic::List<Ref<FigureInstance>>> PlayerData::CollectionB()
+{
+    if (m_CollectionB.Get() == nullptr)
+        m_CollectionB = ScriptRuntime::New<System::Collections::Generic::List<Ref<FigureInstance>>>();
+    return m_CollectionB;
+}
 } // namespace Game::Figures
 
 namespace
@@ -59,5 +66,7 @@ void TraversePlayerData(ScriptRuntime::Object* object, ScriptRuntime::ReferenceV
 NUVRO_SCRIPT_CLASS(Game::Figures::PlayerData, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "PlayerData")
 {
     c.Traverse(&TraversePlayerData);
+    c.Field("collectionB", &Game::Figures::PlayerData::m_CollectionB);
+    c.Method("get_CollectionB", &Game::Figures::PlayerData::CollectionB);
 
 }

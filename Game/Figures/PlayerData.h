@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/Figures/FigureInstance.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
@@ -30,6 +32,9 @@ public:
     void AddUnlock(const std::string& key);
     const std::vector<std::string>& UnlockedKeys() const { return m_UnlockedKeys; }
 
+    // The owned figures in the order they were acquired.
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<FigureInstance>>> CollectionB();
+
     void add_Changed(const ChangeHandler& handler) { m_Changed.Add(handler); }
     void remove_Changed(const ChangeHandler& handler) { m_Changed.Remove(handler); }
     void RaiseChanged() { m_Changed.Invoke(); }
@@ -38,5 +43,6 @@ public:
 
     ScriptRuntime::Event<> m_Changed;
     std::vector<std::string> m_UnlockedKeys;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<FigureInstance>>> m_CollectionB;
 };
 } // namespace Game::Figures

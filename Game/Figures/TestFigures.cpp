@@ -41,6 +41,26 @@ Ref<FigureInstance> TestFigures::Fighter(int32_t uid, int32_t strength, int32_t 
     return figure;
 }
 
+Ref<Game::Abilities::AbilityDefinition> TestFigures::Ability(int32_t id, int32_t iconSpriteId)
+{
+    Ref<Game::Abilities::AbilityDefinition> ability = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityDefinition>();
+    m_Assets.push_back(ability);
+    ability->m_Id = id;
+    ability->m_IconSpriteId = iconSpriteId;
+    return ability;
+}
+
+Ref<Game::Abilities::AbilityCatalog> TestFigures::Catalog(std::initializer_list<Ref<Game::Abilities::AbilityDefinition>> abilities)
+{
+    Ref<Game::Abilities::AbilityCatalog> catalog = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityCatalog>();
+    m_Assets.push_back(catalog);
+    if (catalog->m_Abilities.Get() == nullptr)
+        catalog->m_Abilities = ScriptRuntime::New<Game::Abilities::AbilityCatalog::DefinitionList>();
+    for (const Ref<Game::Abilities::AbilityDefinition>& ability : abilities)
+        catalog->m_Abilities->Add(ability);
+    return catalog;
+}
+
 Ref<FigureAbilityEntry> TestFigures::Entry(int32_t abilityId, int32_t power)
 {
     return ScriptRuntime::New<FigureAbilityEntry>(abilityId, power);

@@ -31,6 +31,9 @@ public:
     // A figure in a fight without a definition: its strength and health totals and its
     // current health (the total when negative), with neutral battle terms.
     static ScriptRuntime::Ref<FigureInstance> Fighter(int32_t uid, int32_t strength, int32_t maxHealth = 100, int32_t health = -1);
+    // An ability definition of that id (kind 0, no icon), and a catalog of abilities.
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> Ability(int32_t id, int32_t iconSpriteId = 0);
+    ScriptRuntime::Ref<Game::Abilities::AbilityCatalog> Catalog(std::initializer_list<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>> abilities);
     static ScriptRuntime::Ref<FigureAbilityEntry> Entry(int32_t abilityId, int32_t power);
     static ScriptRuntime::Ref<SkinEntry> Skin(int32_t id, const char* iconName, int32_t spriteId = 0);
 

@@ -1,0 +1,221 @@
+#include "Game/Collection/FigureCard.h"
+
+#include <string>
+
+#include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Figures/PlayerData.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Game::Collection
+{
+using Game::Figures::FigureDefinition;
+using Game::Figures::FigureInstance;
+using ScriptRuntime::Ref;
+
+namespace
+{
+void SetShown(const FigureCard::GameObjectRef& part, bool shown)
+{
+    if (part == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    part->SetActive(shown);
+}
+
+NuvroEngine::Vector3 Offset(NuvroEngine::Vector3 position, NuvroEngine::Vector3 offset)
+{
+    return NuvroEngine::Vector3{position.x + offset.x, position.y + offset.y, position.z + offset.z};
+}
+} // namespace
+
+void FigureCard::Unsubscribe()
+{
+    if (m_Instance.Get() != nullptr)
+        m_Instance->remove_Changed(FigureInstance::ChangedHandler(this, &FigureCard::RefreshInstance));
+}
+
+void FigureCard::SetInstance(Ref<FigureInstance> figure)
+{
+    if (m_InstanceMode && figure.Get() == m_Instance.Get())
+        return;
+    Unsubscribe();
+    m_InstanceMode = true;
+    m_Instance = figure;
+    m_Definition = nullptr;
+    if (figure.Get() == nullptr)
+        return;
+    figure->add_Changed(FigureInstance::ChangedHandler(this, &FigureCard::RefreshInstance));
+    SetShown(m_CountBadge, false);
+    RefreshInstance();
+    m_IsStack = false;
+}
+
+void FigureCard::HideFigureParts()
+{
+    SetShown(m_LevelTextObject, false);
+    SetShown(m_XpBarBackground, false);
+    SetShown(m_XpBarObject, false);
+    SetShown(m_FavouriteStar, false);
+    SetShown(m_EquippedIconObject, false);
+    SetShown(m_EquippedIconFrame, false);
+}
+
+void FigureCard::SetDefinition(Ref<FigureDefinition> definition)
+{
+    if (!m_InstanceMode && definition.Get() == m_Definition.Get())
+        return;
+    m_InstanceMode = false;
+    m_Definition = definition;
+    Unsubscribe();
+    m_Instance = nullptr;
+    if (definition == nullptr)
+        return;
+    m_Picture->SetSprite(definition->SpriteId());
+    HideFigureParts();
+    SetShown(m_NewBadge, false);
+    SetShown(m_CountBadge, false);
+    m_IsStack = false;
+}
+
+void FigureCard::SetStack(Ref<FigureDefinition> definition, int32_t count)
+{
+    if (definition.Get() == m_Definition.Get())
+    {
+        UpdateNewBadge(definition);
+        return;
+    }
+    m_InstanceMode = false;
+    m_Definition = definition;
+    Unsubscribe();
+    m_Instance = nullptr;
+    if (definition == nullptr)
+        return;
+    UpdateNewBadge(definition);
+    m_Picture->SetSprite(definition->SpriteId());
+    HideFigureParts();
+    SetShown(m_CountBadge, true);
+    m_CountText->SetText(std::to_string(count));
+    m_IsStack = true;
+}
+
+void FigureCard::SetState(int32_t state)
+{
+    m_State = state;
+    UpdateStateVisuals();
+}
+
+void FigureCard::UpdateNewBadge(Ref<FigureDefinition> definition)
+{
+    bool unseen = false;
+    for (Ref<FigureInstance>& owned : *Game::Figures::PlayerData::Instance()->CollectionB().Get())
+        if (owned != nullptr && owned->Definition != nullptr && owned->Definition->Id == definition->Id && !owned->IsSeen())
+            unseen = true;
+    SetShown(m_NewBadge, unseen);
+}
+
+void FigureCard::RefreshInstance()
+{
+    if (m_Instance.Get() == nullptr)
+        return;
+    FigureInstance& figure = *m_Instance.Get();
+    Ref<FigureDefinition> definition = figure.Definition;
+    m_Picture->SetSprite(definition->SpriteId());
+
+    SetShown(m_LevelTextObject, true);
+    const std::string prefix = Game::Core::LocalizationService::GetText(kLevelPrefixKey);
+    m_LevelText->SetText(prefix + kLevelSeparator + std::to_string(figure.ValueA()));
+    const int32_t levels = figure.LevelTable() != nullptr ? figure.LevelTable()->Count() : 0;
+    m_LevelText->SetColor(figure.ValueA() < levels ? kWhite : kAccentColor);
+
+    SetShown(m_XpBarBackground, true);
+    SetShown(m_XpBarObject, true);
+    m_XpBar->SetLength(figure.IsMaxLevel() ? m_BarLength : m_BarLength * figure.GetLevelProgress());
+
+    SetShown(m_FavouriteStar, figure.IsFavourite());
+
+    const int32_t worn = figure.ValueB();
+    Ref<Game::Figures::SkinEntry> skin = worn > 0 ? definition->FindAbilityByIndex(worn) : nullptr;
+    if (worn > 0 && skin == nullptr)
+    {
+        // A worn number the definition does not list is a data error: the card shows no
+        // icon rather than stopping the redraw.
+        NuvroEngine::Debug::LogError(System::String::New(kMissingSkinError + definition->Name->ToUtf8() + " (" + std::to_string(worn) + ")"));
+    }
+    SetShown(m_EquippedIconObject, skin != nullptr);
+    SetShown(m_EquippedIconFrame, skin != nullptr);
+    if (skin != nullptr)
+    {
+        m_EquippedIcon->SetSprite(skin->IconName->ToUtf8());
+        const NuvroEngine::Vector3 star = m_FavouriteStar->transform()->position();
+        const NuvroEngine::Vector3 icon = figure.IsFavourite() ? Offset(star, kFavouriteIconOffset) : star;
+        m_EquippedIconObject->transform()->set_position(icon);
+        m_EquippedIconFrame->transform()->set_position(Offset(icon, kIconFrameOffset));
+    }
+
+    SetShown(m_NewBadge, !figure.IsSeen());
+}
+
+void FigureCard::UpdateStateVisuals()
+{
+    SetShown(m_Overlay, false);
+    SetShown(m_TeamMark, false);
+    m_Picture->SetColor(kWhite);
+    if (m_State == 2)
+    {
+        m_Picture->SetColor(kBlack);
+        SetShown(m_Overlay, true);
+    }
+    else if (m_State == 1)
+        SetShown(m_TeamMark, true);
+}
+
+void FigureCard::Awake()
+{
+    SetShown(m_Overlay, false);
+    SetShown(m_NewBadge, false);
+}
+
+void FigureCard::OnDestroy()
+{
+    Unsubscribe();
+}
+} // namespace Game::Collection
+
+NUVRO_SCRIPT_CLASS(Game::Collection::FigureCard, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "FigureCard")
+{
+    using Game::Collection::FigureCard;
+    c.Field("teamMark", &FigureCard::m_TeamMark);
+    c.Field("xpBarBackground", &FigureCard::m_XpBarBackground);
+    c.Field("xpBar", &FigureCard::m_XpBarObject);
+    c.Field("levelText", &FigureCard::m_LevelTextObject);
+    c.Field("overlay", &FigureCard::m_Overlay);
+    c.Field("favouriteStar", &FigureCard::m_FavouriteStar);
+    c.Field("equippedIcon", &FigureCard::m_EquippedIconObject);
+    c.Field("equippedIconFrame", &FigureCard::m_EquippedIconFrame);
+    c.Field("newBadge", &FigureCard::m_NewBadge);
+    c.Field("BarLength", &FigureCard::m_BarLength);
+    c.Field("countBadge", &FigureCard::m_CountBadge);
+    c.Field("instanceMode", &FigureCard::m_InstanceMode);
+    c.Field("state", &FigureCard::m_State);
+    c.Field("isStack", &FigureCard::m_IsStack);
+    c.Field("instance", &FigureCard::m_Instance);
+    c.Field("definition", &FigureCard::m_Definition);
+    c.Method("ctor", &FigureCard::ctor);
+    c.Method("SetInstance", &FigureCard::SetInstance);
+    c.Method("SetDefinition", &FigureCard::SetDefinition);
+    c.Method("SetStack", &FigureCard::SetStack);
+    c.Method("get_Instance", &FigureCard::Instance);
+    c.Method("set_Instance", &FigureCard::SetInstance);
+    c.Method("get_Definition", &FigureCard::Definition);
+    c.Method("set_Definition", &FigureCard::SetDefinition);
+    c.Method("get_State", &FigureCard::State);
+    c.Method("set_State", &FigureCard::SetState);
+    c.Method("get_IsStack", &FigureCard::IsStack);
+    c.Method("set_IsStack", &FigureCard::SetIsStack);
+    c.Method("RefreshInstance", &FigureCard::RefreshInstance);
+    c.Method("UpdateNewBadge", &FigureCard::UpdateNewBadge);
+    c.Method("UpdateStateVisuals", &FigureCard::UpdateStateVisuals);
+    c.Method("Awake", &FigureCard::Awake);
+    c.Method("OnDestroy", &FigureCard::OnDestroy);
+}
