@@ -32,6 +32,8 @@ void TraverseActionManager(ScriptRuntime::Object* object, ScriptRuntime::Referen
 {
     auto* manager = static_cast<Game::Battle::ActionManager*>(object);
     manager->m_ActionStarted.VisitReferences(visitor);
+    manager->m_AbilityExecuting.VisitReferences(visitor);
+    manager->m_AbilityExecuted.VisitReferences(visitor);
     manager->m_Disabled.VisitReferences(visitor);
     manager->m_Enabled.VisitReferences(visitor);
 }

@@ -3,7 +3,9 @@
 // the events through which the battle follows that side's actions. The battle manager
 // pauses and resumes both sides through Disable and Enable.
 
+#include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Battle/BattleEvent.h"
+#include "Game/Figures/FigureInstance.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Battle
@@ -12,6 +14,9 @@ class ActionManager : public NuvroEngine::NovaBehaviour
 {
 public:
     using ManagerEvent = BattleEvent<ScriptRuntime::Ref<ActionManager>>;
+    // The side's manager, the acting record and the ability it uses.
+    using AbilityEvent =
+        BattleEvent<ScriptRuntime::Ref<ActionManager>, ScriptRuntime::Ref<Game::Figures::FigureStats>, ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>>;
 
     virtual ~ActionManager() = default;
 
@@ -31,12 +36,18 @@ public:
 
     void add_ActionStarted(const ManagerEvent::Handler& handler) { m_ActionStarted.Add(handler); }
     void remove_ActionStarted(const ManagerEvent::Handler& handler) { m_ActionStarted.Remove(handler); }
+    void add_AbilityExecuting(const AbilityEvent::Handler& handler) { m_AbilityExecuting.Add(handler); }
+    void remove_AbilityExecuting(const AbilityEvent::Handler& handler) { m_AbilityExecuting.Remove(handler); }
+    void add_AbilityExecuted(const AbilityEvent::Handler& handler) { m_AbilityExecuted.Add(handler); }
+    void remove_AbilityExecuted(const AbilityEvent::Handler& handler) { m_AbilityExecuted.Remove(handler); }
     void add_Disabled(const BattleEvent<>::Handler& handler) { m_Disabled.Add(handler); }
     void remove_Disabled(const BattleEvent<>::Handler& handler) { m_Disabled.Remove(handler); }
     void add_Enabled(const BattleEvent<>::Handler& handler) { m_Enabled.Add(handler); }
     void remove_Enabled(const BattleEvent<>::Handler& handler) { m_Enabled.Remove(handler); }
 
     ManagerEvent m_ActionStarted;
+    AbilityEvent m_AbilityExecuting;
+    AbilityEvent m_AbilityExecuted;
     BattleEvent<> m_Disabled;
     BattleEvent<> m_Enabled;
 

@@ -1,5 +1,7 @@
 #include "Game/Battle/BattleManager.h"
 
+#include <cmath>
+
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Core/Services/SoundPlayer.h"
@@ -55,6 +57,20 @@ void HideIfActive(const Ref<NuvroEngine::Component>& component)
 }
 
 using Handler = BattleEvent<>::Handler;
+
+// The records of a team; a team not filled yet raises the null-reference error.
+System::Collections::Generic::List<Ref<FigureStats>>& Records(const BattleSetup::TeamList& team)
+{
+    if (team.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    return *team.Get();
+}
+
+// A record is out of the battle once its health is 0 or below.
+bool IsDefeatedRecord(const Ref<FigureStats>& record)
+{
+    return record->Health() <= 0;
+}
 } // namespace
 
 Ref<BattleManager> BattleManager::Instance()
@@ -115,6 +131,99 @@ void BattleManager::ctor()
     m_AppPauseTimeScale = 1.0f;
     m_InfoTimeScale = 1.0f;
     m_MusicVolume = 1.0f;
+    m_SecondBench = ScriptRuntime::New<System::Collections::Generic::List<Ref<BattleFigure>>>();
+}
+
+bool BattleManager::IsTeamDefeated(const TeamList& team)
+{
+    for (const Ref<FigureStats>& record : Records(team))
+        if (!IsDefeatedRecord(record))
+            return false;
+    return true;
+}
+
+int32_t BattleManager::CountFirstTeamAlive() const
+{
+    int32_t alive = 0;
+    for (const Ref<FigureStats>& record : Records(m_FirstTeam))
+        if (!IsDefeatedRecord(record))
+            ++alive;
+    return alive;
+}
+
+int32_t BattleManager::AverageLevel() const
+{
+    int64_t levels = 0;
+    int32_t records = 0;
+    for (const TeamList& team : {m_FirstTeam, m_SecondTeam})
+        for (const Ref<FigureStats>& record : Records(team))
+        {
+            levels += record->ValueA();
+            ++records;
+        }
+    // Asked before the teams are filled there is no mean: 0, never a division by zero.
+    if (records == 0)
+        return 0;
+    return static_cast<int32_t>(std::floor(static_cast<float>(levels) / static_cast<float>(records)));
+}
+
+int32_t BattleManager::GetAppearanceCount(const Ref<FigureStats>& record) const
+{
+    for (const auto& [counted, count] : m_AppearanceCounts)
+        if (counted.Get() == record.Get())
+            return count;
+    return 0;
+}
+
+bool BattleManager::HasAppeared(const Ref<FigureStats>& record) const
+{
+    for (const auto& entry : m_AppearanceCounts)
+        if (entry.first.Get() == record.Get())
+            return true;
+    return false;
+}
+
+void BattleManager::CountAppearance(const Ref<FigureStats>& record)
+{
+    for (auto& [counted, count] : m_AppearanceCounts)
+        if (counted.Get() == record.Get())
+        {
+            ++count;
+            return;
+        }
+    m_AppearanceCounts.emplace_back(record, 1);
+}
+
+int32_t BattleManager::GetUseCount(const Ref<FigureStats>& record, const AbilityRef& ability) const
+{
+    for (const auto& [counted, abilities] : m_AbilityUseCounts)
+        if (counted.Get() == record.Get())
+        {
+            for (const auto& [used, count] : abilities)
+                if (used.Get() == ability.Get())
+                    return count;
+            return 0;
+        }
+    return 0;
+}
+
+void BattleManager::CountAbilityUse(const Ref<FigureStats>& record, const AbilityRef& ability)
+{
+    auto found = m_AbilityUseCounts.begin();
+    while (found != m_AbilityUseCounts.end() && found->first.Get() != record.Get())
+        ++found;
+    if (found == m_AbilityUseCounts.end())
+    {
+        m_AbilityUseCounts.emplace_back(record, std::vector<std::pair<AbilityRef, int32_t>>{});
+        found = m_AbilityUseCounts.end() - 1;
+    }
+    for (auto& [used, count] : found->second)
+        if (used.Get() == ability.Get())
+        {
+            ++count;
+            return;
+        }
+    found->second.emplace_back(ability, 1);
 }
 
 void BattleManager::Awake()
@@ -145,14 +254,19 @@ void BattleManager::OnEnable()
         if (actions == nullptr)
             continue;
         actions->add_ActionStarted(ActionManager::ManagerEvent::Handler(this, &BattleManager::OnActionStarted));
+        actions->add_AbilityExecuting(ActionManager::AbilityEvent::Handler(this, &BattleManager::PauseForAbility));
+        actions->add_AbilityExecuted(ActionManager::AbilityEvent::Handler(this, &BattleManager::OnAbilityExecuted));
     }
     if (m_FirstRoster != nullptr)
     {
+        m_FirstRoster->add_SwapRequested(TeamRoster::RecordEvent::Handler(this, &BattleManager::SwapFirst));
         m_FirstRoster->add_Expanded(Handler(this, &BattleManager::DuckAudio));
         m_FirstRoster->add_Engaged(Handler(this, &BattleManager::DuckAudio));
         m_FirstRoster->add_Collapsing(Handler(this, &BattleManager::RestoreAudio));
         m_FirstRoster->add_Collapsed(Handler(this, &BattleManager::RestoreAudio));
     }
+    if (m_SecondRoster != nullptr)
+        m_SecondRoster->add_SwapRequested(TeamRoster::RecordEvent::Handler(this, &BattleManager::SwapSecond));
     if (m_HealItemButton != nullptr)
     {
         m_HealItemButton->add_Armed(Handler(this, &BattleManager::OnHealArmed));
@@ -169,14 +283,19 @@ void BattleManager::OnDisable()
         if (actions == nullptr)
             continue;
         actions->remove_ActionStarted(ActionManager::ManagerEvent::Handler(this, &BattleManager::OnActionStarted));
+        actions->remove_AbilityExecuting(ActionManager::AbilityEvent::Handler(this, &BattleManager::PauseForAbility));
+        actions->remove_AbilityExecuted(ActionManager::AbilityEvent::Handler(this, &BattleManager::OnAbilityExecuted));
     }
     if (m_FirstRoster != nullptr)
     {
+        m_FirstRoster->remove_SwapRequested(TeamRoster::RecordEvent::Handler(this, &BattleManager::SwapFirst));
         m_FirstRoster->remove_Expanded(Handler(this, &BattleManager::DuckAudio));
         m_FirstRoster->remove_Engaged(Handler(this, &BattleManager::DuckAudio));
         m_FirstRoster->remove_Collapsing(Handler(this, &BattleManager::RestoreAudio));
         m_FirstRoster->remove_Collapsed(Handler(this, &BattleManager::RestoreAudio));
     }
+    if (m_SecondRoster != nullptr)
+        m_SecondRoster->remove_SwapRequested(TeamRoster::RecordEvent::Handler(this, &BattleManager::SwapSecond));
     if (m_HealItemButton != nullptr)
     {
         m_HealItemButton->remove_Armed(Handler(this, &BattleManager::OnHealArmed));
@@ -204,6 +323,8 @@ void BattleManager::OnDestroy()
     m_BattleStarting.Clear();
     m_BattleStarted.Clear();
     m_ResultPublished.Clear();
+    m_FigureEntered.Clear();
+    m_FigureLeft.Clear();
     m_Paused.Clear();
     m_Resumed.Clear();
     Game::Tower::TowerBattleContext::SetRunning(false);
@@ -286,6 +407,18 @@ void TraverseBattleManager(ScriptRuntime::Object* object, ScriptRuntime::Referen
     manager->m_BattleStarting.VisitReferences(visitor);
     manager->m_BattleStarted.VisitReferences(visitor);
     manager->m_ResultPublished.VisitReferences(visitor);
+    manager->m_FigureEntering.VisitReferences(visitor);
+    manager->m_FigureEntered.VisitReferences(visitor);
+    manager->m_FigureLeaving.VisitReferences(visitor);
+    manager->m_FigureLeft.VisitReferences(visitor);
+    for (auto& entry : manager->m_AppearanceCounts)
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&entry.first));
+    for (auto& [record, abilities] : manager->m_AbilityUseCounts)
+    {
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&record));
+        for (auto& entry : abilities)
+            visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&entry.first));
+    }
     manager->m_Paused.VisitReferences(visitor);
     manager->m_Resumed.VisitReferences(visitor);
     manager->m_InfoPauseOpened.VisitReferences(visitor);
@@ -330,11 +463,17 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("flashDelay", &BattleManager::m_FlashDelay);
     c.Field("flashDuration", &BattleManager::m_FlashDuration);
     c.Field("flashEase", &BattleManager::m_FlashEase);
+    c.Field("defaultFirstTeam", &BattleManager::m_DefaultFirstTeam);
+    c.Field("defaultSecondTeam", &BattleManager::m_DefaultSecondTeam);
     c.Field("arenaOverride", &BattleManager::m_ArenaOverride);
     c.Field("testMode", &BattleManager::m_TestMode);
     c.Field("testTowerFloor", &BattleManager::m_TestTowerFloor);
     c.Field("testFirstAccessory", &BattleManager::m_TestFirstAccessory);
     c.Field("testSecondAccessory", &BattleManager::m_TestSecondAccessory);
+    c.Field("FirstFigure", &BattleManager::m_FirstFigure);
+    c.Field("SecondFigure", &BattleManager::m_SecondFigure);
+    c.Field("FirstTeam", &BattleManager::m_FirstTeam);
+    c.Field("SecondTeam", &BattleManager::m_SecondTeam);
     c.Field("arena", &BattleManager::m_Arena);
     c.Field("isStarted", &BattleManager::m_IsStarted);
     c.Field("isOver", &BattleManager::m_IsOver);
@@ -345,6 +484,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("directStart", &BattleManager::m_DirectStart);
     c.Field("savedGaugePosition", &BattleManager::m_SavedGaugePosition);
     c.Field("introDone", &BattleManager::m_IntroDone);
+    c.Field("firstBench", &BattleManager::m_FirstBench);
+    c.Field("secondBench", &BattleManager::m_SecondBench);
     c.Field("savedStateHash", &BattleManager::m_SavedStateHash);
     c.Field("isPaused", &BattleManager::m_IsPaused);
     c.Field("overlayOpen", &BattleManager::m_OverlayOpen);
@@ -362,6 +503,10 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Method("get_IsStarted", &BattleManager::IsStarted);
     c.Method("get_IsOver", &BattleManager::IsOver);
     c.Method("get_IsInProgress", &BattleManager::IsInProgress);
+    c.Method("get_CountFirstTeamAlive", &BattleManager::CountFirstTeamAlive);
+    c.Method("get_IsFirstTeamDefeated", &BattleManager::IsFirstTeamDefeated);
+    c.Method("get_IsSecondTeamDefeated", &BattleManager::IsSecondTeamDefeated);
+    c.Method("get_AverageLevel", &BattleManager::AverageLevel);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Battle::BattleStage, NuvroEngine::NovaBehaviour, "Game.Battle.dll", "Game.Battle", "BattleStage") {}

@@ -5,10 +5,13 @@
 // pauses) runs in coroutines and handlers started here.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleEvent.h"
+#include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BattleStage.h"
@@ -27,6 +30,11 @@ namespace Game::Battle
 class BattleManager : public NuvroEngine::NovaBehaviour
 {
 public:
+    using RecordEvent = BattleEvent<ScriptRuntime::Ref<FigureStats>>;
+    using TeamList = BattleSetup::TeamList;
+    using BenchList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<BattleFigure>>>;
+    using AbilityRef = ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>;
+
     // The label colour of an opponent who left or whose connection was lost.
     static constexpr NuvroEngine::Color kAbsentOpponentColour{0.5f, 0.5f, 0.5f, 1.0f};
     static constexpr const char* kPauseLogText = "Battle paused";
@@ -55,6 +63,8 @@ public:
     // Ends any number of pauses.
     void Resume();
 
+    // The handler form on an ability about to run: pauses with grey.
+    void PauseForAbility(ScriptRuntime::Ref<ActionManager>, ScriptRuntime::Ref<FigureStats>, AbilityRef) { Pause(true); }
     void OnActionStarted(ScriptRuntime::Ref<ActionManager> manager);
     void OnFirstTeamRecordChanged();
     void OnOpponentLeft(ScriptRuntime::Ref<ScriptRuntime::Object> player);
@@ -70,6 +80,29 @@ public:
     void OnQuitRequested() {}
     void QuitForInvite() {}
     void OpenAccessoryInfo() {}
+    void OnAbilityExecuted(ScriptRuntime::Ref<ActionManager>, ScriptRuntime::Ref<FigureStats>, AbilityRef) {}
+    void SwapFirst(ScriptRuntime::Ref<FigureStats>) {}
+    void SwapSecond(ScriptRuntime::Ref<FigureStats>) {}
+
+    const ScriptRuntime::Ref<BattleFigure>& FirstFigure() const { return m_FirstFigure; }
+    const ScriptRuntime::Ref<BattleFigure>& SecondFigure() const { return m_SecondFigure; }
+    const TeamList& FirstTeam() const { return m_FirstTeam; }
+    const TeamList& SecondTeam() const { return m_SecondTeam; }
+    // The records of the first team that are not defeated.
+    int32_t CountFirstTeamAlive() const;
+    // Whether every record of the team is defeated (an empty team is).
+    bool IsFirstTeamDefeated() const { return IsTeamDefeated(m_FirstTeam); }
+    bool IsSecondTeamDefeated() const { return IsTeamDefeated(m_SecondTeam); }
+    // The mean level over both teams, rounded down; 0 while both teams are empty.
+    int32_t AverageLevel() const;
+
+    int32_t GetAppearanceCount(const ScriptRuntime::Ref<FigureStats>& record) const;
+    bool HasAppeared(const ScriptRuntime::Ref<FigureStats>& record) const;
+    void CountAppearance(const ScriptRuntime::Ref<FigureStats>& record);
+    // 0 for a record or an ability never counted; asking adds nothing.
+    int32_t GetUseCount(const ScriptRuntime::Ref<FigureStats>& record, const AbilityRef& ability) const;
+    void CountAbilityUse(const ScriptRuntime::Ref<FigureStats>& record, const AbilityRef& ability);
+    size_t CountedRecords() const { return m_AbilityUseCounts.size(); }
 
     bool IsPaused() const { return m_IsPaused; }
     bool IsStarted() const { return m_IsStarted; }
@@ -91,6 +124,14 @@ public:
     void remove_BattleStarted(const BattleEvent<>::Handler& handler) { m_BattleStarted.Remove(handler); }
     void add_ResultPublished(const BattleEvent<>::Handler& handler) { m_ResultPublished.Add(handler); }
     void remove_ResultPublished(const BattleEvent<>::Handler& handler) { m_ResultPublished.Remove(handler); }
+    void add_FigureEntering(const RecordEvent::Handler& handler) { m_FigureEntering.Add(handler); }
+    void remove_FigureEntering(const RecordEvent::Handler& handler) { m_FigureEntering.Remove(handler); }
+    void add_FigureEntered(const RecordEvent::Handler& handler) { m_FigureEntered.Add(handler); }
+    void remove_FigureEntered(const RecordEvent::Handler& handler) { m_FigureEntered.Remove(handler); }
+    void add_FigureLeaving(const RecordEvent::Handler& handler) { m_FigureLeaving.Add(handler); }
+    void remove_FigureLeaving(const RecordEvent::Handler& handler) { m_FigureLeaving.Remove(handler); }
+    void add_FigureLeft(const RecordEvent::Handler& handler) { m_FigureLeft.Add(handler); }
+    void remove_FigureLeft(const RecordEvent::Handler& handler) { m_FigureLeft.Remove(handler); }
     void add_Paused(const BattleEvent<>::Handler& handler) { m_Paused.Add(handler); }
     void remove_Paused(const BattleEvent<>::Handler& handler) { m_Paused.Remove(handler); }
     void add_Resumed(const BattleEvent<>::Handler& handler) { m_Resumed.Add(handler); }
@@ -101,11 +142,19 @@ public:
     void remove_InfoPauseClosed(const BattleEvent<>::Handler& handler) { m_InfoPauseClosed.Remove(handler); }
     void RaiseBattleStarting() { m_BattleStarting.Invoke(); }
     void RaiseBattleStarted() { m_BattleStarted.Invoke(); }
+    void RaiseFigureEntering(ScriptRuntime::Ref<FigureStats> record) { m_FigureEntering.Invoke(std::move(record)); }
+    void RaiseFigureEntered(ScriptRuntime::Ref<FigureStats> record) { m_FigureEntered.Invoke(std::move(record)); }
+    void RaiseFigureLeaving(ScriptRuntime::Ref<FigureStats> record) { m_FigureLeaving.Invoke(std::move(record)); }
+    void RaiseFigureLeft(ScriptRuntime::Ref<FigureStats> record) { m_FigureLeft.Invoke(std::move(record)); }
 
     // Events.
     BattleEvent<> m_BattleStarting;
     BattleEvent<> m_BattleStarted;
     BattleEvent<> m_ResultPublished;
+    RecordEvent m_FigureEntering;
+    RecordEvent m_FigureEntered;
+    RecordEvent m_FigureLeaving;
+    RecordEvent m_FigureLeft;
     BattleEvent<> m_Paused;
     BattleEvent<> m_Resumed;
     BattleEvent<> m_InfoPauseOpened;
@@ -145,6 +194,8 @@ public:
     float m_FlashDelay;
     float m_FlashDuration;
     int32_t m_FlashEase;
+    TeamList m_DefaultFirstTeam;
+    TeamList m_DefaultSecondTeam;
     int32_t m_ArenaOverride;
     int32_t m_TestMode;
     int32_t m_TestTowerFloor;
@@ -152,6 +203,14 @@ public:
     int32_t m_TestSecondAccessory;
 
     // Run-time state.
+    ScriptRuntime::Ref<BattleFigure> m_FirstFigure;
+    ScriptRuntime::Ref<BattleFigure> m_SecondFigure;
+    TeamList m_FirstTeam;
+    TeamList m_SecondTeam;
+    // Insertion-ordered counts: how often each record entered the field, and how often
+    // it used each ability.
+    std::vector<std::pair<ScriptRuntime::Ref<FigureStats>, int32_t>> m_AppearanceCounts;
+    std::vector<std::pair<ScriptRuntime::Ref<FigureStats>, std::vector<std::pair<AbilityRef, int32_t>>>> m_AbilityUseCounts;
     ScriptRuntime::Ref<ArenaEntry> m_Arena;
     bool m_IsStarted;
     bool m_IsOver;
@@ -162,11 +221,16 @@ public:
     bool m_DirectStart;
     NuvroEngine::Vector3 m_SavedGaugePosition;
     bool m_IntroDone;
+    BenchList m_FirstBench;
+    BenchList m_SecondBench;
     int32_t m_SavedStateHash;
     bool m_IsPaused;
     bool m_OverlayOpen;
     ScriptRuntime::Ref<NuvroEngine::AudioSource> m_MusicSource;
     float m_MusicVolume;
     bool m_ScriptedBattle;
+
+private:
+    static bool IsTeamDefeated(const TeamList& team);
 };
 } // namespace Game::Battle

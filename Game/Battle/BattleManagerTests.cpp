@@ -29,6 +29,7 @@ class BattleEventCounter : public ScriptRuntime::Object
 public:
     void Count() { ++m_Count; }
     void CountFlag(bool) { ++m_Count; }
+    void CountRecord(Ref<Game::Figures::FigureStats>) { ++m_Count; }
     int m_Count;
 };
 
@@ -151,6 +152,12 @@ TEST_F(BattleSceneTest, DisablingTheManagerTakesAwayEveryHandlerEnablingAdded)
     const std::vector<Source> sources = {
         {"firstActions.ActionStarted", [&] { return m_FirstActions->m_ActionStarted.Count(); }},
         {"secondActions.ActionStarted", [&] { return m_SecondActions->m_ActionStarted.Count(); }},
+        {"firstActions.AbilityExecuting", [&] { return m_FirstActions->m_AbilityExecuting.Count(); }},
+        {"secondActions.AbilityExecuting", [&] { return m_SecondActions->m_AbilityExecuting.Count(); }},
+        {"firstActions.AbilityExecuted", [&] { return m_FirstActions->m_AbilityExecuted.Count(); }},
+        {"secondActions.AbilityExecuted", [&] { return m_SecondActions->m_AbilityExecuted.Count(); }},
+        {"firstRoster.SwapRequested", [&] { return m_FirstRoster->m_SwapRequested.Count(); }},
+        {"secondRoster.SwapRequested", [&] { return m_SecondRoster->m_SwapRequested.Count(); }},
         {"firstRoster.Expanded", [&] { return m_FirstRoster->m_Expanded.Count(); }},
         {"firstRoster.Engaged", [&] { return m_FirstRoster->m_Engaged.Count(); }},
         {"firstRoster.Collapsing", [&] { return m_FirstRoster->m_Collapsing.Count(); }},
@@ -167,6 +174,23 @@ TEST_F(BattleSceneTest, DisablingTheManagerTakesAwayEveryHandlerEnablingAdded)
     m_Battle->gameObject()->SetActive(false);
     for (const Source& source : sources)
         EXPECT_EQ(0u, source.count()) << source.name;
+}
+
+TEST_F(BattleSceneTest, AnAbilityAboutToRunOnEitherSidePausesBothSidesInGrey)
+{
+    for (bool second : {false, true})
+    {
+        BuildBattleScene();
+        const Ref<Game::Battle::ActionManager> actions = second ? Ref<Game::Battle::ActionManager>(m_SecondActions) : Ref<Game::Battle::ActionManager>(m_FirstActions);
+        actions->m_AbilityExecuting.Invoke(actions, m_Battle->FirstFigure()->Stats(), nullptr);
+        EXPECT_TRUE(m_Battle->IsPaused()) << second;
+        const Calls calls = TakeRecordedCalls();
+        ASSERT_EQ(6u, calls.size()) << second;
+        EXPECT_EQ("firstActions.Disable(true)", calls[0]);
+        EXPECT_EQ("secondRoster.SetGreyWhenLocked(true)", calls[4]);
+        DestroyCreatedGameObjects();
+        ResetBattleStatics();
+    }
 }
 
 TEST_F(BattleSceneTest, AnActionOfTheSecondSideLocksTheSecondRosterOnly)
@@ -225,12 +249,23 @@ TEST_F(BattleSceneTest, DestroyingTheManagerDropsTheBattleWideHandlersAndKeepsTh
         event->Add(count);
     for (BattleEvent<>* event : kept)
         event->Add(count);
+    const BattleManager::RecordEvent::Handler countRecord(listener, &BattleEventCounter::CountRecord);
+    std::vector<BattleManager::RecordEvent*> droppedFigureEvents = {&battle.m_FigureEntered, &battle.m_FigureLeft};
+    std::vector<BattleManager::RecordEvent*> keptFigureEvents = {&battle.m_FigureEntering, &battle.m_FigureLeaving};
+    for (BattleManager::RecordEvent* event : droppedFigureEvents)
+        event->Add(countRecord);
+    for (BattleManager::RecordEvent* event : keptFigureEvents)
+        event->Add(countRecord);
 
     NuvroEngine::Object::DestroyImmediate(m_Battle->gameObject().Get());
 
     for (BattleEvent<>* event : dropped)
         EXPECT_TRUE(event->IsEmpty());
     for (BattleEvent<>* event : kept)
+        EXPECT_EQ(1u, event->Count());
+    for (BattleManager::RecordEvent* event : droppedFigureEvents)
+        EXPECT_TRUE(event->IsEmpty());
+    for (BattleManager::RecordEvent* event : keptFigureEvents)
         EXPECT_EQ(1u, event->Count());
     EXPECT_TRUE(spawner->m_TokenTaken.IsEmpty());
     EXPECT_TRUE(connection.PlayerLeft.IsEmpty());

@@ -9,6 +9,7 @@
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/BattleSceneTestSupport.h"
 #include "Game/Battle/BattleSetup.h"
+#include "Game/Battle/ValueHolder.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace
@@ -79,6 +80,13 @@ TEST_F(BattleRecordsTest, TheEntryRecordStartsEmptyWithItsThreeValuesAndNoIndex)
     ASSERT_NE(nullptr, record->m_Entries.Get());
     EXPECT_EQ(0, record->m_Entries->Length());
     EXPECT_EQ((std::vector<int32_t>{50, 50, 50, -1}), (std::vector<int32_t>{record->m_ValueA, record->m_ValueB, record->m_ValueC, record->m_Index}));
+}
+
+TEST_F(BattleRecordsTest, AValueHolderInTheSceneStartsWithFourAndAHalf)
+{
+    Ref<Game::Battle::ValueHolder> holder = AddSceneScript<Game::Battle::ValueHolder>("values");
+    EXPECT_EQ(4, holder->m_IntValue);
+    EXPECT_EQ(0.5f, holder->m_FloatValue);
 }
 
 class SideFlagListener : public ScriptRuntime::Object

@@ -4,11 +4,14 @@
 // after the manager's field, so the shared call log reads "firstActions.Disable(true)"),
 // the panels the manager hides at start record when they go, and the manager's object is
 // activated last, with every field wired, so that its Awake and OnEnable see the scene.
-// Later battle tests build on it and add what they need before BuildBattleScene.
+// Both sides get a team of 1 to 4 figure records (levels 1, 2, 3, 4 in team order, full
+// health) with the first record of each on the field. Later battle tests build on it and
+// add what they need before BuildBattleScene.
 
 #include <string>
 #include <vector>
 
+#include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/RecordingBattleComponents.h"
 #include "Game/Battle/TokenSpawner.h"
@@ -78,7 +81,7 @@ protected:
 
     // The side components, the panels and the stage, then the manager; the manager is
     // awake and enabled when this returns, and the calls made so far are in m_BuildCalls.
-    void BuildBattleScene()
+    void BuildBattleScene(int32_t firstTeamSize = 1, int32_t secondTeamSize = 1)
     {
         using namespace Game::Battle;
         m_FirstActions = AddSceneScript<RecordingActionManager>("firstActions");
@@ -112,6 +115,12 @@ protected:
         m_Battle->m_HiddenAtStartA = AddSceneScript<RecordingPanel>("hiddenAtStartA");
         m_Battle->m_HiddenAtStartB = AddSceneScript<RecordingPanel>("hiddenAtStartB");
         m_Battle->m_OpponentNameLabel = ScriptRuntime::New<RichText::RichTextBase>();
+        m_Battle->m_FirstTeam = MakeTeam(firstTeamSize, 1);
+        m_Battle->m_SecondTeam = MakeTeam(secondTeamSize, 101);
+        m_Battle->m_FirstFigure = AddSceneScript<BattleFigure>("firstFigure");
+        m_Battle->m_FirstFigure->set_Stats((*m_Battle->m_FirstTeam.Get())[0]);
+        m_Battle->m_SecondFigure = AddSceneScript<BattleFigure>("secondFigure");
+        m_Battle->m_SecondFigure->set_Stats((*m_Battle->m_SecondTeam.Get())[0]);
         if (m_KeepStageRootEmpty)
             m_Battle->m_StageRoot = nullptr;
         else
@@ -119,6 +128,22 @@ protected:
         managerObject->Activate();
         m_BuildCalls = TakeRecordedCalls();
     }
+
+    // A team of records with serial numbers from firstUid, levels 1 up and full health.
+    static Game::Battle::BattleSetup::TeamList MakeTeam(int32_t size, int32_t firstUid)
+    {
+        EXPECT_TRUE(size >= 1 && size <= 4) << "a battle team holds 1 to 4 figures";
+        auto team = ScriptRuntime::New<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Figures::FigureStats>>>();
+        for (int32_t i = 0; i < size; ++i)
+        {
+            ScriptRuntime::Ref<Game::Figures::FigureStats> record = ScriptRuntime::New<Game::Figures::FigureStats>(firstUid + i);
+            record->Level = i + 1;
+            record->CurrentHealth = kFullHealth;
+            team->Add(record);
+        }
+        return team;
+    }
+    static constexpr int32_t kFullHealth = 100;
 
     // Calls of the recording components since the last clear.
     static std::vector<std::string> TakeRecordedCalls()

@@ -1,5 +1,6 @@
 #include "Game/Battle/BattleSetup.h"
 
+#include "Game/Battle/BattleManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Battle
@@ -19,9 +20,39 @@ Ref<TeamRequirement> TeamRequirement::Clone() const
     return copy;
 }
 
+namespace
+{
+using BattleTeamEntries = System::Collections::Generic::List<Ref<Game::Figures::FigureStats>>;
+
+bool ListsRecord(const BattleSetup::TeamList& list, const Ref<Game::Figures::FigureStats>& record)
+{
+    if (list.Get() == nullptr)
+        return false;
+    for (const Ref<Game::Figures::FigureStats>& listed : *list.Get())
+        if (listed.Get() == record.Get())
+            return true;
+    return false;
+}
+} // namespace
+
+int32_t BattleSetup::HealthBonusFor(const Ref<Game::Figures::FigureStats>& record)
+{
+    Ref<BattleSetup> setup = BattleManager::CurrentSetup();
+    if (setup.Get() == nullptr)
+        return 0;
+    if (ListsRecord(setup->m_BonusRecordsA, record) && setup->m_BonusBlockedA == 0)
+        return setup->m_BonusAmountA;
+    if (ListsRecord(setup->m_BonusRecordsB, record))
+        return setup->m_BonusBlockedB != 0 ? 0 : setup->m_BonusAmountB;
+    return 0;
+}
+
 void BattleSetup::ctor(int32_t kind)
 {
     m_Kind = kind;
+    m_SecondTeam = ScriptRuntime::New<BattleTeamEntries>();
+    m_BonusRecordsA = ScriptRuntime::New<BattleTeamEntries>();
+    m_BonusRecordsB = ScriptRuntime::New<BattleTeamEntries>();
     m_LauncherValue = 3;
     m_OpponentName = System::String::New("");
     m_TextB = System::String::New("");
@@ -76,10 +107,13 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleSetup, ScriptRuntime::Object, "Game.Battl
     c.Field("textC", &BattleSetup::m_TextC);
     c.Field("textD", &BattleSetup::m_TextD);
     c.Field("launcherCode", &BattleSetup::m_LauncherCode);
+    c.Field("secondTeam", &BattleSetup::m_SecondTeam);
     c.Field("requirements", &BattleSetup::m_Requirements);
     c.Field("launcherObject", &BattleSetup::m_LauncherObject);
+    c.Field("bonusRecordsA", &BattleSetup::m_BonusRecordsA);
     c.Field("bonusBlockedA", &BattleSetup::m_BonusBlockedA);
     c.Field("bonusAmountA", &BattleSetup::m_BonusAmountA);
+    c.Field("bonusRecordsB", &BattleSetup::m_BonusRecordsB);
     c.Field("bonusBlockedB", &BattleSetup::m_BonusBlockedB);
     c.Field("bonusAmountB", &BattleSetup::m_BonusAmountB);
     c.Field("defaultMusic", &BattleSetup::m_DefaultMusic);
@@ -93,6 +127,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleSetup, ScriptRuntime::Object, "Game.Battl
     c.Field("objectA", &BattleSetup::m_ObjectA);
     c.Field("announcerVoice", &BattleSetup::m_AnnouncerVoice);
     c.Field("tier", &BattleSetup::m_Tier);
+    c.Field("firstTeam", &BattleSetup::m_FirstTeam);
     c.Field("arenaId", &BattleSetup::m_ArenaId);
     c.Field("opponentRecord", &BattleSetup::m_OpponentRecord);
     c.Field("opponentProfile", &BattleSetup::m_OpponentProfile);

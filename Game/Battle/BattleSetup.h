@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Game/Core/Services/GameMessages.h"
+#include "Game/Figures/FigureInstance.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
@@ -58,6 +59,7 @@ class BattleSetup : public ScriptRuntime::Object
 public:
     using RequirementList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<TeamRequirement>>>;
     using ObjectList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<ScriptRuntime::Object>>>;
+    using TeamList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Figures::FigureStats>>>;
 
     static constexpr const char* kDefaultMusic = "Music/Battle";
 
@@ -67,6 +69,10 @@ public:
 
     // Battles of an online or local session: kinds 3, 4 and 5.
     bool IsSessionBattle() const { return m_Kind >= 3 && m_Kind <= 5; }
+    // The extra health the current set-up grants the record in a tower battle: 0 without
+    // a set-up; the first list's amount unless that list is blocked; else the second's
+    // unless it is blocked.
+    static int32_t HealthBonusFor(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record);
 
     int32_t m_Kind;
     int32_t m_LauncherValue;
@@ -75,10 +81,13 @@ public:
     ScriptRuntime::Ref<System::String> m_TextC;
     ScriptRuntime::Ref<System::String> m_TextD;
     int32_t m_LauncherCode;
+    TeamList m_SecondTeam;
     RequirementList m_Requirements;
     ScriptRuntime::Ref<ScriptRuntime::Object> m_LauncherObject;
+    TeamList m_BonusRecordsA;
     int32_t m_BonusBlockedA;
     int32_t m_BonusAmountA;
+    TeamList m_BonusRecordsB;
     int32_t m_BonusBlockedB;
     int32_t m_BonusAmountB;
     ScriptRuntime::Ref<System::String> m_DefaultMusic;
@@ -92,6 +101,7 @@ public:
     ScriptRuntime::Ref<ScriptRuntime::Object> m_ObjectA;
     int32_t m_AnnouncerVoice;
     int32_t m_Tier;
+    TeamList m_FirstTeam;
     int32_t m_ArenaId;
     ScriptRuntime::Ref<ScriptRuntime::Object> m_OpponentRecord;
     ScriptRuntime::Ref<ScriptRuntime::Object> m_OpponentProfile;

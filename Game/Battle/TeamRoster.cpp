@@ -26,6 +26,7 @@ namespace
 void TraverseTeamRoster(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
     auto* roster = static_cast<Game::Battle::TeamRoster*>(object);
+    roster->m_SwapRequested.VisitReferences(visitor);
     roster->m_Expanded.VisitReferences(visitor);
     roster->m_Engaged.VisitReferences(visitor);
     roster->m_Collapsing.VisitReferences(visitor);

@@ -4,6 +4,7 @@
 // tell the battle when the player opens and closes it.
 
 #include "Game/Battle/BattleEvent.h"
+#include "Game/Figures/FigureInstance.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Battle
@@ -11,6 +12,8 @@ namespace Game::Battle
 class TeamRoster : public NuvroEngine::NovaBehaviour
 {
 public:
+    using RecordEvent = BattleEvent<ScriptRuntime::Ref<Game::Figures::FigureStats>>;
+
     virtual ~TeamRoster() = default;
 
     void ctor();
@@ -23,6 +26,9 @@ public:
     bool GreyWhenLocked() const { return m_GreyWhenLocked; }
     bool AcceptsInput() const { return m_AcceptsInput; }
 
+    // Raised with the record the player picked to swap in.
+    void add_SwapRequested(const RecordEvent::Handler& handler) { m_SwapRequested.Add(handler); }
+    void remove_SwapRequested(const RecordEvent::Handler& handler) { m_SwapRequested.Remove(handler); }
     void add_Expanded(const BattleEvent<>::Handler& handler) { m_Expanded.Add(handler); }
     void remove_Expanded(const BattleEvent<>::Handler& handler) { m_Expanded.Remove(handler); }
     void add_Engaged(const BattleEvent<>::Handler& handler) { m_Engaged.Add(handler); }
@@ -32,6 +38,7 @@ public:
     void add_Collapsed(const BattleEvent<>::Handler& handler) { m_Collapsed.Add(handler); }
     void remove_Collapsed(const BattleEvent<>::Handler& handler) { m_Collapsed.Remove(handler); }
 
+    RecordEvent m_SwapRequested;
     BattleEvent<> m_Expanded;
     BattleEvent<> m_Engaged;
     BattleEvent<> m_Collapsing;
