@@ -79,7 +79,11 @@ bool SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
         transfer.Setup(type.m_OldType->Root(), start, size, options, object.GetMemoryLabel());
         transfer.GetCachedReader().Init(*m_Provider, start, size);
         object.ResetToDefaults();
+        // The stored tree's root is the field "Base" the tree builder opens around the
+        // object's fields; the read opens it the same way.
+        transfer.BeginField("Base", type.m_Type != nullptr ? type.m_Type->className : "Object", nullptr, false);
         object.ReadWithTypeTree(transfer);
+        transfer.EndField();
         const uint64_t read = transfer.GetCachedReader().End() - start;
         inBounds = !transfer.GetCachedReader().IsOutOfBounds();
         if (read > size)

@@ -37,12 +37,11 @@ public:
         transfer.TransferBasic("m_A", "int", &a, 4);
         transfer.TransferBasic(s_SecondName, "int", &b, 4);
     }
+    // Within the root field the loader opens, as the engine's classes read.
     void ReadWithTypeTree(CheckedReadTransfer& transfer) override
     {
-        transfer.BeginField("Base", "TestPair", nullptr, false);
         transfer.TransferBasic(a, "m_A", "int");
         transfer.TransferBasic(b, "m_B", "int");
-        transfer.EndField();
     }
     int32_t a = 7;
     int32_t b = 7;
