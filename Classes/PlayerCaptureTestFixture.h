@@ -143,6 +143,9 @@ protected:
             description.replace(at, replaced.size(), replacement);
         std::ofstream(folder + "/Bundle.txt") << description;
         std::filesystem::copy_file(std::string(NUVRO_PACK_SOURCE_DIR) + "/CubeShader.glsl", folder + "/CubeShader.glsl");
+        // The game content's manifest, at the path the description names it by.
+        std::filesystem::create_directories(folder + "/GameContent");
+        std::filesystem::copy_file(std::string(NUVRO_PACK_SOURCE_DIR) + "/GameContent/ContentManifest.txt", folder + "/GameContent/ContentManifest.txt");
         const std::string command = std::string("'") + NUVRO_PACK_PROGRAM + "' bundle --description '" + folder + "/Bundle.txt' '" + folder + "/Bundle' > '" +
                                     folder + "/pack.log' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/EngineVersion.h"
+#include "Tools/NuvroPack/GameContent/ContentManifest.h"
 
 namespace
 {
@@ -212,6 +213,48 @@ bool ReadShaderSource(const std::string& file, const std::string& folder, std::s
     return true;
 }
 
+// The manifest's lines are checked here, so that a mistake names its line before
+// anything is written; what the lines mean the content areas check.
+bool ReadContentManifest(const std::string& file, const std::string& folder, BundleDescription& description, std::string& error)
+{
+    if (file.empty())
+    {
+        error = "game-content needs a content manifest file";
+        return false;
+    }
+    const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(path, ec);
+    const uintmax_t size = regular ? std::filesystem::file_size(path, ec) : 0;
+    std::ifstream stream;
+    if (regular && !ec)
+        stream.open(path, std::ios::binary);
+    if (!stream.is_open())
+    {
+        error = "cannot read the content manifest " + path;
+        return false;
+    }
+    if (size > kLargestContentManifest)
+    {
+        error = "the content manifest " + path + " holds " + std::to_string(size) + " bytes, more than " + std::to_string(kLargestContentManifest);
+        return false;
+    }
+    std::string text(size_t(size), '\0');
+    stream.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(stream.gcount()));
+    ContentManifest manifest;
+    std::string manifestError;
+    if (!manifest.Parse(text, manifestError))
+    {
+        error = "the content manifest " + path + ": " + manifestError;
+        return false;
+    }
+    description.gameContent = true;
+    description.contentManifestText = std::move(text);
+    description.contentManifestPath = path;
+    return true;
+}
+
 bool ApplyCubeEntry(SceneCubeDescription& cube, const std::string& key, const std::string& value, const std::string& folder, std::string& error)
 {
     if (cube.name.empty())
@@ -303,6 +346,34 @@ bool ApplyBehaviourEntry(SceneBehaviourDescription& behaviour, const std::string
     }
     error = "unknown key '" + key + "'";
     return false;
+}
+
+// "Assembly.dll Namespace.Class.Method"; the namespace may be empty ("Class.Method").
+bool ParseRunOnLoadMethod(const std::string& value, RunOnLoadMethodDescription& method, std::string& error)
+{
+    const size_t blank = value.find_first_of(" \t");
+    const std::string assembly = value.substr(0, blank);
+    const size_t nameStart = blank == std::string::npos ? std::string::npos : value.find_first_not_of(" \t", blank);
+    const std::string name = nameStart == std::string::npos ? std::string() : value.substr(nameStart);
+    if (!CheckAssemblyName(assembly, error))
+        return false;
+    // The method follows the last point, the class the one before it.
+    const size_t methodPoint = name.rfind('.');
+    const std::string qualifiedClass = methodPoint == std::string::npos ? std::string() : name.substr(0, methodPoint);
+    const size_t classPoint = qualifiedClass.rfind('.');
+    const std::string className = classPoint == std::string::npos ? qualifiedClass : qualifiedClass.substr(classPoint + 1);
+    const std::string methodName = methodPoint == std::string::npos ? std::string() : name.substr(methodPoint + 1);
+    if (className.empty() || methodName.empty() || name.front() == '.' || name.find("..") != std::string::npos ||
+        name.find_first_of(" \t") != std::string::npos)
+    {
+        error = "'" + value + "' is not an assembly and a method (Name.dll Namespace.Class.Method)";
+        return false;
+    }
+    method.assemblyName = assembly;
+    method.nameSpace = classPoint == std::string::npos ? std::string() : qualifiedClass.substr(0, classPoint);
+    method.className = className;
+    method.methodName = methodName;
+    return true;
 }
 
 // The name of the first scene's one object of the kind; refused when empty (with the
@@ -399,6 +470,22 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         return NameTheSceneObject(description.behaviour.name, value, "behaviour", "a behaviour needs a game object name", error);
     else if (key.rfind("behaviour-", 0) == 0)
         return ApplyBehaviourEntry(description.behaviour, key, value, error);
+    else if (key == "run-on-load")
+    {
+        RunOnLoadMethodDescription method;
+        if (!ParseRunOnLoadMethod(value, method, error))
+            return false;
+        description.runOnLoadMethods.push_back(method);
+    }
+    else if (key == "game-content")
+    {
+        if (description.gameContent)
+        {
+            error = "the description names one content manifest";
+            return false;
+        }
+        return ReadContentManifest(value, folder, description, error);
+    }
     else if (key == "particle-system")
         return NameTheSceneObject(description.particleSystemName, value, "particle system", "a particle system needs a game object name", error);
     else if (key == "graphics-api")
@@ -504,6 +591,15 @@ bool ParseBundleDescription(const std::string& text, BundleDescription& descript
         if (std::find(assemblies.begin(), assemblies.end(), behaviour.assemblyName) == assemblies.end())
         {
             error = "the behaviour's assembly " + behaviour.assemblyName + " is no script-assembly";
+            return false;
+        }
+    }
+    for (const RunOnLoadMethodDescription& method : description.runOnLoadMethods)
+    {
+        const std::vector<std::string>& assemblies = description.scriptAssemblies;
+        if (std::find(assemblies.begin(), assemblies.end(), method.assemblyName) == assemblies.end())
+        {
+            error = "the run-on-load method's assembly " + method.assemblyName + " is no script-assembly";
             return false;
         }
     }

@@ -61,6 +61,16 @@ struct SceneBehaviourDescription
     std::string assemblyName;
 };
 
+// A parameterless static script method the player runs once the first scene is loaded,
+// named by its assembly and "Namespace.Class.Method".
+struct RunOnLoadMethodDescription
+{
+    std::string assemblyName;
+    std::string nameSpace;
+    std::string className;
+    std::string methodName;
+};
+
 struct BundleDescription
 {
     std::string productName = "Nuvro";
@@ -93,9 +103,19 @@ struct BundleDescription
     // The script assemblies beside the engine's; an empty behaviour name means none.
     std::vector<std::string> scriptAssemblies;
     SceneBehaviourDescription behaviour;
+    // In call order.
+    std::vector<RunOnLoadMethodDescription> runOnLoadMethods;
     // Empty means none.
     std::string particleSystemName;
+    // The game's content (Tools/NuvroPack/GameContent) goes into the resources when set,
+    // with the literals of the content manifest: its text and the file it came from.
+    bool gameContent = false;
+    std::string contentManifestText;
+    std::string contentManifestPath;
 };
+
+// The longest content manifest the tool reads.
+inline constexpr size_t kLargestContentManifest = 1u << 20;
 
 // Parses and checks the whole text; files it names are read from folder (the current
 // folder when empty). False with a one-line message naming the line ("line 3: ...") or

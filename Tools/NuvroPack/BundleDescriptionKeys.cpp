@@ -54,6 +54,10 @@ const BundleDescriptionKey kKeys[] = {
     {"behaviour-class", "the behaviour's script class; the namespace is what stands before the last point", "Namespace.Class or Class",
      "none", "Game.Samples.PlayProbe"},
     {"behaviour-assembly", "the assembly that holds the class", "one of the script-assembly entries", "none", "Game.Samples.dll"},
+    {"run-on-load", "a parameterless static script method the player runs once the first scene is loaded, in order (repeats)",
+     "Name.dll Namespace.Class.Method, the assembly one of the script-assembly entries", "none", "Game.Samples.dll Game.Samples.Startup.Run"},
+    {"game-content", "the game's content written into the bundle's resources, with the literals of this content manifest",
+     "a file beside the description, at most 1 MiB, of key = value lines", "none (no game content)", "ContentManifest.txt"},
     {"particle-system", "a game object in the first scene with a particle system of the defaults and its renderer", "a name; one system",
      "none", "Sparks"},
 };

@@ -118,6 +118,75 @@ TEST(BundleDescription, TheBehaviourNamesItsClassInOneOfTheScriptAssemblies)
     }
 }
 
+TEST(BundleDescription, RunOnLoadMethodsNameTheirAssemblyClassAndMethodInOrder)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription(std::string(kScene) + "script-assembly = Game.Toolkits.dll\nscript-assembly = Boot.dll\n"
+                                           "run-on-load = Game.Toolkits.dll GameToolkits.ToolkitStartup.StartToolkits\n"
+                                           "run-on-load = Boot.dll   Game.Deep.Boot.Start\n"
+                                           "run-on-load = Boot.dll Loose.Run\n",
+                                       description, error))
+        << error;
+    const std::vector<std::vector<std::string>> expected = {{"Game.Toolkits.dll", "GameToolkits", "ToolkitStartup", "StartToolkits"},
+                                                            {"Boot.dll", "Game.Deep", "Boot", "Start"},
+                                                            {"Boot.dll", "", "Loose", "Run"}};
+    std::vector<std::vector<std::string>> read;
+    for (const RunOnLoadMethodDescription& method : description.runOnLoadMethods)
+        read.push_back({method.assemblyName, method.nameSpace, method.className, method.methodName});
+    EXPECT_EQ(read, expected);
+
+    const struct
+    {
+        const char* value;
+        const char* error;
+    } refused[] = {
+        {"Boot.dll", "line 3: 'Boot.dll' is not an assembly and a method (Name.dll Namespace.Class.Method)"},
+        {"Boot.dll Run", "line 3: 'Boot.dll Run' is not an assembly and a method (Name.dll Namespace.Class.Method)"},
+        {"Boot.dll Game.Boot.", "line 3: 'Boot.dll Game.Boot.' is not an assembly and a method (Name.dll Namespace.Class.Method)"},
+        {"Boot.dll .Boot.Run", "line 3: 'Boot.dll .Boot.Run' is not an assembly and a method (Name.dll Namespace.Class.Method)"},
+        {"Boot.dll Game..Run", "line 3: 'Boot.dll Game..Run' is not an assembly and a method (Name.dll Namespace.Class.Method)"},
+        {"Boot.dll Boot.Run now", "line 3: 'Boot.dll Boot.Run now' is not an assembly and a method (Name.dll Namespace.Class.Method)"},
+        {"Boot Boot.Run", "line 3: 'Boot' is not an assembly file name (Name.dll)"},
+        {"Other.dll Boot.Run", "the run-on-load method's assembly Other.dll is no script-assembly"},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + "script-assembly = Boot.dll\nrun-on-load = " + c.value + "\n", description, error)) << c.value;
+        EXPECT_EQ(error, c.error) << c.value;
+    }
+}
+
+TEST(BundleDescription, TheGameContentReadsItsManifestBesideTheDescription)
+{
+    const std::string folder = TestEnvironment::MakeTempFolder("content");
+    std::ofstream(folder + "/Manifest.txt") << "core.title-marker = Gold\n";
+    std::ofstream(folder + "/Broken.txt") << "core.title-marker = Gold\nno equals sign\n";
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription(std::string(kScene) + "game-content = Manifest.txt\n", description, error, folder)) << error;
+    EXPECT_TRUE(description.gameContent);
+    EXPECT_EQ(description.contentManifestPath, folder + "/Manifest.txt");
+    EXPECT_EQ(description.contentManifestText, "core.title-marker = Gold\n");
+
+    const struct
+    {
+        std::string lines;
+        std::string error;
+    } refused[] = {
+        {"game-content =", "line 2: game-content needs a content manifest file"},
+        {"game-content = Missing.txt", "line 2: cannot read the content manifest " + folder + "/Missing.txt"},
+        {"game-content = /tmp", "line 2: cannot read the content manifest /tmp"},
+        {"game-content = Broken.txt", "line 2: the content manifest " + folder + "/Broken.txt: line 2: expected key = value"},
+        {"game-content = Manifest.txt\ngame-content = Manifest.txt", "line 3: the description names one content manifest"},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + c.lines + "\n", description, error, folder)) << c.lines;
+        EXPECT_EQ(error, c.error) << c.lines;
+    }
+}
+
 TEST(BundleDescription, TheCameraEntriesFollowTheCamera)
 {
     BundleDescription description;
@@ -230,6 +299,7 @@ TEST(BundleDescription, EveryListedKeyIsReadAndHelpDescribesIt)
 {
     const std::string folder = TestEnvironment::MakeTempFolder("keys");
     std::ofstream(folder + "/CubeShader.glsl") << "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n";
+    std::ofstream(folder + "/ContentManifest.txt") << "core.example = 1\n";
     std::string text;
     for (const BundleDescriptionKey& key : GetBundleDescriptionKeys())
         text += std::string(key.key) + " = " + key.example + "\n";

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -34,6 +36,8 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaScript.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -56,6 +60,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
+#include "Tools/NuvroPack/BundleContent.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BuiltinShaderSources.h"
 #include "Tools/NuvroPack/PrimitiveMeshes.h"
@@ -139,20 +144,32 @@ std::vector<uint8_t> WriteSerializedFile(const PlannedFile& file, size_t index, 
     writer.targetPlatform = kSerializedFileAcceptedTargetPlatform;
     references.BeginFile(index, writer.externals);
 
-    // One type record per class, its tree kept alive until the file is written.
+    // One type record per class, its tree kept alive until the file is written. Script
+    // objects (script behaviours on no game object) get one per script instead: their
+    // fields, and so their trees, differ from class to class; the record names its
+    // script through the file's script table.
     std::deque<TypeTree> trees;
-    std::map<int32_t, uint32_t> typeIndices;
+    std::map<std::pair<int32_t, int32_t>, uint32_t> typeIndices;
     for (const PlannedObject& planned : file.objects)
     {
         Object& object = *planned.object;
         const TypeRecord* type = object.GetTypeInfo();
-        const auto [typeIndex, inserted] = typeIndices.emplace(type->persistentTypeID, uint32_t(writer.types.size()));
+        int32_t scriptID = 0;
+        if (object.Is<NovaBehaviour>() && static_cast<NovaBehaviour&>(object).GetGameObject() == nullptr)
+            scriptID = static_cast<NovaBehaviour&>(object).GetManagedReference().GetScriptID();
+        const auto [typeIndex, inserted] = typeIndices.emplace(std::make_pair(type->persistentTypeID, scriptID), uint32_t(writer.types.size()));
         if (inserted)
         {
             BuildTypeTreeForObject(object, trees.emplace_back(kMemTypeTree), kSerializedFile);
             SerializedFileWriterType record;
             record.classID = type->persistentTypeID;
             record.tree = &trees.back();
+            if (scriptID != 0)
+            {
+                const LocalSerializedObjectIdentifier script = references.InstanceIDToFileAndPathID(scriptID);
+                record.scriptTypeIndex = int16_t(writer.scriptTypes.size());
+                writer.scriptTypes.push_back({script.fileID, script.pathID});
+            }
             writer.types.push_back(record);
         }
         SerializedFileWriterObject stored;
@@ -166,14 +183,7 @@ std::vector<uint8_t> WriteSerializedFile(const PlannedFile& file, size_t index, 
     return writer.Write();
 }
 
-// The engine's script assemblies stand first: lookups in the facade "NuvroEngine.dll"
-// fall through to the module assemblies, which carry a flag of the searched mask.
-struct EngineAssembly
-{
-    const char* name;
-    int32_t flags;
-};
-constexpr EngineAssembly kEngineAssemblies[] = {
+constexpr BundleEngineAssembly kEngineAssemblies[] = {
     {"NuvroEngine.dll", 0},
     {"NuvroEngine.CoreModule.dll", 2},
 };
@@ -182,7 +192,7 @@ void FillScriptManager(NovaManager& manager, const BundleDescription& descriptio
 {
     dynamic_array<core::string> names(kMemTempAlloc);
     dynamic_array<int32_t> flags(kMemTempAlloc);
-    for (const EngineAssembly& assembly : kEngineAssemblies)
+    for (const BundleEngineAssembly& assembly : kEngineAssemblies)
     {
         names.push_back(core::string(assembly.name));
         flags.push_back(assembly.flags);
@@ -197,7 +207,59 @@ void FillScriptManager(NovaManager& manager, const BundleDescription& descriptio
         manager.AddScript(script->GetInstanceID());
 }
 
-void FillManager(Object& manager, const BundleDescription& description, const std::vector<Object*>& scripts, const std::vector<Shader*>& shaders)
+// The index of the text in the table, appended when it is not there yet.
+int32_t IndexOfName(dynamic_array<core::string>& names, const std::string& name)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name.c_str())
+            return int32_t(i);
+    names.push_back(core::string(name.c_str()));
+    return int32_t(names.size()) - 1;
+}
+
+// The game's methods run after the first scene loaded, in the description's order; each
+// method is its class's only one, so a class listed twice gets two records.
+void FillRunOnLoadManager(RuntimeInitializeOnLoadManager& manager, const BundleDescription& description)
+{
+    for (const RunOnLoadMethodDescription& method : description.runOnLoadMethods)
+    {
+        RuntimeInitializeClassInfo klass;
+        klass.m_AssemblyNameIndex = IndexOfName(manager.m_AssemblyNames, method.assemblyName);
+        klass.m_NamespaceIndex = IndexOfName(manager.m_NamespaceNames, method.nameSpace);
+        klass.m_ClassName = method.className.c_str();
+        klass.m_NumOfMethods = 1;
+        klass.m_MethodIndex = int32_t(manager.m_ClassMethodInfos.size());
+        RuntimeInitializeClassMethodInfo record;
+        record.m_ClassIndex = int32_t(manager.m_ClassInfos.size());
+        record.m_MethodName = method.methodName.c_str();
+        manager.m_ClassInfos.push_back(klass);
+        manager.m_AfterMethodExecutionOrders.push_back(int32_t(manager.m_ClassMethodInfos.size()));
+        manager.m_ClassMethodInfos.push_back(record);
+    }
+}
+
+// Each content asset under its path (lower case, as the index compares), and the script
+// asset each script object needs loaded first.
+void FillResourceManager(ResourceManager& manager, const BundleContent& content)
+{
+    dynamic_array<ResourceManager_Dependency> rows(kMemTempAlloc);
+    for (const BundleContentAsset& asset : content.Assets())
+    {
+        std::string key = asset.path;
+        std::transform(key.begin(), key.end(), key.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+        manager.AddResource(key.c_str(), PPtr<Object>(asset.asset->GetInstanceID()));
+        if (asset.script != nullptr)
+        {
+            ResourceManager_Dependency& row = rows.emplace_back();
+            row.m_Object = PPtr<Object>(asset.asset->GetInstanceID());
+            row.m_Dependencies.push_back(PPtr<Object>(asset.script->GetInstanceID()));
+        }
+    }
+    manager.SetDependentAssets(rows);
+}
+
+void FillManager(Object& manager, const BundleDescription& description, const std::vector<Object*>& scripts, const std::vector<Shader*>& shaders,
+                 const BundleContent* content)
 {
     if (manager.Is<PlayerSettings>())
     {
@@ -238,6 +300,13 @@ void FillManager(Object& manager, const BundleDescription& description, const st
         for (size_t i = 0; i < description.tags.size(); ++i)
             tags.RegisterTag(TagManager::kFirstUserTag + int32_t(i), description.tags[i].c_str());
     }
+    else if (manager.Is<ResourceManager>())
+    {
+        if (content != nullptr)
+            FillResourceManager(static_cast<ResourceManager&>(manager), *content);
+    }
+    else if (manager.Is<RuntimeInitializeOnLoadManager>())
+        FillRunOnLoadManager(static_cast<RuntimeInitializeOnLoadManager&>(manager), description);
     else if (manager.Is<NovaManager>())
         FillScriptManager(static_cast<NovaManager&>(manager), description, scripts);
     else if (manager.Is<TimeManager>())
@@ -483,12 +552,17 @@ Texture2D* NewCheckerTexture(const float (&colors)[2][4])
 class BundleObjects
 {
 public:
-    explicit BundleObjects(const BundleDescription& description)
+    explicit BundleObjects(const BundleDescription& description) : m_Content(description)
     {
+        // Room for every file, so that a file's record stays where it is while the next
+        // ones are added.
+        m_Files.reserve(kLargestBundleFileCount);
         // The script assets come first: the script manager lists them.
         std::vector<Object*> scripts;
         if (!description.behaviour.name.empty())
             scripts.push_back(NewLoose(NewScriptAsset(description.behaviour)));
+        for (NovaScript* script : m_Content.Scripts())
+            scripts.push_back(script);
 
         // Every shader of the bundle is mapped by its name: the splash draws its quads
         // with the GUI texture shader, scripts and materials find the others.
@@ -517,7 +591,7 @@ public:
                 continue;
             Object* manager = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
             m_Loose.push_back(manager);
-            FillManager(*manager, description, scripts, shaders);
+            FillManager(*manager, description, scripts, shaders, &m_Content);
             managers.objects.push_back({manager, slot + 1});
         }
 
@@ -534,10 +608,17 @@ public:
         level.objects.push_back({m_SceneRoot->GetTransformComponent(), 2});
         if (!description.camera.name.empty())
             AddCamera(level, description.camera);
-        if (!scripts.empty())
+        if (!description.behaviour.name.empty())
             AddBehaviour(level, description.behaviour, static_cast<NovaScript&>(*scripts.front()));
         if (!description.particleSystemName.empty())
             AddParticleSystem(level, description.particleSystemName);
+
+        if (!m_Content.Assets().empty())
+        {
+            PlannedFile& resources = AddFile("resources.assets");
+            for (const BundleContentAsset& asset : m_Content.Assets())
+                AddSceneObject(resources, asset.asset);
+        }
 
         PlannedFile& shared = AddFile("sharedassets0.assets");
         shared.objects.push_back({NewPreloadData(), 1});
@@ -571,10 +652,13 @@ public:
     BundleObjects& operator=(const BundleObjects&) = delete;
 
     const std::vector<PlannedFile>& Files() const { return m_Files; }
+    const std::vector<std::string>& ContentErrors() const { return m_Content.Errors(); }
 
 private:
+    static constexpr size_t kLargestBundleFileCount = 6;
     PlannedFile& AddFile(const char* name)
     {
+        DebugAssert(m_Files.size() < kLargestBundleFileCount);
         m_Files.push_back(PlannedFile{name, name, {}});
         return m_Files.back();
     }
@@ -688,6 +772,8 @@ private:
         return preload;
     }
 
+    // Made first and destroyed last: the managers list its scripts and assets.
+    BundleContent m_Content;
     std::vector<PlannedFile> m_Files;
     std::vector<Object*> m_Loose;
     GameObject* m_SceneRoot = nullptr;
@@ -711,7 +797,12 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 }
 } // namespace
 
-std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description)
+std::span<const BundleEngineAssembly> GetBundleEngineAssemblies()
+{
+    return kEngineAssemblies;
+}
+
+std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description, std::string* error)
 {
     std::vector<BundleFile> result;
     result.push_back({"boot.config", BootConfigText(description)});
@@ -719,6 +810,16 @@ std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description)
     PersistentManager& previous = GetPersistentManager();
     {
         BundleObjects objects(description);
+        if (!objects.ContentErrors().empty())
+        {
+            if (error != nullptr)
+            {
+                error->clear();
+                for (const std::string& line : objects.ContentErrors())
+                    *error += (error->empty() ? "" : "\n") + line;
+            }
+            return {};
+        }
         BundleReferenceWriter references(objects.Files());
         SetPersistentManager(&references);
         for (size_t index = 0; index < objects.Files().size(); ++index)
@@ -747,10 +848,10 @@ std::vector<uint8_t> BuildInfoFile(const PlayerSettings& settings)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-std::vector<BundleFile> BuildBundleDataFolder(const BundleDescription& description, bool archive)
+std::vector<BundleFile> BuildBundleDataFolder(const BundleDescription& description, bool archive, std::string* error)
 {
-    std::vector<BundleFile> files = BuildBundleFiles(description);
-    if (!archive)
+    std::vector<BundleFile> files = BuildBundleFiles(description, error);
+    if (!archive || files.empty())
         return files;
 
     // "boot.config" is read before the archive is mounted, so it stays loose.
@@ -768,7 +869,9 @@ std::vector<BundleFile> BuildBundleDataFolder(const BundleDescription& descripti
 bool WriteBundle(const BundleDescription& description, const std::string& bundlePath, bool archive, std::string& error)
 {
     namespace fs = std::filesystem;
-    const std::vector<BundleFile> files = BuildBundleDataFolder(description, archive);
+    const std::vector<BundleFile> files = BuildBundleDataFolder(description, archive, &error);
+    if (files.empty())
+        return false;
 
     const fs::path target = fs::absolute(fs::path(bundlePath)).lexically_normal();
     const std::string suffix = "-" + std::to_string(getpid());
@@ -794,7 +897,7 @@ bool WriteBundle(const BundleDescription& description, const std::string& bundle
 
     // The player settings as the bundle holds them.
     PlayerSettings* settings = NewObject<PlayerSettings>();
-    FillManager(*settings, description, {}, {});
+    FillManager(*settings, description, {}, {}, nullptr);
     const std::vector<uint8_t> info = BuildInfoFile(*settings);
     Object::DestroyPersistentAware(settings);
     if (!WriteFile(partial / kBundleInfoFile, info))

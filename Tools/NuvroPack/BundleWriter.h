@@ -8,6 +8,9 @@
 //   globalgamemanagers.assets    a PreloadData at local identifier 1
 //   level0                       the first scene: one game object with its Transform
 //   sharedassets0.assets         the first scene's PreloadData
+//   resources.assets             the game's content (when the description asks for it):
+//                                its script objects and text assets, which the resource
+//                                index of the globalgamemanagers lists by path
 //   nuvro default resources      the built-in resources file
 // Beside Data/ stands "Info.plist", whose "UISupportedInterfaceOrientations" lists the
 // orientations the written player settings allow: the one they start in, or under
@@ -19,6 +22,7 @@
 // The engine's classes must be registered (InitializeEngine) before writing.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,10 +38,21 @@ struct BundleFile
 inline constexpr const char* kBundleDataFolder = "Data";
 inline constexpr const char* kBundleInfoFile = "Info.plist";
 
-// The data files in memory, loose (no archive) in the order listed above.
-std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description);
+// The engine's script assemblies, listed by every bundle's script manager before the
+// description's: lookups in the facade "NuvroEngine.dll" fall through to the module
+// assemblies, which carry a flag of the searched mask.
+struct BundleEngineAssembly
+{
+    const char* name;
+    int32_t flags;
+};
+std::span<const BundleEngineAssembly> GetBundleEngineAssemblies();
+
+// The data files in memory, loose (no archive) in the order listed above. Nothing, with
+// the errors one a line in error when given, when the game's content cannot be made.
+std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description, std::string* error = nullptr);
 // The same files as they go into Data/: loose, or "boot.config" and the archive.
-std::vector<BundleFile> BuildBundleDataFolder(const BundleDescription& description, bool archive);
+std::vector<BundleFile> BuildBundleDataFolder(const BundleDescription& description, bool archive, std::string* error = nullptr);
 
 // The bundle's "Info.plist" (binary property list) for its player settings.
 std::vector<uint8_t> BuildInfoFile(const PlayerSettings& settings);

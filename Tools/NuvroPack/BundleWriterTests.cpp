@@ -40,6 +40,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -559,6 +560,81 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     EXPECT_EQ(behaviour->GetGameObject(), probe);
     EXPECT_EQ(behaviour->GetManagedReference().GetScriptID(), script.GetInstanceID());
     FileSystem::SetCurrentDirectory("");
+}
+
+std::vector<std::string> s_RunOnLoadCalls;
+void NoteRunOnLoadCall(const char* assembly, const char* nameSpace, const char* className, const char* methodName)
+{
+    s_RunOnLoadCalls.push_back(std::string(assembly) + " " + nameSpace + "|" + className + "." + methodName);
+}
+
+// The run-on-load methods come back as the player's after-load list, in the description's
+// order, with nothing to run before the scene loads.
+TEST_F(BundleWriterTest, RunOnLoadMethodsRunAfterTheSceneLoadsInTheirOrder)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\nscript-assembly = Game.Toolkits.dll\nscript-assembly = Boot.dll\n"
+                                       "run-on-load = Boot.dll Game.Boot.First\n"
+                                       "run-on-load = Game.Toolkits.dll GameToolkits.ToolkitStartup.StartToolkits\n"
+                                       "run-on-load = Boot.dll Game.Boot.Last\n"
+                                       "run-on-load = Boot.dll Loose.Run\n",
+                                       description, error)) << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/RunOnLoad", false, error)) << error;
+    InitPersistentManager();
+    const RuntimeInitializeOnLoadManager* manager =
+        Load<RuntimeInitializeOnLoadManager>(DataPath("RunOnLoad") + "/globalgamemanagers", kRuntimeInitializeOnLoadManager + 1);
+    ASSERT_NE(manager, nullptr);
+
+    SetRunOnLoadMethodInvoker(&NoteRunOnLoadCall);
+    s_RunOnLoadCalls.clear();
+    RunRuntimeInitializeOnLoadMethods(*manager, kRunOnLoadBeforeSceneLoad);
+    EXPECT_TRUE(s_RunOnLoadCalls.empty());
+    RunRuntimeInitializeOnLoadMethods(*manager, kRunOnLoadAfterSceneLoad);
+    SetRunOnLoadMethodInvoker(nullptr);
+    EXPECT_EQ(s_RunOnLoadCalls, (std::vector<std::string>{"Boot.dll Game|Boot.First", "Game.Toolkits.dll GameToolkits|ToolkitStartup.StartToolkits",
+                                                          "Boot.dll Game|Boot.Last", "Boot.dll |Loose.Run"}));
+    // Each assembly and namespace is listed once.
+    EXPECT_EQ(manager->m_AssemblyNames.size(), 2u);
+    EXPECT_EQ(manager->m_NamespaceNames.size(), 3u);
+}
+
+// The game's content is checked whole before anything is written: a manifest that lacks
+// what an area reads or holds what none reads, and an asset of a class whose assembly the
+// bundle does not list, each give their error and leave no bundle.
+TEST_F(BundleWriterTest, GameContentErrorsAreNamedAndNoBundleIsWritten)
+{
+    const std::string manifest = "core.title-marker = Gold\ncore.title-tag = tag_gold\ncore.fallback-title-tag = tag_plain\n"
+                                 "localization.table = Common\nlocalization.table = Menu\nlocalization.language = EN\n"
+                                 "localization.malformed-language = DE\nlocalization.malformed-table = <table>\n"
+                                 "localization.text = EN Common title_name Figure Battle\n";
+    const std::string assemblies = "script-assembly = Game.Core.dll\n";
+    const struct
+    {
+        std::string manifest;
+        std::string assemblies;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {manifest + "core.colour = red\n", assemblies, {"line 10: no content area reads core.colour"}},
+        {manifest + "core.title-marker = Silver\n", assemblies, {"the manifest gives 2 core.title-marker and 1 core.title-tag; each marker needs its tag"}},
+        {manifest + "localization.text = XX Common key text\nlocalization.text = EN Other key text\nlocalization.text = EN Common\n", assemblies,
+         {"the manifest's localization.text XX is no language code", "the manifest's localization.text 'EN Other key text' names no localization.table",
+          "the manifest's localization.text 'EN Common' is not CODE table key text"}},
+        {"localization.table = Common\n", assemblies, {"the manifest has no core.title-marker", "the manifest has no localization.language"}},
+        {manifest, "", {"the asset Config/GameSettings is of the class Game.Core.GameSettings of Game.Core.dll, which is no script-assembly"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::ofstream(m_Folder + "/Manifest.txt", std::ios::trunc) << c.manifest;
+        BundleDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\n" + c.assemblies + "game-content = Manifest.txt\n", description, error, m_Folder))
+            << error;
+        EXPECT_FALSE(WriteBundle(description, m_Folder + "/Content", false, error)) << c.manifest;
+        for (const std::string& expected : c.errors)
+            EXPECT_NE(error.find(expected), std::string::npos) << expected << "\nin:\n" << error;
+        EXPECT_FALSE(std::filesystem::exists(m_Folder + "/Content")) << c.manifest;
+    }
 }
 
 // Every shader of the bundle is found through the script mapper by its name: the cube's,

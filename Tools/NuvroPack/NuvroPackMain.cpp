@@ -13,6 +13,8 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BundleWriter.h"
 #include "Tools/NuvroPack/ProgramCheck.h"
@@ -71,9 +73,15 @@ int RunBundle(int argc, char** argv)
     }
 
     SetConsolePrintHook(&PrintEngineErrorsOnly);
+    // The script runtime makes the game's content objects and stores their fields.
+    const char* scriptArguments[] = {"nuvro-pack"};
+    Scripting::InstallRuntimeHooks();
+    InitializeScriptingRuntime("Data/Managed", "Data/Managed", 1, scriptArguments);
     InitializeEngine();
     const bool written = WriteBundle(description, output, archive, error);
     CleanupEngine();
+    CleanupScriptingRuntime();
+    Scripting::RemoveRuntimeHooks();
     SetConsolePrintHook(nullptr);
     if (!written)
         return Fail(error, 1);

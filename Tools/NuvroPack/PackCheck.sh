@@ -34,7 +34,8 @@ expect "range: 1 to 179; default: 60" "help"
 expect "Tools/NuvroPack/README.md" "help"
 
 # A fragment stage naming a uniform it never declares.
-sed 's/CubeShader.glsl/Broken.glsl/' "$description" >"$dir/Broken.txt"
+# The copy names the content manifest where the description stands.
+sed -e 's/CubeShader.glsl/Broken.glsl/' -e "s|= GameContent/|= $(dirname "$description")/GameContent/|" "$description" >"$dir/Broken.txt"
 sed 's/ \* _Color;/ * _Colour;/' "$(dirname "$description")/CubeShader.glsl" >"$dir/Broken.glsl"
 run 0 "compiler" "$pack" bundle --description "$description" "$dir/Probe"
 if grep -qF "packed without compiling" "$dir/out"; then

@@ -81,11 +81,17 @@ Ref<System::String> RandomChoiceAsset::TitleTagFor(int32_t value)
 {
     Ref<System::String> title = TitleFor(value);
     const std::string text = title.Get() != nullptr ? title->ToUtf8() : std::string();
-    if (!text.empty())
-        for (size_t i = 0; i < std::size(kTitleMarkers); ++i)
-            if (text.find(kTitleMarkers[i]) != std::string::npos)
-                return System::String::New(kTitleTags[i]);
-    return System::String::New(kFallbackTitleTag);
+    if (!text.empty() && TitleMarkers.Get() != nullptr && TitleTags.Get() != nullptr)
+    {
+        const int32_t pairs = std::min(TitleMarkers->Count(), TitleTags->Count());
+        for (int32_t i = 0; i < pairs; ++i)
+        {
+            Ref<System::String> marker = (*TitleMarkers.Get())[i];
+            if (marker.Get() != nullptr && text.find(marker->ToUtf8()) != std::string::npos)
+                return (*TitleTags.Get())[i];
+        }
+    }
+    return FallbackTitleTag.Get() != nullptr ? FallbackTitleTag : System::String::New("");
 }
 
 Ref<ChoiceEntry> RandomChoiceAsset::EntryById(int32_t id)
@@ -176,6 +182,9 @@ NUVRO_SCRIPT_CLASS(Game::Core::RandomChoiceAsset, NuvroEngine::ScriptableObject,
     c.Field("NameMiddles", &RandomChoiceAsset::NameMiddles);
     c.Field("NameEnds", &RandomChoiceAsset::NameEnds);
     c.Field("Counter", &RandomChoiceAsset::Counter);
+    c.Field("TitleMarkers", &RandomChoiceAsset::TitleMarkers);
+    c.Field("TitleTags", &RandomChoiceAsset::TitleTags);
+    c.Field("FallbackTitleTag", &RandomChoiceAsset::FallbackTitleTag);
     c.Method("ctor", &RandomChoiceAsset::ctor);
 }
 

@@ -37,12 +37,11 @@ public:
     // The title of the highest threshold at most the value; below all, the lowest title;
     // "" without titles.
     ScriptRuntime::Ref<System::String> TitleFor(int32_t value);
-    // The tag of the first marker the value's title holds (in the markers' order), else
-    // the fallback tag; an empty title gives the fallback tag too.
+    // The tag beside the first marker the value's title holds (in the markers' order,
+    // letter case counting), else the fallback tag; an empty title gives the fallback tag
+    // too. Markers, tags and the fallback are the asset's data; a marker without a tag
+    // beside it is not tried.
     ScriptRuntime::Ref<System::String> TitleTagFor(int32_t value);
-    static constexpr const char* kTitleMarkers[3] = {"Gold", "Silver", "Bronze"};
-    static constexpr const char* kTitleTags[3] = {"tag_gold", "tag_silver", "tag_bronze"};
-    static constexpr const char* kFallbackTitleTag = "tag_plain";
     ScriptRuntime::Ref<ChoiceEntry> EntryById(int32_t id);
     // 0 at the first call, then 1, 2 ...
     int32_t NextCounter() { return ++Counter; }
@@ -55,6 +54,9 @@ public:
     ScriptList<ScriptRuntime::Ref<System::String>> NameMiddles;
     ScriptList<ScriptRuntime::Ref<System::String>> NameEnds;
     int32_t Counter;
+    ScriptList<ScriptRuntime::Ref<System::String>> TitleMarkers;
+    ScriptList<ScriptRuntime::Ref<System::String>> TitleTags;
+    ScriptRuntime::Ref<System::String> FallbackTitleTag;
 };
 
 class RangeEntry : public ScriptRuntime::Object

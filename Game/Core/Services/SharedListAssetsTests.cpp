@@ -93,15 +93,28 @@ TEST_F(SharedListAssetsTest, TitleTagsGoByTheFirstMarkerTheTitleHolds)
 {
     Ref<RandomChoiceAsset> asset = Make<RandomChoiceAsset>();
     asset->Titles = ScriptRuntime::New<System::Collections::Generic::List<Ref<ChoiceEntry>>>();
-    EXPECT_EQ(RandomChoiceAsset::kFallbackTitleTag, asset->TitleTagFor(10)->ToUtf8()) << "no titles";
-    for (auto [text, value] : {std::pair{"", 0}, std::pair{"Bronze Cup", 10}, std::pair{"Silver Gold", 50}, std::pair{"Champion", 200}, std::pair{"gold", 300}})
+    EXPECT_EQ("", asset->TitleTagFor(10)->ToUtf8()) << "no titles and no fallback";
+    auto texts = [](std::initializer_list<const char*> items) {
+        auto list = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
+        for (const char* item : items)
+            list->Add(System::String::New(item));
+        return list;
+    };
+    // The last marker has no tag beside it.
+    asset->TitleMarkers = texts({"Gold", "Silver", "Bronze", "Cup"});
+    asset->TitleTags = texts({"tag_gold", "tag_silver", "tag_bronze"});
+    asset->FallbackTitleTag = System::String::New("tag_plain");
+    EXPECT_EQ("tag_plain", asset->TitleTagFor(10)->ToUtf8()) << "no titles";
+    for (auto [text, value] : {std::pair{"", 0}, std::pair{"Bronze Cup", 10}, std::pair{"Silver Gold", 50}, std::pair{"Champion", 200}, std::pair{"gold", 300},
+                               std::pair{"World Cup", 400}})
         asset->Titles->Add(Choice(text, value));
     const std::pair<int32_t, const char*> cases[] = {
-        {0, RandomChoiceAsset::kFallbackTitleTag}, // an empty title
+        {0, "tag_plain"}, // an empty title
         {10, "tag_bronze"},
-        {50, "tag_gold"}, // the markers are tried in their order, not the title's
-        {200, RandomChoiceAsset::kFallbackTitleTag}, // no marker
-        {300, RandomChoiceAsset::kFallbackTitleTag}, // markers compare by case
+        {50, "tag_gold"},  // the markers are tried in their order, not the title's
+        {200, "tag_plain"}, // no marker
+        {300, "tag_plain"}, // markers compare by case
+        {400, "tag_plain"}, // a marker without a tag
     };
     for (const auto& [value, tag] : cases)
         EXPECT_EQ(tag, asset->TitleTagFor(value)->ToUtf8()) << value;

@@ -4,6 +4,7 @@
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
 
 namespace GameToolkits
 {
@@ -13,6 +14,7 @@ void ToolkitStartup::StartToolkits()
     Tweening::TweenHost::EnsureDriver();
     Sprite2DToolkit::Sprite2DHost::EnsureDriver();
     TouchGestures::GestureHost::EnsureDriver();
+    NuvroEngine::Debug::Log(System::String::New(kStartedMessage));
 }
 } // namespace GameToolkits
 

@@ -72,9 +72,11 @@ TEST_F(ToolkitStartupTest, TheStartupMakesOneDriverPerToolkitAndSendsToolkitErro
     for (const auto& driver : drivers)
         ASSERT_EQ(0, DriversOf(driver.driverClass, driver.objectName)) << driver.objectName;
 
+    LogCapture startLog;
     RunStartup();
     for (const auto& driver : drivers)
         EXPECT_EQ(1, DriversOf(driver.driverClass, driver.objectName)) << driver.objectName;
+    EXPECT_EQ(1, startLog.Count(ToolkitStartup::kStartedMessage));
     RunStartup();
     for (const auto& driver : drivers)
         EXPECT_EQ(1, DriversOf(driver.driverClass, driver.objectName)) << driver.objectName << ": a second start makes none";

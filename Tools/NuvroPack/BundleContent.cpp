@@ -1,0 +1,188 @@
+#include "Tools/NuvroPack/BundleContent.h"
+
+#include <algorithm>
+
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/Nova/NovaScript.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+#include "Tools/NuvroPack/BundleDescription.h"
+#include "Tools/NuvroPack/BundleWriter.h"
+#include "Tools/NuvroPack/GameContent/GameContentAreas.h"
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+namespace
+{
+// How the resource index compares paths: ASCII letters in lower case.
+std::string ResourceKey(const std::string& path)
+{
+    std::string key = path;
+    std::transform(key.begin(), key.end(), key.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return key;
+}
+
+// The last part of the path names the asset.
+std::string AssetName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+class BundleContentWriter : public GameContentWriter
+{
+public:
+    BundleContentWriter(BundleContent& content, const BundleDescription& description) : m_Content(content), m_Description(description) {}
+
+    ScriptRuntime::Object* NewAssetOfClass(ScriptRuntime::Class* klass, const std::string& path) override
+    {
+        if (klass == nullptr || !TakePath(path))
+            return nullptr;
+        const std::string className = klass->FullName();
+        if (!ScriptRuntime::IsSubclassOf(klass, ScriptRuntime::ClassOf<NuvroEngine::ScriptableObject>()))
+        {
+            Fail("the asset " + path + " is of the class " + className + ", which is no scriptable object");
+            return nullptr;
+        }
+        const std::vector<std::string>& assemblies = m_Description.scriptAssemblies;
+        const std::string assembly = klass->image != nullptr ? klass->image->fileName : std::string();
+        if (std::find(assemblies.begin(), assemblies.end(), assembly) == assemblies.end())
+        {
+            Fail("the asset " + path + " is of the class " + className + " of " + assembly + ", which is no script-assembly");
+            return nullptr;
+        }
+        NovaScript& script = ScriptFor(*klass);
+        NovaBehaviour* host = NewObject<NovaBehaviour>();
+        host->SetName(AssetName(path).c_str());
+        host->GetManagedReference().SetScriptByID(*host, script.GetInstanceID(), nullptr);
+        m_Content.m_Assets.push_back({path, host, &script});
+        ScriptRuntime::Object* instance = static_cast<ScriptRuntime::Object*>(host->GetInstance());
+        if (instance == nullptr)
+            Fail("the asset " + path + " of the class " + className + " could not be made");
+        return instance;
+    }
+
+    bool AddText(const std::string& path, const std::string& text) override
+    {
+        if (!TakePath(path))
+            return false;
+        TextAsset* asset = NewObject<TextAsset>();
+        asset->SetName(AssetName(path).c_str());
+        asset->SetText(core::string_ref(text.data(), text.size()));
+        m_Content.m_Assets.push_back({path, asset, nullptr});
+        return true;
+    }
+
+    bool HasAsset(const std::string& path) const override
+    {
+        const std::string key = ResourceKey(path);
+        return std::any_of(m_Content.m_Assets.begin(), m_Content.m_Assets.end(),
+                           [&](const BundleContentAsset& asset) { return ResourceKey(asset.path) == key; });
+    }
+
+    ContentManifest& Manifest() override { return m_Manifest; }
+    void Fail(const std::string& message) override { m_Content.m_Errors.push_back(message); }
+
+    bool ReadManifest()
+    {
+        std::string error;
+        if (!m_Manifest.Parse(m_Description.contentManifestText, error))
+        {
+            Fail(m_Description.contentManifestPath + ": " + error);
+            return false;
+        }
+        return true;
+    }
+    void CheckManifestUse()
+    {
+        for (const std::string& error : m_Manifest.Errors())
+            Fail(error);
+        for (const std::string& unread : m_Manifest.UnreadKeys())
+            Fail(m_Description.contentManifestPath + ": " + unread);
+    }
+
+private:
+    bool TakePath(const std::string& path)
+    {
+        if (path.empty() || path.front() == '/' || path.back() == '/')
+        {
+            Fail("'" + path + "' is no resource path");
+            return false;
+        }
+        if (HasAsset(path))
+        {
+            Fail("two assets stand at the resource path " + path);
+            return false;
+        }
+        return true;
+    }
+
+    // The class's script asset, made on its first use.
+    NovaScript& ScriptFor(const ScriptRuntime::Class& klass)
+    {
+        const std::string assembly = klass.image->fileName;
+        for (NovaScript* script : m_Content.m_Scripts)
+            if (script->GetScriptClassName() == klass.name.c_str() && script->GetNamespace() == klass.nameSpace.c_str() &&
+                script->GetAssemblyName() == assembly.c_str())
+                return *script;
+        NovaScript* script = NewObject<NovaScript>();
+        script->SetName(klass.name.c_str());
+        script->SetNames(klass.name.c_str(), klass.nameSpace.c_str(), assembly.c_str());
+        script->OnLoaded(kDefaultAwakeFromLoad);
+        m_Content.m_Scripts.push_back(script);
+        return *script;
+    }
+
+    BundleContent& m_Content;
+    const BundleDescription& m_Description;
+    ContentManifest m_Manifest;
+};
+
+BundleContent::BundleContent(const BundleDescription& description)
+{
+    if (!description.gameContent)
+        return;
+    // The engine's assemblies, then the description's, as the bundle's script manager
+    // lists them.
+    m_Lookup = NewObject<NovaManager>();
+    dynamic_array<core::string> names(kMemTempAlloc);
+    dynamic_array<int32_t> flags(kMemTempAlloc);
+    for (const BundleEngineAssembly& assembly : GetBundleEngineAssemblies())
+    {
+        names.push_back(core::string(assembly.name));
+        flags.push_back(assembly.flags);
+    }
+    for (const std::string& assembly : description.scriptAssemblies)
+    {
+        names.push_back(core::string(assembly.c_str()));
+        flags.push_back(0);
+    }
+    m_Lookup->SetAssemblies(names, flags);
+    m_PreviousManager = GetManagerFromContext(kNovaManager);
+    SetManagerInContext(kNovaManager, m_Lookup);
+    m_Lookup->OnLoaded(kDefaultAwakeFromLoad);
+
+    BundleContentWriter writer(*this, description);
+    if (!writer.ReadManifest())
+        return;
+    for (const GameContentArea& area : GetGameContentAreas())
+        area.write(writer);
+    writer.CheckManifestUse();
+}
+
+BundleContent::~BundleContent()
+{
+    // The hosts release their instances while the script manager still stands.
+    for (const BundleContentAsset& asset : m_Assets)
+        Object::DestroyPersistentAware(asset.asset);
+    for (NovaScript* script : m_Scripts)
+        Object::DestroyPersistentAware(script);
+    if (m_Lookup != nullptr)
+    {
+        SetManagerInContext(kNovaManager, m_PreviousManager);
+        Object::DestroyPersistentAware(m_Lookup);
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The game's content as a bundle stores it: every content area (GameContent/) runs over
+// the description's content manifest and makes its script objects and text assets. The
+// script objects are hosted by script behaviours on no game object, each naming the
+// script asset of its class, so that the bundle's writers store them with their fields'
+// values and the player makes them again when a load reads them; each asset is listed in
+// the resource index under its path (lower case).
+//
+// Making script objects needs the script runtime and the engine's classes: the content
+// finds the game's classes through a script manager of the description's assemblies
+// that it installs while it lives.
+
+#include <string>
+#include <vector>
+
+struct BundleDescription;
+class NovaManager;
+class NovaScript;
+class Object;
+
+struct BundleContentAsset
+{
+    std::string path;  // as the game loads it
+    Object* asset;
+    // The script asset of a script object's class; null for a text asset.
+    NovaScript* script;
+};
+
+class BundleContent
+{
+public:
+    // Runs the content areas when the description asks for the game's content; nothing
+    // otherwise.
+    explicit BundleContent(const BundleDescription& description);
+    ~BundleContent();
+    BundleContent(const BundleContent&) = delete;
+    BundleContent& operator=(const BundleContent&) = delete;
+
+    // Every error the areas and the manifest gave, in order; a bundle is written only
+    // without any.
+    const std::vector<std::string>& Errors() const { return m_Errors; }
+    // In the order the areas wrote them.
+    const std::vector<BundleContentAsset>& Assets() const { return m_Assets; }
+    // One per class, in the order first used.
+    const std::vector<NovaScript*>& Scripts() const { return m_Scripts; }
+
+private:
+    friend class BundleContentWriter;
+
+    std::vector<std::string> m_Errors;
+    std::vector<BundleContentAsset> m_Assets;
+    std::vector<NovaScript*> m_Scripts;
+    NovaManager* m_Lookup = nullptr;
+    Object* m_PreviousManager = nullptr;
+};

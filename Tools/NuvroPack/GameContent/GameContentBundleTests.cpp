@@ -1,0 +1,192 @@
+// The game's content in the default bundle the build writes, read back the way the
+// player reads it: the player's start-up over the bundle, the script manager and the
+// resource index of its global managers, and the game's own classes loading their
+// assets through the engine's Resources (the asset registry, the localization service
+// over its engine host).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Core/Localization/LocalizationSettings.h"
+#include "Game/Core/Services/AssetRegistry.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "ScriptApi/CoreModule/Resources.h"
+#include "Tools/NuvroPack/GameContent/ContentManifest.h"
+
+namespace
+{
+using ScriptRuntime::Ref;
+using namespace Game::Core;
+
+class GameContentBundleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string bundle = NUVRO_DEFAULT_BUNDLE_DIR;
+        const std::string data = bundle + "/Data";
+        const std::string managed = data + "/Managed";
+        CreateGlobalFileSystem();
+        Scripting::InstallRuntimeHooks();
+        PlayerAddScriptBindings();
+        const char* arguments[] = {"game-content-tests"};
+        ASSERT_TRUE(InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, arguments));
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str()));
+        // The script manager opens the game's assemblies; the resource index lists the
+        // content by path.
+        const core::string error = LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 1u << kNovaManager | 1u << kResourceManager);
+        ASSERT_STREQ(error.c_str(), "");
+        AssetRegistry::ResetStatics();
+        LocalizationService::SetHost(nullptr);
+    }
+    void TearDown() override
+    {
+        AssetRegistry::ResetStatics();
+        LocalizationService::SetHost(nullptr);
+        PlayerCleanupEngine();
+        CleanupScriptingRuntime();
+        Scripting::RemoveRuntimeHooks();
+        FileSystem::SetCurrentDirectory("");
+        DestroyGlobalFileSystem();
+    }
+
+    // The manifest the bundle was written from.
+    static ContentManifest Manifest()
+    {
+        std::ifstream file(NUVRO_CONTENT_MANIFEST, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        ContentManifest manifest;
+        std::string error;
+        EXPECT_TRUE(manifest.Parse(text.str(), error)) << error;
+        return manifest;
+    }
+};
+
+TEST_F(GameContentBundleTest, EveryRegistryAssetLoadsFromTheBundleOnce)
+{
+    Ref<AssetRegistry> registry = AssetRegistry::Instance();
+    registry->PreloadAll();
+    // The four the preload leaves out load on their first read.
+    EXPECT_NE(registry->MapObjectSettings().Get(), nullptr);
+    EXPECT_NE(registry->BlindBoxList().Get(), nullptr);
+    EXPECT_NE(registry->BlindBoxSettings().Get(), nullptr);
+    EXPECT_NE(registry->TeamSelectionConfig().Get(), nullptr);
+    const std::pair<const char*, ScriptRuntime::Object*> loaded[] = {
+        {"FigureCatalog", registry->m_FigureCatalog.Get()},       {"MissionList", registry->m_MissionList.Get()},
+        {"ShopCatalog", registry->m_ShopCatalog.Get()},           {"AbilityCatalog", registry->m_AbilityCatalog.Get()},
+        {"ItemCatalog", registry->m_ItemCatalog.Get()},           {"SharedConfig", registry->m_SharedConfig.Get()},
+        {"VersusRandomList", registry->m_VersusRandomList.Get()}, {"GameSettings", registry->m_GameSettings.Get()},
+        {"AchievementConfig", registry->m_AchievementConfig.Get()}, {"SkinCatalog", registry->m_SkinCatalog.Get()},
+        {"DailyMissionPool", registry->m_DailyMissionPool.Get()}, {"DailyRewardConfig", registry->m_DailyRewardConfig.Get()},
+        {"MapPieceSettings", registry->m_MapPieceSettings.Get()}, {"MapConfig", registry->m_MapConfig.Get()},
+        {"CpuOpponentConfig", registry->m_CpuOpponentConfig.Get()}, {"StatusEffectCatalog", registry->m_StatusEffectCatalog.Get()},
+        {"RankTable", registry->m_RankTable.Get()},               {"RandomChoiceAsset", registry->m_RandomChoiceAsset.Get()},
+        {"OnlineSettings", registry->m_OnlineSettings.Get()},
+    };
+    for (const auto& [name, asset] : loaded)
+    {
+        ASSERT_NE(asset, nullptr) << name;
+        // The same object again: the registry keeps what it loaded, the engine finds it.
+        Ref<NuvroEngine::Object> again = NuvroEngine::Resources::Load(System::String::New(std::string("Config/") + name));
+        EXPECT_EQ(again.Get(), asset) << name;
+    }
+}
+
+TEST_F(GameContentBundleTest, TheSettingsAndTheOpponentConfigHoldTheirClassesDefaults)
+{
+    Ref<AssetRegistry> registry = AssetRegistry::Instance();
+    Ref<GameSettings> settings = registry->GameSettings();
+    Ref<CpuOpponentConfig> opponent = registry->CpuOpponentConfig();
+    ASSERT_NE(settings.Get(), nullptr);
+    ASSERT_NE(opponent.Get(), nullptr);
+    EXPECT_FLOAT_EQ(settings->LongPressSeconds(), 0.5f);
+    EXPECT_EQ(settings->StartingCurrencyA(), 1000);
+    EXPECT_FLOAT_EQ(settings->OnlineTimeoutSeconds(), 3.0f);
+    EXPECT_EQ(opponent->MaxConsecutiveUses(), 3);
+    EXPECT_FLOAT_EQ(opponent->HealThreshold(), 0.3f);
+    EXPECT_FLOAT_EQ(opponent->SwapChance(), 0.03f);
+}
+
+// The title tags come from the manifest's literals through the stored list asset.
+TEST_F(GameContentBundleTest, TitleTagsFollowTheManifestsMarkers)
+{
+    ContentManifest manifest = Manifest();
+    const std::vector<std::string> markers = manifest.List("core.title-marker");
+    const std::vector<std::string> tags = manifest.List("core.title-tag");
+    const std::string fallback = manifest.Text("core.fallback-title-tag");
+    ASSERT_EQ(markers.size(), tags.size());
+    ASSERT_FALSE(markers.empty());
+
+    Ref<RandomChoiceAsset> choices = AssetRegistry::Instance()->RandomChoiceAsset();
+    ASSERT_NE(choices.Get(), nullptr);
+    choices->Titles = ScriptRuntime::New<System::Collections::Generic::List<Ref<ChoiceEntry>>>();
+    auto addTitle = [&](const std::string& text, int32_t value) {
+        Ref<ChoiceEntry> entry = ScriptRuntime::New<ChoiceEntry>();
+        entry->Text = System::String::New(text);
+        entry->Value = value;
+        choices->Titles->Add(entry);
+    };
+    for (size_t i = 0; i < markers.size(); ++i)
+        addTitle("The " + markers[i] + " Cup", int32_t(i + 1) * 10);
+    addTitle("Plain Cup", 1000);
+    for (size_t i = 0; i < markers.size(); ++i)
+        EXPECT_EQ(choices->TitleTagFor(int32_t(i + 1) * 10)->ToUtf8(), tags[i]) << markers[i];
+    EXPECT_EQ(choices->TitleTagFor(1000)->ToUtf8(), fallback);
+}
+
+// Every text the manifest gives a language reads back through the service in that
+// language; Japanese is never offered and the malformed language is refused whole.
+TEST_F(GameContentBundleTest, TheLocalizationServiceReadsTheBundlesTables)
+{
+    ContentManifest manifest = Manifest();
+    const std::vector<std::string> languages = manifest.List("localization.language");
+    const std::string malformed = manifest.Text("localization.malformed-language");
+    const std::vector<std::string> tables = manifest.List("localization.table");
+    ASSERT_GE(tables.size(), 2u);
+
+    std::vector<std::string> expectedAvailable;
+    for (const std::string& code : languages)
+        if (code != "JA")
+            expectedAvailable.push_back(code);
+    expectedAvailable.push_back(malformed);
+    std::vector<std::string> available = LocalizationService::GetAvailableLanguages();
+    std::sort(available.begin(), available.end());
+    std::sort(expectedAvailable.begin(), expectedAvailable.end());
+    EXPECT_EQ(available, expectedAvailable);
+    EXPECT_FALSE(LocalizationService::SetLanguage(GameLanguage::JA));
+
+    for (const std::string& line : manifest.List("localization.text"))
+    {
+        std::istringstream words(line);
+        std::string code, table, key;
+        words >> code >> table >> key;
+        std::string text;
+        std::getline(words >> std::ws, text);
+        if (code == "JA" || code == malformed)
+            continue;
+        ASSERT_TRUE(LocalizationService::SetLanguage(GameLanguageFromCode(code))) << code;
+        ASSERT_TRUE(LocalizationService::HasText(key, table)) << line;
+        const std::string expected = code == "AR" ? LocalizationService::ShapeArabic(text, true) : text;
+        EXPECT_EQ(LocalizationService::GetText(key, table), expected) << line;
+    }
+
+    ASSERT_TRUE(LocalizationService::SetLanguage(GameLanguage::FR));
+    LogCapture log;
+    EXPECT_FALSE(LocalizationService::SetLanguage(GameLanguageFromCode(malformed)));
+    EXPECT_EQ(LocalizationService::Language(), GameLanguage::FR);
+    ASSERT_EQ(log.CountOfType(kLogTypeError), 1);
+    EXPECT_NE(log.Records()[0].message.find("'" + tables[1] + "'"), std::string::npos) << log.Records()[0].message;
+}
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// What a content area writes into a bundle's resources: script objects of the game's
+// classes (scriptable objects, made at their class's defaults, whose fields the area then
+// sets and which the bundle stores with those values) and text assets, each under a
+// resource path the game loads it by (Resources.Load). The area reads its literals from
+// the content manifest.
+//
+// A path holds one asset: a second one at a path already taken is refused with an error.
+
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Tools/NuvroPack/GameContent/ContentManifest.h"
+
+class GameContentWriter
+{
+public:
+    virtual ~GameContentWriter() = default;
+
+    // A new scriptable object of the class at the resource path, or null with an error
+    // noted (a class that is no scriptable object, one of an assembly the bundle does not
+    // list, a path already taken).
+    template<typename T>
+    ScriptRuntime::Ref<T> NewAsset(const std::string& path)
+    {
+        return ScriptRuntime::Ref<T>(static_cast<T*>(NewAssetOfClass(ScriptRuntime::ClassOf<T>(), path)));
+    }
+    virtual ScriptRuntime::Object* NewAssetOfClass(ScriptRuntime::Class* klass, const std::string& path) = 0;
+    // A text asset holding the bytes as they are; false with an error noted when the path
+    // is taken.
+    virtual bool AddText(const std::string& path, const std::string& text) = 0;
+    // Whether an asset stands at the path already (as the game writes it).
+    virtual bool HasAsset(const std::string& path) const = 0;
+
+    virtual ContentManifest& Manifest() = 0;
+    // Notes an error; the bundle is not written.
+    virtual void Fail(const std::string& message) = 0;
+};
