@@ -78,7 +78,8 @@ TEST_F(GameContentBundleTest, EveryRegistryAssetLoadsFromTheBundleOnce)
 {
     Ref<AssetRegistry> registry = AssetRegistry::Instance();
     registry->PreloadAll();
-    // The four the preload leaves out load on their first read.
+    // The five the preload leaves out load on their first read.
+    EXPECT_NE(registry->ArenaCatalog().Get(), nullptr);
     EXPECT_NE(registry->MapObjectSettings().Get(), nullptr);
     EXPECT_NE(registry->BlindBoxList().Get(), nullptr);
     EXPECT_NE(registry->BlindBoxSettings().Get(), nullptr);

@@ -47,6 +47,7 @@ void WriteRegistryPlaceholdersContent(GameContentWriter& writer)
         {AssetRegistry::kRankTablePath, &RegistryClass<RangeTable>},
         {AssetRegistry::kRandomChoiceAssetPath, &RegistryClass<RandomChoiceAsset>},
         {AssetRegistry::kOnlineSettingsPath, &RegistryClass<OnlineSettings>},
+        {AssetRegistry::kArenaCatalogPath, &RegistryClass<Game::Battle::ArenaCatalog>},
     };
     for (const RegistryEntry& entry : entries)
         if (!writer.HasAsset(entry.path))
