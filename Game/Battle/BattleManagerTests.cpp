@@ -8,13 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/Battle/BattleSceneTestSupport.h"
+#include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/SoundSources/TestSoundSourceFactory.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "ScriptApi/AudioModule/TestAudioCalls.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace
@@ -309,6 +315,58 @@ TEST_F(BattleSceneTest, AHandlerOfAnotherDelegateTypeIsRefusedAsAnInvalidCast)
     EXPECT_EQ(2, listener->m_Count);
 }
 
+
+// The battle scene with the game's sound player over the audio module's test calls.
+class BattleMusicTest : public BattleSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleSceneTest::SetUp();
+        Game::Core::SoundPlayer::ResetStatics();
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_Audio = std::make_unique<NuvroEngine::TestAudioCalls>(*m_Fakes);
+        m_Sources = std::make_unique<Game::Core::TestSoundSourceFactory>();
+        using ScriptRuntime::Object;
+        m_Fakes->Add<bool(Object*, int32_t)>("NuvroEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", [](Object*, int32_t) { return true; }).Static();
+        m_Fakes->Add<bool(Object*, float)>("NuvroEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)", [](Object*, float) { return true; }).Static();
+        m_Fakes->Add<int32_t(Object*, int32_t)>("NuvroEngine.PlayerPrefs::GetInt(System.String,System.Int32)", [](Object*, int32_t fallback) { return fallback; }).Static();
+        m_Fakes->Add<float(Object*, float)>("NuvroEngine.PlayerPrefs::GetFloat(System.String,System.Single)", [](Object*, float fallback) { return fallback; }).Static();
+        m_Fakes->Add<void()>("NuvroEngine.PlayerPrefs::Save()", [] {});
+        m_Fakes->Add<Object*(Object*, Object*)>("NuvroEngine.Resources::Load", [](Object*, Object*) -> Object* { return nullptr; }).Static();
+        m_Player = Game::Core::SoundPlayer::Instance();
+        ASSERT_NE(nullptr, m_Player.Get());
+        m_Player->RegisterClip(NuvroEngine::NewFakeEngineObject<NuvroEngine::AudioClip>(), "Theme");
+    }
+    void TearDown() override
+    {
+        if (m_Player)
+            NuvroEngine::Object::DestroyImmediate(m_Player->gameObject().Get());
+        m_Player = nullptr;
+        Game::Core::SoundPlayer::ResetStatics();
+        DestroyCreatedGameObjects();
+        ScriptRuntime::CollectGarbage();
+        m_Sources.reset();
+        m_Audio.reset();
+        m_Fakes.reset();
+        BattleSceneTest::TearDown();
+    }
+
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::unique_ptr<NuvroEngine::TestAudioCalls> m_Audio;
+    std::unique_ptr<Game::Core::TestSoundSourceFactory> m_Sources;
+    Ref<Game::Core::SoundPlayer> m_Player;
+};
+
+TEST_F(BattleMusicTest, DisablingTheManagerStopsTheBattleMusicAndHandsItsSourceBack)
+{
+    BuildBattleScene();
+    m_Battle->m_MusicSource = m_Player->Play("Theme", Game::Core::SoundPlayer::kMusicGroup, "battleMusic", true, false, true, 1.0f, 0.0f);
+    ASSERT_NE(nullptr, m_Battle->m_MusicSource.Get());
+    ASSERT_TRUE(m_Player->IsPlaying("battleMusic"));
+    m_Battle->gameObject()->SetActive(false);
+    EXPECT_FALSE(m_Player->IsPlaying("battleMusic"));
+}
 } // namespace
 
 NUVRO_SCRIPT_CLASS(BattleEventCounter, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Battle.Tests", "BattleEventCounter")
