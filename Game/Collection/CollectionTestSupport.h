@@ -9,6 +9,7 @@
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/AssetRegistry.h"
+#include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Figures/PlayerData.h"
@@ -32,6 +33,10 @@ protected:
         Game::Core::AssetRegistry::ResetStatics();
         Game::Core::TestResourceTable::Install();
         m_Settings = Game::Core::TestResourceTable::Add<Game::Core::GameSettings>(Game::Core::AssetRegistry::kGameSettingsPath);
+        m_Catalog = Game::Core::TestResourceTable::Add<Game::Abilities::AbilityCatalog>(Game::Core::AssetRegistry::kAbilityCatalogPath);
+        if (m_Catalog->m_Abilities.Get() == nullptr)
+            m_Catalog->m_Abilities = ScriptRuntime::New<Game::Abilities::AbilityCatalog::DefinitionList>();
+        Game::Core::ObjectPool::ResetStatics();
         m_Texts.AddTable("EN", "Common", m_TextTable + "</texts>");
         m_Texts.Install();
     }
@@ -46,6 +51,10 @@ protected:
         Game::Figures::PlayerData::ResetStatics();
         m_Figures.Clear();
         m_Settings = nullptr;
+        m_Catalog = nullptr;
+        if (Game::Core::ObjectPool::Instance() != nullptr)
+            NuvroEngine::Object::DestroyImmediate(Game::Core::ObjectPool::Instance()->gameObject().Get());
+        Game::Core::ObjectPool::ResetStatics();
         Game::Core::TestResourceTable::Clear();
         Game::Core::AssetRegistry::ResetStatics();
         Game::Core::LocalizationService::SetHost(nullptr);
@@ -72,6 +81,16 @@ protected:
         return ScriptOf<T>(behaviour);
     }
     void Activate() { m_LastWidgetObject->Activate(); }
+    // An ability of the catalog.
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> CatalogAbility(int32_t id, int32_t iconSpriteId = 0)
+    {
+        ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability = m_Figures.Ability(id, iconSpriteId);
+        m_Catalog->m_Abilities->Add(ability);
+        return ability;
+    }
+    // A pool of the game object's copies under the name the object has, which is the last
+    // part of the resource paths it is spawned by.
+    void AddPoolTemplate(const ScriptRuntime::Ref<NuvroEngine::GameObject>& prefab) { Game::Core::ObjectPool::Instance()->CreatePool(prefab, 0); }
     // A script game object, active, destroyed after the test.
     ScriptRuntime::Ref<NuvroEngine::GameObject> MakeObject(const char* name)
     {
@@ -97,6 +116,7 @@ protected:
     Game::Core::TestLocalizationHost m_Texts;
     Game::Core::RecordingSoundPlayer m_Sounds;
     ScriptRuntime::Ref<Game::Core::GameSettings> m_Settings;
+    ScriptRuntime::Ref<Game::Abilities::AbilityCatalog> m_Catalog;
     std::string m_TextTable = "<texts>";
     std::vector<ScriptRuntime::Ref<NuvroEngine::GameObject>> m_Objects;
     GameObject* m_LastWidgetObject = nullptr;
