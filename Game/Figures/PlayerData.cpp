@@ -32,6 +32,21 @@ void PlayerData::ResetStatics()
     s_PlayerDataInstance = nullptr;
 }
 
+void PlayerData::ctor()
+{
+    m_CollectionA = ScriptRuntime::New<FigureList>();
+}
+
+bool PlayerData::OwnsFigure(const Ref<FigureDefinition>& definition) const
+{
+    if (definition.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    for (const Ref<FigureInstance>& figure : *m_CollectionA.Get())
+        if (figure != nullptr && figure->Definition.Get() != nullptr && figure->Definition->Id == definition->Id)
+            return true;
+    return false;
+}
+
 bool PlayerData::IsUnlocked(const std::string& key) const
 {
     return std::find(m_UnlockedKeys.begin(), m_UnlockedKeys.end(), key) != m_UnlockedKeys.end();
@@ -66,6 +81,7 @@ void TraversePlayerData(ScriptRuntime::Object* object, ScriptRuntime::ReferenceV
 NUVRO_SCRIPT_CLASS(Game::Figures::PlayerData, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "PlayerData")
 {
     c.Traverse(&TraversePlayerData);
+    c.Field("collectionA", &Game::Figures::PlayerData::m_CollectionA);
     c.Field("collectionB", &Game::Figures::PlayerData::m_CollectionB);
     c.Method("get_CollectionB", &Game::Figures::PlayerData::CollectionB);
 

@@ -1,7 +1,8 @@
 #pragma once
-// The player's data as the rest of the game reads it: for now the set of unlocked keys
-// (claims and other one-time grants) and the change notification raised after every
-// change. The one instance is made on first use; writing goes through the save system.
+// The player's data as the rest of the game reads it: for now the owned figures, the set
+// of unlocked keys (claims and other one-time grants) and the change notification raised
+// after every change. The one instance is made on first use; writing goes through the
+// save system.
 
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ class PlayerData : public ScriptRuntime::Object
 {
 public:
     using ChangeHandler = ScriptRuntime::Delegate<void()>;
+    using FigureList = System::Collections::Generic::List<ScriptRuntime::Ref<FigureInstance>>;
 
     static constexpr const char* kAlreadyUnlockedText = "PlayerData: key already unlocked: ";
 
@@ -26,6 +28,11 @@ public:
     static void SetInstance(ScriptRuntime::Ref<PlayerData> data);
     // Forgets the instance (the script runtime's restart).
     static void ResetStatics();
+
+    // The owned figures.
+    const ScriptRuntime::Ref<FigureList>& get_CollectionA() const { return m_CollectionA; }
+    // True when an owned figure is of the definition (definitions compared by id).
+    bool OwnsFigure(const ScriptRuntime::Ref<FigureDefinition>& definition) const;
 
     bool IsUnlocked(const std::string& key) const;
     // Adds the key (a key already there is logged and kept once), then saves and notifies.
@@ -39,8 +46,9 @@ public:
     void remove_Changed(const ChangeHandler& handler) { m_Changed.Remove(handler); }
     void RaiseChanged() { m_Changed.Invoke(); }
 
-    void ctor() {}
+    void ctor();
 
+    ScriptRuntime::Ref<FigureList> m_CollectionA;
     ScriptRuntime::Event<> m_Changed;
     std::vector<std::string> m_UnlockedKeys;
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<FigureInstance>>> m_CollectionB;

@@ -2,7 +2,10 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
-NUVRO_SCRIPT_CLASS(Game::Core::FigureCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "FigureCatalog") {}
+NUVRO_SCRIPT_CLASS(Game::Core::FigureCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "FigureCatalog")
+{
+    c.Field("Figures", &Game::Core::FigureCatalog::Figures);
+}
 
 NUVRO_SCRIPT_CLASS(Game::Core::MissionList, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "MissionList") {}
 
@@ -27,6 +30,16 @@ NUVRO_SCRIPT_CLASS(Game::Core::TeamSelectionConfig, NuvroEngine::ScriptableObjec
 
 namespace Game::Core
 {
+ScriptRuntime::Ref<Game::Figures::FigureDefinition> FigureCatalog::GetFigure(int32_t id) const
+{
+    if (Figures == nullptr)
+        return nullptr;
+    for (const ScriptRuntime::Ref<Game::Figures::FigureDefinition>& figure : *Figures.Get())
+        if (figure != nullptr && figure->Id == id)
+            return figure;
+    return nullptr;
+}
+
 void SkinSet::ctor()
 {
     Id = -1;

@@ -8,6 +8,7 @@
 
 #include "Game/Abilities/AbilityCatalog.h"
 #include "Game/Core/Services/SharedConfig.h"
+#include "Game/Figures/FigureDefinition.h"
 #include "Game/Core/Services/SharedListAssets.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
@@ -18,6 +19,13 @@ namespace Game::Core
 {
 class FigureCatalog : public NuvroEngine::ScriptableObject
 {
+public:
+    using FigureList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Figures::FigureDefinition>>;
+
+    // The first figure of the id, or none.
+    ScriptRuntime::Ref<Game::Figures::FigureDefinition> GetFigure(int32_t id) const;
+
+    ScriptRuntime::Ref<FigureList> Figures;
 };
 class MissionList : public NuvroEngine::ScriptableObject
 {

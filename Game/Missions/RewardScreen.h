@@ -1,0 +1,26 @@
+#pragma once
+// The screen that presents rewards to the player, as the rest of the game reaches it:
+// whether it is busy presenting, and the presentation of a list of reward records. The
+// missions subsystem installs its screen; while none is installed Instance is null.
+
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+namespace Game::Missions
+{
+class RewardScreen
+{
+public:
+    using RewardList = System::Collections::Generic::List<ScriptRuntime::Ref<ScriptRuntime::Object>>;
+
+    virtual ~RewardScreen() = default;
+    virtual bool IsBusy() const = 0;
+    // The records are the screen's to keep; presenting also grants them.
+    virtual void Present(ScriptRuntime::Ref<RewardList> rewards) = 0;
+
+    // The installed screen, or null.
+    static RewardScreen* Instance();
+    // Installs the screen (null removes it); the caller keeps ownership.
+    static void Install(RewardScreen* screen);
+};
+} // namespace Game::Missions

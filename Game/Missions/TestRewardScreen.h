@@ -1,0 +1,29 @@
+#pragma once
+// Test support: a reward screen that records every list presented to it and reports the
+// busy flag a test sets, installed for its lifetime.
+
+#include <vector>
+
+#include "Game/Missions/RewardScreen.h"
+
+namespace Game::Missions
+{
+class TestRewardScreen final : public RewardScreen
+{
+public:
+    TestRewardScreen() { Install(this); }
+    ~TestRewardScreen() override
+    {
+        if (Instance() == this)
+            Install(nullptr);
+    }
+    TestRewardScreen(const TestRewardScreen&) = delete;
+    TestRewardScreen& operator=(const TestRewardScreen&) = delete;
+
+    bool IsBusy() const override { return busy; }
+    void Present(ScriptRuntime::Ref<RewardList> rewards) override { presented.push_back(rewards); }
+
+    bool busy = false;
+    std::vector<ScriptRuntime::Ref<RewardList>> presented;
+};
+} // namespace Game::Missions
