@@ -103,6 +103,8 @@ void GameSettings::ctor()
     m_OnlineCompatibilityNumber = 2;
     m_OnlineTimeoutSeconds = 3.0f;
     m_RepeatPenaltySteps = ScriptRuntime::New<System::Collections::Generic::List<Ref<Abilities::RepeatPenaltyStep>>>();
+    m_GiftLinkFirstValue = System::String::New(kDefaultGiftLinkFirstValue);
+    m_GiftLinkSecondValue = System::String::New(kDefaultGiftLinkSecondValue);
 }
 
 GameSettings::PhraseKeyList& GameSettings::ClassPhraseKeys(int32_t figureClass)
@@ -250,6 +252,8 @@ NUVRO_SCRIPT_CLASS(Game::Core::GameSettings, NuvroEngine::ScriptableObject, "Gam
     c.Field("OnlineCompatibilityNumber", &GameSettings::m_OnlineCompatibilityNumber);
     c.Field("OnlineTimeoutSeconds", &GameSettings::m_OnlineTimeoutSeconds);
     c.Field("RepeatPenaltySteps", &GameSettings::m_RepeatPenaltySteps);
+    c.Field("GiftLinkFirstValue", &GameSettings::m_GiftLinkFirstValue);
+    c.Field("GiftLinkSecondValue", &GameSettings::m_GiftLinkSecondValue);
     c.Method("ctor", &GameSettings::ctor);
     c.Method("Awake", &GameSettings::Awake);
     c.Method("OnEnable", &GameSettings::OnEnable);

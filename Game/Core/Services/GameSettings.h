@@ -63,6 +63,9 @@ public:
     using PenaltyStepList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Abilities::RepeatPenaltyStep>>>;
 
     static constexpr const char* kDefaultMapSceneName = "DistrictMap";
+    // The two values of an opened link's gift claim; the first gives the first gift figure.
+    static constexpr const char* kDefaultGiftLinkFirstValue = "spring-gift";
+    static constexpr const char* kDefaultGiftLinkSecondValue = "autumn-gift";
     static constexpr int32_t kClassCount = 6;
     static const InspectorNote kInspectorNotes[];
     static const int32_t kInspectorNoteCount;
@@ -194,6 +197,8 @@ public:
     void set_OnlineTimeoutSeconds(float value) { m_OnlineTimeoutSeconds = value; }
     // The repeated-use penalty's steps, read in list order.
     const PenaltyStepList& RepeatPenaltySteps() const { return m_RepeatPenaltySteps; }
+    const ScriptRuntime::Ref<System::String>& GiftLinkFirstValue() const { return m_GiftLinkFirstValue; }
+    const ScriptRuntime::Ref<System::String>& GiftLinkSecondValue() const { return m_GiftLinkSecondValue; }
 
     ScriptRuntime::Ref<NuvroEngine::Object> m_StarterPreset;
     bool m_StarterFlag;
@@ -271,5 +276,7 @@ public:
     int32_t m_OnlineCompatibilityNumber;
     float m_OnlineTimeoutSeconds;
     PenaltyStepList m_RepeatPenaltySteps;
+    ScriptRuntime::Ref<System::String> m_GiftLinkFirstValue;
+    ScriptRuntime::Ref<System::String> m_GiftLinkSecondValue;
 };
 } // namespace Game::Core

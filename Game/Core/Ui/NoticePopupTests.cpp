@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Ui/NoticePopupTestSupport.h"
 #include "Game/Toolkits/Tween/TweenFades.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
@@ -45,25 +46,9 @@ protected:
         ObjectPool::ResetStatics();
         ScriptLoopTest::TearDown();
     }
-    // A notice in the pool, free under its name: the backdrop sprite and the button on the
-    // root, the panel a child; the labels stand alone (the rich-text components are no
-    // engine components here, so a clone would lose them: the notice itself is pooled).
     void PoolNotice(const char* name)
     {
-        Ref<NuvroEngine::GameObject> root = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
-        Ref<NuvroEngine::GameObject> panel = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Panel"));
-        panel->transform()->SetParent(root->transform(), false);
-        Ref<NoticePopup> notice = root->AddComponent<NoticePopup>();
-        notice->backdrop = root->AddComponent<Sprite2DToolkit::SpriteComponent>();
-        notice->closeButton = root->AddComponent<Sprite2DToolkit::UIItemComponent>();
-        notice->panel = panel->transform();
-        notice->titleText = ScriptRuntime::New<RichText::RichTextBase>();
-        notice->bodyText = ScriptRuntime::New<RichText::RichTextBase>();
-        notice->buttonText = ScriptRuntime::New<RichText::RichTextBase>();
-        notice->ResetVisuals();
-        m_Made.push_back(root);
-        // The first release of a name makes its pool and takes the object in the next pass.
-        ObjectPool::Release(root, true);
+        m_Made.push_back(Game::Core::PoolTestNotice(name));
         m_Loop.Frame(0.1);
     }
     static std::string Text(const Ref<RichText::RichTextBase>& label) { return label->text()->ToUtf8(); }
