@@ -103,8 +103,44 @@ std::string ToUtf8(const std::u32string& text)
     return result;
 }
 
+// White space trimmed at both ends. Valid UTF-8 (every table the game ships) is trimmed
+// in place; a text with a malformed sequence goes through code points, which drops the
+// malformed bytes.
 std::string Trimmed(const std::string& text)
 {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    bool valid = true;
+    for (int32_t i = 0; i < length && valid;)
+    {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        valid = c >= 0;
+    }
+    if (valid)
+    {
+        int32_t first = 0;
+        while (first < length)
+        {
+            int32_t next = first;
+            UChar32 c;
+            U8_NEXT(bytes, next, length, c);
+            if (!IsTrimmedSpace(static_cast<char32_t>(c)))
+                break;
+            first = next;
+        }
+        int32_t last = length;
+        while (last > first)
+        {
+            int32_t previous = last;
+            UChar32 c;
+            U8_PREV(bytes, 0, previous, c);
+            if (!IsTrimmedSpace(static_cast<char32_t>(c)))
+                break;
+            last = previous;
+        }
+        return text.substr(static_cast<size_t>(first), static_cast<size_t>(last - first));
+    }
     std::u32string points = ToUtf32(text);
     size_t begin = 0;
     size_t end = points.size();
@@ -428,7 +464,12 @@ std::string LocalizationService::ShapeArabic(const std::string& text, bool upper
 {
     std::u32string points = ToUtf32(text);
     std::reverse(points.begin(), points.end());
-    const std::string shaped = ToUtf8(ArabicShaping::Fix(points, false, false));
-    return upperCase ? CultureUpper(shaped, Host().CultureLocale()) : shaped;
+    const std::u32string shaped = ArabicShaping::Fix(points, false, false);
+    // Arabic letters have no case: a text without a letter that upper-casing changes is
+    // its own upper case, and skips the culture's case mapping.
+    const bool cased = upperCase && std::any_of(shaped.begin(), shaped.end(), [](char32_t c) {
+        return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_UPPERCASED) != 0;
+    });
+    return cased ? CultureUpper(ToUtf8(shaped), Host().CultureLocale()) : ToUtf8(shaped);
 }
 } // namespace Game::Core

@@ -138,6 +138,30 @@ TEST(LocalizationTexts, EntriesAreTrimmedTheLastDefinitionWinsAndMissesAreMarked
     EXPECT_FALSE(LocalizationService::HasText("twice", "Nowhere"));
 }
 
+TEST(LocalizationTexts, TrimmingTakesUnicodeWhiteSpaceFromBothEndsOnly)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"   ", ""},
+        {"\xE3\x80\x80wide\xE3\x80\x80", "wide"},                    // ideographic spaces
+        {"\xC2\xA0 kept \xC2\xA0inside\xC2\xA0", "kept \xC2\xA0inside"}, // no-break spaces
+        {" \xE2\x82\xAC", "\xE2\x82\xAC"},                            // a last letter of three bytes stays whole
+        {" a\xFF" "b ", "ab"},                                        // a malformed byte is dropped
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        TestLocalizationHost host;
+        host.AddTable("EN", "Common", OneEntryTable("text", c.stored));
+        host.Install();
+        EXPECT_EQ(c.expected, LocalizationService::GetText("text", "Common"));
+    }
+}
+
 TEST(LocalizationTexts, ArabicIsReversedByCodePointShapedAndUpperCasedInTheCulture)
 {
     TestLocalizationHost host;
