@@ -24,6 +24,35 @@ void ActionManager::Enable()
 void ActionManager::RefreshMarkerStates()
 {
 }
+
+int32_t ActionManager::GetUseCount(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record,
+                                   const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const
+{
+    if (ability.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    for (const UseCount& entry : m_UseCounts)
+        if (entry.record.Get() == record.Get() && entry.abilityId == ability->get_ValueB())
+            return entry.count;
+    return 0;
+}
+
+void ActionManager::CountUse(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability)
+{
+    if (ability.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    UseCount* found = nullptr;
+    for (UseCount& entry : m_UseCounts)
+        if (entry.record.Get() == record.Get() && entry.abilityId == ability->get_ValueB())
+            found = &entry;
+    if (found == nullptr)
+    {
+        m_UseCounts.push_back(UseCount{record, ability->get_ValueB(), 0});
+        found = &m_UseCounts.back();
+    }
+    ++found->count;
+    if (found->count == ability->UseLimit())
+        found->count = 0;
+}
 } // namespace Game::Battle
 
 namespace
@@ -34,6 +63,9 @@ void TraverseActionManager(ScriptRuntime::Object* object, ScriptRuntime::Referen
     manager->m_ActionStarted.VisitReferences(visitor);
     manager->m_AbilityExecuting.VisitReferences(visitor);
     manager->m_AbilityExecuted.VisitReferences(visitor);
+    manager->m_StageFinished.VisitReferences(visitor);
+    for (Game::Battle::ActionManager::UseCount& entry : manager->m_UseCounts)
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&entry.record));
     manager->m_Disabled.VisitReferences(visitor);
     manager->m_Enabled.VisitReferences(visitor);
 }
@@ -51,4 +83,5 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Method("Enable", &ActionManager::Enable);
     c.Method("RefreshMarkerStates", &ActionManager::RefreshMarkerStates);
     c.Method("get_IsDisabled", &ActionManager::IsDisabled);
+    c.Method("GetUseCount", &ActionManager::GetUseCount);
 }

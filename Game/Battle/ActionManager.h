@@ -3,6 +3,9 @@
 // the events through which the battle follows that side's actions. The battle manager
 // pauses and resumes both sides through Disable and Enable.
 
+#include <cstdint>
+#include <vector>
+
 #include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Battle/BattleEvent.h"
 #include "Game/Figures/FigureInstance.h"
@@ -17,6 +20,8 @@ public:
     // The side's manager, the acting record and the ability it uses.
     using AbilityEvent =
         BattleEvent<ScriptRuntime::Ref<ActionManager>, ScriptRuntime::Ref<Game::Figures::FigureStats>, ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>>;
+    // The ability and the user's record, when a stage of a staged ability has resolved.
+    using StageEvent = BattleEvent<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>, ScriptRuntime::Ref<Game::Figures::FigureStats>>;
 
     virtual ~ActionManager() = default;
 
@@ -40,14 +45,32 @@ public:
     void remove_AbilityExecuting(const AbilityEvent::Handler& handler) { m_AbilityExecuting.Remove(handler); }
     void add_AbilityExecuted(const AbilityEvent::Handler& handler) { m_AbilityExecuted.Add(handler); }
     void remove_AbilityExecuted(const AbilityEvent::Handler& handler) { m_AbilityExecuted.Remove(handler); }
+    void add_StageFinished(const StageEvent::Handler& handler) { m_StageFinished.Add(handler); }
+    void remove_StageFinished(const StageEvent::Handler& handler) { m_StageFinished.Remove(handler); }
     void add_Disabled(const BattleEvent<>::Handler& handler) { m_Disabled.Add(handler); }
     void remove_Disabled(const BattleEvent<>::Handler& handler) { m_Disabled.Remove(handler); }
     void add_Enabled(const BattleEvent<>::Handler& handler) { m_Enabled.Add(handler); }
     void remove_Enabled(const BattleEvent<>::Handler& handler) { m_Enabled.Remove(handler); }
 
+    // How often the record used the ability on this side, 0 when never; unlike the
+    // battle's count, it goes back to 0 after a use that reached the ability's use limit.
+    int32_t GetUseCount(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
+    // One more use, counted before the ability's behaviour is made.
+    void CountUse(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
+
+    // A record's uses of one ability (by id) on this side.
+    struct UseCount
+    {
+        ScriptRuntime::Ref<Game::Figures::FigureStats> record;
+        int32_t abilityId;
+        int32_t count;
+    };
+
     ManagerEvent m_ActionStarted;
     AbilityEvent m_AbilityExecuting;
     AbilityEvent m_AbilityExecuted;
+    StageEvent m_StageFinished;
+    std::vector<UseCount> m_UseCounts;
     BattleEvent<> m_Disabled;
     BattleEvent<> m_Enabled;
 

@@ -84,6 +84,8 @@ public:
     void SwapFirst(ScriptRuntime::Ref<FigureStats>) {}
     void SwapSecond(ScriptRuntime::Ref<FigureStats>) {}
 
+    const ScriptRuntime::Ref<ActionManager>& FirstSideActions() const { return m_FirstActions; }
+    const ScriptRuntime::Ref<ActionManager>& SecondSideActions() const { return m_SecondActions; }
     const ScriptRuntime::Ref<BattleFigure>& FirstFigure() const { return m_FirstFigure; }
     const ScriptRuntime::Ref<BattleFigure>& SecondFigure() const { return m_SecondFigure; }
     const TeamList& FirstTeam() const { return m_FirstTeam; }
