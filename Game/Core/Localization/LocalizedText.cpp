@@ -13,6 +13,22 @@ using FrontEnd::ITitleTransitionManager;
 using FrontEnd::LanguageChangedHandler;
 using ScriptRuntime::Ref;
 
+void LocalizedText::ctor()
+{
+    Table = System::String::New(kDefaultTable);
+    Key = System::String::New("");
+}
+
+std::string LocalizedText::KeyText() const
+{
+    return Key.Get() != nullptr ? Key->ToUtf8() : std::string();
+}
+
+std::string LocalizedText::TableText() const
+{
+    return Table.Get() != nullptr ? Table->ToUtf8() : std::string();
+}
+
 void LocalizedText::Awake()
 {
     Text = GetComponent<RichText::RichTextBase>();
@@ -138,7 +154,7 @@ void LocalizedText::ApplyFor(GameLanguage language)
     if (!KeepFont && surface != nullptr)
         surface->SetFontAsset(kFontPrefix + fontName);
     if (!KeepText)
-        SetComponentText(LocalizationService::GetText(Key, Table));
+        SetComponentText(LocalizationService::GetText(KeyText(), TableText()));
     if (surface == nullptr)
         return;
     if (!KeepFont)
@@ -149,7 +165,7 @@ void LocalizedText::ApplyFor(GameLanguage language)
         const bool japanese = language == GameLanguage::JA;
         if (korean)
         {
-            if (Key == kKoreanThinFaceKey)
+            if (KeyText() == kKoreanThinFaceKey)
                 surface->SetMaterialFloat(idx::kFaceDilation, kKoreanThinFaceDilation);
         }
         else if (japanese)
@@ -225,7 +241,7 @@ void LocalizedText::PreviewLanguage(GameLanguage language)
     CaptureTextDefaults();
     const GameLanguage current = LocalizationService::Language();
     LocalizationService::SetLanguage(language);
-    const std::string text = LocalizationService::GetText(Key, Table);
+    const std::string text = LocalizationService::GetText(KeyText(), TableText());
     Ref<RichText::RichTextBase> component = GetComponent<RichText::RichTextBase>();
     if (RichText::IRichTextSurface* surface = component != nullptr ? component->Surface() : nullptr)
         surface->SetFontAsset(kFontPrefix + FontName());
@@ -238,6 +254,8 @@ void LocalizedText::PreviewLanguage(GameLanguage language)
 
 NUVRO_SCRIPT_CLASS(Game::Core::LocalizedText, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "LocalizedText")
 {
+    c.Field("Table", &Game::Core::LocalizedText::Table);
+    c.Field("Key", &Game::Core::LocalizedText::Key);
     c.Field("KeepText", &Game::Core::LocalizedText::KeepText);
     c.Field("KeepFont", &Game::Core::LocalizedText::KeepFont);
     c.Field("OutlineOnly", &Game::Core::LocalizedText::OutlineOnly);
@@ -245,6 +263,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::LocalizedText, NuvroEngine::NovaBehaviour, "Game.
     c.Field("UseLanguageOverrides", &Game::Core::LocalizedText::UseLanguageOverrides);
     c.Field("Text", &Game::Core::LocalizedText::Text);
     c.Field("DefaultsCaptured", &Game::Core::LocalizedText::DefaultsCaptured);
+    c.Method("ctor", &Game::Core::LocalizedText::ctor);
     c.Method("Awake", &Game::Core::LocalizedText::Awake);
     c.Method("OnEnable", &Game::Core::LocalizedText::OnEnable);
     c.Method("OnDisable", &Game::Core::LocalizedText::OnDisable);

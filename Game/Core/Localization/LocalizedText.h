@@ -39,6 +39,8 @@ struct LanguageTextOverride
 class LocalizedText : public NuvroEngine::NovaBehaviour
 {
 public:
+    // The table a new text reads from: the first of the localization settings' tables.
+    static constexpr const char* kDefaultTable = "Common";
     static constexpr const char* kFontPrefix = "Fonts/";
     static constexpr const char* kPrimaryFont = "Primary SDF";
     static constexpr const char* kSecondaryFont = "Secondary SDF";
@@ -53,6 +55,12 @@ public:
     // Font names holding this text are heavy faces whose dilation is capped.
     static constexpr const char* kHeavyFontMarker = "Heavy";
     static constexpr float kHeavyMaxDilation = 0.2f;
+
+    // The default table and an empty key.
+    void ctor();
+    // The key and table as texts ("" for none).
+    std::string KeyText() const;
+    std::string TableText() const;
 
     // Takes the rich-text component of the object.
     virtual void Awake();
@@ -74,8 +82,8 @@ public:
     // The font asset, material and layout of Text, or null when it has none.
     RichText::IRichTextSurface* Surface() const;
 
-    std::string Table = "Common";
-    std::string Key;
+    ScriptRuntime::Ref<System::String> Table;
+    ScriptRuntime::Ref<System::String> Key;
     bool KeepText = false;
     bool KeepFont = false;
     bool OutlineOnly = false;

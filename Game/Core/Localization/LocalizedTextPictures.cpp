@@ -38,7 +38,7 @@ bool LocalizedTextPictureBase::ShowsPicture() const
 
 bool LocalizedTextPictureBase::ShowsPictureFor(GameLanguage language) const
 {
-    return language == GameLanguage::EN || (language == GameLanguage::JA && Key == kJapanesePictureKey);
+    return language == GameLanguage::EN || (language == GameLanguage::JA && KeyText() == kJapanesePictureKey);
 }
 
 void LocalizedTextWithPicture::UpdateVisibility()

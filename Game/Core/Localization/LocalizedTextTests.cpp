@@ -150,7 +150,7 @@ TEST_F(LocalizedTextTest, ApplySetsTheTextAndFontAndFitsDilationAndOutlineToTheL
         surface.floats[idx::kOutlineWidth] = c.outline;
         surface.floats[idx::kStencilId] = 3.0f;
         Ref<LocalizedText> text = TextOver(component);
-        text->Key = c.key;
+        text->Key = System::String::New(c.key);
         text->CaptureMaterialDefaults();
         text->CaptureTextDefaults();
         surface.floats[idx::kStencilId] = 9.0f;
@@ -169,7 +169,7 @@ TEST_F(LocalizedTextTest, KeptTextAndFontAreLeftAlone)
 {
     Surface().text = "as placed";
     Ref<LocalizedText> text = TextOver(m_Component);
-    text->Key = "hello";
+    text->Key = System::String::New("hello");
     text->KeepText = true;
     text->KeepFont = true;
     text->CaptureMaterialDefaults();
@@ -189,7 +189,7 @@ TEST_F(LocalizedTextTest, AMatchingOverrideSetsItsValuesAndIgnoresZeroMargins)
     Surface().margins = {1.0f, 2.0f, 3.0f, 4.0f};
     Surface().maxSize = 40.0f;
     Ref<LocalizedText> text = TextOver(m_Component);
-    text->Key = "hello";
+    text->Key = System::String::New("hello");
     text->UseLanguageOverrides = true;
     LanguageTextOverride french;
     french.Language = GameLanguage::FR;
@@ -225,7 +225,7 @@ TEST_F(LocalizedTextTest, WithoutAMatchingOverrideTheCapturedValuesComeBack)
     Surface().maxSize = 40.0f;
     Surface().lineValue = 1.2f;
     Ref<LocalizedText> text = TextOver(m_Component);
-    text->Key = "hello";
+    text->Key = System::String::New("hello");
     text->KeepFont = true;
     text->UseLanguageOverrides = true;
     LanguageTextOverride french;
@@ -254,7 +254,7 @@ TEST_F(LocalizedTextTest, APreviewKeepsItsTextAndFontThroughLaterLanguageChanges
     GameObject* label = MakeGameObject("label");
     RecordingRichText& component = Attach<RecordingRichText>(label);
     LocalizedText& text = Attach<LocalizedText>(label);
-    text.Key = "hello";
+    text.Key = System::String::New("hello");
     label->Activate();
     RecordingRichTextSurface& surface = component.Recorded();
     EXPECT_EQ(surface.text, "hello in EN");
@@ -281,7 +281,7 @@ TEST_F(LocalizedTextTest, OnItsObjectTheTextFollowsTheTitleManagersLanguageChang
     RecordingRichText& component = Attach<RecordingRichText>(label);
     component.Recorded().floats[idx::kOutlineWidth] = 0.4f;
     LocalizedText& text = Attach<LocalizedText>(label);
-    text.Key = "hello";
+    text.Key = System::String::New("hello");
     label->Activate();
     EXPECT_EQ(&component, text.Text.Get()) << "the rich-text component of its own object";
     EXPECT_EQ(component.Recorded().text, "hello in EN");
@@ -309,7 +309,7 @@ TEST_F(LocalizedTextTest, WithoutATitleManagerOrAFontTheTextIsStillSet)
     GameObject* label = MakeGameObject("label");
     Ref<RichText::RichTextBase> bare(&Attach<RichText::RichTextBase>(label));
     LocalizedText& text = Attach<LocalizedText>(label);
-    text.Key = "hello";
+    text.Key = System::String::New("hello");
     label->Activate();
     ASSERT_NE(bare->text().Get(), nullptr);
     EXPECT_EQ(bare->text()->ToUtf8(), "hello in EN");
@@ -336,7 +336,7 @@ TEST_F(LocalizedTextTest, PicturesStandInForTheTextInEnglishAndForTheJapaneseTit
     for (const Case& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.language));
-        swap->Key = c.key;
+        swap->Key = System::String::New(c.key);
         EXPECT_EQ(swap->ShowsPictureFor(c.language), c.picture);
     }
 
@@ -347,7 +347,7 @@ TEST_F(LocalizedTextTest, PicturesStandInForTheTextInEnglishAndForTheJapaneseTit
     GameObject* companion = MakeGameObject("companion", title->QueryComponent<Transform>());
     RecordingRichText& component = Attach<RecordingRichText>(label);
     auto& text = Attach<Game::Core::LocalizedTextWithPicture>(title);
-    text.Key = "hello";
+    text.Key = System::String::New("hello");
     text.OwnText = Ref<RichText::RichTextBase>(&component);
     text.AlternateObject = WrapperOf(picture);
     text.CompanionObject = WrapperOf(companion);
