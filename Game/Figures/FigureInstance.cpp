@@ -213,6 +213,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("BattleBonus", &FigureInstance::BattleBonus);
     c.Field("BattleAmountMultiplier", &FigureInstance::BattleAmountMultiplier);
     c.Field("Abilities", &FigureInstance::CurrentAbilities);
+    c.Field("HeldItem", &FigureInstance::HeldItem);
     c.Field("UnlockedAbilityCount", &FigureInstance::UnlockedAbilityCount);
     c.Method("get_Value", &FigureInstance::Value);
     c.Method("get_ValueA", &FigureInstance::ValueA);
@@ -240,5 +241,6 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Method("get_BaseStat", &FigureInstance::BaseStat);
     c.Method("get_Health", &FigureInstance::Health);
     c.Method("get_Abilities", &FigureInstance::Abilities);
+    c.Method("get_EquippedItem", &FigureInstance::EquippedItem);
     c.Method("NotifyChanged", &FigureInstance::NotifyChanged);
 }

@@ -11,6 +11,7 @@
 #include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/StatChange.h"
+#include "Game/Items/ItemDefinition.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 
 namespace Game::Figures
@@ -89,6 +90,9 @@ public:
     int32_t BaseStat() const { return ComputeStat1(); }
     // The current health; a new figure of a definition starts at its total.
     int32_t Health() const { return CurrentHealth; }
+    // The item the figure wears, or none.
+    ScriptRuntime::Ref<Game::Items::ItemDefinition> EquippedItem() const { return HeldItem; }
+
     // The abilities the figure uses, in slot order.
     ScriptRuntime::Ref<AbilityList> Abilities() const { return CurrentAbilities; }
     // Whether the ability is unlocked for the figure: its place in the figure's abilities
@@ -118,6 +122,7 @@ public:
     int32_t BattleBonus;
     float BattleAmountMultiplier;
     ScriptRuntime::Ref<AbilityList> CurrentAbilities;
+    ScriptRuntime::Ref<Game::Items::ItemDefinition> HeldItem;
     // Abilities usable from the start of the figure's list.
     int32_t UnlockedAbilityCount;
 
