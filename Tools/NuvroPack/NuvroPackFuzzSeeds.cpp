@@ -25,9 +25,22 @@ void WriteBundleDescriptionSeeds(const std::filesystem::path& root)
     seeds.Add("refused", "# refused at line 3\nscene = Assets/Main.nuvro\njust words\ncamera = Eye\ncamera-fov = 180\n");
     seeds.Add("cube-without-program", "scene = Assets/Main.nuvro\ncube = Box\ncube-shader-source = Missing.glsl\ntag = A\ntag = A\n");
 }
+
+// Content manifests: the game's, one with repeated and empty values and a value holding
+// "=", and one refused at a line without a key.
+void WriteContentManifestSeeds(const std::filesystem::path& root)
+{
+    const FuzzSeedFolder seeds(root, "Tools/NuvroPack/GameContent", "ContentManifestFuzz");
+    std::ifstream manifest(root / "Tools/NuvroPack/GameContent/ContentManifest.txt", std::ios::binary);
+    seeds.Add("game-manifest", std::string(std::istreambuf_iterator<char>(manifest), std::istreambuf_iterator<char>()));
+    seeds.Add("repeats", "# texts\nlocalization.text = EN Common a A\nlocalization.text = EN Common b B = C\ncore.fallback-title-tag =\n"
+                         "core.fallback-title-tag = twice\nunread.key = 1\n");
+    seeds.Add("refused", "core.a = 1\n = no key\n");
+}
 }  // namespace
 
 void WriteNuvroPackFuzzSeeds(const std::filesystem::path& root)
 {
     WriteBundleDescriptionSeeds(root);
+    WriteContentManifestSeeds(root);
 }

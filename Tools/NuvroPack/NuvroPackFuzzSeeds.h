@@ -1,6 +1,6 @@
 #pragma once
 // Writes the seed corpora of this folder's fuzz targets (FuzzSeeds/ beside them): bundle
-// descriptions. Tools/FuzzSeedWriter calls it.
+// descriptions and content manifests. Tools/FuzzSeedWriter calls it.
 
 #include <filesystem>
 
