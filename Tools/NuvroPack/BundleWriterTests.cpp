@@ -47,6 +47,7 @@
 #include "Runtime/Nova/NovaScript.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/NuvroPack/BundleDescription.h"
@@ -112,8 +113,10 @@ protected:
     void SetUp() override
     {
         CreateGlobalFileSystem();
-        // The script manager opens its (empty) assembly list in the script runtime.
+        // The script manager opens its (empty) assembly list in the script runtime; the
+        // hosts of the game content's script objects hold them as the tool's do.
         const char* arguments[] = {"nuvro-pack-tests"};
+        Scripting::InstallRuntimeHooks();
         InitializeScriptingRuntime("Data/Managed", "Data/Managed", 1, arguments);
         InitializeEngine();
         // Loaded meshes and textures upload to the device; shaders ask it what runs.
@@ -129,6 +132,7 @@ protected:
         ReleasePlayerDataArchive();
         CleanupPersistentManager();
         CleanupScriptingRuntime();
+        Scripting::RemoveRuntimeHooks();
         DestroyGlobalFileSystem();
     }
 
