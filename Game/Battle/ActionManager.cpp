@@ -7,6 +7,13 @@ namespace Game::Battle
 void ActionManager::ctor()
 {
     m_IsDisabled = false;
+    m_ActiveStatuses = ScriptRuntime::New<StatusList>();
+}
+
+void ActionManager::RaiseMeterChanged()
+{
+    if (m_MeterBar != nullptr)
+        m_MeterChanged.Invoke(m_MeterBar->Value() / m_MaxMeter);
 }
 
 void ActionManager::Disable(bool)
@@ -68,6 +75,7 @@ void TraverseActionManager(ScriptRuntime::Object* object, ScriptRuntime::Referen
         visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&entry.record));
     manager->m_Disabled.VisitReferences(visitor);
     manager->m_Enabled.VisitReferences(visitor);
+    manager->m_MeterChanged.VisitReferences(visitor);
 }
 } // namespace
 
@@ -78,6 +86,9 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("side", &ActionManager::m_Side);
     c.Field("isDisabled", &ActionManager::m_IsDisabled);
     c.Field("isFirstSide", &ActionManager::m_IsFirstSide);
+    c.Field("activeStatuses", &ActionManager::m_ActiveStatuses);
+    c.Field("meterBar", &ActionManager::m_MeterBar);
+    c.Field("maxMeter", &ActionManager::m_MaxMeter);
     c.Method("ctor", &ActionManager::ctor);
     c.Method("Disable", &ActionManager::Disable);
     c.Method("Enable", &ActionManager::Enable);

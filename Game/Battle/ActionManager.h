@@ -9,6 +9,7 @@
 #include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Battle/BattleEvent.h"
 #include "Game/Figures/FigureInstance.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Battle
@@ -34,6 +35,31 @@ public:
     virtual void Enable();
     // Brings every marker's look in line with the meter and the figure's record.
     virtual void RefreshMarkerStates();
+
+    using StatusList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>;
+    using MeterHandler = ScriptRuntime::Delegate<void(float)>;
+
+    // The side's active statuses, looked up by their exact type: a subclass of T is not T.
+    template<typename T>
+    ScriptRuntime::Ref<T> GetStatus() const { return Game::Core::TypedLookups::FirstOfType<T>(m_ActiveStatuses); }
+    template<typename T>
+    bool HasStatus() const { return Game::Core::TypedLookups::HasOfType<T>(m_ActiveStatuses); }
+    template<typename T>
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<T>>> GetStatuses() const
+    {
+        return Game::Core::TypedLookups::AllOfType<T>(m_ActiveStatuses);
+    }
+    // Ends the first status of exactly type T, then tells the meter's listeners the bar's
+    // share of the maximum (when there is a bar); nothing without such a status.
+    template<typename T>
+    void EndStatus()
+    {
+        if (Game::Core::TypedLookups::EndFirstOfType<T>(m_ActiveStatuses))
+            RaiseMeterChanged();
+    }
+    void add_MeterChanged(const MeterHandler& handler) { m_MeterChanged.Add(handler); }
+    void remove_MeterChanged(const MeterHandler& handler) { m_MeterChanged.Remove(handler); }
+    void RaiseMeterChanged();
 
     bool IsDisabled() const { return m_IsDisabled; }
     bool IsFirstSide() const { return m_IsFirstSide; }
@@ -73,6 +99,10 @@ public:
     std::vector<UseCount> m_UseCounts;
     BattleEvent<> m_Disabled;
     BattleEvent<> m_Enabled;
+    ScriptRuntime::Event<float> m_MeterChanged;
+    ScriptRuntime::Ref<StatusList> m_ActiveStatuses;
+    ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent> m_MeterBar;
+    float m_MaxMeter;
 
     int32_t m_Side;
     bool m_IsDisabled;

@@ -14,6 +14,7 @@ using ScriptRuntime::Ref;
 void FigureInstance::SetDefaults()
 {
     Stats = ScriptRuntime::NewArray<int32_t>(kStatTypeCount);
+    Statuses = ScriptRuntime::New<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>>();
     StatBonus = ScriptRuntime::NewArray<int32_t>(kStatTypeCount);
     StatScale = ScriptRuntime::NewArray<float>(kStatTypeCount);
     for (float& scale : *StatScale.Get())
@@ -243,4 +244,5 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Method("get_Abilities", &FigureInstance::Abilities);
     c.Method("get_EquippedItem", &FigureInstance::EquippedItem);
     c.Method("NotifyChanged", &FigureInstance::NotifyChanged);
+    c.Field("Statuses", &FigureInstance::Statuses);
 }

@@ -9,6 +9,8 @@
 
 #include "Game/Abilities/AbilityCatalog.h"
 #include "Game/Abilities/AbilityDefinition.h"
+#include "Game/Abilities/Status/StatusEffect.h"
+#include "Game/Core/Helpers/TypedLists/ExactTypeLookups.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/StatChange.h"
 #include "Game/Items/ItemDefinition.h"
@@ -49,6 +51,20 @@ public:
     void remove_Healed(const InfoHandler& handler) { m_Healed.Remove(handler); }
     // Raises Changed, then FigureChanged with the figure.
     void NotifyChanged();
+
+    // The statuses on the figure in a fight, looked up by their exact type: a subclass of
+    // T is not T. Ending one refreshes the figure (NotifyChanged); ending a status the
+    // figure lacks does nothing.
+    template<typename T>
+    ScriptRuntime::Ref<T> GetStatus() const { return Game::Core::TypedLookups::FirstOfType<T>(Statuses); }
+    template<typename T>
+    bool HasStatus() const { return Game::Core::TypedLookups::HasOfType<T>(Statuses); }
+    template<typename T>
+    void EndStatus()
+    {
+        if (Game::Core::TypedLookups::EndFirstOfType<T>(Statuses))
+            NotifyChanged();
+    }
 
     // The serial number: unique among the player's figures, higher for later ones.
     int32_t Value() const { return Uid; }
@@ -123,6 +139,7 @@ public:
     float BattleAmountMultiplier;
     ScriptRuntime::Ref<AbilityList> CurrentAbilities;
     ScriptRuntime::Ref<Game::Items::ItemDefinition> HeldItem;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>> Statuses;
     // Abilities usable from the start of the figure's list.
     int32_t UnlockedAbilityCount;
 

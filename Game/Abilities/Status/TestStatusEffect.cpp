@@ -6,3 +6,5 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::TestStatusEffect, Game::Abilities::StatusEff
 {
     c.Method("ctor", &Game::Abilities::TestStatusEffect::ctor);
 }
+
+NUVRO_SCRIPT_CLASS(Game::Abilities::DerivedTestStatusEffect, Game::Abilities::TestStatusEffect, "ScriptLoop.Tests.dll", "Game.Abilities.Tests", "DerivedTestStatusEffect") {}

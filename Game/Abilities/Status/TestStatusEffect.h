@@ -1,6 +1,6 @@
 #pragma once
 // A status effect that records which of its hooks ran, in order, for tests of the
-// effects' life and of their holders.
+// effects' life and of their holders; a derived kind for lookups by exact type.
 
 #include <string>
 #include <vector>
@@ -26,5 +26,10 @@ public:
 
     std::vector<std::string> m_Calls;
     int32_t m_Polarity = 1;
+};
+
+// A second kind of recording effect, derived from the first, for lookups by exact type.
+class DerivedTestStatusEffect : public TestStatusEffect
+{
 };
 } // namespace Game::Abilities

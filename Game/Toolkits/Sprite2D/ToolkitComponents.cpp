@@ -35,6 +35,10 @@ void CameraAnchorComponent::Place()
 
 
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SpriteComponent") {}
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ProgressBarComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ProgressBarComponent")
+{
+    c.Field("value", &Sprite2DToolkit::ProgressBarComponent::m_Value);
+}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::UIItemComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "UIItemComponent")
 {
     c.Method("OnDestroy", &Sprite2DToolkit::UIItemComponent::OnDestroy);

@@ -1,5 +1,5 @@
 #pragma once
-// The toolkit's sprites, UI items and camera anchors as components of game objects, so
+// The toolkit's sprites, progress bars, UI items and camera anchors as components of game objects, so
 // that game behaviours find them on their objects (GetComponent) as they find engine
 // components. A sprite component owns its sprite; a UI item component makes its item
 // on the game's UI manager when first asked; a camera anchor keeps its transform at its
@@ -21,6 +21,16 @@ public:
     Sprite2D::Sprite& Sprite() { return m_Sprite; }
 
     Sprite2D::Sprite m_Sprite;
+};
+
+// A progress bar's value, 0 to 1, as the toolkit's bars hold it.
+class ProgressBarComponent : public NuvroEngine::NovaBehaviour
+{
+public:
+    float Value() const { return m_Value; }
+    void SetValue(float value) { m_Value = value; }
+
+    float m_Value;
 };
 
 class UIItemComponent : public NuvroEngine::NovaBehaviour
