@@ -3,8 +3,8 @@
 // animators whose state comes from the test animator calls and whose object queries reach
 // a real game object of their own (the animator is bound to that object's transform);
 // whether one is active and enabled is the test's to say. Cameras are fake engine
-// objects whose conversions the test sets: a source camera maps world to screen by
-// scale and shift, the game camera maps screen to world by halving.
+// objects with fixed conversions: world to screen by scale and shift, screen to world by
+// halving, and a view 100 units wide and high from the origin for viewport points.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,7 @@ protected:
     static constexpr float kScreenScale = 10.0f;
     static constexpr float kScreenShiftX = 100.0f;
     static constexpr float kScreenShiftY = 50.0f;
+    static constexpr float kViewSize = 100.0f;
 
     void SetUp() override
     {
@@ -47,6 +48,13 @@ protected:
         m_Fakes->Add<void(ScriptRuntime::Object*, const Vector3f*, int32_t, Vector3f*)>(
             "NuvroEngine.Camera::ScreenToWorldPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)",
             [](ScriptRuntime::Object*, const Vector3f* screen, int32_t, Vector3f* world) { *world = Vector3f(screen->x * 0.5f, screen->y * 0.5f, screen->z); });
+        m_Fakes->Add<void(ScriptRuntime::Object*, const Vector3f*, int32_t, Vector3f*)>(
+            "NuvroEngine.Camera::WorldToViewportPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)",
+            [](ScriptRuntime::Object*, const Vector3f* world, int32_t, Vector3f* view) { *view = Vector3f(world->x / kViewSize, world->y / kViewSize, world->z); });
+        m_Fakes->Add<void(ScriptRuntime::Object*, const Vector3f*, int32_t, Vector3f*)>(
+            "NuvroEngine.Camera::ViewportToWorldPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)",
+            [](ScriptRuntime::Object*, const Vector3f* view, int32_t, Vector3f* world) { *world = Vector3f(view->x * kViewSize, view->y * kViewSize, view->z); });
+        m_Fakes->Add<void(ScriptRuntime::Object*, float)>("NuvroEngine.Animator::Update(System.Single)");
         Game::Core::GameCamera::ResetStatics();
     }
     void TearDown() override
