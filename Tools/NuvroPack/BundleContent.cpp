@@ -14,16 +14,15 @@
 #include "Tools/NuvroPack/GameContent/GameContentAreas.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
-namespace
-{
-// How the resource index compares paths: ASCII letters in lower case.
-std::string ResourceKey(const std::string& path)
+std::string BundleResourceKey(const std::string& path)
 {
     std::string key = path;
     std::transform(key.begin(), key.end(), key.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     return key;
 }
 
+namespace
+{
 // The last part of the path names the asset.
 std::string AssetName(const std::string& path)
 {
@@ -78,9 +77,9 @@ public:
 
     bool HasAsset(const std::string& path) const override
     {
-        const std::string key = ResourceKey(path);
+        const std::string key = BundleResourceKey(path);
         return std::any_of(m_Content.m_Assets.begin(), m_Content.m_Assets.end(),
-                           [&](const BundleContentAsset& asset) { return ResourceKey(asset.path) == key; });
+                           [&](const BundleContentAsset& asset) { return BundleResourceKey(asset.path) == key; });
     }
 
     ContentManifest& Manifest() override { return m_Manifest; }

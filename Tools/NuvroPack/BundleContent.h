@@ -26,6 +26,9 @@ struct BundleContentAsset
     NovaScript* script;
 };
 
+// The path as the resource index stores it: ASCII letters in lower case.
+std::string BundleResourceKey(const std::string& path);
+
 class BundleContent
 {
 public:

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -245,9 +244,7 @@ void FillResourceManager(ResourceManager& manager, const BundleContent& content)
     dynamic_array<ResourceManager_Dependency> rows(kMemTempAlloc);
     for (const BundleContentAsset& asset : content.Assets())
     {
-        std::string key = asset.path;
-        std::transform(key.begin(), key.end(), key.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-        manager.AddResource(key.c_str(), PPtr<Object>(asset.asset->GetInstanceID()));
+        manager.AddResource(BundleResourceKey(asset.path).c_str(), PPtr<Object>(asset.asset->GetInstanceID()));
         if (asset.script != nullptr)
         {
             ResourceManager_Dependency& row = rows.emplace_back();
