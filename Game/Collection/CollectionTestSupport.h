@@ -106,7 +106,7 @@ protected:
         for (int i = 0; i < 8; ++i)
             sprites.Add(Sprite2D::SpriteDefinition{"sprite" + std::to_string(i), 0, {}, {10, 10}});
         for (const char* name : {"bolt_gold", "frame_empty", "frame_timed", "frame_timed_on", "frame_timed_off", "frame_charged", "frame_staged", "frame_charged_on",
-                                 "frame_staged_on", "frame_empty_on"})
+                                 "frame_staged_on", "frame_empty_on", "type_0", "type_1", "type_2", "type_3", "type_4", "type_5"})
             sprites.Add(Sprite2D::SpriteDefinition{name, 0, {}, {10, 10}});
         return sprites;
     }

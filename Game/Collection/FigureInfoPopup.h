@@ -1,0 +1,86 @@
+#pragma once
+// The compact card about one owned figure that a screen shows above a tapped figure card:
+// four stat totals, the type icon, the figure's abilities in slots, the equipped item, and
+// a button for the type-matchup panel. A tapped ability slot opens the ability pop-up
+// above it; at most one of the two sub-pop-ups is open, and a tap blocker (when there is
+// one) closes the open one. Every late update the body is shifted sideways to keep the
+// frame 5 pixels inside the screen's left and right edges.
+
+#include <cstdint>
+#include <vector>
+
+#include "Game/Abilities/InfoPopup/AbilityInfoPopup.h"
+#include "Game/Collection/AbilitySlots.h"
+#include "Game/Items/ItemIcon.h"
+#include "Game/Map/TypeMatchup/TypeMatchupPanel.h"
+#include "Platform/Sprite2D/Sprite.h"
+#include "Platform/Sprite2D/TextMesh.h"
+#include "Platform/Sprite2D/ToolkitCamera.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Game::Collection
+{
+class FigureInfoPopup : public NuvroEngine::NovaBehaviour
+{
+public:
+    static constexpr int32_t kStatOrder[] = {0, 1, 4, 3};
+    static constexpr float kEdgeMargin = 5.0f;
+    static constexpr const char* kNoItemKey = "Item_None";
+    static constexpr const char* kItemIconPath = "UI/ItemIcon";
+    static constexpr const char* kClickSound = "Sounds/UI/SlotClick";
+
+    // Binds the figure unless it is the one shown: closes both sub-pop-ups and redraws.
+    void SetFigure(ScriptRuntime::Ref<Game::Figures::FigureInstance> figure);
+    ScriptRuntime::Ref<Game::Figures::FigureInstance> Figure() const { return m_Figure; }
+    // Forgets the figure without touching the display.
+    void Clear() { m_Figure = nullptr; }
+    void SetButtonsEnabled(bool enabled);
+    void Refresh();
+
+    void OnSlotClicked(const Sprite2D::UIItem& button);
+    void ToggleTypePanel();
+    void CloseAbilityPopup();
+    void CloseTypePanel();
+    void KeepOnScreen();
+
+    void OnEnable();
+    void OnDisable();
+    void LateUpdate() { KeepOnScreen(); }
+    void OnDestroy();
+
+    // Toolkit parts; they belong to the pop-up's game objects and outlive the component.
+    Sprite2D::ToolkitCamera* m_Camera = nullptr;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_Body;
+    Sprite2D::SlicedSprite* m_Frame = nullptr;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_FrameTransform;
+    Sprite2D::TextMesh* m_StatLabels[4] = {};
+    ScriptRuntime::Ref<AbilitySlotList::SlotArray> m_Slots;
+    ScriptRuntime::Ref<Game::Abilities::AbilityInfoPopup> m_AbilityPopup;
+    Sprite2D::Sprite* m_TypeIcon = nullptr;
+    Sprite2D::UIItem* m_InfoButton = nullptr;
+    ScriptRuntime::Ref<Game::Map::TypeMatchupPanel> m_TypePanel;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_ItemIconParent;
+    Sprite2D::TextMesh* m_ItemLabel = nullptr;
+    // The tap blocker's button and its game object; both may be missing.
+    Sprite2D::UIItem* m_TapBlocker = nullptr;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> m_TapBlockerObject;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_Tracked;
+    NuvroEngine::Vector3 m_LastTracked;
+    ScriptRuntime::Ref<Game::Items::ItemIcon> m_ItemIcon;
+    ScriptRuntime::Ref<Game::Figures::FigureInstance> m_Figure;
+
+private:
+    void ShowBlocker(void (FigureInfoPopup::*close)());
+    void HideBlocker();
+
+    struct ClickSubscription
+    {
+        Sprite2D::UIItem* button;
+        int id;
+        // The info button listens to the plain click, the slots to the click with the item.
+        bool plainClick;
+    };
+    std::vector<ClickSubscription> m_ClickSubscriptions;
+    int m_BlockerPress = 0;
+};
+} // namespace Game::Collection
