@@ -151,6 +151,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleEndedMessage, Game::Core::GameMessage, "G
 
 NUVRO_SCRIPT_CLASS(Game::Battle::BattleEntryRecords, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "BattleEntryRecords")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Battle::BattleEntryRecords;
     c.Field("entries", &BattleEntryRecords::m_Entries);
     c.Field("valueA", &BattleEntryRecords::m_ValueA);

@@ -172,6 +172,12 @@ BundleContent::BundleContent(const BundleDescription& description)
     writer.CheckManifestUse();
 }
 
+void BundleContent::RestoreLookup() const
+{
+    if (m_Lookup != nullptr)
+        SetManagerInContext(kNovaManager, m_Lookup);
+}
+
 BundleContent::~BundleContent()
 {
     // The hosts release their instances while the script manager still stands.

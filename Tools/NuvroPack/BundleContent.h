@@ -46,6 +46,10 @@ public:
     const std::vector<BundleContentAsset>& Assets() const { return m_Assets; }
     // One per class, in the order first used.
     const std::vector<NovaScript*>& Scripts() const { return m_Scripts; }
+    // Makes the content's script manager, whose assemblies are open, the one the context
+    // names again: making the bundle's own script manager record replaces it, and the
+    // content's nested records are stored only while the manager knows their assemblies.
+    void RestoreLookup() const;
 
 private:
     friend class BundleContentWriter;

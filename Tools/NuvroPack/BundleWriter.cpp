@@ -591,6 +591,7 @@ public:
             FillManager(*manager, description, scripts, shaders, &m_Content);
             managers.objects.push_back({manager, slot + 1});
         }
+        m_Content.RestoreLookup();
 
         PlannedFile& managerAssets = AddFile("globalgamemanagers.assets");
         managerAssets.objects.push_back({NewPreloadData(), 1});

@@ -44,6 +44,7 @@ Ref<ArenaEntry> ArenaCatalog::RandomArena()
 
 NUVRO_SCRIPT_CLASS(Game::Battle::ArenaEntry, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "ArenaEntry")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Battle::ArenaEntry;
     c.Field("id", &ArenaEntry::m_Id);
     c.Field("label", &ArenaEntry::m_Label);

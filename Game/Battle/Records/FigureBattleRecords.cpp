@@ -4,6 +4,7 @@
 
 NUVRO_SCRIPT_CLASS(Game::Battle::CameraFramingSet, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "CameraFramingSet")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Battle::CameraFramingSet;
     c.Field("firstIdlePosition", &CameraFramingSet::m_FirstIdlePosition);
     c.Field("firstIdleRotation", &CameraFramingSet::m_FirstIdleRotation);
@@ -35,6 +36,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::CameraFramingSet, ScriptRuntime::Object, "Game.
 
 NUVRO_SCRIPT_CLASS(Game::Battle::FigureVoiceTable, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "FigureVoiceTable")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Battle::FigureVoiceTable;
     c.Field("voiceRefA", &FigureVoiceTable::m_VoiceRefA);
     c.Field("voiceRefB", &FigureVoiceTable::m_VoiceRefB);
@@ -54,5 +56,6 @@ NUVRO_SCRIPT_CLASS(Game::Battle::FigureVoiceTable, ScriptRuntime::Object, "Game.
 
 NUVRO_SCRIPT_CLASS(Game::Battle::FigureEntryExtras, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "FigureEntryExtras")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Method("ctor", &Game::Battle::FigureEntryExtras::ctor);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Localization/LocalizationSettings.h"
 #include "Game/Core/Services/AssetRegistry.h"
@@ -118,6 +119,41 @@ TEST_F(GameContentBundleTest, TheSettingsAndTheOpponentConfigHoldTheirClassesDef
     EXPECT_EQ(opponent->MaxConsecutiveUses(), 3);
     EXPECT_FLOAT_EQ(opponent->HealThreshold(), 0.3f);
     EXPECT_FLOAT_EQ(opponent->SwapChance(), 0.03f);
+}
+
+// The arenas of the manifest in its order, two of them with one id, the earlier found.
+TEST_F(GameContentBundleTest, TheArenaCatalogHoldsTheManifestsArenasAndFindsTheEarlierOfOneId)
+{
+    const std::vector<std::string> lines = Manifest().List("battle.arena");
+    Ref<Game::Battle::ArenaCatalog> catalog = AssetRegistry::Instance()->ArenaCatalog();
+    ASSERT_NE(catalog.Get(), nullptr);
+    ASSERT_NE(catalog->Arenas().Get(), nullptr);
+    ASSERT_EQ(catalog->Arenas()->Count(), 3);
+    ASSERT_EQ(lines.size(), 3u);
+    const struct
+    {
+        int32_t id;
+        const char* prefab;
+        const char* sound;
+        const char* label;
+    } expected[] = {
+        {4, "Arenas/Rooftop", "Music/Rooftop", "Rooftop"},
+        {5, "Arenas/Harbour", "Music/Harbour", "Harbour"},
+        {4, "Arenas/RooftopNight", "", "Rooftop at night"},
+    };
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        Ref<Game::Battle::ArenaEntry> entry = (*catalog->Arenas().Get())[i];
+        EXPECT_EQ(entry->Id(), expected[i].id) << lines[i];
+        EXPECT_EQ(entry->PrefabPath()->ToUtf8(), expected[i].prefab) << lines[i];
+        EXPECT_EQ(entry->SoundName()->ToUtf8(), expected[i].sound) << lines[i];
+        EXPECT_EQ(entry->Label()->ToUtf8(), expected[i].label) << lines[i];
+        EXPECT_FLOAT_EQ(entry->MusicVolume(), 1.0f) << lines[i];
+        EXPECT_FALSE(entry->KeepSound()) << lines[i];
+    }
+    EXPECT_EQ(catalog->FindById(4).Get(), (*catalog->Arenas().Get())[0].Get());
+    EXPECT_EQ(catalog->FindById(5).Get(), (*catalog->Arenas().Get())[1].Get());
+    EXPECT_EQ(catalog->TakeNextId(), 6);
 }
 
 // The title tags come from the manifest's literals through the stored list asset.

@@ -1,0 +1,54 @@
+// The battle's assets: the arena catalog at the registry's path, one entry per arena line
+// of the manifest ("<id> <prefab path> <sound name or -> <label to the end of the line>"),
+// in the manifest's order, and the catalog's next id.
+
+#include <sstream>
+
+#include "Game/Battle/Arenas/ArenaCatalog.h"
+#include "Game/Core/Services/AssetRegistry.h"
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+namespace
+{
+// "-" stands for an arena without a sound of its own.
+constexpr const char* kNoArenaSound = "-";
+
+bool ParseArenaId(const std::string& text, int32_t& id)
+{
+    std::istringstream stream(text);
+    stream >> id;
+    return !stream.fail() && stream.eof();
+}
+} // namespace
+
+void WriteBattleContent(GameContentWriter& writer)
+{
+    using Game::Battle::ArenaEntry;
+    using ScriptRuntime::Ref;
+    ContentManifest& manifest = writer.Manifest();
+    const std::vector<std::string> arenas = manifest.List("battle.arena");
+    const std::string nextId = manifest.Text("battle.next-arena-id");
+    Ref<Game::Battle::ArenaCatalog> catalog = writer.NewAsset<Game::Battle::ArenaCatalog>(Game::Core::AssetRegistry::kArenaCatalogPath);
+    if (catalog.Get() == nullptr)
+        return;
+    catalog->OnEnable();
+    for (const std::string& line : arenas)
+    {
+        std::istringstream fields(line);
+        std::string id, prefab, sound, label;
+        fields >> id >> prefab >> sound;
+        std::getline(fields >> std::ws, label);
+        Ref<ArenaEntry> entry = ScriptRuntime::New<ArenaEntry>();
+        if (prefab.empty() || sound.empty() || label.empty() || !ParseArenaId(id, entry->m_Id))
+        {
+            writer.Fail("the manifest's battle.arena \"" + line + "\" is not \"<id> <prefab path> <sound name or -> <label>\"");
+            continue;
+        }
+        entry->m_PrefabPath = System::String::New(prefab);
+        entry->m_SoundName = System::String::New(sound == kNoArenaSound ? "" : sound);
+        entry->m_Label = System::String::New(label);
+        catalog->m_Arenas->Add(entry);
+    }
+    if (!ParseArenaId(nextId, catalog->m_NextId))
+        writer.Fail("the manifest's battle.next-arena-id " + nextId + " is no number");
+}
