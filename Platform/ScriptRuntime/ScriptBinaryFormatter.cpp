@@ -1,10 +1,10 @@
 #include "Platform/ScriptRuntime/ScriptBinaryFormatter.h"
 
-#include <cstring>
 #include <string>
 #include <unordered_map>
 
 #include "Platform/ScriptRuntime/ScriptBinaryFormat.h"
+#include "Platform/ScriptRuntime/ScriptBinaryIdTable.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 
 namespace ScriptRuntime
@@ -143,10 +143,10 @@ private:
             m_Out.Byte(kObjectNull);
             return;
         }
-        if (auto seen = m_Ids.find(object); seen != m_Ids.end())
+        if (const int32_t* seen = m_Ids.Find(object))
         {
             m_Out.Byte(kMemberReference);
-            m_Out.Int32(seen->second);
+            m_Out.Int32(*seen);
             return;
         }
         if (depth >= BinaryFormatter::kMaxNesting)
@@ -164,7 +164,10 @@ private:
         {
             m_Out.Byte(kBinaryObjectString);
             m_Out.Int32(NewId(object));
-            m_Out.Text(static_cast<System::String*>(object)->ToUtf8());
+            const auto* text = static_cast<const System::String*>(object);
+            m_Utf8.resize(size_t(text->Length()) * 3);
+            m_Utf8.resize(EncodeUtf8(text->Chars(), size_t(text->Length()), m_Utf8.data()));
+            m_Out.Text(m_Utf8);
             return;
         }
         if ((klass->kind & kKindArray) != 0)
@@ -228,27 +231,16 @@ private:
     {
         const SerializableClass& listed = Listed(klass);
         const int32_t id = NewId(object);
-        SerializationInfo info;
-        if (listed.writeMembers != nullptr)
-            listed.writeMembers(object, info);
-        else
-            for (const Field* field : listed.fields)
-                info.AddMember(field->name, FieldValue(object, *field, klass));
-
-        std::vector<WrittenMember> members;
-        for (const SerializationInfo::Member& member : info.Members())
+        if (listed.writeMembers == nullptr)
         {
-            const SerializedValue& value = member.value;
-            MemberKind kind = kMemberObject;
-            if (value.primitive != SerializedPrimitive::kNone)
-                kind = kMemberPrimitive;
-            else if (value.object.Get() != nullptr && (GetObjectClass(value.object.Get())->kind & kKindString) != 0)
-                kind = kMemberString;
-            members.push_back(WrittenMember{member.name, kind, value.primitive});
+            WriteFieldClass(object, id, listed, depth);
+            return;
         }
+        SerializationInfo info;
+        listed.writeMembers(object, info);
 
         auto layout = m_Layouts.find(klass);
-        if (layout != m_Layouts.end() && layout->second.members == members)
+        if (layout != m_Layouts.end() && SameLayout(layout->second.members, info))
         {
             m_Out.Byte(kClassWithId);
             m_Out.Int32(id);
@@ -256,21 +248,12 @@ private:
         }
         else
         {
-            const int32_t library = LibraryId(listed.libraryName);
-            m_Out.Byte(kClassWithMembersAndTypes);
-            m_Out.Int32(id);
-            m_Out.Text(listed.typeName);
-            m_Out.Int32(static_cast<int32_t>(members.size()));
-            for (const WrittenMember& member : members)
-                m_Out.Text(member.name);
-            for (const WrittenMember& member : members)
-                m_Out.Byte(member.kind);
-            for (const WrittenMember& member : members)
-                if (member.kind == kMemberPrimitive)
-                    m_Out.Byte(uint8_t(member.primitive));
-            m_Out.Int32(library);
+            std::vector<WrittenMember> members;
+            for (const SerializationInfo::Member& member : info.Members())
+                members.push_back(WrittenMember{member.name, KindOf(member.value), member.value.primitive});
+            WriteClassRecord(id, listed, members);
             if (layout == m_Layouts.end())
-                m_Layouts.emplace(klass, WrittenLayout{id, members});
+                m_Layouts.emplace(klass, WrittenLayout{id, std::move(members)});
         }
         for (const SerializationInfo::Member& member : info.Members())
         {
@@ -281,23 +264,100 @@ private:
         }
     }
 
-    static SerializedValue FieldValue(Object* object, const Field& field, const Class* klass)
+    // A class written field by field: the same record as its name/value pairs would give,
+    // read straight from the fields.
+    void WriteFieldClass(Object* object, int32_t id, const SerializableClass& listed, int depth)
     {
-        const char* address = reinterpret_cast<const char*>(object) + field.offset;
-        Class* fieldClass = field.type.klass;
-        if (fieldClass != nullptr && fieldClass->IsValueType())
+        const char* base = reinterpret_cast<const char*>(object);
+        auto kindOf = [&](const Field& field, SerializedPrimitive& primitive) {
+            Class* fieldClass = field.type.klass;
+            primitive = SerializedPrimitive::kNone;
+            if (fieldClass != nullptr && fieldClass->IsValueType())
+            {
+                primitive = SerializedPrimitiveOfClass(fieldClass);
+                if (primitive == SerializedPrimitive::kNone)
+                    RaiseSerializationException("The field " + field.name + " of " + listed.klass->FullName() + " holds a " + fieldClass->FullName() +
+                                                ", which cannot be serialized.");
+                return kMemberPrimitive;
+            }
+            const Object* value = *reinterpret_cast<Object* const*>(base + field.offset);
+            return value != nullptr && (GetObjectClass(value)->kind & kKindString) != 0 ? kMemberString : kMemberObject;
+        };
+
+        auto layout = m_Layouts.find(listed.klass);
+        bool same = layout != m_Layouts.end() && layout->second.members.size() == listed.fields.size();
+        for (size_t i = 0; same && i < listed.fields.size(); ++i)
         {
-            const SerializedPrimitive primitive = SerializedPrimitiveOfClass(fieldClass);
-            if (primitive == SerializedPrimitive::kNone)
-                RaiseSerializationException("The field " + field.name + " of " + klass->FullName() + " holds a " + fieldClass->FullName() + ", which cannot be serialized.");
-            SerializedValue value;
-            value.primitive = primitive;
-            std::memcpy(&value.bits, address, SerializedPrimitiveSize(primitive));
-            return value;
+            SerializedPrimitive primitive;
+            const MemberKind kind = kindOf(*listed.fields[i], primitive);
+            same = layout->second.members[i].kind == kind && layout->second.members[i].primitive == primitive;
         }
-        SerializedValue value;
-        value.object = Ref<Object>(*reinterpret_cast<Object* const*>(address));
-        return value;
+        if (same)
+        {
+            m_Out.Byte(kClassWithId);
+            m_Out.Int32(id);
+            m_Out.Int32(layout->second.objectId);
+        }
+        else
+        {
+            std::vector<WrittenMember> members;
+            for (const Field* field : listed.fields)
+            {
+                SerializedPrimitive primitive;
+                const MemberKind kind = kindOf(*field, primitive);
+                members.push_back(WrittenMember{field->name, kind, primitive});
+            }
+            WriteClassRecord(id, listed, members);
+            if (layout == m_Layouts.end())
+                m_Layouts.emplace(listed.klass, WrittenLayout{id, std::move(members)});
+        }
+        for (const Field* field : listed.fields)
+        {
+            Class* fieldClass = field->type.klass;
+            if (fieldClass != nullptr && fieldClass->IsValueType())
+                m_Out.Raw(base + field->offset, SerializedPrimitiveSize(SerializedPrimitiveOfClass(fieldClass)));
+            else
+                WriteValue(*reinterpret_cast<Object* const*>(base + field->offset), depth + 1);
+        }
+    }
+
+    static MemberKind KindOf(const SerializedValue& value)
+    {
+        if (value.primitive != SerializedPrimitive::kNone)
+            return kMemberPrimitive;
+        if (value.object.Get() != nullptr && (GetObjectClass(value.object.Get())->kind & kKindString) != 0)
+            return kMemberString;
+        return kMemberObject;
+    }
+
+    static bool SameLayout(const std::vector<WrittenMember>& members, const SerializationInfo& info)
+    {
+        if (members.size() != info.Members().size())
+            return false;
+        for (size_t i = 0; i < members.size(); ++i)
+        {
+            const SerializationInfo::Member& member = info.Members()[i];
+            if (members[i].name != member.name || members[i].kind != KindOf(member.value) || members[i].primitive != member.value.primitive)
+                return false;
+        }
+        return true;
+    }
+
+    void WriteClassRecord(int32_t id, const SerializableClass& listed, const std::vector<WrittenMember>& members)
+    {
+        const int32_t library = LibraryId(listed.libraryName);
+        m_Out.Byte(kClassWithMembersAndTypes);
+        m_Out.Int32(id);
+        m_Out.Text(listed.typeName);
+        m_Out.Int32(static_cast<int32_t>(members.size()));
+        for (const WrittenMember& member : members)
+            m_Out.Text(member.name);
+        for (const WrittenMember& member : members)
+            m_Out.Byte(member.kind);
+        for (const WrittenMember& member : members)
+            if (member.kind == kMemberPrimitive)
+                m_Out.Byte(uint8_t(member.primitive));
+        m_Out.Int32(library);
     }
 
     const SerializableClass& Listed(const Class* klass) const
@@ -311,7 +371,7 @@ private:
     int32_t NewId(Object* object)
     {
         const int32_t id = m_NextId++;
-        m_Ids.emplace(object, id);
+        m_Ids.Insert(object, id);
         return id;
     }
 
@@ -331,7 +391,8 @@ private:
     const SerializableClassList& m_Classes;
     StreamBytes m_Out;
     int32_t m_NextId = 1;
-    std::unordered_map<const Object*, int32_t> m_Ids;
+    BinaryIdTable<const Object*> m_Ids;
+    std::string m_Utf8;  // the text being written, reused
     std::unordered_map<const Class*, WrittenLayout> m_Layouts;
     std::unordered_map<std::string, int32_t> m_Libraries;
 };

@@ -10,6 +10,7 @@
 
 #include "Platform/ScriptRuntime/ScriptBinaryFormat.h"
 #include "Platform/ScriptRuntime/ScriptBinaryFormatter.h"
+#include "Platform/ScriptRuntime/ScriptBinaryIdTable.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
@@ -53,7 +54,9 @@ public:
         m_Position += size;
         return bytes;
     }
-    std::string Text()
+    std::string Text() { return std::string(TextView()); }
+    // The text as it stands in the bytes, which outlive the read.
+    std::string_view TextView()
     {
         uint32_t length = 0;
         for (int group = 0;; ++group)
@@ -68,7 +71,7 @@ public:
         if (length > 0x7FFFFFFF || length > Remaining())
             RaiseDamaged("a text of " + std::to_string(length) + " bytes is longer than the bytes that remain");
         const uint8_t* bytes = Take(length);
-        return std::string(reinterpret_cast<const char*>(bytes), length);
+        return std::string_view(reinterpret_cast<const char*>(bytes), length);
     }
     // A count of items of at least minimumBytes each, checked against what remains.
     int32_t Count(const char* what, size_t minimumBytes)
@@ -104,6 +107,10 @@ struct ReadLayout
     std::vector<std::string> names;
     std::vector<MemberKind> kinds;
     std::vector<SerializedPrimitive> primitives;
+    // For classes read field by field: the member of each listed field, or -1; filled on
+    // the first object built with this layout.
+    std::vector<int32_t> fieldMembers;
+    bool fieldMembersReady = false;
 };
 
 struct StreamObject
@@ -115,13 +122,16 @@ struct StreamObject
         kArray,
     };
     Kind kind = kString;
-    std::string text;                      // strings
-    const ReadLayout* layout = nullptr;  // classes
+    std::string_view text;                 // strings, inside the stream's bytes
+    ReadLayout* layout = nullptr;        // classes
     Class* elementClass = nullptr;         // arrays
     SerializedPrimitive elementPrimitive = SerializedPrimitive::kNone;
     int32_t length = 0;
-    std::vector<uint8_t> primitiveBytes;  // arrays of primitives
-    std::vector<StreamValue> values;      // members of classes, elements of other arrays
+    const uint8_t* primitiveBytes = nullptr;  // arrays of primitives, inside the stream's bytes
+    // Members of classes and elements of other arrays: count values of the reader's value
+    // list from first.
+    size_t firstValue = 0;
+    size_t valueCount = 0;
 };
 
 class GraphReader
@@ -224,7 +234,7 @@ private:
         if (id == 0)
             RaiseDamaged("an object has the id 0");
         const size_t index = m_Objects.size();
-        if (!m_Index.emplace(id, index).second)
+        if (!m_Index.Insert(id, static_cast<int32_t>(index)))
             RaiseDamaged("the object id " + std::to_string(id) + " is used twice");
         m_Objects.push_back(std::move(object));
         return index;
@@ -240,7 +250,7 @@ private:
             {
                 const int32_t id = m_In.Int32();
                 StreamObject object;
-                object.text = m_In.Text();
+                object.text = m_In.TextView();
                 NewObject(id, std::move(object));
                 return id;
             }
@@ -312,24 +322,30 @@ private:
         return ReadClassValues(id, stored.first->second, depth);
     }
 
-    int32_t ReadClassValues(int32_t id, const ReadLayout& layout, int depth)
+    int32_t ReadClassValues(int32_t id, ReadLayout& layout, int depth)
     {
         StreamObject object;
         object.kind = StreamObject::kClass;
         object.layout = &layout;
-        const size_t index = NewObject(id, std::move(object));
-        std::vector<StreamValue> values(layout.names.size());
-        for (size_t i = 0; i < values.size(); ++i)
+        object.firstValue = m_Values.size();
+        object.valueCount = layout.names.size();
+        m_Values.resize(object.firstValue + object.valueCount);
+        const size_t first = object.firstValue;
+        NewObject(id, std::move(object));
+        // By index: reading a nested record grows the list.
+        for (size_t i = 0; i < layout.names.size(); ++i)
         {
             if (layout.kinds[i] == kMemberPrimitive)
             {
-                values[i].primitive = layout.primitives[i];
-                values[i].bits = m_In.Bits(SerializedPrimitiveSize(layout.primitives[i]));
+                m_Values[first + i].primitive = layout.primitives[i];
+                m_Values[first + i].bits = m_In.Bits(SerializedPrimitiveSize(layout.primitives[i]));
             }
             else
-                values[i] = ReadValue(depth, nullptr);
+            {
+                const StreamValue value = ReadValue(depth, nullptr);
+                m_Values[first + i] = value;
+            }
         }
-        m_Objects[index].values = std::move(values);
         return id;
     }
 
@@ -352,8 +368,7 @@ private:
         object.elementClass = ClassOfSerializedPrimitive(kind);
         object.elementPrimitive = kind;
         object.length = length;
-        const uint8_t* bytes = m_In.Take(size_t(length) * size);
-        object.primitiveBytes.assign(bytes, bytes + size_t(length) * size);
+        object.primitiveBytes = m_In.Take(size_t(length) * size);
         NewObject(id, std::move(object));
         return id;
     }
@@ -365,22 +380,24 @@ private:
         object.kind = StreamObject::kArray;
         object.elementClass = elementClass;
         object.length = length;
-        const size_t index = NewObject(id, std::move(object));
-        std::vector<StreamValue> values(static_cast<size_t>(length));
+        object.firstValue = m_Values.size();
+        object.valueCount = size_t(length);
+        m_Values.resize(object.firstValue + object.valueCount);
+        const size_t first = object.firstValue;
+        NewObject(id, std::move(object));
         for (int32_t i = 0; i < length;)
         {
             int32_t nulls = 0;
-            StreamValue value = ReadValue(depth, &nulls);
+            const StreamValue value = ReadValue(depth, &nulls);
             if (nulls == 0)
             {
-                values[size_t(i++)] = value;
+                m_Values[first + size_t(i++)] = value;
                 continue;
             }
             if (nulls < 0 || nulls > length - i)
                 RaiseDamaged("a run of " + std::to_string(nulls) + " nulls runs past its array's end");
             i += nulls;
         }
-        m_Objects[index].values = std::move(values);
         return id;
     }
 
@@ -455,10 +472,10 @@ private:
     // The second pass: the objects, from the root down.
     Ref<Object> Build(int32_t id, int depth)
     {
-        auto found = m_Index.find(id);
-        if (found == m_Index.end())
+        const int32_t* found = m_Index.Find(id);
+        if (found == nullptr)
             RaiseDamaged("it refers to the object id " + std::to_string(id) + ", which it does not hold");
-        const size_t index = found->second;
+        const size_t index = size_t(*found);
         if (m_State[index] == kBuilt || (m_State[index] == kBuilding && m_Built[index].Get() != nullptr))
             return m_Built[index];
         if (m_State[index] == kBuilding)
@@ -506,14 +523,14 @@ private:
         m_Built[index] = array;
         if (object.elementPrimitive != SerializedPrimitive::kNone)
         {
-            if (!object.primitiveBytes.empty())
-                std::memcpy(array->Data(), object.primitiveBytes.data(), object.primitiveBytes.size());
+            if (object.length != 0)
+                std::memcpy(array->Data(), object.primitiveBytes, size_t(object.length) * SerializedPrimitiveSize(object.elementPrimitive));
             return;
         }
         auto* slots = static_cast<Object**>(array->Data());
-        for (size_t i = 0; i < object.values.size(); ++i)
+        for (size_t i = 0; i < object.valueCount; ++i)
         {
-            Ref<Object> element = BuildValue(object.values[i], depth + 1);
+            Ref<Object> element = BuildValue(m_Values[object.firstValue + i], depth + 1);
             if (!Fits(element.Get(), object.elementClass))
                 RaiseDamaged("an array of " + object.elementClass->FullName() + " holds a " + GetObjectClass(element.Get())->FullName());
             StoreReference(&slots[i], element.Get());
@@ -525,13 +542,14 @@ private:
         const StreamObject& object = m_Objects[index];
         const SerializableClass& listed = *object.layout->listed;
         SerializationInfo info;
-        for (size_t i = 0; i < object.values.size(); ++i)
+        for (size_t i = 0; i < object.valueCount; ++i)
         {
+            const StreamValue& value = m_Values[object.firstValue + i];
             SerializedValue member;
-            member.primitive = object.values[i].primitive;
-            member.bits = object.values[i].bits;
-            if (member.primitive == SerializedPrimitive::kNone && object.values[i].id != 0)
-                member.object = Build(object.values[i].id, depth + 1);
+            member.primitive = value.primitive;
+            member.bits = value.bits;
+            if (member.primitive == SerializedPrimitive::kNone && value.id != 0)
+                member.object = Build(value.id, depth + 1);
             info.AddMember(object.layout->names[i], std::move(member));
         }
         Ref<Object> built = listed.readMembers(info);
@@ -546,12 +564,13 @@ private:
         const SerializableClass& listed = *object.layout->listed;
         Ref<Object> built(AllocateObject(listed.klass));
         m_Built[index] = built;
-        for (const Field* field : listed.fields)
+        const std::vector<int32_t>& fieldMembers = FieldMembers(*object.layout);
+        for (size_t fieldIndex = 0; fieldIndex < listed.fields.size(); ++fieldIndex)
         {
-            const size_t member = FindMember(*object.layout, field->name);
-            if (member == object.values.size())
+            const Field* field = listed.fields[fieldIndex];
+            if (fieldMembers[fieldIndex] < 0)
                 continue;  // a field the writer did not have keeps its zero
-            const StreamValue& value = object.values[member];
+            const StreamValue& value = m_Values[object.firstValue + size_t(fieldMembers[fieldIndex])];
             char* address = reinterpret_cast<char*>(built.Get()) + field->offset;
             Class* fieldClass = field->type.klass;
             const SerializedPrimitive wanted = fieldClass != nullptr && fieldClass->IsValueType() ? SerializedPrimitiveOfClass(fieldClass) : SerializedPrimitive::kNone;
@@ -569,12 +588,22 @@ private:
         }
     }
 
-    static size_t FindMember(const ReadLayout& layout, const std::string& name)
+    // The first member of each listed field's name.
+    static const std::vector<int32_t>& FieldMembers(ReadLayout& layout)
     {
-        for (size_t i = 0; i < layout.names.size(); ++i)
-            if (layout.names[i] == name)
-                return i;
-        return layout.names.size();
+        if (!layout.fieldMembersReady)
+        {
+            for (const Field* field : layout.listed->fields)
+            {
+                int32_t member = -1;
+                for (size_t i = 0; i < layout.names.size() && member < 0; ++i)
+                    if (layout.names[i] == field->name)
+                        member = static_cast<int32_t>(i);
+                layout.fieldMembers.push_back(member);
+            }
+            layout.fieldMembersReady = true;
+        }
+        return layout.fieldMembers;
     }
 
     StreamCursor m_In;
@@ -584,8 +613,9 @@ private:
     std::unordered_map<int32_t, std::string> m_Libraries;
     // Layouts keep their addresses: objects point at them.
     std::unordered_map<int32_t, ReadLayout> m_Layouts;
-    std::unordered_map<int32_t, size_t> m_Index;
+    BinaryIdTable<int32_t> m_Index;
     std::vector<StreamObject> m_Objects;
+    std::vector<StreamValue> m_Values;
     std::vector<Ref<Object>> m_Built;
     std::vector<BuildState> m_State;
 };

@@ -89,6 +89,7 @@ void ReadEntries(ScriptRuntime::SerializationInfo& info, const char* name, Scrip
     auto* array = static_cast<ScriptRuntime::Array<Ref<Entry>>*>(value.Get());
     if (array == nullptr)
         return;
+    entries->set_Capacity(array->Length());
     for (Ref<Entry>& entry : *array)
         entries->Add(entry);
 }
