@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Game/Core/Localization/LocalizationFuzzSeeds.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationFuzzSeeds.h"
 #include "Modules/AI/AIFuzzSeeds.h"
 #include "Modules/AssetBundle/AssetBundle.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv)
     WriteScriptBinaryFormatterFuzzSeeds(root);
     WriteArabicShapingFuzzSeeds(root);
     WriteSpriteAnimationFuzzSeeds(root);
+    WriteLocalizationTableFuzzSeeds(root);
     WriteUtilitiesFuzzSeeds(root);
     WriteNuvroPackFuzzSeeds(root);
     WriteCameraFuzzSeeds(root, WriteOcclusionData(SeedOcclusionData()));
