@@ -1,12 +1,13 @@
 // A figure's statuses by exact type: a derived kind is no match for its base, ending a
 // status ends the first match and refreshes the figure once, ending a missing one does
-// nothing and tells no one.
+// nothing and tells no one; the player's typed entries are asked the same way.
 
 #include "Game/Figures/FigureInstance.h"
 
 #include <gtest/gtest.h>
 
 #include "Game/Abilities/Status/TestStatusEffect.h"
+#include "Game/Figures/PlayerData.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 
 namespace
@@ -52,5 +53,14 @@ TEST_F(FigureStatusesTest, StatusesAreFoundAndEndedByTheirExactType)
     EXPECT_TRUE(derived->IsEnded);
     EXPECT_FALSE(secondDerived->IsEnded);
     EXPECT_EQ(1, counter->changes);
+}
+
+TEST_F(FigureStatusesTest, ThePlayersEntriesAreAskedByExactType)
+{
+    Ref<Game::Figures::PlayerData> data = ScriptRuntime::New<Game::Figures::PlayerData>();
+    EXPECT_FALSE(data->Has<TestStatusEffect>());
+    data->m_Entries->Add(ScriptRuntime::New<DerivedTestStatusEffect>());
+    EXPECT_FALSE(data->Has<TestStatusEffect>());
+    EXPECT_TRUE(data->Has<DerivedTestStatusEffect>());
 }
 } // namespace

@@ -35,6 +35,7 @@ void PlayerData::ResetStatics()
 void PlayerData::ctor()
 {
     m_CollectionA = ScriptRuntime::New<FigureList>();
+    m_Entries = ScriptRuntime::New<System::Collections::Generic::List<Ref<ScriptRuntime::Object>>>();
 }
 
 bool PlayerData::OwnsFigure(const Ref<FigureDefinition>& definition) const
@@ -82,6 +83,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::PlayerData, ScriptRuntime::Object, "Game.Figur
 {
     c.Traverse(&TraversePlayerData);
     c.Field("collectionA", &Game::Figures::PlayerData::m_CollectionA);
+    c.Field("entries", &Game::Figures::PlayerData::m_Entries);
     c.Field("collectionB", &Game::Figures::PlayerData::m_CollectionB);
     c.Method("get_CollectionB", &Game::Figures::PlayerData::CollectionB);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Helpers/TypedLists/ExactTypeLookups.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
@@ -34,6 +35,10 @@ public:
     // True when an owned figure is of the definition (definitions compared by id).
     bool OwnsFigure(const ScriptRuntime::Ref<FigureDefinition>& definition) const;
 
+    // Whether the typed entries hold one of exactly type T.
+    template<typename T>
+    bool Has() const { return Game::Core::TypedLookups::HasOfType<T>(m_Entries); }
+
     bool IsUnlocked(const std::string& key) const;
     // Adds the key (a key already there is logged and kept once), then saves and notifies.
     void AddUnlock(const std::string& key);
@@ -49,6 +54,8 @@ public:
     void ctor();
 
     ScriptRuntime::Ref<FigureList> m_CollectionA;
+    // Entries of several kinds the player holds.
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<ScriptRuntime::Object>>> m_Entries;
     ScriptRuntime::Event<> m_Changed;
     std::vector<std::string> m_UnlockedKeys;
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<FigureInstance>>> m_CollectionB;

@@ -11,7 +11,10 @@ NUVRO_SCRIPT_CLASS(Game::Core::MissionList, NuvroEngine::ScriptableObject, "Game
 
 NUVRO_SCRIPT_CLASS(Game::Core::ShopCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "ShopCatalog") {}
 
-NUVRO_SCRIPT_CLASS(Game::Core::ItemCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "ItemCatalog") {}
+NUVRO_SCRIPT_CLASS(Game::Core::ItemCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "ItemCatalog")
+{
+    c.Field("Items", &Game::Core::ItemCatalog::Items);
+}
 
 NUVRO_SCRIPT_CLASS(Game::Core::AccessoryItem, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "AccessoryItem") {}
 

@@ -8,7 +8,9 @@
 
 #include "Game/Abilities/AbilityCatalog.h"
 #include "Game/Core/Services/SharedConfig.h"
+#include "Game/Core/Helpers/TypedLists/ExactTypeLookups.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Items/ItemDefinition.h"
 #include "Game/Core/Services/SharedListAssets.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
@@ -36,6 +38,17 @@ class ShopCatalog : public NuvroEngine::ScriptableObject
 using AbilityCatalog = Game::Abilities::AbilityCatalog;
 class ItemCatalog : public NuvroEngine::ScriptableObject
 {
+public:
+    using ItemList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Items::ItemDefinition>>;
+
+    // A new list of the items of exactly type T, in catalog order.
+    template<typename T>
+    ScriptRuntime::Ref<ItemList> GetItemsOfType() const
+    {
+        return Game::Core::TypedLookups::AllOfTypeAsBase<T>(Items);
+    }
+
+    ScriptRuntime::Ref<ItemList> Items;
 };
 // The item catalogue's record of an accessory.
 class AccessoryItem : public ScriptRuntime::Object
