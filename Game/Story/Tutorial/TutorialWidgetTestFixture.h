@@ -14,6 +14,8 @@
 #include "Game/Core/Ui/GameCamera.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ScriptBindings/Core/LayerBindings.h"
+#include "Runtime/ScriptBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -34,6 +36,8 @@ protected:
     void SetUp() override
     {
         ScriptLoopTest::SetUp();
+        RegisterLayerInternalCalls();
+        RegisterQuaternionInternalCalls();
         m_Animators = std::make_unique<NuvroEngine::TestAnimatorCalls>();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         m_Fakes->Add<bool(ScriptRuntime::Object*)>("NuvroEngine.Behaviour::get_isActiveAndEnabled()", [this](ScriptRuntime::Object* self) {
