@@ -29,10 +29,20 @@ NuvroEngine::Vector3 Offset(NuvroEngine::Vector3 position, NuvroEngine::Vector3 
 }
 } // namespace
 
+void FigureCard::Subscribe()
+{
+    if (m_Subscribed || m_Instance.Get() == nullptr)
+        return;
+    m_Instance->add_Changed(FigureInstance::ChangedHandler(this, &FigureCard::RefreshInstance));
+    m_Subscribed = true;
+}
+
 void FigureCard::Unsubscribe()
 {
-    if (m_Instance.Get() != nullptr)
-        m_Instance->remove_Changed(FigureInstance::ChangedHandler(this, &FigureCard::RefreshInstance));
+    if (!m_Subscribed)
+        return;
+    m_Instance->remove_Changed(FigureInstance::ChangedHandler(this, &FigureCard::RefreshInstance));
+    m_Subscribed = false;
 }
 
 void FigureCard::SetInstance(Ref<FigureInstance> figure)
@@ -45,7 +55,7 @@ void FigureCard::SetInstance(Ref<FigureInstance> figure)
     m_Definition = nullptr;
     if (figure.Get() == nullptr)
         return;
-    figure->add_Changed(FigureInstance::ChangedHandler(this, &FigureCard::RefreshInstance));
+    Subscribe();
     SetShown(m_CountBadge, false);
     RefreshInstance();
     m_IsStack = false;
@@ -176,6 +186,19 @@ void FigureCard::Awake()
     SetShown(m_NewBadge, false);
 }
 
+void FigureCard::OnEnable()
+{
+    if (m_Instance.Get() == nullptr || m_Subscribed)
+        return;
+    Subscribe();
+    RefreshInstance();
+}
+
+void FigureCard::OnDisable()
+{
+    Unsubscribe();
+}
+
 void FigureCard::OnDestroy()
 {
     Unsubscribe();
@@ -217,5 +240,7 @@ NUVRO_SCRIPT_CLASS(Game::Collection::FigureCard, NuvroEngine::NovaBehaviour, "Ga
     c.Method("UpdateNewBadge", &FigureCard::UpdateNewBadge);
     c.Method("UpdateStateVisuals", &FigureCard::UpdateStateVisuals);
     c.Method("Awake", &FigureCard::Awake);
+    c.Method("OnEnable", &FigureCard::OnEnable);
+    c.Method("OnDisable", &FigureCard::OnDisable);
     c.Method("OnDestroy", &FigureCard::OnDestroy);
 }

@@ -50,6 +50,10 @@ public:
     void UpdateStateVisuals();
 
     void Awake();
+    // A card disabled while bound (a pooled one) stops following its figure; enabled again
+    // it follows it again from what it is now.
+    void OnEnable();
+    void OnDisable();
     void OnDestroy();
 
     // Toolkit parts; they belong to the card's game objects and outlive the component.
@@ -79,7 +83,10 @@ public:
     ScriptRuntime::Ref<Game::Figures::FigureDefinition> m_Definition;
 
 private:
+    void Subscribe();
     void Unsubscribe();
+
+    bool m_Subscribed = false;
     void HideFigureParts();
 };
 } // namespace Game::Collection

@@ -180,6 +180,21 @@ TEST_F(FigureCardTest, TheBoundFiguresChangesRedrawTheCardUntilAnotherBindingRep
     EXPECT_TRUE(second->m_Changed.IsEmpty()) << "destruction leaves no handler on the figure";
 }
 
+TEST_F(FigureCardTest, ADisabledCardStopsFollowingItsFigureUntilEnabledAgain)
+{
+    Ref<FigureInstance> figure = Owned(1);
+    m_Card->SetInstance(figure);
+    m_Card->gameObject()->SetActive(false);
+    EXPECT_TRUE(figure->m_Changed.IsEmpty()) << "a pooled card carries no listener";
+    figure->SetIsFavourite(true);
+    EXPECT_FALSE(Shown(m_Card->m_FavouriteStar));
+    m_Card->gameObject()->SetActive(true);
+    EXPECT_EQ(1u, figure->m_Changed.Count());
+    EXPECT_TRUE(Shown(m_Card->m_FavouriteStar)) << "enabled again, it shows the figure as it is now";
+    m_Card->SetInstance(Owned(2));
+    EXPECT_TRUE(figure->m_Changed.IsEmpty());
+}
+
 TEST_F(FigureCardTest, AStackShowsTheCountAndTheSameDefinitionOnlyRecomputesTheBadge)
 {
     Ref<FigureInstance> copy = Owned(1);
