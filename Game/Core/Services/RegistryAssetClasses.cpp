@@ -69,6 +69,7 @@ ScriptRuntime::Ref<SkinSet> SkinCatalog::FindGroup(int32_t id)
 
 NUVRO_SCRIPT_CLASS(Game::Core::SkinSprite, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "SkinSprite")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Core::SkinSprite;
     c.Field("SkinId", &SkinSprite::SkinId);
     c.Field("SpriteName", &SkinSprite::SpriteName);
@@ -78,6 +79,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::SkinSprite, ScriptRuntime::Object, "Game.Core.dll
 
 NUVRO_SCRIPT_CLASS(Game::Core::SkinSet, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "SkinSet")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Core::SkinSet;
     c.Field("Id", &SkinSet::Id);
     c.Field("SpriteName", &SkinSet::SpriteName);

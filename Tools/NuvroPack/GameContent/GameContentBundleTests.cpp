@@ -226,4 +226,22 @@ TEST_F(GameContentBundleTest, TheLocalizationServiceReadsTheBundlesTables)
     ASSERT_EQ(log.CountOfType(kLogTypeError), 1);
     EXPECT_NE(log.Records()[0].message.find("'" + tables[1] + "'"), std::string::npos) << log.Records()[0].message;
 }
+
+// The skin catalog's groups and variants, read through the registry.
+TEST_F(GameContentBundleTest, TheSkinCatalogHoldsTheManifestsGroupsAndVariants)
+{
+    Ref<Game::Core::SkinCatalog> skins = AssetRegistry::Instance()->SkinCatalog();
+    ASSERT_NE(skins.Get(), nullptr);
+    Ref<Game::Core::SkinSet> body = skins->FindGroup(1);
+    ASSERT_NE(body.Get(), nullptr);
+    EXPECT_EQ(body->SpriteName->ToUtf8(), "AvatarBody");
+    ASSERT_EQ(body->Skins->Count(), 2);
+    const Ref<Game::Core::SkinSprite> special = (*body->Skins.Get())[1];
+    EXPECT_EQ((*body->Skins.Get())[0]->SkinId->ToUtf8(), "Night");
+    EXPECT_EQ(special->SkinId->ToUtf8(), "Special");
+    EXPECT_EQ(special->SpriteName->ToUtf8(), "AvatarBody_Special");
+    EXPECT_FLOAT_EQ(special->Offset.x, 0.5f);
+    EXPECT_FLOAT_EQ(special->Offset.y, -0.25f);
+    EXPECT_EQ(skins->TakeNextId(), 2);
+}
 } // namespace

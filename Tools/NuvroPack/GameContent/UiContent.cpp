@@ -1,0 +1,73 @@
+// The interface's assets: the skin catalog at the registry's path (one group per
+// "ui.skin-group" line, "<id> <skinnable sprite name>", and one variant per "ui.skin"
+// line, "<group id> <skin id> <variant sprite name> <offset x> <offset y>", added to its
+// group in the manifest's order) with its next group id.
+
+#include <sstream>
+
+#include "Game/Core/Services/AssetRegistry.h"
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+namespace
+{
+bool ParseUiNumber(const std::string& text, int32_t& value)
+{
+    std::istringstream stream(text);
+    stream >> value;
+    return !stream.fail() && stream.eof();
+}
+
+void WriteSkinCatalog(GameContentWriter& writer)
+{
+    using namespace Game::Core;
+    using ScriptRuntime::Ref;
+    ContentManifest& manifest = writer.Manifest();
+    const std::vector<std::string> groups = manifest.List("ui.skin-group");
+    const std::vector<std::string> skins = manifest.List("ui.skin");
+    const std::string nextId = manifest.Text("ui.next-skin-group-id");
+    Ref<SkinCatalog> catalog = writer.NewAsset<SkinCatalog>(AssetRegistry::kSkinCatalogPath);
+    if (catalog.Get() == nullptr)
+        return;
+    catalog->OnEnable();
+    for (const std::string& line : groups)
+    {
+        std::istringstream fields(line);
+        std::string id, spriteName;
+        fields >> id >> spriteName;
+        Ref<SkinSet> group = ScriptRuntime::New<SkinSet>();
+        if (spriteName.empty() || !ParseUiNumber(id, group->Id))
+        {
+            writer.Fail("the manifest's ui.skin-group \"" + line + "\" is not \"<id> <sprite name>\"");
+            continue;
+        }
+        group->SpriteName = System::String::New(spriteName);
+        catalog->m_Groups->Add(group);
+    }
+    for (const std::string& line : skins)
+    {
+        std::istringstream fields(line);
+        std::string groupId, skinId, spriteName;
+        float x = 0, y = 0;
+        fields >> groupId >> skinId >> spriteName >> x >> y;
+        int32_t id = 0;
+        Ref<SkinSet> group = ParseUiNumber(groupId, id) ? catalog->FindGroup(id) : nullptr;
+        if (fields.fail() || !(fields >> std::ws).eof() || group == nullptr)
+        {
+            writer.Fail("the manifest's ui.skin \"" + line + "\" is not \"<group id> <skin id> <sprite name> <x> <y>\" of a group");
+            continue;
+        }
+        Ref<SkinSprite> variant = ScriptRuntime::New<SkinSprite>();
+        variant->SkinId = System::String::New(skinId);
+        variant->SpriteName = System::String::New(spriteName);
+        variant->Offset = NuvroEngine::Vector3{x, y, 0.0f};
+        group->Skins->Add(variant);
+    }
+    if (!ParseUiNumber(nextId, catalog->m_NextId))
+        writer.Fail("the manifest's ui.next-skin-group-id " + nextId + " is no number");
+}
+} // namespace
+
+void WriteUiContent(GameContentWriter& writer)
+{
+    WriteSkinCatalog(writer);
+}
