@@ -1,4 +1,5 @@
 #include <barrier>
+#include <memory>
 #include <thread>
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
@@ -455,6 +456,23 @@ TEST_F(ScriptRuntimeTest, RestartBuildsFreshClassesAndFreesEverything)
     EXPECT_EQ(0u, Live());
     EXPECT_EQ(before, ClassOf<Node>()->FullName());
     EXPECT_TRUE(IsCurrentThreadAttached());
+}
+
+TEST_F(ScriptRuntimeTest, AReferenceOutlivingTheRuntimeReleasesNothing)
+{
+    // As a static reference or a fixture's member outlives the runtime: its object went
+    // with the runtime's stop, and the reference's end must not reach freed memory (the
+    // sanitizer build sees the read otherwise).
+    auto survivor = std::make_unique<Ref<Node>>(MakeNode(1));
+    (*survivor)->m_Next = MakeNode(2);
+    Shutdown();
+    survivor.reset();
+    InitializeDomain("Tests");
+    EXPECT_EQ(0u, Live());
+    Ref<Node> node = MakeNode(3);
+    EXPECT_EQ(1u, Live());
+    node = nullptr;
+    EXPECT_EQ(0u, Live());
 }
 
 TEST_F(ScriptRuntimeTest, ReferencesAndHandlesAreSharedAcrossAttachedThreads)

@@ -25,6 +25,11 @@ inline constexpr uint64_t kObjectFlagDestroying = 1ull << 33;
 // then on a weak handle can no longer hand the object out.
 inline constexpr uint64_t kObjectFlagReleased = 1ull << 34;
 
+// True from the runtime's start until its shut-down has freed every object. A reference
+// that outlives the runtime (a static, a member of an object destroyed after the stop)
+// points at freed memory, so releasing it does nothing.
+inline std::atomic<bool> g_ObjectsLive{false};
+
 class Object
 {
 public:
@@ -56,6 +61,8 @@ inline void Retain(const Object* object)
 
 inline void Release(const Object* object)
 {
+    if (!g_ObjectsLive.load(std::memory_order_relaxed))
+        return;
     // A compare-and-swap rather than a subtraction: the release that reaches zero
     // marks the object released in the same step.
     std::atomic<uint64_t>& word = object->m_RefCountAndFlags;

@@ -302,6 +302,7 @@ Domain* InitializeDomain(const char* rootDomainName)
     s_State->heapList.next = s_State->heapList.previous = &s_State->heapList;
     s_State->mainThread = std::this_thread::get_id();
     g_RuntimeGeneration.fetch_add(1, std::memory_order_acq_rel);
+    g_ObjectsLive.store(true, std::memory_order_release);
     ClearInternalCallSlots();
     BuildRegisteredClasses();
     AttachCurrentThread();
@@ -326,6 +327,7 @@ void Shutdown()
     if (GetHooks().beforeShutdown != nullptr)
         GetHooks().beforeShutdown();
     FreeAllObjects();
+    g_ObjectsLive.store(false, std::memory_order_release);
     ClearRegisteredClassSlots();
     ClearInternalCalls();
     delete s_State;
