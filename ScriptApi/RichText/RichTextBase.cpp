@@ -29,3 +29,11 @@ NUVRO_SCRIPT_CLASS(RichText::RichTextBase, NuvroEngine::NovaBehaviour, "Nuvro.Ri
     c.Field("m_havePropertiesChanged", &RichText::RichTextBase::m_havePropertiesChanged);
     c.Field("m_fontColor", &RichText::RichTextBase::m_fontColor);
 }
+
+NUVRO_SCRIPT_STRUCT(RichText::TextMargins, "Nuvro.RichText.dll", "RichText", "TextMargins")
+{
+    c.Field("left", &RichText::TextMargins::left);
+    c.Field("top", &RichText::TextMargins::top);
+    c.Field("right", &RichText::TextMargins::right);
+    c.Field("bottom", &RichText::TextMargins::bottom);
+}

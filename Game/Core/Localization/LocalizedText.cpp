@@ -202,9 +202,15 @@ void LocalizedText::ApplyFor(GameLanguage language)
 
 void LocalizedText::ApplyOverrides(RichText::IRichTextSurface* surface, GameLanguage language)
 {
-    auto found = std::find_if(LanguageOverrides.begin(), LanguageOverrides.end(),
-                              [language](const LanguageTextOverride& entry) { return entry.Language == language; });
-    if (found != LanguageOverrides.end())
+    const LanguageTextOverride* found = nullptr;
+    if (LanguageOverrides.Get() != nullptr)
+        for (const LanguageTextOverride& entry : *LanguageOverrides.Get())
+            if (entry.Language == language)
+            {
+                found = &entry;
+                break;
+            }
+    if (found != nullptr)
     {
         surface->SetAutoSize(found->AutoSize);
         surface->SetMinSize(found->MinSize);
@@ -252,6 +258,25 @@ void LocalizedText::PreviewLanguage(GameLanguage language)
 }
 } // namespace Game::Core
 
+NUVRO_SCRIPT_STRUCT(Game::Core::LanguageTextOverride, "Game.Core.dll", "Game.Core", "LanguageTextOverride")
+{
+    using Game::Core::LanguageTextOverride;
+    c.Field("Language", &LanguageTextOverride::Language);
+    c.Field("AutoSize", &LanguageTextOverride::AutoSize);
+    c.Field("MinSize", &LanguageTextOverride::MinSize);
+    c.Field("MaxSize", &LanguageTextOverride::MaxSize);
+    c.Field("StyleValue", &LanguageTextOverride::StyleValue);
+    c.Field("Margins", &LanguageTextOverride::Margins);
+    c.Field("OverrideDilation", &LanguageTextOverride::OverrideDilation);
+    c.Field("Dilation", &LanguageTextOverride::Dilation);
+    c.Field("OverrideLineValue", &LanguageTextOverride::OverrideLineValue);
+    c.Field("LineValue", &LanguageTextOverride::LineValue);
+    c.Field("OverrideFaceColour", &LanguageTextOverride::OverrideFaceColour);
+    c.Field("FaceColour", &LanguageTextOverride::FaceColour);
+    c.Field("OverrideSpacing", &LanguageTextOverride::OverrideSpacing);
+    c.Field("Spacing", &LanguageTextOverride::Spacing);
+}
+
 NUVRO_SCRIPT_CLASS(Game::Core::LocalizedText, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "LocalizedText")
 {
     c.Field("Table", &Game::Core::LocalizedText::Table);
@@ -261,6 +286,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::LocalizedText, NuvroEngine::NovaBehaviour, "Game.
     c.Field("OutlineOnly", &Game::Core::LocalizedText::OutlineOnly);
     c.Field("EnglishUsesSecondaryFont", &Game::Core::LocalizedText::EnglishUsesSecondaryFont);
     c.Field("UseLanguageOverrides", &Game::Core::LocalizedText::UseLanguageOverrides);
+    c.Field("LanguageOverrides", &Game::Core::LocalizedText::LanguageOverrides);
     c.Field("Text", &Game::Core::LocalizedText::Text);
     c.Field("DefaultsCaptured", &Game::Core::LocalizedText::DefaultsCaptured);
     c.Method("ctor", &Game::Core::LocalizedText::ctor);

@@ -10,7 +10,6 @@
 // A component without a font asset, material or layout of its own only takes the text.
 
 #include <string>
-#include <vector>
 
 #include "Game/Core/Localization/GameLanguage.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -89,7 +88,7 @@ public:
     bool OutlineOnly = false;
     bool EnglishUsesSecondaryFont = false;
     bool UseLanguageOverrides = false;
-    std::vector<LanguageTextOverride> LanguageOverrides;
+    ScriptRuntime::Ref<ScriptRuntime::Array<LanguageTextOverride>> LanguageOverrides;
     ScriptRuntime::Ref<RichText::RichTextBase> Text;
 
     // Captured material values.

@@ -74,6 +74,14 @@ protected:
         return ScriptOf<ScriptClass>(behaviour);
     }
 
+    static Ref<ScriptRuntime::Array<LanguageTextOverride>> Overrides(std::initializer_list<LanguageTextOverride> entries)
+    {
+        auto array = ScriptRuntime::NewArray<LanguageTextOverride>(static_cast<int32_t>(entries.size()));
+        int32_t i = 0;
+        for (const LanguageTextOverride& entry : entries)
+            (*array)[i++] = entry;
+        return array;
+    }
     static Ref<NuvroEngine::GameObject> WrapperOf(GameObject* gameObject)
     {
         return Ref<NuvroEngine::GameObject>(static_cast<NuvroEngine::GameObject*>(Scripting::GetScriptingWrapper(gameObject)));
@@ -201,7 +209,7 @@ TEST_F(LocalizedTextTest, AMatchingOverrideSetsItsValuesAndIgnoresZeroMargins)
     french.Dilation = 0.05f;
     french.OverrideSpacing = true;
     french.Spacing = -1.5f;
-    text->LanguageOverrides = {french};
+    text->LanguageOverrides = Overrides({french});
     text->CaptureMaterialDefaults();
     text->CaptureTextDefaults();
 
@@ -214,7 +222,7 @@ TEST_F(LocalizedTextTest, AMatchingOverrideSetsItsValuesAndIgnoresZeroMargins)
     EXPECT_FLOAT_EQ(Surface().floats[idx::kFaceDilation], 0.05f);
     EXPECT_FLOAT_EQ(Surface().spacing, -1.5f);
 
-    text->LanguageOverrides[0].Margins = {5.0f, 0.0f, 0.0f, 0.0f};
+    (*text->LanguageOverrides)[0].Margins = {5.0f, 0.0f, 0.0f, 0.0f};
     text->ApplyFor(GameLanguage::FR);
     EXPECT_EQ(Surface().margins, (TextMargins{5.0f, 0.0f, 0.0f, 0.0f}));
 }
@@ -236,7 +244,7 @@ TEST_F(LocalizedTextTest, WithoutAMatchingOverrideTheCapturedValuesComeBack)
     french.LineValue = 3.0f;
     french.OverrideDilation = true;
     french.Dilation = 0.05f;
-    text->LanguageOverrides = {french};
+    text->LanguageOverrides = Overrides({french});
     text->CaptureTextDefaults();
 
     text->ApplyFor(GameLanguage::FR);
