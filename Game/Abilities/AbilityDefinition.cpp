@@ -111,11 +111,13 @@ bool AbilityDefinition::IsStaged() const
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityStageLevel, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "AbilityStageLevel")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Multiplier", &Game::Abilities::AbilityStageLevel::Multiplier);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityStages, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "AbilityStages")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("StageTime", &Game::Abilities::AbilityStages::StageTime);
     c.Field("Levels", &Game::Abilities::AbilityStages::Levels);
 }

@@ -51,6 +51,7 @@ void AbilityExtra::ctor()
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::StatusTimer, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "StatusTimer")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Abilities::StatusTimer;
     c.Field("Chance", &StatusTimer::Chance);
     c.Field("ApplyOnEvade", &StatusTimer::ApplyOnEvade);
@@ -71,6 +72,7 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::StatusTimer, ScriptRuntime::Object, "Game.Ab
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityExtra, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "AbilityExtra")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Abilities::AbilityExtra;
     c.Field("ApplyAtStart", &AbilityExtra::ApplyAtStart);
     c.Field("Kind", &AbilityExtra::Kind);
@@ -96,6 +98,7 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityExtra, ScriptRuntime::Object, "Game.A
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::RepeatPenaltyStep, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "RepeatPenaltyStep")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Uses", &Game::Abilities::RepeatPenaltyStep::Uses);
     c.Field("Reduction", &Game::Abilities::RepeatPenaltyStep::Reduction);
 }

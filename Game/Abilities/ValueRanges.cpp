@@ -64,12 +64,14 @@ bool FloatRange::Equals(ScriptRuntime::Object* other) const
 
 NUVRO_SCRIPT_STRUCT(Game::Abilities::IntRange, "Game.Abilities.dll", "Game.Abilities", "IntRange")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Min", &Game::Abilities::IntRange::Min);
     c.Field("Max", &Game::Abilities::IntRange::Max);
 }
 
 NUVRO_SCRIPT_STRUCT(Game::Abilities::FloatRange, "Game.Abilities.dll", "Game.Abilities", "FloatRange")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Min", &Game::Abilities::FloatRange::Min);
     c.Field("Max", &Game::Abilities::FloatRange::Max);
 }

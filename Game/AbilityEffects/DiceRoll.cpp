@@ -20,6 +20,7 @@ int32_t DiceRoll::RollStatic(int32_t count, int32_t sides, int32_t bonus)
 
 NUVRO_SCRIPT_CLASS(Game::AbilityEffects::DiceRoll, ScriptRuntime::Object, "Game.AbilityEffects.dll", "Game.AbilityEffects", "DiceRoll")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::AbilityEffects::DiceRoll;
     c.Field("Count", &DiceRoll::Count);
     c.Field("Sides", &DiceRoll::Sides);

@@ -25,12 +25,14 @@ void OwnedItemCount::AddById(List& items, int32_t id)
 
 NUVRO_SCRIPT_CLASS(Game::AbilityEffects::OwnedItemCount, ScriptRuntime::Object, "Game.AbilityEffects.dll", "Game.AbilityEffects", "OwnedItemCount")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Id", &Game::AbilityEffects::OwnedItemCount::Id);
     c.Field("Count", &Game::AbilityEffects::OwnedItemCount::Count);
 }
 
 NUVRO_SCRIPT_CLASS(Game::AbilityEffects::IntPair, ScriptRuntime::Object, "Game.AbilityEffects.dll", "Game.AbilityEffects", "IntPair")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("First", &Game::AbilityEffects::IntPair::First);
     c.Field("Second", &Game::AbilityEffects::IntPair::Second);
 }

@@ -57,7 +57,7 @@ public:
         NovaBehaviour* host = NewObject<NovaBehaviour>();
         host->SetName(AssetName(path).c_str());
         host->GetManagedReference().SetScriptByID(*host, script.GetInstanceID(), nullptr);
-        m_Content.m_Assets.push_back({path, host, &script});
+        m_Content.m_Assets.push_back({path, host, &script, {}});
         ScriptRuntime::Object* instance = static_cast<ScriptRuntime::Object*>(host->GetInstance());
         if (instance == nullptr)
             Fail("the asset " + path + " of the class " + className + " could not be made");
@@ -71,8 +71,32 @@ public:
         TextAsset* asset = NewObject<TextAsset>();
         asset->SetName(AssetName(path).c_str());
         asset->SetText(core::string_ref(text.data(), text.size()));
-        m_Content.m_Assets.push_back({path, asset, nullptr});
+        m_Content.m_Assets.push_back({path, asset, nullptr, {}});
         return true;
+    }
+
+    bool LoadFirst(ScriptRuntime::Object* asset, ScriptRuntime::Object* dependency) override
+    {
+        BundleContentAsset* entry = EntryOf(asset);
+        BundleContentAsset* loaded = EntryOf(dependency);
+        if (entry == nullptr || loaded == nullptr)
+        {
+            Fail("an asset to load first, or the asset that needs it, was not made by the content");
+            return false;
+        }
+        entry->loadedFirst.push_back(loaded->asset);
+        return true;
+    }
+
+    // The entry of a script object made by NewAssetOfClass, or null.
+    BundleContentAsset* EntryOf(ScriptRuntime::Object* instance)
+    {
+        if (instance == nullptr)
+            return nullptr;
+        for (BundleContentAsset& entry : m_Content.m_Assets)
+            if (entry.script != nullptr && static_cast<NovaBehaviour*>(entry.asset)->GetInstance() == instance)
+                return &entry;
+        return nullptr;
     }
 
     bool HasAsset(const std::string& path) const override

@@ -24,6 +24,8 @@ struct BundleContentAsset
     Object* asset;
     // The script asset of a script object's class; null for a text asset.
     NovaScript* script;
+    // Content assets its fields refer to, loaded before it.
+    std::vector<Object*> loadedFirst;
 };
 
 // The path as the resource index stores it: ASCII letters in lower case.

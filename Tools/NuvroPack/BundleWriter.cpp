@@ -238,7 +238,7 @@ void FillRunOnLoadManager(RuntimeInitializeOnLoadManager& manager, const BundleD
 }
 
 // Each content asset under its path (lower case, as the index compares), and the script
-// asset each script object needs loaded first.
+// asset and the content assets each script object needs loaded first.
 void FillResourceManager(ResourceManager& manager, const BundleContent& content)
 {
     dynamic_array<ResourceManager_Dependency> rows(kMemTempAlloc);
@@ -250,6 +250,8 @@ void FillResourceManager(ResourceManager& manager, const BundleContent& content)
             ResourceManager_Dependency& row = rows.emplace_back();
             row.m_Object = PPtr<Object>(asset.asset->GetInstanceID());
             row.m_Dependencies.push_back(PPtr<Object>(asset.script->GetInstanceID()));
+            for (Object* dependency : asset.loadedFirst)
+                row.m_Dependencies.push_back(PPtr<Object>(dependency->GetInstanceID()));
         }
     }
     manager.SetDependentAssets(rows);

@@ -74,6 +74,9 @@ ScriptingObjectPtr Load(ScriptingStringPtr path, ScriptingSystemTypeObjectPtr ty
     const ResourceManager::range entries = resources->GetPathRange(NormalisedPath(path));
     for (auto it = entries.first; it != entries.second; ++it)
     {
+        // The assets the entry depends on (its script, the assets its fields refer to) are
+        // loaded first, so that its references find them.
+        resources->PreloadDependencies(it->second.GetInstanceID());
         Object* object = Object::FindOrLoad(it->second.GetInstanceID(), false);
         if (object == nullptr)
             continue;

@@ -1,6 +1,9 @@
 // The core services' assets: the game settings and the computer opponent's configuration
 // at their defaults, and the shared random-choice list with the title tags the manifest
-// gives (markers tried in order, each with the tag beside it, and the fallback tag).
+// gives (markers tried in order, each with the tag beside it, and the fallback tag); the
+// settings carry the repeated-use penalty's steps from the manifest.
+
+#include <sstream>
 
 #include "Game/Core/Services/AssetRegistry.h"
 #include "Game/Core/Services/CpuOpponentConfig.h"
@@ -17,12 +20,30 @@ ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<System:
         list->Add(System::String::New(text));
     return list;
 }
+
+// The repeated-use penalty's steps, "uses reduction" each, in the manifest's order.
+void WritePenaltySteps(GameContentWriter& writer, Game::Core::GameSettings& settings)
+{
+    for (const std::string& line : writer.Manifest().List("core.penalty-step"))
+    {
+        std::istringstream fields(line);
+        ScriptRuntime::Ref<Game::Abilities::RepeatPenaltyStep> step = ScriptRuntime::New<Game::Abilities::RepeatPenaltyStep>();
+        if (!(fields >> step->Uses >> step->Reduction))
+        {
+            writer.Fail("core.penalty-step \"" + line + "\" is not \"uses reduction\"");
+            continue;
+        }
+        settings.m_RepeatPenaltySteps->Add(step);
+    }
+}
 } // namespace
 
 void WriteCoreServicesContent(GameContentWriter& writer)
 {
     using namespace Game::Core;
-    writer.NewAsset<GameSettings>(AssetRegistry::kGameSettingsPath);
+    ScriptRuntime::Ref<GameSettings> settings = writer.NewAsset<GameSettings>(AssetRegistry::kGameSettingsPath);
+    if (settings.Get() != nullptr)
+        WritePenaltySteps(writer, *settings.Get());
     writer.NewAsset<CpuOpponentConfig>(AssetRegistry::kCpuOpponentConfigPath);
 
     ContentManifest& manifest = writer.Manifest();

@@ -245,3 +245,49 @@ TEST_F(GameContentBundleTest, TheSkinCatalogHoldsTheManifestsGroupsAndVariants)
     EXPECT_EQ(skins->TakeNextId(), 2);
 }
 } // namespace
+
+namespace
+{
+// The ability catalog is stored as the manifest lists it, its definitions as assets of
+// their own that the catalog's list refers to (loaded with it), their nested records with
+// their values; the settings carry the penalty steps.
+TEST_F(GameContentBundleTest, TheAbilityCatalogAndThePenaltyStepsReadBackThroughTheGamesClasses)
+{
+    using Game::Abilities::AbilityDefinition;
+    ContentManifest manifest = Manifest();
+    Ref<AssetRegistry> registry = AssetRegistry::Instance();
+    Ref<Game::Abilities::AbilityCatalog> catalog = registry->AbilityCatalog();
+    ASSERT_NE(catalog.Get(), nullptr);
+    ASSERT_NE(catalog->Abilities().Get(), nullptr);
+    const int32_t listed = static_cast<int32_t>(manifest.List("abilities.definition").size());
+    EXPECT_EQ(listed, catalog->Abilities()->Count());
+    EXPECT_EQ(listed - 1, catalog->m_LastId);
+
+    Ref<AbilityDefinition> strike = catalog->GetAbility(5);
+    ASSERT_NE(strike.Get(), nullptr);
+    EXPECT_EQ("Strike", strike->DisplayName()->ToUtf8()) << "the first of the two with id 5";
+    EXPECT_EQ(0, strike->Kind());
+    EXPECT_EQ(Game::Abilities::IntRange(10, 20), strike->AmountRange()) << "a nested record keeps its values";
+    EXPECT_TRUE(strike->Diminishes());
+    EXPECT_EQ(-1, strike->BattleUseLimit()) << "what the content leaves keeps its default";
+    EXPECT_EQ("Echo", catalog->GetAbility(273)->DisplayName()->ToUtf8());
+    EXPECT_EQ("Echo Source", catalog->GetAbility(274)->DisplayName()->ToUtf8());
+    EXPECT_EQ("Strike Copy", (*catalog->Abilities().Get())[3]->DisplayName()->ToUtf8());
+    Ref<AbilityDefinition> staged = catalog->GetAbility(300);
+    ASSERT_NE(staged.Get(), nullptr);
+    EXPECT_FALSE(staged->Diminishes());
+    ASSERT_NE(staged->Stages().Get(), nullptr);
+    EXPECT_TRUE(staged->IsStaged());
+    ASSERT_EQ(1, staged->Stages()->Levels->Count());
+    EXPECT_FLOAT_EQ(0.5f, (*staged->Stages()->Levels.Get())[0]->Multiplier);
+
+    Ref<GameSettings> settings = registry->GameSettings();
+    ASSERT_NE(settings.Get(), nullptr);
+    ASSERT_NE(settings->RepeatPenaltySteps().Get(), nullptr);
+    ASSERT_EQ(2, settings->RepeatPenaltySteps()->Count());
+    EXPECT_EQ(2, (*settings->RepeatPenaltySteps().Get())[0]->Uses);
+    EXPECT_FLOAT_EQ(0.25f, (*settings->RepeatPenaltySteps().Get())[0]->Reduction);
+    EXPECT_EQ(4, (*settings->RepeatPenaltySteps().Get())[1]->Uses);
+    EXPECT_FLOAT_EQ(0.5f, (*settings->RepeatPenaltySteps().Get())[1]->Reduction);
+}
+} // namespace

@@ -29,6 +29,10 @@ public:
     // A text asset holding the bytes as they are; false with an error noted when the path
     // is taken.
     virtual bool AddText(const std::string& path, const std::string& text) = 0;
+    // Makes the game load the dependency (an asset made here) before the asset whenever it
+    // loads the asset: for an asset whose fields refer to other assets, which a load finds
+    // only once they are loaded. False with an error noted when either was not made here.
+    virtual bool LoadFirst(ScriptRuntime::Object* asset, ScriptRuntime::Object* dependency) = 0;
     // Whether an asset stands at the path already (as the game writes it).
     virtual bool HasAsset(const std::string& path) const = 0;
 

@@ -1,0 +1,83 @@
+// The abilities' assets: the ability catalog with the definitions the manifest lists (each
+// its own asset under Config/Abilities/, loaded with the catalog, in the manifest's order,
+// so that of two with one id the first is found), a staged ability with its stage level
+// among them.
+//
+// A definition line is "id kind minimum maximum diminishes name...": the kind, the amount
+// range and whether uses build a streak (1 or 0). A staged line is "id stage-time
+// multiplier", naming a definition listed before it.
+
+#include <sstream>
+#include <string>
+
+#include "Game/Abilities/AbilityCatalog.h"
+#include "Game/Core/Services/AssetRegistry.h"
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+namespace
+{
+using Game::Abilities::AbilityCatalog;
+using Game::Abilities::AbilityDefinition;
+using ScriptRuntime::Ref;
+
+Ref<AbilityDefinition> WriteDefinition(GameContentWriter& writer, const std::string& line, size_t index)
+{
+    std::istringstream fields(line);
+    int32_t id = 0, kind = 0, minimum = 0, maximum = 0, diminishes = 1;
+    std::string name;
+    if (!(fields >> id >> kind >> minimum >> maximum >> diminishes) || !std::getline(fields >> std::ws, name) || name.empty())
+    {
+        writer.Fail("abilities.definition \"" + line + "\" is not \"id kind minimum maximum diminishes name\"");
+        return nullptr;
+    }
+    Ref<AbilityDefinition> definition = writer.NewAsset<AbilityDefinition>("Config/Abilities/Ability" + std::to_string(index));
+    if (definition.Get() == nullptr)
+        return nullptr;
+    definition->m_Id = id;
+    definition->m_Kind = kind;
+    definition->m_AmountRange = Game::Abilities::IntRange(minimum, maximum);
+    definition->m_Diminishes = diminishes != 0;
+    definition->m_DisplayName = System::String::New(name);
+    return definition;
+}
+
+void StageDefinition(GameContentWriter& writer, AbilityCatalog& catalog, const std::string& line)
+{
+    std::istringstream fields(line);
+    int32_t id = 0;
+    float stageTime = 0.0f, multiplier = 0.0f;
+    if (!(fields >> id >> stageTime >> multiplier) || stageTime <= 0.0f)
+    {
+        writer.Fail("abilities.staged \"" + line + "\" is not \"id stage-time multiplier\" with a stage time above 0");
+        return;
+    }
+    Ref<AbilityDefinition> definition = catalog.GetAbility(id);
+    if (definition.Get() == nullptr)
+    {
+        writer.Fail("abilities.staged names the ability " + std::to_string(id) + ", which no abilities.definition lists");
+        return;
+    }
+    definition->m_Stages->StageTime = stageTime;
+    Ref<Game::Abilities::AbilityStageLevel> level = ScriptRuntime::New<Game::Abilities::AbilityStageLevel>();
+    level->Multiplier = multiplier;
+    definition->m_Stages->Levels->Add(level);
+}
+} // namespace
+
+void WriteAbilitiesContent(GameContentWriter& writer)
+{
+    Ref<AbilityCatalog> catalog = writer.NewAsset<AbilityCatalog>(Game::Core::AssetRegistry::kAbilityCatalogPath);
+    if (catalog.Get() == nullptr)
+        return;
+    catalog->EnsureList();
+    const std::vector<std::string> definitions = writer.Manifest().List("abilities.definition");
+    for (size_t i = 0; i < definitions.size(); ++i)
+        if (Ref<AbilityDefinition> definition = WriteDefinition(writer, definitions[i], i); definition.Get() != nullptr)
+        {
+            catalog->m_Abilities->Add(definition);
+            catalog->NextId();
+            writer.LoadFirst(catalog.Get(), definition.Get());
+        }
+    for (const std::string& line : writer.Manifest().List("abilities.staged"))
+        StageDefinition(writer, *catalog.Get(), line);
+}
