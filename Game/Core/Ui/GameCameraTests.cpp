@@ -1,12 +1,13 @@
 // The game camera's anchors: anchors placed as direct children are taken on wake (the
 // first of a point kept, the others destroyed at the end of the frame), a grandchild is
-// not taken, made anchors sit at the depth of the camera's parent, and one point always
-// gives one transform.
+// not taken, made anchors sit at the depth of the camera's parent, one point always gives
+// one transform, and the centre attachment lands on the middle-centre anchor.
 
 #include "Game/Core/Ui/GameCamera.h"
 
 #include <gtest/gtest.h>
 
+#include "Game/Core/Services/ObjectPool.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -28,6 +29,9 @@ protected:
     }
     void TearDown() override
     {
+        if (Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance(); pool != nullptr)
+            NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
+        Game::Core::ObjectPool::ResetStatics();
         if (m_CameraObject != nullptr)
             NuvroEngine::Object::DestroyImmediate(m_CameraObject.Get());
         m_CameraObject = nullptr;
@@ -101,5 +105,28 @@ TEST_F(GameCameraTest, TheInstanceIsClearedWhenItsCameraGoes)
     NuvroEngine::Object::DestroyImmediate(m_CameraObject.Get());
     m_CameraObject = nullptr;
     EXPECT_EQ(nullptr, GameCamera::Instance());
+}
+
+TEST_F(GameCameraTest, TheCentreAttachmentGoesOnTheMiddleCentreAnchorASecondAfterItStarts)
+{
+    Ref<GameCamera> camera = Wake();
+    Ref<NuvroEngine::GameObject> attached = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("CenterAttachment"));
+    attached->transform()->set_position(NuvroEngine::Vector3{5.0f, 5.0f, 5.0f});
+    Game::Core::ObjectPool::Release(attached, true);
+    m_Loop.Frame(0.1);
+
+    Ref<NuvroEngine::GameObject> holder = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("holder"));
+    holder->AddComponent<Game::Core::CenterAnchorAttachment>();
+    m_Loop.Frame(0.5);
+    EXPECT_FALSE(attached->activeSelf()) << "still waiting";
+    EXPECT_TRUE(m_Loop.FramesUntil([&] { return attached->activeSelf(); }, 10));
+    Ref<NuvroEngine::Transform> centre = camera->MiddleCenterAnchor();
+    EXPECT_EQ(centre.Get(), attached->transform()->parent().Get());
+    const NuvroEngine::Vector3 local = attached->transform()->localPosition();
+    EXPECT_EQ(0.0f, local.x);
+    EXPECT_EQ(0.0f, local.y);
+    EXPECT_EQ(0.0f, local.z);
+    NuvroEngine::Object::DestroyImmediate(holder.Get());
+    NuvroEngine::Object::DestroyImmediate(attached.Get());
 }
 } // namespace
