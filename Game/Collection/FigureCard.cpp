@@ -18,8 +18,7 @@ namespace
 {
 void SetShown(const FigureCard::GameObjectRef& part, bool shown)
 {
-    if (part == nullptr)
-        ScriptRuntime::ThrowNullReferenceException();
+    // A missing part raises the null reference; a destroyed one is the engine's to report.
     part->SetActive(shown);
 }
 
@@ -129,38 +128,49 @@ void FigureCard::RefreshInstance()
     if (m_Instance.Get() == nullptr)
         return;
     FigureInstance& figure = *m_Instance.Get();
-    Ref<FigureDefinition> definition = figure.Definition;
-    m_Picture->SetSprite(definition->SpriteId());
+    FigureDefinition& definition = *figure.Definition.Get();
+    m_Picture->SetSprite(definition.SpriteId());
 
     SetShown(m_LevelTextObject, true);
-    const std::string prefix = Game::Core::LocalizationService::GetText(kLevelPrefixKey);
-    m_LevelText->SetText(prefix + kLevelSeparator + std::to_string(figure.ValueA()));
-    const int32_t levels = figure.LevelTable() != nullptr ? figure.LevelTable()->Count() : 0;
-    m_LevelText->SetColor(figure.ValueA() < levels ? kWhite : kAccentColor);
+    const int32_t level = figure.ValueA();
+    std::string text = Game::Core::LocalizationService::GetText(kLevelPrefixKey);
+    text += kLevelSeparator;
+    text += std::to_string(level);
+    m_LevelText->SetText(std::move(text));
+    const Game::Figures::LootTable* levels = figure.Progression.Get();
+    m_LevelText->SetColor(level < (levels != nullptr ? levels->Count() : 0) ? kWhite : kAccentColor);
 
     SetShown(m_XpBarBackground, true);
     SetShown(m_XpBarObject, true);
     m_XpBar->SetLength(figure.IsMaxLevel() ? m_BarLength : m_BarLength * figure.GetLevelProgress());
 
-    SetShown(m_FavouriteStar, figure.IsFavourite());
+    const bool favourite = figure.IsFavourite();
+    SetShown(m_FavouriteStar, favourite);
 
     const int32_t worn = figure.ValueB();
-    Ref<Game::Figures::SkinEntry> skin = worn > 0 ? definition->FindAbilityByIndex(worn) : nullptr;
+    Ref<Game::Figures::SkinEntry> skin = worn > 0 ? definition.FindAbilityByIndex(worn) : nullptr;
     if (worn > 0 && skin == nullptr)
     {
         // A worn number the definition does not list is a data error: the card shows no
         // icon rather than stopping the redraw.
-        NuvroEngine::Debug::LogError(System::String::New(kMissingSkinError + definition->Name->ToUtf8() + " (" + std::to_string(worn) + ")"));
+        NuvroEngine::Debug::LogError(System::String::New(kMissingSkinError + definition.Name->ToUtf8() + " (" + std::to_string(worn) + ")"));
     }
     SetShown(m_EquippedIconObject, skin != nullptr);
     SetShown(m_EquippedIconFrame, skin != nullptr);
     if (skin != nullptr)
     {
         m_EquippedIcon->SetSprite(skin->IconName->ToUtf8());
-        const NuvroEngine::Vector3 star = m_FavouriteStar->transform()->position();
-        const NuvroEngine::Vector3 icon = figure.IsFavourite() ? Offset(star, kFavouriteIconOffset) : star;
-        m_EquippedIconObject->transform()->set_position(icon);
-        m_EquippedIconFrame->transform()->set_position(Offset(icon, kIconFrameOffset));
+        if (m_StarTransform == nullptr)
+        {
+            // The three transforms are looked up once; they stay with their objects.
+            m_StarTransform = m_FavouriteStar->transform();
+            m_IconTransform = m_EquippedIconObject->transform();
+            m_IconFrameTransform = m_EquippedIconFrame->transform();
+        }
+        const NuvroEngine::Vector3 star = m_StarTransform->position();
+        const NuvroEngine::Vector3 icon = favourite ? Offset(star, kFavouriteIconOffset) : star;
+        m_IconTransform->set_position(icon);
+        m_IconFrameTransform->set_position(Offset(icon, kIconFrameOffset));
     }
 
     SetShown(m_NewBadge, !figure.IsSeen());
@@ -224,6 +234,9 @@ NUVRO_SCRIPT_CLASS(Game::Collection::FigureCard, NuvroEngine::NovaBehaviour, "Ga
     c.Field("isStack", &FigureCard::m_IsStack);
     c.Field("instance", &FigureCard::m_Instance);
     c.Field("definition", &FigureCard::m_Definition);
+    c.Field("starTransform", &FigureCard::m_StarTransform);
+    c.Field("iconTransform", &FigureCard::m_IconTransform);
+    c.Field("iconFrameTransform", &FigureCard::m_IconFrameTransform);
     c.Method("ctor", &FigureCard::ctor);
     c.Method("SetInstance", &FigureCard::SetInstance);
     c.Method("SetDefinition", &FigureCard::SetDefinition);

@@ -13,6 +13,7 @@
 #include "Platform/Sprite2D/TextMesh.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::Collection
 {
@@ -21,7 +22,7 @@ class FigureCard : public NuvroEngine::NovaBehaviour
 public:
     using GameObjectRef = ScriptRuntime::Ref<NuvroEngine::GameObject>;
 
-    static constexpr const char* kLevelPrefixKey = "Card_LevelPrefix";
+    static constexpr const char* kLevelPrefixKey = "Card_Level";
     static constexpr const char* kLevelSeparator = " ";
     static constexpr Sprite2D::Color kAccentColor{1.0f, 0.894f, 0.282f, 1.0f};
     static constexpr Sprite2D::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
@@ -81,6 +82,9 @@ public:
     bool m_IsStack;
     ScriptRuntime::Ref<Game::Figures::FigureInstance> m_Instance;
     ScriptRuntime::Ref<Game::Figures::FigureDefinition> m_Definition;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_StarTransform;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_IconTransform;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_IconFrameTransform;
 
 private:
     void Subscribe();
