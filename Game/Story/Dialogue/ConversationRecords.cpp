@@ -177,6 +177,7 @@ void ConversationVariant::ctor(int32_t variantId)
 
 NUVRO_SCRIPT_CLASS(Game::Story::ConversationOption, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "ConversationOption")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("optionId", &Game::Story::ConversationOption::optionId);
     c.Field("text", &Game::Story::ConversationOption::text);
     c.Method("ctor", &Game::Story::ConversationOption::ctor);
@@ -185,16 +186,20 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationOption, ScriptRuntime::Object, "Game
 
 NUVRO_SCRIPT_CLASS(Game::Story::ConversationReward, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "ConversationReward")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("kind", &Game::Story::ConversationReward::kind);
     c.Field("id", &Game::Story::ConversationReward::id);
     c.Field("count", &Game::Story::ConversationReward::count);
     c.Field("amount", &Game::Story::ConversationReward::amount);
-    c.Field("rewards", &Game::Story::ConversationReward::rewards);
+    // A reward holding rewards of its own class is a composition cycle the engine's stored
+    // form cannot hold; the nested rewards live at run time only.
+    c.Field("rewards", &Game::Story::ConversationReward::rewards, ScriptRuntime::kFieldPublic | ScriptRuntime::kFieldNotSerialized);
     c.Method("Clone", &Game::Story::ConversationReward::Clone);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Story::ConversationAction, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "ConversationAction")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Story::ConversationAction;
     c.Field("type", &ConversationAction::type);
     c.Field("configEntryId", &ConversationAction::configEntryId);
@@ -213,6 +218,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationAction, ScriptRuntime::Object, "Game
 
 NUVRO_SCRIPT_CLASS(Game::Story::ConversationLine, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "ConversationLine")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Story::ConversationLine;
     c.Field("reservedReference", &ConversationLine::reservedReference);
     c.Field("endsConversation", &ConversationLine::endsConversation);
@@ -249,6 +255,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationLine, ScriptRuntime::Object, "Game.S
 
 NUVRO_SCRIPT_CLASS(Game::Story::ConversationVariant, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "ConversationVariant")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Story::ConversationVariant;
     c.Field("id", &ConversationVariant::id);
     c.Field("lines", &ConversationVariant::lines);
@@ -267,6 +274,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationVariant, ScriptRuntime::Object, "Gam
 
 NUVRO_SCRIPT_CLASS(Game::Story::ConversationExtra, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "ConversationExtra")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("firstValue", &Game::Story::ConversationExtra::firstValue);
     c.Field("secondValue", &Game::Story::ConversationExtra::secondValue);
     c.Field("note", &Game::Story::ConversationExtra::note);

@@ -15,6 +15,7 @@
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Localization/LocalizationSettings.h"
 #include "Game/Core/Services/AssetRegistry.h"
+#include "Game/Story/Dialogue/Conversation.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/File/FileSystem.h"
@@ -243,6 +244,46 @@ TEST_F(GameContentBundleTest, TheSkinCatalogHoldsTheManifestsGroupsAndVariants)
     EXPECT_FLOAT_EQ(special->Offset.x, 0.5f);
     EXPECT_FLOAT_EQ(special->Offset.y, -0.25f);
     EXPECT_EQ(skins->TakeNextId(), 2);
+}
+
+// The story's two conversations read back through their class: the greeting's speakers
+// and lines in order, the avatar conversation's variants in order, each with its line.
+TEST_F(GameContentBundleTest, TheConversationsHoldTheManifestsSpeakersLinesAndVariants)
+{
+    ContentManifest manifest = Manifest();
+    Ref<Game::Story::Conversation> greeting =
+        NuvroEngine::Resources::Load<Game::Story::Conversation>(System::String::New(manifest.Text("story.greeting-path")));
+    ASSERT_NE(greeting.Get(), nullptr);
+    EXPECT_EQ(greeting->leftSpeakerId, 3);
+    EXPECT_EQ(greeting->rightSpeakerId, 12);
+    EXPECT_TRUE(greeting->showBackPanel);
+    EXPECT_EQ(greeting->offeredMissionId, -1);
+    const std::vector<std::string> lines = manifest.List("story.greeting-line");
+    ASSERT_EQ(greeting->lines->Count(), static_cast<int32_t>(lines.size()));
+    for (int32_t i = 0; i < greeting->lines->Count(); ++i)
+    {
+        const Ref<Game::Story::ConversationLine>& line = (*greeting->lines.Get())[i];
+        EXPECT_EQ(line->text->ToUtf8(), lines[static_cast<size_t>(i)]);
+        EXPECT_EQ(line->side, i % 2);
+        EXPECT_EQ(line->get_Kind(), 0);
+        EXPECT_EQ(line->endsConversation, i + 1 == greeting->lines->Count());
+    }
+
+    Ref<Game::Story::Conversation> avatar =
+        NuvroEngine::Resources::Load<Game::Story::Conversation>(System::String::New(manifest.Text("story.avatar-path")));
+    ASSERT_NE(avatar.Get(), nullptr);
+    EXPECT_TRUE(avatar->useVariants);
+    const int32_t ids[] = {1, 2, 4, 8, 16};
+    ASSERT_EQ(avatar->variants->Count(), 5);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        Ref<Game::Story::ConversationVariant> variant = avatar->GetVariant(ids[i]);
+        ASSERT_NE(variant.Get(), nullptr) << ids[i];
+        EXPECT_EQ(variant.Get(), (*avatar->variants.Get())[i].Get());
+        ASSERT_EQ(variant->lines->Count(), 1);
+        EXPECT_NE((*variant->lines.Get())[0]->text->ToUtf8().find("Nice to meet you"), std::string::npos);
+    }
+    EXPECT_EQ(avatar->GetVariant(3).Get(), nullptr);
 }
 } // namespace
 

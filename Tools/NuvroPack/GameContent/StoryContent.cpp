@@ -1,0 +1,105 @@
+// The story's assets: two conversations (a greeting of speech lines, and one whose lines
+// come from a variant per player avatar), and the check that the guide's step names and
+// their key suffix are the ones the manifest records: they are save keys, so a renamed
+// step would lose every player's progress, and the bundle is not written.
+//
+// Manifest lines: story.greeting-path, story.greeting-speakers "<left> <right>",
+// story.greeting-line (one per speech line, in order); story.avatar-path,
+// story.avatar-variant "<avatar id> <text of its line>" (one per variant, in order);
+// story.step-key-suffix and story.step (one per step, in enumeration order).
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/Story/Dialogue/Conversation.h"
+#include "Game/Story/Guide/ConversationManager.h"
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+namespace
+{
+using Game::Story::Conversation;
+using Game::Story::ConversationLine;
+using ScriptRuntime::Ref;
+
+Ref<ConversationLine> StorySpeechLine(const std::string& text, int32_t side)
+{
+    Ref<ConversationLine> line = ConversationLine::Create(ConversationLine::kSpeech);
+    line->text = System::String::New(text);
+    line->side = side;
+    return line;
+}
+
+void WriteGreeting(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string path = manifest.Text("story.greeting-path");
+    const std::string speakers = manifest.Text("story.greeting-speakers");
+    const std::vector<std::string> lines = manifest.List("story.greeting-line");
+    Ref<Conversation> greeting = writer.NewAsset<Conversation>(path);
+    if (greeting.Get() == nullptr)
+        return;
+    std::istringstream ids(speakers);
+    if (!(ids >> greeting->leftSpeakerId >> greeting->rightSpeakerId))
+        writer.Fail("the manifest's story.greeting-speakers \"" + speakers + "\" is not \"<left id> <right id>\"");
+    int32_t side = 0;
+    for (const std::string& text : lines)
+    {
+        greeting->lines->Add(StorySpeechLine(text, side));
+        side = 1 - side;
+    }
+    if (greeting->lines->Count() > 0)
+        (*greeting->lines.Get())[greeting->lines->Count() - 1]->endsConversation = true;
+}
+
+void WriteAvatarConversation(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string path = manifest.Text("story.avatar-path");
+    const std::vector<std::string> variants = manifest.List("story.avatar-variant");
+    Ref<Conversation> conversation = writer.NewAsset<Conversation>(path);
+    if (conversation.Get() == nullptr)
+        return;
+    conversation->useVariants = true;
+    for (const std::string& entry : variants)
+    {
+        std::istringstream fields(entry);
+        int32_t id = 0;
+        std::string text;
+        if (!(fields >> id) || !std::getline(fields >> std::ws, text) || text.empty())
+        {
+            writer.Fail("the manifest's story.avatar-variant \"" + entry + "\" is not \"<avatar id> <text>\"");
+            continue;
+        }
+        Ref<Game::Story::ConversationVariant> variant = Game::Story::ConversationVariant::Create(id);
+        variant->lines->Add(StorySpeechLine(text, 0));
+        conversation->variants->Add(variant);
+    }
+}
+
+void CheckStepKeys(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string suffix = manifest.Text("story.step-key-suffix");
+    const std::vector<std::string> steps = manifest.List("story.step");
+    if (suffix != Game::Story::ConversationManager::kStepKeySuffix)
+        writer.Fail("the guide's step key suffix is \"" + std::string(Game::Story::ConversationManager::kStepKeySuffix) + "\", the manifest records \"" +
+                    suffix + "\"");
+    if (steps.size() != Game::Story::kConversationStepNames.size())
+    {
+        writer.Fail("the guide has " + std::to_string(Game::Story::kConversationStepNames.size()) + " steps, the manifest records " +
+                    std::to_string(steps.size()));
+        return;
+    }
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i] != Game::Story::kConversationStepNames[i])
+            writer.Fail("the guide's step " + std::to_string(i) + " is " + Game::Story::kConversationStepNames[i] + ", the manifest records " + steps[i]);
+}
+} // namespace
+
+void WriteStoryContent(GameContentWriter& writer)
+{
+    WriteGreeting(writer);
+    WriteAvatarConversation(writer);
+    CheckStepKeys(writer);
+}
