@@ -21,6 +21,7 @@ ScriptRuntime::Ref<LevelEntry> LootTable::GetLevel(int32_t level) const
 
 NUVRO_SCRIPT_CLASS(Game::Figures::FigureAbilityEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigureAbilityEntry")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Figures::FigureAbilityEntry;
     c.Field("Power", &FigureAbilityEntry::Power);
     c.Field("AbilityId", &FigureAbilityEntry::AbilityId);
@@ -29,6 +30,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureAbilityEntry, ScriptRuntime::Object, "Ga
 
 NUVRO_SCRIPT_CLASS(Game::Figures::SkinEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "SkinEntry")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Figures::SkinEntry;
     c.Field("Id", &SkinEntry::Id);
     c.Field("TexturePath", &SkinEntry::TexturePath);
@@ -39,6 +41,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::SkinEntry, ScriptRuntime::Object, "Game.Figure
 
 NUVRO_SCRIPT_CLASS(Game::Figures::LevelEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "LevelEntry")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Figures::LevelEntry;
     c.Field("MinXp", &LevelEntry::MinXp);
     c.Field("MaxXp", &LevelEntry::MaxXp);

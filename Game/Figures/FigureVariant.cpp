@@ -74,12 +74,14 @@ Ref<FigureVariant::EntryList> FigureVariant::GetSortedAbilities()
 
 NUVRO_SCRIPT_CLASS(Game::Figures::FigurePlacement, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigurePlacement")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Position", &Game::Figures::FigurePlacement::Position);
     c.Field("Rotation", &Game::Figures::FigurePlacement::Rotation);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Figures::FigureVariant, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigureVariant")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Figures::FigureVariant;
     c.Field("key", &FigureVariant::m_Key);
     c.Field("internalName", &FigureVariant::m_InternalName);

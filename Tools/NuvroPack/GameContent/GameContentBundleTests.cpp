@@ -13,6 +13,7 @@
 
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Figures/FigureInstance.h"
 #include "Game/Core/Localization/LocalizationSettings.h"
 #include "Game/Core/Services/AssetRegistry.h"
 #include "Game/Story/Dialogue/Conversation.h"
@@ -330,5 +331,46 @@ TEST_F(GameContentBundleTest, TheAbilityCatalogAndThePenaltyStepsReadBackThrough
     EXPECT_FLOAT_EQ(0.25f, (*settings->RepeatPenaltySteps().Get())[0]->Reduction);
     EXPECT_EQ(4, (*settings->RepeatPenaltySteps().Get())[1]->Uses);
     EXPECT_FLOAT_EQ(0.5f, (*settings->RepeatPenaltySteps().Get())[1]->Reduction);
+}
+// The manifest's figure: its level table loaded with it, its abilities (all in the
+// catalog) by power, its skin options and its variant, and a new figure of it.
+TEST_F(GameContentBundleTest, TheFigureDefinitionReadsBackWithItsLevelsAbilitiesSkinsAndVariant)
+{
+    using namespace Game::Figures;
+    ContentManifest manifest = Manifest();
+    Ref<NuvroEngine::Object> loaded = NuvroEngine::Resources::Load(System::String::New(manifest.Text("figures.definition-path")));
+    Ref<FigureDefinition> definition = NuvroEngine::CastTo<FigureDefinition>(loaded.Get());
+    ASSERT_NE(definition.Get(), nullptr);
+    EXPECT_EQ(definition->Id, 1);
+    EXPECT_EQ(definition->SpriteId(), 7);
+    EXPECT_EQ(definition->ObjectA()->ToUtf8(), "Bolt");
+    ASSERT_NE(definition->Progression.Get(), nullptr) << "the level table is loaded with the definition";
+    ASSERT_EQ(definition->Progression->Count(), 3);
+    EXPECT_EQ(definition->Progression->GetLevel(3)->MinXp, 300);
+    EXPECT_EQ(definition->Progression->GetLevel(3)->MaxXp, 600);
+
+    Ref<FigureDefinition::EntryList> entries = definition->AbilityEntries();
+    ASSERT_EQ(entries->Count(), 3);
+    const int32_t ids[] = {5, 273, 300};
+    Ref<AbilityCatalog> catalog = AssetRegistry::Instance()->AbilityCatalog();
+    ASSERT_NE(catalog.Get(), nullptr);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ((*entries.Get())[i]->AbilityId, ids[i]) << "by power";
+        EXPECT_NE(catalog->GetAbility(ids[i]).Get(), nullptr) << ids[i];
+    }
+
+    ASSERT_EQ(definition->SkinOptions()->Count(), 2);
+    ASSERT_NE(definition->FindAbilityByIndex(2).Get(), nullptr);
+    EXPECT_EQ(definition->FindAbilityByIndex(2)->IconName->ToUtf8(), "bolt_night");
+    EXPECT_EQ(definition->FindAbilityByIndex(1)->TexturePath->ToUtf8(), "Skins/BoltGold@2x");
+    Ref<FigureVariant> variant = definition->FindVariant(System::String::New("Shadow"));
+    ASSERT_NE(variant.Get(), nullptr);
+    EXPECT_EQ(variant->ModelPathForSide(1)->ToUtf8(), "Figures/BoltShadow");
+
+    Ref<FigureInstance> figure = ScriptRuntime::New<FigureInstance>(1, definition);
+    EXPECT_EQ(figure->ValueA(), 1);
+    EXPECT_FALSE(figure->IsMaxLevel());
+    EXPECT_EQ(figure->GetStatAtLevel(0), 20);
 }
 } // namespace
