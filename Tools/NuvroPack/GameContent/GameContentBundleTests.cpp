@@ -286,6 +286,20 @@ TEST_F(GameContentBundleTest, TheConversationsHoldTheManifestsSpeakersLinesAndVa
     }
     EXPECT_EQ(avatar->GetVariant(3).Get(), nullptr);
 }
+
+// The gift figures of opened links, found in the figure catalog by id.
+TEST_F(GameContentBundleTest, TheFigureCatalogHoldsTheGiftFigures)
+{
+    Ref<Game::Core::FigureCatalog> figures = AssetRegistry::Instance()->FigureCatalog();
+    ASSERT_NE(figures.Get(), nullptr);
+    for (int32_t id : {80, 81})
+    {
+        Ref<Game::Figures::FigureDefinition> figure = figures->GetFigure(id);
+        ASSERT_NE(figure.Get(), nullptr) << id;
+        EXPECT_EQ(figure->Id, id);
+    }
+    EXPECT_EQ(figures->GetFigure(79).Get(), nullptr);
+}
 } // namespace
 
 namespace
