@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorFrame.h"
+#include "Runtime/Animation/Animator/AnimatorSkinning.h"
 #include "Runtime/Animation/Assets/ControllerPlayableSource.h"
 #include "Runtime/Animation/Binding/AvatarRoot.h"
 #include "Runtime/Animation/Binding/ClipBindingSet.h"
@@ -37,13 +39,6 @@ bool IsActiveObject(const AnimatorComponent& animator)
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
-// The time manager's scaled step; 0 without one.
-float ScaledStep()
-{
-    const TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr ? time->GetDeltaTime() : 0.0f;
-}
-
 // Every renderer in the hierarchy, depth first.
 void CollectRenderers(const Transform& transform, dynamic_array<Renderer*>& renderers)
 {
@@ -73,6 +68,11 @@ void OnAnimatorAvatarModified(Object* receiver, int32_t, const void*)
 void OnAnimatorMotionEventsChanged(Object* receiver, int32_t, const void* data)
 {
     static_cast<AnimatorComponent*>(receiver)->OnMotionEventsChanged(static_cast<const AnimationClip*>(data));
+}
+
+void ProcessAnimationOutputsOfPhase(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass)
+{
+    ProcessAnimatorOutputs(outputs, statePass, evaluatePass, false);
 }
 
 void RegisterAnimatorHandlers()
@@ -148,6 +148,7 @@ void AnimatorComponent::CleanupBeforeDestroy()
     ClearBindings();
     DestroyControllerPlayable();
     DestroyGraph();
+    NotifyAnimatorSkinningDestroyed(*this);
     // Outputs of other graphs lose their target.
     while (!m_Outputs.GetOutputs().empty())
         m_Outputs.GetOutputs().back()->SetTarget(nullptr);
@@ -202,23 +203,14 @@ void AnimatorComponent::PrepareAnimation(int)
 {
     if (m_PoseWriteInProgress)
         return;
-    // An output that has lost its source only makes sure the animator is bound.
-    for (AnimationPlayableOutput* output : m_Outputs.GetOutputs())
-        if (output->GetSourcePlayable() == nullptr && !m_Initialized && IsActiveObject(*this))
-            Rebind();
-    std::vector<AnimatorJobRecord> records;
-    CollectAnimatorRecords(m_Outputs.GetOutputs(), kAnimatorStateMachinePass, false, records);
-    // An invisible animator's first evaluation is spent once time moved.
-    if (!records.empty() && !m_Visible && ScaledStep() != 0.0f)
-        m_FirstEvaluation = false;
+    ProcessAnimatorOutputs(m_Outputs.GetOutputs(), true, false, false);
 }
 
 void AnimatorComponent::EvaluateAnimation(int)
 {
     if (m_PoseWriteInProgress)
         return;
-    std::vector<AnimatorJobRecord> records;
-    CollectAnimatorRecords(m_Outputs.GetOutputs(), kAnimatorEvaluationPass, false, records);
+    ProcessAnimatorOutputs(m_Outputs.GetOutputs(), false, true, false);
 }
 
 Playable* AnimatorComponent::GetOwnControllerPlayable() const
@@ -458,12 +450,16 @@ void AnimatorComponent::BindController()
             m_SceneBindings = kolvex::BuildSceneBindingSetWithoutHierarchy(*m_ClipBindings, *root, *m_AvatarConstant, *m_SkeletonBinding,
                                                                            m_AllowConstantClipSamplingOptimization, m_Allocator);
     }
+    if (m_SceneBindings != nullptr && m_ClipBindings != nullptr)
+        m_Evaluation = CreateAnimatorEvaluationData(*m_ClipBindings, *m_SceneBindings, m_Allocator);
     m_BindingVersion = NextBindingVersion(m_BindingVersion);
     m_Initialized = m_AvatarBound && m_SceneBindings != nullptr;
 }
 
 void AnimatorComponent::ReleaseControllerBindings()
 {
+    DestroyAnimatorEvaluationData(m_Evaluation, m_Allocator);
+    m_Evaluation = nullptr;
     if (m_SceneBindings != nullptr)
         kolvex::DestroySceneBindingSet(m_SceneBindings, m_Allocator);
     m_SceneBindings = nullptr;
@@ -518,6 +514,8 @@ void RegisterAnimatorClasses()
 {
     if (FindTypeByPersistentID(AnimatorComponent::kClassID) == &AnimatorComponent::s_Type)
         return;
+    SetAnimationOutputsProcessor(&ProcessAnimationOutputsOfPhase);
+    SetAnimatorSkinning(&GetAnimatorSkinningService());
     RegisterObjectClass({&AnimatorComponent::s_Type, Behaviour::GetTypeStatic(), "Animator", "", "Animation", AnimatorComponent::kClassID,
                          sizeof(AnimatorComponent), &ProduceObjectOfType<AnimatorComponent>, &RegisterAnimatorHandlers});
 }

@@ -30,6 +30,9 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 struct AnimatorControllerParameter;
+struct AnimatorEvaluationData;
+struct AnimatorJobRecord;
+struct ClipEventRecord;
 class AnimatorControllerPlayable;
 class RuntimeAnimatorControllerSource;
 class Transform;
@@ -86,7 +89,10 @@ public:
 
     // The culling set-up over the renderers below the animator, and the visibility they give.
     void SetupCulling();
-    void SetVisible(bool visible) { m_Visible = visible; }
+    // Becoming visible with time running catches a registered, bound animator up at once:
+    // the evaluation pass, and the state-machine pass too when it culls completely or
+    // its first evaluation is due.
+    void SetVisible(bool visible);
     bool IsVisible() const { return m_Visible; }
     const dynamic_array<int32_t>& GetWatchedRenderers() const { return m_WatchedRenderers; }
 
@@ -112,6 +118,24 @@ public:
     // An edit of the controller, its clips or the avatar drops the bindings.
     void OnControllerModified();
     void OnAvatarModified();
+
+    // The frame's work on one animator (AnimatorFrame.cpp runs the passes).
+    AnimatorEvaluationData* GetEvaluationData() const { return m_Evaluation; }
+    Transform* GetRootTransform() { return FindRootTransform(); }
+    // Main thread, before a pass's jobs: the record's playables resolved and prepared, its
+    // root transform and hierarchy.
+    void PrepareRecord(AnimatorJobRecord& record);
+    void FireCollectedEvents(dynamic_array<ClipEventRecord>& events);
+    // After the state-machine jobs: a component that handles "OnAnimatorMove" takes the
+    // root motion over; otherwise, with root motion on, the built-in receivers get it and
+    // the root moves when none applied it.
+    void ApplyRootMotion();
+    bool IsRootMotionHandled() const { return m_RootMotionHandled; }
+    void EndStateMachinePass();
+    // The bucket writer's job: the bound transforms from the evaluated values; whether any changed.
+    bool WriteTransforms(AnimatorJobRecord& record);
+    // Main thread, after the writers: the bound properties, the hierarchy queued, recording.
+    void FinishRecord(AnimatorJobRecord& record);
 
     // Script operations. Parameter results are bits: 1 done, 2 type mismatch, 4 absent,
     // 16 driven by a curve, 64 no bound output; 0 when outputs are bound but none
@@ -192,6 +216,9 @@ private:
     kolvex::ClipBindingSet* m_ClipBindings = nullptr;
     bool m_OwnsClipBindings = false;
     kolvex::SceneBindingSet* m_SceneBindings = nullptr;
+    AnimatorEvaluationData* m_Evaluation = nullptr;
+    bool m_RootMotionHandled = false;
+    bool m_InMoveCallbacks = false;
     int32_t m_BindingVersion = 1;
     int32_t m_AvatarRootID = 0;
 

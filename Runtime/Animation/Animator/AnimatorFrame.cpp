@@ -1,8 +1,11 @@
 #include "Runtime/Animation/Animator/AnimatorFrame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
+#include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 
@@ -67,4 +70,160 @@ int SplitAnimatorRecords(int count, int workers, JobRange* ranges)
         return 0;
     const int minimum = int(std::ceil(std::sqrt(double(count))));
     return ConfigureBlockRanges(ranges, count, CalculateJobCountForWorkers(count, minimum, workers));
+}
+
+namespace
+{
+struct AnimatorRecordJobs
+{
+    std::vector<AnimatorJobRecord>* records = nullptr;
+    JobRange ranges[kMaxAnimatorJobRanges];
+    // Buckets of the writers: the records of one transform hierarchy each.
+    std::vector<std::vector<AnimatorJobRecord*>> buckets;
+};
+
+void StateMachineRange(void* userData, uint32_t index)
+{
+    AnimatorRecordJobs& jobs = *static_cast<AnimatorRecordJobs*>(userData);
+    const JobRange& range = jobs.ranges[index];
+    for (int64_t i = range.start; i < range.start + range.count; ++i)
+    {
+        AnimatorJobRecord& record = (*jobs.records)[size_t(i)];
+        AnimatorEvaluationData* data = record.animator->GetEvaluationData();
+        if (data == nullptr)
+            continue;
+        RunStateMachineTraversal(*data, record.sources.data(), record.sources.size());
+        if (record.eventsPending)
+            for (const WeightedAnimationSource& source : record.sources)
+                if (source.source != nullptr)
+                    source.source->CollectClipEvents(record.events, source.weight);
+    }
+}
+
+void PoseRange(void* userData, uint32_t index)
+{
+    AnimatorRecordJobs& jobs = *static_cast<AnimatorRecordJobs*>(userData);
+    const JobRange& range = jobs.ranges[index];
+    for (int64_t i = range.start; i < range.start + range.count; ++i)
+    {
+        AnimatorJobRecord& record = (*jobs.records)[size_t(i)];
+        if (AnimatorEvaluationData* data = record.animator->GetEvaluationData())
+            RunPoseTraversal(*data, record.sources.data(), record.sources.size());
+    }
+}
+
+void WriteBucket(void* userData, uint32_t index)
+{
+    AnimatorRecordJobs& jobs = *static_cast<AnimatorRecordJobs*>(userData);
+    for (AnimatorJobRecord* record : jobs.buckets[index])
+        record->transformsChanged = record->animator->WriteTransforms(*record) || record->transformsChanged;
+}
+
+// Every range (or bucket) as a job of the engine's queue; on the calling thread without one.
+void RunJobs(JobForEachFunc function, AnimatorRecordJobs& jobs, uint32_t count)
+{
+    if (count == 0)
+        return;
+    if (!JobSystemExists() || GetJobQueueThreadCount() == 0 || count == 1)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            function(&jobs, i);
+        return;
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, function, &jobs, count, nullptr);
+    SyncFences(&fence, 1);
+}
+
+uint32_t SplitIntoRanges(AnimatorRecordJobs& jobs)
+{
+    const int workers = JobSystemExists() ? int(GetJobQueueThreadCount()) : 0;
+    return uint32_t(SplitAnimatorRecords(int(jobs.records->size()), workers, jobs.ranges));
+}
+
+void BucketByHierarchy(AnimatorRecordJobs& jobs)
+{
+    std::vector<AnimatorJobRecord*> sorted;
+    for (AnimatorJobRecord& record : *jobs.records)
+        sorted.push_back(&record);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const AnimatorJobRecord* a, const AnimatorJobRecord* b) { return std::less<>()(a->hierarchy, b->hierarchy); });
+    for (AnimatorJobRecord* record : sorted)
+    {
+        if (jobs.buckets.empty() || jobs.buckets.back().front()->hierarchy != record->hierarchy)
+            jobs.buckets.emplace_back();
+        jobs.buckets.back().push_back(record);
+    }
+}
+
+// Re-checked after every callback: one may unbind or destroy the animator.
+bool StillBound(int32_t animatorID)
+{
+    AnimatorComponent* animator = dynamic_cast<AnimatorComponent*>(Object::IDToPointer(animatorID));
+    return animator != nullptr && animator->IsInitialized();
+}
+
+void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs, bool forced)
+{
+    for (AnimationPlayableOutput* output : outputs)
+    {
+        AnimatorComponent* animator = output != nullptr ? dynamic_cast<AnimatorComponent*>(output->GetTarget()) : nullptr;
+        if (animator != nullptr && output->GetSourcePlayable() == nullptr && !animator->IsInitialized())
+            animator->Rebind();
+    }
+    std::vector<AnimatorJobRecord> records;
+    CollectAnimatorRecords(outputs, kAnimatorStateMachinePass, forced, records);
+    for (AnimatorJobRecord& record : records)
+        record.animator->PrepareRecord(record);
+    AnimatorRecordJobs jobs;
+    jobs.records = &records;
+    RunJobs(&StateMachineRange, jobs, SplitIntoRanges(jobs));
+
+    std::vector<int32_t> ids;
+    for (AnimatorJobRecord& record : records)
+        ids.push_back(record.animator->GetInstanceID());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        AnimatorJobRecord& record = records[i];
+        if (record.eventsPending && StillBound(ids[i]))
+            record.animator->FireCollectedEvents(record.events);
+        record.events.clear();
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        if (!StillBound(ids[i]))
+            continue;
+        records[i].animator->ApplyRootMotion();
+        if (AnimatorComponent* animator = dynamic_cast<AnimatorComponent*>(Object::IDToPointer(ids[i])); animator != nullptr)
+            animator->EndStateMachinePass();
+    }
+}
+
+void RunEvaluationPass(const dynamic_array<AnimationPlayableOutput*>& outputs, bool forced)
+{
+    std::vector<AnimatorJobRecord> records;
+    CollectAnimatorRecords(outputs, kAnimatorEvaluationPass, forced, records);
+    for (AnimatorJobRecord& record : records)
+        record.animator->PrepareRecord(record);
+    AnimatorRecordJobs jobs;
+    jobs.records = &records;
+    RunJobs(&PoseRange, jobs, SplitIntoRanges(jobs));
+    for (AnimatorJobRecord& record : records)
+        record.needsWrite = true;
+    BucketByHierarchy(jobs);
+    RunJobs(&WriteBucket, jobs, uint32_t(jobs.buckets.size()));
+    std::vector<int32_t> ids;
+    for (AnimatorJobRecord& record : records)
+        ids.push_back(record.animator->GetInstanceID());
+    for (size_t i = 0; i < records.size(); ++i)
+        if (AnimatorComponent* animator = dynamic_cast<AnimatorComponent*>(Object::IDToPointer(ids[i])))
+            animator->FinishRecord(records[i]);
+}
+} // namespace
+
+void ProcessAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass, bool forced)
+{
+    if (statePass)
+        RunStateMachinePass(outputs, forced);
+    if (evaluatePass)
+        RunEvaluationPass(outputs, forced);
 }

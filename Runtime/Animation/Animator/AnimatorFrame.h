@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Animation/Director/AnimatorInfo.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Director/Core/PlayableHandles.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class AnimationPlayableOutput;
 class AnimatorComponent;
+class Transform;
+struct TransformHierarchy;
 
 enum AnimatorPassKind : int32_t
 {
@@ -33,6 +36,16 @@ struct AnimatorJobRecord
     // State-machine pass: events to fire and behaviour messages to send after the jobs.
     bool eventsPending = false;
     bool behavioursPending = false;
+    // Filled on the main thread before the jobs: the entries' resolved playables and the
+    // root transform with its hierarchy (the writers' bucket).
+    std::vector<WeightedAnimationSource> sources;
+    Transform* root = nullptr;
+    TransformHierarchy* hierarchy = nullptr;
+    // The events the playables' clips crossed this frame (state-machine jobs).
+    dynamic_array<ClipEventRecord> events{kMemAnimation};
+    // Evaluation pass: the record's values are written by its bucket's job.
+    bool needsWrite = false;
+    bool transformsChanged = false;
 };
 
 // Whether the animator takes part in the pass (after making sure it is bound). Disabled
@@ -51,3 +64,10 @@ void CollectAnimatorRecords(const dynamic_array<AnimationPlayableOutput*>& outpu
 // written to `ranges` (room for 16).
 constexpr int kMaxAnimatorJobRanges = 16;
 int SplitAnimatorRecords(int count, int workers, JobRange* ranges);
+
+// The passes over a list of outputs, as the director runs them in the update mode's
+// phases: the state-machine pass (state machines and root motion in jobs, then events,
+// behaviour messages and root motion on the main thread) and the evaluation pass (poses
+// in jobs, transform writes in one job per transform hierarchy, then the properties on
+// the main thread). `forced` takes disabled animators in too.
+void ProcessAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass, bool forced);

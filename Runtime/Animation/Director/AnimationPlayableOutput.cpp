@@ -127,14 +127,34 @@ void RunOncePerTarget(const dynamic_array<PlayableOutput*>& outputs, Work work)
 }
 } // namespace
 
+AnimationOutputsProcessor s_AnimationOutputsProcessor = nullptr;
+
+void RunOutputsProcessor(const dynamic_array<PlayableOutput*>& outputs, bool statePass)
+{
+    dynamic_array<AnimationPlayableOutput*> animationOutputs(kMemTempAlloc);
+    animationOutputs.reserve(outputs.size());
+    for (PlayableOutput* output : outputs)
+        animationOutputs.push_back(static_cast<AnimationPlayableOutput*>(output));
+    s_AnimationOutputsProcessor(animationOutputs, statePass, !statePass);
+}
+
 void AnimationPlayableOutput::PrepareOutputs(const dynamic_array<PlayableOutput*>& outputs, int updatePhase)
 {
+    if (s_AnimationOutputsProcessor != nullptr)
+        return RunOutputsProcessor(outputs, true);
     RunOncePerTarget(outputs, [updatePhase](Animator& animator) { animator.PrepareAnimation(updatePhase); });
 }
 
 void AnimationPlayableOutput::EvaluateOutputs(const dynamic_array<PlayableOutput*>& outputs, int updatePhase)
 {
+    if (s_AnimationOutputsProcessor != nullptr)
+        return RunOutputsProcessor(outputs, false);
     RunOncePerTarget(outputs, [updatePhase](Animator& animator) { animator.EvaluateAnimation(updatePhase); });
+}
+
+void SetAnimationOutputsProcessor(AnimationOutputsProcessor processor)
+{
+    s_AnimationOutputsProcessor = processor;
 }
 
 // The animator's list.
@@ -194,16 +214,26 @@ void PrepareAnimatorOutputTree(AnimationPlayable& root, const kolvex::PlayableEv
 void EvaluateAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool rootMotionPass, const kolvex::PlayableEvalConstant& constant,
                              const kolvex::PlayableEvalInput& input, kolvex::PlayableEvalOutput& scratch, kolvex::PlayableEvalOutput& result)
 {
+    dynamic_array<WeightedAnimationSource> sources(kMemTempAlloc);
+    sources.reserve(outputs.size());
+    for (AnimationPlayableOutput* output : outputs)
+        sources.push_back(WeightedAnimationSource{output->GetWeight(), output->GetResolvedSource()});
+    EvaluateWeightedAnimationSources(sources.data(), sources.size(), rootMotionPass, constant, input, scratch, result);
+}
+
+void EvaluateWeightedAnimationSources(const WeightedAnimationSource* sources, size_t count, bool rootMotionPass, const kolvex::PlayableEvalConstant& constant,
+                                      const kolvex::PlayableEvalInput& input, kolvex::PlayableEvalOutput& scratch, kolvex::PlayableEvalOutput& result)
+{
     auto evaluate = [&](AnimationPlayable& source, kolvex::PlayableEvalOutput& target) {
         if (rootMotionPass)
             source.EvaluateRootMotion(constant, input, target);
         else
             source.EvaluateAnimation(constant, input, target);
     };
-    if (outputs.size() == 1 && outputs[0]->GetWeight() == 1.0f)
+    if (count == 1 && sources[0].weight == 1.0f)
     {
-        if (AnimationPlayable* source = outputs[0]->GetResolvedSource())
-            evaluate(*source, result);
+        if (sources[0].source != nullptr)
+            evaluate(*sources[0].source, result);
         return;
     }
     kolvex::SetValueMask(*result.mask, false);
@@ -218,12 +248,12 @@ void EvaluateAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outp
         result.hasHumanPose = false;
     }
     const kolvex::ValueArray& defaults = input.Defaults(constant);
-    for (AnimationPlayableOutput* output : outputs)
+    for (size_t i = 0; i < count; ++i)
     {
-        AnimationPlayable* source = output->GetResolvedSource();
+        AnimationPlayable* source = sources[i].source;
         if (source == nullptr)
             continue;
-        const float weight = output->GetWeight();
+        const float weight = sources[i].weight;
         kolvex::SetValueMask(*scratch.mask, false);
         evaluate(*source, scratch);
         if (rootMotionPass)

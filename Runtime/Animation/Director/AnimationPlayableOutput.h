@@ -41,7 +41,8 @@ public:
         return source != nullptr && !source->IsMarkedDestroyed() ? static_cast<AnimationPlayable*>(source) : nullptr;
     }
 
-    // The processing functions: each distinct target among the outputs runs its work once.
+    // The processing functions: with a batch processor installed the whole list goes to it
+    // in one call per pass; without one each distinct target runs its work once.
     static void PrepareOutputs(const dynamic_array<PlayableOutput*>& outputs, int updatePhase);
     static void EvaluateOutputs(const dynamic_array<PlayableOutput*>& outputs, int updatePhase);
 
@@ -63,6 +64,20 @@ void PrepareAnimatorOutputTree(AnimationPlayable& root, const kolvex::PlayableEv
 // Outputs without a resolved source are skipped.
 void EvaluateAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool rootMotionPass, const kolvex::PlayableEvalConstant& constant,
                              const kolvex::PlayableEvalInput& input, kolvex::PlayableEvalOutput& scratch, kolvex::PlayableEvalOutput& result);
+
+// The same pass over source playables with their weights (null sources are skipped).
+struct WeightedAnimationSource
+{
+    float weight = 1.0f;
+    AnimationPlayable* source = nullptr;
+};
+void EvaluateWeightedAnimationSources(const WeightedAnimationSource* sources, size_t count, bool rootMotionPass, const kolvex::PlayableEvalConstant& constant,
+                                      const kolvex::PlayableEvalInput& input, kolvex::PlayableEvalOutput& scratch, kolvex::PlayableEvalOutput& result);
+
+// What runs the animator passes over all outputs of a phase at once (the animator
+// component installs its frame); null falls back to each target's own work.
+typedef void (*AnimationOutputsProcessor)(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass);
+void SetAnimationOutputsProcessor(AnimationOutputsProcessor processor);
 
 // An animator's outputs in evaluation order: the output fed by the animator's own
 // controller playable first, the others in the order they were attached.

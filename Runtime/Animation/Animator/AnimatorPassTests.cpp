@@ -1,0 +1,305 @@
+// The animator passes end to end: clips evaluated in jobs and written to the bound
+// transforms, culling, root motion taken over by "OnAnimatorMove", and the skin-matrix job.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Animation/Animator/AnimatorEvaluation.h"
+#include "Runtime/Animation/Animator/AnimatorFrame.h"
+#include "Runtime/Animation/Animator/AnimatorMessages.h"
+#include "Runtime/Animation/Animator/AnimatorSkinning.h"
+#include "Runtime/Animation/Animator/AnimatorTestFixture.h"
+#include "Runtime/Animation/Binding/ClipCurveGroups.h"
+#include "Runtime/Animation/Binding/SceneBinding.h"
+#include "Runtime/Animation/Clip/MuscleClipBuilder.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/BaseClasses/RootMotionData.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Input/FakeClock.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+int s_MoveCalls = 0;
+int s_BuiltinCalls = 0;
+bool s_BuiltinApplies = false;
+
+void CountAnimatorMove(Object*, int32_t, const void*)
+{
+    ++s_MoveCalls;
+}
+
+void CountAnimatorMoveBuiltin(Object*, int32_t, const void* data)
+{
+    ++s_BuiltinCalls;
+    if (s_BuiltinApplies)
+        const_cast<RootMotionData*>(static_cast<const RootMotionData*>(data))->didApply = true;
+}
+
+// Animators whose clips move a child "B" along x from 0 at time 0 to 2 at time 1 (flat
+// ends: 2 (3t² - 2t³)), each through a second graph's clip playable that targets the
+// animator.
+float SlideAt(float t)
+{
+    return 2.0f * (3.0f * t * t - 2.0f * t * t * t);
+}
+
+class AnimatorPassTest : public AnimatorTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        AnimatorTest::RegisterMoreTestClasses();
+        RegisterTimeManagerClass();
+    }
+    void RegisterHandlers() override
+    {
+        GetMessageDispatchTable().RegisterHandler(Transform::GetTypeStatic(), GetAnimatorMoveBuiltinMessage(), &CountAnimatorMoveBuiltin, nullptr);
+        if (WithMoveReceiver())
+            GetMessageDispatchTable().RegisterHandler(Transform::GetTypeStatic(), GetAnimatorMoveMessage(), &CountAnimatorMove, nullptr);
+    }
+    virtual bool WithMoveReceiver() const { return false; }
+    void SetUp() override
+    {
+        s_MoveCalls = 0;
+        s_BuiltinCalls = 0;
+        s_BuiltinApplies = false;
+        SetMuscleClipBuilder(&m_Builder);
+        AnimatorTest::SetUp();
+        m_Time = NewObject<TimeManager>();
+        m_Time->SetClock(&m_Clock);
+        SetManagerInContext(kTimeManager, m_Time);
+        Step(0.1);
+        Step(0.1);
+        m_Clip = NewAsset<AnimationClip>("Slide");
+        AnimationCurveVec3 curve;
+        curve.AddKey(AnimationCurveVec3::Keyframe(0, Vector3f(0, 0, 0)));
+        curve.AddKey(AnimationCurveVec3::Keyframe(1, Vector3f(2, 0, 0)));
+        m_Clip->AddPositionCurve(curve, core::string("B"));
+        m_Clip->EnsureMuscleClip();
+        m_Controller = NewAsset<AnimatorController>("Moves");
+        m_Controller->m_AnimationClips.push_back(PPtr<AnimationClip>(m_Clip));
+    }
+    void TearDown() override
+    {
+        for (HPlayableGraph graph : m_Graphs)
+            GetPlayableGraphManager().DestroyGraph(graph);
+        SetManagerInContext(kTimeManager, nullptr);
+        Object::DestroyPersistentAware(m_Time);
+        AnimatorTest::TearDown();
+        SetMuscleClipBuilder(nullptr);
+    }
+
+    struct Animated
+    {
+        AnimatorComponent* animator = nullptr;
+        Transform* child = nullptr;
+        AnimationClipPlayable* clip = nullptr;
+        AnimationPlayableOutput* output = nullptr;
+        float X() const { return child->GetLocalPosition().x; }
+    };
+    Animated Animate(AnimatorComponent* animator, double clipTime)
+    {
+        Animated animated;
+        animated.animator = animator;
+        GameObject* owner = animator->GetGameObject();
+        animated.child = TransformOf(MakeGameObject("B", TransformOf(owner)));
+        animated.child->GetGameObject()->SetActive(true);
+        animator->m_Controller = m_Controller;
+        const HPlayableGraph handle = GetPlayableGraphManager().CreateGraph("Extra");
+        m_Graphs.push_back(handle);
+        PlayableGraph& graph = *handle.Resolve();
+        animated.clip = CreateAnimationPlayable<AnimationClipPlayable>(graph, m_Clip);
+        animated.clip->SetTime(clipTime);
+        AnimationPlayableOutput* output = AnimationPlayableOutput::Create(graph, "Extra");
+        output->SetSourcePlayable(animated.clip);
+        output->SetTarget(animator);
+        animated.output = output;
+        animator->Refresh(false);
+        return animated;
+    }
+    Animated AnimateNew(const char* name, double clipTime)
+    {
+        GameObject* owner = MakeGameObject(name);
+        owner->SetActive(true);
+        return Animate(Add<AnimatorComponent>(owner), clipTime);
+    }
+    void Step(double seconds) { FrameStepper(m_Clock, *m_Time).Step(seconds); }
+    static void RunBothPasses(AnimatorComponent& animator, bool forced = false)
+    {
+        ProcessAnimatorOutputs(animator.GetOutputs().GetOutputs(), true, true, forced);
+    }
+
+    kolvex::CurveGroupingClipBuilder m_Builder;
+    FakeClock m_Clock{10.0};
+    TimeManager* m_Time = nullptr;
+    AnimationClip* m_Clip = nullptr;
+    AnimatorController* m_Controller = nullptr;
+    std::vector<HPlayableGraph> m_Graphs;
+};
+
+class AnimatorMoveReceiverTest : public AnimatorPassTest
+{
+protected:
+    bool WithMoveReceiver() const override { return true; }
+};
+} // namespace
+
+TEST_F(AnimatorPassTest, EveryAnimatorsClipIsWrittenToItsTransformsWithAndWithoutWorkers)
+{
+    // Twelve records split into ranges of at least four: several jobs when workers run.
+    for (int workers : {0, 1, 3})
+    {
+        SCOPED_TRACE(workers);
+        if (workers > 0)
+        {
+            SetJobWorkerCountOverride(workers);
+            InitJobSystem();
+        }
+        std::vector<Animated> all;
+        dynamic_array<AnimationPlayableOutput*> outputs(kMemTempAlloc);
+        for (int i = 0; i < 12; ++i)
+        {
+            all.push_back(AnimateNew("Walker", 0.05 * (i + 1)));
+            for (AnimationPlayableOutput* output : all.back().animator->GetOutputs().GetOutputs())
+                outputs.push_back(output);
+        }
+        ProcessAnimatorOutputs(outputs, true, true, false);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_NEAR(SlideAt(0.05f * float(i + 1)), all[size_t(i)].X(), 1e-4f) << i;
+        if (workers > 0)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+            SetJobWorkerCountOverride(-1);
+        }
+    }
+}
+
+TEST_F(AnimatorPassTest, AnOutputBelowFullWeightBlendsTowardTheDefaultsAndAGoneEntryIsSkipped)
+{
+    Animated animated = Animate(m_Animator, 0.5);
+    animated.output->SetWeight(0.5f);
+    RunBothPasses(*m_Animator);
+    EXPECT_NEAR(0.5f, animated.X(), 1e-4f) << "half of x = 1 over the captured 0";
+
+    animated.output->SetWeight(1.0f);
+    RunBothPasses(*m_Animator);
+    EXPECT_NEAR(1.0f, animated.X(), 1e-4f);
+
+    // A record whose playable went away between collection and the jobs evaluates the
+    // others only.
+    std::vector<AnimatorJobRecord> records;
+    CollectAnimatorRecords(m_Animator->GetOutputs().GetOutputs(), kAnimatorEvaluationPass, false, records);
+    ASSERT_EQ(1u, records.size());
+    ASSERT_EQ(2u, records[0].entries.size());
+    animated.clip->GetGraph()->DestroyPlayable(animated.clip->GetHandle());
+    m_Animator->PrepareRecord(records[0]);
+    EXPECT_EQ(1u, records[0].sources.size());
+}
+
+TEST_F(AnimatorPassTest, WithoutAReceiverOnlyRootMotionHandsTheMotionToTheBuiltInComponents)
+{
+    Animate(m_Animator, 0.5);
+    RunBothPasses(*m_Animator);
+    EXPECT_EQ(0, s_BuiltinCalls);
+    EXPECT_FALSE(m_Animator->IsRootMotionHandled());
+
+    m_Animator->m_ApplyRootMotion = true;
+    RunBothPasses(*m_Animator);
+    EXPECT_EQ(1, s_BuiltinCalls);
+    EXPECT_TRUE(m_Animator->IsRootMotionHandled());
+}
+
+TEST_F(AnimatorMoveReceiverTest, OnAnimatorMoveTakesTheRootMotionOverEvenWithRootMotionOff)
+{
+    for (bool applyRootMotion : {false, true})
+    {
+        SCOPED_TRACE(applyRootMotion);
+        s_MoveCalls = 0;
+        s_BuiltinCalls = 0;
+        m_Animator->m_ApplyRootMotion = applyRootMotion;
+        if (m_Animator->GetOutputs().GetOutputs().size() < 2)
+            Animate(m_Animator, 0.5);
+        RunBothPasses(*m_Animator);
+        EXPECT_EQ(1, s_MoveCalls);
+        EXPECT_EQ(0, s_BuiltinCalls) << "the built-in receivers are left out";
+        EXPECT_TRUE(m_Animator->IsRootMotionHandled());
+    }
+}
+
+TEST_F(AnimatorMoveReceiverTest, CullingDecidesWhetherTheStateMachinesRunAndThePoseIsWritten)
+{
+    // No renderer below either animator: both count as invisible.
+    Animated writeCulled = AnimateNew("WriteCulled", 0.5);
+    writeCulled.animator->m_CullingMode = kCullingCullUpdateTransforms;
+    writeCulled.animator->Refresh(false);
+    RunBothPasses(*writeCulled.animator);
+    EXPECT_EQ(1, s_MoveCalls) << "the state machines advance";
+    EXPECT_EQ(0.0f, writeCulled.X()) << "but nothing is written";
+
+    s_MoveCalls = 0;
+    Animated allCulled = AnimateNew("AllCulled", 0.5);
+    allCulled.animator->m_CullingMode = kCullingCullCompletely;
+    allCulled.animator->Refresh(false);
+    RunBothPasses(*allCulled.animator);
+    EXPECT_EQ(1, s_MoveCalls) << "its first evaluation runs the state machines once";
+    RunBothPasses(*allCulled.animator);
+    EXPECT_EQ(1, s_MoveCalls) << "then nothing runs";
+    EXPECT_EQ(0.0f, allCulled.X());
+
+    // Becoming visible catches up at once with both passes.
+    allCulled.animator->SetVisible(true);
+    EXPECT_EQ(2, s_MoveCalls);
+    EXPECT_NEAR(1.0f, allCulled.X(), 1e-4f);
+}
+
+TEST_F(AnimatorPassTest, TheSkinJobWarnsOfMisalignedOutputAndWritesIdentityWithoutAPose)
+{
+    Animate(m_Animator, 0.5);
+    alignas(16) unsigned char storage[sizeof(Matrix4x4f) * 2 + 16];
+    struct Case
+    {
+        size_t offset;
+        const char* message;
+    };
+    // The default description the animator made has no skeleton: no pose to take.
+    for (const Case& test : {Case{0, nullptr}, Case{4, "Skin matrices must be 16-byte aligned"}})
+    {
+        SCOPED_TRACE(test.offset);
+        Matrix4x4f* output = reinterpret_cast<Matrix4x4f*>(storage + test.offset);
+        for (int i = 0; i < 2; ++i)
+            for (int e = 0; e < 16; ++e)
+                output[i].m_Data[e] = 7.0f;
+        const uint16_t bones[2] = {0, 0};
+        AnimatorSkinJob job;
+        job.animator = m_Animator;
+        job.skeletonIndices = bones;
+        job.matrixCount = 2;
+        job.output = output;
+        LogCapture log;
+        RunAnimatorSkinJob(&job, kolvex::xform(), *m_Animator);
+        EXPECT_EQ(1, log.Count("no animated pose. thread failure."));
+        EXPECT_EQ(test.message != nullptr ? 1 : 0, test.message != nullptr ? log.Count(test.message) : 0);
+        for (int i = 0; i < 2; ++i)
+            for (int e = 0; e < 16; ++e)
+                EXPECT_EQ(e % 5 == 0 ? 1.0f : 0.0f, output[i].m_Data[e]) << i << " " << e;
+    }
+}
+
+TEST_F(AnimatorPassTest, TheSkinningServiceFindsTheAnimatorAboveAMesh)
+{
+    ISkinnedMeshAnimation& service = GetAnimatorSkinningService();
+    GameObject* mesh = MakeGameObject("Mesh", TransformOf(m_Object));
+    EXPECT_EQ(m_Animator, service.FindAnimator(*mesh));
+    EXPECT_EQ(m_Object, service.GetAnimatorGameObject(m_Animator));
+    GameObject* loose = MakeGameObject("Loose");
+    EXPECT_EQ(nullptr, service.FindAnimator(*loose));
+    uint16_t index = 0;
+    EXPECT_FALSE(service.MapSkeletonIndex(m_Animator, 1234u, index)) << "no skeleton";
+}

@@ -1,0 +1,189 @@
+// The animator's share of the frame's passes: preparing its record, its events, root
+// motion, the transform writes of its bucket job and the property writes after them.
+
+#include "Runtime/Animation/Animator/AnimatorComponent.h"
+#include "Runtime/Animation/Animator/AnimatorEvaluation.h"
+#include "Runtime/Animation/Animator/AnimatorFrame.h"
+#include "Runtime/Animation/Animator/AnimatorMessages.h"
+#include "Runtime/Animation/Binding/SceneWrite.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/RootMotionData.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+
+namespace
+{
+float AnimatorPassScaledStep()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
+bool AnimatorObjectIsActive(const AnimatorComponent& animator)
+{
+    GameObject* gameObject = animator.GetGameObject();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+// Unit length, or the identity when the rotation is (nearly) zero.
+Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+{
+    const float squared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    return squared > 1e-30f ? Normalize(q) : Quaternionf(0, 0, 0, 1);
+}
+
+EngineMessage s_AnimatorMoveMessage{"OnAnimatorMove", EngineMessage::kSendToScripts | EngineMessage::kEnabledBehavioursOnly | EngineMessage::kInSupportedMessagesMask};
+} // namespace
+
+const EngineMessage& GetAnimatorMoveMessage()
+{
+    return s_AnimatorMoveMessage;
+}
+
+void AnimatorComponent::SetVisible(bool visible)
+{
+    const bool wasVisible = m_Visible;
+    m_Visible = visible;
+    if (!IsRegistered())
+        return;
+    if (visible && !wasVisible && AnimatorPassScaledStep() != 0.0f && m_Initialized)
+    {
+        const bool statePass = m_CullingMode == kCullingCullCompletely || m_FirstEvaluation;
+        m_FirstEvaluation = true;
+        if (m_Evaluation != nullptr)
+            m_Evaluation->poseWritten = false;
+        // The list may change while the passes run: they get a copy.
+        const dynamic_array<AnimationPlayableOutput*> outputs = m_Outputs.GetOutputs();
+        ProcessAnimatorOutputs(outputs, statePass, true, true);
+    }
+}
+
+void AnimatorComponent::PrepareRecord(AnimatorJobRecord& record)
+{
+    record.root = FindRootTransform();
+    record.hierarchy = record.root != nullptr ? record.root->GetTransformAccess().hierarchy : nullptr;
+    record.sources.clear();
+    if (m_Evaluation == nullptr)
+        return;
+    m_Evaluation->poseWritten = false;
+    for (const AnimatorPlayableEntry& entry : record.entries)
+    {
+        Playable* playable = entry.playable.Resolve();
+        // An entry whose playable went away since the records were made is skipped.
+        if (playable == nullptr || playable->IsMarkedDestroyed() || playable->GetDataType() != kPlayableDataAnimation)
+            continue;
+        AnimationPlayable* source = static_cast<AnimationPlayable*>(playable);
+        PrepareAnimatorOutputTree(*source, m_Evaluation->constant, m_Evaluation->result);
+        record.sources.push_back(WeightedAnimationSource{entry.weight, source});
+    }
+}
+
+void AnimatorComponent::FireCollectedEvents(dynamic_array<ClipEventRecord>& events)
+{
+    const int32_t id = GetInstanceID();
+    for (ClipEventRecord& event : events)
+    {
+        if (event.clip == nullptr)
+            continue;
+        event.clip->FireAnimationEvents(event.ToWindow(), this);
+        // A receiver may have unbound or destroyed the animator.
+        AnimatorComponent* self = dynamic_cast<AnimatorComponent*>(Object::IDToPointer(id));
+        if (self == nullptr || !self->m_Initialized)
+            return;
+    }
+}
+
+void AnimatorComponent::ApplyRootMotion()
+{
+    m_RootMotionHandled = false;
+    if (!m_Initialized || m_Evaluation == nullptr || m_InMoveCallbacks)
+        return;
+    GameObject* gameObject = GetGameObject();
+    Transform* root = FindRootTransform();
+    if (gameObject == nullptr || root == nullptr)
+        return;
+    const int32_t id = GetInstanceID();
+    auto stillBound = [id]() {
+        AnimatorComponent* self = dynamic_cast<AnimatorComponent*>(Object::IDToPointer(id));
+        return self != nullptr && self->m_Initialized;
+    };
+    // Cleared on every way out, unless a callback destroyed the animator.
+    struct MoveGuard
+    {
+        int32_t id;
+        ~MoveGuard()
+        {
+            if (AnimatorComponent* self = dynamic_cast<AnimatorComponent*>(Object::IDToPointer(id)))
+                self->m_InMoveCallbacks = false;
+        }
+    } guard{id};
+    m_InMoveCallbacks = true;
+    bool handled = false;
+    if (gameObject->WillHandleMessage(GetAnimatorMoveMessage(), nullptr))
+    {
+        gameObject->SendMessageToComponents(GetAnimatorMoveMessage(), nullptr);
+        handled = true;
+        if (!stillBound())
+            return;
+    }
+    if (!handled && m_ApplyRootMotion)
+    {
+        const kolvex::MotionTransforms& motion = m_Evaluation->rootMotion;
+        const Quaternionf rotation = root->GetRotation();
+        const Vector3f scale = root->GetLossyScale();
+        const Vector3f delta(motion.m_DeltaT.x, motion.m_DeltaT.y, motion.m_DeltaT.z);
+        RootMotionData data;
+        data.deltaPosition = RotateVectorByQuat(rotation, Scale(delta, scale));
+        data.targetRotation = NormalizedOrIdentity(rotation * Quaternionf(motion.m_DeltaQ.x, motion.m_DeltaQ.y, motion.m_DeltaQ.z, motion.m_DeltaQ.w));
+        data.gravityWeight = motion.m_GravityWeight;
+        data.didApply = false;
+        gameObject->SendMessageToComponents(GetAnimatorMoveBuiltinMessage(), &data);
+        if (!stillBound())
+            return;
+        if (!data.didApply)
+            root->SetPositionAndRotation(root->GetPosition() + data.deltaPosition, data.targetRotation);
+    }
+    // The root's animated position and rotation are left to whoever moved it.
+    m_RootMotionHandled = handled || m_ApplyRootMotion;
+}
+
+void AnimatorComponent::EndStateMachinePass()
+{
+    if (!m_Visible && AnimatorPassScaledStep() != 0.0f)
+        m_FirstEvaluation = false;
+}
+
+bool AnimatorComponent::WriteTransforms(AnimatorJobRecord& record)
+{
+    if (!record.needsWrite || !m_Initialized || m_Evaluation == nullptr || m_SceneBindings == nullptr)
+        return false;
+    record.needsWrite = false;
+    if (!m_HasTransformHierarchy)
+        return false;
+    const Transform* skip = m_RootMotionHandled ? record.root : nullptr;
+    const bool changed = kolvex::WriteTransformBindings(*m_SceneBindings, *m_Evaluation->result.values, skip, 0);
+    m_Evaluation->poseWritten = true;
+    return changed;
+}
+
+void AnimatorComponent::FinishRecord(AnimatorJobRecord& record)
+{
+    if (!AnimatorObjectIsActive(*this) || m_Evaluation == nullptr || m_SceneBindings == nullptr)
+        return;
+    m_PoseWriteInProgress = true;
+    const kolvex::ValueArray& values = *m_Evaluation->result.values;
+    kolvex::WriteFloatBindings(*m_SceneBindings, values);
+    if (m_Initialized)
+    {
+        kolvex::WriteIntBindings(*m_SceneBindings, values);
+        kolvex::WriteObjectReferenceBindings(*m_SceneBindings, values);
+        if (record.transformsChanged && record.hierarchy != nullptr)
+            QueueTransformHierarchy(*record.hierarchy);
+        if (AnimatorPassScaledStep() != 0.0f)
+            m_FirstEvaluation = false;
+    }
+    m_PoseWriteInProgress = false;
+}
