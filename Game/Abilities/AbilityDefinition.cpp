@@ -102,11 +102,6 @@ int32_t AbilityDefinition::ShareOfTotal(int32_t total) const
     const int32_t share = FloorAmount(m_ShareFraction * float(total));
     return share > m_ShareMinimum ? share : m_ShareMinimum;
 }
-
-bool AbilityDefinition::IsStaged() const
-{
-    return m_Stages.Get() != nullptr && m_Stages->StageTime > 0.0f;
-}
 } // namespace Game::Abilities
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityStageLevel, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "AbilityStageLevel")

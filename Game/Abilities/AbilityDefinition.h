@@ -147,7 +147,7 @@ public:
     int32_t CpuValue() const { return m_CpuValue; }
 
     // A stage time above 0 marks a staged ability.
-    bool IsStaged() const;
+    bool IsStaged() const { return m_Stages.Get() != nullptr && m_Stages->StageTime > 0.0f; }
 
     int32_t m_Id;
     ScriptRuntime::Ref<System::String> m_DisplayName;

@@ -1,7 +1,6 @@
 #include "Game/Abilities/ValueRanges.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace Game::Abilities
@@ -14,11 +13,6 @@ bool IsBoxedRange(ScriptRuntime::Object* other)
     return other != nullptr && ScriptRuntime::GetObjectClass(other) == ScriptRuntime::ClassOf<T>();
 }
 } // namespace
-
-float IntRange::Lerp(float t) const
-{
-    return NuvroEngine::Mathf::Lerp(float(Min), float(Max), NuvroEngine::Mathf::Clamp01(t));
-}
 
 float IntRange::InverseLerp(int32_t x) const
 {
@@ -36,11 +30,6 @@ int32_t IntRange::Random() const
 bool IntRange::Equals(ScriptRuntime::Object* other) const
 {
     return IsBoxedRange<IntRange>(other) && Equals(*static_cast<const IntRange*>(ScriptRuntime::Unbox(other)));
-}
-
-float FloatRange::Lerp(float t) const
-{
-    return NuvroEngine::Mathf::Lerp(Min, Max, NuvroEngine::Mathf::Clamp01(t));
 }
 
 float FloatRange::InverseLerp(float x) const

@@ -9,13 +9,20 @@
 
 namespace Game::Abilities
 {
+// a + (b - a) x t with t clamped to 0..1, in float in that order.
+inline float LerpClamped(float a, float b, float t)
+{
+    const float clamped = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    return (b - a) * clamped + a;
+}
+
 struct IntRange
 {
     IntRange() = default;
     IntRange(int32_t min, int32_t max) : Min(min), Max(max) {}
 
     // The bounds as floats, interpolated at t clamped to 0..1.
-    float Lerp(float t) const;
+    float Lerp(float t) const { return LerpClamped(float(Min), float(Max), t); }
     // Where x (clamped into the range) lies in it, 0 to 1; a range of one value gives 0.
     float InverseLerp(int32_t x) const;
     // A random integer from the engine's generator with both bounds included.
@@ -36,7 +43,7 @@ struct FloatRange
     FloatRange() = default;
     FloatRange(float min, float max) : Min(min), Max(max) {}
 
-    float Lerp(float t) const;
+    float Lerp(float t) const { return LerpClamped(Min, Max, t); }
     // Where x (clamped into the range) lies in it, 0 to 1; a range of one value gives 0.
     float InverseLerp(float x) const;
     // A random float from the engine's generator, both bounds included.

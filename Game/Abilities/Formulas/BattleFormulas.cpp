@@ -85,7 +85,7 @@ int32_t BattleFormulas::StageScaled(const AbilityDefinition& ability, int32_t am
     return NearestAmount((*levels.Get())[0]->Multiplier * float(amount));
 }
 
-int32_t BattleFormulas::Damage(Ref<AbilityDefinition> abilityRef, Ref<Stats> statsRef, int32_t position, bool addPower, bool scalePower, bool addBonus,
+int32_t BattleFormulas::Damage(const Ref<AbilityDefinition>& abilityRef, const Ref<Stats>& statsRef, int32_t position, bool addPower, bool scalePower, bool addBonus,
                                bool useExtraRange, bool useAltRange, int32_t minimum)
 {
     const AbilityDefinition& ability = Present(abilityRef);
@@ -105,7 +105,7 @@ int32_t BattleFormulas::Damage(Ref<AbilityDefinition> abilityRef, Ref<Stats> sta
     return StageScaled(ability, amount);
 }
 
-int32_t BattleFormulas::DamageFromRange(IntRange range, Ref<Stats> statsRef, int32_t position, bool addPower, bool scalePower, bool addBonus)
+int32_t BattleFormulas::DamageFromRange(IntRange range, const Ref<Stats>& statsRef, int32_t position, bool addPower, bool scalePower, bool addBonus)
 {
     Stats& stats = Present(statsRef);
     const int32_t base = NearestAmount(range.Lerp(PositionFactor(position)));
@@ -114,7 +114,7 @@ int32_t BattleFormulas::DamageFromRange(IntRange range, Ref<Stats> statsRef, int
     return Multiplied(stats.AmountMultiplier(), int64_t(power) + base + bonus, 1);
 }
 
-int32_t BattleFormulas::Heal(Ref<AbilityDefinition> abilityRef, Ref<Stats> statsRef, int32_t position, bool addPower, bool scalePower, bool /*addBonus*/,
+int32_t BattleFormulas::Heal(const Ref<AbilityDefinition>& abilityRef, const Ref<Stats>& statsRef, int32_t position, bool addPower, bool scalePower, bool /*addBonus*/,
                              bool useExtraRange)
 {
     const AbilityDefinition& ability = Present(abilityRef);
@@ -131,7 +131,7 @@ int32_t BattleFormulas::Heal(Ref<AbilityDefinition> abilityRef, Ref<Stats> stats
     return StageScaled(ability, Multiplied(stats.AmountMultiplier(), int64_t(power) + base, 1));
 }
 
-int32_t BattleFormulas::StatusAmount(Ref<StatusTimer> statusRef, Ref<Stats> statsRef, int32_t position)
+int32_t BattleFormulas::StatusAmount(const Ref<StatusTimer>& statusRef, const Ref<Stats>& statsRef, int32_t position)
 {
     const StatusTimer& status = Present(statusRef);
     Stats& stats = Present(statsRef);

@@ -31,16 +31,16 @@ public:
 
     // Kinds 0, and 2 with status kind 3 or 5; any other logs an error and gives 0. Never
     // below minimum before a staged ability's stage multiplier applies.
-    static int32_t Damage(ScriptRuntime::Ref<AbilityDefinition> ability, ScriptRuntime::Ref<Stats> stats, int32_t position, bool addPower, bool scalePower,
+    static int32_t Damage(const ScriptRuntime::Ref<AbilityDefinition>& ability, const ScriptRuntime::Ref<Stats>& stats, int32_t position, bool addPower, bool scalePower,
                           bool addBonus, bool useExtraRange, bool useAltRange, int32_t minimum);
     // The damage of any holder's range: no kind check, no stage scaling, at least 1.
-    static int32_t DamageFromRange(IntRange range, ScriptRuntime::Ref<Stats> stats, int32_t position, bool addPower, bool scalePower, bool addBonus);
+    static int32_t DamageFromRange(IntRange range, const ScriptRuntime::Ref<Stats>& stats, int32_t position, bool addPower, bool scalePower, bool addBonus);
     // Kind 4 only; at least 1 before stage scaling. The bonus flag adds nothing to a heal.
-    static int32_t Heal(ScriptRuntime::Ref<AbilityDefinition> ability, ScriptRuntime::Ref<Stats> stats, int32_t position, bool addPower, bool scalePower,
+    static int32_t Heal(const ScriptRuntime::Ref<AbilityDefinition>& ability, const ScriptRuntime::Ref<Stats>& stats, int32_t position, bool addPower, bool scalePower,
                         bool addBonus, bool useExtraRange);
     // A status record's amount: its magnitude, or for a stat change the signed amount
     // pushed further by the user's base stat (half as far for a lowering change).
-    static int32_t StatusAmount(ScriptRuntime::Ref<StatusTimer> status, ScriptRuntime::Ref<Stats> stats, int32_t position);
+    static int32_t StatusAmount(const ScriptRuntime::Ref<StatusTimer>& status, const ScriptRuntime::Ref<Stats>& stats, int32_t position);
 
 private:
     static int32_t PowerTerm(Stats& stats, int32_t position, bool addPower, bool scalePower);

@@ -195,6 +195,7 @@ TEST_F(RepeatUseTrackerTest, TheReachedStepIsTheLastInListOrderWhoseUsesFit)
         EXPECT_FLOAT_EQ(c.reduction, step.Get() != nullptr ? step->Reduction : 0.0f) << c.count;
         EXPECT_EQ(c.count >= 2, step.Get() != nullptr) << c.count;
     }
+    EXPECT_STREQ("After this amount of uses, diminishing returns takes affect on the ability.", RepeatPenaltyStep::kUsesTooltip);
     Steps({{4, 0.5f}, {2, 0.25f}});
     EXPECT_FLOAT_EQ(0.25f, RepeatUseTracker::FindStep(5)->Reduction) << "list order, not the highest uses";
     Steps({});
