@@ -1,0 +1,80 @@
+// The story area refuses a bundle whose manifest records other step names or another key
+// suffix than the game's: the steps' names are save keys, never renamed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Story/Guide/ConversationManager.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+// The area's entry, as the list of areas declares it.
+void WriteStoryContent(GameContentWriter& writer);
+
+namespace
+{
+// A writer that makes no assets and keeps the failures.
+class StoryFailureWriter : public GameContentWriter
+{
+public:
+    ScriptRuntime::Object* NewAssetOfClass(ScriptRuntime::Class*, const std::string&) override { return nullptr; }
+    bool AddText(const std::string&, const std::string&) override { return false; }
+    bool LoadFirst(ScriptRuntime::Object*, ScriptRuntime::Object*) override { return false; }
+    bool HasAsset(const std::string&) const override { return false; }
+    ContentManifest& Manifest() override { return m_Manifest; }
+    void Fail(const std::string& message) override { m_Failures.push_back(message); }
+
+    ContentManifest m_Manifest;
+    std::vector<std::string> m_Failures;
+};
+
+std::string StoryManifest(const std::string& suffix, const std::vector<std::string>& steps)
+{
+    std::string text = "story.greeting-path = Conversations/Greeting\nstory.greeting-speakers = 1 2\nstory.greeting-line = Hi\n"
+                       "story.avatar-path = Conversations/Avatar\nstory.avatar-variant = 1 Hi\nstory.step-key-suffix = " +
+                       suffix + "\n";
+    for (const std::string& step : steps)
+        text += "story.step = " + step + "\n";
+    return text;
+}
+
+TEST(StoryContent, RenamedStepsOrAnotherSuffixStopTheBundle)
+{
+    ScriptRuntime::InitializeDomain("Story content tests");
+    std::vector<std::string> names(Game::Story::kConversationStepNames.begin(), Game::Story::kConversationStepNames.end());
+    std::vector<std::string> renamed = names;
+    renamed[20] = "CityTour";
+    std::vector<std::string> shorter = names;
+    shorter.pop_back();
+    const std::string suffix = Game::Story::ConversationManager::kStepKeySuffix;
+    const struct
+    {
+        const char* what;
+        std::string manifest;
+        const char* failure;  // empty: none
+    } cases[] = {
+        {"the game's own", StoryManifest(suffix, names), ""},
+        {"a renamed step", StoryManifest(suffix, renamed), "step 20 is MapTour"},
+        {"a missing step", StoryManifest(suffix, shorter), "has 22 steps"},
+        {"another suffix", StoryManifest("_Done", names), "suffix"},
+    };
+    for (const auto& c : cases)
+    {
+        StoryFailureWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(c.manifest, error)) << error;
+        WriteStoryContent(writer);
+        EXPECT_TRUE(writer.m_Manifest.Errors().empty()) << c.what;
+        if (std::string(c.failure).empty())
+        {
+            EXPECT_TRUE(writer.m_Failures.empty()) << c.what << ": " << (writer.m_Failures.empty() ? "" : writer.m_Failures[0]);
+            continue;
+        }
+        ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
+        EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << writer.m_Failures[0];
+    }
+    ScriptRuntime::Shutdown();
+}
+} // namespace
