@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -47,6 +48,9 @@ Renderer::Renderer(uint32_t rendererType, MemLabelId label, int creationMode)
 
 Renderer::~Renderer()
 {
+    // The mip streaming never keeps a renderer that is gone.
+    if (TextureStreamingManager* streaming = GetTextureStreamingManager())
+        streaming->RemoveRenderer(*this);
     // Listeners may drop themselves while told, so each is taken off before it hears.
     while (!m_VisibilityListeners.empty())
     {
@@ -344,6 +348,8 @@ void Renderer::AddToScene()
     RegisterProbeAnchor();
     m_TransformInfoFrame = -1;
     GetRendererTypeDispatch().SetInterested(*this);
+    if (TextureStreamingManager* streaming = GetTextureStreamingManager())
+        streaming->AddRenderer(*this);
 }
 
 void Renderer::RemoveFromScene()
@@ -352,6 +358,8 @@ void Renderer::RemoveFromScene()
     m_SceneHandle = -1;
     UnregisterProbeAnchor();
     GetRendererTypeDispatch().ClearInterested(*this);
+    if (TextureStreamingManager* streaming = GetTextureStreamingManager())
+        streaming->RemoveRenderer(*this);
     // A renderer disabled while visible still hears that it became invisible.
     if (IsVisible())
         BecameInvisible();

@@ -164,6 +164,8 @@ public:
     static constexpr int kNonStreamedSlot = -2;
     bool GetStreamingMipmaps() const { return m_StreamingMipmaps; }
     void SetStreamingMipmaps(bool streaming) { m_StreamingMipmaps = streaming; }
+    int GetStreamingMipmapsPriority() const { return m_StreamingMipmapsPriority; }
+    void SetStreamingMipmapsPriority(int priority) { m_StreamingMipmapsPriority = priority; }
     int GetStreamingIndex() const { return m_StreamingIndex; }
     void SetStreamingIndex(int index) { m_StreamingIndex = index; }
     static void InitializeClass();

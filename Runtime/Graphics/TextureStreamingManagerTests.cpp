@@ -29,7 +29,8 @@ protected:
         Texture2D* texture = Make<Texture2D>();
         texture->ResetToDefaults();
         texture->SetStreamingMipmaps(streamed);
-        EXPECT_TRUE(texture->InitializeStorage(8, 8, kTexFormatRGBA32, 0, 1, 1));
+        // Streamed textures have a chain of mips; a single mip is never streamed.
+        EXPECT_TRUE(texture->InitializeStorage(8, 8, kTexFormatRGBA32, streamed ? uint32_t(kTex2DCreateMips) : 0u, 1, streamed ? 4 : 1));
         return texture;
     }
 };

@@ -1,9 +1,8 @@
 #pragma once
 // The global record of texture mip streaming: whether it runs on this device and is
 // switched on, whether it gathers every camera's view by itself, and the views handed
-// to it this frame, and the renderers whose textures changed. The mip streaming reads and
-// empties the views and renderers; until it is built
-// nothing switches streaming on, so no view is ever added. Main thread only.
+// to it this frame, and the renderers whose textures changed. The mip streaming manager
+// reads and empties the views and renderers once per frame. Main thread only.
 
 #include <cstdint>
 #include <vector>
@@ -37,6 +36,22 @@ struct TextureStreamingData
     void AddView(const StreamingView& view) { views.push_back(view); }
     void RefreshRendererTextures(int32_t rendererInstanceID) { renderersToRefresh.push_back(rendererInstanceID); }
 };
+
+// One saved texture property of a material: the texture's instance ID and its scale.
+struct StreamingMaterialTexture
+{
+    int32_t textureID = 0;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+};
+// The saved texture properties of a material in their stored order; false when the ID
+// names no material. The material class installs it when it is registered.
+typedef bool (*StreamingMaterialTexturesQuery)(int32_t materialID, std::vector<StreamingMaterialTexture>& out);
+inline StreamingMaterialTexturesQuery& StreamingMaterialTextures()
+{
+    static StreamingMaterialTexturesQuery s_Query = nullptr;
+    return s_Query;
+}
 
 inline TextureStreamingData& GetTextureStreamingData()
 {

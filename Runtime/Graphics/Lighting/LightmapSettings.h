@@ -25,6 +25,14 @@ public:
     virtual bool HasLightProbesWithData() const = 0;
     // Whether the baked lights mix with realtime shadows through a shadowmask.
     virtual bool UsesShadowmask() const { return false; }
+    // The instance IDs of a lightmap's colour and directional textures (0 where it has
+    // none); false for an index it does not have.
+    virtual bool GetLightmapTextureIDs(int32_t index, int32_t& colour, int32_t& directional) const
+    {
+        (void)index;
+        colour = directional = 0;
+        return false;
+    }
     // The settings' mapping and lightmap ranges become one range for the scene.
     virtual void SetLightingScene(int32_t sceneHandle) = 0;
     // Appends the loaded scene's lightmaps with a range for the scene.

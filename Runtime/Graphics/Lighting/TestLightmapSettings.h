@@ -4,6 +4,8 @@
 // scene handle from tables the test fills.
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/Lighting/LightmapSettings.h"
@@ -19,7 +21,19 @@ public:
     EnlightenSceneMapping mapping;
     std::vector<SceneRange> lightmapRanges;
 
+    // (colour, directional) texture instance IDs per lightmap, when the test gives them.
+    std::vector<std::pair<int32_t, int32_t>> lightmapTextures;
+
     int32_t GetLightmapCount() const override { return lightmapCount; }
+    bool GetLightmapTextureIDs(int32_t index, int32_t& colour, int32_t& directional) const override
+    {
+        colour = directional = 0;
+        if (index < 0 || size_t(index) >= lightmapTextures.size())
+            return false;
+        colour = lightmapTextures[size_t(index)].first;
+        directional = lightmapTextures[size_t(index)].second;
+        return true;
+    }
     int32_t GetLightmapsMode() const override { return mode; }
     EnlightenSceneMapping& GetEnlightenSceneMapping() override { return mapping; }
     bool HasLightProbesWithData() const override { return probesWithData; }

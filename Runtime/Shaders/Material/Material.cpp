@@ -886,7 +886,24 @@ void Material::ReplaceDestroyedShader(Shader* shader)
         s_LastSetPass.result = -1;
 }
 
+namespace
+{
+bool ListMaterialStreamingTextures(int32_t materialID, std::vector<StreamingMaterialTexture>& out)
+{
+    out.clear();
+    Object* object = materialID != 0 ? Object::IDToPointer(materialID) : nullptr;
+    if (object == nullptr || !object->Is<Material>())
+        return false;
+    dynamic_array<std::pair<int32_t, NuvroTexEnv>> textures(kMemTempAlloc);
+    static_cast<Material*>(object)->GetSavedProperties().GetSortedTexEnvs(textures);
+    for (const auto& property : textures)
+        out.push_back(StreamingMaterialTexture{property.second.m_Texture, property.second.m_Scale.x, property.second.m_Scale.y});
+    return true;
+}
+} // namespace
+
 void RegisterMaterialClass()
 {
+    StreamingMaterialTextures() = &ListMaterialStreamingTextures;
     RegisterObjectClass({&Material::s_Type, NamedObject::GetTypeStatic(), "Material", "", "Core", 21, sizeof(Material), &ProduceObjectOfType<Material>});
 }

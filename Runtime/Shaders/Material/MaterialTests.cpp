@@ -304,6 +304,27 @@ TEST_F(MaterialTest, ATextureSetOnARenderersCopyRefreshesItsStreamedTextures)
     streaming = TextureStreamingData();
 }
 
+// The streaming system reads a material's saved textures in stored order (by property
+// name) with their scales; an ID that is no material answers false.
+TEST_F(MaterialTest, TheStreamingSystemListsTheSavedTexturesInStoredOrder)
+{
+    Material* material = Material::CreateMaterial(MakeShader("Test/Listed", {{"_MainTex", kTexture, 0.0f}}), 0);
+    NuvroTexEnv& main = material->GetSavedProperties().GetOrAddTexEnv(ID("_MainTex"));
+    main.m_Texture = 41;
+    main.m_Scale = Vector2f(2, 3);
+    material->GetSavedProperties().GetOrAddTexEnv(ID("_BumpMap")).m_Texture = 42;
+    ASSERT_NE(StreamingMaterialTextures(), nullptr);
+    std::vector<StreamingMaterialTexture> listed;
+    ASSERT_TRUE(StreamingMaterialTextures()(material->GetInstanceID(), listed));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].textureID, 42);
+    EXPECT_EQ(listed[1].textureID, 41);
+    EXPECT_EQ(listed[1].scaleX, 2.0f);
+    EXPECT_EQ(listed[1].scaleY, 3.0f);
+    EXPECT_FALSE(StreamingMaterialTextures()(0x7FFFF000, listed));
+    EXPECT_TRUE(listed.empty());
+}
+
 TEST_F(MaterialTest, ContentHashFollowsSavedValues)
 {
     Material* material = Material::CreateMaterial(MakeShader("Test/Hash", {{"_MainTex", kTexture, 0.0f}, {"_Glossiness", kFloat, 0.5f}}), 0);

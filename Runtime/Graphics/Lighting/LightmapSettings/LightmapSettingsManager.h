@@ -125,6 +125,15 @@ public:
     EnlightenSceneMapping& GetEnlightenSceneMapping() override { return m_EnlightenSceneMapping; }
     bool HasLightProbesWithData() const override { return HasLightProbes(); }
     bool UsesShadowmask() const override { return m_UseShadowmask; }
+    bool GetLightmapTextureIDs(int32_t index, int32_t& colour, int32_t& directional) const override
+    {
+        colour = directional = 0;
+        if (index < 0 || size_t(index) >= m_Lightmaps.size())
+            return false;
+        colour = m_Lightmaps[size_t(index)].m_Lightmap.GetInstanceID();
+        directional = m_Lightmaps[size_t(index)].m_DirLightmap.GetInstanceID();
+        return true;
+    }
     void SetLightingScene(int32_t sceneHandle) override { ResetSceneRanges(sceneHandle); }
     void AppendSceneLightmaps(int32_t sceneHandle, LightmapSettings& loaded) override;
     uint64_t RemoveSceneLightmaps(int32_t sceneHandle) override { return RemoveLightmapsOfScene(sceneHandle); }
