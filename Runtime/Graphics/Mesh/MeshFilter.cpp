@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
@@ -127,4 +129,22 @@ void RegisterMeshFilterClass()
 {
     RegisterObjectClass({&MeshFilter::s_Type, Nuvro::Component::GetTypeStatic(), "MeshFilter", "", "Core", 33, sizeof(MeshFilter),
                          &ProduceObjectOfType<MeshFilter>, &InitializeMeshFilterClass});
+}
+
+bool QueryStreamingRendererMesh(Renderer& renderer, StreamingRendererMesh& out)
+{
+    GameObject* gameObject = renderer.GetGameObject();
+    const MeshFilter* filter = gameObject != nullptr ? gameObject->QueryComponent<MeshFilter>() : nullptr;
+    Mesh* mesh = filter != nullptr ? filter->GetSharedMesh().Get() : nullptr;
+    if (mesh == nullptr && gameObject != nullptr)
+        if (const SkinnedMeshRenderer* skinned = gameObject->QueryComponent<SkinnedMeshRenderer>())
+            mesh = skinned->GetMesh();
+    if (mesh == nullptr)
+        return false;
+    const uint32_t channels = mesh->GetAvailableChannels();
+    out.hasUV0 = (channels & (1u << kShaderChannelTexCoord0)) != 0;
+    out.hasUV1 = (channels & (1u << kShaderChannelTexCoord1)) != 0;
+    out.metric[0] = mesh->GetMeshMetric(0);
+    out.metric[1] = mesh->GetMeshMetric(1);
+    return true;
 }

@@ -50,3 +50,10 @@ private:
 Mesh* InstantiateMesh(Mesh* mesh, Object& owner);
 
 void RegisterMeshFilterClass();
+
+class Renderer;
+struct StreamingRendererMesh;
+// The mesh whose UV sets and density the mip streaming weighs a renderer's textures by:
+// its game object's mesh filter's shared mesh, else its skinned mesh renderer's; false
+// without one. The mesh module installs it with the mip streaming.
+bool QueryStreamingRendererMesh(Renderer& renderer, StreamingRendererMesh& out);

@@ -28,26 +28,6 @@ void SetPrimitiveMesh(GameObject& primitive, const char* meshResourceName)
         filter->SetMesh(GetBuiltinResourceRegistry().GetResource<Mesh>(core::string(meshResourceName)));
 }
 
-// The mesh whose UV sets and density the mip streaming weighs a renderer's textures by:
-// the mesh filter's shared mesh, else the skinned mesh renderer's.
-bool QueryStreamingRendererMesh(Renderer& renderer, StreamingRendererMesh& out)
-{
-    GameObject* gameObject = renderer.GetGameObject();
-    const MeshFilter* filter = gameObject != nullptr ? gameObject->QueryComponent<MeshFilter>() : nullptr;
-    Mesh* mesh = filter != nullptr ? filter->GetSharedMesh().Get() : nullptr;
-    if (mesh == nullptr && gameObject != nullptr)
-        if (const SkinnedMeshRenderer* skinned = gameObject->QueryComponent<SkinnedMeshRenderer>())
-            mesh = skinned->GetMesh();
-    if (mesh == nullptr)
-        return false;
-    const uint32_t channels = mesh->GetAvailableChannels();
-    out.hasUV0 = (channels & (1u << kShaderChannelTexCoord0)) != 0;
-    out.hasUV1 = (channels & (1u << kShaderChannelTexCoord1)) != 0;
-    out.metric[0] = mesh->GetMeshMetric(0);
-    out.metric[1] = mesh->GetMeshMetric(1);
-    return true;
-}
-
 void RegisterGraphicsMeshClasses(ModuleCallbackRegistry&)
 {
     SetStreamingRendererMeshQuery(&QueryStreamingRendererMesh);

@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
@@ -680,4 +681,39 @@ TEST_F(MeshRendererUpdateTest, TheNodeCarriesTheAnchorsProbeBoundsAndTheProxyVol
     queue.Cleanup(false);
     renderer->SetEnabled(false);
     ReflectionProbeAnchorManager::Shutdown();
+}
+
+// The mip streaming weighs a renderer's textures by the UV sets and density of its
+// filter's mesh; without a mesh there is nothing to weigh.
+TEST_F(MeshRendererTest, TheMipStreamingReadsTheUVSetsAndDensityOfTheFiltersMesh)
+{
+    GameObject* gameObject = MakeGameObject("streamed");
+    MeshFilter* filter = AddAnnounced<MeshFilter>(gameObject);
+    MeshRenderer* renderer = AddAnnounced<MeshRenderer>(gameObject);
+    StreamingRendererMesh answer;
+    EXPECT_FALSE(QueryStreamingRendererMesh(*renderer, answer));
+    struct Case
+    {
+        uint32_t channels;
+        bool uv0, uv1;
+    };
+    const Case cases[] = {
+        {1u << kShaderChannelTexCoord0, true, false},
+        {1u << kShaderChannelTexCoord1, false, true},
+        {0u, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = Track(NewObject<Mesh>());
+        mesh->ResizeVertices(3, (1u << kShaderChannelVertex) | c.channels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        mesh->SetMeshMetric(0, 2.5f);
+        mesh->SetMeshMetric(1, 4.0f);
+        filter->SetMesh(mesh);
+        answer = StreamingRendererMesh();
+        ASSERT_TRUE(QueryStreamingRendererMesh(*renderer, answer)) << c.channels;
+        EXPECT_EQ(answer.hasUV0, c.uv0) << c.channels;
+        EXPECT_EQ(answer.hasUV1, c.uv1) << c.channels;
+        EXPECT_EQ(answer.metric[0], 2.5f);
+        EXPECT_EQ(answer.metric[1], 4.0f);
+    }
 }
