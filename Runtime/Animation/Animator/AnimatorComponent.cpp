@@ -391,6 +391,7 @@ void AnimatorComponent::CreateControllerPlayable()
 
 void AnimatorComponent::DestroyControllerPlayable()
 {
+    m_ControllerMemoryFlattened = false;
     PlayableGraph* graph = GetGraph();
     AnimatorControllerPlayable* playable = GetControllerPlayable();
     if (graph != nullptr && playable != nullptr)

@@ -21,6 +21,8 @@
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/Director/AnimatorInfo.h"
+#include "Runtime/Animation/Evaluation/AvatarEvaluation.h"
+#include "Runtime/Animation/Recorder/AvatarPlayback.h"
 #include "Runtime/Animation/RuntimeMemory.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -170,6 +172,18 @@ public:
     void SetSpeed(float speed);
     void StopPlayback();
     int32_t GetRecorderMode() const { return m_RecorderMode; }
+    // Recording: every evaluation pass with a speed of 0 or more records a frame into a
+    // ring of `frameCount` frames (0: unbounded); a negative speed then plays the recorded
+    // frames back from the current one.
+    static constexpr int32_t kRecorderRecording = 2;
+    void StartRecording(int32_t frameCount);
+    const kolvex::AvatarPlayback& GetRecorder() const { return m_Recorder; }
+    // The time of the recorded frame last played back, -1 before any.
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    // Before the state-machine pass: the frame to play back (reverse playback) is put in
+    // place of the live state.
+    void PlayBackRecordedFrame(float step);
+    kolvex::AvatarEvalMemory& GetAvatarMemory() { return m_AvatarMemory; }
     bool HasBoundPlayables() const { return !m_Outputs.GetOutputs().empty(); }
     // False (and logged) for an override controller with nothing to override.
     bool SetController(RuntimeAnimatorController* controller);
@@ -218,6 +232,10 @@ private:
     kolvex::SceneBindingSet* m_SceneBindings = nullptr;
     AnimatorEvaluationData* m_Evaluation = nullptr;
     bool m_RootMotionHandled = false;
+    kolvex::AvatarEvalMemory m_AvatarMemory;
+    kolvex::AvatarPlayback m_Recorder{kMemAnimation};
+    float m_PlaybackTime = -1.0f;
+    bool m_ControllerMemoryFlattened = false;
     bool m_InMoveCallbacks = false;
     int32_t m_BindingVersion = 1;
     int32_t m_AvatarRootID = 0;

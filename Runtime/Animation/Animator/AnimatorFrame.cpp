@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Input/TimeManager.h"
 
 bool AnimatorTakesPart(AnimatorComponent& animator, AnimatorPassKind pass, bool forced)
 {
@@ -172,8 +173,13 @@ void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs,
     }
     std::vector<AnimatorJobRecord> records;
     CollectAnimatorRecords(outputs, kAnimatorStateMachinePass, forced, records);
+    const TimeManager* time = GetTimeManagerPtr();
+    const float step = time != nullptr ? time->GetDeltaTime() : 0.0f;
     for (AnimatorJobRecord& record : records)
+    {
+        record.animator->PlayBackRecordedFrame(step);
         record.animator->PrepareRecord(record);
+    }
     AnimatorRecordJobs jobs;
     jobs.records = &records;
     RunJobs(&StateMachineRange, jobs, SplitIntoRanges(jobs));

@@ -303,3 +303,33 @@ TEST_F(AnimatorPassTest, TheSkinningServiceFindsTheAnimatorAboveAMesh)
     uint16_t index = 0;
     EXPECT_FALSE(service.MapSkeletonIndex(m_Animator, 1234u, index)) << "no skeleton";
 }
+
+TEST_F(AnimatorPassTest, ARecordingPreparesTheRecorderSoEveryEvaluationRecordsAFrame)
+{
+    Animate(m_Animator, 0.5);
+    EXPECT_EQ(-1, m_Animator->GetRecorder().GetCapacity()) << "nothing records before a recording starts";
+    m_Animator->StartRecording(3);
+    LogCapture log;
+    for (int frame = 0; frame < 5; ++frame)
+        RunBothPasses(*m_Animator);
+    EXPECT_FALSE(log.Contains("Could not record Animator. Frame allocation has failed."));
+    const kolvex::AvatarPlayback& recorder = m_Animator->GetRecorder();
+    EXPECT_EQ(2, recorder.GetFirstFrameIndex()) << "a ring of three after five frames";
+    EXPECT_EQ(1, recorder.GetLastFrameIndex());
+    const float step = m_Time->GetDeltaTime();
+    ASSERT_GT(step, 0.0f);
+    EXPECT_NEAR(4 * step, recorder.GetLastFrameTime(), 1e-5f) << "frames one step apart from time 0";
+
+    // A negative speed walks the recorded frames back, one step per pass.
+    m_Animator->SetSpeed(-1.0f);
+    RunBothPasses(*m_Animator);
+    EXPECT_NEAR(3 * step, m_Animator->GetPlaybackTime(), 1e-5f);
+    RunBothPasses(*m_Animator);
+    EXPECT_NEAR(2 * step, m_Animator->GetPlaybackTime(), 1e-5f);
+    RunBothPasses(*m_Animator);
+    EXPECT_NEAR(2 * step, m_Animator->GetPlaybackTime(), 1e-5f) << "the oldest frame kept is the first";
+    EXPECT_EQ(2, recorder.GetCurrentFrameIndex());
+
+    m_Animator->StopPlayback();
+    EXPECT_EQ(0, m_Animator->GetRecorderMode());
+}

@@ -150,6 +150,37 @@ void AnimatorComponent::ApplyRootMotion()
     m_RootMotionHandled = handled || m_ApplyRootMotion;
 }
 
+void AnimatorComponent::StartRecording(int32_t frameCount)
+{
+    // The recorder only records once it knows its capacity: a recording prepares it.
+    m_Recorder.PrepareRecording(frameCount > 0 ? frameCount : 0);
+    m_RecorderMode = kRecorderRecording;
+    m_PlaybackTime = -1.0f;
+}
+
+void AnimatorComponent::PlayBackRecordedFrame(float step)
+{
+    if (m_RecorderMode != kRecorderRecording || !(m_Speed < 0.0f))
+        return;
+    const float requested = m_Recorder.GetCurrentFrameTime() + m_Speed * step;
+    kolvex::AvatarEvalMemory* avatarMemory = nullptr;
+    kolvex::animation::ControllerMemory* controllerMemory = nullptr;
+    const float frameTime = m_Recorder.SeekRecordedFrame(requested, avatarMemory, controllerMemory);
+    if (avatarMemory == nullptr)
+    {
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    AnimatorControllerPlayable* playable = m_Controller.Get() != nullptr ? GetControllerPlayable() : nullptr;
+    // The live controller memory becomes one block once, so that recorded blocks can take its place.
+    if (playable != nullptr && !m_ControllerMemoryFlattened)
+        m_ControllerMemoryFlattened = playable->FlattenControllerMemory(m_Allocator);
+    m_PlaybackTime = frameTime;
+    m_AvatarMemory = *avatarMemory;
+    if (playable != nullptr && controllerMemory != nullptr)
+        playable->RestoreControllerMemory(*controllerMemory, m_Allocator);
+}
+
 void AnimatorComponent::EndStateMachinePass()
 {
     if (!m_Visible && AnimatorPassScaledStep() != 0.0f)
@@ -182,7 +213,11 @@ void AnimatorComponent::FinishRecord(AnimatorJobRecord& record)
         kolvex::WriteObjectReferenceBindings(*m_SceneBindings, values);
         if (record.transformsChanged && record.hierarchy != nullptr)
             QueueTransformHierarchy(*record.hierarchy);
-        if (AnimatorPassScaledStep() != 0.0f)
+        const float step = AnimatorPassScaledStep();
+        if (m_RecorderMode == kRecorderRecording && m_Speed >= 0.0f && m_Controller.Get() != nullptr)
+            if (AnimatorControllerPlayable* playable = GetControllerPlayable())
+                m_Recorder.RecordFrame(m_AvatarMemory, playable->GetControllerMemory(), m_Speed * step);
+        if (step != 0.0f)
             m_FirstEvaluation = false;
     }
     m_PoseWriteInProgress = false;
