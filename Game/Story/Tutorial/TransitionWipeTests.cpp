@@ -6,18 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
-
 #include "Game/Story/Tutorial/TutorialButtonGate.h"
-#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Game/Story/Tutorial/TutorialWidgetTestFixture.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
-#include "Runtime/Scripting/ScriptingWrapper.h"
-#include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
-#include "ScriptApi/CoreModule/FakeEngineObjects.h"
-#include "ScriptApi/CoreModule/GameObject.h"
-#include "ScriptApi/CoreModule/Transform.h"
 
 namespace
 {
@@ -33,20 +24,12 @@ public:
     int m_Finished = 0;
 };
 
-class TransitionWipeTest : public ScriptLoopTest
+class TransitionWipeTest : public TutorialWidgetTest
 {
 protected:
     void SetUp() override
     {
-        ScriptLoopTest::SetUp();
-        m_Animators = std::make_unique<NuvroEngine::TestAnimatorCalls>();
-        // Fake animators have no engine object behind them: whether one is active comes
-        // from the test.
-        m_Activity = std::make_unique<ScriptRuntime::FakeInternalCalls>();
-        m_Activity->Add<bool(ScriptRuntime::Object*)>("NuvroEngine.Behaviour::get_isActiveAndEnabled()", [this](ScriptRuntime::Object* self) {
-            auto found = m_Inactive.find(self);
-            return found == m_Inactive.end() || !found->second;
-        });
+        TutorialWidgetTest::SetUp();
         TransitionWipe::ResetStatics();
         NovaBehaviour* behaviour = AddScript<TransitionWipe>("wipe");
         m_Wipe = Ref<TransitionWipe>(&ScriptOf<TransitionWipe>(behaviour));
@@ -55,7 +38,7 @@ protected:
         m_CoverObject = MakeGameObject("cover");
         m_CoverObject->Activate();
         m_CoverObject->SetActive(false);
-        m_Wipe->Cover = Ref<NuvroEngine::Component>(static_cast<NuvroEngine::Component*>(Scripting::GetScriptingWrapper(TransformOf(m_CoverObject))));
+        m_Wipe->Cover = TransformRefOf(m_CoverObject);
         m_Listener = ScriptRuntime::New<WipeListener>();
         m_Wipe->add_Covered(TransitionWipe::Handler(m_Listener.Get(), &WipeListener::OnCovered));
         m_Wipe->add_Finished(TransitionWipe::Handler(m_Listener.Get(), &WipeListener::OnFinished));
@@ -66,17 +49,11 @@ protected:
         m_Wipe = nullptr;
         m_Listener = nullptr;
         m_Animator = nullptr;
-        DestroyCreatedGameObjects();
-        m_Activity.reset();
-        m_Animators.reset();
         TransitionWipe::ResetStatics();
-        ScriptLoopTest::TearDown();
+        TutorialWidgetTest::TearDown();
     }
-    void SetTime(float normalizedTime) { m_Animators->SetCurrent(m_Animator.Get(), TransitionWipe::kWipeState, normalizedTime); }
+    void SetTime(float normalizedTime) { TutorialWidgetTest::SetTime(m_Animator, TransitionWipe::kWipeState, normalizedTime); }
 
-    std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
-    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Activity;
-    std::map<const ScriptRuntime::Object*, bool> m_Inactive;
     Ref<TransitionWipe> m_Wipe;
     Ref<NuvroEngine::Animator> m_Animator;
     GameObject* m_CoverObject = nullptr;
@@ -94,10 +71,10 @@ TEST_F(TransitionWipeTest, TheFirstWipeIsTheInstanceAndALaterOneStaysBesideIt)
 TEST_F(TransitionWipeTest, TheScreenIsCoveredAfterFiveTwelfthsAndTheWipeEndsNearItsLastFrame)
 {
     m_Wipe->Play();
-    ASSERT_EQ(1u, m_Animators->Of(m_Animator.Get()).plays.size());
-    EXPECT_EQ(TransitionWipe::kWipeState, m_Animators->Of(m_Animator.Get()).plays[0].stateName);
-    EXPECT_EQ(0, m_Animators->Of(m_Animator.Get()).plays[0].layer);
-    EXPECT_FLOAT_EQ(0.0f, m_Animators->Of(m_Animator.Get()).plays[0].normalizedTime);
+    ASSERT_EQ(1u, PlaysOf(m_Animator).size());
+    EXPECT_EQ(TransitionWipe::kWipeState, PlaysOf(m_Animator)[0].stateName);
+    EXPECT_EQ(0, PlaysOf(m_Animator)[0].layer);
+    EXPECT_FLOAT_EQ(0.0f, PlaysOf(m_Animator)[0].normalizedTime);
     EXPECT_TRUE(m_CoverObject->IsActive());
     // 0.4 s of frames: not yet; the next frame passes five twelfths.
     for (int frame = 0; frame < 4; ++frame)
