@@ -7,6 +7,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 #include "Platform/PhysicsKit/CookedMeshes.h"
+#include "Platform/PhysicsKit/PhysicsKitBullet.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1307,6 +1308,7 @@ void ActorImpl::ApplyMassProperties()
 void RigidStaticImpl::release()
 {
     m_Impl.ReleaseShapes();
+    KitInternal::JointsActorReleased(*this);
     Unmake(this);
 }
 
@@ -1326,6 +1328,7 @@ uint32_t RigidStaticImpl::getShapes(Shape** buffer, uint32_t capacity, uint32_t 
 void RigidDynamicImpl::release()
 {
     m_Impl.ReleaseShapes();
+    KitInternal::JointsActorReleased(*this);
     Unmake(this);
 }
 
@@ -1465,6 +1468,7 @@ bool SceneImpl::addActor(Actor& actor)
         m_World.addCollisionObject(impl.m_Solid, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::StaticFilter);
     m_World.addCollisionObject(impl.m_Trigger, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
     impl.PlaceTriggerObject();
+    KitInternal::JointsActorEnteredWorld(actor);
     return true;
 }
 
@@ -1488,6 +1492,7 @@ void SceneImpl::removeActor(Actor& actor, bool wakeOnLostTouch)
             }
     }
     ForgetActor(impl);
+    KitInternal::JointsActorLeavingWorld(actor);
     if (btRigidBody* body = impl.Body())
         m_World.removeRigidBody(body);
     else
@@ -1629,6 +1634,7 @@ void SceneImpl::PrepareBodies()
     }
     m_World.getSolverInfo().m_numIterations = int(std::min(iterations, 255u));
     m_World.getSolverInfo().m_restitutionVelocityThreshold = m_BounceThreshold;
+    KitInternal::JointsBeforeStep(m_World, m_StepLength);
 }
 
 void StepTask::run()
@@ -1648,6 +1654,7 @@ void SceneImpl::RunStep()
         return;
     m_StepTriggers.clear();
     m_World.stepSimulation(m_StepLength, 0, m_StepLength);
+    KitInternal::JointsAfterStep(m_World);
     for (ActorImpl* actor : m_Actors)
         if (actor->m_Dynamic)
             actor->PlaceTriggerObject();
@@ -2413,4 +2420,22 @@ void OverlapScene(Scene& scene, const Geometry& geometry, const Pose& pose, Quer
     queryShape.GetCollisionShape()->getAabb(query.getWorldTransform(), low, high);
     world.getBroadphase()->aabbTest(low, high, box);
 }
+namespace KitInternal
+{
+btRigidBody* BulletBodyOf(Actor& actor)
+{
+    return ImplOf(actor).Body();
+}
+
+btTransform MassFrameOf(Actor& actor)
+{
+    return ToBullet(ImplOf(actor).m_MassLocalPose);
+}
+
+btDiscreteDynamicsWorld* BulletWorldOf(Actor& actor)
+{
+    SceneImpl* scene = ImplOf(actor).m_Scene;
+    return scene != nullptr ? &scene->World() : nullptr;
+}
+} // namespace KitInternal
 } // namespace PhysicsKit

@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -133,6 +135,13 @@ void RegisterPhysicsClasses()
                          &ProduceObjectOfType<MeshCollider>, &InitializeMeshColliderClass});
     RegisterObjectClass({&TerrainCollider::s_Type, Collider::GetTypeStatic(), "TerrainCollider", "", "TerrainPhysics", 154, sizeof(TerrainCollider),
                          &ProduceObjectOfType<TerrainCollider>, &InitializeTerrainColliderClass, nullptr, &CleanupTerrainColliderClass});
+    RegisterObjectClass({&Joint::s_Type, Nuvro::Component::GetTypeStatic(), "Joint", "", kModuleName, 57, sizeof(Joint), nullptr});
+    RegisterObjectClass({&HingeJoint::s_Type, Joint::GetTypeStatic(), "HingeJoint", "", kModuleName, 59, sizeof(HingeJoint),
+                         &ProduceObjectOfType<HingeJoint>});
+    RegisterObjectClass({&FixedJoint::s_Type, Joint::GetTypeStatic(), "FixedJoint", "", kModuleName, 138, sizeof(FixedJoint),
+                         &ProduceObjectOfType<FixedJoint>});
+    RegisterObjectClass({&SpringJoint::s_Type, Joint::GetTypeStatic(), "SpringJoint", "", kModuleName, 145, sizeof(SpringJoint),
+                         &ProduceObjectOfType<SpringJoint>});
     RegisterObjectClass({&PhysicMaterial::s_Type, NamedObject::GetTypeStatic(), "PhysicMaterial", "", kModuleName, 134, sizeof(PhysicMaterial),
                          &ProduceObjectOfType<PhysicMaterial>});
 }

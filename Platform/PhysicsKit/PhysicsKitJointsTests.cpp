@@ -1,0 +1,229 @@
+#include "Platform/PhysicsKit/PhysicsKitJoints.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace PhysicsKit;
+
+namespace
+{
+class JointTestAllocator final : public AllocatorCallback
+{
+public:
+    void* allocate(size_t size, const char*, const char*, int) override { return std::aligned_alloc(16, (size + 15) & ~size_t(15)); }
+    void deallocate(void* pointer) override { std::free(pointer); }
+};
+
+class JointTestErrors final : public ErrorCallback
+{
+public:
+    void reportError(int32_t, const char* message, const char*, int) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+class JointTestDispatcher final : public CpuDispatcher
+{
+public:
+    void submitTask(BaseTask& task) override
+    {
+        task.run();
+        task.release();
+    }
+    uint32_t getWorkerCount() const override { return 0; }
+};
+
+uint32_t JointTestShader(const FilterObject&, const FilterObject&, uint32_t&, void*)
+{
+    return 0;
+}
+
+class KitJointTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Foundation = CreateFoundation(kFoundationVersion, m_Allocator, m_Errors);
+        ASSERT_NE(m_Foundation, nullptr);
+        m_Physics = CreatePhysics(kPhysicsVersion, *m_Foundation, TolerancesScale());
+        m_Material = m_Physics->createMaterial(0.6f, 0.6f, 0.0f);
+        SceneDesc desc(m_Physics->getTolerancesScale());
+        desc.gravity = Vec3{0, -10, 0};
+        desc.cpuDispatcher = &m_Dispatcher;
+        desc.filterShader = &JointTestShader;
+        m_Scene = m_Physics->createScene(desc);
+    }
+    void TearDown() override
+    {
+        for (Joint* joint : m_Joints)
+            joint->release();
+        m_Scene->release();
+        for (Actor* actor : m_Bodies)
+            actor->release();
+        EXPECT_EQ(GetNbJoints(), 0u);
+        m_Physics->release();
+        m_Foundation->release();
+    }
+
+    RigidDynamic* Body(float x, float y, float z, bool inScene = true)
+    {
+        RigidDynamic* body = m_Physics->createRigidDynamic(Pose{Quat{}, Vec3{x, y, z}});
+        Shape* shape = m_Physics->createShape(Geometry::Box(Vec3{0.25f, 0.25f, 0.25f}), &m_Material, 1, true, kShapeSimulation);
+        body->attachShape(*shape);
+        SetMassAndUpdateInertia(*body, 1.0f);
+        if (inScene)
+            m_Scene->addActor(*body);
+        m_Bodies.push_back(body);
+        return body;
+    }
+    Joint* Make(JointKind kind, Actor* actor0, const Pose& frame0, Actor* actor1, const Pose& frame1)
+    {
+        Joint* joint = CreateJoint(*m_Physics, kind, actor0, frame0, actor1, frame1);
+        if (joint != nullptr)
+            m_Joints.push_back(joint);
+        return joint;
+    }
+    void Steps(int count, float seconds = 0.02f)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ASSERT_TRUE(m_Scene->simulate(seconds));
+            ASSERT_TRUE(m_Scene->fetchResults(true));
+        }
+    }
+
+    JointTestAllocator m_Allocator;
+    JointTestErrors m_Errors;
+    JointTestDispatcher m_Dispatcher;
+    Foundation* m_Foundation = nullptr;
+    Physics* m_Physics = nullptr;
+    Material* m_Material = nullptr;
+    Scene* m_Scene = nullptr;
+    std::vector<Actor*> m_Bodies;
+    std::vector<Joint*> m_Joints;
+};
+
+Pose JointAt(float x, float y, float z)
+{
+    return Pose{Quat{}, Vec3{x, y, z}};
+}
+
+TEST_F(KitJointTest, CreationRefusesWhatCannotBeAJoint)
+{
+    RigidDynamic* body = Body(0, 0, 0);
+    EXPECT_EQ(CreateJoint(*m_Physics, kJointFixed, nullptr, Pose{}, nullptr, Pose{}), nullptr) << "two worlds";
+    EXPECT_EQ(CreateJoint(*m_Physics, kJointFixed, body, Pose{}, body, Pose{}), nullptr) << "one actor twice";
+    EXPECT_EQ(CreateJoint(*m_Physics, JointKind(7), body, Pose{}, nullptr, Pose{}), nullptr) << "no such kind";
+    EXPECT_EQ(CreateJoint(*m_Physics, kJointFixed, body, Pose{Quat{0, 0, 0, 2}, Vec3{}}, nullptr, Pose{}), nullptr) << "not a rotation";
+    EXPECT_EQ(m_Errors.messages.size(), 4u);
+    EXPECT_EQ(GetNbJoints(), 0u);
+
+    Joint* fixed = Make(kJointFixed, body, Pose{}, nullptr, Pose{});
+    m_Errors.messages.clear();
+    fixed->setMotion(kD6X, kD6Free);
+    fixed->setStiffness(1.0f);
+    EXPECT_EQ(m_Errors.messages.size(), 2u) << "settings of another kind are reported";
+    fixed->setConstraintFlag(kConstraintBroken, true);
+    EXPECT_EQ(fixed->getConstraintFlags() & kConstraintBroken, 0u) << "only the kit breaks a joint";
+}
+
+TEST_F(KitJointTest, AFixedJointHoldsABodyAgainstGravityUntilItsBreakForceIsPassed)
+{
+    RigidDynamic* body = Body(0, 5, 0);
+    // The world frame sits where the body is: the body hangs in place.
+    Joint* joint = Make(kJointFixed, body, Pose{}, nullptr, JointAt(0, 5, 0));
+    ASSERT_NE(joint, nullptr);
+    EXPECT_TRUE(joint->isSimulated());
+    Steps(30);
+    EXPECT_NEAR(body->getGlobalPose().p.y, 5.0f, 0.01f);
+    Vec3 force, torque;
+    joint->getConstraintForce(force, torque);
+    EXPECT_NEAR(force.y, 10.0f, 0.5f) << "the joint carries the body's weight";
+    EXPECT_EQ(joint->getConstraintFlags() & kConstraintBroken, 0u);
+
+    // The weight (10 N) is more than the joint takes now.
+    joint->setBreakForce(5.0f, kJointMaxFloat);
+    Steps(1);
+    EXPECT_NE(joint->getConstraintFlags() & kConstraintBroken, 0u);
+    EXPECT_FALSE(joint->isSimulated());
+    Steps(20);
+    EXPECT_LT(body->getGlobalPose().p.y, 4.5f) << "a broken joint holds nothing";
+}
+
+TEST_F(KitJointTest, JointsFollowTheirActorsInAndOutOfTheScene)
+{
+    RigidDynamic* a = Body(0, 5, 0, false);
+    RigidDynamic* b = Body(1, 5, 0);
+    Joint* joint = Make(kJointFixed, a, Pose{}, b, JointAt(-1, 0, 0));
+    EXPECT_FALSE(joint->isSimulated()) << "an actor out of the scene: nothing to constrain yet";
+    m_Scene->addActor(*a);
+    EXPECT_TRUE(joint->isSimulated());
+    m_Scene->removeActor(*b);
+    EXPECT_FALSE(joint->isSimulated());
+    m_Scene->addActor(*b);
+    EXPECT_TRUE(joint->isSimulated());
+    // A released actor leaves the joint on the world alone.
+    b->release();
+    m_Bodies.pop_back();
+    Actor* first = nullptr;
+    Actor* second = nullptr;
+    joint->getActors(first, second);
+    EXPECT_EQ(first, a);
+    EXPECT_EQ(second, nullptr);
+    Steps(1);
+}
+
+TEST_F(KitJointTest, ARevoluteMotorTurnsTheBodyAboutTheFramesXAxisWithinItsForce)
+{
+    RigidDynamic* body = Body(0, 0, 0);
+    m_Scene->setGravity(Vec3{0, 0, 0});
+    Joint* joint = Make(kJointRevolute, body, Pose{}, nullptr, Pose{});
+    joint->setDriveVelocity(2.0f);
+    joint->setDriveForceLimit(1000.0f);
+    joint->setRevoluteJointFlag(kRevoluteDriveEnabled, true);
+    Steps(20);
+    const Vec3 spin = body->getAngularVelocity();
+    EXPECT_NEAR(std::fabs(spin.x), 2.0f, 0.1f);
+    EXPECT_NEAR(spin.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(spin.z, 0.0f, 1e-3f);
+
+    // Without force the motor moves nothing.
+    RigidDynamic* idle = Body(3, 0, 0);
+    Joint* weak = Make(kJointRevolute, idle, Pose{}, nullptr, JointAt(3, 0, 0));
+    weak->setDriveVelocity(2.0f);
+    weak->setDriveForceLimit(0.0f);
+    weak->setRevoluteJointFlag(kRevoluteDriveEnabled, true);
+    Steps(20);
+    EXPECT_NEAR(idle->getAngularVelocity().x, 0.0f, 1e-4f);
+}
+
+TEST_F(KitJointTest, ADistanceJointKeepsTheFramesWithinItsMaximum)
+{
+    RigidDynamic* body = Body(0, 5, 0);
+    Joint* joint = Make(kJointDistance, body, Pose{}, nullptr, JointAt(0, 7, 0));
+    joint->setMaxDistance(3.0f);
+    joint->setTolerance(0.0f);
+    joint->setDistanceJointFlags(kDistanceMaxEnabled);
+    Steps(100);
+    // The body fell from 2 below the anchor to the end of its 3 m rope.
+    EXPECT_NEAR(body->getGlobalPose().p.y, 4.0f, 0.05f);
+    joint->setDistanceJointFlags(0);
+    Steps(20);
+    EXPECT_LT(body->getGlobalPose().p.y, 3.5f) << "without the maximum the body falls on";
+}
+
+TEST_F(KitJointTest, AD6JointWithEveryAxisLockedHoldsLikeAFixedOneAndAFreeAxisLetsGo)
+{
+    RigidDynamic* body = Body(0, 5, 0);
+    Joint* joint = Make(kJointD6, body, Pose{}, nullptr, JointAt(0, 5, 0));
+    Steps(30);
+    EXPECT_NEAR(body->getGlobalPose().p.y, 5.0f, 0.01f);
+    joint->setMotion(kD6Y, kD6Free);
+    Steps(20);
+    EXPECT_LT(body->getGlobalPose().p.y, 4.5f);
+    EXPECT_NEAR(body->getGlobalPose().p.x, 0.0f, 0.01f) << "X stays locked";
+}
+} // namespace
