@@ -390,6 +390,8 @@ private:
     btTransform BodyFrame(uint32_t slot, btRigidBody*& body) const;
     void ApplyHingeSettings();
     void ApplyD6Settings();
+    bool WantsConeTwist() const;
+    void ApplyConeTwistSettings();
     void ApplyDistanceSettings();
 
     JointKind m_Kind;
@@ -428,6 +430,10 @@ private:
     uint32_t m_DistanceFlags = 0;
 
     btTypedConstraint* m_Constraint = nullptr;
+    // A D6 joint with its linear axes locked, no free angular axis and no drive runs on the
+    // cone-twist constraint, built for the twist range's middle.
+    bool m_ConeTwist = false;
+    float m_BuiltTwistMiddle = 0.0f;
     btDiscreteDynamicsWorld* m_World = nullptr;
     btJointFeedback m_Feedback;
     // The bodies' centre-of-mass frames the constraint was built with.
@@ -500,7 +506,17 @@ void JointImpl::Rebuild()
             break;
         }
         case kJointD6:
-            m_Constraint = new btGeneric6DofSpring2Constraint(*bodyA, *bodyB, frameA, frameB, RO_XYZ);
+            m_ConeTwist = WantsConeTwist();
+            if (m_ConeTwist)
+            {
+                // The cone-twist constraint limits the twist symmetrically: its first frame
+                // is turned to the middle of the twist range.
+                const float middle = m_Motions[kD6Twist] == kD6Limited ? 0.5f * (m_TwistLimit.lower + m_TwistLimit.upper) : 0.0f;
+                m_BuiltTwistMiddle = middle;
+                m_Constraint = new btConeTwistConstraint(*bodyA, *bodyB, frameA * btTransform(btQuaternion(btVector3(1, 0, 0), middle)), frameB);
+            }
+            else
+                m_Constraint = new btGeneric6DofSpring2Constraint(*bodyA, *bodyB, frameA, frameB, RO_XYZ);
             break;
         case kJointDistance:
             m_Constraint = new DistanceConstraint(*bodyA, *bodyB, frameA, frameB);
@@ -532,10 +548,46 @@ void JointImpl::ApplyHingeSettings()
     hinge.enableAngularMotor((m_RevoluteFlags & kRevoluteDriveEnabled) != 0, m_DriveVelocity, 0.0f);
 }
 
+bool JointImpl::WantsConeTwist() const
+{
+    for (uint32_t axis = kD6X; axis <= kD6Z; ++axis)
+        if (m_Motions[axis] != kD6Locked)
+            return false;
+    for (uint32_t axis = kD6Twist; axis <= kD6Swing2; ++axis)
+        if (m_Motions[axis] == kD6Free)
+            return false;
+    for (const D6JointDrive& drive : m_Drives)
+        if (drive.stiffness > 0.0f || drive.damping > 0.0f)
+            return false;
+    return true;
+}
+
+void JointImpl::ApplyConeTwistSettings()
+{
+    auto& cone = static_cast<btConeTwistConstraint&>(*m_Constraint);
+    const auto span = [this](D6Axis axis, float angle) { return m_Motions[axis] == kD6Locked ? 0.0f : angle; };
+    const float twist = m_Motions[kD6Twist] == kD6Locked ? 0.0f : 0.5f * (m_TwistLimit.upper - m_TwistLimit.lower);
+    // The first swing span turns about the frame's Z axis, the second about its Y axis.
+    cone.setLimit(span(kD6Swing2, m_SwingLimit.zAngle), span(kD6Swing1, m_SwingLimit.yAngle), twist);
+}
+
 void JointImpl::ApplyD6Settings()
 {
     if (m_Kind != kJointD6 || m_Constraint == nullptr)
         return;
+    if (m_ConeTwist != WantsConeTwist())
+        return Rebuild();
+    if (m_ConeTwist)
+    {
+        // The twist range's middle lives in the frame: a new range needs a new constraint.
+        const float middle = m_Motions[kD6Twist] == kD6Limited ? 0.5f * (m_TwistLimit.lower + m_TwistLimit.upper) : 0.0f;
+        if (middle != m_BuiltTwistMiddle)
+        {
+            m_BuiltTwistMiddle = middle;
+            return Rebuild();
+        }
+        return ApplyConeTwistSettings();
+    }
     auto& d6 = static_cast<btGeneric6DofSpring2Constraint&>(*m_Constraint);
     // Locked: a zero range; limited: the kit's limit; free: a range with lower above upper.
     const float linear = std::min(m_LinearLimit.value, 1e18f);
@@ -553,8 +605,9 @@ void JointImpl::ApplyD6Settings()
         float lower = 0.0f, upper = 0.0f;
         if (motion == kD6Limited)
         {
-            lower = axis == 0 ? m_TwistLimit.lower : -swingLimits[axis];
-            upper = axis == 0 ? m_TwistLimit.upper : swingLimits[axis];
+            // The six-axis constraint measures its angles the other way round.
+            lower = axis == 0 ? -m_TwistLimit.upper : -swingLimits[axis];
+            upper = axis == 0 ? -m_TwistLimit.lower : swingLimits[axis];
         }
         else if (motion == kD6Free)
             lower = 1.0f, upper = -1.0f;
@@ -588,7 +641,7 @@ void JointImpl::ApplyD6Settings()
     d6.setEquilibriumPoint(1, m_DrivePosition.p.y);
     d6.setEquilibriumPoint(2, m_DrivePosition.p.z);
     for (int axis = 0; axis < 3; ++axis)
-        d6.setEquilibriumPoint(3 + axis, angles[axis]);
+        d6.setEquilibriumPoint(3 + axis, -angles[axis]);
 }
 
 void JointImpl::ApplyDistanceSettings()

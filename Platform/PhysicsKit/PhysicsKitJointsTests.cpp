@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -225,5 +226,55 @@ TEST_F(KitJointTest, AD6JointWithEveryAxisLockedHoldsLikeAFixedOneAndAFreeAxisLe
     Steps(20);
     EXPECT_LT(body->getGlobalPose().p.y, 4.5f);
     EXPECT_NEAR(body->getGlobalPose().p.x, 0.0f, 0.01f) << "X stays locked";
+}
+} // namespace
+
+namespace
+{
+// The twist angle of a body about X from its start, in radians.
+float TwistAngle(const Pose& pose)
+{
+    return 2.0f * std::atan2(pose.q.x, pose.q.w);
+}
+
+TEST_F(KitJointTest, ALimitedTwistOnlyJointStopsAtEitherEndOfItsRange)
+{
+    m_Scene->setGravity(Vec3{0, 0, 0});
+    struct Case
+    {
+        float spin, expected;
+        D6Motion swing;
+    };
+    // The range is off-centre, so each end is reached from its own side; limited swings
+    // run on the cone-twist constraint, free ones on the six-axis one.
+    const Case cases[] = {{4.0f, 0.8f, kD6Limited}, {-4.0f, -0.2f, kD6Limited}, {4.0f, 0.8f, kD6Free}, {-4.0f, -0.2f, kD6Free}};
+    float x = 0.0f;
+    for (const Case& c : cases)
+    {
+        RigidDynamic* body = Body(x, 0, 0);
+        // The twist is the second actor's turn against the first: the world comes first.
+        Joint* joint = Make(kJointD6, nullptr, JointAt(x, 0, 0), body, Pose{});
+        x += 3.0f;
+        JointAngularLimitPair twist;
+        twist.lower = -0.2f;
+        twist.upper = 0.8f;
+        joint->setTwistLimit(twist);
+        JointLimitCone cone;
+        cone.yAngle = cone.zAngle = 0.5f;
+        joint->setSwingLimit(cone);
+        joint->setMotion(kD6Twist, kD6Limited);
+        joint->setMotion(kD6Swing1, c.swing);
+        joint->setMotion(kD6Swing2, c.swing);
+        body->setAngularVelocity(Vec3{c.spin, 0, 0});
+        // The furthest the body turns in the spin's direction.
+        float furthest = 0.0f;
+        for (int step = 0; step < 60; ++step)
+        {
+            Steps(1);
+            const float angle = TwistAngle(body->getGlobalPose());
+            furthest = c.spin > 0 ? std::max(furthest, angle) : std::min(furthest, angle);
+        }
+        EXPECT_NEAR(furthest, c.expected, 0.1f) << c.spin << " swing " << c.swing;
+    }
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/Joint.h"
@@ -142,6 +143,10 @@ void RegisterPhysicsClasses()
                          &ProduceObjectOfType<FixedJoint>});
     RegisterObjectClass({&SpringJoint::s_Type, Joint::GetTypeStatic(), "SpringJoint", "", kModuleName, 145, sizeof(SpringJoint),
                          &ProduceObjectOfType<SpringJoint>});
+    RegisterObjectClass({&CharacterJoint::s_Type, Joint::GetTypeStatic(), "CharacterJoint", "", kModuleName, 144, sizeof(CharacterJoint),
+                         &ProduceObjectOfType<CharacterJoint>});
+    RegisterObjectClass({&ConfigurableJoint::s_Type, Joint::GetTypeStatic(), "ConfigurableJoint", "", kModuleName, 153, sizeof(ConfigurableJoint),
+                         &ProduceObjectOfType<ConfigurableJoint>});
     RegisterObjectClass({&PhysicMaterial::s_Type, NamedObject::GetTypeStatic(), "PhysicMaterial", "", kModuleName, 134, sizeof(PhysicMaterial),
                          &ProduceObjectOfType<PhysicMaterial>});
 }
