@@ -2420,6 +2420,7 @@ void OverlapScene(Scene& scene, const Geometry& geometry, const Pose& pose, Quer
     queryShape.GetCollisionShape()->getAabb(query.getWorldTransform(), low, high);
     world.getBroadphase()->aabbTest(low, high, box);
 }
+
 namespace KitInternal
 {
 btRigidBody* BulletBodyOf(Actor& actor)
@@ -2436,6 +2437,11 @@ btDiscreteDynamicsWorld* BulletWorldOf(Actor& actor)
 {
     SceneImpl* scene = ImplOf(actor).m_Scene;
     return scene != nullptr ? &scene->World() : nullptr;
+}
+
+btDiscreteDynamicsWorld& BulletWorldOfScene(Scene& scene)
+{
+    return static_cast<SceneImpl&>(scene).World();
 }
 } // namespace KitInternal
 } // namespace PhysicsKit

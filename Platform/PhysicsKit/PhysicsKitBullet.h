@@ -8,6 +8,7 @@
 namespace PhysicsKit
 {
 class Actor;
+class Scene;
 
 namespace KitInternal
 {
@@ -17,6 +18,7 @@ btRigidBody* BulletBodyOf(Actor& actor);
 btTransform MassFrameOf(Actor& actor);
 // Null while the actor is in no scene.
 btDiscreteDynamicsWorld* BulletWorldOf(Actor& actor);
+btDiscreteDynamicsWorld& BulletWorldOfScene(Scene& scene);
 
 void JointsActorEnteredWorld(Actor& actor);
 void JointsActorLeavingWorld(Actor& actor);

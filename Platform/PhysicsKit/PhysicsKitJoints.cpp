@@ -363,6 +363,13 @@ public:
     }
     uint32_t getDistanceJointFlags() const override { return m_DistanceFlags; }
 
+    bool TakeBreak(const btDiscreteDynamicsWorld& world)
+    {
+        if (!m_BreakUnreported || m_World != &world)
+            return false;
+        m_BreakUnreported = false;
+        return true;
+    }
     bool isSimulated() const override { return m_Constraint != nullptr && (m_Flags & kConstraintBroken) == 0; }
 
     bool Uses(const Actor& actor) const { return m_Actors[0] == &actor || m_Actors[1] == &actor; }
@@ -433,6 +440,7 @@ private:
     // A D6 joint with its linear axes locked, no free angular axis and no drive runs on the
     // cone-twist constraint, built for the twist range's middle.
     bool m_ConeTwist = false;
+    bool m_BreakUnreported = false;
     float m_BuiltTwistMiddle = 0.0f;
     btDiscreteDynamicsWorld* m_World = nullptr;
     btJointFeedback m_Feedback;
@@ -695,6 +703,7 @@ void JointImpl::AfterStep(btDiscreteDynamicsWorld& world)
     if (force >= m_BreakForce || torque >= m_BreakTorque)
     {
         m_Flags |= kConstraintBroken;
+        m_BreakUnreported = true;
         m_Constraint->setEnabled(false);
     }
 }
@@ -723,6 +732,14 @@ Joint* CreateJoint(Physics&, JointKind kind, Actor* actor0, const Pose& frame0, 
 uint32_t GetNbJoints()
 {
     return uint32_t(s_Joints.size());
+}
+
+void TakeBrokenJoints(Scene& scene, std::vector<Joint*>& broken)
+{
+    const btDiscreteDynamicsWorld& world = KitInternal::BulletWorldOfScene(scene);
+    for (JointImpl* joint : s_Joints)
+        if (joint->TakeBreak(world))
+            broken.push_back(joint);
 }
 
 namespace KitInternal

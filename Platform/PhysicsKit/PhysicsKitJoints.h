@@ -11,6 +11,7 @@
 // values after a step gets the broken flag and stops acting.
 
 #include <cstdint>
+#include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
@@ -202,4 +203,7 @@ protected:
 Joint* CreateJoint(Physics& physics, JointKind kind, Actor* actor0, const Pose& frame0, Actor* actor1, const Pose& frame1);
 // Joints alive; for tests of the front end's life cycle.
 uint32_t GetNbJoints();
+// Appends the joints of the scene that broke in its steps since the last call, each once,
+// in the order they were made.
+void TakeBrokenJoints(Scene& scene, std::vector<Joint*>& broken);
 } // namespace PhysicsKit

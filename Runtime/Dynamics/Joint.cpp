@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -466,6 +468,37 @@ void Joint::WakeJointBodies()
     for (PhysicsKit::Actor* actor : actors)
         if (actor != nullptr && actor->isDynamic() && actor->getScene() != nullptr)
             static_cast<PhysicsKit::RigidDynamic*>(actor)->wakeUp();
+}
+
+void HandleBrokenJoints(PhysicsKit::Scene& scene)
+{
+    std::vector<PhysicsKit::Joint*> broken;
+    PhysicsKit::TakeBrokenJoints(scene, broken);
+    if (broken.empty())
+        return;
+    // The kit joints go with their components: keep the instance IDs, not the pointers.
+    std::vector<int32_t> instanceIDs;
+    for (PhysicsKit::Joint* kitJoint : broken)
+        if (kitJoint->userData != nullptr)
+            instanceIDs.push_back(static_cast<Joint*>(kitJoint->userData)->GetInstanceID());
+    for (int32_t instanceID : instanceIDs)
+    {
+        Joint* joint = PPtr<Joint>(instanceID);
+        if (joint == nullptr)
+            continue;
+        GameObject* gameObject = joint->GetGameObject();
+        if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+        {
+            Vector3f linear, angular;
+            joint->GetConstraintForce(linear, angular);
+            float force = Magnitude(linear);
+            gameObject->SendMessageToComponents(g_JointBreakMessage, &force);
+        }
+        // A message handler may have destroyed the joint or its game object already.
+        joint = PPtr<Joint>(instanceID);
+        if (joint != nullptr && joint->GetGameObject() != nullptr)
+            DestroyObjectImmediate(joint, true);
+    }
 }
 
 // The fixed joint.

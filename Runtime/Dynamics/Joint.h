@@ -14,11 +14,20 @@
 
 #include "Platform/PhysicsKit/PhysicsKitJoints.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
 
 class Rigidbody;
 class Transform;
+
+// Sent to a joint's game object when the joint broke in a step, with the force that broke it.
+inline EngineMessage g_JointBreakMessage{"OnJointBreak", EngineMessage::kSendToScripts, GetCoreValueType("float")};
+
+// After a step of the kit scene: each joint that broke in it tells its game object (when
+// active) and is destroyed.
+void HandleBrokenJoints(PhysicsKit::Scene& scene);
 
 namespace JointLimitsMath
 {

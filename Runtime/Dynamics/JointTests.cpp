@@ -3,19 +3,32 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 
 namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kRadians = 2.0f * 3.14159265358979323846f / 360.0f;
 
+// The forces of the break messages the listeners received.
+std::vector<float> s_JointBreakForces;
+
 class JointTest : public PhysicsTest
 {
 protected:
+    void RegisterHandlers() override
+    {
+        PhysicsTest::RegisterHandlers();
+        GetMessageDispatchTable().RegisterHandler(
+            PhysicsListener::GetTypeStatic(), g_JointBreakMessage,
+            [](Object*, int32_t, const void* data) { s_JointBreakForces.push_back(*static_cast<const float*>(data)); },
+            GetCoreValueType("float"));
+    }
     // A joint on the body's (active) game object, at its defaults, connected as given.
     template<typename T>
     T* AddJoint(Rigidbody& body, Rigidbody* connected = nullptr)
@@ -106,6 +119,22 @@ TEST_F(JointTest, ConnectingTheOwnBodyOrAnotherSceneKeepsTheOldConnection)
     EXPECT_EQ(log.Count("A joint can't connect the body to itself."), 1);
     EXPECT_EQ(joint->GetConnectedBody(), other);
     ASSERT_NE(joint->GetKitJoint(), nullptr);
+
+    // A body of another physics scene is refused with a warning naming the class.
+    RuntimeScene* own2 = NuvroNew<RuntimeScene>(kMemSceneManager, kMemSceneManager);
+    own2->CreatePhysicsScenes(2);
+    GameObject* apart = MakeGameObject("Apart");
+    own2->AddRoot(*TransformOf(apart));
+    Rigidbody* apartBody = Add<Rigidbody>(apart);
+    apartBody->ResetToDefaults();
+    apart->Activate();
+    PhysicsKit::Joint* kitBefore = joint->GetKitJoint();
+    joint->SetConnectedBody(PPtr<Rigidbody>(apartBody));
+    EXPECT_EQ(log.Count("Cannot set the connected rigidbody for the 'FixedJoint' type because it connects to a rigidbody in a different physics scene.\n"), 1);
+    EXPECT_EQ(joint->GetConnectedBody(), other);
+    EXPECT_EQ(joint->GetKitJoint(), kitBefore);
+    DestroyGameObject(apart);
+    own2->Release();
 
     // Stored data naming the own body loses the connection when checked.
     joint->m_ConnectedBody = PPtr<Rigidbody>(own);
@@ -338,5 +367,28 @@ TEST_F(JointTest, ASpringJointGivesTheKitItsRangeInOrder)
     EXPECT_EQ(kit->getMaxDistance(), 3.4028230e36f);
     spring->SetSpring(-3);
     EXPECT_EQ(kit->getStiffness(), 0.0f);
+}
+TEST_F(JointTest, AJointThatBreaksTellsItsGameObjectAndIsDestroyedAfterTheStep)
+{
+    Rigidbody* hanging = MakeBody("Hanging", Vector3f(0, 5, 0));
+    Add<PhysicsListener>(hanging->GetGameObject());
+    s_JointBreakForces.clear();
+    FixedJoint* joint = AddJoint<FixedJoint>(*hanging);
+    const int32_t jointID = joint->GetInstanceID();
+    // Strong enough for the body's weight.
+    joint->SetBreakForce(50.0f);
+    Simulate(DefaultScene().handle, 0.02f);
+    EXPECT_TRUE(joint->IsKitJointIntact());
+    EXPECT_TRUE(s_JointBreakForces.empty());
+
+    const uint32_t before = PhysicsKit::GetNbJoints();
+    joint->SetBreakForce(2.0f);
+    Simulate(DefaultScene().handle, 0.02f);
+    ASSERT_EQ(s_JointBreakForces.size(), 1u) << "one break message";
+    EXPECT_NEAR(s_JointBreakForces[0], 9.81f, 0.5f) << "with the force that broke the joint";
+    EXPECT_EQ(static_cast<FixedJoint*>(PPtr<FixedJoint>(jointID)), nullptr) << "the broken joint is destroyed";
+    EXPECT_EQ(PhysicsKit::GetNbJoints(), before - 1);
+    Simulate(DefaultScene().handle, 0.02f);
+    EXPECT_EQ(s_JointBreakForces.size(), 1u);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -596,6 +597,7 @@ void Simulate(int32_t handle, float step)
         scene->kitScene->fetchResults(true);
         ++scene->stepCount;
         WriteBackBodies(*scene);
+        HandleBrokenJoints(*scene->kitScene);
     }
     ClearStepChanges();
     scene->simulating = false;
