@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
@@ -28,6 +29,9 @@ bool AnimatorTakesPart(AnimatorComponent& animator, AnimatorPassKind pass, bool 
 void CollectAnimatorRecords(const dynamic_array<AnimationPlayableOutput*>& outputs, AnimatorPassKind pass, bool forced,
                             std::vector<AnimatorJobRecord>& records)
 {
+    // Where each animator's record is, for animators fed by several outputs: a lookup per
+    // output keeps the collection linear in the number of outputs.
+    std::unordered_map<const AnimatorComponent*, size_t> recordOf;
     for (AnimationPlayableOutput* output : outputs)
     {
         Playable* source = output != nullptr ? output->GetSourcePlayable() : nullptr;
@@ -39,11 +43,12 @@ void CollectAnimatorRecords(const dynamic_array<AnimationPlayableOutput*>& outpu
         const AnimatorPlayableEntry entry{output->GetWeight(), source->GetHandle()};
         const bool own = source == animator->GetOwnControllerPlayable();
         AnimatorJobRecord* record = nullptr;
-        if (animator->GetOutputs().GetOutputs().size() >= 2)
+        const bool severalOutputs = animator->GetOutputs().GetOutputs().size() >= 2;
+        if (severalOutputs)
         {
-            for (AnimatorJobRecord& existing : records)
-                if (existing.animator == animator)
-                    record = &existing;
+            const auto found = recordOf.find(animator);
+            if (found != recordOf.end())
+                record = &records[found->second];
         }
         if (record != nullptr)
         {
@@ -61,6 +66,8 @@ void CollectAnimatorRecords(const dynamic_array<AnimationPlayableOutput*>& outpu
             created.eventsPending = animator->HasAnimationEvents();
             created.behavioursPending = animator->HasStateMachineBehaviours();
         }
+        if (severalOutputs)
+            recordOf.emplace(animator, records.size());
         records.push_back(std::move(created));
     }
 }
