@@ -144,6 +144,37 @@ void GfxDevice::SubmitConstantBufferData(const JobFence& fence, void* const* blo
 
 // --- Buffers and drawing ---------------------------------------------------------------
 
+namespace
+{
+TransientSliceReserver s_TransientSliceReserver = nullptr;
+}
+
+void SetTransientSliceReserver(TransientSliceReserver reserver) { s_TransientSliceReserver = reserver; }
+
+TransientSliceReserver GetTransientSliceReserver() { return s_TransientSliceReserver; }
+
+GfxBuffer* GfxDevice::CreateScratchBuffer(GfxScratchMemory*& outMemory, size_t size, int32_t kind, uint32_t usage)
+{
+    outMemory = nullptr;
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.target = static_cast<uint32_t>(kind);
+    desc.usage = usage;
+    return CreateBuffer(desc);
+}
+
+void GfxDevice::RenewScratchMemory(GfxScratchMemory*, GfxBuffer*, size_t) {}
+
+void* GfxDevice::MapScratchBuffer(GfxBuffer*) { return nullptr; }
+
+void GfxDevice::DestroyScratchMemory(GfxScratchMemory*) {}
+
+void GfxDevice::ReserveTransientSlice(int32_t kind, uint32_t count, uint32_t stride)
+{
+    if (s_TransientSliceReserver != nullptr)
+        s_TransientSliceReserver(*this, kind, count, stride);
+}
+
 GfxBuffer* GfxDevice::CreateDynamicVBOChunk(uint32_t target, size_t size)
 {
     GfxBufferDesc desc;

@@ -29,6 +29,12 @@ class VertexDeclaration;
 struct VertexChannelsInfo;
 class DynamicVBO;
 struct DynamicVBOChunk;
+// A device's scratch memory behind a scratch buffer; devices that have it derive their own.
+class GfxScratchMemory
+{
+public:
+    virtual ~GfxScratchMemory() = default;
+};
 struct SharedMeshData;
 class SharedTextureData;
 class GPUSkinPoseBuffer;
@@ -189,6 +195,19 @@ public:
     virtual GfxBuffer* CreateDynamicVBOChunk(uint32_t target, size_t size);
     virtual void ResetDynamicVBOScratch(DynamicVBOChunk& chunk);
     virtual void* MapDynamicVBOChunk(DynamicVBOChunk& chunk, size_t size);
+    // Scratch buffers: a buffer whose storage is device scratch memory, renewed for every
+    // use. A device without scratch memory creates an ordinary buffer of that size, with
+    // the kind as target and the usage given, yields no memory, renews nothing and maps
+    // to null (the caller then writes through the device).
+    virtual GfxBuffer* CreateScratchBuffer(GfxScratchMemory*& outMemory, size_t size, int32_t kind, uint32_t usage);
+    virtual void RenewScratchMemory(GfxScratchMemory* memory, GfxBuffer* buffer, size_t size);
+    virtual void* MapScratchBuffer(GfxBuffer* buffer);
+    // Frees scratch memory this device made.
+    virtual void DestroyScratchMemory(GfxScratchMemory* memory);
+    // Moves the executing thread's transient slice of the kind (the graphics module's
+    // routine, installed with SetTransientSliceReserver). A threaded client queues it, so
+    // it runs on the render thread when the command stream reaches it.
+    virtual void ReserveTransientSlice(int32_t kind, uint32_t count, uint32_t stride);
     virtual void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) = 0;
     virtual void UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int rangeCount, size_t spanStart, size_t spanEnd);
     virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) = 0;
@@ -605,3 +624,8 @@ bool IsArrayUniformName(const char* name, size_t length, int arraySize, bool* en
 // After a lost context: bit 2 re-uploads textures, bit 1 logs that shaders cannot be
 // reloaded, bit 0 recreates render textures.
 void ReloadGraphicsResources(uint32_t flags);
+
+// The routine behind GfxDevice::ReserveTransientSlice; null: reservations do nothing.
+typedef void (*TransientSliceReserver)(GfxDevice& device, int32_t kind, uint32_t count, uint32_t stride);
+void SetTransientSliceReserver(TransientSliceReserver reserver);
+TransientSliceReserver GetTransientSliceReserver();

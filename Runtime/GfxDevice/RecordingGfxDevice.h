@@ -5,6 +5,8 @@
 // use it wherever a device is needed.
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "Runtime/GfxDevice/RecordingGfxDeviceBase.h"
@@ -87,6 +89,60 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration) override;
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology, VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset) override;
     GfxBuffer* ReserveDynamicBufferSpace(int bufferKind, uint32_t count, uint32_t stride) override;
+
+    // With scratchMemory set, scratch buffers are backed by memory records of this device:
+    // each renewal gives the record bytes of the new size, mapping gives those bytes.
+    struct ScratchRecord : GfxScratchMemory
+    {
+        std::vector<uint8_t> bytes;
+        int renewals = 0;
+    };
+    bool scratchMemory = false;
+    GfxBuffer* CreateScratchBuffer(GfxScratchMemory*& outMemory, size_t size, int32_t kind, uint32_t usage) override
+    {
+        Record("CreateScratchBuffer");
+        GfxBuffer* buffer = GfxDevice::CreateScratchBuffer(outMemory, size, kind, usage);
+        if (scratchMemory && buffer != nullptr)
+        {
+            auto record = std::make_unique<ScratchRecord>();
+            outMemory = record.get();
+            m_ScratchByBuffer[buffer] = record.get();
+            m_Scratch.push_back(std::move(record));
+        }
+        return buffer;
+    }
+    void RenewScratchMemory(GfxScratchMemory* memory, GfxBuffer*, size_t size) override
+    {
+        Record("RenewScratchMemory");
+        if (auto* record = static_cast<ScratchRecord*>(memory))
+        {
+            record->bytes.assign(size, 0);
+            ++record->renewals;
+        }
+    }
+    void* MapScratchBuffer(GfxBuffer* buffer) override
+    {
+        Record("MapScratchBuffer");
+        auto found = m_ScratchByBuffer.find(buffer);
+        return found != m_ScratchByBuffer.end() ? found->second->bytes.data() : nullptr;
+    }
+    void DestroyScratchMemory(GfxScratchMemory* memory) override
+    {
+        Record("DestroyScratchMemory");
+        for (auto it = m_ScratchByBuffer.begin(); it != m_ScratchByBuffer.end(); ++it)
+            if (it->second == memory)
+            {
+                m_ScratchByBuffer.erase(it);
+                break;
+            }
+        for (auto it = m_Scratch.begin(); it != m_Scratch.end(); ++it)
+            if (it->get() == memory)
+            {
+                m_Scratch.erase(it);
+                break;
+            }
+    }
+    size_t GetScratchMemoryCount() const { return m_Scratch.size(); }
     void DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const GeometryJobDrawArgs& args, const DrawBuffersRange* ranges, int rangeCount) override;
     void ScheduleGeometryJobs(GeometryJobFunction function, const GeometryJobInstruction* instructions, uint32_t count) override;
     void ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobForEachFunction function, GeometryJobFunction completion, GeometryJobCombine combine,
@@ -257,4 +313,6 @@ private:
 
 private:
     std::vector<DrawnRange> m_DrawnRanges;
+    std::vector<std::unique_ptr<ScratchRecord>> m_Scratch;
+    std::map<GfxBuffer*, ScratchRecord*> m_ScratchByBuffer;
 };

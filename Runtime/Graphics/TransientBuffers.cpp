@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -31,9 +32,23 @@ void CreateThreadChunk(GfxDevice& device, TransientBufferDesc& chunk, int32_t ki
     desc.usage = kGfxBufferUsageDynamic;
     chunk = TransientBufferDesc();
     chunk.kind = kind;
-    chunk.buffer = device.CreateBuffer(desc);
-    if (chunk.buffer != nullptr)
+    chunk.buffer = device.CreateScratchBuffer(chunk.scratch, desc.size, kind, desc.usage);
+    // Scratch memory is the storage; an ordinary buffer gets its own, without data.
+    if (chunk.buffer != nullptr && chunk.scratch == nullptr)
         device.InitializeBuffer(chunk.buffer, nullptr, 0);
+}
+
+// Pooled buffers of scratch devices, per kind, between their frames of use.
+dynamic_array<TransientBufferDesc>& FreeScratchBuffers(int32_t kind)
+{
+    static dynamic_array<TransientBufferDesc> s_Vertex(kMemGfxDevice);
+    static dynamic_array<TransientBufferDesc> s_Other(kMemGfxDevice);
+    return kind == kTransientVertexKind ? s_Vertex : s_Other;
+}
+
+void ReserveTransientSliceOnDevice(GfxDevice& device, int32_t kind, uint32_t count, uint32_t stride)
+{
+    ReserveTransientSlice(device, kind, count, stride);
 }
 
 dynamic_array<TransientBufferDesc>& InUseTransientBuffers()
@@ -65,14 +80,37 @@ bool DeviceUsesScratchBuffers(const GfxDevice& device)
     }
 }
 
-TransientBufferDesc AcquireTransientBuffer(GfxDevice&, int32_t kind, uint64_t size)
+TransientBufferDesc AcquireTransientBuffer(GfxDevice& device, int32_t kind, uint64_t size)
 {
     TransientBufferDesc result;
     result.standalone = 1;
     result.kind = kind;
-    // The devices of this build have no scratch memory of their own, so every device
-    // borrows from the pool; the kind is the buffer's target.
     const uint64_t rounded = RoundTransientBufferSize(kind, size);
+    if (DeviceUsesScratchBuffers(device))
+    {
+        dynamic_array<TransientBufferDesc>& pooled = FreeScratchBuffers(kind);
+        if (pooled.empty())
+        {
+            TransientBufferDesc made = result;
+            made.buffer = device.CreateScratchBuffer(made.scratch, size_t(rounded), kind, kGfxBufferUsageDynamic);
+            // A scratch device that gives no scratch memory borrows from the pool instead,
+            // so that only buffers with scratch memory cycle through the free lists.
+            if (made.buffer != nullptr && made.scratch == nullptr)
+                device.DeleteBuffer(made.buffer);
+            else if (made.buffer != nullptr)
+                pooled.push_back(made);
+        }
+        if (!pooled.empty())
+        {
+            result = pooled.back();
+            pooled.pop_back();
+            device.RenewScratchMemory(result.scratch, result.buffer, size_t(rounded));
+            result.mappedData = device.MapScratchBuffer(result.buffer);
+            InUseTransientBuffers().push_back(result);
+            return result;
+        }
+    }
+    // The kind is the pooled buffer's target.
     if (RenderBufferManager* pool = GetRenderBufferManager())
         result.buffer = pool->GetTempGfxBuffer(rounded, static_cast<uint32_t>(kind), 0);
     if (result.buffer != nullptr)
@@ -85,8 +123,12 @@ void RecycleTransientBuffers()
     dynamic_array<TransientBufferDesc>& inUse = InUseTransientBuffers();
     RenderBufferManager* pool = GetRenderBufferManager();
     for (const TransientBufferDesc& desc : inUse)
-        if (pool != nullptr)
+    {
+        if (desc.scratch != nullptr)
+            FreeScratchBuffers(desc.kind).push_back(desc);
+        else if (pool != nullptr)
             pool->ReleaseTempGfxBuffer(desc.buffer);
+    }
     inUse.clear();
 }
 
@@ -94,6 +136,15 @@ void ReleaseAllTransientBuffers()
 {
     RecycleTransientBuffers();
     InUseTransientBuffers().shrink_to_fit();
+    for (int32_t kind : {kTransientVertexKind, kTransientIndexKind})
+    {
+        dynamic_array<TransientBufferDesc>& pooled = FreeScratchBuffers(kind);
+        if (HasGfxDevice())
+            for (TransientBufferDesc& desc : pooled)
+                DestroyTransientBuffer(GetGfxDevice(), desc);
+        pooled.clear();
+        pooled.shrink_to_fit();
+    }
 }
 
 uint32_t GetTransientBuffersInUse()
@@ -155,7 +206,9 @@ void ReserveTransientSlice(GfxDevice& device, int32_t kind, uint32_t count, uint
     const uint64_t candidate = (usedEnd + step - 1) / step * step;
     const uint64_t chunkSize = chunk.buffer != nullptr ? chunk.buffer->GetBufferSize() : 0;
     uint64_t offset = 0;
-    if (GetTransientSlicingMode() == kTransientSlicesAppend && candidate + size <= chunkSize)
+    if (chunk.scratch != nullptr)
+        device.RenewScratchMemory(chunk.scratch, chunk.buffer, size_t(size));
+    else if (GetTransientSlicingMode() == kTransientSlicesAppend && candidate + size <= chunkSize)
         offset = candidate;
     else if (size > chunkSize)
     {
@@ -169,7 +222,9 @@ void ReserveTransientSlice(GfxDevice& device, int32_t kind, uint32_t count, uint
 
 TransientBufferDesc AllocateTransientSlice(GfxDevice& device, int32_t kind, uint32_t count, uint32_t stride)
 {
-    ReserveTransientSlice(device, kind, count, stride);
+    // Through the device, so that a threaded client moves the render thread's slice.
+    InstallTransientSliceReserver();
+    device.ReserveTransientSlice(kind, count, stride);
     TransientBufferDesc desc;
     desc.kind = kind;
     return ResolveTransientBuffer(desc);
@@ -194,8 +249,16 @@ uint64_t GetTransientSliceOffset(const TransientBufferDesc& desc)
     return desc.kind == kTransientVertexKind ? record.vertexSliceOffset : record.indexSliceOffset;
 }
 
+void InstallTransientSliceReserver()
+{
+    if (GetTransientSliceReserver() == nullptr)
+        SetTransientSliceReserver(&ReserveTransientSliceOnDevice);
+}
+
 void DestroyTransientBuffer(GfxDevice& device, TransientBufferDesc& desc)
 {
+    if (desc.scratch != nullptr)
+        device.DestroyScratchMemory(desc.scratch);
     desc.scratch = nullptr;
     if (desc.buffer != nullptr)
         device.DeleteBuffer(desc.buffer);

@@ -20,12 +20,14 @@ class GfxDevice;
 inline constexpr int32_t kTransientVertexKind = 1;
 inline constexpr int32_t kTransientIndexKind = 2;
 
+class GfxScratchMemory;
+
 struct TransientBufferDesc
 {
     GfxBuffer* buffer = nullptr; // null when none could be had
     uint8_t standalone = 0;      // 1: a buffer of its own for the frame
     int32_t kind = 0;
-    void* scratch = nullptr;     // scratch memory behind the buffer; devices here have none
+    GfxScratchMemory* scratch = nullptr; // the device's scratch memory behind the buffer, or null
     void* mappedData = nullptr;  // where to write when the buffer is mapped already; else null
 };
 
@@ -88,5 +90,8 @@ TransientBufferDesc ResolveTransientBuffer(const TransientBufferDesc& desc);
 uint64_t GetTransientSliceOffset(const TransientBufferDesc& desc);
 // Deletes the descriptor's buffer and clears it.
 void DestroyTransientBuffer(GfxDevice& device, TransientBufferDesc& desc);
+// Makes GfxDevice::ReserveTransientSlice run ReserveTransientSlice (once; AllocateTransientSlice
+// does it on its first call).
+void InstallTransientSliceReserver();
 // Deletes every thread's chunks; the next slice request of a thread makes new ones.
 void ReleaseThreadTransientChunks(GfxDevice& device);

@@ -58,6 +58,7 @@
     X(WaitOnAllGeometryJobFences, 10043, uint32_t) \
     X(WaitOnGeometryJobFence, 10045, uint32_t) \
     X(ReserveDynamicBufferSpace, 10046, uint32_t, uint64_t, uint64_t, GfxBuffer**) \
+    X(ReserveTransientSlice, 10044, uint32_t, uint32_t, uint32_t) \
     X(DrawBuffersAfterGeometryJobs, 10047, uint32_t, GeometryJobDrawArgs, GfxCountedArray<DrawBuffersRange, uint64_t>) \
     X(ScheduleGeometryJobs, 10048, GeometryJobFunction, GfxCountedArray<GeometryJobInstruction>) \
     X(ScheduleDynamicGeometryJobs, 10049, uint32_t, GeometryJobForEachFunction, GeometryJobFunction, GeometryJobCombine, void*, DynamicGeometryJobRecord*, uint32_t, GfxBuffer*, GfxBuffer*) \

@@ -667,6 +667,15 @@ GfxBuffer* GfxDeviceClient::ReserveDynamicBufferSpace(int bufferKind, uint32_t c
     m_Worker->WaitForCompletion();
     return chunk;
 }
+// The slice moves on the render thread's record, where the draws that use it run.
+void GfxDeviceClient::ReserveTransientSlice(int32_t kind, uint32_t count, uint32_t stride)
+{
+    if (!WorkerOwnsDevice())
+        return m_RealDevice->ReserveTransientSlice(kind, count, stride);
+    GfxCommandWriter writer = Writer();
+    writer.WriteCommand<kGfxCmd_ReserveTransientSlice>(uint32_t(kind), count, stride);
+    writer.Submit();
+}
 void GfxDeviceClient::DrawBuffersAfterGeometryJobs(GeometryJobFence fence, const GeometryJobDrawArgs& args, const DrawBuffersRange* ranges, int rangeCount)
 {
     if (!WorkerOwnsDevice())

@@ -701,3 +701,49 @@ TEST_F(GfxDeviceClientTest, ConstantBufferBlocksAndBatchDrawsCrossToTheRenderThr
     EXPECT_EQ(real->CountCalls("UpdateConstantBuffer"), 4) << "the list ran once";
     delete client;
 }
+
+namespace
+{
+struct SliceReservation
+{
+    int32_t kind;
+    uint32_t count, stride;
+    bool onRenderThread;
+};
+std::vector<SliceReservation> s_SliceReservations;
+void NoteSliceReservation(GfxDevice&, int32_t kind, uint32_t count, uint32_t stride)
+{
+    s_SliceReservations.push_back({kind, count, stride, IsRenderThread()});
+}
+} // namespace
+
+// A transient slice is reserved where it is drawn from: on the render thread, in command
+// order; without a render thread, at once.
+TEST_F(GfxDeviceClientTest, TransientSlicesAreReservedOnTheRenderThreadInCommandOrder)
+{
+    const TransientSliceReserver previous = GetTransientSliceReserver();
+    SetTransientSliceReserver(&NoteSliceReservation);
+    s_SliceReservations.clear();
+    GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+    UploadRecordingDevice* real = s_LastDevice;
+    client->Finish();
+    real->ClearCalls();
+    GeometryJobFence fence = kNoGeometryJobFence;
+    client->WaitOnGeometryJobFence(fence);
+    client->ReserveTransientSlice(1, 10, 24);
+    client->ReserveTransientSlice(2, 6, 2);
+    client->Finish();
+    ASSERT_EQ(s_SliceReservations.size(), 2u);
+    EXPECT_EQ(s_SliceReservations[0].kind, 1);
+    EXPECT_EQ(s_SliceReservations[0].count, 10u);
+    EXPECT_EQ(s_SliceReservations[0].stride, 24u);
+    EXPECT_EQ(s_SliceReservations[1].kind, 2);
+    EXPECT_TRUE(s_SliceReservations[0].onRenderThread && s_SliceReservations[1].onRenderThread);
+
+    s_SliceReservations.clear();
+    GfxDeviceClient* direct = CreateClient(kGfxThreadingModeNonThreadedClient);
+    direct->ReserveTransientSlice(1, 3, 12);
+    ASSERT_EQ(s_SliceReservations.size(), 1u);
+    EXPECT_EQ(s_SliceReservations[0].count, 3u);
+    SetTransientSliceReserver(previous);
+}

@@ -480,6 +480,12 @@ NUVRO_GFX_EXECUTE(DrawBuffersAfterGeometryJobs)
     if (!reader.IsBroken())
         device.DrawBuffersAfterGeometryJobs(fence, args, ranges.data(), static_cast<int>(ranges.size()));
 }
+NUVRO_GFX_EXECUTE(ReserveTransientSlice)
+{
+    const auto& [kind, count, stride] = values;
+    if (!reader.IsBroken())
+        device.ReserveTransientSlice(static_cast<int32_t>(kind), count, stride);
+}
 NUVRO_GFX_EXECUTE(ScheduleGeometryJobs)
 {
     const auto& [function, instructions] = values;
