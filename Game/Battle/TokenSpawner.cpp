@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/LiveInstance.h"
 
 namespace Game::Battle
 {
@@ -10,54 +11,39 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-// Held without a count, as the engine holds the behaviour; forgotten when destroyed and
-// when the script runtime restarts.
-TokenSpawner* s_TokenSpawnerInstance = nullptr;
-uint64_t s_TokenSpawnerGeneration = 0;
-
-TokenSpawner* LiveTokenSpawner()
-{
-    if (s_TokenSpawnerInstance == nullptr || s_TokenSpawnerGeneration != ScriptRuntime::RuntimeGeneration())
-        return nullptr;
-    return s_TokenSpawnerInstance->m_CachedPtr != nullptr ? s_TokenSpawnerInstance : nullptr;
+NuvroEngine::LiveInstance<TokenSpawner> s_TokenSpawnerInstance;
 }
-} // namespace
 
 Ref<TokenSpawner> TokenSpawner::Instance()
 {
-    if (TokenSpawner* live = LiveTokenSpawner())
+    if (TokenSpawner* live = s_TokenSpawnerInstance.Get())
         return Ref<TokenSpawner>(live);
     Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(kObjectName));
     Ref<TokenSpawner> added = host->AddComponent<TokenSpawner>();
-    if (LiveTokenSpawner() == nullptr && added.Get() != nullptr)
-    {
-        s_TokenSpawnerInstance = added.Get();
-        s_TokenSpawnerGeneration = ScriptRuntime::RuntimeGeneration();
-    }
+    if (s_TokenSpawnerInstance.Get() == nullptr && added.Get() != nullptr)
+        s_TokenSpawnerInstance.Set(added.Get());
     return Existing();
 }
 
 Ref<TokenSpawner> TokenSpawner::Existing()
 {
-    TokenSpawner* live = LiveTokenSpawner();
+    TokenSpawner* live = s_TokenSpawnerInstance.Get();
     return live != nullptr ? Ref<TokenSpawner>(live) : nullptr;
 }
 
 void TokenSpawner::ResetStatics()
 {
-    s_TokenSpawnerInstance = nullptr;
+    s_TokenSpawnerInstance.Clear();
 }
 
 void TokenSpawner::Awake()
 {
-    s_TokenSpawnerInstance = this;
-    s_TokenSpawnerGeneration = ScriptRuntime::RuntimeGeneration();
+    s_TokenSpawnerInstance.Set(this);
 }
 
 void TokenSpawner::OnDestroy()
 {
-    if (s_TokenSpawnerInstance == this)
-        s_TokenSpawnerInstance = nullptr;
+    s_TokenSpawnerInstance.Forget(this);
 }
 
 void TokenSpawner::Register(Ref<NuvroEngine::GameObject> spawned)

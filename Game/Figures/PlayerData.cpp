@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/Figures/SaveSystem.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
@@ -12,24 +13,22 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-Ref<PlayerData> s_PlayerDataInstance;
+ScriptRuntime::RunObject<PlayerData> s_PlayerDataInstance;
 }
 
 Ref<PlayerData> PlayerData::Instance()
 {
-    if (s_PlayerDataInstance == nullptr)
-        s_PlayerDataInstance = ScriptRuntime::New<PlayerData>();
-    return s_PlayerDataInstance;
+    return s_PlayerDataInstance.GetOrMake([] { return ScriptRuntime::New<PlayerData>(); });
 }
 
 void PlayerData::SetInstance(Ref<PlayerData> data)
 {
-    s_PlayerDataInstance = std::move(data);
+    s_PlayerDataInstance.Set(std::move(data));
 }
 
 void PlayerData::ResetStatics()
 {
-    s_PlayerDataInstance = nullptr;
+    s_PlayerDataInstance.Clear();
 }
 
 void PlayerData::ctor()

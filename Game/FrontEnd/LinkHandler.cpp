@@ -1,27 +1,28 @@
 #include "Game/FrontEnd/LinkHandler.h"
 
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::FrontEnd
 {
 namespace
 {
-ScriptRuntime::Ref<LinkHandler> s_LinkHandlerInstance;
+ScriptRuntime::RunObject<LinkHandler> s_LinkHandlerInstance;
 }
 
 ScriptRuntime::Ref<LinkHandler> LinkHandler::Instance()
 {
-    return s_LinkHandlerInstance;
+    return ScriptRuntime::Ref<LinkHandler>(s_LinkHandlerInstance.Get());
 }
 
 void LinkHandler::SetInstance(ScriptRuntime::Ref<LinkHandler> handler)
 {
-    s_LinkHandlerInstance = std::move(handler);
+    s_LinkHandlerInstance.Set(std::move(handler));
 }
 
 void LinkHandler::ResetStatics()
 {
-    s_LinkHandlerInstance = nullptr;
+    s_LinkHandlerInstance.Clear();
 }
 } // namespace Game::FrontEnd
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <thread>
 
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -472,6 +473,27 @@ TEST_F(ScriptRuntimeTest, AReferenceOutlivingTheRuntimeReleasesNothing)
     Ref<Node> node = MakeNode(3);
     EXPECT_EQ(1u, Live());
     node = nullptr;
+    EXPECT_EQ(0u, Live());
+}
+
+TEST_F(ScriptRuntimeTest, AnObjectKeptForARunIsCountedReplacedAndGoneInTheNextRun)
+{
+    static RunObject<Node> kept;
+    int32_t made = 0;
+    auto make = [&made] {
+        ++made;
+        return MakeNode(made);
+    };
+    EXPECT_EQ(1, kept.GetOrMake(make)->m_Value);
+    EXPECT_EQ(1, kept.GetOrMake(make)->m_Value);
+    EXPECT_EQ(1u, Live());  // the static's own count keeps it
+    kept.Set(MakeNode(7));
+    EXPECT_EQ(1u, Live());  // the one kept before was given back
+    Shutdown();
+    InitializeDomain("Tests");
+    EXPECT_EQ(nullptr, kept.Get());  // the last run freed it
+    EXPECT_EQ(2, kept.GetOrMake(make)->m_Value);
+    kept.Clear();
     EXPECT_EQ(0u, Live());
 }
 

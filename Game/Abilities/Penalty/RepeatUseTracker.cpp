@@ -4,6 +4,7 @@
 
 #include "Game/Abilities/AmountRounding.h"
 #include "Game/Core/Services/AssetRegistry.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 
@@ -15,22 +16,10 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-// Held by a count of its own; a restarted script runtime has freed it with everything else.
-RepeatUseTracker* s_RepeatUseTracker = nullptr;
-uint64_t s_RepeatUseTrackerGeneration = 0;
+ScriptRuntime::RunObject<RepeatUseTracker> s_RepeatUseTracker;
 
 using FinishedHandler = ScriptRuntime::Delegate<void(Ref<ActionManager>, Ref<RepeatUseTracker::Stats>, Ref<AbilityDefinition>)>;
 using StageHandler = ScriptRuntime::Delegate<void(Ref<AbilityDefinition>, Ref<RepeatUseTracker::Stats>)>;
-
-void SetTrackerInstance(RepeatUseTracker* tracker)
-{
-    if (tracker != nullptr)
-        ScriptRuntime::Ref<RepeatUseTracker>(tracker).Detach();
-    if (s_RepeatUseTracker != nullptr && s_RepeatUseTrackerGeneration == ScriptRuntime::RuntimeGeneration())
-        ScriptRuntime::Ref<RepeatUseTracker>::Adopt(s_RepeatUseTracker);
-    s_RepeatUseTracker = tracker;
-    s_RepeatUseTrackerGeneration = ScriptRuntime::RuntimeGeneration();
-}
 
 // The stats of the side's active figure, none while figures are being swapped.
 Ref<RepeatUseTracker::Stats> ActiveStats(const Ref<Game::Battle::BattleFigure>& figure)
@@ -41,14 +30,12 @@ Ref<RepeatUseTracker::Stats> ActiveStats(const Ref<Game::Battle::BattleFigure>& 
 
 Ref<RepeatUseTracker> RepeatUseTracker::Instance()
 {
-    if (s_RepeatUseTrackerGeneration != ScriptRuntime::RuntimeGeneration())
-        return nullptr;
-    return Ref<RepeatUseTracker>(s_RepeatUseTracker);
+    return Ref<RepeatUseTracker>(s_RepeatUseTracker.Get());
 }
 
 void RepeatUseTracker::ResetStatics()
 {
-    s_RepeatUseTracker = nullptr;
+    s_RepeatUseTracker.Clear();
 }
 
 Ref<RepeatPenaltyStep> RepeatUseTracker::FindStep(int32_t count)
@@ -83,7 +70,7 @@ void RepeatUseTracker::ctor(Ref<BattleManager> battle)
         ScriptRuntime::ThrowNullReferenceException();
     Subscribe(m_Battle->FirstSideActions().Get());
     Subscribe(m_Battle->SecondSideActions().Get());
-    SetTrackerInstance(this);
+    s_RepeatUseTracker.Set(Ref<RepeatUseTracker>(this));
 }
 
 void RepeatUseTracker::Subscribe(ActionManager* side)
@@ -110,7 +97,7 @@ void RepeatUseTracker::Dispose()
         Unsubscribe(m_Battle->SecondSideActions().Get());
     }
     if (Instance().Get() == this)
-        SetTrackerInstance(nullptr);
+        s_RepeatUseTracker.Clear();
 }
 
 void RepeatUseTracker::OnAbilityFinished(Ref<ActionManager>, Ref<Stats> user, Ref<AbilityDefinition> ability)

@@ -1,6 +1,7 @@
 #include "Game/Core/Services/AssetRegistry.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Resources.h"
 
@@ -10,10 +11,7 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-// Held by a count of its own that is never given back: the registry lives for the run,
-// and a restarted script runtime has freed it with everything else.
-AssetRegistry* s_AssetRegistryInstance = nullptr;
-uint64_t s_AssetRegistryGeneration = 0;
+ScriptRuntime::RunObject<AssetRegistry> s_AssetRegistryInstance;
 
 // Loads the asset into its field when the field holds none or a destroyed object.
 template<typename T>
@@ -27,17 +25,12 @@ Ref<T> LoadIfMissing(Ref<T>& field, const char* path)
 
 Ref<AssetRegistry> AssetRegistry::Instance()
 {
-    if (s_AssetRegistryInstance == nullptr || s_AssetRegistryGeneration != ScriptRuntime::RuntimeGeneration())
-    {
-        s_AssetRegistryInstance = ScriptRuntime::New<AssetRegistry>().Detach();
-        s_AssetRegistryGeneration = ScriptRuntime::RuntimeGeneration();
-    }
-    return Ref<AssetRegistry>(s_AssetRegistryInstance);
+    return s_AssetRegistryInstance.GetOrMake([] { return ScriptRuntime::New<AssetRegistry>(); });
 }
 
 void AssetRegistry::ResetStatics()
 {
-    s_AssetRegistryInstance = nullptr;
+    s_AssetRegistryInstance.Clear();
 }
 
 void AssetRegistry::PreloadAll()

@@ -1,6 +1,7 @@
 #include "Game/Core/Services/NamedEvents.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Core
@@ -9,10 +10,7 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-// Held by a count of its own that is never given back: the bus lives for the run, and a
-// restarted script runtime has freed it with everything else.
-NamedEvents* s_NamedEventsBus = nullptr;
-uint64_t s_NamedEventsGeneration = 0;
+ScriptRuntime::RunObject<NamedEvents> s_NamedEventsBus;
 
 void TraverseNamedEvents(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
@@ -23,17 +21,12 @@ void TraverseNamedEvents(ScriptRuntime::Object* object, ScriptRuntime::Reference
 
 Ref<NamedEvents> NamedEvents::Bus()
 {
-    if (s_NamedEventsBus == nullptr || s_NamedEventsGeneration != ScriptRuntime::RuntimeGeneration())
-    {
-        s_NamedEventsBus = ScriptRuntime::New<NamedEvents>().Detach();
-        s_NamedEventsGeneration = ScriptRuntime::RuntimeGeneration();
-    }
-    return Ref<NamedEvents>(s_NamedEventsBus);
+    return s_NamedEventsBus.GetOrMake([] { return ScriptRuntime::New<NamedEvents>(); });
 }
 
 void NamedEvents::ResetStatics()
 {
-    s_NamedEventsBus = nullptr;
+    s_NamedEventsBus.Clear();
 }
 
 void NamedEvents::Subscribe(const std::string& name, const Listener& listener)

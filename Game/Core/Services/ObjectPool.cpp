@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/LiveInstance.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
@@ -16,24 +16,8 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-// The instance is held without a count, as the engine holds the behaviour; it is
-// forgotten when destroyed and when the script runtime restarts (its generation moves).
-ObjectPool* s_PoolInstance = nullptr;
-uint64_t s_PoolInstanceGeneration = 0;
+NuvroEngine::LiveInstance<ObjectPool> s_PoolInstance;
 bool s_PoolQuitting = false;
-
-ObjectPool* LivePoolInstance()
-{
-    if (s_PoolInstance == nullptr || s_PoolInstanceGeneration != ScriptRuntime::RuntimeGeneration())
-        return nullptr;
-    return s_PoolInstance->m_CachedPtr != nullptr ? s_PoolInstance : nullptr;
-}
-
-void SetPoolInstance(ObjectPool* pool)
-{
-    s_PoolInstance = pool;
-    s_PoolInstanceGeneration = ScriptRuntime::RuntimeGeneration();
-}
 
 std::string PoolNameOf(NuvroEngine::Object* object)
 {
@@ -67,7 +51,7 @@ Ref<ObjectPool> ObjectPool::Instance()
     // is still alive: its objects are being torn down with the scene.
     if (s_PoolQuitting)
         return nullptr;
-    if (ObjectPool* live = LivePoolInstance())
+    if (ObjectPool* live = s_PoolInstance.Get())
         return Ref<ObjectPool>(live);
     Ref<ObjectPool> found = NuvroEngine::Object::FindObjectOfType<ObjectPool>();
     if (found == nullptr || found->m_IsDestroyed)
@@ -75,7 +59,7 @@ Ref<ObjectPool> ObjectPool::Instance()
         Ref<GameObject> host = ScriptRuntime::New<GameObject>(System::String::New(kPoolObjectName));
         found = host->AddComponent<ObjectPool>();
     }
-    SetPoolInstance(found.Get());
+    s_PoolInstance.Set(found.Get());
     found->Initialise();
     return found;
 }
@@ -126,7 +110,7 @@ void ObjectPool::ReleaseAfter(GameObjectRef gameObject, float delay)
 
 void ObjectPool::ResetStatics()
 {
-    SetPoolInstance(nullptr);
+    s_PoolInstance.Clear();
     s_PoolQuitting = false;
 }
 
@@ -328,14 +312,14 @@ ScriptRuntime::IEnumerator ObjectPool::ReleaseAfterRoutine(GameObjectRef gameObj
 
 void ObjectPool::Awake()
 {
-    ObjectPool* live = LivePoolInstance();
+    ObjectPool* live = s_PoolInstance.Get();
     if (live != nullptr && live != this)
     {
         NuvroEngine::Debug::LogError(System::String::New(kDuplicateText));
         NuvroEngine::Object::Destroy(gameObject().Get());
         return;
     }
-    SetPoolInstance(this);
+    s_PoolInstance.Set(this);
     Initialise();
 }
 
@@ -348,7 +332,7 @@ void ObjectPool::OnDestroy()
 {
     m_IsDestroyed = true;
     m_IsInitialised = false;
-    SetPoolInstance(nullptr);
+    s_PoolInstance.Clear();
     // The free lists hold the pool's children, which die with it; dropping the
     // references lets their wrappers go.
     m_Pools.clear();

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "Game/Core/SceneState/SceneFlowState.h"
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/LiveInstance.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
 
 namespace Game::Core
@@ -14,18 +14,8 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-// Held without a count, as the engine holds the behaviour; forgotten when destroyed and
-// when the script runtime restarts.
-PersistentAppManager* s_AppManagerInstance = nullptr;
-uint64_t s_AppManagerGeneration = 0;
+NuvroEngine::LiveInstance<PersistentAppManager> s_AppManagerInstance;
 bool s_AppManagerQuitting = false;
-
-PersistentAppManager* LiveAppManager()
-{
-    if (s_AppManagerInstance == nullptr || s_AppManagerGeneration != ScriptRuntime::RuntimeGeneration())
-        return nullptr;
-    return s_AppManagerInstance->m_CachedPtr != nullptr ? s_AppManagerInstance : nullptr;
-}
 
 bool InNeverPauseScene()
 {
@@ -42,19 +32,19 @@ bool InNeverPauseScene()
 
 Ref<PersistentAppManager> PersistentAppManager::Instance()
 {
-    if (PersistentAppManager* live = LiveAppManager())
+    if (PersistentAppManager* live = s_AppManagerInstance.Get())
         return Ref<PersistentAppManager>(live);
     if (s_AppManagerQuitting)
         return nullptr;
     Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(kObjectName));
     host->AddComponent<PersistentAppManager>();
-    PersistentAppManager* live = LiveAppManager();
+    PersistentAppManager* live = s_AppManagerInstance.Get();
     return live != nullptr ? Ref<PersistentAppManager>(live) : nullptr;
 }
 
 void PersistentAppManager::ResetStatics()
 {
-    s_AppManagerInstance = nullptr;
+    s_AppManagerInstance.Clear();
     s_AppManagerQuitting = false;
 }
 
@@ -102,8 +92,7 @@ void PersistentAppManager::SetActiveState(bool value)
 
 void PersistentAppManager::Awake()
 {
-    s_AppManagerInstance = this;
-    s_AppManagerGeneration = ScriptRuntime::RuntimeGeneration();
+    s_AppManagerInstance.Set(this);
     NuvroEngine::Object::DontDestroyOnLoad(gameObject().Get());
 }
 
@@ -120,8 +109,7 @@ void PersistentAppManager::OnApplicationQuit()
 
 void PersistentAppManager::OnDestroy()
 {
-    if (s_AppManagerInstance == this)
-        s_AppManagerInstance = nullptr;
+    s_AppManagerInstance.Forget(this);
 }
 } // namespace Game::Core
 

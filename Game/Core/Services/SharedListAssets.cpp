@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Random.h"
 
@@ -39,8 +40,7 @@ Ref<TextKeyPair> DefaultPair()
 }
 
 // Held by a count of its own for the run of one script runtime.
-NamedTextPairEntry* s_DefaultTextPairEntry = nullptr;
-uint64_t s_DefaultTextPairGeneration = 0;
+ScriptRuntime::RunObject<NamedTextPairEntry> s_DefaultTextPairEntry;
 } // namespace
 
 Ref<System::String> RandomChoiceAsset::PickRandom()
@@ -121,16 +121,13 @@ int32_t RangeTable::MaxUpper()
 
 Ref<NamedTextPairEntry> NamedTextPairEntry::Default()
 {
-    if (s_DefaultTextPairEntry == nullptr || s_DefaultTextPairGeneration != ScriptRuntime::RuntimeGeneration())
-    {
+    return s_DefaultTextPairEntry.GetOrMake([] {
         Ref<NamedTextPairEntry> entry = ScriptRuntime::New<NamedTextPairEntry>();
         entry->Name = System::String::New(kDefaultName);
         entry->First = DefaultPair();
         entry->Second = DefaultPair();
-        s_DefaultTextPairEntry = entry.Detach();
-        s_DefaultTextPairGeneration = ScriptRuntime::RuntimeGeneration();
-    }
-    return Ref<NamedTextPairEntry>(s_DefaultTextPairEntry);
+        return entry;
+    });
 }
 
 Ref<NamedTextPairEntry> NamedTextPairTable::Find(const std::string& name)

@@ -5,6 +5,7 @@
 #include "Game/Core/SoundSources/SoundSourceFactory.h"
 #include "Game/Toolkits/Tween/TweenFades.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -35,30 +36,10 @@ constexpr const char* kUnknownIdText = "SoundPlayer: no sound plays under the id
 
 // The instance is held with a count of its own, so that the stored reference the getter
 // hands out after the quit or destroy message is still an object (one that compares equal
-// to null once destroyed). A restart of the script runtime frees every object, so a
-// reference of an earlier run is forgotten without a release.
-SoundPlayer* s_SoundPlayerInstance = nullptr;
-uint64_t s_SoundPlayerGeneration = 0;
+// to null once destroyed).
+ScriptRuntime::RunObject<SoundPlayer> s_SoundPlayerInstance;
 bool s_SoundPlayerQuitting = false;
 bool s_SoundPlayerDestroyed = false;
-
-SoundPlayer* StoredSoundPlayer()
-{
-    if (s_SoundPlayerGeneration != ScriptRuntime::RuntimeGeneration())
-        return nullptr;
-    return s_SoundPlayerInstance;
-}
-
-void StoreSoundPlayer(SoundPlayer* player)
-{
-    SoundPlayer* previous = StoredSoundPlayer();
-    if (player != nullptr)
-        ScriptRuntime::Retain(player);
-    s_SoundPlayerInstance = player;
-    s_SoundPlayerGeneration = ScriptRuntime::RuntimeGeneration();
-    if (previous != nullptr)
-        ScriptRuntime::Release(previous);
-}
 
 Ref<System::String> SoundText(const std::string& text)
 {
@@ -111,22 +92,22 @@ bool SoundPlayerGroup::IsAnyPlaying()
 
 Ref<SoundPlayer> SoundPlayer::Instance()
 {
-    SoundPlayer* stored = StoredSoundPlayer();
+    SoundPlayer* stored = s_SoundPlayerInstance.Get();
     const bool missing = stored == nullptr || stored->m_CachedPtr == nullptr;
     if (!s_SoundPlayerQuitting && !s_SoundPlayerDestroyed && missing)
     {
         Ref<GameObject> host = ScriptRuntime::New<GameObject>(SoundText(kHostName));
         host->AddComponent<SoundPlayer>();
-        stored = StoredSoundPlayer();
+        stored = s_SoundPlayerInstance.Get();
     }
     return Ref<SoundPlayer>(stored);
 }
 
 void SoundPlayer::ResetStatics()
 {
-    if (StoredSoundPlayer() != nullptr && ISoundPlayer::Instance() == StoredSoundPlayer())
+    if (s_SoundPlayerInstance.Get() != nullptr && ISoundPlayer::Instance() == s_SoundPlayerInstance.Get())
         ISoundPlayer::SetInstance(nullptr);
-    StoreSoundPlayer(nullptr);
+    s_SoundPlayerInstance.Clear();
     s_SoundPlayerQuitting = false;
     s_SoundPlayerDestroyed = false;
 }
@@ -140,7 +121,7 @@ void SoundPlayer::ctor()
 
 void SoundPlayer::Awake()
 {
-    StoreSoundPlayer(this);
+    s_SoundPlayerInstance.Set(Ref<SoundPlayer>(this));
     ISoundPlayer::SetInstance(this);
 
     Ref<GameObject> root = ScriptRuntime::New<GameObject>(SoundText(kPoolRootName));

@@ -1,16 +1,14 @@
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Core
 {
 namespace
 {
-// Held by a count of its own that is never given back: the hub lives for the run, and a
-// restarted script runtime has freed it with everything else.
-TypeKeyedRegistry* s_MessageHubInstance = nullptr;
-uint64_t s_MessageHubGeneration = 0;
+ScriptRuntime::RunObject<TypeKeyedRegistry> s_MessageHubInstance;
 
 void TraverseTypeKeyedRegistry(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
@@ -21,17 +19,12 @@ void TraverseTypeKeyedRegistry(ScriptRuntime::Object* object, ScriptRuntime::Ref
 
 ScriptRuntime::Ref<TypeKeyedRegistry> TypeKeyedRegistry::Instance()
 {
-    if (s_MessageHubInstance == nullptr || s_MessageHubGeneration != ScriptRuntime::RuntimeGeneration())
-    {
-        s_MessageHubInstance = ScriptRuntime::New<TypeKeyedRegistry>().Detach();
-        s_MessageHubGeneration = ScriptRuntime::RuntimeGeneration();
-    }
-    return ScriptRuntime::Ref<TypeKeyedRegistry>(s_MessageHubInstance);
+    return s_MessageHubInstance.GetOrMake([] { return ScriptRuntime::New<TypeKeyedRegistry>(); });
 }
 
 void TypeKeyedRegistry::ResetStatics()
 {
-    s_MessageHubInstance = nullptr;
+    s_MessageHubInstance.Clear();
 }
 } // namespace Game::Core
 

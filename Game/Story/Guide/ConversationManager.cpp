@@ -1,8 +1,8 @@
 #include "Game/Story/Guide/ConversationManager.h"
 
 #include "Game/Figures/SaveSystem.h"
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/LiveInstance.h"
 
 namespace Game::Story
 {
@@ -10,23 +10,17 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-// Held without a count, as the engine holds the behaviour; forgotten when destroyed and
-// when the script runtime restarts.
-ConversationManager* s_ConversationManager = nullptr;
-uint64_t s_ConversationManagerGeneration = 0;
+NuvroEngine::LiveInstance<ConversationManager> s_ConversationManager;
 } // namespace
 
 Ref<ConversationManager> ConversationManager::Instance()
 {
-    if (s_ConversationManager == nullptr || s_ConversationManagerGeneration != ScriptRuntime::RuntimeGeneration() ||
-        s_ConversationManager->m_CachedPtr == nullptr)
-        return nullptr;
-    return Ref<ConversationManager>(s_ConversationManager);
+    return Ref<ConversationManager>(s_ConversationManager.Get());
 }
 
 void ConversationManager::ResetStatics()
 {
-    s_ConversationManager = nullptr;
+    s_ConversationManager.Clear();
 }
 
 std::string ConversationManager::StepKey(ConversationStep step)
@@ -73,14 +67,12 @@ void ConversationManager::MarkAllStepsSaved()
 
 void ConversationManager::Awake()
 {
-    s_ConversationManager = this;
-    s_ConversationManagerGeneration = ScriptRuntime::RuntimeGeneration();
+    s_ConversationManager.Set(this);
 }
 
 void ConversationManager::OnDestroy()
 {
-    if (s_ConversationManager == this)
-        s_ConversationManager = nullptr;
+    s_ConversationManager.Forget(this);
 }
 } // namespace Game::Story
 

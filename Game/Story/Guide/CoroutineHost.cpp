@@ -1,8 +1,8 @@
 #include "Game/Story/Guide/CoroutineHost.h"
 
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/LiveInstance.h"
 
 namespace Game::Story
 {
@@ -10,22 +10,12 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-// Held without a count, as the engine holds the behaviour; a destroyed host counts as
-// missing, and a restarted runtime has freed the old one.
-CoroutineHost* s_CoroutineHost = nullptr;
-uint64_t s_CoroutineHostGeneration = 0;
-
-CoroutineHost* LiveCoroutineHost()
-{
-    if (s_CoroutineHost == nullptr || s_CoroutineHostGeneration != ScriptRuntime::RuntimeGeneration())
-        return nullptr;
-    return s_CoroutineHost->m_CachedPtr != nullptr ? s_CoroutineHost : nullptr;
-}
+NuvroEngine::LiveInstance<CoroutineHost> s_CoroutineHost;
 } // namespace
 
 Ref<CoroutineHost> CoroutineHost::Instance()
 {
-    if (CoroutineHost* live = LiveCoroutineHost())
+    if (CoroutineHost* live = s_CoroutineHost.Get())
         return Ref<CoroutineHost>(live);
     Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(kObjectName));
     // The component wakes as it is added to the new, active object and becomes the host.
@@ -34,20 +24,18 @@ Ref<CoroutineHost> CoroutineHost::Instance()
 
 void CoroutineHost::ResetStatics()
 {
-    s_CoroutineHost = nullptr;
+    s_CoroutineHost.Clear();
 }
 
 void CoroutineHost::Awake()
 {
-    s_CoroutineHost = this;
-    s_CoroutineHostGeneration = ScriptRuntime::RuntimeGeneration();
+    s_CoroutineHost.Set(this);
     NuvroEngine::Object::DontDestroyOnLoad(gameObject().Get());
 }
 
 void CoroutineHost::OnDestroy()
 {
-    if (s_CoroutineHost == this)
-        s_CoroutineHost = nullptr;
+    s_CoroutineHost.Forget(this);
 }
 } // namespace Game::Story
 

@@ -1,9 +1,9 @@
 #include "Game/Story/Tutorial/TransitionWipe.h"
 
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/LiveInstance.h"
 
 namespace Game::Story
 {
@@ -11,17 +11,7 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-// Held without a count, as the engine holds the behaviour; forgotten when destroyed and
-// when the script runtime restarts.
-TransitionWipe* s_TransitionWipe = nullptr;
-uint64_t s_TransitionWipeGeneration = 0;
-
-TransitionWipe* LiveTransitionWipe()
-{
-    if (s_TransitionWipe == nullptr || s_TransitionWipeGeneration != ScriptRuntime::RuntimeGeneration())
-        return nullptr;
-    return s_TransitionWipe->m_CachedPtr != nullptr ? s_TransitionWipe : nullptr;
-}
+NuvroEngine::LiveInstance<TransitionWipe> s_TransitionWipe;
 
 void SetCoverActive(const Ref<NuvroEngine::Component>& cover, bool active)
 {
@@ -42,13 +32,13 @@ float AnimatorLayerTime(const Ref<NuvroEngine::Animator>& animator)
 
 Ref<TransitionWipe> TransitionWipe::Instance()
 {
-    TransitionWipe* live = LiveTransitionWipe();
+    TransitionWipe* live = s_TransitionWipe.Get();
     return live != nullptr ? Ref<TransitionWipe>(live) : nullptr;
 }
 
 void TransitionWipe::ResetStatics()
 {
-    s_TransitionWipe = nullptr;
+    s_TransitionWipe.Clear();
 }
 
 void TransitionWipe::Play()
@@ -73,16 +63,14 @@ ScriptRuntime::IEnumerator TransitionWipe::Run()
 
 void TransitionWipe::Awake()
 {
-    if (LiveTransitionWipe() != nullptr)
+    if (s_TransitionWipe.Get() != nullptr)
         return;
-    s_TransitionWipe = this;
-    s_TransitionWipeGeneration = ScriptRuntime::RuntimeGeneration();
+    s_TransitionWipe.Set(this);
 }
 
 void TransitionWipe::OnDestroy()
 {
-    if (s_TransitionWipe == this)
-        s_TransitionWipe = nullptr;
+    s_TransitionWipe.Forget(this);
 }
 } // namespace Game::Story
 
