@@ -1,0 +1,294 @@
+// The sprite asset: its bounds, its users' notifications, its ids, its binding to an
+// atlas, its stored form and its render record's copy-on-write mesh and coordinates.
+
+#include "Runtime/2D/Sprite/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+
+namespace
+{
+struct CountingUser : SpriteUser
+{
+    void OnSpriteDestroyed() override { destroyed.push_back(name); }
+    void OnSpriteChanged() override { changed.push_back(name); }
+    int name = 0;
+    std::vector<int>& destroyed;
+    std::vector<int>& changed;
+    CountingUser(int n, std::vector<int>& d, std::vector<int>& c) : name(n), destroyed(d), changed(c) {}
+};
+
+// Gives the mesh of a record the given positions (channel 0 only).
+void SetPositions(SpriteRenderRecord& record, const std::vector<Vector2f>& positions)
+{
+    SharedMeshData* mesh = record.AcquireWritableMesh();
+    mesh->m_VertexData.Resize(static_cast<uint32_t>(positions.size()), 1u << kShaderChannelVertex, 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    StrideIterator out = mesh->m_VertexData.GetChannelIterator(kShaderChannelVertex);
+    for (uint32_t i = 0; i < positions.size(); ++i)
+    {
+        out.As<float>(i)[0] = positions[i].x;
+        out.As<float>(i)[1] = positions[i].y;
+        out.As<float>(i)[2] = 0;
+    }
+    mesh->RefreshView();
+    mesh->Release();
+}
+
+Vector2f UVOf(const SpriteRenderRecord& record, uint32_t vertex)
+{
+    const StrideIterator uvs = record.GetMesh().m_VertexData.GetChannelIterator(kShaderChannelTexCoord0);
+    return Vector2f(uvs.As<float>(vertex)[0], uvs.As<float>(vertex)[1]);
+}
+
+class SpriteTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterTextureClass();
+        RegisterTexture2DClass();
+        RegisterSpriteAtlasClass();
+        RegisterSpriteClass();
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_Objects)
+            if (Object* object = Object::IDToPointer(id))
+                Object::DestroyPersistentAware(object);
+        ObjectModelTest::TearDown();
+    }
+    template<typename T>
+    T* Make()
+    {
+        T* object = NewObject<T>();
+        m_Objects.push_back(object->GetInstanceID());
+        return object;
+    }
+    Sprite* MakeSprite(float width, float height)
+    {
+        Sprite* sprite = Make<Sprite>();
+        sprite->GetStored().m_Rect = Rectf(0, 0, width, height);
+        return sprite;
+    }
+    std::vector<int32_t> m_Objects;
+};
+
+TEST_F(SpriteTest, ANewSpriteHasItsDefaultsAndBoundsFollowSizeOffsetFlipAndPivot)
+{
+    Sprite* fresh = Make<Sprite>();
+    EXPECT_EQ(100.0f, fresh->GetPixelsPerUnit());
+    EXPECT_EQ(0.0f, fresh->GetRect().width);
+    EXPECT_EQ(0.0f, fresh->GetNormalizedPivot().x);
+    EXPECT_TRUE(fresh->GetAtlasTags().empty());
+    EXPECT_EQ(0u, fresh->GetSpriteID());
+
+    struct Row
+    {
+        Vector2f offset, pivot;
+        bool flipX, flipY, symmetric;
+        Vector3f center, extent;
+    };
+    const Row rows[] = {
+        {{0, 0}, {0.5f, 0.5f}, false, false, false, {0, 0, 0}, {0.5f, 0.25f, 0.1f}},
+        {{10, -20}, {0.5f, 0.5f}, false, false, false, {-0.1f, 0.2f, 0}, {0.5f, 0.25f, 0.1f}},
+        {{10, -20}, {0.5f, 0.5f}, true, false, false, {0.1f, 0.2f, 0}, {0.5f, 0.25f, 0.1f}},
+        {{10, -20}, {0.5f, 0.5f}, true, true, false, {0.1f, -0.2f, 0}, {0.5f, 0.25f, 0.1f}},
+        // Pivot-symmetric: no shift, the box grows with the pivot's distance from the centre.
+        {{10, -20}, {0.0f, 1.0f}, true, false, true, {0, 0, 0}, {1.0f, 0.5f, 0.1f}},
+        {{0, 0}, {0.25f, 0.5f}, false, false, true, {0, 0, 0}, {0.75f, 0.25f, 0.1f}},
+    };
+    Sprite* sprite = MakeSprite(100, 50);
+    for (const Row& row : rows)
+    {
+        sprite->GetStored().m_Offset = row.offset;
+        sprite->GetStored().m_Pivot = row.pivot;
+        const AABB box = sprite->GetBounds(row.flipX, row.flipY, row.symmetric);
+        EXPECT_NEAR(row.center.x, box.m_Center.x, 1e-6f);
+        EXPECT_NEAR(row.center.y, box.m_Center.y, 1e-6f);
+        EXPECT_EQ(0.0f, box.m_Center.z);
+        EXPECT_NEAR(row.extent.x, box.m_Extent.x, 1e-6f);
+        EXPECT_NEAR(row.extent.y, box.m_Extent.y, 1e-6f);
+        EXPECT_NEAR(row.extent.z, box.m_Extent.z, 1e-6f);
+    }
+}
+
+TEST_F(SpriteTest, PaddingIsTheRectangleLessTheTextureRectangleAndUVsWithoutATextureAreTheUnitSquare)
+{
+    Sprite* sprite = MakeSprite(100, 50);
+    sprite->GetRenderRecord().textureRect = Rectf(0, 0, 100, 50);
+    EXPECT_EQ(Vector4f(0, 0, 0, 0), sprite->GetPadding());
+    sprite->GetRenderRecord().textureRect = Rectf(30, 40, 80, 45);
+    sprite->GetRenderRecord().textureRectOffset = Vector2f(5, 2);
+    EXPECT_EQ(Vector4f(5, 2, 15, 3), sprite->GetPadding());
+    EXPECT_EQ(Vector4f(0, 0, 1, 1), sprite->GetOuterUVs());
+    EXPECT_EQ(Vector4f(0, 0, 1, 1), sprite->GetInnerUVs());
+}
+
+TEST_F(SpriteTest, DestroyingTellsEachUserOnceInLinkOrderAndLeavesNoneLinked)
+{
+    std::vector<int> destroyed, changed;
+    CountingUser a(1, destroyed, changed), b(2, destroyed, changed), c(3, destroyed, changed);
+    Sprite* sprite = MakeSprite(10, 10);
+    sprite->AddSpriteUser(a);
+    sprite->AddSpriteUser(b);
+    sprite->AddSpriteUser(c);
+    sprite->AddSpriteUser(a); // linking again moves it last
+    sprite->TellUsersOfChange();
+    EXPECT_EQ((std::vector<int>{2, 3, 1}), changed);
+
+    Object::DestroyPersistentAware(sprite);
+    EXPECT_EQ((std::vector<int>{2, 3, 1}), destroyed);
+}
+
+TEST_F(SpriteTest, IdsComeFromTheSharedPoolAreKeptOverAReloadAndTheLastReturnedIsReusedFirst)
+{
+    Sprite* first = MakeSprite(1, 1);
+    first->OnLoaded(0);
+    const uint32_t id = first->GetSpriteID();
+    EXPECT_NE(0u, id);
+    EXPECT_LE(id, 0xFFFFFFu);
+    first->OnLoaded(0);
+    EXPECT_EQ(id, first->GetSpriteID());
+
+    Sprite* second = MakeSprite(1, 1);
+    second->OnLoaded(0);
+    EXPECT_NE(id, second->GetSpriteID());
+    EXPECT_EQ(second->GetSpriteID(), second->GetRuntimeID());
+    Object::DestroyPersistentAware(first);
+    Sprite* third = MakeSprite(1, 1);
+    third->OnLoaded(0);
+    EXPECT_EQ(id, third->GetSpriteID());
+}
+
+TEST_F(SpriteTest, TwoSpritesOfOneAtlasEntryTakeItsFieldsButKeepTheirOwnMeshes)
+{
+    SpriteAtlas* atlas = Make<SpriteAtlas>();
+    SpriteRenderDataKey key;
+    key.guid[0] = 7;
+    key.localIdentifier = 99;
+    SpriteAtlasData data;
+    data.textureRect = Rectf(8, 16, 32, 64);
+    data.textureRectOffset = Vector2f(1, 2);
+    data.uvTransform = Vector4f(100, 8, 100, 16);
+    data.downscaleMultiplier = 0.5f;
+    data.settingsRaw = kSpriteSettingsPacked;
+    atlas->AddPackedSprite(0, key, data);
+
+    Sprite* sprites[2] = {MakeSprite(32, 64), MakeSprite(32, 64)};
+    for (Sprite* sprite : sprites)
+    {
+        sprite->GetStored().m_RenderDataKeyGUID.data[0] = 7;
+        sprite->GetStored().m_RenderDataKeyID = 99;
+        sprite->GetRenderRecord().uvDirty = 0;
+        sprite->GetRenderRecord().uploadDirty = 0;
+        sprite->SetSpriteAtlas(atlas);
+        EXPECT_EQ(atlas, sprite->GetSpriteAtlas());
+        EXPECT_EQ(Rectf(8, 16, 32, 64), sprite->GetRenderRecord().textureRect);
+        EXPECT_EQ(0.5f, sprite->GetRenderRecord().downscaleMultiplier);
+        EXPECT_EQ(kSpriteSettingsPacked, sprite->GetRenderRecord().settingsRaw);
+        EXPECT_EQ(1, sprite->GetRenderRecord().uvDirty);
+        EXPECT_EQ(1, sprite->GetRenderRecord().uploadDirty);
+    }
+    EXPECT_NE(sprites[0]->GetMeshData(), sprites[1]->GetMeshData());
+
+    // A key differing only in the integer finds nothing: the sprite keeps its own data.
+    Sprite* other = MakeSprite(32, 64);
+    other->GetStored().m_RenderDataKeyGUID.data[0] = 7;
+    other->GetStored().m_RenderDataKeyID = 98;
+    other->SetSpriteAtlas(atlas);
+    EXPECT_EQ(Rectf(), other->GetRenderRecord().textureRect);
+}
+
+TEST_F(SpriteTest, MakingTheMeshUniqueLeavesAHoldersCopyIntact)
+{
+    SpriteRenderRecord record;
+    SetPositions(record, {{1, 2}, {3, 4}});
+    SharedMeshData* held = record.AcquireSharedMesh();
+    EXPECT_EQ(2, held->RefCount());
+
+    SetPositions(record, {{9, 9}});
+    EXPECT_NE(held, &record.GetMesh());
+    EXPECT_EQ(1, held->RefCount());
+    EXPECT_EQ(2u, held->m_VertexData.GetVertexCount());
+    EXPECT_EQ(3.0f, held->m_VertexData.GetChannelIterator(kShaderChannelVertex).As<float>(1)[0]);
+    EXPECT_EQ(1u, record.GetMesh().m_VertexData.GetVertexCount());
+    held->Release();
+}
+
+TEST_F(SpriteTest, TextureCoordinatesFollowTheMappingAndFinalCoordinatesSurviveUnforcedRequests)
+{
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->Resize(200, 100));
+    SpriteRenderRecord record;
+    record.texture = PPtr<Texture2D>(texture);
+    record.uvTransform = Vector4f(100, 50, 100, 25); // 100 pixels per unit, pivot at (50, 25)
+    record.textureRect = Rectf(0, 0, 100, 50);
+    SetPositions(record, {{-0.5f, -0.25f}, {0.5f, 0.25f}});
+    const Rectf rect(0, 0, 100, 50);
+    const Vector2f pivot(0.5f, 0.5f);
+    record.GenerateUVs(false, pivot, rect);
+    EXPECT_EQ(0, record.uvDirty);
+    EXPECT_EQ(1, record.uploadDirty);
+    EXPECT_EQ(Vector2f(0, 0), UVOf(record, 0));
+    EXPECT_EQ(Vector2f(0.5f, 0.5f), UVOf(record, 1));
+
+    // Mirrored horizontally: u runs the other way over the same range.
+    record.settingsRaw = 1u << kSpriteSettingsRotationShift;
+    record.GenerateUVs(true, pivot, rect);
+    EXPECT_EQ(Vector2f(0.5f, 0), UVOf(record, 0));
+    EXPECT_EQ(Vector2f(0, 0.5f), UVOf(record, 1));
+
+    // Final stored coordinates: unforced requests keep them, a forced one rewrites them.
+    record.settingsRaw = kSpriteSettingsFinalUVs;
+    record.uvDirty = 1;
+    for (int i = 0; i < 3; ++i)
+        record.GenerateUVs(false, pivot, rect);
+    EXPECT_EQ(Vector2f(0.5f, 0), UVOf(record, 0));
+    EXPECT_EQ(1, record.uvDirty);
+    record.GenerateUVs(true, pivot, rect);
+    EXPECT_EQ(Vector2f(0, 0), UVOf(record, 0));
+    EXPECT_EQ(0u, record.settingsRaw & kSpriteSettingsFinalUVs);
+}
+
+TEST_F(SpriteTest, TheStoredFormRoundTripsAndACloneReadSetsBothRenderFlags)
+{
+    Sprite* sprite = MakeSprite(100, 50);
+    sprite->SetName("hero");
+    sprite->GetStored().m_Border = Vector4f(1, 2, 3, 4);
+    sprite->GetStored().m_AtlasTags.push_back(core::string("ui"));
+    sprite->GetRenderRecord().textureRect = Rectf(1, 2, 3, 4);
+    sprite->GetRenderRecord().settingsRaw = 0x105;
+    SetPositions(sprite->GetRenderRecord(), {{1, 2}, {3, 4}, {5, 6}});
+
+    StreamWriteTransfer writer;
+    sprite->WriteToStream(writer);
+    for (int options : {0, 0x4000, 0x4001})
+    {
+        Sprite* back = Make<Sprite>();
+        back->GetRenderRecord().uvDirty = 0;
+        back->GetRenderRecord().uploadDirty = 0;
+        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size(), options);
+        back->ReadFromStream(reader);
+        EXPECT_FALSE(reader.HasFailed());
+        EXPECT_STREQ("hero", back->GetName());
+        EXPECT_EQ(Vector4f(1, 2, 3, 4), back->GetBorder());
+        ASSERT_EQ(1u, back->GetAtlasTags().size());
+        EXPECT_EQ(Rectf(1, 2, 3, 4), back->GetRenderRecord().textureRect);
+        EXPECT_EQ(0x105u, back->GetRenderRecord().settingsRaw);
+        EXPECT_EQ(3u, back->GetMeshData()->vertexCount);
+        EXPECT_EQ(5.0f, back->GetRenderData().vertices->positions[2].x);
+        const uint8_t expected = options == 0x4000 ? 1 : 0;
+        EXPECT_EQ(expected, back->GetRenderRecord().uvDirty) << options;
+        EXPECT_EQ(expected, back->GetRenderRecord().uploadDirty) << options;
+    }
+}
+} // namespace
