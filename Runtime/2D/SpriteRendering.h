@@ -78,6 +78,8 @@ struct SpriteRenderingServices
                                   SpriteTilingJobData& job, float adaptiveThreshold) = nullptr;
     // Schedules the prepared job on `fence`; the job releases its reference when done.
     void (*startTilingJob)(SpriteTilingJobData& job, JobFence& fence) = nullptr;
+    // Lets go of a prepared job that will never be started (its record and reference).
+    void (*discardTilingJob)(SpriteTilingJobData& job) = nullptr;
     // Brings the GPU mesh of the render data up to date with its mesh data, and lets it go.
     void (*updateGpuMesh)(SpriteRendererRenderData& renderData) = nullptr;
     void (*releaseGpuMesh)(SpriteRendererRenderData& renderData) = nullptr;
@@ -90,3 +92,4 @@ inline SpriteRenderingServices& GetSpriteRenderingServices()
     static SpriteRenderingServices services;
     return services;
 }
+

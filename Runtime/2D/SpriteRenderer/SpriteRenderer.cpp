@@ -85,6 +85,17 @@ void DeleteRenderData(SpriteRendererRenderData* data)
     NuvroDelete(data, kMemSprites);
 }
 
+// Drops a prepared, unstarted job: through the generator that made it, else its mesh
+// reference alone.
+void DiscardUnstartedTilingJob(SpriteTilingJobData& job)
+{
+    if (GetSpriteRenderingServices().discardTilingJob != nullptr)
+        GetSpriteRenderingServices().discardTilingJob(job);
+    else if (job.meshData != nullptr)
+        job.meshData->Release();
+    job = SpriteTilingJobData();
+}
+
 void UpdateGpuMesh(SpriteRendererRenderData& data)
 {
     if (GetSpriteRenderingServices().updateGpuMesh != nullptr)
@@ -265,8 +276,8 @@ void SpriteRenderer::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
     // A started job holds its own reference on the mesh it fills.
     m_TilingJobFence.Clear();
-    if (m_TilingJobPending && !m_TilingJob.started && m_TilingJob.meshData != nullptr)
-        m_TilingJob.meshData->Release();
+    if (m_TilingJobPending && !m_TilingJob.started)
+        DiscardUnstartedTilingJob(m_TilingJob);
     m_TilingJob = SpriteTilingJobData();
     m_TilingJobPending = false;
     DeleteRenderData(m_RenderData);
@@ -424,8 +435,8 @@ void SpriteRenderer::DiscardTilingJob()
         return;
     if (m_TilingJob.started)
         WaitForTilingJob();
-    else if (m_TilingJob.meshData != nullptr)
-        m_TilingJob.meshData->Release();
+    else
+        DiscardUnstartedTilingJob(m_TilingJob);
     m_TilingJob = SpriteTilingJobData();
     m_TilingJobPending = false;
 }
