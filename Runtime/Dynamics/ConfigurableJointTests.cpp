@@ -202,4 +202,30 @@ TEST_F(D6JointTest, TheSwingAxisTurnsTheFramesAndLeavesTheAnchors)
     EXPECT_NEAR(std::fabs(after.q.x), std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(std::fabs(after.q.w), std::sqrt(0.5f), 1e-5f);
 }
+
+TEST_F(D6JointTest, AxesConfiguredInWorldSpaceIgnoreTheBodysRotation)
+{
+    // The body is turned a quarter about Z: its own X points along world Y.
+    const Quaternionf quarter = AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707964f);
+    struct Case
+    {
+        bool worldSpace;
+        Vector3f worldAxis;
+    };
+    const Case cases[] = {{false, Vector3f(0, 1, 0)}, {true, Vector3f(1, 0, 0)}};
+    for (const Case& c : cases)
+    {
+        Rigidbody* body = MakeBody(c.worldSpace ? "World" : "Local");
+        TransformOf(body->GetGameObject())->SetRotation(quarter);
+        ConfigurableJoint* joint = AddD6Joint<ConfigurableJoint>(*body);
+        joint->m_ConfiguredInWorldSpace = c.worldSpace;
+        // Frames are computed in full at the next set-up after a release.
+        joint->ReleaseKitJoint();
+        joint->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        // The world frame (no connected body) carries the joint's axis as X.
+        const PhysicsKit::Quat q = joint->GetKitJoint()->getLocalPose(1).q;
+        const Vector3f axis = RotateVectorByQuat(Quaternionf(q.x, q.y, q.z, q.w), Vector3f(1, 0, 0));
+        EXPECT_NEAR(Magnitude(axis - c.worldAxis), 0.0f, 1e-5f) << c.worldSpace;
+    }
+}
 } // namespace
