@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
@@ -332,4 +334,41 @@ TEST_F(AnimatorPassTest, ARecordingPreparesTheRecorderSoEveryEvaluationRecordsAF
 
     m_Animator->StopPlayback();
     EXPECT_EQ(0, m_Animator->GetRecorderMode());
+}
+
+namespace
+{
+std::vector<std::pair<std::string, Object*>> s_FiredEvents;
+
+void RecordFiredEvent(const AnimationEvent& event, Object* receiver, void*, void*)
+{
+    s_FiredEvents.emplace_back(event.functionName.c_str(), receiver);
+}
+} // namespace
+
+TEST_F(AnimatorPassTest, EventsTheClipsCrossedFireOnTheMainThreadAlsoForAnAnimatorThatOnlyAdvances)
+{
+    AnimationEvent step;
+    step.time = 0.25f;
+    step.functionName = "Step";
+    m_Clip->m_Events.push_back(step);
+    struct Restore
+    {
+        AnimationEventDispatcher installed = GetAnimationEventDispatcher();
+        ~Restore() { SetAnimationEventDispatcher(installed); }
+    } restore;
+    SetAnimationEventDispatcher(&RecordFiredEvent);
+    for (int32_t culling : {int32_t(kCullingAlwaysAnimate), int32_t(kCullingCullUpdateTransforms)})
+    {
+        SCOPED_TRACE(culling);
+        s_FiredEvents.clear();
+        Animated animated = AnimateNew("Stepper", 0.5);
+        animated.animator->m_CullingMode = culling;
+        animated.animator->Refresh(false);
+        ASSERT_TRUE(animated.animator->HasAnimationEvents());
+        RunBothPasses(*animated.animator);
+        ASSERT_EQ(1u, s_FiredEvents.size()) << "the clip went from 0 to 0.5 over the event at 0.25";
+        EXPECT_EQ("Step", s_FiredEvents[0].first);
+        EXPECT_EQ(animated.animator, s_FiredEvents[0].second);
+    }
 }
