@@ -113,6 +113,20 @@ ScriptingArrayPtr ScriptFilterBuffers::GetFilterArray(int32_t count)
 
 ScriptingArrayPtr ScriptFilterBuffers::GetClipArray(int32_t count)
 {
+    // A reader asking for more floats than the array holds gets a new array of its size,
+    // kept for the requests after it (the caller holds the clip mutex).
+    if (count > m_ClipArrayCapacity && m_ClipArray.Resolve() != nullptr)
+    {
+        ScriptingClassPtr single = GetCoreScriptingClasses().single;
+        if (single == nullptr)
+            return nullptr;
+        ScriptingArrayPtr larger = Scripting::NewArray(single, 4, count);
+        if (larger == nullptr)
+            return nullptr;
+        ReleaseArray(m_ClipArray, m_ClipArrayCapacity);
+        ScriptObjectHandle::AcquireStrong(m_ClipArray, reinterpret_cast<ScriptingObjectPtr>(larger));
+        m_ClipArrayCapacity = count;
+    }
     return ResolveArray(m_ClipArray, m_ClipArrayCapacity, count);
 }
 

@@ -16,6 +16,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviourTestSupport.h"
+#include "Runtime/Scripting/Scripting.h"
 
 namespace AudioFilterTestClasses
 {
@@ -215,6 +216,30 @@ TEST_F(AudioCustomFilterTest, BlocksBeyondTheArrayOrTheOutputAreBounded)
     EXPECT_FLOAT_EQ(0.5f, narrow[0]);
     EXPECT_FLOAT_EQ(0.5f, narrow[2047]);
     EXPECT_EQ(-3.0f, narrow[2048]) << "nothing past the output's frames";
+}
+
+TEST_F(AudioCustomFilterTest, ClipReadsGetAnArrayOfTheirSize)
+{
+    ScriptFilterBuffers* buffers = StartAudio().GetScriptFilterBuffers();
+    ASSERT_NE(nullptr, buffers);
+    Mutex::AutoLock lock(buffers->GetClipMutex());
+    // 1024 bytes read as 256 floats; then requests past the 4096 floats of the first array.
+    struct Case
+    {
+        int32_t count;
+        bool given;
+    } cases[] = {{256, true}, {4096, true}, {5000, true}, {70000, true}, {1024, true}, {-1, false}};
+    for (const Case& c : cases)
+    {
+        ScriptingArrayPtr array = buffers->GetClipArray(c.count);
+        ASSERT_EQ(c.given, array != nullptr) << c.count;
+        if (array == nullptr)
+            continue;
+        EXPECT_EQ(c.count, static_cast<int32_t>(Scripting::GetArrayLengthUnchecked(array))) << c.count;
+        float* data = static_cast<float*>(Scripting::GetArrayElementAddress(array, 0, sizeof(float)));
+        data[0] = 1.0f;
+        data[c.count - 1] = 2.0f;
+    }
 }
 
 TEST_F(AudioCustomFilterTest, NewFiltersAreBypassedAndResetsKeepTheBypass)
