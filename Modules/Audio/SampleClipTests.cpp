@@ -77,7 +77,7 @@ protected:
         m_Resource.m_Source = path.c_str();
         m_Resource.m_Size = wav.size();
     }
-    void Setup(TestSampleClip& clip, int loadType, float length, int channels)
+    void PrepareClip(TestSampleClip& clip, int loadType, float length, int channels)
     {
         clip.m_Resource = m_Resource;
         clip.m_SubsoundIndex = -1;
@@ -93,15 +93,15 @@ protected:
 TEST_F(SampleClipTest, ShortStereoStreamsAreSharedAndMultichannelStreamsAreNot)
 {
     TestSampleClip a, b;
-    Setup(a, SampleClip::kLoadTypeStream, 0.3f, 2);
-    Setup(b, SampleClip::kLoadTypeStream, 0.3f, 2);
+    PrepareClip(a, SampleClip::kLoadTypeStream, 0.3f, 2);
+    PrepareClip(b, SampleClip::kLoadTypeStream, 0.3f, 2);
     a.LoadData();
     b.LoadData();
     ASSERT_TRUE(a.GetSoundHandle().IsAlive());
     EXPECT_EQ(a.GetSoundHandle().GetInstance(), b.GetSoundHandle().GetInstance());
 
     TestSampleClip wide;
-    Setup(wide, SampleClip::kLoadTypeCompressedSample, 1.0f, 6);
+    PrepareClip(wide, SampleClip::kLoadTypeCompressedSample, 1.0f, 6);
     SoundChannel first = wide.CreateChannel(true, 0);
     ASSERT_TRUE(first.IsValid());
     SoundHandle::Instance* firstInstance = wide.GetSoundHandle().GetInstance();
@@ -114,7 +114,7 @@ TEST_F(SampleClipTest, ShortStereoStreamsAreSharedAndMultichannelStreamsAreNot)
 TEST_F(SampleClipTest, AnEndedStreamVoiceReleasesTheClipsHandleToIt)
 {
     TestSampleClip clip;
-    Setup(clip, SampleClip::kLoadTypeStream, 1.0f, 2);
+    PrepareClip(clip, SampleClip::kLoadTypeStream, 1.0f, 2);
     SoundChannel first = clip.CreateChannel(false, 0);
     ASSERT_TRUE(first.IsValid());
     first->Stop();
@@ -129,7 +129,7 @@ TEST_F(SampleClipTest, AnEndedStreamVoiceReleasesTheClipsHandleToIt)
 
     // A voice of a sample leaves the clip's handle alone.
     TestSampleClip sample;
-    Setup(sample, SampleClip::kLoadTypeSample, 1.0f, 2);
+    PrepareClip(sample, SampleClip::kLoadTypeSample, 1.0f, 2);
     SoundChannel voice = sample.CreateChannel(false, 0);
     voice->Stop();
     EXPECT_TRUE(sample.GetSoundHandle().IsAlive());
@@ -138,7 +138,7 @@ TEST_F(SampleClipTest, AnEndedStreamVoiceReleasesTheClipsHandleToIt)
 TEST_F(SampleClipTest, StartTimeGoesToTheStartDelayAsTwoWords)
 {
     TestSampleClip clip;
-    Setup(clip, SampleClip::kLoadTypeSample, 0.1f, 2);
+    PrepareClip(clip, SampleClip::kLoadTypeSample, 0.1f, 2);
     struct Case
     {
         uint64_t startTime;
@@ -161,7 +161,7 @@ TEST_F(SampleClipTest, StartTimeGoesToTheStartDelayAsTwoWords)
 TEST_F(SampleClipTest, UnloadingDuringALoadWarnsAndWaitsAndListsAPreloadingClip)
 {
     TestSampleClip clip;
-    Setup(clip, SampleClip::kLoadTypeSample, 0.1f, 2);
+    PrepareClip(clip, SampleClip::kLoadTypeSample, 0.1f, 2);
     clip.m_LoadInBackground = true;
     clip.LoadData();
     EXPECT_EQ(SoundHandle::kLoadStateOpening, clip.GetLoadState());
