@@ -436,4 +436,29 @@ TEST_F(SoundManagerTest, FlushingGivesUpOnAnOpenThatNeverEnds)
     EXPECT_EQ(0u, m_Sounds->GetDisposedCount());
     SetSoundFlushPauseHook(nullptr);
 }
+
+TEST_F(SoundManagerTest, ClosingGivesUpOnAnOpenThatNeverEnds)
+{
+    SetSoundFlushPauseHook([] { ++g_FlushPauses; });
+    g_FlushPauses = 0;
+    StreamedResource wav = WriteWavResource("a.wav");
+    TestSampleClip clip;
+    clip.m_Resource = wav;
+    SoundHandle handle = m_Sounds->GetHandle(wav, -1, FMOD::MODE_NONBLOCKING, 0, &clip, false);
+    ASSERT_TRUE(handle.IsAlive());
+    SoundKit::FailCall("Sound::getOpenState", FMOD::ERR_INVALID_HANDLE, -1);
+    {
+        LogCapture log;
+        m_Manager->CloseFMOD();
+        EXPECT_EQ(1, log.Count("1 sounds were still opening when the sound manager closed; they are released unfinished."));
+    }
+    EXPECT_EQ(nullptr, GetSoundManager());
+    // The close's own wait, then the flush of what it disposed: each bounded.
+    EXPECT_GE(g_FlushPauses, SoundManager::kMaxFlushPasses);
+    EXPECT_LE(g_FlushPauses, 2 * SoundManager::kMaxFlushPasses);
+    EXPECT_FALSE(handle.IsAlive());
+    SoundKit::ResetHooks();
+    SetSoundFlushPauseHook(nullptr);
+    m_Sounds = nullptr;
+}
 } // namespace
