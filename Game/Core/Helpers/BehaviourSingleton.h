@@ -4,8 +4,9 @@
 // OnInstanceFound, and warns on every access while the scene has none.
 
 #include <string>
+#include <utility>
 
-#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
@@ -49,23 +50,10 @@ public:
 
 private:
     // Held by a count of its own, given back when replaced within one run of the script
-    // runtime; a restarted runtime has freed the old object with everything else.
-    static T* Stored()
-    {
-        if (s_Generation != ScriptRuntime::RuntimeGeneration())
-        {
-            s_Instance = nullptr;
-            s_Generation = ScriptRuntime::RuntimeGeneration();
-        }
-        return s_Instance;
-    }
-    static void Store(ScriptRuntime::Ref<T> value)
-    {
-        ScriptRuntime::Ref<T> previous = ScriptRuntime::Ref<T>::Adopt(Stored());
-        s_Instance = value.Detach();
-    }
+    // runtime.
+    static T* Stored() { return s_Instance.Get(); }
+    static void Store(ScriptRuntime::Ref<T> value) { s_Instance.Set(std::move(value)); }
 
-    static inline T* s_Instance = nullptr;
-    static inline uint64_t s_Generation = 0;
+    static inline ScriptRuntime::RunObject<T> s_Instance;
 };
 } // namespace Game::Core
