@@ -215,11 +215,29 @@ void StreamingMipChoice::KeepLoadedMipsWithinBudget(uint64_t total)
     // walk in budget order reads one byte per entry that cannot.
     std::vector<uint8_t>& candidate = m_EntryFlags;
     candidate.resize(entries.size());
+    // What taking every candidate would add. Each one only adds memory, so the walk stops
+    // early only when all of them together do not fit: when they do, each takes its
+    // requested mip in index order, with the same result and no walk in budget order.
+    uint64_t allTaken = total;
+    bool growing = true;
     for (size_t e = 0; e < entries.size(); ++e)
     {
         const StreamingTextureEntry& entry = entries[e];
         // A requested mip of all ones in its seven bits (-1) names no level.
         candidate[e] = entry.IsValid() && entry.requestedMip != -1 && entry.requestedMip < int32_t(results[e].budgetMip) ? 1 : 0;
+        if (candidate[e] == 0)
+            continue;
+        const uint64_t finer = entry.SizeAt(entry.requestedMip);
+        const uint64_t coarser = entry.SizeAt(results[e].budgetMip);
+        growing = growing && finer >= coarser;
+        allTaken += finer - coarser;
+    }
+    if (growing && allTaken <= budget)
+    {
+        for (size_t e = 0; e < entries.size(); ++e)
+            if (candidate[e] != 0)
+                results[e].budgetMip = uint8_t(entries[e].requestedMip);
+        return;
     }
     for (int32_t index : order)
     {
