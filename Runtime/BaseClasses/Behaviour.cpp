@@ -131,6 +131,16 @@ void BaseBehaviourManager::CommonUpdate(Call call)
     }
 }
 
+void BaseBehaviourManager::IntegrateAndCollect(std::vector<Behaviour*>& behaviours)
+{
+    for (auto& entry : m_Lists)
+    {
+        entry.second->active.append(entry.second->pending);
+        for (BehaviourListNode* node = entry.second->active.first(); node != nullptr && node != entry.second->active.end(); node = node->GetNext())
+            behaviours.push_back(node->GetData());
+    }
+}
+
 void BehaviourManager::Update()
 {
     CommonUpdate([](Behaviour& behaviour) { behaviour.Update(); });

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ListNode.h"
@@ -69,6 +70,9 @@ protected:
     // virtual call directly instead of through a function pointer as well.
     template<typename Call>
     void CommonUpdate(Call call);
+    // Integrates the pending lists, then appends every listed behaviour in ascending
+    // execution order, for managers that work on all of them together.
+    void IntegrateAndCollect(std::vector<Behaviour*>& behaviours);
 
 private:
     struct Lists

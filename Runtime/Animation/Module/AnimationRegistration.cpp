@@ -1,5 +1,5 @@
-// The animation module joins the engine: its clip, controller, override controller, avatar, mask, animator and
-// legacy animation classes with their messages, and its start-up and shut-down with the engine's modules.
+// The animation module joins the engine: its clip, controller, override controller, avatar, mask, animator,
+// legacy animation and constraint classes with their messages, and its start-up and shut-down with the engine's modules.
 
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Constraints/Constraints.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Module/KolvexAnimation.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -29,6 +30,7 @@ void RegisterAnimationModule(ModuleCallbackRegistry& registry)
     RegisterAvatarMaskClass();
     RegisterAnimatorClasses();
     legacy::RegisterLegacyAnimationClasses();
+    RegisterConstraintClasses();
 }
 
 ModuleDeclaration s_AnimationDeclaration("Animation", &RegisterAnimationModule);
