@@ -186,8 +186,11 @@ TEST_F(ConstraintBindingTest, ParentOffsetCurvesReachOnlyOffsetsThatExist)
     ParentConstraint* parent = AddConstraint<ParentConstraint>(m_Object);
     parent->m_Sources.push_back(ConstraintSource{PPtr<Transform>(), 1});
     parent->m_Sources.push_back(ConstraintSource{PPtr<Transform>(), 1});
-    // As loaded before its check: one offset for two sources.
+    // As loaded before its check: one offset for two sources (the dropped second one
+    // still lies in the array's storage).
     parent->m_TranslationOffsets.push_back(Vector3f(1, 2, 3));
+    parent->m_TranslationOffsets.push_back(Vector3f(7, 8, 9));
+    parent->m_TranslationOffsets.resize(1);
     BoundCurve first, second;
     ASSERT_NE(nullptr, Bind(ParentConstraint::GetTypeStatic(), "m_TranslationOffsets.Array.data[0].z", false, first));
     ASSERT_NE(nullptr, Bind(ParentConstraint::GetTypeStatic(), "m_TranslationOffsets.Array.data[1].z", false, second));

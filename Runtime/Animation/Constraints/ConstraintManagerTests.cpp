@@ -218,6 +218,8 @@ TEST_F(ConstraintManagerTest, AParentLoadedWithShorterOffsetsReadsTheMissingOnes
     parent->m_Sources.push_back(ConstraintSource{PPtr<Transform>(TransformOf(a)), 0.5f});
     parent->m_Sources.push_back(ConstraintSource{PPtr<Transform>(TransformOf(b)), 0.5f});
     parent->m_TranslationOffsets.push_back(Vector3f(0, 0, 1));
+    parent->m_TranslationOffsets.push_back(Vector3f(7, 8, 9));
+    parent->m_TranslationOffsets.resize(1);
     parent->SetActive(true);
     GetConstraintManager().Update();
     ExpectManagedVector(Vector3f(1, 1, 0.5f), LocalPosition(target));
