@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -274,10 +275,8 @@ TEST_F(AnimatorPassTest, TheSkinJobWarnsOfMisalignedOutputAndWritesIdentityWitho
     for (const Case& test : {Case{0, nullptr}, Case{4, "Skin matrices must be 16-byte aligned"}})
     {
         SCOPED_TRACE(test.offset);
+        std::memset(storage, 0x7F, sizeof(storage));
         Matrix4x4f* output = reinterpret_cast<Matrix4x4f*>(storage + test.offset);
-        for (int i = 0; i < 2; ++i)
-            for (int e = 0; e < 16; ++e)
-                output[i].m_Data[e] = 7.0f;
         const uint16_t bones[2] = {0, 0};
         AnimatorSkinJob job;
         job.animator = m_Animator;
@@ -289,8 +288,12 @@ TEST_F(AnimatorPassTest, TheSkinJobWarnsOfMisalignedOutputAndWritesIdentityWitho
         EXPECT_EQ(1, log.Count("no animated pose. thread failure."));
         EXPECT_EQ(test.message != nullptr ? 1 : 0, test.message != nullptr ? log.Count(test.message) : 0);
         for (int i = 0; i < 2; ++i)
+        {
+            float written[16];
+            std::memcpy(written, storage + test.offset + size_t(i) * sizeof(Matrix4x4f), sizeof(written));
             for (int e = 0; e < 16; ++e)
-                EXPECT_EQ(e % 5 == 0 ? 1.0f : 0.0f, output[i].m_Data[e]) << i << " " << e;
+                EXPECT_EQ(e % 5 == 0 ? 1.0f : 0.0f, written[e]) << i << " " << e;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator/AnimatorSkinning.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -167,14 +168,18 @@ void RunAnimatorSkinJob(AnimatorSkinJob* job, const kolvex::xform& rootWorld, co
     const kolvex::SkeletonPose* pose = nullptr;
     if (avatar != nullptr && !avatar->m_DefaultPose.IsNull())
         pose = avatar->m_DefaultPose.Get();
+    // A misaligned output is written byte-wise: it may not be accessed as matrices.
+    unsigned char* output = reinterpret_cast<unsigned char*>(job->output);
+    auto store = [output](uint32_t index, const Matrix4x4f& matrix) { std::memcpy(output + size_t(index) * sizeof(Matrix4x4f), &matrix, sizeof(Matrix4x4f)); };
     if ((pose == nullptr || pose->m_X.size() == 0) && avatar != nullptr && !avatar->m_AvatarSkeletonPose.IsNull())
         pose = avatar->m_AvatarSkeletonPose.Get();
     const uint32_t nodeCount = skeleton != nullptr ? skeleton->m_Count : 0;
     if (nodeCount == 0 || pose == nullptr || pose->m_X.size() < nodeCount)
     {
         ErrorStringObject("no animated pose. thread failure.", animatorID);
+        const Matrix4x4f identity{Matrix4x4f::IdentityTag{}};
         for (uint32_t i = 0; i < job->matrixCount; ++i)
-            job->output[i].SetIdentity();
+            store(i, identity);
     }
     else
     {
@@ -190,13 +195,13 @@ void RunAnimatorSkinJob(AnimatorSkinJob* job, const kolvex::xform& rootWorld, co
             const uint32_t bone = job->skeletonIndices[i] < nodeCount ? job->skeletonIndices[i] : 0;
             if (job->boneWorldMatrices != 0)
             {
-                job->output[i] = MatrixOfXform(global[bone]);
+                store(i, MatrixOfXform(global[bone]));
                 continue;
             }
             Matrix4x4f skin = MatrixOfXform(kolvex::XformInvMul(rootBone, global[bone]));
             if (job->bindPoses != nullptr)
                 skin *= job->bindPoses[i];
-            job->output[i] = skin;
+            store(i, skin);
         }
     }
     if (job->release != nullptr)
