@@ -647,9 +647,17 @@ void PathNamePersistentManager::LoadRemainingPendingObjects(int lockFlags)
         instanceIDs.clear();
         {
             Mutex::AutoLock integration(m_IntegrationMutex);
+            // Objects that make their script instance from their own data (script
+            // behaviours) are read once no other pending object is left, in their stored
+            // order: a behaviour's field finds another behaviour only once that one is
+            // read, whichever link of a hierarchy brought either into the load.
+            bool othersPending = false;
+            for (const auto& entry : m_Pending)
+                if (!entry.second.loadRequested && !entry.second.object->QueryFlag8())
+                    othersPending = true;
             for (auto& entry : m_Pending)
             {
-                if (entry.second.loadRequested)
+                if (entry.second.loadRequested || (othersPending && entry.second.object->QueryFlag8()))
                     continue;
                 // Marked now, so an entry whose file has gone cannot bring the same
                 // round back forever.

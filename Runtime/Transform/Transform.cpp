@@ -51,7 +51,18 @@ Transform* ResolveTransform(int32_t instanceID)
     return object != nullptr && object->Is<Transform>() ? static_cast<Transform*>(object) : nullptr;
 }
 
-Transform* ReadTransformReference(StreamReadTransfer& transfer) { return ResolveTransform(pptr_detail::TransferStreamRead(transfer)); }
+// While its file loads, a transform's relatives are found as the load's own objects (made
+// now, read in the same load) rather than loaded on their own inside this read.
+Transform* ResolveReadTransform(int32_t instanceID, int transferOptions)
+{
+    Object* object = pptr_detail::DereferenceRead(instanceID, transferOptions);
+    return object != nullptr && object->Is<Transform>() ? static_cast<Transform*>(object) : nullptr;
+}
+
+Transform* ReadTransformReference(StreamReadTransfer& transfer)
+{
+    return ResolveReadTransform(pptr_detail::TransferStreamRead(transfer), transfer.GetOptions());
+}
 
 // The father reference carries only the serialized-reference flag: walks that follow
 // a hierarchy go down through the children, never up.
@@ -208,7 +219,7 @@ void Transform::ReadWithTypeTree(CheckedReadTransfer& transfer)
             {
                 dynamic_array<Transform*> children(kMemTempAlloc);
                 for (int32_t i = 0; i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
-                    children.push_back(ResolveTransform(pptr_detail::TransferCheckedRead(0, GetTypeStatic(), "data", transfer)));
+                    children.push_back(ResolveReadTransform(pptr_detail::TransferCheckedRead(0, GetTypeStatic(), "data", transfer), transfer.GetOptions()));
                 transfer.EndArray();
                 if (!transfer.GetCachedReader().IsOutOfBounds())
                     m_Children.assign(children.begin(), children.end());
@@ -218,7 +229,7 @@ void Transform::ReadWithTypeTree(CheckedReadTransfer& transfer)
         const int32_t current = InstanceIDOf(m_Father);
         const int32_t stored = pptr_detail::TransferCheckedRead(current, GetTypeStatic(), "m_Father", transfer);
         if (stored != current)
-            m_Father = ResolveTransform(stored);
+            m_Father = ResolveReadTransform(stored, transfer.GetOptions());
     }
     CopyTRSToHierarchy();
 }

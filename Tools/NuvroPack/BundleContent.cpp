@@ -4,10 +4,13 @@
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaScript.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Transform/Transform.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BundleWriter.h"
@@ -57,7 +60,7 @@ public:
         NovaBehaviour* host = NewObject<NovaBehaviour>();
         host->SetName(AssetName(path).c_str());
         host->GetManagedReference().SetScriptByID(*host, script.GetInstanceID(), nullptr);
-        m_Content.m_Assets.push_back({path, host, &script, {}});
+        m_Content.m_Assets.push_back({path, host, &script, {}, {}});
         ScriptRuntime::Object* instance = static_cast<ScriptRuntime::Object*>(host->GetInstance());
         if (instance == nullptr)
             Fail("the asset " + path + " of the class " + className + " could not be made");
@@ -71,8 +74,29 @@ public:
         TextAsset* asset = NewObject<TextAsset>();
         asset->SetName(AssetName(path).c_str());
         asset->SetText(core::string_ref(text.data(), text.size()));
-        m_Content.m_Assets.push_back({path, asset, nullptr, {}});
+        m_Content.m_Assets.push_back({path, asset, nullptr, {}, {}});
         return true;
+    }
+
+    ScriptRuntime::Ref<NuvroEngine::GameObject> NewPrefab(const std::string& path) override
+    {
+        if (!TakePath(path))
+            return nullptr;
+        if (m_Content.m_PrefabHolder == nullptr)
+        {
+            m_Content.m_PrefabHolder = CreateGameObjectWithComponents("Prefabs", "Transform", nullptr);
+            m_Content.m_PrefabHolder->SetActive(false);
+        }
+        ScriptRuntime::Ref<NuvroEngine::GameObject> root = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(AssetName(path)));
+        GameObject* native = static_cast<GameObject*>(static_cast<Object*>(root->GetCachedPointer()));
+        if (native == nullptr)
+        {
+            Fail("the prefab " + path + " could not be made");
+            return nullptr;
+        }
+        native->QueryComponent<Transform>()->SetParent(m_Content.m_PrefabHolder->QueryComponent<Transform>(), Transform::kLocalPositionStays);
+        m_Content.m_Assets.push_back({path, native, nullptr, {}, {}});
+        return root;
     }
 
     bool LoadFirst(ScriptRuntime::Object* asset, ScriptRuntime::Object* dependency) override
@@ -143,7 +167,8 @@ private:
         return true;
     }
 
-    // The class's script asset, made on its first use.
+    // The class's script asset, made on its first use. The content's script manager lists
+    // it, so that a behaviour a prefab adds of the class names the same one.
     NovaScript& ScriptFor(const ScriptRuntime::Class& klass)
     {
         const std::string assembly = klass.image->fileName;
@@ -156,6 +181,7 @@ private:
         script->SetNames(klass.name.c_str(), klass.nameSpace.c_str(), assembly.c_str());
         script->OnLoaded(kDefaultAwakeFromLoad);
         m_Content.m_Scripts.push_back(script);
+        m_Content.m_Lookup->AddScript(script->GetInstanceID());
         return *script;
     }
 
@@ -194,6 +220,64 @@ BundleContent::BundleContent(const BundleDescription& description)
     for (const GameContentArea& area : GetGameContentAreas())
         area.write(writer);
     writer.CheckManifestUse();
+    CollectPrefabs();
+}
+
+namespace
+{
+// The game object, its components, then its children's in their order.
+void CollectHierarchy(GameObject& object, std::vector<Object*>& objects)
+{
+    objects.push_back(&object);
+    for (size_t i = 0; i < object.GetComponentCount(); ++i)
+        objects.push_back(object.GetComponentAt(i));
+    const Transform* transform = object.QueryComponent<Transform>();
+    for (size_t i = 0; transform != nullptr && i < transform->GetChildCount(); ++i)
+        CollectHierarchy(*transform->GetChild(int(i))->GetGameObject(), objects);
+}
+} // namespace
+
+void BundleContent::CollectPrefabs()
+{
+    for (BundleContentAsset& asset : m_Assets)
+    {
+        if (!asset.asset->Is<GameObject>())
+            continue;
+        std::vector<Object*> hierarchy;
+        CollectHierarchy(static_cast<GameObject&>(*asset.asset), hierarchy);
+        // A load reads the prefab's objects in their stored order, and a behaviour's
+        // field finds another behaviour only once that one is read. So the game objects
+        // and engine components come first, then the behaviours from the last to the
+        // first: a behaviour mostly refers to its children's parts and to components
+        // added after it.
+        for (Object* object : hierarchy)
+            if (!object->Is<NovaBehaviour>())
+                asset.prefabObjects.push_back(object);
+        for (auto object = hierarchy.rbegin(); object != hierarchy.rend(); ++object)
+            if ((*object)->Is<NovaBehaviour>())
+                asset.prefabObjects.push_back(*object);
+        std::vector<Object*> scripts;
+        for (Object* object : asset.prefabObjects)
+        {
+            if (!object->Is<NovaBehaviour>())
+                continue;
+            Object* named = Object::IDToPointer(static_cast<NovaBehaviour*>(object)->GetManagedReference().GetScriptID());
+            NovaScript* script = named != nullptr && named->Is<NovaScript>() ? static_cast<NovaScript*>(named) : nullptr;
+            if (script == nullptr)
+            {
+                m_Errors.push_back("a behaviour of the prefab " + asset.path + " names no script");
+                continue;
+            }
+            // A behaviour of a class no asset used before made its script when it was added.
+            if (std::find(m_Scripts.begin(), m_Scripts.end(), script) == m_Scripts.end())
+                m_Scripts.push_back(script);
+            if (std::find(scripts.begin(), scripts.end(), script) == scripts.end())
+                scripts.push_back(script);
+        }
+        // The scripts first: a behaviour reads its fields by its script's class.
+        asset.loadedFirst.insert(asset.loadedFirst.begin(), scripts.begin(), scripts.end());
+        asset.loadedFirst.insert(asset.loadedFirst.end(), asset.prefabObjects.begin() + 1, asset.prefabObjects.end());
+    }
 }
 
 void BundleContent::RestoreLookup() const
@@ -205,8 +289,11 @@ void BundleContent::RestoreLookup() const
 BundleContent::~BundleContent()
 {
     // The hosts release their instances while the script manager still stands.
+    if (m_PrefabHolder != nullptr)
+        DestroyObjectImmediate(m_PrefabHolder, true);
     for (const BundleContentAsset& asset : m_Assets)
-        Object::DestroyPersistentAware(asset.asset);
+        if (asset.prefabObjects.empty() && !asset.asset->Is<GameObject>())
+            Object::DestroyPersistentAware(asset.asset);
     for (NovaScript* script : m_Scripts)
         Object::DestroyPersistentAware(script);
     if (m_Lookup != nullptr)

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct BundleDescription;
+class GameObject;
 class NovaManager;
 class NovaScript;
 class Object;
@@ -24,8 +25,12 @@ struct BundleContentAsset
     Object* asset;
     // The script asset of a script object's class; null for a text asset.
     NovaScript* script;
-    // Content assets its fields refer to, loaded before it.
+    // Content assets its fields refer to, loaded before it; for a prefab also the
+    // scripts of its behaviours and its own objects.
     std::vector<Object*> loadedFirst;
+    // A prefab's game objects and components in their stored order, the root first;
+    // empty for other assets.
+    std::vector<Object*> prefabObjects;
 };
 
 // The path as the resource index stores it: ASCII letters in lower case.
@@ -59,6 +64,13 @@ private:
     std::vector<std::string> m_Errors;
     std::vector<BundleContentAsset> m_Assets;
     std::vector<NovaScript*> m_Scripts;
+    // Takes every prefab's collected objects and the scripts its behaviours name, once the
+    // areas have run.
+    void CollectPrefabs();
+
     NovaManager* m_Lookup = nullptr;
+    // The inactive parent of every prefab root while the tool holds them (a stored root
+    // has no parent: the holder is not written).
+    GameObject* m_PrefabHolder = nullptr;
     Object* m_PreviousManager = nullptr;
 };

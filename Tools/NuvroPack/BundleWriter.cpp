@@ -144,9 +144,10 @@ std::vector<uint8_t> WriteSerializedFile(const PlannedFile& file, size_t index, 
     references.BeginFile(index, writer.externals);
 
     // One type record per class, its tree kept alive until the file is written. Script
-    // objects (script behaviours on no game object) get one per script instead: their
-    // fields, and so their trees, differ from class to class; the record names its
-    // script through the file's script table.
+    // objects (script behaviours on no game object) and the behaviours of prefabs (which
+    // hold their instances) get one per script instead: their fields, and so their
+    // trees, differ from class to class; the record names its script through the file's
+    // script table.
     std::deque<TypeTree> trees;
     std::map<std::pair<int32_t, int32_t>, uint32_t> typeIndices;
     for (const PlannedObject& planned : file.objects)
@@ -154,8 +155,12 @@ std::vector<uint8_t> WriteSerializedFile(const PlannedFile& file, size_t index, 
         Object& object = *planned.object;
         const TypeRecord* type = object.GetTypeInfo();
         int32_t scriptID = 0;
-        if (object.Is<NovaBehaviour>() && static_cast<NovaBehaviour&>(object).GetGameObject() == nullptr)
-            scriptID = static_cast<NovaBehaviour&>(object).GetManagedReference().GetScriptID();
+        if (object.Is<NovaBehaviour>())
+        {
+            NovaBehaviour& behaviour = static_cast<NovaBehaviour&>(object);
+            if (behaviour.GetGameObject() == nullptr || behaviour.GetInstance() != nullptr)
+                scriptID = behaviour.GetManagedReference().GetScriptID();
+        }
         const auto [typeIndex, inserted] = typeIndices.emplace(std::make_pair(type->persistentTypeID, scriptID), uint32_t(writer.types.size()));
         if (inserted)
         {
@@ -238,18 +243,20 @@ void FillRunOnLoadManager(RuntimeInitializeOnLoadManager& manager, const BundleD
 }
 
 // Each content asset under its path (lower case, as the index compares), and the script
-// asset and the content assets each script object needs loaded first.
+// asset and the content assets each script object needs loaded first (a prefab: the
+// scripts of its behaviours and its own objects).
 void FillResourceManager(ResourceManager& manager, const BundleContent& content)
 {
     dynamic_array<ResourceManager_Dependency> rows(kMemTempAlloc);
     for (const BundleContentAsset& asset : content.Assets())
     {
         manager.AddResource(BundleResourceKey(asset.path).c_str(), PPtr<Object>(asset.asset->GetInstanceID()));
-        if (asset.script != nullptr)
+        if (asset.script != nullptr || !asset.loadedFirst.empty())
         {
             ResourceManager_Dependency& row = rows.emplace_back();
             row.m_Object = PPtr<Object>(asset.asset->GetInstanceID());
-            row.m_Dependencies.push_back(PPtr<Object>(asset.script->GetInstanceID()));
+            if (asset.script != nullptr)
+                row.m_Dependencies.push_back(PPtr<Object>(asset.script->GetInstanceID()));
             for (Object* dependency : asset.loadedFirst)
                 row.m_Dependencies.push_back(PPtr<Object>(dependency->GetInstanceID()));
         }
@@ -617,7 +624,12 @@ public:
         {
             PlannedFile& resources = AddFile("resources.assets");
             for (const BundleContentAsset& asset : m_Content.Assets())
-                AddSceneObject(resources, asset.asset);
+            {
+                if (asset.prefabObjects.empty())
+                    AddSceneObject(resources, asset.asset);
+                for (Object* object : asset.prefabObjects)
+                    AddSceneObject(resources, object);
+            }
         }
 
         PlannedFile& shared = AddFile("sharedassets0.assets");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
 
 class GameContentWriter
@@ -33,6 +34,18 @@ public:
     // loads the asset: for an asset whose fields refer to other assets, which a load finds
     // only once they are loaded. False with an error noted when either was not made here.
     virtual bool LoadFirst(ScriptRuntime::Object* asset, ScriptRuntime::Object* dependency) = 0;
+    // The root game object (with its Transform) of a new prefab at the resource path,
+    // named after the path's last part, or null with an error noted when the path is
+    // taken. Components and children are added to it through the script API; children
+    // are made with NewChild, so that they join the hierarchy before they get components.
+    virtual ScriptRuntime::Ref<NuvroEngine::GameObject> NewPrefab(const std::string& path) = 0;
+    // A new game object under the parent (local position zero, scale one).
+    static ScriptRuntime::Ref<NuvroEngine::GameObject> NewChild(const ScriptRuntime::Ref<NuvroEngine::GameObject>& parent, const std::string& name)
+    {
+        ScriptRuntime::Ref<NuvroEngine::GameObject> child = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
+        child->transform()->SetParent(parent->transform(), false);
+        return child;
+    }
     // Whether an asset stands at the path already (as the game writes it).
     virtual bool HasAsset(const std::string& path) const = 0;
 
