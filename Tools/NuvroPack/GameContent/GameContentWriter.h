@@ -38,7 +38,12 @@ public:
     // named after the path's last part, or null with an error noted when the path is
     // taken. Components and children are added to it through the script API; children
     // are made with NewChild, so that they join the hierarchy before they get components.
-    virtual ScriptRuntime::Ref<NuvroEngine::GameObject> NewPrefab(const std::string& path) = 0;
+    // A writer that stores no game objects refuses every prefab with an error.
+    virtual ScriptRuntime::Ref<NuvroEngine::GameObject> NewPrefab(const std::string& path)
+    {
+        Fail("the prefab " + path + " cannot be written here");
+        return nullptr;
+    }
     // A new game object under the parent (local position zero, scale one).
     static ScriptRuntime::Ref<NuvroEngine::GameObject> NewChild(const ScriptRuntime::Ref<NuvroEngine::GameObject>& parent, const std::string& name)
     {
