@@ -35,8 +35,8 @@ public:
 class WWWStreamDataLock
 {
 public:
-    explicit WWWStreamDataLock(IWWWStream& stream) : m_Stream(stream), m_Data(stream.LockData()) {}
-    ~WWWStreamDataLock() { m_Stream.UnlockData(); }
+    explicit WWWStreamDataLock(IWWWStream& stream);
+    ~WWWStreamDataLock();
     WWWStreamDataLock(const WWWStreamDataLock&) = delete;
     WWWStreamDataLock& operator=(const WWWStreamDataLock&) = delete;
     const uint8_t* Data() const { return m_Data; }

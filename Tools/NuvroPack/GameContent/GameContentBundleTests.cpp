@@ -18,50 +18,24 @@
 #include "Game/Core/Services/AssetRegistry.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
 #include "Runtime/Scripting/NovaManager.h"
-#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
+#include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
 namespace
 {
 using ScriptRuntime::Ref;
 using namespace Game::Core;
 
-class GameContentBundleTest : public ::testing::Test
+class GameContentBundleTest : public DefaultBundleTest
 {
 protected:
-    void SetUp() override
-    {
-        const std::string bundle = NUVRO_DEFAULT_BUNDLE_DIR;
-        const std::string data = bundle + "/Data";
-        const std::string managed = data + "/Managed";
-        CreateGlobalFileSystem();
-        Scripting::InstallRuntimeHooks();
-        PlayerAddScriptBindings();
-        const char* arguments[] = {"game-content-tests"};
-        ASSERT_TRUE(InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, arguments));
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str()));
-        // The script manager opens the game's assemblies; the resource index lists the
-        // content by path.
-        const core::string error = LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 1u << kNovaManager | 1u << kResourceManager);
-        ASSERT_STREQ(error.c_str(), "");
-        AssetRegistry::ResetStatics();
-        LocalizationService::SetHost(nullptr);
-    }
-    void TearDown() override
+    void ResetGameStatics() override
     {
         AssetRegistry::ResetStatics();
         LocalizationService::SetHost(nullptr);
-        PlayerCleanupEngine();
-        CleanupScriptingRuntime();
-        Scripting::RemoveRuntimeHooks();
-        FileSystem::SetCurrentDirectory("");
-        DestroyGlobalFileSystem();
     }
 
     // The manifest the bundle was written from.

@@ -11,12 +11,9 @@
 #include "Game/Core/Ui/NoticePopup.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/File/FileSystem.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
-#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Resources.h"
+#include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
 namespace
 {
@@ -25,36 +22,14 @@ using Game::Core::ObjectPool;
 using NuvroEngine::GameObject;
 using ScriptRuntime::Ref;
 
-class GamePrefabBundleTest : public ::testing::Test
+class GamePrefabBundleTest : public DefaultBundleTest
 {
 protected:
-    void SetUp() override
+    void ResetGameStatics() override
     {
-        const std::string bundle = NUVRO_DEFAULT_BUNDLE_DIR;
-        const std::string data = bundle + "/Data";
-        const std::string managed = data + "/Managed";
-        CreateGlobalFileSystem();
-        Scripting::InstallRuntimeHooks();
-        PlayerAddScriptBindings();
-        const char* arguments[] = {"game-prefab-tests"};
-        ASSERT_TRUE(InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, arguments));
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str()));
-        const core::string error = LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 1u << kNovaManager | 1u << kResourceManager);
-        ASSERT_STREQ(error.c_str(), "");
         ObjectPool::ResetStatics();
         NoticePopup::ResetStatics();
         Tweening::TweenHost::Reset();
-    }
-    void TearDown() override
-    {
-        Tweening::TweenHost::Reset();
-        NoticePopup::ResetStatics();
-        ObjectPool::ResetStatics();
-        PlayerCleanupEngine();
-        CleanupScriptingRuntime();
-        Scripting::RemoveRuntimeHooks();
-        FileSystem::SetCurrentDirectory("");
-        DestroyGlobalFileSystem();
     }
 
     static std::string NameOf(const Ref<GameObject>& object) { return object->name()->ToUtf8(); }
