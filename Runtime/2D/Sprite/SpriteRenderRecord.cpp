@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -152,17 +153,7 @@ void SpriteRenderRecord::TransferFields(Fields& fields)
     fields.Reference("alphaTexture", alphaTexture, "PPtr<Texture2D>");
     dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
     if constexpr (!Fields::kReading)
-        for (const SharedMeshSubMesh& from : body.subMeshes)
-        {
-            SubMesh& to = subMeshes.emplace_back();
-            to.firstByte = from.firstByte;
-            to.indexCount = from.indexCount;
-            to.topology = from.topology;
-            to.baseVertex = from.baseVertex;
-            to.firstVertex = from.firstVertex;
-            to.vertexCount = from.vertexCount;
-            to.localAABB = from.localAABB;
-        }
+        CopySubMeshesToStored(body, subMeshes);
     fields.Array("m_SubMeshes", subMeshes, [&](SubMesh& subMesh) {
         fields.Record("data", "SubMesh", &subMesh, [&] {
             fields.Version(kStoredSpriteSubMeshVersion);
@@ -188,17 +179,20 @@ void SpriteRenderRecord::TransferFields(Fields& fields)
     fields.Basic("downscaleMultiplier", downscaleMultiplier);
     if constexpr (Fields::kReading)
     {
-        body.subMeshes.clear();
-        for (const SubMesh& from : subMeshes)
+        // Stored data is outside input: sub-meshes whose indices lie past the index data
+        // leave the sprite without indices rather than let a draw read beyond them.
+        if (!StoredSubMeshesFitIndices(subMeshes, body.m_IndexBuffer.size(), body.GetIndexSize()))
         {
-            SharedMeshSubMesh& to = body.subMeshes.emplace_back();
-            to.firstByte = to.triangleFirstByte = from.firstByte;
-            to.indexCount = to.triangleIndexCount = from.indexCount;
-            to.topology = from.topology;
-            to.baseVertex = from.baseVertex;
-            to.firstVertex = from.firstVertex;
-            to.vertexCount = from.vertexCount;
-            to.localAABB = from.localAABB;
+            ErrorString("A sprite's render data has sub-meshes outside its index data; its indices are dropped");
+            body.m_IndexBuffer.clear_dealloc();
+            subMeshes.clear();
+        }
+        AdoptStoredSubMeshes(body, subMeshes);
+        // A sprite's sub-meshes are triangles already.
+        for (SharedMeshSubMesh& subMesh : body.subMeshes)
+        {
+            subMesh.triangleFirstByte = subMesh.firstByte;
+            subMesh.triangleIndexCount = subMesh.indexCount;
         }
         body.RefreshView();
     }

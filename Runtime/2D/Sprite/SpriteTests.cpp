@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 
 namespace
@@ -289,6 +290,42 @@ TEST_F(SpriteTest, TheStoredFormRoundTripsAndACloneReadSetsBothRenderFlags)
         const uint8_t expected = options == 0x4000 ? 1 : 0;
         EXPECT_EQ(expected, back->GetRenderRecord().uvDirty) << options;
         EXPECT_EQ(expected, back->GetRenderRecord().uploadDirty) << options;
+    }
+}
+TEST_F(SpriteTest, StoredSubMeshesOutsideTheIndexDataLeaveTheSpriteWithoutIndices)
+{
+    // Stored data is outside input: a sub-mesh reaching past the index data must never
+    // reach a draw. Six 16-bit indices hold 12 bytes.
+    const struct
+    {
+        uint32_t firstByte;
+        uint32_t indexCount;
+        bool kept;
+    } cases[] = {{0, 6, true}, {6, 3, true}, {0, 7, false}, {8, 3, false}, {1, 3, false}};
+    for (const auto& c : cases)
+    {
+        Sprite* sprite = MakeSprite(100, 50);
+        SetPositions(sprite->GetRenderRecord(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        SharedMeshData* mesh = sprite->GetRenderRecord().AcquireWritableMesh();
+        mesh->m_IndexFormat = kMeshIndexFormat16;
+        mesh->m_IndexBuffer.resize_initialized(12, 0);
+        mesh->subMeshes.clear();
+        SharedMeshSubMesh& subMesh = mesh->subMeshes.emplace_back();
+        subMesh.firstByte = c.firstByte;
+        subMesh.indexCount = c.indexCount;
+        mesh->RefreshView();
+        mesh->Release();
+
+        StreamWriteTransfer writer;
+        sprite->WriteToStream(writer);
+        Sprite* back = Make<Sprite>();
+        LogCapture log;
+        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size(), 0);
+        back->ReadFromStream(reader);
+        const SharedMeshData& read = back->GetRenderRecord().GetMesh();
+        EXPECT_EQ(c.kept ? 12u : 0u, read.m_IndexBuffer.size()) << c.firstByte << "+" << c.indexCount;
+        EXPECT_EQ(c.kept ? 1u : 0u, read.subMeshes.size()) << c.firstByte << "+" << c.indexCount;
+        EXPECT_EQ(c.kept ? 0 : 1, log.Count("A sprite's render data has sub-meshes outside its index data; its indices are dropped"));
     }
 }
 } // namespace

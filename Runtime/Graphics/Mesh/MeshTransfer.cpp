@@ -124,16 +124,6 @@ void TransferStreamData(Fields& fields, StreamingInfo& info)
         fields.GetTransfer().TransferStreamingInfo("m_StreamData", info);
 }
 
-// Whether every sub-mesh's indices lie inside the index data.
-bool SubMeshesFitIndices(const dynamic_array<SubMesh>& subMeshes, uint64_t indexBytes, uint32_t indexSize)
-{
-    if (indexBytes % indexSize != 0)
-        return false;
-    for (const SubMesh& subMesh : subMeshes)
-        if (subMesh.firstByte % indexSize != 0 || uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * indexSize > indexBytes)
-            return false;
-    return true;
-}
 } // namespace
 
 template<typename Fields>
@@ -145,17 +135,7 @@ void Mesh::TransferFields(Fields& fields)
 
     dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
     if constexpr (!Fields::kReading)
-        for (const SharedMeshSubMesh& from : body.subMeshes)
-        {
-            SubMesh& to = subMeshes.emplace_back();
-            to.firstByte = from.firstByte;
-            to.indexCount = from.indexCount;
-            to.topology = from.topology;
-            to.baseVertex = from.baseVertex;
-            to.firstVertex = from.firstVertex;
-            to.vertexCount = from.vertexCount;
-            to.localAABB = from.localAABB;
-        }
+        CopySubMeshesToStored(body, subMeshes);
     fields.Array("m_SubMeshes", subMeshes, [&](SubMesh& subMesh) { TransferStoredSubMesh(fields, subMesh); });
     fields.Align();
     TransferBlendShapes(fields, m_Shapes);
@@ -200,7 +180,7 @@ void Mesh::TransferFields(Fields& fields)
         body.m_IndexFormat = body.m_IndexFormat == kMeshIndexFormat32 ? kMeshIndexFormat32 : kMeshIndexFormat16;
         // Stored data is outside input: indices a sub-mesh would read past the index data
         // leave the mesh without indices rather than let a draw read beyond them.
-        if (!SubMeshesFitIndices(subMeshes, body.m_IndexBuffer.size(), body.GetIndexSize()))
+        if (!StoredSubMeshesFitIndices(subMeshes, body.m_IndexBuffer.size(), body.GetIndexSize()))
         {
             ErrorString(FormatString("Mesh '%s' has sub-meshes outside its index data; its indices are dropped", GetName()).c_str());
             body.m_IndexBuffer.clear_dealloc();
@@ -212,18 +192,7 @@ void Mesh::TransferFields(Fields& fields)
             ErrorString(FormatString("Mesh '%s' streams its data from '%s', which this player does not read; it loads without geometry", GetName(),
                                      streamData.path.c_str())
                             .c_str());
-        body.subMeshes.clear();
-        for (const SubMesh& from : subMeshes)
-        {
-            SharedMeshSubMesh& to = body.subMeshes.emplace_back();
-            to.firstByte = from.firstByte;
-            to.indexCount = from.indexCount;
-            to.topology = from.topology;
-            to.baseVertex = from.baseVertex;
-            to.firstVertex = from.firstVertex;
-            to.vertexCount = from.vertexCount;
-            to.localAABB = from.localAABB;
-        }
+        AdoptStoredSubMeshes(body, subMeshes);
         body.RefreshView();
         SetChannelsDirty(body.m_VertexData.GetChannelMask(), true);
         AdoptBakedCollisionMeshes(bakedConvex, bakedTriangles);

@@ -128,3 +128,45 @@ void InstallSharedMeshDataReleaser()
 {
     SetSharedMeshDataReleaser(&ReleaseBody);
 }
+
+void CopySubMeshesToStored(const SharedMeshData& body, dynamic_array<SubMesh>& stored)
+{
+    stored.clear();
+    for (const SharedMeshSubMesh& from : body.subMeshes)
+    {
+        SubMesh& to = stored.emplace_back();
+        to.firstByte = from.firstByte;
+        to.indexCount = from.indexCount;
+        to.topology = from.topology;
+        to.baseVertex = from.baseVertex;
+        to.firstVertex = from.firstVertex;
+        to.vertexCount = from.vertexCount;
+        to.localAABB = from.localAABB;
+    }
+}
+
+bool StoredSubMeshesFitIndices(const dynamic_array<SubMesh>& stored, uint64_t indexBytes, uint32_t indexSize)
+{
+    if (indexBytes % indexSize != 0)
+        return false;
+    for (const SubMesh& subMesh : stored)
+        if (subMesh.firstByte % indexSize != 0 || uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * indexSize > indexBytes)
+            return false;
+    return true;
+}
+
+void AdoptStoredSubMeshes(SharedMeshData& body, const dynamic_array<SubMesh>& stored)
+{
+    body.subMeshes.clear();
+    for (const SubMesh& from : stored)
+    {
+        SharedMeshSubMesh& to = body.subMeshes.emplace_back();
+        to.firstByte = from.firstByte;
+        to.indexCount = from.indexCount;
+        to.topology = from.topology;
+        to.baseVertex = from.baseVertex;
+        to.firstVertex = from.firstVertex;
+        to.vertexCount = from.vertexCount;
+        to.localAABB = from.localAABB;
+    }
+}

@@ -113,3 +113,10 @@ private:
 
 // Installs the body release of the graphics device's render-thread hand-over.
 void InstallSharedMeshDataReleaser();
+
+// The sub-meshes in their stored form, and back. Stored sub-meshes are outside input:
+// StoredSubMeshesFitIndices tells whether every one's indices lie inside the index data,
+// which a reader checks before it adopts them.
+void CopySubMeshesToStored(const SharedMeshData& body, dynamic_array<SubMesh>& stored);
+bool StoredSubMeshesFitIndices(const dynamic_array<SubMesh>& stored, uint64_t indexBytes, uint32_t indexSize);
+void AdoptStoredSubMeshes(SharedMeshData& body, const dynamic_array<SubMesh>& stored);
