@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Game/Toolkits/Gestures/GestureDriver.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Input.h"
@@ -13,7 +14,7 @@ namespace TouchGestures
 namespace
 {
 std::unique_ptr<Gestures::GestureManager> s_GestureHostManager;
-ScriptRuntime::Ref<NuvroEngine::GameObject> s_GestureDriverObject;
+ScriptRuntime::RunObject<NuvroEngine::GameObject> s_GestureDriverObject;
 
 Gestures::PointerPhase GesturePhase(NuvroEngine::TouchPhase phase)
 {
@@ -63,19 +64,19 @@ void GestureHost::Step()
 void GestureHost::EnsureDriver()
 {
     // A driver whose game object the engine destroyed is made anew.
-    if (s_GestureDriverObject != nullptr)
+    if (!ScriptRuntime::IsNullOrDestroyed(s_GestureDriverObject.Get()))
         return;
     ScriptRuntime::Ref<NuvroEngine::GameObject> holder =
         ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Gestures"));
     holder->AddComponent(NuvroEngine::TypeObjectOf<GestureDriver>());
     NuvroEngine::Object::DontDestroyOnLoad(holder.Get());
-    s_GestureDriverObject = holder;
+    s_GestureDriverObject.Set(holder);
 }
 
 void GestureHost::Reset()
 {
     s_GestureHostManager.reset();
-    s_GestureDriverObject = nullptr;
+    s_GestureDriverObject.Clear();
 }
 }
 

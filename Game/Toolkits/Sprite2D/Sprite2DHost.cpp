@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Game/Toolkits/Sprite2D/UIDriver.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -14,7 +15,7 @@ namespace Sprite2DToolkit
 namespace
 {
 std::unique_ptr<Sprite2D::UIManager> s_Sprite2DHostUI;
-ScriptRuntime::Ref<NuvroEngine::GameObject> s_UIDriverObject;
+ScriptRuntime::RunObject<NuvroEngine::GameObject> s_UIDriverObject;
 
 Sprite2D::TouchPhase ToolkitPhase(NuvroEngine::TouchPhase phase)
 {
@@ -79,19 +80,19 @@ void Sprite2DHost::Step()
 void Sprite2DHost::EnsureDriver()
 {
     // A driver whose game object the engine destroyed is made anew.
-    if (s_UIDriverObject != nullptr)
+    if (!ScriptRuntime::IsNullOrDestroyed(s_UIDriverObject.Get()))
         return;
     ScriptRuntime::Ref<NuvroEngine::GameObject> holder =
         ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Sprite2D"));
     holder->AddComponent(NuvroEngine::TypeObjectOf<UIDriver>());
     NuvroEngine::Object::DontDestroyOnLoad(holder.Get());
-    s_UIDriverObject = holder;
+    s_UIDriverObject.Set(holder);
 }
 
 void Sprite2DHost::Reset()
 {
     s_Sprite2DHostUI.reset();
-    s_UIDriverObject = nullptr;
+    s_UIDriverObject.Clear();
     Sprite2D::ResetStatics();
 }
 

@@ -1,6 +1,7 @@
 #include "Game/Toolkits/Tween/TweenHost.h"
 
 #include "Game/Toolkits/Tween/TweenDriver.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
@@ -9,7 +10,7 @@ namespace Tweening
 namespace
 {
 std::unique_ptr<Tween::Manager> s_TweenHostManager;
-Ref<NuvroEngine::GameObject> s_TweenDriverObject;
+ScriptRuntime::RunObject<NuvroEngine::GameObject> s_TweenDriverObject;
 }
 
 Tween::Manager& TweenHost::Manager()
@@ -27,18 +28,18 @@ void TweenHost::Step()
 void TweenHost::EnsureDriver()
 {
     // A driver whose game object the engine destroyed is made anew.
-    if (s_TweenDriverObject != nullptr)
+    if (!ScriptRuntime::IsNullOrDestroyed(s_TweenDriverObject.Get()))
         return;
     Ref<NuvroEngine::GameObject> holder = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Tweening"));
     holder->AddComponent(NuvroEngine::TypeObjectOf<TweenDriver>());
     NuvroEngine::Object::DontDestroyOnLoad(holder.Get());
-    s_TweenDriverObject = holder;
+    s_TweenDriverObject.Set(holder);
 }
 
 void TweenHost::Reset()
 {
     s_TweenHostManager.reset();
-    s_TweenDriverObject = nullptr;
+    s_TweenDriverObject.Clear();
 }
 
 int32_t TweenHost::KillById(int32_t id, bool complete)
