@@ -85,6 +85,9 @@ struct SpriteRenderingServices
     void (*releaseGpuMesh)(SpriteRendererRenderData& renderData) = nullptr;
     // The batch draw of sprite nodes (their draw routine is SpriteRendererDrawRoutine).
     void* batchDraw = nullptr;
+    // One more and one less reference on a GPU mesh a render node holds for its frame.
+    void (*holdGpuMesh)(void* gpuMesh) = nullptr;
+    void (*dropGpuMesh)(void* gpuMesh) = nullptr;
 };
 
 inline SpriteRenderingServices& GetSpriteRenderingServices()

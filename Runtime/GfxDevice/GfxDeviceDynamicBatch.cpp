@@ -60,8 +60,13 @@ void GfxDevice::AddDynamicBatchMesh(const GfxDynamicBatchMesh& mesh)
     if (indices != nullptr && batch.indices != nullptr)
         written = CopyIndicesWithOffset(batch.indices + batch.indexCount, reinterpret_cast<const uint8_t*>(indices), 0, indexCount, mesh.firstVertex,
             batch.vertexCount, setup.topology == kPrimitiveTriangleStrip);
-    TransformVerticesIntoStream(batch.vertices + size_t(batch.vertexCount) * setup.vertexStride, mesh.localToWorld, mesh.vertices, mesh.firstVertex,
-        mesh.vertexCount, mesh.sourceLayout, mesh.transformFlags);
+    uint8_t* destination = batch.vertices + size_t(batch.vertexCount) * setup.vertexStride;
+    if ((mesh.transformFlags & kBatchTransformSprite) != 0)
+        TransformSpriteVerticesIntoStream(destination, mesh.localToWorld, mesh.vertices, mesh.firstVertex, mesh.vertexCount, mesh.sourceLayout,
+            mesh.transformFlags, mesh.color);
+    else
+        TransformVerticesIntoStream(destination, mesh.localToWorld, mesh.vertices, mesh.firstVertex, mesh.vertexCount, mesh.sourceLayout,
+            mesh.transformFlags);
     batch.indexCount += written;
     batch.vertexCount += mesh.vertexCount;
     ++batch.meshCount;

@@ -29,6 +29,7 @@ struct GfxDynamicBatchMesh
     uint32_t indexCount = 0;
     uint64_t sourceLayout = 0;   // PackBatchSourceLayout
     uint32_t transformFlags = 0; // BatchTransformFlags
+    uint32_t color = 0;          // with kBatchTransformSprite: every vertex's colour
 };
 
 // The open batch of a device.

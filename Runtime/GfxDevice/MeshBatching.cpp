@@ -116,6 +116,31 @@ uint32_t TransformVerticesIntoStream(uint8_t* destination, const Matrix4x4f& mat
     return vertexCount;
 }
 
+uint32_t TransformSpriteVerticesIntoStream(uint8_t* destination, const Matrix4x4f& matrix, const uint8_t* source, uint32_t firstVertex,
+    uint32_t vertexCount, uint64_t sourceLayout, uint32_t flags, uint32_t color)
+{
+    const uint32_t positionStride = uint32_t(sourceLayout >> 48) & 0xFF;
+    const uint32_t otherStride = uint32_t(sourceLayout >> 40) & 0xFF;
+    const uint32_t otherBytes = std::min(uint32_t(sourceLayout >> 32) & 0xFF, 8u);
+    const uint32_t otherOffset = uint32_t(sourceLayout);
+    const float sx = (flags & kBatchTransformFlipX) != 0 ? -1.0f : 1.0f;
+    const float sy = (flags & kBatchTransformFlipY) != 0 ? -1.0f : 1.0f;
+    uint8_t* out = destination;
+    for (uint32_t v = firstVertex; v < firstVertex + vertexCount; ++v, out += kBatchSpriteVertexSize)
+    {
+        Vector3f local = ReadVector3(source + size_t(v) * positionStride);
+        local.x *= sx;
+        local.y *= sy;
+        const Vector3f position = matrix.MultiplyPoint3(local);
+        std::memcpy(out, &position, 12);
+        std::memcpy(out + 12, &color, 4);
+        std::memset(out + 16, 0, 8);
+        if (otherBytes != 0)
+            std::memcpy(out + 16, source + otherOffset + size_t(v) * otherStride, otherBytes);
+    }
+    return vertexCount;
+}
+
 bool IsStandardPackedVertexLayout(const VertexChannelsInfo& layout, uint32_t channelMask)
 {
     int offset = 0;

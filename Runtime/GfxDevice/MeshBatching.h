@@ -45,13 +45,25 @@ enum BatchTransformFlags : uint32_t
 {
     kBatchTransformNormal = 1,  // the source has a normal at byte 12 to transform
     kBatchTransformTangent = 2, // and a tangent at byte 24
+    // A sprite vertex: position, then the mesh's colour replaced by one packed colour,
+    // then the 8-byte texture coordinate (the other block, zero when it is empty). The
+    // flips mirror the position about the local origin before the matrix.
+    kBatchTransformSprite = 1u << 8,
+    kBatchTransformFlipX = 1u << 9,
+    kBatchTransformFlipY = 1u << 10,
 };
+inline constexpr uint32_t kBatchSpriteVertexSize = 24;
 
 // Writes `vertexCount` vertices from `firstVertex` into one output stream: the position
 // as a point, normal and tangent as directions (when the flags say so), then the block of
 // other channels unchanged. Returns the vertex count.
 uint32_t TransformVerticesIntoStream(uint8_t* destination, const Matrix4x4f& matrix, const uint8_t* source, uint32_t firstVertex, uint32_t vertexCount,
     uint64_t sourceLayout, uint32_t flags);
+
+// The sprite form of the above (kBatchTransformSprite): `color` (8-bit RGBA, in memory
+// order) goes into every vertex.
+uint32_t TransformSpriteVerticesIntoStream(uint8_t* destination, const Matrix4x4f& matrix, const uint8_t* source, uint32_t firstVertex,
+    uint32_t vertexCount, uint64_t sourceLayout, uint32_t flags, uint32_t color);
 
 // Position, normal and tangent (where present) as float3, float3, float4 packed from
 // offset 0 of stream 0, every other present channel up to the highest of the mask

@@ -71,7 +71,7 @@ public:
     bool IsMeshCurrent() const override { return IsRenderDataReady(); }
     bool PrepareMesh() override { return PrepareRenderData(true); }
     SharedMeshData* GetMeshData() const override { return &m_RD.GetMesh(); }
-    void* GetGpuMesh() const override { return nullptr; }
+    void* GetGpuMesh() const override { return m_RD.GetBuffers(); }
     uint32_t GetRuntimeID() const override { return m_SpriteID; }
     const std::vector<SpriteUser*>& GetUsers() const { return m_Users; }
     void TellUsersOfChange();

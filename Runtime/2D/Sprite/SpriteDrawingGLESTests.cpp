@@ -1,7 +1,7 @@
-// One sprite node drawn through a real OpenGL ES 3 device (Mesa's software rasteriser
+// Sprite nodes drawn through a real OpenGL ES 3 device (Mesa's software rasteriser
 // without a display) and the device's own dynamic vertex buffer, as the player makes it:
-// the flipped quad lands mirrored, in the renderer's colour. Read back pixel for pixel;
-// skips when the machine offers no EGL device.
+// a flipped quad lands mirrored, in the renderer's colour, alone and within a dynamic
+// batch of two. Read back pixel for pixel; skips when the machine offers no EGL device.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/TransientDynamicVBO.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
@@ -147,5 +148,69 @@ TEST_F(SpriteDrawingGLESTest, AFlippedSpriteDrawsMirroredInItsRenderersColour)
     EXPECT_EQ(0, wrong);
     EXPECT_EQ(GLenum(GL_NO_ERROR), m_GLES->GetApi().glGetError());
     mesh->Release();
+}
+
+TEST_F(SpriteDrawingGLESTest, ABatchOfTwoSpritesDrawsEachWhereItsMatrixFlipAndColourPutIt)
+{
+    GpuProgramCreateInfo info;
+    info.shaderName = "Test/SpriteTint";
+    m_Program = CreateGpuProgramOfType(4, reinterpret_cast<const uint8_t*>(kSpriteTintProgram), std::strlen(kSpriteTintProgram), info);
+    ASSERT_NE(nullptr, m_Program);
+    m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    m_GLES->BindGlslProgram(static_cast<GlslGpuProgramGLES*>(m_Program), NoSpriteProgramValues());
+
+    // Two nodes of the upper right quarter: the first flipped in x and moved down by one
+    // covers the lower left quarter in green, the second stays where it is in red.
+    SpriteRendererNodeData data[2];
+    RenderNodeQueue queue;
+    queue.nodes.resize(2);
+    const float colors[2][4] = {{0, 1, 0, 1}, {1, 0, 0, 1}};
+    RenderNodeRunEntry draws[2];
+    for (int n = 0; n < 2; ++n)
+    {
+        SharedMeshData* mesh = NuvroNew<SharedMeshData>(kMemSprites, kMemSprites);
+        mesh->m_VertexData.Resize(4, 1u << kShaderChannelVertex, 0, DefaultStreamsLayout, DefaultChannelsLayout);
+        const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            float* p = mesh->m_VertexData.GetChannelIterator(kShaderChannelVertex).As<float>(i);
+            p[0] = corners[i][0];
+            p[1] = corners[i][1];
+            p[2] = 0;
+        }
+        const uint16_t indices[6] = {0, 1, 3, 1, 2, 3};
+        mesh->m_IndexBuffer.resize_initialized(12, 0);
+        std::memcpy(mesh->m_IndexBuffer.data(), indices, 12);
+        mesh->RefreshView();
+        data[n].meshData = mesh;
+        std::memcpy(data[n].color, colors[n], sizeof(colors[n]));
+        queue.nodes[n].rendererData = &data[n];
+        queue.nodes[n].draw = &DrawSpriteNode;
+        queue.nodes[n].localToWorld.SetIdentity();
+        draws[n].node = uint32_t(n);
+    }
+    data[0].flipX = 1;
+    queue.nodes[0].localToWorld.SetTranslate(Vector3f(0, -1, 0));
+    DrawSpriteNodeBatch(*m_GLES, queue, draws, 2, true, nullptr, 1u << kShaderChannelVertex);
+
+    std::vector<uint8_t> pixels(size_t(kSpriteFrameSize) * kSpriteFrameSize * 4, 0xCD);
+    ImageReference image(kSpriteFrameSize, kSpriteFrameSize, kSpriteFrameSize * 4, 4, pixels.data());
+    ASSERT_TRUE(m_GLES->ReadPixelsIntoImage(image, 0, 0, kSpriteFrameSize, kSpriteFrameSize));
+    const uint8_t green[4] = {0, 255, 0, 255};
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const uint8_t black[4] = {0, 0, 0, 255};
+    int wrong = 0;
+    const int half = kSpriteFrameSize / 2;
+    for (int y = 0; y < kSpriteFrameSize; ++y)
+        for (int x = 0; x < kSpriteFrameSize; ++x)
+        {
+            // Rows from the bottom.
+            const uint8_t* expected = x < half && y < half ? green : (x >= half && y >= half ? red : black);
+            wrong += std::memcmp(pixels.data() + (size_t(y) * kSpriteFrameSize + size_t(x)) * 4, expected, 4) != 0 ? 1 : 0;
+        }
+    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), m_GLES->GetApi().glGetError());
+    for (SpriteRendererNodeData& node : data)
+        node.meshData->Release();
 }
 } // namespace

@@ -1,8 +1,14 @@
 #include "Runtime/2D/Sprite/SpriteRenderRecord.h"
 
+#include <algorithm>
+#include <cstring>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -10,6 +16,7 @@
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/SerializedValues/MeshSpriteClothRecords.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 namespace
@@ -31,11 +38,72 @@ void TransferSpriteVertexData(Fields& fields, VertexData& vertexData)
     else if constexpr (std::is_same_v<Fields, CheckedReadFields>)
         vertexData.TransferCheckedRead(fields.GetTransfer(), "m_VertexData");
 }
+// Version 1 geometry: vertices (position and texture coordinate) and 16-bit indices,
+// made into the mesh's vertex data and index bytes with one sub-mesh over all of them.
+// Without vertices or without indices the mesh stays empty.
+void ReadStoredSpriteGeometry(CheckedReadTransfer& transfer, SharedMeshData& body, dynamic_array<SubMesh>& subMeshes)
+{
+    dynamic_array<SpriteVertex> vertices(kMemTempAlloc);
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    if (transfer.BeginField("vertices", "vector", nullptr, true) != kFieldAbsent)
+    {
+        TransferArrayCheckedRead_SpriteVertex(transfer, vertices);
+        transfer.EndField();
+    }
+    if (transfer.BeginField("indices", "vector", nullptr, true) != kFieldAbsent)
+    {
+        TransferArrayCheckedRead_UInt16(transfer, indices);
+        transfer.EndField();
+    }
+    if (vertices.empty() || indices.empty())
+        return;
+    const uint32_t vertexCount = static_cast<uint32_t>(vertices.size());
+    VertexData& data = body.m_VertexData;
+    data.Resize(vertexCount, (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0), ~0u, DefaultStreamsLayout, DefaultChannelsLayout);
+    StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex);
+    StrideIterator uvs = data.GetChannelIterator(kShaderChannelTexCoord0);
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        std::memcpy(positions.As<float>(i), &vertices[i].pos, sizeof(float) * 3);
+        std::memcpy(uvs.As<float>(i), &vertices[i].uv, sizeof(float) * 2);
+    }
+    body.m_IndexFormat = kMeshIndexFormat16;
+    body.m_IndexBuffer.resize_uninitialized(indices.size() * 2);
+    std::memcpy(body.m_IndexBuffer.data(), indices.data(), indices.size() * 2);
+    SubMesh subMesh;
+    subMesh.indexCount = static_cast<uint32_t>(indices.size());
+    subMesh.vertexCount = vertexCount;
+    subMeshes.clear();
+    subMeshes.push_back(subMesh);
+}
 } // namespace
 
-SpriteRenderRecord::SpriteRenderRecord() : m_Mesh(NewSpriteMesh()) {}
+SpriteRenderRecord::SpriteRenderRecord() : m_Mesh(NewSpriteMesh()), m_Buffers(MeshBuffers::Create(kMemSprites)) {}
 
-SpriteRenderRecord::~SpriteRenderRecord() { m_Mesh->Release(); }
+SpriteRenderRecord::~SpriteRenderRecord()
+{
+    if (m_Buffers->GetRefCount() == 1)
+        ReleaseGpuBuffers();
+    m_Buffers->Release();
+    m_Mesh->Release();
+}
+
+void SpriteRenderRecord::ReleaseGpuBuffers()
+{
+    if (HasGfxDevice())
+        m_Buffers->ReleaseAll(GetGfxDevice());
+    m_Buffers->m_VertexFormat = nullptr;
+}
+
+void SpriteRenderRecord::MakeBuffersUnique()
+{
+    if (m_Buffers->GetRefCount() == 1)
+        return;
+    // The holders keep the old buffers for what they draw; the last of them lets them go.
+    MeshBuffers* own = MeshBuffers::Create(kMemVertexData);
+    m_Buffers->Release();
+    m_Buffers = own;
+}
 
 Texture2D* SpriteRenderRecord::GetTexture() const { return texture.Get(); }
 
@@ -62,6 +130,8 @@ void SpriteRenderRecord::MakeMeshUnique()
 
 void SpriteRenderRecord::MarkBuffersDirty()
 {
+    MakeBuffersUnique();
+    ReleaseGpuBuffers();
     uvDirty = 1;
     uploadDirty = 1;
 }
@@ -136,10 +206,75 @@ void SpriteRenderRecord::UploadBuffers()
 {
     if (uploadDirty == 0)
         return;
-    // The device draws sprite meshes from their data (dynamic geometry); what it reads is
-    // the mesh's view, refreshed here while this record is the only writer.
+    // Single and batched draws copy from the mesh's data through its view, refreshed here
+    // while this record is the only writer; instanced and deformed draws read the buffers.
     m_Mesh->RefreshView();
+    if (HasGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        MakeBuffersUnique();
+        SharedMeshData* mesh = AcquireSharedMesh();
+        const VertexData& vertices = mesh->m_VertexData;
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+        {
+            const StreamInfo& stream = vertices.GetStream(s);
+            if (stream.channelMask == 0 || vertices.GetVertexCount() == 0 || vertices.GetData() == nullptr)
+            {
+                m_Buffers->ReleaseStream(device, s);
+                continue;
+            }
+            GfxBufferDesc desc;
+            desc.size = static_cast<size_t>(vertices.GetVertexCount()) * stream.stride;
+            desc.target = kGfxBufferTargetVertex;
+            desc.usage = kGfxBufferUsageStatic;
+            desc.stride = stream.stride;
+            m_Buffers->UpdateStream(device, s, desc, vertices.GetData() + stream.offset, "Sprite-Mesh-VB");
+        }
+        VertexChannelsInfo layout;
+        for (int c = 0; c < kShaderChannelCount; ++c)
+            layout.channels[c] = vertices.GetChannel(c);
+        m_Buffers->m_VertexFormat = GetMeshVertexFormatManager().GetVertexFormat(layout);
+        // Indices go up in their own size: 32-bit meshes keep every index whole.
+        if (mesh->GetIndexCount() == 0)
+            m_Buffers->ReleaseIndexBuffer(device);
+        else
+        {
+            GfxBufferDesc desc;
+            desc.size = static_cast<size_t>(mesh->GetIndexCount()) * mesh->GetIndexSize();
+            desc.target = kGfxBufferTargetIndex;
+            desc.usage = kGfxBufferUsageStatic;
+            desc.stride = mesh->GetIndexSize();
+            m_Buffers->UpdateIndexBuffer(device, desc, mesh->m_IndexBuffer.data(), "Sprite-Mesh-IB");
+        }
+        mesh->Release();
+    }
     uploadDirty = 0;
+}
+
+void SpriteRenderRecord::SetSourceSkin(const BoneWeights4* records, int count)
+{
+    constexpr uint32_t kSkin = (1u << kShaderChannelBlendWeights) | (1u << kShaderChannelBlendIndices);
+    VertexData& data = m_Mesh->m_VertexData;
+    if (count <= 0)
+        data.Resize(data.GetVertexCount(), 0, kSkin, data.GetStreamsLayout(), DefaultChannelsLayout);
+    else
+    {
+        // Positions, normals and tangents in stream 0, the other channels (when there are
+        // any) in stream 1, the skin in the stream after them.
+        const bool others = (data.GetChannelMask() & 0xFF8u) != 0;
+        VertexStreamsLayout streams;
+        for (int c = 0; c < kShaderChannelCount; ++c)
+        {
+            const int stream = c <= kShaderChannelTangent ? 0 : (c < kShaderChannelBlendWeights ? (others ? 1 : 0) : (others ? 2 : 1));
+            streams.channels[c] = static_cast<uint8_t>((stream << 4) | c);
+        }
+        const uint32_t vertexCount = std::max(static_cast<uint32_t>(count), data.GetVertexCount());
+        data.Resize(vertexCount, kSkin, 0, streams, DefaultChannelsLayout);
+        const ChannelInfo& weights = data.GetChannel(kShaderChannelBlendWeights);
+        std::memcpy(data.GetData() + data.GetStream(weights.stream).offset + weights.offset, records, static_cast<size_t>(count) * sizeof(BoneWeights4));
+    }
+    m_Mesh->RefreshView();
+    uploadDirty = 1;
 }
 
 template<typename Fields>
@@ -166,11 +301,31 @@ void SpriteRenderRecord::TransferFields(Fields& fields)
             fields.Value("localAABB", subMesh.localAABB);
         });
     });
+    bool storedSkin = false;
+    dynamic_array<BoneWeights4> skin(kMemTempAlloc);
+    if constexpr (std::is_same_v<Fields, CheckedReadFields>)
+    {
+        if (fields.GetTransfer().IsStoredVersion(1))
+            ReadStoredSpriteGeometry(fields.GetTransfer(), body, subMeshes);
+    }
     TransferBasicArray(fields, "m_IndexBuffer", body.m_IndexBuffer);
     fields.Align();
     TransferSpriteVertexData(fields, body.m_VertexData);
     fields.Array("m_Bindpose", body.m_BindPose, [&](Matrix4x4f& pose) { fields.Value("data", pose); });
     fields.Align();
+    if constexpr (std::is_same_v<Fields, CheckedReadFields>)
+    {
+        CheckedReadTransfer& transfer = fields.GetTransfer();
+        if (transfer.IsStoredVersion(2))
+        {
+            storedSkin = true;
+            if (transfer.BeginField("m_SourceSkin", "vector", nullptr, true) != kFieldAbsent)
+            {
+                TransferArrayCheckedRead_BoneWeights4(transfer, skin);
+                transfer.EndField();
+            }
+        }
+    }
     fields.Value("textureRect", textureRect);
     fields.Value("textureRectOffset", textureRectOffset);
     fields.Value("atlasRectOffset", atlasRectOffset);
@@ -188,6 +343,8 @@ void SpriteRenderRecord::TransferFields(Fields& fields)
             subMeshes.clear();
         }
         AdoptStoredSubMeshes(body, subMeshes);
+        if (storedSkin)
+            SetSourceSkin(skin.data(), static_cast<int>(skin.size()));
         // A sprite's sub-meshes are triangles already.
         for (SharedMeshSubMesh& subMesh : body.subMeshes)
         {

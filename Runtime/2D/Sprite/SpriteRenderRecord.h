@@ -3,7 +3,8 @@
 // sprite lies in that texture, how mesh positions map to texture coordinates, the packing
 // settings and the mesh. The mesh is a reference-counted SharedMeshData shared copy-on-
 // write with render nodes and tiling jobs; it is copied before it is written while anyone
-// else holds it.
+// else holds it. Its GPU copy lives in a reference-counted MeshBuffers shared the same way
+// with the render nodes of a frame, uploaded lazily ("Sprite-Mesh-VB", "Sprite-Mesh-IB").
 //
 // Stored form (type version 3): texture, alphaTexture PPtr<Texture2D>; m_SubMeshes
 // (vector of SubMesh); m_IndexBuffer (vector of UInt8), align; m_VertexData; m_Bindpose
@@ -18,6 +19,8 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/SerializedValues/SpriteSerializedData.h"
 
+class MeshBuffers;
+struct BoneWeights4;
 struct SharedMeshData;
 class Texture2D;
 
@@ -57,7 +60,11 @@ public:
     SharedMeshData* AcquireWritableMesh();
     // Replaces a mesh others still hold by a copy of its own.
     void MakeMeshUnique();
-    // Forgets what was uploaded: both dirty flags set.
+    // The GPU buffers as they are now (no reference taken).
+    MeshBuffers* GetBuffers() const { return m_Buffers; }
+    // Replaces buffers others still hold by an empty record of its own.
+    void MakeBuffersUnique();
+    // Forgets what was uploaded: the GPU buffers are let go, both dirty flags set.
     void MarkBuffersDirty();
 
     // Writes the texture coordinates (channel 4) from the positions when they are due
@@ -66,8 +73,12 @@ public:
     // The texture coordinates a position gets: the sprite's texture-space mapping with
     // its packing rotation and downscale. False for rotations this mapping does not know.
     bool ComputeUV(const Vector2f& position, const Vector2f& pivot, const Rectf& rect, Vector2f& uv) const;
-    // Brings the mesh's drawing view up to date with its data; clears the upload flag.
+    // Brings the mesh's drawing view and its GPU buffers (when a device runs) up to date
+    // with its data; clears the upload flag.
     void UploadBuffers();
+    // Gives the mesh `count` bone-weight records (blend weights and indices in a stream of
+    // their own after the others); a count of 0 or less takes the skin channels away.
+    void SetSourceSkin(const BoneWeights4* records, int count);
 
     void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name) override;
     void TransferFastRead(StreamReadTransfer& transfer) override;
@@ -82,5 +93,8 @@ public:
     void TransferFields(Fields& fields);
 
 private:
+    void ReleaseGpuBuffers();
+
     SharedMeshData* m_Mesh;
+    MeshBuffers* m_Buffers;
 };

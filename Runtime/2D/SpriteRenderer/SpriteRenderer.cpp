@@ -116,9 +116,17 @@ bool SpriteCanRender(const RenderableSprite& sprite)
     return Object::IDToPointer(data.textureInstanceID) != nullptr || (data.settings & kSpriteSettingsRendersUntextured) != 0;
 }
 
+// A mesh a node can draw: one sub-mesh, indices and vertices. One sub-mesh with indices
+// but no vertices is skipped silently; any other shape is reported every time it would
+// be drawn.
 bool IsUsableMesh(const SharedMeshData* mesh)
 {
-    return mesh != nullptr && mesh->subMeshes.size() == 1 && mesh->vertexCount != 0 && mesh->subMeshes[0].indexCount != 0;
+    if (mesh == nullptr)
+        return false;
+    if (mesh->subMeshes.size() == 1 && mesh->subMeshes[0].indexCount != 0)
+        return mesh->vertexCount != 0;
+    WarningString("Incomplete mesh data in Sprite. Please reimport or recreate the Sprite.");
+    return false;
 }
 
 void ReleaseSpriteNode(RenderNodeQueue& queue, uint32_t nodeIndex)
@@ -129,6 +137,12 @@ void ReleaseSpriteNode(RenderNodeQueue& queue, uint32_t nodeIndex)
     {
         data->meshData->Release();
         data->meshData = nullptr;
+    }
+    if (data != nullptr && data->gpuMesh != nullptr)
+    {
+        if (GetSpriteRenderingServices().dropGpuMesh != nullptr)
+            GetSpriteRenderingServices().dropGpuMesh(data->gpuMesh);
+        data->gpuMesh = nullptr;
     }
 }
 
@@ -595,6 +609,8 @@ int32_t SpriteRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepa
     if (payload == nullptr)
         return -1;
     mesh->AddRef();
+    if (gpuMesh != nullptr && GetSpriteRenderingServices().holdGpuMesh != nullptr)
+        GetSpriteRenderingServices().holdGpuMesh(gpuMesh);
     new (payload) SpriteRendererNodeData();
     payload->gpuMesh = gpuMesh;
     payload->meshData = mesh;

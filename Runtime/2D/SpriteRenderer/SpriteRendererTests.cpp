@@ -316,9 +316,50 @@ TEST_P(SpriteRendererTest, ANodeCarriesTheColourFlipsAndMaskAndHoldsTheDrawnMesh
     }
     // A sprite mesh without indices is not drawn.
     m_SpriteMesh->subMeshes[0].indexCount = 0;
+    LogCapture log;
     SpriteNodeQueue nodes;
     EXPECT_EQ(-1, nodes.Add(*renderer));
     EXPECT_EQ(before, RefCount(m_SpriteMesh));
+}
+
+TEST_P(SpriteRendererTest, AnIncompleteSpriteMeshIsReportedEveryTimeItWouldBeDrawn)
+{
+    SpriteRenderer* renderer = MakeRenderer();
+    renderer->SetSprite(MakeSprite(100, 100)->GetInstanceID());
+    struct Case
+    {
+        const char* name;
+        size_t subMeshes;
+        uint32_t indices;
+        uint32_t vertices;
+        bool drawn;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"complete", 1, 6, 4, true, false},
+        {"indices without vertices", 1, 6, 0, false, false},
+        {"no indices", 1, 0, 4, false, true},
+        {"no sub-mesh", 0, 6, 4, false, true},
+        {"two sub-meshes", 2, 6, 4, false, true},
+    };
+    const int before = RefCount(m_SpriteMesh);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedMeshSubMesh subMesh;
+        subMesh.indexCount = c.indices;
+        subMesh.vertexCount = c.vertices;
+        m_SpriteMesh->subMeshes.assign(c.subMeshes, subMesh);
+        m_SpriteMesh->vertexCount = c.vertices;
+        LogCapture log;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            SpriteNodeQueue nodes;
+            EXPECT_EQ(c.drawn ? 0 : -1, nodes.Add(*renderer));
+        }
+        EXPECT_EQ(c.reported ? 2 : 0, log.Count("Incomplete mesh data in Sprite. Please reimport or recreate the Sprite."));
+        EXPECT_EQ(before, RefCount(m_SpriteMesh));
+    }
 }
 
 TEST_P(SpriteRendererTest, MaskInteractionSetsTheShaderFlagAndEachModeHasItsStencilTest)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/2D/SpriteRendererNodeData.h"
 #include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
@@ -26,6 +27,13 @@ void DrawMeshBatch(GfxDevice& device, const RenderNodeQueue& queue, const Render
     settings.dynamicBatching = options.dynamicBatching;
     settings.instancing = options.instancing;
     DrawMeshRenderNodes(device, set, draws, count, settings, channelMask);
+}
+
+void DrawSpriteBatch(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* draws, uint32_t count, const RenderNodeBatchOptions& options,
+                     uint32_t channelMask)
+{
+    if (SpriteRendererBatchRoutine() != nullptr)
+        SpriteRendererBatchRoutine()(device, queue, draws, count, options.dynamicBatching, options.instancing, channelMask);
 }
 
 bool DrawsMesh(const RenderNode& node)
@@ -66,7 +74,10 @@ void SetInstancingMode(ShaderPassContext& context, int mode)
 
 RenderNodeBatchFunction GetRenderNodeBatchFunction(const RenderNode& node)
 {
-    return DrawsMesh(node) ? &DrawMeshBatch : nullptr;
+    if (DrawsMesh(node))
+        return &DrawMeshBatch;
+    // Sprite nodes go to the sprite batching once the sprite subsystem installed it.
+    return IsSpriteRenderNode(node) && SpriteRendererBatchRoutine() != nullptr ? &DrawSpriteBatch : nullptr;
 }
 
 uint8_t GetRenderNodeInstancingRequest(const RenderNode& node)

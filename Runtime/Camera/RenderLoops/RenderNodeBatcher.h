@@ -57,7 +57,7 @@ struct RenderNodeBatchOptions
 typedef void (*RenderNodeBatchFunction)(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* draws, uint32_t count,
                                         const RenderNodeBatchOptions& options, uint32_t channelMask);
 // The batch callback of a node: the device's mesh batching for nodes that draw a mesh,
-// else none (such nodes are drawn one by one).
+// the sprite batching for sprite nodes, else none (such nodes are drawn one by one).
 RenderNodeBatchFunction GetRenderNodeBatchFunction(const RenderNode& node);
 
 // What a node asks of instanced drawing.
