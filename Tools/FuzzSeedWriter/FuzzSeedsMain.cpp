@@ -36,6 +36,8 @@
 #include "Platform/ScriptRuntime/ScriptBinaryFormatterFuzzSeeds.h"
 #include "Platform/SoundKit/SoundKitFuzzSeeds.h"
 #include "PlatformDependent/iPhonePlayer/iPhonePlayerFuzzSeeds.h"
+#include "Runtime/2D/Sprite/Sprite.h"
+#include "Runtime/2D/Sprite/SpriteFuzzSeeds.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Clip/ClipFuzzSeeds.h"
 #include "Runtime/Animation/Controller/ControllerFuzzSeeds.h"
@@ -127,6 +129,7 @@ void RegisterClasses()
     RegisterShaderVariantCollectionClass();
     RegisterVisualEffectAssetClass();
     RegisterMeshClass();
+    RegisterSpriteClass();
     RegisterPhysics2DClasses();
     RegisterParticleSystemClass();
     RegisterPhysicsClasses();
@@ -170,6 +173,7 @@ int main(int argc, char** argv)
     WriteNetworkingFuzzSeeds(root);
     WriteScriptingFuzzSeeds(root);
     WriteGraphicsFuzzSeeds(root);
+    WriteSpriteFuzzSeeds(root);
     WriteMeshFuzzSeeds(root);
     WritePreloadManagerFuzzSeeds(root);
     WriteFoundationFuzzSeeds(root);
