@@ -208,6 +208,11 @@ void Animator_CUSTOM_CrossFade(ScriptRuntime::Object* self, int32_t stateHash, f
     AnimatorOf(self).PlayOrCrossFade(layer, uint32_t(stateHash), timeOffset, duration, transitionTime);
 }
 
+void Animator_CUSTOM_Update(ScriptRuntime::Object* self, float deltaTime)
+{
+    AnimatorOf(self).Update(deltaTime);
+}
+
 ScriptRuntime::Class* AnimationModuleClass(const char* name)
 {
     return ScriptRuntime::FindClass(ScriptRuntime::FindImage(kAnimationModuleImage), "NuvroEngine", name);
@@ -288,6 +293,7 @@ const InternalCallEntry kAnimatorCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::HasState", Animator_CUSTOM_HasState),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_speed", Animator_CUSTOM_set_speed),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::StopPlayback", Animator_CUSTOM_StopPlayback),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::Update", Animator_CUSTOM_Update),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::get_applyRootMotion", Animator_CUSTOM_get_applyRootMotion),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_applyRootMotion", Animator_CUSTOM_set_applyRootMotion),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::get_hasBoundPlayables", Animator_CUSTOM_get_hasBoundPlayables),

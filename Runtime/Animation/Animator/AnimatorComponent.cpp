@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Runtime/Animation/Animator/AnimatorBehaviourMessages.h"
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorFrame.h"
 #include "Runtime/Animation/Animator/AnimatorSkinning.h"
@@ -70,6 +71,14 @@ void OnAnimatorMotionEventsChanged(Object* receiver, int32_t, const void* data)
     static_cast<AnimatorComponent*>(receiver)->OnMotionEventsChanged(static_cast<const AnimationClip*>(data));
 }
 
+// A renderer added to the animator's game object joins the watched ones.
+void OnAnimatorComponentAdded(Object* receiver, int32_t, const void* data)
+{
+    const Object* component = static_cast<const Object*>(data);
+    if (component != nullptr && component->IsDerivedFrom(Renderer::GetTypeStatic()))
+        static_cast<AnimatorComponent*>(receiver)->SetupCulling();
+}
+
 void ProcessAnimationOutputsOfPhase(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass)
 {
     ProcessAnimatorOutputs(outputs, statePass, evaluatePass, false);
@@ -84,6 +93,7 @@ void RegisterAnimatorHandlers()
     table.RegisterHandler(type, GetDidDeleteMotionMessage(), &OnAnimatorControllerModified, nullptr);
     table.RegisterHandler(type, GetDidModifyAvatarMessage(), &OnAnimatorAvatarModified, nullptr);
     table.RegisterHandler(type, GetDidChangeMotionEventsMessage(), &OnAnimatorMotionEventsChanged, AnimationClip::GetTypeStatic());
+    table.RegisterHandler(type, GetDidAddComponentMessage(), &OnAnimatorComponentAdded, Nuvro::Component::GetTypeStatic());
 }
 } // namespace
 
@@ -96,6 +106,10 @@ AnimatorComponent::~AnimatorComponent()
 {
     ReleaseControllerBindings();
     ReleaseAvatar();
+    if (AnimatorControllerPlayable* playable = GetControllerPlayable())
+        playable->SetBehaviourHost(nullptr);
+    DestroyStateMachineBehaviourHost(m_BehaviourHost);
+    StopWatchingRenderers();
 }
 
 template<typename Fields>
@@ -149,6 +163,7 @@ void AnimatorComponent::CleanupBeforeDestroy()
     DestroyControllerPlayable();
     DestroyGraph();
     NotifyAnimatorSkinningDestroyed(*this);
+    StopWatchingRenderers();
     // Outputs of other graphs lose their target.
     while (!m_Outputs.GetOutputs().empty())
         m_Outputs.GetOutputs().back()->SetTarget(nullptr);
@@ -159,7 +174,7 @@ void AnimatorComponent::OnDeactivate(int deactivateOperation)
 {
     Super::OnDeactivate(deactivateOperation);
     ClearBindings();
-    m_WatchedRenderers.clear();
+    StopWatchingRenderers();
 }
 
 void AnimatorComponent::RegisterWithManager()
@@ -380,6 +395,9 @@ void AnimatorComponent::CreateControllerPlayable()
     AnimatorControllerPlayable* playable = CreateAnimationPlayable<AnimatorControllerPlayable>(*graph);
     playable->SetAnimatorController(m_ControllerSource.get());
     m_ControllerPlayable = playable->GetHandle();
+    DestroyStateMachineBehaviourHost(m_BehaviourHost);
+    m_BehaviourHost = CreateStateMachineBehaviourHost(*this, *playable);
+    playable->SetBehaviourHost(m_BehaviourHost);
     m_Outputs.SetOwnControllerPlayable(playable);
     m_ControllerLink.Clear();
     controller->AddObjectUser(m_ControllerLink);
@@ -398,10 +416,13 @@ void AnimatorComponent::DestroyControllerPlayable()
     {
         if (AnimationPlayableOutput* output = GetOutput())
             output->SetSourcePlayable(nullptr);
+        playable->SetBehaviourHost(nullptr);
         playable->SetAnimatorController(nullptr);
         graph->DestroyPlayable(m_ControllerPlayable);
     }
     m_ControllerPlayable = HPlayable();
+    DestroyStateMachineBehaviourHost(m_BehaviourHost);
+    m_BehaviourHost = nullptr;
     m_Outputs.SetOwnControllerPlayable(nullptr);
     m_ControllerSource.reset();
     m_ControllerLink.Clear();
@@ -470,9 +491,55 @@ void AnimatorComponent::ReleaseControllerBindings()
     m_OwnsClipBindings = false;
 }
 
+void AnimatorComponent::StopWatchingRenderers()
+{
+    for (int32_t id : m_WatchedRenderers)
+        if (Renderer* renderer = dynamic_cast<Renderer*>(Object::IDToPointer(id)))
+            renderer->RemoveVisibilityListener(*this);
+    m_WatchedRenderers.clear();
+}
+
+bool AnimatorComponent::AnyWatchedRendererVisible() const
+{
+    for (int32_t id : m_WatchedRenderers)
+        if (const Renderer* renderer = dynamic_cast<const Renderer*>(Object::IDToPointer(id)); renderer != nullptr && renderer->IsVisible())
+            return true;
+    return false;
+}
+
+void AnimatorComponent::RendererBecameVisible(Renderer&)
+{
+    SetVisible(true);
+}
+
+void AnimatorComponent::RendererBecameInvisible(Renderer&)
+{
+    SetVisible(AnyWatchedRendererVisible());
+}
+
+void AnimatorComponent::RendererGone(Renderer& renderer)
+{
+    // A renderer on its way out may no longer be found by its ID: whatever no longer
+    // resolves to a live renderer other than this one is dropped with it.
+    bool visible = false;
+    for (size_t i = 0; i < m_WatchedRenderers.size();)
+    {
+        const Renderer* watched = dynamic_cast<const Renderer*>(Object::IDToPointer(m_WatchedRenderers[i]));
+        if (watched == nullptr || watched == &renderer)
+        {
+            m_WatchedRenderers[i] = m_WatchedRenderers.back();
+            m_WatchedRenderers.pop_back();
+            continue;
+        }
+        visible = visible || watched->IsVisible();
+        ++i;
+    }
+    SetVisible(visible);
+}
+
 void AnimatorComponent::SetupCulling()
 {
-    m_WatchedRenderers.clear();
+    StopWatchingRenderers();
     if (!IsActiveObject(*this))
         return;
     if (m_CullingMode == kCullingAlwaysAnimate)
@@ -488,6 +555,7 @@ void AnimatorComponent::SetupCulling()
     for (Renderer* renderer : renderers)
     {
         m_WatchedRenderers.push_back(renderer->GetInstanceID());
+        renderer->AddVisibilityListener(*this);
         visible = visible || renderer->IsVisible();
     }
     m_Visible = visible;

@@ -28,6 +28,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/UserList.h"
 #include "Runtime/Director/Core/PlayableHandles.h"
+#include "Runtime/Graphics/RendererVisibilityListener.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -40,6 +41,10 @@ class RuntimeAnimatorControllerSource;
 class Transform;
 namespace kolvex
 {
+namespace animation
+{
+class StateMachineBehaviourHost;
+}
 struct AvatarConstant;
 struct ClipBindingSet;
 struct SceneBindingSet;
@@ -53,7 +58,7 @@ enum AnimatorCullingMode : int32_t
     kCullingCullCompletely = 2,
 };
 
-class AnimatorComponent : public Behaviour, public Animator
+class AnimatorComponent : public Behaviour, public Animator, public RendererVisibilityListener
 {
 public:
     typedef Behaviour Super;
@@ -90,13 +95,24 @@ public:
     void ApplyUpdateModeToGraph();
 
     // The culling set-up over the renderers below the animator, and the visibility they give.
+    // The animator listens to each of them until the next set-up, its deactivation or its
+    // destruction.
     void SetupCulling();
+    // A watched renderer's visibility changed, or it went away (it is then no longer watched).
+    void RendererBecameVisible(Renderer& renderer) override;
+    void RendererBecameInvisible(Renderer& renderer) override;
+    void RendererGone(Renderer& renderer) override;
     // Becoming visible with time running catches a registered, bound animator up at once:
     // the evaluation pass, and the state-machine pass too when it culls completely or
     // its first evaluation is due.
     void SetVisible(bool visible);
     bool IsVisible() const { return m_Visible; }
     const dynamic_array<int32_t>& GetWatchedRenderers() const { return m_WatchedRenderers; }
+
+    // A manual evaluation by the given time, of an active animator's own output only
+    // (disabled and culled animators too): the graph steps, then both passes run.
+    void Update(float deltaTime);
+    using Behaviour::Update;
 
     // Queries.
     bool IsInitialized() const { return m_Initialized; }
@@ -133,7 +149,7 @@ public:
     // the root moves when none applied it.
     void ApplyRootMotion();
     bool IsRootMotionHandled() const { return m_RootMotionHandled; }
-    void EndStateMachinePass();
+    void EndStateMachinePass(float step);
     // The bucket writer's job: the bound transforms from the evaluated values; whether any changed.
     bool WriteTransforms(AnimatorJobRecord& record);
     // Main thread, after the writers: the bound properties, the hierarchy queued, recording.
@@ -221,6 +237,8 @@ private:
     void BindController();
     void ReleaseControllerBindings();
     Transform* FindRootTransform();
+    void StopWatchingRenderers();
+    bool AnyWatchedRendererVisible() const;
 
     kolvex::memory::HeapAllocator m_Allocator;
     kolvex::AvatarConstant* m_AvatarConstant = nullptr;
@@ -244,6 +262,8 @@ private:
     HPlayableOutput m_OutputHandle;
     HPlayable m_ControllerPlayable;
     std::unique_ptr<RuntimeAnimatorControllerSource> m_ControllerSource;
+    // What the own controller playable's state machines call for sub-state-machine messages.
+    kolvex::animation::StateMachineBehaviourHost* m_BehaviourHost = nullptr;
     AnimatorOutputList m_Outputs;
 
     dynamic_array<int32_t> m_WatchedRenderers;

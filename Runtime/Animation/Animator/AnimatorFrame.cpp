@@ -5,6 +5,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "Runtime/Animation/Animator/AnimatorBehaviourMessages.h"
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
@@ -170,7 +171,7 @@ bool StillBound(int32_t animatorID)
     return animator != nullptr && animator->IsInitialized();
 }
 
-void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs, bool forced)
+void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs, bool forced, float step)
 {
     for (AnimationPlayableOutput* output : outputs)
     {
@@ -180,10 +181,9 @@ void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs,
     }
     std::vector<AnimatorJobRecord> records;
     CollectAnimatorRecords(outputs, kAnimatorStateMachinePass, forced, records);
-    const TimeManager* time = GetTimeManagerPtr();
-    const float step = time != nullptr ? time->GetDeltaTime() : 0.0f;
     for (AnimatorJobRecord& record : records)
     {
+        record.step = step;
         record.animator->PlayBackRecordedFrame(step);
         record.animator->PrepareRecord(record);
     }
@@ -200,6 +200,8 @@ void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs,
         if (record.eventsPending && StillBound(ids[i]))
             record.animator->FireCollectedEvents(record.events);
         record.events.clear();
+        if (record.behavioursPending && StillBound(ids[i]))
+            DispatchBehaviours(*record.animator, kStateMessageEnter | kStateMessageExit | kStateMessageUpdate, -1);
     }
     for (size_t i = 0; i < records.size(); ++i)
     {
@@ -207,16 +209,19 @@ void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs,
             continue;
         records[i].animator->ApplyRootMotion();
         if (AnimatorComponent* animator = dynamic_cast<AnimatorComponent*>(Object::IDToPointer(ids[i])); animator != nullptr)
-            animator->EndStateMachinePass();
+            animator->EndStateMachinePass(step);
     }
 }
 
-void RunEvaluationPass(const dynamic_array<AnimationPlayableOutput*>& outputs, bool forced)
+void RunEvaluationPass(const dynamic_array<AnimationPlayableOutput*>& outputs, bool forced, float step)
 {
     std::vector<AnimatorJobRecord> records;
     CollectAnimatorRecords(outputs, kAnimatorEvaluationPass, forced, records);
     for (AnimatorJobRecord& record : records)
+    {
+        record.step = step;
         record.animator->PrepareRecord(record);
+    }
     AnimatorRecordJobs jobs;
     jobs.records = &records;
     RunJobs(&PoseRange, jobs, SplitIntoRanges(jobs));
@@ -235,8 +240,14 @@ void RunEvaluationPass(const dynamic_array<AnimationPlayableOutput*>& outputs, b
 
 void ProcessAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass, bool forced)
 {
+    const TimeManager* time = GetTimeManagerPtr();
+    ProcessAnimatorOutputs(outputs, statePass, evaluatePass, forced, time != nullptr ? time->GetDeltaTime() : 0.0f);
+}
+
+void ProcessAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass, bool forced, float step)
+{
     if (statePass)
-        RunStateMachinePass(outputs, forced);
+        RunStateMachinePass(outputs, forced, step);
     if (evaluatePass)
-        RunEvaluationPass(outputs, forced);
+        RunEvaluationPass(outputs, forced, step);
 }

@@ -46,6 +46,8 @@ struct AnimatorJobRecord
     // Evaluation pass: the record's values are written by its bucket's job.
     bool needsWrite = false;
     bool transformsChanged = false;
+    // The pass's time step.
+    float step = 0;
 };
 
 // Whether the animator takes part in the pass (after making sure it is bound). Disabled
@@ -70,4 +72,6 @@ int SplitAnimatorRecords(int count, int workers, JobRange* ranges);
 // behaviour messages and root motion on the main thread) and the evaluation pass (poses
 // in jobs, transform writes in one job per transform hierarchy, then the properties on
 // the main thread). `forced` takes disabled animators in too.
+// The step is the time manager's; the second form takes it from the caller (a manual update).
 void ProcessAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass, bool forced);
+void ProcessAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass, bool forced, float step);

@@ -20,7 +20,9 @@
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/TestRenderer.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -59,6 +61,7 @@ protected:
     {
         AnimatorTest::RegisterMoreTestClasses();
         RegisterTimeManagerClass();
+        RegisterTestRendererClasses();
     }
     void RegisterHandlers() override
     {
@@ -374,4 +377,64 @@ TEST_F(AnimatorPassTest, EventsTheClipsCrossedFireOnTheMainThreadAlsoForAnAnimat
         EXPECT_EQ("Step", s_FiredEvents[0].first);
         EXPECT_EQ(animated.animator, s_FiredEvents[0].second);
     }
+}
+
+TEST_F(AnimatorMoveReceiverTest, WatchedRenderersTellTheAnimatorWhenItIsSeen)
+{
+    Animated animated = AnimateNew("Culled", 0.5);
+    GameObject* owner = animated.animator->GetGameObject();
+    GameObject* body = MakeGameObject("Body", TransformOf(owner));
+    TestRenderer* own = Add<TestRenderer>(owner);
+    TestRenderer* below = Add<TestRenderer>(body);
+    animated.animator->m_CullingMode = kCullingCullCompletely;
+    animated.animator->Refresh(false);
+    ASSERT_EQ(2u, animated.animator->GetWatchedRenderers().size());
+    ASSERT_FALSE(animated.animator->IsVisible());
+    RunBothPasses(*animated.animator);
+    RunBothPasses(*animated.animator);
+    ASSERT_EQ(1, s_MoveCalls) << "culled: only the first evaluation ran";
+
+    below->BecameVisible();
+    EXPECT_TRUE(animated.animator->IsVisible());
+    EXPECT_EQ(2, s_MoveCalls) << "becoming visible catches up at once";
+    EXPECT_NEAR(1.0f, animated.X(), 1e-4f);
+
+    const struct
+    {
+        const char* what;
+        TestRenderer* renderer;
+        bool shows;
+        bool visible;
+    } steps[] = {
+        {"its own shows too", own, true, true},
+        {"the one below hides while its own shows", below, false, true},
+        {"the last visible one hides", own, false, false},
+        {"the one below shows again", below, true, true},
+    };
+    for (const auto& step : steps)
+    {
+        if (step.shows)
+            step.renderer->BecameVisible();
+        else
+            step.renderer->BecameInvisible();
+        EXPECT_EQ(step.visible, animated.animator->IsVisible()) << step.what;
+    }
+
+    DestroyGameObject(body);
+    EXPECT_EQ(1u, animated.animator->GetWatchedRenderers().size()) << "a destroyed renderer is no longer watched";
+    EXPECT_FALSE(animated.animator->IsVisible()) << "the visible one went";
+
+    // A renderer added later is watched once its game object announces it.
+    TestRenderer* added = Add<TestRenderer>(owner);
+    owner->SendMessageToComponents(GetDidAddComponentMessage(), added);
+    EXPECT_EQ(2u, animated.animator->GetWatchedRenderers().size());
+    added->BecameVisible();
+    EXPECT_TRUE(animated.animator->IsVisible());
+
+    // A deactivated animator watches nothing.
+    added->BecameInvisible();
+    owner->SetActive(false);
+    EXPECT_TRUE(animated.animator->GetWatchedRenderers().empty());
+    own->BecameVisible();
+    EXPECT_FALSE(animated.animator->IsVisible());
 }

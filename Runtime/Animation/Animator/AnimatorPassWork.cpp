@@ -1,6 +1,7 @@
 // The animator's share of the frame's passes: preparing its record, its events, root
 // motion, the transform writes of its bucket job and the property writes after them.
 
+#include "Runtime/Animation/Animator/AnimatorBehaviourMessages.h"
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorFrame.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -59,6 +61,26 @@ void AnimatorComponent::SetVisible(bool visible)
         const dynamic_array<AnimationPlayableOutput*> outputs = m_Outputs.GetOutputs();
         ProcessAnimatorOutputs(outputs, statePass, true, true);
     }
+}
+
+void AnimatorComponent::Update(float deltaTime)
+{
+    if (!AnimatorObjectIsActive(*this))
+        return;
+    if (!m_Initialized)
+        Rebind();
+    PlayableGraph* graph = GetGraph();
+    AnimationPlayableOutput* output = GetOutput();
+    if (graph == nullptr || output == nullptr || GetControllerPlayable() == nullptr)
+        return;
+    // The graph steps by the given time alone, as a frame of its own.
+    graph->IncrementFrameCounter();
+    graph->PrepareFrame(kPlayableEvaluationEvaluate, 0, 0, false, double(deltaTime));
+    graph->IncrementFrameCounter();
+    // Only the animator's own output, disabled or culled as it may be.
+    dynamic_array<AnimationPlayableOutput*> outputs(kMemTempAlloc);
+    outputs.push_back(output);
+    ProcessAnimatorOutputs(outputs, true, true, true, deltaTime);
 }
 
 void AnimatorComponent::PrepareRecord(AnimatorJobRecord& record)
@@ -129,6 +151,11 @@ void AnimatorComponent::ApplyRootMotion()
         if (!stillBound())
             return;
     }
+    // Behaviours that handle the state's move take the root over as a script does.
+    if (DispatchBehaviours(*this, kStateMessageMove, -1))
+        handled = true;
+    if (!stillBound())
+        return;
     if (!handled && m_ApplyRootMotion)
     {
         const kolvex::MotionTransforms& motion = m_Evaluation->rootMotion;
@@ -181,9 +208,9 @@ void AnimatorComponent::PlayBackRecordedFrame(float step)
         playable->RestoreControllerMemory(*controllerMemory, m_Allocator);
 }
 
-void AnimatorComponent::EndStateMachinePass()
+void AnimatorComponent::EndStateMachinePass(float step)
 {
-    if (!m_Visible && AnimatorPassScaledStep() != 0.0f)
+    if (!m_Visible && step != 0.0f)
         m_FirstEvaluation = false;
 }
 
@@ -213,7 +240,7 @@ void AnimatorComponent::FinishRecord(AnimatorJobRecord& record)
         kolvex::WriteObjectReferenceBindings(*m_SceneBindings, values);
         if (record.transformsChanged && record.hierarchy != nullptr)
             QueueTransformHierarchy(*record.hierarchy);
-        const float step = AnimatorPassScaledStep();
+        const float step = record.step;
         if (m_RecorderMode == kRecorderRecording && m_Speed >= 0.0f && m_Controller.Get() != nullptr)
             if (AnimatorControllerPlayable* playable = GetControllerPlayable())
                 m_Recorder.RecordFrame(m_AvatarMemory, playable->GetControllerMemory(), m_Speed * step);

@@ -86,6 +86,8 @@ public:
     virtual ~StateMachineBehaviourHost() = default;
     // False once a behaviour's callback has destroyed or reset the animator.
     virtual bool IsAnimatorValid() = 0;
+    // The controller layer whose machine steps next (the messages below belong to it).
+    virtual void SetLayer(int32_t layer) { (void)layer; }
     virtual void OnStateMachineEnter(uint32_t fullPathID) = 0;
     virtual void OnStateMachineExit(uint32_t fullPathID) = 0;
 };

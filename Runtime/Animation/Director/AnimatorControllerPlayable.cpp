@@ -21,6 +21,42 @@ namespace
 {
 AnimatorStateMachineStep* s_StateMachineStep = nullptr;
 
+enum StateMessageBit : int32_t
+{
+    kMessageEnter = 1,
+    kMessageExit = 2,
+    kMessageUpdate = 4,
+    kMessageMove = 8,
+    kMessageIK = 16,
+};
+constexpr int32_t kActiveStateMessages = kMessageUpdate | kMessageMove | kMessageIK;
+
+// The messages of one layer's step: the states that play get update, move and IK; a state
+// is entered on the machine's first step or when a transition or jump to it begins, and
+// left when a transition from it completes or an interruption abandons it.
+AnimatorLayerMessages LayerMessagesOfStep(const controller_data::StateMachineOutput& output, const controller_data::StateMachineMemory& memory, bool firstStep)
+{
+    AnimatorLayerMessages messages;
+    const bool began = output.m_Status[1] == controller_data::kStateMachineStatusStarted;
+    const bool interrupted = output.m_Status[2] == controller_data::kStateMachineStatusCompleted;
+    messages.transitionCompleted = output.m_TransitionCompletedThisStep;
+    if (messages.transitionCompleted)
+    {
+        // The state left, and the state arrived in (now the current one).
+        messages.masks[0] = firstStep ? 0 : kMessageExit;
+        messages.masks[2] = kActiveStateMessages | (began || firstStep ? kMessageEnter : 0);
+    }
+    else
+    {
+        messages.masks[0] = kActiveStateMessages | (firstStep ? kMessageEnter : 0);
+        if (memory.m_InTransition)
+            messages.masks[2] = kActiveStateMessages | (began ? kMessageEnter : 0);
+    }
+    if (interrupted)
+        messages.masks[1] = kMessageExit;
+    return messages;
+}
+
 template<typename T>
 void CopyBlobArray(const kolvex::CountedArray<T>& source, dynamic_array<T>& destination)
 {
@@ -35,7 +71,7 @@ void SetAnimatorStateMachineStep(AnimatorStateMachineStep* step)
 
 AnimatorControllerPlayable::AnimatorControllerPlayable()
     : m_Floats(kMemAnimation), m_Integers(kMemAnimation), m_Bools(kMemAnimation), m_ConsumedTriggers(kMemAnimation), m_LayerWeights(kMemAnimation),
-      m_GotoRequests(kMemAnimation), m_CurrentStates(kMemAnimation), m_InTransition(kMemAnimation), m_ParameterCurves(kMemAnimation),
+      m_GotoRequests(kMemAnimation), m_CurrentStates(kMemAnimation), m_InTransition(kMemAnimation), m_LayerMessages(kMemAnimation), m_LayerStepped(kMemAnimation), m_ParameterCurves(kMemAnimation),
       m_Behaviours(kMemAnimation), m_BehaviourCopied(kMemAnimation), m_Clips(kMemAnimation), m_ClipLengths(kMemAnimation),
       m_MotionSetWeights(kMemAnimation), m_StateMachineMixers(kMemAnimation)
 {
@@ -119,6 +155,8 @@ void AnimatorControllerPlayable::CreateControllerMemory()
     m_GotoRequests.resize_initialized(layers, AnimatorGotoRequest());
     m_CurrentStates.resize_initialized(layers, 0);
     m_InTransition.resize_initialized(layers, 0);
+    m_LayerMessages.resize_initialized(layers, AnimatorLayerMessages());
+    m_LayerStepped.resize_initialized(layers, 0);
     m_StartState = 0;
 
     const uint32_t clipCount = m_Controller->GetClipCount();
@@ -165,6 +203,8 @@ void AnimatorControllerPlayable::ReleaseControllerMemory()
     m_GotoRequests.clear();
     m_CurrentStates.clear();
     m_InTransition.clear();
+    m_LayerMessages.clear();
+    m_LayerStepped.clear();
     m_Clips.clear();
     m_ClipLengths.clear();
     m_MotionSetWeights.clear();
@@ -444,6 +484,8 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         return;
     for (uint8_t& consumed : m_ConsumedTriggers)
         consumed = 0;
+    for (AnimatorLayerMessages& messages : m_LayerMessages)
+        messages = AnimatorLayerMessages();
     if (s_StateMachineStep != nullptr)
         s_StateMachineStep->Update(*this, deltaTime);
     else
@@ -753,14 +795,25 @@ void AnimatorControllerPlayable::StepStateMachines(float deltaTime)
         input.m_Request = &request;
         input.m_TriggersToReset = m_Workspace->m_TriggerBuffer;
         input.m_TriggerCount = triggerCount;
+        if (!m_Behaviours.empty() && m_BehaviourHost != nullptr)
+        {
+            input.m_Host = m_BehaviourHost;
+            m_BehaviourHost->SetLayer(int32_t(layer));
+        }
         controller_data::StepStateMachine(machine, input, *output, *memory, *workspace);
+        // A behaviour's callback may have reset the animator: the other machines wait.
+        if (input.m_Host != nullptr && !input.m_Host->IsAnimatorValid())
+            return;
 
         const controller_data::StateConstant* current =
             memory->m_CurrentStateIndex < machine.m_StateConstantArray.m_Count ? machine.m_StateConstantArray[memory->m_CurrentStateIndex].Get() : nullptr;
         for (uint32_t other = 0; other < layers; ++other)
         {
-            if (m_Constant->m_LayerArray[other]->m_StateMachineIndex == machineIndex)
-                SetCurrentState(int(other), current != nullptr ? current->m_FullPathID : 0, memory->m_InTransition);
+            if (m_Constant->m_LayerArray[other]->m_StateMachineIndex != machineIndex)
+                continue;
+            SetCurrentState(int(other), current != nullptr ? current->m_FullPathID : 0, memory->m_InTransition);
+            m_LayerMessages[other] = LayerMessagesOfStep(*output, *memory, m_LayerStepped[other] == 0);
+            m_LayerStepped[other] = 1;
         }
         for (uint32_t set = 0; set < output->m_MotionSetCount; ++set)
             output->m_MotionSets[set] = nullptr;
@@ -780,12 +833,38 @@ bool AnimatorControllerPlayable::IsInTransition(int layer) const
 
 bool AnimatorControllerPlayable::GetAnimatorStateInfo(int layer, bool current, AnimatorStateInfo& info) const
 {
+    return GetAnimatorStateInfoAt(layer, current ? kStateSlotCurrent : kStateSlotNext, info);
+}
+
+bool AnimatorControllerPlayable::GetAnimatorStateInfoAt(int layer, int slot, AnimatorStateInfo& info) const
+{
     info = AnimatorStateInfo();
     const controller_data::StateMachineMemory* memory = StateMachineMemoryOfLayer(layer);
-    if (memory == nullptr || (!current && !memory->m_InTransition))
+    if (memory == nullptr || (slot == kStateSlotNext && !memory->m_InTransition))
         return false;
+    uint32_t index = 0;
+    float time = 0, duration = 0, speedModifier = 0;
+    switch (slot)
+    {
+        case kStateSlotCurrent:
+            index = memory->m_CurrentStateIndex, time = memory->m_CurrentStatePreviousTime, duration = memory->m_CurrentStateDuration;
+            speedModifier = memory->m_CurrentStateSpeedModifier;
+            break;
+        case kStateSlotNext:
+            index = memory->m_NextStateIndex, time = memory->m_NextStatePreviousTime, duration = memory->m_NextStateDuration;
+            speedModifier = memory->m_NextStateSpeedModifier;
+            break;
+        case kStateSlotExit:
+            index = memory->m_ExitStateIndex, time = memory->m_ExitStatePreviousTime, duration = memory->m_ExitStateDuration;
+            speedModifier = memory->m_ExitStateSpeedModifier;
+            break;
+        case kStateSlotInterrupted:
+            index = memory->m_InterruptedStateIndex, time = memory->m_InterruptedStatePreviousTime, duration = memory->m_InterruptedStateDuration;
+            speedModifier = memory->m_InterruptedStateSpeedModifier;
+            break;
+        default: return false;
+    }
     const controller_data::StateMachineConstant& machine = *StateMachineOfLayer(layer);
-    const uint32_t index = current ? memory->m_CurrentStateIndex : memory->m_NextStateIndex;
     if (index >= machine.m_StateConstantArray.m_Count)
         return false;
     const controller_data::StateConstant& state = *machine.m_StateConstantArray[index];
@@ -794,11 +873,21 @@ bool AnimatorControllerPlayable::GetAnimatorStateInfo(int layer, bool current, A
     info.fullPathHash = int32_t(state.m_FullPathID);
     info.tagHash = int32_t(state.m_TagID);
     info.loop = state.m_Loop ? 1 : 0;
-    info.normalizedTime = current ? memory->m_CurrentStatePreviousTime : memory->m_NextStatePreviousTime;
-    info.length = current ? memory->m_CurrentStateDuration : memory->m_NextStateDuration;
+    info.normalizedTime = time;
+    info.length = duration;
     info.speed = state.m_Speed;
-    info.speedMultiplier = current ? memory->m_CurrentStateSpeedModifier : memory->m_NextStateSpeedModifier;
+    info.speedMultiplier = speedModifier;
     return true;
+}
+
+AnimatorLayerMessages AnimatorControllerPlayable::GetLayerMessages(int layer) const
+{
+    return layer >= 0 && size_t(layer) < m_LayerMessages.size() ? m_LayerMessages[layer] : AnimatorLayerMessages();
+}
+
+bool AnimatorControllerPlayable::HasIKPass(int layer) const
+{
+    return IsValid() && layer >= 0 && uint32_t(layer) < m_Constant->m_LayerArray.m_Count && m_Constant->m_LayerArray[uint32_t(layer)]->m_IKPass;
 }
 
 bool AnimatorControllerPlayable::GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const

@@ -32,6 +32,7 @@ struct ControllerMemory;
 struct ControllerWorkspace;
 struct ControllerInput;
 struct StateMachineMemory;
+class StateMachineBehaviourHost;
 } // namespace animation
 } // namespace kolvex
 
@@ -95,6 +96,26 @@ struct AnimatorControllerParameter
     float defaultFloat = 0;
     int32_t defaultInt = 0;
     bool defaultBool = false;
+};
+
+// What one layer's state machine did in the frame's step, for the animator's behaviour
+// messages. Each mask holds message bits (1 enter, 2 exit, 4 update, 8 move, 16 IK); the
+// first is for the layer's current state (the state it left when a transition completed),
+// the second for the state an interruption abandoned, the third for the state a
+// transition or jump began (the current state when it completed in the same step).
+struct AnimatorLayerMessages
+{
+    int32_t masks[3] = {0, 0, 0};
+    bool transitionCompleted = false;
+};
+
+// The state slots of a layer's state queries.
+enum AnimatorStateSlot : int
+{
+    kStateSlotCurrent = 0,
+    kStateSlotNext = 1,
+    kStateSlotExit = 2,
+    kStateSlotInterrupted = 3,
 };
 
 enum AnimatorParameterResult : int32_t
@@ -175,6 +196,17 @@ public:
     // invalid layer, and for the next state or the transition when none is running.
     bool IsInTransition(int layer) const;
     bool GetAnimatorStateInfo(int layer, bool current, AnimatorStateInfo& info) const;
+    // Any slot: current, next (only in a transition), the state last left, the state last
+    // interrupted; false (and a cleared record) for other slots.
+    bool GetAnimatorStateInfoAt(int layer, int slot, AnimatorStateInfo& info) const;
+    // The layer's record of the last step; an all-zero record for an invalid layer.
+    AnimatorLayerMessages GetLayerMessages(int layer) const;
+    // Whether pass `pass` of the inverse kinematics runs for the layer at that index.
+    bool HasIKPass(int layer) const;
+    // The host the state machines call for their sub-state-machine messages and ask whether
+    // the animator is still valid; used only while the playable has behaviours.
+    void SetBehaviourHost(kolvex::animation::StateMachineBehaviourHost* host) { m_BehaviourHost = host; }
+    kolvex::animation::StateMachineBehaviourHost* GetBehaviourHost() const { return m_BehaviourHost; }
     bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const;
     const kolvex::animation::ControllerMemory* GetControllerMemory() const { return m_Memory; }
 
@@ -227,6 +259,10 @@ private:
     dynamic_array<AnimatorGotoRequest> m_GotoRequests;
     dynamic_array<uint32_t> m_CurrentStates;
     dynamic_array<uint8_t> m_InTransition;
+    dynamic_array<AnimatorLayerMessages> m_LayerMessages;
+    // Per layer, whether its state machine has stepped since the memory was made.
+    dynamic_array<uint8_t> m_LayerStepped;
+    kolvex::animation::StateMachineBehaviourHost* m_BehaviourHost = nullptr;
     // Per parameter, the float value that drives it (-1 none).
     dynamic_array<int32_t> m_ParameterCurves;
     dynamic_array<int32_t> m_Behaviours;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/Animation/Animator/AnimatorBehaviourMessages.h"
 #include "Runtime/Animation/Binding/AnimatedPropertyEvaluator.h"
 #include "Runtime/Animation/Binding/ClipBindingSet.h"
 #include "Runtime/Animation/Binding/ClipCurveGroups.h"
@@ -140,6 +141,7 @@ void InitializeAnimationModule()
     s_AnimationInterface = NuvroNew<KolvexAnimation>(kMemAnimation);
     SetIAnimation(s_AnimationInterface);
     AddScriptCacheCreatedCallback(&FlagAnimationScriptClass);
+    RegisterStateMachineBehaviourMessages();
     InstallAnimationEventDelivery();
 }
 
@@ -149,6 +151,7 @@ void CleanupAnimationModule()
         return;
     s_AnimationModuleInitialized = false;
     RemoveAnimationEventDelivery();
+    UnregisterStateMachineBehaviourMessages();
     RemoveScriptCacheCreatedCallback(&FlagAnimationScriptClass);
     SetIAnimation(nullptr);
     NuvroDelete(s_AnimationInterface, kMemAnimation);
