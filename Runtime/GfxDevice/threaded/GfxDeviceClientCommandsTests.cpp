@@ -733,6 +733,8 @@ TEST_F(GfxDeviceClientTest, TransientSlicesAreReservedOnTheRenderThreadInCommand
     client->ReserveTransientSlice(1, 10, 24);
     client->ReserveTransientSlice(2, 6, 2);
     client->Finish();
+    // The render thread stops before the checks, so that none outlives this test.
+    delete client;
     ASSERT_EQ(s_SliceReservations.size(), 2u);
     EXPECT_EQ(s_SliceReservations[0].kind, 1);
     EXPECT_EQ(s_SliceReservations[0].count, 10u);
@@ -743,7 +745,10 @@ TEST_F(GfxDeviceClientTest, TransientSlicesAreReservedOnTheRenderThreadInCommand
     s_SliceReservations.clear();
     GfxDeviceClient* direct = CreateClient(kGfxThreadingModeNonThreadedClient);
     direct->ReserveTransientSlice(1, 3, 12);
-    ASSERT_EQ(s_SliceReservations.size(), 1u);
-    EXPECT_EQ(s_SliceReservations[0].count, 3u);
+    const size_t directReservations = s_SliceReservations.size();
+    const uint32_t directCount = directReservations == 1 ? s_SliceReservations[0].count : 0;
+    delete direct;
     SetTransientSliceReserver(previous);
+    EXPECT_EQ(directReservations, 1u);
+    EXPECT_EQ(directCount, 3u);
 }
