@@ -195,8 +195,10 @@ void AnimatorComponent::UnregisterFromManager()
 
 void AnimatorComponent::AddOutput(AnimationPlayableOutput& output)
 {
-    if (m_Outputs.Add(output))
-        m_Outputs.CollectControllers();
+    if (!m_Outputs.Add(output))
+        return;
+    m_Outputs.CollectControllers();
+    ApplyCullingToSources();
 }
 
 void AnimatorComponent::RemoveOutput(AnimationPlayableOutput& output)
@@ -545,6 +547,7 @@ void AnimatorComponent::SetupCulling()
     if (m_CullingMode == kCullingAlwaysAnimate)
     {
         m_Visible = true;
+        ApplyCullingToSources();
         return;
     }
     Transform* own = GetGameObject()->QueryComponent<Transform>();
@@ -559,6 +562,8 @@ void AnimatorComponent::SetupCulling()
         visible = visible || renderer->IsVisible();
     }
     m_Visible = visible;
+    // The sources follow the visibility found, as they follow every later change.
+    ApplyCullingToSources();
 }
 
 void AnimatorComponent::OnMotionEventsChanged(const AnimationClip* clip)

@@ -105,6 +105,8 @@ public:
     // Becoming visible with time running catches a registered, bound animator up at once:
     // the evaluation pass, and the state-machine pass too when it culls completely or
     // its first evaluation is due.
+    // Then, culled completely and invisible, the playables feeding the animator pause; they
+    // play again once it is seen or culled otherwise.
     void SetVisible(bool visible);
     bool IsVisible() const { return m_Visible; }
     const dynamic_array<int32_t>& GetWatchedRenderers() const { return m_WatchedRenderers; }
@@ -238,6 +240,7 @@ private:
     void ReleaseControllerBindings();
     Transform* FindRootTransform();
     void StopWatchingRenderers();
+    void ApplyCullingToSources();
     bool AnyWatchedRendererVisible() const;
 
     kolvex::memory::HeapAllocator m_Allocator;

@@ -171,7 +171,14 @@ bool StillBound(int32_t animatorID)
     return animator != nullptr && animator->IsInitialized();
 }
 
-void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs, bool forced, float step)
+// The step of the animator's pass: game time not scaled by the time scale for an animator
+// that runs in unscaled time while the world plays, else the scaled step.
+float StepOf(const AnimatorComponent& animator, float scaled, float unscaled)
+{
+    return animator.m_UpdateMode == Animator::kUpdateUnscaledTime && IsPlayModeActive() ? unscaled : scaled;
+}
+
+void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs, bool forced, float scaled, float unscaled)
 {
     for (AnimationPlayableOutput* output : outputs)
     {
@@ -183,8 +190,8 @@ void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs,
     CollectAnimatorRecords(outputs, kAnimatorStateMachinePass, forced, records);
     for (AnimatorJobRecord& record : records)
     {
-        record.step = step;
-        record.animator->PlayBackRecordedFrame(step);
+        record.step = StepOf(*record.animator, scaled, unscaled);
+        record.animator->PlayBackRecordedFrame(record.step);
         record.animator->PrepareRecord(record);
     }
     AnimatorRecordJobs jobs;
@@ -209,17 +216,17 @@ void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs,
             continue;
         records[i].animator->ApplyRootMotion();
         if (AnimatorComponent* animator = dynamic_cast<AnimatorComponent*>(Object::IDToPointer(ids[i])); animator != nullptr)
-            animator->EndStateMachinePass(step);
+            animator->EndStateMachinePass(records[i].step);
     }
 }
 
-void RunEvaluationPass(const dynamic_array<AnimationPlayableOutput*>& outputs, bool forced, float step)
+void RunEvaluationPass(const dynamic_array<AnimationPlayableOutput*>& outputs, bool forced, float scaled, float unscaled)
 {
     std::vector<AnimatorJobRecord> records;
     CollectAnimatorRecords(outputs, kAnimatorEvaluationPass, forced, records);
     for (AnimatorJobRecord& record : records)
     {
-        record.step = step;
+        record.step = StepOf(*record.animator, scaled, unscaled);
         record.animator->PrepareRecord(record);
     }
     AnimatorRecordJobs jobs;
@@ -241,13 +248,18 @@ void RunEvaluationPass(const dynamic_array<AnimationPlayableOutput*>& outputs, b
 void ProcessAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass, bool forced)
 {
     const TimeManager* time = GetTimeManagerPtr();
-    ProcessAnimatorOutputs(outputs, statePass, evaluatePass, forced, time != nullptr ? time->GetDeltaTime() : 0.0f);
+    const float scaled = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    const float unscaled = time != nullptr ? time->GetUnscaledDeltaTime() : 0.0f;
+    if (statePass)
+        RunStateMachinePass(outputs, forced, scaled, unscaled);
+    if (evaluatePass)
+        RunEvaluationPass(outputs, forced, scaled, unscaled);
 }
 
 void ProcessAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass, bool forced, float step)
 {
     if (statePass)
-        RunStateMachinePass(outputs, forced, step);
+        RunStateMachinePass(outputs, forced, step, step);
     if (evaluatePass)
-        RunEvaluationPass(outputs, forced, step);
+        RunEvaluationPass(outputs, forced, step, step);
 }

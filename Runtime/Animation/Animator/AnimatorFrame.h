@@ -72,6 +72,7 @@ int SplitAnimatorRecords(int count, int workers, JobRange* ranges);
 // behaviour messages and root motion on the main thread) and the evaluation pass (poses
 // in jobs, transform writes in one job per transform hierarchy, then the properties on
 // the main thread). `forced` takes disabled animators in too.
-// The step is the time manager's; the second form takes it from the caller (a manual update).
+// The step is the time manager's (its unscaled step for animators in unscaled time); the
+// second form takes it from the caller (a manual update).
 void ProcessAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass, bool forced);
 void ProcessAnimatorOutputs(const dynamic_array<AnimationPlayableOutput*>& outputs, bool statePass, bool evaluatePass, bool forced, float step);

@@ -438,3 +438,48 @@ TEST_F(AnimatorMoveReceiverTest, WatchedRenderersTellTheAnimatorWhenItIsSeen)
     own->BecameVisible();
     EXPECT_FALSE(animated.animator->IsVisible());
 }
+
+TEST_F(AnimatorPassTest, CulledCompletelyTheFeedingPlayablesPauseUntilTheAnimatorIsSeen)
+{
+    const struct
+    {
+        int32_t culling;
+        int32_t unseen;
+    } cases[] = {{kCullingCullCompletely, kPlayStatePaused}, {kCullingCullUpdateTransforms, kPlayStatePlaying}, {kCullingAlwaysAnimate, kPlayStatePlaying}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.culling);
+        Animated animated = AnimateNew("Culled", 0.5);
+        TestRenderer* renderer = Add<TestRenderer>(animated.animator->GetGameObject());
+        animated.animator->m_CullingMode = c.culling;
+        animated.animator->Refresh(false);
+        EXPECT_EQ(c.unseen, animated.clip->GetPlayState()) << "as the set-up finds it";
+        renderer->BecameVisible();
+        EXPECT_EQ(kPlayStatePlaying, animated.clip->GetPlayState());
+        renderer->BecameInvisible();
+        EXPECT_EQ(c.unseen, animated.clip->GetPlayState());
+    }
+}
+
+TEST_F(AnimatorPassTest, AnAnimatorInUnscaledTimeStepsWhileTheTimeScaleStandsStill)
+{
+    const float scale = m_Time->GetTimeScale();
+    m_Time->SetTimeScale(0);
+    Step(0.1);
+    const struct
+    {
+        int32_t updateMode;
+        bool firstEvaluationLeft;
+    } cases[] = {{Animator::kUpdateNormal, true}, {Animator::kUpdateUnscaledTime, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.updateMode);
+        Animated animated = AnimateNew("Timed", 0.5);
+        animated.animator->m_UpdateMode = c.updateMode;
+        animated.animator->Refresh(false);
+        ASSERT_TRUE(animated.animator->IsFirstEvaluation());
+        RunBothPasses(*animated.animator);
+        EXPECT_EQ(c.firstEvaluationLeft, animated.animator->IsFirstEvaluation()) << "only a step other than 0 ends the first evaluation";
+    }
+    m_Time->SetTimeScale(scale);
+}

@@ -61,6 +61,18 @@ void AnimatorComponent::SetVisible(bool visible)
         const dynamic_array<AnimationPlayableOutput*> outputs = m_Outputs.GetOutputs();
         ProcessAnimatorOutputs(outputs, statePass, true, true);
     }
+    ApplyCullingToSources();
+}
+
+void AnimatorComponent::ApplyCullingToSources()
+{
+    if (!IsPlayModeActive())
+        return;
+    // Culled completely, the playables that feed the animator stand still until it is seen.
+    const int32_t state = !m_Visible && m_CullingMode == kCullingCullCompletely ? kPlayStatePaused : kPlayStatePlaying;
+    for (AnimationPlayableOutput* output : m_Outputs.GetOutputs())
+        if (Playable* source = output != nullptr ? output->GetSourcePlayable() : nullptr)
+            source->SetStoredPlayState(state);
 }
 
 void AnimatorComponent::Update(float deltaTime)
