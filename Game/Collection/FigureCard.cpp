@@ -192,6 +192,16 @@ void FigureCard::UpdateStateVisuals()
 
 void FigureCard::Awake()
 {
+    if (m_Picture == nullptr && m_PictureComponent != nullptr)
+        m_Picture = &m_PictureComponent->Sprite();
+    if (m_XpBar == nullptr && m_XpBarComponent != nullptr)
+        m_XpBar = &m_XpBarComponent->Bar();
+    if (m_LevelText == nullptr && m_LevelTextComponent != nullptr)
+        m_LevelText = &m_LevelTextComponent->Text();
+    if (m_EquippedIcon == nullptr && m_EquippedIconComponent != nullptr)
+        m_EquippedIcon = &m_EquippedIconComponent->Sprite();
+    if (m_CountText == nullptr && m_CountTextComponent != nullptr)
+        m_CountText = &m_CountTextComponent->Text();
     SetShown(m_Overlay, false);
     SetShown(m_NewBadge, false);
 }
@@ -237,6 +247,11 @@ NUVRO_SCRIPT_CLASS(Game::Collection::FigureCard, NuvroEngine::NovaBehaviour, "Ga
     c.Field("starTransform", &FigureCard::m_StarTransform);
     c.Field("iconTransform", &FigureCard::m_IconTransform);
     c.Field("iconFrameTransform", &FigureCard::m_IconFrameTransform);
+    c.Field("picture", &FigureCard::m_PictureComponent);
+    c.Field("xpBarFill", &FigureCard::m_XpBarComponent);
+    c.Field("levelLabel", &FigureCard::m_LevelTextComponent);
+    c.Field("equippedIconSprite", &FigureCard::m_EquippedIconComponent);
+    c.Field("countLabel", &FigureCard::m_CountTextComponent);
     c.Method("ctor", &FigureCard::ctor);
     c.Method("SetInstance", &FigureCard::SetInstance);
     c.Method("SetDefinition", &FigureCard::SetDefinition);

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "Game/Figures/FigureInstance.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Platform/Sprite2D/Sprite.h"
 #include "Platform/Sprite2D/TextMesh.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -50,6 +52,8 @@ public:
     void UpdateNewBadge(ScriptRuntime::Ref<Game::Figures::FigureDefinition> definition);
     void UpdateStateVisuals();
 
+    // Takes each toolkit part not given directly from its component (a prefab's card
+    // refers to components), then hides the overlay and the new badge.
     void Awake();
     // A card disabled while bound (a pooled one) stops following its figure; enabled again
     // it follows it again from what it is now.
@@ -58,6 +62,7 @@ public:
     void OnDestroy();
 
     // Toolkit parts; they belong to the card's game objects and outlive the component.
+    // Awake takes those not set from the components below.
     Sprite2D::Sprite* m_Picture = nullptr;
     Sprite2D::Bar* m_XpBar = nullptr;
     Sprite2D::TextMesh* m_LevelText = nullptr;
@@ -85,6 +90,13 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Transform> m_StarTransform;
     ScriptRuntime::Ref<NuvroEngine::Transform> m_IconTransform;
     ScriptRuntime::Ref<NuvroEngine::Transform> m_IconFrameTransform;
+
+    // The components holding the toolkit parts.
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_PictureComponent;
+    ScriptRuntime::Ref<Sprite2DToolkit::BarComponent> m_XpBarComponent;
+    ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent> m_LevelTextComponent;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_EquippedIconComponent;
+    ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent> m_CountTextComponent;
 
 private:
     void Subscribe();

@@ -3,17 +3,20 @@
 #include <algorithm>
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaScript.h"
 #include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BundleWriter.h"
+#include "Tools/NuvroPack/ContentAnimatorController.h"
 #include "Tools/NuvroPack/GameContent/GameContentAreas.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
@@ -99,6 +102,26 @@ public:
         return root;
     }
 
+    ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path,
+                                                                                      const std::vector<AnimatorState>& states) override
+    {
+        if (!TakePath(path))
+            return nullptr;
+        std::string error;
+        AnimatorController* controller = NewContentAnimatorController(AssetName(path), states, error);
+        if (controller == nullptr)
+        {
+            Fail("the animator controller " + path + ": " + error);
+            return nullptr;
+        }
+        m_Content.m_Assets.push_back({path, controller, nullptr, {}, {}});
+        ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> wrapper = NuvroEngine::AsCast<NuvroEngine::RuntimeAnimatorController>(
+            static_cast<ScriptRuntime::Object*>(Scripting::GetScriptingWrapper(controller)));
+        if (wrapper == nullptr)
+            Fail("the animator controller " + path + " has no script class of its own");
+        return wrapper;
+    }
+
     bool LoadFirst(ScriptRuntime::Object* asset, ScriptRuntime::Object* dependency) override
     {
         BundleContentAsset* entry = EntryOf(asset);
@@ -112,14 +135,21 @@ public:
         return true;
     }
 
-    // The entry of a script object made by NewAssetOfClass, or null.
+    // The entry of a script object made by NewAssetOfClass, or of an engine asset or
+    // prefab root by its script object; null for anything else.
     BundleContentAsset* EntryOf(ScriptRuntime::Object* instance)
     {
         if (instance == nullptr)
             return nullptr;
+        const bool engineObject = ScriptRuntime::IsSubclassOf(ScriptRuntime::GetObjectClass(instance), ScriptRuntime::ClassOf<NuvroEngine::Object>());
+        const void* native = engineObject ? static_cast<NuvroEngine::Object*>(instance)->GetCachedPointer() : nullptr;
         for (BundleContentAsset& entry : m_Content.m_Assets)
+        {
             if (entry.script != nullptr && static_cast<NovaBehaviour*>(entry.asset)->GetInstance() == instance)
                 return &entry;
+            if (entry.script == nullptr && native != nullptr && entry.asset == native)
+                return &entry;
+        }
         return nullptr;
     }
 

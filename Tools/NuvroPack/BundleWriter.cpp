@@ -187,9 +187,12 @@ std::vector<uint8_t> WriteSerializedFile(const PlannedFile& file, size_t index, 
     return writer.Write();
 }
 
+// The script manager finds the script class of an engine type only in the assemblies
+// it lists: the animation module's is listed for the animators of the game's prefabs.
 constexpr BundleEngineAssembly kEngineAssemblies[] = {
     {"NuvroEngine.dll", 0},
     {"NuvroEngine.CoreModule.dll", 2},
+    {"NuvroEngine.AnimationModule.dll", 0},
 };
 
 void FillScriptManager(NovaManager& manager, const BundleDescription& description, const std::vector<Object*>& scripts)

@@ -539,8 +539,8 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     std::vector<std::string> names;
     for (const core::string& name : manager->GetAssemblyNames())
         names.push_back(name.c_str());
-    EXPECT_EQ(names, (std::vector<std::string>{"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "Tools.dll", "Game.dll"}));
-    EXPECT_EQ(std::vector<int32_t>(manager->GetAssemblyTypes().begin(), manager->GetAssemblyTypes().end()), (std::vector<int32_t>{0, 2, 0, 0}));
+    EXPECT_EQ(names, (std::vector<std::string>{"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.AnimationModule.dll", "Tools.dll", "Game.dll"}));
+    EXPECT_EQ(std::vector<int32_t>(manager->GetAssemblyTypes().begin(), manager->GetAssemblyTypes().end()), (std::vector<int32_t>{0, 2, 0, 0, 0}));
     ASSERT_EQ(manager->GetScripts().size(), 1u);
     Object* listed = manager->GetScripts()[0].Get();
     ASSERT_NE(listed, nullptr);

@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
 
 // The record types and the slot enum as the script side declares them, so that the calls'
@@ -165,6 +166,12 @@ bool Animator_CUSTOM_get_hasBoundPlayables(ScriptRuntime::Object* self)
     return AnimatorOf(self).HasBoundPlayables();
 }
 
+ScriptRuntime::Object* Animator_CUSTOM_get_runtimeAnimatorController(ScriptRuntime::Object* self)
+{
+    RuntimeAnimatorController* controller = AnimatorOf(self).m_Controller;
+    return controller != nullptr ? static_cast<ScriptRuntime::Object*>(Scripting::GetScriptingWrapper(controller)) : nullptr;
+}
+
 void Animator_CUSTOM_set_runtimeAnimatorController(ScriptRuntime::Object* self, ScriptRuntime::Object* controller)
 {
     AnimatorOf(self).SetController(NativeOf<RuntimeAnimatorController>(controller));
@@ -297,6 +304,7 @@ const InternalCallEntry kAnimatorCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::get_applyRootMotion", Animator_CUSTOM_get_applyRootMotion),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_applyRootMotion", Animator_CUSTOM_set_applyRootMotion),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::get_hasBoundPlayables", Animator_CUSTOM_get_hasBoundPlayables),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::get_runtimeAnimatorController", Animator_CUSTOM_get_runtimeAnimatorController),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_runtimeAnimatorController", Animator_CUSTOM_set_runtimeAnimatorController),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_avatar", Animator_CUSTOM_set_avatar),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetAnimatorStateInfo", Animator_CUSTOM_GetAnimatorStateInfo),

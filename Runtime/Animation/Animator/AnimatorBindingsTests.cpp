@@ -80,6 +80,7 @@ TEST_F(AnimatorBindingsTest, TheScriptCallsReachTheAnimator)
     auto* getRoot = ScriptRuntime::FindInternalCall<bool(Self)>("NuvroEngine.Animator::get_applyRootMotion");
     auto* bound = ScriptRuntime::FindInternalCall<bool(Self)>("NuvroEngine.Animator::get_hasBoundPlayables");
     auto* setController = ScriptRuntime::FindInternalCall<void(Self, Self)>("NuvroEngine.Animator::set_runtimeAnimatorController");
+    auto* getController = ScriptRuntime::FindInternalCall<Self(Self)>("NuvroEngine.Animator::get_runtimeAnimatorController");
     auto* layerWeight = ScriptRuntime::FindInternalCall<float(Self, int32_t)>("NuvroEngine.Animator::GetLayerWeight");
     ASSERT_NE(nullptr, hash);
     ASSERT_NE(nullptr, setSpeed);
@@ -88,6 +89,7 @@ TEST_F(AnimatorBindingsTest, TheScriptCallsReachTheAnimator)
     ASSERT_NE(nullptr, getRoot);
     ASSERT_NE(nullptr, bound);
     ASSERT_NE(nullptr, setController);
+    ASSERT_NE(nullptr, getController);
     ASSERT_NE(nullptr, layerWeight);
 
     EXPECT_EQ(0, hash(nullptr));
@@ -109,14 +111,19 @@ TEST_F(AnimatorBindingsTest, TheScriptCallsReachTheAnimator)
     EXPECT_FALSE(bound(self.Get()));
     EXPECT_EQ(0.0f, getFloat(self.Get(), System::String::New("Speed").Get()));
     EXPECT_EQ(-1.0f, layerWeight(self.Get(), 0));
+    EXPECT_EQ(nullptr, getController(self.Get())) << "no controller yet";
 
     AnimatorController* controller = NewObject<AnimatorController>();
     controller->SetName("Moves");
     animator->m_HasTransformHierarchy = true;
     ScriptRuntime::Ref<ScriptRuntime::Object> controllerWrapper = Wrap(controller);
+    controller->SetScriptWrapper(controllerWrapper.Get());
     setController(self.Get(), controllerWrapper.Get());
     EXPECT_EQ(controller->GetInstanceID(), animator->m_Controller.GetInstanceID());
     EXPECT_TRUE(bound(self.Get()));
+    Self held = getController(self.Get());
+    ASSERT_NE(nullptr, held);
+    EXPECT_EQ(controllerWrapper.Get(), held) << "the controller set is the one read";
 
     // A wrapper without a native animator raises the null-reference error.
     ScriptRuntime::Ref<ScriptRuntime::Object> dead = Wrap(nullptr);

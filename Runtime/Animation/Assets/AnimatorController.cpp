@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/Animation/Binding/ClipBindingSet.h"
 #include "Runtime/Animation/Controller/ControllerConstantTransfer.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Serialization/StreamTransfer.h"
 
 namespace
 {
@@ -79,6 +81,29 @@ void AnimatorController::OnLoaded(int loadMode)
     RegisterClipUsers();
     const dynamic_array<int32_t> clips = GetAnimationClipsCopy();
     m_ClipBindings = kolvex::CreateClipBindingSetFromIDs(clips.data(), uint32_t(clips.size()), m_Allocator);
+}
+
+bool AnimatorController::SetStateMachine(const kolvex::animation::ControllerConstant& constant, std::map<uint32_t, core::string> names, core::string& error)
+{
+    ReleaseLoadedData();
+    m_ControllerSize = 0;
+    if (!kolvex::animation::ValidateControllerConstant(constant, 0, error))
+        return false;
+    StreamWriteTransfer writer(0);
+    kolvex::animation::WriteControllerConstant(writer, constant);
+    const std::vector<unsigned char>& bytes = writer.GetData();
+    kolvex::animation::ControllerConstant* copy = kolvex::animation::CreateControllerConstant(m_Allocator, bytes.size());
+    StreamReadTransfer reader(bytes.data(), bytes.size(), 0);
+    if (copy == nullptr || !kolvex::animation::ReadControllerConstant(reader, *copy, m_Allocator))
+    {
+        m_Allocator.Reset();
+        error = "the state machine does not fit in the controller's memory";
+        return false;
+    }
+    m_Controller = copy;
+    m_ControllerSize = uint32_t(bytes.size());
+    m_TOS = std::move(names);
+    return true;
 }
 
 core::string AnimatorController::StringFromID(uint32_t id) const

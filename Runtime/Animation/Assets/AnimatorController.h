@@ -55,6 +55,13 @@ public:
 
     kolvex::memory::ChainedAllocator& GetAllocator() { return m_Allocator; }
 
+    // Replaces what the controller holds with a copy of the state machine (made through
+    // its stored form, so the copy lives in the controller's own memory) and the names
+    // behind its hashes; no clips and no state behaviours. A state machine that fails the
+    // file check, or one that does not fit in memory, is refused with the reason and
+    // leaves the controller empty.
+    bool SetStateMachine(const kolvex::animation::ControllerConstant& constant, std::map<uint32_t, core::string> names, core::string& error);
+
     std::map<uint32_t, core::string> m_TOS;
     dynamic_array<PPtr<AnimationClip>> m_AnimationClips;
     StateMachineBehaviourVectorDescription m_StateMachineBehaviourVectorDescription;

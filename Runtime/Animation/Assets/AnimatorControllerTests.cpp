@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/AssetStreamTestSupport.h"
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -188,4 +189,47 @@ TEST_F(AnimatorControllerTest, DestructionTellsTheDependantsFirstAndReturnsToThe
     EXPECT_TRUE(controller.m_TOS.empty());
     EXPECT_TRUE(controller.GetBehaviourRanges()->m_StateMachineBehaviourIndices.empty());
     EXPECT_FALSE(user.IsConnected());
+}
+
+// A state machine handed in is copied into the controller's own memory with its names; one
+// that fails the file check is refused and leaves the controller empty.
+TEST_F(AnimatorControllerTest, AStateMachineSetInCodeIsCopiedAndABrokenOneRefused)
+{
+    using namespace kolvex::animation;
+    AnimatorController& controller = NewController();
+    core::string error;
+    {
+        ControllerBlobBuilder b;
+        StateConstant* idle = b.New<StateConstant>();
+        idle->m_NameID = 7;
+        StateMachineConstant* machine = b.New<StateMachineConstant>();
+        b.Link(machine->m_StateConstantArray, {idle});
+        LayerConstant* layer = b.New<LayerConstant>();
+        layer->m_SkeletonMask.Set(b.New<SkeletonMask>());
+        ControllerConstant* constant = b.New<ControllerConstant>();
+        b.Link(constant->m_LayerArray, {layer});
+        b.Link(constant->m_StateMachineArray, {machine});
+        constant->m_Values.Set(b.New<ValueArrayConstant>());
+        constant->m_DefaultValues.Set(b.New<ParameterValueArray>());
+        ASSERT_TRUE(controller.SetStateMachine(*constant, {{7u, core::string("Idle")}}, error)) << error.c_str();
+
+        machine->m_DefaultState = 3;
+        core::string refused;
+        AnimatorController& other = NewController();
+        EXPECT_FALSE(other.SetStateMachine(*constant, {{7u, core::string("Idle")}}, refused));
+        EXPECT_FALSE(refused.empty());
+        EXPECT_EQ(nullptr, other.GetControllerConstant());
+        EXPECT_EQ("", other.StringFromID(7));
+    } // the builder's memory is gone: the controller holds its own copy
+
+    const ControllerConstant* copy = controller.GetControllerConstant();
+    ASSERT_NE(nullptr, copy);
+    ASSERT_EQ(1u, copy->m_StateMachineArray.size());
+    ASSERT_EQ(1u, copy->m_StateMachineArray[0]->m_StateConstantArray.size());
+    EXPECT_EQ(7u, copy->m_StateMachineArray[0]->m_StateConstantArray[0]->m_NameID);
+    EXPECT_EQ("Idle", controller.StringFromID(7));
+    AnimatorController& read = NewController();
+    EXPECT_TRUE(Read(read, Write(controller))) << "its stored form reads back whole";
+    ASSERT_NE(nullptr, read.GetControllerConstant());
+    EXPECT_EQ(1u, read.GetControllerConstant()->m_StateMachineArray[0]->m_StateConstantArray.size());
 }

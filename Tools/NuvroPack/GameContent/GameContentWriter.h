@@ -8,8 +8,10 @@
 // A path holds one asset: a second one at a path already taken is refused with an error.
 
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
 
@@ -32,7 +34,8 @@ public:
     virtual bool AddText(const std::string& path, const std::string& text) = 0;
     // Makes the game load the dependency (an asset made here) before the asset whenever it
     // loads the asset: for an asset whose fields refer to other assets, which a load finds
-    // only once they are loaded. False with an error noted when either was not made here.
+    // only once they are loaded. Either may be a script object, an animator controller or
+    // a prefab's root game object. False with an error noted when either was not made here.
     virtual bool LoadFirst(ScriptRuntime::Object* asset, ScriptRuntime::Object* dependency) = 0;
     // The root game object (with its Transform) of a new prefab at the resource path,
     // named after the path's last part, or null with an error noted when the path is
@@ -50,6 +53,26 @@ public:
         ScriptRuntime::Ref<NuvroEngine::GameObject> child = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
         child->transform()->SetParent(parent->transform(), false);
         return child;
+    }
+    // A state of an animator controller: it plays once for its seconds (it has no clip),
+    // then moves on to the state named next, or stays at its end when next is empty.
+    struct AnimatorState
+    {
+        std::string name;
+        float seconds;
+        std::string next;
+    };
+    // A new animator controller at the resource path with one layer of these states, the
+    // first of them the default, or null with an error noted (the path is taken, a name is
+    // empty or twice there, a next state is not among them, seconds that are not a
+    // positive number). An animator that names it keeps it as its controller; a prefab
+    // that holds such an animator loads it first (LoadFirst). A writer that stores no
+    // engine assets refuses it with an error.
+    virtual ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states)
+    {
+        (void)states;
+        Fail("the animator controller " + path + " cannot be written here");
+        return nullptr;
     }
     // Whether an asset stands at the path already (as the game writes it).
     virtual bool HasAsset(const std::string& path) const = 0;

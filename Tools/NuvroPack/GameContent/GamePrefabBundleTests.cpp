@@ -1,16 +1,29 @@
 // The game's prefabs in the default bundle the build writes, read back as the player
 // reads them: a prefab loads by its path as one game object with its hierarchy, its
 // behaviours' fields refer to its own parts, a clone's to the clone's, and the game's
-// code shows it through the object pool and closes it by its button.
+// code shows it through the object pool and closes it by its button. The tutorial's
+// widgets bring the animator controller they play, whose states the engine's animator
+// runs.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "Game/Collection/FigureCard.h"
+#include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Core/Services/AssetRegistry.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Ui/NoticePopup.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/Story/Tutorial/TransitionWipe.h"
+#include "Game/Story/Tutorial/TutorialCallout.h"
+#include "Game/Story/Tutorial/TutorialPointer.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/Sprite2D/SpriteCollection.h"
+#include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
@@ -29,10 +42,26 @@ protected:
     {
         ObjectPool::ResetStatics();
         NoticePopup::ResetStatics();
+        Game::Story::TransitionWipe::ResetStatics();
+        Game::Core::AssetRegistry::ResetStatics();
+        Game::Core::LocalizationService::SetHost(nullptr);
+        Game::Figures::PlayerData::ResetStatics();
         Tweening::TweenHost::Reset();
     }
 
     static std::string NameOf(const Ref<GameObject>& object) { return object->name()->ToUtf8(); }
+    static Ref<GameObject> LoadPrefab(const char* path) { return NuvroEngine::Resources::Load<GameObject>(System::String::New(path)); }
+    // The owner's name and its parent's ("" for none), as "Owner<Parent".
+    template<typename T>
+    static std::string Placed(const Ref<T>& part)
+    {
+        Ref<GameObject> owner = OwnerOf(part);
+        if (owner == nullptr)
+            return "missing";
+        Ref<NuvroEngine::Transform> parent = owner->transform()->parent();
+        return NameOf(owner) + "<" + (parent != nullptr ? NameOf(parent->gameObject()) : "");
+    }
+    static std::string Placed(const Ref<GameObject>& object) { return Placed(object != nullptr ? object->transform() : nullptr); }
     template<typename T>
     static Ref<GameObject> OwnerOf(const Ref<T>& component)
     {
@@ -63,6 +92,39 @@ protected:
             EXPECT_EQ(NameOf(owner), name) << what;
             EXPECT_EQ(owner->transform()->parent().Get(), panel.Get()) << what << ": " << name;
         }
+    }
+    // The parts each widget's fields name, as "Owner<Parent" in the field order, for the
+    // prefab's hierarchy or a clone's; every part belongs to the widget given.
+    static std::vector<std::string> TutorialWidgetParts(const Ref<GameObject>& root, std::vector<const void*>& parts)
+    {
+        using namespace Game::Story;
+        std::vector<std::string> placed;
+        auto note = [&](const std::string& where, const void* part) {
+            placed.push_back(where);
+            parts.push_back(part);
+        };
+        if (Ref<TutorialPointer> pointer = root->GetComponent<TutorialPointer>())
+        {
+            note(Placed(pointer->Animator), pointer->Animator.Get());
+            note(Placed(pointer->Box), pointer->Box.Get());
+            note(Placed(pointer->Background), pointer->Background.Get());
+            note(Placed(pointer->Text), pointer->Text.Get());
+            note(Placed(pointer->Hand), pointer->Hand.Get());
+        }
+        if (Ref<TutorialCallout> callout = root->GetComponent<TutorialCallout>())
+        {
+            note(Placed(callout->Animator), callout->Animator.Get());
+            note(Placed(callout->Text), callout->Text.Get());
+            note(Placed(callout->TailA), callout->TailA.Get());
+            note(Placed(callout->TailB), callout->TailB.Get());
+            note(Placed(callout->TailC), callout->TailC.Get());
+        }
+        if (Ref<TransitionWipe> wipe = root->GetComponent<TransitionWipe>())
+        {
+            note(Placed(wipe->Animator), wipe->Animator.Get());
+            note(Placed(wipe->Cover), wipe->Cover.Get());
+        }
+        return placed;
     }
 };
 
@@ -110,5 +172,170 @@ TEST_F(GamePrefabBundleTest, TheNoticeShowsFromItsPrefabAndItsButtonClosesIt)
     EXPECT_EQ(NoticePopup::Instance(), nullptr);
     EXPECT_NE(NoticePopup::Show("Again", "Body", "OK", ""), nullptr) << "a closed notice lets the next one open";
     NoticePopup::Instance()->Close();
+}
+
+TEST_F(GamePrefabBundleTest, TheTutorialWidgetPrefabsLoadWholeAndTheirClonesReferToTheirOwnParts)
+{
+    const struct
+    {
+        const char* path;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"Tutorial/TutorialPointer", {"@<", "Box<@", "Background<Box", "Text<Box", "Hand<@"}},
+        {"Tutorial/TutorialCallout", {"Bubble<@", "Text<Bubble", "TailA<Bubble", "TailB<Bubble", "TailC<Bubble"}},
+        {"Tutorial/TransitionWipe", {"@<", "Cover<@"}},
+    };
+    // "@" stands for the root's name.
+    auto expected = [](const std::vector<std::string>& parts, const Ref<GameObject>& root) {
+        std::vector<std::string> named;
+        for (std::string part : parts)
+        {
+            const size_t at = part.find('@');
+            named.push_back(at == std::string::npos ? part : part.replace(at, 1, NameOf(root)));
+        }
+        return named;
+    };
+    for (const auto& c : cases)
+    {
+        Ref<GameObject> prefab = LoadPrefab(c.path);
+        ASSERT_NE(prefab, nullptr) << c.path;
+        EXPECT_TRUE(prefab->activeSelf()) << c.path;
+        EXPECT_EQ(NameOf(prefab), std::string(c.path).substr(std::string(c.path).rfind('/') + 1));
+        std::vector<const void*> prefabParts;
+        EXPECT_EQ(expected(c.parts, prefab), TutorialWidgetParts(prefab, prefabParts)) << c.path;
+
+        Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+        ASSERT_NE(clone, nullptr) << c.path;
+        std::vector<const void*> cloneParts;
+        EXPECT_EQ(expected(c.parts, clone), TutorialWidgetParts(clone, cloneParts)) << c.path << ": clone";
+        ASSERT_EQ(prefabParts.size(), cloneParts.size());
+        for (size_t i = 0; i < cloneParts.size(); ++i)
+            EXPECT_NE(prefabParts[i], cloneParts[i]) << c.path << ": part " << i << " is the prefab's";
+        NuvroEngine::Object::DestroyImmediate(clone.Get());
+    }
+    Ref<Game::Story::TransitionWipe> wipe = LoadPrefab("Tutorial/TransitionWipe")->GetComponent<Game::Story::TransitionWipe>();
+    EXPECT_FALSE(wipe->Cover->gameObject()->activeSelf()) << "the cover is off until a wipe plays";
+}
+
+TEST_F(GamePrefabBundleTest, TheWidgetsAnimatorsPlayTheStatesOfTheBundlesController)
+{
+    using NuvroEngine::Animator;
+    Ref<GameObject> pointer = NuvroEngine::Object::Instantiate(LoadPrefab("Tutorial/TutorialPointer"));
+    Ref<GameObject> callout = NuvroEngine::Object::Instantiate(LoadPrefab("Tutorial/TutorialCallout"));
+    Ref<GameObject> wipe = NuvroEngine::Object::Instantiate(LoadPrefab("Tutorial/TransitionWipe"));
+    Ref<Animator> animators[] = {pointer->GetComponent<Game::Story::TutorialPointer>()->Animator,
+                                 callout->GetComponent<Game::Story::TutorialCallout>()->Animator,
+                                 wipe->GetComponent<Game::Story::TransitionWipe>()->Animator};
+    for (const Ref<Animator>& animator : animators)
+    {
+        ASSERT_NE(animator, nullptr);
+        ASSERT_NE(animator->runtimeAnimatorController(), nullptr);
+        EXPECT_EQ(animator->runtimeAnimatorController().Get(), animators[0]->runtimeAnimatorController().Get()) << "one controller for all";
+    }
+
+    // (state played, seconds the animator then runs, state it is in, its normalized time);
+    // a state played starts on the animator's next update.
+    const struct
+    {
+        const char* played;
+        float seconds;
+        const char* state;
+        float time;
+    } steps[] = {
+        {nullptr, 0.5f, "Idle", 0.5f},
+        {"Show", 0.0f, "Show", 0.0f},
+        {nullptr, 0.125f, "Show", 0.5f},
+        {nullptr, 0.25f, "Show", 1.5f},
+        {"Hide", 0.0f, "Hide", 0.0f},
+        {nullptr, 0.125f, "Hide", 0.5f},
+        {nullptr, 0.25f, "Away", NAN},
+        {"Wipe", 0.0f, "Wipe", 0.0f},
+        {nullptr, 5.0f / 12.0f, "Wipe", 5.0f / 12.0f},
+        {nullptr, 0.6f, "Wipe", 1.0166667f},
+    };
+    Ref<Animator> animator = animators[0];
+    for (const auto& step : steps)
+    {
+        const std::string what = std::string(step.played != nullptr ? step.played : "-") + " then " + std::to_string(step.seconds);
+        if (step.played != nullptr)
+            animator->Play(System::String::New(step.played), 0, 0.0f);
+        animator->Update(step.seconds);
+        const NuvroEngine::AnimatorStateInfo state = animator->GetCurrentAnimatorStateInfo(0);
+        EXPECT_TRUE(state.IsName(System::String::New(step.state))) << what;
+        if (!std::isnan(step.time))
+        {
+            EXPECT_NEAR(step.time, state.normalizedTime(), 1e-4f) << what;
+        }
+    }
+    for (const Ref<GameObject>& clone : {pointer, callout, wipe})
+        NuvroEngine::Object::DestroyImmediate(clone.Get());
+}
+
+// The card's fields name its own parts; a clone binds an owned figure of the bundle's
+// definition and draws it into the toolkit parts of its components.
+TEST_F(GamePrefabBundleTest, TheFigureCardPrefabDrawsABoundFigureIntoItsOwnParts)
+{
+    using Game::Collection::FigureCard;
+    Ref<GameObject> prefab = LoadPrefab("UI/FigureCard");
+    ASSERT_NE(prefab, nullptr);
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+    ASSERT_NE(clone, nullptr);
+    for (const Ref<GameObject>& root : {prefab, clone})
+    {
+        Ref<FigureCard> card = root->GetComponent<FigureCard>();
+        ASSERT_NE(card, nullptr);
+        const std::string where = root.Get() == clone.Get() ? "clone" : "prefab";
+        const std::vector<std::string> parts = {
+            Placed(card->m_PictureComponent), Placed(card->m_TeamMark),          Placed(card->m_XpBarBackground), Placed(card->m_XpBarObject),
+            Placed(card->m_XpBarComponent),   Placed(card->m_LevelTextObject),   Placed(card->m_LevelTextComponent), Placed(card->m_Overlay),
+            Placed(card->m_FavouriteStar),    Placed(card->m_EquippedIconObject), Placed(card->m_EquippedIconComponent),
+            Placed(card->m_EquippedIconFrame), Placed(card->m_NewBadge),         Placed(card->m_CountBadge),      Placed(card->m_CountTextComponent),
+        };
+        const std::vector<std::string> expected = {
+            "Picture<" + NameOf(root), "TeamMark<" + NameOf(root), "XpBarBackground<" + NameOf(root), "XpBar<" + NameOf(root),
+            "XpBar<" + NameOf(root), "LevelText<" + NameOf(root), "LevelText<" + NameOf(root), "Overlay<" + NameOf(root),
+            "FavouriteStar<" + NameOf(root), "EquippedIcon<" + NameOf(root), "EquippedIcon<" + NameOf(root),
+            "EquippedIconFrame<" + NameOf(root), "NewBadge<" + NameOf(root), "CountBadge<" + NameOf(root), "CountText<CountBadge",
+        };
+        EXPECT_EQ(expected, parts) << where;
+        EXPECT_EQ(OwnerOf(card->m_LevelTextComponent)->transform()->parent().Get(), root->transform().Get()) << where;
+    }
+    Ref<FigureCard> card = clone->GetComponent<FigureCard>();
+    Ref<FigureCard> original = prefab->GetComponent<FigureCard>();
+    EXPECT_NE(card->m_LevelTextComponent.Get(), original->m_LevelTextComponent.Get());
+    EXPECT_NE(card->m_Overlay.Get(), original->m_Overlay.Get());
+    EXPECT_FALSE(card->m_Overlay->activeSelf()) << "the clone woke and hid its overlay";
+    EXPECT_FALSE(card->m_NewBadge->activeSelf()) << "and its new badge";
+
+    Ref<Game::Figures::FigureDefinition> definition =
+        NuvroEngine::CastTo<Game::Figures::FigureDefinition>(NuvroEngine::Resources::Load(System::String::New("Figures/Bolt")).Get());
+    ASSERT_NE(definition, nullptr);
+    Sprite2D::SpriteCollection sprites("cards", {"atlas"});
+    for (int i = 0; i <= definition->SpriteId(); ++i)
+        sprites.Add(Sprite2D::SpriteDefinition{"card" + std::to_string(i), 0, {}, {10, 10}});
+    card->m_PictureComponent->Sprite().SetSprite(&sprites, 0);
+
+    Ref<Game::Figures::FigureInstance> figure = ScriptRuntime::New<Game::Figures::FigureInstance>();
+    figure->ctor(7, definition);
+    figure->Level = definition->Progression->Count();
+    card->SetInstance(figure);
+    EXPECT_EQ(card->m_PictureComponent->Sprite().SpriteId(), definition->SpriteId());
+    const std::string prefix = Game::Core::LocalizationService::GetText(FigureCard::kLevelPrefixKey);
+    EXPECT_EQ(card->m_LevelTextComponent->Text().Text(), prefix + " " + std::to_string(figure->Level));
+    const Sprite2D::Color colour = card->m_LevelTextComponent->Text().GetColor();
+    EXPECT_FLOAT_EQ(colour.g, FigureCard::kAccentColor.g) << "the last level's accent";
+    EXPECT_FLOAT_EQ(card->m_XpBarComponent->Bar().Length(), card->m_BarLength) << "a full bar at the last level";
+    EXPECT_GT(card->m_BarLength, 0.0f);
+    EXPECT_TRUE(card->m_LevelTextObject->activeSelf());
+    EXPECT_TRUE(card->m_XpBarObject->activeSelf());
+    EXPECT_FALSE(card->m_CountBadge->activeSelf());
+    EXPECT_EQ(original->m_LevelTextComponent->Text().Text(), "") << "the prefab's own parts stay untouched";
+
+    card->SetStack(definition, 3);
+    EXPECT_EQ(card->m_CountTextComponent->Text().Text(), "3");
+    EXPECT_TRUE(card->m_CountBadge->activeSelf());
+    EXPECT_FALSE(card->m_LevelTextObject->activeSelf());
+    card->SetInstance(nullptr);
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
 }
 } // namespace

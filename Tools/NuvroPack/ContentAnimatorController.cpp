@@ -1,0 +1,111 @@
+#include "Tools/NuvroPack/ContentAnimatorController.h"
+
+#include <cmath>
+#include <map>
+
+#include "Runtime/Animation/Animator/AnimatorComponent.h"
+#include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
+
+namespace
+{
+constexpr const char* kContentLayerName = "Base Layer";
+
+uint32_t HashOfName(const std::string& name)
+{
+    return uint32_t(AnimatorComponent::StringToHash(name.c_str()));
+}
+
+// The index of the state named so, or -1.
+int32_t StateIndex(const std::vector<GameContentWriter::AnimatorState>& states, const std::string& name)
+{
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == name)
+            return int32_t(i);
+    return -1;
+}
+
+std::string CheckStates(const std::vector<GameContentWriter::AnimatorState>& states)
+{
+    if (states.empty())
+        return "an animator controller needs a state";
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        const GameContentWriter::AnimatorState& state = states[i];
+        if (state.name.empty())
+            return "a state has no name";
+        if (StateIndex(states, state.name) != int32_t(i))
+            return "two states are named " + state.name;
+        if (!std::isfinite(state.seconds) || !(state.seconds > 0.0f))
+            return "the state " + state.name + " lasts no positive number of seconds";
+        if (!state.next.empty() && StateIndex(states, state.next) < 0)
+            return "the state " + state.name + " goes on to " + state.next + ", which is no state";
+    }
+    return std::string();
+}
+} // namespace
+
+AnimatorController* NewContentAnimatorController(const std::string& name, const std::vector<GameContentWriter::AnimatorState>& states, std::string& error)
+{
+    error = CheckStates(states);
+    if (!error.empty())
+        return nullptr;
+
+    using namespace kolvex::animation;
+    ControllerBlobBuilder b;
+    std::map<uint32_t, core::string> names;
+    const std::string layerName = kContentLayerName;
+    names[HashOfName(layerName)] = core::string(layerName.c_str());
+
+    std::vector<StateConstant*> stateRecords;
+    for (const GameContentWriter::AnimatorState& state : states)
+    {
+        StateConstant* record = b.New<StateConstant>();
+        const std::string fullPath = layerName + "." + state.name;
+        record->m_NameID = HashOfName(state.name);
+        record->m_FullPathID = HashOfName(fullPath);
+        record->m_PathID = record->m_FullPathID;
+        // Without a clip a state lasts one second at speed 1.
+        record->m_Speed = 1.0f / state.seconds;
+        names[record->m_NameID] = core::string(state.name.c_str());
+        names[record->m_FullPathID] = core::string(fullPath.c_str());
+        if (!state.next.empty())
+        {
+            TransitionConstant* onward = b.New<TransitionConstant>();
+            onward->m_DestinationState = uint32_t(StateIndex(states, state.next));
+            onward->m_HasExitTime = true;
+            onward->m_ExitTime = 1.0f;
+            onward->m_CanTransitionToSelf = true;
+            b.Link(record->m_TransitionConstantArray, {onward});
+        }
+        stateRecords.push_back(record);
+    }
+
+    StateMachineConstant* machine = b.New<StateMachineConstant>();
+    if (AllocateCountedArray(machine->m_StateConstantArray, uint32_t(stateRecords.size()), b.allocator, 8))
+        for (size_t i = 0; i < stateRecords.size(); ++i)
+            machine->m_StateConstantArray[i].Set(stateRecords[i]);
+    machine->m_DefaultState = 0;
+
+    LayerConstant* layer = b.New<LayerConstant>();
+    layer->m_Binding = HashOfName(layerName);
+    layer->m_DefaultWeight = 1.0f;
+    layer->m_SkeletonMask.Set(b.New<SkeletonMask>());
+
+    ControllerConstant* constant = b.New<ControllerConstant>();
+    b.Link(constant->m_LayerArray, {layer});
+    b.Link(constant->m_StateMachineArray, {machine});
+    constant->m_Values.Set(b.New<ValueArrayConstant>());
+    constant->m_DefaultValues.Set(b.New<ParameterValueArray>());
+
+    AnimatorController* controller = NewObject<AnimatorController>();
+    controller->SetName(name.c_str());
+    core::string reason;
+    if (!controller->SetStateMachine(*constant, std::move(names), reason))
+    {
+        error = "the animator controller " + name + " was refused: " + reason.c_str();
+        Object::DestroyPersistentAware(controller);
+        return nullptr;
+    }
+    return controller;
+}
