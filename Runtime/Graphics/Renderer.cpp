@@ -196,9 +196,18 @@ void Renderer::SetMaterialCount(uint32_t count)
         m_RendererData.staticBatchSubMeshCount = static_cast<uint16_t>(count);
 }
 
+namespace
+{
+RendererSortingGroupHook s_SortingGroupHook = nullptr;
+} // namespace
+
+void SetRendererSortingGroupHook(RendererSortingGroupHook hook) { s_SortingGroupHook = hook; }
+
 void Renderer::ApplySortingLayerAndOrder()
 {
     m_RendererData.sortKey = MakeRendererSortKey(m_SortingLayer, m_SortingOrder);
+    if (s_SortingGroupHook != nullptr && GetSortingGroupID() != kNoSortingGroup)
+        s_SortingGroupHook(*this);
 }
 
 void Renderer::SetSortingOrder(int32_t order)

@@ -41,6 +41,12 @@ class Transform;
 
 uint32_t MakeRendererSortKey(int16_t sortingLayer, int16_t sortingOrder);
 
+class Renderer;
+// Told when a renderer that belongs to a sorting group changes its sorting layer or order
+// (the sorting groups install it; null: nobody listens).
+typedef void (*RendererSortingGroupHook)(Renderer& renderer);
+void SetRendererSortingGroupHook(RendererSortingGroupHook hook);
+
 // The script message sent to the game objects of visible renderers before they are drawn;
 // it takes part in the supported-messages mask, so that a renderer's scene node can say
 // whether its game object handles it.
