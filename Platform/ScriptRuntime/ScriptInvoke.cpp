@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptDirectInvoke.h"
 #include "Platform/ScriptRuntime/ScriptThreading.h"
 
 namespace ScriptRuntime
@@ -48,6 +49,11 @@ void Report(Object* thrown, Object** exception)
         text += " " + klass->FullName();
     RuntimeLog(text.c_str());
 }
+}
+
+void ReportCurrentException(Object** exception)
+{
+    Report(ExceptionFromCurrent(), exception);
 }
 
 Object* Invoke(const Method* method, void* target, void** arguments, Object** exception)

@@ -1,5 +1,6 @@
 #include "Platform/ScriptRuntime/ScriptThreading.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "Platform/ScriptRuntime/RuntimeState.h"
@@ -27,7 +28,19 @@ std::vector<ScriptRuntime::UnhandledExceptionHandler>& UnhandledHandlers()
 }
 uint64_t s_UnhandledGeneration = 0;
 
-thread_local std::vector<ScriptRuntime::StackFrameRecord> t_Frames;
+// Frees the calling thread's frame storage when the thread ends; made by the thread's
+// first growth of its frames.
+struct ThreadFramesRelease
+{
+    bool made = false;
+    ~ThreadFramesRelease()
+    {
+        ScriptRuntime::ThreadFrameStack& stack = ScriptRuntime::t_ThreadFrames;
+        delete[] stack.frames;
+        stack = ScriptRuntime::ThreadFrameStack();
+    }
+};
+thread_local ThreadFramesRelease t_ThreadFramesRelease;
 } // namespace
 
 namespace System::Threading
@@ -93,22 +106,25 @@ void RaiseUnhandledException(Object* thrown)
         handler(nullptr, arguments);
 }
 
-StackFrameScope::StackFrameScope(const Method* method, const char* fileName, int32_t line)
+void GrowThreadFrames()
 {
-    t_Frames.push_back(StackFrameRecord{method, fileName, line});
-}
-
-StackFrameScope::~StackFrameScope()
-{
-    t_Frames.pop_back();
+    t_ThreadFramesRelease.made = true;  // makes the thread's release on its first use
+    ThreadFrameStack& stack = t_ThreadFrames;
+    const uint32_t capacity = stack.capacity == 0 ? 16u : 2u * stack.capacity;
+    StackFrameRecord* frames = new StackFrameRecord[capacity];
+    std::copy(stack.frames, stack.frames + stack.count, frames);
+    delete[] stack.frames;
+    stack.frames = frames;
+    stack.capacity = capacity;
 }
 
 std::vector<StackFrameRecord> CaptureStackFrames(int skip)
 {
     std::vector<StackFrameRecord> frames;
-    const int count = static_cast<int>(t_Frames.size());
+    const ThreadFrameStack& stack = t_ThreadFrames;
+    const int count = static_cast<int>(stack.count);
     for (int i = count - 1 - (skip > 0 ? skip : 0); i >= 0; --i)
-        frames.push_back(t_Frames[static_cast<size_t>(i)]);
+        frames.push_back(stack.frames[static_cast<size_t>(i)]);
     return frames;
 }
 } // namespace ScriptRuntime

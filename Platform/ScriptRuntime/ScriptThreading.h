@@ -60,13 +60,32 @@ struct StackFrameRecord
     int32_t line = 0;
 };
 
+// The frames of one thread, outermost first. A plain struct, so that entering a frame
+// reads the thread's slot directly; the storage grows out of line and is freed when
+// the thread ends.
+struct ThreadFrameStack
+{
+    StackFrameRecord* frames = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+};
+inline thread_local ThreadFrameStack t_ThreadFrames;
+// Makes room for at least one more frame on the calling thread.
+void GrowThreadFrames();
+
 // Enters a frame on the calling thread for the scope's lifetime. Invocations enter one
-// for the method they run.
+// for the method they run, so entering and leaving are inline.
 class StackFrameScope
 {
 public:
-    explicit StackFrameScope(const Method* method, const char* fileName = nullptr, int32_t line = 0);
-    ~StackFrameScope();
+    explicit StackFrameScope(const Method* method, const char* fileName = nullptr, int32_t line = 0)
+    {
+        ThreadFrameStack& stack = t_ThreadFrames;
+        if (stack.count == stack.capacity) [[unlikely]]
+            GrowThreadFrames();
+        stack.frames[stack.count++] = StackFrameRecord{method, fileName, line};
+    }
+    ~StackFrameScope() { --t_ThreadFrames.count; }
     StackFrameScope(const StackFrameScope&) = delete;
     StackFrameScope& operator=(const StackFrameScope&) = delete;
 };

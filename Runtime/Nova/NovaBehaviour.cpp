@@ -24,6 +24,7 @@
 #include "Runtime/Nova/TypeOrderTable.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptDirectCall.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/ScriptingEngineHooks.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -202,10 +203,8 @@ void NovaBehaviour::Reset()
 
 bool NovaBehaviour::InvokeNoArgs(ScriptingMethodPtr method)
 {
-    ScriptMethodCall call(GetInstance(), method);
-    call.contextInstanceID = GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
-    call.Invoke(&exception);
+    Scripting::CallWithoutArguments<void>(GetInstance(), method, GetInstanceID(), &exception);
     return exception == nullptr;
 }
 
@@ -399,9 +398,7 @@ void NovaBehaviour::RunUpdateMessage(int slot)
     ScriptingMethodPtr method = GetMethod(slot);
     if (method == nullptr || !IsActiveGameObject())
         return;
-    ScriptMethodCall call(instance, method);
-    call.contextInstanceID = GetInstanceID();
-    call.Invoke();
+    Scripting::CallWithoutArguments<void>(instance, method, GetInstanceID());
 }
 
 bool NovaBehaviour::IsScriptAsset() const

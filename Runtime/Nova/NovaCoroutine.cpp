@@ -14,6 +14,7 @@
 #include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptDirectCall.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Utilities/Word.h"
@@ -190,9 +191,7 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
     }
     else
     {
-        ScriptMethodCall call(record->GetEnumerator(), record->m_MoveNext);
-        call.contextInstanceID = contextInstanceID;
-        more = call.InvokeReturningBool(&exception);
+        more = Scripting::CallWithoutArguments<bool>(record->GetEnumerator(), record->m_MoveNext, contextInstanceID, &exception);
     }
 
     const int32_t count = record->m_RefCount;
@@ -242,19 +241,17 @@ void Coroutine::ProcessCurrent()
 {
     NovaBehaviour& behaviour = *m_Behaviour;
     const int32_t instanceID = behaviour.GetInstanceID();
-    ScriptMethodCall call(GetEnumerator(), m_Current);
-    call.contextInstanceID = instanceID;
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr current = call.Invoke(&exception);
+    ScriptingObjectPtr current = Scripting::CallWithoutArguments<ScriptingObjectPtr>(GetEnumerator(), m_Current, instanceID, &exception);
     if (exception != nullptr)
         return;
 
-    const CoreModuleHostEntries entries = GetCoreModuleHostEntries();
     if (current == nullptr)
     {
         ScheduleResume(this, kNextFrameMode, 0.0f);
         return;
     }
+    const CoreModuleHostEntries entries = GetCoreModuleHostEntries();
     if (IsInstanceOf(current, entries.waitForSecondsClass))
     {
         float seconds = 0.0f;

@@ -1,6 +1,7 @@
 #include "ScriptApi/CoreModule/Coroutines.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptDirectInvoke.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -47,10 +48,10 @@ void SetupCoroutine::InvokeMoveNext(Ref<ScriptRuntime::Object> enumerator, bool*
     if (moveNext == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "MissingMethodException", "MoveNext");
     ScriptRuntime::Object* exception = nullptr;
-    ScriptRuntime::Object* result = ScriptRuntime::Invoke(moveNext, enumerator.Get(), nullptr, &exception);
+    const bool result = ScriptRuntime::InvokeDirect<bool>(moveNext, enumerator.Get(), &exception);
     if (exception != nullptr)
         throw ScriptRuntime::ScriptException(exception);
-    *moved = result != nullptr && *static_cast<const bool*>(ScriptRuntime::Unbox(result));
+    *moved = result;
 }
 } // namespace NuvroEngine
 

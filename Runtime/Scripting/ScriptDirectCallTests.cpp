@@ -1,0 +1,177 @@
+#include "Runtime/Scripting/ScriptDirectCall.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Scripting/ScriptHostTestFixture.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+
+using ScriptRuntime::Ref;
+
+namespace ScriptDirectCallTestClasses
+{
+class Stepper : public ScriptRuntime::Object
+{
+public:
+    void Step() { ++m_Steps; }
+    virtual bool Ready() { return m_Steps > 0; }
+    Ref<ScriptRuntime::Object> Current() { return m_Current; }
+    void Fail() { ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "step refused"); }
+    bool FailBool() { ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "no answer"); }
+    Ref<ScriptRuntime::Object> FailObject() { ScriptRuntime::RaiseCorlibException("System", "NotSupportedException", "no current"); }
+    void Scaled(int32_t factor) { m_Steps *= factor; }
+    static bool Always() { return true; }
+
+    int32_t m_Steps;
+    Ref<ScriptRuntime::Object> m_Current;
+};
+class EagerStepper : public Stepper
+{
+public:
+    bool Ready() override { return true; }
+};
+} // namespace ScriptDirectCallTestClasses
+
+using namespace ScriptDirectCallTestClasses;
+
+NUVRO_SCRIPT_CLASS(Stepper, ScriptRuntime::Object, "DirectCall.Tests.dll", "Tests", "Stepper")
+{
+    c.Field("m_Steps", &Stepper::m_Steps);
+    c.Field("m_Current", &Stepper::m_Current);
+    c.Method("Step", &Stepper::Step);
+    c.Method("Ready", &Stepper::Ready).Virtual();
+    c.Method("Current", &Stepper::Current);
+    c.Method("Fail", &Stepper::Fail);
+    c.Method("FailBool", &Stepper::FailBool);
+    c.Method("FailObject", &Stepper::FailObject);
+    c.Method("Scaled", &Stepper::Scaled);
+    c.Method("Always", &Stepper::Always);
+}
+NUVRO_SCRIPT_CLASS(EagerStepper, Stepper, "DirectCall.Tests.dll", "Tests", "EagerStepper")
+{
+    c.Method("Ready", &EagerStepper::Ready).Virtual();
+}
+
+namespace
+{
+class ScriptDirectCallTest : public ScriptHostTest
+{
+protected:
+    static ScriptingMethodPtr Method(const char* name) { return Scripting::GetMethodByNameAnyParams(ScriptRuntime::ClassOf<Stepper>(), name); }
+};
+
+// What one call left behind: its answer, its exception's class and its log records.
+struct Outcome
+{
+    std::string answer;
+    std::string exceptionClass;
+    std::string log;
+};
+
+std::string Describe(const LogCapture& log)
+{
+    std::string text;
+    for (const CapturedLog& record : log.Records())
+        text += std::to_string(record.instanceID) + "/" + std::to_string(record.mode) + ": " + record.message.substr(0, record.message.find('\n')) + "\n";
+    return text;
+}
+
+std::string ExceptionClass(ScriptingExceptionPtr exception)
+{
+    return exception != nullptr ? Scripting::GetClassName(Scripting::GetObjectClass(exception)) : "";
+}
+
+template<typename R>
+std::string AnswerText(R value)
+{
+    if constexpr (std::is_same_v<R, bool>)
+        return value ? "true" : "false";
+    else
+        return value != nullptr ? Scripting::GetClassName(Scripting::GetObjectClass(value)) : "null";
+}
+
+template<typename R>
+Outcome Prepared(ScriptingObjectPtr target, ScriptingMethodPtr method)
+{
+    LogCapture log;
+    ScriptMethodCall call(target, method);
+    call.contextInstanceID = 77;
+    ScriptingExceptionPtr exception = reinterpret_cast<ScriptingExceptionPtr>(1);
+    Outcome outcome;
+    if constexpr (std::is_void_v<R>)
+        call.Invoke(&exception);
+    else if constexpr (std::is_same_v<R, bool>)
+        outcome.answer = AnswerText(call.InvokeReturningBool(&exception));
+    else
+        outcome.answer = AnswerText(call.Invoke(&exception));
+    outcome.exceptionClass = ExceptionClass(exception);
+    outcome.log = Describe(log);
+    return outcome;
+}
+
+template<typename R>
+Outcome Direct(ScriptingObjectPtr target, ScriptingMethodPtr method)
+{
+    LogCapture log;
+    ScriptingExceptionPtr exception = reinterpret_cast<ScriptingExceptionPtr>(1);
+    Outcome outcome;
+    if constexpr (std::is_void_v<R>)
+        Scripting::CallWithoutArguments<void>(target, method, 77, &exception);
+    else
+        outcome.answer = AnswerText(Scripting::CallWithoutArguments<R>(target, method, 77, &exception));
+    outcome.exceptionClass = ExceptionClass(exception);
+    outcome.log = Describe(log);
+    return outcome;
+}
+
+template<typename R>
+void ExpectSameAsPrepared(const char* description, ScriptingObjectPtr target, ScriptingMethodPtr method)
+{
+    const Outcome prepared = Prepared<R>(target, method);
+    const Outcome direct = Direct<R>(target, method);
+    EXPECT_EQ(prepared.answer, direct.answer) << description;
+    EXPECT_EQ(prepared.exceptionClass, direct.exceptionClass) << description;
+    EXPECT_EQ(prepared.log, direct.log) << description;
+}
+
+// Every way a parameterless call can go ends as the prepared call's would: the same
+// answer, the same exception in the slot, the same records logged against the context.
+TEST_F(ScriptDirectCallTest, CallsWithoutArgumentsEndAsAPreparedCallOfTheSameMethod)
+{
+    Ref<Stepper> stepper = ScriptRuntime::New<Stepper>();
+    Ref<EagerStepper> eager = ScriptRuntime::New<EagerStepper>();
+    stepper->m_Current = ScriptRuntime::New<EagerStepper>();
+
+    ExpectSameAsPrepared<bool>("a virtual bool before any step", stepper.Get(), Method("Ready"));
+    ExpectSameAsPrepared<bool>("the override of the target's class", eager.Get(), Method("Ready"));
+    ExpectSameAsPrepared<bool>("a static method", nullptr, Method("Always"));
+    ExpectSameAsPrepared<bool>("a throwing bool", stepper.Get(), Method("FailBool"));
+    ExpectSameAsPrepared<bool>("a null target", nullptr, Method("Ready"));
+    ExpectSameAsPrepared<bool>("a missing method", stepper.Get(), nullptr);
+    ExpectSameAsPrepared<ScriptingObjectPtr>("an object result", stepper.Get(), Method("Current"));
+    ExpectSameAsPrepared<ScriptingObjectPtr>("a null object result", eager.Get(), Method("Current"));
+    ExpectSameAsPrepared<ScriptingObjectPtr>("a throwing object result", stepper.Get(), Method("FailObject"));
+    ExpectSameAsPrepared<ScriptingObjectPtr>("a bool read as an object", stepper.Get(), Method("Ready"));
+    ExpectSameAsPrepared<void>("a throwing void", stepper.Get(), Method("Fail"));
+    ExpectSameAsPrepared<void>("a method that wants an argument", stepper.Get(), Method("Scaled"));
+    ExpectSameAsPrepared<void>("a missing void method", stepper.Get(), nullptr);
+
+    // The outcomes the table compares are the ones a caller relies on.
+    const Outcome thrown = Direct<void>(stepper.Get(), Method("Fail"));
+    EXPECT_EQ("InvalidOperationException", thrown.exceptionClass);
+    EXPECT_NE(std::string::npos, thrown.log.find("77/")) << thrown.log;
+    EXPECT_NE(std::string::npos, thrown.log.find("step refused")) << thrown.log;
+    EXPECT_EQ("TargetParameterCountException", Direct<void>(stepper.Get(), Method("Scaled")).exceptionClass);
+    EXPECT_NE(std::string::npos, Direct<void>(stepper.Get(), nullptr).log.find("Failed to call function because it was null"));
+
+    const int32_t before = stepper->m_Steps;
+    Scripting::CallWithoutArguments<void>(stepper.Get(), Method("Step"), 0);
+    EXPECT_EQ(before + 1, stepper->m_Steps);
+    EXPECT_TRUE(Scripting::CallWithoutArguments<bool>(stepper.Get(), Method("Ready"), 0));
+}
+} // namespace
