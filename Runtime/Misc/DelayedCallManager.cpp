@@ -162,6 +162,21 @@ void DelayedCallManager::CallDelayed(DelayedCallFunction call, int32_t objectIns
     Insert(record);
 }
 
+Object* DelayedCallManager::FindObject(uint32_t slot, int32_t objectInstanceID)
+{
+    Record& record = m_Records[slot];
+    const uint32_t removals = Object::GetRegistryRemovalCount();
+    if (record.foundObject != nullptr && record.foundInstanceID == objectInstanceID && record.foundRemovalCount == removals)
+        return record.foundObject;
+    // Only a found object is remembered: an instance ID without an object may get one
+    // later without any removal.
+    Object* object = Object::IDToPointer(objectInstanceID);
+    record.foundObject = object;
+    record.foundInstanceID = objectInstanceID;
+    record.foundRemovalCount = removals;
+    return object;
+}
+
 void DelayedCallManager::Update(uint32_t modeMask)
 {
     ManagedTempMemScope scriptMemory;
@@ -180,7 +195,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             current = m_Next;
             continue;
         }
-        Object* object = Object::IDToPointer(record.objectInstanceID);
+        Object* object = FindObject(current->second, record.objectInstanceID);
         if (object == nullptr)
         {
             Erase(current);

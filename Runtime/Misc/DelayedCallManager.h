@@ -77,6 +77,13 @@ private:
         // queries and cancellations visit only its own calls.
         uint32_t previousOfObject;
         uint32_t nextOfObject;
+        // The object the slot's last call was found to belong to, with the registry's
+        // removal count then. A call rescheduled into the slot it leaves (a coroutine's
+        // resume) finds its object again without a lookup while no object has left the
+        // registry. Kept when the slot is reused; checked against the call's instance ID.
+        Object* foundObject = nullptr;
+        int32_t foundInstanceID = 0;
+        uint32_t foundRemovalCount = 0;
     };
     struct ObjectCalls
     {
@@ -87,6 +94,8 @@ private:
     CallSet::iterator Insert(const DelayedCall& call);
     void Erase(CallSet::iterator position);
     void UnlinkFromObject(uint32_t slot);
+    // The object of the call in the slot, null once it no longer exists.
+    Object* FindObject(uint32_t slot, int32_t objectInstanceID);
     // The slots of the object's calls that pass the test, in the set's order.
     template<typename Test>
     void CollectObjectCalls(int32_t objectInstanceID, Test test, std::vector<uint32_t>& slots) const;

@@ -171,6 +171,47 @@ TEST_F(DelayedCallTest, CallsOfADestroyedObjectAreDroppedWithTheirCleanup)
     EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
 }
 
+// As a coroutine's resume does, the call schedules its successor as it runs, so the
+// successor takes the record the call leaves; the successor belongs to the object whose
+// instance ID the user data holds.
+int HandOver(Object* object, void* userData)
+{
+    s_Log.push_back(std::to_string(object->GetInstanceID()));
+    const int32_t next = static_cast<int32_t>(reinterpret_cast<intptr_t>(userData));
+    s_Manager->CallDelayed(&HandOver, next, userData, [](void*) { s_Log.push_back("dropped"); }, kRunDynamicFrameRate, 0.0f, 0.0f);
+    return 0;
+}
+
+TEST_F(DelayedCallTest, ASuccessorInTheRecordItsCallLeftMeetsItsOwnObjectOrIsDroppedWithIt)
+{
+    auto data = [](int32_t id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); };
+    const std::string self = std::to_string(s_TargetID);
+    s_Manager->CallDelayed(&HandOver, s_TargetID, data(s_TargetID), nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+    s_Manager->Update(kRunDynamicFrameRate);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{self, self}));
+    s_Log.clear();
+    Object::DestroyPersistentAware(m_Target);
+    m_Target = nullptr;
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"dropped"})) << "the object went between the runs";
+    EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+
+    // A successor for another object, with no object gone in between.
+    CallTarget* first = NewObject<CallTarget>();
+    CallTarget* second = NewObject<CallTarget>();
+    const int32_t firstID = first->GetInstanceID();
+    const int32_t secondID = second->GetInstanceID();
+    s_Log.clear();
+    s_Manager->CallDelayed(&HandOver, firstID, data(secondID), nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+    s_Manager->Update(kRunDynamicFrameRate);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{std::to_string(firstID), std::to_string(secondID)}));
+    s_Manager->CancelCallDelayed(secondID, &HandOver, nullptr, nullptr);
+    Object::DestroyPersistentAware(first);
+    Object::DestroyPersistentAware(second);
+}
+
 int CancelTheNext(Object* object, void* userData)
 {
     s_Log.push_back(Text(userData));
