@@ -154,6 +154,9 @@ public:
     void EndStateMachinePass(float step);
     // The bucket writer's job: the bound transforms from the evaluated values; whether any changed.
     bool WriteTransforms(AnimatorJobRecord& record);
+    // Without a transform hierarchy: the skeleton pose from the evaluated values, and the
+    // exposed transforms placed at their nodes; the pose is kept for the skin matrices.
+    bool WriteExposedTransforms(const AnimatorJobRecord& record);
     // Main thread, after the writers: the bound properties, the hierarchy queued, recording.
     void FinishRecord(AnimatorJobRecord& record);
 

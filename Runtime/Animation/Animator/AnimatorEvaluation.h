@@ -36,6 +36,9 @@ struct AnimatorEvaluationData
     // The root motion of the last state-machine pass, in the animator's root space.
     kolvex::MotionTransforms rootMotion;
     bool hasRootMotion = false;
+    // Without a transform hierarchy: the animated skeleton pose in world space, set by the
+    // writer of the exposed transforms (poseWritten) for the skin matrices of the frame.
+    std::vector<kolvex::xform> globalPose;
     bool poseWritten = false;
 };
 

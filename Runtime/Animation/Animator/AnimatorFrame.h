@@ -9,6 +9,7 @@
 
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/Director/AnimatorInfo.h"
+#include "Runtime/Animation/Evaluation/Xform.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Director/Core/PlayableHandles.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -41,6 +42,8 @@ struct AnimatorJobRecord
     std::vector<WeightedAnimationSource> sources;
     Transform* root = nullptr;
     TransformHierarchy* hierarchy = nullptr;
+    // The root's world pose (lossy scale), read with the root.
+    kolvex::xform rootWorld;
     // The events the playables' clips crossed this frame (state-machine jobs).
     dynamic_array<ClipEventRecord> events{kMemAnimation};
     // Evaluation pass: the record's values are written by its bucket's job.

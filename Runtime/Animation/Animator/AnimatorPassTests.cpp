@@ -22,7 +22,10 @@
 #include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/TestRenderer.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -62,6 +65,8 @@ protected:
         AnimatorTest::RegisterMoreTestClasses();
         RegisterTimeManagerClass();
         RegisterTestRendererClasses();
+        RegisterMeshClass();
+        RegisterSkinnedMeshRendererClass();
     }
     void RegisterHandlers() override
     {
@@ -482,4 +487,90 @@ TEST_F(AnimatorPassTest, AnAnimatorInUnscaledTimeStepsWhileTheTimeScaleStandsSti
         EXPECT_EQ(c.firstEvaluationLeft, animated.animator->IsFirstEvaluation()) << "only a step other than 0 ends the first evaluation";
     }
     m_Time->SetTimeScale(scale);
+}
+
+TEST_F(AnimatorPassTest, WithoutAHierarchyTheExposedTransformsFollowTheirNodesAndTheSkinUsesThePose)
+{
+    // Skeleton: 0 the animator, 1 "Hips" one unit up, 2 "Hips/Spine" half a unit above it.
+    // The clip moves "Hips" along x; the animator's child "Spine" is exposed (its skinned
+    // mesh follows node 2).
+    Avatar* avatar = NewAsset<Avatar>("Rig");
+    kolvex::memory::ChainedAllocator& blobs = avatar->GetAllocator();
+    kolvex::Skeleton* skeleton = kolvex::CreateSkeleton(3, 0, blobs);
+    const char* paths[] = {"", "Hips", "Hips/Spine"};
+    const char* names[] = {"", "Hips", "Spine"};
+    kolvex::SkeletonPose* pose = kolvex::CreateSkeletonPose(*skeleton, blobs);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        skeleton->m_ID[i] = i == 0 ? 0 : CRC32::ComputeText(paths[i]);
+        skeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
+    }
+    pose->m_X[1].t = kolvex::float4{0, 1, 0, 0};
+    pose->m_X[2].t = kolvex::float4{0, 0.5f, 0, 0};
+    kolvex::AvatarConstant* constant = kolvex::CreateAvatarConstant(skeleton, pose, pose, nullptr, nullptr, -1, kolvex::xform{}, blobs);
+    kolvex::AllocateCountedArray(constant->m_SkeletonNameIDArray, 3, blobs);
+    for (uint32_t i = 0; i < 3; ++i)
+        constant->m_SkeletonNameIDArray[i] = i == 0 ? 0 : CRC32::ComputeText(names[i]);
+    avatar->SetAvatarConstant(constant, 0);
+
+    AnimationClip* clip = NewAsset<AnimationClip>("Sway");
+    AnimationCurveVec3 curve;
+    curve.AddKey(AnimationCurveVec3::Keyframe(0, Vector3f(0, 1, 0)));
+    curve.AddKey(AnimationCurveVec3::Keyframe(1, Vector3f(2, 1, 0)));
+    clip->AddPositionCurve(curve, core::string("Hips"));
+    clip->EnsureMuscleClip();
+    m_Controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
+
+    GameObject* spine = MakeGameObject("Spine", TransformOf(m_Object));
+    spine->SetActive(true);
+    Mesh* mesh = NewAsset<Mesh>("Body");
+    mesh->SetRootBoneNameHash(CRC32::ComputeText("Hips/Spine"));
+    Add<SkinnedMeshRenderer>(spine)->SetMesh(mesh);
+    Transform* hero = TransformOf(m_Object);
+    hero->SetPosition(Vector3f(0, 0, 3));
+    hero->SetLocalScale(Vector3f(2, 2, 2));
+
+    m_Animator->m_Avatar = avatar;
+    m_Animator->m_HasTransformHierarchy = false;
+    m_Animator->m_Controller = m_Controller;
+    const HPlayableGraph handle = GetPlayableGraphManager().CreateGraph("Extra");
+    m_Graphs.push_back(handle);
+    AnimationClipPlayable* playable = CreateAnimationPlayable<AnimationClipPlayable>(*handle.Resolve(), clip);
+    playable->SetTime(0.5);
+    AnimationPlayableOutput* output = AnimationPlayableOutput::Create(*handle.Resolve(), "Extra");
+    output->SetSourcePlayable(playable);
+    output->SetTarget(m_Animator);
+    m_Animator->Refresh(false);
+    ASSERT_TRUE(m_Animator->IsInitialized());
+
+    RunBothPasses(*m_Animator);
+    // Hips at (1, 1, 0) half way, the spine half a unit above it; the animator scales by two.
+    const Vector3f local = TransformOf(spine)->GetLocalPosition();
+    EXPECT_NEAR(1.0f, local.x, 1e-4f);
+    EXPECT_NEAR(1.5f, local.y, 1e-4f);
+    EXPECT_NEAR(0.0f, local.z, 1e-4f);
+    const Vector3f world = TransformOf(spine)->GetPosition();
+    EXPECT_NEAR(2.0f, world.x, 1e-4f);
+    EXPECT_NEAR(3.0f, world.y, 1e-4f);
+    EXPECT_NEAR(3.0f, world.z, 1e-4f);
+    ASSERT_NE(nullptr, m_Animator->GetEvaluationData());
+    EXPECT_TRUE(m_Animator->GetEvaluationData()->poseWritten);
+
+    // The bone world matrices of the skin come from the written pose.
+    alignas(16) Matrix4x4f matrices[2];
+    const uint16_t bones[2] = {1, 2};
+    AnimatorSkinJob job;
+    job.animator = m_Animator;
+    job.skeletonIndices = bones;
+    job.matrixCount = 2;
+    job.boneWorldMatrices = 1;
+    job.output = matrices;
+    JobFence fence;
+    GetAnimatorSkinningService().ScheduleSkinMatrices(&job, JobFence(), fence);
+    ASSERT_FALSE(JobSystemExists()) << "the job runs at once without a job system";
+    EXPECT_NEAR(2.0f, matrices[0].GetPosition().x, 1e-4f) << "the hips moved by the clip";
+    EXPECT_NEAR(2.0f, matrices[0].GetPosition().y, 1e-4f);
+    EXPECT_NEAR(2.0f, matrices[1].GetPosition().x, 1e-4f);
+    EXPECT_NEAR(3.0f, matrices[1].GetPosition().y, 1e-4f);
+    EXPECT_NEAR(3.0f, matrices[1].GetPosition().z, 1e-4f);
 }

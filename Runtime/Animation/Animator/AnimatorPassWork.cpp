@@ -6,9 +6,12 @@
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorFrame.h"
 #include "Runtime/Animation/Animator/AnimatorMessages.h"
+#include "Runtime/Animation/Binding/SceneBinding.h"
 #include "Runtime/Animation/Binding/SceneWrite.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Evaluation/HumanData.h"
+#include "Runtime/Animation/Evaluation/Skeleton.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -35,6 +38,27 @@ Quaternionf NormalizedOrIdentity(const Quaternionf& q)
 {
     const float squared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
     return squared > 1e-30f ? Normalize(q) : Quaternionf(0, 0, 0, 1);
+}
+
+kolvex::xform RootWorldPose(Transform& transform)
+{
+    const Vector3f p = transform.GetPosition();
+    const Quaternionf q = transform.GetRotation();
+    const Vector3f s = transform.GetLossyScale();
+    kolvex::xform x;
+    x.t = kolvex::float4{p.x, p.y, p.z, 0};
+    x.q = kolvex::float4{q.x, q.y, q.z, q.w};
+    x.s = kolvex::float4{s.x, s.y, s.z, 1};
+    return x;
+}
+
+// The pose the avatar's skeleton takes where nothing animates it.
+const kolvex::SkeletonPose* AvatarDefaultPose(const kolvex::AvatarConstant& avatar)
+{
+    const kolvex::SkeletonPose* pose = avatar.m_DefaultPose.Get();
+    if (pose == nullptr || pose->m_X.size() == 0)
+        pose = avatar.m_AvatarSkeletonPose.Get();
+    return pose;
 }
 
 EngineMessage s_AnimatorMoveMessage{"OnAnimatorMove", EngineMessage::kSendToScripts | EngineMessage::kEnabledBehavioursOnly | EngineMessage::kInSupportedMessagesMask};
@@ -99,6 +123,9 @@ void AnimatorComponent::PrepareRecord(AnimatorJobRecord& record)
 {
     record.root = FindRootTransform();
     record.hierarchy = record.root != nullptr ? record.root->GetTransformAccess().hierarchy : nullptr;
+    // The exposed transforms are placed under the root in world space.
+    if (!m_HasTransformHierarchy && record.root != nullptr)
+        record.rootWorld = RootWorldPose(*record.root);
     record.sources.clear();
     if (m_Evaluation == nullptr)
         return;
@@ -232,9 +259,51 @@ bool AnimatorComponent::WriteTransforms(AnimatorJobRecord& record)
         return false;
     record.needsWrite = false;
     if (!m_HasTransformHierarchy)
-        return false;
+        return WriteExposedTransforms(record);
     const Transform* skip = m_RootMotionHandled ? record.root : nullptr;
     const bool changed = kolvex::WriteTransformBindings(*m_SceneBindings, *m_Evaluation->result.values, skip, 0);
+    m_Evaluation->poseWritten = true;
+    return changed;
+}
+
+bool AnimatorComponent::WriteExposedTransforms(const AnimatorJobRecord& record)
+{
+    const kolvex::Skeleton* skeleton = m_AvatarConstant != nullptr ? m_AvatarConstant->m_AvatarSkeleton.Get() : nullptr;
+    const kolvex::SkeletonPose* defaults = m_AvatarConstant != nullptr ? AvatarDefaultPose(*m_AvatarConstant) : nullptr;
+    const uint32_t count = skeleton != nullptr ? skeleton->m_Count : 0;
+    if (count == 0 || defaults == nullptr || defaults->m_X.size() < count)
+        return false;
+    // The skeleton's local pose: the evaluated values of its bound nodes over the default
+    // pose, the root node at the root's world pose; then in world space.
+    std::vector<kolvex::xform> local(defaults->m_X.begin(), defaults->m_X.begin() + count);
+    const kolvex::ValueArray& values = *m_Evaluation->result.values;
+    const kolvex::DefaultValueStore& store = m_SceneBindings->defaults;
+    for (uint32_t node = 0; node < count && node < store.nodeCount && store.nodeSlots != nullptr; ++node)
+    {
+        const int32_t* slots = store.nodeSlots + 3 * node;
+        if (slots[kolvex::kValuePosition] >= 0 && uint32_t(slots[kolvex::kValuePosition]) < values.counts.count[kolvex::kValuePosition])
+            local[node].t = values.positions[slots[kolvex::kValuePosition]];
+        if (slots[kolvex::kValueRotation] >= 0 && uint32_t(slots[kolvex::kValueRotation]) < values.counts.count[kolvex::kValueRotation])
+            local[node].q = values.rotations[slots[kolvex::kValueRotation]];
+        if (slots[kolvex::kValueScale] >= 0 && uint32_t(slots[kolvex::kValueScale]) < values.counts.count[kolvex::kValueScale])
+            local[node].s = values.scales[slots[kolvex::kValueScale]];
+    }
+    local[0] = record.rootWorld;
+    std::vector<kolvex::xform> global(count);
+    kolvex::SkeletonPoseLocalToGlobal(*skeleton, local.data(), global.data());
+
+    // Each exposed transform takes its node's world pose, in the space of the root it sits under.
+    bool changed = false;
+    for (uint32_t i = 0; m_SkeletonBinding != nullptr && i < m_SkeletonBinding->exposedCount; ++i)
+    {
+        const kolvex::ExposedTransform& exposed = m_SkeletonBinding->exposed[i];
+        if (exposed.transform == nullptr || exposed.node < 0 || uint32_t(exposed.node) >= count)
+            continue;
+        const kolvex::xform inRoot = kolvex::XformInvMul(record.rootWorld, global[size_t(exposed.node)]);
+        const bool withScale = m_SceneBindings->scaleFlags != nullptr && i < m_SceneBindings->scaleFlagCount && m_SceneBindings->scaleFlags[i] != 0;
+        changed = kolvex::WriteLocalPose(*exposed.transform, inRoot.t, inRoot.q, withScale ? &inRoot.s : nullptr, 0) || changed;
+    }
+    m_Evaluation->globalPose = std::move(global);
     m_Evaluation->poseWritten = true;
     return changed;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
+#include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Evaluation/HumanData.h"
 #include "Runtime/Animation/Evaluation/Skeleton.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -43,12 +44,14 @@ struct ScheduledSkinJob
     AnimatorSkinJob* job = nullptr;
     const AnimatorComponent* animator = nullptr;
     kolvex::xform rootWorld;
+    // The pose the animator wrote this frame, copied for the job; empty when none.
+    std::vector<kolvex::xform> writtenPose;
 };
 
 void RunScheduledSkinJob(void* userData)
 {
     ScheduledSkinJob* scheduled = static_cast<ScheduledSkinJob*>(userData);
-    RunAnimatorSkinJob(scheduled->job, scheduled->rootWorld, *scheduled->animator);
+    RunAnimatorSkinJob(scheduled->job, scheduled->rootWorld, *scheduled->animator, &scheduled->writtenPose);
     NuvroDelete(scheduled, kMemAnimation);
 }
 
@@ -95,6 +98,8 @@ public:
         scheduled->animator = animator;
         if (root != nullptr)
             scheduled->rootWorld = WorldXformOf(*root);
+        if (const AnimatorEvaluationData* data = animator != nullptr ? animator->GetEvaluationData() : nullptr; data != nullptr && data->poseWritten)
+            scheduled->writtenPose = data->globalPose;
         if (!JobSystemExists())
         {
             fence = JobFence();
@@ -158,7 +163,7 @@ void NotifyAnimatorSkinningDestroyed(AnimatorComponent& animator)
     s_AnimatorSkinningService.AnimatorDestroyed(&animator);
 }
 
-void RunAnimatorSkinJob(AnimatorSkinJob* job, const kolvex::xform& rootWorld, const AnimatorComponent& animator)
+void RunAnimatorSkinJob(AnimatorSkinJob* job, const kolvex::xform& rootWorld, const AnimatorComponent& animator, const std::vector<kolvex::xform>* writtenPose)
 {
     const int32_t animatorID = animator.GetInstanceID();
     if ((reinterpret_cast<uintptr_t>(job->output) & 15u) != 0)
@@ -183,11 +188,17 @@ void RunAnimatorSkinJob(AnimatorSkinJob* job, const kolvex::xform& rootWorld, co
     }
     else
     {
-        // The default pose with its root at the animator root's world pose, made global.
-        std::vector<kolvex::xform> local(pose->m_X.begin(), pose->m_X.begin() + nodeCount);
-        local[0] = rootWorld;
+        // The pose written this frame, else the default pose with its root at the animator
+        // root's world pose, made global.
         std::vector<kolvex::xform> global(nodeCount);
-        kolvex::SkeletonPoseLocalToGlobal(*skeleton, local.data(), global.data());
+        if (writtenPose != nullptr && writtenPose->size() == nodeCount)
+            global = *writtenPose;
+        else
+        {
+            std::vector<kolvex::xform> local(pose->m_X.begin(), pose->m_X.begin() + nodeCount);
+            local[0] = rootWorld;
+            kolvex::SkeletonPoseLocalToGlobal(*skeleton, local.data(), global.data());
+        }
         kolvex::xform rootBone = global[job->rootSkeletonIndex < nodeCount ? job->rootSkeletonIndex : 0];
         rootBone.s = kolvex::float4{1, 1, 1, 1};
         for (uint32_t i = 0; i < job->matrixCount; ++i)

@@ -204,6 +204,19 @@ bool WriteTransformBindings(const SceneBindingSet& set, const ValueArray& values
     return anything;
 }
 
+bool WriteLocalPose(Transform& transform, const float4& position, const float4& rotation, const float4* scale, uint64_t extraMask)
+{
+    const TransformAccess access = transform.GetTransformAccessUnsynced();
+    if (access.hierarchy == nullptr)
+        return false;
+    TransformHierarchy& h = *access.hierarchy;
+    bool anything = WritePosition(h, access.index, position, extraMask);
+    anything = WriteRotation(h, access.index, rotation, extraMask) || anything;
+    if (scale != nullptr)
+        anything = WriteScale(h, access.index, *scale, extraMask) || anything;
+    return anything;
+}
+
 bool WriteRootTransform(const SceneBindingSet& set, const ValueArray& values, Transform& animatorTransform, bool skipPositionAndRotation,
                         uint64_t extraMask)
 {

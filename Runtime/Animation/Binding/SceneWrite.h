@@ -23,6 +23,9 @@ void WriteObjectReferenceBindings(const SceneBindingSet& set, const ValueArray& 
 // Local position and rotation of the bound nodes from `firstNode` on.
 bool WriteSkeletonPose(const SkeletonTransformBinding& binding, const SkeletonPose& pose, uint32_t firstNode, uint64_t extraMask);
 bool WriteTransformBindings(const SceneBindingSet& set, const ValueArray& values, const Transform* skip, uint64_t extraMask);
+// One transform's local position and rotation (normalised; the identity when it is nearly
+// zero), and its scale when one is given; each marked only when it differs.
+bool WriteLocalPose(Transform& transform, const float4& position, const float4& rotation, const float4* scale, uint64_t extraMask);
 // The animator's own position and rotation (unless skipped) and scale.
 bool WriteRootTransform(const SceneBindingSet& set, const ValueArray& values, Transform& animatorTransform, bool skipPositionAndRotation,
                         uint64_t extraMask);
