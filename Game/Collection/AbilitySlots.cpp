@@ -38,6 +38,16 @@ void AbilitySlotItem::Set(Ref<AbilityDefinition> ability, bool marked)
     Refresh();
 }
 
+void AbilitySlotItem::TakeToolkitParts()
+{
+    if (m_Button == nullptr && m_ButtonComponent != nullptr)
+        m_Button = &m_ButtonComponent->Item();
+    if (m_Frame == nullptr && m_FrameComponent != nullptr)
+        m_Frame = &m_FrameComponent->Sprite();
+    if (m_Icon == nullptr && m_IconComponent != nullptr)
+        m_Icon = &m_IconComponent->Sprite();
+}
+
 void AbilitySlotItem::Refresh()
 {
     const bool hasAbility = m_Ability != nullptr;
@@ -217,7 +227,11 @@ NUVRO_SCRIPT_CLASS(Game::Collection::AbilitySlotItem, NuvroEngine::NovaBehaviour
     c.Field("iconObject", &AbilitySlotItem::m_IconObject);
     c.Field("emptyMarker", &AbilitySlotItem::m_EmptyMarker);
     c.Field("ability", &AbilitySlotItem::m_Ability);
+    c.Field("button", &AbilitySlotItem::m_ButtonComponent);
+    c.Field("frame", &AbilitySlotItem::m_FrameComponent);
+    c.Field("icon", &AbilitySlotItem::m_IconComponent);
     c.Method("get_Ability", &AbilitySlotItem::Ability);
+    c.Method("Awake", &AbilitySlotItem::Awake);
     c.Method("Refresh", &AbilitySlotItem::Refresh);
 }
 

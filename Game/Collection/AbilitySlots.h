@@ -11,6 +11,7 @@
 
 #include "Game/Abilities/InfoPopup/AbilityInfoPopup.h"
 #include "Game/Figures/FigureInstance.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/Sprite2D/Sprite.h"
 #include "Platform/Sprite2D/UIItem.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -36,6 +37,11 @@ public:
     void Set(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability) { Set(std::move(ability), false); }
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> Ability() const { return m_Ability; }
     void Refresh();
+    // Takes each toolkit part not given directly from its component (a prefab's slot
+    // refers to components); on waking, and by the pop-up that holds the slot, which may
+    // wake first.
+    void TakeToolkitParts();
+    void Awake() { TakeToolkitParts(); }
 
     // Toolkit parts; they belong to the slot's game objects and outlive the component.
     Sprite2D::UIItem* m_Button = nullptr;
@@ -44,6 +50,10 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> m_IconObject;
     ScriptRuntime::Ref<NuvroEngine::GameObject> m_EmptyMarker;
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_Ability;
+    // The components holding the toolkit parts.
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> m_ButtonComponent;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_FrameComponent;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_IconComponent;
 };
 
 class AbilitySlotList : public NuvroEngine::NovaBehaviour

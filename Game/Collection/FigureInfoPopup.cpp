@@ -190,6 +190,10 @@ void FigureInfoPopup::CloseTypePanel()
 
 void FigureInfoPopup::KeepOnScreen()
 {
+    // A pop-up made from its prefab gets its toolkit camera and the transform it follows
+    // from the screen that shows it; until then there is nothing to keep on screen.
+    if (m_Camera == nullptr || m_Tracked == nullptr)
+        return;
     const Vector3 tracked = m_Tracked->position();
     if (SamePosition(tracked, m_LastTracked))
         return;
@@ -218,6 +222,28 @@ void FigureInfoPopup::KeepOnScreen()
         return;
     body.x = target.x - reference.x;
     m_Body->set_localPosition(body);
+}
+
+void FigureInfoPopup::Awake()
+{
+    if (m_Frame == nullptr && m_FrameComponent != nullptr)
+        m_Frame = &m_FrameComponent->Sprite();
+    if (m_StatLabelComponents.Get() != nullptr)
+        for (int32_t i = 0; i < 4 && i < m_StatLabelComponents->Length(); ++i)
+            if (m_StatLabels[i] == nullptr && (*m_StatLabelComponents.Get())[i] != nullptr)
+                m_StatLabels[i] = &(*m_StatLabelComponents.Get())[i]->Text();
+    if (m_TypeIcon == nullptr && m_TypeIconComponent != nullptr)
+        m_TypeIcon = &m_TypeIconComponent->Sprite();
+    if (m_InfoButton == nullptr && m_InfoButtonComponent != nullptr)
+        m_InfoButton = &m_InfoButtonComponent->Item();
+    if (m_ItemLabel == nullptr && m_ItemLabelComponent != nullptr)
+        m_ItemLabel = &m_ItemLabelComponent->Text();
+    if (m_TapBlocker == nullptr && m_TapBlockerComponent != nullptr)
+        m_TapBlocker = &m_TapBlockerComponent->Item();
+    if (m_Slots.Get() != nullptr)
+        for (Ref<AbilitySlotItem>& slot : *m_Slots.Get())
+            if (slot != nullptr)
+                slot->TakeToolkitParts();
 }
 
 void FigureInfoPopup::OnEnable()
@@ -265,6 +291,12 @@ NUVRO_SCRIPT_CLASS(Game::Collection::FigureInfoPopup, NuvroEngine::NovaBehaviour
     c.Field("lastTrackedPosition", &FigureInfoPopup::m_LastTracked);
     c.Field("itemIcon", &FigureInfoPopup::m_ItemIcon);
     c.Field("figure", &FigureInfoPopup::m_Figure);
+    c.Field("frame", &FigureInfoPopup::m_FrameComponent);
+    c.Field("statLabels", &FigureInfoPopup::m_StatLabelComponents);
+    c.Field("typeIcon", &FigureInfoPopup::m_TypeIconComponent);
+    c.Field("infoButton", &FigureInfoPopup::m_InfoButtonComponent);
+    c.Field("itemLabel", &FigureInfoPopup::m_ItemLabelComponent);
+    c.Field("tapBlockerButton", &FigureInfoPopup::m_TapBlockerComponent);
     c.Method("SetFigure", &FigureInfoPopup::SetFigure);
     c.Method("get_Figure", &FigureInfoPopup::Figure);
     c.Method("set_Figure", &FigureInfoPopup::SetFigure);
@@ -273,6 +305,7 @@ NUVRO_SCRIPT_CLASS(Game::Collection::FigureInfoPopup, NuvroEngine::NovaBehaviour
     c.Method("ToggleTypePanel", &FigureInfoPopup::ToggleTypePanel);
     c.Method("CloseAbilityPopup", &FigureInfoPopup::CloseAbilityPopup);
     c.Method("CloseTypePanel", &FigureInfoPopup::CloseTypePanel);
+    c.Method("Awake", &FigureInfoPopup::Awake);
     c.Method("OnEnable", &FigureInfoPopup::OnEnable);
     c.Method("OnDisable", &FigureInfoPopup::OnDisable);
     c.Method("LateUpdate", &FigureInfoPopup::LateUpdate);

@@ -13,6 +13,8 @@
 #include "Game/Collection/AbilitySlots.h"
 #include "Game/Items/ItemIcon.h"
 #include "Game/Map/TypeMatchup/TypeMatchupPanel.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Platform/Sprite2D/Sprite.h"
 #include "Platform/Sprite2D/TextMesh.h"
 #include "Platform/Sprite2D/ToolkitCamera.h"
@@ -43,6 +45,9 @@ public:
     void CloseTypePanel();
     void KeepOnScreen();
 
+    // Takes each toolkit part not given directly from its component (a prefab's pop-up
+    // refers to components), its slots' too.
+    void Awake();
     void OnEnable();
     void OnDisable();
     void LateUpdate() { KeepOnScreen(); }
@@ -68,6 +73,15 @@ public:
     NuvroEngine::Vector3 m_LastTracked;
     ScriptRuntime::Ref<Game::Items::ItemIcon> m_ItemIcon;
     ScriptRuntime::Ref<Game::Figures::FigureInstance> m_Figure;
+
+    // The components holding the toolkit parts; the camera is the screen's to give.
+    using TextComponentArray = ScriptRuntime::Array<ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent>>;
+    ScriptRuntime::Ref<Sprite2DToolkit::SlicedSpriteComponent> m_FrameComponent;
+    ScriptRuntime::Ref<TextComponentArray> m_StatLabelComponents;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_TypeIconComponent;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> m_InfoButtonComponent;
+    ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent> m_ItemLabelComponent;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> m_TapBlockerComponent;
 
 private:
     void ShowBlocker(void (FigureInfoPopup::*close)());

@@ -232,6 +232,19 @@ TEST_F(FigureInfoPopupTest, TheFrameIsKeptFivePixelsInsideTheScreensEdges)
     m_Popup->m_FrameTransform->set_localPosition(Vector3{-9.0f, 0, 0});
     m_Popup->KeepOnScreen();
     EXPECT_FLOAT_EQ(0.0f, m_Popup->m_Body->localPosition().x) << "an unmoved tracked transform skips the check";
+
+    // Before its screen gives it a camera and a transform to follow, the late update
+    // leaves the body where it is.
+    Sprite2D::ToolkitCamera* camera = m_Popup->m_Camera;
+    ScriptRuntime::Ref<NuvroEngine::Transform> followed = m_Popup->m_Tracked;
+    for (int missing = 0; missing < 2; ++missing)
+    {
+        m_Popup->m_Camera = missing == 0 ? nullptr : camera;
+        m_Popup->m_Tracked = missing == 1 ? nullptr : followed;
+        followed->set_position(Vector3{tracked += 1.0f, 0, 0});
+        m_Popup->LateUpdate();
+        EXPECT_FLOAT_EQ(0.0f, m_Popup->m_Body->localPosition().x) << (missing == 0 ? "no camera" : "nothing followed");
+    }
 }
 
 TEST_F(FigureInfoPopupTest, ButtonsSwitchTogetherAndTheirHandlersGoWithThePopup)

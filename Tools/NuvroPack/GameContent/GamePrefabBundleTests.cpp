@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Game/Collection/AbilitySlots.h"
 #include "Game/Collection/FigureCard.h"
+#include "Game/Collection/FigureInfoPopup.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/AssetRegistry.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Ui/NoticePopup.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Story/Tutorial/TransitionWipe.h"
@@ -337,5 +340,120 @@ TEST_F(GamePrefabBundleTest, TheFigureCardPrefabDrawsABoundFigureIntoItsOwnParts
     EXPECT_FALSE(card->m_LevelTextObject->activeSelf());
     card->SetInstance(nullptr);
     NuvroEngine::Object::DestroyImmediate(clone.Get());
+}
+
+// The pop-up's fields name its own parts; a clone shows an owned figure of the bundle's
+// definition with abilities of the bundle's catalog in its own toolkit parts, and a tap on
+// a slot with an ability opens the ability pop-up of the clone with its tap blocker.
+TEST_F(GamePrefabBundleTest, TheFigureInfoPopupPrefabShowsAFigureInItsOwnParts)
+{
+    using Game::Collection::AbilitySlotItem;
+    using Game::Collection::FigureInfoPopup;
+    Ref<GameObject> prefab = LoadPrefab("UI/FigureInfoPopup");
+    ASSERT_NE(prefab, nullptr);
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+    ASSERT_NE(clone, nullptr);
+    for (const Ref<GameObject>& root : {prefab, clone})
+    {
+        const std::string where = root.Get() == clone.Get() ? "clone" : "prefab";
+        Ref<FigureInfoPopup> popup = root->GetComponent<FigureInfoPopup>();
+        ASSERT_NE(popup, nullptr) << where;
+        std::vector<std::string> parts = {Placed(popup->m_Body),           Placed(popup->m_FrameComponent),      Placed(popup->m_FrameTransform),
+                                          Placed(popup->m_TypeIconComponent), Placed(popup->m_InfoButtonComponent), Placed(popup->m_ItemLabelComponent),
+                                          Placed(popup->m_ItemIconParent),    Placed(popup->m_TapBlockerComponent), Placed(popup->m_TapBlockerObject),
+                                          Placed(popup->m_AbilityPopup),      Placed(popup->m_TypePanel)};
+        ASSERT_NE(popup->m_StatLabelComponents, nullptr) << where;
+        ASSERT_EQ(popup->m_StatLabelComponents->Length(), 4) << where;
+        for (int32_t i = 0; i < 4; ++i)
+            parts.push_back(Placed((*popup->m_StatLabelComponents.Get())[i]));
+        ASSERT_NE(popup->m_Slots, nullptr) << where;
+        ASSERT_EQ(popup->m_Slots->Length(), 4) << where;
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            Ref<AbilitySlotItem> slot = (*popup->m_Slots.Get())[i];
+            ASSERT_NE(slot, nullptr) << where << " slot " << i;
+            const std::string name = "Slot" + std::to_string(i);
+            for (const std::string& part : {Placed(slot), Placed(slot->m_ButtonComponent)})
+                EXPECT_EQ(part, name + "<Slots") << where;
+            for (const std::string& part : {Placed(slot->m_FrameComponent), Placed(slot->m_IconComponent), Placed(slot->m_IconObject), Placed(slot->m_EmptyMarker)})
+                EXPECT_EQ(part.substr(part.find('<')), "<" + name) << where << ": " << part;
+        }
+        const std::string name = NameOf(root);
+        const std::vector<std::string> expected = {
+            "Body<" + name,       "Frame<Body",       "Frame<Body", "TypeIcon<Body", "InfoButton<Body", "ItemLabel<Body", "ItemIcon<Body",
+            "TapBlocker<" + name, "TapBlocker<" + name, "AbilityPopup<" + name, "TypePanel<" + name, "StatLabel0<Body", "StatLabel1<Body",
+            "StatLabel2<Body",    "StatLabel3<Body",
+        };
+        EXPECT_EQ(expected, parts) << where;
+        EXPECT_FALSE(popup->m_AbilityPopup->gameObject()->activeSelf()) << where;
+        EXPECT_FALSE(popup->m_TypePanel->gameObject()->activeSelf()) << where;
+        EXPECT_FALSE(popup->m_TapBlockerObject->activeSelf()) << where;
+    }
+
+    Ref<FigureInfoPopup> popup = clone->GetComponent<FigureInfoPopup>();
+    Ref<FigureInfoPopup> original = prefab->GetComponent<FigureInfoPopup>();
+    EXPECT_NE(popup->m_Body.Get(), original->m_Body.Get());
+    EXPECT_NE((*popup->m_Slots.Get())[0].Get(), (*original->m_Slots.Get())[0].Get());
+
+    // Sprites by name and id, so that the pop-up's sprites are set without errors.
+    Sprite2D::SpriteCollection sprites("popup", {"atlas"});
+    for (int i = 0; i < 400; ++i)
+        sprites.Add(Sprite2D::SpriteDefinition{"sprite" + std::to_string(i), 0, {}, {10, 10}});
+    Ref<Game::Abilities::AbilityCatalog> catalog = Game::Core::AssetRegistry::Instance()->AbilityCatalog();
+    ASSERT_NE(catalog, nullptr);
+    Ref<Game::Figures::FigureDefinition> definition =
+        NuvroEngine::CastTo<Game::Figures::FigureDefinition>(NuvroEngine::Resources::Load(System::String::New("Figures/Bolt")).Get());
+    ASSERT_NE(definition, nullptr);
+    Ref<Game::Figures::FigureInstance> figure = ScriptRuntime::New<Game::Figures::FigureInstance>();
+    figure->ctor(9, definition);
+    std::vector<Ref<Game::Abilities::AbilityDefinition>> abilities;
+    for (int32_t id : {5, 273})
+    {
+        abilities.push_back(catalog->GetAbility(id));
+        ASSERT_NE(abilities.back(), nullptr) << id;
+        figure->Abilities()->Add(abilities.back());
+        for (bool marked : {false, true})
+            sprites.Add(Sprite2D::SpriteDefinition{AbilitySlotItem::FrameName(abilities.back(), marked), 0, {}, {10, 10}});
+    }
+    sprites.Add(Sprite2D::SpriteDefinition{AbilitySlotItem::FrameName(nullptr, false), 0, {}, {10, 10}});
+    sprites.Add(Sprite2D::SpriteDefinition{Game::Map::TypeMatchupPanel::TypeSpriteName(definition->ValueA()), 0, {}, {10, 10}});
+    popup->m_TypeIconComponent->Sprite().SetSprite(&sprites, 0);
+    for (Ref<AbilitySlotItem>& slot : *popup->m_Slots.Get())
+    {
+        slot->m_FrameComponent->Sprite().SetSprite(&sprites, 0);
+        slot->m_IconComponent->Sprite().SetSprite(&sprites, 0);
+    }
+
+    Game::Core::RecordingSoundPlayer sounds;
+    popup->SetFigure(figure);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const int32_t type = FigureInfoPopup::kStatOrder[i];
+        EXPECT_EQ((*popup->m_StatLabelComponents.Get())[i]->Text().Text(),
+                  std::to_string(figure->GetStatAtLevel(type) + definition->GetStatBonus(type)))
+            << "stat " << type;
+        EXPECT_EQ((*original->m_StatLabelComponents.Get())[i]->Text().Text(), "") << "the prefab's labels stay empty";
+    }
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        Ref<AbilitySlotItem> slot = (*popup->m_Slots.Get())[i];
+        const bool held = i < int32_t(abilities.size());
+        EXPECT_EQ(slot->Ability().Get(), held ? abilities[size_t(i)].Get() : nullptr) << "slot " << i;
+        EXPECT_EQ(slot->m_IconObject->activeSelf(), held) << "slot " << i;
+    }
+    EXPECT_EQ(popup->m_ItemLabelComponent->Text().Text(), Game::Core::LocalizationService::GetText(FigureInfoPopup::kNoItemKey));
+
+    Ref<AbilitySlotItem> first = (*popup->m_Slots.Get())[0];
+    first->m_ButtonComponent->Item().SimulateClick();
+    EXPECT_TRUE(popup->m_AbilityPopup->gameObject()->activeSelf()) << "a tapped slot opens the clone's ability pop-up";
+    EXPECT_EQ(popup->m_AbilityPopup->Ability().Get(), abilities[0].Get());
+    EXPECT_TRUE(popup->m_TapBlockerObject->activeSelf());
+    popup->m_TapBlockerComponent->Item().SimulateClick();
+    EXPECT_FALSE(popup->m_AbilityPopup->gameObject()->activeSelf()) << "the tap blocker closes it";
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
+
+    Ref<GameObject> slotPopup = LoadPrefab(Game::Collection::AbilitySlotList::kPopupPath);
+    ASSERT_NE(slotPopup, nullptr) << "the slot list's pop-up";
+    EXPECT_NE(slotPopup->GetComponent<Game::Abilities::AbilityInfoPopup>(), nullptr);
 }
 } // namespace
