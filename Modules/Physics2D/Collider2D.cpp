@@ -344,12 +344,16 @@ bool Collider2D::CreateShapes(const Rigidbody2D* excluded)
 
 void Collider2D::DestroyShapes(int mode, bool sendCallbacks)
 {
-    (void)sendCallbacks;
+    PhysicsContacts2D* contacts = m_Scene != nullptr ? m_Scene->contacts.get() : nullptr;
     if (!m_Fixtures.empty())
     {
         b2Body* body = m_Fixtures[0]->GetBody();
         if (body->GetWorld()->IsLocked())
             return;
+        // Shapes about to be made again keep their records: the pair sends no exit and no
+        // new enter for the re-creation.
+        if (mode == kDestroyShapesReplace && contacts != nullptr)
+            contacts->MarkColliderRecords(*this);
         for (size_t i = m_Fixtures.size(); i-- > 0;)
             DestroyFixtureChecked(*body, m_Fixtures[i]);
         m_Fixtures.clear();
@@ -357,9 +361,19 @@ void Collider2D::DestroyShapes(int mode, bool sendCallbacks)
         ResetBodyMass(*body);
     }
     m_ShapeMatrix = Matrix4x4f(Matrix4x4f::IdentityTag{});
-    // Contact records join here once they exist.
     if (mode == kDestroyShapesReplace)
         return;
+    if (contacts != nullptr)
+    {
+        if (mode == kDestroyShapesDisable)
+        {
+            const Physics2DSettings* settings = GetPhysics2DSettings();
+            if (settings != nullptr && settings->m_CallbacksOnDisable)
+                contacts->UpdateRecords(this, sendCallbacks);
+        }
+        else
+            contacts->ForgetColliderRecords(*this);
+    }
     if (m_Composite != nullptr && m_Composite->Lists(*this))
         m_Composite->RemoveCollider(*this);
     if (mode == kDestroyShapesDeactivate)
@@ -382,7 +396,8 @@ void Collider2D::RecreateShapes(const Rigidbody2D* excluded)
     }
     if (!m_UsedByComposite && m_Composite != nullptr && m_Composite->Lists(*this))
         m_Composite->RemoveCollider(*this);
-    CreateShapes(excluded);
+    if (!CreateShapes(excluded) && m_Scene != nullptr && m_Scene->contacts != nullptr)
+        m_Scene->contacts->ForgetColliderRecords(*this);
     if (!m_Fixtures.empty())
         if (Rigidbody2D* rigidbody = RigidbodyOfBody(m_Fixtures[0]->GetBody()))
             rigidbody->WakeUp();

@@ -7,6 +7,7 @@
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/PhysicsMaterial2D.h"
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
@@ -27,11 +28,20 @@ namespace
 constexpr const char* kModuleName = "Physics2D";
 
 // The messages this module sends: a composite announcing itself to the colliders of its
-// hierarchy, and leaving them. Defined with the classes, before the messages are numbered.
+// hierarchy, and leaving them; the collision and trigger messages of the contact store,
+// which every component that handles them receives, disabled script behaviours too.
+// Defined with the classes, before the messages are numbered.
+constexpr int32_t kCollision2DMessageOptions = EngineMessage::kSendToScripts | EngineMessage::kInSupportedMessagesMask;
 struct Physics2DMessages
 {
     EngineMessage compositeColliderAdded{"OnCompositeColliderAdded", 0, CompositeCollider2D::GetTypeStatic()};
     EngineMessage compositeColliderRemoved{"OnCompositeColliderRemoved", 0, CompositeCollider2D::GetTypeStatic()};
+    EngineMessage collisionEnter{"OnCollisionEnter2D", kCollision2DMessageOptions, GetCoreValueType("Collision2D"), "Collision2D"};
+    EngineMessage collisionExit{"OnCollisionExit2D", kCollision2DMessageOptions, GetCoreValueType("Collision2D"), "Collision2D"};
+    EngineMessage collisionStay{"OnCollisionStay2D", kCollision2DMessageOptions, GetCoreValueType("Collision2D"), "Collision2D"};
+    EngineMessage triggerEnter{"OnTriggerEnter2D", EngineMessage::kSendToScripts, Collider2D::GetTypeStatic()};
+    EngineMessage triggerExit{"OnTriggerExit2D", EngineMessage::kSendToScripts, Collider2D::GetTypeStatic()};
+    EngineMessage triggerStay{"OnTriggerStay2D", EngineMessage::kSendToScripts, Collider2D::GetTypeStatic()};
 };
 
 Physics2DMessages& GetPhysics2DMessages()
@@ -153,6 +163,12 @@ void CleanupPhysics2DSettingsClass()
 
 const EngineMessage& GetCompositeColliderAddedMessage() { return GetPhysics2DMessages().compositeColliderAdded; }
 const EngineMessage& GetCompositeColliderRemovedMessage() { return GetPhysics2DMessages().compositeColliderRemoved; }
+const EngineMessage& GetCollisionEnter2DMessage() { return GetPhysics2DMessages().collisionEnter; }
+const EngineMessage& GetCollisionExit2DMessage() { return GetPhysics2DMessages().collisionExit; }
+const EngineMessage& GetCollisionStay2DMessage() { return GetPhysics2DMessages().collisionStay; }
+const EngineMessage& GetTriggerEnter2DMessage() { return GetPhysics2DMessages().triggerEnter; }
+const EngineMessage& GetTriggerExit2DMessage() { return GetPhysics2DMessages().triggerExit; }
+const EngineMessage& GetTriggerStay2DMessage() { return GetPhysics2DMessages().triggerStay; }
 
 void RegisterPhysics2DClasses()
 {

@@ -166,11 +166,22 @@ void PhysicsManager2D::CreateWorld(PhysicsScene2DData& scene)
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const Vector2f gravity = settings != nullptr ? settings->m_Gravity : Vector2f(0, 0);
     scene.world = CreateBox2DWorld(gravity.x, gravity.y);
+    scene.contacts = std::make_unique<PhysicsContacts2D>(scene);
+    scene.world.world->SetContactListener(&scene.contacts->GetListener());
+    scene.world.world->SetContactFilter(&scene.contacts->GetFilter());
     scene.contactStepCount = 0;
 }
 
 void PhysicsManager2D::DestroyWorld(PhysicsScene2DData& scene)
 {
+    // The listener leaves first: destroying the bodies ends their contacts, which the
+    // records, going with the world, need not hear.
+    if (scene.world.world != nullptr)
+    {
+        scene.world.world->SetContactListener(nullptr);
+        scene.world.world->SetContactFilter(nullptr);
+    }
+    scene.contacts.reset();
     DestroyBox2DWorld(scene.world);
     scene.ignoredColliderPairs.clear();
 }
@@ -307,8 +318,9 @@ bool PhysicsManager2D::Simulate(PhysicsScene2DData& scene, float time)
     WriteBackPoses(scene);
     scene.orderChanged = false;
     DiscardTransformChanges();
-    // Effectors, breakable joints and contact messages run here once they exist; until
-    // then their lists are empty.
+    // Effectors and breakable joints run here once they exist; until then their lists are
+    // empty. Then the step's contacts are reported: script callbacks run here.
+    scene.contacts->UpdateRecords(nullptr, true);
     scene.simulating = false;
     return true;
 }

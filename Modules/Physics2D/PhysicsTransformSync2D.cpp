@@ -355,7 +355,9 @@ void PhysicsManager2D::StepWorldStoringPoses(PhysicsScene2DData& scene, float ti
     JobFence fence;
     SchedulePosePass(job, fence, &StorePosesInRange);
     ++scene.contactStepCount;
+    scene.contacts->SetStepCount(scene.contactStepCount);
     scene.GetWorld()->Step(time, velocityIterations, positionIterations);
+    RefreshSensorContacts(*scene.GetWorld(), &scene.contacts->GetListener());
     FinishPosePass(job, fence, &StorePosesInRange);
 }
 

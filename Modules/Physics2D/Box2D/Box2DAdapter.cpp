@@ -22,6 +22,43 @@ bool IsFinitePoint(const b2Vec2& point)
 }
 } // namespace
 
+namespace
+{
+// The contact's update is protected; a pointer to it taken through a derived class is the
+// one way to reach it without changing the library.
+struct ContactUpdateAccess : b2Contact
+{
+    using UpdateFunction = void (b2Contact::*)(b2ContactListener*);
+    static constexpr UpdateFunction kUpdate = &ContactUpdateAccess::Update;
+};
+
+bool IsAwakeMovingBody(const b2Body& body)
+{
+    return body.GetType() != b2_staticBody && body.IsAwake();
+}
+} // namespace
+
+void UpdateContactOutsideStep(b2Contact& contact, b2ContactListener* listener)
+{
+    (contact.*ContactUpdateAccess::kUpdate)(listener);
+}
+
+void RefreshSensorContacts(b2World& world, b2ContactListener* listener)
+{
+    if (world.IsLocked())
+        return;
+    for (b2Contact* contact = world.GetContactList(); contact != nullptr;)
+    {
+        b2Contact* next = contact->GetNext();
+        b2Fixture* fixtureA = contact->GetFixtureA();
+        b2Fixture* fixtureB = contact->GetFixtureB();
+        if (contact->IsEnabled() && (fixtureA->IsSensor() || fixtureB->IsSensor()) &&
+            (IsAwakeMovingBody(*fixtureA->GetBody()) || IsAwakeMovingBody(*fixtureB->GetBody())))
+            UpdateContactOutsideStep(*contact, listener);
+        contact = next;
+    }
+}
+
 Physics2DSolverTuning& GetPhysics2DSolverTuning()
 {
     return s_SolverTuning;

@@ -14,6 +14,7 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_chain_shape.h>
 #include <box2d/b2_circle_shape.h>
+#include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
@@ -114,6 +115,15 @@ struct BodyMassRule
     FixtureDensityFunction densityOf = nullptr;
 };
 float ApplyBodyMass(b2Body& body, const BodyMassRule& rule);
+
+// Brings a contact up to date between steps, as the step's collide phase does (the library
+// keeps that update to itself): touching is tested again and the listener hears begin and
+// end. The world must not be stepping.
+void UpdateContactOutsideStep(b2Contact& contact, b2ContactListener* listener);
+// The refresh after solving that the library's step leaves out: every enabled contact with
+// a sensor fixture and an awake non-static body, in the world's contact list order, so that
+// a trigger entered in this step is reported in this step.
+void RefreshSensorContacts(b2World& world, b2ContactListener* listener);
 
 inline uintptr_t BodyUserPointer(const b2Body& body) { return const_cast<b2Body&>(body).GetUserData().pointer; }
 inline uintptr_t FixtureUserPointer(const b2Fixture& fixture) { return const_cast<b2Fixture&>(fixture).GetUserData().pointer; }

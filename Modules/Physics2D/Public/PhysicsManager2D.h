@@ -5,10 +5,12 @@
 // the Transforms of bodies that interpolate or extrapolate.
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
+#include "Modules/Physics2D/Public/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/PhysicsSceneHandle2D.h"
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -39,6 +41,8 @@ struct PhysicsScene2DData
 
     PhysicsSceneHandle2D handle;
     Box2DWorldPair world;
+    // The world's contact records, listener and filter; made and installed with the world.
+    std::unique_ptr<PhysicsContacts2D> contacts;
     // Raised by one before every world step; the contact records count steps with it.
     int32_t contactStepCount = 0;
     // Collider pairs (lower instance ID first) whose contacts are rejected.

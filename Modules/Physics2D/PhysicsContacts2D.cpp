@@ -1,0 +1,618 @@
+#include "Modules/Physics2D/Public/PhysicsContacts2D.h"
+
+#include <cassert>
+#include <new>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_collision.h>
+#include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
+
+#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr int kRecordsPerBlock = 255;
+
+Collider2D* ColliderOfFixture(const b2Fixture& fixture)
+{
+    return reinterpret_cast<Collider2D*>(FixtureUserPointer(fixture));
+}
+
+Rigidbody2D* RigidbodyOfContactBody(const b2Body& body)
+{
+    return reinterpret_cast<Rigidbody2D*>(BodyUserPointer(body));
+}
+
+uint64_t OrderedPairKey(int32_t lower, int32_t higher)
+{
+    return (uint64_t(uint32_t(lower)) << 32) | uint32_t(higher);
+}
+
+template<typename T>
+T* LiveObject(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
+}
+
+// A rigid body that is sent a message, unless it sits on its collider's own GameObject
+// (that GameObject is sent the message once, through the collider).
+int32_t MessageRigidbodyID(int32_t rigidbodyID, int32_t colliderID)
+{
+    Rigidbody2D* rigidbody = LiveObject<Rigidbody2D>(rigidbodyID);
+    Collider2D* collider = LiveObject<Collider2D>(colliderID);
+    if (rigidbody == nullptr || (collider != nullptr && rigidbody->GetGameObject() == collider->GetGameObject()))
+        return 0;
+    return rigidbodyID;
+}
+
+void SendTo(int32_t componentID, const EngineMessage& message, const void* argument)
+{
+    if (Nuvro::Component* component = LiveObject<Nuvro::Component>(componentID))
+        if (GameObject* gameObject = component->GetGameObject())
+            gameObject->SendMessageToComponents(message, argument);
+}
+
+bool BodyIsAwakeOrMissing(int32_t rigidbodyID)
+{
+    Rigidbody2D* rigidbody = LiveObject<Rigidbody2D>(rigidbodyID);
+    return rigidbody != nullptr && (rigidbody->GetBody() == nullptr || rigidbody->GetBody()->IsAwake());
+}
+} // namespace
+
+struct PhysicsContacts2D::RecordBlock
+{
+    alignas(ContactPairRecord2D) unsigned char storage[kRecordsPerBlock][sizeof(ContactPairRecord2D)];
+    int32_t nextFree[kRecordsPerBlock];
+    int32_t firstFree = 0;
+    int32_t used = 0;
+
+    RecordBlock()
+    {
+        for (int i = 0; i < kRecordsPerBlock; ++i)
+            nextFree[i] = i + 1 < kRecordsPerBlock ? i + 1 : -1;
+    }
+    ContactPairRecord2D* At(int32_t index) { return reinterpret_cast<ContactPairRecord2D*>(storage[index]); }
+    bool Holds(const ContactPairRecord2D* record) const
+    {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(record);
+        return bytes >= storage[0] && bytes < storage[0] + sizeof(storage);
+    }
+};
+
+uint32_t PhysicsContacts2D::PairHash::operator()(uint64_t key) const
+{
+    const core::IntHash hash;
+    return hash(uint32_t(key >> 32)) * 31u ^ hash(uint32_t(key));
+}
+
+PhysicsContacts2D::PhysicsContacts2D(PhysicsScene2DData& scene)
+    : m_Scene(scene), m_RecordIndices(kMemPhysics2D), m_Records(kMemPhysics2D), m_ContactMarks(kMemPhysics2D), m_Blocks(kMemPhysics2D)
+{
+}
+
+PhysicsContacts2D::~PhysicsContacts2D()
+{
+    Clear();
+    for (RecordBlock* block : m_Blocks)
+        delete block;
+}
+
+void PhysicsContacts2D::Clear()
+{
+    while (!m_Records.empty())
+        RemoveRecord(*m_Records.back());
+    m_ContactMarks.clear();
+}
+
+ContactPairRecord2D* PhysicsContacts2D::AllocateRecord()
+{
+    RecordBlock* block = m_CurrentBlock != nullptr && m_CurrentBlock->firstFree >= 0 ? m_CurrentBlock : nullptr;
+    for (size_t i = 0; block == nullptr && i < m_Blocks.size(); ++i)
+        if (m_Blocks[i]->firstFree >= 0)
+            block = m_Blocks[i];
+    if (block == nullptr)
+    {
+        block = new RecordBlock();
+        m_Blocks.push_back(block);
+    }
+    m_CurrentBlock = block;
+    const int32_t slot = block->firstFree;
+    block->firstFree = block->nextFree[slot];
+    ++block->used;
+    return new (block->At(slot)) ContactPairRecord2D();
+}
+
+void PhysicsContacts2D::FreeRecord(ContactPairRecord2D* record)
+{
+    RecordBlock* block = m_CurrentBlock != nullptr && m_CurrentBlock->Holds(record) ? m_CurrentBlock : nullptr;
+    for (size_t i = 0; block == nullptr && i < m_Blocks.size(); ++i)
+        if (m_Blocks[i]->Holds(record))
+            block = m_Blocks[i];
+    assert(block != nullptr);
+    const int32_t slot = int32_t((reinterpret_cast<unsigned char*>(record) - block->storage[0]) / sizeof(ContactPairRecord2D));
+    record->~ContactPairRecord2D();
+    block->nextFree[slot] = block->firstFree;
+    block->firstFree = slot;
+    --block->used;
+}
+
+void PhysicsContacts2D::RemoveRecord(ContactPairRecord2D& record)
+{
+    assert(record.index >= 0 && size_t(record.index) < m_Records.size() && m_Records[record.index] == &record);
+    // Contacts that still name the record forget it: a later end finds nothing to change.
+    for (int32_t i = 0; i < record.shapeContactCount; ++i)
+        if (b2Contact* contact = record.shapeContacts[i].contact)
+            if (auto it = m_ContactMarks.find(contact); it != m_ContactMarks.end())
+                it->second.record = nullptr, it->second.shapeIndex = -1;
+    if (record.touchingCount > 0 || record.untrackedCount > 0)
+        for (auto& entry : m_ContactMarks)
+            if (entry.second.record == &record)
+                entry.second.record = nullptr, entry.second.shapeIndex = -1;
+    m_RecordIndices.erase(record.key);
+    const int32_t index = record.index;
+    ContactPairRecord2D* last = m_Records.back();
+    m_Records[index] = last;
+    last->index = index;
+    m_Records.pop_back();
+    if (last != &record)
+        m_RecordIndices[last->key] = index;
+    FreeRecord(&record);
+}
+
+const ContactPairRecord2D* PhysicsContacts2D::FindRecord(const Collider2D& a, const Collider2D& b) const
+{
+    const int32_t idA = a.GetInstanceID(), idB = b.GetInstanceID();
+    auto it = m_RecordIndices.find(idA < idB ? OrderedPairKey(idA, idB) : OrderedPairKey(idB, idA));
+    return it != m_RecordIndices.end() ? m_Records[it->second] : nullptr;
+}
+
+void PhysicsContacts2D::SetPersistentDisable(b2Contact& contact, bool disabled)
+{
+    // Only touching contacts carry marks: the library ends every touching contact before
+    // it destroys it, which is where the marks go.
+    auto it = m_ContactMarks.find(&contact);
+    if (it != m_ContactMarks.end())
+        it->second.persistentDisable = disabled;
+    if (disabled)
+        contact.SetEnabled(false);
+}
+
+bool PhysicsContacts2D::HasPersistentDisable(b2Contact& contact) const
+{
+    auto it = m_ContactMarks.find(&contact);
+    return it != m_ContactMarks.end() && it->second.persistentDisable;
+}
+
+bool PhysicsContacts2D::ShouldCollide(b2Fixture& fixtureA, b2Fixture& fixtureB) const
+{
+    Collider2D* colliderA = ColliderOfFixture(fixtureA);
+    Collider2D* colliderB = ColliderOfFixture(fixtureB);
+    if (colliderA == nullptr || colliderB == nullptr || !colliderA->GetEnabled() || !colliderB->GetEnabled())
+        return false;
+    b2Body* bodyA = fixtureA.GetBody();
+    b2Body* bodyB = fixtureB.GetBody();
+    if (bodyA->GetType() != b2_dynamicBody && bodyB->GetType() != b2_dynamicBody)
+    {
+        auto fullKinematic = [](const b2Body& body) {
+            const Rigidbody2D* rigidbody = body.GetType() == b2_kinematicBody ? RigidbodyOfContactBody(body) : nullptr;
+            return rigidbody != nullptr && rigidbody->m_UseFullKinematicContacts;
+        };
+        if (!fullKinematic(*bodyA) && !fullKinematic(*bodyB) && !fixtureA.IsSensor() && !fixtureB.IsSensor())
+            return false;
+    }
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    if (settings != nullptr)
+    {
+        const int layerA = int(colliderA->GetGameObject()->GetLayer());
+        const int layerB = int(colliderB->GetGameObject()->GetLayer());
+        if (settings->GetIgnoreLayerCollision(layerA, layerB))
+            return false;
+    }
+    const int32_t idA = colliderA->GetInstanceID(), idB = colliderB->GetInstanceID();
+    return m_Scene.ignoredColliderPairs.count(idA < idB ? std::make_pair(idA, idB) : std::make_pair(idB, idA)) == 0;
+}
+
+void PhysicsContacts2D::AppendShapeContact(ContactPairRecord2D& record, b2Contact& contact, ContactMarks& marks)
+{
+    assert(record.shapeContactCount < kMaxShapeContactsPerPair2D);
+    ShapeContactRecord2D& shape = record.shapeContacts[record.shapeContactCount];
+    shape = ShapeContactRecord2D();
+    shape.enabled = true;
+    shape.contact = &contact;
+    const bool swapped = record.swapped;
+    shape.fixture = swapped ? contact.GetFixtureB() : contact.GetFixtureA();
+    shape.otherFixture = swapped ? contact.GetFixtureA() : contact.GetFixtureB();
+    shape.childIndex = swapped ? contact.GetChildIndexB() : contact.GetChildIndexA();
+    shape.otherChildIndex = swapped ? contact.GetChildIndexA() : contact.GetChildIndexB();
+    marks.shapeIndex = record.shapeContactCount++;
+}
+
+void PhysicsContacts2D::BeginContact(b2Contact& contact)
+{
+    ContactMarks& marks = m_ContactMarks[&contact];
+    if (marks.persistentDisable)
+        contact.SetEnabled(false);
+    Collider2D* colliderA = ColliderOfFixture(*contact.GetFixtureA());
+    Collider2D* colliderB = ColliderOfFixture(*contact.GetFixtureB());
+    if (colliderA == nullptr || colliderB == nullptr)
+        return;
+    const int32_t idA = colliderA->GetInstanceID(), idB = colliderB->GetInstanceID();
+    const bool swapped = idB < idA;
+    const bool trigger = contact.GetFixtureA()->IsSensor() || contact.GetFixtureB()->IsSensor();
+    const uint64_t key = swapped ? OrderedPairKey(idB, idA) : OrderedPairKey(idA, idB);
+
+    auto found = m_RecordIndices.find(key);
+    if (found != m_RecordIndices.end())
+    {
+        ContactPairRecord2D& record = *m_Records[found->second];
+        if (trigger)
+        {
+            record.trigger = true;
+            ++record.touchingCount;
+        }
+        else if (record.shapeContactCount == kMaxShapeContactsPerPair2D)
+        {
+            // Shape pairs past the tracked ones change nothing, but are counted, and the
+            // pair is logged once so that the loss is never silent.
+            marks.untracked = true;
+            marks.record = &record;
+            if (record.untrackedCount++ == 0)
+                WarningString(FormatString("2D physics: the collider pair %d and %d touches with more than %d shape pairs; the others are not reported.",
+                                           record.firstColliderID, record.secondColliderID, kMaxShapeContactsPerPair2D)
+                                  .c_str());
+            return;
+        }
+        else
+        {
+            record.trigger = false;
+            ++record.touchingCount;
+            AppendShapeContact(record, contact, marks);
+        }
+        marks.record = &record;
+        if (record.reevaluationPending)
+        {
+            if (!record.enabled)
+            {
+                marks.persistentDisable = true;
+                contact.SetEnabled(false);
+            }
+        }
+        else
+        {
+            record.enabled = contact.IsEnabled();
+            if (record.state == kContactPairExited)
+                record.state = kContactPairStaying;
+            else if (record.state == kContactPairEnteredAndExited)
+                record.state = kContactPairEntered;
+        }
+        return;
+    }
+
+    ContactPairRecord2D& record = *AllocateRecord();
+    record.trigger = trigger;
+    record.enabled = contact.IsEnabled();
+    record.swapped = swapped;
+    record.firstCollider = swapped ? colliderB : colliderA;
+    record.secondCollider = swapped ? colliderA : colliderB;
+    record.firstColliderID = record.firstCollider->GetInstanceID();
+    record.secondColliderID = record.secondCollider->GetInstanceID();
+    const b2Body* firstBody = (swapped ? contact.GetFixtureB() : contact.GetFixtureA())->GetBody();
+    const b2Body* secondBody = (swapped ? contact.GetFixtureA() : contact.GetFixtureB())->GetBody();
+    const Rigidbody2D* firstRigidbody = RigidbodyOfContactBody(*firstBody);
+    const Rigidbody2D* secondRigidbody = RigidbodyOfContactBody(*secondBody);
+    record.firstRigidbodyID = firstRigidbody != nullptr ? firstRigidbody->GetInstanceID() : 0;
+    record.secondRigidbodyID = secondRigidbody != nullptr ? secondRigidbody->GetInstanceID() : 0;
+    record.key = key;
+    record.state = kContactPairEntered;
+    record.touchingCount = 1;
+    record.index = int32_t(m_Records.size());
+    m_Records.push_back(&record);
+    m_RecordIndices.insert(key, record.index);
+    if (!trigger)
+        AppendShapeContact(record, contact, marks);
+    marks.record = &record;
+}
+
+void PhysicsContacts2D::EndContact(b2Contact& contact)
+{
+    auto it = m_ContactMarks.find(&contact);
+    contact.SetEnabled(true);
+    if (it == m_ContactMarks.end())
+        return;
+    const ContactMarks marks = it->second;
+    m_ContactMarks.erase(it);
+    ContactPairRecord2D* record = marks.record;
+    if (marks.untracked)
+    {
+        if (record != nullptr)
+            --record->untrackedCount;
+        return;
+    }
+    if (record == nullptr)
+        return;
+    --record->touchingCount;
+    if (!record->trigger && marks.shapeIndex >= 0)
+    {
+        if (record->state == kContactPairEntered || record->state == kContactPairEnteredAndExited)
+            record->shapeContacts[marks.shapeIndex].contact = nullptr;
+        else
+            RemoveShapeContact(*record, marks.shapeIndex);
+    }
+    if (record->touchingCount <= 0 && !record->reevaluationPending)
+    {
+        record->touchingCount = 0;
+        if (record->state == kContactPairStaying)
+            record->state = kContactPairExited;
+        else if (record->state == kContactPairEntered)
+            record->state = kContactPairEnteredAndExited;
+    }
+}
+
+void PhysicsContacts2D::RemoveShapeContact(ContactPairRecord2D& record, int32_t index)
+{
+    assert(index >= 0 && index < record.shapeContactCount);
+    const int32_t last = record.shapeContactCount - 1;
+    if (index != last)
+    {
+        record.shapeContacts[index] = record.shapeContacts[last];
+        if (b2Contact* moved = record.shapeContacts[index].contact)
+            if (auto it = m_ContactMarks.find(moved); it != m_ContactMarks.end())
+                it->second.shapeIndex = index;
+    }
+    record.shapeContactCount = last;
+}
+
+void PhysicsContacts2D::CompactShapeContacts(ContactPairRecord2D& record)
+{
+    for (int32_t i = record.shapeContactCount; i-- > 0;)
+        if (record.shapeContacts[i].contact == nullptr)
+            RemoveShapeContact(record, i);
+}
+
+void PhysicsContacts2D::StoreManifold(ContactPairRecord2D& record, ShapeContactRecord2D& shape, b2Contact& contact, bool stampVelocities)
+{
+    b2WorldManifold manifold;
+    contact.GetWorldManifold(&manifold);
+    const float sign = record.swapped ? 1.0f : -1.0f;
+    shape.normal = Vector2f(manifold.normal.x * sign, manifold.normal.y * sign);
+    shape.pointCount = contact.GetManifold()->pointCount;
+    for (int32_t i = 0; i < shape.pointCount; ++i)
+    {
+        shape.points[i] = Vector2f(manifold.points[i].x, manifold.points[i].y);
+        shape.separations[i] = manifold.separations[i];
+    }
+    if (!stampVelocities || shape.stepStamp == m_StepCount)
+        return;
+    const b2Body* first = shape.fixture->GetBody();
+    const b2Body* second = shape.otherFixture->GetBody();
+    for (int32_t i = 0; i < shape.pointCount; ++i)
+    {
+        const b2Vec2 point = manifold.points[i];
+        const b2Vec2 velocity = second->GetLinearVelocityFromWorldPoint(point) - first->GetLinearVelocityFromWorldPoint(point);
+        shape.relativeVelocities[i] = Vector2f(velocity.x, velocity.y);
+        shape.normalImpulses[i] = 0;
+        shape.tangentImpulses[i] = 0;
+    }
+    shape.stepStamp = m_StepCount;
+}
+
+void PhysicsContacts2D::PreSolve(b2Contact& contact)
+{
+    auto it = m_ContactMarks.find(&contact);
+    if (it == m_ContactMarks.end() || it->second.untracked || it->second.record == nullptr)
+        return;
+    if (it->second.persistentDisable)
+        contact.SetEnabled(false);
+    ContactPairRecord2D& record = *it->second.record;
+    record.enabled = contact.IsEnabled();
+    if (it->second.shapeIndex >= 0)
+        StoreManifold(record, record.shapeContacts[it->second.shapeIndex], contact, true);
+}
+
+void PhysicsContacts2D::PostSolve(b2Contact& contact, const b2ContactImpulse& impulses)
+{
+    auto it = m_ContactMarks.find(&contact);
+    if (it == m_ContactMarks.end() || it->second.untracked || it->second.record == nullptr || it->second.shapeIndex < 0)
+        return;
+    ContactPairRecord2D& record = *it->second.record;
+    ShapeContactRecord2D& shape = record.shapeContacts[it->second.shapeIndex];
+    StoreManifold(record, shape, contact, false);
+    for (int32_t i = 0; i < shape.pointCount && i < impulses.count; ++i)
+    {
+        shape.normalImpulses[i] += impulses.normalImpulses[i];
+        shape.tangentImpulses[i] += impulses.tangentImpulses[i];
+    }
+}
+
+void PhysicsContacts2D::MarkColliderRecords(const Collider2D& collider)
+{
+    for (ContactPairRecord2D* record : m_Records)
+        if (record->firstCollider == &collider || record->secondCollider == &collider)
+        {
+            record->reevaluationPending = true;
+            record->state = kContactPairStaying;
+        }
+}
+
+void PhysicsContacts2D::ForgetColliderRecords(const Collider2D& collider)
+{
+    for (size_t i = m_Records.size(); i-- > 0;)
+    {
+        // A removal moves the last record into the hole: index i is visited anew.
+        if (i >= m_Records.size())
+            continue;
+        ContactPairRecord2D& record = *m_Records[i];
+        if (record.firstCollider == &collider || record.secondCollider == &collider)
+            RemoveRecord(record);
+    }
+}
+
+bool PhysicsContacts2D::UpdateRecord(ContactPairRecord2D& record, bool deliver, dynamic_array<TriggerMessage>& triggers,
+                                     dynamic_array<CollisionMessage>& collisions)
+{
+    if (record.reevaluationPending)
+    {
+        record.reevaluationPending = false;
+        if (record.touchingCount == 0)
+            record.state = kContactPairExited;
+    }
+    const EngineMessage* message = nullptr;
+    const bool entering = record.state == kContactPairEntered || record.state == kContactPairEnteredAndExited;
+    // Staying pairs whose rigid bodies all sleep are silent.
+    const bool awake = BodyIsAwakeOrMissing(record.firstRigidbodyID) || BodyIsAwakeOrMissing(record.secondRigidbodyID);
+    if (deliver && (record.state != kContactPairStaying || awake))
+    {
+        if (record.trigger)
+            message = entering ? &GetTriggerEnter2DMessage() : record.state == kContactPairExited ? &GetTriggerExit2DMessage() : &GetTriggerStay2DMessage();
+        else
+            message = entering ? &GetCollisionEnter2DMessage()
+                               : record.state == kContactPairExited ? &GetCollisionExit2DMessage() : &GetCollisionStay2DMessage();
+    }
+    const int32_t firstBodyID = MessageRigidbodyID(record.firstRigidbodyID, record.firstColliderID);
+    const int32_t secondBodyID = MessageRigidbodyID(record.secondRigidbodyID, record.secondColliderID);
+    if (message != nullptr)
+    {
+        if (record.trigger)
+            triggers.push_back({message, record.firstColliderID, record.secondColliderID, firstBodyID, secondBodyID});
+        else
+        {
+            CollisionMessage& queued = collisions.emplace_back();
+            queued.message = message;
+            queued.firstTargetRigidbodyID = firstBodyID;
+            queued.secondTargetRigidbodyID = secondBodyID;
+            ContactPairSnapshot2D& snapshot = queued.snapshot;
+            snapshot.firstColliderID = record.firstColliderID;
+            snapshot.secondColliderID = record.secondColliderID;
+            snapshot.firstRigidbodyID = record.firstRigidbodyID;
+            snapshot.secondRigidbodyID = record.secondRigidbodyID;
+            snapshot.state = record.state;
+            snapshot.touchingCount = record.touchingCount;
+            snapshot.enabled = record.enabled;
+            snapshot.shapeContacts.assign(record.shapeContacts, record.shapeContacts + record.shapeContactCount);
+        }
+    }
+    if (record.touchingCount != record.shapeContactCount)
+        CompactShapeContacts(record);
+    switch (record.state)
+    {
+        case kContactPairEntered:
+            record.state = kContactPairStaying;
+            return true;
+        case kContactPairExited:
+            RemoveRecord(record);
+            return false;
+        case kContactPairEnteredAndExited:
+            if (message != nullptr)
+            {
+                if (record.trigger)
+                    triggers.push_back({&GetTriggerExit2DMessage(), record.firstColliderID, record.secondColliderID, firstBodyID, secondBodyID});
+                else
+                {
+                    CollisionMessage& exit = collisions.emplace_back();
+                    exit.message = &GetCollisionExit2DMessage();
+                    exit.firstTargetRigidbodyID = firstBodyID;
+                    exit.secondTargetRigidbodyID = secondBodyID;
+                    exit.snapshot.firstColliderID = record.firstColliderID;
+                    exit.snapshot.secondColliderID = record.secondColliderID;
+                    exit.snapshot.firstRigidbodyID = record.firstRigidbodyID;
+                    exit.snapshot.secondRigidbodyID = record.secondRigidbodyID;
+                    exit.snapshot.state = kContactPairExited;
+                    exit.snapshot.touchingCount = 0;
+                    exit.snapshot.enabled = record.enabled;
+                }
+            }
+            RemoveRecord(record);
+            return false;
+        default:
+            return true;
+    }
+}
+
+void PhysicsContacts2D::UpdateRecords(const Collider2D* collider, bool deliver)
+{
+    // A handler that starts another update changes the records but delivers nothing: the
+    // messages it would queue are not kept.
+    const bool delivering = deliver && !m_Delivering;
+    dynamic_array<TriggerMessage> triggers(kMemTempAlloc);
+    dynamic_array<CollisionMessage> collisions(kMemTempAlloc);
+    for (size_t i = 0; i < m_Records.size();)
+    {
+        ContactPairRecord2D& record = *m_Records[i];
+        if (collider != nullptr && record.firstCollider != collider && record.secondCollider != collider)
+        {
+            ++i;
+            continue;
+        }
+        // A removed record's place is taken by the last one, which is visited next.
+        if (UpdateRecord(record, delivering, triggers, collisions))
+            ++i;
+    }
+    if (delivering)
+        Deliver(triggers, collisions);
+}
+
+void PhysicsContacts2D::Deliver(const dynamic_array<TriggerMessage>& triggers, dynamic_array<CollisionMessage>& collisions)
+{
+    if (triggers.empty() && collisions.empty())
+        return;
+    m_Delivering = true;
+    // Handlers may destroy colliders and bodies: every receiver and argument is looked up
+    // by instance ID as it is reached, and the records they leave behind go at once, since
+    // the queued messages hold copies.
+    for (const TriggerMessage& trigger : triggers)
+    {
+        SendTo(trigger.firstColliderID, *trigger.message, LiveObject<Collider2D>(trigger.secondColliderID));
+        SendTo(trigger.firstRigidbodyID, *trigger.message, LiveObject<Collider2D>(trigger.secondColliderID));
+        SendTo(trigger.secondColliderID, *trigger.message, LiveObject<Collider2D>(trigger.firstColliderID));
+        SendTo(trigger.secondRigidbodyID, *trigger.message, LiveObject<Collider2D>(trigger.firstColliderID));
+    }
+    for (CollisionMessage& collision : collisions)
+    {
+        ContactPairSnapshot2D& snapshot = collision.snapshot;
+        snapshot.receivingColliderID = snapshot.firstColliderID;
+        SendTo(snapshot.firstColliderID, *collision.message, &snapshot);
+        SendTo(collision.firstTargetRigidbodyID, *collision.message, &snapshot);
+        snapshot.receivingColliderID = snapshot.secondColliderID;
+        SendTo(snapshot.secondColliderID, *collision.message, &snapshot);
+        SendTo(collision.secondTargetRigidbodyID, *collision.message, &snapshot);
+    }
+    m_Delivering = false;
+}
+
+void BuildCollision2DView(const ContactPairSnapshot2D& snapshot, Collision2DView& view, dynamic_array<ContactPoint2DView>& points)
+{
+    const bool mirrored = snapshot.receivingColliderID == snapshot.secondColliderID && snapshot.receivingColliderID != snapshot.firstColliderID;
+    view.collider = mirrored ? snapshot.firstColliderID : snapshot.secondColliderID;
+    view.otherCollider = mirrored ? snapshot.secondColliderID : snapshot.firstColliderID;
+    view.rigidbody = mirrored ? snapshot.firstRigidbodyID : snapshot.secondRigidbodyID;
+    view.otherRigidbody = mirrored ? snapshot.secondRigidbodyID : snapshot.firstRigidbodyID;
+    const float sign = mirrored ? -1.0f : 1.0f;
+    view.relativeVelocity = snapshot.shapeContacts.empty() ? Vector2f(0, 0) : snapshot.shapeContacts[0].relativeVelocities[0] * sign;
+    view.enabled = snapshot.enabled ? 1 : 0;
+    view.contactCount = 0;
+    for (const ShapeContactRecord2D& shape : snapshot.shapeContacts)
+        for (int32_t k = 0; k < shape.pointCount && k < 2; ++k)
+        {
+            ContactPoint2DView& point = points.emplace_back();
+            point.point = shape.points[k];
+            point.normal = shape.normal * sign;
+            point.relativeVelocity = shape.relativeVelocities[k] * sign;
+            point.separation = shape.separations[k];
+            point.normalImpulse = shape.normalImpulses[k];
+            point.tangentImpulse = shape.tangentImpulses[k];
+            point.collider = view.collider;
+            point.otherCollider = view.otherCollider;
+            point.rigidbody = view.rigidbody;
+            point.otherRigidbody = view.otherRigidbody;
+            point.enabled = view.enabled;
+            ++view.contactCount;
+        }
+}

@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <box2d/b2_contact.h>
+
+#include "Modules/Physics2D/Physics2DTestFixture.h"
+#include "Modules/Physics2D/Public/PhysicsContacts2D.h"
+#include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+// One message a GameObject received: its name, the message and what came with it (the
+// other collider's GameObject for a trigger; the touched collider's GameObject and the
+// number of contact points for a collision).
+struct ReceivedContactMessage
+{
+    std::string receiver;
+    std::string message;
+    std::string argument;
+    int points = -1;
+};
+
+std::vector<ReceivedContactMessage> s_ReceivedContactMessages;
+std::function<void(const ReceivedContactMessage&)> s_ContactMessageReaction;
+
+std::string GameObjectNameOf(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    Nuvro::Component* component = object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
+    return component != nullptr && component->GetGameObject() != nullptr ? component->GetGameObject()->GetName() : std::string("(none)");
+}
+
+void RecordContactMessage(Object* receiver, int32_t messageIndex, const void* data)
+{
+    ReceivedContactMessage received;
+    received.receiver = static_cast<Transform*>(receiver)->GetGameObject()->GetName();
+    const EngineMessage* message = MessageDispatchTable::GetMessage(messageIndex);
+    received.message = message->name;
+    if (message->parameterType == Collider2D::GetTypeStatic())
+        received.argument = data != nullptr ? GameObjectNameOf(static_cast<const Collider2D*>(data)->GetInstanceID()) : "(null)";
+    else
+    {
+        Collision2DView view;
+        dynamic_array<ContactPoint2DView> points(kMemTempAlloc);
+        BuildCollision2DView(*static_cast<const ContactPairSnapshot2D*>(data), view, points);
+        received.argument = GameObjectNameOf(view.collider);
+        received.points = view.contactCount;
+    }
+    s_ReceivedContactMessages.push_back(received);
+    if (s_ContactMessageReaction)
+        s_ContactMessageReaction(received);
+}
+
+class PhysicsContacts2DTest : public Physics2DTest
+{
+protected:
+    void RegisterHandlers() override
+    {
+        for (const EngineMessage* message : {&GetCollisionEnter2DMessage(), &GetCollisionExit2DMessage(), &GetCollisionStay2DMessage(),
+                                             &GetTriggerEnter2DMessage(), &GetTriggerExit2DMessage(), &GetTriggerStay2DMessage()})
+            GetMessageDispatchTable().RegisterHandler(Transform::GetTypeStatic(), *message, &RecordContactMessage, message->parameterType);
+    }
+    void SetUp() override
+    {
+        Physics2DTest::SetUp();
+        s_ReceivedContactMessages.clear();
+        s_ContactMessageReaction = nullptr;
+        m_Settings->m_Gravity = Vector2f(0, 0);
+        Manager().SetGravity(Vector2f(0, 0));
+    }
+    void TearDown() override
+    {
+        s_ContactMessageReaction = nullptr;
+        Physics2DTest::TearDown();
+    }
+
+    // A box on a new GameObject with a body of the given type, or without a body.
+    BoxCollider2D* MakeBox(const char* name, const Vector3f& position, int32_t bodyType, bool trigger = false, bool withBody = true)
+    {
+        GameObject* gameObject = nullptr;
+        if (withBody)
+            gameObject = MakeBody(name, position, nullptr, bodyType)->GetGameObject();
+        else
+        {
+            gameObject = MakeGameObject(name);
+            TransformOf(gameObject)->SetPosition(position);
+            gameObject->Activate();
+        }
+        BoxCollider2D* box = AddCollider<BoxCollider2D>(gameObject);
+        if (trigger)
+        {
+            box->m_IsTrigger = true;
+            box->RecreateShapes(nullptr);
+        }
+        return box;
+    }
+    static Rigidbody2D* BodyOf(Collider2D* collider) { return collider->GetGameObject()->QueryComponent<Rigidbody2D>(); }
+    static PhysicsContacts2D& Contacts() { return *DefaultScene().contacts; }
+
+    // The messages received since the last call, as "receiver message argument" lines,
+    // sorted: which collider of a pair comes first follows their instance IDs.
+    static std::vector<std::string> TakeMessages()
+    {
+        std::vector<std::string> lines;
+        for (const ReceivedContactMessage& received : s_ReceivedContactMessages)
+            lines.push_back(received.receiver + " " + received.message + " " + received.argument);
+        s_ReceivedContactMessages.clear();
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    using Lines = std::vector<std::string>;
+};
+
+TEST_F(PhysicsContacts2DTest, TwoTriggersEnterStayWhileAwakeAndExit)
+{
+    BoxCollider2D* mover = MakeBox("Mover", Vector3f(0, 0, 0), kRigidbodyDynamic, true);
+    MakeBox("Zone", Vector3f(0.5f, 0, 0), kRigidbodyStatic, true, false);
+
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(TakeMessages(), (Lines{"Mover OnTriggerEnter2D Zone", "Zone OnTriggerEnter2D Mover"}));
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(TakeMessages(), (Lines{"Mover OnTriggerStay2D Zone", "Zone OnTriggerStay2D Mover"}));
+
+    // A resting body falls asleep; its staying pair is silent from then on.
+    for (int i = 0; i < 60; ++i)
+        Step();
+    ASSERT_FALSE(BodyOf(mover)->GetBody()->IsAwake());
+    TakeMessages();
+    Step();
+    EXPECT_TRUE(TakeMessages().empty());
+
+    BodyOf(mover)->SetPosition(Vector2f(10, 0));
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(TakeMessages(), (Lines{"Mover OnTriggerExit2D Zone", "Zone OnTriggerExit2D Mover"}));
+    Step();
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(Contacts().GetRecordCount(), 0u);
+}
+
+TEST_F(PhysicsContacts2DTest, ATriggerEnteredDuringTheSolveIsReportedInThatStep)
+{
+    // The gap closes during the first step's solve: the library has already collided its
+    // contacts by then, so only the refresh after solving sees the overlap in this step.
+    BoxCollider2D* mover = MakeBox("Mover", Vector3f(-1.05f, 0, 0), kRigidbodyDynamic, true);
+    MakeBox("Zone", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+    BodyOf(mover)->SetVelocity(Vector2f(5, 0));
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(TakeMessages(), (Lines{"Mover OnTriggerEnter2D Zone", "Zone OnTriggerEnter2D Mover"}));
+}
+
+TEST_F(PhysicsContacts2DTest, EnterAndLeaveWithinOneStepSendsEnterWithPointsThenExitWithNone)
+{
+    BoxCollider2D* mover = MakeBox("Mover", Vector3f(0, 0.99f, 0), kRigidbodyDynamic);
+    MakeBox("Floor", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+    // Two world steps before one update: the pair begins in the first and ends in the
+    // second, where the mover's boxes no longer overlap.
+    b2World& world = *DefaultScene().GetWorld();
+    world.Step(0.02f, 8, 3);
+    BodyOf(mover)->GetBody()->SetTransform(b2Vec2(0, 20), 0);
+    world.Step(0.02f, 8, 3);
+    Contacts().UpdateRecords(nullptr, true);
+    ASSERT_EQ(s_ReceivedContactMessages.size(), 4u);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(s_ReceivedContactMessages[i].message, "OnCollisionEnter2D");
+        EXPECT_EQ(s_ReceivedContactMessages[i].points, 2);
+        EXPECT_EQ(s_ReceivedContactMessages[i + 2].message, "OnCollisionExit2D");
+        EXPECT_EQ(s_ReceivedContactMessages[i + 2].points, 0);
+    }
+    EXPECT_EQ(Contacts().GetRecordCount(), 0u);
+}
+
+TEST_F(PhysicsContacts2DTest, ColliderAndBodyOnOneGameObjectReceiveOnceAndAParentBodyToo)
+{
+    Rigidbody2D* parent = MakeBody("Parent", Vector3f(0, 0.99f, 0));
+    GameObject* child = MakeGameObject("Child", TransformOf(parent->GetGameObject()));
+    child->Activate();
+    AddCollider<BoxCollider2D>(child);
+    MakeBox("Floor", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+    MakeBox("Crate", Vector3f(3, 0, 0), kRigidbodyDynamic, true);
+    MakeBox("Pad", Vector3f(3.5f, 0, 0), kRigidbodyDynamic);
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(TakeMessages(), (Lines{"Child OnCollisionEnter2D Floor", "Crate OnTriggerEnter2D Pad", "Floor OnCollisionEnter2D Child",
+                               "Pad OnTriggerEnter2D Crate", "Parent OnCollisionEnter2D Floor"}));
+}
+
+TEST_F(PhysicsContacts2DTest, ABodyTypeChangeWhileTouchingSendsNeitherExitNorEnter)
+{
+    BoxCollider2D* first = MakeBox("First", Vector3f(0, 0, 0), kRigidbodyDynamic);
+    MakeBox("Second", Vector3f(0.9f, 0, 0), kRigidbodyDynamic);
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(TakeMessages().size(), 2u);
+    BodyOf(first)->SetBodyType(kRigidbodyKinematic);
+    BodyOf(first)->SetVelocity(Vector2f(0, 0));
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(Step());
+        for (const std::string& line : TakeMessages())
+            EXPECT_NE(line.find("OnCollisionStay2D"), std::string::npos) << line;
+    }
+    EXPECT_EQ(Contacts().GetRecordCount(), 1u);
+}
+
+TEST_F(PhysicsContacts2DTest, TheFilterLetsPairsWithoutADynamicBodyTouchOnlyWithFullKinematicContactsOrATrigger)
+{
+    struct Case
+    {
+        int32_t firstType;
+        bool fullKinematic;
+        bool trigger;
+        int32_t secondType;
+        bool collides;
+    } cases[] = {
+        {kRigidbodyKinematic, false, false, kRigidbodyStatic, false}, {kRigidbodyKinematic, true, false, kRigidbodyStatic, true},
+        {kRigidbodyKinematic, false, true, kRigidbodyStatic, true},   {kRigidbodyKinematic, false, false, kRigidbodyKinematic, false},
+        {kRigidbodyKinematic, true, false, kRigidbodyKinematic, true}, {kRigidbodyDynamic, false, false, kRigidbodyStatic, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.firstType << " full " << c.fullKinematic << " trigger " << c.trigger << " with " << c.secondType);
+        BoxCollider2D* first = MakeBox("First", Vector3f(0, 0, 0), c.firstType, c.trigger);
+        BodyOf(first)->m_UseFullKinematicContacts = c.fullKinematic;
+        BoxCollider2D* second = MakeBox("Second", Vector3f(0.5f, 0, 0), c.secondType);
+        EXPECT_EQ(Contacts().ShouldCollide(*first->GetFixtures()[0], *second->GetFixtures()[0]), c.collides);
+        EXPECT_EQ(Contacts().ShouldCollide(*second->GetFixtures()[0], *first->GetFixtures()[0]), c.collides);
+        DestroyCreatedGameObjects();
+    }
+}
+
+TEST_F(PhysicsContacts2DTest, TheFilterFollowsTheLayerMatrixAndTheIgnoredPairs)
+{
+    BoxCollider2D* first = MakeBox("First", Vector3f(0, 0, 0), kRigidbodyDynamic);
+    BoxCollider2D* second = MakeBox("Second", Vector3f(0.5f, 0, 0), kRigidbodyDynamic);
+    b2Fixture& a = *first->GetFixtures()[0];
+    b2Fixture& b = *second->GetFixtures()[0];
+    EXPECT_TRUE(Contacts().ShouldCollide(a, b));
+    second->GetGameObject()->SetLayer(5);
+    m_Settings->m_LayerCollisionMatrix[0] &= ~(1u << 5);
+    m_Settings->m_LayerCollisionMatrix[5] &= ~1u;
+    EXPECT_FALSE(Contacts().ShouldCollide(a, b));
+    m_Settings->m_LayerCollisionMatrix[0] |= 1u << 5;
+    m_Settings->m_LayerCollisionMatrix[5] |= 1u;
+    EXPECT_TRUE(Contacts().ShouldCollide(a, b));
+    const int32_t idA = first->GetInstanceID(), idB = second->GetInstanceID();
+    DefaultScene().ignoredColliderPairs.insert(idA < idB ? std::make_pair(idA, idB) : std::make_pair(idB, idA));
+    EXPECT_FALSE(Contacts().ShouldCollide(a, b));
+    EXPECT_FALSE(Contacts().ShouldCollide(b, a));
+}
+
+TEST_F(PhysicsContacts2DTest, DisablingAColliderReportsItsExitAtOnceOnlyWithCallbacksOnDisable)
+{
+    for (const bool callbacks : {true, false})
+    {
+        SCOPED_TRACE(callbacks);
+        m_Settings->m_CallbacksOnDisable = callbacks;
+        BoxCollider2D* mover = MakeBox("Mover", Vector3f(0, 0, 0), kRigidbodyDynamic);
+        MakeBox("Other", Vector3f(0.9f, 0, 0), kRigidbodyStatic, false, false);
+        ASSERT_TRUE(Step());
+        TakeMessages();
+        mover->SetEnabled(false);
+        const Lines exit{"Mover OnCollisionExit2D Other", "Other OnCollisionExit2D Mover"};
+        EXPECT_EQ(TakeMessages(), callbacks ? exit : Lines{});
+        // Without the callbacks the ended pair waits for the step's own update.
+        Step();
+        EXPECT_EQ(TakeMessages(), callbacks ? Lines{} : exit);
+        EXPECT_EQ(Contacts().GetRecordCount(), 0u);
+        DestroyCreatedGameObjects();
+    }
+}
+
+TEST_F(PhysicsContacts2DTest, AnUpdateStartedByAHandlerChangesRecordsButDeliversNothing)
+{
+    BoxCollider2D* mover = MakeBox("Mover", Vector3f(0, 0, 0), kRigidbodyDynamic);
+    MakeBox("Other", Vector3f(0.9f, 0, 0), kRigidbodyStatic, false, false);
+    LogCapture log;
+    bool simulated = true;
+    s_ContactMessageReaction = [&](const ReceivedContactMessage& received) {
+        if (received.message != "OnCollisionEnter2D" || received.receiver != "Mover")
+            return;
+        simulated = Step();
+        // Disabling reports the end of the collider's contacts through an update of its own.
+        mover->SetEnabled(false);
+    };
+    ASSERT_TRUE(Step());
+    EXPECT_FALSE(simulated);
+    EXPECT_EQ(log.Count("2D Physics Simulate(...) was called from a physics callback.  This is not supported as it can cause many side effects "
+                        "therefore the simulation was not run."),
+              1);
+    EXPECT_EQ(TakeMessages(), (Lines{"Mover OnCollisionEnter2D Other", "Other OnCollisionEnter2D Mover"}));
+    EXPECT_EQ(Contacts().GetRecordCount(), 0u) << "the nested update removed the record";
+    Step();
+    EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(PhysicsContacts2DTest, AHandlerThatDestroysTheOtherColliderLeavesNoDanglingRecord)
+{
+    MakeBox("Mover", Vector3f(0, 0, 0), kRigidbodyDynamic);
+    BoxCollider2D* other = MakeBox("Other", Vector3f(0.9f, 0, 0), kRigidbodyDynamic);
+    MakeBox("Third", Vector3f(-0.9f, 0, 0), kRigidbodyDynamic);
+    GameObject* doomed = other->GetGameObject();
+    std::vector<std::string> afterDestruction;
+    s_ContactMessageReaction = [&](const ReceivedContactMessage& received) {
+        if (doomed == nullptr)
+            afterDestruction.push_back(received.receiver + " " + received.argument);
+        else if (received.receiver != "Other")
+        {
+            DestroyGameObject(doomed);
+            doomed = nullptr;
+        }
+    };
+    ASSERT_TRUE(Step());
+    ASSERT_EQ(doomed, nullptr);
+    for (const std::string& line : afterDestruction)
+        EXPECT_EQ(line.find("Other"), std::string::npos) << line;
+    TakeMessages();
+    EXPECT_EQ(Contacts().GetRecordCount(), 1u) << "only Mover and Third still touch";
+    Step();
+    EXPECT_EQ(TakeMessages(), (Lines{"Mover OnCollisionStay2D Third", "Third OnCollisionStay2D Mover"}));
+}
+
+TEST_F(PhysicsContacts2DTest, APairWithMoreThanThirtyTwoShapePairsTracksTheFirstThirtyTwoAndLogsOnce)
+{
+    // A long box lying on an edge chain of 40 segments touches many of its edges.
+    GameObject* ground = MakeGameObject("Ground");
+    ground->Activate();
+    EdgeCollider2D* edge = AddCollider<EdgeCollider2D>(ground);
+    std::vector<Vector2f> points;
+    for (int i = 0; i <= 40; ++i)
+        points.push_back(Vector2f(-4.0f + 0.2f * float(i), 0));
+    edge->SetPoints(points.data(), points.size());
+    BoxCollider2D* plank = MakeBox("Plank", Vector3f(0, 0.49f, 0), kRigidbodyDynamic);
+    plank->SetSize(Vector2f(7.8f, 1));
+    LogCapture log;
+    ASSERT_TRUE(Step());
+    ASSERT_EQ(Contacts().GetRecordCount(), 1u);
+    const ContactPairRecord2D& record = *Contacts().GetRecord(0);
+    EXPECT_EQ(record.shapeContactCount, kMaxShapeContactsPerPair2D);
+    EXPECT_GT(record.untrackedCount, 0);
+    EXPECT_EQ(log.Count("touches with more than 32 shape pairs"), 1);
+    Step();
+    EXPECT_EQ(log.Count("touches with more than 32 shape pairs"), 1);
+    EXPECT_EQ(Contacts().GetRecord(0)->shapeContactCount, kMaxShapeContactsPerPair2D);
+}
+
+TEST_F(PhysicsContacts2DTest, TheLowerInstanceIDOfAPairIsSentFirstThenItsBodyThenTheOther)
+{
+    Rigidbody2D* parent = MakeBody("Parent", Vector3f(0, 0.99f, 0));
+    GameObject* child = MakeGameObject("Child", TransformOf(parent->GetGameObject()));
+    child->Activate();
+    BoxCollider2D* box = AddCollider<BoxCollider2D>(child);
+    BoxCollider2D* floor = MakeBox("Floor", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+    ASSERT_TRUE(Step());
+    std::vector<std::string> order;
+    for (const ReceivedContactMessage& received : s_ReceivedContactMessages)
+        order.push_back(received.receiver);
+    const std::vector<std::string> childFirst{"Child", "Parent", "Floor"};
+    const std::vector<std::string> floorFirst{"Floor", "Child", "Parent"};
+    EXPECT_EQ(order, box->GetInstanceID() < floor->GetInstanceID() ? childFirst : floorFirst);
+}
+
+TEST_F(PhysicsContacts2DTest, TheSecondCollidersViewIsTheFirstsMirrored)
+{
+    ContactPairSnapshot2D snapshot;
+    snapshot.firstColliderID = 10;
+    snapshot.secondColliderID = 20;
+    snapshot.firstRigidbodyID = 11;
+    snapshot.secondRigidbodyID = 0;
+    snapshot.enabled = true;
+    ShapeContactRecord2D& shape = snapshot.shapeContacts.emplace_back();
+    shape.pointCount = 2;
+    shape.normal = Vector2f(0, 1);
+    shape.points[0] = Vector2f(1, 2);
+    shape.points[1] = Vector2f(3, 4);
+    shape.relativeVelocities[0] = Vector2f(0, -2);
+    shape.relativeVelocities[1] = Vector2f(1, -2);
+    shape.separations[0] = -0.01f;
+    shape.normalImpulses[1] = 5;
+
+    struct Case
+    {
+        int32_t receiver;
+        int32_t collider, otherCollider, rigidbody, otherRigidbody;
+        float sign;
+    } cases[] = {{10, 20, 10, 0, 11, 1.0f}, {20, 10, 20, 11, 0, -1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.receiver);
+        snapshot.receivingColliderID = c.receiver;
+        Collision2DView view;
+        dynamic_array<ContactPoint2DView> points(kMemTempAlloc);
+        BuildCollision2DView(snapshot, view, points);
+        EXPECT_EQ(view.collider, c.collider);
+        EXPECT_EQ(view.otherCollider, c.otherCollider);
+        EXPECT_EQ(view.rigidbody, c.rigidbody);
+        EXPECT_EQ(view.otherRigidbody, c.otherRigidbody);
+        EXPECT_EQ(view.relativeVelocity, Vector2f(0, -2 * c.sign));
+        EXPECT_EQ(view.contactCount, 2);
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_EQ(points[1].point, Vector2f(3, 4)) << "points stay where they are";
+        EXPECT_EQ(points[1].normal, Vector2f(0, c.sign));
+        EXPECT_EQ(points[1].relativeVelocity, Vector2f(c.sign, -2 * c.sign));
+        EXPECT_EQ(points[1].normalImpulse, 5.0f);
+        EXPECT_EQ(points[0].separation, -0.01f);
+        EXPECT_EQ(points[0].collider, c.collider);
+        EXPECT_EQ(points[0].enabled, 1);
+    }
+}
+} // namespace
