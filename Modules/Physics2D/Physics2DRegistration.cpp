@@ -5,6 +5,7 @@
 
 #include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
+#include "Modules/Physics2D/Public/Effector2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/PhysicsContacts2D.h"
@@ -196,6 +197,7 @@ void RegisterPhysics2DClasses()
                          &ProduceObjectOfType<EdgeCollider2D>});
     RegisterObjectClass({&CapsuleCollider2D::s_Type, Collider2D::GetTypeStatic(), "CapsuleCollider2D", "", kModuleName, 70,
                          sizeof(CapsuleCollider2D), &ProduceObjectOfType<CapsuleCollider2D>});
+    RegisterObjectClass({&Effector2D::s_Type, Behaviour::GetTypeStatic(), "Effector2D", "", kModuleName, 248, sizeof(Effector2D), nullptr});
     RegisterObjectClass({&PhysicsUpdateBehaviour2D::s_Type, Behaviour::GetTypeStatic(), "PhysicsUpdateBehaviour2D", "", kModuleName, 246,
                          sizeof(PhysicsUpdateBehaviour2D), nullptr});
     RegisterObjectClass({&ConstantForce2D::s_Type, PhysicsUpdateBehaviour2D::GetTypeStatic(), "ConstantForce2D", "", kModuleName, 247,

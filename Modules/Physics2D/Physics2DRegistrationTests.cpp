@@ -5,6 +5,7 @@
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Modules/Physics2D/TestEffector2D.h"
 #include "Runtime/2D/SpriteRendererMessages.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
@@ -13,36 +14,13 @@
 
 namespace
 {
-// Stand-ins for the effector classes: the collider knows an effector by the class name
-// "Effector2D" and its subclasses.
-class TestEffector2D : public Behaviour
-{
-public:
-    TestEffector2D(MemLabelId label, int creationMode) : Behaviour(label, creationMode) {}
-    static inline TypeRecord s_Type;
-    static const TypeRecord* GetTypeStatic() { return &s_Type; }
-    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
-};
-
-class TestAreaEffector2D : public TestEffector2D
-{
-public:
-    TestAreaEffector2D(MemLabelId label, int creationMode) : TestEffector2D(label, creationMode) {}
-    static inline TypeRecord s_Type;
-    static const TypeRecord* GetTypeStatic() { return &s_Type; }
-    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
-};
-
 class Physics2DMessageTest : public Physics2DTest
 {
 protected:
     void RegisterMoreTestClasses() override
     {
         Physics2DTest::RegisterMoreTestClasses();
-        RegisterObjectClass({&TestEffector2D::s_Type, Behaviour::GetTypeStatic(), "Effector2D", "", "Physics2D", 100251, sizeof(TestEffector2D),
-                             &ProduceObjectOfType<TestEffector2D>});
-        RegisterObjectClass({&TestAreaEffector2D::s_Type, TestEffector2D::GetTypeStatic(), "TestAreaEffector2D", "", "Physics2D", 100252,
-                             sizeof(TestAreaEffector2D), &ProduceObjectOfType<TestAreaEffector2D>});
+        RegisterTestEffector2DClasses();
     }
 
     GameObject* MakeActive(const char* name)

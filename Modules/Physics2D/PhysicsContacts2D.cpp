@@ -9,6 +9,7 @@
 #include <box2d/b2_fixture.h>
 
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Effector2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
@@ -208,8 +209,14 @@ bool PhysicsContacts2D::ShouldCollide(b2Fixture& fixtureA, b2Fixture& fixtureB) 
         if (!fullKinematic(*bodyA) && !fullKinematic(*bodyB) && !fixtureA.IsSensor() && !fixtureB.IsSensor())
             return false;
     }
-    const Physics2DSettings* settings = GetPhysics2DSettings();
-    if (settings != nullptr)
+    // Colliders used by an effector with its collider mask on are decided by the effector,
+    // the others by the layer matrix.
+    if (Effector2D::DecidesContactsOf(*colliderA) || Effector2D::DecidesContactsOf(*colliderB))
+    {
+        if (!Effector2D::AcceptsContact(*colliderA, *colliderB))
+            return false;
+    }
+    else if (const Physics2DSettings* settings = GetPhysics2DSettings())
     {
         const int layerA = int(colliderA->GetGameObject()->GetLayer());
         const int layerB = int(colliderB->GetGameObject()->GetLayer());
@@ -237,6 +244,7 @@ void PhysicsContacts2D::AppendShapeContact(ContactPairRecord2D& record, b2Contac
 
 void PhysicsContacts2D::BeginContact(b2Contact& contact)
 {
+    Effector2D::NotifyContactBegin(contact);
     ContactMarks& marks = m_ContactMarks[&contact];
     if (marks.persistentDisable)
         contact.SetEnabled(false);
@@ -323,6 +331,7 @@ void PhysicsContacts2D::BeginContact(b2Contact& contact)
 
 void PhysicsContacts2D::EndContact(b2Contact& contact)
 {
+    Effector2D::NotifyContactEnd(contact);
     auto it = m_ContactMarks.find(&contact);
     contact.SetEnabled(true);
     if (it == m_ContactMarks.end())

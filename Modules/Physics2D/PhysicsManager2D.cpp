@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Modules/Physics2D/Public/Effector2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -318,11 +319,25 @@ bool PhysicsManager2D::Simulate(PhysicsScene2DData& scene, float time)
     WriteBackPoses(scene);
     scene.orderChanged = false;
     DiscardTransformChanges();
-    // Effectors and breakable joints run here once they exist; until then their lists are
-    // empty. Then the step's contacts are reported: script callbacks run here.
+    RunEffectors(scene, time);
+    // Breakable joints are tested here once they exist. Then the step's contacts are
+    // reported: script callbacks run here.
     scene.contacts->UpdateRecords(nullptr, true);
     scene.simulating = false;
     return true;
+}
+
+void PhysicsManager2D::RunEffectors(PhysicsScene2DData& scene, float time)
+{
+    for (ListNode<Effector2D>* node = scene.effectors.first(); node != nullptr && node != scene.effectors.end();)
+    {
+        // An effect may unlink its own effector; the walk takes the next one first.
+        ListNode<Effector2D>* next = node->GetNext();
+        Effector2D& effector = *node->GetData();
+        if (!effector.GetContacts().empty())
+            effector.ApplyEffect(time);
+        node = next;
+    }
 }
 
 void PhysicsManager2D::SetGravity(const Vector2f& gravity)

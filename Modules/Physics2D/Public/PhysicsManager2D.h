@@ -23,6 +23,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Collider2D;
+class Effector2D;
 class GameObject;
 class Rigidbody2D;
 class Transform;
@@ -45,6 +46,8 @@ struct PhysicsScene2DData
     std::unique_ptr<PhysicsContacts2D> contacts;
     // Raised by one before every world step; the contact records count steps with it.
     int32_t contactStepCount = 0;
+    // Effectors that track contacts, in the order they registered.
+    List<Effector2D> effectors;
     // Collider pairs (lower instance ID first) whose contacts are rejected.
     std::set<std::pair<int32_t, int32_t>> ignoredColliderPairs;
     // Bodies that interpolate or extrapolate; an entry becomes null when its body leaves.
@@ -108,6 +111,8 @@ public:
     void RecreateEmptyWorlds();
 
     bool Simulate(PhysicsScene2DData& scene, float time);
+    // Every effector of the scene that holds contacts applies its effect.
+    static void RunEffectors(PhysicsScene2DData& scene, float time);
     void SetGravity(const Vector2f& gravity);
 
     // Transform synchronisation.
