@@ -221,13 +221,13 @@ private:
     dynamic_array<RaycastHit2D>& m_Hits;
 };
 
-Vector2f NormalizedOrZero(const Vector2f& v)
+Vector2f UnitOrZero(const Vector2f& v)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
     return length > 0 && std::isfinite(length) ? Vector2f(v.x / length, v.y / length) : Vector2f(0, 0);
 }
 
-Vector3f NormalizedOrZero(const Vector3f& v)
+Vector3f UnitOrZero(const Vector3f& v)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return length > 0 && std::isfinite(length) ? Vector3f(v.x / length, v.y / length, v.z / length) : Vector3f(0, 0, 0);
@@ -245,7 +245,7 @@ void RayIntersection(int32_t sceneHandle, const Vector3f& origin, const Vector3f
     PhysicsScene2DData* scene = QueryScene(sceneHandle);
     if (scene == nullptr)
         return;
-    const Vector3f unit = NormalizedOrZero(direction);
+    const Vector3f unit = UnitOrZero(direction);
     const bool unbounded = distance == std::numeric_limits<float>::infinity();
     const float length = unbounded ? kUnboundedRayLength : distance;
     const float endDepth = origin.z + unit.z * length;
@@ -330,7 +330,7 @@ int32_t PhysicsQuery2D::RaycastNonAlloc_Binding(int32_t sceneHandle, const Vecto
     PhysicsScene2DData* scene = QueryScene(sceneHandle);
     if (scene == nullptr)
         return 0;
-    const Vector2f unit = NormalizedOrZero(direction);
+    const Vector2f unit = UnitOrZero(direction);
     const bool unbounded = distance == std::numeric_limits<float>::infinity();
     const float length = unbounded ? kUnboundedRayLength : distance;
     b2Vec2 end(origin.x + unit.x * length, origin.y + unit.y * length);

@@ -1,0 +1,6 @@
+#pragma once
+// The internal calls scripts reach 2D physics through ("NuvroEngine.Physics2DModule.dll"):
+// the queries of a 2D physics scene, the default scene and the trigger setting, rigid
+// bodies and colliders.
+
+void RegisterPhysics2DInternalCalls();

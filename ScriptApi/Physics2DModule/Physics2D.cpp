@@ -1,0 +1,224 @@
+#include "ScriptApi/Physics2DModule/Physics2D.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/EngineRecords.h"
+
+// The engine's forms of the filter and the hit record; the script side names them only.
+struct ContactFilter2D;
+struct RaycastHit2D;
+
+namespace NuvroEngine
+{
+namespace
+{
+using ScriptRuntime::InternalCall;
+using Self = ScriptRuntime::Object*;
+using ArrayPointer = ScriptRuntime::Object*;
+using EngineFilter = ::ContactFilter2D;
+using EngineHit = ::RaycastHit2D;
+
+InternalCall<void(const int32_t*, const Vector2f*, const Vector2f*, float, const EngineFilter*, EngineHit*)> s_SceneRaycast(
+    "NuvroEngine.PhysicsScene2D::Raycast_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector2&,NuvroEngine.Vector2&,System.Single,"
+    "NuvroEngine.ContactFilter2D&,NuvroEngine.RaycastHit2D&)");
+InternalCall<int32_t(const int32_t*, const Vector2f*, const Vector2f*, float, const EngineFilter*, ArrayPointer)> s_SceneRaycastNonAlloc(
+    "NuvroEngine.PhysicsScene2D::RaycastNonAlloc_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector2&,NuvroEngine.Vector2&,"
+    "System.Single,NuvroEngine.ContactFilter2D&,NuvroEngine.RaycastHit2D[])");
+InternalCall<int32_t(const int32_t*, const Vector3f*, const Vector3f*, float, int32_t, ArrayPointer)> s_SceneGetRayIntersectionNonAlloc(
+    "NuvroEngine.PhysicsScene2D::GetRayIntersectionNonAlloc_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector3&,"
+    "NuvroEngine.Vector3&,System.Single,System.Int32,NuvroEngine.RaycastHit2D[])");
+InternalCall<Self(const int32_t*, const Vector2f*, const EngineFilter*)> s_SceneOverlapPoint(
+    "NuvroEngine.PhysicsScene2D::OverlapPoint_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector2&,NuvroEngine.ContactFilter2D&)");
+InternalCall<void(int32_t*)> s_GetDefaultScene("NuvroEngine.Physics2D::get_defaultPhysicsScene_Injected(NuvroEngine.PhysicsScene2D&)");
+InternalCall<bool()> s_GetQueriesHitTriggers("NuvroEngine.Physics2D::get_queriesHitTriggers()");
+InternalCall<ArrayPointer(const int32_t*, const Vector3f*, const Vector3f*, float, int32_t)> s_GetRayIntersectionAll(
+    "NuvroEngine.Physics2D::GetRayIntersectionAll_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector3&,NuvroEngine.Vector3&,"
+    "System.Single,System.Int32)");
+InternalCall<ArrayPointer(const int32_t*, const Vector2f*, const EngineFilter*)> s_OverlapPointAll(
+    "NuvroEngine.Physics2D::OverlapPointAll_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector2&,NuvroEngine.ContactFilter2D&)");
+InternalCall<ArrayPointer(const int32_t*, const Vector2f*, float, const EngineFilter*)> s_OverlapCircleAll(
+    "NuvroEngine.Physics2D::OverlapCircleAll_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector2&,System.Single,"
+    "NuvroEngine.ContactFilter2D&)");
+
+InternalCall<void(Self, Vector2f*)> s_BodyGetPosition("NuvroEngine.Rigidbody2D::get_position_Injected(NuvroEngine.Vector2&)");
+InternalCall<void(Self, const Vector2f*)> s_BodySetPosition("NuvroEngine.Rigidbody2D::set_position_Injected(NuvroEngine.Vector2&)");
+InternalCall<float(Self)> s_BodyGetRotation("NuvroEngine.Rigidbody2D::get_rotation()");
+InternalCall<void(Self, float)> s_BodySetRotation("NuvroEngine.Rigidbody2D::set_rotation(System.Single)");
+InternalCall<void(Self, float)> s_BodyMoveRotation("NuvroEngine.Rigidbody2D::MoveRotation(System.Single)");
+InternalCall<void(Self, Vector2f*)> s_BodyGetVelocity("NuvroEngine.Rigidbody2D::get_velocity_Injected(NuvroEngine.Vector2&)");
+InternalCall<void(Self, const Vector2f*)> s_BodySetVelocity("NuvroEngine.Rigidbody2D::set_velocity_Injected(NuvroEngine.Vector2&)");
+InternalCall<float(Self)> s_BodyGetAngularVelocity("NuvroEngine.Rigidbody2D::get_angularVelocity()");
+InternalCall<void(Self, float)> s_BodySetAngularVelocity("NuvroEngine.Rigidbody2D::set_angularVelocity(System.Single)");
+InternalCall<float(Self)> s_BodyGetMass("NuvroEngine.Rigidbody2D::get_mass()");
+InternalCall<void(Self, float)> s_BodySetMass("NuvroEngine.Rigidbody2D::set_mass(System.Single)");
+InternalCall<void(Self, float)> s_BodySetGravityScale("NuvroEngine.Rigidbody2D::set_gravityScale(System.Single)");
+InternalCall<void(Self, int32_t)> s_BodySetBodyType("NuvroEngine.Rigidbody2D::set_bodyType(NuvroEngine.RigidbodyType2D)");
+InternalCall<void(Self, const Vector2f*, int32_t)> s_BodyAddForce("NuvroEngine.Rigidbody2D::AddForce_Injected(NuvroEngine.Vector2&,NuvroEngine.ForceMode2D)");
+
+InternalCall<void(Self, const Vector2f*)> s_ColliderSetOffset("NuvroEngine.Collider2D::set_offset_Injected(NuvroEngine.Vector2&)");
+InternalCall<Self(Self)> s_ColliderGetAttachedRigidbody("NuvroEngine.Collider2D::get_attachedRigidbody()");
+InternalCall<void(Self, AABB*)> s_ColliderGetBounds("NuvroEngine.Collider2D::get_bounds_Injected(NuvroEngine.Bounds&)");
+InternalCall<void(Self, Self)> s_ColliderSetSharedMaterial("NuvroEngine.Collider2D::set_sharedMaterial(NuvroEngine.PhysicsMaterial2D)");
+InternalCall<bool(Self, const Vector2f*)> s_ColliderOverlapPoint("NuvroEngine.Collider2D::OverlapPoint_Injected(NuvroEngine.Vector2&)");
+InternalCall<void(Self, ArrayPointer)> s_EdgeSetPoints("NuvroEngine.EdgeCollider2D::set_points(NuvroEngine.Vector2[])");
+InternalCall<void(Self, Vector2f*)> s_BoxGetSize("NuvroEngine.BoxCollider2D::get_size_Injected(NuvroEngine.Vector2&)");
+InternalCall<void(Self, const Vector2f*)> s_BoxSetSize("NuvroEngine.BoxCollider2D::set_size_Injected(NuvroEngine.Vector2&)");
+InternalCall<void(Self, ArrayPointer)> s_PolygonSetPoints("NuvroEngine.PolygonCollider2D::set_points(NuvroEngine.Vector2[])");
+
+template<typename Value>
+Value Get2D(InternalCall<void(Self, Vector2f*)>& call, Self self)
+{
+    Value value{};
+    call(self, AsEngine<Vector2f>(&value));
+    return value;
+}
+
+Ref<ScriptRuntime::Array<Ref<Collider2D>>> AdoptColliders(ArrayPointer colliders)
+{
+    return Ref<ScriptRuntime::Array<Ref<Collider2D>>>(static_cast<ScriptRuntime::Array<Ref<Collider2D>>*>(colliders));
+}
+} // namespace
+
+ContactFilter2D ContactFilter2D::NoFilter()
+{
+    ContactFilter2D filter{};
+    filter.useTriggers = Physics2D::queriesHitTriggers();
+    filter.layerMask = -1;
+    filter.minDepth = -kInfiniteDistance2D;
+    filter.maxDepth = kInfiniteDistance2D;
+    filter.maxNormalAngle = 359.9999f;
+    return filter;
+}
+
+ContactFilter2D ContactFilter2D::CreateLegacyFilter(int32_t layerMask, float minDepth, float maxDepth)
+{
+    ContactFilter2D filter = NoFilter();
+    filter.useLayerMask = true;
+    filter.layerMask = layerMask;
+    filter.useDepth = true;
+    filter.minDepth = minDepth;
+    filter.maxDepth = maxDepth;
+    return filter;
+}
+
+Ref<Collider2D> RaycastHit2D::collider() const
+{
+    return AsCast<Collider2D>(Object::FindObjectFromInstanceID(m_Collider).Get());
+}
+
+RaycastHit2D PhysicsScene2D::Raycast(Vector2 origin, Vector2 direction, float distance, ContactFilter2D contactFilter)
+{
+    RaycastHit2D hit{};
+    s_SceneRaycast(&m_Handle, AsEngine<Vector2f>(&origin), AsEngine<Vector2f>(&direction), distance, AsEngine<EngineFilter>(&contactFilter),
+                   AsEngine<EngineHit>(&hit));
+    return hit;
+}
+
+int32_t PhysicsScene2D::Raycast(Vector2 origin, Vector2 direction, float distance, ContactFilter2D contactFilter, ScriptRuntime::Array<RaycastHit2D>* results)
+{
+    return s_SceneRaycastNonAlloc(&m_Handle, AsEngine<Vector2f>(&origin), AsEngine<Vector2f>(&direction), distance, AsEngine<EngineFilter>(&contactFilter),
+                                  results);
+}
+
+int32_t PhysicsScene2D::GetRayIntersection(Ray ray, float distance, ScriptRuntime::Array<RaycastHit2D>* results, int32_t layerMask)
+{
+    return s_SceneGetRayIntersectionNonAlloc(&m_Handle, AsEngine<Vector3f>(&ray.m_Origin), AsEngine<Vector3f>(&ray.m_Direction), distance, layerMask,
+                                             results);
+}
+
+Ref<Collider2D> PhysicsScene2D::OverlapPoint(Vector2 point, ContactFilter2D contactFilter)
+{
+    return Ref<Collider2D>(static_cast<Collider2D*>(s_SceneOverlapPoint(&m_Handle, AsEngine<Vector2f>(&point), AsEngine<EngineFilter>(&contactFilter))));
+}
+
+PhysicsScene2D Physics2D::defaultPhysicsScene()
+{
+    PhysicsScene2D scene{};
+    s_GetDefaultScene(&scene.m_Handle);
+    return scene;
+}
+
+bool Physics2D::queriesHitTriggers()
+{
+    return s_GetQueriesHitTriggers();
+}
+
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth, float maxDepth)
+{
+    return defaultPhysicsScene().Raycast(origin, direction, distance, ContactFilter2D::CreateLegacyFilter(layerMask, minDepth, maxDepth));
+}
+
+Ref<ScriptRuntime::Array<RaycastHit2D>> Physics2D::GetRayIntersectionAll(Ray ray, float distance, int32_t layerMask)
+{
+    PhysicsScene2D scene = defaultPhysicsScene();
+    ArrayPointer hits = s_GetRayIntersectionAll(&scene.m_Handle, AsEngine<Vector3f>(&ray.m_Origin), AsEngine<Vector3f>(&ray.m_Direction), distance, layerMask);
+    return Ref<ScriptRuntime::Array<RaycastHit2D>>(static_cast<ScriptRuntime::Array<RaycastHit2D>*>(hits));
+}
+
+Ref<Collider2D> Physics2D::OverlapPoint(Vector2 point, int32_t layerMask, float minDepth, float maxDepth)
+{
+    return defaultPhysicsScene().OverlapPoint(point, ContactFilter2D::CreateLegacyFilter(layerMask, minDepth, maxDepth));
+}
+
+Ref<ScriptRuntime::Array<Ref<Collider2D>>> Physics2D::OverlapPointAll(Vector2 point, int32_t layerMask, float minDepth, float maxDepth)
+{
+    PhysicsScene2D scene = defaultPhysicsScene();
+    ContactFilter2D filter = ContactFilter2D::CreateLegacyFilter(layerMask, minDepth, maxDepth);
+    return AdoptColliders(s_OverlapPointAll(&scene.m_Handle, AsEngine<Vector2f>(&point), AsEngine<EngineFilter>(&filter)));
+}
+
+Ref<ScriptRuntime::Array<Ref<Collider2D>>> Physics2D::OverlapCircleAll(Vector2 point, float radius, int32_t layerMask, float minDepth, float maxDepth)
+{
+    PhysicsScene2D scene = defaultPhysicsScene();
+    ContactFilter2D filter = ContactFilter2D::CreateLegacyFilter(layerMask, minDepth, maxDepth);
+    return AdoptColliders(s_OverlapCircleAll(&scene.m_Handle, AsEngine<Vector2f>(&point), radius, AsEngine<EngineFilter>(&filter)));
+}
+
+Vector2 Rigidbody2D::position() { return Get2D<Vector2>(s_BodyGetPosition, this); }
+void Rigidbody2D::set_position(Vector2 value) { s_BodySetPosition(this, AsEngine<Vector2f>(&value)); }
+float Rigidbody2D::rotation() { return s_BodyGetRotation(this); }
+void Rigidbody2D::set_rotation(float value) { s_BodySetRotation(this, value); }
+void Rigidbody2D::MoveRotation(float angle) { s_BodyMoveRotation(this, angle); }
+Vector2 Rigidbody2D::velocity() { return Get2D<Vector2>(s_BodyGetVelocity, this); }
+void Rigidbody2D::set_velocity(Vector2 value) { s_BodySetVelocity(this, AsEngine<Vector2f>(&value)); }
+float Rigidbody2D::angularVelocity() { return s_BodyGetAngularVelocity(this); }
+void Rigidbody2D::set_angularVelocity(float value) { s_BodySetAngularVelocity(this, value); }
+float Rigidbody2D::mass() { return s_BodyGetMass(this); }
+void Rigidbody2D::set_mass(float value) { s_BodySetMass(this, value); }
+void Rigidbody2D::set_gravityScale(float value) { s_BodySetGravityScale(this, value); }
+void Rigidbody2D::set_bodyType(RigidbodyType2D value) { s_BodySetBodyType(this, int32_t(value)); }
+void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) { s_BodyAddForce(this, AsEngine<Vector2f>(&force), int32_t(mode)); }
+
+void Collider2D::set_offset(Vector2 value) { s_ColliderSetOffset(this, AsEngine<Vector2f>(&value)); }
+Ref<Rigidbody2D> Collider2D::attachedRigidbody() { return Ref<Rigidbody2D>(static_cast<Rigidbody2D*>(s_ColliderGetAttachedRigidbody(this))); }
+Bounds Collider2D::bounds()
+{
+    Bounds value{};
+    s_ColliderGetBounds(this, AsEngine<AABB>(&value));
+    return value;
+}
+void Collider2D::set_sharedMaterial(PhysicsMaterial2D* value) { s_ColliderSetSharedMaterial(this, value); }
+bool Collider2D::OverlapPoint(Vector2 point) { return s_ColliderOverlapPoint(this, AsEngine<Vector2f>(&point)); }
+Vector2 BoxCollider2D::size() { return Get2D<Vector2>(s_BoxGetSize, this); }
+void BoxCollider2D::set_size(Vector2 value) { s_BoxSetSize(this, AsEngine<Vector2f>(&value)); }
+void EdgeCollider2D::set_points(ScriptRuntime::Array<Vector2>* value) { s_EdgeSetPoints(this, value); }
+void PolygonCollider2D::set_points(ScriptRuntime::Array<Vector2>* value) { s_PolygonSetPoints(this, value); }
+} // namespace NuvroEngine
+
+using NuvroEngine::ForceMode2D;
+using NuvroEngine::RigidbodyType2D;
+NUVRO_SCRIPT_STRUCT(ForceMode2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "ForceMode2D") {}
+NUVRO_SCRIPT_STRUCT(RigidbodyType2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "RigidbodyType2D") {}
+NUVRO_SCRIPT_STRUCT(NuvroEngine::ContactFilter2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "ContactFilter2D") {}
+NUVRO_SCRIPT_STRUCT(NuvroEngine::RaycastHit2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "RaycastHit2D") {}
+NUVRO_SCRIPT_STRUCT(NuvroEngine::PhysicsScene2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "PhysicsScene2D") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::Physics2D, ScriptRuntime::Object, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Physics2D") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::PhysicsMaterial2D, NuvroEngine::Object, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "PhysicsMaterial2D") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::Rigidbody2D, NuvroEngine::Component, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Rigidbody2D") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::Collider2D, NuvroEngine::Behaviour, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Collider2D") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::BoxCollider2D, NuvroEngine::Collider2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "BoxCollider2D") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::CircleCollider2D, NuvroEngine::Collider2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "CircleCollider2D") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::CapsuleCollider2D, NuvroEngine::Collider2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "CapsuleCollider2D") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::CompositeCollider2D, NuvroEngine::Collider2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "CompositeCollider2D") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::EdgeCollider2D, NuvroEngine::Collider2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "EdgeCollider2D") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::PolygonCollider2D, NuvroEngine::Collider2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "PolygonCollider2D") {}
