@@ -6,6 +6,7 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/Physics2DModule/Physics2D.h"
 
 namespace Game::Core
 {
@@ -121,7 +122,7 @@ SkinCatalog* SkinnedSpriteBase::FindCatalog()
     return catalog != nullptr ? catalog.Get() : nullptr;
 }
 
-SkinSprite* SkinnedSpriteBase::ApplyVariants(bool moveToOffset)
+SkinSprite* SkinnedSpriteBase::ApplyVariants(bool moveToOffset, bool moveCollider)
 {
     SkinCatalog* skins = FindCatalog();
     if (skins == nullptr || skins->Groups() == nullptr)
@@ -140,6 +141,9 @@ SkinSprite* SkinnedSpriteBase::ApplyVariants(bool moveToOffset)
             sprite->Sprite().SetSprite(variant->Collection, SkinText(variant->SpriteName));
             if (moveToOffset)
                 transform()->set_localPosition(Sum(startLocalPosition, variant->Offset));
+            if (moveCollider && SkinText(variant->SpriteName) == SkinSelection::kSpecialSpriteName)
+                if (Ref<NuvroEngine::Collider2D> collider = gameObject()->GetComponent<NuvroEngine::Collider2D>(); collider != nullptr)
+                    collider->set_offset(chosen == SkinSelection::kSpecialSkin ? NuvroEngine::Vector2{-67.74f, 45.7f} : NuvroEngine::Vector2{-54.5f, 91.7f});
             applied = variant.Get();
         }
     }
@@ -152,7 +156,7 @@ void SkinnedSprite::Refresh()
         return;
     if (resetPosition)
         transform()->set_localPosition(startLocalPosition);
-    ApplyVariants(resetPosition);
+    ApplyVariants(resetPosition, true);
 }
 
 void SkinnedSpriteFixed::Awake()
@@ -166,7 +170,7 @@ void SkinnedSpriteFixed::Refresh()
     if (FindSprite() == nullptr)
         return;
     transform()->set_localPosition(startLocalPosition);
-    ApplyVariants(true);
+    ApplyVariants(true, false);
 }
 } // namespace Game::Core
 

@@ -23,6 +23,10 @@ public:
     static constexpr const char* kObjectName = "SkinSelection";
     static constexpr const char* kSkinKey = "SelectedSkin";
     static constexpr const char* kDefaultSkin = "Default";
+    // The one sprite whose variants also move the 2D collider of their object, and the
+    // skin that gives it its own collider offset.
+    static constexpr const char* kSpecialSpriteName = "AvatarBody_Special";
+    static constexpr const char* kSpecialSkin = "Special";
 
     // The selection, made on a game object of its own when there is none (none once the
     // application is quitting).
@@ -63,8 +67,9 @@ protected:
     Sprite2DToolkit::SpriteComponent* FindSprite();
     SkinCatalog* FindCatalog();
     // Applies every matching variant of the chosen skin in catalog order (a later match
-    // wins); answers the last one applied, or null.
-    SkinSprite* ApplyVariants(bool moveToOffset);
+    // wins); answers the last one applied, or null. With `moveCollider` a variant showing
+    // the special sprite also sets the offset of the object's 2D collider.
+    SkinSprite* ApplyVariants(bool moveToOffset, bool moveCollider);
 };
 
 class SkinnedSprite : public SkinnedSpriteBase

@@ -10,12 +10,16 @@
 #include "Game/Core/Services/AssetRegistry.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Figures/TestSaveSystem.h"
+#include "Modules/Physics2D/Bindings/Physics2DBindings.h"
+#include "Modules/Physics2D/Public/Physics2DRegistration.h"
+#include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/Physics2DModule/Physics2D.h"
 
 namespace
 {
@@ -52,9 +56,16 @@ Ref<ScriptRuntime::Object> ReadSkinsTestPreference(ScriptRuntime::Object* key, S
 class SkinsTest : public ScriptLoopTest
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        ScriptLoopTest::RegisterMoreTestClasses();
+        RegisterPhysics2DClasses();
+    }
     void SetUp() override
     {
+        m_MoreImages.push_back("NuvroEngine.Physics2DModule.dll");
         ScriptLoopTest::SetUp();
+        RegisterPhysics2DInternalCalls();
         RegisterScriptableObjectInternalCalls();
         ScriptRuntime::AddInternalCall("NuvroEngine.PlayerPrefs::GetString(System.String,System.String)", &ReadSkinsTestPreference);
         s_PreferenceSkin.clear();
@@ -68,6 +79,7 @@ protected:
         m_Collection.Add({"Body_Night", 0, {}, {10, 10}});
         m_Collection.Add({"Body_Gold", 0, {}, {10, 10}});
         m_Collection.Add({"Hat", 0, {}, {10, 10}});
+        m_Collection.Add({SkinSelection::kSpecialSpriteName, 0, {}, {10, 10}});
     }
     void TearDown() override
     {
@@ -183,5 +195,32 @@ TEST_F(SkinsTest, TheLastMatchWinsAndASpriteInNoGroupIsLeftAsItWas)
     SkinSelection::Instance()->SelectSkin("Plain");
     EXPECT_EQ(2.0f, body->transform()->localPosition().y) << "no variant of the skin: the start position";
     EXPECT_EQ("Body_Gold", Shown(body)) << "and the sprite last shown";
+}
+
+TEST_F(SkinsTest, TheSpecialSpriteMovesItsObjectsColliderByTheSkin)
+{
+    AddVariant("Body", SkinSelection::kSpecialSkin, SkinSelection::kSpecialSpriteName, {0.0f, 0.0f, 0.0f});
+    AddVariant("Body", "Night", SkinSelection::kSpecialSpriteName, {0.0f, 0.0f, 0.0f});
+    AddVariant("Body", "Gold", "Body_Gold", {0.0f, 0.0f, 0.0f});
+    SkinSelection::SetSelectedSkin("Gold");
+    Ref<CountingSkinnedSprite> body = MakeSkinned("Body");
+    Ref<NuvroEngine::BoxCollider2D> script = body->gameObject()->AddComponent<NuvroEngine::BoxCollider2D>();
+    ASSERT_NE(script, nullptr);
+    BoxCollider2D* collider = static_cast<BoxCollider2D*>(Object::IDToPointer(script->GetInstanceID()));
+    ASSERT_NE(collider, nullptr);
+    body->Refresh();
+    EXPECT_EQ(collider->m_Offset, Vector2f(0, 0)) << "another sprite leaves the collider alone";
+
+    const struct
+    {
+        const char* skin;
+        Vector2f offset;
+    } cases[] = {{SkinSelection::kSpecialSkin, Vector2f(-67.74f, 45.7f)}, {"Night", Vector2f(-54.5f, 91.7f)}, {SkinSelection::kSpecialSkin, Vector2f(-67.74f, 45.7f)}};
+    for (const auto& c : cases)
+    {
+        SkinSelection::Instance()->SelectSkin(c.skin);
+        EXPECT_EQ(std::string(SkinSelection::kSpecialSpriteName), Shown(body)) << c.skin;
+        EXPECT_EQ(collider->m_Offset, c.offset) << c.skin;
+    }
 }
 } // namespace
