@@ -14,6 +14,7 @@
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -464,8 +465,16 @@ void PhysicsContacts2D::ForgetColliderRecords(const Collider2D& collider)
     }
 }
 
-bool PhysicsContacts2D::UpdateRecord(ContactPairRecord2D& record, bool deliver, dynamic_array<TriggerMessage>& triggers,
-                                     dynamic_array<CollisionMessage>& collisions)
+PhysicsContacts2D::RecordUpdateInfo PhysicsContacts2D::GatherUpdateInfo(const ContactPairRecord2D& record)
+{
+    RecordUpdateInfo info;
+    info.awake = BodyIsAwakeOrMissing(record.firstRigidbodyID) || BodyIsAwakeOrMissing(record.secondRigidbodyID);
+    info.firstTargetRigidbodyID = MessageRigidbodyID(record.firstRigidbodyID, record.firstColliderID);
+    info.secondTargetRigidbodyID = MessageRigidbodyID(record.secondRigidbodyID, record.secondColliderID);
+    return info;
+}
+
+uint32_t PhysicsContacts2D::QueueRecordMessages(ContactPairRecord2D& record, const RecordUpdateInfo& info, bool deliver, MessageLists& lists)
 {
     if (record.reevaluationPending)
     {
@@ -476,8 +485,7 @@ bool PhysicsContacts2D::UpdateRecord(ContactPairRecord2D& record, bool deliver, 
     const EngineMessage* message = nullptr;
     const bool entering = record.state == kContactPairEntered || record.state == kContactPairEnteredAndExited;
     // Staying pairs whose rigid bodies all sleep are silent.
-    const bool awake = BodyIsAwakeOrMissing(record.firstRigidbodyID) || BodyIsAwakeOrMissing(record.secondRigidbodyID);
-    if (deliver && (record.state != kContactPairStaying || awake))
+    if (deliver && (record.state != kContactPairStaying || info.awake))
     {
         if (record.trigger)
             message = entering ? &GetTriggerEnter2DMessage() : record.state == kContactPairExited ? &GetTriggerExit2DMessage() : &GetTriggerStay2DMessage();
@@ -485,64 +493,56 @@ bool PhysicsContacts2D::UpdateRecord(ContactPairRecord2D& record, bool deliver, 
             message = entering ? &GetCollisionEnter2DMessage()
                                : record.state == kContactPairExited ? &GetCollisionExit2DMessage() : &GetCollisionStay2DMessage();
     }
-    const int32_t firstBodyID = MessageRigidbodyID(record.firstRigidbodyID, record.firstColliderID);
-    const int32_t secondBodyID = MessageRigidbodyID(record.secondRigidbodyID, record.secondColliderID);
+    auto queueCollision = [&](const EngineMessage& queuedMessage, bool withShapes) {
+        CollisionMessage& queued = lists.collisions.emplace_back();
+        queued.message = &queuedMessage;
+        queued.firstTargetRigidbodyID = info.firstTargetRigidbodyID;
+        queued.secondTargetRigidbodyID = info.secondTargetRigidbodyID;
+        ContactPairSnapshot2D& snapshot = queued.snapshot;
+        snapshot.firstColliderID = record.firstColliderID;
+        snapshot.secondColliderID = record.secondColliderID;
+        snapshot.firstRigidbodyID = record.firstRigidbodyID;
+        snapshot.secondRigidbodyID = record.secondRigidbodyID;
+        snapshot.state = withShapes ? record.state : int32_t(kContactPairExited);
+        snapshot.touchingCount = withShapes ? record.touchingCount : 0;
+        snapshot.enabled = record.enabled;
+        if (withShapes)
+            snapshot.shapeContacts.assign(record.shapeContacts, record.shapeContacts + record.shapeContactCount);
+    };
+    auto queueTrigger = [&](const EngineMessage& queuedMessage) {
+        lists.triggers.push_back({&queuedMessage, record.firstColliderID, record.secondColliderID, info.firstTargetRigidbodyID, info.secondTargetRigidbodyID});
+    };
     if (message != nullptr)
     {
         if (record.trigger)
-            triggers.push_back({message, record.firstColliderID, record.secondColliderID, firstBodyID, secondBodyID});
+            queueTrigger(*message);
         else
-        {
-            CollisionMessage& queued = collisions.emplace_back();
-            queued.message = message;
-            queued.firstTargetRigidbodyID = firstBodyID;
-            queued.secondTargetRigidbodyID = secondBodyID;
-            ContactPairSnapshot2D& snapshot = queued.snapshot;
-            snapshot.firstColliderID = record.firstColliderID;
-            snapshot.secondColliderID = record.secondColliderID;
-            snapshot.firstRigidbodyID = record.firstRigidbodyID;
-            snapshot.secondRigidbodyID = record.secondRigidbodyID;
-            snapshot.state = record.state;
-            snapshot.touchingCount = record.touchingCount;
-            snapshot.enabled = record.enabled;
-            snapshot.shapeContacts.assign(record.shapeContacts, record.shapeContacts + record.shapeContactCount);
-        }
+            queueCollision(*message, true);
     }
-    if (record.touchingCount != record.shapeContactCount)
-        CompactShapeContacts(record);
+    uint32_t remaining = record.touchingCount != record.shapeContactCount ? kRecordNeedsCompacting : 0u;
     switch (record.state)
     {
         case kContactPairEntered:
             record.state = kContactPairStaying;
-            return true;
+            break;
         case kContactPairExited:
-            RemoveRecord(record);
-            return false;
+            remaining |= kRecordEnded;
+            break;
         case kContactPairEnteredAndExited:
+            // The queued message is the enter; the exit follows it, without shape contacts.
             if (message != nullptr)
             {
                 if (record.trigger)
-                    triggers.push_back({&GetTriggerExit2DMessage(), record.firstColliderID, record.secondColliderID, firstBodyID, secondBodyID});
+                    queueTrigger(GetTriggerExit2DMessage());
                 else
-                {
-                    CollisionMessage& exit = collisions.emplace_back();
-                    exit.message = &GetCollisionExit2DMessage();
-                    exit.firstTargetRigidbodyID = firstBodyID;
-                    exit.secondTargetRigidbodyID = secondBodyID;
-                    exit.snapshot.firstColliderID = record.firstColliderID;
-                    exit.snapshot.secondColliderID = record.secondColliderID;
-                    exit.snapshot.firstRigidbodyID = record.firstRigidbodyID;
-                    exit.snapshot.secondRigidbodyID = record.secondRigidbodyID;
-                    exit.snapshot.state = kContactPairExited;
-                    exit.snapshot.touchingCount = 0;
-                    exit.snapshot.enabled = record.enabled;
-                }
+                    queueCollision(GetCollisionExit2DMessage(), false);
             }
-            RemoveRecord(record);
-            return false;
+            remaining |= kRecordEnded;
+            break;
         default:
-            return true;
+            break;
     }
+    return remaining;
 }
 
 void PhysicsContacts2D::UpdateRecords(const Collider2D* collider, bool deliver)
@@ -550,8 +550,13 @@ void PhysicsContacts2D::UpdateRecords(const Collider2D* collider, bool deliver)
     // A handler that starts another update changes the records but delivers nothing: the
     // messages it would queue are not kept.
     const bool delivering = deliver && !m_Delivering;
-    dynamic_array<TriggerMessage> triggers(kMemTempAlloc);
-    dynamic_array<CollisionMessage> collisions(kMemTempAlloc);
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    if (collider == nullptr && settings != nullptr && settings->m_JobOptions.useMultithreading)
+    {
+        UpdateRecordsInRanges(delivering);
+        return;
+    }
+    MessageLists lists;
     for (size_t i = 0; i < m_Records.size();)
     {
         ContactPairRecord2D& record = *m_Records[i];
@@ -560,16 +565,83 @@ void PhysicsContacts2D::UpdateRecords(const Collider2D* collider, bool deliver)
             ++i;
             continue;
         }
+        const uint32_t remaining = QueueRecordMessages(record, GatherUpdateInfo(record), delivering, lists);
+        if (remaining & kRecordNeedsCompacting)
+            CompactShapeContacts(record);
         // A removed record's place is taken by the last one, which is visited next.
-        if (UpdateRecord(record, delivering, triggers, collisions))
+        if (remaining & kRecordEnded)
+            RemoveRecord(record);
+        else
             ++i;
     }
     if (delivering)
-        Deliver(triggers, collisions);
+        Deliver(lists);
 }
 
-void PhysicsContacts2D::Deliver(const dynamic_array<TriggerMessage>& triggers, dynamic_array<CollisionMessage>& collisions)
+void PhysicsContacts2D::UpdateRecordsInRanges(bool deliver)
 {
+    const int count = int(m_Records.size());
+    if (count == 0)
+        return;
+    RangePass pass;
+    pass.rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(pass.ranges, count, kMinRecordsPerRange);
+    assert(pass.rangeCount >= 1 && pass.rangeCount <= kMaxRecordRanges);
+    // What the jobs need of the objects around the records is gathered here, on the main
+    // thread: a job reads and writes only the records of its range, this array and its
+    // own message lists.
+    dynamic_array<RecordUpdateInfo> infos(kMemTempJobAlloc);
+    infos.reserve(size_t(count));
+    for (ContactPairRecord2D* record : m_Records)
+        infos.push_back(GatherUpdateInfo(*record));
+    dynamic_array<uint32_t> remaining(kMemTempJobAlloc);
+    remaining.resize_initialized(size_t(count), 0u);
+    pass.store = this;
+    pass.infos = infos.data();
+    pass.remaining = remaining.data();
+    pass.deliver = deliver;
+    if (JobSystemExists())
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &PhysicsContacts2D::UpdateRecordRange, &pass, uint32_t(pass.rangeCount), nullptr);
+        fence.Sync();
+    }
+    else
+        for (int i = 0; i < pass.rangeCount; ++i)
+            UpdateRecordRange(&pass, uint32_t(i));
+
+    // Range by range: shape contacts compacted, then the ended records removed (a removal
+    // moves another record, so the range's records are taken before any goes).
+    dynamic_array<ContactPairRecord2D*> rangeRecords(kMemTempAlloc);
+    for (int r = 0; r < pass.rangeCount; ++r)
+    {
+        const JobRange& range = pass.ranges[r];
+        rangeRecords.assign(m_Records.begin() + range.start, m_Records.begin() + range.start + range.count);
+        for (int64_t i = 0; i < range.count; ++i)
+            if (remaining[size_t(range.start + i)] & kRecordNeedsCompacting)
+                CompactShapeContacts(*rangeRecords[size_t(i)]);
+        for (int64_t i = 0; i < range.count; ++i)
+            if (remaining[size_t(range.start + i)] & kRecordEnded)
+                RemoveRecord(*rangeRecords[size_t(i)]);
+    }
+    if (!deliver)
+        return;
+    // Range by range, its trigger messages and then its collision messages.
+    for (int r = 0; r < pass.rangeCount; ++r)
+        Deliver(pass.lists[r]);
+}
+
+void PhysicsContacts2D::UpdateRecordRange(void* userData, uint32_t rangeIndex)
+{
+    RangePass& pass = *static_cast<RangePass*>(userData);
+    const JobRange& range = pass.ranges[rangeIndex];
+    for (int64_t i = range.start; i < range.start + range.count; ++i)
+        pass.remaining[i] = QueueRecordMessages(*pass.store->m_Records[size_t(i)], pass.infos[i], pass.deliver, pass.lists[rangeIndex]);
+}
+
+void PhysicsContacts2D::Deliver(MessageLists& lists)
+{
+    const dynamic_array<TriggerMessage>& triggers = lists.triggers;
+    dynamic_array<CollisionMessage>& collisions = lists.collisions;
     if (triggers.empty() && collisions.empty())
         return;
     m_Delivering = true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -409,5 +413,81 @@ TEST_F(PhysicsContacts2DTest, TheSecondCollidersViewIsTheFirstsMirrored)
         EXPECT_EQ(points[0].collider, c.collider);
         EXPECT_EQ(points[0].enabled, 1);
     }
+}
+
+TEST_F(PhysicsContacts2DTest, TheUpdateInRangesSendsTheSerialMessagesRangeByRange)
+{
+    SetJobWorkerCountOverride(4);
+    InitJobSystem();
+    // Trigger pairs and touching pairs, far enough apart that no two pairs meet.
+    std::map<std::string, std::pair<Collider2D*, Collider2D*>> pairs;
+    for (int i = 0; i < 300; ++i)
+    {
+        const float x = 4.0f * float(i);
+        const std::string trigger = "T" + std::to_string(i);
+        const std::string touching = "C" + std::to_string(i);
+        Collider2D* a = MakeBox((trigger + "a").c_str(), Vector3f(x, 0, 0), kRigidbodyDynamic, true);
+        Collider2D* b = MakeBox((trigger + "b").c_str(), Vector3f(x + 0.5f, 0, 0), kRigidbodyStatic, false, false);
+        Collider2D* c = MakeBox((touching + "a").c_str(), Vector3f(x, 5, 0), kRigidbodyDynamic);
+        Collider2D* d = MakeBox((touching + "b").c_str(), Vector3f(x + 0.99f, 5, 0), kRigidbodyDynamic);
+        pairs[trigger + "a"] = pairs[trigger + "b"] = {a, b};
+        pairs[touching + "a"] = pairs[touching + "b"] = {c, d};
+    }
+    ASSERT_TRUE(Step());
+    ASSERT_EQ(Contacts().GetRecordCount(), 600u);
+    s_ReceivedContactMessages.clear();
+
+    // The messages of a step with, for each, the index of its record and whether it is a
+    // collision message.
+    struct Sent
+    {
+        std::string line;
+        int32_t record;
+        bool collision;
+    };
+    auto stepAndCollect = [&]() {
+        EXPECT_TRUE(Step());
+        std::vector<Sent> sent;
+        for (const ReceivedContactMessage& received : s_ReceivedContactMessages)
+        {
+            const auto& pair = pairs.at(received.receiver);
+            const ContactPairRecord2D* record = Contacts().FindRecord(*pair.first, *pair.second);
+            sent.push_back({received.receiver + " " + received.message + " " + received.argument, record != nullptr ? record->index : -1,
+                            received.message.find("Collision") != std::string::npos});
+        }
+        s_ReceivedContactMessages.clear();
+        return sent;
+    };
+    const std::vector<Sent> serial = stepAndCollect();
+    m_Settings->m_JobOptions.useMultithreading = true;
+    const std::vector<Sent> parallel = stepAndCollect();
+    m_Settings->m_JobOptions.useMultithreading = false;
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    SetJobWorkerCountOverride(-1);
+
+    ASSERT_EQ(serial.size(), 1200u);
+    auto linesOf = [](std::vector<Sent> sent) {
+        std::vector<std::string> lines;
+        for (const Sent& one : sent)
+            lines.push_back(one.line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    EXPECT_EQ(linesOf(serial), linesOf(parallel)) << "the same messages";
+    // Serial: every trigger message, then every collision message, in record order.
+    // In ranges of 100 records: each range's trigger messages, then its collision messages.
+    auto ordered = [](const std::vector<Sent>& sent, int rangeSize) {
+        for (size_t i = 1; i < sent.size(); ++i)
+        {
+            const auto key = [&](const Sent& one) { return std::make_tuple(one.record / rangeSize, one.collision, one.record); };
+            if (key(sent[i - 1]) > key(sent[i]))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(ordered(serial, 100000));
+    EXPECT_FALSE(ordered(parallel, 100000)) << "ranges change the order";
+    EXPECT_TRUE(ordered(parallel, 100));
 }
 } // namespace

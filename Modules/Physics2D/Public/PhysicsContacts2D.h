@@ -16,6 +16,7 @@
 #include <box2d/b2_world_callbacks.h>
 
 #include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/HashMap.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -233,9 +234,41 @@ private:
     void CompactShapeContacts(ContactPairRecord2D& record);
     void AppendShapeContact(ContactPairRecord2D& record, b2Contact& contact, ContactMarks& marks);
     void StoreManifold(ContactPairRecord2D& record, ShapeContactRecord2D& shape, b2Contact& contact, bool stampVelocities);
-    // Steps 1 to 4 of the update for one record; false when the record went.
-    bool UpdateRecord(ContactPairRecord2D& record, bool deliver, dynamic_array<TriggerMessage>& triggers, dynamic_array<CollisionMessage>& collisions);
-    void Deliver(const dynamic_array<TriggerMessage>& triggers, dynamic_array<CollisionMessage>& collisions);
+    struct MessageLists
+    {
+        dynamic_array<TriggerMessage> triggers{kMemTempJobAlloc};
+        dynamic_array<CollisionMessage> collisions{kMemTempJobAlloc};
+    };
+    // What the update of a record needs of the objects around it, gathered on the main
+    // thread.
+    struct RecordUpdateInfo
+    {
+        bool awake = false;
+        int32_t firstTargetRigidbodyID = 0;
+        int32_t secondTargetRigidbodyID = 0;
+    };
+    static constexpr uint32_t kRecordNeedsCompacting = 1;
+    static constexpr uint32_t kRecordEnded = 2;
+    static constexpr int kMinRecordsPerRange = 100;
+    static constexpr int kMaxRecordRanges = 16;
+    struct RangePass
+    {
+        PhysicsContacts2D* store = nullptr;
+        JobRange ranges[kMaxRecordRanges];
+        int rangeCount = 0;
+        const RecordUpdateInfo* infos = nullptr;
+        uint32_t* remaining = nullptr;
+        bool deliver = false;
+        MessageLists lists[kMaxRecordRanges];
+    };
+    static RecordUpdateInfo GatherUpdateInfo(const ContactPairRecord2D& record);
+    // Steps 1, 2 and 4 of the update for one record (touching only the record and the
+    // lists); answers whether its shape contacts need compacting and whether it ended.
+    static uint32_t QueueRecordMessages(ContactPairRecord2D& record, const RecordUpdateInfo& info, bool deliver, MessageLists& lists);
+    // The parallel form: jobs over ranges of at least 100 records (at most 16 ranges).
+    void UpdateRecordsInRanges(bool deliver);
+    static void UpdateRecordRange(void* userData, uint32_t rangeIndex);
+    void Deliver(MessageLists& lists);
 
     PhysicsScene2DData& m_Scene;
     Listener m_Listener{*this};
