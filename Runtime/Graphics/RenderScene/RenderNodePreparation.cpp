@@ -258,6 +258,15 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
     }
 }
 
+RenderNode* GrowRenderNodesForEntry(RenderNodeJobContext& context, uint32_t count)
+{
+    RenderNodeQueue& queue = *context.preparation->queue;
+    if (count > 1)
+        queue.nodes.resize(queue.nodes.size() + count - 1);
+    context.nodes = queue.nodes.data();
+    return context.nodes;
+}
+
 void RenderNodeDefaultMainThreadStep(RenderNodeJobContext& context)
 {
     const uint32_t end = RunEnd(context);
@@ -365,6 +374,8 @@ bool PrepareRenderNodeQueueEnd(RenderNodePreparation* preparation, CustomRenderN
             context.readPosition = entry.position;
             context.endPosition = entry.position + 1;
             context.nextNodeIndex = next;
+            // An earlier step may have grown the array.
+            context.nodes = queue.nodes.data();
             MainThreadStepFor(TypeAt(context, entry.position))(context);
             next = context.nextNodeIndex;
         }

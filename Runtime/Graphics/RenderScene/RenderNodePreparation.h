@@ -109,6 +109,10 @@ void RegisterRenderNodeCallbacks(uint32_t type, RenderNodeStep mainThreadStep, R
 void* GetRenderNodeTypeContext(const RenderNodeJobContext& context, uint32_t type);
 // Inside a job step: the entry at the read position is filled on the main thread.
 void DeferRenderNodeToMainThread(RenderNodeJobContext& context);
+// Inside a main-thread step: the entry at the read position fills `count` nodes where one
+// was reserved for it, so the queue's node array grows by the difference. Returns the
+// node array, which moves when it grows (context.nodes follows it).
+RenderNode* GrowRenderNodesForEntry(RenderNodeJobContext& context, uint32_t count);
 // The end of the run of entries from the read position whose renderers share its type:
 // a step fills that run and stops.
 uint32_t GetRenderNodeRunEnd(const RenderNodeJobContext& context);
