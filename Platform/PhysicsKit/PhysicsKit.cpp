@@ -18,6 +18,7 @@
 #include <new>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -323,8 +324,15 @@ public:
     }
 
     ActorImpl* m_Actor = nullptr;
+    // Orders contact pairs the same way in every run.
+    uint32_t m_Serial = NextSerial();
 
 private:
+    static uint32_t NextSerial()
+    {
+        static std::atomic<uint32_t> next{1};
+        return next.fetch_add(1);
+    }
     void RebuildCollisionShape();
     void DeleteCollisionShape();
 
@@ -382,6 +390,9 @@ public:
     btRigidBody* Body() const { return m_Dynamic ? static_cast<btRigidBody*>(m_Solid) : nullptr; }
     bool IsKinematic() const { return (m_BodyFlags & kBodyKinematic) != 0; }
     void ApplyMassProperties();
+    // The solid shape a contact point in the solid object's frame belongs to: the child
+    // whose bounds lie nearest to it.
+    ShapeImpl* SolidShapeAt(const btVector3& localPoint) const;
 
     bool m_Dynamic;
     Actor& m_Self;
@@ -391,6 +402,8 @@ public:
     btCollisionObject* m_Trigger = nullptr;
     btCompoundShape m_SolidShapes{true, 0};
     btCompoundShape m_TriggerShapes{true, 0};
+    // The shape behind each child of the solid compound, in child order.
+    std::vector<ShapeImpl*> m_SolidChildren;
     uint32_t m_FilterGeneration = 1;
     uint32_t m_Id = 0;
     // Dynamic actors.
@@ -605,6 +618,29 @@ struct PairDecision
     bool solid = false;
     // Allowed pairs of (trigger shape, other shape).
     std::vector<std::pair<ShapeImpl*, ShapeImpl*>> triggerPairs;
+    // Allowed pairs of solid shapes (the first actor's, the second's) with the pair flags
+    // the filter shader gave them.
+    struct SolidPair
+    {
+        ShapeImpl* first;
+        ShapeImpl* second;
+        uint32_t flags;
+    };
+    std::vector<SolidPair> solidPairs;
+};
+
+// A touching pair of solid shapes, keyed by the actors' ids and the shapes' serials.
+typedef std::tuple<uint32_t, uint32_t, uint32_t, uint32_t> ContactKey;
+struct TouchingPair
+{
+    ActorImpl* actor0 = nullptr;
+    ActorImpl* actor1 = nullptr;
+    ShapeImpl* shape0 = nullptr;
+    ShapeImpl* shape1 = nullptr;
+    uint32_t flags = 0;
+    // Both bodies sleep: the pair keeps touching without a persist report.
+    bool dormant = false;
+    std::vector<ContactPoint> points;
 };
 
 class SceneImpl;
@@ -676,6 +712,9 @@ public:
     void FilterNearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     void ForgetActor(ActorImpl& actor);
     void ForgetShape(ShapeImpl& shape);
+    // After the world step: the touching solid pairs whose flags ask for reports.
+    void CollectContacts();
+    void ReportContacts(const std::map<ContactKey, TouchingPair>& previous);
 
     btDiscreteDynamicsWorld& World() { return m_World; }
 
@@ -730,6 +769,8 @@ private:
     std::unordered_map<uint64_t, PairDecision> m_Pairs;
     std::set<std::pair<ShapeImpl*, ShapeImpl*>> m_TouchingTriggers;
     std::set<std::pair<ShapeImpl*, ShapeImpl*>> m_StepTriggers;
+    std::map<ContactKey, TouchingPair> m_TouchingContacts;
+    std::map<ContactKey, TouchingPair> m_StepContacts;
     std::atomic<int> m_StepState{kIdle};
     float m_StepLength = 0.0f;
     LightCpuTask* m_Completion = nullptr;
@@ -1194,6 +1235,7 @@ void ActorImpl::RebuildCompounds()
         m_SolidShapes.removeChildShapeByIndex(m_SolidShapes.getNumChildShapes() - 1);
     while (m_TriggerShapes.getNumChildShapes() > 0)
         m_TriggerShapes.removeChildShapeByIndex(m_TriggerShapes.getNumChildShapes() - 1);
+    m_SolidChildren.clear();
     const btTransform fromMass = ToBullet(m_MassLocalPose).inverse();
     float friction = 0.0f;
     float restitution = 0.0f;
@@ -1208,6 +1250,7 @@ void ActorImpl::RebuildCompounds()
         else if (shape->IsSolid())
         {
             m_SolidShapes.addChildShape(local, shape->GetCollisionShape());
+            m_SolidChildren.push_back(shape);
             Material* material = nullptr;
             if (shape->getMaterials(&material, 1) == 1)
             {
@@ -1239,6 +1282,28 @@ void ActorImpl::RebuildCompounds()
         m_Scene->World().updateSingleAabb(m_Trigger);
     }
     ++m_FilterGeneration;
+}
+
+ShapeImpl* ActorImpl::SolidShapeAt(const btVector3& localPoint) const
+{
+    if (m_SolidChildren.size() <= 1)
+        return m_SolidChildren.empty() ? nullptr : m_SolidChildren[0];
+    ShapeImpl* nearest = nullptr;
+    btScalar nearestDistance = BT_LARGE_FLOAT;
+    for (int i = 0; i < m_SolidShapes.getNumChildShapes() && i < int(m_SolidChildren.size()); ++i)
+    {
+        btVector3 minimum, maximum;
+        m_SolidShapes.getChildShape(i)->getAabb(m_SolidShapes.getChildTransform(i), minimum, maximum);
+        const btVector3 closest(std::clamp(localPoint.x(), minimum.x(), maximum.x()), std::clamp(localPoint.y(), minimum.y(), maximum.y()),
+                                std::clamp(localPoint.z(), minimum.z(), maximum.z()));
+        const btScalar distance = (closest - localPoint).length2();
+        if (nearest == nullptr || distance < nearestDistance)
+        {
+            nearest = m_SolidChildren[size_t(i)];
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 bool ActorImpl::Attach(ShapeImpl& shape)
@@ -1522,6 +1587,10 @@ void SceneImpl::ForgetShape(ShapeImpl& shape)
     for (auto* pairs : {&m_TouchingTriggers, &m_StepTriggers})
         for (auto it = pairs->begin(); it != pairs->end();)
             it = (it->first == &shape || it->second == &shape) ? pairs->erase(it) : std::next(it);
+    // A shape that goes leaves its touching pairs without a lost report.
+    for (auto* pairs : {&m_TouchingContacts, &m_StepContacts})
+        for (auto it = pairs->begin(); it != pairs->end();)
+            it = (it->second.shape0 == &shape || it->second.shape1 == &shape) ? pairs->erase(it) : std::next(it);
 }
 
 uint32_t SceneImpl::getNbActors(uint32_t typeFlags) const
@@ -1654,6 +1723,7 @@ void SceneImpl::RunStep()
         return;
     m_StepTriggers.clear();
     m_World.stepSimulation(m_StepLength, 0, m_StepLength);
+    CollectContacts();
     KitInternal::JointsAfterStep(m_World);
     for (ActorImpl* actor : m_Actors)
         if (actor->m_Dynamic)
@@ -1691,14 +1761,123 @@ bool SceneImpl::fetchResults(bool block)
         if (m_StepTriggers.count(pair) == 0)
             left.push_back(pair);
     m_TouchingTriggers = m_StepTriggers;
+    std::map<ContactKey, TouchingPair> previousContacts;
+    previousContacts.swap(m_TouchingContacts);
+    m_TouchingContacts = m_StepContacts;
     if (m_Events != nullptr)
     {
         for (const auto& pair : entered)
             m_Events->onTrigger(*pair.first, *pair.second, true);
         for (const auto& pair : left)
             m_Events->onTrigger(*pair.first, *pair.second, false);
+        ReportContacts(previousContacts);
     }
     return true;
+}
+
+void SceneImpl::CollectContacts()
+{
+    m_StepContacts.clear();
+    const int manifoldCount = m_Dispatcher.getNumManifolds();
+    for (int i = 0; i < manifoldCount; ++i)
+    {
+        const btPersistentManifold* manifold = m_Dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* objectA = manifold->getBody0();
+        const btCollisionObject* objectB = manifold->getBody1();
+        if (manifold->getNumContacts() == 0 || objectA->getUserIndex() != kRoleSolid || objectB->getUserIndex() != kRoleSolid)
+            continue;
+        ActorImpl* a = ActorOfObject(objectA);
+        ActorImpl* b = ActorOfObject(objectB);
+        if (a == nullptr || b == nullptr || a == b)
+            continue;
+        // Reports name the actor made first as side 0; Bullet's normal points towards A.
+        const bool swapped = b->m_Id < a->m_Id;
+        ActorImpl& first = swapped ? *b : *a;
+        ActorImpl& second = swapped ? *a : *b;
+        const auto decision = m_Pairs.find(PairKey(first, second));
+        if (decision == m_Pairs.end() || decision->second.solidPairs.empty())
+            continue;
+        auto rests = [](const btCollisionObject* object) { return object->isStaticObject() || object->getActivationState() == ISLAND_SLEEPING; };
+        const bool dormant = rests(objectA) && rests(objectB);
+        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            ShapeImpl* shapeA = a->SolidShapeAt(point.m_localPointA);
+            ShapeImpl* shapeB = b->SolidShapeAt(point.m_localPointB);
+            ShapeImpl* shape0 = swapped ? shapeB : shapeA;
+            ShapeImpl* shape1 = swapped ? shapeA : shapeB;
+            if (shape0 == nullptr || shape1 == nullptr)
+                continue;
+            uint32_t flags = 0;
+            for (const PairDecision::SolidPair& pair : decision->second.solidPairs)
+                if (pair.first == shape0 && pair.second == shape1)
+                    flags = pair.flags;
+            if ((flags & (kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost)) == 0)
+                continue;
+            TouchingPair& touching = m_StepContacts[ContactKey(first.m_Id, second.m_Id, shape0->m_Serial, shape1->m_Serial)];
+            touching.actor0 = &first;
+            touching.actor1 = &second;
+            touching.shape0 = shape0;
+            touching.shape1 = shape1;
+            touching.flags = flags;
+            touching.dormant = dormant;
+            if ((flags & kPairNotifyContactPoints) == 0)
+                continue;
+            const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
+            ContactPoint contact;
+            contact.position = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5));
+            contact.normal = FromBullet(normal);
+            contact.separation = point.getDistance();
+            contact.impulse = FromBullet(normal * point.getAppliedImpulse());
+            touching.points.push_back(contact);
+        }
+    }
+}
+
+void SceneImpl::ReportContacts(const std::map<ContactKey, TouchingPair>& previous)
+{
+    // One walk over both key-ordered maps: pairs touching now (found or persisting) and
+    // pairs touching before only (lost).
+    auto report = [this](const TouchingPair& pair, uint32_t event, bool withPoints) {
+        if ((pair.flags & event) == 0)
+            return;
+        ContactPairReport record;
+        record.actor0 = &pair.actor0->m_Self;
+        record.actor1 = &pair.actor1->m_Self;
+        record.shape0 = pair.shape0;
+        record.shape1 = pair.shape1;
+        record.events = event;
+        if (withPoints && !pair.points.empty())
+        {
+            record.points = pair.points.data();
+            record.pointCount = uint32_t(pair.points.size());
+            record.hasImpulses = true;
+        }
+        m_Events->onContact(record);
+    };
+    const std::map<ContactKey, TouchingPair>& current = m_TouchingContacts;
+    auto now = current.begin();
+    auto before = previous.begin();
+    while (now != current.end() || before != previous.end())
+    {
+        if (before == previous.end() || (now != current.end() && now->first < before->first))
+        {
+            report(now->second, kPairNotifyTouchFound, true);
+            ++now;
+        }
+        else if (now == current.end() || before->first < now->first)
+        {
+            report(before->second, kPairNotifyTouchLost, false);
+            ++before;
+        }
+        else
+        {
+            if (!now->second.dormant)
+                report(now->second, kPairNotifyTouchPersists, true);
+            ++now;
+            ++before;
+        }
+    }
 }
 
 const PairDecision& SceneImpl::Decide(ActorImpl& a, ActorImpl& b)
@@ -1712,6 +1891,7 @@ const PairDecision& SceneImpl::Decide(ActorImpl& a, ActorImpl& b)
     decision.generationB = second.m_FilterGeneration;
     decision.solid = false;
     decision.triggerPairs.clear();
+    decision.solidPairs.clear();
     for (ShapeImpl* one : first.m_Shapes)
     {
         if (!one->IsSolid() && !one->IsTrigger())
@@ -1733,7 +1913,10 @@ const PairDecision& SceneImpl::Decide(ActorImpl& a, ActorImpl& b)
             else if (other->IsTrigger())
                 decision.triggerPairs.emplace_back(other, one);
             else
+            {
                 decision.solid = true;
+                decision.solidPairs.push_back(PairDecision::SolidPair{one, other, pairFlags});
+            }
         }
     }
     return decision;

@@ -220,13 +220,55 @@ struct FilterObject
 // caller's to fill for later use. Runs on the kit's step threads.
 typedef uint32_t (*FilterShader)(const FilterObject& first, const FilterObject& second, uint32_t& pairFlags, void* userData);
 
-// What the kit reports from a step, on the thread that fetches its results.
+// Pair flags the filter shader may ask for, and the events a contact report carries.
+enum PairFlag : uint32_t
+{
+    kPairSolveContact = 0x1,
+    kPairNotifyTouchFound = 0x4,
+    kPairNotifyTouchPersists = 0x8,
+    kPairNotifyTouchLost = 0x10,
+    kPairNotifyContactPoints = 0x200,
+    kPairDetectDiscreteContact = 0x400,
+    kPairDetectContinuousContact = 0x800,
+};
+
+// One point of a touching pair: where it is, the pair's normal (pointing towards the first
+// shape's side), the separation (negative when the shapes overlap) and the impulse the
+// solver applied at it in the step.
+struct ContactPoint
+{
+    Vec3 position;
+    Vec3 normal;
+    float separation = 0.0f;
+    Vec3 impulse;
+};
+
+// A pair of solid shapes whose touching changed or went on in a step, reported when the
+// pair's flags ask for the event. The first side is the actor made first. Points come only
+// with touch found or persists and only when the pair's flags ask for them.
+struct ContactPairReport
+{
+    Actor* actor0 = nullptr;
+    Actor* actor1 = nullptr;
+    Shape* shape0 = nullptr;
+    Shape* shape1 = nullptr;
+    // kPairNotifyTouchFound, kPairNotifyTouchPersists or kPairNotifyTouchLost.
+    uint32_t events = 0;
+    const ContactPoint* points = nullptr;
+    uint32_t pointCount = 0;
+    bool hasImpulses = false;
+};
+
+// What the kit reports from a step, on the thread that fetches its results. The receiver
+// records what it is told; it adds, removes and releases no actor or shape meanwhile.
 class SimulationEventCallback
 {
 public:
     virtual ~SimulationEventCallback() = default;
     // A trigger shape began (entered) or stopped (left) touching another shape.
     virtual void onTrigger(Shape& trigger, Shape& other, bool entered) = 0;
+    // A pair of solid shapes found, kept or lost touch; see ContactPairReport.
+    virtual void onContact(const ContactPairReport& report) { (void)report; }
 };
 
 // A grid of heights: rows × columns 32-bit samples, each the 16-bit signed height in

@@ -77,12 +77,14 @@ struct FilterLog
 {
     std::vector<std::pair<FilterObject, FilterObject>> calls;
     uint32_t answer = 0;
+    uint32_t pairFlags = 0;
 };
 
-uint32_t LoggingShader(const FilterObject& first, const FilterObject& second, uint32_t&, void* userData)
+uint32_t LoggingShader(const FilterObject& first, const FilterObject& second, uint32_t& pairFlags, void* userData)
 {
     FilterLog& log = *static_cast<FilterLog*>(userData);
     log.calls.emplace_back(first, second);
+    pairFlags = log.pairFlags;
     return log.answer;
 }
 
@@ -96,6 +98,36 @@ public:
         Shape* other;
         bool entered;
     };
+    std::vector<Event> events;
+};
+
+class ContactLog final : public SimulationEventCallback
+{
+public:
+    void onTrigger(Shape&, Shape&, bool) override {}
+    void onContact(const ContactPairReport& report) override
+    {
+        Event event{report.actor0, report.actor1, report.shape0, report.shape1, report.events, report.hasImpulses, {}};
+        event.points.assign(report.points, report.points + report.pointCount);
+        events.push_back(event);
+    }
+    struct Event
+    {
+        Actor* actor0;
+        Actor* actor1;
+        Shape* shape0;
+        Shape* shape1;
+        uint32_t events;
+        bool hasImpulses;
+        std::vector<ContactPoint> points;
+    };
+    std::vector<uint32_t> Kinds() const
+    {
+        std::vector<uint32_t> kinds;
+        for (const Event& event : events)
+            kinds.push_back(event.events);
+        return kinds;
+    }
     std::vector<Event> events;
 };
 
@@ -1172,3 +1204,149 @@ TEST_F(SceneQueryTest, MeshHitsNameTheMeshsOwnTriangle)
     mesh->release();
 }
 } // namespace
+
+namespace
+{
+constexpr uint32_t kAllTouchReports = kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost | kPairNotifyContactPoints;
+
+class ContactReportTest : public FilterTest
+{
+protected:
+    void SetUp() override
+    {
+        FilterTest::SetUp();
+        m_Filter.pairFlags = kPairSolveContact | kAllTouchReports;
+    }
+};
+} // namespace
+
+TEST_F(ContactReportTest, APairIsFoundKeptAndLostWithPointsNormalsAndImpulses)
+{
+    MakeBoxOnFloor();
+    ContactLog log;
+    m_Scene->setSimulationEventCallback(&log);
+    for (int i = 0; i < 20; ++i)
+        Step(*m_Scene);
+    ASSERT_GE(log.events.size(), 2u);
+    const ContactLog::Event& found = log.events[0];
+    EXPECT_EQ(found.events, kPairNotifyTouchFound);
+    EXPECT_EQ(found.actor0, m_Floor) << "the actor made first is side 0";
+    EXPECT_EQ(found.actor1, m_Box);
+    EXPECT_EQ(found.shape0, m_FloorShape);
+    EXPECT_EQ(found.shape1, m_BoxShape);
+    ASSERT_FALSE(found.points.empty());
+    EXPECT_TRUE(found.hasImpulses);
+    for (size_t i = 1; i < log.events.size(); ++i)
+        EXPECT_EQ(log.events[i].events, kPairNotifyTouchPersists) << "step " << i;
+    // Resting: the normal points towards the floor (side 0), the floor takes the weight.
+    const ContactLog::Event& resting = log.events.back();
+    Vec3 impulse;
+    for (const ContactPoint& point : resting.points)
+    {
+        EXPECT_NEAR(point.normal.y, -1.0f, 1e-3f);
+        EXPECT_NEAR(point.position.y, 0.0f, 0.05f);
+        EXPECT_LT(point.separation, 0.02f);
+        impulse.y += point.impulse.y;
+    }
+    EXPECT_NEAR(impulse.y, -10.0f * 0.02f, 0.05f) << "the box's weight over one step pushes on the floor";
+
+    log.events.clear();
+    m_Box->setGlobalPose(At(0, 5, 0));
+    Step(*m_Scene);
+    Step(*m_Scene);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].events, kPairNotifyTouchLost);
+    EXPECT_TRUE(log.events[0].points.empty());
+    EXPECT_EQ(log.events[0].shape1, m_BoxShape);
+}
+
+// The pair's flags choose the events and whether points come with them.
+TEST_F(ContactReportTest, OnlyTheEventsThePairAsksForAreReported)
+{
+    struct Case
+    {
+        uint32_t flags;
+        std::vector<uint32_t> kinds;
+        bool points;
+    };
+    const Case cases[] = {
+        {kPairSolveContact, {}, false},
+        {kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchLost, {kPairNotifyTouchFound, kPairNotifyTouchLost}, false},
+        {kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchLost | kPairNotifyContactPoints, {kPairNotifyTouchFound, kPairNotifyTouchLost}, true},
+        {kPairSolveContact | kPairNotifyTouchLost, {kPairNotifyTouchLost}, false},
+        {kPairSolveContact | kAllTouchReports,
+         {kPairNotifyTouchFound, kPairNotifyTouchPersists, kPairNotifyTouchPersists, kPairNotifyTouchPersists, kPairNotifyTouchLost},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Filter.pairFlags = c.flags;
+        MakeBoxOnFloor();
+        ContactLog log;
+        m_Scene->setSimulationEventCallback(&log);
+        m_Box->setGlobalPose(At(0, 0.49f, 0));
+        for (int i = 0; i < 4; ++i)
+            Step(*m_Scene);
+        m_Box->setGlobalPose(At(0, 5, 0));
+        Step(*m_Scene);
+        EXPECT_EQ(log.Kinds(), c.kinds) << "flags " << c.flags;
+        if (!log.events.empty())
+        {
+            EXPECT_EQ(!log.events[0].points.empty(), c.points) << "flags " << c.flags;
+        }
+        EXPECT_GT(m_Box->getGlobalPose().p.y, 4.0f);
+        m_Scene->setSimulationEventCallback(nullptr);
+    }
+}
+
+TEST_F(ContactReportTest, EachShapeOfACompoundIsItsOwnPairAndAShapeThatGoesIsNotReportedLost)
+{
+    m_Scene = MakeScene();
+    m_Floor = Keep(m_Physics->createRigidStatic(At(0, -1, 0)));
+    m_FloorShape = AddBox(*m_Floor, Vec3{10, 1, 10});
+    m_Box = Keep(m_Physics->createRigidDynamic(At(0, 0.5f, 0)));
+    Shape* left = AddBox(*m_Box, Vec3{0.5f, 0.5f, 0.5f});
+    left->setLocalPose(At(-2, 0, 0));
+    Shape* right = AddBox(*m_Box, Vec3{0.5f, 0.5f, 0.5f});
+    right->setLocalPose(At(2, 0, 0));
+    m_Scene->addActor(*m_Floor);
+    m_Scene->addActor(*m_Box);
+    ContactLog log;
+    m_Scene->setSimulationEventCallback(&log);
+    Step(*m_Scene);
+    Step(*m_Scene);
+    std::vector<Shape*> found;
+    for (const ContactLog::Event& event : log.events)
+        if (event.events == kPairNotifyTouchFound)
+            found.push_back(event.shape1);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NE(found[0], found[1]);
+    EXPECT_TRUE((found[0] == left || found[0] == right) && (found[1] == left || found[1] == right));
+    for (const ContactLog::Event& event : log.events)
+        for (const ContactPoint& point : event.points)
+            EXPECT_GT(event.shape1 == left ? -point.position.x : point.position.x, 1.0f) << "each point belongs to the shape it is near";
+
+    log.events.clear();
+    m_Box->detachShape(*right);
+    right->release();
+    Step(*m_Scene);
+    for (const ContactLog::Event& event : log.events)
+        EXPECT_EQ(event.shape1, left) << "the released shape leaves without a lost report";
+}
+
+TEST_F(ContactReportTest, SleepingPairsKeepTouchingWithoutPersistReports)
+{
+    MakeBoxOnFloor();
+    ContactLog log;
+    m_Scene->setSimulationEventCallback(&log);
+    for (int i = 0; i < 200 && !m_Box->isSleeping(); ++i)
+        Step(*m_Scene);
+    ASSERT_TRUE(m_Box->isSleeping());
+    log.events.clear();
+    for (int i = 0; i < 5; ++i)
+        Step(*m_Scene);
+    EXPECT_TRUE(log.events.empty()) << "no persists and no lost reports while both sleep";
+    m_Box->wakeUp();
+    Step(*m_Scene);
+    EXPECT_EQ(log.Kinds(), std::vector<uint32_t>{kPairNotifyTouchPersists});
+}

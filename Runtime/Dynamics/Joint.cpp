@@ -470,10 +470,12 @@ void Joint::WakeJointBodies()
             static_cast<PhysicsKit::RigidDynamic*>(actor)->wakeUp();
 }
 
-void HandleBrokenJoints(PhysicsKit::Scene& scene)
+void HandleBrokenJoints(PhysicsScene& scene)
 {
+    if (scene.kitScene == nullptr)
+        return;
     std::vector<PhysicsKit::Joint*> broken;
-    PhysicsKit::TakeBrokenJoints(scene, broken);
+    PhysicsKit::TakeBrokenJoints(*scene.kitScene, broken);
     if (broken.empty())
         return;
     // The kit joints go with their components: keep the instance IDs, not the pointers.
@@ -481,21 +483,33 @@ void HandleBrokenJoints(PhysicsKit::Scene& scene)
     for (PhysicsKit::Joint* kitJoint : broken)
         if (kitJoint->userData != nullptr)
             instanceIDs.push_back(static_cast<Joint*>(kitJoint->userData)->GetInstanceID());
-    for (int32_t instanceID : instanceIDs)
+    // Every force is read before any handler runs.
+    std::vector<float> forces(instanceIDs.size(), 0.0f);
+    for (size_t i = 0; i < instanceIDs.size(); ++i)
     {
-        Joint* joint = PPtr<Joint>(instanceID);
+        Joint* joint = PPtr<Joint>(instanceIDs[i]);
+        GameObject* gameObject = joint != nullptr ? joint->GetGameObject() : nullptr;
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+            continue;
+        Vector3f linear, angular;
+        joint->GetConstraintForce(linear, angular);
+        forces[i] = Magnitude(linear);
+    }
+    constexpr uint32_t kForbidImmediateDestroy = 1;
+    for (size_t i = 0; i < instanceIDs.size(); ++i)
+    {
+        // A handler may have destroyed the joint or its game object before its turn.
+        Joint* joint = PPtr<Joint>(instanceIDs[i]);
         if (joint == nullptr)
             continue;
         GameObject* gameObject = joint->GetGameObject();
         if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
         {
-            Vector3f linear, angular;
-            joint->GetConstraintForce(linear, angular);
-            float force = Magnitude(linear);
-            gameObject->SendMessageToComponents(g_JointBreakMessage, &force);
+            const uint32_t previous = SetExecutionRestrictions(GetExecutionRestrictions() | kForbidImmediateDestroy);
+            gameObject->SendMessageToComponents(g_JointBreakMessage, &forces[i]);
+            SetExecutionRestrictions(previous);
         }
-        // A message handler may have destroyed the joint or its game object already.
-        joint = PPtr<Joint>(instanceID);
+        joint = PPtr<Joint>(instanceIDs[i]);
         if (joint != nullptr && joint->GetGameObject() != nullptr)
             DestroyObjectImmediate(joint, true);
     }

@@ -21,13 +21,15 @@
 
 class Rigidbody;
 class Transform;
+struct PhysicsScene;
 
 // Sent to a joint's game object when the joint broke in a step, with the force that broke it.
 inline EngineMessage g_JointBreakMessage{"OnJointBreak", EngineMessage::kSendToScripts, GetCoreValueType("float")};
 
-// After a step of the kit scene: each joint that broke in it tells its game object (when
-// active) and is destroyed.
-void HandleBrokenJoints(PhysicsKit::Scene& scene);
+// After a step of the scene: each joint that broke in it tells its game object (when
+// active), with immediate destruction forbidden for the message only, and is destroyed
+// once the restriction is lifted.
+void HandleBrokenJoints(PhysicsScene& scene);
 
 namespace JointLimitsMath
 {

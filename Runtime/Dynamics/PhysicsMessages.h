@@ -15,9 +15,14 @@ inline EngineMessage g_DidVelocityChangeMessage{"OnDidVelocityChange", EngineMes
                                                 GetCoreValueType("Vector3f")};
 
 inline constexpr int32_t kPhysicsScriptMessageOptions = EngineMessage::kSendToScripts | EngineMessage::kInSupportedMessagesMask;
-inline EngineMessage g_CollisionEnterMessage{"OnCollisionEnter", kPhysicsScriptMessageOptions, nullptr, "Collision"};
-inline EngineMessage g_CollisionExitMessage{"OnCollisionExit", kPhysicsScriptMessageOptions, nullptr, "Collision"};
-inline EngineMessage g_CollisionStayMessage{"OnCollisionStay", kPhysicsScriptMessageOptions, nullptr, "Collision"};
+// The collision messages carry the scene's collision record; the script host asks the
+// module's interface for its script object.
+inline EngineMessage g_CollisionEnterMessage{"OnCollisionEnter", kPhysicsScriptMessageOptions, GetCoreValueType("Collision"), "Collision"};
+inline EngineMessage g_CollisionExitMessage{"OnCollisionExit", kPhysicsScriptMessageOptions, GetCoreValueType("Collision"), "Collision"};
+inline EngineMessage g_CollisionStayMessage{"OnCollisionStay", kPhysicsScriptMessageOptions, GetCoreValueType("Collision"), "Collision"};
+// The trigger messages carry the other collider.
+inline EngineMessage g_TriggerEnterMessage{"OnTriggerEnter", kPhysicsScriptMessageOptions, Collider::GetTypeStatic()};
+inline EngineMessage g_TriggerExitMessage{"OnTriggerExit", kPhysicsScriptMessageOptions, Collider::GetTypeStatic()};
 inline EngineMessage g_TriggerStayMessage{"OnTriggerStay", kPhysicsScriptMessageOptions, Collider::GetTypeStatic()};
 
 // The message's bit in a supported-messages mask; 0 for a message outside the mask or

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/Dynamics/CollisionCallbacks.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/TriggerPairs.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -29,6 +30,11 @@ struct PhysicsScene
     PhysicsKit::Material* sceneMaterial = nullptr;
     TriggerPairSet stayPairs;
     TriggerPairSet otherPairs;
+    // What the kit reported in the fetch of the last step, in arrival order, until the
+    // step's messages are sent.
+    SimulationCallbackReceiver receiver{*this};
+    std::vector<TriggerEventRecord> triggerEvents;
+    std::vector<CollisionRecord> collisionRecords;
     dynamic_array<uint32_t> regionHandles;
     List<Rigidbody> depthLists[kDepthListCount];
     List<RigidbodyInterpolationState> interpolatedBodies;

@@ -250,6 +250,7 @@ void CreateKitScene(PhysicsScene& scene)
     if (scene.kitScene == nullptr)
         return;
     scene.kitScene->userData = &scene;
+    scene.kitScene->setSimulationEventCallback(&scene.receiver);
     if (desc.broadPhase == PhysicsKit::kBroadPhaseMultiBoxPruning && subdivisions > 0)
     {
         const uint32_t count = uint32_t(subdivisions) * uint32_t(subdivisions);
@@ -280,6 +281,8 @@ void ReleaseKitScene(PhysicsScene& scene)
     scene.regionHandles.clear();
     scene.stayPairs.Clear();
     scene.otherPairs.Clear();
+    scene.triggerEvents.clear();
+    scene.collisionRecords.clear();
 }
 
 // Collects and so clears the changes of the systems in the mask.
@@ -597,7 +600,7 @@ void Simulate(int32_t handle, float step)
         scene->kitScene->fetchResults(true);
         ++scene->stepCount;
         WriteBackBodies(*scene);
-        HandleBrokenJoints(*scene->kitScene);
+        SendStepMessages(*scene);
     }
     ClearStepChanges();
     scene->simulating = false;
