@@ -2581,6 +2581,60 @@ void SweepSphereScene(Scene& scene, const Vec3& origin, float radius, const Vec3
     world.getBroadphase()->aabbTest(low - grow, high + grow, box);
 }
 
+void SweepScene(Scene& scene, const Geometry& geometry, const Pose& pose, const Vec3& direction, float maxDistance, QueryShapeFilter filter,
+                void* filterData, std::vector<SceneQueryHit>& hits)
+{
+    if (!geometry.isValid() || !IsValidPose(pose) || maxDistance < 0.0f || !IsFiniteVector(direction))
+        return;
+    btCollisionWorld& world = static_cast<SceneImpl&>(scene).World();
+    ShapeImpl queryShape(geometry, true, kShapeSceneQuery);
+    if (queryShape.GetCollisionShape() == nullptr || !queryShape.GetCollisionShape()->isConvex())
+        return;
+    const btConvexShape* convex = static_cast<const btConvexShape*>(queryShape.GetCollisionShape());
+    const btTransform start = ToBullet(pose);
+    btVector3 low, high;
+    convex->getAabb(start, low, high);
+    const btVector3 unit = ToBullet(direction);
+    const float length = WorldReach(world, start.getOrigin(), maxDistance, (high - low).length() * 0.5f);
+    btTransform end = start;
+    end.setOrigin(start.getOrigin() + unit * length);
+    btCollisionObject query;
+    query.setCollisionShape(queryShape.GetCollisionShape());
+    query.setWorldTransform(start);
+    auto visitObject = [&](const btCollisionObject* object) {
+        VisitQueryShapes(object, filter, filterData, [&](ShapeImpl& shape, const btTransform& transform) {
+            SceneQueryHit hit;
+            hit.shape = &shape;
+            if (ShapesTouch(world, query, shape, transform))
+            {
+                hit.normal = FromBullet(-unit);
+                hits.push_back(hit);
+                return;
+            }
+            if (!(length > 0.0f))
+                return;
+            btCollisionObject placed;
+            placed.setCollisionShape(shape.GetCollisionShape());
+            placed.setWorldTransform(transform);
+            ClosestSweepOnShape result(start.getOrigin(), end.getOrigin(), shape);
+            btCollisionWorld::objectQuerySingle(convex, start, end, &placed, shape.GetCollisionShape(), transform, result, 0.0f);
+            if (!result.hasHit())
+                return;
+            hit.distance = result.m_closestHitFraction * length;
+            hit.position = FromBullet(result.m_hitPointWorld);
+            hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
+            hit.faceIndex = result.m_FaceIndex;
+            hits.push_back(hit);
+        });
+    };
+    BroadPhaseBox<decltype(visitObject)> box(visitObject);
+    btVector3 endLow, endHigh;
+    convex->getAabb(end, endLow, endHigh);
+    low.setMin(endLow);
+    high.setMax(endHigh);
+    world.getBroadphase()->aabbTest(low, high, box);
+}
+
 void OverlapScene(Scene& scene, const Geometry& geometry, const Pose& pose, QueryShapeFilter filter, void* filterData, std::vector<Shape*>& shapes)
 {
     if (!geometry.isValid() || !IsValidPose(pose))

@@ -613,6 +613,10 @@ void RaycastScene(Scene& scene, const Vec3& origin, const Vec3& direction, float
 // with the position (0, 0, 0) and the normal against the direction.
 void SweepSphereScene(Scene& scene, const Vec3& origin, float radius, const Vec3& direction, float maxDistance, QueryShapeFilter filter,
                       void* filterData, std::vector<SceneQueryHit>& hits);
+// The same for a convex geometry (sphere, capsule, box, convex mesh) swept from the pose
+// along the unit `direction` without turning; other geometry finds nothing.
+void SweepScene(Scene& scene, const Geometry& geometry, const Pose& pose, const Vec3& direction, float maxDistance, QueryShapeFilter filter,
+                void* filterData, std::vector<SceneQueryHit>& hits);
 // Every shape the geometry placed at the pose overlaps (touching at distance 0 counts).
 void OverlapScene(Scene& scene, const Geometry& geometry, const Pose& pose, QueryShapeFilter filter, void* filterData, std::vector<Shape*>& shapes);
 

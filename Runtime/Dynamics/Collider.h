@@ -107,7 +107,7 @@ public:
     void Recreate();
     void CreateIfActive();
     // Recreates the shape when the body the search finds is not the one holding it.
-    bool ReattachIfRigidbodyChanged();
+    virtual bool ReattachIfRigidbodyChanged();
     virtual void ScaleChanged() {}
     virtual void TransformChanged(bool bodyToo) { (void)bodyToo; }
     void OnTransformChanged(bool positionOrRotation, bool scale, bool bodyToo);

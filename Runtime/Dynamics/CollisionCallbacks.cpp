@@ -11,6 +11,8 @@
 
 namespace
 {
+ScriptCollisionMaker s_ScriptCollisionMaker = nullptr;
+
 // Immediate destruction is refused while the bit is set: a handler's Destroy waits, so
 // the colliders and bodies of the records stay valid through the dispatch.
 constexpr uint32_t kForbidImmediateDestroyRestriction = 1;
@@ -191,6 +193,16 @@ void SimulationCallbackReceiver::onContact(const PhysicsKit::ContactPairReport& 
             record.impulse = record.impulse + FromKit(point.impulse);
     }
     record.relativeVelocity = LinearVelocityOf(report.actor0) - LinearVelocityOf(report.actor1);
+}
+
+void SetScriptCollisionMaker(ScriptCollisionMaker maker)
+{
+    s_ScriptCollisionMaker = maker;
+}
+
+ScriptCollisionMaker GetScriptCollisionMaker()
+{
+    return s_ScriptCollisionMaker;
 }
 
 void SendStepMessages(PhysicsScene& scene)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Math/Vector3.h"
 
 class Collider;
@@ -67,6 +68,12 @@ public:
 private:
     PhysicsScene& m_Scene;
 };
+
+// The script side of the module makes the script objects of collision records; until it
+// registers, the module's interface answers null.
+typedef ScriptingObjectPtr (*ScriptCollisionMaker)(const CollisionRecord& record);
+void SetScriptCollisionMaker(ScriptCollisionMaker maker);
+ScriptCollisionMaker GetScriptCollisionMaker();
 
 // After the write-back of a step: the trigger messages, the trigger stays, the collision
 // messages (with immediate destruction forbidden), then the joint breaks; then the trigger

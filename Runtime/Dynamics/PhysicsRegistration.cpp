@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
@@ -147,6 +148,8 @@ void RegisterPhysicsClasses()
                          &ProduceObjectOfType<CharacterJoint>});
     RegisterObjectClass({&ConfigurableJoint::s_Type, Joint::GetTypeStatic(), "ConfigurableJoint", "", kModuleName, 153, sizeof(ConfigurableJoint),
                          &ProduceObjectOfType<ConfigurableJoint>});
+    RegisterObjectClass({&CharacterController::s_Type, Collider::GetTypeStatic(), "CharacterController", "", kModuleName, 143,
+                         sizeof(CharacterController), &ProduceObjectOfType<CharacterController>, &CharacterController::InitializeClass});
     RegisterObjectClass({&PhysicMaterial::s_Type, NamedObject::GetTypeStatic(), "PhysicMaterial", "", kModuleName, 134, sizeof(PhysicMaterial),
                          &ProduceObjectOfType<PhysicMaterial>});
 }

@@ -10,6 +10,10 @@
 #include "Runtime/Dynamics/TriggerPairs.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+namespace PhysicsKit
+{
+class ControllerManager;
+}
 class GameObject;
 class Collider;
 class Rigidbody;
@@ -28,6 +32,8 @@ struct PhysicsScene
     PhysicsKit::Scene* kitScene = nullptr;
     // Static friction 1, dynamic friction 1, restitution 0.01.
     PhysicsKit::Material* sceneMaterial = nullptr;
+    // Made when the scene's first character controller is.
+    PhysicsKit::ControllerManager* controllerManager = nullptr;
     TriggerPairSet stayPairs;
     TriggerPairSet otherPairs;
     // What the kit reported in the fetch of the last step, in arrival order, until the
@@ -56,6 +62,8 @@ void DestroyPhysicsSceneInternal(int32_t handle);
 int32_t GetDefaultPhysicsSceneHandle();
 // Null for an unknown handle.
 PhysicsScene* GetPhysicsScene(int32_t handle);
+// The scene's controller manager, made on the first call; null without a kit scene.
+PhysicsKit::ControllerManager* GetControllerManager(PhysicsScene& scene);
 // The scene of the game object's runtime scene, else the default one.
 PhysicsScene* GetPhysicsSceneOf(const GameObject& gameObject);
 // Marks the body's transform interesting (or not) to the body change systems.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
@@ -267,6 +268,15 @@ void CreateKitScene(PhysicsScene& scene)
 
 void ReleaseKitScene(PhysicsScene& scene)
 {
+    // The controllers go with the manager; their components forget them first.
+    if (scene.controllerManager != nullptr)
+    {
+        for (uint32_t i = 0; PhysicsKit::Controller* controller = scene.controllerManager->getController(i); ++i)
+            if (CharacterController* component = static_cast<CharacterController*>(controller->userData))
+                component->ForgetKitController();
+        scene.controllerManager->release();
+        scene.controllerManager = nullptr;
+    }
     if (scene.sceneMaterial != nullptr)
         scene.sceneMaterial->release();
     scene.sceneMaterial = nullptr;
@@ -330,6 +340,11 @@ public:
         for (Collider* collider : found)
             receiver.OnOverlap(*collider);
         return !found.empty();
+    }
+    ScriptingObjectPtr MakeScriptCollision(const void* record) override
+    {
+        ScriptCollisionMaker maker = GetScriptCollisionMaker();
+        return maker != nullptr && record != nullptr ? maker(*static_cast<const CollisionRecord*>(record)) : nullptr;
     }
     uintptr_t BakeCollisionMesh(Mesh& mesh, int kind, int cookingOptions) override
     {
@@ -530,6 +545,14 @@ PhysicsScene* GetPhysicsScene(int32_t handle)
 {
     const auto found = Context().scenes.find(handle);
     return found != Context().scenes.end() ? found->second.get() : nullptr;
+}
+
+PhysicsKit::ControllerManager* GetControllerManager(PhysicsScene& scene)
+{
+    PhysicsKit::Physics* physics = GetKitPhysics();
+    if (scene.controllerManager == nullptr && scene.kitScene != nullptr && physics != nullptr)
+        scene.controllerManager = PhysicsKit::CreateControllerManager(*physics, *scene.kitScene);
+    return scene.controllerManager;
 }
 
 void GetPhysicsScenes(dynamic_array<PhysicsScene*>& scenes)

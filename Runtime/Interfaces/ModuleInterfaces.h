@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -189,6 +190,13 @@ public:
         return false;
     }
     virtual ~IPhysics() = default;
+    // The script object of the collision record a collision message carries, as the side
+    // the record names sees it; null without the module's script side.
+    virtual ScriptingObjectPtr MakeScriptCollision(const void* record)
+    {
+        (void)record;
+        return nullptr;
+    }
     virtual uintptr_t BakeCollisionMesh(Mesh& mesh, int kind, int cookingOptions) { (void)mesh; (void)kind; (void)cookingOptions; return 0; }
     virtual void ReleaseTriangleMesh(uintptr_t handle) { (void)handle; }
     virtual void ReleaseConvexMesh(uintptr_t handle) { (void)handle; }

@@ -584,6 +584,12 @@ void NovaBehaviour::HandleEngineMessage(Object* receiver, int32_t messageIndex, 
             }
             call.AddObject(object);
         }
+        else if (std::strcmp(typeName, "Collision") == 0)
+        {
+            // The physics module turns its collision record into the script's Collision.
+            IPhysics* physics = GetPhysicsModuleInterface();
+            call.AddObject(physics != nullptr ? physics->MakeScriptCollision(data) : nullptr);
+        }
         else
             call.AddObject(Scripting::GetScriptingWrapper(const_cast<Object*>(static_cast<const Object*>(data))));
     }

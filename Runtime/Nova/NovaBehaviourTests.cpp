@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviourTestSupport.h"
@@ -110,6 +111,8 @@ public:
     void OnProbeEnabledOnly() { Note("OnProbeEnabledOnly"); }
     void OnProbeValue(int32_t value) { Note("OnProbeValue " + std::to_string(value)); }
     void OnProbeObject(ScriptRuntime::Ref<Probe> probe) { Note(probe.Get() != nullptr ? "OnProbeObject probe" : "OnProbeObject null"); }
+    // Takes any object: the test has no script Collision class.
+    void OnProbeCollision(ScriptRuntime::Ref<ScriptRuntime::Object> made) { Note(made.Get() != nullptr ? "OnProbeCollision probe" : "OnProbeCollision null"); }
     void TakesInt(int32_t value) { Note("TakesInt " + std::to_string(value)); }
     void TakesFloat(float value) { Note("TakesFloat " + std::to_string(value)); }
     void TakesTwo(int32_t, int32_t) { Note("TakesTwo"); }
@@ -183,6 +186,7 @@ NUVRO_SCRIPT_CLASS(Receiver, NovaTestClasses::NovaBehaviourScript, kGameImage, "
     c.Method("OnProbeEnabledOnly", &Receiver::OnProbeEnabledOnly);
     c.Method("OnProbeValue", &Receiver::OnProbeValue);
     c.Method("OnProbeObject", &Receiver::OnProbeObject);
+    c.Method("OnProbeCollision", &Receiver::OnProbeCollision);
     c.Method("TakesInt", &Receiver::TakesInt);
     c.Method("TakesFloat", &Receiver::TakesFloat);
     c.Method("TakesTwo", &Receiver::TakesTwo);
@@ -195,6 +199,16 @@ EngineMessage s_ProbeAll("OnProbeAll", EngineMessage::kSendToScripts);
 EngineMessage s_ProbeEnabledOnly("OnProbeEnabledOnly", EngineMessage::kSendToScripts | EngineMessage::kEnabledBehavioursOnly);
 EngineMessage s_ProbeValue("OnProbeValue", EngineMessage::kSendToScripts, GetCoreValueType("int"), "int");
 EngineMessage s_ProbeObject("OnProbeObject", EngineMessage::kSendToScripts, GetCoreValueType("NovaObject"), "NovaObject");
+EngineMessage s_ProbeCollision("OnProbeCollision", EngineMessage::kSendToScripts, GetCoreValueType("Collision"), "Collision");
+
+// A physics module whose script collision for the one record it knows is a given object.
+class CollisionMakingPhysics final : public IPhysics
+{
+public:
+    ScriptingObjectPtr MakeScriptCollision(const void* record) override { return record == &knownRecord ? made : nullptr; }
+    int knownRecord = 0;
+    ScriptingObjectPtr made = nullptr;
+};
 
 typedef std::vector<std::string> Calls;
 
@@ -352,6 +366,23 @@ TEST_F(NovaBehaviourLifecycleTest, EngineMessagesReachEnabledOrAnyBehaviourByThe
     gameObject->SendMessageToComponents(s_ProbeAll, nullptr);
     gameObject->SendMessageToComponents(s_ProbeEnabledOnly, nullptr);
     EXPECT_EQ((Calls{"OnProbeAll"}), TakeCalls()) << "a disabled behaviour gets only messages without the enabled-only option";
+}
+
+TEST_F(NovaBehaviourLifecycleTest, ACollisionMessageCarriesThePhysicsModulesScriptObjectOfItsRecord)
+{
+    GameObject* gameObject = MakeActiveGameObject("receiver");
+    AddScript<Receiver>(gameObject);
+    NovaBehaviour* probe = AddScript<Probe>(MakeActiveGameObject("probe"));
+    s_Calls.clear();
+    CollisionMakingPhysics physics;
+    physics.made = probe->GetInstance();
+    IPhysics* previous = GetPhysicsModuleInterface();
+    SetIPhysics(nullptr);
+    gameObject->SendMessageToComponents(s_ProbeCollision, &physics.knownRecord);
+    SetIPhysics(&physics);
+    gameObject->SendMessageToComponents(s_ProbeCollision, &physics.knownRecord);
+    SetIPhysics(previous);
+    EXPECT_EQ((Calls{"OnProbeCollision null", "OnProbeCollision probe"}), TakeCalls()) << "without the module the argument is null";
 }
 
 TEST_F(NovaBehaviourLifecycleTest, AnObjectMessageOfTheWrongClassIsRefused)

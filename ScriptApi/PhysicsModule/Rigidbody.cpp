@@ -167,6 +167,30 @@ Ref<Mesh> MeshCollider::sharedMesh()
 {
     return Ref<Mesh>(static_cast<Mesh*>(s_MeshColliderGetSharedMesh(this)));
 }
+Ref<Collider> ContactPoint::thisCollider() const
+{
+    return AsCast<Collider>(NuvroEngine::Object::FindObjectFromInstanceID(m_ThisColliderInstanceID).Get());
+}
+Ref<Collider> ContactPoint::otherCollider() const
+{
+    return AsCast<Collider>(NuvroEngine::Object::FindObjectFromInstanceID(m_OtherColliderInstanceID).Get());
+}
+ContactPoint Collision::GetContact(int32_t index) const
+{
+    const ScriptRuntime::Array<ContactPoint>* array = m_LegacyContacts != nullptr ? m_LegacyContacts.Get() : m_ReusedContacts.Get();
+    if (array == nullptr || index < 0 || index >= m_ContactCount)
+        ScriptRuntime::RaiseCorlibException("System", "IndexOutOfRangeException", "Index was outside the bounds of the array.");
+    return (*array)[index];
+}
+Ref<ScriptRuntime::Array<ContactPoint>> Collision::contacts() const
+{
+    if (m_LegacyContacts != nullptr)
+        return m_LegacyContacts;
+    Ref<ScriptRuntime::Array<ContactPoint>> copy = ScriptRuntime::NewArray<ContactPoint>(m_ContactCount);
+    for (int32_t i = 0; i < m_ContactCount; ++i)
+        (*copy)[i] = (*m_ReusedContacts)[i];
+    return copy;
+}
 Ref<GameObject> Collision::gameObject() const
 {
     if (NuvroEngine::Object::op_Inequality(m_Rigidbody.Get(), nullptr))
@@ -197,7 +221,26 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::Collider, NuvroEngine::Component, "NuvroEngine.P
     c.Method("get_enabled", &NuvroEngine::Collider::enabled);
     c.Method("set_enabled", &NuvroEngine::Collider::set_enabled);
 }
-NUVRO_SCRIPT_CLASS(NuvroEngine::Collision, ScriptRuntime::Object, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "Collision") {}
+NUVRO_SCRIPT_STRUCT(NuvroEngine::ContactPoint, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "ContactPoint")
+{
+    c.Field("m_Point", &NuvroEngine::ContactPoint::m_Point);
+    c.Field("m_Normal", &NuvroEngine::ContactPoint::m_Normal);
+    c.Field("m_ThisColliderInstanceID", &NuvroEngine::ContactPoint::m_ThisColliderInstanceID);
+    c.Field("m_OtherColliderInstanceID", &NuvroEngine::ContactPoint::m_OtherColliderInstanceID);
+    c.Field("m_Separation", &NuvroEngine::ContactPoint::m_Separation);
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::Collision, ScriptRuntime::Object, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "Collision")
+{
+    c.Field("m_Impulse", &NuvroEngine::Collision::m_Impulse);
+    c.Field("m_RelativeVelocity", &NuvroEngine::Collision::m_RelativeVelocity);
+    c.Field("m_Rigidbody", &NuvroEngine::Collision::m_Rigidbody);
+    c.Field("m_Collider", &NuvroEngine::Collision::m_Collider);
+    c.Field("m_ContactCount", &NuvroEngine::Collision::m_ContactCount);
+    c.Field("m_ReusedContacts", &NuvroEngine::Collision::m_ReusedContacts);
+    c.Field("m_LegacyContacts", &NuvroEngine::Collision::m_LegacyContacts);
+    c.Method("get_contactCount", &NuvroEngine::Collision::contactCount);
+    c.Method("GetContact", &NuvroEngine::Collision::GetContact);
+}
 NUVRO_SCRIPT_CLASS(NuvroEngine::BoxCollider, NuvroEngine::Collider, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "BoxCollider") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::SphereCollider, NuvroEngine::Collider, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "SphereCollider") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::CapsuleCollider, NuvroEngine::Collider, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "CapsuleCollider") {}

@@ -94,8 +94,29 @@ public:
     void set_height(float value);
 };
 
-// What the engine reports of a 3D collision to a script. The engine fills the record; its
-// fields after the collider are the engine's and the script side never reads them.
+// One point of a 3D collision, as the receiving side sees it: the normal points away from
+// the other side's shape. The engine writes the same layout.
+struct ContactPoint
+{
+    Vector3 m_Point;
+    Vector3 m_Normal;
+    int32_t m_ThisColliderInstanceID;
+    int32_t m_OtherColliderInstanceID;
+    float m_Separation;
+
+    Vector3 point() const { return m_Point; }
+    Vector3 normal() const { return m_Normal; }
+    float separation() const { return m_Separation; }
+    // The colliders of the instance IDs; null when one names none.
+    Ref<Collider> thisCollider() const;
+    Ref<Collider> otherCollider() const;
+};
+static_assert(sizeof(ContactPoint) == 36, "the engine's contact record has this layout");
+
+// What the engine reports of a 3D collision to a script: the other side's body and
+// collider, the impulse and the relative velocity, and the contact points. The engine
+// fills the record; its contacts sit either in an array of exactly their count or, when
+// the engine reuses its collision objects, in the first entries of a shared longer one.
 class Collision : public ScriptRuntime::Object
 {
 public:
@@ -103,10 +124,21 @@ public:
     Vector3 m_RelativeVelocity;
     Ref<Rigidbody> m_Rigidbody;
     Ref<Collider> m_Collider;
+    int32_t m_ContactCount = 0;
+    Ref<ScriptRuntime::Array<ContactPoint>> m_ReusedContacts;
+    Ref<ScriptRuntime::Array<ContactPoint>> m_LegacyContacts;
 
     Ref<Collider> collider() const { return m_Collider; }
+    Ref<Rigidbody> rigidbody() const { return m_Rigidbody; }
+    Vector3 impulse() const { return m_Impulse; }
+    Vector3 relativeVelocity() const { return m_RelativeVelocity; }
     // The body's game object while the body lives, else the collider's.
     Ref<GameObject> gameObject() const;
+    int32_t contactCount() const { return m_ContactCount; }
+    // Raises System.IndexOutOfRangeException outside 0 .. contactCount - 1.
+    ContactPoint GetContact(int32_t index) const;
+    // The points in a new array of their count (the engine's own array when it made one).
+    Ref<ScriptRuntime::Array<ContactPoint>> contacts() const;
 };
 
 class MeshCollider : public Collider

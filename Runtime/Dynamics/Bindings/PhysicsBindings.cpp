@@ -1,5 +1,7 @@
 #include "Runtime/Dynamics/Bindings/PhysicsBindings.h"
 
+#include "Runtime/Dynamics/Bindings/CollisionBindings.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -356,4 +358,5 @@ struct PhysicsCallsRegistrar
 void RegisterPhysicsInternalCalls()
 {
     RegisterInternalCalls(kPhysicsCalls, sizeof(kPhysicsCalls) / sizeof(kPhysicsCalls[0]));
+    RegisterCollisionScriptObjects();
 }
