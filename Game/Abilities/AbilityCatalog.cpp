@@ -17,13 +17,35 @@ void AbilityCatalog::EnsureList()
         m_Abilities = ScriptRuntime::New<DefinitionList>();
 }
 
+namespace
+{
+bool HasAbilityId(const Ref<AbilityDefinition>& definition, int32_t id)
+{
+    return definition.Get() != nullptr && definition.Get()->m_Id == id;
+}
+} // namespace
+
 Ref<AbilityDefinition> AbilityCatalog::GetAbility(int32_t id)
 {
     if (m_Abilities.Get() == nullptr)
         return nullptr;
-    for (Ref<AbilityDefinition>& definition : *m_Abilities.Get())
-        if (definition.Get() != nullptr && definition->m_Id == id)
-            return definition;
+    const Ref<AbilityDefinition>* entry = m_Abilities->begin();
+    const Ref<AbilityDefinition>* const end = m_Abilities->end();
+    // The walk is the whole cost of a look-up, so it takes four entries a step.
+    for (; end - entry >= 4; entry += 4)
+    {
+        if (HasAbilityId(entry[0], id))
+            return entry[0];
+        if (HasAbilityId(entry[1], id))
+            return entry[1];
+        if (HasAbilityId(entry[2], id))
+            return entry[2];
+        if (HasAbilityId(entry[3], id))
+            return entry[3];
+    }
+    for (; entry != end; ++entry)
+        if (HasAbilityId(*entry, id))
+            return *entry;
     return nullptr;
 }
 

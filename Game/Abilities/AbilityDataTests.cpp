@@ -248,6 +248,8 @@ TEST_F(AbilityDataTest, AmountsRoundHalvesToEvenAndRefuseWhatIsNoNumber)
         int32_t floor;
     } cases[] = {
         {2.5f, 2, 2}, {3.5f, 4, 3}, {-2.5f, -2, -3}, {2.4999998f, 2, 2}, {0.5f, 0, 0}, {-0.5f, 0, -1}, {7.7f, 8, 7}, {3e9f, INT32_MAX, INT32_MAX},
+        {1.5f, 2, 1}, {-1.5f, -2, -2}, {0.49999997f, 0, 0}, {-0.49999997f, 0, -1}, {8388607.5f, 8388608, 8388607}, {8388609.0f, 8388609, 8388609},
+        {-8388606.5f, -8388606, -8388607}, {-3e9f, INT32_MIN, INT32_MIN},
     };
     for (const Case& c : cases)
     {

@@ -107,21 +107,6 @@ int32_t FigureInstance::GetDefinitionStatBonus(int32_t type) const
     return Definition->GetStatBonus(type);
 }
 
-int32_t FigureInstance::StatTotal(int32_t type) const
-{
-    // The product is taken in single precision and rounded up.
-    const float scaled = std::max(0.0f, (*StatScale.Get())[type]) * static_cast<float>((*Stats.Get())[type]);
-    return (*StatBonus.Get())[type] + static_cast<int32_t>(std::ceil(scaled));
-}
-
-int32_t FigureInstance::PowerAt(float position) const
-{
-    const float share = std::clamp(position / 100.0f, 0.0f, 1.0f);
-    const float power = std::floor(share * static_cast<float>(ComputeStat1()));
-    // Compared, not converted, first: a NaN position gives no power.
-    return power >= 1.0f ? static_cast<int32_t>(std::min(power, 2147483520.0f)) : 0;
-}
-
 int32_t FigureInstance::GetStatAtLevel(int32_t type) const
 {
     switch (type)

@@ -5,6 +5,8 @@
 // It is the event source through which screens and effects follow the figure: every
 // change that shows raises Changed (and FigureChanged with the figure).
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "Game/Abilities/AbilityCatalog.h"
@@ -99,7 +101,14 @@ public:
     // is the strength total scaled by the position, never negative; the base stat is the
     // strength total; the multipliers and the bonus are set up for a fight and neutral
     // (1, 1 and 0) otherwise.
-    int32_t PowerAt(float position) const;
+    int32_t PowerAt(float position) const
+    {
+        const float share = std::clamp(position / 100.0f, 0.0f, 1.0f);
+        // The power is the product's floor; from 1 on that is its truncation, which the
+        // conversion does. Compared, not converted, first: a NaN position gives no power.
+        const float power = share * static_cast<float>(ComputeStat1());
+        return power >= 1.0f ? static_cast<int32_t>(std::min(power, 2147483520.0f)) : 0;
+    }
     float PowerMultiplier() const { return BattlePowerMultiplier; }
     int32_t BonusAmount() const { return BattleBonus; }
     float AmountMultiplier() const { return BattleAmountMultiplier; }
@@ -151,7 +160,22 @@ public:
 
 private:
     void SetDefaults();
-    int32_t StatTotal(int32_t type) const;
+    // In the header, as the battle's amount formulas ask for it on every hit.
+    int32_t StatTotal(int32_t type) const
+    {
+        // The product is taken in single precision and rounded up.
+        const float scaled = std::max(0.0f, StatEntry(*StatScale.Get(), type)) * static_cast<float>(StatEntry(*Stats.Get(), type));
+        return StatEntry(*StatBonus.Get(), type) + static_cast<int32_t>(std::ceil(scaled));
+    }
+    // One entry of a stat array, the bounds compared here and the array's own check (which
+    // raises) called only for a type outside it, so that the read stays inline.
+    template<typename T>
+    static const T& StatEntry(const ScriptRuntime::Array<T>& values, int32_t type)
+    {
+        if (type < 0 || type >= values.Length())
+            values.CheckIndex(type);
+        return static_cast<const T*>(values.Data())[type];
+    }
 };
 
 // The figure model's name where the figure's battle numbers are meant.

@@ -16,28 +16,9 @@ const NuvroEngine::Color BattleFormulas::MaxLevelColour{1.0f, 0.8941177f, 0.2823
 
 namespace
 {
-float PositionFactor(int32_t position)
-{
-    return float(position) / 100.0f;
-}
-
-template<typename T>
-T& Present(const Ref<T>& object)
-{
-    if (object.Get() == nullptr)
-        ScriptRuntime::ThrowNullReferenceException();
-    return *object.Get();
-}
-
 void LogAbilityError(const char* text, const AbilityDefinition& ability)
 {
     NuvroEngine::Debug::LogError(System::String::New(text + std::to_string(ability.m_Id)));
-}
-
-bool CarriesDamage(const AbilityDefinition& ability)
-{
-    return ability.m_Kind == AbilityDefinition::kDamageKind ||
-           (ability.m_Kind == AbilityDefinition::kStatusKind && (ability.m_StatusKind == 3 || ability.m_StatusKind == 5));
 }
 
 // The extra effect whose ranges replace the ability's own, when one is asked for and its
@@ -53,24 +34,7 @@ const AbilityExtra* ReplacingExtra(const AbilityDefinition& ability, bool useExt
     }
     return ability.m_Extra->Kind == AbilityExtra::kReplacesRangesKind ? ability.m_Extra.Get() : nullptr;
 }
-
-// The user's multiplier over the summed terms, at least the floor given.
-int32_t Multiplied(float multiplier, int64_t terms, int32_t floor)
-{
-    const int32_t amount = NearestAmount(multiplier * float(terms));
-    return amount > floor ? amount : floor;
-}
 } // namespace
-
-int32_t BattleFormulas::PowerTerm(Stats& stats, int32_t position, bool addPower, bool scalePower)
-{
-    if (!addPower)
-        return 0;
-    int32_t power = stats.PowerAt(float(position));
-    if (scalePower)
-        power = FloorAmount(stats.PowerMultiplier() * float(power));
-    return power;
-}
 
 int32_t BattleFormulas::StageScaled(const AbilityDefinition& ability, int32_t amount)
 {
@@ -85,24 +49,17 @@ int32_t BattleFormulas::StageScaled(const AbilityDefinition& ability, int32_t am
     return NearestAmount((*levels.Get())[0]->Multiplier * float(amount));
 }
 
-int32_t BattleFormulas::Damage(const Ref<AbilityDefinition>& abilityRef, const Ref<Stats>& statsRef, int32_t position, bool addPower, bool scalePower, bool addBonus,
-                               bool useExtraRange, bool useAltRange, int32_t minimum)
+int32_t BattleFormulas::RefuseDamage(const AbilityDefinition& ability)
 {
-    const AbilityDefinition& ability = Present(abilityRef);
-    Stats& stats = Present(statsRef);
-    if (!CarriesDamage(ability))
-    {
-        LogAbilityError(kNoDamageKindError, ability);
-        return 0;
-    }
-    const float t = PositionFactor(position);
-    int32_t base = NearestAmount((useAltRange ? ability.m_AltAmountRange : ability.m_AmountRange).Lerp(t));
-    if (const AbilityExtra* extra = ReplacingExtra(ability, useExtraRange))
-        base = NearestAmount((useAltRange ? extra->AltAmountRange : extra->AmountRange).Lerp(t));
-    const int32_t power = PowerTerm(stats, position, addPower, scalePower);
-    const int32_t bonus = addBonus ? stats.BonusAmount() : 0;
-    const int32_t amount = Multiplied(stats.AmountMultiplier(), int64_t(power) + base + bonus, minimum);
-    return StageScaled(ability, amount);
+    LogAbilityError(kNoDamageKindError, ability);
+    return 0;
+}
+
+int32_t BattleFormulas::ExtraBase(const AbilityDefinition& ability, float t, bool useAltRange, int32_t base)
+{
+    if (const AbilityExtra* extra = ReplacingExtra(ability, true))
+        return NearestAmount((useAltRange ? extra->AltAmountRange : extra->AmountRange).Lerp(t));
+    return base;
 }
 
 int32_t BattleFormulas::DamageFromRange(IntRange range, const Ref<Stats>& statsRef, int32_t position, bool addPower, bool scalePower, bool addBonus)
