@@ -312,6 +312,8 @@ void BattleManager::OnDisable()
 
 void BattleManager::OnDestroy()
 {
+    m_TearingDown.Invoke();
+    m_TearingDown.Clear();
     if (m_PauseMenu != nullptr)
         m_PauseMenu->remove_QuitRequested(Handler(this, &BattleManager::OnQuitRequested));
     if (m_FirstGauge != nullptr)
@@ -411,6 +413,7 @@ void TraverseBattleManager(ScriptRuntime::Object* object, ScriptRuntime::Referen
     manager->m_FigureEntered.VisitReferences(visitor);
     manager->m_FigureLeaving.VisitReferences(visitor);
     manager->m_FigureLeft.VisitReferences(visitor);
+    manager->m_TearingDown.VisitReferences(visitor);
     for (auto& entry : manager->m_AppearanceCounts)
         visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&entry.first));
     for (auto& [record, abilities] : manager->m_AbilityUseCounts)

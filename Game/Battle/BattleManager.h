@@ -142,6 +142,10 @@ public:
     void remove_InfoPauseOpened(const BattleEvent<>::Handler& handler) { m_InfoPauseOpened.Remove(handler); }
     void add_InfoPauseClosed(const BattleEvent<>::Handler& handler) { m_InfoPauseClosed.Add(handler); }
     void remove_InfoPauseClosed(const BattleEvent<>::Handler& handler) { m_InfoPauseClosed.Remove(handler); }
+    // Raised first when the manager is torn down with its scene, so that what lives for one
+    // battle ends with it; the handlers are dropped after it.
+    void add_TearingDown(const BattleEvent<>::Handler& handler) { m_TearingDown.Add(handler); }
+    void remove_TearingDown(const BattleEvent<>::Handler& handler) { m_TearingDown.Remove(handler); }
     void RaiseBattleStarting() { m_BattleStarting.Invoke(); }
     void RaiseBattleStarted() { m_BattleStarted.Invoke(); }
     void RaiseFigureEntering(ScriptRuntime::Ref<FigureStats> record) { m_FigureEntering.Invoke(std::move(record)); }
@@ -161,6 +165,7 @@ public:
     BattleEvent<> m_Resumed;
     BattleEvent<> m_InfoPauseOpened;
     BattleEvent<> m_InfoPauseClosed;
+    BattleEvent<> m_TearingDown;
 
     // Set in the scene data.
     ScriptRuntime::Ref<NuvroEngine::Camera> m_HudCamera;

@@ -70,6 +70,7 @@ void RepeatUseTracker::ctor(Ref<BattleManager> battle)
         ScriptRuntime::ThrowNullReferenceException();
     Subscribe(m_Battle->FirstSideActions().Get());
     Subscribe(m_Battle->SecondSideActions().Get());
+    m_Battle->add_TearingDown(Game::Battle::BattleEvent<>::Handler(this, &RepeatUseTracker::Dispose));
     s_RepeatUseTracker.Set(Ref<RepeatUseTracker>(this));
 }
 
@@ -95,6 +96,7 @@ void RepeatUseTracker::Dispose()
     {
         Unsubscribe(m_Battle->FirstSideActions().Get());
         Unsubscribe(m_Battle->SecondSideActions().Get());
+        m_Battle->remove_TearingDown(Game::Battle::BattleEvent<>::Handler(this, &RepeatUseTracker::Dispose));
     }
     if (Instance().Get() == this)
         s_RepeatUseTracker.Clear();

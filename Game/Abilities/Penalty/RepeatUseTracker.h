@@ -34,7 +34,7 @@ public:
     static ScriptRuntime::Ref<RepeatPenaltyStep> FindStep(int32_t count);
 
     // A tracker of the battle: listens to both sides' action managers and becomes the
-    // instance.
+    // instance. The battle's teardown disposes it.
     static ScriptRuntime::Ref<RepeatUseTracker> Create(ScriptRuntime::Ref<Game::Battle::BattleManager> battle);
     void ctor(ScriptRuntime::Ref<Game::Battle::BattleManager> battle);
     // Stops listening; the instance is cleared when it is this tracker, so that nothing

@@ -287,3 +287,24 @@ TEST_F(RepeatUseTrackerTest, DisposingStopsCountingAndLeavesNoStaleInstance)
     newer->Dispose();
 }
 } // namespace
+
+namespace
+{
+TEST_F(RepeatUseTrackerTest, TheBattlesTeardownDisposesItsTracker)
+{
+    Ref<AbilityDefinition> a = Ability(80);
+    FirstUses(a);
+    EXPECT_EQ(m_Tracker.Get(), RepeatUseTracker::Instance().Get());
+    EXPECT_EQ(1u, m_Battle->m_TearingDown.Count());
+
+    NuvroEngine::Object::DestroyImmediate(m_Battle->gameObject().Get());
+
+    EXPECT_EQ(nullptr, RepeatUseTracker::Instance().Get()) << "screens after the battle see no penalty";
+    EXPECT_TRUE(m_Battle->m_TearingDown.IsEmpty());
+    FirstUses(a);
+    m_FirstActions->m_StageFinished.Invoke(Ability(81, true, 0, 1.0f), m_FirstStats);
+    EXPECT_EQ(Streak(80, 1), First()) << "the torn-down battle's uses no longer count";
+    EXPECT_TRUE(m_FirstActions->m_StageFinished.IsEmpty());
+    EXPECT_TRUE(m_SecondActions->m_StageFinished.IsEmpty());
+}
+} // namespace
