@@ -6,7 +6,9 @@
 //
 // A replaced list is freed once no raiser or writer is inside the event: both count
 // themselves in before they read the list, so a writer that sees no raiser knows that every later
-// raiser reads the newer list. Until then the replaced lists wait in a retired list.
+// raiser reads the newer list. Until then the replaced lists wait in a retired list. One freed
+// list is kept emptied as the event's spare and taken whole by the next writer, so handlers
+// that come and go (a widget following one object after another) allocate nothing.
 //
 // The targets of the handlers are counted references outside the registered fields: a
 // class holding such an event shows it from its traverse function (VisitReferences).
@@ -33,6 +35,7 @@ public:
         delete m_List.load(std::memory_order_acquire);
         for (const List* list : m_Retired)
             delete list;
+        delete m_Spare.load(std::memory_order_acquire);
     }
 
     void Add(const Handler& handler)
@@ -45,13 +48,16 @@ public:
             // another writer's replacement must not free that list under the copy.
             ReaderScope scope(m_Readers);
             const List* current = m_List.load(std::memory_order_seq_cst);
+            List* next = TakeSpare();
             for (;;)
             {
-                auto* next = current != nullptr ? new List(*current) : new List();
+                if (current != nullptr)
+                    next->assign(current->begin(), current->end());
+                else
+                    next->clear();
                 next->push_back(handler);
                 if (m_List.compare_exchange_weak(current, next, std::memory_order_seq_cst))
                     break;
-                delete next;
             }
             replaced = current;
         }
@@ -64,28 +70,37 @@ public:
         {
             ReaderScope scope(m_Readers);
             const List* current = m_List.load(std::memory_order_seq_cst);
+            List* next = nullptr;
             for (;;)
             {
-                if (current == nullptr)
+                size_t found = current != nullptr ? current->size() : 0;
+                if (current != nullptr)
+                    for (size_t i = current->size(); i-- > 0;)
+                        if ((*current)[i] == handler)
+                        {
+                            found = i;
+                            break;
+                        }
+                if (current == nullptr || found == current->size())
+                {
+                    GiveBackSpare(next);
                     return;
-                size_t found = current->size();
-                for (size_t i = current->size(); i-- > 0;)
-                    if ((*current)[i] == handler)
-                    {
-                        found = i;
-                        break;
-                    }
-                if (found == current->size())
-                    return;
-                List* next = nullptr;
+                }
+                List* replacement = nullptr;
                 if (current->size() > 1)
                 {
-                    next = new List(*current);
+                    if (next == nullptr)
+                        next = TakeSpare();
+                    next->assign(current->begin(), current->end());
                     next->erase(next->begin() + static_cast<std::ptrdiff_t>(found));
+                    replacement = next;
                 }
-                if (m_List.compare_exchange_weak(current, next, std::memory_order_seq_cst))
+                if (m_List.compare_exchange_weak(current, replacement, std::memory_order_seq_cst))
+                {
+                    if (replacement == nullptr)
+                        GiveBackSpare(next);
                     break;
-                delete next;
+                }
             }
             replaced = current;
         }
@@ -133,6 +148,24 @@ private:
         std::atomic<int>& m_Readers;
     };
 
+    // The spare list, or a new one; the caller owns it alone.
+    List* TakeSpare()
+    {
+        List* spare = m_Spare.exchange(nullptr, std::memory_order_acq_rel);
+        return spare != nullptr ? spare : new List();
+    }
+    // A list that no raiser can reach any more becomes the spare, emptied, unless there
+    // is one already.
+    void GiveBackSpare(List* list)
+    {
+        if (list == nullptr)
+            return;
+        list->clear();
+        List* empty = nullptr;
+        if (!m_Spare.compare_exchange_strong(empty, list, std::memory_order_acq_rel))
+            delete list;
+    }
+
     void Retire(const List* replaced)
     {
         std::lock_guard<std::mutex> lock(m_RetiredMutex);
@@ -140,11 +173,13 @@ private:
             m_Retired.push_back(replaced);
         if (m_Readers.load(std::memory_order_seq_cst) != 0)
             return;
+        // Every list was written by this event's writers, never through the const view.
         for (const List* list : m_Retired)
-            delete list;
+            GiveBackSpare(const_cast<List*>(list));
         m_Retired.clear();
     }
 
+    std::atomic<List*> m_Spare{nullptr};
     std::atomic<const List*> m_List{nullptr};
     mutable std::atomic<int> m_Readers{0};
     std::mutex m_RetiredMutex;

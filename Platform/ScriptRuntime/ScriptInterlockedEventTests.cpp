@@ -1,5 +1,6 @@
 // The compare-and-swap event slot: order, removal of the last equal handler, handlers
-// changed by a handler, and a raiser on another thread while this one subscribes.
+// changed by a handler, reused lists, and a raiser on another thread while this one
+// subscribes.
 
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 
@@ -68,6 +69,45 @@ TEST_F(InterlockedEventTest, AHandlerThatChangesTheListTakesEffectFromTheNextRai
     event.Invoke(2);
     EXPECT_EQ((std::vector<std::string>{"adder1", "a1", "a2", "b2"}), s_InterlockedHeard);
     s_SelfChangingEvent = nullptr;
+}
+
+TEST_F(InterlockedEventTest, HandlersThatComeAndGoKeepTheirOrderAndLetGoOfTheirTargets)
+{
+    // Replaced lists are emptied and reused: what a removed handler held must go with it,
+    // and a reused list must hold exactly the handlers of the latest change.
+    InterlockedEvent<ScriptRuntime::Ref<Node>*, int32_t> targets;
+    ScriptRuntime::Ref<Calculator> first = ScriptRuntime::New<Calculator>();
+    ScriptRuntime::Ref<Calculator> second = ScriptRuntime::New<Calculator>();
+    using MakeNodeHandler = InterlockedEvent<ScriptRuntime::Ref<Node>*, int32_t>::Handler;
+    const uint32_t firstCount = first->RefCount();
+    const uint32_t secondCount = second->RefCount();
+    for (int round = 0; round < 3; ++round)
+    {
+        targets.Add(MakeNodeHandler(first, &Calculator::MakeNode));
+        targets.Add(MakeNodeHandler(second, &Calculator::MakeNode));
+        targets.Remove(MakeNodeHandler(first, &Calculator::MakeNode));
+        EXPECT_EQ(firstCount, first->RefCount()) << "round " << round;
+        EXPECT_EQ(1u, targets.Count());
+        targets.Remove(MakeNodeHandler(second, &Calculator::MakeNode));
+        EXPECT_TRUE(targets.IsEmpty());
+        EXPECT_EQ(secondCount, second->RefCount()) << "round " << round;
+    }
+
+    InterlockedEvent<int> event;
+    event.Add(&InterlockedHearA);
+    event.Add(&InterlockedHearB);
+    event.Remove(&InterlockedHearA);
+    event.Add(&InterlockedHearA);
+    event.Invoke(1);
+    event.Remove(&InterlockedHearB);
+    event.Remove(&InterlockedHearB);
+    event.Add(&InterlockedHearB);
+    event.Add(&InterlockedHearB);
+    event.Invoke(2);
+    event.Clear();
+    event.Add(&InterlockedHearB);
+    event.Invoke(3);
+    EXPECT_EQ((std::vector<std::string>{"b1", "a1", "a2", "b2", "b2", "b3"}), s_InterlockedHeard);
 }
 
 std::atomic<int> s_InterlockedCount{0};
