@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorBehaviourMessages.h"
+#include "Runtime/Animation/Animator/AnimatorFrame.h"
+#include "Runtime/Animation/Animator/AnimatorMessages.h"
 #include "Runtime/Animation/Animator/AnimatorTestFixture.h"
 #include "Runtime/Animation/Binding/ClipCurveGroups.h"
 #include "Runtime/Animation/Binding/ScriptBehaviourTestSupport.h"
@@ -17,10 +19,15 @@
 #include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Animation/Controller/StateMachine.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Evaluation/HumanTestSupport.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/CRC32.h"
 
 namespace
 {
@@ -41,6 +48,13 @@ struct BehaviourCall
     bool withPlayable = false;
 };
 std::vector<BehaviourCall> s_Calls;
+// The layer of every "OnAnimatorIK" a component of the animated game object received.
+std::vector<int32_t> s_IKLayers;
+
+void RecordAnimatorIK(Object*, int32_t, const void* data)
+{
+    s_IKLayers.push_back(*static_cast<const int32_t*>(data));
+}
 
 ScriptRuntime::Object* RecordBehaviourCall(const ScriptRuntime::Method& method, void* target, void** arguments)
 {
@@ -76,6 +90,11 @@ protected:
         RegisterAnimatorControllerClass();
         RegisterAnimatorClasses();
     }
+    void RegisterHandlers() override
+    {
+        ScriptBehaviourTest::RegisterHandlers();
+        GetMessageDispatchTable().RegisterHandler(Transform::GetTypeStatic(), GetAnimatorIKMessage(), &RecordAnimatorIK, GetCoreValueType("int"));
+    }
     void BuildMoreScriptClasses() override
     {
         using namespace ScriptRuntime;
@@ -109,6 +128,11 @@ protected:
         sounds.AddMethod("OnStateMachineEnter", Type{kTypeVoid}, machineWithPlayable).invoker = &RecordBehaviourCall;
         m_SoundsClass = sounds;
 
+        ClassBuilder reaching(script_behaviour_test::kBindingImage, "Game", "Reaching");
+        reaching.Parent(m_BaseClass);
+        reaching.AddMethod("OnStateIK", Type{kTypeVoid}, state).invoker = &RecordBehaviourCall;
+        m_ReachingClass = reaching;
+
         // Names with other signatures: no handler.
         ClassBuilder wrong(script_behaviour_test::kBindingImage, "Game", "WrongSounds");
         wrong.Parent(m_BaseClass);
@@ -121,6 +145,7 @@ protected:
     void SetUp() override
     {
         s_Calls.clear();
+        s_IKLayers.clear();
         RegisterStateMachineBehaviourMessages();
         SetMuscleClipBuilder(&m_ClipBuilder);
         ScriptBehaviourTest::SetUp();
@@ -167,7 +192,7 @@ protected:
     // One layer over "Idle", "Run" and "Air", each playing a clip of one second: the jump
     // trigger takes "Idle" to "Run" over half a state, and a jump again during it
     // interrupts it towards "Air" (from "Run"'s own list, the destination's).
-    const data::ControllerConstant* BuildStateMachine()
+    const data::ControllerConstant* BuildStateMachine(const std::vector<bool>& layerIKPasses = {true})
     {
         data::ControllerConstant* controller = m_Blob.New<data::ControllerConstant>();
         data::ValueArrayConstant* values = m_Blob.New<data::ValueArrayConstant>();
@@ -203,20 +228,30 @@ protected:
         m_Blob.Link(toAir->m_ConditionConstantArray, {m_Blob.Condition(data::ConditionMode::IsTrue, kJump)});
         m_Blob.Link(states[1]->m_TransitionConstantArray, {toAir});
         m_Blob.Link(machine->m_StateConstantArray, {states[0], states[1], states[2]});
-        data::LayerConstant* layer = m_Blob.New<data::LayerConstant>();
-        layer->m_DefaultWeight = 1.0f;
-        m_Blob.Link(controller->m_LayerArray, {layer});
+        // Every layer plays the one state machine; only the IK-pass flags differ.
+        std::vector<data::LayerConstant*> layers;
+        for (bool ikPass : layerIKPasses)
+        {
+            data::LayerConstant* layer = m_Blob.New<data::LayerConstant>();
+            layer->m_DefaultWeight = 1.0f;
+            layer->m_IKPass = ikPass;
+            layers.push_back(layer);
+        }
+        if (AllocateCountedArray(controller->m_LayerArray, uint32_t(layers.size()), m_Blob.allocator, 8))
+            for (size_t i = 0; i < layers.size(); ++i)
+                controller->m_LayerArray[i].Set(layers[i]);
         m_Blob.Link(controller->m_StateMachineArray, {machine});
         return controller;
     }
     // "Hero" (with a child "B") animated by a controller whose "Idle" lists the behaviours
     // at `idle` and whose "Run" lists those at `run` (indices into `behaviours`).
-    AnimatorComponent* MakeAnimator(const std::vector<NovaBehaviour*>& behaviours, const std::vector<uint32_t>& idle, const std::vector<uint32_t>& run)
+    AnimatorComponent* MakeAnimator(const std::vector<NovaBehaviour*>& behaviours, const std::vector<uint32_t>& idle, const std::vector<uint32_t>& run,
+                                    const std::vector<bool>& layerIKPasses = {true}, Avatar* avatar = nullptr)
     {
         AnimatorController* controller = NewAsset<AnimatorController>();
         controller->SetName("Moves");
         AnimatorController* scratch = NewAsset<AnimatorController>();
-        EXPECT_TRUE(LoadControllerConstant(*controller, *scratch, *BuildStateMachine()));
+        EXPECT_TRUE(LoadControllerConstant(*controller, *scratch, *BuildStateMachine(layerIKPasses)));
         controller->m_AnimationClips.push_back(PPtr<AnimationClip>(NewClip()));
         controller->m_AnimationClips.push_back(PPtr<AnimationClip>(NewClip()));
         controller->m_MultiThreadedStateMachine = false;
@@ -237,6 +272,7 @@ protected:
         MakeGameObject("B", TransformOf(hero))->SetActive(true);
         AnimatorComponent* animator = Add<AnimatorComponent>(hero);
         animator->m_Controller = controller;
+        animator->m_Avatar = avatar;
         animator->Refresh(false);
         return animator;
     }
@@ -268,6 +304,7 @@ protected:
     ScriptRuntime::Class* m_BaseClass = nullptr;
     ScriptRuntime::Class* m_SoundsClass = nullptr;
     ScriptRuntime::Class* m_WrongClass = nullptr;
+    ScriptRuntime::Class* m_ReachingClass = nullptr;
 };
 
 using Calls = std::vector<std::string>;
@@ -423,4 +460,94 @@ TEST_F(StateMachineBehaviourTest, AManualUpdateEvaluatesADisabledAnimatorButNotA
     animator->GetGameObject()->SetActive(false);
     animator->Update(0.25f);
     EXPECT_EQ(atThreeQuarters, child->GetLocalPosition().x) << "an inactive animator is not evaluated";
+}
+
+TEST_F(StateMachineBehaviourTest, AHumanAvatarRunsAnIKPassForEachLayerThatAsksAndWritesItsSkeleton)
+{
+    // The T-posed human, its hips bound to the animator's child "Hips".
+    Avatar* avatar = NewAsset<Avatar>();
+    kolvex::TPoseHuman rig(avatar->GetAllocator());
+    rig.skeleton->m_ID[kolvex::TPoseHuman::Node(kolvex::human::kHips)] = CRC32::ComputeText("Hips");
+    avatar->SetAvatarConstant(kolvex::CreateAvatarConstant(rig.skeleton, rig.referencePose, rig.referencePose, rig.human, nullptr, -1, kolvex::xform{}, avatar->GetAllocator()), 0);
+    ASSERT_TRUE(avatar->IsHuman());
+
+    NovaBehaviour* reaching = NewBehaviour(m_ReachingClass);
+    // The behaviour is listed for "Idle" in layer 0 only.
+    const struct
+    {
+        std::vector<bool> layerIKPasses;
+        std::vector<int32_t> passes;
+        std::vector<int32_t> stateIK;
+    } cases[] = {
+        {{true, false, true}, {0, 2}, {0}},
+        {{false, true}, {1}, {}},
+        {{false, false}, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.layerIKPasses.size() << " layers");
+        AnimatorComponent* animator = MakeAnimator({reaching}, {0}, {}, c.layerIKPasses, avatar);
+        ASSERT_TRUE(animator->IsInitialized());
+        ASSERT_TRUE(animator->IsHumanoid());
+        GameObject* hipsObject = MakeGameObject("Hips", TransformOf(animator->GetGameObject()));
+        hipsObject->SetActive(true);
+        animator->Refresh(false);
+        Transform* hips = TransformOf(hipsObject);
+        hips->SetLocalPosition(Vector3f(5, 5, 5));
+        s_IKLayers.clear();
+        s_Calls.clear();
+        animator->Update(0.1f);
+        EXPECT_EQ(c.passes, s_IKLayers) << "\"OnAnimatorIK\" with each layer whose IK pass is on";
+        std::vector<int32_t> stateIK;
+        for (const BehaviourCall& call : s_Calls)
+            if (call.method == "OnStateIK")
+                stateIK.push_back(call.layer);
+        EXPECT_EQ(c.stateIK, stateIK) << "and the behaviours of that layer's state";
+        // No clip moves the body: the retarget puts the hips at the body's place, the root.
+        EXPECT_LT(Magnitude(hips->GetLocalPosition()), 0.25f) << "the retargeted skeleton is written to the bound bones";
+        DestroyGameObject(animator->GetGameObject());
+    }
+}
+
+TEST_F(StateMachineBehaviourTest, HumanAvatarsRetargetInJobsWithAnyNumberOfWorkers)
+{
+    Avatar* avatar = NewAsset<Avatar>();
+    kolvex::TPoseHuman rig(avatar->GetAllocator());
+    rig.skeleton->m_ID[kolvex::TPoseHuman::Node(kolvex::human::kHips)] = CRC32::ComputeText("Hips");
+    avatar->SetAvatarConstant(kolvex::CreateAvatarConstant(rig.skeleton, rig.referencePose, rig.referencePose, rig.human, nullptr, -1, kolvex::xform{}, avatar->GetAllocator()), 0);
+    for (int workers : {0, 1, 3})
+    {
+        SCOPED_TRACE(workers);
+        if (workers > 0)
+        {
+            SetJobWorkerCountOverride(workers);
+            InitJobSystem();
+        }
+        // Nine records make three ranges of three.
+        std::vector<Transform*> hips;
+        dynamic_array<AnimationPlayableOutput*> outputs(kMemTempAlloc);
+        for (int i = 0; i < 9; ++i)
+        {
+            AnimatorComponent* animator = MakeAnimator({}, {}, {}, {true}, avatar);
+            GameObject* bone = MakeGameObject("Hips", TransformOf(animator->GetGameObject()));
+            bone->SetActive(true);
+            animator->Refresh(false);
+            hips.push_back(TransformOf(bone));
+            hips.back()->SetLocalPosition(Vector3f(5, 5, 5));
+            outputs.push_back(animator->GetOutput());
+        }
+        s_IKLayers.clear();
+        ProcessAnimatorOutputs(outputs, true, true, false, 0.1f);
+        EXPECT_EQ(9u, s_IKLayers.size()) << "one IK pass each";
+        for (Transform* bone : hips)
+            EXPECT_LT(Magnitude(bone->GetLocalPosition()), 0.25f);
+        for (Transform* bone : hips)
+            DestroyGameObject(bone->GetParent()->GetGameObject());
+        if (workers > 0)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+            SetJobWorkerCountOverride(-1);
+        }
+    }
 }

@@ -339,13 +339,33 @@ bool AnimatorComponent::BindAvatar()
         return false;
     m_SkeletonBinding = m_HasTransformHierarchy ? kolvex::BindSkeletonToTransforms(*root, *m_AvatarConstant, m_Allocator)
                                                 : kolvex::BindExposedTransforms(*root, *m_AvatarConstant, m_Allocator);
+    // A human avatar is retargeted onto its skeleton and solved for its goals every frame.
+    if (m_HasTransformHierarchy && kolvex::AvatarHasHumanSkeleton(*m_AvatarConstant))
+    {
+        m_AvatarInput = kolvex::CreateAvatarEvalInput(m_Allocator);
+        m_AvatarWorkspace = kolvex::CreateAvatarEvalWorkspace(*m_AvatarConstant, false, m_Allocator);
+        m_AvatarOutput = kolvex::CreateAvatarEvalOutput(*m_AvatarConstant, m_Allocator);
+        if (m_AvatarInput == nullptr || m_AvatarWorkspace == nullptr || m_AvatarOutput == nullptr)
+            ReleaseHumanRecords();
+    }
     m_AvatarBound = true;
     m_FirstEvaluation = true;
     return true;
 }
 
+void AnimatorComponent::ReleaseHumanRecords()
+{
+    kolvex::DestroyAvatarEvalInput(m_AvatarInput, m_Allocator);
+    kolvex::DestroyAvatarEvalWorkspace(m_AvatarWorkspace, m_Allocator);
+    kolvex::DestroyAvatarEvalOutput(m_AvatarOutput, m_Allocator);
+    m_AvatarInput = nullptr;
+    m_AvatarWorkspace = nullptr;
+    m_AvatarOutput = nullptr;
+}
+
 void AnimatorComponent::ReleaseAvatar()
 {
+    ReleaseHumanRecords();
     if (m_SkeletonBinding != nullptr)
         kolvex::DestroySkeletonTransformBinding(m_SkeletonBinding, m_Allocator);
     m_SkeletonBinding = nullptr;
@@ -475,7 +495,7 @@ void AnimatorComponent::BindController()
                                                                            m_AllowConstantClipSamplingOptimization, m_Allocator);
     }
     if (m_SceneBindings != nullptr && m_ClipBindings != nullptr)
-        m_Evaluation = CreateAnimatorEvaluationData(*m_ClipBindings, *m_SceneBindings, m_Allocator);
+        m_Evaluation = CreateAnimatorEvaluationData(*m_ClipBindings, *m_SceneBindings, m_AvatarConstant, m_Allocator);
     m_BindingVersion = NextBindingVersion(m_BindingVersion);
     m_Initialized = m_AvatarBound && m_SceneBindings != nullptr;
 }

@@ -157,6 +157,23 @@ public:
     // Without a transform hierarchy: the skeleton pose from the evaluated values, and the
     // exposed transforms placed at their nodes; the pose is kept for the skin matrices.
     bool WriteExposedTransforms(const AnimatorJobRecord& record);
+    // The human path of the evaluation pass (animators of a human avatar with a hierarchy).
+    bool IsHumanoid() const { return m_AvatarOutput != nullptr; }
+    // Job: the evaluated human pose retargeted onto the skeleton, its goals solved, the
+    // skeleton pose made.
+    void RetargetHumanPose(const AnimatorJobRecord& record);
+    // The IK passes the animator asks for: its controllers' largest layer count, else one
+    // when the playables asked for IK.
+    int CountIKPasses() const;
+    // Main thread: whether IK pass `pass` runs (a controller layer of that index has its IK
+    // pass, or the playables asked for IK and it is the first), then "OnAnimatorIK" with the
+    // layer index and the behaviours' OnStateIK for that layer.
+    bool RunIKCallbacks(int pass);
+    // Job: the goals solved again and the skeleton pose made after the callbacks.
+    void SolveHumanIK();
+    // Bucket job: the skeleton pose to the bound bone transforms when it needs writing.
+    bool WriteHumanSkeleton();
+    kolvex::AvatarEvalOutput* GetAvatarOutput() const { return m_AvatarOutput; }
     // Main thread, after the writers: the bound properties, the hierarchy queued, recording.
     void FinishRecord(AnimatorJobRecord& record);
 
@@ -235,6 +252,7 @@ public:
 private:
     bool BindAvatar();
     void ReleaseAvatar();
+    void ReleaseHumanRecords();
     void CreateGraphAndOutput();
     void CreateControllerPlayable();
     void DestroyControllerPlayable();
@@ -251,6 +269,11 @@ private:
     bool m_OwnsAvatarConstant = false;
     bool m_AvatarBound = false;
     kolvex::SkeletonTransformBinding* m_SkeletonBinding = nullptr;
+    // A human avatar's evaluation records (null for any other).
+    kolvex::AvatarEvalInput* m_AvatarInput = nullptr;
+    kolvex::AvatarEvalWorkspace* m_AvatarWorkspace = nullptr;
+    kolvex::AvatarEvalOutput* m_AvatarOutput = nullptr;
+    bool m_InIKCallbacks = false;
     kolvex::ClipBindingSet* m_ClipBindings = nullptr;
     bool m_OwnsClipBindings = false;
     kolvex::SceneBindingSet* m_SceneBindings = nullptr;

@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/Binding/ClipBindingSet.h"
 #include "Runtime/Animation/Binding/SceneBinding.h"
+#include "Runtime/Animation/Evaluation/AvatarEvaluation.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
@@ -18,7 +19,7 @@ std::vector<int32_t> WidenMap(const int16_t* map, uint32_t count)
 }
 } // namespace
 
-AnimatorEvaluationData* CreateAnimatorEvaluationData(const kolvex::ClipBindingSet& clips, const kolvex::SceneBindingSet& scene,
+AnimatorEvaluationData* CreateAnimatorEvaluationData(const kolvex::ClipBindingSet& clips, const kolvex::SceneBindingSet& scene, const kolvex::AvatarConstant* avatar,
                                                      kolvex::memory::RuntimeBaseAllocator& allocator)
 {
     if (scene.defaults.values == nullptr)
@@ -30,6 +31,8 @@ AnimatorEvaluationData* CreateAnimatorEvaluationData(const kolvex::ClipBindingSe
     constant.rootPositionIndex = scene.rootPositionIndex;
     constant.rootRotationIndex = scene.rootRotationIndex;
     constant.rootScaleIndex = scene.rootScaleIndex;
+    constant.humanoid = avatar != nullptr && kolvex::AvatarHasHumanSkeleton(*avatar);
+    constant.hasHumanSkeleton = constant.humanoid;
     if (const kolvex::ClipSet* set = clips.clipSet)
     {
         constant.gravityWeightIndex = set->gravityWeightIndex;

@@ -20,6 +20,7 @@
 
 namespace kolvex
 {
+struct AvatarConstant;
 struct ClipBindingSet;
 struct SceneBindingSet;
 } // namespace kolvex
@@ -42,8 +43,9 @@ struct AnimatorEvaluationData
     bool poseWritten = false;
 };
 
-// Null when the bindings give no value layout or the buffers cannot be allocated.
-AnimatorEvaluationData* CreateAnimatorEvaluationData(const kolvex::ClipBindingSet& clips, const kolvex::SceneBindingSet& scene,
+// Null when the bindings give no value layout or the buffers cannot be allocated. An avatar
+// with a human skeleton makes the playables evaluate a human pose.
+AnimatorEvaluationData* CreateAnimatorEvaluationData(const kolvex::ClipBindingSet& clips, const kolvex::SceneBindingSet& scene, const kolvex::AvatarConstant* avatar,
                                                      kolvex::memory::RuntimeBaseAllocator& allocator);
 void DestroyAnimatorEvaluationData(AnimatorEvaluationData* data, kolvex::memory::RuntimeBaseAllocator& allocator);
 

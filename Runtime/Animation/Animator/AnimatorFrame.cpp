@@ -89,6 +89,10 @@ struct AnimatorRecordJobs
     JobRange ranges[kMaxAnimatorJobRanges];
     // Buckets of the writers: the records of one transform hierarchy each.
     std::vector<std::vector<AnimatorJobRecord*>> buckets;
+    // The records of human avatars, with their own ranges and buckets.
+    std::vector<AnimatorJobRecord*> humans;
+    JobRange humanRanges[kMaxAnimatorJobRanges];
+    std::vector<std::vector<AnimatorJobRecord*>> humanBuckets;
 };
 
 void StateMachineRange(void* userData, uint32_t index)
@@ -121,6 +125,29 @@ void PoseRange(void* userData, uint32_t index)
     }
 }
 
+void RetargetHumanRange(void* userData, uint32_t index)
+{
+    AnimatorRecordJobs& jobs = *static_cast<AnimatorRecordJobs*>(userData);
+    const JobRange& range = jobs.humanRanges[index];
+    for (int64_t i = range.start; i < range.start + range.count; ++i)
+        jobs.humans[size_t(i)]->animator->RetargetHumanPose(*jobs.humans[size_t(i)]);
+}
+
+void SolveHumanRange(void* userData, uint32_t index)
+{
+    AnimatorRecordJobs& jobs = *static_cast<AnimatorRecordJobs*>(userData);
+    const JobRange& range = jobs.humanRanges[index];
+    for (int64_t i = range.start; i < range.start + range.count; ++i)
+        jobs.humans[size_t(i)]->animator->SolveHumanIK();
+}
+
+void WriteHumanBucket(void* userData, uint32_t index)
+{
+    AnimatorRecordJobs& jobs = *static_cast<AnimatorRecordJobs*>(userData);
+    for (AnimatorJobRecord* record : jobs.humanBuckets[index])
+        record->transformsChanged = record->animator->WriteHumanSkeleton() || record->transformsChanged;
+}
+
 void WriteBucket(void* userData, uint32_t index)
 {
     AnimatorRecordJobs& jobs = *static_cast<AnimatorRecordJobs*>(userData);
@@ -150,18 +177,24 @@ uint32_t SplitIntoRanges(AnimatorRecordJobs& jobs)
     return uint32_t(SplitAnimatorRecords(int(jobs.records->size()), workers, jobs.ranges));
 }
 
+void BucketByHierarchy(std::vector<AnimatorJobRecord*> sorted, std::vector<std::vector<AnimatorJobRecord*>>& buckets)
+{
+    std::stable_sort(sorted.begin(), sorted.end(), [](const AnimatorJobRecord* a, const AnimatorJobRecord* b) { return std::less<>()(a->hierarchy, b->hierarchy); });
+    for (AnimatorJobRecord* record : sorted)
+    {
+        if (buckets.empty() || buckets.back().front()->hierarchy != record->hierarchy)
+            buckets.emplace_back();
+        buckets.back().push_back(record);
+    }
+}
+
 void BucketByHierarchy(AnimatorRecordJobs& jobs)
 {
     std::vector<AnimatorJobRecord*> sorted;
     for (AnimatorJobRecord& record : *jobs.records)
-        sorted.push_back(&record);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const AnimatorJobRecord* a, const AnimatorJobRecord* b) { return std::less<>()(a->hierarchy, b->hierarchy); });
-    for (AnimatorJobRecord* record : sorted)
-    {
-        if (jobs.buckets.empty() || jobs.buckets.back().front()->hierarchy != record->hierarchy)
-            jobs.buckets.emplace_back();
-        jobs.buckets.back().push_back(record);
-    }
+        if (record.animator != nullptr)
+            sorted.push_back(&record);
+    BucketByHierarchy(std::move(sorted), jobs.buckets);
 }
 
 // Re-checked after every callback: one may unbind or destroy the animator.
@@ -220,6 +253,52 @@ void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs,
     }
 }
 
+// The records of human avatars: the retarget, the first IK step and the skeleton writes in
+// jobs; then for every IK pass the callbacks on the main thread, and the IK step and the
+// writes again in jobs.
+void RunHumanPath(AnimatorRecordJobs& jobs, const std::vector<int32_t>& ids)
+{
+    std::vector<AnimatorJobRecord>& records = *jobs.records;
+    for (AnimatorJobRecord& record : records)
+    {
+        if (!record.animator->IsHumanoid())
+            continue;
+        record.animator->GetAvatarOutput()->m_FirstIKPass = true;
+        record.animator->GetAvatarOutput()->m_RunIK = true;
+        jobs.humans.push_back(&record);
+    }
+    if (jobs.humans.empty())
+        return;
+    const int workers = JobSystemExists() ? int(GetJobQueueThreadCount()) : 0;
+    uint32_t ranges = uint32_t(SplitAnimatorRecords(int(jobs.humans.size()), workers, jobs.humanRanges));
+    BucketByHierarchy(jobs.humans, jobs.humanBuckets);
+    RunJobs(&RetargetHumanRange, jobs, ranges);
+    RunJobs(&WriteHumanBucket, jobs, uint32_t(jobs.humanBuckets.size()));
+    int passes = 0;
+    for (const AnimatorJobRecord* record : jobs.humans)
+        passes = std::max(passes, record->animator->CountIKPasses());
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i].animator->IsHumanoid() && StillBound(ids[i]))
+                records[i].animator->RunIKCallbacks(pass);
+        // A callback may have unbound or destroyed an animator: its record leaves the path.
+        std::vector<AnimatorJobRecord*> live;
+        for (AnimatorJobRecord* record : jobs.humans)
+            if (StillBound(ids[size_t(record - records.data())]))
+                live.push_back(record);
+        if (live.size() != jobs.humans.size())
+        {
+            jobs.humans = std::move(live);
+            ranges = uint32_t(SplitAnimatorRecords(int(jobs.humans.size()), workers, jobs.humanRanges));
+            jobs.humanBuckets.clear();
+            BucketByHierarchy(jobs.humans, jobs.humanBuckets);
+        }
+        RunJobs(&SolveHumanRange, jobs, ranges);
+        RunJobs(&WriteHumanBucket, jobs, uint32_t(jobs.humanBuckets.size()));
+    }
+}
+
 void RunEvaluationPass(const dynamic_array<AnimationPlayableOutput*>& outputs, bool forced, float scaled, float unscaled)
 {
     std::vector<AnimatorJobRecord> records;
@@ -234,11 +313,16 @@ void RunEvaluationPass(const dynamic_array<AnimationPlayableOutput*>& outputs, b
     RunJobs(&PoseRange, jobs, SplitIntoRanges(jobs));
     for (AnimatorJobRecord& record : records)
         record.needsWrite = true;
-    BucketByHierarchy(jobs);
-    RunJobs(&WriteBucket, jobs, uint32_t(jobs.buckets.size()));
     std::vector<int32_t> ids;
     for (AnimatorJobRecord& record : records)
         ids.push_back(record.animator->GetInstanceID());
+    RunHumanPath(jobs, ids);
+    // The IK callbacks may have destroyed animators: their records are written no more.
+    for (size_t i = 0; i < records.size(); ++i)
+        if (dynamic_cast<AnimatorComponent*>(Object::IDToPointer(ids[i])) == nullptr)
+            records[i].animator = nullptr;
+    BucketByHierarchy(jobs);
+    RunJobs(&WriteBucket, jobs, uint32_t(jobs.buckets.size()));
     for (size_t i = 0; i < records.size(); ++i)
         if (AnimatorComponent* animator = dynamic_cast<AnimatorComponent*>(Object::IDToPointer(ids[i])))
             animator->FinishRecord(records[i]);

@@ -11,7 +11,9 @@
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Evaluation/HumanData.h"
+#include "Runtime/Animation/Evaluation/HumanPose.h"
 #include "Runtime/Animation/Evaluation/Skeleton.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -61,12 +63,19 @@ const kolvex::SkeletonPose* AvatarDefaultPose(const kolvex::AvatarConstant& avat
     return pose;
 }
 
+EngineMessage s_AnimatorIKMessage{"OnAnimatorIK", EngineMessage::kSendToScripts | EngineMessage::kEnabledBehavioursOnly | EngineMessage::kInSupportedMessagesMask,
+                                   GetCoreValueType("int"), "int"};
 EngineMessage s_AnimatorMoveMessage{"OnAnimatorMove", EngineMessage::kSendToScripts | EngineMessage::kEnabledBehavioursOnly | EngineMessage::kInSupportedMessagesMask};
 } // namespace
 
 const EngineMessage& GetAnimatorMoveMessage()
 {
     return s_AnimatorMoveMessage;
+}
+
+const EngineMessage& GetAnimatorIKMessage()
+{
+    return s_AnimatorIKMessage;
 }
 
 void AnimatorComponent::SetVisible(bool visible)
@@ -123,8 +132,9 @@ void AnimatorComponent::PrepareRecord(AnimatorJobRecord& record)
 {
     record.root = FindRootTransform();
     record.hierarchy = record.root != nullptr ? record.root->GetTransformAccess().hierarchy : nullptr;
-    // The exposed transforms are placed under the root in world space.
-    if (!m_HasTransformHierarchy && record.root != nullptr)
+    // The exposed transforms are placed under the root in world space, a human is retargeted
+    // from it.
+    if ((!m_HasTransformHierarchy || IsHumanoid()) && record.root != nullptr)
         record.rootWorld = RootWorldPose(*record.root);
     record.sources.clear();
     if (m_Evaluation == nullptr)
@@ -306,6 +316,86 @@ bool AnimatorComponent::WriteExposedTransforms(const AnimatorJobRecord& record)
     m_Evaluation->globalPose = std::move(global);
     m_Evaluation->poseWritten = true;
     return changed;
+}
+
+void AnimatorComponent::RetargetHumanPose(const AnimatorJobRecord& record)
+{
+    if (!IsHumanoid() || m_Evaluation == nullptr)
+        return;
+    const kolvex::PlayableEvalOutput& result = m_Evaluation->result;
+    m_AvatarInput->m_DeltaTime = record.step;
+    m_AvatarInput->m_LinearVelocityBlending = m_LinearVelocityBlending;
+    m_AvatarInput->m_IKRequest = result.playableIK ? 1 : 0;
+    m_AvatarMemory.m_AvatarX = record.rootWorld;
+    kolvex::HumanPose* evaluated = m_AvatarWorkspace->m_HumanPoses[1];
+    if (evaluated != nullptr && result.humanPose != nullptr && result.hasHumanPose)
+        kolvex::CopyHumanPose(*evaluated, *result.humanPose, 0);
+    // The evaluated pose is retargeted as it is: no layer keeps a pose of its own to place
+    // the body from.
+    kolvex::EvaluateAvatarRetarget(*m_AvatarConstant, *m_AvatarInput, *m_AvatarWorkspace, m_AvatarMemory, *m_AvatarOutput, true);
+    kolvex::SolveAvatarIK(*m_AvatarConstant, *m_AvatarWorkspace, m_AvatarMemory, *m_AvatarOutput, false);
+    kolvex::WriteAvatarSkeletonPose(*m_AvatarConstant, *m_AvatarWorkspace, m_AvatarMemory, *m_AvatarOutput);
+    m_AvatarOutput->m_NeedsWrite = true;
+}
+
+int AnimatorComponent::CountIKPasses() const
+{
+    if (!IsHumanoid())
+        return 0;
+    int layers = 0;
+    for (AnimatorControllerPlayable* controller : m_Outputs.GetControllers())
+        if (controller != nullptr && controller->GetLayerCount() > layers)
+            layers = controller->GetLayerCount();
+    return layers != 0 ? layers : m_AvatarInput->m_IKRequest;
+}
+
+bool AnimatorComponent::RunIKCallbacks(int pass)
+{
+    if (!IsHumanoid() || m_InIKCallbacks)
+        return false;
+    bool run = pass == 0 && m_AvatarInput->m_IKRequest != 0;
+    for (AnimatorControllerPlayable* controller : m_Outputs.GetControllers())
+        if (controller != nullptr && controller->IsValid() && pass < controller->GetLayerCount() && controller->HasIKPass(pass))
+            run = true;
+    const int32_t id = GetInstanceID();
+    auto self = [id]() { return dynamic_cast<AnimatorComponent*>(Object::IDToPointer(id)); };
+    if (run)
+    {
+        m_InIKCallbacks = true;
+        if (GameObject* gameObject = GetGameObject(); gameObject != nullptr && gameObject->WillHandleMessage(GetAnimatorIKMessage(), nullptr))
+        {
+            int32_t layer = pass;
+            gameObject->SendMessageToComponents(GetAnimatorIKMessage(), &layer);
+        }
+        if (AnimatorComponent* animator = self(); animator != nullptr && animator->m_Initialized)
+            DispatchBehaviours(*animator, kStateMessageIK, pass);
+        if (AnimatorComponent* animator = self())
+            animator->m_InIKCallbacks = false;
+    }
+    AnimatorComponent* animator = self();
+    if (animator == nullptr || !animator->IsHumanoid())
+        return false;
+    animator->m_AvatarOutput->m_FirstIKPass = false;
+    animator->m_AvatarOutput->m_RunIK = run;
+    animator->m_AvatarOutput->m_NeedsWrite = run;
+    return run;
+}
+
+void AnimatorComponent::SolveHumanIK()
+{
+    if (!IsHumanoid() || !m_AvatarOutput->m_RunIK)
+        return;
+    kolvex::SolveAvatarIK(*m_AvatarConstant, *m_AvatarWorkspace, m_AvatarMemory, *m_AvatarOutput, false);
+    kolvex::WriteAvatarSkeletonPose(*m_AvatarConstant, *m_AvatarWorkspace, m_AvatarMemory, *m_AvatarOutput);
+}
+
+bool AnimatorComponent::WriteHumanSkeleton()
+{
+    if (!IsHumanoid() || !m_Initialized || m_SkeletonBinding == nullptr || !m_AvatarOutput->m_NeedsWrite || m_AvatarWorkspace->m_AvatarPose == nullptr)
+        return false;
+    m_AvatarOutput->m_NeedsWrite = false;
+    // The root node stays where the animator's transform is.
+    return kolvex::WriteSkeletonPose(*m_SkeletonBinding, *m_AvatarWorkspace->m_AvatarPose, 1, 0);
 }
 
 void AnimatorComponent::FinishRecord(AnimatorJobRecord& record)
