@@ -24,8 +24,10 @@
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialPointer.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
+#include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Resources.h"
@@ -455,5 +457,59 @@ TEST_F(GamePrefabBundleTest, TheFigureInfoPopupPrefabShowsAFigureInItsOwnParts)
     Ref<GameObject> slotPopup = LoadPrefab(Game::Collection::AbilitySlotList::kPopupPath);
     ASSERT_NE(slotPopup, nullptr) << "the slot list's pop-up";
     EXPECT_NE(slotPopup->GetComponent<Game::Abilities::AbilityInfoPopup>(), nullptr);
+}
+
+class BundleWipeListener : public ScriptRuntime::Object
+{
+public:
+    void OnCovered() { ++covered; }
+    void OnFinished() { ++finished; }
+    int covered = 0;
+    int finished = 0;
+};
+} // namespace
+
+NUVRO_SCRIPT_CLASS(BundleWipeListener, ScriptRuntime::Object, "GameContent.Tests.dll", "GameContent.Tests", "BundleWipeListener") {}
+
+namespace
+{
+
+// The bundle's wipe in the player loop: its behaviour plays the controller's wipe state on
+// the engine's animator, announces the cover after five twelfths of a second with the cover
+// on, and finishes with the state's end, the cover off.
+TEST_F(GamePrefabBundleTest, TheBundlesWipeCoversAndFinishesOnItsControllerInThePlayerLoop)
+{
+    using Game::Story::TransitionWipe;
+    // The driver empties every player-loop slot when it stops; the engine's own (the
+    // director's, which runs the animators) are put back, so later tests of this program
+    // run on the engine's loop as it was.
+    const PlayerLoopCallbackSlots engineSlots = GetPlayerLoopCallbackSlots();
+    PlayerLoopDriver loop;
+    loop.Start();
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(LoadPrefab("Tutorial/TransitionWipe"));
+    ASSERT_NE(clone, nullptr);
+    Ref<TransitionWipe> wipe = clone->GetComponent<TransitionWipe>();
+    Ref<BundleWipeListener> listener = ScriptRuntime::New<BundleWipeListener>();
+    wipe->add_Covered(TransitionWipe::Handler(listener.Get(), &BundleWipeListener::OnCovered));
+    wipe->add_Finished(TransitionWipe::Handler(listener.Get(), &BundleWipeListener::OnFinished));
+    loop.Frame(0.1);
+
+    wipe->Play();
+    EXPECT_TRUE(wipe->Cover->gameObject()->activeSelf());
+    int frames = 0;
+    EXPECT_TRUE(loop.FramesUntil([&] { return listener->covered > 0 || ++frames > 10; }, 20, 0.1));
+    EXPECT_EQ(listener->covered, 1);
+    EXPECT_GE(frames, 4) << "not before five twelfths of a second";
+    EXPECT_LE(frames, 6);
+    EXPECT_EQ(listener->finished, 0);
+    EXPECT_TRUE(wipe->Cover->gameObject()->activeSelf());
+    EXPECT_TRUE(wipe->Animator->GetCurrentAnimatorStateInfo(0).IsName(System::String::New(TransitionWipe::kWipeState)));
+
+    EXPECT_TRUE(loop.FramesUntil([&] { return listener->finished > 0; }, 20, 0.1)) << "the one-second state ends";
+    EXPECT_EQ(listener->finished, 1);
+    EXPECT_FALSE(wipe->Cover->gameObject()->activeSelf());
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
+    loop.Stop();
+    GetPlayerLoopCallbackSlots() = engineSlots;
 }
 } // namespace
