@@ -56,10 +56,9 @@ void ReportCurrentException(Object** exception)
     Report(ExceptionFromCurrent(), exception);
 }
 
-Object* Invoke(const Method* method, void* target, void** arguments, Object** exception)
+// The body of every invocation with an argument array.
+[[gnu::always_inline]] static inline Object* InvokeArguments(const Method* method, void* target, void** arguments, Object** exception)
 {
-    if (exception != nullptr)
-        *exception = nullptr;
     Object* heldTarget = nullptr;
     Object* result = nullptr;
     try
@@ -92,6 +91,27 @@ Object* Invoke(const Method* method, void* target, void** arguments, Object** ex
     if (heldTarget != nullptr)
         ReleaseWithoutDestroy(heldTarget);
     return result;
+}
+
+Object* Invoke(const Method* method, void* target, void** arguments, Object** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    return InvokeArguments(method, target, arguments, exception);
+}
+
+Object* InvokeCounted(const Method* method, void* target, void** arguments, int count, Object** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (method != nullptr && count < method->ParameterCount()) [[unlikely]]
+    {
+        Object* thrown = CreateCorlibException("System.Reflection", "TargetParameterCountException", "Parameter count mismatch.").DetachFloating();
+        if (exception != nullptr)
+            *exception = thrown;
+        return nullptr;
+    }
+    return InvokeArguments(method, target, arguments, exception);
 }
 
 Object* InvokeBoxed(const Method* method, void* target, Object** arguments, int count, Object** exception)

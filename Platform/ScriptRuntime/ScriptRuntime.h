@@ -88,6 +88,10 @@ void EndLiveness(LivenessState* state);
 // result is null. With boxed arguments the value arguments are boxed objects.
 Object* Invoke(const Method* method, void* target, void** arguments, Object** exception);
 Object* InvokeBoxed(const Method* method, void* target, Object** arguments, int count, Object** exception);
+// Invoke for a caller whose array holds `count` arguments: fewer than the method's
+// parameters are refused with System.Reflection.TargetParameterCountException in the
+// slot (nothing logged without a slot), as the runtime would otherwise read past them.
+Object* InvokeCounted(const Method* method, void* target, void** arguments, int count, Object** exception);
 // Runs the parameterless script constructor ".ctor" when the class has one.
 bool RunConstructor(Object* object, Object** exception);
 }

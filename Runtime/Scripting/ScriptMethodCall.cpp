@@ -37,10 +37,8 @@ void ScriptMethodCall::AddString(const char* utf8)
     AddPointer(kArgumentString, utf8 != nullptr ? Scripting::NewString(utf8) : nullptr);
 }
 
-ScriptingObjectPtr ScriptMethodCall::Invoke(ScriptingExceptionPtr* exception, bool convertArguments)
+ScriptingObjectPtr ScriptMethodCall::InvokeOther(ScriptingExceptionPtr* slot, bool convertArguments)
 {
-    ScriptingExceptionPtr localException = nullptr;
-    ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
     *slot = nullptr;
     if (m_Method == nullptr)
     {
@@ -51,8 +49,13 @@ ScriptingObjectPtr ScriptMethodCall::Invoke(ScriptingExceptionPtr* exception, bo
     ScriptingObjectPtr result = Scripting::InvokeMethod(m_Method, target, *this, slot, convertArguments);
     if (*slot == nullptr)
         return result;
+    return ForgetResultOfThrownCall(*slot);
+}
+
+ScriptingObjectPtr ScriptMethodCall::ForgetResultOfThrownCall(ScriptingExceptionPtr exception)
+{
     if (logExceptions)
-        Scripting::LogException(*slot, contextInstanceID, nullptr, true);
+        Scripting::LogException(exception, contextInstanceID, nullptr, true);
     return nullptr;
 }
 
@@ -155,14 +158,6 @@ ScriptingObjectPtr InvokeMethod(ScriptingMethodPtr method, void* target, const S
     // The runtime reads one entry per parameter: with fewer arguments than that it
     // would read past the call's own, so such a call is refused as the boxed path
     // refuses it.
-    if (method != nullptr && call.GetArgumentCount() < method->ParameterCount())
-    {
-        ScriptingExceptionPtr thrown =
-            ScriptRuntime::CreateCorlibException("System.Reflection", "TargetParameterCountException", "Parameter count mismatch.").DetachFloating();
-        if (exception != nullptr)
-            *exception = thrown;
-        return nullptr;
-    }
-    return ScriptRuntime::Invoke(method, target, arguments, exception);
+    return ScriptRuntime::InvokeCounted(method, target, arguments, call.GetArgumentCount(), exception);
 }
 } // namespace Scripting

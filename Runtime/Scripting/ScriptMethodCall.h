@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/ScriptingTypes.h"
 
 class ScriptMethodCall
@@ -77,8 +78,21 @@ public:
     void AddOutArgument(bool* slot) { AddPointer(kArgumentOut, slot); }
 
     // The result, boxed for value types; null for void methods and after an
-    // exception. With convertArguments the arguments must be boxed objects.
-    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception = nullptr, bool convertArguments = false);
+    // exception. With convertArguments the arguments must be boxed objects. Inline: a
+    // call prepared every frame goes straight to the runtime's invocation.
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception = nullptr, bool convertArguments = false)
+    {
+        ScriptingExceptionPtr localException = nullptr;
+        ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
+        if (m_Method == nullptr || convertArguments) [[unlikely]]
+            return InvokeOther(slot, convertArguments);
+        void* target = m_Target != nullptr ? static_cast<void*>(m_Target) : valueTypeTarget;
+        // Fewer arguments than parameters are refused there with the parameter-count exception.
+        ScriptingObjectPtr result = ScriptRuntime::InvokeCounted(m_Method, target, m_ArgumentPointers, m_ArgumentCount, slot);
+        if (*slot == nullptr) [[likely]]
+            return result;
+        return ForgetResultOfThrownCall(*slot);
+    }
     // False, with the null-method error, when no method is set; otherwise whether
     // the argument count matches the method's parameter count.
     bool IsCallable() const;
@@ -126,6 +140,10 @@ private:
     }
     // The error of a thirteenth argument.
     [[gnu::cold]] static void RefuseArgument();
+    // Invoke without a method, or with boxed arguments.
+    ScriptingObjectPtr InvokeOther(ScriptingExceptionPtr* slot, bool convertArguments);
+    // Logs the exception of a call unless logging is off; the call answers null.
+    [[gnu::cold]] ScriptingObjectPtr ForgetResultOfThrownCall(ScriptingExceptionPtr exception);
     // A value's bits in the low bytes of the slot (as a little-endian copy leaves them).
     template<typename T>
     static uint64_t Bits(T value)
