@@ -214,6 +214,7 @@ struct Ray;
 class GameObject;
 struct AABB;
 class Rigidbody2D;
+class Collider2D;
 class PhysicsManager2D;
 
 // A force a particle gives the 2D body it hits, at the point it acts at.
@@ -223,6 +224,53 @@ struct ParticleForceRecord2D
     Vector3f point;
     Rigidbody2D* body;
 };
+
+// Four particles' motion over one step, one slot per particle (the particle system's
+// layout); slots whose index is not below the particle count are padding.
+struct ParticleSweepBatch2D
+{
+    int32_t index[4];
+    float startX[4], startY[4], startZ[4];
+    float endX[4], endY[4], endZ[4];
+    float radius[4];
+};
+static_assert(sizeof(ParticleSweepBatch2D) == 128, "the particle system's batch layout");
+
+struct ParticleCollisionSettings2D
+{
+    int32_t layerMask;
+    int32_t maxCandidateShapes;
+    float colliderForce;
+    bool collidesWithDynamic;
+    bool multiplyForceBySize;
+    bool multiplyForceBySpeed;
+    bool multiplyForceByAngle;
+};
+static_assert(sizeof(ParticleCollisionSettings2D) == 16, "the particle system's settings layout");
+
+// Where a particle hit a 2D collider; the body ID is the collider's own when it has none.
+struct ParticleCollision2D
+{
+    int32_t particleIndex;
+    Vector3f start;
+    Vector3f direction;
+    Vector3f normal;
+    Vector3f impact;
+    int32_t colliderID;
+    int32_t rigidbodyID;
+};
+static_assert(sizeof(ParticleCollision2D) == 60, "the particle system's collision layout");
+
+// Four particle segments for the trigger test, and the result word of each slot.
+struct ParticleTriggerBatch2D
+{
+    int32_t index[4];
+    float startX[4], startY[4], startZ[4];
+    float endX[4], endY[4], endZ[4];
+    float radius[4];
+    int32_t touches[4];
+};
+static_assert(sizeof(ParticleTriggerBatch2D) == 144, "the particle system's trigger layout");
 
 // What other modules ask of the 2D physics module: the steps of the player loop, particle
 // forces and the bodies particles hit, transform synchronisation, physics worlds by
@@ -235,6 +283,19 @@ public:
     virtual void FixedUpdate() {}
     virtual void Update() {}
     virtual void ApplyParticleForces(const ParticleForceRecord2D* forces, size_t count) { (void)forces, (void)count; }
+    // Where the particles of the batches hit the colliders of the scene (its first step
+    // datum is the step length), and the forces they give dynamic bodies.
+    virtual void FindParticleCollisions(int32_t sceneHandle, const float* stepData, const ParticleSweepBatch2D* batches, size_t batchCount,
+                                        int32_t particleCount, const ParticleCollisionSettings2D& settings,
+                                        dynamic_array<ParticleCollision2D>& collisions, dynamic_array<ParticleForceRecord2D>& forces)
+    {
+        (void)sceneHandle, (void)stepData, (void)batches, (void)batchCount, (void)particleCount, (void)settings, (void)collisions, (void)forces;
+    }
+    // Marks the slots whose segment touches one of the colliders that are not triggers.
+    virtual void TestParticleTriggers(ParticleTriggerBatch2D* batches, size_t batchCount, Collider2D* const* colliders, size_t colliderCount)
+    {
+        (void)batches, (void)batchCount, (void)colliders, (void)colliderCount;
+    }
     virtual Vector2f GetRigidbodyVelocity(const Rigidbody2D& body) const
     {
         (void)body;

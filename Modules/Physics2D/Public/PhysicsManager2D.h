@@ -93,6 +93,10 @@ public:
     void FixedUpdate() override;
     void Update() override;
     void ApplyParticleForces(const ParticleForceRecord2D* forces, size_t count) override;
+    void FindParticleCollisions(int32_t sceneHandle, const float* stepData, const ParticleSweepBatch2D* batches, size_t batchCount, int32_t particleCount,
+                                const ParticleCollisionSettings2D& settings, dynamic_array<ParticleCollision2D>& collisions,
+                                dynamic_array<ParticleForceRecord2D>& forces) override;
+    void TestParticleTriggers(ParticleTriggerBatch2D* batches, size_t batchCount, Collider2D* const* colliders, size_t colliderCount) override;
     Vector2f GetRigidbodyVelocity(const Rigidbody2D& body) const override;
     bool IsRigidbodyKinematic(const Rigidbody2D& body) const override;
     void SyncTransformsIfAuto() override;
