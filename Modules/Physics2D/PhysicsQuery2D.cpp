@@ -12,6 +12,8 @@
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -381,4 +383,29 @@ void PhysicsQuery2D::OverlapCircleAll_Binding(int32_t sceneHandle, const Vector2
 {
     if (PhysicsScene2DData* scene = QueryScene(sceneHandle))
         OverlapColliders(*scene, centre, radius, filter, colliders);
+}
+
+bool PhysicsManager2D::GetRayIntersection(PhysicsSceneHandle2D handle, const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
+                                          RaycastHit2D& hit, float distance)
+{
+    hit = RaycastHit2D();
+    return PhysicsQuery2D::GetRayIntersectionNonAlloc_Binding(handle, origin, direction, distance, layerMask, &hit, 1) > 0;
+}
+
+GameObject* PhysicsManager2D::GetHitGameObject(const RaycastHit2D& hit)
+{
+    Object* object = hit.collider != 0 ? Object::IDToPointer(hit.collider) : nullptr;
+    if (object == nullptr || !object->Is<Collider2D>())
+        return nullptr;
+    Collider2D& collider = *static_cast<Collider2D*>(object);
+    Rigidbody2D* rigidbody = collider.GetAttachedRigidbody(false);
+    return rigidbody != nullptr ? rigidbody->GetGameObject() : collider.GetGameObject();
+}
+
+GameObject* PhysicsManager2D::RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask)
+{
+    RaycastHit2D hit;
+    if (!GetRayIntersection(GetPhysicsSceneHandle(sceneOf), ray.origin, ray.direction, int32_t(layerMask), hit, distance))
+        return nullptr;
+    return GetHitGameObject(hit);
 }

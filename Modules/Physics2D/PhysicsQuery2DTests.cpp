@@ -8,6 +8,7 @@
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PhysicsQuery2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/Geometry/Ray.h"
 
 namespace
 {
@@ -252,5 +253,25 @@ TEST_F(PhysicsQuery2DTest, QueriesSeeTransformMovesWhenAutoSyncIsOn)
         Collider2D* found = PhysicsQuery2D::OverlapPoint_Binding(Scene(), Vector2f(0, 0), ContactFilter2D());
         EXPECT_EQ(found != nullptr, !sync);
     }
+}
+
+TEST_F(PhysicsQuery2DTest, ACameraRayFindsTheNearestColliderOrItsBody)
+{
+    MakeStaticBox("Back", Vector3f(0, 0, 5), Vector2f(2, 2));
+    Rigidbody2D* body = MakeBody("Body", Vector3f(0, 0, 0));
+    GameObject* child = MakeGameObject("Child", TransformOf(body->GetGameObject()));
+    child->Activate();
+    AddCollider<BoxCollider2D>(child);
+    GameObject* camera = MakeGameObject("Camera");
+    const Ray ray(Vector3f(0.1f, 0.1f, -10), Vector3f(0, 0, 1));
+    EXPECT_EQ(Manager().RaycastClosest(*camera, ray, kInfinity, 0xFFFFFFFFu), body->GetGameObject()) << "the collider's body's GameObject";
+    RaycastHit2D hit;
+    EXPECT_TRUE(Manager().GetRayIntersection(Scene(), Vector3f(0.1f, 0.1f, 2), Vector3f(0, 0, 1), -1, hit, kInfinity));
+    EXPECT_EQ(NameOfHit(hit), "Back") << "past the nearer collider";
+    EXPECT_EQ(std::string(PhysicsManager2D::GetHitGameObject(hit)->GetName()), "Back");
+    EXPECT_FALSE(Manager().GetRayIntersection(Scene(), Vector3f(10, 10, -10), Vector3f(0, 0, 1), -1, hit, kInfinity));
+    EXPECT_EQ(hit.collider, 0);
+    EXPECT_EQ(PhysicsManager2D::GetHitGameObject(hit), nullptr);
+    EXPECT_EQ(Manager().RaycastClosest(*camera, ray, kInfinity, 0u), nullptr) << "no layer in the mask";
 }
 } // namespace

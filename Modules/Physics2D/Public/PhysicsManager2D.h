@@ -23,6 +23,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Collider2D;
+struct RaycastHit2D;
 class Effector2D;
 class GameObject;
 class Rigidbody2D;
@@ -108,6 +109,16 @@ public:
     int32_t GetDefaultPhysicsSceneHandle() const override { return m_DefaultHandle; }
     PhysicsSceneHandle2D GetPhysicsSceneHandle(const GameObject& gameObject) const override;
     PhysicsManager2D* GetManager2D() override { return this; }
+    // The GameObject of the nearest collider a 3D ray meets in the scene of `sceneOf`
+    // (camera mouse events): that collider's body's GameObject when it has one.
+    GameObject* RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask) override;
+
+    // The ray intersection with room for one hit; false without one.
+    bool GetRayIntersection(PhysicsSceneHandle2D handle, const Vector3f& origin, const Vector3f& direction, int32_t layerMask, RaycastHit2D& hit,
+                            float distance);
+    // The GameObject a hit names: its collider's attached body's, else the collider's own;
+    // null when the collider no longer exists.
+    static GameObject* GetHitGameObject(const RaycastHit2D& hit);
 
     PhysicsScene2DData* GetPhysicsScene(PhysicsSceneHandle2D handle) const;
     PhysicsScene2DData* GetPhysicsSceneOf(const GameObject& gameObject) const;
