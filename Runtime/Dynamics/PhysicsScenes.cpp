@@ -20,6 +20,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsModuleInterface.h"
 #include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
@@ -321,49 +322,6 @@ void ClearStepChanges()
 
 namespace
 {
-// What the engine asks of the running 3D physics module through its interface slot:
-// worlds of their own for scenes, the terrains' height fields, and the meshes' shared
-// collision meshes (cooked with the given options, untransformed) as kit mesh handles.
-class PhysicsModuleInterface final : public IPhysics
-{
-public:
-    bool OverlapBoxCallback(int32_t sceneHandle, const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation, int32_t layerMask,
-                            int32_t triggerInteraction, PhysicsOverlapReceiver& receiver) override
-    {
-        PhysicsManager* manager = GetPhysicsManagerPtr();
-        PhysicsScene* scene = GetPhysicsScene(sceneHandle);
-        if (manager == nullptr || scene == nullptr)
-            return false;
-        dynamic_array<Collider*> found(kMemTempAlloc);
-        manager->GetPhysicsQuery().GetEngine().OverlapBox(*scene, center, halfExtents, rotation, PhysicsQuery::MakeFilter(layerMask, triggerInteraction),
-                                                           found);
-        for (Collider* collider : found)
-            receiver.OnOverlap(*collider);
-        return !found.empty();
-    }
-    ScriptingObjectPtr MakeScriptCollision(const void* record) override
-    {
-        ScriptCollisionMaker maker = GetScriptCollisionMaker();
-        return maker != nullptr && record != nullptr ? maker(*static_cast<const CollisionRecord*>(record)) : nullptr;
-    }
-    uintptr_t BakeCollisionMesh(Mesh& mesh, int kind, int cookingOptions) override
-    {
-        return CreateMeshForCollider(mesh, kind == 1, cookingOptions, Matrix4x4f::identity, 0).Handle();
-    }
-    void ReleaseTriangleMesh(uintptr_t handle) override { CookedCollisionMesh::FromHandle(false, handle).Release(); }
-    void ReleaseConvexMesh(uintptr_t handle) override { CookedCollisionMesh::FromHandle(true, handle).Release(); }
-    uintptr_t CreateCollisionMesh(int kind, const void* bakedData, size_t size) override
-    {
-        return size <= UINT32_MAX ? CreateMeshFromBakedData(kind == 1, bakedData, uint32_t(size)).Handle() : 0;
-    }
-    PhysicsHeightField* CreateHeightField(const HeightFieldDescription& description) override { return CreateKitHeightField(description); }
-    int32_t CreatePhysicsScene() override { return CreatePhysicsSceneInternal(); }
-    void ReleasePhysicsScene(int32_t handle) override { DestroyPhysicsSceneInternal(handle); }
-    int32_t GetDefaultPhysicsSceneHandle() const override { return ::GetDefaultPhysicsSceneHandle(); }
-};
-
-PhysicsModuleInterface s_ModuleInterface;
-
 // The engine's world queries against the 3D scenes, registered while the kit runs: the
 // closest collider's game object (its body's, when it has one) in the physics scene of the
 // asking object, through the manager's queries (triggers as the manager's setting says). It
@@ -453,7 +411,7 @@ bool StartPhysicsModule()
     if (!unloaded.Contains(&RecreateEmptyPhysicsScenes))
         unloaded.Register(&RecreateEmptyPhysicsScenes);
     context.worldInitialized = true;
-    SetIPhysics(&s_ModuleInterface);
+    SetIPhysics(&GetPhysicsModuleInterfaceObject());
     SetIRaycast(&s_Raycast);
     return true;
 }
@@ -471,7 +429,7 @@ void CleanupPhysicsModule()
         for (Object* mesh : meshes)
             static_cast<Mesh*>(mesh)->ReleaseBakedMeshes();
     }
-    if (GetPhysicsModuleInterface() == &s_ModuleInterface)
+    if (GetPhysicsModuleInterface() == &GetPhysicsModuleInterfaceObject())
         SetIPhysics(nullptr);
     if (GetRaycastInterface() == &s_Raycast)
         SetIRaycast(nullptr);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ScriptingTypes.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -163,7 +164,10 @@ struct HeightFieldDescription
 };
 
 class Collider;
-struct Quaternionf;
+class CapsuleCollider;
+class MeshCollider;
+class Rigidbody;
+class GameObject;
 
 // Receives each collider a physics overlap query finds.
 class PhysicsOverlapReceiver
@@ -173,41 +177,124 @@ public:
     virtual void OnOverlap(Collider& collider) = 0;
 };
 
-// What meshes ask of the 3D physics module: collision meshes baked from a mesh (kind 0 a
-// triangle mesh, 1 a convex mesh) or made from baked bytes, as opaque handles (0 = none),
-// and their release. The defaults bake nothing.
+// A collider's shape in the world: kind 0 mesh, 1 box, 2 sphere, 3 capsule (its size's y
+// runs along the capsule's axis); the mesh only for the mesh kind.
+struct ColliderShapeDescription
+{
+    Collider* collider = nullptr;
+    int32_t kind = 0;
+    Vector3f position{0, 0, 0};
+    Quaternionf rotation{0, 0, 0, 1};
+    Vector3f size{0, 0, 0};
+    Mesh* mesh = nullptr;
+};
+
+struct RigidbodyState
+{
+    Vector3f position{0, 0, 0};
+    Quaternionf rotation{0, 0, 0, 1};
+    Vector3f velocity{0, 0, 0};
+    Vector3f angularVelocity{0, 0, 0};
+};
+
+// What other modules ask of the 3D physics module, in the interface's slot order: box
+// overlaps, collider shapes and lists, body state, gravity, the capsule primitive's
+// height, script collisions, material and mesh IDs, collision meshes baked from a mesh
+// (kind 0 a triangle mesh, 1 a convex mesh) or made from baked bytes as opaque handles
+// (0 = none) and their release, height fields, transform syncing, and physics scenes by
+// handle. The defaults do nothing and find nothing.
 class IPhysics
 {
 public:
-    // Hands every collider whose shape overlaps the box (centre, half extents, rotation) in
-    // the scene of the handle to the receiver, on the masked layers, triggers as the trigger
-    // interaction says (0 the manager's setting, 1 never, 2 always); false for an unknown
-    // handle or when nothing overlaps. The default finds nothing.
+    // 1. Hands every collider whose shape overlaps the box (centre, half extents,
+    // rotation) in the scene of the handle to the receiver, on the masked layers, triggers
+    // as the trigger interaction says (0 the manager's setting, 1 never, 2 always); false
+    // for an unknown handle or when nothing overlaps.
     virtual bool OverlapBoxCallback(int32_t sceneHandle, const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation,
                                     int32_t layerMask, int32_t triggerInteraction, PhysicsOverlapReceiver& receiver)
     {
         (void)sceneHandle, (void)center, (void)halfExtents, (void)rotation, (void)layerMask, (void)triggerInteraction, (void)receiver;
         return false;
     }
-    virtual ~IPhysics() = default;
-    // The script object of the collision record a collision message carries, as the side
-    // the record names sees it; null without the module's script side.
+    // 2. False for null or a collider of no handled kind.
+    virtual bool GetColliderShapeDescription(Collider* collider, ColliderShapeDescription& description)
+    {
+        (void)collider, (void)description;
+        return false;
+    }
+    // 3. The colliders of the game object and its children (inactive ones when asked);
+    // without bit 0 of the flags the disabled ones are left out.
+    virtual void GetCollidersInChildren(GameObject& gameObject, bool includeInactive, uint32_t flags, dynamic_array<Collider*>& colliders)
+    {
+        (void)gameObject, (void)includeInactive, (void)flags, (void)colliders;
+    }
+    // 4-8.
+    virtual void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) { (void)body, (void)state; }
+    virtual void GetRigidbodyState(Rigidbody& body, RigidbodyState& state) { (void)body, (void)state; }
+    virtual Vector3f GetRigidbodyVelocity(Rigidbody& body)
+    {
+        (void)body;
+        return Vector3f(0, 0, 0);
+    }
+    virtual Vector3f GetGravity() { return Vector3f(0, 0, 0); }
+    virtual bool IsRigidbodyKinematic(Rigidbody& body)
+    {
+        (void)body;
+        return false;
+    }
+    // 9.
+    virtual void SetCapsuleColliderHeight(CapsuleCollider& capsule, float height) { (void)capsule, (void)height; }
+    // 10. The script object of the collision record a collision message carries, as the
+    // side the record names sees it; null without the module's script side.
     virtual ScriptingObjectPtr MakeScriptCollision(const void* record)
     {
         (void)record;
         return nullptr;
     }
+    // 11-12. Instance IDs; 0 for none.
+    virtual int32_t GetColliderMaterialID(Collider& collider)
+    {
+        (void)collider;
+        return 0;
+    }
+    virtual int32_t GetMeshColliderMeshID(MeshCollider& collider)
+    {
+        (void)collider;
+        return 0;
+    }
+    // 13. A kit collision mesh cooked from the mesh with the options, untransformed.
     virtual uintptr_t BakeCollisionMesh(Mesh& mesh, int kind, int cookingOptions) { (void)mesh; (void)kind; (void)cookingOptions; return 0; }
+    // 14. The cooked bytes of the mesh's collision mesh, freed with FreeBakedData (21); null when it cannot be baked.
+    virtual dynamic_array<uint8_t>* BakeCollisionMeshData(Mesh& mesh, int kind)
+    {
+        (void)mesh, (void)kind;
+        return nullptr;
+    }
+    // 17-20.
+    // What terrain heightmaps ask of it: a height field, or null.
+    virtual PhysicsHeightField* CreateHeightField(const HeightFieldDescription& description) { (void)description; return nullptr; }
     virtual void ReleaseTriangleMesh(uintptr_t handle) { (void)handle; }
     virtual void ReleaseConvexMesh(uintptr_t handle) { (void)handle; }
     virtual uintptr_t CreateCollisionMesh(int kind, const void* bakedData, size_t size) { (void)kind; (void)bakedData; (void)size; return 0; }
-    // What terrain heightmaps ask of it: a height field, or null.
-    virtual PhysicsHeightField* CreateHeightField(const HeightFieldDescription& description) { (void)description; return nullptr; }
-    // Scenes that ask for a physics world of their own get one; handles name them, and
-    // the default world's handle is never released.
+    // 21. Takes null.
+    virtual void FreeBakedData(dynamic_array<uint8_t>* data) { (void)data; }
+    // 22-24.
+    virtual void SyncTransformsIfAuto() {}
+    virtual bool GetAutoSyncTransforms() { return false; }
+    virtual void SetAutoSyncTransforms(bool sync) { (void)sync; }
+    // 25-29. Scenes that ask for a physics world of their own get one; handles name them,
+    // and the default world's handle is never released.
     virtual int32_t CreatePhysicsScene() { return 0; }
     virtual void ReleasePhysicsScene(int32_t handle) { (void)handle; }
+    virtual bool IsDefaultPhysicsScene(int32_t handle) { return handle == GetDefaultPhysicsSceneHandle(); }
     virtual int32_t GetDefaultPhysicsSceneHandle() const { return 0; }
+    // The scene of the game object's runtime scene, else the default one.
+    virtual int32_t GetPhysicsSceneHandle(const GameObject& gameObject)
+    {
+        (void)gameObject;
+        return GetDefaultPhysicsSceneHandle();
+    }
+    virtual ~IPhysics() = default;
 };
 
 struct Ray;
