@@ -262,13 +262,17 @@ TEST_F(SortingGroupTest, TheStoredFormHoldsTheLayerIDLayerAndOrder)
     group->SetSortingLayer(3);
     StreamWriteTransfer writer;
     group->WriteToStream(writer);
-    SortingGroup* back = Add<SortingGroup>(Object("Back"));
+    // Read back into the same group (the stored form names its own game object, so another
+    // object's group would end up naming this one's), after changing every stored value.
+    group->SetSortingLayerID(1);
+    group->SetSortingLayer(0);
+    group->SetSortingOrder(5);
     StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
-    back->ReadFromStream(reader);
+    group->ReadFromStream(reader);
     EXPECT_FALSE(reader.HasFailed());
-    EXPECT_EQ(12345, back->GetSortingLayerID());
-    EXPECT_EQ(3, back->GetSortingLayer());
-    EXPECT_EQ(-7, back->GetSortingOrder());
+    EXPECT_EQ(12345, group->GetSortingLayerID());
+    EXPECT_EQ(3, group->GetSortingLayer());
+    EXPECT_EQ(-7, group->GetSortingOrder());
     EXPECT_EQ(0u, writer.GetData().size() % 4);
 
     TypeTree tree;
