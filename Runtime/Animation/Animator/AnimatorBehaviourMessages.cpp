@@ -283,6 +283,7 @@ bool DispatchBehaviours(AnimatorComponent& animator, uint32_t mask, int layerFil
             // when the transition completed in the step).
             const int slots[3] = {messages.transitionCompleted ? kStateSlotExit : kStateSlotCurrent, kStateSlotInterrupted,
                                   messages.transitionCompleted ? kStateSlotCurrent : kStateSlotNext};
+            playable->ConsumeLayerMessages(layer, int32_t(mask));
             for (int group = 0; group < 3; ++group)
             {
                 if (!guard.IsValid())

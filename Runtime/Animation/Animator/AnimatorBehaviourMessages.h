@@ -56,7 +56,7 @@ bool SendStateMessage(AnimatorComponent& animator, AnimatorControllerPlayable& p
 bool SendStateMachineMessage(AnimatorComponent& animator, AnimatorControllerPlayable& playable, uint32_t pathHash, int32_t layer, uint32_t bit);
 
 // The messages of `mask` for every layer (layerFilter -1) or one layer, from each controller
-// playable's record of its last step. Whether some behaviour received one.
+// playable's record of its last step, each delivered once. Whether some behaviour received one.
 bool DispatchBehaviours(AnimatorComponent& animator, uint32_t mask, int layerFilter);
 
 // The host a controller playable of the animator hands its state machines: sub-state

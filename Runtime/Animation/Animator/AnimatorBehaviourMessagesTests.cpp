@@ -377,6 +377,11 @@ TEST_F(StateMachineBehaviourTest, EachStateHearsItsEnterUpdateMoveAndExitAsTheMa
     EXPECT_EQ((Calls{"idle:OnStateExit/Idle", "run:OnStateUpdate/Run", "run:OnStateMove/Run"}), completed)
         << "the transition completes: the state left hears its exit, the new current state plays";
     EXPECT_EQ((Calls{"run:OnStateUpdate/Run", "run:OnStateMove/Run"}), Frame(*animator, names));
+
+    // A further pass before the machines step again (a catch-up) delivers nothing twice.
+    s_Calls.clear();
+    ProcessAnimatorOutputs(animator->GetOutputs().GetOutputs(), true, true, true, 0.1f);
+    EXPECT_TRUE(s_Calls.empty());
 }
 
 TEST_F(StateMachineBehaviourTest, AnInterruptedTransitionLeavesTheStateItWasGoingTo)

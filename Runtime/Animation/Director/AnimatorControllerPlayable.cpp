@@ -885,6 +885,14 @@ AnimatorLayerMessages AnimatorControllerPlayable::GetLayerMessages(int layer) co
     return layer >= 0 && size_t(layer) < m_LayerMessages.size() ? m_LayerMessages[layer] : AnimatorLayerMessages();
 }
 
+void AnimatorControllerPlayable::ConsumeLayerMessages(int layer, int32_t bits)
+{
+    if (layer < 0 || size_t(layer) >= m_LayerMessages.size())
+        return;
+    for (int32_t& mask : m_LayerMessages[layer].masks)
+        mask &= ~bits;
+}
+
 bool AnimatorControllerPlayable::HasIKPass(int layer) const
 {
     return IsValid() && layer >= 0 && uint32_t(layer) < m_Constant->m_LayerArray.m_Count && m_Constant->m_LayerArray[uint32_t(layer)]->m_IKPass;

@@ -201,6 +201,9 @@ public:
     bool GetAnimatorStateInfoAt(int layer, int slot, AnimatorStateInfo& info) const;
     // The layer's record of the last step; an all-zero record for an invalid layer.
     AnimatorLayerMessages GetLayerMessages(int layer) const;
+    // The messages of those bits were delivered: a further pass before the next step (a
+    // catch-up, several fixed steps) does not deliver them again.
+    void ConsumeLayerMessages(int layer, int32_t bits);
     // Whether pass `pass` of the inverse kinematics runs for the layer at that index.
     bool HasIKPass(int layer) const;
     // The host the state machines call for their sub-state-machine messages and ask whether
