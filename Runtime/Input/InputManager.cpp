@@ -174,6 +174,8 @@ void InputManager::ResetInputAxes()
     m_KeysHeld.reset();
     m_KeysDown.reset();
     m_KeysUp.reset();
+    for (uint8_t& flags : m_KeyFlags)
+        flags = 0;
     for (auto& row : m_JoystickAxes)
         for (float& value : row)
             value = 0.0f;
@@ -184,6 +186,8 @@ void InputManager::InputEndFrame()
 {
     m_KeysDown.reset();
     m_KeysUp.reset();
+    for (uint8_t& flags : m_KeyFlags)
+        flags &= kKeyFlagHeld;
     m_MouseDelta = m_ScrollDelta = Vector2f(0.0f, 0.0f);
     m_InputString = core::string(kMemInput);
 }
@@ -192,17 +196,23 @@ void InputManager::SetKeyState(int code, bool down)
 {
     if (!InRange(code))
         return;
+    uint8_t& flags = m_KeyFlags[code];
     if (down)
     {
         if (!m_KeysHeld.test(code))
+        {
             m_KeysDown.set(code);
+            flags |= kKeyFlagDown;
+        }
         m_KeysHeld.set(code);
+        flags |= kKeyFlagHeld;
     }
     else
     {
         if (m_KeysHeld.test(code))
             m_KeysUp.set(code);
         m_KeysHeld.reset(code);
+        flags &= uint8_t(~kKeyFlagHeld);
     }
 }
 

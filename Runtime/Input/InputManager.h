@@ -59,6 +59,11 @@ public:
     bool GetKey(int code) const { return InRange(code) && (m_KeysHeld.test(code) || m_KeysDown.test(code)); }
     bool GetKeyDown(int code) const { return InRange(code) && m_KeysDown.test(code); }
     bool GetKeyUp(int code) const { return InRange(code) && m_KeysUp.test(code); }
+    // The same answers for a code already known to lie in the table (0 to 669), as the
+    // script queries have it after their argument check: one byte read, no branch. Code 0
+    // is never set (SetKeyState refuses it), so it answers false here too.
+    bool GetKeyOfCheckedCode(int code) const { return (m_KeyFlags[code] & (kKeyFlagHeld | kKeyFlagDown)) != 0; }
+    bool GetKeyDownOfCheckedCode(int code) const { return (m_KeyFlags[code] & kKeyFlagDown) != 0; }
 
     // Queries by axis name; unknown names answer 0 and false.
     float GetAxis(std::string_view name) const;
@@ -104,6 +109,10 @@ private:
     KeySet m_KeysHeld;
     KeySet m_KeysDown;
     KeySet m_KeysUp;
+    // The held and pressed sets again, one byte per key, for the script queries of one
+    // key at a time.
+    static constexpr uint8_t kKeyFlagHeld = 1, kKeyFlagDown = 2;
+    uint8_t m_KeyFlags[kKeyCodeCount] = {};
     Vector2f m_MouseDelta{0.0f, 0.0f};
     Vector2f m_ScrollDelta{0.0f, 0.0f};
     Vector2f m_MousePosition{0.0f, 0.0f};

@@ -109,6 +109,41 @@ TEST_F(InputManagerFrameTest, ScriptArgumentChecks)
     EXPECT_FALSE(m_Input->GetKey(0));
 }
 
+// The script queries read the keys through their own per-key copy of the sets: through
+// presses, repeats, releases, frame ends and a reset it answers as GetKey and GetKeyDown.
+TEST_F(InputManagerFrameTest, TheScriptKeyReadsFollowEveryChangeOfTheKeySets)
+{
+    struct Step { const char* what; int code; int change; bool held; bool down; };
+    enum { kPress, kRelease, kEndFrame, kReset };
+    const Step steps[] = {
+        {"press", 'a', kPress, true, true},
+        {"repeat", 'a', kPress, true, true},
+        {"frame end", 'a', kEndFrame, true, false},
+        {"release", 'a', kRelease, false, false},
+        {"press again", 'a', kPress, true, true},
+        {"release in the frame", 'a', kRelease, true, true},
+        {"frame end after", 'a', kEndFrame, false, false},
+        {"mouse 6", kKeyMouse0 + 6, kPress, true, true},
+        {"reset", kKeyMouse0 + 6, kReset, false, false},
+        {"last code", 669, kPress, true, true},
+        {"code 0 never set", 0, kPress, false, false},
+    };
+    for (const Step& step : steps)
+    {
+        switch (step.change)
+        {
+        case kPress: m_Input->SetKeyState(step.code, true); break;
+        case kRelease: m_Input->SetKeyState(step.code, false); break;
+        case kEndFrame: m_Input->InputEndFrame(); break;
+        case kReset: m_Input->ResetInputAxes(); break;
+        }
+        EXPECT_EQ(m_Input->GetKeyOfCheckedCode(step.code), step.held) << step.what;
+        EXPECT_EQ(m_Input->GetKeyDownOfCheckedCode(step.code), step.down) << step.what;
+        EXPECT_EQ(m_Input->GetKey(step.code), step.held) << step.what;
+        EXPECT_EQ(m_Input->GetKeyDown(step.code), step.down) << step.what;
+    }
+}
+
 TEST_F(InputManagerFrameTest, KeyEventsFeedTheTextAndTheGuiQueue)
 {
     struct Case { int code; bool down; int16_t character; };

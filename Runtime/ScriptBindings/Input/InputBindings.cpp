@@ -15,10 +15,16 @@ namespace
 {
 using System::Ref;
 
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseKeyArgumentException(const char* error)
+{
+    Scripting::RaiseArgumentException("%s", error);
+}
+
+// The raise is a call of its own, out of the way, so that a good code runs straight on.
 void CheckKey(int32_t code)
 {
-    if (const char* error = CheckKeyCodeArgument(code))
-        Scripting::RaiseArgumentException("%s", error);
+    if (const char* error = CheckKeyCodeArgument(code)) [[unlikely]]
+        RaiseKeyArgumentException(error);
 }
 
 void CheckMouseButton(int32_t button)
@@ -48,14 +54,14 @@ bool Input_GetKeyInt(int32_t code)
 {
     CheckKey(code);
     const InputManager* input = InputManagerInSlot();
-    return input != nullptr && input->GetKey(code);
+    return input != nullptr && input->GetKeyOfCheckedCode(code);
 }
 
 bool Input_GetKeyDownInt(int32_t code)
 {
     CheckKey(code);
     const InputManager* input = InputManagerInSlot();
-    return input != nullptr && input->GetKeyDown(code);
+    return input != nullptr && input->GetKeyDownOfCheckedCode(code);
 }
 
 bool Input_GetMouseButton(int32_t button)
