@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace Tween
 {
@@ -33,7 +34,7 @@ Tween& Tween::SetOvershoot(float overshoot)
 Tween& Tween::SetDelay(float seconds)
 {
     m_Delay = seconds > 0 ? seconds : 0.0f;
-    if (!m_Started)
+    if (!m_Flags.started)
         m_DelayLeft = m_Delay;
     return *this;
 }
@@ -42,6 +43,7 @@ Tween& Tween::SetLoops(int loops, LoopType type)
 {
     m_Loops = loops == 0 ? 1 : (loops < 0 ? -1 : loops);
     m_LoopType = type;
+    m_Flags.yoyo = type == LoopType::kYoyo;
     ForgetLoop();
     return *this;
 }
@@ -67,14 +69,14 @@ Tween& Tween::SetTarget(const void* target)
 Tween& Tween::SetTargetAlive(std::function<bool()> alive)
 {
     m_TargetAlive = std::move(alive);
-    m_HasTargetAlive = static_cast<bool>(m_TargetAlive);
+    m_Flags.hasTargetAlive = static_cast<bool>(m_TargetAlive);
     return *this;
 }
 
 Tween& Tween::OnUpdate(std::function<void()> callback)
 {
     m_OnUpdate = std::move(callback);
-    m_HasOnUpdate = static_cast<bool>(m_OnUpdate);
+    m_Flags.hasOnUpdate = static_cast<bool>(m_OnUpdate);
     return *this;
 }
 
@@ -92,7 +94,7 @@ Tween& Tween::OnComplete(std::function<void()> callback)
 
 void Tween::Call(const std::function<void()>& callback)
 {
-    if (!callback || m_Killed)
+    if (!callback || m_Flags.killed)
         return;
     // The callback may kill this tween or replace its callbacks: keep both alive.
     std::shared_ptr<Tween> keep = shared_from_this();
@@ -134,11 +136,11 @@ float Tween::ElapsedPercentage(bool includeLoops) const
 
 void Tween::AdvanceSlowly(float deltaTime)
 {
-    if (m_Killed || m_Paused)
+    if (m_Flags.killed || m_Flags.paused)
         return;
     if (TargetGone())
     {
-        m_Killed = true;
+        m_Flags.killed = true;
         return;
     }
     if (m_DelayLeft > 0)
@@ -149,9 +151,9 @@ void Tween::AdvanceSlowly(float deltaTime)
         deltaTime = -m_DelayLeft;
         m_DelayLeft = 0;
     }
-    if (!m_Started)
+    if (!m_Flags.started)
     {
-        m_Started = true;
+        m_Flags.started = true;
         Start();
     }
     float position = m_Position + deltaTime;
@@ -164,7 +166,7 @@ void Tween::RenderLoop(int loop, float loopTime, bool forward, bool withCallback
 {
     if (TargetGone())
     {
-        m_Killed = true;
+        m_Flags.killed = true;
         return;
     }
     if (m_LoopType == LoopType::kYoyo && loop % 2 == 1)
@@ -175,7 +177,7 @@ void Tween::RenderLoop(int loop, float loopTime, bool forward, bool withCallback
 
 void Tween::SetPosition(float position, bool withCallbacks)
 {
-    if (m_Killed)
+    if (m_Flags.killed)
         return;
     const float loop = LoopDuration();
     const bool endless = m_Loops < 0;
@@ -217,7 +219,7 @@ void Tween::SetPosition(float position, bool withCallbacks)
             {
                 RenderLoop(passed, loop, true, true);
                 Call(m_OnStepComplete);
-                if (m_Killed)
+                if (m_Flags.killed)
                     return;
             }
         }
@@ -233,7 +235,7 @@ void Tween::SetPosition(float position, bool withCallbacks)
         m_LoopStart = static_cast<float>(index) * loop;
         m_LoopEnd = endless ? m_LoopStart + loop : std::min(m_LoopStart + loop, loop * static_cast<float>(m_Loops));
     }
-    if (m_Killed)
+    if (m_Flags.killed)
         return;
     if (withCallbacks)
         Call(m_OnUpdate);
@@ -246,21 +248,21 @@ void Tween::SetPosition(float position, bool withCallbacks)
     }
     // Items of a sequence stay for its next loop; the sequence ends them.
     if (!m_Owner)
-        m_Killed = true;
+        m_Flags.killed = true;
 }
 
 void Tween::Kill(bool complete)
 {
-    if (m_Killed || m_Ending)
+    if (m_Flags.killed || m_Ending)
         return;
     if (complete && !m_Completed)
     {
         // The end state without the callbacks on the way, then the completion; a kill
         // or completion the callback asks for meanwhile has nothing left to do.
         m_Ending = true;
-        if (!m_Started)
+        if (!m_Flags.started)
         {
-            m_Started = true;
+            m_Flags.started = true;
             Start();
         }
         m_DelayLeft = 0;
@@ -283,17 +285,17 @@ void Tween::Kill(bool complete)
         }
         m_Ending = false;
     }
-    m_Killed = true;
+    m_Flags.killed = true;
 }
 
 void Tween::Complete()
 {
-    if (m_Killed || m_Ending || m_Completed || m_Loops < 0)
+    if (m_Flags.killed || m_Ending || m_Completed || m_Loops < 0)
         return;
     m_Ending = true;
-    if (!m_Started)
+    if (!m_Flags.started)
     {
-        m_Started = true;
+        m_Flags.started = true;
         Start();
     }
     m_DelayLeft = 0;
@@ -303,27 +305,27 @@ void Tween::Complete()
 
 void Tween::Pause()
 {
-    m_Paused = true;
+    m_Flags.paused = true;
 }
 
 void Tween::Play()
 {
-    m_Paused = false;
+    m_Flags.paused = false;
 }
 
 void Tween::Goto(float position, bool andPlay)
 {
-    if (m_Killed)
+    if (m_Flags.killed)
         return;
-    if (!m_Started)
+    if (!m_Flags.started)
     {
-        m_Started = true;
+        m_Flags.started = true;
         Start();
     }
     m_DelayLeft = 0;
     SetPosition(position, false);
     if (andPlay)
-        m_Paused = false;
+        m_Flags.paused = false;
 }
 
 namespace
@@ -428,9 +430,10 @@ void PunchTweener::Render(float loopTime, bool, bool)
 
 bool Sequence::Adopt(const std::shared_ptr<Tween>& tween)
 {
-    if (!tween || tween.get() == this || tween->m_Owner || tween->m_Killed || tween->m_Started)
+    if (!tween || tween.get() == this || tween->m_Owner || tween->m_Flags.killed || tween->m_Flags.started)
         return false;
     tween->m_Owner = this;
+    tween->m_Flags.owned = true;
     tween->m_DelayLeft = 0;
     return true;
 }
@@ -499,7 +502,7 @@ void Sequence::Render(float loopTime, bool forward, bool withCallbacks)
         from = -1;
     m_LastTime = loopTime;
     size_t count = m_Items.size();
-    for (size_t step = 0; step < count && !m_Killed; ++step)
+    for (size_t step = 0; step < count && !m_Flags.killed; ++step)
     {
         // Backwards the items run in reverse, so that the earliest one shows last.
         size_t i = forward ? step : count - 1 - step;
@@ -517,11 +520,11 @@ void Sequence::Render(float loopTime, bool forward, bool withCallbacks)
         }
         std::shared_ptr<Tween> item = m_Items[i].tween;
         float local = loopTime - start;
-        if (item->m_Killed || (local < 0 && !item->m_Started))
+        if (item->m_Flags.killed || (local < 0 && !item->m_Flags.started))
             continue;
-        if (!item->m_Started)
+        if (!item->m_Flags.started)
         {
-            item->m_Started = true;
+            item->m_Flags.started = true;
             item->Start();
         }
         item->SetPosition(std::min(std::max(local, 0.0f), LineLength(*item)), withCallbacks);
@@ -574,18 +577,53 @@ void Manager::Update(float deltaTime, float unscaledDeltaTime)
     // Tweens made during this update start with the next one.
     size_t count = m_Tweens.size();
     bool ended = false;
-    for (size_t i = 0; i < count; ++i)
-    {
-        // The list keeps each tween alive until the sweep below, whatever its callbacks
-        // add or kill, so a plain pointer is enough here.
-        Tween* tween = m_Tweens[i].get();
-        if (!tween->m_Owner && !tween->m_Killed)
-            tween->Advance(tween->m_Unscaled ? unscaledDeltaTime : deltaTime);
-        ended |= tween->m_Killed || tween->m_Owner;
-    }
+    // Picked by each tween's unscaled flag; kept in memory, so that the calls out of the
+    // loop do not have to save them.
+    const float deltas[2] = {deltaTime, unscaledDeltaTime};
+    // With both deltas at 0 or more, no step goes backwards: the quick path then needs no
+    // test of its own.
+    const auto stepAll = [&](auto forward) {
+        for (size_t i = 0; i < count; ++i)
+        {
+            // The list keeps each tween alive until the sweep below, whatever its callbacks
+            // add or kill, so a plain pointer is enough here.
+            Tween* tween = m_Tweens[i].get();
+            float delta = deltas[tween->m_Unscaled ? 1 : 0];
+            // The quick path of a float value's step: one comparison of the flags, the loop
+            // bounds, then the value set directly. A started tween outside a sequence is
+            // past its delay, so the delay needs no test here; a loop is only kept while
+            // its length is above 0, so the fraction needs no test either.
+            if (tween->m_Flags.Word() == kQuickFloatStep)
+            {
+                auto& value = static_cast<Tweener<float>&>(*tween);
+                float position = value.m_Position + delta;
+                if ((forward || position >= value.m_Position) && position >= value.m_LoopStart &&
+                    position < value.m_LoopEnd)
+                {
+                    value.m_Position = position;
+                    value.SetValueAt((position - value.m_LoopStart) / value.m_Duration);
+                    // The setter may have given the tween an update callback or killed it.
+                    if (value.m_Flags.Word() != kQuickFloatStep)
+                    {
+                        if (value.m_Flags.hasOnUpdate && !value.m_Flags.killed)
+                            value.Call(value.m_OnUpdate);
+                        ended |= value.m_Flags.killed;
+                    }
+                    continue;
+                }
+            }
+            if (!tween->m_Owner && !tween->m_Flags.killed)
+                tween->Advance(delta);
+            ended |= tween->m_Flags.killed || tween->m_Owner;
+        }
+    };
+    if (deltaTime >= 0 && unscaledDeltaTime >= 0)
+        stepAll(std::true_type{});
+    else
+        stepAll(std::false_type{});
     // Tweens killed or adopted outside an update are swept by the next one that ends any.
     if (ended)
-        std::erase_if(m_Tweens, [](const std::shared_ptr<Tween>& tween) { return tween->m_Killed || tween->m_Owner; });
+        std::erase_if(m_Tweens, [](const std::shared_ptr<Tween>& tween) { return tween->m_Flags.killed || tween->m_Owner; });
 }
 
 template <typename Match, typename Action>
@@ -596,7 +634,7 @@ int Manager::ForEach(Match match, Action action)
     for (size_t i = 0; i < count; ++i)
     {
         std::shared_ptr<Tween> tween = m_Tweens[i];
-        if (tween->m_Owner || tween->m_Killed || !match(*tween))
+        if (tween->m_Owner || tween->m_Flags.killed || !match(*tween))
             continue;
         ++reached;
         action(*tween);
@@ -654,7 +692,7 @@ int Manager::IsTweening(const void* target) const
 {
     int count = 0;
     for (const std::shared_ptr<Tween>& tween : m_Tweens)
-        count += !tween->m_Owner && !tween->m_Killed && tween->m_Target == target;
+        count += !tween->m_Owner && !tween->m_Flags.killed && tween->m_Target == target;
     return count;
 }
 
@@ -662,7 +700,7 @@ int Manager::IsTweeningById(int id, bool playingOnly) const
 {
     int count = 0;
     for (const std::shared_ptr<Tween>& tween : m_Tweens)
-        count += !tween->m_Owner && !tween->m_Killed && tween->m_Id == id && (!playingOnly || !tween->m_Paused);
+        count += !tween->m_Owner && !tween->m_Flags.killed && tween->m_Id == id && (!playingOnly || !tween->m_Flags.paused);
     return count;
 }
 
@@ -670,7 +708,7 @@ int Manager::ActiveCount() const
 {
     int count = 0;
     for (const std::shared_ptr<Tween>& tween : m_Tweens)
-        count += !tween->m_Owner && !tween->m_Killed;
+        count += !tween->m_Owner && !tween->m_Flags.killed;
     return count;
 }
 }

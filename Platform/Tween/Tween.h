@@ -1,10 +1,12 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Platform/Tween/TweenEase.h"
@@ -57,8 +59,8 @@ public:
     // the callbacks passed on the way.
     void Goto(float position, bool andPlay = false);
 
-    bool IsActive() const { return !m_Killed; }
-    bool IsPlaying() const { return !m_Killed && !m_Paused; }
+    bool IsActive() const { return !m_Flags.killed; }
+    bool IsPlaying() const { return !m_Flags.killed && !m_Flags.paused; }
     bool IsComplete() const { return m_Completed; }
     // One loop's duration, or all loops' (infinity for endless loops).
     float Duration(bool includeLoops = true) const;
@@ -86,7 +88,7 @@ protected:
     void Advance(float deltaTime)
     {
         float position = m_Position + deltaTime;
-        if (!m_Killed && !m_Paused && !m_HasTargetAlive && !(m_DelayLeft > 0) && m_Started &&
+        if (!m_Flags.killed && !m_Flags.paused && !m_Flags.hasTargetAlive && !(m_DelayLeft > 0) && m_Flags.started &&
             StepWithinLoop(position))
             return;
         AdvanceSlowly(deltaTime);
@@ -104,7 +106,7 @@ protected:
             Render(m_LoopLength - loopTime, false, true);
         else
             Render(loopTime, true, true);
-        if (m_HasOnUpdate && !m_Killed)
+        if (m_Flags.hasOnUpdate && !m_Flags.killed)
             Call(m_OnUpdate);
         return true;
     }
@@ -112,7 +114,7 @@ protected:
     // Moves to a position (loops included) and calls what it passes when asked.
     void SetPosition(float position, bool withCallbacks);
     void RenderLoop(int loop, float loopTime, bool forward, bool withCallbacks);
-    bool TargetGone() const { return m_HasTargetAlive && !m_TargetAlive(); }
+    bool TargetGone() const { return m_Flags.hasTargetAlive && !m_TargetAlive(); }
     void Call(const std::function<void()>& callback);
     // The loop the last position was in, so that a step within it skips the loop and
     // completion bookkeeping; a change of the loops or the loop's length forgets it.
@@ -129,13 +131,23 @@ protected:
     int m_Loops = 1;
     LoopType m_LoopType = LoopType::kRestart;
     bool m_Unscaled = false;
-    bool m_Started = false;
-    bool m_Paused = false;
-    bool m_Killed = false;
     bool m_Completed = false;
     bool m_Ending = false; // inside Kill with completion or Complete
-    bool m_HasTargetAlive = false;
-    bool m_HasOnUpdate = false;
+    // What decides whether a step may take the manager's quick path, in one word that the
+    // manager compares with the one state that may.
+    struct StepFlags
+    {
+        bool started = false;
+        bool paused = false;
+        bool killed = false;
+        bool hasTargetAlive = false;
+        bool hasOnUpdate = false;
+        bool owned = false;      // an item of a sequence (m_Owner set)
+        bool yoyo = false;       // m_LoopType is kYoyo
+        bool floatValue = false; // a Tweener<float>
+        constexpr uint64_t Word() const { return std::bit_cast<uint64_t>(*this); }
+    };
+    StepFlags m_Flags;
     Sequence* m_Owner = nullptr;
 
     float m_Delay = 0;
@@ -153,6 +165,7 @@ public:
     Tweener(std::function<T()> getter, std::function<void(T)> setter, T end, float duration)
         : m_End(end), m_Duration(duration), m_Setter(std::move(setter)), m_Getter(std::move(getter))
     {
+        m_Flags.floatValue = std::is_same_v<T, float>;
     }
 
     // The end is an offset from the start.
@@ -185,6 +198,8 @@ public:
     }
 
 protected:
+    friend class Manager;
+
     float LoopDuration() const override { return m_Duration; }
 
     void Start() override
@@ -199,11 +214,9 @@ protected:
             m_Duration = m_Duration > 0 ? Distance(m_Start, m_End) / m_Duration : 0.0f;
     }
 
-    void Render(float loopTime, bool, bool) override
-    {
-        float fraction = m_Duration > 0 ? loopTime / m_Duration : 1.0f;
-        m_Setter(Lerp(m_Start, m_End, Evaluate(m_Ease, fraction, m_Overshoot)));
-    }
+    void Render(float loopTime, bool, bool) final { SetValueAt(m_Duration > 0 ? loopTime / m_Duration : 1.0f); }
+    // Sets the value at a fraction of the loop.
+    void SetValueAt(float fraction) { m_Setter(Lerp(m_Start, m_End, Evaluate(m_Ease, fraction, m_Overshoot))); }
 
     // What a step reads first: see the base's fields.
     T m_Start{};
@@ -360,6 +373,10 @@ public:
     int ActiveCount() const;
 
 private:
+    // The flags of a float value that may step quickly: started, running, no target to
+    // watch, no update callback, restarting loops, outside a sequence.
+    static constexpr uint64_t kQuickFloatStep = Tween::StepFlags{.started = true, .floatValue = true}.Word();
+
     void Add(const std::shared_ptr<Tween>& tween);
     template <typename Match, typename Action>
     int ForEach(Match match, Action action);

@@ -444,4 +444,92 @@ TEST(Tween, StepsAfterAGotoFollowTheLoopItWentTo)
         EXPECT_NEAR(f.value, s.value, 1e-5f) << s.gotoPosition << " " << s.step;
     }
 }
+// An update callback takes a float tween off the manager's quick path; both paths must give
+// the same values bit for bit, across loop ends, completion and unscaled time.
+TEST(Tween, AFloatTweenStepsAlikeWhetherOrNotItHasAnUpdateCallback)
+{
+    struct Case
+    {
+        Tween::Ease ease;
+        float duration;
+        int loops;
+        bool unscaled;
+        float delta, unscaledDelta;
+        int frames;
+    };
+    const Case cases[] = {
+        {Tween::Ease::kOutElastic, 0.5f, -1, false, 1.0f / 60.0f, 0.0f, 100},
+        {Tween::Ease::kInOutBounce, 0.3f, 3, false, 0.07f, 0.0f, 20},
+        {Tween::Ease::kOutQuad, 0.25f, -1, true, 0.0f, 0.03f, 40},
+        {Tween::Ease::kInBack, 1.0f, 1, false, 0.1f, 0.1f, 15},
+    };
+    for (const Case& c : cases)
+    {
+        Tween::Manager manager;
+        float plain = 0, watched = 0;
+        int updates = 0;
+        auto a = manager.To<float>([&] { return plain; }, [&](float v) { plain = v; }, 10.0f, c.duration);
+        auto b = manager.To<float>([&] { return watched; }, [&](float v) { watched = v; }, 10.0f, c.duration);
+        a->SetEase(c.ease).SetLoops(c.loops).SetUnscaled(c.unscaled);
+        b->SetEase(c.ease).SetLoops(c.loops).SetUnscaled(c.unscaled).OnUpdate([&] { ++updates; });
+        int running = 0;
+        for (int frame = 0; frame < c.frames; ++frame)
+        {
+            running += b->IsActive() ? 1 : 0;
+            manager.Update(c.delta, c.unscaledDelta);
+            ASSERT_EQ(plain, watched) << "ease " << int(c.ease) << " frame " << frame;
+            ASSERT_EQ(a->IsActive(), b->IsActive()) << "ease " << int(c.ease) << " frame " << frame;
+        }
+        EXPECT_EQ(updates, running) << "ease " << int(c.ease);
+    }
+}
+
+// What a running float tween's setter does to its own tween counts within the same step.
+TEST(Tween, ASetterThatKillsPausesOrGivesACallbackToItsTweenActsAtOnce)
+{
+    enum class Action { kKill, kPause, kAddUpdate };
+    for (Action action : {Action::kKill, Action::kPause, Action::kAddUpdate})
+    {
+        Tween::Manager manager;
+        float value = 0;
+        bool act = false;
+        int updates = 0;
+        std::shared_ptr<Tween::Tweener<float>> tween;
+        tween = manager.To<float>([&] { return value; },
+                                  [&](float v) {
+                                      value = v;
+                                      if (!act)
+                                          return;
+                                      act = false;
+                                      if (action == Action::kKill)
+                                          tween->Kill();
+                                      else if (action == Action::kPause)
+                                          tween->Pause();
+                                      else
+                                          tween->OnUpdate([&] { ++updates; });
+                                  },
+                                  10.0f, 1.0f);
+        tween->SetEase(Tween::Ease::kLinear).SetLoops(-1);
+        manager.Update(0.1f, 0.1f);
+        act = true;
+        manager.Update(0.1f, 0.1f);
+        EXPECT_NEAR(value, 2.0f, 1e-5f);
+        switch (action)
+        {
+        case Action::kKill:
+            EXPECT_FALSE(tween->IsActive());
+            EXPECT_EQ(manager.ActiveCount(), 0);
+            break;
+        case Action::kPause:
+            manager.Update(0.1f, 0.1f);
+            EXPECT_NEAR(value, 2.0f, 1e-5f);
+            break;
+        case Action::kAddUpdate:
+            EXPECT_EQ(updates, 1);
+            manager.Update(0.1f, 0.1f);
+            EXPECT_EQ(updates, 2);
+            break;
+        }
+    }
+}
 }

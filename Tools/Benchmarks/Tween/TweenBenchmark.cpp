@@ -1,7 +1,8 @@
 // One frame of 1,000 endless float tweens on the tween manager (each through its getter
 // and setter, with every curve in turn), beside a bare loop over 1,000 plain records that
-// advances the same times, evaluates the same curves and stores the same values. After
-// the usual table, a summary prints the pair and its ratio.
+// advances the same times, evaluates the same curves and stores the same values. The two
+// run in alternating rounds, so that both see the same load; after the usual table, a
+// summary prints the pair (the median of each side's rounds) and its ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,6 @@ void BM_TweenManagerFrame(benchmark::State& state)
         benchmark::DoNotOptimize(values.data());
     }
 }
-BENCHMARK(BM_TweenManagerFrame);
 
 struct BareTween
 {
@@ -71,11 +71,12 @@ void BM_BareEaseLoop(benchmark::State& state)
         benchmark::DoNotOptimize(values.data());
     }
 }
-BENCHMARK(BM_BareEaseLoop);
 }
 
 int main(int argc, char** argv)
 {
+    RegisterAlternatingRounds({{"BM_TweenManagerFrame", &TweenBench::BM_TweenManagerFrame},
+                               {"BM_BareEaseLoop", &TweenBench::BM_BareEaseLoop}});
     return RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_TweenManagerFrame", "BM_BareEaseLoop");
