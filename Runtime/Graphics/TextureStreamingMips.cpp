@@ -16,31 +16,46 @@ float SquaredDistanceToBox(const Vector3f& point, const StreamingRendererRecord&
 }
 
 // Ascending by the key in the upper 32 bits: stable byte passes, so that equal keys keep
-// their index order. The four byte histograms come from one read; a byte that all keys
-// share needs no pass.
-void SortByKey(std::vector<uint64_t>& keyed, std::vector<uint64_t>& scratch)
+// their index order. A byte that all keys share needs no pass: `varying` has a bit set
+// where any two keys differ. Each pass counts and scatters the four quarters of the list
+// side by side, each with its own counters, so that runs of one byte in a row do not make
+// every step wait for the last one's counter; a quarter's keys of one byte go after those
+// of the quarters before it, which keeps the order stable.
+void SortByKey(std::vector<uint64_t>& keyed, std::vector<uint64_t>& scratch, uint32_t varying)
 {
+    constexpr size_t kQuarters = 4;
     const size_t count = keyed.size();
     scratch.resize(count);
-    size_t counts[4][256] = {};
-    for (uint64_t value : keyed)
-        for (int pass = 0; pass < 4; ++pass)
-            ++counts[pass][(value >> (32 + 8 * pass)) & 0xFF];
+    const size_t quarter = count / kQuarters;
     for (int pass = 0; pass < 4; ++pass)
     {
-        size_t* bucket = counts[pass];
-        if (count == 0 || bucket[(keyed[0] >> (32 + 8 * pass)) & 0xFF] == count)
+        if (((varying >> (8 * pass)) & 0xFF) == 0)
             continue;
-        size_t start = 0;
-        for (int i = 0; i < 256; ++i)
-        {
-            const size_t size = bucket[i];
-            bucket[i] = start;
-            start += size;
-        }
         const int shift = 32 + 8 * pass;
-        for (uint64_t value : keyed)
-            scratch[bucket[(value >> shift) & 0xFF]++] = value;
+        const uint64_t* in = keyed.data();
+        uint64_t* out = scratch.data();
+        uint32_t next[kQuarters][256] = {};
+        for (size_t i = 0; i < quarter; ++i)
+            for (size_t q = 0; q < kQuarters; ++q)
+                ++next[q][(in[q * quarter + i] >> shift) & 0xFF];
+        for (size_t i = kQuarters * quarter; i < count; ++i)
+            ++next[kQuarters - 1][(in[i] >> shift) & 0xFF];
+        uint32_t start = 0;
+        for (int b = 0; b < 256; ++b)
+            for (size_t q = 0; q < kQuarters; ++q)
+            {
+                const uint32_t size = next[q][b];
+                next[q][b] = start;
+                start += size;
+            }
+        for (size_t i = 0; i < quarter; ++i)
+            for (size_t q = 0; q < kQuarters; ++q)
+            {
+                const uint64_t value = in[q * quarter + i];
+                out[next[q][(value >> shift) & 0xFF]++] = value;
+            }
+        for (size_t i = kQuarters * quarter; i < count; ++i)
+            out[next[kQuarters - 1][(in[i] >> shift) & 0xFF]++] = in[i];
         keyed.swap(scratch);
     }
 }
@@ -102,25 +117,37 @@ void StreamingMipChoice::ComputeBatch(int32_t batch)
     const size_t perFrame = renderersPerFrame > 0 ? size_t(renderersPerFrame) : renderers.size();
     const size_t first = size_t(batch) * perFrame;
     const size_t end = std::min(first + perFrame, renderers.size());
+    // The arrays and limits in locals: the byte stores below may alias anything, which
+    // would otherwise have every step read them again.
+    const StreamingTextureEntry* const entryData = entries.data();
+    const size_t entryCount = entries.size();
+    const StreamingTextureRef* const refData = refs.data();
+    const StreamingRendererRecord* const rendererData = renderers.data();
+    std::pair<float, uint8_t>* const outData = out.data();
+    const int32_t lowest = minMip;
+    const int32_t highest = maxMip;
     for (const StreamingView& view : views)
     {
         const float halfAngle = view.fieldOfView / 360.0f * 2.0f * 3.1415927f * 0.5f;
         const float rows = float(view.height) * 0.5f / std::tan(halfAngle);
         const float screen = rows * rows;
+        const float bias = view.mipBias;
         const Vector3f position(view.positionX, view.positionY, view.positionZ);
         for (size_t r = first; r < end; ++r)
         {
-            const StreamingRendererRecord& record = renderers[r];
+            const StreamingRendererRecord& record = rendererData[r];
             if (record.firstRef < 0)
                 continue;
             const float d2 = SquaredDistanceToBox(position, record);
-            for (uint32_t k = 0; k < record.refCount; ++k)
+            const StreamingTextureRef* const recordRefs = refData + size_t(record.firstRef);
+            const uint32_t refCount = record.refCount;
+            for (uint32_t k = 0; k < refCount; ++k)
             {
-                const StreamingTextureRef& ref = refs[size_t(record.firstRef) + k];
-                if (ref.entry < 0 || size_t(ref.entry) >= entries.size() || !entries[size_t(ref.entry)].IsValid())
+                const StreamingTextureRef ref = recordRefs[k];
+                if (ref.entry < 0 || size_t(ref.entry) >= entryCount || !entryData[size_t(ref.entry)].IsValid())
                     continue;
-                const int32_t mip = CalculateStreamingMipLevel(d2, entries[size_t(ref.entry)].texelCount, screen, ref.metric, view.mipBias, minMip, maxMip);
-                auto& slot = out[size_t(ref.entry)];
+                const int32_t mip = CalculateStreamingMipLevel(d2, entryData[size_t(ref.entry)].texelCount, screen, ref.metric, bias, lowest, highest);
+                auto& slot = outData[size_t(ref.entry)];
                 slot.second = uint8_t(std::min<int32_t>(slot.second, mip));
                 slot.first = std::min(slot.first, d2);
             }
@@ -130,12 +157,28 @@ void StreamingMipChoice::ComputeBatch(int32_t batch)
 
 void StreamingMipChoice::MergeBatchResults()
 {
-    for (StreamingMipResult& result : results)
+    // The first batch is merged with the reset values as it is copied in, the others after
+    // it: one pass over the results for a single batch.
+    const uint8_t unreferenced = UnreferencedMip(maxMip);
+    const std::pair<float, uint8_t>* first = batches.empty() ? nullptr : batches[0].data();
+    const size_t inFirst = batches.empty() ? 0 : batches[0].size();
+    for (size_t e = 0; e < results.size(); ++e)
     {
-        result.squaredDistance = kStreamingFarDistance;
-        result.desiredMip = result.budgetMip = UnreferencedMip(maxMip);
+        StreamingMipResult& result = results[e];
+        if (e < inFirst)
+        {
+            result.squaredDistance = std::min(kStreamingFarDistance, first[e].first);
+            result.desiredMip = result.budgetMip = std::min(unreferenced, first[e].second);
+        }
+        else
+        {
+            result.squaredDistance = kStreamingFarDistance;
+            result.desiredMip = result.budgetMip = unreferenced;
+        }
     }
-    for (const auto& batch : batches)
+    for (size_t b = 1; b < batches.size(); ++b)
+    {
+        const auto& batch = batches[b];
         for (size_t e = 0; e < batch.size() && e < results.size(); ++e)
         {
             StreamingMipResult& result = results[e];
@@ -143,39 +186,61 @@ void StreamingMipChoice::MergeBatchResults()
             result.desiredMip = std::min(result.desiredMip, batch[e].second);
             result.budgetMip = result.desiredMip;
         }
+    }
 }
 
 void StreamingMipChoice::FitBudget()
 {
+    // One pass over the entries gives the totals, the keys (sorted as (key, index) words)
+    // and what keeping the finer requested mips would take: the entries that may keep
+    // one are marked, and what taking all of them adds is summed.
     uint64_t desired = nonStreamedMemory;
     uint64_t current = nonStreamedMemory;
-    for (size_t e = 0; e < entries.size(); ++e)
-        if (entries[e].IsValid())
-        {
-            desired += entries[e].SizeAt(results[e].desiredMip);
-            current += entries[e].SizeAt(entries[e].loadedMip);
-        }
-    desiredTotal = desired;
-    currentTotal = current;
-    // Sorted as (key, index) words.
     std::vector<uint64_t>& keyed = m_SortKeys;
     keyed.resize(entries.size());
+    std::vector<uint8_t>& candidate = m_EntryFlags;
+    candidate.resize(entries.size());
+    uint64_t candidatesAdd = 0;
+    bool candidatesGrow = true;
+    uint32_t keysAll = ~0u;
+    uint32_t keysAny = 0;
     for (size_t e = 0; e < entries.size(); ++e)
     {
+        const StreamingTextureEntry& entry = entries[e];
+        StreamingMipResult& result = results[e];
+        candidate[e] = 0;
+        if (entry.IsValid())
+        {
+            desired += entry.SizeAt(result.desiredMip);
+            current += entry.SizeAt(entry.loadedMip);
+            // A requested mip of all ones in its seven bits (-1) names no level.
+            if (entry.requestedMip != -1 && entry.requestedMip < int32_t(result.budgetMip))
+            {
+                candidate[e] = 1;
+                const uint64_t finer = entry.SizeAt(entry.requestedMip);
+                const uint64_t coarser = entry.SizeAt(result.budgetMip);
+                candidatesGrow = candidatesGrow && finer >= coarser;
+                candidatesAdd += finer - coarser;
+            }
+        }
         // Higher priority first (top byte), then nearer (saturated squared distance).
-        const uint32_t priority = uint32_t(uint8_t(127 - int32_t(entries[e].priority)));
-        const float distance = std::min(results[e].squaredDistance, kStreamingKeyDistanceLimit);
-        results[e].key = (priority << 24) | uint32_t(distance >= 0.0f ? distance : 0.0f);
-        keyed[e] = (uint64_t(results[e].key) << 32) | uint64_t(e);
+        const uint32_t priority = uint32_t(uint8_t(127 - int32_t(entry.priority)));
+        const float distance = std::min(result.squaredDistance, kStreamingKeyDistanceLimit);
+        result.key = (priority << 24) | uint32_t(distance >= 0.0f ? distance : 0.0f);
+        keysAll &= result.key;
+        keysAny |= result.key;
+        keyed[e] = (uint64_t(result.key) << 32) | uint64_t(e);
     }
-    SortByKey(keyed, m_SortScratch);
+    desiredTotal = desired;
+    currentTotal = current;
+    SortByKey(keyed, m_SortScratch, keysAll ^ keysAny);
     order.resize(entries.size());
     for (size_t i = 0; i < keyed.size(); ++i)
         order[i] = int32_t(uint32_t(keyed[i]));
     if (desired > budget)
         DropMipsToFitBudget(desired);
     else
-        KeepLoadedMipsWithinBudget(desired);
+        KeepLoadedMipsWithinBudget(desired, candidatesGrow, desired + candidatesAdd);
 }
 
 void StreamingMipChoice::DropMipsToFitBudget(uint64_t total)
@@ -209,29 +274,13 @@ void StreamingMipChoice::DropMipsToFitBudget(uint64_t total)
     }
 }
 
-void StreamingMipChoice::KeepLoadedMipsWithinBudget(uint64_t total)
+void StreamingMipChoice::KeepLoadedMipsWithinBudget(uint64_t total, bool growing, uint64_t allTaken)
 {
-    // Which entries may keep a finer requested mip, marked in index order first so that the
-    // walk in budget order reads one byte per entry that cannot.
-    std::vector<uint8_t>& candidate = m_EntryFlags;
-    candidate.resize(entries.size());
-    // What taking every candidate would add. Each one only adds memory, so the walk stops
-    // early only when all of them together do not fit: when they do, each takes its
-    // requested mip in index order, with the same result and no walk in budget order.
-    uint64_t allTaken = total;
-    bool growing = true;
-    for (size_t e = 0; e < entries.size(); ++e)
-    {
-        const StreamingTextureEntry& entry = entries[e];
-        // A requested mip of all ones in its seven bits (-1) names no level.
-        candidate[e] = entry.IsValid() && entry.requestedMip != -1 && entry.requestedMip < int32_t(results[e].budgetMip) ? 1 : 0;
-        if (candidate[e] == 0)
-            continue;
-        const uint64_t finer = entry.SizeAt(entry.requestedMip);
-        const uint64_t coarser = entry.SizeAt(results[e].budgetMip);
-        growing = growing && finer >= coarser;
-        allTaken += finer - coarser;
-    }
+    // m_EntryFlags marks the entries that may keep a finer requested mip. Each one only
+    // adds memory, so the walk in budget order stops early only when all of them together
+    // do not fit: when they do, each takes its requested mip in index order, with the same
+    // result and no walk in budget order.
+    const std::vector<uint8_t>& candidate = m_EntryFlags;
     if (growing && allTaken <= budget)
     {
         for (size_t e = 0; e < entries.size(); ++e)
@@ -264,6 +313,10 @@ void StreamingMipChoice::ScheduleMipRequests()
     std::vector<uint8_t>& kind = m_EntryFlags;
     kind.resize(entries.size());
     int64_t free = int64_t(budget) - int64_t(currentTotal);
+    // How many of each kind the walks have left to find: a walk with none left stops at
+    // once instead of reading through the whole order.
+    size_t loadsLeft = 0;
+    size_t dropsLeft = 0;
     for (size_t e = 0; e < entries.size(); ++e)
     {
         const StreamingTextureEntry& entry = entries[e];
@@ -273,19 +326,29 @@ void StreamingMipChoice::ScheduleMipRequests()
         if (entry.requestedMip != entry.loadedMip)
             free -= int64_t(entry.SizeAt(entry.requestedMip)) - int64_t(entry.SizeAt(entry.loadedMip));
         if (entry.requestedMip == entry.loadedMip && int32_t(results[e].budgetMip) < entry.loadedMip)
+        {
             kind[e] |= kLoad;
+            ++loadsLeft;
+        }
         if (entry.loadedMip < int32_t(results[e].budgetMip))
+        {
             kind[e] |= kDrop;
+            ++dropsLeft;
+        }
     }
     const auto need = [&](size_t e) { return int64_t(entries[e].SizeAt(results[e].budgetMip)) - int64_t(entries[e].SizeAt(entries[e].loadedMip)); };
     size_t front = 0;
     size_t back = order.size();
     const auto nextLoad = [&]() -> int64_t {
+        if (loadsLeft == 0)
+            return -1;
         while (front < order.size() && (kind[size_t(order[front])] & kLoad) == 0)
             ++front;
         return front < order.size() ? order[front] : -1;
     };
     const auto nextDrop = [&]() -> int64_t {
+        if (dropsLeft == 0)
+            return -1;
         while (back > 0 && (kind[size_t(order[back - 1])] & kDrop) == 0)
             --back;
         return back > 0 ? order[back - 1] : -1;
@@ -299,6 +362,7 @@ void StreamingMipChoice::ScheduleMipRequests()
             requests.push_back(int32_t(load));
             free -= need(size_t(load));
             ++front;
+            --loadsLeft;
         }
         else if (drop >= 0)
         {
@@ -306,6 +370,7 @@ void StreamingMipChoice::ScheduleMipRequests()
             free += int64_t(entries[size_t(drop)].SizeAt(entries[size_t(drop)].loadedMip)) -
                     int64_t(entries[size_t(drop)].SizeAt(results[size_t(drop)].budgetMip));
             --back;
+            --dropsLeft;
         }
         else
             break;

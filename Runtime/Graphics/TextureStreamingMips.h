@@ -87,13 +87,16 @@ struct StreamingMipChoice
 
 private:
     void DropMipsToFitBudget(uint64_t total);
-    void KeepLoadedMipsWithinBudget(uint64_t total);
+    // growing: no marked entry's finer mip takes less than its coarser one; allTaken: the
+    // total with every marked entry at its requested mip.
+    void KeepLoadedMipsWithinBudget(uint64_t total, bool growing, uint64_t allTaken);
     void ResizeBatches();
 
     // The (key, index) words of the budget order and the sort's second buffer, kept from
     // one call to the next.
     std::vector<uint64_t> m_SortKeys;
     std::vector<uint64_t> m_SortScratch;
-    // One byte per entry for the walks in budget order.
+    // One byte per entry for the walks in budget order: the entries that may keep a finer
+    // requested mip (marked by FitBudget), then each entry's request kind.
     std::vector<uint8_t> m_EntryFlags;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -103,6 +104,34 @@ TEST(TextureStreamingMips, TheOrderPutsHigherPriorityFirstThenNearerAndFarDistan
     choice.results[0].squaredDistance = 3.0e10f;
     choice.FitBudget();
     EXPECT_EQ(choice.results[4].key, choice.results[0].key);
+}
+
+// The budget order of many entries with many ties, keys differing in each of their bytes
+// and counts that do not split into four equal parts: the stable order of the keys.
+TEST(TextureStreamingMips, TheOrderOfManyEntriesIsTheStableOrderOfTheirKeys)
+{
+    for (size_t count : {size_t(1), size_t(3), size_t(7), size_t(1001)})
+    {
+        StreamingMipChoice choice;
+        choice.maxMip = 8;
+        choice.budget = uint64_t(1) << 40;
+        for (size_t e = 0; e < count; ++e)
+        {
+            choice.entries.push_back(SquareTexture(int8_t(int(e * 7 % 5) - 2)));
+            StreamingMipResult result;
+            // Ties every few entries; distances reaching past two bytes and past the limit.
+            const float distances[] = {3.0f, 300.0f, 70000.0f, 3.0f, 2.0e7f, 0.0f, 300.0f};
+            result.squaredDistance = distances[(e * 3 + e / 11) % 7];
+            result.desiredMip = result.budgetMip = 0;
+            choice.results.push_back(result);
+        }
+        choice.FitBudget();
+        std::vector<int32_t> expected(count);
+        for (size_t e = 0; e < count; ++e)
+            expected[e] = int32_t(e);
+        std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) { return choice.results[size_t(a)].key < choice.results[size_t(b)].key; });
+        EXPECT_EQ(expected, choice.order) << count << " entries";
+    }
 }
 
 TEST(TextureStreamingMips, ABudgetBelowTheFixedMemoryDropsEveryTextureToTheMaximumOrEight)
