@@ -6,6 +6,8 @@
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Concurrency/JobSystem.h"
 
 namespace
 {
@@ -83,6 +85,25 @@ TEST_F(PhysicsManager2DTest, SimulateRefusesANonFiniteStepAndLeavesTheWorldUntou
     ASSERT_TRUE(Step());
     EXPECT_TRUE(std::isfinite(body->GetBody()->GetPosition().y));
     EXPECT_LT(body->GetBody()->GetPosition().y, position.y);
+}
+
+TEST_F(PhysicsManager2DTest, StepsWithJobWorkersAndNoInterpolatedBodyLogNothing)
+{
+    for (const int workers : {0, 1, 4})
+    {
+        SCOPED_TRACE(workers);
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        MakeBody("Body", Vector3f(1, 2, 0));
+        LogCapture log;
+        EXPECT_TRUE(Step());
+        EXPECT_TRUE(Step());
+        EXPECT_TRUE(log.Records().empty()) << (log.Records().empty() ? std::string() : log.Records()[0].message);
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+        DestroyCreatedGameObjects();
+    }
 }
 
 TEST_F(PhysicsManager2DTest, FixedUpdateStepsOnlyWithAutomaticSimulation)

@@ -257,7 +257,8 @@ void ConfigurePosePass(PosePassJob2D& job, const dynamic_array<Rigidbody2D*>& li
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const int perJob = settings != nullptr ? std::max(settings->m_JobOptions.m_InterpolationPosesPerJob, 1) : 100;
     job.entries = list.data();
-    job.rangeCount = ConfigureBlockRanges(job.ranges, int(list.size()), CalculateJobCount(int(list.size()), perJob));
+    // An empty list has no ranges (with workers the job count of no items would be 0).
+    job.rangeCount = list.empty() ? 0 : ConfigureBlockRanges(job.ranges, int(list.size()), CalculateJobCount(int(list.size()), perJob));
 }
 
 // Starts the ranges of a pass on the job system; without one they run at the wait.

@@ -4,7 +4,11 @@
 //   1,000 moved Transforms pushed into their bodies by SyncTransformChanges, vs setting
 //   the 1,000 bodies' transforms directly;
 //   the union of 1,000 overlapping box outlines through UnitePaths (with the conversions
-//   and the cleaning), vs one union run of the polygon clipper on prepared paths.
+//   and the cleaning), vs one union run of the polygon clipper on prepared paths;
+//   1,000 ray casts through the engine's query (filter, one hit per collider, sorting), vs
+//   1,000 bare ray casts of the library world keeping the nearest fixture;
+//   the contact records' update of 10,000 staying trigger pairs in job ranges, vs the
+//   serial update of the same records.
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -17,12 +21,15 @@
 
 #include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/PhysicsQuery2D.h"
 #include "Modules/Physics2D/Public/PolygonPaths2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectTestSupport.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
@@ -35,6 +42,8 @@ constexpr int kStackedBoxes = 500;
 constexpr int kColumns = 10;
 constexpr int kMovedBodies = 1000;
 constexpr int kUnitedBoxes = 1000;
+constexpr int kRaycasts = 1000;
+constexpr int kTriggerPairs = 10000;
 constexpr float kStep = 1.0f / 60.0f;
 
 // A body of the engine: a Rigidbody2D (dynamic unless told) with a unit box collider.
@@ -262,6 +271,112 @@ void BM_ClipperUniteBoxes(benchmark::State& state)
 }
 BENCHMARK(BM_ClipperUniteBoxes);
 
+// A row of 100 static boxes the rays cross, one ray per row offset.
+std::vector<GameObject*> MakeRaycastWall()
+{
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 100; ++i)
+        objects.push_back(MakeEngineBox(Vector3f(float(i) * 2.0f, 0, 0), kRigidbodyStatic, Vector2f(1, 4)));
+    return objects;
+}
+
+float RayOffset(int ray)
+{
+    return -1.5f + 3.0f * float(ray) / float(kRaycasts);
+}
+
+void BM_EngineRaycasts(benchmark::State& state)
+{
+    const std::vector<GameObject*> objects = MakeRaycastWall();
+    const int32_t scene = PhysicsManager2D::Get()->GetDefaultPhysicsSceneHandle();
+    ContactFilter2D filter;
+    RaycastHit2D hit;
+    for (auto _ : state)
+        for (int ray = 0; ray < kRaycasts; ++ray)
+            benchmark::DoNotOptimize(PhysicsQuery2D::RaycastNonAlloc_Binding(scene, Vector2f(-5, RayOffset(ray)), Vector2f(1, 0), 50, filter, &hit, 1));
+    for (GameObject* gameObject : objects)
+        DestroyGameObjectWithComponents(gameObject);
+}
+BENCHMARK(BM_EngineRaycasts);
+
+// The nearest fixture along the ray, clipping the ray at each report.
+class NearestRayHit : public b2RayCastCallback
+{
+public:
+    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override
+    {
+        nearest = fixture;
+        return fraction;
+    }
+    b2Fixture* nearest = nullptr;
+};
+
+void BM_LibraryRaycasts(benchmark::State& state)
+{
+    b2World world(b2Vec2(0, 0));
+    {
+        const std::vector<GameObject*> objects = MakeRaycastWall();
+        CopyWorld(*DefaultScene().GetWorld(), world);
+        for (GameObject* gameObject : objects)
+            DestroyGameObjectWithComponents(gameObject);
+    }
+    for (auto _ : state)
+        for (int ray = 0; ray < kRaycasts; ++ray)
+        {
+            NearestRayHit callback;
+            world.RayCast(&callback, b2Vec2(-5, RayOffset(ray)), b2Vec2(45, RayOffset(ray)));
+            benchmark::DoNotOptimize(callback.nearest);
+        }
+}
+BENCHMARK(BM_LibraryRaycasts);
+
+// 10,000 dynamic trigger boxes, each overlapping a static box of its own, stepped once so
+// that every pair has a staying record; the update then queues and delivers a stay
+// message per pair.
+std::vector<GameObject*> MakeTriggerPairs()
+{
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < kTriggerPairs; ++i)
+    {
+        const Vector3f position(float(i % 100) * 3.0f, float(i / 100) * 3.0f, 0);
+        GameObject* mover = MakeEngineBox(position, kRigidbodyDynamic, Vector2f(1, 1));
+        BoxCollider2D* box = mover->QueryComponent<BoxCollider2D>();
+        box->m_IsTrigger = true;
+        box->RecreateShapes(nullptr);
+        mover->QueryComponent<Rigidbody2D>()->SetGravityScale(0);
+        objects.push_back(mover);
+        objects.push_back(MakeEngineBox(position + Vector3f(0.5f, 0, 0), kRigidbodyStatic, Vector2f(1, 1)));
+    }
+    PhysicsManager2D::Get()->Simulate(DefaultScene(), kStep);
+    return objects;
+}
+
+void UpdateTriggerRecords(benchmark::State& state, bool ranges)
+{
+    const std::vector<GameObject*> objects = MakeTriggerPairs();
+    Physics2DSettings& settings = *GetPhysics2DSettings();
+    settings.m_JobOptions.useMultithreading = ranges;
+    PhysicsContacts2D& contacts = *DefaultScene().contacts;
+    for (auto _ : state)
+        contacts.UpdateRecords(nullptr, true);
+    state.counters["records"] = double(contacts.GetRecordCount());
+    settings.m_JobOptions.useMultithreading = false;
+    for (GameObject* gameObject : objects)
+        DestroyGameObjectWithComponents(gameObject);
+}
+
+void BM_UpdateRecordsInRanges(benchmark::State& state)
+{
+    UpdateTriggerRecords(state, true);
+}
+BENCHMARK(BM_UpdateRecordsInRanges)->Iterations(50);
+
+void BM_UpdateRecordsSerial(benchmark::State& state)
+{
+    UpdateTriggerRecords(state, false);
+}
+BENCHMARK(BM_UpdateRecordsSerial)->Iterations(50);
+
 bool SilentPrint(LogType, const char*, va_list)
 {
     return true;
@@ -273,6 +388,7 @@ int main(int argc, char** argv)
     BenchmarkObjectModel objectModel(&RegisterPhysics2DClasses);
     objectModel.AddManager<Physics2DSettings>(kPhysics2DSettings);
 
+    InitJobSystem();
     const ConsolePrintHook previousHook = GetConsolePrintHook();
     SetConsolePrintHook(SilentPrint);
     const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
@@ -280,7 +396,11 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_EngineStackedBoxes/iterations:300", "BM_LibraryStackedBoxes/iterations:300");
         reporter.PrintPair("BM_EngineSyncMovedTransforms", "BM_LibrarySetMovedBodies");
         reporter.PrintPair("BM_EngineUniteBoxes", "BM_ClipperUniteBoxes");
+        reporter.PrintPair("BM_EngineRaycasts", "BM_LibraryRaycasts");
+        reporter.PrintPair("BM_UpdateRecordsInRanges/iterations:50", "BM_UpdateRecordsSerial/iterations:50");
     });
     SetConsolePrintHook(previousHook);
+    ShutdownJobSystem();
+    CleanupJobSystem();
     return status;
 }
