@@ -125,6 +125,14 @@ void BaseBehaviourManager::CommonUpdate(Call call)
         iterating.append(entry.second->active);
         while (BehaviourListNode* node = iterating.first())
         {
+            // Moving a node writes the link back of the one after it, and the call that
+            // follows waits for that write: the node two ahead is loaded for writing now,
+            // so that it is at hand when its turn to be written comes.
+            if (BehaviourListNode* next = node->GetNext(); next != iterating.end())
+            {
+                __builtin_prefetch(next->GetNext(), 1);
+                __builtin_prefetch(next->GetData());
+            }
             entry.second->active.push_back(*node);
             call(*node->GetData());
         }
