@@ -2581,6 +2581,64 @@ void SweepSphereScene(Scene& scene, const Vec3& origin, float radius, const Vec3
     world.getBroadphase()->aabbTest(low - grow, high + grow, box);
 }
 
+bool SweepSphereShape(const Shape& shape, const Pose& pose, const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                      SceneQueryHit& hit)
+{
+    const ShapeImpl& impl = static_cast<const ShapeImpl&>(shape);
+    if (impl.GetCollisionShape() == nullptr || !(radius > 0.0f) || !std::isfinite(radius) || maxDistance < 0.0f || !IsFiniteVector(origin) ||
+        !IsFiniteVector(direction) || !IsValidPose(pose))
+        return false;
+    const btTransform transform = ToBullet(pose);
+    const btVector3 from = ToBullet(origin);
+    const btVector3 unit = ToBullet(direction);
+    btSphereShape sphere(radius);
+    const btTransform start(btQuaternion::getIdentity(), from);
+    hit = SceneQueryHit();
+    hit.shape = const_cast<ShapeImpl*>(&impl);
+    const btCollisionShape* target = impl.GetCollisionShape();
+    if (target->isConvex())
+    {
+        btGjkEpaSolver2::sResults results;
+        const btVector3 guess = transform.getOrigin() - from;
+        const btConvexShape* convex = static_cast<const btConvexShape*>(target);
+        const bool apart = btGjkEpaSolver2::Distance(&sphere, start, convex, transform, guess.fuzzyZero() ? btVector3(1, 0, 0) : guess, results);
+        if (!apart || results.distance <= 0.0f)
+        {
+            btGjkEpaSolver2::sResults depth;
+            if (btGjkEpaSolver2::Penetration(&sphere, start, convex, transform, guess.fuzzyZero() ? btVector3(1, 0, 0) : guess, depth) &&
+                depth.distance < 0.0f)
+            {
+                // Moving the sphere by the depth along the normal takes it out of the shape.
+                const btVector3 out = depth.witnesses[1] - depth.witnesses[0];
+                hit.distance = depth.distance;
+                hit.normal = FromBullet(out.length2() > 0.0f ? out.normalized() : depth.normal);
+                hit.position = FromBullet(depth.witnesses[1]);
+                return true;
+            }
+            hit.normal = FromBullet(-unit);
+            return true;
+        }
+    }
+    // A mesh or height field the sphere starts on is met at distance 0 by the sweep itself.
+    const float length = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+    if (!(length > 0.0f))
+        return false;
+    const btVector3 to = from + unit * length;
+    btCollisionObject placed;
+    placed.setCollisionShape(const_cast<btCollisionShape*>(target));
+    placed.setWorldTransform(transform);
+    ClosestSweepOnShape result(from, to, impl);
+    btCollisionWorld::objectQuerySingle(&sphere, start, btTransform(btQuaternion::getIdentity(), to), &placed, const_cast<btCollisionShape*>(target),
+                                        transform, result, 0.0f);
+    if (!result.hasHit())
+        return false;
+    hit.distance = result.m_closestHitFraction * length;
+    hit.position = FromBullet(result.m_hitPointWorld);
+    hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
+    hit.faceIndex = result.m_FaceIndex;
+    return true;
+}
+
 void SweepScene(Scene& scene, const Geometry& geometry, const Pose& pose, const Vec3& direction, float maxDistance, QueryShapeFilter filter,
                 void* filterData, std::vector<SceneQueryHit>& hits)
 {

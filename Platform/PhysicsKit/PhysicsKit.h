@@ -613,6 +613,14 @@ void RaycastScene(Scene& scene, const Vec3& origin, const Vec3& direction, float
 // with the position (0, 0, 0) and the normal against the direction.
 void SweepSphereScene(Scene& scene, const Vec3& origin, float radius, const Vec3& direction, float maxDistance, QueryShapeFilter filter,
                       void* filterData, std::vector<SceneQueryHit>& hits);
+// A sphere of `radius` swept from `origin` along the unit `direction` against the one shape
+// placed at the world pose given, within `maxDistance`. When the sphere overlaps a convex
+// shape where it starts, the hit carries the minimum translation out of it: a negative
+// distance (the depth), the normal to move the sphere along and the deepest point; a
+// touching start, or one overlapping a mesh or height field, hits at distance 0 with the
+// normal against the direction.
+bool SweepSphereShape(const Shape& shape, const Pose& pose, const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                      SceneQueryHit& hit);
 // The same for a convex geometry (sphere, capsule, box, convex mesh) swept from the pose
 // along the unit `direction` without turning; other geometry finds nothing.
 void SweepScene(Scene& scene, const Geometry& geometry, const Pose& pose, const Vec3& direction, float maxDistance, QueryShapeFilter filter,

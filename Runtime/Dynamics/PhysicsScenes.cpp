@@ -21,6 +21,7 @@
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModuleInterface.h"
+#include "Runtime/Dynamics/PhysicsRaycast.h"
 #include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
@@ -320,35 +321,6 @@ void ClearStepChanges()
 }
 } // namespace
 
-namespace
-{
-// The engine's world queries against the 3D scenes, registered while the kit runs: the
-// closest collider's game object (its body's, when it has one) in the physics scene of the
-// asking object, through the manager's queries (triggers as the manager's setting says). It
-// holds no state.
-class PhysicsRaycast final : public IRaycast
-{
-public:
-    GameObject* RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask) override
-    {
-        PhysicsManager* manager = GetPhysicsManagerPtr();
-        PhysicsScene* scene = GetPhysicsSceneOf(sceneOf);
-        PhysicsQueryHit hit;
-        if (manager == nullptr || scene == nullptr ||
-            !manager->GetPhysicsQuery().Raycast(scene->handle, ray, distance, hit, int32_t(layerMask), kQueryTriggerUseGlobal))
-            return nullptr;
-        Object* collider = Object::IDToPointer(hit.colliderInstanceID);
-        if (collider == nullptr || !collider->Is<Collider>())
-            return nullptr;
-        // A collider of a body answers for the body's game object.
-        Rigidbody* body = static_cast<Collider*>(collider)->GetAttachedRigidbody();
-        return body != nullptr ? body->GetGameObject() : static_cast<Collider*>(collider)->GetGameObject();
-    }
-};
-
-PhysicsRaycast s_Raycast;
-} // namespace
-
 bool IsPhysicsWorldInitialized()
 {
     return Context().worldInitialized;
@@ -412,7 +384,7 @@ bool StartPhysicsModule()
         unloaded.Register(&RecreateEmptyPhysicsScenes);
     context.worldInitialized = true;
     SetIPhysics(&GetPhysicsModuleInterfaceObject());
-    SetIRaycast(&s_Raycast);
+    SetIRaycast(&GetPhysicsRaycastObject());
     return true;
 }
 
@@ -431,7 +403,7 @@ void CleanupPhysicsModule()
     }
     if (GetPhysicsModuleInterface() == &GetPhysicsModuleInterfaceObject())
         SetIPhysics(nullptr);
-    if (GetRaycastInterface() == &s_Raycast)
+    if (GetRaycastInterface() == &GetPhysicsRaycastObject())
         SetIRaycast(nullptr);
     if (block.physics == nullptr)
         return;

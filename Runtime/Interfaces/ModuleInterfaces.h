@@ -694,10 +694,76 @@ public:
 // What the camera's event raycast asks of the 3D physics module: the game object of the
 // closest hit along a ray with a normalised direction within the distance, against the
 // layers of the mask, in the physics scene of the given game object; null for no hit.
+// Four particles side by side (structure of arrays) for the world collision of a step:
+// lanes whose index is not below the particle count are left out.
+struct ParticleCollisionGroup
+{
+    int32_t index[4];
+    float startX[4], startY[4], startZ[4];
+    float endX[4], endY[4], endZ[4];
+    float radius[4];
+};
+static_assert(sizeof(ParticleCollisionGroup) == 128, "four lanes of the collision group");
+
+// The same for trigger tests, every lane tested, with a result per lane (1 touching).
+struct ParticleTriggerGroup
+{
+    ParticleCollisionGroup lanes;
+    int32_t result[4];
+};
+static_assert(sizeof(ParticleTriggerGroup) == 144, "four lanes of the trigger group");
+
+struct ParticleCollisionParameters
+{
+    int32_t layerMask = -1;
+    int32_t maxCandidates = 0;
+    float colliderForce = 0.0f;
+    bool includeDynamic = false;
+    bool multiplyBySize = false;
+    bool multiplyBySpeed = false;
+    bool multiplyByAngle = false;
+};
+
+struct ParticleCollisionRecord
+{
+    int32_t particleIndex = 0;
+    Vector3f origin{0, 0, 0};
+    Vector3f direction{0, 0, 0};
+    Vector3f normal{0, 0, 0};
+    Vector3f point{0, 0, 0};
+    int32_t colliderInstanceID = 0;
+    // The collider's attached body, else the collider itself.
+    int32_t bodyInstanceID = 0;
+};
+static_assert(sizeof(ParticleCollisionRecord) == 60, "the particle collision record");
+
+// A force a particle gives the 3D body it hits, at the point it acts at.
+struct ParticleForceRecord3D
+{
+    Vector3f force{0, 0, 0};
+    Vector3f point{0, 0, 0};
+    Rigidbody* body = nullptr;
+};
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    // The particles' sweeps of a step (the step record's first float is its length) against
+    // the colliders of the scene: the nearest collision per particle, and the forces on the
+    // bodies hit.
+    virtual void CollideParticleBatch(int32_t sceneHandle, const float* stepRecord, const ParticleCollisionGroup* groups, int32_t particleCount,
+                                      const ParticleCollisionParameters& parameters, dynamic_array<ParticleCollisionRecord>& collisions,
+                                      dynamic_array<ParticleForceRecord3D>& forces)
+    {
+        (void)sceneHandle, (void)stepRecord, (void)groups, (void)particleCount, (void)parameters, (void)collisions, (void)forces;
+    }
+    virtual void ApplyCollisionForces(const dynamic_array<ParticleForceRecord3D>& forces) { (void)forces; }
+    // Per lane of every group: 1 when its sweep touches one of the colliders, else 0.
+    virtual void OverlapParticleBatch(ParticleTriggerGroup* groups, int32_t groupCount, Collider* const* colliders, int32_t colliderCount)
+    {
+        (void)groups, (void)groupCount, (void)colliders, (void)colliderCount;
+    }
     virtual GameObject* RaycastClosest(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask)
     {
         (void)sceneOf, (void)ray, (void)distance, (void)layerMask;
