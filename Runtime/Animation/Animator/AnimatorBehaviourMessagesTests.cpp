@@ -13,6 +13,7 @@
 #include "Runtime/Animation/Animator/AnimatorFrame.h"
 #include "Runtime/Animation/Animator/AnimatorMessages.h"
 #include "Runtime/Animation/Animator/AnimatorTestFixture.h"
+#include "Runtime/Animation/Assets/ControllerPlayableSource.h"
 #include "Runtime/Animation/Binding/ClipCurveGroups.h"
 #include "Runtime/Animation/Binding/ScriptBehaviourTestSupport.h"
 #include "Runtime/Animation/Clip/MuscleClipBuilder.h"
@@ -555,4 +556,36 @@ TEST_F(StateMachineBehaviourTest, HumanAvatarsRetargetInJobsWithAnyNumberOfWorke
             SetJobWorkerCountOverride(-1);
         }
     }
+}
+
+TEST_F(StateMachineBehaviourTest, AnotherControllerPlayableFeedingTheAnimatorCallsItsBehavioursThroughIt)
+{
+    NovaBehaviour* sounds = NewBehaviour(m_SoundsClass);
+    AnimatorComponent* animator = MakeAnimator({sounds}, {0}, {});
+    RuntimeAnimatorController* controller = animator->m_Controller.Get();
+    ASSERT_NE(nullptr, controller);
+    RuntimeAnimatorControllerSource source(controller);
+    const HPlayableGraph graph = GetPlayableGraphManager().CreateGraph("Extra");
+    AnimatorControllerPlayable* extra = CreateAnimationPlayable<AnimatorControllerPlayable>(*graph.Resolve());
+    extra->SetAnimatorController(&source);
+    AnimationPlayableOutput* output = AnimationPlayableOutput::Create(*graph.Resolve(), "Extra");
+    output->SetSourcePlayable(extra);
+    EXPECT_EQ(nullptr, extra->GetBehaviourHost()) << "no animator yet";
+
+    output->SetTarget(animator);
+    ASSERT_NE(nullptr, extra->GetBehaviourHost());
+    EXPECT_NE(animator->GetControllerPlayable()->GetBehaviourHost(), extra->GetBehaviourHost()) << "a host of its own";
+    s_Calls.clear();
+    extra->GetBehaviourHost()->SetLayer(0);
+    extra->GetBehaviourHost()->OnStateMachineEnter(kLocomotionPath);
+    ASSERT_EQ(1u, s_Calls.size());
+    EXPECT_EQ("OnStateMachineEnter", s_Calls[0].method);
+
+    output->SetTarget(nullptr);
+    EXPECT_EQ(nullptr, extra->GetBehaviourHost()) << "it no longer feeds the animator";
+    output->SetTarget(animator);
+    ASSERT_NE(nullptr, extra->GetBehaviourHost());
+    DestroyGameObject(animator->GetGameObject());
+    EXPECT_EQ(nullptr, extra->GetBehaviourHost()) << "the animator's going takes its host along";
+    GetPlayableGraphManager().DestroyGraph(graph);
 }

@@ -109,6 +109,7 @@ AnimatorComponent::~AnimatorComponent()
     if (AnimatorControllerPlayable* playable = GetControllerPlayable())
         playable->SetBehaviourHost(nullptr);
     DestroyStateMachineBehaviourHost(m_BehaviourHost);
+    ReleaseBehaviourHosts();
     StopWatchingRenderers();
 }
 
@@ -164,6 +165,7 @@ void AnimatorComponent::CleanupBeforeDestroy()
     DestroyGraph();
     NotifyAnimatorSkinningDestroyed(*this);
     StopWatchingRenderers();
+    ReleaseBehaviourHosts();
     // Outputs of other graphs lose their target.
     while (!m_Outputs.GetOutputs().empty())
         m_Outputs.GetOutputs().back()->SetTarget(nullptr);
@@ -198,6 +200,7 @@ void AnimatorComponent::AddOutput(AnimationPlayableOutput& output)
     if (!m_Outputs.Add(output))
         return;
     m_Outputs.CollectControllers();
+    RefreshBehaviourHosts();
     ApplyCullingToSources();
 }
 
@@ -205,12 +208,63 @@ void AnimatorComponent::RemoveOutput(AnimationPlayableOutput& output)
 {
     m_Outputs.Remove(output);
     m_Outputs.CollectControllers();
+    RefreshBehaviourHosts();
+}
+
+void AnimatorComponent::RefreshBehaviourHosts()
+{
+    const dynamic_array<AnimatorControllerPlayable*>& controllers = m_Outputs.GetControllers();
+    const AnimatorControllerPlayable* own = GetControllerPlayable();
+    auto listed = [&](const Playable* playable) {
+        for (const AnimatorControllerPlayable* controller : controllers)
+            if (controller == playable && controller != own)
+                return true;
+        return false;
+    };
+    // Hosts of controllers that no longer feed the animator go.
+    for (size_t i = 0; i < m_OtherBehaviourHosts.size();)
+    {
+        Playable* playable = m_OtherBehaviourHosts[i].first.Resolve();
+        if (playable != nullptr && listed(playable))
+        {
+            ++i;
+            continue;
+        }
+        if (AnimatorControllerPlayable* controller = dynamic_cast<AnimatorControllerPlayable*>(playable);
+            controller != nullptr && controller->GetBehaviourHost() == m_OtherBehaviourHosts[i].second)
+            controller->SetBehaviourHost(nullptr);
+        DestroyStateMachineBehaviourHost(m_OtherBehaviourHosts[i].second);
+        m_OtherBehaviourHosts.erase(m_OtherBehaviourHosts.begin() + std::ptrdiff_t(i));
+    }
+    // Every other controller playable that feeds it, and has no host yet, calls its
+    // behaviours through this animator.
+    for (AnimatorControllerPlayable* controller : controllers)
+    {
+        if (controller == nullptr || controller == own || controller->GetBehaviourHost() != nullptr)
+            continue;
+        kolvex::animation::StateMachineBehaviourHost* host = CreateStateMachineBehaviourHost(*this, *controller);
+        controller->SetBehaviourHost(host);
+        m_OtherBehaviourHosts.emplace_back(controller->GetHandle(), host);
+    }
+}
+
+void AnimatorComponent::ReleaseBehaviourHosts()
+{
+    for (const auto& [handle, host] : m_OtherBehaviourHosts)
+    {
+        if (AnimatorControllerPlayable* controller = dynamic_cast<AnimatorControllerPlayable*>(handle.Resolve());
+            controller != nullptr && controller->GetBehaviourHost() == host)
+            controller->SetBehaviourHost(nullptr);
+        DestroyStateMachineBehaviourHost(host);
+    }
+    m_OtherBehaviourHosts.clear();
 }
 
 void AnimatorComponent::OnOutputRebind(AnimationPlayableOutput& output)
 {
     AnimationPlayable* source = output.GetResolvedSource();
     m_Outputs.CollectControllers();
+    RefreshBehaviourHosts();
     // A new tree plays other clips: the values bound to the scene change.
     if (source != nullptr && source->HasTopologyChanged())
         m_Initialized = false;

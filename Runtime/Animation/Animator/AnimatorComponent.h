@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Assets/Avatar.h"
@@ -261,6 +263,8 @@ private:
     void ReleaseControllerBindings();
     Transform* FindRootTransform();
     void StopWatchingRenderers();
+    void RefreshBehaviourHosts();
+    void ReleaseBehaviourHosts();
     void ApplyCullingToSources();
     bool AnyWatchedRendererVisible() const;
 
@@ -291,8 +295,10 @@ private:
     HPlayableOutput m_OutputHandle;
     HPlayable m_ControllerPlayable;
     std::unique_ptr<RuntimeAnimatorControllerSource> m_ControllerSource;
-    // What the own controller playable's state machines call for sub-state-machine messages.
+    // What the own controller playable's state machines call for sub-state-machine messages,
+    // and the same for every other controller playable that feeds the animator.
     kolvex::animation::StateMachineBehaviourHost* m_BehaviourHost = nullptr;
+    std::vector<std::pair<HPlayable, kolvex::animation::StateMachineBehaviourHost*>> m_OtherBehaviourHosts;
     AnimatorOutputList m_Outputs;
 
     dynamic_array<int32_t> m_WatchedRenderers;
