@@ -793,17 +793,28 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
             return false;
         }
     }
-    for (int i = 0; i < count; ++i)
+    if (preallocated)
     {
-        const PersistentObjectID id{fileIndex, pathIDs[i]};
-        if (preallocated)
-            instanceIDs[i] = m_Remapper->GetInstanceID(id);
-        else
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = m_Remapper->GetInstanceID(PersistentObjectID{fileIndex, pathIDs[i]});
+    }
+    else
+    {
+        // Objects already pending or registered are not loaded again. The pending table and
+        // the registry are locked once for the whole pass (in the order the object
+        // production takes them) rather than once per object.
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        const bool registry = IsObjectModelInitialized();
+        if (registry)
+            InstanceIDMap::Lock();
+        for (int i = 0; i < count; ++i)
         {
-            instanceIDs[i] = m_Remapper->GetInstanceID(id);
-            if (instanceIDs[i] != 0 && IsPendingOrRegistered(instanceIDs[i]))
-                instanceIDs[i] = 0;
+            const int32_t instanceID = m_Remapper->GetInstanceID(PersistentObjectID{fileIndex, pathIDs[i]});
+            const bool present = instanceID != 0 && (m_Pending.contains(instanceID) || (registry && Object::IDToPointer(instanceID) != nullptr));
+            instanceIDs[i] = present ? 0 : instanceID;
         }
+        if (registry)
+            InstanceIDMap::Unlock();
     }
     for (int i = 0; i < count; ++i)
     {

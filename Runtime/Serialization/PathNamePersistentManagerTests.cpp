@@ -308,6 +308,34 @@ TEST_F(PersistentManagerTest, DereferencingDuringARead_IsRefusedAsRecursive)
     EXPECT_NE(first->reference.Get(), nullptr);
 }
 
+// A whole-file load reads neither an object already registered nor one already pending:
+// each keeps what it holds.
+TEST_F(PersistentManagerTest, AWholeFileLoadLeavesOutTheObjectsAlreadyRegisteredOrPending)
+{
+    const std::string level = WriteFile("level", {{1, 10}, {2, 20}, {3, 30}});
+    const int32_t first = IDOf(level, 1), second = IDOf(level, 2), third = IDOf(level, 3);
+    TestAsset* registered = static_cast<TestAsset*>(m_Manager->ReadObject(second));
+    ASSERT_NE(registered, nullptr);
+    ASSERT_EQ(Registered(second), registered);
+    registered->value = 99;
+    m_Manager->LoadObjects(&third, 1, nullptr, false, kPersistentLockNone);
+    TestAsset* pending = static_cast<TestAsset*>(m_Manager->GetCompletedPendingObject(third));
+    ASSERT_NE(pending, nullptr);
+    pending->value = 77;
+
+    ASSERT_TRUE(m_Manager->LoadFileCompletely(level.c_str(), nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone));
+    std::vector<int32_t> pendingIDs;
+    m_Manager->CollectPendingInstanceIDs(pendingIDs, kPersistentLockNone);
+    std::sort(pendingIDs.begin(), pendingIDs.end());
+    std::vector<int32_t> expected{first, third};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pendingIDs, expected);
+    EXPECT_EQ(registered->value, 99);
+    EXPECT_EQ(static_cast<TestAsset*>(m_Manager->GetCompletedPendingObject(third))->value, 77);
+    EXPECT_EQ(static_cast<TestAsset*>(m_Manager->GetCompletedPendingObject(first))->value, 10);
+    m_Manager->IntegrateAllPendingObjects();
+}
+
 TEST_F(PersistentManagerTest, PreallocatedWholeFileLoadsComputeIDsAndStayUnpersistent)
 {
     const std::string level = WriteFile("level", {{1, 10, 0, 3}, {3, 30}});
