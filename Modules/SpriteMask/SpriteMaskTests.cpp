@@ -33,6 +33,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -477,13 +478,13 @@ TEST_F(SpriteMaskTest, TheStoredFormKeepsTheBoundsRangeAndSortPoint)
     mask->SetRangeSortingOrder(kSpriteMaskFront, 6);
     mask->SetRangeSortingOrder(kSpriteMaskBack, -2);
     mask->SetSpriteSortPoint(1);
-    StreamWriteTransfer writer;
-    mask->WriteToStream(writer);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToBytes(*mask, bytes, 0);
     SpriteMask* back = Add<SpriteMask>(MakeGameObject("back"));
-    StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size());
+    StreamReadTransfer reader(bytes.data(), bytes.size());
     back->ReadFromStream(reader);
     EXPECT_FALSE(reader.HasFailed());
-    EXPECT_EQ(0u, writer.GetData().size() % 4);
+    EXPECT_EQ(0u, bytes.size() % 4);
     EXPECT_EQ(0.75f, back->GetAlphaCutoff());
     EXPECT_TRUE(back->IsCustomRangeActive());
     EXPECT_EQ(1, back->GetRangeSortingLayer(kSpriteMaskFront));

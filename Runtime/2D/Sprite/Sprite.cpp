@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
@@ -241,18 +242,22 @@ const SpriteRenderData& Sprite::GetRenderData() const
     const SharedMeshData& mesh = m_RD.GetMesh();
     const VertexData& data = mesh.m_VertexData;
     const uint32_t count = data.GetVertexCount();
-    if ((data.GetChannelMask() & (1u << kShaderChannelVertex)) != 0)
-    {
-        StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex);
+    // Stored vertex data may lay a channel out in another format or at any offset: only
+    // float channels of two or more components are read, byte-wise.
+    if (StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 2))
         for (uint32_t i = 0; i < count; ++i)
-            vertices->positions.emplace_back(positions.As<float>(i)[0], positions.As<float>(i)[1]);
-    }
-    if ((data.GetChannelMask() & (1u << kShaderChannelTexCoord0)) != 0)
-    {
-        StrideIterator uvs = data.GetChannelIterator(kShaderChannelTexCoord0);
+        {
+            float xy[2];
+            std::memcpy(xy, positions.As<uint8_t>(i), sizeof(xy));
+            vertices->positions.emplace_back(xy[0], xy[1]);
+        }
+    if (StrideIterator uvs = data.GetChannelIterator(kShaderChannelTexCoord0, kVertexFormatFloat, 2))
         for (uint32_t i = 0; i < count; ++i)
-            vertices->uvs.emplace_back(uvs.As<float>(i)[0], uvs.As<float>(i)[1]);
-    }
+        {
+            float uv[2];
+            std::memcpy(uv, uvs.As<uint8_t>(i), sizeof(uv));
+            vertices->uvs.emplace_back(uv[0], uv[1]);
+        }
     const uint32_t indexCount = mesh.GetIndexCount();
     for (uint32_t i = 0; i < indexCount; ++i)
     {

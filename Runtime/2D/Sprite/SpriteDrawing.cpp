@@ -274,7 +274,11 @@ void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t c
     const VertexData& source = mesh.m_VertexData;
     const uint32_t vertexCount = source.GetVertexCount();
     const uint32_t indexCount = mesh.GetIndexCount();
-    if (vertexCount == 0 || indexCount == 0 || (source.GetChannelMask() & (1u << kShaderChannelVertex)) == 0)
+    // Stored channels may have another format or any offset: the position must be three
+    // floats, the texture coordinate is copied only when it is two floats.
+    const StrideIterator positions = source.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
+    const StrideIterator uvs = source.GetChannelIterator(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+    if (vertexCount == 0 || indexCount == 0 || !positions)
         return;
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
@@ -287,19 +291,18 @@ void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t c
     const float sx = data->flipX != 0 ? -1.0f : 1.0f;
     const float sy = data->flipY != 0 ? -1.0f : 1.0f;
     const uint32_t color = PackSpriteNodeColor(data->color);
-    const StrideIterator positions = source.GetChannelIterator(kShaderChannelVertex);
-    const bool hasUVs = (source.GetChannelMask() & (1u << kShaderChannelTexCoord0)) != 0;
-    const StrideIterator uvs = hasUVs ? source.GetChannelIterator(kShaderChannelTexCoord0) : StrideIterator();
     uint8_t* out = static_cast<uint8_t*>(vertices);
     for (uint32_t i = 0; i < vertexCount; ++i, out += kSpriteDrawVertexSize)
     {
-        const float* p = positions.As<float>(i);
-        const float position[3] = {p[0] * sx, p[1] * sy, p[2]};
+        float position[3];
+        std::memcpy(position, positions.As<uint8_t>(i), sizeof(position));
+        position[0] *= sx;
+        position[1] *= sy;
         std::memcpy(out, position, 12);
         std::memcpy(out + 12, &color, 4);
         float uv[2] = {0, 0};
-        if (hasUVs)
-            std::memcpy(uv, uvs.As<float>(i), 8);
+        if (uvs)
+            std::memcpy(uv, uvs.As<uint8_t>(i), 8);
         std::memcpy(out + 16, uv, 8);
     }
     uint16_t* outIndices = static_cast<uint16_t*>(indices);

@@ -114,6 +114,21 @@ TEST_F(SpriteDrawingTest, FlipsMirrorAboutThePivotAndTheColourGoesIntoEveryVerte
     mesh->Release();
 }
 
+TEST_F(SpriteDrawingTest, APositionThatIsNotThreeFloatsDrawsNothing)
+{
+    SharedMeshData* mesh = NewDrawnQuad(true);
+    VertexChannelsLayout formats = DefaultChannelsLayout;
+    formats.Set(kShaderChannelVertex, kVertexFormatFloat16, 4);
+    mesh->m_VertexData.Resize(4, 1u << kShaderChannelVertex, 1u << kShaderChannelVertex, DefaultStreamsLayout, formats);
+    ASSERT_EQ(kVertexFormatFloat16, mesh->m_VertexData.GetChannel(kShaderChannelVertex).format);
+    mesh->RefreshView();
+    SpriteRendererNodeData data;
+    const int before = Draws();
+    Draw(mesh, data);
+    EXPECT_EQ(before, Draws());
+    mesh->Release();
+}
+
 TEST_F(SpriteDrawingTest, AMeshWithoutIndicesOrWithoutANodeMeshDrawsNothing)
 {
     SharedMeshData* mesh = NewDrawnQuad(false);

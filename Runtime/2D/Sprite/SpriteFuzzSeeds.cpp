@@ -40,9 +40,23 @@ Sprite* NewQuadSprite(bool wideIndices)
     mesh->Release();
     return sprite;
 }
+// The quad with a one-byte channel before its texture coordinates, which then lie at an
+// odd offset.
+Sprite* NewOddOffsetSprite()
+{
+    Sprite* sprite = NewQuadSprite(false);
+    SharedMeshData* mesh = sprite->GetRenderRecord().AcquireWritableMesh();
+    VertexChannelsLayout formats = DefaultChannelsLayout;
+    formats.Set(kShaderChannelNormal, kVertexFormatUNorm8, 1);
+    mesh->m_VertexData.Resize(4, (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0), 0, DefaultStreamsLayout, formats);
+    mesh->RefreshView();
+    mesh->Release();
+    return sprite;
+}
 } // namespace
 
-// The first byte: bit 7 big-endian data. A quad in each index size and an empty sprite.
+// The first byte: bit 7 big-endian data. A quad in each index size, one whose texture
+// coordinates lie at an odd offset, and an empty sprite.
 void WriteSpriteFuzzSeeds(const std::filesystem::path& root)
 {
     const FuzzSeedFolder seeds(root, "Runtime/2D/Sprite", "SpriteReadFuzz");
@@ -58,5 +72,6 @@ void WriteSpriteFuzzSeeds(const std::filesystem::path& root)
     };
     add("quad-16-bit", *NewQuadSprite(false));
     add("quad-32-bit", *NewQuadSprite(true));
+    add("odd-offset-channels", *NewOddOffsetSprite());
     add("empty", *NewObject<Sprite>());
 }

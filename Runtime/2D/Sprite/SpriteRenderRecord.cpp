@@ -183,17 +183,19 @@ void SpriteRenderRecord::GenerateUVs(bool force, const Vector2f& pivot, const Re
     {
         if ((vertices.GetChannelMask() & (1u << kShaderChannelTexCoord0)) == 0)
             vertices.Resize(count, 1u << kShaderChannelTexCoord0, 0, vertices.GetStreamsLayout(), DefaultChannelsLayout);
-        StrideIterator positions = vertices.GetChannelIterator(kShaderChannelVertex);
-        StrideIterator uvs = vertices.GetChannelIterator(kShaderChannelTexCoord0);
-        for (uint32_t i = 0; i < count; ++i)
+        // Stored channels may have another format or any offset: only float channels of
+        // two or more components are read and written, byte-wise.
+        StrideIterator positions = vertices.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 2);
+        StrideIterator uvs = vertices.GetChannelIterator(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+        for (uint32_t i = 0; positions && uvs && i < count; ++i)
         {
-            const float* position = positions.As<float>(i);
+            float position[2];
+            std::memcpy(position, positions.As<uint8_t>(i), sizeof(position));
             Vector2f uv;
             if (!ComputeUV(Vector2f(position[0], position[1]), pivot, rect, uv))
                 break;
-            float* out = uvs.As<float>(i);
-            out[0] = uv.x;
-            out[1] = uv.y;
+            const float out[2] = {uv.x, uv.y};
+            std::memcpy(uvs.As<uint8_t>(i), out, sizeof(out));
         }
         mesh->RefreshView();
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
@@ -258,6 +259,46 @@ TEST_F(SpriteTest, TextureCoordinatesFollowTheMappingAndFinalCoordinatesSurviveU
     record.GenerateUVs(true, pivot, rect);
     EXPECT_EQ(Vector2f(0, 0), UVOf(record, 0));
     EXPECT_EQ(0u, record.settingsRaw & kSpriteSettingsFinalUVs);
+}
+
+// Stored vertex data may give a channel another format: a half-float texture coordinate
+// is neither written as two floats (which would overrun it into the next channel) nor read
+// as floats by the script view.
+TEST_F(SpriteTest, ChannelsThatAreNotFloatsAreNeitherOverwrittenNorReadAsFloats)
+{
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->Resize(200, 100));
+    Sprite* sprite = MakeSprite(100, 50);
+    SpriteRenderRecord& record = sprite->GetRenderRecord();
+    record.texture = PPtr<Texture2D>(texture);
+    VertexChannelsLayout formats = DefaultChannelsLayout;
+    formats.Set(kShaderChannelTexCoord0, kVertexFormatFloat16, 2);
+    SharedMeshData* mesh = record.AcquireWritableMesh();
+    VertexData& data = mesh->m_VertexData;
+    data.Resize(2, (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1), 0, DefaultStreamsLayout, formats);
+    ASSERT_EQ(kVertexFormatFloat16, data.GetChannel(kShaderChannelTexCoord0).format);
+    for (uint32_t v = 0; v < 2; ++v)
+    {
+        const float position[3] = {0.5f, 0.25f, 0};
+        std::memcpy(data.GetChannelIterator(kShaderChannelVertex).As<uint8_t>(v), position, sizeof(position));
+        std::memset(data.GetChannelIterator(kShaderChannelTexCoord0).As<uint8_t>(v), 0x11, 4);
+        std::memset(data.GetChannelIterator(kShaderChannelTexCoord1).As<uint8_t>(v), 0x22, 8);
+    }
+    mesh->Release();
+    record.GenerateUVs(true, Vector2f(0.5f, 0.5f), Rectf(0, 0, 100, 50));
+    for (uint32_t v = 0; v < 2; ++v)
+    {
+        const uint8_t* half = data.GetChannelIterator(kShaderChannelTexCoord0).As<uint8_t>(v);
+        const uint8_t* next = data.GetChannelIterator(kShaderChannelTexCoord1).As<uint8_t>(v);
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(0x11, half[b]) << v;
+        for (int b = 0; b < 8; ++b)
+            EXPECT_EQ(0x22, next[b]) << v << " the next channel is untouched";
+    }
+    const SpriteRenderData& view = sprite->GetRenderData();
+    ASSERT_NE(nullptr, view.vertices);
+    EXPECT_EQ(2u, view.vertices->positions.size());
+    EXPECT_TRUE(view.vertices->uvs.empty());
 }
 
 TEST_F(SpriteTest, TheStoredFormRoundTripsAndACloneReadSetsBothRenderFlags)
