@@ -1,8 +1,10 @@
 #include "Runtime/Graphics/TrailRenderer.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "Runtime/Graphics/LineRendererTestFixture.h"
+#include "Runtime/Graphics/LineWidthAnimationBinding.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/TimeManager.h"
@@ -219,4 +221,31 @@ TEST_P(TrailRendererTest, TheStoredFormRoundTrips)
     EXPECT_EQ(6, copy->GetLineParameters().numCapVertices);
 }
 
+TEST_P(TrailRendererTest, TheWidthKeyIsTheCRCOfItsPathAndAnimatingOneOfTwoSharingTrailsChangesOnlyIt)
+{
+    LineWidthAnimationBinding binding(TrailRenderer::GetTypeStatic());
+    static const char kPath[] = "m_Parameters.widthMultiplier";
+    ASSERT_EQ(1, binding.GetProperties().GetCount());
+    EXPECT_EQ(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(kPath), 28)), binding.GetProperties().GetProperty(0)->hash);
+
+    TrailRenderer* animated = MakeStripRenderer<TrailRenderer>();
+    TrailRenderer* copy = MakeStripRenderer<TrailRenderer>();
+    // The copy holds the animated trail's parameters, as a duplicated trail does.
+    animated->LineParametersSlot()->Retain();
+    SharedLineParameters::Release(copy->LineParametersSlot());
+    copy->LineParametersSlot() = animated->LineParametersSlot();
+    KolvexAnimation::BoundCurveRecord record;
+    ASSERT_TRUE(binding.GenerateBinding(kPath, false, record));
+    int32_t index = -1;
+    ASSERT_EQ(GetCoreValueType("float"), binding.GetBoundValue(animated, record, index));
+    record.propertyIndex = index;
+    record.target = animated;
+    binding.SetFloatValue(record, 3.0f);
+    EXPECT_EQ(3.0f, animated->GetLineParameters().widthMultiplier);
+    EXPECT_EQ(1.0f, copy->GetLineParameters().widthMultiplier);
+    EXPECT_NE(animated->LineParametersSlot(), copy->LineParametersSlot());
+    EXPECT_EQ(3.0f, binding.GetFloatValue(record));
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, TrailRendererTest, testing::Values(0, 3));
+

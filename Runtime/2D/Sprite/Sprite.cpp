@@ -5,7 +5,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "Runtime/2D/Sprite/SpriteMeshOutline.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
+#include "Runtime/2D/SpriteOutlineTracing.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -181,6 +183,26 @@ bool Sprite::PrepareRenderData(bool upload)
     if (upload)
         m_RD.UploadBuffers();
     return true;
+}
+
+void Sprite::GenerateOutline(int first, int second, std::vector<dynamic_array<Vector2f>>& outlines, int extrude, float detail) const
+{
+    outlines.clear();
+    if (m_Stored.m_IsPolygon)
+    {
+        ComputeMeshOutline(m_RD.GetMesh(), outlines);
+        return;
+    }
+    const Texture2D* texture = m_RD.GetTexture();
+    const SpriteOutlineTracingServices& tracing = GetSpriteOutlineTracingServices();
+    if (texture == nullptr || tracing.traceTextureOutline == nullptr)
+        return;
+    const float ppu = m_Stored.m_PixelsToUnits;
+    tracing.traceTextureOutline(*texture, m_Stored.m_Rect, m_Stored.m_Offset, first, second, extrude < 0 ? static_cast<int>(m_Stored.m_Extrude) : extrude, ppu,
+                                detail, outlines);
+    for (dynamic_array<Vector2f>& outline : outlines)
+        for (Vector2f& point : outline)
+            point = Vector2f(point.x / ppu, point.y / ppu);
 }
 
 AABB Sprite::GetBounds(bool flipX, bool flipY, bool pivotSymmetric) const

@@ -53,6 +53,11 @@ public:
     // Texture coordinates and upload brought up to date; false without a texture unless
     // the sprite is usable without one.
     bool PrepareRenderData(bool upload);
+    // The sprite's outlines in units: a polygon sprite's is the boundary of its mesh; any
+    // other sprite's are traced from its texture's alpha inside its rectangle (the two
+    // integer and the float parameter go to the tracer; a negative extrude takes the
+    // sprite's own). Empty without a texture or a tracer.
+    void GenerateOutline(int first, int second, std::vector<dynamic_array<Vector2f>>& outlines, int extrude, float detail) const;
 
     // Sprite access.
     const Rectf& GetRect() const override { return m_Stored.m_Rect; }

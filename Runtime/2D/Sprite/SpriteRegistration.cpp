@@ -1,19 +1,27 @@
 // What this folder adds to the engine: the sprite class and the 9-slice and tiled
-// geometry the sprite renderers draw in their sliced and tiled modes, and the draw
-// routine of sprite nodes.
+// geometry the sprite renderers draw in their sliced and tiled modes, the draw routines
+// of sprite nodes, and the outlines that physics shapes are made of when a sprite stores
+// none.
 
 #include "Runtime/2D/Sprite/Sprite.h"
 #include "Runtime/2D/Sprite/SpriteDrawing.h"
 #include "Runtime/2D/Sprite/SpriteTilingGeometry.h"
+#include "Runtime/2D/SpritePhysicsShape.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
 {
+void GenerateSpritePhysicsShape(const Sprite& sprite, int alphaThreshold, bool keepHoles, SpriteOutlinePaths& paths, int extrusion, float detail)
+{
+    sprite.GenerateOutline(alphaThreshold, keepHoles ? 1 : 0, paths, extrusion, detail);
+}
+
 void RegisterSpriteModule(ModuleCallbackRegistry&)
 {
     RegisterSpriteClass();
     InstallSpriteTilingGeometry();
     InstallSpriteDrawing();
+    GetSpritePhysicsShapeServices().generatePhysicsShape = &GenerateSpritePhysicsShape;
 }
 
 ModuleDeclaration s_SpriteModule("Sprite", &RegisterSpriteModule);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/2D/SpriteOutlineTracing.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -42,6 +43,15 @@ void SetPositions(SpriteRenderRecord& record, const std::vector<Vector2f>& posit
         out.As<float>(i)[2] = 0;
     }
     mesh->RefreshView();
+    mesh->Release();
+}
+
+// Gives the mesh of a record 16-bit indices.
+void SetIndices(SpriteRenderRecord& record, const std::vector<uint16_t>& indices)
+{
+    SharedMeshData* mesh = record.AcquireWritableMesh();
+    mesh->m_IndexBuffer.resize_initialized(indices.size() * 2, 0);
+    std::memcpy(mesh->m_IndexBuffer.data(), indices.data(), indices.size() * 2);
     mesh->Release();
 }
 
@@ -299,6 +309,85 @@ TEST_F(SpriteTest, ChannelsThatAreNotFloatsAreNeitherOverwrittenNorReadAsFloats)
     ASSERT_NE(nullptr, view.vertices);
     EXPECT_EQ(2u, view.vertices->positions.size());
     EXPECT_TRUE(view.vertices->uvs.empty());
+}
+
+// The outline of a polygon sprite is the boundary of its mesh; any other sprite's comes
+// from the tracer over its texture, in pixels, and is scaled into units.
+struct TracedCall
+{
+    int calls = 0;
+    Rectf rect;
+    Vector2f offset;
+    int first = 0, second = 0, extrude = 0;
+    float pixelsPerUnit = 0, detail = 0;
+};
+TracedCall& LastTrace()
+{
+    static TracedCall s_Call;
+    return s_Call;
+}
+void TraceForTest(const Texture2D&, const Rectf& rect, const Vector2f& offset, int first, int second, int extrude, float pixelsPerUnit, float detail,
+                  SpriteTracedOutlines& outlines)
+{
+    TracedCall& call = LastTrace();
+    ++call.calls;
+    call.rect = rect;
+    call.offset = offset;
+    call.first = first;
+    call.second = second;
+    call.extrude = extrude;
+    call.pixelsPerUnit = pixelsPerUnit;
+    call.detail = detail;
+    dynamic_array<Vector2f> outline(kMemDynamicArray);
+    outline.push_back(Vector2f(100, 50));
+    outline.push_back(Vector2f(-50, 0));
+    outlines.push_back(std::move(outline));
+}
+
+TEST_F(SpriteTest, APolygonSpritesOutlineIsItsMeshBoundaryAndOthersAreTracedInUnits)
+{
+    Sprite* polygon = MakeSprite(100, 50);
+    polygon->GetStored().m_IsPolygon = true;
+    // Two triangles of one quad: the shared diagonal is inside.
+    SetPositions(polygon->GetRenderRecord(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    SetIndices(polygon->GetRenderRecord(), {0, 1, 2, 0, 2, 3});
+    SpriteTracedOutlines outlines;
+    polygon->GenerateOutline(0, 0, outlines, -1, 0.0f);
+    ASSERT_EQ(1u, outlines.size());
+    EXPECT_EQ((std::vector<Vector2f>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}), std::vector<Vector2f>(outlines[0].begin(), outlines[0].end()));
+
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->Resize(128, 64));
+    Sprite* traced = MakeSprite(100, 50);
+    traced->GetRenderRecord().texture = PPtr<Texture2D>(texture);
+    traced->GetStored().m_Offset = Vector2f(3, 4);
+    traced->GetStored().m_Extrude = 7;
+    outlines.clear();
+    traced->GenerateOutline(5, 1, outlines, 2, 0.0f); // nothing traces without a tracer
+    EXPECT_TRUE(outlines.empty());
+    GetSpriteOutlineTracingServices().traceTextureOutline = &TraceForTest;
+    const struct
+    {
+        int extrude;
+        int passed;
+    } cases[] = {{2, 2}, {-1, 7}};
+    for (const auto& c : cases)
+    {
+        LastTrace() = TracedCall();
+        traced->GenerateOutline(5, 1, outlines, c.extrude, 0.25f);
+        EXPECT_EQ(1, LastTrace().calls);
+        EXPECT_EQ(c.passed, LastTrace().extrude) << c.extrude;
+        EXPECT_EQ(5, LastTrace().first);
+        EXPECT_EQ(1, LastTrace().second);
+        EXPECT_EQ(0.25f, LastTrace().detail);
+        EXPECT_EQ(100.0f, LastTrace().pixelsPerUnit);
+        EXPECT_EQ(Vector2f(3, 4), LastTrace().offset);
+        EXPECT_EQ(100.0f, LastTrace().rect.width);
+        ASSERT_EQ(1u, outlines.size());
+        EXPECT_EQ(Vector2f(1, 0.5f), outlines[0][0]);
+        EXPECT_EQ(Vector2f(-0.5f, 0), outlines[0][1]);
+    }
+    GetSpriteOutlineTracingServices() = SpriteOutlineTracingServices();
 }
 
 TEST_F(SpriteTest, TheStoredFormRoundTripsAndACloneReadSetsBothRenderFlags)
