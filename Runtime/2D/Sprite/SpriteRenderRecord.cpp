@@ -78,6 +78,42 @@ void ReadStoredSpriteGeometry(CheckedReadTransfer& transfer, SharedMeshData& bod
 }
 } // namespace
 
+void UploadSpriteMeshBuffers(GfxDevice& device, MeshBuffers& buffers, const SharedMeshData& mesh)
+{
+    const VertexData& vertices = mesh.m_VertexData;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        const StreamInfo& stream = vertices.GetStream(s);
+        if (stream.channelMask == 0 || vertices.GetVertexCount() == 0 || vertices.GetData() == nullptr)
+        {
+            buffers.ReleaseStream(device, s);
+            continue;
+        }
+        GfxBufferDesc desc;
+        desc.size = static_cast<size_t>(vertices.GetVertexCount()) * stream.stride;
+        desc.target = kGfxBufferTargetVertex;
+        desc.usage = kGfxBufferUsageStatic;
+        desc.stride = stream.stride;
+        buffers.UpdateStream(device, s, desc, vertices.GetData() + stream.offset, "Sprite-Mesh-VB");
+    }
+    VertexChannelsInfo layout;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        layout.channels[c] = vertices.GetChannel(c);
+    buffers.m_VertexFormat = GetMeshVertexFormatManager().GetVertexFormat(layout);
+    // Indices go up in their own size: 32-bit meshes keep every index whole.
+    if (mesh.GetIndexCount() == 0)
+        buffers.ReleaseIndexBuffer(device);
+    else
+    {
+        GfxBufferDesc desc;
+        desc.size = static_cast<size_t>(mesh.GetIndexCount()) * mesh.GetIndexSize();
+        desc.target = kGfxBufferTargetIndex;
+        desc.usage = kGfxBufferUsageStatic;
+        desc.stride = mesh.GetIndexSize();
+        buffers.UpdateIndexBuffer(device, desc, mesh.m_IndexBuffer.data(), "Sprite-Mesh-IB");
+    }
+}
+
 SpriteRenderRecord::SpriteRenderRecord() : m_Mesh(NewSpriteMesh()), m_Buffers(MeshBuffers::Create(kMemSprites)) {}
 
 SpriteRenderRecord::~SpriteRenderRecord()
@@ -216,38 +252,7 @@ void SpriteRenderRecord::UploadBuffers()
         GfxDevice& device = GetGfxDevice();
         MakeBuffersUnique();
         SharedMeshData* mesh = AcquireSharedMesh();
-        const VertexData& vertices = mesh->m_VertexData;
-        for (int s = 0; s < kMaxVertexStreams; ++s)
-        {
-            const StreamInfo& stream = vertices.GetStream(s);
-            if (stream.channelMask == 0 || vertices.GetVertexCount() == 0 || vertices.GetData() == nullptr)
-            {
-                m_Buffers->ReleaseStream(device, s);
-                continue;
-            }
-            GfxBufferDesc desc;
-            desc.size = static_cast<size_t>(vertices.GetVertexCount()) * stream.stride;
-            desc.target = kGfxBufferTargetVertex;
-            desc.usage = kGfxBufferUsageStatic;
-            desc.stride = stream.stride;
-            m_Buffers->UpdateStream(device, s, desc, vertices.GetData() + stream.offset, "Sprite-Mesh-VB");
-        }
-        VertexChannelsInfo layout;
-        for (int c = 0; c < kShaderChannelCount; ++c)
-            layout.channels[c] = vertices.GetChannel(c);
-        m_Buffers->m_VertexFormat = GetMeshVertexFormatManager().GetVertexFormat(layout);
-        // Indices go up in their own size: 32-bit meshes keep every index whole.
-        if (mesh->GetIndexCount() == 0)
-            m_Buffers->ReleaseIndexBuffer(device);
-        else
-        {
-            GfxBufferDesc desc;
-            desc.size = static_cast<size_t>(mesh->GetIndexCount()) * mesh->GetIndexSize();
-            desc.target = kGfxBufferTargetIndex;
-            desc.usage = kGfxBufferUsageStatic;
-            desc.stride = mesh->GetIndexSize();
-            m_Buffers->UpdateIndexBuffer(device, desc, mesh->m_IndexBuffer.data(), "Sprite-Mesh-IB");
-        }
+        UploadSpriteMeshBuffers(device, *m_Buffers, *mesh);
         mesh->Release();
     }
     uploadDirty = 0;

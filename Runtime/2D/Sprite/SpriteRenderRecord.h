@@ -19,6 +19,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/SerializedValues/SpriteSerializedData.h"
 
+class GfxDevice;
 class MeshBuffers;
 struct BoneWeights4;
 struct SharedMeshData;
@@ -31,6 +32,11 @@ inline constexpr uint32_t kSpriteSettingsRotationShift = 2;
 inline constexpr uint32_t kSpriteSettingsRotationMask = 0xFu << kSpriteSettingsRotationShift;
 inline constexpr uint32_t kSpriteSettingsFinalUVs = 1u << 7;
 inline constexpr uint32_t kSpriteSettingsUsableWithoutTexture = 1u << 8;
+
+// Uploads a sprite mesh into its GPU buffers: each used vertex stream ("Sprite-Mesh-VB",
+// updated in place when it exists), the interned vertex format, and the indices in their
+// own size ("Sprite-Mesh-IB", none for a mesh without indices).
+void UploadSpriteMeshBuffers(GfxDevice& device, MeshBuffers& buffers, const SharedMeshData& mesh);
 
 class SpriteRenderRecord final : public SpriteRenderDataTransfer
 {

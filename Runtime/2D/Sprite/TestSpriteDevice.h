@@ -1,7 +1,8 @@
 #pragma once
 // The recording device as the sprite drawing tests read it: what each dynamic batch held,
-// the mask stencil state bound when it began, the "_Flip" and "_RendererColor" values of
-// every copied property sheet, and the debug names given to buffers.
+// the mask stencil state bound when it began, the "_Flip", "_RendererColor" and
+// "_MaskInteractionEnabled" values of every copied property sheet, and the debug names
+// given to buffers.
 
 #include <map>
 #include <string>
@@ -53,6 +54,9 @@ public:
             flips.push_back(properties.GetVector(flip));
         if (color >= 0)
             rendererColors.push_back(properties.GetVector(color));
+        const int mask = properties.FindPropertyIndex(GetPropertyNameID("_MaskInteractionEnabled"), kShaderPropFloat);
+        if (mask >= 0)
+            maskInteractionEnabled.push_back(properties.GetFloat(mask));
         RecordingGfxDevice::SetShaderPropertiesCopied(properties);
     }
     void SetBufferName(GfxBuffer* buffer, const char* name) override
@@ -64,6 +68,7 @@ public:
     std::vector<Batch> batches;
     std::vector<Vector4f> flips;
     std::vector<Vector4f> rendererColors;
+    std::vector<float> maskInteractionEnabled;
     std::map<const GfxBuffer*, std::string> names;
     const DeviceStencilState* lastStencil = nullptr;
 };
