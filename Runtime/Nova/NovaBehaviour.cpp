@@ -29,6 +29,7 @@
 #include "Runtime/Scripting/ScriptingEngineHooks.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/ScriptingMessageArguments.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -590,6 +591,8 @@ void NovaBehaviour::HandleEngineMessage(Object* receiver, int32_t messageIndex, 
             IPhysics* physics = GetPhysicsModuleInterface();
             call.AddObject(physics != nullptr ? physics->MakeScriptCollision(data) : nullptr);
         }
+        else if (ScriptingMessageArgumentConverter convert = GetScriptingMessageArgumentConverter(type))
+            call.AddObject(convert(data));
         else
             call.AddObject(Scripting::GetScriptingWrapper(const_cast<Object*>(static_cast<const Object*>(data))));
     }

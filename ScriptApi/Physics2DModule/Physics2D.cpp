@@ -101,9 +101,34 @@ ContactFilter2D ContactFilter2D::CreateLegacyFilter(int32_t layerMask, float min
     return filter;
 }
 
+Ref<Collider2D> Collision2D::collider() const
+{
+    return AsCast<Collider2D>(NuvroEngine::Object::FindObjectFromInstanceID(m_Collider).Get());
+}
+Ref<Collider2D> Collision2D::otherCollider() const
+{
+    return AsCast<Collider2D>(NuvroEngine::Object::FindObjectFromInstanceID(m_OtherCollider).Get());
+}
+Ref<Rigidbody2D> Collision2D::rigidbody() const
+{
+    return AsCast<Rigidbody2D>(NuvroEngine::Object::FindObjectFromInstanceID(m_Rigidbody).Get());
+}
+Ref<Rigidbody2D> Collision2D::otherRigidbody() const
+{
+    return AsCast<Rigidbody2D>(NuvroEngine::Object::FindObjectFromInstanceID(m_OtherRigidbody).Get());
+}
+ContactPoint2D Collision2D::GetContact(int32_t index) const
+{
+    const ScriptRuntime::Array<ContactPoint2D>* contacts = m_ReusedContacts.Get() != nullptr ? m_ReusedContacts.Get() : m_LegacyContacts.Get();
+    if (contacts == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    // A reused array is longer than the count: an index past the count is out of range too.
+    return (*contacts)[index < m_ContactCount ? index : -1];
+}
+
 Ref<Collider2D> RaycastHit2D::collider() const
 {
-    return AsCast<Collider2D>(Object::FindObjectFromInstanceID(m_Collider).Get());
+    return AsCast<Collider2D>(NuvroEngine::Object::FindObjectFromInstanceID(m_Collider).Get());
 }
 
 RaycastHit2D PhysicsScene2D::Raycast(Vector2 origin, Vector2 direction, float distance, ContactFilter2D contactFilter)
@@ -213,6 +238,20 @@ NUVRO_SCRIPT_STRUCT(NuvroEngine::ContactFilter2D, "NuvroEngine.Physics2DModule.d
 NUVRO_SCRIPT_STRUCT(NuvroEngine::RaycastHit2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "RaycastHit2D") {}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::PhysicsScene2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "PhysicsScene2D") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::Physics2D, ScriptRuntime::Object, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Physics2D") {}
+NUVRO_SCRIPT_STRUCT(NuvroEngine::ContactPoint2D, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "ContactPoint2D") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::Collision2D, ScriptRuntime::Object, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Collision2D")
+{
+    using NuvroEngine::Collision2D;
+    c.Field("m_Collider", &Collision2D::m_Collider, ScriptRuntime::kFieldPrivate);
+    c.Field("m_OtherCollider", &Collision2D::m_OtherCollider, ScriptRuntime::kFieldPrivate);
+    c.Field("m_Rigidbody", &Collision2D::m_Rigidbody, ScriptRuntime::kFieldPrivate);
+    c.Field("m_OtherRigidbody", &Collision2D::m_OtherRigidbody, ScriptRuntime::kFieldPrivate);
+    c.Field("m_RelativeVelocity", &Collision2D::m_RelativeVelocity, ScriptRuntime::kFieldPrivate);
+    c.Field("m_Enabled", &Collision2D::m_Enabled, ScriptRuntime::kFieldPrivate);
+    c.Field("m_ContactCount", &Collision2D::m_ContactCount, ScriptRuntime::kFieldPrivate);
+    c.Field("m_ReusedContacts", &Collision2D::m_ReusedContacts, ScriptRuntime::kFieldPrivate);
+    c.Field("m_LegacyContacts", &Collision2D::m_LegacyContacts, ScriptRuntime::kFieldPrivate);
+}
 NUVRO_SCRIPT_CLASS(NuvroEngine::PhysicsMaterial2D, NuvroEngine::Object, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "PhysicsMaterial2D") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::Rigidbody2D, NuvroEngine::Component, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Rigidbody2D") {}
 NUVRO_SCRIPT_CLASS(NuvroEngine::Collider2D, NuvroEngine::Behaviour, "NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Collider2D") {}

@@ -107,6 +107,55 @@ class PhysicsMaterial2D : public Object
 {
 };
 
+struct ContactPoint2D
+{
+    Vector2 m_Point;
+    Vector2 m_Normal;
+    Vector2 m_RelativeVelocity;
+    float m_Separation;
+    float m_NormalImpulse;
+    float m_TangentImpulse;
+    int32_t m_Collider;
+    int32_t m_OtherCollider;
+    int32_t m_Rigidbody;
+    int32_t m_OtherRigidbody;
+    int32_t m_Enabled;
+
+    Vector2 point() const { return m_Point; }
+    Vector2 normal() const { return m_Normal; }
+    float separation() const { return m_Separation; }
+    float normalImpulse() const { return m_NormalImpulse; }
+    bool enabled() const { return m_Enabled != 0; }
+};
+static_assert(sizeof(ContactPoint2D) == 56, "the engine's contact point has this layout");
+
+// The argument of the collision messages, from the receiving collider's point of view:
+// `collider` is the collider it touched, `otherCollider` the receiver itself. The engine
+// fills it; with reused callbacks one object and one contact array serve every message.
+class Collision2D : public ScriptRuntime::Object
+{
+public:
+    int32_t m_Collider;
+    int32_t m_OtherCollider;
+    int32_t m_Rigidbody;
+    int32_t m_OtherRigidbody;
+    Vector2 m_RelativeVelocity;
+    int32_t m_Enabled;
+    int32_t m_ContactCount;
+    Ref<ScriptRuntime::Array<ContactPoint2D>> m_ReusedContacts;
+    Ref<ScriptRuntime::Array<ContactPoint2D>> m_LegacyContacts;
+
+    Ref<Collider2D> collider() const;
+    Ref<Collider2D> otherCollider() const;
+    Ref<Rigidbody2D> rigidbody() const;
+    Ref<Rigidbody2D> otherRigidbody() const;
+    Vector2 relativeVelocity() const { return m_RelativeVelocity; }
+    bool enabled() const { return m_Enabled != 0; }
+    int32_t contactCount() const { return m_ContactCount; }
+    // The contact point of the index; raises IndexOutOfRangeException outside the count.
+    ContactPoint2D GetContact(int32_t index) const;
+};
+
 class Rigidbody2D : public Component
 {
 public:

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "Modules/Physics2D/Bindings/Collision2DObjects.h"
 #include "Modules/Physics2D/Bindings/Physics2DBindings.h"
+#include "Modules/Physics2D/Public/PhysicsContacts2D.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/Scripting/ScriptingMessageArguments.h"
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PhysicsMaterial2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
@@ -274,5 +278,76 @@ TEST_F(Physics2DScriptTest, HitArraysNeedTheHitRecordClass)
     LogCapture log;
     EXPECT_EQ(Physics2DScriptErrorOf([] { Script::Physics2D::GetRayIntersectionAll(Script::Ray{Script::Vector3{0, 0, -10}, Script::Vector3{0, 0, 1}}); }),
               "System.ArgumentException: Cannot unmarshal. No scripting class type for element!");
+}
+
+// A snapshot of colliders 10 (first) and 20 whose shape contacts hold `points` points, two
+// per shape contact, the normal of the first pointing up.
+ContactPairSnapshot2D SnapshotWithPoints(int points)
+{
+    ContactPairSnapshot2D snapshot;
+    snapshot.firstColliderID = 10;
+    snapshot.secondColliderID = 20;
+    snapshot.firstRigidbodyID = 11;
+    snapshot.receivingColliderID = 10;
+    for (int left = points; left > 0; left -= 2)
+    {
+        ShapeContactRecord2D& shape = snapshot.shapeContacts.emplace_back();
+        shape.pointCount = left >= 2 ? 2 : 1;
+        shape.normal = Vector2f(0, 1);
+        shape.points[0] = Vector2f(float(points - left), 0);
+        shape.points[1] = Vector2f(float(points - left + 1), 0);
+        shape.relativeVelocities[0] = Vector2f(0, -3);
+    }
+    return snapshot;
+}
+
+TEST_F(Physics2DScriptTest, EveryCollisionMessageGetsItsOwnObjectUnlessCallbacksAreReused)
+{
+    Ref<ScriptRuntime::Object> first(CreateCollision2D(SnapshotWithPoints(3)));
+    Ref<ScriptRuntime::Object> second(CreateCollision2D(SnapshotWithPoints(3)));
+    ASSERT_NE(first.Get(), nullptr);
+    EXPECT_NE(first.Get(), second.Get());
+    const auto* collision = static_cast<const Script::Collision2D*>(first.Get());
+    EXPECT_EQ(collision->contactCount(), 3);
+    EXPECT_EQ(collision->m_ReusedContacts.Get(), nullptr);
+    ASSERT_NE(collision->m_LegacyContacts.Get(), nullptr);
+    EXPECT_EQ(collision->m_LegacyContacts->Length(), 3);
+    EXPECT_EQ(collision->m_Collider, 20) << "the collider the receiver touched";
+    EXPECT_EQ(collision->m_OtherCollider, 10);
+    EXPECT_EQ(collision->m_OtherRigidbody, 11);
+    EXPECT_EQ(collision->GetContact(2).point().x, 2.0f);
+    EXPECT_EQ(collision->relativeVelocity().y, -3.0f);
+    EXPECT_EQ(Physics2DScriptErrorOf([&] { collision->GetContact(3); }), "System.IndexOutOfRangeException: Index was outside the bounds of the array.");
+
+    m_Settings->m_ReuseCollisionCallbacks = true;
+    Ref<ScriptRuntime::Object> small(CreateCollision2D(SnapshotWithPoints(3)));
+    const auto* reused = static_cast<const Script::Collision2D*>(small.Get());
+    ASSERT_NE(reused->m_ReusedContacts.Get(), nullptr);
+    EXPECT_EQ(reused->m_LegacyContacts.Get(), nullptr);
+    EXPECT_EQ(reused->m_ReusedContacts->Length(), 128);
+    EXPECT_EQ(reused->contactCount(), 3);
+    EXPECT_EQ(Physics2DScriptErrorOf([&] { reused->GetContact(3); }), "System.IndexOutOfRangeException: Index was outside the bounds of the array.")
+        << "past the count, inside the longer array";
+
+    ContactPairSnapshot2D many = SnapshotWithPoints(200);
+    many.receivingColliderID = 20;
+    Ref<ScriptRuntime::Object> large(CreateCollision2D(many));
+    EXPECT_EQ(large.Get(), small.Get()) << "one object for every message";
+    EXPECT_EQ(reused->m_ReusedContacts->Length(), 200);
+    EXPECT_EQ(reused->contactCount(), 200);
+    EXPECT_EQ(reused->m_Collider, 10) << "seen from the second collider";
+    EXPECT_EQ(reused->GetContact(199).normal().y, -1.0f) << "mirrored";
+    EXPECT_EQ(reused->relativeVelocity().y, 3.0f);
+}
+
+TEST_F(Physics2DScriptTest, TheScriptHostTurnsACollisionMessagesArgumentIntoTheCollisionObject)
+{
+    ScriptingMessageArgumentConverter convert = GetScriptingMessageArgumentConverter(GetCoreValueType("Collision2D"));
+    ASSERT_NE(convert, nullptr);
+    const ContactPairSnapshot2D snapshot = SnapshotWithPoints(2);
+    Ref<ScriptRuntime::Object> made(convert(&snapshot));
+    ASSERT_NE(made.Get(), nullptr);
+    EXPECT_EQ(std::string(ScriptRuntime::GetObjectClass(made.Get())->FullName()), "NuvroEngine.Collision2D");
+    EXPECT_EQ(static_cast<Script::Collision2D*>(made.Get())->contactCount(), 2);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Modules/Physics2D/Bindings/Collision2DObjects.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
@@ -228,4 +229,6 @@ struct Physics2DCallsRegistrar
 void RegisterPhysics2DInternalCalls()
 {
     RegisterInternalCalls(kPhysics2DCalls, sizeof(kPhysics2DCalls) / sizeof(kPhysics2DCalls[0]));
+    // The collision messages' argument becomes the script's collision object.
+    RegisterCollision2DMessageArgument();
 }
