@@ -20,6 +20,7 @@
 #include "Runtime/Nova/AttributeCache.h"
 #include "Runtime/Nova/NovaCoroutine.h"
 #include "Runtime/Nova/NovaObjectServices.h"
+#include "Runtime/Nova/NovaScript.h"
 #include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Nova/TypeOrderTable.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Scripting/ScriptingMessageArguments.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Utilities/Word.h"
@@ -648,8 +650,40 @@ void CopyScriptToClone(Object& source, Object& clone)
     behaviour.GetManagedReference().CopyScriptFrom(behaviour, from);
 }
 
+bool IsLoadedNovaScript(Object* object)
+{
+    return object->Is<NovaScript>();
+}
+
+bool IsNovaScriptClass(const TypeRecord* type)
+{
+    return type->IsDerivedFrom(NovaScript::GetTypeStatic());
+}
+
+bool IsLoadedNovaBehaviour(Object* object)
+{
+    return object->Is<NovaBehaviour>();
+}
+
+// A behaviour produced by a load gets its script instance before any object of the load
+// reads its fields, so that a field naming it finds the instance whether it is stored
+// before or after the behaviour, or names it back.
+void AttachScriptOnLoad(Object* host, int32_t scriptID, Object* script)
+{
+    if (!host->Is<NovaBehaviour>() || script == nullptr || !script->Is<NovaScript>())
+        return;
+    NovaBehaviour& behaviour = static_cast<NovaBehaviour&>(*host);
+    behaviour.GetManagedReference().AttachScriptForLoad(behaviour, scriptID, static_cast<const NovaScript&>(*script));
+}
+
 void InitializeNovaBehaviourClass()
 {
+    PersistentManagerScriptHooks loadHooks;
+    loadHooks.isScript = &IsLoadedNovaScript;
+    loadHooks.isScriptClass = &IsNovaScriptClass;
+    loadHooks.isScriptHost = &IsLoadedNovaBehaviour;
+    loadHooks.attachScript = &AttachScriptOnLoad;
+    SetPersistentManagerScriptHooks(loadHooks);
     SetComponentScriptClassHook(&AssignScriptClassOnAdd);
     SetCloneScriptInstanceHook(&CopyScriptToClone);
     GetMessageDispatchTable().RegisterScriptHandlers(NovaBehaviour::GetTypeStatic(), &NovaBehaviour::HandleEngineMessage, &NovaBehaviour::CanHandleEngineMessage);
@@ -660,6 +694,7 @@ void InitializeNovaBehaviourClass()
 
 void CleanupNovaBehaviourClass()
 {
+    ResetPersistentManagerScriptHooks();
     SetComponentScriptClassHook(nullptr);
     SetCloneScriptInstanceHook(nullptr);
     Scripting::SetScriptingMessageSender(nullptr);

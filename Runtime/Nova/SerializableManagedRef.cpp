@@ -202,6 +202,29 @@ void SerializableManagedRef::CopyScriptFrom(Object& host, const SerializableMana
         SetScriptByClass(host, other.GetScriptClass(), nullptr);
 }
 
+void SerializableManagedRef::AttachScriptForLoad(Object& host, int32_t scriptID, const NovaScript& script)
+{
+    if (m_Script != 0 || m_Cache != nullptr || HasInstance(host) || script.GetScriptClass() == nullptr)
+        return;
+    m_Script = scriptID;
+    m_AttachedForLoad = true;
+    RebuildScriptInstance(host, script.GetScriptClass(), nullptr, &script);
+}
+
+void SerializableManagedRef::CheckScriptAttachedForLoad(Object& host, int32_t scriptID)
+{
+    const bool attached = m_AttachedForLoad;
+    m_AttachedForLoad = false;
+    if (!attached || scriptID != m_Script)
+        return;
+    // The same decision SetScriptByID makes for a host read without an instance.
+    if (!CanAssignScript(host, scriptID))
+    {
+        m_Script = 0;
+        Rebuild(host, nullptr, nullptr);
+    }
+}
+
 void SerializableManagedRef::RebuildScriptInstance(Object& host, ScriptingClassPtr klass, ScriptingObjectPtr instance, const NovaScript* script)
 {
     ReleaseInstance(host);
@@ -238,6 +261,7 @@ void SerializableManagedRef::ReadScript(Object& host, StreamReadTransfer& transf
 {
     PPtr<NovaScript> script;
     script.TransferStreamRead(transfer);
+    CheckScriptAttachedForLoad(host, script.GetInstanceID());
     SetScriptByID(host, script.GetInstanceID(), nullptr);
 }
 
@@ -290,6 +314,7 @@ void SerializableManagedRef::ReadScriptChecked(Object& host, CheckedReadTransfer
     // An absent field keeps the current ID.
     PPtr<NovaScript> script(m_Script);
     script.TransferCheckedRead(transfer, "m_Script");
+    CheckScriptAttachedForLoad(host, script.GetInstanceID());
     SetScriptByID(host, script.GetInstanceID(), nullptr);
 }
 

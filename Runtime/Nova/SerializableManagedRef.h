@@ -70,6 +70,11 @@ public:
     void SetScriptByID(Object& host, int32_t scriptID, ScriptingObjectPtr instance);
     // A clone's script: the other's asset, or its class when it names none.
     void CopyScriptFrom(Object& host, const SerializableManagedRef& other);
+    // The script a load names for a host it has just produced, before any object of the
+    // load reads its fields: the instance is made now, so that a field naming the host
+    // finds it. The host's own read of "m_Script" keeps it when it names the same asset
+    // and the asset fits the host (known once its game object is read).
+    void AttachScriptForLoad(Object& host, int32_t scriptID, const NovaScript& script);
 
     // The "m_Script" field in each visitor's form ("PPtr<NovaScript>"); reading and
     // remapping set the script, which makes the instance before the fields are read.
@@ -91,6 +96,13 @@ protected:
 
     int32_t m_Script = 0;
     NovaScriptCache* m_Cache = nullptr;
+
+private:
+    // After a read of "m_Script" naming scriptID: an instance made by AttachScriptForLoad
+    // is dropped when the asset does not fit the host.
+    void CheckScriptAttachedForLoad(Object& host, int32_t scriptID);
+
+    bool m_AttachedForLoad = false;
 };
 
 // The instance lives in the host's own script wrapper.

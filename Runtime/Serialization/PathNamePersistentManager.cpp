@@ -1,6 +1,7 @@
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -441,8 +442,9 @@ void PathNamePersistentManager::MakeObjectUnpersistent(int32_t instanceID, int m
 
 // ---- Producing and reading --------------------------------------------------
 
-Object* PathNamePersistentManager::ProduceObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID)
+Object* PathNamePersistentManager::ProduceObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, int32_t& awaitedScript)
 {
+    awaitedScript = 0;
     const SerializedObjectInfo* info = file.FindObject(id.pathID);
     if (info == nullptr)
         return nullptr;
@@ -463,7 +465,9 @@ Object* PathNamePersistentManager::ProduceObject(SerializedFile& file, const Per
     }
 
     const std::vector<ScriptTypeReference>& scripts = file.GetScriptTypes();
-    if (type.m_ScriptTypeIndex >= 0 && size_t(type.m_ScriptTypeIndex) < scripts.size() && IsManagedObjectHostClass(object->GetType()))
+    const bool hostsScript =
+        IsManagedObjectHostClass(object->GetType()) || (s_PersistentScriptHooks.isScriptHost != nullptr && s_PersistentScriptHooks.isScriptHost(object));
+    if (type.m_ScriptTypeIndex >= 0 && size_t(type.m_ScriptTypeIndex) < scripts.size() && hostsScript)
     {
         const ScriptTypeReference& reference = scripts[size_t(type.m_ScriptTypeIndex)];
         const int32_t savedLoadingFile = m_LoadingFile;
@@ -472,18 +476,55 @@ Object* PathNamePersistentManager::ProduceObject(SerializedFile& file, const Per
         LocalFileIDToInstanceID(reference.localFileIndex, reference.pathID, scriptID, kPersistentHoldsMainMutex);
         m_LoadingFile = savedLoadingFile;
 
-        Object* script = nullptr;
-        {
-            Mutex::AutoLock integration(m_IntegrationMutex);
-            auto pending = m_Pending.find(scriptID);
-            script = pending != m_Pending.end() ? pending->second.object : FindRegisteredObject(scriptID);
-        }
-        if (script != nullptr && (s_PersistentScriptHooks.isScript == nullptr || !s_PersistentScriptHooks.isScript(script)))
-            script = nullptr;
+        Object* script = FindReadScript(scriptID);
+        if (script == nullptr && scriptID != 0)
+            awaitedScript = scriptID;
         if (s_PersistentScriptHooks.attachScript != nullptr)
             s_PersistentScriptHooks.attachScript(object, scriptID, script);
     }
     return object;
+}
+
+bool PathNamePersistentManager::IsScriptObject(Object* object) const
+{
+    return object != nullptr && s_PersistentScriptHooks.isScript != nullptr && s_PersistentScriptHooks.isScript(object);
+}
+
+Object* PathNamePersistentManager::FindReadScript(int32_t scriptID)
+{
+    if (scriptID == 0)
+        return nullptr;
+    Object* script = nullptr;
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        auto pending = m_Pending.find(scriptID);
+        if (pending != m_Pending.end())
+            script = pending->second.completed ? pending->second.object : nullptr;
+        else
+            script = FindRegisteredObject(scriptID);
+    }
+    return IsScriptObject(script) ? script : nullptr;
+}
+
+void PathNamePersistentManager::AttachScriptToWaitingHosts(int32_t scriptID, Object* script)
+{
+    // Collected first: making an instance may bring more objects into the table.
+    std::vector<Object*> hosts;
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        for (auto& entry : m_Pending)
+        {
+            if (entry.second.awaitedScript != scriptID)
+                continue;
+            entry.second.awaitedScript = 0;
+            if (!entry.second.completed)
+                hosts.push_back(entry.second.object);
+        }
+    }
+    if (s_PersistentScriptHooks.attachScript == nullptr)
+        return;
+    for (Object* host : hosts)
+        s_PersistentScriptHooks.attachScript(host, scriptID, script);
 }
 
 Object* PathNamePersistentManager::GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad)
@@ -496,12 +537,14 @@ Object* PathNamePersistentManager::GetOrProducePendingObject(SerializedFile& fil
             found->second.loadRequested = 1;
         return found->second.object;
     }
-    Object* object = ProduceObject(file, id, instanceID);
+    int32_t awaitedScript = 0;
+    Object* object = ProduceObject(file, id, instanceID, awaitedScript);
     if (object == nullptr)
         return nullptr;
     PendingObject entry;
     entry.instanceID = instanceID;
     entry.object = object;
+    entry.awaitedScript = awaitedScript;
     entry.loadRequested = requestLoad ? 1 : 0;
     m_Pending.insert(instanceID, entry);
     return object;
@@ -525,16 +568,20 @@ Object* PathNamePersistentManager::LoadPendingObject(int32_t instanceID, const P
     const bool inBounds = file->ReadObject(id.pathID, kLoadModePersistentManager, persistent, &storedTree, &checkedRead, *object);
     m_LoadingFile = savedLoadingFile;
 
-    Mutex::AutoLock integration(m_IntegrationMutex);
-    NoteReadBounds(instanceID, inBounds);
-    object->ApplyQualitySettings();
-    auto found = m_Pending.find(instanceID);
-    if (found != m_Pending.end())
     {
-        found->second.storedTree = storedTree;
-        found->second.readWithTypeTree = checkedRead ? 1 : 0;
-        found->second.completed = 1;
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        NoteReadBounds(instanceID, inBounds);
+        object->ApplyQualitySettings();
+        auto found = m_Pending.find(instanceID);
+        if (found != m_Pending.end())
+        {
+            found->second.storedTree = storedTree;
+            found->second.readWithTypeTree = checkedRead ? 1 : 0;
+            found->second.completed = 1;
+        }
     }
+    if (IsScriptObject(object))
+        AttachScriptToWaitingHosts(instanceID, object);
     return object;
 }
 
@@ -639,43 +686,39 @@ bool PathNamePersistentManager::IsPendingOrRegistered(int32_t instanceID)
 void PathNamePersistentManager::LoadRemainingPendingObjects(int lockFlags)
 {
     ScopedLock lock(m_MainMutex, (lockFlags & kPersistentHoldsMainMutex) != 0);
-    std::vector<int32_t> instanceIDs;
-    instanceIDs.reserve(100);
-    std::vector<std::pair<PersistentObjectID, int32_t>> batch;
+    // (is a script asset, instance ID) of the round's objects.
+    std::vector<std::pair<bool, int32_t>> found;
+    found.reserve(100);
+    std::vector<std::tuple<bool, PersistentObjectID, int32_t>> batch;
     for (;;)
     {
-        instanceIDs.clear();
+        found.clear();
         {
             Mutex::AutoLock integration(m_IntegrationMutex);
-            // Objects that make their script instance from their own data (script
-            // behaviours) are read once no other pending object is left, in their stored
-            // order: a behaviour's field finds another behaviour only once that one is
-            // read, whichever link of a hierarchy brought either into the load.
-            bool othersPending = false;
-            for (const auto& entry : m_Pending)
-                if (!entry.second.loadRequested && !entry.second.object->QueryFlag8())
-                    othersPending = true;
             for (auto& entry : m_Pending)
             {
-                if (entry.second.loadRequested || (othersPending && entry.second.object->QueryFlag8()))
+                if (entry.second.loadRequested)
                     continue;
                 // Marked now, so an entry whose file has gone cannot bring the same
                 // round back forever.
                 entry.second.loadRequested = 1;
-                instanceIDs.push_back(entry.first);
+                found.emplace_back(IsScriptObject(entry.second.object), entry.first);
             }
         }
-        if (instanceIDs.empty())
+        if (found.empty())
             break;
         batch.clear();
-        for (int32_t instanceID : instanceIDs)
+        for (const auto& [isScript, instanceID] : found)
         {
             PersistentObjectID id;
             if (m_Remapper->GetPersistentObjectID(instanceID, id))
-                batch.emplace_back(id, instanceID);
+                batch.emplace_back(!isScript, id, instanceID);
         }
+        // Script assets first, so that the hosts waiting for them have their instances
+        // before any other object of the round reads a field naming one; then in stored
+        // order.
         std::sort(batch.begin(), batch.end());
-        for (const auto& [id, instanceID] : batch)
+        for (const auto& [notScript, id, instanceID] : batch)
             LoadPendingObject(instanceID, id, nullptr, true);
     }
 }
@@ -816,7 +859,22 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         if (registry)
             InstanceIDMap::Unlock();
     }
+    // The file's script assets are read first, so that every script host of the file has
+    // its instance before any object reads a field naming one; the rest in the listed
+    // order.
+    std::vector<int> readOrder(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
+        readOrder[size_t(i)] = i;
+    if (s_PersistentScriptHooks.isScriptClass != nullptr)
+    {
+        const auto isScriptAsset = [&](int i) {
+            const SerializedObjectInfo* info = file->FindObject(pathIDs[i]);
+            const TypeRecord* type = info != nullptr ? file->GetTypes()[size_t(info->typeIndex)].m_Type : nullptr;
+            return type != nullptr && s_PersistentScriptHooks.isScriptClass(type);
+        };
+        std::stable_partition(readOrder.begin(), readOrder.end(), isScriptAsset);
+    }
+    for (const int i : readOrder)
     {
         Object* object = instanceIDs[i] != 0 ? LoadPendingObject(instanceIDs[i], PersistentObjectID{fileIndex, pathIDs[i]}, file, !preallocated) : nullptr;
         if (progress != nullptr)

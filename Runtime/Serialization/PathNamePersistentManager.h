@@ -71,14 +71,25 @@ struct LoadProgress
 };
 
 // What the manager needs of the script host when it produces an object whose stored
-// type names a script; which classes host scripts is asked through
-// IsManagedObjectHostClass (LoadIntegrationQueue.h). Without hooks nothing is attached.
+// type names a script. An object hosts a script when IsManagedObjectHostClass
+// (LoadIntegrationQueue.h) says so of its class or isScriptHost of the object. Without
+// hooks nothing is attached.
+//
+// A host gets its script instance when it is produced, before any object of the load
+// reads its fields, so a field naming the host finds its instance whichever of the two
+// is stored or read first. A host produced before its script asset is read is given the
+// script as soon as the asset is read; loads read script assets before other objects.
 struct PersistentManagerScriptHooks
 {
     // The object is a script asset.
     bool (*isScript)(Object* object) = nullptr;
+    // Objects of the class are script assets (read first in a load).
+    bool (*isScriptClass)(const TypeRecord* type) = nullptr;
+    // The object hosts a script instance.
+    bool (*isScriptHost)(Object* object) = nullptr;
     // Records the script's instance ID in the host's managed reference and creates the
-    // script instance for it.
+    // script instance for it. The script is the read asset, or null while it is not
+    // read yet (the call is then made again once it is).
     void (*attachScript)(Object* host, int32_t scriptInstanceID, Object* script) = nullptr;
 };
 void SetPersistentManagerScriptHooks(const PersistentManagerScriptHooks& hooks);
@@ -192,6 +203,8 @@ private:
         uint8_t readWithTypeTree = 0;
         uint8_t completed = 0;
         uint8_t loadRequested = 0;
+        // The script asset a host was produced without (not read yet); 0 for none.
+        int32_t awaitedScript = 0;
     };
     // Sorted (key, value) pairs.
     typedef std::vector<std::pair<int32_t, int32_t>> NameSpace;
@@ -204,7 +217,13 @@ private:
     SerializedFile* GetSerializedFile(int32_t fileIndex);
     SerializedFile* FileForObject(const PersistentObjectID& id);
     bool IsDestroyed(const FileSlot& slot, int64_t pathID) const;
-    Object* ProduceObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID);
+    // awaitedScript receives the script asset the host names when that is not read yet.
+    Object* ProduceObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, int32_t& awaitedScript);
+    // The script asset of the ID once read (registered, or pending and read), else null.
+    Object* FindReadScript(int32_t scriptID);
+    bool IsScriptObject(Object* object) const;
+    // Gives the hosts produced before the script asset was read their script.
+    void AttachScriptToWaitingHosts(int32_t scriptID, Object* script);
     Object* GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad);
     Object* LoadPendingObject(int32_t instanceID, const PersistentObjectID& id, SerializedFile* file, bool persistent);
     bool IsPendingOrRegistered(int32_t instanceID);

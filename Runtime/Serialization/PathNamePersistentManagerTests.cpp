@@ -735,6 +735,69 @@ TEST_F(PersistentManagerTest, ScriptedObjectsAreGivenTheirScriptWhenProduced)
     m_Manager->IntegrateAllPendingObjects();
 }
 
+TEST_F(PersistentManagerTest, AHostProducedBeforeItsScriptIsReadIsGivenTheScriptOnceItIs)
+{
+    // Object 2 names the host (1), which names the script (9) through the type table;
+    // the load lists them so that the reference to the host is read before the script.
+    SerializedFileWriter writer = MakeWriter({{1, 10}, {2, 20, 0, 1}, {9, 0, 0, 0, kScriptClassID}}, {});
+    // Object 2 gets a type record of its own, naming no script.
+    writer.types.push_back(writer.types[0]);
+    writer.objects[1].type = uint32_t(writer.types.size() - 1);
+    writer.types[0].scriptTypeIndex = 0;
+    writer.scriptTypes.push_back({0, 9});
+
+    struct Attached
+    {
+        int32_t hostID;
+        int32_t scriptID;
+        bool withScript;
+        bool operator==(const Attached&) const = default;
+    };
+    static std::vector<Attached> attached;
+    LoadIntegrationHooks hosts;
+    hosts.isManagedObjectHostClass = [](const TypeRecord* type) { return type == TestAsset::GetTypeStatic(); };
+    SetLoadIntegrationHooks(hosts);
+
+    struct Case
+    {
+        const char* name;
+        bool scriptClassKnown;
+    };
+    const Case cases[] = {
+        // The script is read first, so the host finds it when it is produced.
+        {"script assets are read before the other listed objects", true},
+        // The host is produced without it, then given it as soon as it is read, before
+        // its own read.
+        {"the host waits for the script's read", false},
+    };
+    int fileNumber = 0;
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string path = Path(("waiting" + std::to_string(fileNumber++)).c_str());
+        WriteBytes(path, writer.Write());
+        PersistentManagerScriptHooks hooks;
+        hooks.isScript = [](Object* object) { return object->Is<TestScript>(); };
+        if (row.scriptClassKnown)
+            hooks.isScriptClass = [](const TypeRecord* type) { return type == TestScript::GetTypeStatic(); };
+        hooks.attachScript = [](Object* host, int32_t scriptID, Object* script) { attached.push_back({host->GetInstanceID(), scriptID, script != nullptr}); };
+        SetPersistentManagerScriptHooks(hooks);
+        attached.clear();
+
+        const int64_t order[] = {2, 9, 1};
+        ASSERT_TRUE(m_Manager->LoadFileCompletely(path.c_str(), order, nullptr, 3, kLoadFileDependencies, nullptr, kPersistentLockNone));
+        const int32_t host = IDOf(path, 1);
+        const int32_t script = IDOf(path, 9);
+        const std::vector<Attached> expected =
+            row.scriptClassKnown ? std::vector<Attached>{{host, script, true}} : std::vector<Attached>{{host, script, false}, {host, script, true}};
+        EXPECT_EQ(attached, expected);
+        m_Manager->IntegrateAllPendingObjects();
+        ASSERT_NE(Registered(IDOf(path, 2)), nullptr);
+        EXPECT_EQ(Registered(IDOf(path, 2))->reference.GetInstanceID(), host);
+        EXPECT_EQ(Registered(host)->value, 10);
+    }
+}
+
 TEST_F(PersistentManagerTest, ALoadingThreadAndTheMainThreadShareTheManager)
 {
     std::vector<StoredObject> objects;
