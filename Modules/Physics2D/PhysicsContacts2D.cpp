@@ -1,6 +1,7 @@
 #include "Modules/Physics2D/Public/PhysicsContacts2D.h"
 
 #include <cassert>
+#include <cstdint>
 #include <new>
 
 #include <box2d/b2_body.h>
@@ -84,8 +85,10 @@ struct PhysicsContacts2D::RecordBlock
     ContactPairRecord2D* At(int32_t index) { return reinterpret_cast<ContactPairRecord2D*>(storage[index]); }
     bool Holds(const ContactPairRecord2D* record) const
     {
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(record);
-        return bytes >= storage[0] && bytes < storage[0] + sizeof(storage);
+        // Compared as addresses: the record may belong to another block entirely.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(record);
+        const uintptr_t first = reinterpret_cast<uintptr_t>(&storage);
+        return address >= first && address < first + sizeof(storage);
     }
 };
 
@@ -139,7 +142,7 @@ void PhysicsContacts2D::FreeRecord(ContactPairRecord2D* record)
         if (m_Blocks[i]->Holds(record))
             block = m_Blocks[i];
     assert(block != nullptr);
-    const int32_t slot = int32_t((reinterpret_cast<unsigned char*>(record) - block->storage[0]) / sizeof(ContactPairRecord2D));
+    const int32_t slot = int32_t((reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(&block->storage)) / sizeof(ContactPairRecord2D));
     record->~ContactPairRecord2D();
     block->nextFree[slot] = block->firstFree;
     block->firstFree = slot;
