@@ -2718,6 +2718,17 @@ void OverlapScene(Scene& scene, const Geometry& geometry, const Pose& pose, Quer
 
 namespace KitInternal
 {
+void* AllocateKitObject(size_t size)
+{
+    return s_Foundation != nullptr ? s_Foundation->getAllocatorCallback().allocate(size, "PhysicsKit", __FILE__, __LINE__) : nullptr;
+}
+
+void FreeKitObject(void* block)
+{
+    if (block != nullptr && s_Foundation != nullptr)
+        s_Foundation->getAllocatorCallback().deallocate(block);
+}
+
 btRigidBody* BulletBodyOf(Actor& actor)
 {
     return ImplOf(actor).Body();

@@ -20,6 +20,10 @@ btTransform MassFrameOf(Actor& actor);
 btDiscreteDynamicsWorld* BulletWorldOf(Actor& actor);
 btDiscreteDynamicsWorld& BulletWorldOfScene(Scene& scene);
 
+// Memory of the host's allocator for kit objects made outside PhysicsKit.cpp.
+void* AllocateKitObject(size_t size);
+void FreeKitObject(void* block);
+
 void JointsActorEnteredWorld(Actor& actor);
 void JointsActorLeavingWorld(Actor& actor);
 void JointsActorReleased(Actor& actor);

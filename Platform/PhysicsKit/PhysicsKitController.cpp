@@ -3,14 +3,33 @@
 
 #include "Platform/PhysicsKit/PhysicsKitController.h"
 
+#include "Platform/PhysicsKit/PhysicsKitBullet.h"
+
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace PhysicsKit
 {
 namespace
 {
+// Controllers and managers come from the host's allocator, as every kit object does.
+template<typename T, typename... Args>
+T* MakeKitObject(Args&&... args)
+{
+    void* block = KitInternal::AllocateKitObject(sizeof(T));
+    return block != nullptr ? new (block) T(std::forward<Args>(args)...) : nullptr;
+}
+
+template<typename T>
+void FreeKitObjectOf(T* object)
+{
+    object->~T();
+    KitInternal::FreeKitObject(object);
+}
+
 // Side passes that slide along what they meet before the rest of the move is given up.
 constexpr int kMaxSlideIterations = 4;
 // Kit capsules lie along X; the controller's stands along Y.
@@ -129,7 +148,7 @@ public:
     {
         for (CapsuleControllerImpl* controller : std::vector<CapsuleControllerImpl*>(m_Controllers))
             controller->release();
-        delete this;
+        FreeKitObjectOf(this);
     }
     Controller* createController(const CapsuleControllerDesc& desc) override;
     uint32_t getNbControllers() const override { return uint32_t(m_Controllers.size()); }
@@ -145,8 +164,9 @@ public:
     void Forget(CapsuleControllerImpl* controller) { std::erase(m_Controllers, controller); }
     Scene& GetScene() const { return m_Scene; }
 
-private:
     ~ControllerManagerImpl() override = default;
+
+private:
     Physics& m_Physics;
     Scene& m_Scene;
     std::vector<CapsuleControllerImpl*> m_Controllers;
@@ -156,7 +176,7 @@ void CapsuleControllerImpl::release()
 {
     m_Manager.Forget(this);
     m_Actor.release();
-    delete this;
+    FreeKitObjectOf(this);
 }
 
 bool CapsuleControllerImpl::AcceptShape(const Shape& shape, void* data)
@@ -343,7 +363,12 @@ Controller* ControllerManagerImpl::createController(const CapsuleControllerDesc&
         actor->release();
         return nullptr;
     }
-    CapsuleControllerImpl* controller = new CapsuleControllerImpl(*this, desc, *actor, *shape);
+    CapsuleControllerImpl* controller = MakeKitObject<CapsuleControllerImpl>(*this, desc, *actor, *shape);
+    if (controller == nullptr)
+    {
+        actor->release();
+        return nullptr;
+    }
     m_Controllers.push_back(controller);
     return controller;
 }
@@ -357,6 +382,6 @@ bool CapsuleControllerDesc::isValid() const
 
 ControllerManager* CreateControllerManager(Physics& physics, Scene& scene)
 {
-    return new ControllerManagerImpl(physics, scene);
+    return MakeKitObject<ControllerManagerImpl>(physics, scene);
 }
 } // namespace PhysicsKit

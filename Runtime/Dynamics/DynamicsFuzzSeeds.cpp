@@ -8,6 +8,7 @@
 #include "Platform/TestSupport/FuzzSeedFolder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -55,8 +56,9 @@ FuzzSeedBytes CookedCubeBytes(bool convex)
 void WritePhysicsSeeds(const std::filesystem::path& root)
 {
     const FuzzSeedFolder seeds(root, "Runtime/Dynamics", "PhysicsReadFuzz");
-    // The first byte picks the record (bits 0-6 % 10, the target's order) and, with bit 7,
-    // the byte order; record 9 is cooked bytes after a byte that is odd for a hull.
+    // The first byte picks the record (bits 0-6 % 11, the target's order) and, with bit 7,
+    // the byte order; record 9 is cooked bytes after a byte that is odd for a hull, record
+    // 10 a character controller.
     static const char* const kRecords[] = {"manager", "rigidbody", "constant-force", "material", "box", "sphere", "capsule", "terrain", "mesh"};
     for (uint8_t record = 0; record < 9; ++record)
         for (bool bigEndian : {false, true})
@@ -85,6 +87,16 @@ void WritePhysicsSeeds(const std::filesystem::path& root)
             seeds.Add(std::string(kRecords[record]) + (bigEndian ? "-big" : "-little"), bytes);
             Object::DestroyPersistentAware(object);
         }
+    for (bool bigEndian : {false, true})
+    {
+        CharacterController* controller = NewObject<CharacterController>();
+        controller->ResetToDefaults();
+        FuzzSeedBytes bytes = {uint8_t(10 | (bigEndian ? 0x80 : 0))};
+        const FuzzSeedBytes stream = StoredObjectBytes(*controller, bigEndian);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        seeds.Add(bigEndian ? "character-controller-big" : "character-controller-little", bytes);
+        Object::DestroyPersistentAware(controller);
+    }
     for (bool convex : {true, false})
     {
         FuzzSeedBytes bytes = {9, uint8_t(convex ? 1 : 0)};

@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectModelFuzzSupport.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -34,7 +35,7 @@
 
 namespace
 {
-constexpr int kRecordCount = 10;
+constexpr int kRecordCount = 11;
 constexpr int kCookedBytes = 9;
 
 void IgnoreExit(int) {}
@@ -51,6 +52,7 @@ Object* MakeRecord(uint8_t selector)
         case 5: return NewObject<SphereCollider>();
         case 6: return NewObject<CapsuleCollider>();
         case 7: return NewObject<TerrainCollider>();
+        case 10: return NewObject<CharacterController>();
         default: return NewObject<MeshCollider>();
     }
 }
