@@ -132,7 +132,11 @@ public:
     explicit operator bool() const { return m_Invoke != nullptr; }
     bool operator==(const Delegate& other) const
     {
-        return m_Invoke == other.m_Invoke && m_Target.Get() == other.m_Target.Get() && std::memcmp(m_Method, other.m_Method, sizeof(m_Method)) == 0;
+        uint64_t mine[2];
+        uint64_t theirs[2];
+        std::memcpy(mine, m_Method, sizeof(mine));
+        std::memcpy(theirs, other.m_Method, sizeof(theirs));
+        return m_Invoke == other.m_Invoke && m_Target.Get() == other.m_Target.Get() && mine[0] == theirs[0] && mine[1] == theirs[1];
     }
     Object* Target() const { return m_Target.Get(); }
     void VisitReferences(ReferenceVisitor& visitor) { visitor.Visit(reinterpret_cast<Object**>(&m_Target)); }

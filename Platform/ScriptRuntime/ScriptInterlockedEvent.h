@@ -168,15 +168,21 @@ private:
 
     void Retire(const List* replaced)
     {
+        // Nothing replaced and nothing waiting (the first handler of an empty event): no
+        // list to free, so no lock to take.
+        if (replaced == nullptr && m_RetiredCount.load(std::memory_order_acquire) == 0)
+            return;
         std::lock_guard<std::mutex> lock(m_RetiredMutex);
         if (replaced != nullptr)
             m_Retired.push_back(replaced);
+        m_RetiredCount.store(m_Retired.size(), std::memory_order_release);
         if (m_Readers.load(std::memory_order_seq_cst) != 0)
             return;
         // Every list was written by this event's writers, never through the const view.
         for (const List* list : m_Retired)
             GiveBackSpare(const_cast<List*>(list));
         m_Retired.clear();
+        m_RetiredCount.store(0, std::memory_order_release);
     }
 
     std::atomic<List*> m_Spare{nullptr};
@@ -184,5 +190,7 @@ private:
     mutable std::atomic<int> m_Readers{0};
     std::mutex m_RetiredMutex;
     std::vector<const List*> m_Retired;
+    // The size of the retired list, read without the lock.
+    std::atomic<size_t> m_RetiredCount{0};
 };
 } // namespace ScriptRuntime
