@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "Runtime/2D/Sprite/SpriteRenderRecord.h"
 #include "Runtime/2D/SpriteRenderer/SpriteRenderer.h"
 #include "Runtime/2D/SpriteRendererNodeData.h"
 #include "Runtime/2D/SpriteRendering.h"
@@ -221,6 +222,38 @@ void DrawSpriteInstances(const InstancedNodeRun& run, GfxDevice& device, void* u
 
 void HoldSpriteGpuMesh(void* gpuMesh) { static_cast<MeshBuffers*>(gpuMesh)->AddRef(); }
 
+// A renderer's own sliced or tiled mesh gets GPU buffers of its own; buffers a node still
+// draws from are left to the node and replaced.
+void UpdateRendererGpuMesh(SpriteRendererRenderData& data)
+{
+    if (data.meshData == nullptr)
+        return;
+    MeshBuffers* buffers = static_cast<MeshBuffers*>(data.gpuMesh);
+    if (buffers != nullptr && buffers->GetRefCount() != 1)
+    {
+        buffers->Release();
+        buffers = nullptr;
+    }
+    if (buffers == nullptr)
+    {
+        buffers = MeshBuffers::Create(kMemSprites);
+        data.gpuMesh = buffers;
+    }
+    if (HasGfxDevice())
+        UploadSpriteMeshBuffers(GetGfxDevice(), *buffers, *data.meshData);
+}
+
+void ReleaseRendererGpuMesh(SpriteRendererRenderData& data)
+{
+    if (MeshBuffers* buffers = static_cast<MeshBuffers*>(data.gpuMesh))
+    {
+        if (buffers->GetRefCount() == 1 && HasGfxDevice())
+            buffers->ReleaseAll(GetGfxDevice());
+        buffers->Release();
+    }
+    data.gpuMesh = nullptr;
+}
+
 // The last holder of buffers the sprite has replaced in the meantime lets their GPU
 // buffers go with them.
 void DropSpriteGpuMesh(void* gpuMesh)
@@ -408,4 +441,6 @@ void InstallSpriteDrawing()
     SpriteRendererBatchRoutine() = &DrawSpriteNodeBatch;
     GetSpriteRenderingServices().holdGpuMesh = &HoldSpriteGpuMesh;
     GetSpriteRenderingServices().dropGpuMesh = &DropSpriteGpuMesh;
+    GetSpriteRenderingServices().updateGpuMesh = &UpdateRendererGpuMesh;
+    GetSpriteRenderingServices().releaseGpuMesh = &ReleaseRendererGpuMesh;
 }

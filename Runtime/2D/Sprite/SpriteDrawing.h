@@ -43,5 +43,6 @@ void DrawSpriteNodeBatch(GfxDevice& device, const RenderNodeQueue& queue, const 
 bool FillSpriteInstance(const RenderNode& node, uint32_t channelMask, PreparedMeshBuffers& buffers, DrawBuffersRange& range);
 
 // Makes DrawSpriteNode the draw routine of sprite nodes and DrawSpriteNodeBatch their
-// batch routine.
+// batch routine, and installs the GPU buffers of sprite renderers' own meshes and the
+// nodes' references on them.
 void InstallSpriteDrawing();

@@ -8,7 +8,10 @@
 
 #include <cstring>
 
+#include "Runtime/2D/Sprite/SpriteDrawing.h"
 #include "Runtime/2D/Sprite/TestSpriteDevice.h"
+#include "Runtime/2D/SpriteRendererNodeData.h"
+#include "Runtime/2D/SpriteRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
@@ -113,5 +116,40 @@ TEST_F(SpriteUploadTest, BuffersAreUpdatedInPlaceUnlessANodeStillHoldsThem)
     EXPECT_EQ(nullptr, record.GetBuffers()->m_Streams[0].buffer);
     EXPECT_EQ(nullptr, record.GetBuffers()->m_VertexFormat);
     EXPECT_EQ(1, record.uploadDirty);
+}
+
+// A sprite renderer's own sliced or tiled mesh: named buffers of its own, replaced (not
+// overwritten) while a node still draws from them, and let go with the renderer's data.
+TEST_F(SpriteUploadTest, ARenderersOwnMeshGetsBuffersThatANodeKeepsWhileTheyAreReplaced)
+{
+    const SpriteRenderingServices previous = GetSpriteRenderingServices();
+    InstallSpriteDrawing();
+    SpriteRenderingServices& services = GetSpriteRenderingServices();
+    ASSERT_NE(nullptr, services.updateGpuMesh);
+    const int live = m_Device.GetLiveBufferCount();
+    SpriteRenderRecord source;
+    FillMesh(source, 6, false);
+    SpriteRendererRenderData data;
+    data.meshData = source.AcquireSharedMesh();
+    services.updateGpuMesh(data);
+    MeshBuffers* first = static_cast<MeshBuffers*>(data.gpuMesh);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ("Sprite-Mesh-VB", m_Device.names[first->m_Streams[0].buffer]);
+    EXPECT_EQ("Sprite-Mesh-IB", m_Device.names[first->m_IndexBuffer]);
+    services.updateGpuMesh(data);
+    EXPECT_EQ(first, data.gpuMesh) << "updated in place while only the renderer holds them";
+
+    services.holdGpuMesh(first); // a node drawing this frame
+    services.updateGpuMesh(data);
+    EXPECT_NE(first, data.gpuMesh);
+    EXPECT_NE(nullptr, first->m_Streams[0].buffer) << "the node's buffers stay whole";
+    services.dropGpuMesh(first);
+    services.releaseGpuMesh(data);
+    EXPECT_EQ(nullptr, data.gpuMesh);
+    data.meshData->Release();
+    EXPECT_EQ(live, m_Device.GetLiveBufferCount()) << "the last holder of each lets its GPU buffers go";
+    GetSpriteRenderingServices() = previous;
+    SpriteRendererDrawRoutine() = nullptr;
+    SpriteRendererBatchRoutine() = nullptr;
 }
 } // namespace
