@@ -490,4 +490,86 @@ TEST_F(PhysicsContacts2DTest, TheUpdateInRangesSendsTheSerialMessagesRangeByRang
     EXPECT_FALSE(ordered(parallel, 100000)) << "ranges change the order";
     EXPECT_TRUE(ordered(parallel, 100));
 }
+
+TEST_F(PhysicsContacts2DTest, KinematicBodiesMeetTriggersAndWithFullKinematicContactsStaticColliders)
+{
+    struct Case
+    {
+        const char* what;
+        bool trigger;
+        bool fullKinematic;
+        bool otherKinematic;
+        const char* enter;
+    } cases[] = {
+        {"a kinematic trigger and a static collider", true, false, false, "OnTriggerEnter2D"},
+        {"full kinematic contacts with a static collider", false, true, false, "OnCollisionEnter2D"},
+        {"full kinematic contacts with a kinematic body", false, true, true, "OnCollisionEnter2D"},
+        {"neither", false, false, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BoxCollider2D* mover = MakeBox("Mover", Vector3f(-1.5f, 0, 0), kRigidbodyKinematic, c.trigger);
+        BodyOf(mover)->m_UseFullKinematicContacts = c.fullKinematic;
+        if (c.otherKinematic)
+            MakeBox("Other", Vector3f(0, 0, 0), kRigidbodyKinematic);
+        else
+            MakeBox("Other", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+        BodyOf(mover)->SetVelocity(Vector2f(10, 0));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(Step());
+        const std::string enter = c.enter != nullptr ? c.enter : "";
+        const Lines entered = c.enter != nullptr ? Lines{"Mover " + enter + " Other", "Other " + enter + " Mover"} : Lines{};
+        Lines messages = TakeMessages();
+        messages.erase(std::remove_if(messages.begin(), messages.end(), [](const std::string& line) { return line.find("Stay") != std::string::npos; }),
+                       messages.end());
+        EXPECT_EQ(messages, entered);
+        // Moving on through and out: the pair ends.
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(Step());
+        messages = TakeMessages();
+        const bool exited = std::any_of(messages.begin(), messages.end(), [](const std::string& line) { return line.find("Exit2D") != std::string::npos; });
+        EXPECT_EQ(exited, c.enter != nullptr);
+        EXPECT_EQ(Contacts().GetRecordCount(), 0u);
+        EXPECT_EQ(DefaultScene().kinematicContacts->GetContactCount(), 0u);
+        DestroyCreatedGameObjects();
+    }
+}
+
+TEST_F(PhysicsContacts2DTest, AKinematicPairEndsCleanlyWhenAFixtureOrABodyGoesOrTheBodyTurnsDynamic)
+{
+    // Ways: the kinematic collider disabled, the other destroyed, the kinematic GameObject
+    // deactivated (body and fixtures go), the kinematic body turned dynamic.
+    for (int way = 0; way < 4; ++way)
+    {
+        SCOPED_TRACE(way);
+        BoxCollider2D* mover = MakeBox("Mover", Vector3f(0.5f, 0, 0), kRigidbodyKinematic, true);
+        BoxCollider2D* other = MakeBox("Other", Vector3f(0, 0, 0), kRigidbodyStatic, false, false);
+        BodyOf(mover)->SetVelocity(Vector2f(0.01f, 0));
+        ASSERT_TRUE(Step());
+        ASSERT_EQ(TakeMessages().size(), 2u);
+        ASSERT_EQ(DefaultScene().kinematicContacts->GetContactCount(), 1u);
+        if (way == 0)
+            mover->SetEnabled(false);
+        else if (way == 1)
+            DestroyGameObject(other->GetGameObject());
+        else if (way == 2)
+            mover->GetGameObject()->Deactivate(kDefaultDeactivate);
+        else
+            BodyOf(mover)->SetBodyType(kRigidbodyDynamic);
+        EXPECT_EQ(DefaultScene().kinematicContacts->GetContactCount(), 0u);
+        ASSERT_TRUE(Step());
+        ASSERT_TRUE(Step());
+        EXPECT_EQ(DefaultScene().kinematicContacts->GetContactCount(), 0u) << "a dynamic body's pairs are the library's";
+        for (const std::string& line : TakeMessages())
+        {
+            EXPECT_EQ(line.find("Enter"), std::string::npos) << line;
+            if (way == 3)
+            {
+                EXPECT_NE(line.find("Stay"), std::string::npos) << "the type change keeps the pair: " << line;
+            }
+        }
+        DestroyCreatedGameObjects();
+    }
+}
 } // namespace

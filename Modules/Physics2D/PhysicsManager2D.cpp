@@ -170,6 +170,8 @@ void PhysicsManager2D::CreateWorld(PhysicsScene2DData& scene)
     scene.contacts = std::make_unique<PhysicsContacts2D>(scene);
     scene.world.world->SetContactListener(&scene.contacts->GetListener());
     scene.world.world->SetContactFilter(&scene.contacts->GetFilter());
+    scene.kinematicContacts = std::make_unique<KinematicContacts2D>(*scene.world.world, *scene.contacts);
+    SetFixtureDestructionObserver(*scene.world.world, scene.kinematicContacts.get());
     scene.contactStepCount = 0;
 }
 
@@ -181,7 +183,9 @@ void PhysicsManager2D::DestroyWorld(PhysicsScene2DData& scene)
     {
         scene.world.world->SetContactListener(nullptr);
         scene.world.world->SetContactFilter(nullptr);
+        SetFixtureDestructionObserver(*scene.world.world, nullptr);
     }
+    scene.kinematicContacts.reset();
     scene.contacts.reset();
     DestroyBox2DWorld(scene.world);
     scene.ignoredColliderPairs.clear();

@@ -359,6 +359,7 @@ void PhysicsManager2D::StepWorldStoringPoses(PhysicsScene2DData& scene, float ti
     scene.contacts->SetStepCount(scene.contactStepCount);
     scene.GetWorld()->Step(time, velocityIterations, positionIterations);
     RefreshSensorContacts(*scene.GetWorld(), &scene.contacts->GetListener());
+    scene.kinematicContacts->Update();
     FinishPosePass(job, fence, &StorePosesInRange);
 }
 

@@ -30,7 +30,28 @@ struct ContactUpdateAccess : b2Contact
 {
     using UpdateFunction = void (b2Contact::*)(b2ContactListener*);
     static constexpr UpdateFunction kUpdate = &ContactUpdateAccess::Update;
+    static b2Contact* Make(b2Fixture* fixtureA, int32 childA, b2Fixture* fixtureB, int32 childB, b2BlockAllocator* allocator)
+    {
+        return Create(fixtureA, childA, fixtureB, childB, allocator);
+    }
+    static void Free(b2Contact* contact, b2BlockAllocator* allocator) { Destroy(contact, allocator); }
 };
+
+// The destruction observer of each world that has one; few worlds exist at a time.
+struct FixtureObserverEntry
+{
+    const b2World* world;
+    b2DestructionListener* observer;
+};
+std::vector<FixtureObserverEntry> s_FixtureObservers;
+
+b2DestructionListener* FixtureObserverOf(const b2World* world)
+{
+    for (const FixtureObserverEntry& entry : s_FixtureObservers)
+        if (entry.world == world)
+            return entry.observer;
+    return nullptr;
+}
 
 bool IsAwakeMovingBody(const b2Body& body)
 {
@@ -41,6 +62,26 @@ bool IsAwakeMovingBody(const b2Body& body)
 void UpdateContactOutsideStep(b2Contact& contact, b2ContactListener* listener)
 {
     (contact.*ContactUpdateAccess::kUpdate)(listener);
+}
+
+b2Contact* CreateContactOutsideWorld(b2Fixture& fixtureA, int32 childA, b2Fixture& fixtureB, int32 childB, b2BlockAllocator& allocator)
+{
+    return ContactUpdateAccess::Make(&fixtureA, childA, &fixtureB, childB, &allocator);
+}
+
+void DestroyContactOutsideWorld(b2Contact& contact, b2BlockAllocator& allocator)
+{
+    ContactUpdateAccess::Free(&contact, &allocator);
+}
+
+void SetFixtureDestructionObserver(b2World& world, b2DestructionListener* observer)
+{
+    s_FixtureObservers.erase(std::remove_if(s_FixtureObservers.begin(), s_FixtureObservers.end(),
+                                            [&](const FixtureObserverEntry& entry) { return entry.world == &world; }),
+                             s_FixtureObservers.end());
+    if (observer != nullptr)
+        s_FixtureObservers.push_back({&world, observer});
+    world.SetDestructionListener(observer);
 }
 
 void RefreshSensorContacts(b2World& world, b2ContactListener* listener)
@@ -284,6 +325,8 @@ bool DestroyFixtureChecked(b2Body& body, b2Fixture* fixture)
 {
     if (body.GetWorld()->IsLocked() || fixture == nullptr)
         return false;
+    if (b2DestructionListener* observer = FixtureObserverOf(body.GetWorld()))
+        observer->SayGoodbye(fixture);
     body.DestroyFixture(fixture);
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include <box2d/b2_block_allocator.h>
 #include <box2d/b2_body.h>
 #include <box2d/b2_chain_shape.h>
 #include <box2d/b2_circle_shape.h>
@@ -124,6 +125,15 @@ void UpdateContactOutsideStep(b2Contact& contact, b2ContactListener* listener);
 // a sensor fixture and an awake non-static body, in the world's contact list order, so that
 // a trigger entered in this step is reported in this step.
 void RefreshSensorContacts(b2World& world, b2ContactListener* listener);
+
+// Contacts the library's own pair search refuses (no dynamic body), made and destroyed
+// from the allocator given, outside the world's contact list; null when the two shapes
+// have no contact type. Such a contact is updated with UpdateContactOutsideStep.
+b2Contact* CreateContactOutsideWorld(b2Fixture& fixtureA, int32 childA, b2Fixture& fixtureB, int32 childB, b2BlockAllocator& allocator);
+void DestroyContactOutsideWorld(b2Contact& contact, b2BlockAllocator& allocator);
+// Told of every fixture of the world about to be destroyed, whether one at a time
+// (DestroyFixtureChecked) or with its body; installed as the world's destruction listener.
+void SetFixtureDestructionObserver(b2World& world, b2DestructionListener* observer);
 
 inline uintptr_t BodyUserPointer(const b2Body& body) { return const_cast<b2Body&>(body).GetUserData().pointer; }
 inline uintptr_t FixtureUserPointer(const b2Fixture& fixture) { return const_cast<b2Fixture&>(fixture).GetUserData().pointer; }

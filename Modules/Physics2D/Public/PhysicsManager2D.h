@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
+#include "Modules/Physics2D/Public/KinematicContacts2D.h"
 #include "Modules/Physics2D/Public/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/PhysicsSceneHandle2D.h"
 #include "Runtime/BaseClasses/ListNode.h"
@@ -45,6 +46,8 @@ struct PhysicsScene2DData
     Box2DWorldPair world;
     // The world's contact records, listener and filter; made and installed with the world.
     std::unique_ptr<PhysicsContacts2D> contacts;
+    // The contacts of pairs without a dynamic body, which the library does not make.
+    std::unique_ptr<KinematicContacts2D> kinematicContacts;
     // Raised by one before every world step; the contact records count steps with it.
     int32_t contactStepCount = 0;
     // Effectors that track contacts, in the order they registered.
