@@ -1761,9 +1761,10 @@ bool SceneImpl::fetchResults(bool block)
         if (m_StepTriggers.count(pair) == 0)
             left.push_back(pair);
     m_TouchingTriggers = m_StepTriggers;
+    // The step's pairs become the touching ones; the step map is refilled by the next step.
     std::map<ContactKey, TouchingPair> previousContacts;
     previousContacts.swap(m_TouchingContacts);
-    m_TouchingContacts = m_StepContacts;
+    m_TouchingContacts.swap(m_StepContacts);
     if (m_Events != nullptr)
     {
         for (const auto& pair : entered)
