@@ -205,6 +205,16 @@ void Sprite::GenerateOutline(int first, int second, std::vector<dynamic_array<Ve
             point = Vector2f(point.x / ppu, point.y / ppu);
 }
 
+const std::vector<dynamic_array<Vector2f>>* Sprite::GetPhysicsShapePaths() const
+{
+    if (m_Stored.m_PhysicsShape.empty())
+        return nullptr;
+    // A copy in the form the geometry code reads, refreshed on each request (shapes are
+    // built rarely, on the main thread).
+    m_PhysicsShapeView.assign(m_Stored.m_PhysicsShape.begin(), m_Stored.m_PhysicsShape.end());
+    return &m_PhysicsShapeView;
+}
+
 AABB Sprite::GetBounds(bool flipX, bool flipY, bool pivotSymmetric) const
 {
     const float ppu = m_Stored.m_PixelsToUnits;

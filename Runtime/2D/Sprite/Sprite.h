@@ -58,6 +58,8 @@ public:
     // integer and the float parameter go to the tracer; a negative extrude takes the
     // sprite's own). Empty without a texture or a tracer.
     void GenerateOutline(int first, int second, std::vector<dynamic_array<Vector2f>>& outlines, int extrude, float detail) const;
+    // The custom physics shape the sprite stores (in units), or null when it stores none.
+    const std::vector<dynamic_array<Vector2f>>* GetPhysicsShapePaths() const;
 
     // Sprite access.
     const Rectf& GetRect() const override { return m_Stored.m_Rect; }
@@ -95,6 +97,7 @@ private:
     std::vector<SpriteUser*> m_Users;
     uint32_t m_SpriteID = 0;
     mutable SpriteRenderData m_AccessView;
+    mutable std::vector<dynamic_array<Vector2f>> m_PhysicsShapeView;
 };
 
 // The process-wide pool of sprite ids: the most recently returned id first, else a new

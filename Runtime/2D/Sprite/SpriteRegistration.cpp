@@ -16,11 +16,14 @@ void GenerateSpritePhysicsShape(const Sprite& sprite, int alphaThreshold, bool k
     sprite.GenerateOutline(alphaThreshold, keepHoles ? 1 : 0, paths, extrusion, detail);
 }
 
+const SpriteOutlinePaths* StoredSpritePhysicsShape(const Sprite& sprite) { return sprite.GetPhysicsShapePaths(); }
+
 void RegisterSpriteModule(ModuleCallbackRegistry&)
 {
     RegisterSpriteClass();
     InstallSpriteTilingGeometry();
     InstallSpriteDrawing();
+    GetSpritePhysicsShapeServices().getPhysicsShape = &StoredSpritePhysicsShape;
     GetSpritePhysicsShapeServices().generatePhysicsShape = &GenerateSpritePhysicsShape;
 }
 

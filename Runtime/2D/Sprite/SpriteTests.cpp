@@ -390,6 +390,23 @@ TEST_F(SpriteTest, APolygonSpritesOutlineIsItsMeshBoundaryAndOthersAreTracedInUn
     GetSpriteOutlineTracingServices() = SpriteOutlineTracingServices();
 }
 
+TEST_F(SpriteTest, TheStoredPhysicsShapeIsGivenOnlyWhenTheSpriteHasOne)
+{
+    Sprite* sprite = MakeSprite(100, 50);
+    EXPECT_EQ(nullptr, sprite->GetPhysicsShapePaths());
+    dynamic_array<Vector2f> path(kMemDynamicArray);
+    path.push_back(Vector2f(-0.5f, -0.25f));
+    path.push_back(Vector2f(0.5f, -0.25f));
+    path.push_back(Vector2f(0, 0.25f));
+    sprite->GetStored().m_PhysicsShape.push_back(path);
+    const std::vector<dynamic_array<Vector2f>>* paths = sprite->GetPhysicsShapePaths();
+    ASSERT_NE(nullptr, paths);
+    ASSERT_EQ(1u, paths->size());
+    EXPECT_EQ(Vector2f(0, 0.25f), (*paths)[0][2]);
+    sprite->GetStored().m_PhysicsShape.clear();
+    EXPECT_EQ(nullptr, sprite->GetPhysicsShapePaths());
+}
+
 TEST_F(SpriteTest, TheStoredFormRoundTripsAndACloneReadSetsBothRenderFlags)
 {
     Sprite* sprite = MakeSprite(100, 50);
