@@ -132,15 +132,17 @@ protected:
     {
         m_Path = m_Folder + "/" + name;
         const int32_t fileIndex = m_Persistent->InsertPathName(m_Path.c_str(), true);
-        NovaScript* script =
-            static_cast<NovaScript*>(Object::Produce(NovaScript::GetTypeStatic(), NovaScript::GetTypeStatic(), IDOf(kScriptPathID), kMemBaseObject, kCreateObjectDefault));
+        NovaScript* script = Produce<NovaScript>(IDOf(m_ScriptPathID));
         script->SetNames(m_ScriptClass, "Game", NovaTestClasses::kGameImage);
         m_Manager->AddScript(script->GetInstanceID());
         script->OnLoaded(kDefaultAwakeFromLoad);
-        m_Scripts.push_back(script);
+        if (!m_StoreScript)
+            m_Scripts.push_back(script);
 
         // (path ID, object) of everything written.
         std::map<int64_t, Object*> live;
+        if (m_StoreScript)
+            live[m_ScriptPathID] = script;
         std::vector<GameObject*> roots;
         for (const StoredGameObject& entry : gameObjects)
         {
@@ -176,7 +178,7 @@ protected:
         SerializedFileWriter writer;
         writer.engineVersion = kLoadTestEngineVersion;
         writer.typeTreesEnabled = true;
-        writer.scriptTypes.push_back({0, kScriptPathID});
+        writer.scriptTypes.push_back({0, m_ScriptPathID});
         std::deque<TypeTree> trees;
         std::map<int32_t, uint32_t> typeOfClass;
         m_Persistent->SetWriteNameSpace(fileIndex);
@@ -211,6 +213,8 @@ protected:
         for (const StoredLinked& entry : stored)
             if (entry.gameObjectPathID == 0)
                 Object::DestroyNoLock(live.at(entry.pathID));
+        if (m_StoreScript)
+            Object::DestroyNoLock(script);
         ScriptRuntime::CollectGarbage();
         for (const auto& [pathID, object] : live)
         {
@@ -239,8 +243,11 @@ protected:
     std::string m_Path;
     PathNamePersistentManager* m_Persistent = nullptr;
     std::vector<NovaScript*> m_Scripts;
-    // The class of the script the written behaviours name.
+    // The class of the script the written behaviours name, its path ID, and whether the
+    // file stores it (else it stays loaded, as the global managers' scripts are).
     const char* m_ScriptClass = "LoadLinked";
+    int64_t m_ScriptPathID = kScriptPathID;
+    bool m_StoreScript = false;
     std::vector<int32_t> m_Loaded;
 };
 
@@ -383,5 +390,32 @@ TEST_F(NovaBehaviourLoadTest, ABehaviourOnAGameObjectNamingAScriptableObjectScri
         m_Loaded.clear();
         m_Persistent->CloseFile(m_Path.c_str(), true);
     }
+}
+} // namespace
+
+namespace
+{
+// A script asset stored in the same file after the behaviours that name it is read before
+// them, so each behaviour hosts its instance before any field naming it is read.
+TEST_F(NovaBehaviourLoadTest, AScriptStoredAfterItsBehavioursInTheirFileIsReadFirst)
+{
+    m_StoreScript = true;
+    m_ScriptPathID = 100;
+    WriteLinkedFile("stored-script", {{2, 3, 20}, {3, 2, 30}});
+    ASSERT_EQ(Object::IDToPointer(IDOf(100)), nullptr);
+    LogCapture log;
+    ASSERT_TRUE(m_Persistent->LoadFileCompletelyAndIntegrate(m_Path.c_str()));
+    Object* script = Object::IDToPointer(IDOf(100));
+    ASSERT_NE(script, nullptr);
+    EXPECT_TRUE(script->Is<NovaScript>());
+    for (const int64_t pathID : {2, 3})
+    {
+        Object* loaded = Object::IDToPointer(IDOf(pathID));
+        ASSERT_NE(LinkedOf(loaded), nullptr) << pathID;
+        EXPECT_EQ(static_cast<NovaBehaviour*>(loaded)->GetManagedReference().GetScriptID(), IDOf(100));
+    }
+    EXPECT_EQ(NamedNumber(2), 30);
+    EXPECT_EQ(NamedNumber(3), 20);
+    EXPECT_EQ(log.Count("Recursive Serialization is not supported"), 0);
 }
 } // namespace
