@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -303,6 +304,8 @@ void Collider::Cleanup()
     if (m_Shape != nullptr)
     {
         CompletePhysicsJobs();
+        if (IVehicles* vehicles = GetVehiclesManager())
+            vehicles->ForgetShape(*this);
         PhysicsKit::Actor* actor = m_Shape->getActor();
         if (actor != nullptr && actor->userData != nullptr)
         {

@@ -526,6 +526,10 @@ void Simulate(int32_t handle, float step)
     const PhysicsKit::SimulationStatistics statistics = scene->kitScene->getSimulationStatistics();
     if (statistics.staticBodyCount + statistics.dynamicBodyCount + statistics.kinematicBodyCount == 0)
         return;
+    // The wheels push their bodies before the step moves them.
+    IVehicles* vehicles = GetVehiclesManager();
+    if (vehicles != nullptr && vehicles->HasVehicles(handle))
+        vehicles->UpdateVehicles(handle, step);
     dynamic_array<RigidbodyInterpolationState*> records(kMemTempAlloc);
     for (ListNode<RigidbodyInterpolationState>* node = scene->interpolatedBodies.first(); node != nullptr && node != scene->interpolatedBodies.end();
          node = node->GetNext())

@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/PhysicsMessages.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryLabels.h"
@@ -826,6 +827,17 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
     CompletePhysicsJobs();
     if (m_Actor != nullptr)
     {
+        // The wheels leave the vehicle over the actor before the actor goes.
+        IVehicles* vehicles = GetVehiclesManager();
+        if (m_Vehicle != nullptr && vehicles != nullptr)
+        {
+            std::vector<Collider*> wheels;
+            for (uint32_t wheel = 0; wheel < m_Vehicle->getNbWheels(); ++wheel)
+                if (Collider* collider = vehicles->GetWheelCollider(*m_Vehicle, static_cast<int32_t>(wheel)))
+                    wheels.push_back(collider);
+            for (Collider* wheel : wheels)
+                wheel->Cleanup();
+        }
         // The colliders leave the actor first; the caller rebuilds them on a new actor,
         // or they go to the next body up or to static actors of their own.
         const std::vector<Collider*> colliders = GetActorColliders();
@@ -856,6 +868,17 @@ void Rigidbody::UpdateMassDistribution()
 {
     if (m_Actor == nullptr)
         return;
+    // The wheels share the body's mass anew once the mass properties are set.
+    struct SprungMassRefresh
+    {
+        Rigidbody& body;
+        ~SprungMassRefresh()
+        {
+            IVehicles* vehicles = GetVehiclesManager();
+            if (body.m_Vehicle != nullptr && vehicles != nullptr && body.m_Actor != nullptr)
+                vehicles->UpdateSprungMasses(*body.m_Vehicle, body.m_Actor->getMass());
+        }
+    } refresh{*this};
     if (m_IsKinematic)
     {
         m_Actor->setMass(m_Mass);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Platform/PhysicsKit/PhysicsKitVehicle.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/Math/Quaternion.h"
@@ -177,6 +178,13 @@ public:
     uint8_t m_Interpolate = kInterpolateNone;
     int32_t m_Constraints = 0;
     int32_t m_CollisionDetection = kCollisionDetectionDiscrete;
+
+    // The vehicle the wheel colliders that find this body form (none without a wheel), its
+    // index in its scene's vehicle list (-1 when none) and one result record per wheel of
+    // the vehicle, which the vehicle update fills. The body owns the records.
+    PhysicsKit::Vehicle* m_Vehicle = nullptr;
+    int32_t m_VehicleIndex = -1;
+    std::vector<PhysicsKit::WheelQueryResult> m_WheelQueryResults;
 
 private:
     void SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation);

@@ -29,7 +29,31 @@ class TerrainCullRecords;
         virtual ~Name() = default;   \
     }
 
-NUVRO_MODULE_INTERFACE(IVehicles);
+namespace PhysicsKit
+{
+class Vehicle;
+struct WheelQueryResult;
+}
+class Collider;
+// The vehicles module: the vehicles the wheel colliders build, per physics scene, stepped
+// before each simulation of their scene.
+class IVehicles
+{
+public:
+    virtual ~IVehicles() = default;
+    // Appends the vehicle to the scene's list; returns its index there.
+    virtual int32_t AddVehicle(int32_t sceneHandle, PhysicsKit::Vehicle* vehicle, int32_t wheelCount, PhysicsKit::WheelQueryResult* results) = 0;
+    virtual void RemoveVehicle(int32_t sceneHandle, PhysicsKit::Vehicle* vehicle, int32_t vehicleIndex) = 0;
+    virtual bool HasVehicles(int32_t sceneHandle) = 0;
+    virtual void QueueFilterRefresh(int32_t sceneHandle, int32_t vehicleIndex) = 0;
+    virtual void UpdateVehicles(int32_t sceneHandle, float timeStep) = 0;
+    virtual void ForgetShape(Collider& collider) = 0;
+    virtual void UpdateSprungMasses(PhysicsKit::Vehicle& vehicle, float totalMass) = 0;
+    // The wheel collider of the wheel given (its user data); null for none.
+    virtual Collider* GetWheelCollider(PhysicsKit::Vehicle& vehicle, int32_t wheelIndex) = 0;
+    virtual void InitializeVehicleSDK() = 0;
+    virtual void CleanupVehicleSDK() = 0;
+};
 NUVRO_MODULE_INTERFACE(ICloth);
 NUVRO_MODULE_INTERFACE(IAnimation);
 class Object;
