@@ -85,10 +85,64 @@ template<typename Fields>
 void TransferDrive(Fields& fields, const char* name, JointDrive& drive)
 {
     fields.Record(name, "JointDrive", &drive, [&] {
+        fields.Version(3);
         fields.Basic("positionSpring", drive.positionSpring);
         fields.Basic("positionDamper", drive.positionDamper);
         fields.Basic("maximumForce", drive.maximumForce);
+        // The first form's force limit is not one: such drives get no limit.
+        if constexpr (Fields::kChecked)
+            if (fields.GetTransfer().IsStoredVersion(1))
+                drive.maximumForce = JointLimitsMath::kMaxFloat;
     });
+}
+
+// The first stored form of the joints' limits: one limit with a spring of its own.
+struct SoftJointLimitWithSpring
+{
+    float limit = 0.0f;
+    float bounciness = 0.0f;
+    float spring = 0.0f;
+    float damper = 0.0f;
+};
+
+SoftJointLimitWithSpring ReadLimitWithSpring(CheckedReadFields& fields, const char* name, const SoftJointLimit& current)
+{
+    SoftJointLimitWithSpring stored{current.limit, current.bounciness, 0.0f, 0.0f};
+    fields.Record(name, "SoftJointLimit_Nuvro4", &stored, [&] {
+        fields.Basic("limit", stored.limit);
+        fields.Basic("bounciness", stored.bounciness);
+        fields.Basic("spring", stored.spring);
+        fields.Basic("damper", stored.damper);
+    });
+    return stored;
+}
+
+// One old limit: its spring becomes the limit spring, the limit has no contact distance.
+void ReadOldLimit(CheckedReadFields& fields, const char* name, SoftJointLimit& limit, SoftJointLimitSpring& spring)
+{
+    const SoftJointLimitWithSpring stored = ReadLimitWithSpring(fields, name, limit);
+    limit = SoftJointLimit{stored.limit, stored.bounciness, 0.0f};
+    spring = SoftJointLimitSpring{stored.spring, stored.damper};
+}
+
+// Two old limits sharing one limit spring: the larger spring and the larger damper.
+void ReadOldLimitPair(CheckedReadFields& fields, const char* firstName, SoftJointLimit& first, const char* secondName, SoftJointLimit& second,
+                      SoftJointLimitSpring& spring)
+{
+    const SoftJointLimitWithSpring a = ReadLimitWithSpring(fields, firstName, first);
+    const SoftJointLimitWithSpring b = ReadLimitWithSpring(fields, secondName, second);
+    first = SoftJointLimit{a.limit, a.bounciness, 0.0f};
+    second = SoftJointLimit{b.limit, b.bounciness, 0.0f};
+    spring = SoftJointLimitSpring{std::max(a.spring, b.spring), std::max(a.damper, b.damper)};
+}
+
+template<typename Fields>
+bool IsFirstStoredForm(Fields& fields)
+{
+    if constexpr (Fields::kChecked)
+        return fields.GetTransfer().IsStoredVersion(1);
+    else
+        return false;
 }
 
 // The joint's frame axes from its primary and secondary axis (X and Y of the frame).
@@ -149,14 +203,27 @@ void ConfigurableJoint::TransferFields(Fields& fields)
     fields.Basic("m_AngularXMotion", m_AngularXMotion, 0x800000u);
     fields.Basic("m_AngularYMotion", m_AngularYMotion, 0x800000u);
     fields.Basic("m_AngularZMotion", m_AngularZMotion, 0x800000u);
-    TransferLimitSpring(fields, "m_LinearLimitSpring", m_LinearLimitSpring);
-    TransferLimit(fields, "m_LinearLimit", m_LinearLimit);
-    TransferLimitSpring(fields, "m_AngularXLimitSpring", m_AngularXLimitSpring);
-    TransferLimit(fields, "m_LowAngularXLimit", m_LowAngularXLimit);
-    TransferLimit(fields, "m_HighAngularXLimit", m_HighAngularXLimit);
-    TransferLimitSpring(fields, "m_AngularYZLimitSpring", m_AngularYZLimitSpring);
-    TransferLimit(fields, "m_AngularYLimit", m_AngularYLimit);
-    TransferLimit(fields, "m_AngularZLimit", m_AngularZLimit);
+    bool firstForm = IsFirstStoredForm(fields);
+    if constexpr (Fields::kChecked)
+    {
+        if (firstForm)
+        {
+            ReadOldLimit(fields, "m_LinearLimit", m_LinearLimit, m_LinearLimitSpring);
+            ReadOldLimitPair(fields, "m_LowAngularXLimit", m_LowAngularXLimit, "m_HighAngularXLimit", m_HighAngularXLimit, m_AngularXLimitSpring);
+            ReadOldLimitPair(fields, "m_AngularYLimit", m_AngularYLimit, "m_AngularZLimit", m_AngularZLimit, m_AngularYZLimitSpring);
+        }
+    }
+    if (!firstForm)
+    {
+        TransferLimitSpring(fields, "m_LinearLimitSpring", m_LinearLimitSpring);
+        TransferLimit(fields, "m_LinearLimit", m_LinearLimit);
+        TransferLimitSpring(fields, "m_AngularXLimitSpring", m_AngularXLimitSpring);
+        TransferLimit(fields, "m_LowAngularXLimit", m_LowAngularXLimit);
+        TransferLimit(fields, "m_HighAngularXLimit", m_HighAngularXLimit);
+        TransferLimitSpring(fields, "m_AngularYZLimitSpring", m_AngularYZLimitSpring);
+        TransferLimit(fields, "m_AngularYLimit", m_AngularYLimit);
+        TransferLimit(fields, "m_AngularZLimit", m_AngularZLimit);
+    }
     fields.Value("m_TargetPosition", m_TargetPosition);
     fields.Value("m_TargetVelocity", m_TargetVelocity);
     TransferDrive(fields, "m_XDrive", m_XDrive);
@@ -339,12 +406,24 @@ void CharacterJoint::TransferFields(Fields& fields)
     TransferConnectedBody(fields);
     TransferAnchors(fields, true);
     fields.Value("m_SwingAxis", m_SwingAxis);
-    TransferLimitSpring(fields, "m_TwistLimitSpring", m_TwistLimitSpring);
-    TransferLimit(fields, "m_LowTwistLimit", m_LowTwistLimit);
-    TransferLimit(fields, "m_HighTwistLimit", m_HighTwistLimit);
-    TransferLimitSpring(fields, "m_SwingLimitSpring", m_SwingLimitSpring);
-    TransferLimit(fields, "m_Swing1Limit", m_Swing1Limit);
-    TransferLimit(fields, "m_Swing2Limit", m_Swing2Limit);
+    bool firstForm = IsFirstStoredForm(fields);
+    if constexpr (Fields::kChecked)
+    {
+        if (firstForm)
+        {
+            ReadOldLimitPair(fields, "m_LowTwistLimit", m_LowTwistLimit, "m_HighTwistLimit", m_HighTwistLimit, m_TwistLimitSpring);
+            ReadOldLimitPair(fields, "m_Swing1Limit", m_Swing1Limit, "m_Swing2Limit", m_Swing2Limit, m_SwingLimitSpring);
+        }
+    }
+    if (!firstForm)
+    {
+        TransferLimitSpring(fields, "m_TwistLimitSpring", m_TwistLimitSpring);
+        TransferLimit(fields, "m_LowTwistLimit", m_LowTwistLimit);
+        TransferLimit(fields, "m_HighTwistLimit", m_HighTwistLimit);
+        TransferLimitSpring(fields, "m_SwingLimitSpring", m_SwingLimitSpring);
+        TransferLimit(fields, "m_Swing1Limit", m_Swing1Limit);
+        TransferLimit(fields, "m_Swing2Limit", m_Swing2Limit);
+    }
     fields.Basic("m_EnableProjection", m_EnableProjection);
     fields.Align();
     fields.Basic("m_ProjectionDistance", m_ProjectionDistance);

@@ -62,6 +62,18 @@ void HingeJoint::TransferFields(Fields& fields)
         fields.Basic("min", m_Limits.min);
         fields.Basic("max", m_Limits.max);
         fields.Basic("bounciness", m_Limits.bounciness);
+        if constexpr (Fields::kChecked)
+        {
+            // Older limits kept a bounce per end; the larger one is the limit's bounciness.
+            if (!fields.DidReadLastField())
+            {
+                float minBounce = 0.0f;
+                float maxBounce = 0.0f;
+                fields.Basic("minBounce", minBounce);
+                fields.Basic("maxBounce", maxBounce);
+                m_Limits.bounciness = std::max(minBounce, maxBounce);
+            }
+        }
         fields.Basic("bounceMinVelocity", m_Limits.bounceMinVelocity);
         fields.Basic("contactDistance", m_Limits.contactDistance);
     });
