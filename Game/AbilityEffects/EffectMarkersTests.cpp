@@ -12,14 +12,14 @@
 namespace
 {
 using namespace Game::AbilityEffects;
-using NuvroEngine::GameObject;
+using MarkerGameObject = NuvroEngine::GameObject;
 using ScriptRuntime::Ref;
 
 class EffectMarkersTest : public ScriptLoopTest
 {
 protected:
     // What GetComponent of each marker type finds on the object, in the order A to F.
-    static std::string Found(const Ref<GameObject>& object)
+    static std::string Found(const Ref<MarkerGameObject>& object)
     {
         const bool found[] = {
             object->GetComponent<EffectMarkerA>() != nullptr, object->GetComponent<EffectMarkerB>() != nullptr,
@@ -36,29 +36,29 @@ protected:
 
 TEST_F(EffectMarkersTest, EachMarkerIsFoundByItsOwnTypeOnly)
 {
-    using AddMarker = bool (*)(GameObject&);
+    using AddMarker = bool (*)(MarkerGameObject&);
     const struct
     {
         AddMarker add;
         const char* expected;
     } cases[] = {
-        {[](GameObject& o) { return o.AddComponent<EffectMarkerA>() != nullptr; }, "A"},
-        {[](GameObject& o) { return o.AddComponent<EffectMarkerB>() != nullptr; }, "B"},
-        {[](GameObject& o) { return o.AddComponent<EffectMarkerC>() != nullptr; }, "C"},
-        {[](GameObject& o) { return o.AddComponent<EffectMarkerD>() != nullptr; }, "D"},
-        {[](GameObject& o) { return o.AddComponent<EffectMarkerE>() != nullptr; }, "E"},
-        {[](GameObject& o) { return o.AddComponent<EffectMarkerF>() != nullptr; }, "F"},
+        {[](MarkerGameObject& o) { return o.AddComponent<EffectMarkerA>() != nullptr; }, "A"},
+        {[](MarkerGameObject& o) { return o.AddComponent<EffectMarkerB>() != nullptr; }, "B"},
+        {[](MarkerGameObject& o) { return o.AddComponent<EffectMarkerC>() != nullptr; }, "C"},
+        {[](MarkerGameObject& o) { return o.AddComponent<EffectMarkerD>() != nullptr; }, "D"},
+        {[](MarkerGameObject& o) { return o.AddComponent<EffectMarkerE>() != nullptr; }, "E"},
+        {[](MarkerGameObject& o) { return o.AddComponent<EffectMarkerF>() != nullptr; }, "F"},
     };
     for (const auto& [add, expected] : cases)
     {
-        Ref<GameObject> object = ScriptRuntime::New<GameObject>(System::String::New("tagged"));
+        Ref<MarkerGameObject> object = ScriptRuntime::New<MarkerGameObject>(System::String::New("tagged"));
         EXPECT_EQ("", Found(object)) << "an untagged object has no marker";
         ASSERT_TRUE(add(*object.Get())) << expected;
         EXPECT_EQ(expected, Found(object));
         NuvroEngine::Object::DestroyImmediate(object.Get());
     }
 
-    Ref<GameObject> all = ScriptRuntime::New<GameObject>(System::String::New("all"));
+    Ref<MarkerGameObject> all = ScriptRuntime::New<MarkerGameObject>(System::String::New("all"));
     all->AddComponent<EffectMarkerF>();
     all->AddComponent<EffectMarkerC>();
     EXPECT_EQ("CF", Found(all)) << "markers on one object stay apart";

@@ -70,6 +70,14 @@ void FigureInstance::SetIsFavourite(bool value)
     NotifyChanged();
 }
 
+void FigureInstance::SetToggleFlag(bool value)
+{
+    if (Flagged == value)
+        return;
+    Flagged = value;
+    NotifyChanged();
+}
+
 void FigureInstance::SetIsSeen(bool value)
 {
     if (Seen == value)
@@ -209,6 +217,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Method("set_IsFavourite", &FigureInstance::SetIsFavourite);
     c.Method("get_IsSeen", &FigureInstance::IsSeen);
     c.Method("set_IsSeen", &FigureInstance::SetIsSeen);
+    c.Method("get_ToggleFlag", &FigureInstance::ToggleFlag);
+    c.Method("set_ToggleFlag", &FigureInstance::SetToggleFlag);
     c.Method("get_LevelTable", &FigureInstance::LevelTable);
     c.Method("IsMaxLevel", &FigureInstance::IsMaxLevel);
     c.Method("GetLevelProgress", &FigureInstance::GetLevelProgress);

@@ -79,6 +79,9 @@ public:
     void SetIsFavourite(bool value);
     bool IsSeen() const { return Seen; }
     void SetIsSeen(bool value);
+    // The flag a screen's toggle button shows and writes.
+    bool ToggleFlag() const { return Flagged; }
+    void SetToggleFlag(bool value);
 
     ScriptRuntime::Ref<LootTable> LevelTable() const { return Progression; }
     // Whether the level has reached the table's last entry (a figure without a table is).
@@ -142,6 +145,7 @@ public:
     ScriptRuntime::Ref<FloatArray> StatScale;
     bool Favourite;
     bool Seen;
+    bool Flagged;
     int32_t CurrentHealth;
     float BattlePowerMultiplier;
     int32_t BattleBonus;

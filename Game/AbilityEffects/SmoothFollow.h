@@ -1,0 +1,27 @@
+#pragma once
+// Keeps its object at an offset from a target, per axis either following the target or
+// keeping its own coordinate, and either jumping there or easing there with the engine's
+// critically damped smoothing.
+
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Game::AbilityEffects
+{
+class SmoothFollow : public NuvroEngine::NovaBehaviour
+{
+public:
+    // Runs in the late update, after the target has moved for the frame.
+    void LateUpdate() { Follow(); }
+    // One step toward the goal; nothing without a (live) target.
+    void Follow();
+
+    ScriptRuntime::Ref<NuvroEngine::Transform> FollowTarget;
+    NuvroEngine::Vector3 Offset;
+    bool KeepX = false, KeepY = false, KeepZ = false;
+    // Seconds; 0 or less jumps at once.
+    float SmoothTime = 0.0f;
+    NuvroEngine::Vector3 SmoothVelocity;
+};
+} // namespace Game::AbilityEffects

@@ -1,0 +1,259 @@
+// The smoothed-normal colour bake on a game object's mesh filter: corners of a split cube
+// and a flat quad in both modes, the first-vertex grouping within the tolerance, normals
+// that cancel, a repeated bake, and the objects it refuses with an error naming them.
+
+#include "Game/AbilityEffects/SmoothNormalColors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Bindings/MeshFilterBindings.h"
+#include "Runtime/Graphics/Mesh/Bindings/MeshBindings.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Renderer.h"
+
+namespace
+{
+using Game::AbilityEffects::SmoothNormalColors;
+using NuvroEngine::Vector3;
+using ScriptRuntime::Ref;
+
+constexpr float kColorTolerance = 1e-5f;
+
+struct VertexData
+{
+    std::vector<Vector3> positions, normals;
+};
+
+// 24 vertices: four per face, each with the face's normal, so every corner is shared by
+// three faces.
+VertexData SplitCube()
+{
+    VertexData cube;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f})
+        {
+            Vector3 normal{0, 0, 0};
+            (&normal.x)[axis] = side;
+            for (float u : {-0.5f, 0.5f})
+                for (float v : {-0.5f, 0.5f})
+                {
+                    Vector3 position{0, 0, 0};
+                    (&position.x)[axis] = 0.5f * side;
+                    (&position.x)[(axis + 1) % 3] = u;
+                    (&position.x)[(axis + 2) % 3] = v;
+                    cube.positions.push_back(position);
+                    cube.normals.push_back(normal);
+                }
+        }
+    return cube;
+}
+
+VertexData FlatQuad()
+{
+    const Vector3 normal = Vector3::Normalize(Vector3{0.0f, 3.0f, 4.0f});
+    return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {normal, normal, normal, normal}};
+}
+
+template<typename T>
+Ref<ScriptRuntime::Array<T>> ArrayOf(const std::vector<T>& items)
+{
+    Ref<ScriptRuntime::Array<T>> array = ScriptRuntime::NewArray<T>(static_cast<int32_t>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+        (*array.Get())[static_cast<int32_t>(i)] = items[i];
+    return array;
+}
+
+class SmoothNormalColorsTest : public ScriptLoopTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        ScriptLoopTest::RegisterMoreTestClasses();
+        RegisterRendererClass();
+        RegisterMeshClass();
+        RegisterMeshRendererClass();
+        RegisterMeshFilterClass();
+    }
+    void SetUp() override
+    {
+        ScriptLoopTest::SetUp();
+        ResetGraphicsCaps();
+        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
+            mask = 0xF;
+        InstallSharedMeshDataReleaser();
+        SetGfxDevice(&m_Device);
+        RegisterMeshInternalCalls();
+        RegisterMeshFilterInternalCalls();
+    }
+    void TearDown() override
+    {
+        for (Ref<NuvroEngine::Mesh>& mesh : m_Meshes)
+            if (NuvroEngine::Object::op_Implicit(mesh.Get()))
+                NuvroEngine::Object::DestroyImmediate(mesh.Get());
+        m_Meshes.clear();
+        for (Ref<NuvroEngine::GameObject>& made : m_Made)
+            NuvroEngine::Object::DestroyImmediate(made.Get());
+        m_Made.clear();
+        ScriptLoopTest::TearDown();
+        SetGfxDevice(nullptr);
+        SetSharedMeshDataReleaser(nullptr);
+        ResetGraphicsCaps();
+    }
+    Ref<NuvroEngine::Mesh> MakeMesh(const VertexData& data)
+    {
+        Ref<NuvroEngine::Mesh> mesh = ScriptRuntime::New<NuvroEngine::Mesh>();
+        mesh->set_vertices(ArrayOf(data.positions));
+        if (!data.normals.empty())
+            mesh->set_normals(ArrayOf(data.normals));
+        m_Meshes.push_back(mesh);
+        return mesh;
+    }
+    // A game object named "outline" with the bake component and, when asked, a mesh
+    // filter holding the mesh.
+    Ref<SmoothNormalColors> MakeBaker(bool withFilter, Ref<NuvroEngine::Mesh> mesh, int32_t mode)
+    {
+        m_Made.push_back(ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("outline")));
+        if (withFilter)
+            m_Made.back()->AddComponent<NuvroEngine::MeshFilter>()->set_sharedMesh(mesh.Get());
+        Ref<SmoothNormalColors> baker = m_Made.back()->AddComponent<SmoothNormalColors>();
+        baker->Mode = mode;
+        return baker;
+    }
+    static std::vector<NuvroEngine::Color> Colors(NuvroEngine::Mesh& mesh)
+    {
+        std::vector<NuvroEngine::Color> colors;
+        const NuvroEngine::Mesh::ArrayRef<NuvroEngine::Color> read = mesh.colors();
+        for (int32_t i = 0; i < read->Length(); ++i)
+            colors.push_back((*read.Get())[i]);
+        return colors;
+    }
+    static void ExpectColor(Vector3 expected, NuvroEngine::Color actual, int vertex)
+    {
+        EXPECT_NEAR(expected.x, actual.r, kColorTolerance) << "vertex " << vertex;
+        EXPECT_NEAR(expected.y, actual.g, kColorTolerance) << "vertex " << vertex;
+        EXPECT_NEAR(expected.z, actual.b, kColorTolerance) << "vertex " << vertex;
+        EXPECT_EQ(1.0f, actual.a) << "vertex " << vertex;
+    }
+
+    RecordingGfxDevice m_Device;
+    std::vector<Ref<NuvroEngine::Mesh>> m_Meshes;
+    std::vector<Ref<NuvroEngine::GameObject>> m_Made;
+};
+
+TEST_F(SmoothNormalColorsTest, ASplitCubeGetsOneColourPerCornerInBothModes)
+{
+    const VertexData cube = SplitCube();
+    for (int32_t mode : {1, 0, 2})
+    {
+        Ref<NuvroEngine::Mesh> mesh = MakeMesh(cube);
+        Ref<SmoothNormalColors> baker = MakeBaker(true, mesh, mode);
+        LogCapture log;
+        baker->Bake();
+        ASSERT_EQ(1u, log.Records().size());
+        const std::vector<NuvroEngine::Color> colors = Colors(*mesh.Get());
+        ASSERT_EQ(24u, colors.size());
+        for (int v = 0; v < 24; ++v)
+        {
+            const Vector3 p = cube.positions[static_cast<size_t>(v)];
+            const Vector3 diagonal = Vector3::Normalize(Vector3{p.x, p.y, p.z});
+            // The stretched mode makes each corner about (±0.5, ±0.5, ±0.5).
+            const Vector3 expected = mode == 1 ? diagonal * (0.5f / 0.57735027f) : diagonal;
+            ExpectColor(expected, colors[static_cast<size_t>(v)], v);
+            if (mode == 1)
+            {
+                EXPECT_NEAR(0.5f, std::fabs(colors[static_cast<size_t>(v)].r), 1e-4f);
+            }
+        }
+    }
+}
+
+TEST_F(SmoothNormalColorsTest, AFlatQuadGetsHalfItsNormalStretchedAndItsNormalOtherwise)
+{
+    const VertexData quad = FlatQuad();
+    for (int32_t mode : {1, 5})
+    {
+        Ref<NuvroEngine::Mesh> mesh = MakeMesh(quad);
+        MakeBaker(true, mesh, mode)->Bake();
+        const std::vector<NuvroEngine::Color> colors = Colors(*mesh.Get());
+        ASSERT_EQ(4u, colors.size());
+        for (int v = 0; v < 4; ++v)
+            ExpectColor(quad.normals[0] * (mode == 1 ? 0.5f : 1.0f), colors[static_cast<size_t>(v)], v);
+    }
+}
+
+TEST_F(SmoothNormalColorsTest, GroupsJoinWithinTheToleranceOfTheirFirstVertexAndCancellingNormalsGiveBlack)
+{
+    // Squared distances: 1 to 0 is 0.81e-10 (joins), 2 to 0 is 1.44e-10 (too far from the
+    // first vertex although within the tolerance of vertex 1), 3 sits far away; 4 and 5
+    // share a position with opposite normals.
+    const VertexData data{{{0, 0, 0}, {0.9e-5f, 0, 0}, {1.2e-5f, 0, 0}, {5, 5, 5}, {9, 0, 0}, {9, 0, 0}},
+                          {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}}};
+    Ref<NuvroEngine::Mesh> mesh = MakeMesh(data);
+    MakeBaker(true, mesh, 0)->Bake();
+    const std::vector<NuvroEngine::Color> colors = Colors(*mesh.Get());
+    ASSERT_EQ(6u, colors.size());
+    const Vector3 joined = Vector3::Normalize(Vector3{1, 1, 0});
+    ExpectColor(joined, colors[0], 0);
+    ExpectColor(joined, colors[1], 1);
+    ExpectColor({0, 0, 1}, colors[2], 2);
+    ExpectColor({0, 0, -1}, colors[3], 3);
+    ExpectColor({0, 0, 0}, colors[4], 4);
+    ExpectColor({0, 0, 0}, colors[5], 5);
+}
+
+TEST_F(SmoothNormalColorsTest, ASecondBakeGivesTheSameColoursAndARequestIsServedOnce)
+{
+    Ref<NuvroEngine::Mesh> mesh = MakeMesh(SplitCube());
+    Ref<SmoothNormalColors> baker = MakeBaker(true, mesh, 1);
+    baker->Bake();
+    const std::vector<NuvroEngine::Color> first = Colors(*mesh.Get());
+    LogCapture log;
+    baker->BakeRequested = true;
+    m_Loop.Frame(0.02);
+    m_Loop.Frame(0.02);
+    EXPECT_FALSE(baker->BakeRequested);
+    EXPECT_EQ(1u, log.Records().size()) << "one bake for one request";
+    const std::vector<NuvroEngine::Color> second = Colors(*mesh.Get());
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t v = 0; v < first.size(); ++v)
+        ExpectColor(Vector3{first[v].r, first[v].g, first[v].b}, second[v], static_cast<int>(v));
+}
+
+TEST_F(SmoothNormalColorsTest, RefusedObjectsLogAnErrorNamingThemAndChangeNothing)
+{
+    struct Case
+    {
+        bool withFilter, withMesh;
+        VertexData data;
+        const char* error;
+    } cases[] = {
+        {false, true, FlatQuad(), SmoothNormalColors::kNoMeshFilterError},
+        {true, false, FlatQuad(), SmoothNormalColors::kNoMeshError},
+        {true, true, VertexData{FlatQuad().positions, {}}, SmoothNormalColors::kNormalCountError},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<NuvroEngine::Mesh> mesh = MakeMesh(c.data);
+        Ref<SmoothNormalColors> baker = MakeBaker(c.withFilter, c.withMesh ? mesh : Ref<NuvroEngine::Mesh>(), 1);
+        LogCapture log;
+        baker->Bake();
+        ASSERT_EQ(1u, log.Records().size()) << c.error;
+        EXPECT_NE(std::string::npos, log.Records()[0].message.find(std::string(c.error) + "outline")) << log.Records()[0].message;
+        EXPECT_EQ(kLogTypeError, log.Records()[0].type) << c.error;
+        EXPECT_TRUE(Colors(*mesh.Get()).empty()) << c.error;
+    }
+}
+} // namespace
