@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -17,6 +18,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviourTestSupport.h"
 #include "Runtime/Nova/ScriptTransferHandlers.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingThreadAttachScope.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile.h"
@@ -417,5 +420,26 @@ TEST_F(NovaBehaviourLoadTest, AScriptStoredAfterItsBehavioursInTheirFileIsReadFi
     EXPECT_EQ(NamedNumber(2), 30);
     EXPECT_EQ(NamedNumber(3), 20);
     EXPECT_EQ(log.Count("Recursive Serialization is not supported"), 0);
+}
+} // namespace
+
+namespace
+{
+// A load on a loading thread makes the instances there, and the main thread integrates
+// behaviours whose fields already name each other's instances.
+TEST_F(NovaBehaviourLoadTest, ALoadOnALoadingThreadLinksTheBehavioursBeforeTheyAreIntegrated)
+{
+    WriteLinkedFile("threaded", {{2, 3, 20}, {3, 2, 30}});
+    bool loaded = false;
+    std::thread loader([&] {
+        ScriptingThreadAttachScope attach(Scripting::GetDomain());
+        loaded = m_Persistent->LoadFileCompletely(m_Path.c_str(), nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone);
+    });
+    loader.join();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Object::IDToPointer(IDOf(2)), nullptr) << "nothing is registered before the main thread integrates it";
+    m_Persistent->IntegrateAllPendingObjects();
+    EXPECT_EQ(NamedNumber(2), 30);
+    EXPECT_EQ(NamedNumber(3), 20);
 }
 } // namespace
