@@ -1,5 +1,6 @@
 // The audio module's registration: its classes, and its start and end with the engine.
 
+#include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioModule.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -13,6 +14,7 @@ void RegisterAudioClasses()
 {
     // The other audio classes join as they are built.
     RegisterAudioManagerClass();
+    RegisterAudioClipClasses();
 }
 
 void RegisterAudioModule(ModuleCallbackRegistry& registry)

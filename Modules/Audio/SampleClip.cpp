@@ -13,6 +13,8 @@ bool ClipAudioIsOff()
 }
 } // namespace
 
+TypeRecord SampleClip::s_Type;
+
 SampleClip::~SampleClip()
 {
     m_ModifiedClipNode.RemoveFromList();

@@ -1,18 +1,20 @@
 #pragma once
 // An audio clip's engine side: where its encoded data lies, how it is to be loaded, the
 // kit mode and sharing flags that follow from that, and its sound handle, loaded and
-// unloaded on demand. The sound manager keeps only weak references to clips.
+// unloaded on demand. The sound manager keeps only weak references to clips. Stored, it
+// is only its name; the clip asset with its settings is AudioClip.
 
 #include <cstdint>
 
 #include "Modules/Audio/SoundManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/File/StreamedResource.h"
 #include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 #include "Runtime/Utilities/WeakPtr.h"
 
-class SampleClip
+class SampleClip : public NamedObject
 {
 public:
     enum LoadType : int32_t
@@ -22,12 +24,17 @@ public:
         kLoadTypeStream = 2,
     };
 
-    SampleClip() : m_WeakSelf(NewThreadSharedObject<WeakPtr<SampleClip>::SharedData>(kMemAudio, this)) {}
-    virtual ~SampleClip();
-    SampleClip(const SampleClip&) = delete;
-    SampleClip& operator=(const SampleClip&) = delete;
+    typedef NamedObject Super;
 
-    virtual int32_t GetInstanceID() const = 0;
+    SampleClip(MemLabelId label, int creationMode)
+        : NamedObject(label, creationMode), m_WeakSelf(NewThreadSharedObject<WeakPtr<SampleClip>::SharedData>(kMemAudio, this))
+    {
+    }
+    ~SampleClip() override;
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
     // Back to the preload setting: reloaded when the clip preloads, else unloaded.
     virtual void RestorePreloadState();
     virtual void OnBeforeDomainUnload() {}
@@ -43,7 +50,7 @@ public:
     // A voice of the clip, started paused or not; a start time other than 0 is the DSP
     // clock at which it starts.
     SoundChannel CreateChannel(bool paused, uint64_t startTime);
-    SoundHandle::LoadState GetLoadState() const;
+    virtual SoundHandle::LoadState GetLoadState() const;
 
     int GetCompressionFormat() const { return m_CompressionFormat; }
     float GetLengthInSeconds() const { return m_Length; }

@@ -7,12 +7,12 @@
 class TestSampleClip : public SampleClip
 {
 public:
-    TestSampleClip()
+    TestSampleClip() : SampleClip(kMemAudio, 0)
     {
+        SetInstanceID(1234);
         m_Length = 1.0f;
         m_Frequency = 44100;
     }
-    int32_t GetInstanceID() const override { return m_InstanceID; }
     void RestorePreloadState() override
     {
         ++m_RestoreCount;
@@ -20,7 +20,6 @@ public:
     }
     void OnBeforeDomainUnload() override { ++m_DomainUnloadCount; }
 
-    int32_t m_InstanceID = 1234;
     int m_RestoreCount = 0;
     int m_DomainUnloadCount = 0;
 };

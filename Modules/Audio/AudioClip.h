@@ -1,0 +1,43 @@
+#pragma once
+// The audio clip asset: a SampleClip with its stored settings. Right after its data is
+// read (on whichever thread reads it) a preloading clip opens its kit sound, which
+// OnLoaded then files with the sound manager on the main thread.
+//
+// Stream form after the name: load type, channels, frequency, bits per sample (int32),
+// length (float), tracker and ambisonic flags (bool, align), sub-sound index (int32),
+// preload, background and 3D flags (bool, align), the resource, compression format
+// (int32, align).
+
+#include "Modules/Audio/SampleClip.h"
+#include "Runtime/Serialization/TransferFwd.h"
+
+class AudioClip : public SampleClip
+{
+public:
+    typedef SampleClip Super;
+
+    AudioClip(MemLabelId label, int creationMode) : SampleClip(label, creationMode) {}
+    ~AudioClip() override;
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+
+    NUVRO_DECLARE_FIELD_TRANSFERS;
+
+    void CleanupBeforeDestroy() override;
+    // The after-read hook: opens the kit sound of a preloading, non-streamed clip.
+    void ApplyQualitySettings() override;
+    void OnLoaded(int loadMode) override;
+
+    void ReleaseSound();
+    bool RecreateSound();
+    SoundHandle CreateSound();
+
+    SoundHandle::Instance* GetPendingInstance() const { return m_PendingInstance; }
+
+private:
+    SoundHandle::Instance* m_PendingInstance = nullptr;
+};
+
+// Registers SampleClip and AudioClip with the object system.
+void RegisterAudioClipClasses();
