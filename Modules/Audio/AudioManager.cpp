@@ -6,6 +6,7 @@
 #include "Modules/Audio/AudioCustomFilter.h"
 #include "Modules/Audio/AudioPlayableOutput.h"
 #include "Modules/Audio/AudioPluginEffect.h"
+#include "Modules/Audio/AudioReverbZone.h"
 #include "Modules/Audio/SoundManager.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/File/FileSystem.h"
@@ -510,8 +511,12 @@ void AudioManager::CloseFMOD()
         node->GetData()->ReleaseKitObjects();
     for (ListNode<AudioListenerEntry>* node = m_Listeners.first(); node != nullptr && node != m_Listeners.end(); node = node->GetNext())
         node->GetData()->ReleaseFilters();
-    for (ListNode<AudioReverbZoneEntry>* node = m_ReverbZones.first(); node != nullptr && node != m_ReverbZones.end(); node = node->GetNext())
-        node->GetData()->ReleaseReverb();
+    // Every live zone, listed or not: a disabled zone keeps its kit reverb, which the
+    // kit's close frees.
+    dynamic_array<Object*> zones;
+    Object::FindAllDerivedObjects(AudioReverbZone::GetTypeStatic(), zones, false);
+    for (Object* zone : zones)
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
     for (ListNode<AudioMixerEntry>* node = m_Mixers.first(); node != nullptr && node != m_Mixers.end(); node = node->GetNext())
         node->GetData()->ReleaseRuntime();
     for (AudioPlayableOutput* output : m_PlayableOutputs)

@@ -3,6 +3,7 @@
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioModule.h"
+#include "Modules/Audio/AudioReverbZone.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -15,6 +16,7 @@ void RegisterAudioClasses()
     // The other audio classes join as they are built.
     RegisterAudioManagerClass();
     RegisterAudioClipClasses();
+    RegisterAudioReverbZoneClass();
 }
 
 void RegisterAudioModule(ModuleCallbackRegistry& registry)
