@@ -1,6 +1,7 @@
 // The audio module's registration: its classes, and its start and end with the engine.
 
 #include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioModule.h"
 #include "Modules/Audio/AudioReverbZone.h"
@@ -17,6 +18,7 @@ void RegisterAudioClasses()
     RegisterAudioManagerClass();
     RegisterAudioClipClasses();
     RegisterAudioReverbZoneClass();
+    RegisterAudioListenerClasses();
 }
 
 void RegisterAudioModule(ModuleCallbackRegistry& registry)

@@ -1,0 +1,123 @@
+#include "Modules/Audio/AudioListener.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Modules/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+
+TypeRecord AudioBehaviour::s_Type;
+TypeRecord AudioListener::s_Type;
+
+namespace
+{
+Transform* ListenerTransform(const Nuvro::Component& component)
+{
+    GameObject* gameObject = component.GetGameObject();
+    return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+}
+
+FMOD::VECTOR ToKitVector(const Vector3f& v)
+{
+    return FMOD::VECTOR{v.x, v.y, v.z};
+}
+
+Vector3f UnitOrZero(const Vector3f& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 0.00001f ? v / length : Vector3f(0, 0, 0);
+}
+
+// The inverse of the current step's length; a step too short to divide by counts as 1.
+float ListenerInverseDeltaTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return 1.0f;
+    const float inverse = time->GetActiveTime().invDeltaTime;
+    return inverse > 0.0f ? inverse : 1.0f;
+}
+} // namespace
+
+void AudioListener::RegisterWithManager()
+{
+    if (Transform* transform = ListenerTransform(*this))
+        m_LastPosition = transform->GetPosition();
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    m_ListenerNode.RemoveFromList();
+    manager->AddListener(*this);
+    ApplyFilters();
+    UpdateAttributes();
+}
+
+void AudioListener::UnregisterFromManager()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveListener(*this);
+    else
+        m_ListenerNode.RemoveFromList();
+}
+
+void AudioListener::Update()
+{
+    if (m_VelocityUpdateMode == kVelocityUpdateUnknown)
+        m_VelocityUpdateMode = GetVelocityUpdateMode();
+    if (m_VelocityUpdateMode == kVelocityUpdateDynamic)
+        UpdateAttributes();
+}
+
+void AudioListener::FixedUpdate()
+{
+    if (m_VelocityUpdateMode == kVelocityUpdateUnknown)
+        m_VelocityUpdateMode = GetVelocityUpdateMode();
+    if (m_VelocityUpdateMode == kVelocityUpdateFixed)
+        UpdateAttributes();
+}
+
+AudioListener::VelocityUpdateMode AudioListener::GetVelocityUpdateMode() const
+{
+    // Looked up by name: audio does not depend on the physics module, which may be absent.
+    const TypeRecord* rigidbody = FindTypeByName("Rigidbody");
+    if (rigidbody == nullptr)
+        return kVelocityUpdateDynamic;
+    for (Transform* transform = ListenerTransform(*this); transform != nullptr; transform = transform->GetParent())
+    {
+        GameObject* gameObject = transform->GetGameObject();
+        if (gameObject != nullptr && gameObject->QueryComponentByType(rigidbody) != nullptr)
+            return kVelocityUpdateFixed;
+    }
+    return kVelocityUpdateDynamic;
+}
+
+void AudioListener::UpdateAttributes()
+{
+    Transform* transform = ListenerTransform(*this);
+    if (transform == nullptr)
+        return;
+    const Vector3f position = transform->GetPosition();
+    Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrix();
+    worldToLocal.Get(3, 0) = 0;
+    worldToLocal.Get(3, 1) = 0;
+    worldToLocal.Get(3, 2) = 0;
+    worldToLocal.Get(3, 3) = 1;
+    std::memcpy(m_ListenerMatrix, worldToLocal.m_Data, sizeof(m_ListenerMatrix));
+    m_Velocity = (position - m_LastPosition) * ListenerInverseDeltaTime();
+    const Vector3f up = UnitOrZero(transform->TransformDirection(Vector3f(0, 1, 0)));
+    const Vector3f forward = UnitOrZero(transform->TransformDirection(Vector3f(0, 0, 1)));
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetListenerAttributes(ToKitVector(position), ToKitVector(m_Velocity), ToKitVector(forward), ToKitVector(up));
+    m_LastPosition = position;
+}
+
+void RegisterAudioListenerClasses()
+{
+    RegisterObjectClass({&AudioBehaviour::s_Type, Behaviour::GetTypeStatic(), "AudioBehaviour", "", "Audio", 180, sizeof(AudioBehaviour), nullptr});
+    RegisterObjectClass({&AudioListener::s_Type, AudioBehaviour::GetTypeStatic(), "AudioListener", "", "Audio", 81, sizeof(AudioListener),
+                         &ProduceObjectOfType<AudioListener>});
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioManager.h"
+#include "Platform/SoundKit/SoundKitHooks.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+
+namespace
+{
+class AudioListenerTest : public GameObjectTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        RegisterAudioManagerClass();
+        RegisterAudioListenerClasses();
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        SoundKit::ResetHooks();
+        m_Manager = NewObject<AudioManager>();
+        SetManagerInContext(kAudioManager, m_Manager);
+        m_Manager->OnLoaded(0);
+        ASSERT_NE(nullptr, m_Manager->GetFMODSystem());
+    }
+    void TearDown() override
+    {
+        DestroyCreatedGameObjects();
+        Object::DestroyPersistentAware(m_Manager);
+        SoundKit::ResetHooks();
+        GameObjectTest::TearDown();
+    }
+    AudioListener* MakeListener(const Vector3f& position)
+    {
+        GameObject* gameObject = MakeGameObject("Ears");
+        TransformOf(gameObject)->SetPosition(position);
+        AudioListener* listener = Add<AudioListener>(gameObject);
+        gameObject->Activate();
+        return listener;
+    }
+    FMOD::VECTOR KitListenerPosition()
+    {
+        FMOD::VECTOR position{}, velocity{}, forward{}, up{};
+        m_Manager->GetFMODSystem()->get3DListenerAttributes(0, &position, &velocity, &forward, &up);
+        return position;
+    }
+    AudioManager* m_Manager = nullptr;
+};
+
+TEST_F(AudioListenerTest, TheLastRegisteredListenerIsActiveAndEndsEachFrame)
+{
+    AudioListener* first = MakeListener(Vector3f(1, 0, 0));
+    EXPECT_EQ(1.0f, KitListenerPosition().x) << "registering sends the attributes";
+    AudioListener* second = MakeListener(Vector3f(2, 0, 0));
+    EXPECT_EQ(static_cast<AudioListenerEntry*>(second), m_Manager->GetActiveListener());
+    m_Manager->Update();
+    EXPECT_EQ(2.0f, KitListenerPosition().x);
+    EXPECT_EQ(AudioListener::kVelocityUpdateDynamic, first->GetDecidedVelocityUpdateMode());
+
+    second->SetEnabled(false);
+    EXPECT_EQ(static_cast<AudioListenerEntry*>(first), m_Manager->GetActiveListener());
+    m_Manager->Update();
+    EXPECT_EQ(1.0f, KitListenerPosition().x);
+    // The manager's spatial data takes the active listener's world-to-local matrix.
+    EXPECT_EQ(-1.0f, first->GetWorldToLocalMatrix()[12]);
+}
+
+TEST_F(AudioListenerTest, VelocityIsTheMoveSinceTheLastUpdateTimesTheInverseStep)
+{
+    AudioListener* listener = MakeListener(Vector3f(0, 0, 0));
+    m_Manager->Update();
+    EXPECT_EQ(0.0f, listener->GetVelocity().x) << "a listener at rest";
+    TransformOf(listener->GetGameObject())->SetPosition(Vector3f(5, 0, -2));
+    // Without a time step to divide by, the inverse step counts as 1.
+    m_Manager->Update();
+    EXPECT_EQ(5.0f, listener->GetVelocity().x);
+    EXPECT_EQ(-2.0f, listener->GetVelocity().z);
+    FMOD::VECTOR position{}, velocity{}, forward{}, up{};
+    m_Manager->GetFMODSystem()->get3DListenerAttributes(0, &position, &velocity, &forward, &up);
+    EXPECT_EQ(5.0f, velocity.x);
+    EXPECT_EQ(1.0f, up.y);
+    EXPECT_EQ(1.0f, forward.z);
+    // A per-frame listener ignores the fixed step.
+    TransformOf(listener->GetGameObject())->SetPosition(Vector3f(9, 0, 0));
+    m_Manager->FixedUpdate();
+    EXPECT_EQ(5.0f, KitListenerPosition().x);
+    m_Manager->Update();
+    EXPECT_EQ(4.0f, listener->GetVelocity().x);
+}
+} // namespace
