@@ -127,6 +127,8 @@ private:
     bool SetBit(Window& window, uintptr_t address);
     bool ClearBit(Window& window, uintptr_t address);
     template<typename Node>
+    static constexpr int SpareNodeKind();
+    template<typename Node>
     Node* NewNode();
     template<typename Node>
     void DeleteNode(Node* node);
@@ -138,6 +140,11 @@ private:
     // reallocatable, tracked by address instead of by bit.
     PointerSizeTable m_OutsideWindows;
     bool m_ReportedOutsideWindows = false; // under m_Lock
+    // Emptied bitmap nodes kept for reuse, one list per node kind, linked through their
+    // first bytes; under m_Lock.
+    static constexpr size_t kSpareNodeBytes = 16384;
+    void* m_SpareNodes[4] = {};
+    size_t m_SpareNodeCounts[4] = {};
     SmallBlockHeap m_SmallBlocks;
     std::atomic<uint64_t> m_CombinedPeak{0};
 };

@@ -111,14 +111,53 @@ NuvroDefaultAllocator<LLAllocator>::~NuvroDefaultAllocator()
         std::free(root);
         window.root = nullptr;
     }
+    for (void*& spare : m_SpareNodes)
+    {
+        while (spare != nullptr)
+        {
+            void* next;
+            std::memcpy(&next, spare, sizeof(void*));
+            std::free(spare);
+            spare = next;
+        }
+    }
 }
 
 // Every statistics update below runs under m_Lock, which already serialises them.
 template<typename LLAllocator>
 template<typename Node>
+constexpr int NuvroDefaultAllocator<LLAllocator>::SpareNodeKind()
+{
+    if constexpr (std::is_same_v<Node, LeafNode>)
+        return 0;
+    else if constexpr (std::is_same_v<Node, Level3Node>)
+        return 1;
+    else if constexpr (std::is_same_v<Node, Level2Node>)
+        return 2;
+    else
+        return 3;
+}
+
+// A node given back is kept on its kind's spare list while the list holds less than
+// kSpareNodeBytes, and taken again before the system allocator is asked: a run of large
+// blocks allocated and freed together empties and refills the same nodes, and small
+// bookkeeping blocks freed between the large ones would split the system heap. The
+// bookkeeping counts a spare node as freed.
+template<typename LLAllocator>
+template<typename Node>
 Node* NuvroDefaultAllocator<LLAllocator>::NewNode()
 {
-    Node* node = static_cast<Node*>(AllocateSystemZeroed(1, sizeof(Node)));
+    constexpr int kind = SpareNodeKind<Node>();
+    Node* node;
+    if (void* spare = m_SpareNodes[kind])
+    {
+        std::memcpy(&m_SpareNodes[kind], spare, sizeof(void*));
+        --m_SpareNodeCounts[kind];
+        std::memset(spare, 0, sizeof(Node));
+        node = static_cast<Node*>(spare);
+    }
+    else
+        node = static_cast<Node*>(AllocateSystemZeroed(1, sizeof(Node)));
     if (node != nullptr)
         AddBookKeepingBytesUnlocked(static_cast<int64_t>(sizeof(Node)));
     return node;
@@ -128,7 +167,16 @@ template<typename LLAllocator>
 template<typename Node>
 void NuvroDefaultAllocator<LLAllocator>::DeleteNode(Node* node)
 {
-    std::free(node);
+    static_assert(sizeof(Node) >= sizeof(void*), "a spare node holds the next spare's address");
+    constexpr int kind = SpareNodeKind<Node>();
+    if (m_SpareNodeCounts[kind] < kSpareNodeBytes / sizeof(Node))
+    {
+        std::memcpy(node, &m_SpareNodes[kind], sizeof(void*));
+        m_SpareNodes[kind] = node;
+        ++m_SpareNodeCounts[kind];
+    }
+    else
+        std::free(node);
     AddBookKeepingBytesUnlocked(-static_cast<int64_t>(sizeof(Node)));
 }
 

@@ -300,6 +300,44 @@ TEST(NuvroDefaultAllocatorTest, SmallAndLargeBlocksCountAlikeAndContainOnlyTheir
     EXPECT_EQ(requested, allocator.GetPeakAllocatedMemorySize());
 }
 
+// Bitmap nodes emptied by a round of frees are taken again by the next round: each must
+// come back as a fresh node, with no bit set and a zero count, whichever round it is.
+TEST(NuvroDefaultAllocatorTest, BitmapNodesEmptiedAndTakenAgainStartClean)
+{
+    NuvroDefaultAllocator<LowLevelAllocator> allocator("ALLOC_DEFAULT");
+    for (int round = 0; round < 4; ++round)
+    {
+        // Blocks of 4 KiB and more take the bitmap path; a run of them spans many leaves.
+        const size_t size = 4096 + static_cast<size_t>(round) * 1024;
+        std::vector<char*> blocks;
+        for (int i = 0; i < 48; ++i)
+        {
+            blocks.push_back(static_cast<char*>(allocator.Allocate(size, 16)));
+            ASSERT_NE(nullptr, blocks.back());
+        }
+        std::vector<char*> sorted = blocks;
+        std::sort(sorted.begin(), sorted.end());
+        // Every granule start in each block's 8 KiB leaf answers as its own block or as none.
+        for (char* block : blocks)
+        {
+            const uintptr_t leafStart = reinterpret_cast<uintptr_t>(block) & ~uintptr_t(8191);
+            for (uintptr_t address = leafStart; address < leafStart + 8192; address += 16)
+            {
+                char* probe = reinterpret_cast<char*>(address);
+                const bool live = std::binary_search(sorted.begin(), sorted.end(), probe);
+                ASSERT_EQ(live, allocator.Contains(probe)) << "round " << round << ", offset " << (address - leafStart);
+            }
+        }
+        EXPECT_EQ(48, allocator.GetNumberOfAllocations());
+        for (char* block : blocks)
+            allocator.Deallocate(block);
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations()) << "round " << round;
+        EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize()) << "round " << round;
+        for (char* block : blocks)
+            EXPECT_FALSE(allocator.Contains(block)) << "round " << round;
+    }
+}
+
 // An address within a block's first 16 bytes lies in the granule whose bit marks the
 // block: freeing it would read the block's first bytes as a header and free a region
 // that is none.
