@@ -188,11 +188,20 @@ std::vector<uint8_t> WriteSerializedFile(const PlannedFile& file, size_t index, 
 }
 
 // The script manager finds the script class of an engine type only in the assemblies
-// it lists: the animation module's is listed for the animators of the game's prefabs.
+// it lists, so the bundle lists the assembly of every engine module whose script classes
+// the player links: the animation module's for the animators of the game's prefabs, the
+// physics, 2D physics, audio and particle modules' for their components (and for the
+// scripts' calls into those modules), and the JSON module's for its utility class. A
+// runtime without one of them skips it as it opens the list.
 constexpr BundleEngineAssembly kEngineAssemblies[] = {
     {"NuvroEngine.dll", 0},
     {"NuvroEngine.CoreModule.dll", 2},
     {"NuvroEngine.AnimationModule.dll", 0},
+    {"NuvroEngine.AudioModule.dll", 0},
+    {"NuvroEngine.JSONSerializeModule.dll", 0},
+    {"NuvroEngine.ParticleSystemModule.dll", 0},
+    {"NuvroEngine.PhysicsModule.dll", 0},
+    {"NuvroEngine.Physics2DModule.dll", 0},
 };
 
 void FillScriptManager(NovaManager& manager, const BundleDescription& description, const std::vector<Object*>& scripts)
