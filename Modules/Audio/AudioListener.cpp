@@ -115,6 +115,42 @@ void AudioListener::UpdateAttributes()
     m_LastPosition = position;
 }
 
+void AudioListener::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_ExtensionProperties.clear();
+}
+
+void AudioListener::AddExtensionProperty(uint32_t extensionName, uint32_t propertyName, float value)
+{
+    m_ExtensionProperties.push_back(ExtensionProperty{extensionName, propertyName, value});
+}
+
+uint32_t AudioListener::ReadExtensionName(int32_t index) const
+{
+    return index >= 0 && index < GetNumExtensionProperties() ? m_ExtensionProperties[index].extensionName : 0u;
+}
+
+uint32_t AudioListener::ReadExtensionPropertyName(int32_t index) const
+{
+    return index >= 0 && index < GetNumExtensionProperties() ? m_ExtensionProperties[index].propertyName : 0u;
+}
+
+float AudioListener::ReadExtensionPropertyValue(int32_t index) const
+{
+    return index >= 0 && index < GetNumExtensionProperties() ? m_ExtensionProperties[index].value : 0.0f;
+}
+
+void AudioListener::ClearExtensionProperties(uint32_t extensionName)
+{
+    for (size_t i = m_ExtensionProperties.size(); i-- > 0;)
+        if (m_ExtensionProperties[i].extensionName == extensionName)
+        {
+            m_ExtensionProperties[i] = m_ExtensionProperties.back();
+            m_ExtensionProperties.pop_back();
+        }
+}
+
 void RegisterAudioListenerClasses()
 {
     RegisterObjectClass({&AudioBehaviour::s_Type, Behaviour::GetTypeStatic(), "AudioBehaviour", "", "Audio", 180, sizeof(AudioBehaviour), nullptr});

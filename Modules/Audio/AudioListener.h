@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class AudioBehaviour : public Behaviour
 {
@@ -50,6 +51,23 @@ public:
     void UpdateAttributes();
     VelocityUpdateMode GetVelocityUpdateMode() const;
 
+    // Extension properties: (extension name, property name, value) records, names as
+    // 32-bit IDs. Reads outside [0, count) answer 0.
+    struct ExtensionProperty
+    {
+        uint32_t extensionName;
+        uint32_t propertyName;
+        float value;
+    };
+    void ResetToDefaults() override;
+    void AddExtensionProperty(uint32_t extensionName, uint32_t propertyName, float value);
+    int32_t GetNumExtensionProperties() const { return static_cast<int32_t>(m_ExtensionProperties.size()); }
+    uint32_t ReadExtensionName(int32_t index) const;
+    uint32_t ReadExtensionPropertyName(int32_t index) const;
+    float ReadExtensionPropertyValue(int32_t index) const;
+    // Removes every record of the extension; the last record fills each gap.
+    void ClearExtensionProperties(uint32_t extensionName);
+
     VelocityUpdateMode GetDecidedVelocityUpdateMode() const { return m_VelocityUpdateMode; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
 
@@ -58,6 +76,7 @@ private:
     Vector3f m_Velocity{0, 0, 0};
     VelocityUpdateMode m_VelocityUpdateMode = kVelocityUpdateUnknown;
     // Column-major, as the transform gives it.
+    dynamic_array<ExtensionProperty> m_ExtensionProperties;
     float m_ListenerMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 

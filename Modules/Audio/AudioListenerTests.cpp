@@ -89,3 +89,36 @@ TEST_F(AudioListenerTest, VelocityIsTheMoveSinceTheLastUpdateTimesTheInverseStep
     EXPECT_EQ(4.0f, listener->GetVelocity().x);
 }
 } // namespace
+
+namespace
+{
+TEST_F(AudioListenerTest, ExtensionPropertiesReadZeroOutsideAndClearByExtension)
+{
+    AudioListener* listener = NewObject<AudioListener>();
+    listener->AddExtensionProperty(7, 1, 0.5f);
+    listener->AddExtensionProperty(8, 2, 1.5f);
+    listener->AddExtensionProperty(7, 3, 2.5f);
+    listener->AddExtensionProperty(9, 4, 3.5f);
+    struct Case
+    {
+        int32_t index;
+        uint32_t extension, property;
+        float value;
+    };
+    const Case cases[] = {{-1, 0, 0, 0.0f}, {0, 7, 1, 0.5f}, {3, 9, 4, 3.5f}, {4, 0, 0, 0.0f}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.extension, listener->ReadExtensionName(c.index)) << c.index;
+        EXPECT_EQ(c.property, listener->ReadExtensionPropertyName(c.index)) << c.index;
+        EXPECT_EQ(c.value, listener->ReadExtensionPropertyValue(c.index)) << c.index;
+    }
+    // From the last record back: each match takes the then-last record's place.
+    listener->ClearExtensionProperties(7);
+    ASSERT_EQ(2, listener->GetNumExtensionProperties());
+    EXPECT_EQ(9u, listener->ReadExtensionName(0));
+    EXPECT_EQ(8u, listener->ReadExtensionName(1));
+    listener->ResetToDefaults();
+    EXPECT_EQ(0, listener->GetNumExtensionProperties());
+    Object::DestroyPersistentAware(listener);
+}
+} // namespace
