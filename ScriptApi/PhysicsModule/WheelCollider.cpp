@@ -19,4 +19,5 @@ void WheelCollider::set_center(Vector3 value) { s_WheelSetCenter(this, AsEngine<
 void WheelCollider::set_radius(float value) { s_WheelSetRadius(this, value); }
 } // namespace NuvroEngine
 
-NUVRO_SCRIPT_CLASS(NuvroEngine::WheelCollider, NuvroEngine::Collider, "NuvroEngine.PhysicsModule.dll", "NuvroEngine", "WheelCollider") {}
+// The wheel collider belongs to the vehicles module, so its class lives in that module's assembly.
+NUVRO_SCRIPT_CLASS(NuvroEngine::WheelCollider, NuvroEngine::Collider, "NuvroEngine.VehiclesModule.dll", "NuvroEngine", "WheelCollider") {}

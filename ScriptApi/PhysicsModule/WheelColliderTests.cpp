@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         PhysicsScriptTest::SetUp();
+        OpenAssemblies({"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.PhysicsModule.dll", "NuvroEngine.VehiclesModule.dll"});
         InitializeVehiclesModule();
         RegisterWheelColliderInternalCalls();
     }
