@@ -2,35 +2,15 @@
 
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioManager.h"
+#include "Modules/Audio/AudioTestFixture.h"
 #include "Platform/SoundKit/SoundKitHooks.h"
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 
 namespace
 {
-class AudioListenerTest : public GameObjectTest
+class AudioListenerTest : public AudioComponentTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        RegisterAudioManagerClass();
-        RegisterAudioListenerClasses();
-    }
-    void SetUp() override
-    {
-        GameObjectTest::SetUp();
-        SoundKit::ResetHooks();
-        m_Manager = NewObject<AudioManager>();
-        SetManagerInContext(kAudioManager, m_Manager);
-        m_Manager->OnLoaded(0);
-        ASSERT_NE(nullptr, m_Manager->GetFMODSystem());
-    }
-    void TearDown() override
-    {
-        DestroyCreatedGameObjects();
-        Object::DestroyPersistentAware(m_Manager);
-        SoundKit::ResetHooks();
-        GameObjectTest::TearDown();
-    }
+    void RegisterAudioComponentClasses() override { RegisterAudioListenerClasses(); }
     AudioListener* MakeListener(const Vector3f& position)
     {
         GameObject* gameObject = MakeGameObject("Ears");
@@ -45,7 +25,6 @@ protected:
         m_Manager->GetFMODSystem()->get3DListenerAttributes(0, &position, &velocity, &forward, &up);
         return position;
     }
-    AudioManager* m_Manager = nullptr;
 };
 
 TEST_F(AudioListenerTest, TheLastRegisteredListenerIsActiveAndEndsEachFrame)

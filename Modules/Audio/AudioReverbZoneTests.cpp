@@ -4,37 +4,17 @@
 
 #include "Modules/Audio/AudioFilterParameters.h"
 #include "Modules/Audio/AudioManager.h"
+#include "Modules/Audio/AudioTestFixture.h"
 #include "Modules/Audio/AudioReverbZone.h"
 #include "Platform/SoundKit/SoundKitHooks.h"
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 
 namespace
 {
-class AudioReverbZoneTest : public GameObjectTest
+class AudioReverbZoneTest : public AudioComponentTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        RegisterAudioManagerClass();
-        RegisterAudioReverbZoneClass();
-    }
-    void SetUp() override
-    {
-        GameObjectTest::SetUp();
-        SoundKit::ResetHooks();
-        m_Manager = NewObject<AudioManager>();
-        SetManagerInContext(kAudioManager, m_Manager);
-        m_Manager->OnLoaded(0);
-        ASSERT_NE(nullptr, m_Manager->GetFMODSystem());
-    }
-    void TearDown() override
-    {
-        DestroyCreatedGameObjects();
-        Object::DestroyPersistentAware(m_Manager);
-        SoundKit::ResetHooks();
-        GameObjectTest::TearDown();
-    }
+    void RegisterAudioComponentClasses() override { RegisterAudioReverbZoneClass(); }
     AudioReverbZone* MakeZone(const Vector3f& position)
     {
         GameObject* gameObject = MakeGameObject("Zone");
@@ -43,7 +23,6 @@ protected:
         gameObject->Activate();
         return zone;
     }
-    AudioManager* m_Manager = nullptr;
 };
 
 TEST_F(AudioReverbZoneTest, StoredValuesAreBoundedWhenChecked)

@@ -9,6 +9,7 @@
 #include "Modules/Audio/AudioManager.h"
 #include "Platform/SoundKit/SoundKitFormats.h"
 #include "Platform/SoundKit/SoundKitHooks.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 
 // A mono 48 kHz sound of constant value on the kit, and a channel playing it in the group
@@ -66,6 +67,37 @@ protected:
     {
         m_Manager->GetFMODSystem()->Pump(frames);
         return m_Manager->GetDSPClock();
+    }
+
+    AudioManager* m_Manager = nullptr;
+};
+
+// Game objects over a started audio manager: the tests of audio components, which
+// register their own classes in RegisterAudioComponentClasses.
+class AudioComponentTest : public GameObjectTest
+{
+protected:
+    virtual void RegisterAudioComponentClasses() = 0;
+    void RegisterMoreTestClasses() override
+    {
+        RegisterAudioManagerClass();
+        RegisterAudioComponentClasses();
+    }
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        SoundKit::ResetHooks();
+        m_Manager = NewObject<AudioManager>();
+        SetManagerInContext(kAudioManager, m_Manager);
+        m_Manager->OnLoaded(0);
+        ASSERT_NE(nullptr, m_Manager->GetFMODSystem());
+    }
+    void TearDown() override
+    {
+        DestroyCreatedGameObjects();
+        Object::DestroyPersistentAware(m_Manager);
+        SoundKit::ResetHooks();
+        GameObjectTest::TearDown();
     }
 
     AudioManager* m_Manager = nullptr;

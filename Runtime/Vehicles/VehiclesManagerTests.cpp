@@ -3,31 +3,15 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Vehicles/VehiclesTestFixture.h"
 #include "Runtime/Vehicles/WheelCollider.h"
 
 namespace
 {
-class VehiclesManagerTest : public PhysicsTest
+class VehiclesManagerTest : public VehiclesTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        PhysicsTest::RegisterMoreTestClasses();
-        RegisterVehiclesClasses();
-    }
-    void SetUp() override
-    {
-        PhysicsTest::SetUp();
-        InitializeVehiclesModule();
-    }
-    void TearDown() override
-    {
-        PhysicsTest::TearDown();
-        CleanupVehiclesModule();
-    }
-    static VehiclesManager& Manager() { return *static_cast<VehiclesManager*>(GetVehiclesManager()); }
     WheelCollider* AddWheel(Rigidbody& body)
     {
         GameObject* gameObject = MakeGameObject("Wheel", body.GetTransform());

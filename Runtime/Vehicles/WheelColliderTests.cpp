@@ -4,35 +4,16 @@
 #include <limits>
 #include <vector>
 
-#include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Vehicles/VehiclesManager.h"
+#include "Runtime/Vehicles/VehiclesTestFixture.h"
 
 namespace
 {
-class WheelTest : public PhysicsTest
+class WheelTest : public VehiclesTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        PhysicsTest::RegisterMoreTestClasses();
-        RegisterVehiclesClasses();
-    }
-    void SetUp() override
-    {
-        PhysicsTest::SetUp();
-        InitializeVehiclesModule();
-    }
-    void TearDown() override
-    {
-        PhysicsTest::TearDown();
-        CleanupVehiclesModule();
-    }
-
-    static VehiclesManager& Manager() { return *static_cast<VehiclesManager*>(GetVehiclesManager()); }
-
-    // A wheel collider at its defaults on a new active child of the body, at the local point given.
     // A wheel collider at its defaults on a new child of the body, at the local point and
     // scale given; the wheel is made when its game object becomes active.
     WheelCollider* AddWheel(Rigidbody& body, const Vector3f& localPosition = Vector3f(0, 0, 0), const Vector3f& localScale = Vector3f(1, 1, 1))

@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/Physics3D/PhysicsBenchmarkMain.h"
 
 namespace
 {
@@ -140,24 +140,9 @@ void BM_BulletStackedBoxes(benchmark::State& state)
         world.removeRigidBody(body.get());
 }
 BENCHMARK(BM_BulletStackedBoxes)->Iterations(kSteps);
-
-bool SilentPrint(LogType, const char*, va_list)
-{
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    BenchmarkObjectModel objectModel(&RegisterPhysicsClasses);
-    objectModel.AddManager<PhysicsManager>(kPhysicsManager);
-
-    const ConsolePrintHook previousHook = GetConsolePrintHook();
-    SetConsolePrintHook(SilentPrint);
-    const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
-        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-        reporter.PrintPair("BM_EngineStackedBoxes/iterations:300", "BM_BulletStackedBoxes/iterations:300");
-    });
-    SetConsolePrintHook(previousHook);
-    return status;
+    return RunPhysicsBenchmarks(argc, argv, {{"BM_EngineStackedBoxes/iterations:300", "BM_BulletStackedBoxes/iterations:300"}});
 }

@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/Physics3D/PhysicsBenchmarkMain.h"
 
 namespace
 {
@@ -129,24 +129,9 @@ void BM_BulletContactManifolds(benchmark::State& state)
     world.removeCollisionObject(&floor);
 }
 BENCHMARK(BM_BulletContactManifolds)->Iterations(kContactSteps);
-
-bool SilentContactPrint(LogType, const char*, va_list)
-{
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    BenchmarkObjectModel objectModel(&RegisterPhysicsClasses);
-    objectModel.AddManager<PhysicsManager>(kPhysicsManager);
-
-    const ConsolePrintHook previousHook = GetConsolePrintHook();
-    SetConsolePrintHook(SilentContactPrint);
-    const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
-        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-        reporter.PrintPair("BM_EngineContactReports/iterations:300", "BM_BulletContactManifolds/iterations:300");
-    });
-    SetConsolePrintHook(previousHook);
-    return status;
+    return RunPhysicsBenchmarks(argc, argv, {{"BM_EngineContactReports/iterations:300", "BM_BulletContactManifolds/iterations:300"}});
 }

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/Physics3D/PhysicsBenchmarkMain.h"
 
 namespace
 {
@@ -145,24 +145,9 @@ void BM_BulletCharacterControllers(benchmark::State& state)
         world.removeCollisionObject(object.get());
 }
 BENCHMARK(BM_BulletCharacterControllers)->Iterations(kControllerFrames);
-
-bool SilentControllerPrint(LogType, const char*, va_list)
-{
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    BenchmarkObjectModel objectModel(&RegisterPhysicsClasses);
-    objectModel.AddManager<PhysicsManager>(kPhysicsManager);
-
-    const ConsolePrintHook previousHook = GetConsolePrintHook();
-    SetConsolePrintHook(SilentControllerPrint);
-    const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
-        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-        reporter.PrintPair("BM_EngineCharacterControllers/iterations:300", "BM_BulletCharacterControllers/iterations:300");
-    });
-    SetConsolePrintHook(previousHook);
-    return status;
+    return RunPhysicsBenchmarks(argc, argv, {{"BM_EngineCharacterControllers/iterations:300", "BM_BulletCharacterControllers/iterations:300"}});
 }

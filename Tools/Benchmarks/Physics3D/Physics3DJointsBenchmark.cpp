@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/Physics3D/PhysicsBenchmarkMain.h"
 
 namespace
 {
@@ -114,24 +114,9 @@ void BM_BulletHingePendulums(benchmark::State& state)
         world.removeRigidBody(body.get());
 }
 BENCHMARK(BM_BulletHingePendulums)->Iterations(kJointSteps);
-
-bool SilentJointPrint(LogType, const char*, va_list)
-{
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    BenchmarkObjectModel objectModel(&RegisterPhysicsClasses);
-    objectModel.AddManager<PhysicsManager>(kPhysicsManager);
-
-    const ConsolePrintHook previousHook = GetConsolePrintHook();
-    SetConsolePrintHook(SilentJointPrint);
-    const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
-        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-        reporter.PrintPair("BM_EngineHingePendulums/iterations:300", "BM_BulletHingePendulums/iterations:300");
-    });
-    SetConsolePrintHook(previousHook);
-    return status;
+    return RunPhysicsBenchmarks(argc, argv, {{"BM_EngineHingePendulums/iterations:300", "BM_BulletHingePendulums/iterations:300"}});
 }

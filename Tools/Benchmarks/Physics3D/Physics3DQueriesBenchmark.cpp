@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/Physics3D/PhysicsBenchmarkMain.h"
 
 namespace
 {
@@ -195,25 +195,11 @@ void BM_BulletSphereOverlaps(benchmark::State& state)
     state.counters["found"] = double(total);
 }
 BENCHMARK(BM_BulletSphereOverlaps)->Iterations(kQueryRounds);
-
-bool SilentQueryPrint(LogType, const char*, va_list)
-{
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    BenchmarkObjectModel objectModel(&RegisterPhysicsClasses);
-    objectModel.AddManager<PhysicsManager>(kPhysicsManager);
-
-    const ConsolePrintHook previousHook = GetConsolePrintHook();
-    SetConsolePrintHook(SilentQueryPrint);
-    const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
-        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-        reporter.PrintPair("BM_EngineRaycasts/iterations:50", "BM_BulletRaycasts/iterations:50");
-        reporter.PrintPair("BM_EngineSphereOverlaps/iterations:50", "BM_BulletSphereOverlaps/iterations:50");
-    });
-    SetConsolePrintHook(previousHook);
-    return status;
+    return RunPhysicsBenchmarks(argc, argv,
+                                {{"BM_EngineRaycasts/iterations:50", "BM_BulletRaycasts/iterations:50"},
+                                 {"BM_EngineSphereOverlaps/iterations:50", "BM_BulletSphereOverlaps/iterations:50"}});
 }

@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 #include <btBulletDynamicsCommon.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -23,6 +21,7 @@
 #include "Runtime/Vehicles/WheelCollider.h"
 #include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/Physics3D/PhysicsBenchmarkMain.h"
 
 namespace
 {
@@ -106,11 +105,6 @@ void BM_BulletSuspensionRays(benchmark::State& state)
 }
 BENCHMARK(BM_BulletSuspensionRays)->Iterations(kVehicleSteps);
 
-bool SilentVehiclePrint(LogType, const char*, va_list)
-{
-    return true;
-}
-
 void RegisterVehicleBenchmarkClasses()
 {
     RegisterPhysicsClasses();
@@ -120,17 +114,9 @@ void RegisterVehicleBenchmarkClasses()
 
 int main(int argc, char** argv)
 {
-    BenchmarkObjectModel objectModel(&RegisterVehicleBenchmarkClasses);
-    objectModel.AddManager<PhysicsManager>(kPhysicsManager);
-    InitializeVehiclesModule();
-
-    const ConsolePrintHook previousHook = GetConsolePrintHook();
-    SetConsolePrintHook(SilentVehiclePrint);
-    const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
-        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-        reporter.PrintPair("BM_EngineVehicleSteps/iterations:1000", "BM_BulletSuspensionRays/iterations:1000");
-    });
-    SetConsolePrintHook(previousHook);
-    CleanupVehiclesModule();
-    return status;
+    PhysicsBenchmarkModules modules;
+    modules.registerClasses = &RegisterVehicleBenchmarkClasses;
+    modules.start = &InitializeVehiclesModule;
+    modules.stop = &CleanupVehiclesModule;
+    return RunPhysicsBenchmarks(argc, argv, {{"BM_EngineVehicleSteps/iterations:1000", "BM_BulletSuspensionRays/iterations:1000"}}, modules);
 }
