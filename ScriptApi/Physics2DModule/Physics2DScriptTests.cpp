@@ -1,6 +1,7 @@
 // The script side of 2D physics over the engine's own calls: the registered calls, receivers
 // without a native component, the hit and collider arrays and the collider calls.
 
+#include "Runtime/Scripting/EngineScriptManagerTestSupport.h"
 #include "ScriptApi/Physics2DModule/Physics2D.h"
 
 #include <gtest/gtest.h>
@@ -88,21 +89,11 @@ protected:
         Scripting::RemoveRuntimeHooks();
         Physics2DTest::TearDown();
     }
-    void OpenAssemblies(const std::vector<const char*>& names)
+    void OpenAssemblies(std::initializer_list<const char*> names)
     {
         if (m_Scripts != nullptr)
             ::Object::DestroyPersistentAware(m_Scripts);
-        m_Scripts = NewObject<NovaManager>();
-        dynamic_array<core::string> assemblies(kMemTempAlloc);
-        dynamic_array<int32_t> flags(kMemTempAlloc);
-        for (const char* name : names)
-        {
-            assemblies.push_back(core::string(name, kMemString));
-            flags.push_back(assemblies.size() == 1 ? 0 : 2);
-        }
-        m_Scripts->SetAssemblies(assemblies, flags);
-        m_Scripts->OpenAssemblies();
-        m_Scripts->BuildNativeTypeClassTables();
+        m_Scripts = NewEngineScriptManager(names);
     }
     template<typename T>
     T* ScriptOf(::Object* native)

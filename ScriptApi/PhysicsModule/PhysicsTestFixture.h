@@ -17,6 +17,7 @@
 #include "Runtime/Dynamics/TestPhysicsQueryEngine.h"
 #include "Runtime/Nova/GameObjectBindings.h"
 #include "Runtime/Nova/NovaBindings.h"
+#include "Runtime/Scripting/EngineScriptManagerTestSupport.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
@@ -54,21 +55,11 @@ protected:
         PhysicsTest::TearDown();
     }
     // A script manager over the assemblies named, whose classes stand for the native types.
-    void OpenAssemblies(const std::vector<const char*>& names)
+    void OpenAssemblies(std::initializer_list<const char*> names)
     {
         if (m_Scripts != nullptr)
             ::Object::DestroyPersistentAware(m_Scripts);
-        m_Scripts = NewObject<NovaManager>();
-        dynamic_array<core::string> assemblies(kMemTempAlloc);
-        dynamic_array<int32_t> flags(kMemTempAlloc);
-        for (const char* name : names)
-        {
-            assemblies.push_back(core::string(name, kMemString));
-            flags.push_back(assemblies.size() == 1 ? 0 : 2);
-        }
-        m_Scripts->SetAssemblies(assemblies, flags);
-        m_Scripts->OpenAssemblies();
-        m_Scripts->BuildNativeTypeClassTables();
+        m_Scripts = NewEngineScriptManager(names);
     }
 
     // The script object of the native one (made on first use), kept for the test.

@@ -2,6 +2,7 @@
 // occupied tile, groups, terrains that do not auto-connect, rounding of tile indexes and
 // terrains of different sizes.
 
+#include "Runtime/Scripting/EngineScriptManagerTestSupport.h"
 #include "ScriptApi/TerrainModule/TerrainUtility.h"
 
 #include <gtest/gtest.h>
@@ -40,17 +41,7 @@ protected:
         RegisterTerrainInternalCalls();
         RegisterGameObjectInternalCalls();
         RegisterTransformInternalCalls();
-        m_Scripts = NewObject<NovaManager>();
-        dynamic_array<core::string> assemblies(kMemTempAlloc);
-        dynamic_array<int32_t> flags(kMemTempAlloc);
-        for (const char* name : {"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.TerrainModule.dll"})
-        {
-            assemblies.push_back(core::string(name, kMemString));
-            flags.push_back(assemblies.size() == 1 ? 0 : 2);
-        }
-        m_Scripts->SetAssemblies(assemblies, flags);
-        m_Scripts->OpenAssemblies();
-        m_Scripts->BuildNativeTypeClassTables();
+        m_Scripts = NewEngineScriptManager({"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.TerrainModule.dll"});
         m_Data = MakeTerrainData();
         m_Size = m_Data->GetHeightmap().GetSize();
     }
