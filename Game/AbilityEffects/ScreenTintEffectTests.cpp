@@ -25,7 +25,9 @@ int s_NativeShaderStandIn;
 struct TintCallLog
 {
     std::vector<std::string> calls;
-    std::vector<ScriptRuntime::Object*> sources, destinations, materials;
+    std::vector<ScriptRuntime::Object*> sources, destinations;
+    // Held, so that a material the effect let go of is still there for the tear-down.
+    std::vector<Ref<ScriptRuntime::Object>> materials;
     NuvroEngine::Color color;
     int32_t colorId = 0;
     Ref<NuvroEngine::Shader> shader;
@@ -91,9 +93,9 @@ protected:
     {
         if (m_Effect->TintMaterial != nullptr)
             m_Effect->TintMaterial->m_CachedPtr = nullptr;
-        for (ScriptRuntime::Object* material : m_Log.materials)
-            if (material != nullptr)
-                static_cast<NuvroEngine::Material*>(material)->m_CachedPtr = nullptr;
+        for (const Ref<ScriptRuntime::Object>& material : m_Log.materials)
+            if (material.Get() != nullptr)
+                static_cast<NuvroEngine::Material*>(material.Get())->m_CachedPtr = nullptr;
         m_Log.shader->m_CachedPtr = nullptr;
         m_Log = TintCallLog{};
         s_TintLog = nullptr;
@@ -133,8 +135,8 @@ TEST_F(ScreenTintEffectTest, OnTheImageGoesThroughTheTintMaterialMadeOnceWithThe
     EXPECT_EQ(0.5f, m_Log.color.b);
     EXPECT_EQ(0.75f, m_Log.color.a);
     ASSERT_EQ(2u, m_Log.materials.size());
-    EXPECT_EQ(m_Effect->TintMaterial.Get(), m_Log.materials[0]);
-    EXPECT_EQ(m_Log.materials[0], m_Log.materials[1]);
+    EXPECT_EQ(m_Effect->TintMaterial.Get(), m_Log.materials[0].Get());
+    EXPECT_EQ(m_Log.materials[0].Get(), m_Log.materials[1].Get());
     EXPECT_EQ(m_Destination.Get(), m_Log.destinations[1]);
 
     m_Log.calls.clear();
