@@ -2531,6 +2531,52 @@ void RaycastScene(Scene& scene, const Vec3& origin, const Vec3& direction, float
     world.getBroadphase()->rayTest(from, to, ray);
 }
 
+namespace
+{
+// Sweeps the convex shape from its start pose along the unit direction for the length given,
+// against every query shape the broad phase finds in the box [low, high] (the box the whole
+// sweep covers). A shape overlapping where the sweep starts has no point of first contact:
+// it is a hit at distance 0 against the direction.
+void SweepConvexThroughWorld(btCollisionWorld& world, btConvexShape& convex, const btTransform& start, const btVector3& unit, float length,
+                             const btVector3& low, const btVector3& high, QueryShapeFilter filter, void* filterData,
+                             std::vector<SceneQueryHit>& hits)
+{
+    btTransform end = start;
+    end.setOrigin(start.getOrigin() + unit * length);
+    btCollisionObject query;
+    query.setCollisionShape(&convex);
+    query.setWorldTransform(start);
+    auto visitObject = [&](const btCollisionObject* object) {
+        VisitQueryShapes(object, filter, filterData, [&](ShapeImpl& shape, const btTransform& transform) {
+            SceneQueryHit hit;
+            hit.shape = &shape;
+            if (ShapesTouch(world, query, shape, transform))
+            {
+                hit.normal = FromBullet(-unit);
+                hits.push_back(hit);
+                return;
+            }
+            if (!(length > 0.0f))
+                return;
+            btCollisionObject placed;
+            placed.setCollisionShape(shape.GetCollisionShape());
+            placed.setWorldTransform(transform);
+            ClosestSweepOnShape result(start.getOrigin(), end.getOrigin(), shape);
+            btCollisionWorld::objectQuerySingle(&convex, start, end, &placed, shape.GetCollisionShape(), transform, result, 0.0f);
+            if (!result.hasHit())
+                return;
+            hit.distance = result.m_closestHitFraction * length;
+            hit.position = FromBullet(result.m_hitPointWorld);
+            hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
+            hit.faceIndex = result.m_FaceIndex;
+            hits.push_back(hit);
+        });
+    };
+    BroadPhaseBox<decltype(visitObject)> box(visitObject);
+    world.getBroadphase()->aabbTest(low, high, box);
+}
+} // namespace
+
 void SweepSphereScene(Scene& scene, const Vec3& origin, float radius, const Vec3& direction, float maxDistance, QueryShapeFilter filter,
                       void* filterData, std::vector<SceneQueryHit>& hits)
 {
@@ -2542,44 +2588,12 @@ void SweepSphereScene(Scene& scene, const Vec3& origin, float radius, const Vec3
     const float length = WorldReach(world, from, maxDistance, radius);
     const btVector3 to = from + unit * length;
     btSphereShape sphere(radius);
-    btCollisionObject start;
-    start.setCollisionShape(&sphere);
-    start.setWorldTransform(btTransform(btQuaternion::getIdentity(), from));
-    auto visitObject = [&](const btCollisionObject* object) {
-        VisitQueryShapes(object, filter, filterData, [&](ShapeImpl& shape, const btTransform& transform) {
-            SceneQueryHit hit;
-            hit.shape = &shape;
-            if (ShapesTouch(world, start, shape, transform))
-            {
-                // Overlapping where the sweep starts: no point of first contact exists.
-                hit.normal = FromBullet(-unit);
-                hits.push_back(hit);
-                return;
-            }
-            if (!(length > 0.0f))
-                return;
-            btCollisionObject placed;
-            placed.setCollisionShape(shape.GetCollisionShape());
-            placed.setWorldTransform(transform);
-            ClosestSweepOnShape result(from, to, shape);
-            btCollisionWorld::objectQuerySingle(&sphere, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
-                                                &placed, shape.GetCollisionShape(), transform, result, 0.0f);
-            if (!result.hasHit())
-                return;
-            hit.distance = result.m_closestHitFraction * length;
-            hit.position = FromBullet(result.m_hitPointWorld);
-            hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
-            hit.faceIndex = result.m_FaceIndex;
-            hits.push_back(hit);
-        });
-    };
-    // The broad phase is asked for the box the whole sweep covers.
-    BroadPhaseBox<decltype(visitObject)> box(visitObject);
     const btVector3 grow(radius, radius, radius);
     btVector3 low = from, high = from;
     low.setMin(to);
     high.setMax(to);
-    world.getBroadphase()->aabbTest(low - grow, high + grow, box);
+    SweepConvexThroughWorld(world, sphere, btTransform(btQuaternion::getIdentity(), from), unit, length, low - grow, high + grow, filter, filterData,
+                            hits);
 }
 
 bool SweepSphereShape(const Shape& shape, const Pose& pose, const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
@@ -2649,7 +2663,7 @@ void SweepScene(Scene& scene, const Geometry& geometry, const Pose& pose, const 
     ShapeImpl queryShape(geometry, true, kShapeSceneQuery);
     if (queryShape.GetCollisionShape() == nullptr || !queryShape.GetCollisionShape()->isConvex())
         return;
-    const btConvexShape* convex = static_cast<const btConvexShape*>(queryShape.GetCollisionShape());
+    btConvexShape* convex = static_cast<btConvexShape*>(queryShape.GetCollisionShape());
     const btTransform start = ToBullet(pose);
     btVector3 low, high;
     convex->getAabb(start, low, high);
@@ -2657,41 +2671,11 @@ void SweepScene(Scene& scene, const Geometry& geometry, const Pose& pose, const 
     const float length = WorldReach(world, start.getOrigin(), maxDistance, (high - low).length() * 0.5f);
     btTransform end = start;
     end.setOrigin(start.getOrigin() + unit * length);
-    btCollisionObject query;
-    query.setCollisionShape(queryShape.GetCollisionShape());
-    query.setWorldTransform(start);
-    auto visitObject = [&](const btCollisionObject* object) {
-        VisitQueryShapes(object, filter, filterData, [&](ShapeImpl& shape, const btTransform& transform) {
-            SceneQueryHit hit;
-            hit.shape = &shape;
-            if (ShapesTouch(world, query, shape, transform))
-            {
-                hit.normal = FromBullet(-unit);
-                hits.push_back(hit);
-                return;
-            }
-            if (!(length > 0.0f))
-                return;
-            btCollisionObject placed;
-            placed.setCollisionShape(shape.GetCollisionShape());
-            placed.setWorldTransform(transform);
-            ClosestSweepOnShape result(start.getOrigin(), end.getOrigin(), shape);
-            btCollisionWorld::objectQuerySingle(convex, start, end, &placed, shape.GetCollisionShape(), transform, result, 0.0f);
-            if (!result.hasHit())
-                return;
-            hit.distance = result.m_closestHitFraction * length;
-            hit.position = FromBullet(result.m_hitPointWorld);
-            hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
-            hit.faceIndex = result.m_FaceIndex;
-            hits.push_back(hit);
-        });
-    };
-    BroadPhaseBox<decltype(visitObject)> box(visitObject);
     btVector3 endLow, endHigh;
     convex->getAabb(end, endLow, endHigh);
     low.setMin(endLow);
     high.setMax(endHigh);
-    world.getBroadphase()->aabbTest(low, high, box);
+    SweepConvexThroughWorld(world, *convex, start, unit, length, low, high, filter, filterData, hits);
 }
 
 void OverlapScene(Scene& scene, const Geometry& geometry, const Pose& pose, QueryShapeFilter filter, void* filterData, std::vector<Shape*>& shapes)
