@@ -3,42 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
+
+#include "Platform/PhysicsKit/KitTestCallbacks.h"
 
 using namespace PhysicsKit;
 
 namespace
 {
-class ControllerTestAllocator final : public AllocatorCallback
-{
-public:
-    void* allocate(size_t size, const char*, const char*, int) override { return std::aligned_alloc(16, (size + 15) & ~size_t(15)); }
-    void deallocate(void* pointer) override { std::free(pointer); }
-};
-
-class ControllerTestErrors final : public ErrorCallback
-{
-public:
-    void reportError(int32_t, const char*, const char*, int) override {}
-};
-
-class ControllerTestDispatcher final : public CpuDispatcher
-{
-public:
-    void submitTask(BaseTask& task) override
-    {
-        task.run();
-        task.release();
-    }
-    uint32_t getWorkerCount() const override { return 0; }
-};
-
-uint32_t ControllerTestShader(const FilterObject&, const FilterObject&, uint32_t&, void*)
-{
-    return 0;
-}
-
 class ControllerHits final : public ControllerHitReport
 {
 public:
@@ -73,7 +45,7 @@ protected:
         SceneDesc desc(m_Physics->getTolerancesScale());
         desc.gravity = Vec3{0, -10, 0};
         desc.cpuDispatcher = &m_Dispatcher;
-        desc.filterShader = &ControllerTestShader;
+        desc.filterShader = &KitTestFilterShader;
         m_Scene = m_Physics->createScene(desc);
         m_Manager = CreateControllerManager(*m_Physics, *m_Scene);
         // The ground: the top face at y = 0.
@@ -117,9 +89,9 @@ protected:
         return controller.move(displacement, minDistance, 0.02f, m_Filters);
     }
 
-    ControllerTestAllocator m_Allocator;
-    ControllerTestErrors m_Errors;
-    ControllerTestDispatcher m_Dispatcher;
+    KitTestAllocator m_Allocator;
+    KitTestErrors m_Errors;
+    KitInlineDispatcher m_Dispatcher;
     Foundation* m_Foundation = nullptr;
     Physics* m_Physics = nullptr;
     Material* m_Material = nullptr;

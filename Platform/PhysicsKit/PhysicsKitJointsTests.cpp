@@ -4,44 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "Platform/PhysicsKit/KitTestCallbacks.h"
 
 using namespace PhysicsKit;
 
 namespace
 {
-class JointTestAllocator final : public AllocatorCallback
-{
-public:
-    void* allocate(size_t size, const char*, const char*, int) override { return std::aligned_alloc(16, (size + 15) & ~size_t(15)); }
-    void deallocate(void* pointer) override { std::free(pointer); }
-};
-
-class JointTestErrors final : public ErrorCallback
-{
-public:
-    void reportError(int32_t, const char* message, const char*, int) override { messages.push_back(message); }
-    std::vector<std::string> messages;
-};
-
-class JointTestDispatcher final : public CpuDispatcher
-{
-public:
-    void submitTask(BaseTask& task) override
-    {
-        task.run();
-        task.release();
-    }
-    uint32_t getWorkerCount() const override { return 0; }
-};
-
-uint32_t JointTestShader(const FilterObject&, const FilterObject&, uint32_t&, void*)
-{
-    return 0;
-}
-
 class KitJointTest : public ::testing::Test
 {
 protected:
@@ -54,7 +25,7 @@ protected:
         SceneDesc desc(m_Physics->getTolerancesScale());
         desc.gravity = Vec3{0, -10, 0};
         desc.cpuDispatcher = &m_Dispatcher;
-        desc.filterShader = &JointTestShader;
+        desc.filterShader = &KitTestFilterShader;
         m_Scene = m_Physics->createScene(desc);
     }
     void TearDown() override
@@ -96,9 +67,9 @@ protected:
         }
     }
 
-    JointTestAllocator m_Allocator;
-    JointTestErrors m_Errors;
-    JointTestDispatcher m_Dispatcher;
+    KitTestAllocator m_Allocator;
+    KitTestErrors m_Errors;
+    KitInlineDispatcher m_Dispatcher;
     Foundation* m_Foundation = nullptr;
     Physics* m_Physics = nullptr;
     Material* m_Material = nullptr;
