@@ -31,6 +31,8 @@
 #include "Runtime/BaseClasses/UserList.h"
 #include "Runtime/Director/Core/PlayableHandles.h"
 #include "Runtime/Graphics/RendererVisibilityListener.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -153,6 +155,25 @@ public:
     // the root moves when none applied it.
     void ApplyRootMotion();
     bool IsRootMotionHandled() const { return m_RootMotionHandled; }
+    // The root motion of the last state-machine pass in world space: the step's change of
+    // position (what the built-in receivers get) and of rotation, the velocities, and where
+    // the motion and, for a human, the pivot between the feet are. All zero (rotations
+    // identity) when the pass computed no root motion.
+    struct RootMotionResults
+    {
+        Vector3f deltaPosition{0, 0, 0};
+        Quaternionf deltaRotation{0, 0, 0, 1};
+        Vector3f velocity{0, 0, 0};
+        Vector3f angularVelocity{0, 0, 0};
+        Vector3f motionPosition{0, 0, 0};
+        Quaternionf motionRotation{0, 0, 0, 1};
+        Vector3f pivot{0, 0, 0};
+    };
+    const RootMotionResults& GetRootMotionResults() const { return m_RootMotionResults; }
+    // State-machine job, after the traversal: with the record's root motion on, the step's
+    // motion from the root's world pose (a human's scaled by its size, its pivot kept
+    // between the feet) and the evaluation memory's root moved by it.
+    void ComputeRootMotionResults(const AnimatorJobRecord& record);
     void EndStateMachinePass(float step);
     // The bucket writer's job: the bound transforms from the evaluated values; whether any changed.
     bool WriteTransforms(AnimatorJobRecord& record);
@@ -283,6 +304,9 @@ private:
     kolvex::SceneBindingSet* m_SceneBindings = nullptr;
     AnimatorEvaluationData* m_Evaluation = nullptr;
     bool m_RootMotionHandled = false;
+    RootMotionResults m_RootMotionResults;
+    // Set while the state-machine pass plays a recorded frame back.
+    bool m_PlayingBackFrame = false;
     kolvex::AvatarEvalMemory m_AvatarMemory;
     kolvex::AvatarPlayback m_Recorder{kMemAnimation};
     float m_PlaybackTime = -1.0f;

@@ -93,7 +93,11 @@ void RunStateMachineTraversal(AnimatorEvaluationData& data, const WeightedAnimat
     kolvex::InitMotionTransforms(data.result.motion);
     data.result.hasRootMotion = false;
     if (count == 0)
+    {
+        kolvex::InitMotionTransforms(data.rootMotion);
+        data.hasRootMotion = false;
         return;
+    }
     kolvex::PlayableEvalInput input;
     input.rootMotionRequested = true;
     EvaluateWeightedAnimationSources(sources, count, true, data.constant, input, data.scratch, data.result);
@@ -105,8 +109,10 @@ void RunPoseTraversal(AnimatorEvaluationData& data, const WeightedAnimationSourc
 {
     if (count == 0)
         return;
-    // Values no playable writes keep their defaults.
+    // Values no playable writes keep their defaults; the playables' requests are the frame's own.
     kolvex::CopyValueArray(*data.constant.defaultValues, *data.result.values);
+    data.result.footIK = false;
+    data.result.playableIK = false;
     kolvex::PlayableEvalInput input;
     EvaluateWeightedAnimationSources(sources, count, false, data.constant, input, data.scratch, data.result);
 }

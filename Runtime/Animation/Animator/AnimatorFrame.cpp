@@ -106,6 +106,7 @@ void StateMachineRange(void* userData, uint32_t index)
         if (data == nullptr)
             continue;
         RunStateMachineTraversal(*data, record.sources.data(), record.sources.size());
+        record.animator->ComputeRootMotionResults(record);
         if (record.eventsPending)
             for (const WeightedAnimationSource& source : record.sources)
                 if (source.source != nullptr)

@@ -44,6 +44,11 @@ struct AnimatorJobRecord
     TransformHierarchy* hierarchy = nullptr;
     // The root's world pose (lossy scale), read with the root.
     kolvex::xform rootWorld;
+    // State-machine pass: whether root motion is computed (root motion on, or a component
+    // of the game object handles "OnAnimatorMove"), and whether a recorded frame is being
+    // played back instead of reading the root.
+    bool rootMotion = false;
+    bool playingBack = false;
     // The events the playables' clips crossed this frame (state-machine jobs).
     dynamic_array<ClipEventRecord> events{kMemAnimation};
     // Evaluation pass: the record's values are written by its bucket's job.

@@ -42,6 +42,16 @@ Quaternionf NormalizedOrIdentity(const Quaternionf& q)
     return squared > 1e-30f ? Normalize(q) : Quaternionf(0, 0, 0, 1);
 }
 
+Vector3f ToVector3(const kolvex::float4& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+Quaternionf ToQuaternion(const kolvex::float4& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+
 kolvex::xform RootWorldPose(Transform& transform)
 {
     const Vector3f p = transform.GetPosition();
@@ -132,10 +142,14 @@ void AnimatorComponent::PrepareRecord(AnimatorJobRecord& record)
 {
     record.root = FindRootTransform();
     record.hierarchy = record.root != nullptr ? record.root->GetTransformAccess().hierarchy : nullptr;
-    // The exposed transforms are placed under the root in world space, a human is retargeted
-    // from it.
-    if ((!m_HasTransformHierarchy || IsHumanoid()) && record.root != nullptr)
+    // Root motion starts from the root's world pose, the exposed transforms are placed under
+    // it and a human is retargeted from it: it is read once per pass.
+    if (record.root != nullptr)
         record.rootWorld = RootWorldPose(*record.root);
+    GameObject* gameObject = GetGameObject();
+    record.rootMotion = m_ApplyRootMotion || (gameObject != nullptr && gameObject->WillHandleMessage(GetAnimatorMoveMessage(), nullptr));
+    record.playingBack = m_PlayingBackFrame;
+    m_AvatarMemory.m_FirstEvaluation = m_FirstEvaluation;
     record.sources.clear();
     if (m_Evaluation == nullptr)
         return;
@@ -167,6 +181,47 @@ void AnimatorComponent::FireCollectedEvents(dynamic_array<ClipEventRecord>& even
     }
 }
 
+void AnimatorComponent::ComputeRootMotionResults(const AnimatorJobRecord& record)
+{
+    m_RootMotionResults = RootMotionResults();
+    if (m_Evaluation == nullptr || m_AvatarConstant == nullptr)
+        return;
+    // A played-back frame brought its own root.
+    if (!record.playingBack)
+        m_AvatarMemory.m_AvatarX = record.rootWorld;
+    if (!record.rootMotion)
+        return;
+    kolvex::MotionTransforms& motion = m_Evaluation->rootMotion;
+    motion.m_DeltaTime = record.step;
+    // The human steps read the motion through the workspace; any other avatar moves by the
+    // motion alone.
+    kolvex::AvatarEvalWorkspace plain;
+    kolvex::AvatarEvalWorkspace& workspace = IsHumanoid() ? *m_AvatarWorkspace : plain;
+    workspace.m_MotionTransforms = &motion;
+    float size = 1.0f;
+    if (IsHumanoid())
+    {
+        m_AvatarInput->m_DeltaTime = record.step;
+        m_AvatarInput->m_LinearVelocityBlending = m_LinearVelocityBlending;
+        // The delta is corrected so that the pivot between the feet stays where it was.
+        kolvex::ComputePivotAndBody(*m_AvatarConstant, *m_AvatarInput, m_AvatarMemory, *m_AvatarOutput, workspace);
+        size = m_AvatarConstant->m_Human.Get()->m_Scale;
+    }
+    const kolvex::xform before = m_AvatarMemory.m_AvatarX;
+    const kolvex::float4 sized{size, size, size, 0};
+    m_RootMotionResults.deltaPosition = ToVector3(kolvex::QuatRotate(before.q, sized * kolvex::GetMotionDeltaTranslation(motion) * before.s));
+    m_RootMotionResults.deltaRotation = NormalizedOrIdentity(ToQuaternion(kolvex::GetMotionDeltaRotation(motion)));
+    m_RootMotionResults.velocity = ToVector3(kolvex::QuatRotate(before.q, sized * kolvex::GetMotionVelocity(motion) * before.s));
+    m_RootMotionResults.angularVelocity = ToVector3(kolvex::QuatRotate(before.q, kolvex::GetMotionAngularVelocity(motion)));
+    kolvex::ApplyMotionDelta(*m_AvatarConstant, workspace, m_AvatarMemory);
+    const kolvex::xform& after = m_AvatarMemory.m_AvatarX;
+    m_RootMotionResults.motionPosition = ToVector3(after.t + kolvex::QuatRotate(after.q, motion.m_MotionX.t * after.s));
+    m_RootMotionResults.motionRotation = NormalizedOrIdentity(ToQuaternion(kolvex::QuatMultiply(after.q, motion.m_MotionX.q)));
+    m_RootMotionResults.pivot = ToVector3(after.t + kolvex::QuatRotate(after.q, sized * m_AvatarMemory.m_Pivot * after.s));
+    if (!IsHumanoid())
+        workspace.m_MotionTransforms = nullptr;
+}
+
 void AnimatorComponent::ApplyRootMotion()
 {
     m_RootMotionHandled = false;
@@ -176,6 +231,14 @@ void AnimatorComponent::ApplyRootMotion()
     Transform* root = FindRootTransform();
     if (gameObject == nullptr || root == nullptr)
         return;
+    // A recorded frame puts the root where it was recorded.
+    if (m_PlayingBackFrame)
+    {
+        if (m_ApplyRootMotion)
+            root->SetPositionAndRotation(ToVector3(m_AvatarMemory.m_AvatarX.t), NormalizedOrIdentity(ToQuaternion(m_AvatarMemory.m_AvatarX.q)));
+        m_RootMotionHandled = m_ApplyRootMotion;
+        return;
+    }
     const int32_t id = GetInstanceID();
     auto stillBound = [id]() {
         AnimatorComponent* self = dynamic_cast<AnimatorComponent*>(Object::IDToPointer(id));
@@ -207,20 +270,17 @@ void AnimatorComponent::ApplyRootMotion()
         return;
     if (!handled && m_ApplyRootMotion)
     {
-        const kolvex::MotionTransforms& motion = m_Evaluation->rootMotion;
-        const Quaternionf rotation = root->GetRotation();
-        const Vector3f scale = root->GetLossyScale();
-        const Vector3f delta(motion.m_DeltaT.x, motion.m_DeltaT.y, motion.m_DeltaT.z);
+        // The root where the pass's motion took the evaluation memory's root.
         RootMotionData data;
-        data.deltaPosition = RotateVectorByQuat(rotation, Scale(delta, scale));
-        data.targetRotation = NormalizedOrIdentity(rotation * Quaternionf(motion.m_DeltaQ.x, motion.m_DeltaQ.y, motion.m_DeltaQ.z, motion.m_DeltaQ.w));
-        data.gravityWeight = motion.m_GravityWeight;
+        data.deltaPosition = m_RootMotionResults.deltaPosition;
+        data.targetRotation = NormalizedOrIdentity(ToQuaternion(m_AvatarMemory.m_AvatarX.q));
+        data.gravityWeight = m_Evaluation->rootMotion.m_GravityWeight;
         data.didApply = false;
         gameObject->SendMessageToComponents(GetAnimatorMoveBuiltinMessage(), &data);
         if (!stillBound())
             return;
         if (!data.didApply)
-            root->SetPositionAndRotation(root->GetPosition() + data.deltaPosition, data.targetRotation);
+            root->SetPositionAndRotation(ToVector3(m_AvatarMemory.m_AvatarX.t), data.targetRotation);
     }
     // The root's animated position and rotation are left to whoever moved it.
     m_RootMotionHandled = handled || m_ApplyRootMotion;
@@ -236,6 +296,7 @@ void AnimatorComponent::StartRecording(int32_t frameCount)
 
 void AnimatorComponent::PlayBackRecordedFrame(float step)
 {
+    m_PlayingBackFrame = false;
     if (m_RecorderMode != kRecorderRecording || !(m_Speed < 0.0f))
         return;
     const float requested = m_Recorder.GetCurrentFrameTime() + m_Speed * step;
@@ -253,6 +314,7 @@ void AnimatorComponent::PlayBackRecordedFrame(float step)
         m_ControllerMemoryFlattened = playable->FlattenControllerMemory(m_Allocator);
     m_PlaybackTime = frameTime;
     m_AvatarMemory = *avatarMemory;
+    m_PlayingBackFrame = true;
     if (playable != nullptr && controllerMemory != nullptr)
         playable->RestoreControllerMemory(*controllerMemory, m_Allocator);
 }
@@ -325,7 +387,11 @@ void AnimatorComponent::RetargetHumanPose(const AnimatorJobRecord& record)
     const kolvex::PlayableEvalOutput& result = m_Evaluation->result;
     m_AvatarInput->m_DeltaTime = record.step;
     m_AvatarInput->m_LinearVelocityBlending = m_LinearVelocityBlending;
+    // What the playables asked for: the feet held at their goals, and an IK pass.
+    m_AvatarInput->m_FootGoals = result.footIK;
     m_AvatarInput->m_IKRequest = result.playableIK ? 1 : 0;
+    // The foot goals are limited by the speeds of the state-machine pass's motion.
+    m_AvatarWorkspace->m_MotionTransforms = &m_Evaluation->rootMotion;
     m_AvatarMemory.m_AvatarX = record.rootWorld;
     kolvex::HumanPose* evaluated = m_AvatarWorkspace->m_HumanPoses[1];
     if (evaluated != nullptr && result.humanPose != nullptr && result.hasHumanPose)
@@ -333,7 +399,9 @@ void AnimatorComponent::RetargetHumanPose(const AnimatorJobRecord& record)
     // The evaluated pose is retargeted as it is: no layer keeps a pose of its own to place
     // the body from.
     kolvex::EvaluateAvatarRetarget(*m_AvatarConstant, *m_AvatarInput, *m_AvatarWorkspace, m_AvatarMemory, *m_AvatarOutput, true);
-    kolvex::SolveAvatarIK(*m_AvatarConstant, *m_AvatarWorkspace, m_AvatarMemory, *m_AvatarOutput, false);
+    // The first IK step also places the knee and elbow hints from the retargeted skeleton.
+    if (m_AvatarOutput->m_RunIK)
+        kolvex::SolveAvatarIK(*m_AvatarConstant, *m_AvatarWorkspace, m_AvatarMemory, *m_AvatarOutput, m_AvatarOutput->m_FirstIKPass);
     kolvex::WriteAvatarSkeletonPose(*m_AvatarConstant, *m_AvatarWorkspace, m_AvatarMemory, *m_AvatarOutput);
     m_AvatarOutput->m_NeedsWrite = true;
 }

@@ -255,6 +255,9 @@ void EvaluateWeightedAnimationSources(const WeightedAnimationSource* sources, si
             continue;
         const float weight = sources[i].weight;
         kolvex::SetValueMask(*scratch.mask, false);
+        // The playables add their requests to what the scratch output holds.
+        scratch.footIK = false;
+        scratch.playableIK = false;
         evaluate(*source, scratch);
         if (rootMotionPass)
         {
@@ -269,6 +272,12 @@ void EvaluateWeightedAnimationSources(const WeightedAnimationSource* sources, si
         else
         {
             kolvex::BlendValuesAsLayer(defaults, *scratch.values, *scratch.mask, false, weight, *result.values, *result.mask);
+            // Any output asking for its feet held at their goals, or for an IK pass, asks for the animator.
+            if (constant.humanoid)
+            {
+                result.footIK = result.footIK || scratch.footIK;
+                result.playableIK = result.playableIK || scratch.playableIK;
+            }
             if (scratch.hasHumanPose && scratch.humanPose != nullptr && result.humanPose != nullptr)
             {
                 kolvex::BlendHumanPose(*result.humanPose, *scratch.humanPose, kolvex::FullHumanPoseMask(), weight);
