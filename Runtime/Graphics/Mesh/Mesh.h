@@ -109,8 +109,11 @@ public:
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     bool QueryFlag12() const override { return true; }
-    // The stored form (MeshTransfer.cpp): type version 9, uncompressed geometry.
+    // The stored form (MeshTransfer.cpp): type version 9; geometry compressed at the
+    // mesh's compression level (0 = uncompressed).
     NUVRO_DECLARE_FIELD_TRANSFERS;
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
     void CleanupBeforeDestroy() override;
     void OnLoaded(int loadMode) override;
     // After the data was read: bakes the collision meshes the usage flags ask for.

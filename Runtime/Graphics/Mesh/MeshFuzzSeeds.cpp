@@ -127,6 +127,27 @@ void WriteMeshTransferSeeds(const std::filesystem::path& root)
         flat.insert(flat.end(), crafted.begin(), crafted.end());
         seeds.Add("zero-dimension-channel", flat);
     }
+    // The quad stored compressed, with normals, colours and bone weights, so the packed
+    // record's every vector has items.
+    mesh->AddChannels((1u << kShaderChannelNormal) | (1u << kShaderChannelColor));
+    BoneWeights4 weights[4];
+    for (int v = 0; v < 4; ++v)
+    {
+        weights[v].weight[0] = 0.5f;
+        weights[v].weight[1] = 0.3f;
+        weights[v].weight[2] = 0.1f;
+        weights[v].weight[3] = 0.1f;
+        weights[v].boneIndex[3] = v;
+    }
+    mesh->SetBoneWeightsCore(weights, 4);
+    mesh->SetMeshCompression(1);
+    for (bool bigEndian : {false, true})
+    {
+        FuzzSeedBytes seed(1, uint8_t(bigEndian ? 1 : 0));
+        const FuzzSeedBytes stream = StoredObjectBytes(*mesh, bigEndian);
+        seed.insert(seed.end(), stream.begin(), stream.end());
+        seeds.Add(bigEndian ? "compressed-big" : "compressed-little", seed);
+    }
     Object::DestroyPersistentAware(mesh);
 }
 }  // namespace

@@ -1,8 +1,10 @@
 // The mesh's stored form (type version 9) for the five field visitors. Uncompressed
-// meshes keep their geometry in "m_IndexBuffer" and "m_VertexData"; the packed form of
-// compressed meshes is written empty.
+// meshes keep their geometry in "m_IndexBuffer" and "m_VertexData" and write an empty
+// "m_CompressedMesh"; compressed ones (a nonzero "m_MeshCompression") write those two
+// empty and their geometry packed into "m_CompressedMesh" (MeshCompression.h).
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshCompression.h"
 
 #include <type_traits>
 
@@ -18,15 +20,6 @@ namespace
 {
 constexpr int kMeshTypeVersion = 9;
 constexpr int kSubMeshVersion = 2;
-
-struct StoredCompressedMesh
-{
-    PackedFloatVector vertices, uv, normals, tangents;
-    PackedIntVector weights, normalSigns, tangentSigns;
-    PackedFloatVector floatColors;
-    PackedIntVector boneIndices, triangles;
-    uint32_t uvInfo = 0;
-};
 
 template<typename Fields>
 void TransferStoredSubMesh(Fields& fields, SubMesh& subMesh)
@@ -81,20 +74,20 @@ void TransferBlendShapes(Fields& fields, BlendShapeData& shapes)
 }
 
 template<typename Fields>
-void TransferCompressedMesh(Fields& fields, StoredCompressedMesh& mesh)
+void TransferCompressedMesh(Fields& fields, CompressedMesh& mesh)
 {
     fields.Record("m_CompressedMesh", "CompressedMesh", &mesh, [&] {
-        TransferPackedFloatVector(fields, "m_Vertices", mesh.vertices);
-        TransferPackedFloatVector(fields, "m_UV", mesh.uv);
-        TransferPackedFloatVector(fields, "m_Normals", mesh.normals);
-        TransferPackedFloatVector(fields, "m_Tangents", mesh.tangents);
-        TransferPackedIntVector(fields, "m_Weights", mesh.weights);
-        TransferPackedIntVector(fields, "m_NormalSigns", mesh.normalSigns);
-        TransferPackedIntVector(fields, "m_TangentSigns", mesh.tangentSigns);
-        TransferPackedFloatVector(fields, "m_FloatColors", mesh.floatColors);
-        TransferPackedIntVector(fields, "m_BoneIndices", mesh.boneIndices);
-        TransferPackedIntVector(fields, "m_Triangles", mesh.triangles);
-        fields.Basic("m_UVInfo", mesh.uvInfo);
+        TransferPackedFloatVector(fields, "m_Vertices", mesh.m_Vertices);
+        TransferPackedFloatVector(fields, "m_UV", mesh.m_UV);
+        TransferPackedFloatVector(fields, "m_Normals", mesh.m_Normals);
+        TransferPackedFloatVector(fields, "m_Tangents", mesh.m_Tangents);
+        TransferPackedIntVector(fields, "m_Weights", mesh.m_Weights);
+        TransferPackedIntVector(fields, "m_NormalSigns", mesh.m_NormalSigns);
+        TransferPackedIntVector(fields, "m_TangentSigns", mesh.m_TangentSigns);
+        TransferPackedFloatVector(fields, "m_FloatColors", mesh.m_FloatColors);
+        TransferPackedIntVector(fields, "m_BoneIndices", mesh.m_BoneIndices);
+        TransferPackedIntVector(fields, "m_Triangles", mesh.m_Triangles);
+        fields.Basic("m_UVInfo", mesh.m_UVInfo);
     });
 }
 
@@ -144,19 +137,26 @@ void Mesh::TransferFields(Fields& fields)
     TransferBasicArray(fields, "m_BoneNameHashes", m_BoneNameHashes);
     fields.Align();
     fields.Basic("m_RootBoneNameHash", m_RootBoneNameHash);
-    // This mesh writes its geometry uncompressed.
-    uint8_t compression = Fields::kReading ? m_MeshCompression : 0;
+    uint8_t compression = m_MeshCompression;
     fields.Basic("m_MeshCompression", compression);
     fields.Basic("m_IsReadable", m_IsReadable);
     fields.Basic("m_KeepVertices", m_KeepVertices);
     fields.Basic("m_KeepIndices", m_KeepIndices);
     fields.Align();
     fields.Basic("m_IndexFormat", body.m_IndexFormat);
-    TransferBasicArray(fields, "m_IndexBuffer", body.m_IndexBuffer);
+    // A compressed mesh keeps its geometry in the packed record only: its index buffer
+    // and vertex data are stored empty (and read into temporaries that are dropped).
+    const bool compressedForm = compression != 0;
+    dynamic_array<uint8_t> unusedIndices(kMemTempAlloc);
+    VertexData unusedVertices;
+    TransferBasicArray(fields, "m_IndexBuffer", compressedForm ? unusedIndices : body.m_IndexBuffer);
     fields.Align();
-    TransferVertexData(fields, body.m_VertexData);
+    TransferVertexData(fields, compressedForm ? unusedVertices : body.m_VertexData);
     fields.Align();
-    StoredCompressedMesh compressed;
+    CompressedMesh compressed;
+    if constexpr (std::is_same_v<Fields, StreamWriteFields>)
+        if (compressedForm)
+            CompressMesh(compressed, *this, GetMeshCompressionBits(compression));
     TransferCompressedMesh(fields, compressed);
     fields.Value("m_LocalAABB", m_LocalAABB);
     fields.Basic("m_MeshUsageFlags", m_MeshUsageFlags);
@@ -178,6 +178,8 @@ void Mesh::TransferFields(Fields& fields)
     {
         m_MeshCompression = compression;
         body.m_IndexFormat = body.m_IndexFormat == kMeshIndexFormat32 ? kMeshIndexFormat32 : kMeshIndexFormat16;
+        if (compressedForm)
+            DecompressMesh(compressed, *this);
         // Stored data is outside input: indices a sub-mesh would read past the index data
         // leave the mesh without indices rather than let a draw read beyond them.
         if (!StoredSubMeshesFitIndices(subMeshes, body.m_IndexBuffer.size(), body.GetIndexSize()))
@@ -186,8 +188,6 @@ void Mesh::TransferFields(Fields& fields)
             body.m_IndexBuffer.clear_dealloc();
             subMeshes.clear();
         }
-        if (compression != 0)
-            ErrorString(FormatString("Mesh '%s' is stored compressed, which this player does not read; it loads without geometry", GetName()).c_str());
         if (!streamData.path.empty())
             ErrorString(FormatString("Mesh '%s' streams its data from '%s', which this player does not read; it loads without geometry", GetName(),
                                      streamData.path.c_str())

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDeviceTestSupport.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Mesh/TransientDynamicVBO.h"

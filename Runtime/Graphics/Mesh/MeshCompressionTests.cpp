@@ -1,0 +1,304 @@
+#include "Runtime/Graphics/Mesh/MeshCompression.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "Runtime/Graphics/Mesh/MeshTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+class MeshCompressionTest : public MeshTest
+{
+protected:
+    // A triangle of every packed channel: positions, normals, tangents, two texture
+    // sets (of 2 and 3 components), byte colours and bone weights.
+    Mesh* MakeFullMesh()
+    {
+        Mesh* mesh = MakeMesh();
+        const uint32_t channels = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelNormal) |
+                                  ShaderChannelBit(kShaderChannelTangent) | ShaderChannelBit(kShaderChannelColor) |
+                                  ShaderChannelBit(kShaderChannelTexCoord0) | ShaderChannelBit(kShaderChannelTexCoord1);
+        VertexChannelsLayout formats = DefaultChannelsLayout;
+        formats.Set(kShaderChannelTexCoord1, kVertexFormatFloat, 3);
+        mesh->ResizeVertices(3, channels, 0, formats, DefaultStreamsLayout);
+        const VertexData& data = mesh->GetVertexData();
+        const Vector3f positions[] = {{-1, 0, 2}, {1, 0.5f, 2}, {0, 4, -2}};
+        const Vector3f normals[] = {{0, 0, 1}, {0.6f, 0, -0.8f}, {0, 1, 0}};
+        const float tangents[][4] = {{1, 0, 0, 1}, {0, 0.6f, 0.8f, -1}, {0, 0, -1, 1}};
+        const uint8_t colors[][4] = {{255, 0, 0, 255}, {0, 128, 0, 255}, {0, 0, 255, 0}};
+        for (uint32_t v = 0; v < 3; ++v)
+        {
+            *data.GetChannelIterator(kShaderChannelVertex).As<Vector3f>(v) = positions[v];
+            *data.GetChannelIterator(kShaderChannelNormal).As<Vector3f>(v) = normals[v];
+            std::memcpy(data.GetChannelIterator(kShaderChannelTangent).As<float>(v), tangents[v], sizeof(tangents[v]));
+            std::memcpy(data.GetChannelIterator(kShaderChannelColor).As<uint8_t>(v), colors[v], 4);
+            float* uv0 = data.GetChannelIterator(kShaderChannelTexCoord0).As<float>(v);
+            uv0[0] = 0.5f * float(v);
+            uv0[1] = 1.0f - 0.5f * float(v);
+            float* uv1 = data.GetChannelIterator(kShaderChannelTexCoord1).As<float>(v);
+            uv1[0] = 2.0f;
+            uv1[1] = float(v);
+            uv1[2] = -float(v);
+        }
+        BoneWeights4 weights[3];
+        weights[0].weight[0] = 1.0f;
+        weights[0].boneIndex[0] = 2;
+        const float split[] = {0.5f, 0.3f, 0.1f, 0.1f};
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            weights[1].weight[slot] = split[slot];
+            weights[1].boneIndex[slot] = slot + 1;
+        }
+        weights[2].weight[0] = 0.5f;
+        weights[2].weight[1] = 0.5f;
+        weights[2].boneIndex[0] = 3;
+        weights[2].boneIndex[1] = 4;
+        mesh->SetBoneWeightsCore(weights, 3);
+        SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+        return mesh;
+    }
+
+    static std::vector<uint32_t> Ints(const PackedIntVector& vector)
+    {
+        std::vector<uint32_t> values(vector.m_NumItems);
+        EXPECT_TRUE(values.empty() || UnpackInts(vector, values.data()));
+        return values;
+    }
+};
+
+void ExpectNear(const float* actual, const std::vector<float>& expected, float tolerance, const char* what)
+{
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " component " << i;
+}
+} // namespace
+
+TEST_F(MeshCompressionTest, EveryChannelComesBackWithinItsBits)
+{
+    Mesh* source = MakeFullMesh();
+    CompressedMesh compressed;
+    CompressMesh(compressed, *source, GetMeshCompressionBits(1));
+    EXPECT_EQ(9u, compressed.m_Vertices.m_NumItems);
+    EXPECT_EQ(20, compressed.m_Vertices.m_BitSize);
+    // Set 0 of two components, set 1 of three.
+    EXPECT_EQ(0x65u, compressed.m_UVInfo);
+    EXPECT_EQ(3u * 2 + 3u * 3, compressed.m_UV.m_NumItems);
+    EXPECT_EQ((std::vector<uint32_t>{1, 0, 0}), Ints(compressed.m_NormalSigns));
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 1, 0, 0, 1}), Ints(compressed.m_TangentSigns));
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), Ints(compressed.m_Triangles));
+
+    Mesh* read = MakeMesh();
+    ASSERT_TRUE(DecompressMesh(compressed, *read));
+    ASSERT_EQ(3u, read->GetVertexCount());
+    EXPECT_EQ(source->GetAvailableChannels(), read->GetAvailableChannels());
+    const VertexData& data = read->GetVertexData();
+    EXPECT_EQ(kVertexFormatColor, data.GetChannel(kShaderChannelColor).format);
+    EXPECT_EQ(3, GetChannelDimension(data.GetChannel(kShaderChannelTexCoord1)));
+    const std::vector<std::vector<float>> positions = {{-1, 0, 2}, {1, 0.5f, 2}, {0, 4, -2}};
+    const std::vector<std::vector<float>> normals = {{0, 0, 1}, {0.6f, 0, -0.8f}, {0, 1, 0}};
+    const std::vector<std::vector<float>> tangents = {{1, 0, 0, 1}, {0, 0.6f, 0.8f, -1}, {0, 0, -1, 1}};
+    const std::vector<std::vector<float>> uv1 = {{2, 0, 0}, {2, 1, -1}, {2, 2, -2}};
+    for (uint32_t v = 0; v < 3; ++v)
+    {
+        ExpectNear(read->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<float>(v), positions[v], 1e-4f, "position");
+        ExpectNear(read->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(v), normals[v], 2e-3f, "normal");
+        ExpectNear(read->GetChannel(kShaderChannelTangent, kVertexFormatFloat, 4).As<float>(v), tangents[v], 2e-3f, "tangent");
+        ExpectNear(read->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2).As<float>(v), {0.5f * float(v), 1.0f - 0.5f * float(v)}, 1e-4f,
+                   "uv0");
+        ExpectNear(read->GetChannel(kShaderChannelTexCoord1, kVertexFormatFloat, 3).As<float>(v), uv1[v], 1e-3f, "uv1");
+    }
+    const uint8_t* color = read->GetChannel(kShaderChannelColor, kVertexFormatColor, 4).As<uint8_t>(1);
+    EXPECT_EQ((std::vector<int>{0, 128, 0, 255}), (std::vector<int>{color[0], color[1], color[2], color[3]}));
+    EXPECT_EQ(6u, read->GetSharedMeshData().m_IndexBuffer.size());
+    EXPECT_TRUE(read->HasFlag(Mesh::kVerticesDirty));
+    EXPECT_TRUE(read->HasFlag(Mesh::kIndicesDirty));
+}
+
+TEST_F(MeshCompressionTest, BoneWeightsAreStoredIn31thsWithTheLastOneImplied)
+{
+    Mesh* source = MakeFullMesh();
+    CompressedMesh compressed;
+    CompressMesh(compressed, *source, GetMeshCompressionBits(2));
+    // Vertex 0: one weight 1 (31) and its bone; vertex 1: 15, 9, 3 and four bones (the
+    // fourth weight implied); vertex 2: 15 and 15 + the missing 1, two bones.
+    EXPECT_EQ((std::vector<uint32_t>{31, 15, 9, 3, 15, 16}), Ints(compressed.m_Weights));
+    EXPECT_EQ((std::vector<uint32_t>{2, 1, 2, 3, 4, 3, 4}), Ints(compressed.m_BoneIndices));
+
+    Mesh* read = MakeMesh();
+    ASSERT_TRUE(DecompressMesh(compressed, *read));
+    const dynamic_array<BoneWeights4> weights = read->GetBoneWeights();
+    ASSERT_EQ(3u, weights.size());
+    const struct { float weight[4]; int32_t bone[4]; } expected[] = {
+        {{1, 0, 0, 0}, {2, 0, 0, 0}},
+        {{15 / 31.0f, 9 / 31.0f, 3 / 31.0f, (31 - 27) / 31.0f}, {1, 2, 3, 4}},
+        {{15 / 31.0f, 16 / 31.0f, 0, 0}, {3, 4, 0, 0}},
+    };
+    for (size_t v = 0; v < 3; ++v)
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            EXPECT_FLOAT_EQ(expected[v].weight[slot], weights[v].weight[slot]) << "vertex " << v << " slot " << slot;
+            EXPECT_EQ(expected[v].bone[slot], weights[v].boneIndex[slot]) << "vertex " << v << " slot " << slot;
+        }
+}
+
+TEST_F(MeshCompressionTest, OlderRecordsWithoutSetInfoHoldOneOrTwoSetsOfTwo)
+{
+    const struct { uint32_t uvItems; uint32_t expectedSets; } cases[] = {
+        {2 * 3, ShaderChannelBit(kShaderChannelTexCoord0)},
+        {4 * 3, ShaderChannelBit(kShaderChannelTexCoord0) | ShaderChannelBit(kShaderChannelTexCoord1)},
+        {5 * 3, ShaderChannelBit(kShaderChannelTexCoord0)},
+    };
+    for (const auto& c : cases)
+    {
+        CompressedMesh compressed;
+        const std::vector<float> positions(9, 0.0f);
+        PackFloats(compressed.m_Vertices, positions.data(), 3, 12, 3, 16, false);
+        std::vector<float> uvs(c.uvItems);
+        for (size_t i = 0; i < uvs.size(); ++i)
+            uvs[i] = float(i);
+        PackFloats(compressed.m_UV, uvs.data(), c.uvItems, c.uvItems * 4, 1, 16, true);
+        Mesh* mesh = MakeMesh();
+        ASSERT_TRUE(DecompressMesh(compressed, *mesh)) << c.uvItems;
+        const uint32_t texCoords = mesh->GetAvailableChannels() & ~ShaderChannelBit(kShaderChannelVertex);
+        EXPECT_EQ(c.expectedSets, texCoords) << c.uvItems;
+        // The second set starts where the first ended.
+        if ((texCoords & ShaderChannelBit(kShaderChannelTexCoord1)) != 0)
+        {
+            EXPECT_NEAR(6.0f, mesh->GetChannel(kShaderChannelTexCoord1, kVertexFormatFloat, 2).As<float>(0)[0], 1e-3f);
+        }
+    }
+}
+
+TEST_F(MeshCompressionTest, NormalsTooLongForAUnitVectorAreNormalisedAndColoursOutsideABytesRangeStayFloats)
+{
+    CompressedMesh compressed;
+    const float position[] = {0, 0, 0};
+    PackFloats(compressed.m_Vertices, position, 3, 12, 1, 16, false);
+    const float pair[] = {1, 1};
+    PackFloats(compressed.m_Normals, pair, 2, 8, 1, 10, false);
+    const uint32_t negative = 0;
+    PackInts(compressed.m_NormalSigns, &negative, 1);
+    const float color[] = {0.25f, 2.0f, 0.0f, 1.0f};
+    PackFloats(compressed.m_FloatColors, color, 4, 16, 1, 8, false);
+    Mesh* mesh = MakeMesh();
+    ASSERT_TRUE(DecompressMesh(compressed, *mesh));
+    const float* normal = mesh->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<float>(0);
+    EXPECT_NEAR(std::sqrt(0.5f), normal[0], 1e-5f);
+    EXPECT_NEAR(std::sqrt(0.5f), normal[1], 1e-5f);
+    EXPECT_EQ(0.0f, normal[2]);
+    EXPECT_EQ(kVertexFormatFloat, mesh->GetVertexData().GetChannel(kShaderChannelColor).format);
+    EXPECT_NEAR(2.0f, mesh->GetChannel(kShaderChannelColor, kVertexFormatFloat, 4).As<float>(0)[1], 1e-2f);
+}
+
+// Each damage on a sound record of two triangles over four vertices: the error, and
+// the mesh it was decoded into keeps what it had.
+TEST_F(MeshCompressionTest, RecordsWhoseCountsDoNotFitAreCorruptAndLeaveTheMesh)
+{
+    const struct { const char* name; std::function<void(CompressedMesh&)> damage; } cases[] = {
+        {"positions not in threes", [](CompressedMesh& c) { c.m_Vertices.m_NumItems = 10; }},
+        {"normals not 2V", [](CompressedMesh& c) { c.m_Normals.m_NumItems = 6; }},
+        {"normal signs not V", [](CompressedMesh& c) { c.m_NormalSigns.m_NumItems = 3; }},
+        {"tangent signs not 2V", [](CompressedMesh& c) { c.m_TangentSigns.m_NumItems = 4; }},
+        {"colours not 4V", [](CompressedMesh& c) { c.m_FloatColors.m_NumItems = 12; }},
+        {"texture sets beyond the items", [](CompressedMesh& c) { c.m_UVInfo |= 0x5u << 8; }},
+        {"position bytes cut short", [](CompressedMesh& c) { c.m_Vertices.m_Data.resize_uninitialized(c.m_Vertices.m_Data.size() - 1); }},
+        {"bits above an item", [](CompressedMesh& c) { c.m_Triangles.m_BitSize = 40; }},
+        {"index past the vertices", [](CompressedMesh& c) {
+             const uint32_t indices[] = {0, 1, 2, 0, 2, 4};
+             PackInts(c.m_Triangles, indices, 6);
+         }},
+        {"weights run out", [](CompressedMesh& c) {
+             const uint32_t weights[] = {31, 31, 31};
+             PackInts(c.m_Weights, weights, 3);
+         }},
+        {"bone indices run out", [](CompressedMesh& c) {
+             const uint32_t bones[] = {1, 2, 3};
+             PackInts(c.m_BoneIndices, bones, 3);
+         }},
+        {"more vertices than a mesh may have", [](CompressedMesh& c) {
+             c.m_Vertices.m_NumItems = 3u << 26;
+             c.m_Vertices.m_BitSize = 0;
+             c.m_Vertices.m_Data.clear();
+             c.m_Normals = PackedFloatVector();
+             c.m_Tangents = PackedFloatVector();
+             c.m_FloatColors = PackedFloatVector();
+             c.m_UV = PackedFloatVector();
+             c.m_UVInfo = 0;
+             c.m_Weights = PackedIntVector();
+         }},
+    };
+    Mesh* source = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    source->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelTangent) |
+                        ShaderChannelBit(kShaderChannelColor) | ShaderChannelBit(kShaderChannelTexCoord0));
+    SetIndices(*source, {0, 1, 2, 0, 2, 3}, kMeshTopologyTriangles);
+    BoneWeights4 weights[4];
+    for (BoneWeights4& w : weights)
+        w.weight[0] = 1.0f;
+    source->SetBoneWeightsCore(weights, 4);
+    CompressedMesh sound;
+    CompressMesh(sound, *source, GetMeshCompressionBits(1));
+    Mesh* kept = MakeMesh({{5, 5, 5}});
+    SetIndices(*kept, {0, 0, 0}, kMeshTopologyTriangles);
+    {
+        LogCapture log;
+        ASSERT_TRUE(DecompressMesh(sound, *MakeMesh()));
+        EXPECT_EQ(0, log.CountOfType(kLogTypeError));
+    }
+    for (const auto& c : cases)
+    {
+        CompressedMesh damaged;
+        CompressMesh(damaged, *source, GetMeshCompressionBits(1));
+        c.damage(damaged);
+        LogCapture log;
+        EXPECT_FALSE(DecompressMesh(damaged, *kept)) << c.name;
+        EXPECT_EQ(1, log.Count("Corrupt compressed mesh")) << c.name;
+        EXPECT_EQ(1u, kept->GetVertexCount()) << c.name;
+        EXPECT_EQ(ShaderChannelBit(kShaderChannelVertex), kept->GetAvailableChannels()) << c.name;
+        EXPECT_EQ(6u, kept->GetSharedMeshData().m_IndexBuffer.size()) << c.name;
+    }
+}
+
+TEST_F(MeshCompressionTest, SixteenBitIndicesAboveTheirRangeAreCorrupt)
+{
+    // 70000 equal positions take no bytes; index 65536 is a vertex, but not one a 16-bit
+    // mesh can name.
+    CompressedMesh compressed;
+    compressed.m_Vertices.m_NumItems = 3 * 70000;
+    const uint32_t indices[] = {0, 1, 65536};
+    PackInts(compressed.m_Triangles, indices, 3);
+    for (int32_t format : {kMeshIndexFormat16, kMeshIndexFormat32})
+    {
+        Mesh* mesh = MakeMesh();
+        mesh->GetSharedMeshData().m_IndexFormat = format;
+        LogCapture log;
+        EXPECT_EQ(format == kMeshIndexFormat32, DecompressMesh(compressed, *mesh)) << format;
+        EXPECT_EQ(format == kMeshIndexFormat16 ? 1 : 0, log.Count("Corrupt compressed mesh")) << format;
+    }
+}
+
+TEST_F(MeshCompressionTest, AnUnknownIndexFormatIsReportedAndTheRestGoesOn)
+{
+    Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+    mesh->GetSharedMeshData().m_IndexFormat = 5;
+    CompressedMesh compressed;
+    {
+        LogCapture log;
+        CompressMesh(compressed, *mesh, GetMeshCompressionBits(3));
+        EXPECT_EQ(1, log.Count("Unknown mesh index format 5\n"));
+    }
+    EXPECT_EQ(0u, compressed.m_Triangles.m_NumItems);
+    EXPECT_EQ(9u, compressed.m_Vertices.m_NumItems);
+    EXPECT_EQ(10, compressed.m_Vertices.m_BitSize);
+
+    Mesh* read = MakeMesh();
+    read->GetSharedMeshData().m_IndexFormat = 7;
+    LogCapture log;
+    ASSERT_TRUE(DecompressMesh(compressed, *read));
+    EXPECT_EQ(1, log.Count("Unknown mesh index format 7\n"));
+    EXPECT_EQ(3u, read->GetVertexCount());
+}
