@@ -323,3 +323,11 @@ size_t GetLiveAudioCustomFilterCount()
 {
     return s_LiveFilters.size();
 }
+
+AudioCustomFilter* FindAudioCustomFilter(const NovaBehaviour& behaviour)
+{
+    for (ListNode<AudioCustomFilter>* node = s_LiveFilters.first(); node != nullptr && node != s_LiveFilters.end(); node = node->GetNext())
+        if (node->GetData()->GetBehaviour() == &behaviour)
+            return node->GetData();
+    return nullptr;
+}

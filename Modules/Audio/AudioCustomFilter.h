@@ -91,4 +91,6 @@ void SaveScriptFilterBypassStates();
 FMOD::RESULT SetScriptFilterBypass(FMOD::DSP& dsp, bool bypass);
 void RestoreScriptFilterBypassStates();
 size_t GetLiveAudioCustomFilterCount();
+// The live filter of a behaviour; null when it has none.
+AudioCustomFilter* FindAudioCustomFilter(const NovaBehaviour& behaviour);
 

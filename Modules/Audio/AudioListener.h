@@ -47,6 +47,8 @@ public:
     void ApplyFilters() override {}
     void ReleaseFilters() override {}
     const float* GetWorldToLocalMatrix() const override { return m_ListenerMatrix; }
+    Vector3f GetListenerPosition() const override { return m_LastPosition; }
+    Vector3f GetListenerVelocity() const override { return m_Velocity; }
 
     void UpdateAttributes();
     VelocityUpdateMode GetVelocityUpdateMode() const;

@@ -5,11 +5,16 @@
 // components implement these with their own behaviour; the manager only walks them.
 
 #include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/Math/Vector3.h"
 
 namespace FMOD
 {
 class Channel;
+class DSP;
 }
+template<typename T>
+class AnimationCurveTpl;
+typedef AnimationCurveTpl<float> AnimationCurve;
 
 class AudioSourceEntry
 {
@@ -43,6 +48,9 @@ public:
     virtual void ReleaseFilters() {}
     // The listener's world-to-local matrix as of its last update (16 floats, column-major).
     virtual const float* GetWorldToLocalMatrix() const { return nullptr; }
+    // Where the listener was and how fast it moved at its last update.
+    virtual Vector3f GetListenerPosition() const { return Vector3f(0, 0, 0); }
+    virtual Vector3f GetListenerVelocity() const { return Vector3f(0, 0, 0); }
 
     ListNode<AudioListenerEntry> m_ListenerNode{this};
 };
@@ -67,6 +75,20 @@ public:
     virtual void ReleaseRuntime() {}
 
     ListNode<AudioMixerEntry> m_MixerNode{this};
+};
+
+// A built-in filter component of a game object (low-pass, high-pass, echo, distortion,
+// reverb, chorus): a kit DSP that joins the chain of the source or listener beside it.
+class AudioFilterEntry
+{
+public:
+    virtual ~AudioFilterEntry() = default;
+    virtual FMOD::DSP* GetOrCreateDSP() = 0;
+    virtual FMOD::DSP* GetDSP() const = 0;
+    // Releases the DSP and forgets it.
+    virtual void ReleaseDSP() = 0;
+    // The low-pass level over normalized distance; null for every other filter.
+    virtual const AnimationCurve* GetDistanceLevelCurve() const { return nullptr; }
 };
 
 class AudioPlayableOutput;

@@ -684,6 +684,13 @@ bool IsAudioDisabled()
     return manager == nullptr || manager->m_DisableAudio;
 }
 
+void InvokeOnAudioSourcePlay(int sourceInstanceID)
+{
+    if (s_ScriptHooks.sourcePlay != nullptr)
+        s_ScriptHooks.sourcePlay(sourceInstanceID);
+    CallAudioSettingsScriptMethodWithObject("InvokeOnAudioSourcePlay", sourceInstanceID);
+}
+
 void AudioManager::CallScriptSettingsMethod(const char* name, bool withArgument, bool argument)
 {
     if (withArgument && s_ScriptHooks.configurationChanged != nullptr)

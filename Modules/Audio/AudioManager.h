@@ -37,13 +37,25 @@ struct AudioDSPClock
     std::atomic<uint32_t> dspBufferLength{0};
 };
 
-// Spatial data handed to plug-in effects; the listener matrix is the active listener's
-// world-to-local matrix, the source matrix stays identity here.
+struct AudioEffectState;
+// The plug-in's distance attenuation: (state, distance, attenuation in, attenuation out),
+// 0 when it answered.
+typedef int (*AudioDistanceAttenuationCallback)(AudioEffectState* state, float distanceIn, float attenuationIn, float* attenuationOut);
+
+// Spatial data handed to plug-in effects: the listener's world-to-local matrix, the
+// source's local-to-world matrix and the source's mixing values of its last update
+// (an audio source writes them into its spatializer's block).
 struct AudioSpatializerData
 {
     float listenermatrix[16];
     float sourcematrix[16];
-    float reserved[8];
+    float spatialblend;
+    float reverbzonemix;
+    float spread;
+    float stereopan;
+    AudioDistanceAttenuationCallback distanceattenuationcallback;
+    float minDistance;
+    float maxDistance;
 };
 static_assert(sizeof(AudioSpatializerData) == 160, "spatializer data is 160 bytes");
 void InitializeSpatializerData(AudioSpatializerData& data);
@@ -230,9 +242,15 @@ struct AudioSettingsScriptHooks
 {
     void (*configurationChanged)(bool deviceWasChanged) = nullptr;
     void (*managerUpdate)() = nullptr;
+    // Receives the instance ID of the source "InvokeOnAudioSourcePlay" is called for.
+    void (*sourcePlay)(int instanceID) = nullptr;
 };
 void SetAudioSettingsScriptHooks(const AudioSettingsScriptHooks& hooks);
 // Calls a static method of "NuvroEngine.AudioSettings" in "NuvroEngine.AudioModule.dll"
 // (resolved once per script domain), with the bool argument when withArgument is set.
 void CallAudioSettingsScriptMethod(const char* name, bool withArgument, bool argument);
+// The same with the script object of an engine object as the one argument.
+void CallAudioSettingsScriptMethodWithObject(const char* name, int instanceID);
 void ForgetAudioSettingsScriptClass();
+// "InvokeOnAudioSourcePlay" with the source's script object (made when missing).
+void InvokeOnAudioSourcePlay(int sourceInstanceID);

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 
 namespace
 {
@@ -50,14 +51,35 @@ void ForgetAudioSettingsScriptClass()
     s_AudioSettings = AudioSettingsMethods();
 }
 
-void CallAudioSettingsScriptMethod(const char* name, bool withArgument, bool argument)
+namespace
+{
+ScriptingClassPtr AudioSettingsClass()
 {
     if (!s_AudioSettings.resolved)
     {
         s_AudioSettings.resolved = true;
         s_AudioSettings.klass = Scripting::FindClass("NuvroEngine.AudioModule.dll", "NuvroEngine", "AudioSettings");
     }
-    if (s_AudioSettings.klass == nullptr)
+    return s_AudioSettings.klass;
+}
+} // namespace
+
+void CallAudioSettingsScriptMethodWithObject(const char* name, int instanceID)
+{
+    ScriptingClassPtr klass = AudioSettingsClass();
+    if (klass == nullptr)
+        return;
+    ScriptMethodCall call(klass, name);
+    if (call.GetMethod() == nullptr)
+        return;
+    call.AddObject(Scripting::GetScriptingWrapperForInstanceID(instanceID));
+    call.contextInstanceID = instanceID;
+    call.Invoke();
+}
+
+void CallAudioSettingsScriptMethod(const char* name, bool withArgument, bool argument)
+{
+    if (AudioSettingsClass() == nullptr)
         return;
     ScriptMethodCall call(s_AudioSettings.klass, name);
     if (call.GetMethod() == nullptr)

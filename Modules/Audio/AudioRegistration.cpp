@@ -5,6 +5,7 @@
 #include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioModule.h"
 #include "Modules/Audio/AudioReverbZone.h"
+#include "Modules/Audio/AudioSource.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -19,6 +20,7 @@ void RegisterAudioClasses()
     RegisterAudioClipClasses();
     RegisterAudioReverbZoneClass();
     RegisterAudioListenerClasses();
+    RegisterAudioSourceClass();
 }
 
 void RegisterAudioModule(ModuleCallbackRegistry& registry)

@@ -297,6 +297,16 @@ FMOD::RESULT SoundChannelInstance::isPlaying(bool* playing)
     return result;
 }
 
+FMOD::RESULT SoundChannelInstance::getReverbProperties(FMOD::REVERB_CHANNELPROPERTIES* reverbproperties) const
+{
+    if (m_FMODChannel == nullptr)
+    {
+        *reverbproperties = m_Parameters.reverbproperties;
+        return FMOD::OK;
+    }
+    return m_FMODChannel->getReverbProperties(reverbproperties);
+}
+
 FMOD::RESULT SoundChannelInstance::isVirtual(bool* isVirtual)
 {
     if (m_FMODChannel == nullptr)

@@ -86,6 +86,8 @@ public:
     FMOD::RESULT SetPositionPCM(unsigned samples);
     FMOD::RESULT SetLoop(bool loop);
     FMOD::RESULT getDelay(FMOD::DELAYTYPE delaytype, unsigned* delayhi, unsigned* delaylo) const;
+    // The buffered properties until a kit channel is bound.
+    FMOD::RESULT getReverbProperties(FMOD::REVERB_CHANNELPROPERTIES* reverbproperties) const;
     FMOD::RESULT isPlaying(bool* playing);
     FMOD::RESULT isVirtual(bool* isVirtual);
 

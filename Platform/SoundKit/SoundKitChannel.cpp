@@ -179,6 +179,7 @@ RESULT Channel::isVirtual(bool* isvirtual)
 {
     if (isvirtual == nullptr)
         return ERR_INVALID_PARAM;
+    SOUNDKIT_INJECTED("Channel::isVirtual");
     SOUNDKIT_CHANNEL_LIVE();
     *isvirtual = false;
     return OK;
@@ -381,6 +382,15 @@ RESULT Channel::setReverbProperties(const REVERB_CHANNELPROPERTIES* properties)
         return ERR_INVALID_PARAM;
     SOUNDKIT_CHANNEL_LIVE();
     m_Reverb = *properties;
+    return OK;
+}
+
+RESULT Channel::getReverbProperties(REVERB_CHANNELPROPERTIES* properties)
+{
+    if (properties == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    *properties = m_Reverb;
     return OK;
 }
 

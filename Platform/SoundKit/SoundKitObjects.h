@@ -218,6 +218,7 @@ public:
     RESULT setChannelGroup(ChannelGroup* group);
     RESULT getChannelGroup(ChannelGroup** group);
     RESULT setReverbProperties(const REVERB_CHANNELPROPERTIES* properties);
+    RESULT getReverbProperties(REVERB_CHANNELPROPERTIES* properties);
     RESULT set3DAttributes(const VECTOR* position, const VECTOR* velocity);
     RESULT set3DMinMaxDistance(float minimum, float maximum);
     RESULT set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume);

@@ -1,0 +1,682 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/AudioTestFixture.h"
+#include "Modules/Audio/TestAudioFilter.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+
+namespace
+{
+int s_SourcePlayEvents = 0;
+void CountSourcePlay(int)
+{
+    ++s_SourcePlayEvents;
+}
+
+// A listener the test places and moves by hand.
+class FakeListener : public AudioListenerEntry
+{
+public:
+    Vector3f GetListenerPosition() const override { return position; }
+    Vector3f GetListenerVelocity() const override { return velocity; }
+    Vector3f position{0, 0, 0};
+    Vector3f velocity{0, 0, 0};
+};
+
+class AudioSourceTest : public AudioComponentTest
+{
+protected:
+    void RegisterAudioComponentClasses() override
+    {
+        RegisterAudioClipClasses();
+        RegisterAudioListenerClasses();
+        RegisterAudioSourceClass();
+        TestAudioFilter::Register();
+    }
+    void SetUp() override
+    {
+        AudioComponentTest::SetUp();
+        CreateGlobalFileSystem();
+        s_SourcePlayEvents = 0;
+        AudioSettingsScriptHooks hooks;
+        hooks.sourcePlay = &CountSourcePlay;
+        SetAudioSettingsScriptHooks(hooks);
+    }
+    void TearDown() override
+    {
+        m_Listener.m_ListenerNode.RemoveFromList();
+        DestroyCreatedGameObjects();
+        for (AudioClip* clip : m_Clips)
+            Object::DestroyPersistentAware(clip);
+        SetAudioSettingsScriptHooks(AudioSettingsScriptHooks());
+        AudioComponentTest::TearDown();
+    }
+
+    // A mono 48 kHz clip of constant value, stored as float samples.
+    AudioClip* MakeClip(float value = 0.5f, size_t frames = 48000)
+    {
+        std::vector<float> samples(frames, value);
+        std::vector<uint8_t> wav = SoundKit::WriteWav(samples.data(), frames, 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT);
+        std::string path = ::testing::TempDir() + "AudioSourceTest_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           std::to_string(m_Clips.size()) + ".wav";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+        AudioClip* clip = NewObject<AudioClip>();
+        clip->m_Resource.m_Source = path.c_str();
+        clip->m_Resource.m_Size = wav.size();
+        clip->m_SubsoundIndex = -1;
+        clip->m_Frequency = 48000;
+        clip->m_Channels = 1;
+        clip->m_Length = static_cast<float>(frames) / 48000.0f;
+        clip->m_LoadType = SampleClip::kLoadTypeSample;
+        clip->m_CompressionFormat = 0;
+        m_Clips.push_back(clip);
+        return clip;
+    }
+    AudioSource* MakeSource(AudioClip* clip, bool playOnAwake = false, const Vector3f& position = Vector3f(0, 0, 0))
+    {
+        GameObject* gameObject = MakeGameObject("Speaker");
+        TransformOf(gameObject)->SetPosition(position);
+        AudioSource* source = Add<AudioSource>(gameObject);
+        source->m_PlayOnAwake = playOnAwake;
+        source->m_AudioClip = PPtr<AudioClip>(clip);
+        gameObject->Activate();
+        return source;
+    }
+    void AddListener(const Vector3f& position = Vector3f(0, 0, 0))
+    {
+        m_Listener.position = position;
+        m_Listener.m_ListenerNode.RemoveFromList();
+        m_Manager->AddListener(m_Listener);
+    }
+    FMOD::Channel* KitChannel(const AudioSource& source) { return source.GetChannel().IsValid() ? source.GetChannel()->GetFMODChannel() : nullptr; }
+    uint64_t StartDelay(const AudioSource& source)
+    {
+        unsigned high = 0, low = 0;
+        KitChannel(source)->getDelay(FMOD::DELAYTYPE_DSPCLOCK_START, &high, &low);
+        return (static_cast<uint64_t>(high) << 32) | low;
+    }
+    bool KitPaused(const AudioSource& source)
+    {
+        bool paused = false;
+        KitChannel(source)->getPaused(&paused);
+        return paused;
+    }
+    uint64_t Pump(unsigned frames)
+    {
+        m_Manager->GetFMODSystem()->Pump(frames);
+        return m_Manager->GetDSPClock();
+    }
+
+    std::vector<AudioClip*> m_Clips;
+    FakeListener m_Listener;
+};
+
+TEST_F(AudioSourceTest, PlayWaitsPausedForTheManagersUpdateAndCountsAsPlaying)
+{
+    AudioSource* source = MakeSource(MakeClip());
+    source->Play(0);
+    ASSERT_NE(nullptr, KitChannel(*source));
+    EXPECT_TRUE(KitPaused(*source)) << "started by the manager's next update";
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(1, s_SourcePlayEvents);
+    m_Manager->Update();
+    EXPECT_FALSE(KitPaused(*source));
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_FALSE(source->IsStartScheduled()) << "a start at once has no delay";
+
+    // Restarting makes a new voice from the beginning; the old one ends.
+    SoundChannel first = source->GetChannel();
+    source->Play(0);
+    EXPECT_FALSE(first.IsValid());
+    EXPECT_TRUE(source->GetChannel().IsValid());
+    EXPECT_EQ(2, s_SourcePlayEvents);
+}
+
+TEST_F(AudioSourceTest, PlayOnAPausedSourceResumesTheSameVoiceWithoutAnEvent)
+{
+    AudioSource* source = MakeSource(MakeClip());
+    source->PlayDelayed(2.0f);
+    m_Manager->Update();
+    const uint64_t start = StartDelay(*source);
+    SoundChannelInstance* voice = source->GetChannel().Get();
+    source->Pause();
+    EXPECT_FALSE(source->IsPlaying());
+    source->Play(0);
+    EXPECT_EQ(voice, source->GetChannel().Get());
+    EXPECT_EQ(1, s_SourcePlayEvents);
+    EXPECT_FALSE(KitPaused(*source));
+    EXPECT_EQ(start, StartDelay(*source)) << "the schedule is untouched";
+}
+
+TEST_F(AudioSourceTest, StartTimesFollowTheSignRuleOnTheDSPClock)
+{
+    struct Case
+    {
+        const char* name;
+        int kind;  // 0 PlayDelayed, 1 the deprecated Play with a sample delay
+        double argument;
+        bool scheduled;
+        int64_t expectedOffset;  // ticks from now (PlayDelayed) or from the paused clocks
+        int warnings;
+    };
+    const Case cases[] = {
+        {"PlayDelayed(-1) is Play", 0, -1.0, false, 0, 0},
+        {"PlayDelayed(2) starts 2 s after the update", 0, 2.0, true, 96000, 0},
+        {"Play(0) gives no warning", 1, 0, false, 0, 0},
+        {"Play(44100) is the absolute time 1 s", 1, 44100, true, 48000, 1},
+    };
+    for (const Case& c : cases)
+    {
+        AudioSource* source = MakeSource(MakeClip());
+        LogCapture log;
+        if (c.kind == 0)
+            source->PlayDelayed(static_cast<float>(c.argument));
+        else
+            source->PlayFromScript(static_cast<uint64_t>(c.argument));
+        const uint64_t now = m_Manager->GetDSPClock();
+        m_Manager->Update();
+        EXPECT_EQ(c.warnings, log.Count("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!")) << c.name;
+        EXPECT_EQ(c.scheduled, source->IsStartScheduled()) << c.name;
+        if (c.scheduled)
+        {
+            const uint64_t base = c.kind == 0 ? now : m_Manager->m_PausedDSPClocks;
+            EXPECT_EQ(base + static_cast<uint64_t>(c.expectedOffset), StartDelay(*source)) << c.name;
+        }
+        source->Stop(true);
+    }
+}
+
+TEST_F(AudioSourceTest, AScheduledStartKeepsItsDistanceFromNowAcrossAManagerPause)
+{
+    AudioSource* source = MakeSource(MakeClip());
+    source->PlayDelayed(3.0f);
+    const uint64_t scheduledAt = m_Manager->GetDSPClock();
+    m_Manager->Update();
+    ASSERT_EQ(scheduledAt + 3 * 48000, StartDelay(*source));
+    m_Manager->SetPause(true);
+    Pump(10 * 48000);
+    const uint64_t pausedFor = m_Manager->GetDSPClock() - scheduledAt;
+    m_Manager->SetPause(false);
+    EXPECT_EQ(scheduledAt + 3 * 48000 + pausedFor, StartDelay(*source));
+    EXPECT_GE(pausedFor, 10u * 48000u);
+}
+
+TEST_F(AudioSourceTest, StopAndClipChangesEndTheRightVoices)
+{
+    AudioClip* clip = MakeClip();
+    AudioClip* other = MakeClip();
+    AudioSource* source = MakeSource(clip);
+    source->Play(0);
+    source->PlayOneShot(*other, 0.5f);
+    m_Manager->Update();
+    ASSERT_TRUE(source->GetChannel().IsValid());
+    ASSERT_EQ(1u, source->GetOneShots().size());
+
+    SoundChannelInstance* voice = source->GetChannel().Get();
+    source->SetAudioClip(clip);
+    EXPECT_EQ(voice, source->GetChannel().Get()) << "the same clip changes nothing";
+
+    source->SetAudioClip(other);
+    EXPECT_FALSE(source->GetChannel().IsValid());
+    EXPECT_TRUE(source->GetOneShots()[0].IsValid()) << "one-shots keep playing";
+    EXPECT_EQ(other->GetInstanceID(), source->m_AudioClip.GetInstanceID());
+
+    source->Stop(true);
+    EXPECT_TRUE(source->GetOneShots().empty());
+    EXPECT_FALSE(source->IsPlaying());
+}
+
+TEST_F(AudioSourceTest, OneShotsNeverLoopAndStartAtOnce)
+{
+    AudioSource* source = MakeSource(nullptr);
+    source->m_Loop = true;
+    source->PlayOneShot(*MakeClip(), 0.25f);
+    ASSERT_EQ(1u, source->GetOneShots().size());
+    SoundChannelInstance& oneShot = *source->GetOneShots()[0].Get();
+    EXPECT_FALSE(oneShot.GetParameterBuffer().loop);
+    EXPECT_FALSE(oneShot.GetPaused()) << "one-shots are never scheduled";
+    EXPECT_EQ(0.25f, oneShot.m_OneShotVolume);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(1, s_SourcePlayEvents);
+}
+
+TEST_F(AudioSourceTest, AClipThatGivesNoVoiceRaisesNoPlayEvent)
+{
+    AudioClip* broken = MakeClip();
+    broken->m_Resource.m_Source = "/nonexistent/AudioSourceTest.wav";
+    AudioSource* source = MakeSource(broken);
+    LogCapture log;
+    source->Play(0);
+    EXPECT_FALSE(source->GetChannel().IsValid());
+    EXPECT_EQ(0, s_SourcePlayEvents);
+    EXPECT_FALSE(source->IsPlaying());
+}
+
+TEST_F(AudioSourceTest, DisabledSourcesAndDisabledAudioStartNothing)
+{
+    AudioSource* source = MakeSource(MakeClip());
+    source->SetEnabled(false);
+    {
+        LogCapture log;
+        source->Play(0);
+        EXPECT_EQ(1, log.Count("Can not play a disabled audio source"));
+        EXPECT_EQ(source->GetInstanceID(), log.Records()[0].instanceID);
+    }
+    source->SetEnabled(true);
+    m_Manager->m_DisableAudio = true;
+    {
+        LogCapture log;
+        source->Play(0);
+        source->PlayOneShot(*MakeClip(), 1.0f);
+        EXPECT_TRUE(log.Records().empty());
+    }
+    m_Manager->m_DisableAudio = false;
+    EXPECT_FALSE(source->GetChannel().IsValid());
+    EXPECT_EQ(0, s_SourcePlayEvents);
+}
+
+TEST_F(AudioSourceTest, PlayOnAwakeWaitsForAListener)
+{
+    AudioSource* source = MakeSource(MakeClip(), true);
+    EXPECT_TRUE(source->IsPlayOnAwakePending());
+    EXPECT_TRUE(source->IsPlaying()) << "a source waiting for a listener counts as playing";
+    EXPECT_FALSE(source->GetChannel().IsValid());
+    AddListener();
+    m_Manager->Update();
+    EXPECT_FALSE(source->IsPlayOnAwakePending());
+    EXPECT_TRUE(source->GetChannel().IsValid());
+
+    // Disabling stops every sound and releases the groups; enabling plays again.
+    source->SetEnabled(false);
+    EXPECT_FALSE(source->GetChannel().IsValid());
+    EXPECT_EQ(nullptr, source->GetDryGroup());
+    EXPECT_EQ(nullptr, source->GetWetGroup());
+    source->SetEnabled(true);
+    EXPECT_TRUE(source->GetChannel().IsValid());
+}
+
+TEST_F(AudioSourceTest, WithoutAClipABuiltInFilterBeforeAScriptFilterIsNotPlayed)
+{
+    AudioSource* source = MakeSource(nullptr);
+    Add<TestAudioFilter>(source->GetGameObject());
+    LogCapture log;
+    source->Play(0);
+    EXPECT_EQ(1, log.Count("Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (Speaker)."));
+    EXPECT_EQ(kLogTypeWarning, log.Records()[0].type);
+    EXPECT_FALSE(source->GetChannel().IsValid());
+}
+
+TEST_F(AudioSourceTest, ChannelsRunThroughTheDryAndWetGroupsToTheChosenTarget)
+{
+    struct Case
+    {
+        const char* name;
+        bool bypassEffects;
+        bool bypassListenerEffects;
+        bool dryUnderWet;
+        bool noFxTarget;
+    };
+    const Case cases[] = {
+        {"channel, dry, wet, FX_UseVol", false, false, true, false},
+        {"BypassEffects: dry straight to the target", true, false, false, false},
+        {"BypassListenerEffects: NoFX_UseVol", false, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        AudioSource* source = MakeSource(MakeClip());
+        source->m_BypassEffects = c.bypassEffects;
+        source->m_BypassListenerEffects = c.bypassListenerEffects;
+        source->Play(0);
+        FMOD::ChannelGroup* target = c.noFxTarget ? m_Manager->GetChannelGroup_NoFX_UseVolume() : m_Manager->GetChannelGroup_FX_UseVolume();
+        FMOD::ChannelGroup* group = nullptr;
+        KitChannel(*source)->getChannelGroup(&group);
+        EXPECT_EQ(source->GetDryGroup(), group) << c.name;
+        char name[32] = {};
+        source->GetDryGroup()->getName(name, sizeof(name));
+        EXPECT_STREQ("ASrcDryGroup", name) << c.name;
+        FMOD::ChannelGroup* dryParent = nullptr;
+        FMOD::ChannelGroup* wetParent = nullptr;
+        source->GetDryGroup()->getParentGroup(&dryParent);
+        source->GetWetGroup()->getParentGroup(&wetParent);
+        EXPECT_EQ(c.dryUnderWet ? source->GetWetGroup() : target, dryParent) << c.name;
+        EXPECT_EQ(target, wetParent) << c.name;
+        source->GetGameObject()->Deactivate(0);
+    }
+}
+
+TEST_F(AudioSourceTest, PitchIsCheckedBeforeItIsStored)
+{
+    struct Case
+    {
+        const char* name;
+        float pitch;
+        bool fromScript;
+        int compressionFormat;
+        int loadType;
+        const char* warning;
+        float expected;
+    };
+    const float inf = INFINITY;
+    const Case cases[] = {
+        {"NaN from script", NAN, true, 0, 0, "Attempt to set pitch to NaN value from script ignored!", 1},
+        {"infinity from script", inf, true, 0, 0, "Attempt to set pitch to infinite value from script ignored!", 1},
+        {"minus infinity natively", -inf, false, 0, 0, "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!", 1},
+        {"negative on a compressed clip loaded compressed", -1, false, 1, 1,
+         "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored!", 1},
+        {"negative on a compressed clip streamed", -1, false, 1, 2, "Attempt to set pitch to a negative value", 1},
+        {"negative with compression format 0", -1, false, 0, 1, nullptr, -1},
+        {"negative on a clip loaded decompressed", -1, false, 1, 0, nullptr, -1},
+        {"positive from script", 2, true, 1, 1, nullptr, 2},
+    };
+    for (const Case& c : cases)
+    {
+        AudioClip* clip = MakeClip();
+        clip->m_CompressionFormat = c.compressionFormat;
+        clip->m_LoadType = c.loadType;
+        AudioSource* source = MakeSource(clip);
+        LogCapture log;
+        if (c.fromScript)
+            source->SetPitchFromScript(c.pitch);
+        else
+            source->SetPitch(c.pitch);
+        EXPECT_EQ(c.expected, source->m_Pitch) << c.name;
+        if (c.warning != nullptr)
+            EXPECT_EQ(1, log.Count(c.warning)) << c.name;
+        else
+            EXPECT_TRUE(log.Records().empty()) << c.name;
+    }
+}
+
+TEST_F(AudioSourceTest, ConsistencyBringsStoredValuesIntoRange)
+{
+    AudioSource* source = NewObject<AudioSource>();
+    source->m_Pitch = 5;
+    source->m_Volume = 2;
+    source->m_Priority = 300;
+    source->m_DopplerLevel = -1;
+    source->m_MinDistance = 1;
+    source->m_MaxDistance = 0.5f;
+    source->m_ReverbZoneMixCustomCurve.GetKey(0).value = 3;
+    source->m_RolloffCustomCurve.AssignKeys(nullptr, nullptr);
+    source->CheckConsistency();
+    EXPECT_EQ(3.0f, source->m_Pitch);
+    EXPECT_EQ(1.0f, source->m_Volume);
+    EXPECT_EQ(256, source->m_Priority);
+    EXPECT_EQ(0.0f, source->m_DopplerLevel);
+    EXPECT_EQ(1.0f + 1e-6f, source->m_MaxDistance);
+    EXPECT_EQ(1.1f, source->m_ReverbZoneMixCustomCurve.GetKey(0).value);
+    ASSERT_EQ(2, source->m_RolloffCustomCurve.GetKeyCount()) << "an empty curve gets its default keys";
+    EXPECT_EQ(0.0f, source->m_RolloffCustomCurve.GetKey(1).value);
+    Object::DestroyPersistentAware(source);
+}
+
+TEST_F(AudioSourceTest, TheLegacyVolumeRangeBecomesACustomRolloffCurve)
+{
+    AudioSource* source = NewObject<AudioSource>();
+    source->m_MaxDistance = 10;
+    source->BuildLegacyRolloffCurve(1, 0, 1);
+    const float times[] = {0, 0.1f, 0.2f, 0.4f, 0.8f, 1.6f, 3.2f, 6.4f, 10};
+    const float values[] = {1, 1, 1, 1, 1, 0.625f, 0.3125f, 0.15625f, 0.1f};
+    ASSERT_EQ(9, source->m_RolloffCustomCurve.GetKeyCount());
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_FLOAT_EQ(times[i], source->m_RolloffCustomCurve.GetKey(i).time) << i;
+        EXPECT_FLOAT_EQ(values[i], source->m_RolloffCustomCurve.GetKey(i).value) << i;
+    }
+    Object::DestroyPersistentAware(source);
+}
+
+TEST_F(AudioSourceTest, TheStreamFormRoundTripsEveryField)
+{
+    AudioSource* written = NewObject<AudioSource>();
+    written->m_PlayOnAwake = false;
+    written->m_Volume = 0.25f;
+    written->m_Pitch = -2;
+    written->m_Loop = written->m_Mute = written->m_SpatializePostEffects = true;
+    written->m_Priority = 7;
+    written->m_DopplerLevel = 3;
+    written->m_MinDistance = 2;
+    written->m_MaxDistance = 40;
+    written->m_Pan2D = -0.5f;
+    written->m_RolloffMode = AudioSource::kRolloffLinear;
+    written->m_BypassReverbZones = true;
+    written->m_SpreadCustomCurve.GetKey(0).value = 0.75f;
+    StreamWriteTransfer writer;
+    written->WriteToStream(writer);
+    AudioSource* read = NewObject<AudioSource>();
+    StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size(), 0);
+    read->ReadFromStream(reader);
+    EXPECT_FALSE(read->m_PlayOnAwake);
+    EXPECT_EQ(0.25f, read->m_Volume);
+    EXPECT_EQ(-2.0f, read->m_Pitch);
+    EXPECT_TRUE(read->m_Loop && read->m_Mute && read->m_SpatializePostEffects);
+    EXPECT_FALSE(read->m_Spatialize || read->m_BypassEffects || read->m_BypassListenerEffects);
+    EXPECT_EQ(7, read->m_Priority);
+    EXPECT_EQ(3.0f, read->m_DopplerLevel);
+    EXPECT_EQ(2.0f, read->m_MinDistance);
+    EXPECT_EQ(40.0f, read->m_MaxDistance);
+    EXPECT_EQ(-0.5f, read->m_Pan2D);
+    EXPECT_EQ(AudioSource::kRolloffLinear, read->m_RolloffMode);
+    EXPECT_TRUE(read->m_BypassReverbZones);
+    EXPECT_EQ(0.75f, read->m_SpreadCustomCurve.GetKey(0).value);
+    EXPECT_EQ(0, read->m_RolloffCustomCurve.GetKeyCount());
+    Object::DestroyPersistentAware(written);
+    Object::DestroyPersistentAware(read);
+}
+
+TEST_F(AudioSourceTest, RolloffByModeAndDistance)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        float minDistance, maxDistance, rolloffScale, distance, expected;
+    };
+    const Case cases[] = {
+        {"log, min 1 at 10", 0, 1, 500, 1, 10, 0.1f},
+        {"log with rolloff scale 2: distance 19", 0, 1, 500, 2, 10, 1.0f / 19.0f},
+        {"log inside min is clamped to 1", 0, 1, 500, 1, 0.5f, 1},
+        {"log without a listener (distance 0)", 0, 1, 500, 1, 0, 1},
+        {"linear half way", 1, 1, 500, 1, 250.5f, 0.5f},
+        {"linear past max", 1, 1, 500, 1, 600, 0},
+        {"linear with max equal to min", 1, 5, 5, 1, 3, 1},
+        {"custom with max 0", 2, 0, 0, 1, 3, 1},
+        {"custom on its curve", 2, 1, 10, 1, 5, 0.5f},
+        {"unknown mode", 7, 1, 10, 1, 5, 1},
+    };
+    for (const Case& c : cases)
+    {
+        AudioSource* source = NewObject<AudioSource>();
+        source->m_RolloffMode = c.mode;
+        source->m_MinDistance = c.minDistance;
+        source->m_MaxDistance = c.maxDistance;
+        source->ResetToDefaults();
+        source->m_RolloffMode = c.mode;
+        source->m_MinDistance = c.minDistance;
+        source->m_MaxDistance = c.maxDistance;
+        m_Manager->m_RolloffScale = c.rolloffScale;
+        EXPECT_NEAR(c.expected, source->ComputeRolloff(c.distance), 1e-6f) << c.name;
+        Object::DestroyPersistentAware(source);
+    }
+}
+
+TEST_F(AudioSourceTest, CurveValuesBecomeSpreadAndReverbSend)
+{
+    struct Case
+    {
+        const char* name;
+        float spreadValue;
+        float mixValue;
+        bool bypassZones;
+        float expectedSpread;
+        int32_t expectedRoom;
+    };
+    const Case cases[] = {
+        {"mix 1.1", -0.2f, 1.1f, false, 0, 1000},
+        {"mix 0.5", 0.25f, 0.5f, false, 90, -602},
+        {"mix 0", 2.0f, 0, false, 360, -10000},
+        {"bypassed zones", 0, 1, true, 0, -10000},
+    };
+    for (const Case& c : cases)
+    {
+        AudioSource* source = MakeSource(nullptr);
+        source->m_SpreadCustomCurve.GetKey(0).value = c.spreadValue;
+        source->m_ReverbZoneMixCustomCurve.GetKey(0).value = c.mixValue;
+        source->m_BypassReverbZones = c.bypassZones;
+        source->UpdateParameterCache();
+        EXPECT_FLOAT_EQ(c.expectedSpread, source->GetParameterCache().spread) << c.name;
+        EXPECT_EQ(c.expectedRoom, source->GetParameterCache().reverbRoom) << c.name;
+    }
+}
+
+TEST_F(AudioSourceTest, DopplerUsesTheLevelOfThePreviousUpdate)
+{
+    AddListener();
+    m_Listener.velocity = Vector3f(-10, 0, 0);
+    AudioSource* source = MakeSource(nullptr, false, Vector3f(100, 0, 0));
+    // Reset zeroes the cache as construction does; the position is kept still.
+    source->ResetToDefaults();
+    source->m_PanLevelCustomCurve.GetKey(0).value = 1;
+    source->GetParameterCache().position = Vector3f(100, 0, 0);
+    source->UpdateParameterCache();
+    EXPECT_EQ(1.0f, source->GetParameterCache().dopplerPitch) << "a new source has no cached level yet";
+    source->UpdateParameterCache();
+    EXPECT_NEAR(330.0f / 340.0f, source->GetParameterCache().dopplerPitch, 1e-6f);
+    EXPECT_FLOAT_EQ(100.0f, source->GetParameterCache().distance);
+}
+
+TEST_F(AudioSourceTest, AllVirtualChannelsSwitchTheFiltersOffWhileEffectsVirtualize)
+{
+    AudioSource* source = MakeSource(MakeClip());
+    TestAudioFilter* filter = Add<TestAudioFilter>(source->GetGameObject());
+    source->Play(0);
+    m_Manager->Update();
+    ASSERT_NE(nullptr, filter->GetDSP());
+    bool active = false;
+
+    LogCapture log;
+    m_Manager->m_VirtualizeEffects = true;
+    SoundKit::FailCall("Channel::isVirtual", FMOD::ERR_INVALID_HANDLE, -1);
+    source->UpdateChannels();
+    filter->GetDSP()->getActive(&active);
+    EXPECT_FALSE(active) << "a failed query counts as virtual";
+    EXPECT_TRUE(source->IsSpatializerInactive());
+
+    SoundKit::ResetHooks();
+    source->UpdateChannels();
+    filter->GetDSP()->getActive(&active);
+    EXPECT_TRUE(active);
+
+    m_Manager->m_VirtualizeEffects = false;
+    SoundKit::FailCall("Channel::isVirtual", FMOD::ERR_INVALID_HANDLE, -1);
+    source->UpdateChannels();
+    filter->GetDSP()->getActive(&active);
+    EXPECT_TRUE(active) << "without the setting effects stay on";
+    SoundKit::ResetHooks();
+}
+
+TEST_F(AudioSourceTest, TheLowPassCutoffFollowsDistance)
+{
+    struct Case
+    {
+        float level;
+        float expectedCutoff;
+    };
+    const Case cases[] = {{0.5f, 11005}, {-1, 10}, {3, 22000}};
+    for (const Case& c : cases)
+    {
+        AudioSource* source = MakeSource(MakeClip());
+        TestAudioFilter* filter = Add<TestAudioFilter>(source->GetGameObject());
+        filter->m_LowPass = true;
+        filter->m_LevelCurve.AppendKey(Keyframe(0, c.level));
+        source->Play(0);
+        source->UpdateChannels();
+        float cutoff = 0;
+        filter->GetDSP()->getParameter(0, &cutoff, nullptr, 0);
+        EXPECT_FLOAT_EQ(c.expectedCutoff, cutoff) << c.level;
+        source->GetGameObject()->Deactivate(0);
+    }
+}
+
+TEST_F(AudioSourceTest, TheChannelUpdateHandsTheCacheToTheVoice)
+{
+    AddListener();
+    AudioSource* source = MakeSource(MakeClip(), false, Vector3f(10, 0, 0));
+    source->m_Priority = 40;
+    source->m_Mute = true;
+    source->m_Volume = 0.5f;
+    source->Play(0);
+    m_Manager->Update();
+    const SoundChannelInstance& voice = *source->GetChannel().Get();
+    // Spatial blend 1: the whole distance attenuation of the log rolloff at 10.
+    EXPECT_NEAR(0.1f, voice.m_AttenuationVolume, 1e-6f);
+    EXPECT_EQ(0.5f, voice.m_Volume);
+    int priority = 0;
+    bool mute = false;
+    KitChannel(*source)->getPriority(&priority);
+    KitChannel(*source)->getMute(&mute);
+    EXPECT_EQ(40, priority);
+    EXPECT_TRUE(mute);
+    float minimum = 0, maximum = 0;
+    KitChannel(*source)->get3DMinMaxDistance(&minimum, &maximum);
+    EXPECT_EQ(1.0f, minimum);
+    EXPECT_EQ(500.0f, maximum);
+}
+
+TEST_F(AudioSourceTest, AttachedChannelsFollowTheSourceButNotItsStop)
+{
+    AudioSource* source = MakeSource(nullptr);
+    FMOD::Channel* kitChannel = PlayConstantSound(m_Manager->GetFMODSystem(), 0.5f, 48000, nullptr, true);
+    ASSERT_NE(nullptr, kitChannel);
+    SoundChannel attached = SoundChannel::Create(SoundHandle(), true);
+    attached->SetFMODChannel(kitChannel);
+    source->m_Priority = 12;
+    source->AttachChannel(attached);
+    ASSERT_EQ(1u, source->GetAttachedChannels().size());
+    FMOD::ChannelGroup* group = nullptr;
+    kitChannel->getChannelGroup(&group);
+    EXPECT_EQ(source->GetDryGroup(), group);
+    source->Stop(true);
+    EXPECT_TRUE(attached.IsValid()) << "Stop leaves attached channels alone";
+    source->m_Priority = 13;
+    source->Update();
+    int priority = 0;
+    kitChannel->getPriority(&priority);
+    EXPECT_EQ(13, priority);
+    source->DetachChannel(attached);
+    EXPECT_TRUE(source->GetAttachedChannels().empty());
+    attached->Stop();
+}
+
+TEST_F(AudioSourceTest, ADistantSourceIsTwentyDecibelsDownInTheMix)
+{
+    FMOD::System* system = m_Manager->GetFMODSystem();
+    system->setOutputCapture(true);
+    AddListener();
+    auto mixedLevel = [&](const Vector3f& position) {
+        AudioSource* source = MakeSource(MakeClip(0.5f, 48000), false, position);
+        source->Play(0);
+        m_Manager->Update();
+        std::vector<float> ignored;
+        system->takeCapturedOutput(ignored);
+        Pump(4096);
+        std::vector<float> mixed;
+        system->takeCapturedOutput(mixed);
+        source->Stop(true);
+        double sum = 0;
+        for (float sample : mixed)
+            sum += static_cast<double>(sample) * sample;
+        return mixed.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(mixed.size()));
+    };
+    const double reference = mixedLevel(Vector3f(0, 0, 0));
+    const double distant = mixedLevel(Vector3f(10, 0, 0));
+    ASSERT_GT(reference, 0.0);
+    EXPECT_NEAR(-20.0, 20.0 * std::log10(distant / reference), 0.1);
+}
+} // namespace
