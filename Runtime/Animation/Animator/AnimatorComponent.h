@@ -195,7 +195,7 @@ public:
     // Job: the goals solved again and the skeleton pose made after the callbacks.
     void SolveHumanIK();
     // Bucket job: the skeleton pose to the bound bone transforms when it needs writing.
-    bool WriteHumanSkeleton();
+    bool WriteHumanSkeleton(const AnimatorJobRecord& record);
     kolvex::AvatarEvalOutput* GetAvatarOutput() const { return m_AvatarOutput; }
     // Main thread, after the writers: the bound properties, the hierarchy queued, recording.
     void FinishRecord(AnimatorJobRecord& record);

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 
 bool AnimatorTakesPart(AnimatorComponent& animator, AnimatorPassKind pass, bool forced)
 {
@@ -61,6 +62,9 @@ void CollectAnimatorRecords(const dynamic_array<AnimationPlayableOutput*>& outpu
         }
         AnimatorJobRecord created;
         created.animator = animator;
+        if (animator->m_UpdateMode == Animator::kUpdateAnimatePhysics)
+            if (const TransformChangeDispatch* changes = GetTransformChangeDispatch())
+                created.interestMask = changes->SystemsInterestedInKinds(1u << kTransformChangeAnimation);
         created.entries.push_back(entry);
         if (pass == kAnimatorStateMachinePass)
         {
@@ -146,7 +150,7 @@ void WriteHumanBucket(void* userData, uint32_t index)
 {
     AnimatorRecordJobs& jobs = *static_cast<AnimatorRecordJobs*>(userData);
     for (AnimatorJobRecord* record : jobs.humanBuckets[index])
-        record->transformsChanged = record->animator->WriteHumanSkeleton() || record->transformsChanged;
+        record->transformsChanged = record->animator->WriteHumanSkeleton(*record) || record->transformsChanged;
 }
 
 void WriteBucket(void* userData, uint32_t index)

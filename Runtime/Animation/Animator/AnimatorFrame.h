@@ -49,6 +49,9 @@ struct AnimatorJobRecord
     // played back instead of reading the root.
     bool rootMotion = false;
     bool playingBack = false;
+    // The systems that follow transforms animated in the fixed step (those interested in
+    // animation changes), told of every transform the record writes; 0 for other update modes.
+    uint64_t interestMask = 0;
     // The events the playables' clips crossed this frame (state-machine jobs).
     dynamic_array<ClipEventRecord> events{kMemAnimation};
     // Evaluation pass: the record's values are written by its bucket's job.

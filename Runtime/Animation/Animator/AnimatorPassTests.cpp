@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformTestSupport.h"
 
 namespace
 {
@@ -573,4 +576,38 @@ TEST_F(AnimatorPassTest, WithoutAHierarchyTheExposedTransformsFollowTheirNodesAn
     EXPECT_NEAR(2.0f, matrices[1].GetPosition().x, 1e-4f);
     EXPECT_NEAR(3.0f, matrices[1].GetPosition().y, 1e-4f);
     EXPECT_NEAR(3.0f, matrices[1].GetPosition().z, 1e-4f);
+}
+
+TEST_F(AnimatorPassTest, AnAnimatorInTheFixedStepTellsTheSystemsThatFollowAnimatedTransforms)
+{
+    std::optional<ScopedTransformDispatches> dispatches;
+    if (GetTransformChangeDispatch() == nullptr)
+        dispatches.emplace();
+    TransformChangeDispatch& changes = *GetTransformChangeDispatch();
+    TransformChangeSystemHandle bodies = changes.RegisterSystem("AnimatedBodies", 1u << kTransformChangeAnimation);
+    Animated animated = Animate(m_Animator, 0.5);
+    const TransformAccess access = animated.child->GetTransformAccess();
+    changes.SetSystemInterested(*access.hierarchy, access.index, bodies, true);
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    const struct
+    {
+        int32_t updateMode;
+        uint32_t told;
+    } cases[] = {
+        {Animator::kUpdateNormal, 0},
+        {Animator::kUpdateAnimatePhysics, 1},
+        {Animator::kUpdateUnscaledTime, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.updateMode);
+        animated.child->SetLocalPosition(Vector3f(0, 0, 0));
+        changes.GetChangedTransforms(bodies, changed);
+        m_Animator->m_UpdateMode = c.updateMode;
+        RunBothPasses(*m_Animator);
+        EXPECT_NEAR(1.0f, animated.X(), 1e-4f) << "the clip moved the child";
+        changed.clear();
+        EXPECT_EQ(c.told, changes.GetChangedTransforms(bodies, changed));
+    }
+    changes.UnregisterSystem(bodies);
 }

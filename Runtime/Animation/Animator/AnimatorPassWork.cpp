@@ -333,7 +333,7 @@ bool AnimatorComponent::WriteTransforms(AnimatorJobRecord& record)
     if (!m_HasTransformHierarchy)
         return WriteExposedTransforms(record);
     const Transform* skip = m_RootMotionHandled ? record.root : nullptr;
-    const bool changed = kolvex::WriteTransformBindings(*m_SceneBindings, *m_Evaluation->result.values, skip, 0);
+    const bool changed = kolvex::WriteTransformBindings(*m_SceneBindings, *m_Evaluation->result.values, skip, record.interestMask);
     m_Evaluation->poseWritten = true;
     return changed;
 }
@@ -373,7 +373,7 @@ bool AnimatorComponent::WriteExposedTransforms(const AnimatorJobRecord& record)
             continue;
         const kolvex::xform inRoot = kolvex::XformInvMul(record.rootWorld, global[size_t(exposed.node)]);
         const bool withScale = m_SceneBindings->scaleFlags != nullptr && i < m_SceneBindings->scaleFlagCount && m_SceneBindings->scaleFlags[i] != 0;
-        changed = kolvex::WriteLocalPose(*exposed.transform, inRoot.t, inRoot.q, withScale ? &inRoot.s : nullptr, 0) || changed;
+        changed = kolvex::WriteLocalPose(*exposed.transform, inRoot.t, inRoot.q, withScale ? &inRoot.s : nullptr, record.interestMask) || changed;
     }
     m_Evaluation->globalPose = std::move(global);
     m_Evaluation->poseWritten = true;
@@ -457,13 +457,13 @@ void AnimatorComponent::SolveHumanIK()
     kolvex::WriteAvatarSkeletonPose(*m_AvatarConstant, *m_AvatarWorkspace, m_AvatarMemory, *m_AvatarOutput);
 }
 
-bool AnimatorComponent::WriteHumanSkeleton()
+bool AnimatorComponent::WriteHumanSkeleton(const AnimatorJobRecord& record)
 {
     if (!IsHumanoid() || !m_Initialized || m_SkeletonBinding == nullptr || !m_AvatarOutput->m_NeedsWrite || m_AvatarWorkspace->m_AvatarPose == nullptr)
         return false;
     m_AvatarOutput->m_NeedsWrite = false;
     // The root node stays where the animator's transform is.
-    return kolvex::WriteSkeletonPose(*m_SkeletonBinding, *m_AvatarWorkspace->m_AvatarPose, 1, 0);
+    return kolvex::WriteSkeletonPose(*m_SkeletonBinding, *m_AvatarWorkspace->m_AvatarPose, 1, record.interestMask);
 }
 
 void AnimatorComponent::FinishRecord(AnimatorJobRecord& record)
