@@ -257,6 +257,8 @@ public:
 private:
     void ReleaseGPUResources();
     void ClearSkinCaches();
+    // The per-channel vertex arrays of the oldest stored layouts (MeshTransfer.cpp).
+    void AdoptLegacyVertexArrays(const void* storedArrays);
     bool ConvertQuadsAndStrips(dynamic_array<uint8_t>& indices);
     // Compute-skinning and GPU blend-shape target flags (and the skinning fence) for a
     // new vertex buffer of a stream with these channels.

@@ -6,9 +6,14 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshCompression.h"
 
+#include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/StreamingInfo.h"
 #include "Runtime/SerializedValues/MeshSpriteClothRecords.h"
@@ -117,7 +122,85 @@ void TransferStreamData(Fields& fields, StreamingInfo& info)
         fields.GetTransfer().TransferStreamingInfo("m_StreamData", info);
 }
 
+// Vertex arrays of layouts up to version 5, one per channel, before the vertex block.
+struct LegacyVertexArrays
+{
+    dynamic_array<Vector3f> vertices{kMemTempAlloc};
+    dynamic_array<Vector2f> uv{kMemTempAlloc};
+    dynamic_array<Vector2f> uv1{kMemTempAlloc};
+    dynamic_array<Vector4f> tangents{kMemTempAlloc};
+    dynamic_array<Vector3f> normals{kMemTempAlloc};
+    dynamic_array<ColorRGBA32> colors{kMemTempAlloc};
+};
+
+void TransferLegacyVertexArrays(CheckedReadFields& fields, LegacyVertexArrays& arrays)
+{
+    fields.Array("m_Vertices", arrays.vertices, [&](Vector3f& value) { fields.Value("data", value); });
+    fields.Array("m_UV", arrays.uv, [&](Vector2f& value) { fields.Value("data", value); });
+    fields.Array("m_UV1", arrays.uv1, [&](Vector2f& value) { fields.Value("data", value); });
+    fields.Array("m_Tangents", arrays.tangents, [&](Vector4f& value) { fields.Value("data", value); });
+    fields.Array("m_Normals", arrays.normals, [&](Vector3f& value) { fields.Value("data", value); });
+    fields.Array("m_Colors", arrays.colors, [&](ColorRGBA32& value) { fields.Value("data", value); });
+}
+
+void TransferLegacySkin(CheckedReadFields& fields, dynamic_array<BoneWeights4>& skin)
+{
+    fields.Array("m_Skin", skin, [&](BoneWeights4& record) {
+        fields.Record("data", "BoneWeights4", &record, [&] {
+            fields.Basic("weight[0]", record.weight[0]);
+            fields.Basic("weight[1]", record.weight[1]);
+            fields.Basic("weight[2]", record.weight[2]);
+            fields.Basic("weight[3]", record.weight[3]);
+            fields.Basic("boneIndex[0]", record.boneIndex[0]);
+            fields.Basic("boneIndex[1]", record.boneIndex[1]);
+            fields.Basic("boneIndex[2]", record.boneIndex[2]);
+            fields.Basic("boneIndex[3]", record.boneIndex[3]);
+        });
+    });
+}
+
+template<typename T>
+void CopyLegacyChannel(const VertexData& data, int channel, uint8_t format, int dimension, const dynamic_array<T>& values)
+{
+    const StrideIterator it = data.GetChannelIterator(channel, format, dimension);
+    if (!it)
+        return;
+    const uint32_t count = std::min<uint32_t>(data.GetVertexCount(), uint32_t(values.size()));
+    for (uint32_t v = 0; v < count; ++v)
+        std::memcpy(it.As<uint8_t>(v), &values[v], sizeof(T));
+}
 } // namespace
+
+// The channels of the legacy arrays, each dropped when its array is empty, laid out with
+// the default formats when the vertex count or the set differ from the mesh's.
+void Mesh::AdoptLegacyVertexArrays(const void* storedArrays)
+{
+    const LegacyVertexArrays& arrays = *static_cast<const LegacyVertexArrays*>(storedArrays);
+    uint32_t channels = 0;
+    const auto add = [&](bool present, int channel) {
+        if (present)
+            channels |= ShaderChannelBit(channel);
+    };
+    add(!arrays.vertices.empty(), kShaderChannelVertex);
+    add(!arrays.normals.empty(), kShaderChannelNormal);
+    add(!arrays.tangents.empty(), kShaderChannelTangent);
+    add(!arrays.uv.empty(), kShaderChannelTexCoord0);
+    add(!arrays.uv1.empty(), kShaderChannelTexCoord1);
+    add(!arrays.colors.empty(), kShaderChannelColor);
+    const uint32_t vertexCount = uint32_t(arrays.vertices.size());
+    if (vertexCount != GetVertexCount() || channels != GetAvailableChannels())
+    {
+        ResizeVertices(0, 0, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        ResizeVertices(vertexCount, channels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    }
+    const VertexData& data = GetVertexData();
+    CopyLegacyChannel(data, kShaderChannelVertex, kVertexFormatFloat, 3, arrays.vertices);
+    CopyLegacyChannel(data, kShaderChannelNormal, kVertexFormatFloat, 3, arrays.normals);
+    CopyLegacyChannel(data, kShaderChannelTangent, kVertexFormatFloat, 4, arrays.tangents);
+    CopyLegacyChannel(data, kShaderChannelTexCoord0, kVertexFormatFloat, 2, arrays.uv);
+    CopyLegacyChannel(data, kShaderChannelTexCoord1, kVertexFormatFloat, 2, arrays.uv1);
+    CopyLegacyChannel(data, kShaderChannelColor, kVertexFormatColor, 4, arrays.colors);
+}
 
 template<typename Fields>
 void Mesh::TransferFields(Fields& fields)
@@ -151,8 +234,33 @@ void Mesh::TransferFields(Fields& fields)
     VertexData unusedVertices;
     TransferBasicArray(fields, "m_IndexBuffer", compressedForm ? unusedIndices : body.m_IndexBuffer);
     fields.Align();
-    TransferVertexData(fields, compressedForm ? unusedVertices : body.m_VertexData);
+    // Layouts up to version 8 stored the bone weights beside the vertices, and those up
+    // to version 5 one array per channel instead of the vertex block.
+    dynamic_array<BoneWeights4> legacySkin(kMemTempAlloc);
+    bool legacyArrays = false;
+    if constexpr (Fields::kChecked)
+    {
+        if (fields.GetTransfer().IsStoredVersionAtMost(8))
+            TransferLegacySkin(fields, legacySkin);
+        legacyArrays = fields.GetTransfer().IsStoredVersionAtMost(5);
+        if (legacyArrays)
+        {
+            LegacyVertexArrays arrays;
+            TransferLegacyVertexArrays(fields, arrays);
+            if (!compressedForm)
+                AdoptLegacyVertexArrays(&arrays);
+        }
+    }
+    if (!legacyArrays)
+        TransferVertexData(fields, compressedForm ? unusedVertices : body.m_VertexData);
     fields.Align();
+    if constexpr (Fields::kChecked)
+    {
+        if (!compressedForm && legacySkin.size() == GetVertexCount() && !legacySkin.empty())
+            SetBoneWeightsCore(legacySkin.data(), uint32_t(legacySkin.size()));
+        else if (!compressedForm && !legacySkin.empty())
+            ErrorString("Serialized bone weights have unexpected size");
+    }
     CompressedMesh compressed;
     if constexpr (std::is_same_v<Fields, StreamWriteFields>)
         if (compressedForm)
