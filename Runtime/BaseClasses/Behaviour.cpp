@@ -85,56 +85,130 @@ void Behaviour::OnDeactivate(int deactivateOperation)
 
 BaseBehaviourManager::~BaseBehaviourManager()
 {
+    // Nodes belong to their behaviours; the manager only lets go of them.
     for (auto& entry : m_Lists)
     {
-        entry.second->active.clear();
-        entry.second->pending.clear();
+        for (BehaviourCallList* list : {&entry.second->active, &entry.second->pending})
+            for (const BehaviourCallEntry& listed : list->entries)
+                if (listed.node != nullptr)
+                    listed.node->m_List = nullptr;
         NuvroDelete(entry.second, kMemBaseObject);
     }
 }
 
+void BaseBehaviourManager::Link(BehaviourCallList& list, BehaviourListNode& node)
+{
+    node.m_List = &list;
+    node.m_Index = list.entries.size();
+    list.entries.push_back(BehaviourCallEntry{node.m_Data, &node});
+}
+
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOrder)
 {
+    node.RemoveFromList();
     auto found = m_Lists.find(executionOrder);
     if (found == m_Lists.end())
         found = m_Lists.emplace(executionOrder, NuvroNew<Lists>(kMemBaseObject)).first;
-    found->second->pending.push_back(node);
+    Link(found->second->pending, node);
 }
 
 bool BaseBehaviourManager::IsEmpty()
 {
     for (auto& entry : m_Lists)
-        if (!entry.second->active.empty() || !entry.second->pending.empty())
+        if (entry.second->active.entries.size() != entry.second->active.gaps || entry.second->pending.entries.size() != entry.second->pending.gaps)
             return false;
     return true;
 }
+
+void BaseBehaviourManager::Integrate(Lists& lists)
+{
+    BehaviourCallList& active = lists.active;
+    if (m_PassDepth == 0 && active.gaps != 0)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < active.entries.size(); ++i)
+        {
+            const BehaviourCallEntry listed = active.entries[i];
+            if (listed.node == nullptr)
+                continue;
+            if (kept != i)
+            {
+                listed.node->m_Index = kept;
+                active.entries[kept] = listed;
+            }
+            ++kept;
+        }
+        active.entries.resize(kept);
+        active.gaps = 0;
+    }
+    for (const BehaviourCallEntry& listed : lists.pending.entries)
+        if (listed.node != nullptr)
+            Link(active, *listed.node);
+    lists.pending.entries.clear();
+    lists.pending.gaps = 0;
+}
+
+namespace
+{
+// How far ahead of its call the pass loads a behaviour's first bytes (the object's,
+// the component's and the fields that behaviours keep first for their update), and how
+// far ahead it loads what the behaviour leads to: its game object's active state and
+// its script instance. By the second load the behaviour is at hand, so reading its
+// fields does not wait.
+constexpr size_t kBehaviourLoadDistance = 16;
+constexpr size_t kReachedLoadDistance = 8;
+constexpr size_t kBehaviourLoadBytes = 120;
+
+inline void LoadBehaviourAhead(const Behaviour* behaviour)
+{
+    const char* bytes = reinterpret_cast<const char*>(behaviour);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + kBehaviourLoadBytes - 1);
+}
+
+struct PassDepthScope
+{
+    explicit PassDepthScope(int& depth) : m_Depth(depth) { ++m_Depth; }
+    ~PassDepthScope() { --m_Depth; }
+    PassDepthScope(const PassDepthScope&) = delete;
+    PassDepthScope& operator=(const PassDepthScope&) = delete;
+    int& m_Depth;
+};
+} // namespace
 
 template<typename Call>
 void BaseBehaviourManager::CommonUpdate(Call call)
 {
     ManagedTempMemScope scriptMemory;
     for (auto& entry : m_Lists)
-        entry.second->active.append(entry.second->pending);
+        Integrate(*entry.second);
 
+    PassDepthScope pass(m_PassDepth);
     for (auto& entry : m_Lists)
     {
-        // Each node goes back to the active list before its call, so a behaviour that
-        // unlinks itself or another one leaves both lists consistent; a behaviour added
-        // meanwhile waits in the pending list for the next pass.
-        List<Behaviour> iterating;
-        iterating.append(entry.second->active);
-        while (BehaviourListNode* node = iterating.first())
+        // The walk covers the behaviours listed when it starts. A behaviour that leaves
+        // meanwhile has emptied its entry and is skipped; one added meanwhile waits in
+        // the pending list for the next pass. The entries are read afresh at every step,
+        // since a call may add to the array (a nested pass integrates its pending list).
+        BehaviourCallList& list = entry.second->active;
+        const size_t count = list.entries.size();
+        for (size_t i = 0; i < count; ++i)
         {
-            // Moving a node writes the link back of the one after it, and the call that
-            // follows waits for that write: the node two ahead is loaded for writing now,
-            // so that it is at hand when its turn to be written comes.
-            if (BehaviourListNode* next = node->GetNext(); next != iterating.end())
-            {
-                __builtin_prefetch(next->GetNext(), 1);
-                __builtin_prefetch(next->GetData());
-            }
-            entry.second->active.push_back(*node);
-            call(*node->GetData());
+            const BehaviourCallEntry* entries = list.entries.data();
+            if (i + kBehaviourLoadDistance < count)
+                if (const Behaviour* ahead = entries[i + kBehaviourLoadDistance].behaviour)
+                    LoadBehaviourAhead(ahead);
+            if (i + kReachedLoadDistance < count)
+                if (const Behaviour* ahead = entries[i + kReachedLoadDistance].behaviour)
+                {
+                    if (const GameObject* gameObject = ahead->GetGameObject())
+                        __builtin_prefetch(gameObject->GetActiveStateAddress());
+                    if (const void* instance = ahead->GetScriptObjectHandle().object)
+                        __builtin_prefetch(instance);
+                }
+            if (Behaviour* behaviour = entries[i].behaviour)
+                call(*behaviour);
         }
     }
 }
@@ -143,9 +217,10 @@ void BaseBehaviourManager::IntegrateAndCollect(std::vector<Behaviour*>& behaviou
 {
     for (auto& entry : m_Lists)
     {
-        entry.second->active.append(entry.second->pending);
-        for (BehaviourListNode* node = entry.second->active.first(); node != nullptr && node != entry.second->active.end(); node = node->GetNext())
-            behaviours.push_back(node->GetData());
+        Integrate(*entry.second);
+        for (const BehaviourCallEntry& listed : entry.second->active.entries)
+            if (listed.behaviour != nullptr)
+                behaviours.push_back(listed.behaviour);
     }
 }
 

@@ -4,6 +4,7 @@
 // updates come from the behaviour managers: per execution order an active list and
 // a pending list, built so that behaviours may be added and removed during a pass.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -12,7 +13,54 @@
 #include "Runtime/BaseClasses/ListNode.h"
 
 class Behaviour;
-typedef ListNode<Behaviour> BehaviourListNode;
+class BehaviourListNode;
+
+// One listed behaviour: the behaviour the pass calls and the node that listed it. An
+// entry whose node left is empty (both null).
+struct BehaviourCallEntry
+{
+    Behaviour* behaviour = nullptr;
+    BehaviourListNode* node = nullptr;
+};
+
+// The behaviours of one manager's execution order in the order of their calls: a
+// dense array, so that a pass reads its next entries without following links and can
+// load the behaviours it calls ahead of their turn. A node that leaves empties its
+// entry; the next pass closes the gaps before it starts.
+struct BehaviourCallList
+{
+    std::vector<BehaviourCallEntry> entries;
+    size_t gaps = 0;
+};
+
+// A behaviour's place in one behaviour manager, kept by the behaviour. The manager calls
+// the behaviour while the node is listed; unlinking or destroying the node takes it out
+// at once, in the middle of a pass too, without a reference to the manager.
+class BehaviourListNode
+{
+public:
+    explicit BehaviourListNode(Behaviour* data = nullptr) : m_Data(data) {}
+    ~BehaviourListNode() { RemoveFromList(); }
+    BehaviourListNode(const BehaviourListNode&) = delete;
+    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
+
+    bool IsInList() const { return m_List != nullptr; }
+    void RemoveFromList()
+    {
+        if (m_List == nullptr)
+            return;
+        m_List->entries[m_Index] = BehaviourCallEntry{};
+        ++m_List->gaps;
+        m_List = nullptr;
+    }
+    Behaviour* GetData() const { return m_Data; }
+
+private:
+    friend class BaseBehaviourManager;
+    BehaviourCallList* m_List = nullptr;
+    size_t m_Index = 0;
+    Behaviour* m_Data;
+};
 
 class Behaviour : public Nuvro::Component
 {
@@ -77,10 +125,16 @@ protected:
 private:
     struct Lists
     {
-        List<Behaviour> active;
-        List<Behaviour> pending;
+        BehaviourCallList active;
+        BehaviourCallList pending;
     };
+    static void Link(BehaviourCallList& list, BehaviourListNode& node);
+    // Closes the active list's gaps (only outside a pass, whose walk reads it by index),
+    // then moves the pending behaviours to its end in the order they were added.
+    void Integrate(Lists& lists);
     std::map<int, Lists*> m_Lists;
+    // Passes under way: a behaviour's call may run another pass of the same manager.
+    int m_PassDepth = 0;
 };
 
 class BehaviourManager : public BaseBehaviourManager

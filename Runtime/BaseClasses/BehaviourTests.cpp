@@ -231,3 +231,82 @@ TEST_F(BehaviourTest, ADestroyedBehaviourLeavesNoListEntry)
     (void)doomed;
 }
 } // namespace
+
+// Behaviours leave the pass's array in any order between passes and during them; every
+// later removal must still take out its own behaviour, whatever the gaps closed before.
+TEST_F(BehaviourTest, BehavioursLeavingBetweenPassesTakeOutOnlyThemselves)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<int>> disabledBeforeEachPass; // indices into a..f
+        std::vector<std::vector<std::string>> passes;
+    };
+    const Case cases[] = {
+        {"one in the middle, then one behind it", {{1}, {3}}, {{"a", "c", "d", "e", "f"}, {"a", "c", "e", "f"}}},
+        {"the first, then the last", {{0}, {5}}, {{"b", "c", "d", "e", "f"}, {"b", "c", "d", "e"}}},
+        {"two apart, then the one between", {{1, 4}, {2}, {3}}, {{"a", "c", "d", "f"}, {"a", "d", "f"}, {"a", "f"}}},
+        {"all but one, one by one", {{0}, {1}, {2}, {3}, {4}}, {{"b", "c", "d", "e", "f"}, {"c", "d", "e", "f"}, {"d", "e", "f"}, {"e", "f"}, {"f"}}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<OrderedBehaviour*> behaviours;
+        for (const char* label : {"a", "b", "c", "d", "e", "f"})
+            behaviours.push_back(AddBehaviour(label, 0));
+        EXPECT_EQ(Frame().size(), 6u);
+        for (size_t pass = 0; pass < test.passes.size(); ++pass)
+        {
+            for (int index : test.disabledBeforeEachPass[pass])
+                behaviours[index]->SetEnabled(false);
+            EXPECT_EQ(Frame(), test.passes[pass]) << "pass " << pass;
+        }
+        for (OrderedBehaviour* behaviour : behaviours)
+            behaviour->SetEnabled(false);
+        EXPECT_TRUE(GetBehaviourManager().IsEmpty());
+        EXPECT_TRUE(Frame().empty());
+    }
+}
+
+TEST_F(BehaviourTest, ABehaviourAddedAndRemovedBeforeItsFirstPassIsNeverCalled)
+{
+    OrderedBehaviour* kept = AddBehaviour("kept", 0);
+    OrderedBehaviour* brief = AddBehaviour("brief", 0);
+    brief->SetEnabled(false);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"kept"}));
+    kept->SetEnabled(false);
+    EXPECT_TRUE(GetBehaviourManager().IsEmpty());
+    brief->SetEnabled(true);
+    EXPECT_FALSE(GetBehaviourManager().IsEmpty());
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"brief"}));
+}
+
+// A behaviour that leaves and comes back while the pass still has behaviours to call
+// after it keeps each of them once, and comes back at the end of its order.
+TEST_F(BehaviourTest, ABehaviourRemovedAndReaddedByAnotherDuringThePassRunsOnceFromTheNextPass)
+{
+    OrderedBehaviour* a = AddBehaviour("a", 0);
+    OrderedBehaviour* b = AddBehaviour("b", 0);
+    AddBehaviour("c", 0);
+    a->onUpdate = [b] {
+        b->SetEnabled(false);
+        b->SetEnabled(true);
+    };
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"a", "c"}));
+    a->onUpdate = nullptr;
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"a", "c", "b"}));
+}
+
+TEST_F(BehaviourTest, NodesForgetAManagerThatGoesBeforeThem)
+{
+    OrderedBehaviour* behaviour = AddBehaviour("b", 0);
+    ASSERT_TRUE(behaviour->m_UpdateNode.IsInList());
+    DestroyBehaviourManagers();
+    EXPECT_FALSE(behaviour->m_UpdateNode.IsInList());
+    EXPECT_FALSE(behaviour->m_FixedNode.IsInList());
+    CreateBehaviourManagers();
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"b"}));
+}

@@ -95,6 +95,8 @@ public:
 
     bool IsActive() const { return m_IsActive; }
     bool IsActiveInHierarchy();
+    // Where IsActiveInHierarchy reads first, for a caller that loads it ahead of time.
+    const void* GetActiveStateAddress() const { return &m_ActiveCache; }
     bool ComputeActiveInHierarchy() const;
     void SetActive(bool active);
     void Activate();

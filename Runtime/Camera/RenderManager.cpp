@@ -226,7 +226,7 @@ void RenderManager::InvokeOnRenderObjectCallbacks(OnRenderObjectFunction call)
     // unlinks and one added meanwhile lands behind the walk.
     List<Behaviour> pending;
     pending.append(m_OnRenderObjectBehaviours);
-    while (BehaviourListNode* node = pending.first())
+    while (ListNode<Behaviour>* node = pending.first())
     {
         m_OnRenderObjectBehaviours.push_back(*node);
         if (call != nullptr && node->GetData() != nullptr)

@@ -70,7 +70,7 @@ public:
 
     // Behaviours whose script answers "OnRenderObject": the script host links their node
     // in, and a node unlinks itself when its behaviour goes.
-    void AddOnRenderObject(BehaviourListNode& node) { m_OnRenderObjectBehaviours.push_back(node); }
+    void AddOnRenderObject(ListNode<Behaviour>& node) { m_OnRenderObjectBehaviours.push_back(node); }
     // Calls the message on every listed behaviour in order. A behaviour removed during a
     // call is not called; one added during the walk waits for the next one.
     using OnRenderObjectFunction = void (*)(Behaviour& behaviour);

@@ -187,14 +187,14 @@ TEST_F(RenderManagerTest, OnRenderObjectWalkToleratesChangesDuringIt)
     Camera* first = MakeCamera("first");
     Camera* second = MakeCamera("second");
     Camera* added = MakeCamera("added");
-    BehaviourListNode firstNode(first), secondNode(second), addedNode(added);
+    ListNode<Behaviour> firstNode(first), secondNode(second), addedNode(added);
     RenderManager& manager = *GetRenderManager();
     manager.AddOnRenderObject(firstNode);
     manager.AddOnRenderObject(secondNode);
 
     static std::vector<std::string> calls;
-    static BehaviourListNode* s_Second;
-    static BehaviourListNode* s_Added;
+    static ListNode<Behaviour>* s_Second;
+    static ListNode<Behaviour>* s_Added;
     calls.clear();
     s_Second = &secondNode;
     s_Added = &addedNode;

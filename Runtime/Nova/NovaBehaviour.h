@@ -185,22 +185,24 @@ private:
     void UnlinkListNodes();
     bool IsActiveGameObject();
 
-    core::string m_Name;
-    List<Coroutine> m_Coroutines;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
-    BehaviourListNode m_GUINode;
+    // What an update message reads comes first, so that it shares the cache lines of the
+    // object's own fields, which the behaviour managers load ahead of the call.
     ManagedNovaBehaviourRef m_Reference;
-    BehaviourListNode m_RenderObjectNode;
-    BehaviourGUIState* m_GUIState = nullptr;
-    AudioCustomFilter* m_AudioCustomFilter = nullptr;
-    int32_t m_GUIDisplayMask = 1;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_BeingDestroyed = false;
     bool m_SkipShutdownDisable = false;
+    int32_t m_GUIDisplayMask = 1;
+    core::string m_Name;
+    List<Coroutine> m_Coroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    ListNode<Behaviour> m_GUINode;
+    ListNode<Behaviour> m_RenderObjectNode;
+    BehaviourGUIState* m_GUIState = nullptr;
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;
 };
 
 // The engine clean-up's disable of the script behaviours still alive after the scenes
@@ -215,7 +217,7 @@ void DisableNovaBehavioursForShutdown();
 struct NovaBehaviourRenderHooks
 {
     // Appends the node to the render manager's OnRenderObject list.
-    void (*addOnRenderObject)(BehaviourListNode& node) = nullptr;
+    void (*addOnRenderObject)(ListNode<Behaviour>& node) = nullptr;
     // The image-effect lists of the game object's camera; nothing without one.
     void (*addImageFilter)(GameObject& gameObject, const NovaBehaviour::ImageFilterEntry& entry) = nullptr;
     void (*removeImageFilter)(GameObject& gameObject, const NovaBehaviour::ImageFilterEntry& entry) = nullptr;

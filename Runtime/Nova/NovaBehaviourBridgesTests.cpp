@@ -229,7 +229,7 @@ struct RenderHookRecord
     static inline std::vector<std::string> calls;
     static inline std::vector<NovaBehaviour::ImageFilterEntry> added;
 
-    static void AddOnRenderObject(BehaviourListNode& node) { onRenderObject.push_back(node); }
+    static void AddOnRenderObject(ListNode<Behaviour>& node) { onRenderObject.push_back(node); }
     static void AddImageFilter(GameObject& gameObject, const NovaBehaviour::ImageFilterEntry& entry)
     {
         calls.push_back(std::string("add ") + gameObject.GetName());

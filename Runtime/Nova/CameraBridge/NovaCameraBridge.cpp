@@ -13,7 +13,7 @@
 
 namespace
 {
-void AddNovaOnRenderObject(BehaviourListNode& node)
+void AddNovaOnRenderObject(ListNode<Behaviour>& node)
 {
     if (RenderManager* manager = GetRenderManager())
         manager->AddOnRenderObject(node);
