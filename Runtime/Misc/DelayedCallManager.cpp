@@ -61,48 +61,83 @@ DelayedCallManager::CallSet::iterator DelayedCallManager::Insert(const DelayedCa
         position = m_Calls.insert(m_Calls.end(), std::move(node));
     }
 
+    const uint32_t objectIndex = ObjectEntryFor(slot, call.objectInstanceID);
     Record& record = m_Records[slot];
     record.call = call;
     record.position = position;
     record.insertion = m_InsertionCount++;
+    record.objectIndex = objectIndex;
     record.nextOfObject = kNoRecord;
-    const auto [calls, first] = m_ByObject.insert(call.objectInstanceID, ObjectCalls{slot, slot});
-    if (first)
-        record.previousOfObject = kNoRecord;
+    ObjectCalls& calls = m_Objects[objectIndex];
+    record.previousOfObject = calls.last;
+    if (calls.last == kNoRecord)
+        calls.first = slot;
+    else
+        m_Records[calls.last].nextOfObject = slot;
+    calls.last = slot;
+    return position;
+}
+
+uint32_t DelayedCallManager::ObjectEntryFor(uint32_t slot, int32_t objectInstanceID)
+{
+    // The slot's last object: an entry freed since is no longer live, one given to
+    // another object has another instance ID.
+    const uint32_t remembered = m_Records[slot].objectIndex;
+    if (remembered < m_Objects.size() && m_Objects[remembered].live && m_Objects[remembered].instanceID == objectInstanceID)
+        return remembered;
+    if (const auto found = m_ByObject.find(objectInstanceID); found != m_ByObject.end())
+        return found->second;
+    uint32_t index;
+    if (m_FreeObjects.empty())
+    {
+        index = uint32_t(m_Objects.size());
+        m_Objects.emplace_back();
+    }
     else
     {
-        record.previousOfObject = calls->second.last;
-        m_Records[calls->second.last].nextOfObject = slot;
-        calls->second.last = slot;
+        index = m_FreeObjects.back();
+        m_FreeObjects.pop_back();
     }
-    return position;
+    ObjectCalls& calls = m_Objects[index];
+    calls = ObjectCalls{};
+    calls.instanceID = objectInstanceID;
+    calls.live = true;
+    m_ByObject.insert(objectInstanceID, index);
+    return index;
 }
 
 void DelayedCallManager::UnlinkFromObject(uint32_t slot)
 {
     const Record& record = m_Records[slot];
-    if (record.previousOfObject != kNoRecord && record.nextOfObject != kNoRecord)
-    {
-        m_Records[record.previousOfObject].nextOfObject = record.nextOfObject;
-        m_Records[record.nextOfObject].previousOfObject = record.previousOfObject;
-        return;
-    }
-    if (record.previousOfObject == kNoRecord && record.nextOfObject == kNoRecord)
-    {
-        m_ByObject.erase(record.call.objectInstanceID);
-        return;
-    }
-    ObjectCalls& calls = m_ByObject.find(record.call.objectInstanceID)->second;
+    ObjectCalls& calls = m_Objects[record.objectIndex];
     if (record.previousOfObject == kNoRecord)
-    {
         calls.first = record.nextOfObject;
-        m_Records[record.nextOfObject].previousOfObject = kNoRecord;
-    }
     else
-    {
+        m_Records[record.previousOfObject].nextOfObject = record.nextOfObject;
+    if (record.nextOfObject == kNoRecord)
         calls.last = record.previousOfObject;
-        m_Records[record.previousOfObject].nextOfObject = kNoRecord;
+    else
+        m_Records[record.nextOfObject].previousOfObject = record.previousOfObject;
+    if (calls.first == kNoRecord && !calls.emptied)
+    {
+        calls.emptied = true;
+        m_EmptiedObjects.push_back(record.objectIndex);
     }
+}
+
+void DelayedCallManager::ReleaseEmptiedObjects()
+{
+    for (uint32_t index : m_EmptiedObjects)
+    {
+        ObjectCalls& calls = m_Objects[index];
+        calls.emptied = false;
+        if (calls.first != kNoRecord)
+            continue;
+        m_ByObject.erase(calls.instanceID);
+        calls.live = false;
+        m_FreeObjects.push_back(index);
+    }
+    m_EmptiedObjects.clear();
 }
 
 void DelayedCallManager::Erase(CallSet::iterator position)
@@ -121,10 +156,10 @@ template<typename Test>
 void DelayedCallManager::CollectObjectCalls(int32_t objectInstanceID, Test test, std::vector<uint32_t>& slots) const
 {
     slots.clear();
-    const auto calls = m_ByObject.find(objectInstanceID);
-    if (calls == m_ByObject.end())
+    const auto found = m_ByObject.find(objectInstanceID);
+    if (found == m_ByObject.end())
         return;
-    for (uint32_t slot = calls->second.first; slot != kNoRecord; slot = m_Records[slot].nextOfObject)
+    for (uint32_t slot = m_Objects[found->second].first; slot != kNoRecord; slot = m_Records[slot].nextOfObject)
         if (test(m_Records[slot].call))
             slots.push_back(slot);
     std::sort(slots.begin(), slots.end(), [this](uint32_t a, uint32_t b) {
@@ -230,6 +265,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
         current = m_Next;
     }
     m_Next = m_Calls.end();
+    ReleaseEmptiedObjects();
 }
 
 namespace
@@ -258,6 +294,7 @@ void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCall
         if (entry.cleanup != nullptr)
             cleanups.emplace_back(entry.cleanup, entry.userData);
     }
+    ReleaseEmptiedObjects();
     RunCleanups(cleanups);
 }
 
@@ -273,6 +310,7 @@ void DelayedCallManager::CancelCallDelayedEither(int32_t objectInstanceID, Delay
         if (entry.cleanup != nullptr)
             cleanups.emplace_back(entry.cleanup, entry.userData);
     }
+    ReleaseEmptiedObjects();
     RunCleanups(cleanups);
 }
 
@@ -306,6 +344,12 @@ void DelayedCallManager::ClearAll()
     m_Records.shrink_to_fit();
     m_FreeRecords.clear();
     m_FreeRecords.shrink_to_fit();
+    m_ByObject.clear();
+    m_Objects.clear();
+    m_Objects.shrink_to_fit();
+    m_FreeObjects.clear();
+    m_FreeObjects.shrink_to_fit();
+    m_EmptiedObjects.clear();
 }
 
 DelayedCallManager* GetDelayedCallManagerPtr()

@@ -77,6 +77,9 @@ private:
         // queries and cancellations visit only its own calls.
         uint32_t previousOfObject;
         uint32_t nextOfObject;
+        // The object's entry in m_Objects. Kept when the slot is freed: a call rescheduled
+        // into the slot its call left finds its object's entry again without a lookup.
+        uint32_t objectIndex = kNoRecord;
         // The object the slot's last call was found to belong to, with the registry's
         // removal count then. A call rescheduled into the slot it leaves (a coroutine's
         // resume) finds its object again without a lookup while no object has left the
@@ -85,15 +88,25 @@ private:
         int32_t foundInstanceID = 0;
         uint32_t foundRemovalCount = 0;
     };
+    // One object's linked calls. An entry whose last call left stays until the end of the
+    // run or cancellation that emptied it, so that a call which reschedules itself (a
+    // coroutine's resume) keeps its object's entry instead of removing and adding it.
     struct ObjectCalls
     {
-        uint32_t first;
-        uint32_t last;
+        uint32_t first = kNoRecord;
+        uint32_t last = kNoRecord;
+        int32_t instanceID = 0;
+        bool live = false;
+        bool emptied = false;
     };
 
     CallSet::iterator Insert(const DelayedCall& call);
     void Erase(CallSet::iterator position);
     void UnlinkFromObject(uint32_t slot);
+    // The entry of the object the call in the slot belongs to, made when it has none.
+    uint32_t ObjectEntryFor(uint32_t slot, int32_t objectInstanceID);
+    // Removes the entries of objects left without calls.
+    void ReleaseEmptiedObjects();
     // The object of the call in the slot, null once it no longer exists.
     Object* FindObject(uint32_t slot, int32_t objectInstanceID);
     // The slots of the object's calls that pass the test, in the set's order.
@@ -106,7 +119,10 @@ private:
     std::vector<CallSet::node_type> m_SpareNodes;
     std::vector<Record> m_Records;
     std::vector<uint32_t> m_FreeRecords;
-    core::hash_map<int32_t, ObjectCalls> m_ByObject;
+    core::hash_map<int32_t, uint32_t> m_ByObject;
+    std::vector<ObjectCalls> m_Objects;
+    std::vector<uint32_t> m_FreeObjects;
+    std::vector<uint32_t> m_EmptiedObjects;
     uint64_t m_InsertionCount = 0;
     CallSet::iterator m_Next;
     int32_t m_RunCounter = 0;

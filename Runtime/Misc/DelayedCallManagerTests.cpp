@@ -385,3 +385,38 @@ TEST_F(DelayedCallTest, AnObjectsQueriesAndCancellationsVisitItsCallsInTheOrderT
     Object::DestroyPersistentAware(other);
 }
 } // namespace
+
+// A freed record keeps the object entry of its last call for the next call put in it;
+// the next call must still join the chain of its own object, whether that entry went
+// with its object's last call or still belongs to another object.
+TEST_F(DelayedCallTest, ACallInAFreedRecordJoinsTheCallsOfItsOwnObject)
+{
+    const DelayedCallMatchFunction isA1 = [](void* data, void*) { return std::string(Text(data)) == "a1"; };
+    const DelayedCallMatchFunction isX = [](void* data, void*) { return std::string(Text(data)) == "x"; };
+    CallTarget* other = NewObject<CallTarget>();
+    const int32_t otherID = other->GetInstanceID();
+
+    // The record of a1 is freed while its object keeps a2; x then takes that record.
+    Schedule("a1", kRunDynamicFrameRate);
+    Schedule("a2", kRunDynamicFrameRate);
+    s_Manager->CancelCallDelayed(s_TargetID, &Record, isA1, nullptr);
+    s_Manager->CallDelayed(&Record, otherID, const_cast<char*>("x"), &Cleanup, kRunDynamicFrameRate, 0.0f, 0.0f);
+    EXPECT_TRUE(s_Manager->HasDelayedCall(otherID, &Record, isX, nullptr));
+    EXPECT_FALSE(s_Manager->HasDelayedCall(s_TargetID, &Record, isX, nullptr));
+    s_Manager->CancelCallDelayed(s_TargetID, &Record, nullptr, nullptr);
+    s_Manager->CancelCallDelayed(otherID, &Record, nullptr, nullptr);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"cleanup a1", "cleanup a2", "cleanup x"}));
+    EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+
+    // The object's last call went, and its entry with it; a new call of that object
+    // takes the freed record.
+    s_Log.clear();
+    Schedule("b1", kRunDynamicFrameRate);
+    s_Manager->CancelCallDelayed(s_TargetID, &Record, nullptr, nullptr);
+    Schedule("b2", kRunDynamicFrameRate);
+    EXPECT_TRUE(s_Manager->HasDelayedCall(s_TargetID, &Record, nullptr, nullptr));
+    s_Manager->CancelCallDelayed(s_TargetID, &Record, nullptr, nullptr);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"cleanup b1", "cleanup b2"}));
+    EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+    Object::DestroyPersistentAware(other);
+}

@@ -179,7 +179,7 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
     const int32_t contextInstanceID = behaviour != nullptr ? behaviour->GetInstanceID() : 0;
     ScriptingExceptionPtr exception = nullptr;
     bool more = false;
-    if (ScriptingMethodPtr invokeMoveNext = GetCoreModuleHostEntries().setupCoroutineInvokeMoveNext)
+    if (ScriptingMethodPtr invokeMoveNext = record->m_InvokeMoveNext)
     {
         // The script helper advances the enumerator and writes whether it moved.
         ScriptMethodCall call(invokeMoveNext);
@@ -426,6 +426,7 @@ bool NovaBehaviour::StartCoroutineInternal(ScriptingObjectPtr enumerator, Script
     record->m_StartMethod = startMethod;
     record->m_MoveNext = moveNext;
     record->m_Current = current;
+    record->m_InvokeMoveNext = GetCoreModuleHostEntries().setupCoroutineInvokeMoveNext;
     record->m_Behaviour = this;
     m_Coroutines.push_back(record->m_ListNode);
 

@@ -33,6 +33,10 @@ struct Coroutine
     ScriptingMethodPtr m_StartMethod = nullptr;
     ScriptingMethodPtr m_MoveNext = nullptr;
     ScriptingMethodPtr m_Current = nullptr;
+    // The core module's script helper that advances the enumerator, when it has one: read
+    // when the coroutine starts (the host entries change only with the script domain,
+    // which takes the coroutines with it), so that a step does not gather every entry.
+    ScriptingMethodPtr m_InvokeMoveNext = nullptr;
     NovaBehaviour* m_Behaviour = nullptr;
     int32_t m_RefCount = 1;
     bool m_HeldByScriptObject = false;
