@@ -589,3 +589,27 @@ TEST_F(StateMachineBehaviourTest, AnotherControllerPlayableFeedingTheAnimatorCal
     EXPECT_EQ(nullptr, extra->GetBehaviourHost()) << "the animator's going takes its host along";
     GetPlayableGraphManager().DestroyGraph(graph);
 }
+
+TEST_F(StateMachineBehaviourTest, TheControllerPlayableMarksItsFirstAndLaterStateMachinePasses)
+{
+    AnimatorComponent* animator = MakeAnimator({}, {}, {});
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    ASSERT_NE(nullptr, playable);
+    ASSERT_NE(nullptr, playable->GetControllerMemory());
+    EXPECT_EQ(0, playable->GetEvaluationMarker()) << "never evaluated";
+    const dynamic_array<AnimationPlayableOutput*> outputs = animator->GetOutputs().GetOutputs();
+    const struct
+    {
+        bool statePass;
+        int32_t marker;
+    } passes[] = {{false, 0}, {true, 1}, {false, 1}, {true, 2}, {true, 2}};
+    for (const auto& pass : passes)
+    {
+        ProcessAnimatorOutputs(outputs, pass.statePass, !pass.statePass, false, 0.1f);
+        EXPECT_EQ(pass.marker, playable->GetEvaluationMarker()) << (pass.statePass ? "a state-machine pass" : "an evaluation pass");
+    }
+    // A manual update is a frame of its own: it marks the step before its passes.
+    AnimatorComponent* manual = MakeAnimator({}, {}, {});
+    manual->Update(0.1f);
+    EXPECT_EQ(2, manual->GetControllerPlayable()->GetEvaluationMarker());
+}

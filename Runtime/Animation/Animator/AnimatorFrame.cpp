@@ -250,6 +250,10 @@ void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs,
     }
     for (size_t i = 0; i < records.size(); ++i)
     {
+        if (AnimatorComponent* animator = dynamic_cast<AnimatorComponent*>(Object::IDToPointer(ids[i])))
+            for (AnimatorControllerPlayable* controller : animator->GetOutputs().GetControllers())
+                if (controller != nullptr)
+                    controller->AdvanceEvaluationMarker();
         if (!StillBound(ids[i]))
             continue;
         records[i].animator->ApplyRootMotion();

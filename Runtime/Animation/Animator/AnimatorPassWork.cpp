@@ -132,6 +132,7 @@ void AnimatorComponent::Update(float deltaTime)
     graph->IncrementFrameCounter();
     graph->PrepareFrame(kPlayableEvaluationEvaluate, 0, 0, false, double(deltaTime));
     graph->IncrementFrameCounter();
+    GetControllerPlayable()->AdvanceEvaluationMarker();
     // Only the animator's own output, disabled or culled as it may be.
     dynamic_array<AnimationPlayableOutput*> outputs(kMemTempAlloc);
     outputs.push_back(output);
@@ -309,6 +310,9 @@ void AnimatorComponent::PlayBackRecordedFrame(float step)
         return;
     }
     AnimatorControllerPlayable* playable = m_Controller.Get() != nullptr ? GetControllerPlayable() : nullptr;
+    // A playable played back before it ever evaluated counts as evaluated once.
+    if (playable != nullptr && playable->GetEvaluationMarker() == 0 && (step != 0.0f || !GetEnabled()))
+        playable->SetEvaluationMarker(1);
     // The live controller memory becomes one block once, so that recorded blocks can take its place.
     if (playable != nullptr && !m_ControllerMemoryFlattened)
         m_ControllerMemoryFlattened = playable->FlattenControllerMemory(m_Allocator);

@@ -1141,3 +1141,20 @@ bool AnimatorControllerPlayable::GetAnimatorClipInfo(int layer, bool current, dy
     }
     return true;
 }
+
+int32_t AnimatorControllerPlayable::GetEvaluationMarker() const
+{
+    return m_Memory != nullptr ? m_Memory->m_FirstEval : 0;
+}
+
+void AnimatorControllerPlayable::AdvanceEvaluationMarker()
+{
+    if (m_Memory != nullptr && m_Memory->m_FirstEval < 2)
+        ++m_Memory->m_FirstEval;
+}
+
+void AnimatorControllerPlayable::SetEvaluationMarker(int32_t marker)
+{
+    if (m_Memory != nullptr)
+        m_Memory->m_FirstEval = marker;
+}

@@ -212,6 +212,12 @@ public:
     kolvex::animation::StateMachineBehaviourHost* GetBehaviourHost() const { return m_BehaviourHost; }
     bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const;
     const kolvex::animation::ControllerMemory* GetControllerMemory() const { return m_Memory; }
+    // The evaluation marker kept in the memory: 0 until the animator's first state-machine
+    // pass over the playable, 1 after it, 2 after any later one (0 without memory). Recorded
+    // memories carry it along.
+    int32_t GetEvaluationMarker() const;
+    void AdvanceEvaluationMarker();
+    void SetEvaluationMarker(int32_t marker);
 
     // Null once the sub-graph is gone.
     AnimationLayerMixerPlayable* GetLayerMixer() const;
