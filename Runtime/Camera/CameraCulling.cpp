@@ -232,6 +232,7 @@ bool Camera::CustomCull(uint32_t flags, Shader* replacementShader, int32_t repla
         data->cameraPixelHeight = float(results.parameters.lodParameters.cameraPixelHeight);
         std::copy(results.parameters.cullingPlanes, results.parameters.cullingPlanes + 6, data->cullingPlanes);
         std::copy(results.parameters.cullingPlanes, results.parameters.cullingPlanes + 6, data->frustumPlanes);
+        data->cullResults = &results;
         PrepareShadowCullData(*data, results.parameters, s_CameraRenderHooks.shadowProjection, std::min(m_FarClip, s_CameraRenderHooks.shadowDistance),
                               m_ProjectionMatrixMode == kProjectionExplicit, GetWorldToCameraMatrix());
     }

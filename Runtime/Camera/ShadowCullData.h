@@ -8,6 +8,8 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+class CullResults;
+
 struct ShadowCullData
 {
     Matrix4x4f cameraToWorld;
@@ -59,4 +61,7 @@ struct ShadowCullData
     int32_t replacementShaderID = 0;
     int32_t replacementTag = 0;
     const CullingParameters* cullingParameters = nullptr;
+    // The cull that made the record: the shadow system reads a light's visible casters
+    // from it. Null for records made outside a camera's cull.
+    CullResults* cullResults = nullptr;
 };

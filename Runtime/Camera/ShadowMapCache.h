@@ -19,6 +19,8 @@ struct CachedShadowMap
     uint8_t cascadeSplits[16] = {};
     uint32_t shadowValue = 0;
     Vector4f splitSpheres[4] = {};
+    // Cascade boundaries along the view direction (a directional light's cascades).
+    float splitDistances[5] = {};
     int32_t cascadeCount = 0;
 };
 

@@ -39,6 +39,7 @@ struct TestLoopShader
     // Light mode of each pass, per subshader; pass identities are the addresses.
     std::vector<std::vector<ShaderPassDescription>> subShaders;
     int32_t order = 0;
+    int activeSubShader = 0;
     bool ignoresProjector = false;
     // What applying a pass answers, and the programs' parameter sets it reports.
     uint32_t channels = 0x1;
@@ -125,6 +126,11 @@ public:
     {
         const TestLoopShader* found = FindShader(shader);
         return found != nullptr && path >= 0 && path < 6 ? found->pathSubShaders[path] : -1;
+    }
+    int GetActiveSubShader(const Shader* shader) override
+    {
+        const TestLoopShader* found = FindShader(shader);
+        return found != nullptr ? found->activeSubShader : 0;
     }
     uint32_t GetSubShaderFlags(const Shader* shader, int) override
     {

@@ -126,6 +126,14 @@ struct GraphicsCaps
     bool hasShadowMaps = true;
     bool hasShadowComparisonSampling = true;
     bool softShadowsUnsupported = false;
+    // Shadow map kinds: cube maps for point lights, cube maps with comparison sampling,
+    // 8-bit colour cube maps preferred over float ones, bilinear comparison sampling, and
+    // a depth bias the device applies at half strength (so the engine doubles it).
+    bool hasPointLightShadows = true;
+    bool hasNativeCubeShadowMaps = false;
+    bool prefersColorCubeShadowMaps = false;
+    bool hasBilinearShadowSampling = false;
+    bool doublesShadowBias = false;
     bool hasMultiSample2DArray = false;
     bool hasBindMultisampledTexture = false;
     bool hasBindMultisampledTexture2DArray = false;

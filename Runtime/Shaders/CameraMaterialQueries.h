@@ -100,6 +100,8 @@ public:
     // The forward loop's view of a shader. The subshader the shader uses for a lighting
     // path (ShaderLightingSubShader), or -1.
     virtual int GetLightingSubShader(const Shader*, int) { return -1; }
+    // The subshader the shader runs on this device.
+    virtual int GetActiveSubShader(const Shader*) { return 0; }
     virtual uint32_t GetSubShaderFlags(const Shader*, int) { return 0; }
     virtual int GetSubShaderPassCount(const Shader*, int) { return 0; }
     // False for a subshader or pass that does not exist.

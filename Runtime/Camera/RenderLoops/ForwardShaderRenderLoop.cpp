@@ -24,7 +24,7 @@
 #include "Runtime/Graphics/Lighting/SceneLighting.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
-#include "Runtime/Graphics/Shadows/ShadowRendering.h"
+#include "Runtime/Camera/ShadowRendering.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"

@@ -8,7 +8,7 @@
 
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ShadowMapCache.h"
-#include "Runtime/Graphics/Shadows/ShadowRendering.h"
+#include "Runtime/Camera/ShadowRendering.h"
 
 class TestShadowRendering : public ShadowRendering
 {

@@ -130,6 +130,11 @@ int EngineCameraMaterialQueries::GetLightingSubShader(const Shader* shader, int 
     return subShader >= 0 && subShader < runtime->GetSubShaderCount() ? subShader : -1;
 }
 
+int EngineCameraMaterialQueries::GetActiveSubShader(const Shader* shader)
+{
+    return shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
+}
+
 uint32_t EngineCameraMaterialQueries::GetSubShaderFlags(const Shader* shader, int subShader)
 {
     const RuntimeSubShader* found = SubShaderOf(shader, subShader);

@@ -22,6 +22,7 @@ public:
     bool IsInstancingEnabled(const SharedMaterialData& material) override;
 
     int GetLightingSubShader(const Shader* shader, int path) override;
+    int GetActiveSubShader(const Shader* shader) override;
     uint32_t GetSubShaderFlags(const Shader* shader, int subShader) override;
     int GetSubShaderPassCount(const Shader* shader, int subShader) override;
     bool GetPassDescription(const Shader* shader, int subShader, int pass, ShaderPassDescription& out) override;

@@ -5,6 +5,7 @@
 // system installs the real one; without it no light gets casters, so nothing is rendered
 // and objects draw unshadowed. TestShadowRendering.h holds a test implementation.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Math/Matrix4x4.h"
@@ -16,10 +17,11 @@ struct CachedShadowMap;
 struct ShadowCullData;
 
 // The casters of one light for one set of receivers; counted, shared by the loop's
-// entries and released through the shadow rendering.
+// entries and released through the shadow rendering. The count is atomic because the
+// shadow system's jobs drop their references on workers.
 struct ShadowCasterData
 {
-    int32_t refCount = 1;
+    std::atomic<int32_t> refCount{1};
     int32_t casterCount = 0;
 };
 
