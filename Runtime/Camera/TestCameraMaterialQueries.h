@@ -19,6 +19,8 @@ struct TestSkyMaterial
     std::vector<bool> plainPasses; // empty: every pass is plain
     bool litPasses = false;
     std::vector<int> appliedPasses;
+    // (tag name, value) -> the pass carrying it.
+    std::map<std::pair<std::string, std::string>, int> taggedPasses;
 };
 
 struct TestLoopMaterial
@@ -89,6 +91,12 @@ public:
     {
         const TestSkyMaterial& sky = Sky(material);
         return sky.plainPasses.empty() || sky.plainPasses[size_t(pass)];
+    }
+    int FindPassWithTagValue(Material& material, const char* name, const char* value) override
+    {
+        const TestSkyMaterial& sky = Sky(material);
+        const auto found = sky.taggedPasses.find({name, value});
+        return found != sky.taggedPasses.end() ? found->second : -1;
     }
     bool ApplyPass(Material& material, int pass, ShaderPassContext&) override
     {

@@ -21,6 +21,7 @@ struct TypeRecord;
 class CullResults;
 class LODManager;
 class TerrainCullRecords;
+struct RenderNodeQueue;
 
 #define NUVRO_MODULE_INTERFACE(Name) \
     class Name                       \
@@ -602,6 +603,14 @@ public:
     virtual void CollectVisiblePatches(TerrainCullRecords& records, CullResults& results) { (void)records, (void)results; }
     // The results that held the records are destroyed.
     virtual void ReleaseCullRecords(TerrainCullRecords* records) { (void)records; }
+    // A light's shadow pass draws the heightmap patches named (visible indices of
+    // renderer list 5): their render nodes are appended to the queue's node array; how
+    // many were appended.
+    virtual uint32_t AppendShadowCasterPatchNodes(TerrainCullRecords& records, const int32_t* patchIndices, int32_t count, RenderNodeQueue& queue)
+    {
+        (void)records, (void)patchIndices, (void)count, (void)queue;
+        return 0;
+    }
 
     // What the terrain collider reads of a terrain data asset (by instance ID). The
     // physics height field of its heightmap, made on first use and kept by the heightmap;

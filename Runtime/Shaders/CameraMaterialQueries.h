@@ -86,6 +86,8 @@ public:
     // Applies the pass with the material's keywords added to the context; false when it
     // was not applied.
     virtual bool ApplyPass(Material& material, int pass, ShaderPassContext& context) = 0;
+    // The first pass of the active subshader whose tag `name` has the value `value`, or -1.
+    virtual int FindPassWithTagValue(Material&, const char*, const char*) { return -1; }
 
     virtual Shader* GetShader(const SharedMaterialData& material) = 0;
     virtual int GetShaderRenderQueue(const Shader* shader) = 0;

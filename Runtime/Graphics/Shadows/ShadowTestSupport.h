@@ -72,3 +72,58 @@ inline ShadowMapJobHeader* MakeShadowTestHeader(SharedLightData* light, const Sh
         header->splitFractions[i] = cascades == 4 ? four[i] : cascades == 2 ? two[i] : one[i];
     return header;
 }
+
+#include <vector>
+
+#include "Runtime/Camera/BuiltinVectorSlots.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+
+// The recording device with the arguments shadow tests read back: every viewport with the
+// winding flip and shadow bias in force when it was set, scissor rectangles, cull forcing,
+// the job counts of each run of render jobs, and immediate-mode texture coordinates.
+class ShadowLoggingDevice : public RecordingGfxDevice
+{
+public:
+    struct ViewportEntry
+    {
+        RectInt rect;
+        bool userFlip;
+        Vector4f shadowBias;
+    };
+    void SetViewport(const RectInt& rect) override
+    {
+        const int slot = GetBuiltinVectorSlots().lightShadowBias;
+        const float* bias = slot >= 0 ? GetBuiltinParams().vectors[slot] : nullptr;
+        viewports.push_back({rect, GetUserFlipWinding(), bias != nullptr ? Vector4f(bias[0], bias[1], bias[2], bias[3]) : Vector4f(0, 0, 0, 0)});
+        RecordingGfxDevice::SetViewport(rect);
+    }
+    void SetScissorRect(const RectInt& rect) override
+    {
+        scissors.push_back(rect);
+        RecordingGfxDevice::SetScissorRect(rect);
+    }
+    void SetForceCullMode(int mode) override
+    {
+        cullModes.push_back(mode);
+        RecordingGfxDevice::SetForceCullMode(mode);
+    }
+    int GetParallelRenderJobCount() const override { return parallelJobs; }
+    void RunRenderJobs(int jobCount, GfxRenderJobFunction function, GfxRenderJob* jobs, void* userData, GeometryJobFence fence) override
+    {
+        jobCounts.push_back(jobCount);
+        RecordingGfxDevice::RunRenderJobs(jobCount, function, jobs, userData, fence);
+    }
+    void ImmediateTexCoord(int unit, float x, float y, float z) override
+    {
+        if (unit == 0)
+            texCoords0.push_back(Vector3f(x, y, z));
+        RecordingGfxDevice::ImmediateTexCoord(unit, x, y, z);
+    }
+
+    std::vector<ViewportEntry> viewports;
+    std::vector<RectInt> scissors;
+    std::vector<int> cullModes;
+    std::vector<int> jobCounts;
+    std::vector<Vector3f> texCoords0;
+    int parallelJobs = 1;
+};

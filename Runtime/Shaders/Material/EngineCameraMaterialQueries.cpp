@@ -78,6 +78,19 @@ bool EngineCameraMaterialQueries::IsPlainPass(Material& material, int pass)
     return found != nullptr && found->GetKind() == kRuntimePassNormal;
 }
 
+int EngineCameraMaterialQueries::FindPassWithTagValue(Material& material, const char* name, const char* value)
+{
+    const RuntimeSubShader* subShader = ActiveSubShader(material);
+    if (subShader == nullptr)
+        return -1;
+    const ShaderTagID tag = ShaderTag::GetTagID(name);
+    const ShaderTagID wanted = ShaderTag::GetTagID(value);
+    for (int pass = 0; pass < subShader->GetPassCount(); ++pass)
+        if (subShader->GetPass(pass).GetTag(tag) == wanted)
+            return pass;
+    return -1;
+}
+
 bool EngineCameraMaterialQueries::ApplyPass(Material& material, int pass, ShaderPassContext& context)
 {
     Shader* shader = material.GetShader();

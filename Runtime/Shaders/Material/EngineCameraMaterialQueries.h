@@ -13,6 +13,7 @@ public:
     int GetPassLightMode(Material& material, int pass) override;
     bool IsPlainPass(Material& material, int pass) override;
     bool ApplyPass(Material& material, int pass, ShaderPassContext& context) override;
+    int FindPassWithTagValue(Material& material, const char* name, const char* value) override;
 
     Shader* GetShader(const SharedMaterialData& material) override;
     int GetShaderRenderQueue(const Shader* shader) override;

@@ -1,0 +1,85 @@
+#include "Runtime/Graphics/Shadows/EngineShadowRendering.h"
+
+#include <algorithm>
+
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ShadowMapCache.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Graphics/Shadows/ShadowMapRendering.h"
+#include "Runtime/Graphics/Shadows/ShadowSetup.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+EngineShadowRendering::~EngineShadowRendering() { ReleaseShadowMapJobHeader(m_LastRendered); }
+
+ShadowCasterData* EngineShadowRendering::CullShadowCasters(const ActiveLight& light, const ShadowCullData* cullData, const Vector3f& receiverMin,
+                                                           const Vector3f& receiverMax)
+{
+    if (cullData == nullptr || cullData->cullResults == nullptr)
+        return nullptr;
+    return PrepareShadowMap(*cullData->cullResults, light, MinMaxAABB(receiverMin, receiverMax));
+}
+
+bool EngineShadowRendering::RenderShadowMap(const ActiveLight&, ShadowCasterData& casters, CachedShadowMap& out)
+{
+    ShadowMapJobHeader& header = static_cast<ShadowMapJobHeader&>(casters);
+    ShaderPassContext passContext;
+    RenderTexture* map = ::RenderShadowMap(header, passContext, 0);
+    out = CachedShadowMap();
+    if (map == nullptr)
+        return false;
+    out.shadowMap = map;
+    for (int s = 0; s < kMaxShadowSplits; ++s)
+    {
+        out.worldToShadow[s] = header.worldToShadow[s];
+        out.splitSpheres[s] = header.splitSpheres[s];
+    }
+    std::copy(header.splitDistances, header.splitDistances + kMaxShadowSplits + 1, out.splitDistances);
+    out.cascadeCount = header.cascadeCount;
+    header.AddRef();
+    ReleaseShadowMapJobHeader(m_LastRendered);
+    m_LastRendered = &header;
+    return true;
+}
+
+Texture* EngineShadowRendering::CollectScreenSpaceShadows(const ActiveLight& light, const CachedShadowMap& record, int shadowType, int shadowProjection)
+{
+    if (m_LastRendered == nullptr || m_LastRendered->light != light.light)
+        return nullptr;
+    ShaderPassContext passContext;
+    SetCascadedShadowConstants(record.worldToShadow, record.cascadeCount, record.splitDistances, record.splitSpheres, passContext);
+    ScreenSpaceShadowRequest request;
+    request.camera = &m_LastRendered->camera;
+    request.light = light.light;
+    request.shadowMap = record.shadowMap;
+    request.shadowType = shadowType;
+    request.shadowProjection = shadowProjection;
+    return RenderScreenSpaceShadowMask(request, passContext);
+}
+
+void EngineShadowRendering::ReleaseTemporaryTexture(Texture* texture)
+{
+    RenderBufferManager* pool = GetRenderBufferManager();
+    if (texture != nullptr && pool != nullptr)
+        pool->ReleaseTempBuffer(static_cast<RenderTexture*>(texture));
+}
+
+void EngineShadowRendering::ReleaseShadowCasterData(ShadowCasterData* casters)
+{
+    ShadowMapJobHeader* header = static_cast<ShadowMapJobHeader*>(casters);
+    // The collection's reference goes with the loop's: the run that rendered the map ends.
+    if (header != nullptr && header == m_LastRendered)
+    {
+        m_LastRendered = nullptr;
+        header->Release();
+    }
+    ReleaseShadowMapJobHeader(header);
+}
+
+EngineShadowRendering& GetEngineShadowRendering()
+{
+    static EngineShadowRendering s_Rendering;
+    return s_Rendering;
+}

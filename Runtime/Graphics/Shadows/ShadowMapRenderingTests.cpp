@@ -1,0 +1,312 @@
+#include "Runtime/Graphics/Shadows/ShadowMapRendering.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferCommands.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferEventLists.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Shadows/ShadowProjection.h"
+#include "Runtime/Graphics/Shadows/ShadowTestSupport.h"
+
+namespace
+{
+// Marks in the viewport log: a light command buffer of event e and tag t sets a 1 x 1
+// viewport at (e, t).
+struct EventMark
+{
+    int event, tag;
+    bool operator==(const EventMark& other) const = default;
+};
+
+class ShadowMapRenderingTest : public CameraRenderTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        CameraRenderTest::RegisterMoreTestClasses();
+        RegisterRenderTextureClass();
+    }
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        SetGfxDevice(&logging);
+        ResetGraphicsCaps();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.maxRenderTextureSize = 4096;
+        caps.maxCubeMapSize = 4096;
+        for (uint32_t& usage : caps.formatUsage)
+            usage = (1u << kUsageSample) | (1u << kUsageLinear) | (1u << kUsageRender) | (1u << 8);
+        SetRenderBufferManager(&pool);
+    }
+    void TearDown() override
+    {
+        for (ShadowMapJobHeader* header : headers)
+            header->Release();
+        for (SharedLightData* light : lights)
+            light->Release();
+        RenderTexture::SetActive(nullptr);
+        pool.Cleanup();
+        SetRenderBufferManager(nullptr);
+        ResetGraphicsCaps();
+        SetGfxDevice(&device);
+        CameraRenderTest::TearDown();
+    }
+    // A projected header of the light with one extra caster box (no render nodes).
+    ShadowMapJobHeader* Projected(SharedLightData* light, int size, int cascades)
+    {
+        ShadowMapJobHeader* header = MakeShadowTestHeader(light, camera, receivers, size, cascades);
+        headers.push_back(header);
+        header->extraCasterIndices = &extraIndex;
+        header->extraCasterCount = 1;
+        header->extraCasterBounds = &caster;
+        header->extraCasterBoundsCount = 1;
+        header->projectionMode = 1;
+        header->sphereFitProjection = header->camera.projection;
+        header->sphereFitCameraToWorld = header->camera.cameraToWorld;
+        ShadowProjectionJob(*header);
+        return header;
+    }
+    SharedLightData* Light(int type, const Vector3f& position = Vector3f(0, 10, 0))
+    {
+        SharedLightData* light = MakeShadowTestLight(type, position);
+        lights.push_back(light);
+        light->range = 20;
+        return light;
+    }
+    // One buffer per (event, mask) that leaves its mark when it runs.
+    static void Mark(SharedLightData& light, int event, uint32_t mask, int tag)
+    {
+        if (light.commandBuffers.lists == nullptr)
+            light.commandBuffers.lists = new CommandBufferEventLists(kLightEventCount);
+        RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+        buffer->AddCommand(kCmdSetViewport, CmdRect{event, tag, 1, 1});
+        light.commandBuffers.lists->Add(event, *buffer, mask);
+        buffer->Release();
+    }
+    static void Delete(SharedLightData& light)
+    {
+        delete light.commandBuffers.lists;
+        light.commandBuffers.lists = nullptr;
+    }
+    // The viewport log with event marks and viewports told apart.
+    std::vector<EventMark> Marks() const
+    {
+        std::vector<EventMark> out;
+        for (const ShadowLoggingDevice::ViewportEntry& entry : logging.viewports)
+            if (entry.rect.width == 1 && entry.rect.height == 1)
+                out.push_back({entry.rect.x, entry.rect.y});
+        return out;
+    }
+    // The viewports the passes set (neither marks nor the whole map a binding sets).
+    std::vector<RectInt> PassViewports(int mapSize) const
+    {
+        std::vector<RectInt> out;
+        for (const ShadowLoggingDevice::ViewportEntry& entry : logging.viewports)
+            if (entry.rect.width != 1 && entry.rect.width != mapSize)
+                out.push_back(entry.rect);
+        return out;
+    }
+
+    ShadowLoggingDevice logging;
+    RenderBufferManager pool;
+    std::vector<ShadowMapJobHeader*> headers;
+    std::vector<SharedLightData*> lights;
+    const ShadowCullData camera = MakeShadowTestCamera(Vector3f(0, 1, 0), 60, 0.3f, 100, 50);
+    const MinMaxAABB receivers = MinMaxAABB(Vector3f(-10, -1, -40), Vector3f(10, 1, 0));
+    AABB caster = AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1));
+    int32_t extraIndex = 0;
+    ShaderPassContext context;
+};
+
+TEST_F(ShadowMapRenderingTest, FourCascadesDrawTheirCellsInSplitOrderWithTheirMasks)
+{
+    SharedLightData* light = Light(kLightDirectional);
+    Mark(*light, kShadowEventBeforeMap, 960, 0);
+    Mark(*light, kShadowEventAfterMap, 960, 0);
+    Mark(*light, kShadowEventBeforeMap, 1024, 99);
+    for (int s = 0; s < 4; ++s)
+    {
+        Mark(*light, kShadowEventBeforePass, 64u << s, s);
+        Mark(*light, kShadowEventAfterPass, 64u << s, s);
+    }
+    ShadowMapJobHeader* header = Projected(light, 2048, 4);
+    RenderTexture* map = RenderShadowMap(*header, context, 0);
+    ASSERT_NE(map, nullptr);
+    EXPECT_STREQ(map->GetName(), "Shadowmap");
+    const std::vector<RectInt> viewports = PassViewports(2048);
+    const RectInt expected[4] = {{0, 0, 1024, 1024}, {1024, 0, 1024, 1024}, {0, 1024, 1024, 1024}, {1024, 1024, 1024, 1024}};
+    ASSERT_EQ(viewports.size(), 4u);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(viewports[size_t(s)], expected[s]) << "split " << s;
+    EXPECT_TRUE(logging.scissors.empty()) << "several cascades use no scissor";
+    const std::vector<EventMark> marks = Marks();
+    const std::vector<EventMark> expectedMarks = {{0, 0}, {4, 0}, {5, 0}, {4, 1}, {5, 1}, {4, 2}, {5, 2}, {4, 3}, {5, 3}, {1, 0}};
+    EXPECT_EQ(marks, expectedMarks);
+    pool.ReleaseTempBuffer(map);
+    Delete(*light);
+}
+
+TEST_F(ShadowMapRenderingTest, ASingleCascadeIsScissoredOneTexelInside)
+{
+    ShadowMapJobHeader* header = Projected(Light(kLightDirectional), 1024, 1);
+    RenderTexture* map = RenderShadowMap(*header, context, 0);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(logging.scissors.size(), 1u);
+    EXPECT_EQ(logging.scissors[0], (RectInt{1, 1, 1022, 1022}));
+    EXPECT_FALSE(logging.IsScissorEnabled()) << "removed after the pass";
+    pool.ReleaseTempBuffer(map);
+}
+
+TEST_F(ShadowMapRenderingTest, InvalidSplitsKeepTheirPlaceInTheAtlas)
+{
+    ShadowMapJobHeader* header = Projected(Light(kLightDirectional), 2048, 4);
+    header->splits[1].valid = false;
+    RenderTexture* map = RenderShadowMap(*header, context, 0);
+    ASSERT_NE(map, nullptr);
+    const std::vector<RectInt> viewports = PassViewports(2048);
+    ASSERT_EQ(viewports.size(), 3u);
+    EXPECT_EQ(viewports[1], (RectInt{0, 1024, 1024, 1024})) << "split 2 stays in its own cell";
+    pool.ReleaseTempBuffer(map);
+}
+
+TEST_F(ShadowMapRenderingTest, APointLightRendersSixFacesWithTheWindingFlipped)
+{
+    SharedLightData* light = Light(kLightPoint, Vector3f(0, 0, -5));
+    Mark(*light, kShadowEventBeforeMap, 63, 0);
+    Mark(*light, kShadowEventAfterMap, 63, 0);
+    Mark(*light, kShadowEventBeforeMap, 64, 99);
+    for (int f = 0; f < 6; ++f)
+    {
+        Mark(*light, kShadowEventBeforePass, 1u << f, f);
+        Mark(*light, kShadowEventAfterPass, 1u << f, f);
+    }
+    ShadowMapJobHeader* header = Projected(light, 256, 1);
+    header->cube = true;
+    header->textureFormat = kShadowMapFormatRHalf;
+    RenderTexture* map = RenderShadowMap(*header, context, 0);
+    ASSERT_NE(map, nullptr);
+    std::vector<EventMark> expected = {{0, 0}};
+    for (int f = 0; f < 6; ++f)
+    {
+        expected.push_back({4, f});
+        expected.push_back({5, f});
+    }
+    expected.push_back({1, 0});
+    EXPECT_EQ(Marks(), expected);
+    for (const ShadowLoggingDevice::ViewportEntry& entry : logging.viewports)
+    {
+        const bool passMark = entry.rect.width == 1 && (entry.rect.x == 4 || entry.rect.x == 5);
+        EXPECT_TRUE(!passMark || entry.userFlip) << "faces flip the winding";
+    }
+    EXPECT_FALSE(logging.GetUserFlipWinding()) << "restored";
+    pool.ReleaseTempBuffer(map);
+    Delete(*light);
+}
+
+TEST_F(ShadowMapRenderingTest, ASpotLightsBiasIsDoubledAndFlippedForReversedDepth)
+{
+    struct Case
+    {
+        bool doubles, reversed;
+        float expected;
+    };
+    const Case cases[] = {{false, false, 0.05f}, {true, false, 0.1f}, {true, true, -0.1f}, {false, true, -0.05f}};
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().doublesShadowBias = c.doubles;
+        SharedLightData* light = Light(kLightSpot);
+        light->shadowBias = 0.05f;
+        Mark(*light, kShadowEventBeforePass, 1024, 7);
+        ShadowMapJobHeader* header = Projected(light, 512, 1);
+        header->reversedDepth = c.reversed;
+        logging.viewports.clear();
+        RenderTexture* map = RenderShadowMap(*header, context, 0);
+        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(Marks().size(), 1u) << "event 4 runs once, with mask 1024";
+        EXPECT_NEAR(logging.viewports.back().shadowBias.x, c.expected, 1e-6f);
+        pool.ReleaseTempBuffer(map);
+        Delete(*light);
+    }
+}
+
+TEST_F(ShadowMapRenderingTest, WithoutATextureNothingIsHeld)
+{
+    ShadowMapJobHeader* header = Projected(Light(kLightDirectional), 1024, 1);
+    SetRenderBufferManager(nullptr);
+    EXPECT_EQ(RenderShadowMap(*header, context, 0), nullptr) << "no pool";
+    SetRenderBufferManager(&pool);
+    logging.SetFailSurfacePlatforms(true);
+    EXPECT_EQ(RenderShadowMap(*header, context, 0), nullptr) << "the texture cannot be created";
+    logging.SetFailSurfacePlatforms(false);
+    EXPECT_EQ(pool.GetInUseTextureCount(), 0u) << "the failed texture went back to the pool";
+}
+
+TEST_F(ShadowMapRenderingTest, CasterRangesAreSpreadOverJobs)
+{
+    struct Case
+    {
+        int ranges, maxJobs;
+        std::vector<int> shares;
+    };
+    const Case cases[] = {
+        {300, 4, {100, 100, 100}}, {129, 4, {64, 65}}, {128, 4, {128}}, {10, 4, {10}}, {1000, 2, {500, 500}}, {0, 4, {}}, {700, 8, {116, 116, 116, 116, 116, 120}},
+    };
+    for (const Case& c : cases)
+    {
+        int shares[16] = {};
+        const int jobs = SplitShadowCasterJobs(c.ranges, c.maxJobs, shares, 16);
+        ASSERT_EQ(jobs, int(c.shares.size())) << c.ranges;
+        for (int j = 0; j < jobs; ++j)
+            EXPECT_EQ(shares[j], c.shares[size_t(j)]) << c.ranges << " job " << j;
+    }
+}
+
+TEST_F(ShadowMapRenderingTest, APassRunsOneDrawingRunWithItsJobs)
+{
+    // 300 casters without materials: they are spread over jobs but draw nothing.
+    ShadowMapJobHeader* header = Projected(Light(kLightSpot), 512, 1);
+    header->queue.nodes.resize(300);
+    header->queue.filledCount = 300;
+    for (int i = 0; i < 300; ++i)
+    {
+        header->casterEntries.push_back(ShadowCasterEntry());
+        header->casterRanges.push_back(ShadowCasterRange{i, i, i + 1});
+        header->rangePassMasks.push_back(1);
+    }
+    logging.parallelJobs = 4;
+    RenderTexture* map = RenderShadowMap(*header, context, 0);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(logging.jobCounts, std::vector<int>{3}) << "ceil(300 / 128) jobs in the spot light's one pass";
+    pool.ReleaseTempBuffer(map);
+}
+
+TEST(ShadowBias, CascadesScaleTheNormalBiasByTheirTexelsAndSoftShadows)
+{
+    struct Case
+    {
+        bool soft;
+        float texelX, texelY;
+        float expectedZ;
+    };
+    const Case cases[] = {{true, 0.05f, 0.04f, 0.073f}, {false, 0.05f, 0.04f, 0.02f}, {false, 0.01f, 0.03f, 0.012f}};
+    for (const Case& c : cases)
+    {
+        ShadowMapJobHeader header(nullptr, nullptr, ShadowCullData(), MinMaxAABB());
+        header.bias = 0.05f;
+        header.normalBias = 0.4f;
+        ShadowSplit split;
+        split.texelSizeX = c.texelX;
+        split.texelSizeY = c.texelY;
+        const Vector4f bias = ComputeCascadeShadowBias(header, split, -0.02f, c.soft);
+        EXPECT_NEAR(bias.z, c.expectedZ, 1e-6f) << c.soft;
+        EXPECT_NEAR(bias.x, 0.001f, 1e-7f) << "-(bias x projection depth term)";
+        EXPECT_EQ(bias.y, 1.0f);
+    }
+}
+} // namespace
