@@ -3,9 +3,11 @@
 // per pop instruction and per nested canvas, in hierarchy order), the handles through
 // which renderers find their entries, and the batch data the batch jobs fill.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Modules/UI/CanvasMemory.h"
+#include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Color.h"
@@ -14,6 +16,9 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+class GfxBuffer;
+class ShaderPropertySheet;
 
 namespace UI
 {
@@ -105,14 +110,32 @@ struct CanvasBatch
     int32_t drawItemCount = 0;
 };
 
+// One draw call: a range of the canvas's buffers and the per-draw shader properties,
+// of which the draw item holds one reference.
 struct CanvasDrawItem
 {
     CanvasDrawItem() { range.topology = static_cast<GfxPrimitiveType>(-1); }
     DrawBuffersRange range;
+    ShaderPropertySheet* properties = nullptr;
+};
+
+// The vertex and index buffers of one canvas, shared by the canvas and the batch
+// renderers handed to cameras; whoever drops the last reference deletes both buffers
+// through the graphics device.
+struct CanvasBufferPair
+{
+    GfxBuffer* vertexBuffer = nullptr;
+    GfxBuffer* indexBuffer = nullptr;
+    std::atomic<int> refCount{1};
+
+    void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
 };
 
 // Built by the batch jobs, drawn by the batch drawing; the draw items only grow so
-// that their slots are reused from frame to frame.
+// that their slots are reused from frame to frame. The jobs own everything but the
+// fences until the batch job fence has passed; the buffers are written until the
+// geometry job fence has passed.
 struct CanvasBatchData
 {
     dynamic_array<CanvasBatch> batches{kMemCanvas};
@@ -120,5 +143,9 @@ struct CanvasBatchData
     int32_t drawItemsInUse = 0;
     MinMaxAABB bounds;
     uint32_t vertexChannelMask = 0;
+    uint32_t vertexStride = 0;
+    CanvasBufferPair* bufferPair = nullptr;
+    JobFence batchJobFence;
+    uint32_t geometryJobFence = 0xFFFFFFFFu;
 };
 } // namespace UI

@@ -6,6 +6,7 @@
 
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasGroup.h"
+#include "Modules/UI/CanvasJobBatchBuilder.h"
 #include "Modules/UI/CanvasManager.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -25,11 +26,13 @@ struct UIMessages
 };
 UIMessages* s_UIMessages = nullptr;
 
-// The canvas class brings the canvas manager and the systems that size the screen-space
-// canvases before the scripts' update and after their late update.
+// The canvas class brings the canvas manager, the batch jobs and the systems that size
+// the screen-space canvases before the scripts' update and after their late update.
 void InitializeCanvasClass()
 {
     Canvas::InitializeClass();
+    if (GetCanvasBatchBuilder() == nullptr)
+        SetCanvasBatchBuilder(&GetCanvasJobBatchBuilder());
     SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateCanvasRectTransform, &UpdateCanvasRectTransformsInFrame);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateCanvasRectTransform, &UpdateCanvasRectTransformsInFrame);
 }
@@ -39,6 +42,8 @@ void CleanupCanvasClass()
     SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateCanvasRectTransform, nullptr);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateCanvasRectTransform, nullptr);
     Canvas::CleanupClass();
+    if (GetCanvasBatchBuilder() == &GetCanvasJobBatchBuilder())
+        SetCanvasBatchBuilder(nullptr);
 }
 
 void RegisterUIModule(ModuleCallbackRegistry&)

@@ -1,0 +1,591 @@
+#include "Modules/UI/CanvasBatchGeneration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Modules/UI/Canvas.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace UI
+{
+namespace
+{
+constexpr float kClipRectTolerance = 1e-6f;
+// The largest float below 2^31 that converts to int32 unchanged.
+constexpr float kMaxBucketSize = 2147483520.0f;
+
+bool ClipRectsDiffer(const Rectf& a, const Rectf& b)
+{
+    return std::fabs(a.x - b.x) > kClipRectTolerance || std::fabs(a.y - b.y) > kClipRectTolerance || std::fabs(a.width - b.width) > kClipRectTolerance ||
+           std::fabs(a.height - b.height) > kClipRectTolerance;
+}
+
+// Strict overlap of two canvas-plane rectangles: every lane of the new one's second form
+// exceeds the same lane of the placed one's first form.
+bool RectsOverlap(const CanvasBatchElement& placed, const CanvasBatchElement& added)
+{
+    for (int lane = 0; lane < 4; ++lane)
+        if (!(added.rectMaxForm[lane] > placed.rectMinForm[lane]))
+            return false;
+    return true;
+}
+
+// Cell coordinates of a plane coordinate, kept inside int32 (NaN gives 0: it covers no
+// cell, as floor and ceil then agree).
+int32_t CellCoordinate(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    value = std::clamp(value, -2147483520.0, 2147483520.0);
+    return static_cast<int32_t>(value);
+}
+
+struct DepthCell
+{
+    std::vector<int32_t> elements;  // positions in the element list
+    std::vector<int32_t> depths;
+};
+
+class DepthGrid
+{
+public:
+    DepthGrid(const CanvasBatchElement* elements, int32_t bucketSize) : m_Elements(elements), m_Size(bucketSize > 0 ? bucketSize : 1) {}
+
+    void Clear(int32_t baseDepth)
+    {
+        m_Cells.clear();
+        m_BaseDepth = baseDepth;
+    }
+
+    int32_t Assign(int32_t position)
+    {
+        const CanvasBatchElement& element = m_Elements[position];
+        const double size = m_Size;
+        const int32_t i0 = CellCoordinate(std::floor(element.canvasBounds.m_Min.x / size));
+        const int32_t i1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.x / size));
+        const int32_t j0 = CellCoordinate(std::floor(element.canvasBounds.m_Min.y / size));
+        const int32_t j1 = CellCoordinate(std::ceil(element.canvasBounds.m_Max.y / size));
+        int32_t depth = 0;
+        for (int64_t i = i0; i < i1; ++i)
+            for (int64_t j = j0; j < j1; ++j)
+                depth = std::max(depth, CellDepth(m_Cells[{int32_t(i), int32_t(j)}], element));
+        for (int64_t i = i0; i < i1; ++i)
+            for (int64_t j = j0; j < j1; ++j)
+            {
+                DepthCell& cell = m_Cells[{int32_t(i), int32_t(j)}];
+                cell.elements.push_back(position);
+                cell.depths.push_back(depth);
+            }
+        return depth + m_BaseDepth;
+    }
+
+private:
+    int32_t CellDepth(const DepthCell& cell, const CanvasBatchElement& element) const
+    {
+        int32_t highest = -1;
+        bool breaks = false;
+        for (size_t n = 0; n < cell.elements.size(); ++n)
+        {
+            const CanvasBatchElement& placed = m_Elements[cell.elements[n]];
+            if (!RectsOverlap(placed, element))
+                continue;
+            const int32_t depth = cell.depths[n];
+            if (depth > highest)
+            {
+                highest = depth;
+                breaks = false;
+            }
+            if (depth == highest && GetBatchBreakReasons(placed, element) != 0)
+                breaks = true;
+        }
+        if (highest < 0)
+            return 0;
+        return breaks ? highest + 1 : highest;
+    }
+
+    const CanvasBatchElement* m_Elements;
+    int32_t m_Size;
+    int32_t m_BaseDepth = 0;
+    std::map<std::pair<int32_t, int32_t>, DepthCell> m_Cells;
+};
+
+// A sub-mesh larger than any draw item can hold is not drawn; its reference goes.
+void LeaveOut(CanvasBatchElement& element, CanvasGeometryItem& geometry)
+{
+    if (element.meshData != nullptr)
+        element.meshData->Release();
+    element.meshData = nullptr;
+    geometry.valid = false;
+}
+
+bool IsFlatElement(const CanvasBatchElement& element) { return element.flat != 0 && element.nestedCanvas == 0; }
+
+bool JoinsDrawItem(const CanvasBatchElement& first, const CanvasBatchElement& next)
+{
+    if (next.nestedCanvas != 0 || next.materialID != first.materialID || next.rectClipping != first.rectClipping || next.textureID != first.textureID ||
+        next.alpha8Texture != first.alpha8Texture)
+        return false;
+    return first.rectClipping == 0 || !ClipRectsDiffer(first.clipRect, next.clipRect);
+}
+
+ShaderPropertySheet* TakeDrawItemSheet(CanvasDrawItem& item)
+{
+    ShaderPropertySheet* sheet = item.properties;
+    if (sheet != nullptr && sheet->GetRefCount() == 1)
+    {
+        sheet->Clear(true);
+        return sheet;
+    }
+    if (sheet != nullptr)
+        sheet->Release();
+    item.properties = NuvroNew<ShaderPropertySheet>(kMemCanvas, kMemCanvas);
+    return item.properties;
+}
+
+void SetDrawProperties(ShaderPropertySheet& sheet, const CanvasDrawPropertyNames& names, const CanvasBatchElement& element)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    sheet.Reserve(6);
+    sheet.SetTextureWithID(names.mainTex, static_cast<ShaderTextureID>(element.textureID), kShaderTexDim2D, 0);
+    sheet.SetVector(names.mainTexTexelSize, element.texelSize);
+    sheet.SetTextureWithID(names.alphaTex, static_cast<ShaderTextureID>(element.alphaTextureID), kShaderTexDim2D, 0);
+    sheet.SetVector(names.textureSampleAdd, element.alpha8Texture != 0 ? Vector4f(1, 1, 1, 0) : Vector4f(0, 0, 0, 0));
+    sheet.SetFloat(names.useClipRect, element.rectClipping != 0 ? 1.0f : 0.0f);
+    const Rectf& clip = element.clipRect;
+    sheet.SetVector(names.clipRect, element.rectClipping != 0 ? Vector4f(clip.x, clip.y, clip.x + clip.width, clip.y + clip.height)
+                                                              : Vector4f(-kInfinity, -kInfinity, kInfinity, kInfinity));
+}
+
+uint8_t ToByte(float value)
+{
+    // fmax/fmin drop NaN, so nothing unconvertible reaches the cast.
+    return static_cast<uint8_t>(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f + 0.5f);
+}
+
+} // namespace
+
+uint32_t CanvasVertexChannelMask(int32_t flags)
+{
+    uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    if (flags & kCanvasShaderChannelNormal)
+        mask |= 1u << kShaderChannelNormal;
+    if (flags & kCanvasShaderChannelTangent)
+        mask |= 1u << kShaderChannelTangent;
+    if (flags & kCanvasShaderChannelTexCoord1)
+        mask |= 1u << kShaderChannelTexCoord1;
+    if (flags & kCanvasShaderChannelTexCoord2)
+        mask |= 1u << kShaderChannelTexCoord2;
+    if (flags & kCanvasShaderChannelTexCoord3)
+        mask |= 1u << kShaderChannelTexCoord3;
+    return mask;
+}
+
+uint32_t CanvasVertexStride(int32_t flags)
+{
+    uint32_t stride = 24;
+    if (flags & kCanvasShaderChannelNormal)
+        stride += 12;
+    if (flags & kCanvasShaderChannelTangent)
+        stride += 16;
+    for (int32_t bit : {kCanvasShaderChannelTexCoord1, kCanvasShaderChannelTexCoord2, kCanvasShaderChannelTexCoord3})
+        if (flags & bit)
+            stride += 8;
+    return stride;
+}
+
+bool IsMeshFullyTransparent(const SharedMeshData& mesh)
+{
+    const VertexData& data = mesh.m_VertexData;
+    const uint32_t count = data.GetVertexCount();
+    if (count == 0)
+        return true;
+    if (StrideIterator floats = data.GetChannelIterator(kShaderChannelColor, kVertexFormatFloat, 4))
+    {
+        for (uint32_t v = 0; v < count; ++v)
+            if (!(floats.As<float>(v)[3] <= 0.001f))
+                return false;
+        return true;
+    }
+    StrideIterator bytes = data.GetChannelIterator(kShaderChannelColor, kVertexFormatColor, 4);
+    if (!bytes)
+        bytes = data.GetChannelIterator(kShaderChannelColor, kVertexFormatUNorm8, 4);
+    if (!bytes)
+        return false;
+    for (uint32_t v = 0; v < count; ++v)
+        if (bytes.As<uint8_t>(v)[3] != 0)
+            return false;
+    return true;
+}
+
+void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& entry, uint32_t k, bool screenSpace, uint8_t materialLoaded)
+{
+    element = CanvasBatchElement();
+    element.nestedCanvas = entry.nestedCanvas;
+    if (entry.nestedCanvas != 0)
+    {
+        element.valid = 1;
+        element.matrix = entry.matrix;
+        element.canvasBounds = entry.canvasBounds;
+        std::memcpy(element.rectMinForm, entry.rectMinForm, sizeof(element.rectMinForm));
+        std::memcpy(element.rectMaxForm, entry.rectMaxForm, sizeof(element.rectMaxForm));
+        element.color = entry.color;
+        element.inheritedAlpha = entry.inheritedAlpha;
+        element.entryIndex = entry.entryIndex;
+        element.flat = entry.flat;
+        return;
+    }
+    if (entry.cull != 0 || entry.meshData == nullptr || k >= static_cast<uint32_t>(std::max(entry.drawnSubMeshCount, 0)) || k >= kCanvasElementsPerEntry)
+        return;
+    if (screenSpace)
+        for (int lane = 0; lane < 4; ++lane)
+            if (entry.rectMinForm[lane] >= entry.rectMaxForm[lane])
+                return;
+    if (!(entry.inheritedAlpha > 0.0f) || !(entry.color.a > 0.0f))
+        return;
+    const SharedMeshSubMesh& subMesh = entry.subMeshes[k];
+    if (subMesh.indexCount == 0 || subMesh.vertexCount == 0 || materialLoaded == 0)
+        return;
+    if (entry.cullTransparentMesh != 0 && IsMeshFullyTransparent(*entry.meshData))
+        return;
+    element.valid = 1;
+    element.subMesh = subMesh;
+    element.materialID = entry.materialIDs[k];
+    element.textureID = entry.textureID;
+    element.alphaTextureID = entry.alphaTextureID;
+    element.texelSize = entry.texelSize;
+    element.alpha8Texture = entry.alpha8Texture;
+    element.entryIndex = entry.entryIndex;
+    element.matrix = entry.matrix;
+    std::memcpy(element.rectMinForm, entry.rectMinForm, sizeof(element.rectMinForm));
+    std::memcpy(element.rectMaxForm, entry.rectMaxForm, sizeof(element.rectMaxForm));
+    element.canvasBounds = entry.canvasBounds;
+    element.color = entry.color;
+    element.inheritedAlpha = entry.inheritedAlpha;
+    element.rectClipping = entry.rectClipping;
+    element.clipRect = entry.clipRect;
+    element.flat = entry.flat;
+    element.meshData = entry.meshData;
+    element.meshData->AddRef();
+}
+
+uint32_t GetBatchBreakReasons(const CanvasBatchElement& a, const CanvasBatchElement& b)
+{
+    if (b.flat == 0)
+        return 1;
+    if (b.nestedCanvas != 0)
+        return 2;
+    if (a.materialID != b.materialID)
+        return 4;
+    if (a.rectClipping != b.rectClipping)
+        return 8;
+    if (a.textureID != b.textureID)
+        return 16;
+    if (a.alpha8Texture != b.alpha8Texture)
+        return 32;
+    if (a.rectClipping != 0 && b.rectClipping != 0 && ClipRectsDiffer(a.clipRect, b.clipRect))
+        return 64;
+    return 0;
+}
+
+int32_t CanvasBoundsBucketSize(const MinMaxAABB& bounds, int32_t elementCount, float normalizedBucketSize)
+{
+    constexpr int32_t kDefault = 120;
+    if (elementCount <= 0 || !(bounds.m_Min.x <= bounds.m_Max.x) || !(bounds.m_Min.y <= bounds.m_Max.y))
+        return kDefault;
+    const float extent = std::max(bounds.m_Max.x - bounds.m_Min.x, bounds.m_Max.y - bounds.m_Min.y);
+    const float size = std::fabs(extent * normalizedBucketSize);
+    if (std::isnan(size))
+        return kDefault;
+    return static_cast<int32_t>(std::fmin(size, kMaxBucketSize));
+}
+
+void SortCanvasElements(const CanvasBatchElement* elements, int32_t count, int32_t bucketSize, dynamic_array<CanvasBatchElement>& sorted,
+                        dynamic_array<int32_t>* depthsOut)
+{
+    struct SortRecord
+    {
+        int32_t element;
+        int32_t depth;
+        int32_t material;
+        uint32_t texture;
+    };
+    std::vector<SortRecord> records(static_cast<size_t>(std::max(count, 0)));
+    DepthGrid grid(elements, bucketSize);
+    int32_t highest = 0;
+    int32_t i = 0;
+    while (i < count)
+    {
+        if (IsFlatElement(elements[i]))
+        {
+            const int32_t depth = grid.Assign(i);
+            records[i] = SortRecord{i, depth, elements[i].materialID, static_cast<uint32_t>(elements[i].textureID)};
+            highest = std::max(highest, depth);
+            ++i;
+            continue;
+        }
+        // A run of elements that cannot share a depth: each takes the next one, and
+        // nothing after the run may move before it.
+        int32_t depth = highest + 1;
+        while (i < count && !IsFlatElement(elements[i]))
+        {
+            records[i] = SortRecord{i, depth, elements[i].materialID, static_cast<uint32_t>(elements[i].textureID)};
+            highest = std::max(highest, depth);
+            ++depth;
+            ++i;
+        }
+        grid.Clear(depth);
+    }
+    std::sort(records.begin(), records.end(), [](const SortRecord& a, const SortRecord& b) {
+        if (a.depth != b.depth)
+            return a.depth < b.depth;
+        if (a.material != b.material)
+            return a.material < b.material;
+        if (a.texture != b.texture)
+            return a.texture < b.texture;
+        return a.element < b.element;
+    });
+    sorted.clear();
+    sorted.reserve(records.size());
+    if (depthsOut != nullptr)
+        depthsOut->clear();
+    for (const SortRecord& record : records)
+    {
+        sorted.push_back(elements[record.element]);
+        if (depthsOut != nullptr)
+            depthsOut->push_back(record.depth);
+    }
+}
+
+CanvasDrawPropertyNames CanvasDrawPropertyNames::Intern()
+{
+    CanvasDrawPropertyNames names;
+    names.mainTex = GetPropertyNameID("_MainTex");
+    names.mainTexTexelSize = GetPropertyNameID("_MainTex_TexelSize");
+    names.alphaTex = GetPropertyNameID("_AlphaTex");
+    names.textureSampleAdd = GetPropertyNameID("_TextureSampleAdd");
+    names.useClipRect = GetPropertyNameID("_UseClipRect");
+    names.clipRect = GetPropertyNameID("_ClipRect");
+    return names;
+}
+
+float CanvasGammaToLinear(float c)
+{
+    if (c <= 0.04045f)
+        return c / 12.92f;
+    if (c < 1.0f)
+        return std::pow((c + 0.055f) / 1.055f, 2.4f);
+    if (c == 1.0f)
+        return 1.0f;
+    return std::pow(c, 2.2f);
+}
+
+void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
+                           CanvasBatchData& batchData, CanvasGeometryItem* geometry)
+{
+    uint32_t verticesWritten = 0;
+    uint32_t indicesWritten = 0;
+    int32_t i = 0;
+    while (i < count)
+    {
+        if (sorted[i].nestedCanvas != 0)
+        {
+            CanvasBatch batch;
+            batch.nestedCanvas = 1;
+            batch.firstDrawItem = batchData.drawItemsInUse;
+            batchData.batches.push_back(batch);
+            geometry[i].valid = false;
+            ++i;
+            continue;
+        }
+        CanvasBatch batch;
+        batch.materialID = sorted[i].materialID;
+        batch.firstDrawItem = batchData.drawItemsInUse;
+        while (i < count && sorted[i].nestedCanvas == 0 && sorted[i].materialID == batch.materialID)
+        {
+            if (sorted[i].subMesh.vertexCount > kMaxCanvasDrawItemVertices)
+            {
+                LeaveOut(sorted[i], geometry[i]);
+                ++i;
+                continue;
+            }
+            if (batchData.drawItemsInUse == static_cast<int32_t>(batchData.drawItems.size()))
+                batchData.drawItems.emplace_back();
+            CanvasDrawItem& item = batchData.drawItems[static_cast<size_t>(batchData.drawItemsInUse++)];
+            const CanvasBatchElement& first = sorted[i];
+            SetDrawProperties(*TakeDrawItemSheet(item), names, first);
+            item.range = DrawBuffersRange();
+            item.range.topology = kPrimitiveTriangles;
+            item.range.firstIndexByte = 2 * indicesWritten;
+            item.range.baseVertex = verticesWritten;
+            item.range.firstVertex = 0;
+            uint32_t itemVertices = 0;
+            uint32_t itemIndices = 0;
+            while (i < count && JoinsDrawItem(first, sorted[i]))
+            {
+                CanvasBatchElement& element = sorted[i];
+                if (element.subMesh.vertexCount > kMaxCanvasDrawItemVertices)
+                {
+                    LeaveOut(element, geometry[i]);
+                    ++i;
+                    continue;
+                }
+                if (itemVertices + element.subMesh.vertexCount > kMaxCanvasDrawItemVertices)
+                    break;
+                CanvasGeometryItem& out = geometry[i];
+                out.meshData = element.meshData;
+                element.meshData = nullptr;
+                out.firstVertex = element.subMesh.firstVertex;
+                out.vertexCount = element.subMesh.vertexCount;
+                out.indexStartByte = element.subMesh.firstByte;
+                out.indexCount = element.subMesh.indexCount;
+                out.matrix = element.matrix;
+                out.drawItemBaseVertex = verticesWritten;
+                const ColorRGBAf& c = element.color;
+                out.color = linearColorSpace ? ColorRGBAf(CanvasGammaToLinear(c.r), CanvasGammaToLinear(c.g), CanvasGammaToLinear(c.b), 0.0f)
+                                             : ColorRGBAf(c.r, c.g, c.b, 0.0f);
+                out.color.a = c.a * element.inheritedAlpha;
+                out.valid = out.meshData != nullptr;
+                if (element.canvasBounds.m_Min.x <= element.canvasBounds.m_Max.x)
+                {
+                    batchData.bounds.Encapsulate(element.canvasBounds.m_Min);
+                    batchData.bounds.Encapsulate(element.canvasBounds.m_Max);
+                }
+                itemVertices += element.subMesh.vertexCount;
+                itemIndices += element.subMesh.indexCount;
+                ++i;
+            }
+            item.range.indexCount = itemIndices;
+            item.range.vertexCount = itemVertices;
+            verticesWritten += itemVertices;
+            indicesWritten += itemIndices;
+            ++batch.drawItemCount;
+        }
+        batchData.batches.push_back(batch);
+    }
+}
+
+void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
+                         uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace)
+{
+    const uint32_t stride = CanvasVertexStride(channelFlags);
+    const bool withNormal = (channelFlags & kCanvasShaderChannelNormal) != 0;
+    const bool withTangent = (channelFlags & kCanvasShaderChannelTangent) != 0;
+    const int extraUVs[3] = {channelFlags & kCanvasShaderChannelTexCoord1, channelFlags & kCanvasShaderChannelTexCoord2, channelFlags & kCanvasShaderChannelTexCoord3};
+    uint32_t vertexCursor = 0;
+    uint32_t indexCursor = 0;
+    for (int32_t n = 0; n < count; ++n)
+    {
+        const CanvasGeometryItem& item = items[n];
+        if (!item.valid || item.meshData == nullptr)
+            continue;
+        const SharedMeshData& mesh = *item.meshData;
+        const VertexData& data = mesh.m_VertexData;
+        const uint64_t indexEnd = uint64_t(item.indexStartByte) + uint64_t(item.indexCount) * 2;
+        // A range outside the mesh or past the mapped buffers is not written; the
+        // cursors still advance so later items keep their places.
+        const bool fits = uint64_t(item.firstVertex) + item.vertexCount <= data.GetVertexCount() && mesh.m_IndexFormat == kMeshIndexFormat16 &&
+                          indexEnd <= mesh.m_IndexBuffer.size() && uint64_t(vertexCursor) + item.vertexCount <= vertexCapacity &&
+                          uint64_t(indexCursor) + item.indexCount <= indexCapacity && (item.indexStartByte & 1u) == 0;
+        if (fits && vertices != nullptr && indices != nullptr)
+        {
+            const StrideIterator position = data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3, item.firstVertex);
+            const StrideIterator normal = data.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3, item.firstVertex);
+            const StrideIterator tangent = data.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4, item.firstVertex);
+            const StrideIterator floatColor = data.GetChannelIterator(kShaderChannelColor, kVertexFormatFloat, 4, item.firstVertex);
+            StrideIterator byteColor = data.GetChannelIterator(kShaderChannelColor, kVertexFormatColor, 4, item.firstVertex);
+            if (!byteColor)
+                byteColor = data.GetChannelIterator(kShaderChannelColor, kVertexFormatUNorm8, 4, item.firstVertex);
+            StrideIterator uvs[4];
+            for (int set = 0; set < 4; ++set)
+                uvs[set] = data.GetChannelIterator(kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, item.firstVertex);
+            const Matrix4x4f& m = item.matrix;
+            for (uint32_t v = 0; v < item.vertexCount; ++v)
+            {
+                uint8_t* out = vertices + size_t(vertexCursor + v) * stride;
+                const Vector3f p = position ? *position.As<Vector3f>(v) : Vector3f(0, 0, 0);
+                const Vector3f transformed = m.MultiplyPoint3(p);
+                std::memcpy(out, &transformed, 12);
+                out += 12;
+                if (withNormal)
+                {
+                    const Vector3f value = normal ? m.MultiplyVector3(*normal.As<Vector3f>(v)) : Vector3f(0, 0, -1);
+                    std::memcpy(out, &value, 12);
+                    out += 12;
+                }
+                if (withTangent)
+                {
+                    float value[4] = {1, 0, 0, -1};
+                    if (tangent)
+                    {
+                        const float* t = tangent.As<float>(v);
+                        const Vector3f xyz = m.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
+                        value[0] = xyz.x, value[1] = xyz.y, value[2] = xyz.z, value[3] = t[3];
+                    }
+                    std::memcpy(out, value, 16);
+                    out += 16;
+                }
+                uint8_t rgba[4] = {255, 255, 255, 255};
+                if (floatColor)
+                {
+                    const float* c = floatColor.As<float>(v);
+                    for (int ch = 0; ch < 4; ++ch)
+                        rgba[ch] = ToByte(c[ch]);
+                }
+                else if (byteColor)
+                    std::memcpy(rgba, byteColor.As<uint8_t>(v), 4);
+                float channels[4];
+                for (int ch = 0; ch < 4; ++ch)
+                {
+                    channels[ch] = rgba[ch] / 255.0f;
+                    if (linearColorSpace && ch < 3)
+                        channels[ch] = CanvasGammaToLinear(channels[ch]);
+                }
+                out[0] = ToByte(channels[0] * item.color.r);
+                out[1] = ToByte(channels[1] * item.color.g);
+                out[2] = ToByte(channels[2] * item.color.b);
+                out[3] = ToByte(channels[3] * item.color.a);
+                out += 4;
+                for (int set = 0; set < 4; ++set)
+                {
+                    if (set > 0 && extraUVs[set - 1] == 0)
+                        continue;
+                    float uv[2] = {0, 0};
+                    if (uvs[set])
+                        std::memcpy(uv, uvs[set].As<float>(v), 8);
+                    std::memcpy(out, uv, 8);
+                    out += 8;
+                }
+            }
+            const uint8_t* source = mesh.m_IndexBuffer.data() + item.indexStartByte;
+            const int64_t offset = int64_t(vertexCursor) - int64_t(item.drawItemBaseVertex) - int64_t(item.firstVertex);
+            for (uint32_t k = 0; k < item.indexCount; ++k)
+            {
+                uint16_t index;
+                std::memcpy(&index, source + size_t(k) * 2, 2);
+                indices[indexCursor + k] = static_cast<uint16_t>(int64_t(index) + offset);
+            }
+        }
+        vertexCursor += item.vertexCount;
+        indexCursor += item.indexCount;
+    }
+}
+
+void ReleaseCanvasGeometryItems(CanvasGeometryItem* items, int32_t count)
+{
+    for (int32_t n = 0; n < count; ++n)
+    {
+        if (items[n].meshData != nullptr)
+            items[n].meshData->Release();
+        items[n].meshData = nullptr;
+        items[n].valid = false;
+    }
+}
+} // namespace UI

@@ -1,0 +1,127 @@
+#pragma once
+// The steps of building a canvas's batches, free of any job or device so that each can
+// be run and checked on its own: expanding render entries into elements (one per drawn
+// sub-mesh), giving elements draw depths over a grid of the canvas plane, sorting them,
+// merging runs into batches and draw items, and writing the vertices and 16-bit indices.
+// The batch jobs (CanvasJobBatchBuilder) run them in this order on worker threads.
+
+#include <cstdint>
+
+#include "Modules/UI/CanvasRenderList.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/MinMaxAABB.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+struct SharedMeshData;
+
+namespace UI
+{
+// A draw item never holds more vertices than 16-bit indices relative to its base reach.
+inline constexpr uint32_t kMaxCanvasDrawItemVertices = 65535;
+// Elements a render entry may expand into: one slot per sub-mesh it can draw.
+inline constexpr uint32_t kCanvasElementsPerEntry = kMaxCanvasSubMeshes;
+
+// Vertex layout of the canvas buffers, in this order: position (3 floats), normal
+// (3 floats) with Normal, tangent (4 floats) with Tangent, colour (4 bytes, red first),
+// texture coordinate 0 (2 floats), texture coordinates 1-3 (2 floats each) with their
+// flags.
+uint32_t CanvasVertexChannelMask(int32_t channelFlags);
+uint32_t CanvasVertexStride(int32_t channelFlags);
+
+struct CanvasBatchElement
+{
+    int32_t materialID = 0;
+    int32_t textureID = 0;
+    int32_t alphaTextureID = 0;
+    Vector4f texelSize = Vector4f(0, 0, 0, 0);
+    SharedMeshData* meshData = nullptr;  // one reference while valid
+    SharedMeshSubMesh subMesh;
+    int32_t elementIndex = 0;
+    int32_t entryIndex = 0;
+    Matrix4x4f matrix = Matrix4x4f(Matrix4x4f::IdentityTag{});
+    float rectMinForm[4] = {};
+    float rectMaxForm[4] = {};
+    MinMaxAABB canvasBounds;
+    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
+    float inheritedAlpha = 1.0f;
+    Rectf clipRect = Rectf(0, 0, 0, 0);
+    uint8_t alpha8Texture = 0;
+    uint8_t rectClipping = 0;
+    uint8_t nestedCanvas = 0;
+    uint8_t flat = 1;
+    uint8_t valid = 0;
+};
+
+// What the geometry writer needs of one element.
+struct CanvasGeometryItem
+{
+    SharedMeshData* meshData = nullptr;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexStartByte = 0;
+    uint32_t indexCount = 0;
+    Matrix4x4f matrix = Matrix4x4f(Matrix4x4f::IdentityTag{});
+    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
+    uint32_t drawItemBaseVertex = 0;
+    bool valid = false;
+};
+
+// Fills one element from sub-mesh k of the entry. materialLoaded tells, per sub-mesh
+// slot, whether the slot's material was found among the loaded objects; the caller
+// looks that up on the main thread. A valid element takes a reference on the mesh data.
+void FillCanvasElement(CanvasBatchElement& element, const CanvasRenderEntry& entry, uint32_t k, bool screenSpace, uint8_t materialLoaded);
+
+// With a float colour channel: every vertex alpha at most 0.001; with a 32-bit colour
+// channel: every alpha byte 0. A mesh without a colour channel is never fully
+// transparent, a mesh without vertices always.
+bool IsMeshFullyTransparent(const SharedMeshData& mesh);
+
+// 0 when b may share a depth with the placed element a, else the first reason found:
+// 1 b not flat, 2 b a nested canvas, 4 materials, 8 rect clipping, 16 textures,
+// 32 alpha-8 flags, 64 clip rectangles (when both clip) differ.
+uint32_t GetBatchBreakReasons(const CanvasBatchElement& a, const CanvasBatchElement& b);
+
+// The grid cell size from the combined bounds of the valid elements: 120 for none or
+// for bounds that are empty or not numbers.
+int32_t CanvasBoundsBucketSize(const MinMaxAABB& bounds, int32_t elementCount, float normalizedBucketSize);
+
+// Gives every element a depth and returns the elements in draw order: by depth, then
+// material (signed), texture (unsigned), then element index.
+void SortCanvasElements(const CanvasBatchElement* elements, int32_t count, int32_t bucketSize, dynamic_array<CanvasBatchElement>& sorted,
+                        dynamic_array<int32_t>* depths = nullptr);
+
+// The per-draw property names, interned on the main thread before the jobs run.
+struct CanvasDrawPropertyNames
+{
+    int32_t mainTex = -1;
+    int32_t mainTexTexelSize = -1;
+    int32_t alphaTex = -1;
+    int32_t textureSampleAdd = -1;
+    int32_t useClipRect = -1;
+    int32_t clipRect = -1;
+    static CanvasDrawPropertyNames Intern();
+};
+
+// Merges the sorted elements into the batch data's batches and draw items (reusing the
+// draw item slots and their property sheets where nothing else holds them) and fills one
+// geometry item per element. Mesh data references pass from the elements to their
+// valid geometry items; an element that can never fit a draw item is left out and its
+// reference dropped.
+void GenerateCanvasBatches(CanvasBatchElement* sorted, int32_t count, const CanvasDrawPropertyNames& names, bool linearColorSpace,
+                           CanvasBatchData& batchData, CanvasGeometryItem* geometry);
+
+// sRGB to linear for 0..1, c^2.2 above 1.
+float CanvasGammaToLinear(float c);
+
+// Writes the valid geometry items into the mapped buffers with the canvas layout and
+// indices rebased to each draw item's base vertex. Writes that would pass either
+// buffer's capacity (in vertices and indices) are left out.
+void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
+                         uint32_t indexCapacity, int32_t channelFlags, bool linearColorSpace);
+
+// Drops the mesh data references of the valid geometry items.
+void ReleaseCanvasGeometryItems(CanvasGeometryItem* items, int32_t count);
+} // namespace UI

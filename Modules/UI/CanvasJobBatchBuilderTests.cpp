@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "Modules/UI/CanvasBatchGeneration.h"
+#include "Modules/UI/CanvasBatchTestSupport.h"
+#include "Modules/UI/CanvasJobBatchBuilder.h"
+#include "Modules/UI/UITestFixture.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+using namespace UI;
+
+namespace
+{
+// The real batch jobs on a canvas, with the job system at the parameter's worker count
+// and the recording device keeping the buffers in memory.
+class CanvasJobBatchBuilderTest : public UITest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        SetJobWorkerCountOverride(GetParam());
+        InitJobSystem();
+        UITest::SetUp();
+        SetGfxDevice(&m_Device);
+        SetCanvasBatchBuilder(&GetCanvasJobBatchBuilder());
+        m_Canvas = MakeCanvas("canvas");
+        m_MaterialA = MakeGameObject("material A")->GetInstanceID();
+        m_MaterialB = MakeGameObject("material B")->GetInstanceID();
+        // Batches sort by material ID: A is the smaller.
+        if (m_MaterialB < m_MaterialA)
+            std::swap(m_MaterialA, m_MaterialB);
+    }
+    void TearDown() override
+    {
+        GetCanvasJobBatchBuilder().ReleaseBatchData(*m_Canvas);
+        for (CanvasRenderEntry& entry : m_Entries)
+            entry.ReleaseMeshData();
+        for (SharedMeshData* mesh : m_Meshes)
+            mesh->Release();
+        UITest::TearDown();
+        SetGfxDevice(nullptr);
+        GfxGeometryJobs::Get().Reset();
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
+    CanvasRenderEntry& Add(int32_t material, float x, float y, float width = 10)
+    {
+        m_Meshes.push_back(MakeTestQuadMesh(1));
+        m_Entries.push_back(MakeTestEntry(m_Meshes.back(), material, 3, x, y, width));
+        return m_Entries.back();
+    }
+    void Schedule(uint32_t entryCount, uint32_t vertices, uint32_t indices)
+    {
+        CanvasBatchSettings settings;
+        settings.screenSpace = true;
+        GetCanvasJobBatchBuilder().ScheduleBatchJobs(*m_Canvas, m_Entries.data(), entryCount, vertices, indices, settings, 1.0f);
+    }
+    void ScheduleAll() { Schedule(uint32_t(m_Entries.size()), 4 * uint32_t(m_Entries.size()), 6 * uint32_t(m_Entries.size())); }
+    CanvasBatchData& Data() { return m_Canvas->GetBatchData(); }
+    const std::vector<uint8_t>& VertexBytes() { return static_cast<NullGfxBuffer*>(Data().bufferPair->vertexBuffer)->Contents(); }
+    std::vector<uint16_t> Indices(size_t count)
+    {
+        const std::vector<uint8_t>& bytes = static_cast<NullGfxBuffer*>(Data().bufferPair->indexBuffer)->Contents();
+        std::vector<uint16_t> indices(count);
+        std::memcpy(indices.data(), bytes.data(), count * 2);
+        return indices;
+    }
+    float VertexX(size_t vertex)
+    {
+        float x;
+        std::memcpy(&x, VertexBytes().data() + vertex * 24, 4);
+        return x;
+    }
+
+    RecordingGfxDevice m_Device;
+    Canvas* m_Canvas = nullptr;
+    int32_t m_MaterialA = 0;
+    int32_t m_MaterialB = 0;
+    std::vector<SharedMeshData*> m_Meshes;
+    std::vector<CanvasRenderEntry> m_Entries;
+};
+
+TEST_P(CanvasJobBatchBuilderTest, EntriesBecomeBatchesAndOneBufferPairInDrawOrder)
+{
+    m_Entries.reserve(3);
+    Add(m_MaterialA, 0, 0);
+    Add(m_MaterialB, 20, 0);
+    Add(m_MaterialA, 40, 0);
+    ScheduleAll();
+    WaitForCanvasBatchJobs(Data());
+
+    ASSERT_EQ(2u, Data().batches.size());
+    EXPECT_EQ(m_MaterialA, Data().batches[0].materialID);
+    EXPECT_EQ(m_MaterialB, Data().batches[1].materialID);
+    EXPECT_EQ(2, Data().drawItemsInUse);
+    EXPECT_EQ(0x19u, Data().vertexChannelMask);
+    EXPECT_EQ(24u * 12u, Data().bufferPair->vertexBuffer->GetBufferSize());
+    EXPECT_EQ(2u * 18u, Data().bufferPair->indexBuffer->GetBufferSize());
+    // Both A images, then the text; each quad's first vertex sits at its entry's x.
+    EXPECT_EQ(0.0f, VertexX(0));
+    EXPECT_EQ(40.0f, VertexX(4));
+    EXPECT_EQ(20.0f, VertexX(8));
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 0, 1, 2, 2, 1, 3}), Indices(18));
+    EXPECT_EQ(8u, Data().drawItems[1].range.baseVertex);
+    EXPECT_EQ(Vector3f(0, 0, 0), Data().bounds.m_Min);
+    EXPECT_EQ(Vector3f(50, 10, 0), Data().bounds.m_Max);
+}
+
+TEST_P(CanvasJobBatchBuilderTest, ElementsFromManyBlocksKeepTheHierarchyOrder)
+{
+    // 3000 entries make three collection blocks with workers; every seventh is
+    // transparent and leaves a hole in its block.
+    const int count = 3000;
+    m_Entries.reserve(count);
+    int drawn = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        CanvasRenderEntry& entry = Add(m_MaterialA, 20.0f * float(n % 100), 20.0f * float(n / 100));
+        if (n % 7 == 0)
+            entry.color.a = 0.0f;
+        else
+            ++drawn;
+    }
+    ScheduleAll();
+    WaitForCanvasBatchJobs(Data());
+
+    ASSERT_EQ(1u, Data().batches.size());
+    EXPECT_EQ(1, Data().drawItemsInUse);
+    EXPECT_EQ(uint32_t(drawn) * 4, Data().drawItems[0].range.vertexCount);
+    size_t quad = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        if (n % 7 == 0)
+            continue;
+        ASSERT_EQ(20.0f * float(n % 100), VertexX(quad * 4)) << n;
+        ++quad;
+    }
+}
+
+TEST_P(CanvasJobBatchBuilderTest, ZeroCountsGiveNoBatches)
+{
+    Add(m_MaterialA, 0, 0);
+    Schedule(1, 0, 0);
+    WaitForCanvasBatchJobs(Data());
+    EXPECT_TRUE(Data().batches.empty());
+    EXPECT_EQ(nullptr, Data().bufferPair);
+
+    // A canvas whose group is transparent hands over no entries: buffers, no batches.
+    Schedule(0, 4, 6);
+    WaitForCanvasBatchJobs(Data());
+    EXPECT_TRUE(Data().batches.empty());
+    EXPECT_NE(nullptr, Data().bufferPair);
+}
+
+TEST_P(CanvasJobBatchBuilderTest, BuffersAreReusedOnlyWhileTheCanvasAloneHoldsThem)
+{
+    Add(m_MaterialA, 0, 0);
+    Add(m_MaterialA, 20, 0);
+    ScheduleAll();
+    WaitForCanvasBatchJobs(Data());
+    CanvasBufferPair* first = Data().bufferPair;
+    Schedule(1, 4, 6);  // smaller: the pair still fits
+    WaitForCanvasBatchJobs(Data());
+    EXPECT_EQ(first, Data().bufferPair);
+
+    first->AddRef();  // as a batch renderer handed to a camera holds it
+    const int liveBefore = m_Device.GetLiveBufferCount();
+    ScheduleAll();
+    WaitForCanvasBatchJobs(Data());
+    EXPECT_NE(first, Data().bufferPair);
+    EXPECT_EQ(liveBefore + 2, m_Device.GetLiveBufferCount());
+    first->Release();
+    EXPECT_EQ(liveBefore, m_Device.GetLiveBufferCount());
+}
+
+TEST_P(CanvasJobBatchBuilderTest, ReleasingTheBatchDataLetsGoOfSheetsAndBuffers)
+{
+    Add(m_MaterialA, 0, 0);
+    ScheduleAll();
+    WaitForCanvasBatchJobs(Data());
+    ShaderPropertySheet* sheet = Data().drawItems[0].properties;
+    sheet->AddRef();
+    const int live = m_Device.GetLiveBufferCount();
+    GetCanvasJobBatchBuilder().ReleaseBatchData(*m_Canvas);
+    EXPECT_EQ(1, sheet->GetRefCount());
+    EXPECT_EQ(nullptr, Data().drawItems[0].properties);
+    EXPECT_EQ(nullptr, Data().bufferPair);
+    EXPECT_EQ(live - 2, m_Device.GetLiveBufferCount());
+    sheet->Release();
+    // The mesh references taken by the jobs are all returned.
+    EXPECT_EQ(2, m_Meshes[0]->RefCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, CanvasJobBatchBuilderTest, ::testing::Values(0, 2));
+
+TEST(CanvasJobBatchBlocks, BlockCountFollowsWorkersAndEntries)
+{
+    struct Case
+    {
+        uint32_t entries;
+        uint32_t workers;
+        int blocks;
+    } cases[] = {
+        {0, 2, 0}, {5000, 0, 1}, {100, 2, 1}, {5000, 2, 5}, {100000, 2, 6}, {100000, 10, 16}, {1025, 1, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.blocks, CanvasCollectBlockCount(c.entries, c.workers)) << c.entries << " entries, " << c.workers << " workers";
+}
+} // namespace
