@@ -1,6 +1,7 @@
 #include "Classes/PlayerCanvases.h"
 
 #include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasBatchDrawing.h"
 #include "Modules/UI/CanvasManager.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "Runtime/Misc/Player/PlayerRendering.h"
@@ -10,6 +11,7 @@ void InstallPlayerCanvasRendering()
     PlayerFrameHooks& hooks = GetPlayerFrameHooks();
     hooks.updateCanvases = &UI::PlaceCameraCanvasesInFrame;
     hooks.finishCanvasUpdate = &UI::UpdateCanvasesInFrame;
+    hooks.canvasOverlay = &UI::DrawCanvasOverlaysInFrame;
     UI::CanvasDisplayQuery displays;
     displays.displayCount = &GetDisplayListSlotCount;
     displays.renderingSize = &GetDisplayListRenderingSize;
@@ -21,5 +23,6 @@ void UninstallPlayerCanvasRendering()
     PlayerFrameHooks& hooks = GetPlayerFrameHooks();
     hooks.updateCanvases = nullptr;
     hooks.finishCanvasUpdate = nullptr;
+    hooks.canvasOverlay = nullptr;
     UI::SetCanvasDisplayQuery(UI::CanvasDisplayQuery());
 }

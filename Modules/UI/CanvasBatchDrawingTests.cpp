@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "Modules/UI/CanvasBatchDrawing.h"
+#include "Modules/UI/UITestFixture.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/MaterialTestSupport.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+using namespace UI;
+
+namespace
+{
+class ActiveVRDevice : public IVRDevice
+{
+public:
+    bool IsActive() const override { return active; }
+    bool active = true;
+};
+
+// Overlay drawing around the canvases: the device, the global pass context and the
+// built-in names are in place; batches are never drawn here (no material resolves).
+class CanvasOverlayTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        InitBuiltinShaderParamNames();
+        ShaderPassContext::CreateGlobal();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        SetIVRDevice(nullptr);
+        UITest::TearDown();
+        SetGfxDevice(nullptr);
+        ShaderPassContext::DestroyGlobal();
+        CleanupBuiltinShaderParamNames();
+    }
+    static float GUIZTestMode()
+    {
+        const ShaderPropertySheet& sheet = GetGlobalShaderPassContext()->properties;
+        const int index = sheet.FindPropertyIndex(GetPropertyNameID(kGUIZTestModeName), kShaderPropFloat);
+        return index >= 0 ? sheet.GetFloat(index) : -1.0f;
+    }
+    Vector4f ScreenParams()
+    {
+        int index = -1;
+        FindBuiltinVectorParam("_ScreenParams", &index);
+        const float* v = m_Device.GetBuiltinParams().vectors[index];
+        return Vector4f(v[0], v[1], v[2], v[3]);
+    }
+
+    RecordingGfxDevice m_Device;
+};
+
+TEST_F(CanvasOverlayTest, ADisplayWithoutOverlaysIsLeftAloneButTheDepthTestGoesBackToLessEqual)
+{
+    MakeCanvas("world", kWorldSpace);
+    UI::Canvas* second = MakeCanvas("second display");
+    second->SetTargetDisplay(1);
+    DrawCanvasOverlays(Manager(), 0);
+    EXPECT_EQ(0, m_Device.CountCalls("Clear"));
+    EXPECT_EQ(0, m_Device.CountCalls("SetViewport"));
+    EXPECT_EQ(4.0f, GUIZTestMode());
+}
+
+TEST_F(CanvasOverlayTest, TheFirstOverlayClearsOnlyTheStencilAndSetsTheScreen)
+{
+    MakeCanvas("first");
+    MakeCanvas("second");
+    DrawCanvasOverlays(Manager(), 0);
+    EXPECT_EQ(1, m_Device.CountCalls("Clear"));
+    EXPECT_EQ(4u, m_Device.GetLastClearFlags());
+    EXPECT_EQ(1.0f, m_Device.GetLastClearDepth());
+    EXPECT_EQ(0u, m_Device.GetLastClearStencil());
+    const RectInt viewport = m_Device.GetViewport();
+    EXPECT_EQ(800, viewport.width);
+    EXPECT_EQ(600, viewport.height);
+    EXPECT_EQ(Vector4f(800, 600, 1.0f + 1.0f / 800, 1.0f + 1.0f / 600), ScreenParams());
+    EXPECT_EQ(4.0f, GUIZTestMode());
+}
+
+TEST_F(CanvasOverlayTest, TheVRWarningComesOnceWithTheCanvasNameAndTheCanvasStillDraws)
+{
+    ActiveVRDevice vr;
+    SetIVRDevice(&vr);
+    UI::Canvas* named = MakeCanvas("HUD");
+    LogCapture log;
+    DrawCanvasOverlays(Manager(), 0);
+    DrawCanvasOverlays(Manager(), 0);
+    ASSERT_EQ(1u, log.Records().size());
+    EXPECT_EQ("A Canvas named \"HUD\" with a render mode of ScreenSpaceOverlay is being used while VR is also enabled. This Canvas will continue to "
+              "incur a rendering cost, but will not be visible while in VR. Is this intentional?",
+              log.Records()[0].message);
+    EXPECT_EQ(0x40200, log.Records()[0].mode);
+    EXPECT_EQ(named->GetInstanceID(), log.Records()[0].instanceID);
+    EXPECT_EQ(2, m_Device.CountCalls("Clear"));
+
+    log.Clear();
+    Manager().SetVRWarningShown(false);
+    named->GetGameObject()->SetName("");
+    DrawCanvasOverlays(Manager(), 0);
+    ASSERT_EQ(1u, log.Records().size());
+    EXPECT_EQ("A Canvas with a render mode of ScreenSpaceOverlay is being used while VR is also enabled. This Canvas will continue to incur a "
+              "rendering cost, but will not be visible while in VR. Is this intentional?",
+              log.Records()[0].message);
+
+    log.Clear();
+    Manager().SetVRWarningShown(false);
+    vr.active = false;
+    DrawCanvasOverlays(Manager(), 0);
+    EXPECT_TRUE(log.Records().empty());
+}
+
+// A device that lets the test look at the material while each draw is issued.
+class DrawProbeDevice : public RecordingGfxDevice
+{
+public:
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
+                     int rangeCount, VertexDeclaration* declaration) override
+    {
+        if (onDraw)
+            onDraw();
+        RecordingGfxDevice::DrawBuffers(indexBuffer, indexSize, streams, streamCount, ranges, rangeCount, declaration);
+    }
+    std::function<void()> onDraw;
+};
+
+// Batches drawn with real materials, and the default interface materials.
+class CanvasMaterialDrawTest : public material_test::MaterialTest
+{
+protected:
+    void TearDown() override
+    {
+        for (CanvasDrawItem& item : m_Data.drawItems)
+            if (item.properties != nullptr)
+                item.properties->Release();
+        if (m_Data.bufferPair != nullptr)
+            m_Data.bufferPair->Release();
+        ForgetDefaultCanvasMaterials();
+        material_test::MaterialTest::TearDown();
+    }
+    // A batch of the material with one draw item per clip flag.
+    CanvasBatch MakeBatch(Material& material, std::initializer_list<bool> clips)
+    {
+        m_Data.bufferPair = NuvroNew<CanvasBufferPair>(kMemCanvas);
+        m_Data.vertexChannelMask = 0x19;
+        m_Data.vertexStride = 24;
+        CanvasBatch batch;
+        batch.materialID = material.GetInstanceID();
+        for (bool clip : clips)
+        {
+            CanvasDrawItem& item = m_Data.drawItems.emplace_back();
+            item.range.topology = kPrimitiveTriangles;
+            item.range.indexCount = 6;
+            item.properties = NuvroNew<ShaderPropertySheet>(kMemCanvas, kMemCanvas);
+            item.properties->SetFloat(GetPropertyNameID("_UseClipRect"), clip ? 1.0f : 0.0f);
+            ++batch.drawItemCount;
+        }
+        return batch;
+    }
+
+    CanvasBatchData m_Data;
+};
+
+TEST_F(CanvasMaterialDrawTest, OneClippingDrawItemTurnsTheKeywordOnForTheWholeBatchAndItIsRestored)
+{
+    struct Case
+    {
+        bool keywordBefore;
+        std::initializer_list<bool> clips;
+        bool keywordWhileDrawing;
+    } cases[] = {
+        {false, {false, true}, true},
+        {true, {false, false}, false},
+        {true, {true}, true},
+        {false, {false}, false},
+    };
+    for (const Case& c : cases)
+    {
+        Material* material = Material::CreateMaterial(MakeShader("UI/Test", {}, 2), 0);
+        if (c.keywordBefore)
+            material->EnableKeyword(kClipRectKeyword);
+        else
+            material->DisableKeyword(kClipRectKeyword);
+        m_Data = CanvasBatchData();
+        const CanvasBatch batch = MakeBatch(*material, c.clips);
+        EXPECT_EQ(c.keywordWhileDrawing, CanvasBatchUsesClipRect(m_Data, batch));
+        DrawProbeDevice device;
+        std::vector<bool> seen;
+        device.onDraw = [&] { seen.push_back(material->IsKeywordEnabled(kClipRectKeyword)); };
+        DrawCanvasBatch(device, m_Data, batch);
+        // Every draw item with each of the two passes.
+        EXPECT_EQ(std::vector<bool>(c.clips.size() * 2, c.keywordWhileDrawing), seen);
+        EXPECT_EQ(c.keywordBefore, material->IsKeywordEnabled(kClipRectKeyword));
+        for (CanvasDrawItem& item : m_Data.drawItems)
+            item.properties->Release(), item.properties = nullptr;
+        m_Data.bufferPair->Release();
+        m_Data.bufferPair = nullptr;
+    }
+}
+
+TEST_F(CanvasMaterialDrawTest, ABatchWhoseMaterialIsGoneDrawsNothing)
+{
+    Material* material = Material::CreateMaterial(MakeShader("UI/Test", {}), 0);
+    CanvasBatch batch = MakeBatch(*material, {false});
+    batch.materialID = 123456;
+    DrawProbeDevice device;
+    DrawCanvasBatch(device, m_Data, batch);
+    EXPECT_EQ(0, device.CountCalls("DrawBuffers"));
+}
+
+TEST_F(CanvasMaterialDrawTest, DefaultMaterialsAreMadeOnceFromTheirShaderOrTheErrorShader)
+{
+    struct Case
+    {
+        Material* (*get)();
+        const char* shaderName;
+        const char* materialName;
+    } cases[] = {
+        {&GetDefaultCanvasMaterial, "UI/Default", "Default UI Material"},
+        {&GetETC1SupportedCanvasMaterial, "UI/DefaultETC1", "ETC1 Supported UI Material"},
+    };
+    for (const Case& c : cases)
+    {
+        ForgetDefaultCanvasMaterials();
+        Material* fallback = c.get();
+        ASSERT_NE(nullptr, fallback);
+        EXPECT_EQ(Shader::GetErrorShader(), fallback->GetShader()) << c.materialName;
+        EXPECT_STREQ(c.materialName, fallback->GetName());
+        EXPECT_EQ(61u, fallback->GetHideFlags());
+        EXPECT_EQ(fallback, c.get());
+    }
+    ForgetDefaultCanvasMaterials();
+    Shader* shaders[] = {MakeShader("UI/Default", {}), MakeShader("UI/DefaultETC1", {})};
+    for (size_t n = 0; n < 2; ++n)
+        EXPECT_EQ(shaders[n], cases[n].get()->GetShader()) << cases[n].shaderName;
+}
+} // namespace
