@@ -2,6 +2,7 @@
 
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasBatchDrawing.h"
+#include "Modules/UI/CanvasBatchIntermediateRenderer.h"
 #include "Modules/UI/CanvasManager.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "Runtime/Misc/Player/PlayerRendering.h"
@@ -12,6 +13,7 @@ void InstallPlayerCanvasRendering()
     hooks.updateCanvases = &UI::PlaceCameraCanvasesInFrame;
     hooks.finishCanvasUpdate = &UI::UpdateCanvasesInFrame;
     hooks.canvasOverlay = &UI::DrawCanvasOverlaysInFrame;
+    hooks.emitCanvasGeometry = &UI::EmitCanvasGeometryInFrame;
     UI::CanvasDisplayQuery displays;
     displays.displayCount = &GetDisplayListSlotCount;
     displays.renderingSize = &GetDisplayListRenderingSize;
@@ -24,5 +26,6 @@ void UninstallPlayerCanvasRendering()
     hooks.updateCanvases = nullptr;
     hooks.finishCanvasUpdate = nullptr;
     hooks.canvasOverlay = nullptr;
+    hooks.emitCanvasGeometry = nullptr;
     UI::SetCanvasDisplayQuery(UI::CanvasDisplayQuery());
 }

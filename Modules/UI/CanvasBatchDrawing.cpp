@@ -88,7 +88,26 @@ void ApplyOverlayMatrices(GfxDevice& device, Canvas& canvas)
     device.SetWorldMatrix(identity);
 }
 
-// The canvas layout of the channels the pass reads that the canvas has.
+Material* GetOrCreateDefaultMaterial(int kind, const char* shaderName, const char* materialName, int32_t& cachedID)
+{
+    if (Material* material = AsMaterial(GetDefaultMaterialFromRenderPipeline(kind)))
+        return material;
+    if (Material* cached = AsMaterial(Object::IDToPointer(cachedID)))
+        return cached;
+    Shader* shader = nullptr;
+    if (ScriptMapper* mapper = GetScriptMapperPtr())
+        shader = mapper->FindShader(shaderName);
+    if (shader == nullptr)
+        shader = Shader::GetErrorShader();
+    Material* material = Material::CreateMaterial(shader, kDefaultMaterialHideFlags);
+    if (material == nullptr)
+        return nullptr;
+    material->SetName(materialName);
+    cachedID = material->GetInstanceID();
+    return material;
+}
+} // namespace
+
 VertexChannelsInfo CanvasVertexChannels(uint32_t canvasMask, uint32_t passMask)
 {
     VertexChannelsInfo info{};
@@ -110,26 +129,6 @@ VertexChannelsInfo CanvasVertexChannels(uint32_t canvasMask, uint32_t passMask)
         place(kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, 8);
     return info;
 }
-
-Material* GetOrCreateDefaultMaterial(int kind, const char* shaderName, const char* materialName, int32_t& cachedID)
-{
-    if (Material* material = AsMaterial(GetDefaultMaterialFromRenderPipeline(kind)))
-        return material;
-    if (Material* cached = AsMaterial(Object::IDToPointer(cachedID)))
-        return cached;
-    Shader* shader = nullptr;
-    if (ScriptMapper* mapper = GetScriptMapperPtr())
-        shader = mapper->FindShader(shaderName);
-    if (shader == nullptr)
-        shader = Shader::GetErrorShader();
-    Material* material = Material::CreateMaterial(shader, kDefaultMaterialHideFlags);
-    if (material == nullptr)
-        return nullptr;
-    material->SetName(materialName);
-    cachedID = material->GetInstanceID();
-    return material;
-}
-} // namespace
 
 bool CanvasBatchUsesClipRect(const CanvasBatchData& data, const CanvasBatch& batch)
 {

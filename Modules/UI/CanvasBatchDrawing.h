@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+
 class GfxDevice;
 class Material;
 
@@ -31,6 +33,9 @@ void DrawCanvasOverlay(Canvas& canvas);
 // Draws the batch's draw items with every pass of its material from the canvas's
 // buffers; nothing when the material is not loaded.
 void DrawCanvasBatch(GfxDevice& device, const CanvasBatchData& data, const CanvasBatch& batch);
+
+// The canvas vertex layout, limited to the channels the pass reads.
+VertexChannelsInfo CanvasVertexChannels(uint32_t canvasMask, uint32_t passMask);
 
 // Whether any draw item of the batch clips (its sheet has a non-zero _UseClipRect).
 bool CanvasBatchUsesClipRect(const CanvasBatchData& data, const CanvasBatch& batch);
