@@ -393,11 +393,12 @@ bool AnimatorComponent::BindAvatar()
         return false;
     m_SkeletonBinding = m_HasTransformHierarchy ? kolvex::BindSkeletonToTransforms(*root, *m_AvatarConstant, m_Allocator)
                                                 : kolvex::BindExposedTransforms(*root, *m_AvatarConstant, m_Allocator);
-    // A human avatar is retargeted onto its skeleton and solved for its goals every frame.
-    if (m_HasTransformHierarchy && kolvex::AvatarHasHumanSkeleton(*m_AvatarConstant))
+    // A human avatar is retargeted onto its skeleton and solved for its goals every frame;
+    // without the transforms only its skeleton pose is kept, for the exposed transforms.
+    if (kolvex::AvatarHasHumanSkeleton(*m_AvatarConstant))
     {
         m_AvatarInput = kolvex::CreateAvatarEvalInput(m_Allocator);
-        m_AvatarWorkspace = kolvex::CreateAvatarEvalWorkspace(*m_AvatarConstant, false, m_Allocator);
+        m_AvatarWorkspace = kolvex::CreateAvatarEvalWorkspace(*m_AvatarConstant, !m_HasTransformHierarchy, m_Allocator);
         m_AvatarOutput = kolvex::CreateAvatarEvalOutput(*m_AvatarConstant, m_Allocator);
         if (m_AvatarInput == nullptr || m_AvatarWorkspace == nullptr || m_AvatarOutput == nullptr)
             ReleaseHumanRecords();

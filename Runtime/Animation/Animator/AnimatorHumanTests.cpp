@@ -1,6 +1,6 @@
 // Animators of a human avatar through both passes: the root motion of the state-machine
-// pass (the human's size, the pivot between the feet) and the foot goals the playables ask
-// for reaching the IK pass. A playable of the test hands the passes a fixed motion and
+// pass (the human's size, the pivot between the feet), the foot goals the playables ask
+// for reaching the IK pass, and a human without a transform hierarchy. A playable of the test hands the passes a fixed motion and
 // human pose.
 
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
 
@@ -73,6 +75,12 @@ kolvex::float4 YawQuaternion(float degrees)
 class AnimatorHumanTest : public AnimatorTest
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        AnimatorTest::RegisterMoreTestClasses();
+        RegisterMeshClass();
+        RegisterSkinnedMeshRendererClass();
+    }
     void RegisterHandlers() override
     {
         GetMessageDispatchTable().RegisterHandler(Transform::GetTypeStatic(), GetAnimatorMoveBuiltinMessage(), &RecordBuiltinMotion, nullptr);
@@ -99,17 +107,25 @@ protected:
         SetMuscleClipBuilder(nullptr);
     }
     // The T-posed human at `scale`; each listed bone is found at the path of its chain of
-    // human bones below the animator (its node takes the hash of that path).
-    Avatar* NewHuman(float scale, const std::vector<std::vector<int>>& boundChains = {})
+    // human bones below the animator (its node takes the hash of that path). With the name
+    // table, a node also stands for a transform named as its bone.
+    Avatar* NewHuman(float scale, const std::vector<std::vector<int>>& boundChains = {}, bool nameTable = false)
     {
         Avatar* avatar = NewAsset<Avatar>("Human");
         kolvex::TPoseHuman rig(avatar->GetAllocator());
         rig.human->m_Scale = scale;
         for (const std::vector<int>& chain : boundChains)
             rig.skeleton->m_ID[kolvex::TPoseHuman::Node(chain.back())] = CRC32::ComputeText(PathOf(chain).c_str());
-        avatar->SetAvatarConstant(kolvex::CreateAvatarConstant(rig.skeleton, rig.referencePose, rig.referencePose, rig.human, nullptr, -1, kolvex::xform{},
-                                                               avatar->GetAllocator()),
-                                  0);
+        kolvex::AvatarConstant* constant =
+            kolvex::CreateAvatarConstant(rig.skeleton, rig.referencePose, rig.referencePose, rig.human, nullptr, -1, kolvex::xform{}, avatar->GetAllocator());
+        if (nameTable)
+        {
+            kolvex::AllocateCountedArray(constant->m_SkeletonNameIDArray, kolvex::TPoseHuman::kNodeCount, avatar->GetAllocator());
+            constant->m_SkeletonNameIDArray[0] = 0;
+            for (int bone = 0; bone < kolvex::human::kBoneCount; ++bone)
+                constant->m_SkeletonNameIDArray[kolvex::TPoseHuman::Node(bone)] = CRC32::ComputeText(kolvex::human::GetHumanBoneName(bone));
+        }
+        avatar->SetAvatarConstant(constant, 0);
         return avatar;
     }
     static std::string PathOf(const std::vector<int>& chain)
@@ -267,4 +283,43 @@ TEST_F(AnimatorHumanTest, AFootHeldAtItsGoalIsReachedByTheIKPassWithAnyNumberOfW
             SetJobWorkerCountOverride(-1);
         }
     }
+}
+
+TEST_F(AnimatorHumanTest, WithoutAHierarchyAnExposedBoneStandsWhereTheRetargetedSkeletonPutsIt)
+{
+    using namespace kolvex::human;
+    const std::vector<int> leg = {kHips, kLeftUpperLeg, kLeftLowerLeg, kLeftFoot};
+    // The same human twice: once bound to transforms down to its left foot, once without a
+    // hierarchy with a child "LeftFoot" whose mesh follows the left foot's node.
+    const std::vector<std::vector<int>> chains = {{kHips}, {kHips, kLeftUpperLeg}, {kHips, kLeftUpperLeg, kLeftLowerLeg}, leg};
+    Avatar* avatar = NewHuman(1.0f, chains);
+    Transform* boundFoot = MakeChain(leg);
+    FixedMotionPlayable* bound = Feed(avatar);
+    AnimatorComponent* withHierarchy = m_Animator;
+
+    m_Object = MakeGameObject("Exposed");
+    m_Object->SetActive(true);
+    TransformOf(m_Object)->SetPosition(Vector3f(3, 0, 0));
+    Avatar* named = NewHuman(1.0f, chains, true);
+    GameObject* body = MakeGameObject("LeftFoot", TransformOf(m_Object));
+    body->SetActive(true);
+    Mesh* mesh = NewAsset<Mesh>("Body");
+    mesh->SetRootBoneNameHash(named->GetAvatarConstant()->m_AvatarSkeleton.Get()->m_ID[kolvex::TPoseHuman::Node(kLeftFoot)]);
+    Add<SkinnedMeshRenderer>(body)->SetMesh(mesh);
+    m_Animator = Add<AnimatorComponent>(m_Object);
+    m_Animator->m_HasTransformHierarchy = false;
+    FixedMotionPlayable* exposed = Feed(named);
+    ASSERT_TRUE(m_Animator->IsInitialized());
+    EXPECT_TRUE(m_Animator->IsHumanoid()) << "retargeted as a human, not written as a generic skeleton";
+
+    for (FixedMotionPlayable* source : {bound, exposed})
+        for (uint32_t muscle = 0; muscle < kolvex::human::kMuscleCount; ++muscle)
+            if (std::string(kolvex::human::GetMuscleName(muscle)) == "Left Lower Leg Stretch")
+                source->pose.m_DoFArray[muscle] = 0.5f;
+    ProcessAnimatorOutputs(withHierarchy->GetOutputs().GetOutputs(), true, true, false, 0.1f);
+    RunBothPasses(0.1f);
+    const Vector3f expected = boundFoot->GetPosition() + Vector3f(3, 0, 0);
+    ExpectNear(expected, TransformOf(body)->GetPosition(), 1e-4f, "the exposed transform at the foot's place");
+    ASSERT_NE(nullptr, m_Animator->GetEvaluationData());
+    EXPECT_TRUE(m_Animator->GetEvaluationData()->poseWritten) << "the pose kept for the skin";
 }

@@ -350,12 +350,22 @@ bool AnimatorComponent::WriteExposedTransforms(const AnimatorJobRecord& record)
     if (count == 0 || defaults == nullptr || defaults->m_X.size() < count)
         return false;
     // The skeleton's local pose: the evaluated values of its bound nodes over the default
-    // pose, the root node at the root's world pose; then in world space.
-    std::vector<kolvex::xform> local(defaults->m_X.begin(), defaults->m_X.begin() + count);
+    // pose (a human's bones over its retargeted skeleton pose), the root node at the root's
+    // world pose; then in world space.
+    const kolvex::SkeletonPose* human = IsHumanoid() ? m_AvatarWorkspace->m_AvatarPose : nullptr;
+    const kolvex::SkeletonPose& base = human != nullptr && human->m_X.size() >= count ? *human : *defaults;
+    std::vector<kolvex::xform> local(base.m_X.begin(), base.m_X.begin() + count);
+    std::vector<bool> humanNode(count, false);
+    if (&base == human)
+        for (uint32_t i = 0; i < m_AvatarConstant->m_HumanSkeletonIndexArray.size(); ++i)
+            if (const int32_t node = m_AvatarConstant->m_HumanSkeletonIndexArray[i]; node >= 0 && uint32_t(node) < count)
+                humanNode[size_t(node)] = true;
     const kolvex::ValueArray& values = *m_Evaluation->result.values;
     const kolvex::DefaultValueStore& store = m_SceneBindings->defaults;
     for (uint32_t node = 0; node < count && node < store.nodeCount && store.nodeSlots != nullptr; ++node)
     {
+        if (humanNode[node])
+            continue;
         const int32_t* slots = store.nodeSlots + 3 * node;
         if (slots[kolvex::kValuePosition] >= 0 && uint32_t(slots[kolvex::kValuePosition]) < values.counts.count[kolvex::kValuePosition])
             local[node].t = values.positions[slots[kolvex::kValuePosition]];
@@ -463,7 +473,9 @@ void AnimatorComponent::SolveHumanIK()
 
 bool AnimatorComponent::WriteHumanSkeleton(const AnimatorJobRecord& record)
 {
-    if (!IsHumanoid() || !m_Initialized || m_SkeletonBinding == nullptr || !m_AvatarOutput->m_NeedsWrite || m_AvatarWorkspace->m_AvatarPose == nullptr)
+    // Without the transforms the exposed ones take the pose with the other bound values.
+    if (!IsHumanoid() || !m_HasTransformHierarchy || !m_Initialized || m_SkeletonBinding == nullptr || !m_AvatarOutput->m_NeedsWrite ||
+        m_AvatarWorkspace->m_AvatarPose == nullptr)
         return false;
     m_AvatarOutput->m_NeedsWrite = false;
     // The root node stays where the animator's transform is.
