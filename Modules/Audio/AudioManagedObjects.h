@@ -16,6 +16,8 @@ template<typename T>
 class AnimationCurveTpl;
 typedef AnimationCurveTpl<float> AnimationCurve;
 
+class AudioMixerEntry;
+
 class AudioSourceEntry
 {
 public:
@@ -32,6 +34,9 @@ public:
     // The kit closes: release what was made of it. It runs again: make it anew.
     virtual void ReleaseKitObjects() {}
     virtual void ReloadKitObjects() {}
+    // Routes the source again when its output group belongs to the mixer (any mixer for
+    // null).
+    virtual void RerouteIfOutputTo(const AudioMixerEntry* mixer) { (void)mixer; }
 
     ListNode<AudioSourceEntry> m_SourceNode{this};
     ListNode<AudioSourceEntry> m_ScheduledNode{this};
@@ -73,6 +78,8 @@ public:
     virtual void Update(float deltaTime) { (void)deltaTime; }
     virtual bool UpdatesInUnscaledTime() const { return false; }
     virtual void ReleaseRuntime() {}
+    // Routes the mixer's output again when it goes into the mixer (any mixer for null).
+    virtual void RerouteIfOutputTo(const AudioMixerEntry* mixer) { (void)mixer; }
 
     ListNode<AudioMixerEntry> m_MixerNode{this};
 };

@@ -108,6 +108,9 @@ public:
     void RemoveReverbZone(AudioReverbZoneEntry& zone);
     void AddMixer(AudioMixerEntry& mixer);
     void RemoveMixer(AudioMixerEntry& mixer);
+    bool IsMixerListed(const AudioMixerEntry& mixer) const { return mixer.m_MixerNode.IsInList(); }
+    // Re-routes every source and mixer whose output goes into the mixer (all for null).
+    void RerouteMixerDependents(const AudioMixerEntry* mixer);
     void AddPlayableOutput(AudioPlayableOutput& output);
     void SetListenerAttributes(const FMOD::VECTOR& position, const FMOD::VECTOR& velocity, const FMOD::VECTOR& forward,
                                const FMOD::VECTOR& up);

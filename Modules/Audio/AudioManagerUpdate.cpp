@@ -144,6 +144,12 @@ void AudioManager::RemoveMixer(AudioMixerEntry& mixer)
     mixer.m_MixerNode.RemoveFromList();
 }
 
+void AudioManager::RerouteMixerDependents(const AudioMixerEntry* mixer)
+{
+    ForEachEntry(m_Sources, [&](AudioSourceEntry& source) { source.RerouteIfOutputTo(mixer); });
+    ForEachEntry(m_Mixers, [&](AudioMixerEntry& other) { other.RerouteIfOutputTo(mixer); });
+}
+
 void AudioManager::AddPlayableOutput(AudioPlayableOutput& output)
 {
     for (AudioPlayableOutput* known : m_PlayableOutputs)

@@ -3,6 +3,7 @@
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioManager.h"
+#include "Modules/Audio/AudioMixer.h"
 #include "Modules/Audio/AudioModule.h"
 #include "Modules/Audio/AudioReverbZone.h"
 #include "Modules/Audio/AudioSource.h"
@@ -21,6 +22,7 @@ void RegisterAudioClasses()
     RegisterAudioReverbZoneClass();
     RegisterAudioListenerClasses();
     RegisterAudioSourceClass();
+    RegisterAudioMixerClasses();
 }
 
 void RegisterAudioModule(ModuleCallbackRegistry& registry)

@@ -27,6 +27,7 @@
 
 class AudioClip;
 class AudioCustomFilter;
+class AudioMixerGroup;
 struct AudioSpatializerData;
 
 // What a source hands its channels each update.
@@ -108,6 +109,9 @@ public:
     void StopWithOneShots() override { Stop(true); }
     void ReleaseKitObjects() override { ReleaseKitResources(); }
     void ReloadKitObjects() override {}
+    void RerouteIfOutputTo(const AudioMixerEntry* mixer) override;
+    // The output group when it is a mixer group; null otherwise.
+    AudioMixerGroup* GetOutputMixerGroup() const;
 
     // Parameters.
     void SetPitch(float pitch);

@@ -8,6 +8,7 @@
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioCustomFilter.h"
 #include "Modules/Audio/AudioManager.h"
+#include "Modules/Audio/AudioMixer.h"
 #include "Modules/Audio/AudioPluginEffect.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -336,6 +337,22 @@ void AudioSource::SetupGroups()
         }
     }
     ApplyOutputGroup();
+    if (AudioMixerGroup* group = GetOutputMixerGroup())
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            mixer->WakeOutputChain();
+}
+
+AudioMixerGroup* AudioSource::GetOutputMixerGroup() const
+{
+    Object* object = m_OutputAudioMixerGroup.Get();
+    return object != nullptr && object->IsDerivedFrom(AudioMixerGroup::GetTypeStatic()) ? static_cast<AudioMixerGroup*>(object) : nullptr;
+}
+
+void AudioSource::RerouteIfOutputTo(const AudioMixerEntry* mixer)
+{
+    AudioMixerGroup* group = GetOutputMixerGroup();
+    if (mixer == nullptr || (group != nullptr && group->GetAudioMixer() == static_cast<const AudioMixer*>(mixer)))
+        ApplyOutputGroup();
 }
 
 void AudioSource::ApplyOutputGroup()
@@ -345,7 +362,12 @@ void AudioSource::ApplyOutputGroup()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return;
-    FMOD::ChannelGroup* target = m_BypassListenerEffects ? manager->GetChannelGroup_NoFX_UseVolume() : manager->GetChannelGroup_FX_UseVolume();
+    FMOD::ChannelGroup* target = nullptr;
+    if (AudioMixerGroup* group = GetOutputMixerGroup())
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            target = mixer->GetGroupChannelGroup(group->m_GroupID);
+    if (target == nullptr)
+        target = m_BypassListenerEffects ? manager->GetChannelGroup_NoFX_UseVolume() : manager->GetChannelGroup_FX_UseVolume();
     FMOD::ChannelGroup* parentGroup = nullptr;
     if (m_BypassEffects)
     {

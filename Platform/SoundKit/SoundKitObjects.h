@@ -120,6 +120,8 @@ public:
     RESULT getAudibilityFactor(float* factor);
     RESULT getName(char* name, int namelen);
     RESULT getNumChannels(int* count);
+    // The index-th channel that plays in the group, in the kit's channel order.
+    RESULT getChannel(int index, Channel** channel);
     RESULT stop();
 
 private:

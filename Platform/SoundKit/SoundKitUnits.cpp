@@ -518,6 +518,22 @@ RESULT ChannelGroup::getName(char* name, int namelen)
     return OK;
 }
 
+RESULT ChannelGroup::getChannel(int index, Channel** channel)
+{
+    if (channel == nullptr)
+        return ERR_INVALID_PARAM;
+    *channel = nullptr;
+    KitLock lock(m_System->m_Lock);
+    int seen = 0;
+    for (const auto& candidate : m_System->m_Channels)
+        if (candidate->m_InUse && candidate->m_Group == this && seen++ == index)
+        {
+            *channel = candidate.get();
+            return OK;
+        }
+    return ERR_INVALID_PARAM;
+}
+
 RESULT ChannelGroup::getNumChannels(int* count)
 {
     if (count == nullptr)
