@@ -13,6 +13,8 @@ public:
     void Reset() override;
     template<typename Fields>
     void TransferFields(Fields& fields);
+    // One step of length step over the particles [first, end) of an update.
+    void UpdateStep(const ParticleStepContext& context, size_t first, size_t end, float step) const;
 
     dynamic_array<int32_t> influenceList; // instance IDs of the force fields taken into account
 };

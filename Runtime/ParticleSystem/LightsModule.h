@@ -14,6 +14,8 @@ public:
     void Reset() override;
     template<typename Fields>
     void TransferFields(Fields& fields);
+    // One step of length step over the particles [first, end) of an update.
+    void UpdateStep(const ParticleStepContext& context, size_t first, size_t end, float step) const;
 
     // Gives back every light in use: the in-use list moves onto the free list. Called
     // when the system stops or is cleared.

@@ -11,6 +11,8 @@ public:
     void Reset() override;
     template<typename Fields>
     void TransferFields(Fields& fields);
+    // One step of length step over the particles [first, end) of an update.
+    void UpdateStep(const ParticleStepContext& context, size_t first, size_t end, float step) const;
 
     MinMaxCurve sizeAmount;
 };

@@ -70,7 +70,7 @@ ParticleSystem::ParticleSystem(MemLabelId label, int creationMode) : Super(label
 
 ParticleSystem::~ParticleSystem()
 {
-    CompletePendingUpdate(this, false);
+    WaitForUpdateJob();
     if (ParticleSystemManager* manager = GetParticleSystemManager())
         manager->RemoveActive(*this);
     const MemLabelId label = GetMemoryLabel();
@@ -80,19 +80,6 @@ ParticleSystem::~ParticleSystem()
     // particles still reads the modules.
     if (m_Particles->Release())
         NuvroDelete(m_Modules, label);
-}
-
-ParticleSystem* ParticleSystem::CompletePendingUpdate(ParticleSystem* system, bool syncAll)
-{
-    if (system != nullptr && system->m_UpdatePending)
-    {
-        system->m_UpdatePending = false;
-        system->m_UpdateFence.Sync();
-    }
-    if (syncAll)
-        if (ParticleSystemManager* manager = GetParticleSystemManager())
-            manager->SyncAllFences();
-    return system;
 }
 
 void ParticleSystem::SetPendingUpdate(const JobFence& fence)

@@ -10,6 +10,8 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class EngineMessage;
@@ -21,7 +23,7 @@ struct ParticleSystemModuleSet;
 struct ParticleEmitParams;
 struct ParticleSystemState;
 struct ScriptParticle;
-struct Vector3f;
+struct ParticleSystemUpdateData;
 
 enum ParticleSystemStopBehavior : int32_t
 {
@@ -112,8 +114,30 @@ public:
 
     // For every active system: a system that stopped emitting and has no particle left
     // is stopped, leaves the list and, outside sub-emitters, applies its stop action
-    // (deactivate, destroy or the "OnParticleSystemStopped" message).
+    // (deactivate, destroy or the "OnParticleSystemStopped" message). The stop actions run
+    // after the walk, so that what they deactivate or destroy cannot change the list
+    // under it.
     static void EndUpdateAll();
+
+    // The start of the frame's particle update: stale transform data refreshed, then one
+    // job tree per root system scheduled (BeginUpdateAllJobs), then the collision queries.
+    static void BeginUpdateAll();
+    // Completes every system's last update, shares the world-collision rays and schedules
+    // the jobs: each root system with the sub-emitter systems it drives after it.
+    static void BeginUpdateAllJobs(float timeFactor);
+    // Hands the collision queries the updates left to the physics modules.
+    static void RunCollisionQueriesAll();
+    // BeginUpdateAll and EndUpdateAll back to back.
+    static void UpdateAllImmediate();
+    // Refreshes the transform data of active systems whose emitter moved or that read
+    // another transform.
+    static void RefreshTransformsBeforeUpdate();
+    // The job body: one frame of the system in data.
+    static void UpdateSystem(ParticleSystemUpdateData& data, int flags, int32_t rayBudget);
+    // The particles' box in simulation space, with the margin of their size.
+    void UpdateBounds();
+    // The world-collision rays this frame (set while the jobs are scheduled).
+    int32_t GetRaysThisFrame() const { return m_RayBudget; }
 
     // The emitter's matrices, rotation, position and scales from its transform and the
     // scaling mode.
@@ -186,16 +210,49 @@ private:
     // Appends up to count records built from params after the living particles, within
     // the particle limit, and starts them (speed, inherited velocity, bounds).
     void EmitRecords(const ParticleEmitParams& params, int32_t count);
-    void ApplyStopAction();
+    // Stop action of the game object with this instance ID.
+    static void ApplyStopAction(int32_t gameObjectID, int32_t stopAction, int32_t systemID);
+    // Waits for the update job without finishing the update.
+    void WaitForUpdateJob();
+    // The main-thread end of an update: the renderer's notice, transform interest, the
+    // emitter's previous position.
+    void FinishUpdate();
+    // What a job needs that only the main thread may read: the arrays the modules and the
+    // renderer ask for, and the gravity.
+    void PrepareForUpdate();
+    void StepThrough(const ParticleSystemUpdateData& data, float step, bool fixed);
+    void FinishStopOnJob();
+    Vector3f ComputeGravity() const;
+    void UpdateModules(size_t first, size_t end, float d, bool fullStep);
+    // Ages, moves and kills; the end of the surviving range. Each kill takes one off
+    // *toStart when given.
+    size_t IntegrateAndKill(size_t first, size_t end, float d, size_t* toStart);
+    void PostUpdateModules(size_t first, size_t end, float d);
+    void SimulateStep(size_t first, size_t end, float d, size_t* toStart);
+    bool SizesNeededDuringSimulation() const;
+    void ComputeSizes(size_t first, size_t end);
+    // n new particles (rateCount of them from the rate) ending at system time t over an
+    // interval of s seconds; timeOffset counts the steps still to run this frame.
+    void EmitForStep(uint32_t n, uint32_t rateCount, float t, float s, float timeOffset);
+    void StartParticles(size_t first, size_t n, size_t rateCount, float start, float end, float s, float timeOffset, size_t& started);
+    void ApplyRingBufferOrder(size_t oldCount, size_t first, size_t n);
 
     ParticleSystemParticles* m_Particles;
     ParticleSystemReadOnlyState* m_ReadOnlyState;
     ParticleSystemState* m_State;
     ParticleSystemModuleSet* m_Modules;
-    int32_t m_CollisionQualitySeen = 0;
-    int32_t m_CollisionQueryInterval = 0;
-    int32_t m_CollisionCountdown = 0;
+    // What the update reads of the renderer, copied on the main thread before the job.
+    struct RendererSettings
+    {
+        int32_t renderMode = 0;
+        float velocityScale = 0.0f;
+        float lengthScale = 2.0f;
+        Vector3f pivot = Vector3f(0.0f, 0.0f, 0.0f);
+    };
+    RendererSettings m_RendererSettings;
+    ParticleSystemStepping::CollisionQueryTimer m_CollisionTimer;
     int32_t m_RayBudget = 0;
+    Vector3f m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
     int32_t m_ActiveIndex = -1;
     bool m_UpdatePending = false;
     JobFence m_UpdateFence;

@@ -2,7 +2,22 @@
 // Bases of the particle system's settings records: every record restores its defaults
 // with Reset, and every module adds the switch that turns it on.
 
+#include <cstddef>
+
 #include "Runtime/Memory/MemoryLabels.h"
+
+class ParticleSystemParticles;
+class ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
+// What a module's step over a range of particles works on: the system's settings, its
+// run-time state and its particles.
+struct ParticleStepContext
+{
+    const ParticleSystemReadOnlyState& header;
+    ParticleSystemState& state;
+    ParticleSystemParticles& particles;
+};
 
 class IParticleSystemProperties
 {

@@ -11,7 +11,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemHelpers.h"
@@ -73,11 +72,6 @@ bool InterestAccessOf(const ParticleSystem& system, TransformAccess& access)
     return access.hierarchy != nullptr;
 }
 
-int DestroyStoppedGameObject(Object* object, void*)
-{
-    DestroyObjectImmediate(object);
-    return 0;
-}
 } // namespace
 
 const EngineMessage& GetParticleSystemStoppedMessage()
@@ -194,6 +188,34 @@ void ParticleSystem::UpdateTransformData()
     data.emitterRotation = rotation;
     data.emitterPosition = position;
     QuaternionToMatrix(transform->GetLocalRotation(), data.emitterRotationMatrix);
+}
+
+void ParticleSystem::RefreshTransformsBeforeUpdate()
+{
+    ParticleSystemManager* manager = GetParticleSystemManager();
+    if (manager == nullptr)
+        return;
+    // Moved, turned or scaled emitters since the last frame.
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch(); changes != nullptr && s_TRSInterest != -1)
+    {
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        changes->GetChangedTransforms(s_TRSInterest, changed);
+        for (const TransformAccess& access : changed)
+        {
+            Transform* transform = access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
+            if (ParticleSystem* system = transform != nullptr ? ParticleSystemHelpers::SystemOf(*transform) : nullptr)
+                system->m_State->transformChanged = true;
+        }
+    }
+    for (ParticleSystem* system : manager->GetActive())
+    {
+        ParticleSystemState& state = *system->m_State;
+        if (!(state.firstUpdate || state.transformChanged || system->m_ReadOnlyState->moveWithTransform == kSimulationSpaceCustom))
+            continue;
+        CompletePendingUpdate(system, false);
+        system->UpdateTransformData();
+        state.transformChanged = false;
+    }
 }
 
 size_t ParticleSystem::EstimateParticleCount() const
@@ -369,55 +391,6 @@ void ParticleSystem::EmitFromParams(const ParticleEmitParams& params, int32_t co
         state.size3DForced = true;
     }
     EmitRecords(params, count);
-}
-
-void ParticleSystem::ApplyStopAction()
-{
-    GameObject* gameObject = GetGameObject();
-    if (gameObject == nullptr)
-        return;
-    switch (m_ReadOnlyState->stopAction)
-    {
-        case kStopActionDisable:
-            gameObject->SetActive(false);
-            break;
-        case kStopActionDestroy:
-            // A time in the past: the game object goes at the queue's next pass.
-            if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
-                delayed->CallDelayed(&DestroyStoppedGameObject, gameObject->GetInstanceID(), nullptr, nullptr,
-                                     kRunFixedFrameRate | kRunDynamicFrameRate, -100.0f, 0.0f);
-            break;
-        case kStopActionCallback:
-            gameObject->SendMessageToComponents(GetParticleSystemStoppedMessage(), nullptr);
-            break;
-        default:
-            ErrorStringObject("Unexpected ParticleSystemStopAction", GetInstanceID());
-            break;
-    }
-}
-
-void ParticleSystem::EndUpdateAll()
-{
-    ParticleSystemManager* manager = GetParticleSystemManager();
-    if (manager == nullptr)
-        return;
-    const dynamic_array<ParticleSystem*>& active = manager->GetActive();
-    for (size_t i = 0; i < active.size();)
-    {
-        ParticleSystem& system = *CompletePendingUpdate(active[i], false);
-        ParticleSystemState& state = *system.m_State;
-        if (system.m_Particles->GetCount() != 0 || !state.stoppedEmitting)
-        {
-            ++i;
-            continue;
-        }
-        // Its last particle has died: removal moves the last system into this slot.
-        state.playState = kParticleSystemStopped;
-        system.m_Modules->lights.ReleaseLights();
-        manager->RemoveActive(system);
-        if (system.m_ReadOnlyState->stopAction != kStopActionNone && !state.isSubEmitter && IsPlayModeActive())
-            system.ApplyStopAction();
-    }
 }
 
 void ParticleSystem::OnLoaded(int loadMode)

@@ -33,14 +33,12 @@ void HearStopped(Object* receiver, int32_t, const void*)
     ++static_cast<StoppedListener*>(receiver)->heard;
 }
 
-class ParticleSystemPlaybackTest : public ParticleSystemComponentTest
+class ParticleSystemPlaybackTest : public ParticleSystemTimedTest
 {
 protected:
     void RegisterMoreTestClasses() override
     {
-        ParticleSystemComponentTest::RegisterMoreTestClasses();
-        RegisterTimeManagerClass();
-        RegisterDelayedCallManagerClass();
+        ParticleSystemTimedTest::RegisterMoreTestClasses();
         RegisterObjectClass({&StoppedListener::s_Type, Nuvro::Component::GetTypeStatic(), "StoppedListener", "", "Core", 100990,
                              sizeof(StoppedListener), &ProduceObjectOfType<StoppedListener>});
     }
@@ -48,27 +46,6 @@ protected:
     {
         GetMessageDispatchTable().RegisterHandler(&StoppedListener::s_Type, GetParticleSystemStoppedMessage(), &HearStopped, nullptr);
     }
-    void SetUp() override
-    {
-        ParticleSystemComponentTest::SetUp();
-        m_Time = NewObject<TimeManager>();
-        m_Time->SetClock(&m_Clock);
-        SetManagerInContext(kTimeManager, m_Time);
-        m_Delayed = NewObject<DelayedCallManager>();
-        SetManagerInContext(kDelayedCallManager, m_Delayed);
-    }
-    void TearDown() override
-    {
-        SetManagerInContext(kDelayedCallManager, nullptr);
-        Object::DestroyPersistentAware(m_Delayed);
-        SetManagerInContext(kTimeManager, nullptr);
-        Object::DestroyPersistentAware(m_Time);
-        ParticleSystemComponentTest::TearDown();
-    }
-
-    FakeClock m_Clock{10.0};
-    TimeManager* m_Time = nullptr;
-    DelayedCallManager* m_Delayed = nullptr;
 };
 
 ParticleEmitParams ParamsFrom(const ScriptParticle& particle)

@@ -5,6 +5,7 @@
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
@@ -41,12 +42,16 @@ void StartParticleSystemModule()
     RegisterParticleSystemForceFieldPropertyBinding();
     s_ParticlesModule = NuvroNew<ParticlesModule>(kMemParticles);
     SetIParticleSystem(s_ParticlesModule);
+    SetPlayerLoopCallback(kPlayerLoopPreLateUpdateParticleSystemBeginUpdateAll, &ParticleSystem::BeginUpdateAll);
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateParticleSystemEndUpdateAll, &ParticleSystem::EndUpdateAll);
 }
 
 void StopParticleSystemModule()
 {
     if (!s_ParticleSystemStarted)
         return;
+    SetPlayerLoopCallback(kPlayerLoopPreLateUpdateParticleSystemBeginUpdateAll, nullptr);
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateParticleSystemEndUpdateAll, nullptr);
     SetIParticleSystem(nullptr);
     NuvroDelete(s_ParticlesModule, kMemParticles);
     s_ParticlesModule = nullptr;

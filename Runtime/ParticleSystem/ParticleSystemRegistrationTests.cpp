@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
@@ -40,7 +41,11 @@ TEST(ParticleSystemRegistration, TheModuleRegistersItsClassesAndOwnsTheForceFiel
     ASSERT_NE(GetIParticleSystem(), nullptr);
     GetIParticleSystem()->CompleteAllPendingUpdates();
     EXPECT_TRUE(IsRenamedSerializedField("ParticleSystem", "simulationSpeed", "speed"));
+    const PlayerLoopCallback* slots = GetPlayerLoopCallbackSlots().callbacks;
+    EXPECT_EQ(slots[kPlayerLoopPreLateUpdateParticleSystemBeginUpdateAll], &ParticleSystem::BeginUpdateAll);
+    EXPECT_EQ(slots[kPlayerLoopPostLateUpdateParticleSystemEndUpdateAll], &ParticleSystem::EndUpdateAll);
     registry.moduleCleanup.Invoke();
+    EXPECT_EQ(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopPreLateUpdateParticleSystemBeginUpdateAll], nullptr);
     EXPECT_EQ(GetParticleSystemForceFieldManager(), nullptr);
     EXPECT_EQ(GetParticleSystemManager(), nullptr);
     EXPECT_EQ(GetIParticleSystem(), nullptr);

@@ -4,7 +4,11 @@
 
 #include <memory>
 
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Input/FakeClock.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -50,4 +54,38 @@ protected:
     }
 
     std::unique_ptr<ScopedTransformDispatches> m_Dispatches;
+};
+
+// The same with a time manager on a fake clock and the delayed-call queue, for tests that
+// step frames.
+class ParticleSystemTimedTest : public ParticleSystemComponentTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        ParticleSystemComponentTest::RegisterMoreTestClasses();
+        RegisterTimeManagerClass();
+        RegisterDelayedCallManagerClass();
+    }
+    void SetUp() override
+    {
+        ParticleSystemComponentTest::SetUp();
+        m_Time = NewObject<TimeManager>();
+        m_Time->SetClock(&m_Clock);
+        SetManagerInContext(kTimeManager, m_Time);
+        m_Delayed = NewObject<DelayedCallManager>();
+        SetManagerInContext(kDelayedCallManager, m_Delayed);
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kDelayedCallManager, nullptr);
+        Object::DestroyPersistentAware(m_Delayed);
+        SetManagerInContext(kTimeManager, nullptr);
+        Object::DestroyPersistentAware(m_Time);
+        ParticleSystemComponentTest::TearDown();
+    }
+
+    FakeClock m_Clock{10.0};
+    TimeManager* m_Time = nullptr;
+    DelayedCallManager* m_Delayed = nullptr;
 };

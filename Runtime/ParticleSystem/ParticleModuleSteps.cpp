@@ -1,0 +1,57 @@
+// The per-step entries of the modules that do not change particles during an update yet:
+// each leaves the particles as it finds them, so the update calls every module in its
+// place in the order of a step.
+
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+
+void ShapeModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void ExternalForcesModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void RotationModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void VelocityModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void NoiseModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void InheritVelocityModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void ClampVelocityModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void CustomDataModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void CollisionModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void TriggerModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void LightsModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void TrailModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}
+
+void SubModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
+{
+}

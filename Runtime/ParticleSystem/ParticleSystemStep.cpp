@@ -1,0 +1,538 @@
+// The simulation of one particle system on its update job: the frame's time cut into
+// sub-steps, the module steps in their fixed order, ageing, movement and death, emission
+// of new particles with their start values, and the ring-buffer order of a system whose
+// particles outnumber its limit.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
+
+namespace
+{
+// Percentages particles age to: just above 100 marks the dead, just below it keeps the
+// particles of a paused ring buffer alive.
+constexpr float kRingPauseCap = 99.99999f;
+constexpr uint32_t kStepStartSpeedOffset = 2527743459u;
+constexpr uint32_t kSubEmitterDrawOffset = 1520730008u;
+constexpr float kMinimumEmissionFraction = 0.000001f;
+
+float FirstDrawOf(uint32_t seed)
+{
+    RandomGenerator generator(seed);
+    return std::ldexp(static_cast<float>(generator.Get() & 0x7FFFFFu), -23);
+}
+
+size_t RoundUpTo4(size_t n)
+{
+    return (n + 3) & ~size_t(3);
+}
+} // namespace
+
+float ParticleSystemStepping::TimeStep(bool fixed, float dt, float fixedStep, float maximumStep)
+{
+    if (fixed)
+        return fixedStep;
+    if (maximumStep > 0.0f && dt > maximumStep)
+        return dt / std::ceil(dt / maximumStep);
+    return dt;
+}
+
+float ParticleSystemStepping::SubStepLength(float accumulated, float previous, float step, float duration)
+{
+    if (accumulated > 10.0f)
+        return previous > 1.0f ? previous : std::min(duration, 1.0f);
+    if (accumulated > 5.0f)
+        return previous > 0.2f ? previous : std::min(duration, 0.2f);
+    return std::min(accumulated, step);
+}
+
+void ParticleSystemStepping::ShareRaycastBudget(int32_t budget, const int32_t* counts, int32_t* rays, size_t n)
+{
+    if (n == 0)
+        return;
+    const int32_t share = std::max(budget, 0) / static_cast<int32_t>(n);
+    int32_t remaining = std::max(budget, 0);
+    for (size_t i = 0; i < n; ++i)
+    {
+        rays[i] = std::min(share, counts[i]);
+        remaining = std::max(remaining - rays[i], 0);
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        const int32_t extra = std::min(counts[i] - rays[i], remaining);
+        rays[i] += extra;
+        remaining -= extra;
+    }
+}
+
+bool ParticleSystemStepping::CollisionQueryTimer::Tick(int32_t currentQuality, bool wantsQueries)
+{
+    if (currentQuality != quality)
+    {
+        interval = currentQuality == 2 ? 4 : 0;
+        countdown = interval;
+        quality = currentQuality;
+    }
+    const bool queries = wantsQueries && countdown == 0;
+    countdown = countdown != 0 ? countdown - 1 : interval;
+    return queries;
+}
+
+bool ParticleSystemStepping::SubEmitterFires(uint32_t particleSeed, float probability)
+{
+    if (probability == 0.0f)
+        return false;
+    return probability >= FirstDrawOf(particleSeed + kSubEmitterDrawOffset);
+}
+
+void ParticleSystem::UpdateSystem(ParticleSystemUpdateData& data, int flags, int32_t rayBudget)
+{
+    ParticleSystem& system = *data.system;
+    ParticleSystemState& state = *system.m_State;
+    const ParticleSystemReadOnlyState& header = *system.m_ReadOnlyState;
+    ParticleSystemTransformData& transform = state.transform;
+
+    state.rayBudget = (std::max(rayBudget, 0) + 3) & ~3;
+    if (state.firstUpdate)
+    {
+        transform.previousEmitterPosition = transform.emitterPosition;
+        state.firstUpdate = false;
+    }
+    const float dt = data.deltaTime;
+    if (dt > 0.0001f)
+    {
+        Vector3f velocity = (transform.emitterPosition - transform.previousEmitterPosition) / dt;
+        if (transform.usesRigidbody)
+            velocity = ((transform.emitterPosition - transform.previousEmitterPosition) -
+                        (transform.rigidbodyPosition - transform.rigidbodyPreviousPosition)) / dt +
+                       transform.rigidbodyVelocity;
+        transform.emitterVelocity = velocity;
+    }
+    system.m_Particles->collisionEvents.clear();
+
+    const float scaledDt = dt * std::max(header.simulationSpeed, 0.0f);
+    const bool fixed = (flags & kParticleUpdateFixedStep) != 0;
+    const float step = ParticleSystemStepping::TimeStep(fixed, scaledDt, data.fixedStep, data.maximumStep);
+    if (step >= 0.00001f)
+    {
+        state.accumulatedTime += scaledDt;
+        const EmissionModule& emission = system.m_Modules->emission;
+        if (!state.stoppedEmitting && emission.enabled && emission.GetData().rateOverDistance.GetScalar() > 0.0f)
+        {
+            const float duration = header.lengthInSec;
+            float t = state.currentTime + state.accumulatedTime;
+            t = header.looping ? std::fmod(t, duration) : std::min(t, duration);
+            const uint32_t count = EmissionModule::EmitOverDistance(state.emission, emission.GetData(), transform.emitterVelocity, t,
+                                                                    scaledDt, duration);
+            system.EmitForStep(count, count, t, scaledDt, 0.0f);
+        }
+        system.StepThrough(data, step, fixed);
+        system.UpdateBounds();
+    }
+}
+
+void ParticleSystem::StepThrough(const ParticleSystemUpdateData& data, float step, bool fixed)
+{
+    ParticleSystemState& state = *m_State;
+    const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+    const float duration = header.lengthInSec;
+    const float smallest = fixed ? step : 0.000001f;
+    float previous = step;
+    while (state.accumulatedTime >= smallest)
+    {
+        const float a = state.accumulatedTime;
+        const float d = ParticleSystemStepping::SubStepLength(a, previous, step, duration);
+        previous = d;
+        const float timeBefore = state.currentTime;
+
+        if (state.startDelayRemaining < d)
+        {
+            state.currentTime += d - state.startDelayRemaining;
+            if (!header.looping)
+                state.currentTime = std::min(state.currentTime, duration);
+            else if (state.currentTime > duration)
+            {
+                state.currentTime -= duration;
+                ++state.loopCount;
+            }
+        }
+
+        if (!header.looping && state.currentTime >= duration && !state.stoppedEmitting)
+        {
+            state.stoppedEmitting = true;
+            state.needsRestart = true;
+            state.stopTime = data.now;
+            if (m_Particles->GetCount() == 0 && state.queuedEmissions.empty())
+                FinishStopOnJob();
+        }
+
+        SimulateStep(0, m_Particles->GetCount(), d, nullptr);
+
+        if (!state.stoppedEmitting)
+        {
+            float usable = d;
+            if (timeBefore == 0.0f)
+            {
+                state.startDelayRemaining -= d;
+                usable = std::max(-state.startDelayRemaining, 0.0f);
+                state.startDelayRemaining = std::max(state.startDelayRemaining, 0.0f);
+            }
+            const EmissionModule& emission = m_Modules->emission;
+            if (usable > 0.0f && emission.enabled)
+            {
+                const float from = d >= duration ? timeBefore + 0.000001f : timeBefore;
+                const EmissionCounts counts = EmissionModule::EmitOverTime(state.emission, emission.GetData(), from, state.currentTime, duration);
+                EmitForStep(counts.totalCount, counts.rateCount, state.currentTime, usable, std::max(a / d - 1.0f, 0.0f));
+            }
+        }
+        state.accumulatedTime = a - d;
+    }
+    ComputeSizes(0, m_Particles->GetCount());
+}
+
+void ParticleSystem::FinishStopOnJob()
+{
+    ParticleSystemState& state = *m_State;
+    m_Particles->Resize(0);
+    m_Particles->collisionEvents.clear();
+    state.queuedEmissions.clear();
+    state.ringIndex = 0;
+    state.cullTime = 0.0;
+    state.stopTime = 0.0;
+    state.playState = kParticleSystemStopped;
+    m_Modules->lights.ReleaseLights();
+    state.procedural = ComputeProcedural();
+}
+
+Vector3f ParticleSystem::ComputeGravity() const
+{
+    const MinMaxCurve& modifier = m_Modules->initial.gravityModifier;
+    const float scale = modifier.GetScalar();
+    if (scale == 0.0f)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f gravity = m_Gravity * scale;
+    if (m_ReadOnlyState->moveWithTransform != kSimulationSpaceWorld)
+        gravity = m_State->transform.worldToLocal.MultiplyVector3(gravity);
+    return gravity;
+}
+
+void ParticleSystem::UpdateModules(size_t first, size_t end, float d, bool fullStep)
+{
+    ParticleSystemModuleSet& modules = *m_Modules;
+    ParticleSystemParticles& particles = *m_Particles;
+    const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+    ParticleSystemState& state = *m_State;
+    const ParticleStepContext context{header, state, particles};
+    if (fullStep && modules.shape.enabled)
+        modules.shape.UpdateStep(context, first, end, d);
+    if (modules.initial.enabled)
+    {
+        // Gravity: the main module's per-step value.
+        const Vector3f g = ComputeGravity() * d;
+        if (!(g == Vector3f(0.0f, 0.0f, 0.0f)))
+            for (size_t i = first; i < end; ++i)
+            {
+                particles.velocity[0][i] += g.x;
+                particles.velocity[1][i] += g.y;
+                particles.velocity[2][i] += g.z;
+            }
+    }
+    if (modules.externalForces.enabled)
+        modules.externalForces.UpdateStep(context, first, end, d);
+    if (modules.rotation.enabled)
+        modules.rotation.UpdateStep(context, first, end, d);
+    if (modules.velocity.enabled)
+        modules.velocity.UpdateStep(context, first, end, d);
+    if (modules.noise.enabled)
+        modules.noise.UpdateStep(context, first, end, d);
+    if (modules.inheritVelocity.enabled)
+        modules.inheritVelocity.UpdateStep(context, first, end, d);
+    if (modules.force.enabled)
+    {
+        const bool world = header.moveWithTransform == kSimulationSpaceWorld;
+        const Matrix3x3f space = ForceModule::ComputeSpaceMatrix(world, modules.force.inWorldSpace, state.transform.localToWorld,
+                                                                 state.transform.worldToLocal, state.transform.particleScale);
+        modules.force.Update(particles, first, end, d, space);
+    }
+    if (modules.clampVelocity.enabled)
+        modules.clampVelocity.UpdateStep(context, first, end, d);
+    if (modules.rotationBySpeed.enabled && particles.Has(ParticleSystemParticles::kAngularVelocity))
+        modules.rotationBySpeed.Update(particles, first, end, modules.initial.randomizeRotationDirection);
+    if (modules.customData.enabled)
+        modules.customData.UpdateStep(context, first, end, d);
+}
+
+size_t ParticleSystem::IntegrateAndKill(size_t first, size_t end, float d, size_t* toStart)
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+    const int32_t ringMode = header.ringBufferMode;
+    const size_t limit = static_cast<size_t>(std::max(m_Modules->initial.GetMaxNumParticles(), 0));
+    const float cap = ringMode == 1 ? kRingPauseCap : kParticleDeadPercentage;
+    const float loopTop = header.ringBufferLoopRange.y * 100.0f;
+    const float loopBack = (header.ringBufferLoopRange.y - header.ringBufferLoopRange.x) * 100.0f;
+    float* percentage = particles.lifetimePercentage.data();
+    const float* inverseLifetime = particles.inverseStartLifetime.data();
+    for (size_t i = first; i < end; ++i)
+    {
+        float p = std::min(percentage[i] + d * 100.0f * inverseLifetime[i], cap);
+        if (ringMode == 2 && i < limit && p >= loopTop)
+            p -= loopBack;
+        percentage[i] = p;
+    }
+
+    const TrailModule& trail = m_Modules->trail;
+    const bool trailsOutliveParticles = trail.enabled && trail.mode == TrailModule::kModePerParticle && !trail.dieWithParticles;
+    if (trailsOutliveParticles)
+        for (size_t i = first; i < end; ++i)
+            if (percentage[i] > 100.0f)
+                for (int axis = 0; axis < 3; ++axis)
+                    particles.velocity[axis][i] = particles.animatedVelocity[axis][i] = 0.0f;
+
+    const bool multiplier = particles.Has(ParticleSystemParticles::kSpeedMultiplier);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        float* position = particles.position[axis].data();
+        const float* velocity = particles.velocity[axis].data();
+        const float* animated = particles.animatedVelocity[axis].data();
+        for (size_t i = first; i < end; ++i)
+        {
+            const float speed = multiplier ? particles.speedMultiplier[i] : 1.0f;
+            position[i] += (velocity[i] + animated[i]) * speed * d;
+        }
+    }
+
+    size_t count = particles.GetCount();
+    if (ringMode != 1)
+    {
+        const size_t killFrom = ringMode == 2 ? std::max(first, limit) : first;
+        for (size_t i = killFrom; i < std::min(end, count);)
+        {
+            const bool dead = particles.lifetimePercentage[i] > 100.0f;
+            const bool trailHolds = trailsOutliveParticles && particles.Has(ParticleSystemParticles::kTrailHistory) &&
+                                    particles.trailCount[i] != 0;
+            if (dead && !trailHolds)
+            {
+                // The last particle moves into this slot, which is then tested again.
+                particles.KillParticle(i, count);
+                if (end > count)
+                    end = count;
+                if (toStart != nullptr && *toStart > 0)
+                    --*toStart;
+            }
+            else
+                ++i;
+        }
+        particles.Resize(count);
+    }
+
+    if (particles.Has(ParticleSystemParticles::kAngularVelocity))
+    {
+        const int firstAxis = particles.Uses3DRotation() ? 0 : 2;
+        for (int axis = firstAxis; axis < 3; ++axis)
+            for (size_t i = first; i < std::min(end, count); ++i)
+                particles.rotation[axis][i] += particles.angularVelocity[axis][i] * d;
+    }
+    return std::min(end, count);
+}
+
+void ParticleSystem::PostUpdateModules(size_t first, size_t end, float d)
+{
+    ParticleSystemModuleSet& modules = *m_Modules;
+    ParticleSystemParticles& particles = *m_Particles;
+    const ParticleStepContext context{*m_ReadOnlyState, *m_State, particles};
+    if (modules.collision.enabled)
+        modules.collision.UpdateStep(context, first, end, d);
+    if (modules.trigger.enabled)
+        modules.trigger.UpdateStep(context, first, end, d);
+    if (modules.lights.enabled)
+        modules.lights.UpdateStep(context, first, end, d);
+    if (modules.trail.enabled && modules.trail.mode == TrailModule::kModePerParticle)
+        modules.trail.UpdateStep(context, first, end, d);
+    else if (particles.Has(ParticleSystemParticles::kTrailHistory))
+        std::fill(particles.trailCount.begin(), particles.trailCount.end(), 0u);
+    if (SizesNeededDuringSimulation())
+        ComputeSizes(first, end);
+    if (modules.sub.enabled)
+        modules.sub.UpdateStep(context, first, end, d);
+}
+
+void ParticleSystem::SimulateStep(size_t first, size_t end, float d, size_t* toStart)
+{
+    UpdateModules(first, end, d, true);
+    end = IntegrateAndKill(first, end, d, toStart);
+    PostUpdateModules(first, end, d);
+}
+
+bool ParticleSystem::SizesNeededDuringSimulation() const
+{
+    const ParticleSystemModuleSet& m = *m_Modules;
+    return m.collision.enabled || m.trigger.enabled || (m.lights.enabled && m.lights.useRange) ||
+           (m.trail.enabled && m.trail.sizeAffectsLifetime) || (m.clampVelocity.enabled && m.clampVelocity.DragScalesWithSize());
+}
+
+void ParticleSystem::ComputeSizes(size_t first, size_t end)
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    if (!particles.Has(ParticleSystemParticles::kCurrentSize))
+        return;
+    // Current sizes start from the start sizes; size by speed scales them.
+    const ParticleSystemModuleSet& m = *m_Modules;
+    if (m.sizeBySpeed.enabled)
+    {
+        m.sizeBySpeed.UpdateSizes(particles, first, end, false);
+        return;
+    }
+    const int axes = particles.Uses3DSize() ? 3 : 1;
+    for (int axis = 0; axis < axes; ++axis)
+        std::copy(particles.startSize[axis].data() + first, particles.startSize[axis].data() + end, particles.size[axis].data() + first);
+}
+
+void ParticleSystem::EmitForStep(uint32_t n, uint32_t rateCount, float t, float s, float timeOffset)
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+    const size_t oldCount = particles.GetCount();
+    size_t wanted = n;
+    if (header.ringBufferMode == 0)
+    {
+        const size_t limit = static_cast<size_t>(std::max(m_Modules->initial.GetMaxNumParticles(), 0));
+        wanted = oldCount < limit ? std::min(wanted, limit - oldCount) : 0;
+    }
+    if (wanted == 0)
+        return;
+    const size_t first = RoundUpTo4(oldCount);
+    const size_t size = first + RoundUpTo4(wanted);
+    particles.Reserve((size + 31) & ~size_t(31));
+    particles.Resize(size);
+    const float duration = header.lengthInSec;
+    const float end = t / duration;
+    const float start = (t - s) / duration;
+    size_t started = wanted;
+    StartParticles(first, wanted, std::min<size_t>(rateCount, wanted), start, end, s, timeOffset, started);
+    ApplyRingBufferOrder(oldCount, first, started);
+}
+
+void ParticleSystem::StartParticles(size_t first, size_t n, size_t rateCount, float start, float end, float s, float timeOffset,
+                                    size_t& started)
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    ParticleSystemState& state = *m_State;
+    const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+    const ParticleSystemModuleSet& modules = *m_Modules;
+    const bool worldSpace = header.moveWithTransform == kSimulationSpaceWorld;
+    const Vector3f emitterVelocity = worldSpace ? state.transform.emitterVelocity : Vector3f(0.0f, 0.0f, 0.0f);
+    const float speed = header.simulationSpeed > 0.0f ? header.simulationSpeed : 1.0f;
+    const ParticleEmitParams fromTheMainModule{};
+    ScriptParticle record;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float u = i < rateCount ? std::clamp(state.emission.emissionSpacing * (state.emission.carriedFraction + float(i)),
+                                                   kMinimumEmissionFraction, 1.0f)
+                                      : kMinimumEmissionFraction;
+        const float e = s * u;
+        const float normalizedTime = std::clamp(end + u * (start - end), 0.0f, 1.0f);
+        modules.initial.FillStartValues(fromTheMainModule, state.transform, worldSpace, normalizedTime, state.emission.random, &record, 1);
+        record.velocity = record.velocity * modules.initial.startSpeed.Evaluate(normalizedTime, FirstDrawOf(record.randomSeed + kStepStartSpeedOffset));
+        record.inheritedVelocity = emitterVelocity;
+        state.largestParticleSize = std::max(state.largestParticleSize, std::max(record.startSize.x, std::max(record.startSize.y, record.startSize.z)));
+        particles.CopyIn(&record, 1, first + i);
+        const size_t index = first + i;
+        UpdateModules(index, index + 1, e, false);
+        particles.lifetimePercentage[index] = std::min(particles.lifetimePercentage[index] + e * 100.0f * particles.inverseStartLifetime[index],
+                                                       kParticleDeadPercentage);
+        // Each particle appears where the emitter was at its moment of emission.
+        const Vector3f back = emitterVelocity * ((s / speed) * (timeOffset + u));
+        const bool multiplier = particles.Has(ParticleSystemParticles::kSpeedMultiplier);
+        const float multiplierValue = multiplier ? particles.speedMultiplier[index] : 1.0f;
+        for (int axis = 0; axis < 3; ++axis)
+            particles.position[axis][index] += -back[axis] +
+                                               (particles.velocity[axis][index] + particles.animatedVelocity[axis][index]) * multiplierValue * e;
+        if (particles.Has(ParticleSystemParticles::kAngularVelocity))
+            for (int axis = particles.Uses3DRotation() ? 0 : 2; axis < 3; ++axis)
+                particles.rotation[axis][index] += particles.angularVelocity[axis][index] * e;
+        if (SizesNeededDuringSimulation())
+            ComputeSizes(index, index + 1);
+    }
+    // New particles already past their lifetime go at once.
+    size_t count = first + n;
+    for (size_t i = first; i < count;)
+    {
+        if (particles.lifetimePercentage[i] > 100.0f)
+        {
+            // Only the new particles are tested: the last new one moves into this slot.
+            particles.CopyParticle(i, count - 1);
+            --count;
+            if (started > 0)
+                --started;
+        }
+        else
+            ++i;
+    }
+}
+
+void ParticleSystem::ApplyRingBufferOrder(size_t oldCount, size_t first, size_t n)
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    ParticleSystemState& state = *m_State;
+    // Close the gap the rounding to four left between the old and the new particles.
+    const size_t gap = first - oldCount;
+    for (size_t k = 0; k < std::min(gap, n); ++k)
+        particles.CopyParticle(oldCount + k, first + n - 1 - k);
+    size_t count = oldCount + n;
+    particles.Resize(count);
+
+    const size_t m = static_cast<size_t>(std::max(m_Modules->initial.GetMaxNumParticles(), 0));
+    const int32_t mode = m_ReadOnlyState->ringBufferMode;
+    if (mode == 0 || count <= m)
+    {
+        particles.PadLastGroup();
+        return;
+    }
+    if (mode == 1)
+    {
+        if (m == 0)
+        {
+            state.ringIndex = 0;
+            particles.Resize(0);
+            return;
+        }
+        // Each new particle beyond the limit takes the place of the oldest, in ring order.
+        for (size_t i = m; i < count; ++i)
+        {
+            particles.CopyParticle(static_cast<size_t>(state.ringIndex), i);
+            state.ringIndex = static_cast<int32_t>((static_cast<size_t>(state.ringIndex) + 1) % m);
+        }
+        particles.Resize(m);
+    }
+    else
+    {
+        if (m == 0)
+        {
+            state.ringIndex = 0;
+            particles.PadLastGroup();
+            return;
+        }
+        // Each new particle swaps with the one at the ring index; the displaced ones beyond
+        // the limit die in the next kill pass.
+        particles.Resize(count + 1);
+        const size_t spare = count;
+        for (size_t i = oldCount; i < count; ++i)
+        {
+            const size_t ring = static_cast<size_t>(state.ringIndex);
+            particles.CopyParticle(spare, ring);
+            particles.CopyParticle(ring, i);
+            particles.CopyParticle(i, spare);
+            state.ringIndex = static_cast<int32_t>((ring + 1) % m);
+        }
+        particles.Resize(count);
+    }
+    particles.PadLastGroup();
+}

@@ -1,0 +1,497 @@
+// The frame's particle update on the main thread: scheduling one job tree per root system
+// (the system, then the sub-emitter systems it drives, each after its parent), sharing
+// the world-collision rays, completing a system's job before anyone reads it, finishing
+// its update, and the end of the frame where stopped systems leave the active list and
+// apply their stop actions.
+
+#include <algorithm>
+#include <optional>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemHelpers.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
+#include "Runtime/ParticleSystem/PolynomialCurve.h"
+
+namespace
+{
+// Jobs go to the workers in groups of this many.
+constexpr int kUpdateJobBatch = 100;
+
+void RunUpdateJob(void* userData)
+{
+    ParticleSystemUpdateData* data = static_cast<ParticleSystemUpdateData*>(userData);
+    ParticleSystem::UpdateSystem(*data, 0, data->rays);
+    NuvroDelete(data, kMemParticles);
+}
+
+int DestroyStoppedGameObject(Object* object, void*)
+{
+    DestroyObjectImmediate(object);
+    return 0;
+}
+
+bool ActiveInHierarchy(ParticleSystem& system)
+{
+    GameObject* gameObject = system.GetGameObject();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+ParticleSystemRenderer* RendererOf(ParticleSystem& system)
+{
+    GameObject* gameObject = system.GetGameObject();
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr;
+}
+
+// Marks the sub-emitters of system, and theirs when they are not updated on their own.
+void MarkSubEmitters(ParticleSystem& system, dynamic_array<ParticleSystem*>& path)
+{
+    if (!system.GetModules().sub.enabled || ParticleSystemHelpers::Contains(path, &system))
+        return;
+    path.push_back(&system);
+    dynamic_array<ParticleSystem*> emitters(kMemTempAlloc);
+    ParticleSystemHelpers::AppendSubEmitters(system, emitters);
+    for (ParticleSystem* emitter : emitters)
+    {
+        ParticleSystemState& state = emitter->GetState();
+        state.isSubEmitter = true;
+        state.stoppedEmitting = true;
+        state.proceduralInvalid = true;
+        if (emitter->GetActiveIndex() < 0)
+            MarkSubEmitters(*emitter, path);
+    }
+    path.pop_back();
+}
+
+// The parent's data is the parent job's and may be gone once that job ran: the entry
+// keeps the parent system for the dependency.
+struct JobTreeEntry
+{
+    ParticleSystem* system;
+    ParticleSystemUpdateData* data;
+    ParticleSystemUpdateData* parent;
+    ParticleSystem* parentSystem;
+};
+
+struct FrameTimes
+{
+    float scaled = 0.0f;
+    float unscaled = 0.0f;
+    float fixedStep = 0.02f;
+    float maximumStep = 0.03f;
+    double now = 0.0;
+};
+
+// A playing system advances by the frame's time; any other stays where it is.
+float FrameDelta(ParticleSystem& system, const FrameTimes& times, float timeFactor)
+{
+    if (system.GetState().playState != kParticleSystemPlaying)
+        return 0.0f;
+    return (system.GetReadOnlyState().useUnscaledTime ? times.unscaled : times.scaled) * timeFactor;
+}
+
+ParticleSystemUpdateData* MakeUpdateData(ParticleSystem& system, const FrameTimes& times, float timeFactor, int32_t depth)
+{
+    ParticleSystemUpdateData* data = NuvroNew<ParticleSystemUpdateData>(kMemParticles, system);
+    data->deltaTime = FrameDelta(system, times, timeFactor);
+    data->fixedStep = times.fixedStep;
+    data->maximumStep = times.maximumStep;
+    data->now = times.now;
+    data->rays = system.GetRaysThisFrame();
+    data->depth = depth;
+    return data;
+}
+
+// Takes the entry out of the tree with everything below it.
+void DropEntry(dynamic_array<JobTreeEntry>& tree, size_t index)
+{
+    ParticleSystemUpdateData* dropped = tree[index].data;
+    if (ParticleSystemUpdateData* parent = tree[index].parent)
+        parent->children.erase(std::remove(parent->children.begin(), parent->children.end(), dropped), parent->children.end());
+    tree[index] = JobTreeEntry{nullptr, nullptr, nullptr, nullptr};
+    for (size_t i = index + 1; i < tree.size(); ++i)
+        if (tree[i].parent == dropped)
+            DropEntry(tree, i);
+    NuvroDelete(dropped, kMemParticles);
+}
+
+// Appends system at depth under parent, and depth first the sub-emitters it drives. A
+// system already in the tree at this depth or deeper is left there; one found higher up
+// moves down, so that it runs after every system that emits into it. A system met again
+// on its own chain of parents is skipped: it cannot run after itself.
+void BuildJobTree(ParticleSystem& system, int32_t depth, ParticleSystemUpdateData* parent, dynamic_array<JobTreeEntry>& tree,
+                  dynamic_array<ParticleSystem*>& path, const FrameTimes& times, float timeFactor)
+{
+    if (ParticleSystemHelpers::Contains(path, &system))
+        return;
+    for (size_t i = 0; i < tree.size(); ++i)
+    {
+        if (tree[i].system != &system)
+            continue;
+        if (tree[i].data->depth >= depth)
+            return;
+        DropEntry(tree, i);
+    }
+    ParticleSystemUpdateData* data = MakeUpdateData(system, times, timeFactor, depth);
+    if (parent != nullptr)
+        parent->children.push_back(data);
+    tree.push_back(JobTreeEntry{&system, data, parent, parent != nullptr ? parent->system : nullptr});
+    path.push_back(&system);
+    dynamic_array<ParticleSystem*> emitters(kMemTempAlloc);
+    ParticleSystemHelpers::AppendSubEmitters(system, emitters);
+    for (ParticleSystem* emitter : emitters)
+        BuildJobTree(*emitter, depth + 1, data, tree, path, times, timeFactor);
+    path.pop_back();
+}
+
+FrameTimes ReadFrameTimes()
+{
+    FrameTimes times;
+    if (const TimeManager* time = GetTimeManagerPtr())
+    {
+        times.scaled = time->GetDeltaTime();
+        times.unscaled = time->GetUnscaledDeltaTime();
+        times.fixedStep = time->GetFixedDeltaTime();
+        times.maximumStep = time->GetMaximumParticleDeltaTime();
+    }
+    times.now = ParticleSystemHelpers::CurrentEngineTime();
+    return times;
+}
+
+int32_t CurrentRaycastBudget()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 0;
+}
+} // namespace
+
+ParticleSystem* ParticleSystem::CompletePendingUpdate(ParticleSystem* system, bool syncAll)
+{
+    if (system != nullptr && system->m_UpdatePending)
+    {
+        system->WaitForUpdateJob();
+        // A frame that did not advance finishes nothing: no messages, no renderer notice.
+        const TimeManager* time = GetTimeManagerPtr();
+        const float delta = time == nullptr ? 0.0f
+                            : system->m_ReadOnlyState->useUnscaledTime ? time->GetUnscaledDeltaTime()
+                                                                       : time->GetDeltaTime();
+        if (delta != 0.0f)
+            system->FinishUpdate();
+    }
+    if (syncAll)
+        if (ParticleSystemManager* manager = GetParticleSystemManager())
+            manager->SyncAllFences();
+    return system;
+}
+
+void ParticleSystem::WaitForUpdateJob()
+{
+    if (!m_UpdatePending)
+        return;
+    m_UpdatePending = false;
+    if (!m_UpdateFence.IsEmpty())
+        m_UpdateFence.Sync();
+}
+
+void ParticleSystem::FinishUpdate()
+{
+    ParticleSystemState& state = *m_State;
+    if (ParticleSystemRenderer* renderer = RendererOf(*this))
+        renderer->OnSystemUpdated();
+    const bool alive = m_Particles->GetCount() != 0 || !state.stoppedEmitting;
+    if (state.playState == kParticleSystemStopped || (state.culled && !alive))
+        SetTransformInterest(false);
+    state.transform.previousEmitterPosition = state.transform.emitterPosition;
+}
+
+void ParticleSystem::PrepareForUpdate()
+{
+    EnsureRequiredArrays();
+    if (ParticleSystemRenderer* renderer = RendererOf(*this))
+        m_RendererSettings = {renderer->renderMode, renderer->velocityScale, renderer->lengthScale, renderer->pivot};
+    else
+        m_RendererSettings = {};
+    IPhysics* physics = GetPhysicsModuleInterface();
+    m_Gravity = physics != nullptr ? physics->GetGravity() : Vector3f(0.0f, -9.81f, 0.0f);
+}
+
+void ParticleSystem::BeginUpdateAll()
+{
+    RefreshTransformsBeforeUpdate();
+    BeginUpdateAllJobs(1.0f);
+    RunCollisionQueriesAll();
+}
+
+void ParticleSystem::UpdateAllImmediate()
+{
+    BeginUpdateAll();
+    EndUpdateAll();
+}
+
+void ParticleSystem::RunCollisionQueriesAll()
+{
+    ParticleSystemManager* manager = GetParticleSystemManager();
+    if (manager == nullptr)
+        return;
+    // The physics modules answer the queries; without them they are dropped.
+    for (ParticleSystem* system : manager->GetActive())
+        system->m_State->collisionQueries.clear();
+}
+
+void ParticleSystem::BeginUpdateAllJobs(float timeFactor)
+{
+    ParticleSystemManager* manager = GetParticleSystemManager();
+    if (manager == nullptr)
+        return;
+    const FrameTimes times = ReadFrameTimes();
+
+    // Completing an update may cull a system and take it off the list: walk a copy.
+    dynamic_array<ParticleSystem*> listed(kMemTempAlloc);
+    listed.assign(manager->GetActive().begin(), manager->GetActive().end());
+    for (ParticleSystem* system : listed)
+    {
+        CompletePendingUpdate(system, false);
+        system->m_State->isSubEmitter = false;
+    }
+    const dynamic_array<ParticleSystem*>& active = manager->GetActive();
+    dynamic_array<ParticleSystem*> path(kMemTempAlloc);
+    for (size_t i = 0; i < active.size(); ++i)
+        MarkSubEmitters(*active[i], path);
+    dynamic_array<ParticleSystem*> roots(kMemTempAlloc);
+    for (ParticleSystem* system : active)
+        if (!system->m_State->isSubEmitter)
+            roots.push_back(system);
+
+    // World-collision rays: high quality casts one per particle, the others share the
+    // quality level's budget.
+    dynamic_array<ParticleSystem*> sharing(kMemTempAlloc);
+    dynamic_array<int32_t> wanted(kMemTempAlloc);
+    for (ParticleSystem* system : active)
+    {
+        const CollisionModule& collision = system->m_Modules->collision;
+        system->m_RayBudget = 0;
+        const bool wants = collision.enabled && collision.type == CollisionModule::kTypeWorld && ActiveInHierarchy(*system);
+        if (!system->m_CollisionTimer.Tick(collision.quality, wants))
+            continue;
+        if (collision.quality == CollisionModule::kQualityHigh)
+            system->m_RayBudget = system->GetParticleCount();
+        else
+        {
+            sharing.push_back(system);
+            wanted.push_back(system->GetParticleCount());
+        }
+    }
+    dynamic_array<int32_t> granted(wanted.size(), kMemTempAlloc);
+    ParticleSystemStepping::ShareRaycastBudget(CurrentRaycastBudget(), wanted.data(), granted.data(), wanted.size());
+    for (size_t i = 0; i < sharing.size(); ++i)
+        sharing[i]->m_RayBudget = granted[i];
+
+    manager->SyncAllFences();
+
+    const bool onWorkers = JobSystemExists() && GetJobQueueThreadCount() > 0;
+    std::optional<JobBatchDispatcher> dispatcher;
+    if (onWorkers)
+        dispatcher.emplace(0, kUpdateJobBatch);
+    dynamic_array<ParticleSystem*> collisionList(kMemTempAlloc);
+    dynamic_array<JobTreeEntry> tree(kMemTempAlloc);
+    for (ParticleSystem* root : roots)
+    {
+        tree.clear();
+        BuildJobTree(*root, 0, nullptr, tree, path, times, timeFactor);
+        for (size_t i = 0; i < tree.size(); ++i)
+        {
+            JobTreeEntry& entry = tree[i];
+            if (entry.system == nullptr)
+                continue;
+            ParticleSystem& system = *entry.system;
+            ParticleSystemState& state = *system.m_State;
+            if (i != 0)
+            {
+                // Driven as a sub-emitter: it plays while its parent emits into it.
+                if (state.playState != kParticleSystemPlaying)
+                {
+                    state.playState = kParticleSystemPlaying;
+                    state.stoppedEmitting = true;
+                    state.firstUpdate = true;
+                    if (!state.isSubEmitter && state.needsRestart)
+                        system.RestartSeeds();
+                    system.SetTransformInterest(true);
+                    state.procedural = system.ComputeProcedural();
+                    manager->AddActive(system);
+                    entry.data->deltaTime = FrameDelta(system, times, timeFactor);
+                }
+                state.stoppedEmitting = true;
+                state.stopTime = times.now;
+            }
+            system.PrepareForUpdate();
+            const CollisionModule& collision = system.m_Modules->collision;
+            if (system.m_Modules->trigger.enabled || (collision.enabled && collision.type == CollisionModule::kTypeWorld))
+                collisionList.push_back(&system);
+            const JobFence dependency = entry.parentSystem != nullptr ? entry.parentSystem->m_UpdateFence : JobFence();
+            if (dispatcher)
+            {
+                JobFence fence;
+                dispatcher->ScheduleJob(fence, &RunUpdateJob, entry.data, dependency);
+                system.SetPendingUpdate(fence);
+            }
+            else
+            {
+                RunUpdateJob(entry.data);
+                system.SetPendingUpdate(JobFence());
+            }
+        }
+    }
+    if (dispatcher)
+        dispatcher->Flush();
+    // Systems that query the physics scenes are complete before the queries run.
+    for (size_t i = collisionList.size(); i-- > 0;)
+        if (!collisionList[i]->m_UpdateFence.IsEmpty())
+            collisionList[i]->m_UpdateFence.Wait();
+}
+
+void ParticleSystem::EndUpdateAll()
+{
+    ParticleSystemManager* manager = GetParticleSystemManager();
+    if (manager == nullptr)
+        return;
+    struct PendingStopAction
+    {
+        int32_t gameObjectID;
+        int32_t stopAction;
+        int32_t systemID;
+    };
+    dynamic_array<PendingStopAction> stopActions(kMemTempAlloc);
+    const dynamic_array<ParticleSystem*>& active = manager->GetActive();
+    for (size_t i = 0; i < active.size();)
+    {
+        ParticleSystem& system = *CompletePendingUpdate(active[i], false);
+        ParticleSystemState& state = *system.m_State;
+        if (system.m_Particles->GetCount() != 0 || !state.stoppedEmitting)
+        {
+            ++i;
+            continue;
+        }
+        // Its last particle has died: removal moves the last system into this slot.
+        state.playState = kParticleSystemStopped;
+        system.m_Modules->lights.ReleaseLights();
+        manager->RemoveActive(system);
+        if (ParticleSystemRenderer* renderer = RendererOf(system))
+            renderer->OnSystemNoLongerUpdated();
+        GameObject* gameObject = system.GetGameObject();
+        if (system.m_ReadOnlyState->stopAction != kStopActionNone && !state.isSubEmitter && IsPlayModeActive() && gameObject != nullptr)
+            stopActions.push_back({gameObject->GetInstanceID(), system.m_ReadOnlyState->stopAction, system.GetInstanceID()});
+    }
+    for (const PendingStopAction& pending : stopActions)
+        ApplyStopAction(pending.gameObjectID, pending.stopAction, pending.systemID);
+}
+
+void ParticleSystem::ApplyStopAction(int32_t gameObjectID, int32_t stopAction, int32_t systemID)
+{
+    GameObject* gameObject = PPtr<GameObject>(gameObjectID).Get();
+    if (gameObject == nullptr)
+        return;
+    switch (stopAction)
+    {
+        case kStopActionDisable:
+            gameObject->SetActive(false);
+            break;
+        case kStopActionDestroy:
+            // A time in the past: the game object goes at the queue's next pass.
+            if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+                delayed->CallDelayed(&DestroyStoppedGameObject, gameObjectID, nullptr, nullptr, kRunFixedFrameRate | kRunDynamicFrameRate,
+                                     -100.0f, 0.0f);
+            break;
+        case kStopActionCallback:
+            gameObject->SendMessageToComponents(GetParticleSystemStoppedMessage(), nullptr);
+            break;
+        default:
+            ErrorStringObject("Unexpected ParticleSystemStopAction", systemID);
+            break;
+    }
+}
+
+void ParticleSystem::UpdateBounds()
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    ParticleSystemState& state = *m_State;
+    const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+    const ParticleSystemModuleSet& modules = *m_Modules;
+    const size_t count = particles.GetCount();
+    particles.PadLastGroup();
+    const bool worldSpace = header.moveWithTransform == kSimulationSpaceWorld;
+    if (count == 0)
+    {
+        // An empty system: a tiny box at the emitter (world space) or the origin.
+        const Vector3f centre = worldSpace ? state.transform.emitterPosition : Vector3f(0.0f, 0.0f, 0.0f);
+        const Vector3f tiny(0.00001f, 0.00001f, 0.00001f);
+        state.boundsMin = centre - tiny;
+        state.boundsMax = centre + tiny;
+        return;
+    }
+    float low[3], high[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float* values = particles.position[axis].data();
+        low[axis] = high[axis] = values[0];
+        for (size_t i = 1; i < count; ++i)
+        {
+            low[axis] = std::min(low[axis], values[i]);
+            high[axis] = std::max(high[axis], values[i]);
+        }
+    }
+    if (m_RendererSettings.renderMode == ParticleSystemRenderer::kRenderStretch)
+    {
+        // The tail of a stretched particle lies behind it along its motion.
+        for (size_t i = 0; i < count; ++i)
+        {
+            Vector3f v(particles.velocity[0][i] + particles.animatedVelocity[0][i], particles.velocity[1][i] + particles.animatedVelocity[1][i],
+                       particles.velocity[2][i] + particles.animatedVelocity[2][i]);
+            const float speed = Magnitude(v);
+            if (!(speed > 0.0f))
+                continue;
+            const float length = m_RendererSettings.velocityScale * speed + m_RendererSettings.lengthScale * particles.startSize[0][i];
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                const float tail = particles.position[axis][i] - v[axis] / speed * length;
+                low[axis] = std::min(low[axis], tail);
+                high[axis] = std::max(high[axis], tail);
+            }
+        }
+    }
+
+    // The margin of the particles' size.
+    const int axes = modules.initial.size3D ? 3 : 1;
+    const MinMaxCurve* startSizes[3] = {&modules.initial.startSize, &modules.initial.startSizeY, &modules.initial.startSizeZ};
+    float v = state.largestParticleSize;
+    for (int axis = 0; axis < axes; ++axis)
+    {
+        float size = GetValueRange(*startSizes[axis]).max;
+        if (modules.size.enabled)
+            size *= GetValueRange(axis == 0 || !modules.size.separateAxes ? modules.size.curve : axis == 1 ? modules.size.y : modules.size.z).max;
+        if (modules.sizeBySpeed.enabled)
+            size *= GetValueRange(modules.sizeBySpeed.CurveOfAxis(axis)).max;
+        v = std::max(v, size);
+    }
+    const Vector3f& pivot = m_RendererSettings.pivot;
+    const float pivotMargin = v * std::max(std::fabs(pivot.x), std::max(std::fabs(pivot.y), std::fabs(pivot.z)));
+    v *= 0.71f;
+    if (worldSpace)
+        v *= std::max(state.transform.particleScale.x, std::max(state.transform.particleScale.y, state.transform.particleScale.z));
+    const float margin = pivotMargin + v;
+    state.boundsMin = Vector3f(low[0] - margin, low[1] - margin, low[2] - margin);
+    state.boundsMax = Vector3f(high[0] + margin, high[1] + margin, high[2] + margin);
+}

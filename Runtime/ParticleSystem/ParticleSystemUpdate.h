@@ -1,0 +1,65 @@
+#pragma once
+// The per-frame update of particle systems: what one update job carries, and the pieces
+// of its stepping that hold without a system (the step lengths, the sharing of the
+// world-collision rays, the sub-emitter draw).
+
+#include <cstdint>
+
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class ParticleSystem;
+
+// One system's update of one frame. The main thread fills it before the job runs (the job
+// reads no main-thread object); the job body frees it.
+struct ParticleSystemUpdateData
+{
+    explicit ParticleSystemUpdateData(ParticleSystem& updated) : system(&updated), children(kMemTempJobAlloc) {}
+
+    ParticleSystem* system;
+    float deltaTime = 0.0f;      // already chosen scaled or unscaled
+    float fixedStep = 0.02f;     // the time manager's fixed step (its unscaled variant with unscaled time)
+    float maximumStep = 0.03f;   // the time manager's maximum particle step
+    double now = 0.0;            // engine time of the frame, for the stop time
+    int32_t rays = 0;            // world-collision rays this frame
+    int32_t depth = 0;           // in the job tree: 0 for a root
+    // The sub-emitter systems this one drives, each with its own update data.
+    dynamic_array<ParticleSystemUpdateData*> children;
+};
+
+// Flags of ParticleSystem::UpdateSystem.
+enum ParticleSystemUpdateFlags : int
+{
+    kParticleUpdateFixedStep = 1 << 0,   // steps of the fixed time step (Simulate)
+    kParticleUpdateQueueEmission = 1 << 1,
+};
+
+namespace ParticleSystemStepping
+{
+// The step a frame of dt seconds is cut into: the fixed step when asked for, else dt in
+// equal parts no longer than maximumStep.
+float TimeStep(bool fixed, float dt, float fixedStep, float maximumStep);
+
+// The length of the next sub-step with accumulated seconds still to run: long catch-ups
+// run in coarse steps (up to min(duration, 1) above 10 s, min(duration, 0.2) above 5 s,
+// never shorter than the previous one), then the step, never more than what is left.
+float SubStepLength(float accumulated, float previous, float step, float duration);
+
+// Shares budget world-collision rays among systems wanting counts[i] rays: an equal share
+// first, capped at what each wants, then what is left in list order.
+void ShareRaycastBudget(int32_t budget, const int32_t* counts, int32_t* rays, size_t n);
+
+// The rays a collision module of this quality asks for this frame; interval and countdown
+// are the system's, changed as the frame passes (low quality asks every fifth frame).
+struct CollisionQueryTimer
+{
+    int32_t quality = 0;
+    int32_t interval = 0;
+    int32_t countdown = 0;
+    // Updates the timer for this frame; true when the system queries this frame.
+    bool Tick(int32_t currentQuality, bool wantsQueries);
+};
+
+// Whether a sub-emitter record of probability p fires for a particle of this seed.
+bool SubEmitterFires(uint32_t particleSeed, float probability);
+} // namespace ParticleSystemStepping

@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
+#include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
+
+using namespace ParticleSystemStepping;
+
+TEST(ParticleSystemSteppingTest, TheFrameIsCutIntoEqualStepsNoLongerThanTheMaximum)
+{
+    struct Case
+    {
+        bool fixed;
+        float dt;
+        float expected;
+    };
+    const Case cases[] = {
+        {false, 0.02f, 0.02f},
+        {false, 0.03f, 0.03f},
+        {false, 0.1f, 0.1f / 4.0f}, // ceil(0.1 / 0.03) = 4 parts
+        {true, 0.1f, 0.02f},        // the fixed step whatever the frame
+        {false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(TimeStep(c.fixed, c.dt, 0.02f, 0.03f), c.expected) << c.fixed << " " << c.dt;
+}
+
+TEST(ParticleSystemSteppingTest, ALongCatchUpRunsInCoarseStepsThenNormalOnes)
+{
+    // 12 s with 0.02 s steps: 1 s steps down to 10 s and on down to 5 s (the previous length
+    // is kept while it exceeds 0.2), then the normal steps.
+    struct Case
+    {
+        float duration;
+        float coarseAbove10;
+        float coarseAbove5;
+    };
+    const Case cases[] = {
+        {5.0f, 1.0f, 1.0f},
+        {0.5f, 0.5f, 0.5f},
+        {0.1f, 0.1f, 0.1f}, // a short cycle bounds the coarse steps
+    };
+    for (const Case& c : cases)
+    {
+        float a = 12.0f;
+        float previous = 0.02f;
+        std::vector<float> lengths;
+        while (a >= 0.000001f && lengths.size() < 2000)
+        {
+            const float d = SubStepLength(a, previous, 0.02f, c.duration);
+            if (a > 10.0f)
+                EXPECT_FLOAT_EQ(d, std::max(previous, c.coarseAbove10)) << c.duration << " at " << a;
+            else if (a > 5.0f)
+                EXPECT_GE(d, std::min(c.duration, 0.2f)) << c.duration << " at " << a;
+            else
+                EXPECT_FLOAT_EQ(d, std::min(a, 0.02f)) << c.duration << " at " << a;
+            lengths.push_back(d);
+            previous = d;
+            a -= d;
+        }
+        EXPECT_LT(a, 0.000001f) << "every second is simulated";
+        EXPECT_FLOAT_EQ(lengths.front(), c.coarseAbove10);
+    }
+}
+
+TEST(ParticleSystemSteppingTest, TheRaycastBudgetIsSharedEquallyThenInListOrder)
+{
+    struct Case
+    {
+        int32_t budget;
+        std::vector<int32_t> wanted;
+        std::vector<int32_t> granted;
+    };
+    const Case cases[] = {
+        {100, {10, 50, 80}, {10, 50, 40}},
+        {2, {5, 5, 5}, {2, 0, 0}},       // a share below one gives nothing in the first pass
+        {0, {5, 5}, {0, 0}},
+        {-4, {3}, {0}},
+        {300, {10, 50, 80}, {10, 50, 80}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int32_t> rays(c.wanted.size(), -1);
+        ShareRaycastBudget(c.budget, c.wanted.data(), rays.data(), rays.size());
+        EXPECT_EQ(rays, c.granted) << c.budget;
+    }
+}
+
+TEST(ParticleSystemSteppingTest, LowQualityCollisionQueriesOnEveryFifthFrame)
+{
+    CollisionQueryTimer low;
+    CollisionQueryTimer high;
+    std::vector<int> lowFrames, highFrames;
+    for (int frame = 0; frame < 11; ++frame)
+    {
+        if (low.Tick(2, true))
+            lowFrames.push_back(frame);
+        if (high.Tick(0, true))
+            highFrames.push_back(frame);
+    }
+    EXPECT_EQ(lowFrames, (std::vector<int>{4, 9}));
+    EXPECT_EQ(highFrames.size(), 11u);
+    CollisionQueryTimer idle;
+    EXPECT_FALSE(idle.Tick(0, false)) << "a module that wants no queries casts none";
+}
+
+TEST(ParticleSystemSteppingTest, SubEmitterProbabilityZeroNeverFiresAndOneAlways)
+{
+    int fired[3] = {0, 0, 0};
+    const float probabilities[3] = {0.0f, 0.5f, 1.0f};
+    for (uint32_t seed = 0; seed < 2000; ++seed)
+        for (int p = 0; p < 3; ++p)
+            fired[p] += SubEmitterFires(seed * 2654435761u, probabilities[p]) ? 1 : 0;
+    EXPECT_EQ(fired[0], 0);
+    EXPECT_EQ(fired[2], 2000);
+    EXPECT_GT(fired[1], 800);
+    EXPECT_LT(fired[1], 1200);
+}
+
+namespace
+{
+class ParticleSystemUpdateTest : public ParticleSystemTimedTest
+{
+protected:
+    void RegisterMoreTestClasses() override { ParticleSystemTimedTest::RegisterMoreTestClasses(); }
+    void SetUp() override
+    {
+        ParticleSystemTimedTest::SetUp();
+        SetFrameRate(50);
+    }
+    void SetFrameRate(int framesPerSecond) { m_Time->SetCaptureFramerate(framesPerSecond); }
+
+    // A playing system that emits `rate` particles a second living `lifetime` seconds,
+    // with no gravity and a default renderer.
+    ParticleSystem* MakeEmitter(const char* name, float rate, float lifetime, Transform* parent = nullptr)
+    {
+        ParticleSystem* system = MakeSystem(name, parent);
+        ParticleSystemModuleSet& modules = system->GetModules();
+        modules.emission.GetData().rateOverTime.Reset(kMMCScalar, rate);
+        modules.initial.startLifetime.Reset(kMMCScalar, lifetime);
+        modules.initial.gravityModifier.Reset(kMMCScalar, 0.0f);
+        system->GetReadOnlyState().autoRandomSeed = false;
+        Add<ParticleSystemRenderer>(system->GetGameObject());
+        return system;
+    }
+    // One frame: the time manager's step, then the two particle phases of the player loop.
+    void Frame()
+    {
+        m_Clock.Advance(0.02);
+        m_Time->Update();
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+    }
+};
+} // namespace
+
+TEST_F(ParticleSystemUpdateTest, APlayingSystemEmitsAndAdvancesEveryFrame)
+{
+    ParticleSystem& system = *MakeEmitter("fx", 100.0f, 1.0f);
+    system.Play();
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_NEAR(system.GetParticleCount(), 20, 1) << "100 a second for 0.2 s";
+    const ParticleSystemState& state = system.GetState();
+    EXPECT_NEAR(state.currentTime, 0.2f, 1e-4f);
+    EXPECT_FALSE(system.IsUpdatePending());
+}
+
+TEST_F(ParticleSystemUpdateTest, ANonLoopingSystemStopsEmittingAtItsDurationAndLeavesWhenEmpty)
+{
+    ParticleSystem& system = *MakeEmitter("fx", 50.0f, 0.5f);
+    system.GetReadOnlyState().looping = false;
+    system.GetReadOnlyState().SetDuration(2.0f);
+    system.GetReadOnlyState().stopAction = 7;
+    system.Play();
+    const ParticleSystemState& state = system.GetState();
+    int frame = 0;
+    while (!state.stoppedEmitting && frame < 200)
+    {
+        Frame();
+        ++frame;
+    }
+    EXPECT_NEAR(frame, 100, 1) << "2 s of 0.02 s frames";
+    EXPECT_GT(system.GetParticleCount(), 0);
+    EXPECT_GE(system.GetActiveIndex(), 0) << "listed while its particles live";
+    EXPECT_EQ(state.playState, kParticleSystemPlaying);
+
+    LogCapture log;
+    int left = -1;
+    for (int more = 0; more < 100 && left < 0; ++more)
+    {
+        const bool hadParticles = system.GetParticleCount() > 0;
+        Frame();
+        if (system.GetActiveIndex() < 0)
+        {
+            left = more;
+            EXPECT_TRUE(hadParticles || more == 0);
+        }
+    }
+    ASSERT_GE(left, 0);
+    EXPECT_NEAR(left, 25, 2) << "the last particles live half a second";
+    EXPECT_EQ(state.playState, kParticleSystemStopped);
+    EXPECT_EQ(system.GetParticleCount(), 0);
+    EXPECT_TRUE(log.Contains("Unexpected ParticleSystemStopAction"));
+    EXPECT_EQ(log.Records().size(), 1u) << "an unknown stop action only logs";
+    EXPECT_TRUE(system.GetGameObject()->IsActive());
+}
+
+TEST_F(ParticleSystemUpdateTest, AFrameWithoutTimeWaitsForTheJobButFinishesNothing)
+{
+    ParticleSystem& system = *MakeEmitter("fx", 100.0f, 1.0f);
+    system.Play();
+    Frame();
+    ParticleSystemRenderer* renderer = system.GetGameObject()->QueryComponent<ParticleSystemRenderer>();
+    ASSERT_TRUE(renderer->HasUpdatedParticles());
+    renderer->OnSystemNoLongerUpdated();
+    const Vector3f before = system.GetState().transform.previousEmitterPosition;
+    TransformOf(system.GetGameObject())->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+
+    m_Time->SetTimeScale(0.0f);
+    m_Time->Update();
+    ASSERT_EQ(m_Time->GetDeltaTime(), 0.0f);
+    ParticleSystem::BeginUpdateAll();
+    EXPECT_TRUE(system.IsUpdatePending());
+    ParticleSystem::CompletePendingUpdate(&system, false);
+    EXPECT_FALSE(system.IsUpdatePending());
+    EXPECT_FALSE(renderer->HasUpdatedParticles()) << "no renderer notice without time";
+    EXPECT_EQ(system.GetState().transform.previousEmitterPosition, before) << "the update was not finished";
+}
+
+TEST_F(ParticleSystemUpdateTest, APausedRingBufferKeepsItsParticlesAndReplacesTheOldestInRingOrder)
+{
+    ParticleSystem& system = *MakeEmitter("fx", 0.0f, 0.1f);
+    system.GetModules().emission.enabled = false;
+    system.SetMaxNumParticles(3);
+    system.GetReadOnlyState().ringBufferMode = 1;
+    system.Play();
+    system.Emit(3);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    ASSERT_EQ(system.GetParticleCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(system.GetParticles().lifetimePercentage[i], 99.99999f) << "never dies of age";
+
+    // The two new particles of a frame take slots 0 and 1 in turn.
+    system.GetModules().emission.enabled = true;
+    system.GetModules().emission.GetData().rateOverTime.Reset(kMMCScalar, 100.0f);
+    Frame();
+    ASSERT_EQ(system.GetParticleCount(), 3);
+    const ParticleSystemParticles& particles = system.GetParticles();
+    EXPECT_LT(particles.lifetimePercentage[0], 99.0f);
+    EXPECT_LT(particles.lifetimePercentage[1], 99.0f);
+    EXPECT_EQ(particles.lifetimePercentage[2], 99.99999f) << "the third oldest is still there";
+    EXPECT_EQ(system.GetState().ringIndex, 2);
+}
+
+TEST_F(ParticleSystemUpdateTest, ALoopingRingBufferReturnsItsParticlesToTheStartOfTheLoop)
+{
+    ParticleSystem& system = *MakeEmitter("fx", 0.0f, 1.0f);
+    system.GetModules().emission.enabled = false;
+    system.SetMaxNumParticles(1);
+    system.GetReadOnlyState().ringBufferMode = 2;
+    system.GetReadOnlyState().ringBufferLoopRange = Vector2f(0.2f, 0.8f);
+    system.Emit(1);
+    float highest = 0.0f;
+    bool wrapped = false;
+    float previous = 0.0f;
+    for (int i = 0; i < 60; ++i)
+    {
+        Frame();
+        ASSERT_EQ(system.GetParticleCount(), 1) << "frame " << i;
+        const float p = system.GetParticles().lifetimePercentage[0];
+        highest = std::max(highest, p);
+        if (p < previous)
+        {
+            wrapped = true;
+            EXPECT_NEAR(previous + 2.0f - 60.0f, p, 1e-3f) << "80 % goes back to 20 %";
+        }
+        previous = p;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_LT(highest, 80.0f);
+}
+
+TEST_F(ParticleSystemUpdateTest, EmptyBoundsSitAtTheEmitterInWorldSpaceAndAtTheOriginInLocal)
+{
+    struct Case
+    {
+        int32_t space;
+        Vector3f centre;
+    };
+    const Case cases[] = {
+        {kSimulationSpaceWorld, Vector3f(4.0f, 5.0f, 6.0f)},
+        {kSimulationSpaceLocal, Vector3f(0.0f, 0.0f, 0.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = *MakeEmitter("fx", 0.0f, 1.0f);
+        system.GetModules().emission.enabled = false;
+        system.GetReadOnlyState().moveWithTransform = c.space;
+        TransformOf(system.GetGameObject())->SetPosition(Vector3f(4.0f, 5.0f, 6.0f));
+        system.Play();
+        Frame();
+        const ParticleSystemState& state = system.GetState();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_FLOAT_EQ(state.boundsMin[axis], c.centre[axis] - 0.00001f) << c.space;
+            EXPECT_FLOAT_EQ(state.boundsMax[axis], c.centre[axis] + 0.00001f) << c.space;
+        }
+    }
+}
+
+TEST_F(ParticleSystemUpdateTest, AWorldSpaceEmitterScaledThreeTimesGrowsTheSizeMarginThreeTimes)
+{
+    float margins[2];
+    const float yScales[2] = {1.0f, 3.0f};
+    for (int k = 0; k < 2; ++k)
+    {
+        ParticleSystem& system = *MakeEmitter("fx", 0.0f, 1.0f);
+        system.GetModules().emission.enabled = false;
+        system.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        system.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        TransformOf(system.GetGameObject())->SetLocalScale(Vector3f(1.0f, yScales[k], 1.0f));
+        system.Play();
+        Frame();
+        system.Emit(1);
+        Frame();
+        const ParticleSystemState& state = system.GetState();
+        margins[k] = (state.boundsMax.x - state.boundsMin.x) * 0.5f;
+    }
+    EXPECT_NEAR(margins[0], 0.71f, 1e-5f) << "a start size of 1";
+    EXPECT_NEAR(margins[1], 3.0f * margins[0], 1e-5f);
+}
+
+TEST_F(ParticleSystemUpdateTest, AStopThatDeactivatesASystemStillListedHandlesEverySystemOnce)
+{
+    // The first system's stop deactivates the game object above the second, which would
+    // take the second off the list while it is walked.
+    ParticleSystem& first = *MakeEmitter("first", 0.0f, 1.0f);
+    ParticleSystem& second = *MakeEmitter("second", 0.0f, 1.0f, TransformOf(first.GetGameObject()));
+    ParticleSystem& third = *MakeEmitter("third", 0.0f, 1.0f);
+    for (ParticleSystem* system : {&first, &second, &third})
+    {
+        system->GetReadOnlyState().stopAction = kStopActionDisable;
+        system->Emit(1);
+    }
+    ASSERT_EQ(first.GetActiveIndex(), 0);
+    for (ParticleSystem* system : {&first, &second, &third})
+        system->GetParticles().Resize(0);
+    ParticleSystem::EndUpdateAll();
+    for (ParticleSystem* system : {&first, &second, &third})
+    {
+        EXPECT_EQ(system->GetActiveIndex(), -1) << system->GetName();
+        EXPECT_FALSE(system->GetGameObject()->IsActive()) << system->GetName() << " applied its own stop action";
+    }
+    EXPECT_TRUE(GetParticleSystemManager()->GetActive().empty());
+}
+
+TEST_F(ParticleSystemUpdateTest, ASubEmitterIsDrivenByItsParentAndPlaysForIt)
+{
+    ParticleSystem& parent = *MakeEmitter("parent", 50.0f, 1.0f);
+    ParticleSystem& sub = *MakeEmitter("sub", 50.0f, 1.0f, TransformOf(parent.GetGameObject()));
+    parent.GetModules().sub.enabled = true;
+    SubEmitterEntry entry;
+    entry.emitter = PPtr<ParticleSystem>(&sub);
+    entry.type = SubEmitterEntry::kDeath;
+    parent.GetModules().sub.subEmitters.push_back(entry);
+    // Two sub-emitters naming each other make a loop the job tree does not follow.
+    ParticleSystem& subSub = *MakeEmitter("subSub", 50.0f, 1.0f, TransformOf(sub.GetGameObject()));
+    auto name = [](ParticleSystem& from, ParticleSystem& to) {
+        from.GetModules().sub.enabled = true;
+        SubEmitterEntry link;
+        link.emitter = PPtr<ParticleSystem>(&to);
+        from.GetModules().sub.subEmitters.push_back(link);
+    };
+    name(sub, subSub);
+    name(subSub, sub);
+
+    parent.Play();
+    m_Clock.Advance(0.02);
+    m_Time->Update();
+    ParticleSystem::BeginUpdateAll();
+    const ParticleSystemState& state = sub.GetState();
+    EXPECT_TRUE(state.isSubEmitter);
+    EXPECT_EQ(state.playState, kParticleSystemPlaying);
+    EXPECT_TRUE(state.stoppedEmitting) << "it emits only when its parent makes it";
+    EXPECT_GE(sub.GetActiveIndex(), 0);
+    EXPECT_GE(subSub.GetActiveIndex(), 0);
+    EXPECT_TRUE(subSub.GetState().isSubEmitter);
+
+    // Without particles of their own they leave the list at the end of the frame, and
+    // join it again when their parent next updates.
+    ParticleSystem::EndUpdateAll();
+    EXPECT_GT(parent.GetParticleCount(), 0);
+    EXPECT_GE(parent.GetActiveIndex(), 0);
+    EXPECT_EQ(sub.GetActiveIndex(), -1);
+    EXPECT_EQ(state.playState, kParticleSystemStopped);
+    Frame();
+    EXPECT_EQ(sub.GetState().stopTime, m_Time->GetCurTime()) << "played for its parent again";
+}
+
+namespace
+{
+// The same frames on the job system with a given number of workers (0: no job system).
+class ParticleSystemJobUpdateTest : public ParticleSystemUpdateTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() > 0)
+        {
+            SetJobWorkerCountOverride(GetParam());
+            InitJobSystem();
+        }
+        ParticleSystemUpdateTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ParticleSystemUpdateTest::TearDown();
+        if (GetParam() > 0)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+            SetJobWorkerCountOverride(-1);
+        }
+    }
+};
+} // namespace
+
+TEST_P(ParticleSystemJobUpdateTest, SystemsOnWorkersMatchTheSameFramesRunInPlace)
+{
+    // Twelve systems, some with a sub-emitter, moved between frames: the same seeds give
+    // the same particles however the jobs fall on the workers.
+    auto run = [&]() {
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < 12; ++i)
+        {
+            ParticleSystem* system = MakeEmitter("fx", 40.0f + 10.0f * float(i), 0.3f);
+            system->GetReadOnlyState().moveWithTransform = i % 2 == 0 ? kSimulationSpaceWorld : kSimulationSpaceLocal;
+            system->GetReadOnlyState().randomSeed = 100 + i;
+            system->GetModules().initial.gravityModifier.Reset(kMMCScalar, 0.5f);
+            if (i % 3 == 0)
+            {
+                ParticleSystem* sub = MakeEmitter("sub", 10.0f, 0.2f, TransformOf(system->GetGameObject()));
+                system->GetModules().sub.enabled = true;
+                SubEmitterEntry entry;
+                entry.emitter = PPtr<ParticleSystem>(sub);
+                system->GetModules().sub.subEmitters.push_back(entry);
+            }
+            system->Play();
+            systems.push_back(system);
+        }
+        std::vector<float> result;
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            for (size_t i = 0; i < systems.size(); ++i)
+                TransformOf(systems[i]->GetGameObject())->SetPosition(Vector3f(float(frame) * 0.1f * float(i), 0.0f, 0.0f));
+            Frame();
+        }
+        for (ParticleSystem* system : systems)
+        {
+            result.push_back(float(system->GetParticleCount()));
+            for (size_t p = 0; p < system->GetParticles().GetCount(); ++p)
+                result.push_back(system->GetParticles().position[1][p] + system->GetParticles().position[0][p]);
+            DestroyObjectImmediate(system->GetGameObject());
+        }
+        return result;
+    };
+    const std::vector<float> first = run();
+    ASSERT_GT(first.size(), 12u);
+    EXPECT_EQ(first, run());
+    EXPECT_EQ(JobSystemExists(), GetParam() > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, ParticleSystemJobUpdateTest, ::testing::Values(0, 1, 8));
