@@ -3,6 +3,8 @@
 
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
+class RandomGenerator4;
+
 class ShapeModule : public ParticleSystemModule
 {
 public:
@@ -18,6 +20,10 @@ public:
     void ReleaseSources() {}
     // Before the system is destroyed: out of the source list, the sources released.
     void CleanupBeforeDestroy();
+
+    // Four picks in [0, range) from one step of the four-lane generator: multiples of the
+    // lane's spread when lane 0 has a spread, plain picks otherwise.
+    static void RandomWithSpread(RandomGenerator4& random, const float range[4], const float spread[4], float out[4]);
 
     // Particles are turned to face their start direction (3D rotation).
     bool alignToDirection = false;
