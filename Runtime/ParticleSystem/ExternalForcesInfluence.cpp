@@ -10,7 +10,7 @@ void ExternalForcesModule::TransferInfluenceList(Fields& fields, dynamic_array<i
 {
     fields.Array("influenceList", list, [&](int32_t& instanceID) {
         PPtr<ParticleSystemForceField> reference(instanceID);
-        fields.Reference("data", reference, "PPtr<ParticleSystemForceField>");
+        fields.Reference("data", reference, "ParticleSystemForceField");
         instanceID = reference.GetInstanceID();
     });
     fields.Align();

@@ -77,9 +77,21 @@ public:
 
     // Starts emitting (from the beginning of a cycle when a restart is due); nothing
     // happens on an inactive game object; room for the particles it will hold is reserved.
-    // A system driven as a sub-emitter is only marked playing. A prewarmed system starts
-    // from time 0: prewarm is not simulated.
-    void Play();
+    // A system driven as a sub-emitter is only marked playing. A looping prewarmed system
+    // starts as if it had been running for a cycle.
+    void Play() { PlayInternal(true); }
+
+    enum SimulateFlags : int
+    {
+        kSimulateFixedStep = 1 << 0,
+        kSimulateRestart = 1 << 1,
+    };
+    // Advances the system by t seconds on the calling thread and leaves it paused. With a
+    // restart it starts over first (prewarmed when it prewarms); a set-up that cannot work
+    // (nothing alive at t, or times too large for float steps) leaves it stopped and empty.
+    void Simulate(int flags, float t);
+    // One update of time seconds on the calling thread (none unless playing), finished.
+    void UpdateImmediate(int flags, float time);
     // Plays the system under transform and, with withChildren, every active system below
     // it, except those a visited system drives as sub-emitters.
     static void PlayWithChildren(Transform& transform, bool withChildren);
@@ -136,6 +148,13 @@ public:
     static void UpdateSystem(ParticleSystemUpdateData& data, int flags, int32_t rayBudget);
     // The particles' box in simulation space, with the margin of their size.
     void UpdateBounds();
+    // The renderer became invisible (or a finished update found it so): with cullingMode
+    // 1 or 2, or 0 for a looping procedural system, the system is culled: it leaves the
+    // active list and remembers when.
+    void EnterCullingCheck();
+    // The renderer became visible: a culled system plays on; with cullingMode 1 the time
+    // it spent culled is simulated first.
+    void LeaveCulling();
     // The world-collision rays this frame (set while the jobs are scheduled).
     int32_t GetRaysThisFrame() const { return m_RayBudget; }
 
@@ -236,6 +255,14 @@ private:
     void EmitForStep(uint32_t n, uint32_t rateCount, float t, float s, float timeOffset);
     void StartParticles(size_t first, size_t n, size_t rateCount, float start, float end, float s, float timeOffset, size_t& started);
     void ApplyRingBufferOrder(size_t oldCount, size_t first, size_t n);
+    void PlayInternal(bool allowPrewarm);
+    // Empties the system and leaves it stopped.
+    void FinishStop();
+    // Places the system where a prewarm of x seconds starts and counts the emission over
+    // the skipped time; the time still to simulate in simulateFor. False when it cannot.
+    bool SetUpPrewarm(float x, float& simulateFor);
+    // Whether a culled system still has particles at the engine time now.
+    bool IsAliveAt(double now) const;
 
     ParticleSystemParticles* m_Particles;
     ParticleSystemReadOnlyState* m_ReadOnlyState;

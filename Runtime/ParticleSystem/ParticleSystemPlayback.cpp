@@ -18,6 +18,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 #include "Runtime/Transform/Transform.h"
@@ -243,7 +244,7 @@ size_t ParticleSystem::EstimateParticleCount() const
     return static_cast<size_t>(count);
 }
 
-void ParticleSystem::Play()
+void ParticleSystem::PlayInternal(bool allowPrewarm)
 {
     if (!IsActiveSystem(*this))
         return;
@@ -260,25 +261,43 @@ void ParticleSystem::Play()
             manager->AddActive(*this);
         return;
     }
+    bool restarted = false;
     if (state.needsRestart)
     {
+        restarted = true;
         state.needsRestart = false;
+        state.playState = kParticleSystemPlaying;
         state.Restart();
         state.proceduralInvalid = false;
         state.rotation3DForced = false;
         state.size3DForced = false;
         state.procedural = ComputeProcedural();
         RestartSeeds();
-        // Consistency gives a prewarmed system no start delay.
-        state.startDelayRemaining = m_ReadOnlyState->prewarm ? 0.0f : DrawStartDelay();
+        if (!m_ReadOnlyState->prewarm)
+            state.startDelayRemaining = DrawStartDelay();
+        else
+        {
+            // Consistency gives a prewarmed system no start delay.
+            state.startDelayRemaining = 0.0f;
+            if (allowPrewarm && m_ReadOnlyState->looping)
+                Simulate(kSimulateFixedStep | kSimulateRestart, 0.0f);
+        }
     }
+    if (!IsActiveSystem(*this))
+        return;
     state.playState = kParticleSystemPlaying;
     state.stoppedEmitting = false;
     state.firstUpdate = true;
     UpdateTransformData();
     SetTransformInterest(true);
-    if (!state.culled && manager != nullptr)
+    if (restarted && state.procedural && !state.proceduralInvalid)
+        UpdateBounds();
+    if (manager == nullptr)
+        return;
+    if (!state.culled)
         manager->AddActive(*this);
+    else if (ParticleSystemRenderer* renderer = GetGameObject()->QueryComponent<ParticleSystemRenderer>())
+        renderer->OnSystemUpdated();
 }
 
 void ParticleSystem::PlayWithChildren(Transform& transform, bool withChildren)

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -18,7 +19,12 @@
 class ParticleSystemComponentTest : public GameObjectTest
 {
 protected:
-    void RegisterMoreTestClasses() override { RegisterParticleSystemClass(); }
+    // The renderer derives from the renderer base, registered before it.
+    void RegisterMoreTestClasses() override
+    {
+        RegisterRendererClass();
+        RegisterParticleSystemClass();
+    }
     void SetUp() override
     {
         // The systems register their transform-change systems when the classes initialise.

@@ -15,8 +15,10 @@
 #include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 namespace
 {

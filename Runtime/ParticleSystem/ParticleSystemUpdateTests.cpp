@@ -481,3 +481,140 @@ TEST_P(ParticleSystemJobUpdateTest, SystemsOnWorkersMatchTheSameFramesRunInPlace
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, ParticleSystemJobUpdateTest, ::testing::Values(0, 1, 8));
+
+TEST_F(ParticleSystemUpdateTest, APrewarmedLoopingSystemStartsAsIfItHadBeenRunning)
+{
+    ParticleSystem& system = *MakeEmitter("fx", 50.0f, 1.0f);
+    system.GetReadOnlyState().prewarm = true;
+    system.GetReadOnlyState().looping = true;
+    system.Play();
+    EXPECT_NEAR(system.GetParticleCount(), 50, 3) << "a lifetime's worth of particles at once";
+    const ParticleSystemState& state = system.GetState();
+    EXPECT_EQ(state.playState, kParticleSystemPlaying);
+    EXPECT_GE(system.GetActiveIndex(), 0);
+    EXPECT_FALSE(state.stoppedEmitting);
+    float oldest = 0.0f;
+    for (size_t i = 0; i < system.GetParticles().GetCount(); ++i)
+        oldest = std::max(oldest, system.GetParticles().lifetimePercentage[i]);
+    EXPECT_GT(oldest, 90.0f);
+
+    // Without prewarm nothing is there yet.
+    ParticleSystem& cold = *MakeEmitter("cold", 50.0f, 1.0f);
+    cold.Play();
+    EXPECT_EQ(cold.GetParticleCount(), 0);
+}
+
+TEST_F(ParticleSystemUpdateTest, TheStartDelayComesFromTheSeedAndRepeatsWithAFixedSeed)
+{
+    ParticleSystem& system = *MakeEmitter("fx", 50.0f, 1.0f);
+    MinMaxCurve& delay = system.GetReadOnlyState().startDelay;
+    delay.Reset(kMMCTwoConstants, 10.0f);
+    delay.SetMinScalar(0.0f);
+    system.GetReadOnlyState().randomSeed = 77;
+    std::vector<float> delays;
+    for (int restart = 0; restart < 3; ++restart)
+    {
+        system.Play();
+        delays.push_back(system.GetState().startDelayRemaining);
+        system.Stop(kStopEmittingAndClear);
+    }
+    EXPECT_GT(delays[0], 0.0f);
+    EXPECT_LT(delays[0], 10.0f);
+    EXPECT_EQ(delays[1], delays[0]);
+    EXPECT_EQ(delays[2], delays[0]);
+    system.GetReadOnlyState().randomSeed = 78;
+    system.Play();
+    EXPECT_NE(system.GetState().startDelayRemaining, delays[0]) << "another seed, another delay";
+}
+
+TEST_F(ParticleSystemUpdateTest, SimulatingANonLoopingSystemPastItsLastParticleLeavesItStoppedAndEmpty)
+{
+    struct Case
+    {
+        float t;
+        bool alive;
+    };
+    // Duration 2 s, lifetime 1 s: nothing lives after 3 s.
+    const Case cases[] = {{1.5f, true}, {3.5f, false}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = *MakeEmitter("fx", 50.0f, 1.0f);
+        system.GetReadOnlyState().looping = false;
+        system.GetReadOnlyState().SetDuration(2.0f);
+        system.Simulate(ParticleSystem::kSimulateFixedStep | ParticleSystem::kSimulateRestart, c.t);
+        const ParticleSystemState& state = system.GetState();
+        if (c.alive)
+        {
+            EXPECT_GT(system.GetParticleCount(), 0) << c.t;
+            EXPECT_EQ(state.playState, kParticleSystemPaused) << c.t;
+            EXPECT_NEAR(state.currentTime, c.t, 0.03f);
+        }
+        else
+        {
+            EXPECT_EQ(system.GetParticleCount(), 0) << c.t;
+            EXPECT_EQ(state.playState, kParticleSystemStopped) << c.t;
+            EXPECT_TRUE(state.stoppedEmitting);
+            ParticleSystem::EndUpdateAll();
+        }
+        EXPECT_EQ(system.GetActiveIndex(), -1) << c.t << ": paused, or gone at the end of the frame";
+    }
+}
+
+TEST_F(ParticleSystemUpdateTest, APrewarmTooLongForFloatStepsFailsWithThePrecisionError)
+{
+    ParticleSystem& system = *MakeEmitter("fx", 1.0f, 1.0e8f);
+    system.GetReadOnlyState().prewarm = true;
+    LogCapture log;
+    system.Play();
+    EXPECT_TRUE(log.Contains("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large value."));
+    ASSERT_FALSE(log.Records().empty());
+    EXPECT_EQ(log.Records().front().instanceID, system.GetInstanceID());
+    EXPECT_EQ(system.GetParticleCount(), 0);
+}
+
+TEST_F(ParticleSystemUpdateTest, CullingFollowsTheCullingMode)
+{
+    struct Case
+    {
+        int32_t mode;
+        bool procedural;
+        bool culled;
+        bool caughtUp;
+    };
+    const Case cases[] = {
+        {kCullingAlwaysSimulate, true, false, false},
+        {kCullingAutomatic, false, false, false},
+        {kCullingAutomatic, true, true, false},
+        {kCullingPauseAndCatchup, false, true, true},
+        {kCullingPause, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = *MakeEmitter("fx", 20.0f, 1.0f);
+        system.GetReadOnlyState().cullingMode = c.mode;
+        system.GetReadOnlyState().SetDuration(10.0f);
+        if (!c.procedural)
+            system.GetModules().noise.enabled = true;
+        ParticleSystemRenderer* renderer = system.GetGameObject()->QueryComponent<ParticleSystemRenderer>();
+        renderer->SetSceneHandle(0);
+        system.Play();
+        Frame();
+        const float before = system.GetState().currentTime;
+        system.EnterCullingCheck();
+        EXPECT_EQ(system.GetState().culled, c.culled) << c.mode;
+        EXPECT_EQ(system.GetActiveIndex() < 0, c.culled) << c.mode;
+        for (int i = 0; i < 25; ++i)
+        {
+            m_Time->Update();
+            ParticleSystem::BeginUpdateAll();
+            ParticleSystem::EndUpdateAll();
+        }
+        const float culledFor = 25 * 0.02f;
+        system.LeaveCulling();
+        EXPECT_FALSE(system.GetState().culled);
+        EXPECT_GE(system.GetActiveIndex(), 0) << c.mode;
+        const float expected = !c.culled ? before + culledFor : c.caughtUp ? before + culledFor : before;
+        EXPECT_NEAR(system.GetState().currentTime, expected, 0.021f) << c.mode;
+        renderer->SetSceneHandle(-1);
+    }
+}
