@@ -194,6 +194,35 @@ public:
     bool RunIKCallbacks(int pass);
     // Job: the goals solved again and the skeleton pose made after the callbacks.
     void SolveHumanIK();
+    // The goals of the IK step that follows the callbacks, set by them ("OnAnimatorIK", the
+    // behaviours' OnStateIK) in world space; they last that one step. Goals 0 to 3: left foot,
+    // right foot, left hand, right hand (the hint of a goal is its knee or elbow). Outside
+    // the callbacks, for an animator without a human or a goal outside 0-3 nothing is set and
+    // the getters read zero (the identity rotation). While they run, the getters read the
+    // goals of the retargeted pose.
+    enum IKGoal : int32_t
+    {
+        kIKGoalLeftFoot = 0,
+        kIKGoalRightFoot = 1,
+        kIKGoalLeftHand = 2,
+        kIKGoalRightHand = 3,
+    };
+    void SetIKGoalPosition(int goal, const Vector3f& position);
+    Vector3f GetIKGoalPosition(int goal) const;
+    void SetIKGoalRotation(int goal, const Quaternionf& rotation);
+    Quaternionf GetIKGoalRotation(int goal) const;
+    void SetIKGoalPositionWeight(int goal, float weight);
+    float GetIKGoalPositionWeight(int goal) const;
+    void SetIKGoalRotationWeight(int goal, float weight);
+    float GetIKGoalRotationWeight(int goal) const;
+    void SetIKHintPosition(int goal, const Vector3f& position);
+    Vector3f GetIKHintPosition(int goal) const;
+    void SetIKHintWeight(int goal, float weight);
+    float GetIKHintWeight(int goal) const;
+    // Where the spine, head and eyes turn to; the weights are each the overall weight times the
+    // part's, and a clamp above 0 narrows the cone the head may turn within (1: hardly at all).
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtWeight(float weight, float body, float head, float eyes, float clamp);
     // Bucket job: the skeleton pose to the bound bone transforms when it needs writing.
     bool WriteHumanSkeleton(const AnimatorJobRecord& record);
     kolvex::AvatarEvalOutput* GetAvatarOutput() const { return m_AvatarOutput; }
@@ -274,6 +303,9 @@ public:
 
 private:
     bool BindAvatar();
+    // The pose whose goals the IK step reads, while the IK callbacks run; else null.
+    kolvex::HumanPose* IKCallbackPose() const;
+    kolvex::HumanGoal* IKCallbackGoal(int goal) const;
     void ReleaseAvatar();
     void ReleaseHumanRecords();
     void CreateGraphAndOutput();

@@ -1,17 +1,21 @@
 // Animators of a human avatar through both passes: the root motion of the state-machine
 // pass (the human's size, the pivot between the feet), the foot goals the playables ask
-// for reaching the IK pass, and a human without a transform hierarchy. A playable of the test hands the passes a fixed motion and
+// for and the goals the IK callbacks set reaching the IK pass, and a human without a
+// transform hierarchy. A playable of the test hands the passes a fixed motion and
 // human pose.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorFrame.h"
+#include "Runtime/Animation/Animator/AnimatorMessages.h"
 #include "Runtime/Animation/Animator/AnimatorTestFixture.h"
 #include "Runtime/Animation/Binding/ClipCurveGroups.h"
 #include "Runtime/Animation/Clip/MuscleClipBuilder.h"
@@ -37,6 +41,18 @@ void RecordBuiltinMotion(Object*, int32_t, const void* data)
     s_BuiltinMotions.push_back(*static_cast<const RootMotionData*>(data));
 }
 
+// What a component of the animated game object does when it hears "OnAnimatorIK".
+std::function<void(AnimatorComponent&)> s_OnAnimatorIK;
+
+void HearAnimatorIK(Object* receiver, int32_t, const void*)
+{
+    Transform* transform = dynamic_cast<Transform*>(receiver);
+    GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+    AnimatorComponent* animator = gameObject != nullptr ? gameObject->QueryComponent<AnimatorComponent>() : nullptr;
+    if (animator != nullptr && s_OnAnimatorIK)
+        s_OnAnimatorIK(*animator);
+}
+
 // A source of a fixed step: its root motion, and for a human the pose with its goals and
 // whether the feet are held at them.
 class FixedMotionPlayable : public AnimationPlayable
@@ -45,6 +61,7 @@ public:
     kolvex::MotionTransforms motion;
     kolvex::HumanPose pose;
     bool footIK = false;
+    bool ik = false;
 
     FixedMotionPlayable()
     {
@@ -63,6 +80,7 @@ public:
         kolvex::CopyHumanPose(*output.humanPose, pose, 0);
         output.hasHumanPose = true;
         output.footIK = footIK;
+        output.playableIK = ik;
     }
 };
 
@@ -84,10 +102,12 @@ protected:
     void RegisterHandlers() override
     {
         GetMessageDispatchTable().RegisterHandler(Transform::GetTypeStatic(), GetAnimatorMoveBuiltinMessage(), &RecordBuiltinMotion, nullptr);
+        GetMessageDispatchTable().RegisterHandler(Transform::GetTypeStatic(), GetAnimatorIKMessage(), &HearAnimatorIK, GetCoreValueType("int"));
     }
     void SetUp() override
     {
         s_BuiltinMotions.clear();
+        s_OnAnimatorIK = nullptr;
         SetMuscleClipBuilder(&m_Builder);
         AnimatorTest::SetUp();
         AnimationClip* clip = NewAsset<AnimationClip>("Still");
@@ -105,6 +125,7 @@ protected:
             GetPlayableGraphManager().DestroyGraph(graph);
         AnimatorTest::TearDown();
         SetMuscleClipBuilder(nullptr);
+        s_OnAnimatorIK = nullptr;
     }
     // The T-posed human at `scale`; each listed bone is found at the path of its chain of
     // human bones below the animator (its node takes the hash of that path). With the name
@@ -322,4 +343,50 @@ TEST_F(AnimatorHumanTest, WithoutAHierarchyAnExposedBoneStandsWhereTheRetargeted
     ExpectNear(expected, TransformOf(body)->GetPosition(), 1e-4f, "the exposed transform at the foot's place");
     ASSERT_NE(nullptr, m_Animator->GetEvaluationData());
     EXPECT_TRUE(m_Animator->GetEvaluationData()->poseWritten) << "the pose kept for the skin";
+}
+
+TEST_F(AnimatorHumanTest, GoalsSetInTheIKCallbacksAreSolvedInThatPassAndLastOnlyIt)
+{
+    using namespace kolvex::human;
+    const std::vector<int> arm = {kHips, kSpine, kChest, kUpperChest, kLeftShoulder, kLeftUpperArm, kLeftLowerArm, kLeftHand};
+    std::vector<std::vector<int>> chains;
+    for (size_t i = 1; i <= arm.size(); ++i)
+        chains.emplace_back(arm.begin(), arm.begin() + std::ptrdiff_t(i));
+    Avatar* avatar = NewHuman(1.0f, chains);
+    Transform* hand = MakeChain(arm);
+    FixedMotionPlayable* source = Feed(avatar);
+    ASSERT_TRUE(m_Animator->IsHumanoid());
+    source->ik = true;
+    // The elbow a little bent, so that the arm has a plane to bend in.
+    for (uint32_t muscle = 0; muscle < kolvex::human::kMuscleCount; ++muscle)
+        if (std::string(kolvex::human::GetMuscleName(muscle)) == "Left Forearm Stretch")
+            source->pose.m_DoFArray[muscle] = 0.5f;
+    RunBothPasses(0.1f);
+    const Vector3f rest = hand->GetPosition();
+    const Vector3f target = rest + Vector3f(0.05f, -0.1f, 0.1f);
+
+    // Set outside the callbacks, a goal reaches nothing.
+    m_Animator->SetIKGoalPosition(AnimatorComponent::kIKGoalLeftHand, target);
+    m_Animator->SetIKGoalPositionWeight(AnimatorComponent::kIKGoalLeftHand, 1);
+    EXPECT_EQ(0.0f, m_Animator->GetIKGoalPositionWeight(AnimatorComponent::kIKGoalLeftHand));
+    RunBothPasses(0.1f);
+    ExpectNear(rest, hand->GetPosition(), 1e-4f, "no goal outside the callbacks");
+
+    int calls = 0;
+    s_OnAnimatorIK = [&](AnimatorComponent& animator) {
+        ++calls;
+        animator.SetIKGoalPosition(AnimatorComponent::kIKGoalLeftHand, target);
+        animator.SetIKGoalPositionWeight(AnimatorComponent::kIKGoalLeftHand, 1);
+        EXPECT_EQ(1.0f, animator.GetIKGoalPositionWeight(AnimatorComponent::kIKGoalLeftHand));
+        // A goal outside the four sets nothing.
+        animator.SetIKGoalPositionWeight(4, 1);
+        EXPECT_EQ(0.0f, animator.GetIKGoalPositionWeight(4));
+    };
+    RunBothPasses(0.1f);
+    EXPECT_EQ(1, calls) << "one IK pass";
+    ExpectNear(target, hand->GetPosition(), 5e-3f, "the hand at the goal set in the callback");
+
+    s_OnAnimatorIK = nullptr;
+    RunBothPasses(0.1f);
+    ExpectNear(rest, hand->GetPosition(), 1e-4f, "the goal lasted its pass only");
 }
