@@ -18,6 +18,7 @@ constexpr uint64_t kShadowKeyLowMask = (1ull << 39) - 1;
 constexpr int kCullOff = 0;
 constexpr int kCullNotForced = -1;
 constexpr size_t kShadowStackBytes = 1999;
+constexpr size_t kShadowCasterShortSort = 64;
 
 // Trail, line and particle renderers draw without normal bias: their geometry has no
 // normals worth offsetting along.
@@ -58,7 +59,16 @@ Vector4f ReadShadowBias(GfxDevice& device)
 }
 } // namespace
 
-bool IsShadowCasterMirrored(const RenderNode& node) { return (node.transformType & 4) != 0 || node.localToWorld.GetDeterminant() < 0.0f; }
+bool IsShadowCasterMirrored(const RenderNode& node)
+{
+    if ((node.transformType & 4) != 0)
+        return true;
+    // The winding turns over with the sign of the 3x3 part's determinant.
+    const Matrix4x4f& m = node.localToWorld;
+    const float det = m.Get(0, 0) * (m.Get(1, 1) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 1)) - m.Get(0, 1) * (m.Get(1, 0) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 0)) +
+                      m.Get(0, 2) * (m.Get(1, 0) * m.Get(2, 1) - m.Get(1, 1) * m.Get(2, 0));
+    return det < 0.0f;
+}
 
 void BuildShadowCasterSortKeys(const ShadowCasterRange& range, const RenderNode* nodes, const ShadowCasterEntry* entries, const Matrix4x4f& worldToClip,
                                size_t& itemCount, ShadowCasterSortItem* items)
@@ -83,6 +93,41 @@ void BuildShadowCasterSortKeys(const ShadowCasterRange& range, const RenderNode*
     }
 }
 
+void SortShadowCasterItems(ShadowCasterSortItem* items, size_t count, ShadowCasterSortItem* scratch)
+{
+    // Least-significant-byte radix passes; a byte that every key shares is skipped, and
+    // casters share most of theirs (kind, material, flags), so few passes run.
+    if (count < 2)
+        return;
+    uint32_t histograms[8][256] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t key = items[i].key;
+        for (int b = 0; b < 8; ++b)
+            ++histograms[b][(key >> (8 * b)) & 0xFFu];
+    }
+    ShadowCasterSortItem* from = items;
+    ShadowCasterSortItem* to = scratch;
+    for (int b = 0; b < 8; ++b)
+    {
+        uint32_t* histogram = histograms[b];
+        if (histogram[(from[0].key >> (8 * b)) & 0xFFu] == count)
+            continue;
+        uint32_t offset = 0;
+        for (int v = 0; v < 256; ++v)
+        {
+            const uint32_t n = histogram[v];
+            histogram[v] = offset;
+            offset += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[histogram[(from[i].key >> (8 * b)) & 0xFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items)
+        std::memcpy(items, from, count * sizeof(ShadowCasterSortItem));
+}
+
 void DrawShadowCasters(GfxDevice& device, int passIndex, const ShadowMapJobHeader& header, ShaderPassContext& passContext, const ShadowCasterDrawShare& share,
                        bool dynamicBatching, ShadowCasterDrawStats* stats)
 {
@@ -102,8 +147,16 @@ void DrawShadowCasters(GfxDevice& device, int passIndex, const ShadowMapJobHeade
             BuildShadowCasterSortKeys(share.ranges[i], nodes, header.casterEntries.data(), worldToClip, count, items);
     for (int32_t i = 0; i < share.extraRangeCount; ++i)
         BuildShadowCasterSortKeys(share.extraRanges[i], nodes, header.casterEntries.data(), worldToClip, count, items);
-    // Equal keys may come out in any order.
-    std::sort(items, items + count, [](const ShadowCasterSortItem& a, const ShadowCasterSortItem& b) { return a.key < b.key; });
+    // Equal keys may come out in any order. Short lists sort in place; longer ones take the
+    // radix sort, whose scratch comes from the temporary allocator.
+    if (count <= kShadowCasterShortSort)
+        std::sort(items, items + count, [](const ShadowCasterSortItem& a, const ShadowCasterSortItem& b) { return a.key < b.key; });
+    else
+    {
+        ShadowCasterSortItem* scratch = static_cast<ShadowCasterSortItem*>(NUVRO_MALLOC_ALIGNED(kMemTempJobAlloc, count * sizeof(ShadowCasterSortItem), 8));
+        SortShadowCasterItems(items, count, scratch);
+        NUVRO_FREE(kMemTempJobAlloc, scratch);
+    }
     if (stats != nullptr)
     {
         stats->items = uint32_t(count);

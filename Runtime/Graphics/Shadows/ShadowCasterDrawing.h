@@ -37,6 +37,9 @@ bool IsShadowCasterMirrored(const RenderNode& node);
 void BuildShadowCasterSortKeys(const ShadowCasterRange& range, const RenderNode* nodes, const ShadowCasterEntry* entries, const Matrix4x4f& worldToClip,
                                size_t& itemCount, ShadowCasterSortItem* items);
 
+// Sorts the items ascending by key (ties in any order); scratch holds as many items.
+void SortShadowCasterItems(ShadowCasterSortItem* items, size_t count, ShadowCasterSortItem* scratch);
+
 // A view of the casters one drawing job draws in its pass.
 struct ShadowCasterDrawShare
 {

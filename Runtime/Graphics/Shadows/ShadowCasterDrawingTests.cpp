@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "Runtime/Camera/CameraRenderTestFixture.h"
@@ -87,6 +89,37 @@ TEST(ShadowCasterSortKeys, DepthRisesFromNearToFar)
         BuildShadowCasterSortKeys(ShadowCasterRange{0, 0, 1}, &node, &entry, worldToClip, count, &item);
         EXPECT_GT(item.key & 0xFFFF, last) << z;
         last = item.key & 0xFFFF;
+    }
+}
+
+TEST(ShadowCasterSort, ItemsComeOutAscendingWithEveryItemKept)
+{
+    struct Case
+    {
+        size_t count;
+        uint64_t varyingBits; // the key bits that differ between items
+    };
+    const Case cases[] = {{0, ~0ull}, {1, ~0ull}, {2, ~0ull}, {65, 0xFFFF}, {1000, ~0ull}, {1000, 0x3FFFull | (1ull << 39) | (0xFull << 40) | (1ull << 63)}, {500, 0}};
+    std::mt19937_64 random(1234);
+    for (const Case& c : cases)
+    {
+        std::vector<ShadowCasterSortItem> items(c.count), scratch(c.count);
+        for (size_t i = 0; i < c.count; ++i)
+            items[i] = ShadowCasterSortItem{(random() & c.varyingBits) | (0x5Aull << 24 & ~c.varyingBits), uint32_t(i), uint32_t(c.count - i)};
+        std::vector<ShadowCasterSortItem> expected = items;
+        std::sort(expected.begin(), expected.end(), [](const ShadowCasterSortItem& a, const ShadowCasterSortItem& b) { return a.key < b.key; });
+        SortShadowCasterItems(items.data(), items.size(), scratch.data());
+        for (size_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(items[i].key, expected[i].key) << c.count << " item " << i;
+        std::vector<uint32_t> nodes;
+        for (const ShadowCasterSortItem& item : items)
+        {
+            EXPECT_EQ(item.nodeIndex + item.entryIndex, uint32_t(c.count)) << "items move whole";
+            nodes.push_back(item.nodeIndex);
+        }
+        std::sort(nodes.begin(), nodes.end());
+        for (size_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(nodes[i], uint32_t(i)) << "every item is kept once";
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/Shadows/ShadowProjection.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -145,7 +146,9 @@ bool ChooseShadowMapFormat(ShadowMapJobHeader& header)
     }
     if (header.cascadeCount == 2)
         header.height = header.width / 2;
-    header.textureFormat = caps.hasShadowComparisonSampling ? kShadowMapFormatNative : kShadowMapFormatDepth;
+    // A native map needs comparison sampling and a device that renders the shadow-map format.
+    const bool native = caps.hasShadowComparisonSampling && caps.IsFormatSupported(GetGraphicsFormatForRenderTextureFormat(kShadowMapFormatNative, false), kUsageRender, 0);
+    header.textureFormat = native ? kShadowMapFormatNative : kShadowMapFormatDepth;
     header.cube = false;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Shadows/ShadowTestSupport.h"
 #include "Runtime/Misc/QualitySettings.h"
 
@@ -122,23 +123,25 @@ TEST_F(ShadowMapSizeTest, FormatsFollowTheDevice)
         int cascades;
         bool pointShadows, nativeCube, colorCube, comparison;
         GraphicsFormat renderable; // -1: none of the cube formats renders
+        bool shadowMapRenders;
         bool ok;
         int format;
         bool cube;
         uint32_t height;
     };
     const Case cases[] = {
-        {"directional, native", kLightDirectional, 1, true, false, false, true, -1, true, kShadowMapFormatNative, false, 512},
-        {"directional, plain depth", kLightDirectional, 1, true, false, false, false, -1, true, kShadowMapFormatDepth, false, 512},
-        {"two cascades: half as high", kLightDirectional, 2, true, false, false, true, -1, true, kShadowMapFormatNative, false, 256},
-        {"point without point shadows", kLightPoint, 1, false, true, false, true, -1, false, 0, false, 512},
-        {"point, native cube", kLightPoint, 1, true, true, false, true, -1, true, kShadowMapFormatNative, true, 512},
-        {"point, colour cube", kLightPoint, 1, true, false, true, true, 8, true, kShadowMapFormatColor, true, 512},
-        {"point, colour cube not renderable", kLightPoint, 1, true, false, true, true, 49, false, 0, false, 512},
-        {"point, half float", kLightPoint, 1, true, false, false, true, 49, true, kShadowMapFormatRHalf, true, 512},
-        {"point, two halves", kLightPoint, 1, true, false, false, true, 50, true, kShadowMapFormatRGHalf, true, 512},
-        {"point, float", kLightPoint, 1, true, false, false, true, 45, true, kShadowMapFormatRFloat, true, 512},
-        {"point, no cube format", kLightPoint, 1, true, false, false, true, -1, false, 0, false, 512},
+        {"directional, native", kLightDirectional, 1, true, false, false, true, -1, true, true, kShadowMapFormatNative, false, 512},
+        {"directional, plain depth", kLightDirectional, 1, true, false, false, false, -1, true, true, kShadowMapFormatDepth, false, 512},
+        {"two cascades: half as high", kLightDirectional, 2, true, false, false, true, -1, true, true, kShadowMapFormatNative, false, 256},
+        {"directional, shadow-map format not renderable", kLightDirectional, 1, true, false, false, true, -1, false, true, kShadowMapFormatDepth, false, 512},
+        {"point without point shadows", kLightPoint, 1, false, true, false, true, -1, true, false, 0, false, 512},
+        {"point, native cube", kLightPoint, 1, true, true, false, true, -1, true, true, kShadowMapFormatNative, true, 512},
+        {"point, colour cube", kLightPoint, 1, true, false, true, true, 8, true, true, kShadowMapFormatColor, true, 512},
+        {"point, colour cube not renderable", kLightPoint, 1, true, false, true, true, 49, true, false, 0, false, 512},
+        {"point, half float", kLightPoint, 1, true, false, false, true, 49, true, true, kShadowMapFormatRHalf, true, 512},
+        {"point, two halves", kLightPoint, 1, true, false, false, true, 50, true, true, kShadowMapFormatRGHalf, true, 512},
+        {"point, float", kLightPoint, 1, true, false, false, true, 45, true, true, kShadowMapFormatRFloat, true, 512},
+        {"point, no cube format", kLightPoint, 1, true, false, false, true, -1, true, false, 0, false, 512},
     };
     for (const Case& c : cases)
     {
@@ -149,6 +152,7 @@ TEST_F(ShadowMapSizeTest, FormatsFollowTheDevice)
         caps.hasShadowComparisonSampling = c.comparison;
         for (GraphicsFormat format : {8, 45, 49, 50})
             caps.formatUsage[format] = format == c.renderable ? (1u << kUsageRender) : 0u;
+        caps.formatUsage[GetGraphicsFormatForRenderTextureFormat(kShadowMapFormatNative, false)] = c.shadowMapRenders ? (1u << kUsageRender) : 0u;
         ShadowMapJobHeader header(nullptr, nullptr, ShadowCullData(), MinMaxAABB());
         header.lightType = c.type;
         header.cascadeCount = c.cascades;
