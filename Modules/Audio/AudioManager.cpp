@@ -7,6 +7,7 @@
 #include "Modules/Audio/AudioPlayableOutput.h"
 #include "Modules/Audio/AudioPluginEffect.h"
 #include "Modules/Audio/AudioReverbZone.h"
+#include "Modules/Audio/AudioSampleProvider.h"
 #include "Modules/Audio/SoundManager.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/File/FileSystem.h"
@@ -521,6 +522,7 @@ void AudioManager::CloseFMOD()
         node->GetData()->ReleaseRuntime();
     for (AudioPlayableOutput* output : m_PlayableOutputs)
         output->ReleaseGraphResources();
+    AudioSampleProviderChannel::ReleaseAllKitObjects();
     ReleaseKitGroups();
     if (m_MasterDSP != nullptr)
         FMOD_CHECKED(m_MasterDSP->release());

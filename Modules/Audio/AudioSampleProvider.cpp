@@ -1,0 +1,553 @@
+#include "Modules/Audio/AudioSampleProvider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "Modules/Audio/AudioManager.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+// 0 free, the writer pattern while a writer holds it, else the number of readers.
+constexpr int64_t kWriterHeld = static_cast<int64_t>(static_cast<uint32_t>(-15));
+
+class ProviderRegistryLock
+{
+public:
+    void LockRead()
+    {
+        for (int attempts = 1;; ++attempts)
+        {
+            int64_t word = m_Word.load(std::memory_order_relaxed);
+            if (word != kWriterHeld && m_Word.compare_exchange_weak(word, word + 1, std::memory_order_acquire))
+                return;
+            if (attempts % 100 == 0)
+                std::this_thread::yield();
+        }
+    }
+    void UnlockRead() { m_Word.fetch_sub(1, std::memory_order_release); }
+    void LockWrite()
+    {
+        for (int attempts = 1;; ++attempts)
+        {
+            int64_t expected = 0;
+            if (m_Word.compare_exchange_weak(expected, kWriterHeld, std::memory_order_acquire))
+                return;
+            if (attempts % 100 == 0)
+                std::this_thread::yield();
+        }
+    }
+    void UnlockWrite() { m_Word.store(0, std::memory_order_release); }
+
+private:
+    std::atomic<int64_t> m_Word{0};
+};
+
+ProviderRegistryLock s_ProviderLock;
+std::map<uint32_t, AudioSampleProvider*> s_Providers;
+std::atomic<uint32_t> s_NextProviderID{1};
+std::set<AudioSampleProviderChannel*> s_ProviderChannels;
+
+constexpr int kFadeFrames = 64;
+
+const float* FadeTable()
+{
+    static const std::vector<float> table = [] {
+        std::vector<float> values(kFadeFrames + 1);
+        for (int i = 0; i < kFadeFrames; ++i)
+            values[static_cast<size_t>(i)] = 0.5f - 0.5f * std::cos(static_cast<float>(i) * 0.049087387f);
+        values[kFadeFrames] = 1.0f;
+        return values;
+    }();
+    return table.data();
+}
+
+float FadeAt(float position)
+{
+    const float* table = FadeTable();
+    position = std::clamp(position, 0.0f, static_cast<float>(kFadeFrames));
+    const int index = std::min(static_cast<int>(position), kFadeFrames - 1);
+    const float fraction = position - static_cast<float>(index);
+    return table[index] + (table[index + 1] - table[index]) * fraction;
+}
+} // namespace
+
+void AudioSampleProviderHandle::Reset(AudioSampleProvider* provider)
+{
+    if (provider != nullptr)
+        provider->AddRef();
+    if (m_Provider != nullptr)
+        m_Provider->Release();
+    m_Provider = provider;
+}
+
+AudioSampleProvider::AudioSampleProvider(MemLabelId label, uint32_t id, uint16_t channels, uint32_t sampleRate)
+    : ThreadSharedObject(label), m_ID(id), m_Channels(channels), m_SampleRate(sampleRate),
+      m_Ring(static_cast<size_t>(channels) * static_cast<size_t>(sampleRate), 0.0f)
+{
+}
+
+uint32_t AudioSampleProvider::Create(uint16_t channels, uint32_t sampleRate)
+{
+    s_ProviderLock.LockWrite();
+    // IDs skip 0 and any ID still registered when the counter comes round again.
+    uint32_t id = 0;
+    for (size_t tries = 0; tries <= s_Providers.size() + 1; ++tries)
+    {
+        id = s_NextProviderID.fetch_add(1, std::memory_order_relaxed);
+        if (id == 0)
+            id = s_NextProviderID.fetch_add(1, std::memory_order_relaxed);
+        if (s_Providers.find(id) == s_Providers.end())
+            break;
+    }
+    AudioSampleProvider* provider = NewThreadSharedObject<AudioSampleProvider>(kMemAudio, id, channels, sampleRate);
+    s_Providers[id] = provider;
+    s_ProviderLock.UnlockWrite();
+    return id;
+}
+
+bool AudioSampleProvider::Destroy(uint32_t id)
+{
+    s_ProviderLock.LockWrite();
+    auto found = s_Providers.find(id);
+    AudioSampleProvider* provider = found != s_Providers.end() ? found->second : nullptr;
+    if (provider != nullptr)
+        s_Providers.erase(found);
+    s_ProviderLock.UnlockWrite();
+    if (provider == nullptr)
+        return false;
+    provider->Release();
+    return true;
+}
+
+bool AudioSampleProvider::Acquire(uint32_t id, AudioSampleProviderHandle& handle)
+{
+    s_ProviderLock.LockRead();
+    auto found = s_Providers.find(id);
+    const bool known = found != s_Providers.end();
+    if (known)
+        handle.Reset(found->second);
+    s_ProviderLock.UnlockRead();
+    return known;
+}
+
+size_t AudioSampleProvider::GetRegisteredCount()
+{
+    s_ProviderLock.LockRead();
+    const size_t count = s_Providers.size();
+    s_ProviderLock.UnlockRead();
+    return count;
+}
+
+void AudioSampleProvider::SetNextID(uint32_t id)
+{
+    s_NextProviderID.store(id, std::memory_order_relaxed);
+}
+
+size_t AudioSampleProvider::Readable() const
+{
+    return static_cast<size_t>(m_WritePosition.load(std::memory_order_acquire) - m_ReadPosition.load(std::memory_order_relaxed));
+}
+
+size_t AudioSampleProvider::WriteRing(const float* samples, size_t count)
+{
+    const size_t size = m_Ring.size();
+    size_t written = 0;
+    while (written < count)
+    {
+        const uint64_t write = m_WritePosition.load(std::memory_order_relaxed);
+        const uint64_t read = m_ReadPosition.load(std::memory_order_acquire);
+        const size_t free = static_cast<size_t>(size + read - write);
+        const size_t piece = std::min({size - static_cast<size_t>(write % size), free, count - written});
+        if (piece == 0)
+            break;
+        std::memcpy(m_Ring.data() + write % size, samples + written, piece * sizeof(float));
+        m_WritePosition.fetch_add(piece, std::memory_order_release);
+        written += piece;
+    }
+    return written;
+}
+
+size_t AudioSampleProvider::ReadRing(float* out, size_t count)
+{
+    const size_t size = m_Ring.size();
+    size_t done = 0;
+    while (done < count)
+    {
+        const uint64_t read = m_ReadPosition.load(std::memory_order_relaxed);
+        const size_t piece = std::min({size - static_cast<size_t>(read % size), Readable(), count - done});
+        if (piece == 0)
+            break;
+        if (out != nullptr)
+            std::memcpy(out + done, m_Ring.data() + read % size, piece * sizeof(float));
+        m_ReadPosition.fetch_add(piece, std::memory_order_release);
+        done += piece;
+    }
+    return done;
+}
+
+size_t AudioSampleProvider::DropRing(size_t count)
+{
+    return ReadRing(nullptr, count);
+}
+
+uint32_t AudioSampleProvider::QueueSampleFrames(const float* samples, uint64_t frameCount)
+{
+    const size_t count = static_cast<size_t>(m_Channels) * static_cast<size_t>(frameCount);
+    if (samples == nullptr || !IsQueueEnabled() || count == 0 || m_Ring.empty())
+        return 0;
+    const size_t written = WriteRing(samples, count);
+    if (written < count)
+    {
+        const unsigned dropped = static_cast<unsigned>((count - written) / m_Channels);
+        char message[128];
+        std::snprintf(message, sizeof(message), "AudioSampleProvider buffer overflow. %u sample frames discarded.", dropped);
+        WarningString(message);
+    }
+    return static_cast<uint32_t>(written / m_Channels);
+}
+
+uint32_t AudioSampleProvider::QueueSampleFrames(const dynamic_array<float>& samples)
+{
+    if (m_Channels == 0)
+        return 0;
+    return QueueSampleFrames(samples.data(), samples.size() / m_Channels);
+}
+
+uint32_t AudioSampleProvider::GetFreeSampleFrameCount() const
+{
+    if (m_Channels == 0)
+        return 0;
+    const uint64_t used = m_WritePosition.load(std::memory_order_acquire) - m_ReadPosition.load(std::memory_order_acquire);
+    return static_cast<uint32_t>((m_Ring.size() - used) / m_Channels);
+}
+
+uint32_t AudioSampleProvider::GetAvailableSampleFrameCount() const
+{
+    if (m_Channels == 0)
+        return 0;
+    return static_cast<uint32_t>((m_WritePosition.load(std::memory_order_acquire) - m_ReadPosition.load(std::memory_order_acquire)) / m_Channels);
+}
+
+void AudioSampleProvider::SkipSampleFrames(uint32_t frames)
+{
+    m_FramesToSkip.fetch_add(static_cast<int32_t>(frames), std::memory_order_acq_rel);
+}
+
+void AudioSampleProvider::SkipBufferedSampleFrames()
+{
+    int32_t expected = m_FramesToSkip.load(std::memory_order_relaxed);
+    const int32_t buffered = static_cast<int32_t>(GetAvailableSampleFrameCount());
+    while (!m_FramesToSkip.compare_exchange_weak(expected, buffered, std::memory_order_acq_rel))
+    {
+    }
+}
+
+void AudioSampleProvider::SetSpeed(float speed)
+{
+    if (speed >= 0)
+        m_Speed.store(speed, std::memory_order_relaxed);
+}
+
+void AudioSampleProvider::SetPadWithSilence(bool pad)
+{
+    if (m_PadWithSilence.exchange(pad, std::memory_order_relaxed) != pad)
+        m_FadeInPending.store(true, std::memory_order_relaxed);
+}
+
+void AudioSampleProvider::FadeIn(float* samples, size_t count) const
+{
+    const size_t frames = count / m_Channels;
+    for (size_t frame = 0; frame < frames; ++frame)
+    {
+        const float gain = FadeAt(static_cast<float>(frame) * kFadeFrames / static_cast<float>(frames));
+        for (size_t c = 0; c < m_Channels; ++c)
+            samples[frame * m_Channels + c] *= gain;
+    }
+}
+
+void AudioSampleProvider::FadeOut(float* samples, size_t count) const
+{
+    const size_t frames = count / m_Channels;
+    for (size_t frame = 0; frame < frames; ++frame)
+    {
+        const float gain = FadeAt(static_cast<float>(kFadeFrames) - static_cast<float>(frame + 1) * kFadeFrames / static_cast<float>(frames));
+        for (size_t c = 0; c < m_Channels; ++c)
+            samples[frame * m_Channels + c] *= gain;
+    }
+}
+
+uint64_t AudioSampleProvider::NextRandom()
+{
+    const int64_t v = static_cast<int64_t>(m_RandomState) * 1103515245 + 12345;
+    m_RandomState = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+    return static_cast<uint64_t>(v);
+}
+
+size_t AudioSampleProvider::TakeHistoryBlock(size_t count, bool dropOlder, size_t keep)
+{
+    if (dropOlder)
+    {
+        m_History.clear();
+        m_HistoryBlocks.clear();
+    }
+    else if (!m_HistoryBlocks.empty() && m_History.size() - m_HistoryBlocks.front() > keep)
+    {
+        // The oldest block is no longer needed to look back over.
+        m_History.erase(m_History.begin(), m_History.begin() + static_cast<std::ptrdiff_t>(m_HistoryBlocks.front()));
+        m_HistoryBlocks.erase(m_HistoryBlocks.begin());
+    }
+    const size_t start = m_History.size();
+    m_History.resize(start + count);
+    const size_t taken = ReadRing(m_History.data() + start, count);
+    m_History.resize(start + taken);
+    m_HistoryBlocks.push_back(taken);
+    return taken;
+}
+
+void AudioSampleProvider::CopyFromHistory(float* out, size_t back, size_t count, size_t crossfade) const
+{
+    const size_t begin = m_History.size() - back;
+    const size_t frames = crossfade / m_Channels;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float sample = m_History[begin + i];
+        if (i < crossfade && frames > 0)
+        {
+            const float in = FadeAt(static_cast<float>(i / m_Channels) * kFadeFrames / static_cast<float>(frames));
+            out[i] = out[i] * (1.0f - in) + sample * in;
+        }
+        else
+            out[i] = sample;
+    }
+}
+
+size_t AudioSampleProvider::ReadWithSpeed(float* out, size_t n)
+{
+    const size_t c = m_Channels;
+    const size_t frames = n / c;
+    const float speed = GetSpeed();
+    if (speed == 0)
+        return 0;
+    if (speed == 1.0f)
+    {
+        if (!m_History.empty())
+        {
+            m_History.clear();
+            m_HistoryBlocks.clear();
+        }
+        m_HistoryReadOffset = 0;
+        m_RandomState = 0;
+        return ReadRing(out, n);
+    }
+    const size_t m = c * static_cast<size_t>(std::floor(speed * static_cast<float>(frames)));
+    if (m == n)
+        return ReadRing(out, n);
+    if (speed > 1.0f)
+    {
+        const size_t taken = TakeHistoryBlock(m, true, 0);
+        n = std::min(n, taken);
+        const size_t x = std::min(n, c * static_cast<size_t>(std::floor(64.0f * (speed - 0.5f))));
+        const uint64_t v = NextRandom();
+        const size_t t = n != x ? c * static_cast<size_t>(v % ((n - x) / c)) : 0;
+        // The first t + x samples, then the last n - t joined by the crossfade: the
+        // output skips taken - n samples at a random place.
+        std::memcpy(out, m_History.data(), (t + x) * sizeof(float));
+        CopyFromHistory(out + t, n - t, n - t, x);
+        return n;
+    }
+    const size_t x = c * static_cast<size_t>(std::floor(128.0f * speed));
+    TakeHistoryBlock(m, false, n + 2 * m + x);
+    const size_t total = m_History.size();
+    m_HistoryReadOffset = std::min<uint64_t>(m_HistoryReadOffset + m_HistoryBlocks.back(), total);
+    size_t u = std::min<size_t>(static_cast<size_t>(m_HistoryReadOffset), n);
+    CopyFromHistory(out, static_cast<size_t>(m_HistoryReadOffset), u, 0);
+    m_HistoryReadOffset -= u;
+    while (u < n)
+    {
+        const uint64_t v = NextRandom();
+        const size_t span = frames + static_cast<size_t>(std::floor(speed * static_cast<float>(frames)));
+        size_t back = m + x + c * static_cast<size_t>(v % std::max<size_t>(span, 1));
+        const size_t cf = std::min({total >= c ? total - c : 0, u, x});
+        back = std::min(total - cf, back);
+        const size_t k = back > cf ? std::min(back - cf, n - u) : 0;
+        if (k == 0)
+        {
+            // Too little history to repeat from: the rest is silence rather than a loop
+            // that cannot advance.
+            std::memset(out + u, 0, (n - u) * sizeof(float));
+            break;
+        }
+        CopyFromHistory(out + u - cf, back, k + cf, cf);
+        u += k;
+        m_HistoryReadOffset = back - (k + cf);
+    }
+    return n;
+}
+
+uint64_t AudioSampleProvider::ConsumeSampleFrames(float* buffer, uint64_t samples)
+{
+    const size_t c = m_Channels;
+    const size_t frames = c != 0 ? static_cast<size_t>(samples) / c : 0;
+    if (c == 0 || frames == 0)
+        return 0;
+    const size_t total = frames * c;
+    const bool pad = m_PadWithSilence.load(std::memory_order_relaxed);
+    if (Readable() == 0)
+    {
+        if (!pad)
+            return 0;
+        std::memset(buffer, 0, total * sizeof(float));
+        return frames;
+    }
+    float* view = buffer;
+    float* end = buffer + total;
+    const bool playing = m_Playing.load(std::memory_order_relaxed);
+    const int32_t skip = m_FramesToSkip.load(std::memory_order_acquire);
+    if (skip > 0)
+    {
+        size_t produced = 0;
+        if (!m_FadeInPending.load(std::memory_order_relaxed))
+        {
+            produced = ReadWithSpeed(view, std::min(static_cast<size_t>(kFadeFrames) * c, static_cast<size_t>(skip) * c));
+            FadeOut(view, produced);
+            m_FadeInPending.store(true, std::memory_order_relaxed);
+            view += produced;
+        }
+        const size_t remaining = static_cast<size_t>(skip) - produced / c;
+        const size_t dropped = DropRing(remaining * c) / c;
+        m_FramesToSkip.fetch_sub(static_cast<int32_t>(dropped + produced / c), std::memory_order_acq_rel);
+    }
+    else if (playing && m_FadeInPending.load(std::memory_order_relaxed))
+    {
+        // A short silence before the fade-in.
+        const size_t silent = std::min(static_cast<size_t>(kFadeFrames) * c, static_cast<size_t>(end - view));
+        std::memset(view, 0, silent * sizeof(float));
+        view += silent;
+    }
+    size_t got = 0;
+    bool dry = true;
+    if (playing && view < end)
+    {
+        got = ReadWithSpeed(view, static_cast<size_t>(end - view));
+        dry = Readable() == 0;
+    }
+    if (got > 0 && m_FadeInPending.load(std::memory_order_relaxed))
+    {
+        FadeIn(view, std::min(got, static_cast<size_t>(kFadeFrames) * c));
+        m_FadeInPending.store(false, std::memory_order_relaxed);
+    }
+    const size_t viewSize = static_cast<size_t>(end - view);
+    if (got < viewSize || dry)
+    {
+        const size_t fade = std::min(static_cast<size_t>(kFadeFrames) * c, got);
+        FadeOut(view + got - fade, fade);
+        m_FadeInPending.store(true, std::memory_order_relaxed);
+        if (got < viewSize)
+        {
+            if (pad)
+                std::memset(view + got, 0, (viewSize - got) * sizeof(float));
+            else
+                end = view + got;
+        }
+    }
+    return static_cast<uint64_t>(end - buffer) / c;
+}
+
+// The channel.
+
+AudioSampleProviderChannel* AudioSampleProviderChannel::Create(uint32_t providerID)
+{
+    AudioSampleProviderChannel* channel = new AudioSampleProviderChannel();
+    AudioSampleProvider::Acquire(providerID, channel->m_SampleProvider);
+    s_ProviderChannels.insert(channel);
+    FMOD::System* system = GetFMODSystem();
+    if (!channel->m_SampleProvider.IsValid() || system == nullptr)
+    {
+        Destroy(channel);
+        return nullptr;
+    }
+    channel->m_SampleProvider->SetPadWithSilence(true);
+    FMOD::DSP_DESCRIPTION dspDesc{};
+    std::strncpy(dspDesc.name, "AudioSampleProviderChannel", sizeof(dspDesc.name) - 1);
+    dspDesc.channels = channel->m_SampleProvider->GetChannelCount();
+    dspDesc.read = &AudioSampleProviderChannel::ReadCallback;
+    dspDesc.userdata = channel;
+    FMOD::DSP* customDsp = nullptr;
+    if (!FMOD_CHECKED(system->createDSP(&dspDesc, &customDsp)) || customDsp == nullptr)
+    {
+        Destroy(channel);
+        return nullptr;
+    }
+    channel->m_Dsp = customDsp;
+    FMOD::Channel* customChannel = nullptr;
+    if (!FMOD_CHECKED(system->playDSP(-1, customDsp, true, &customChannel)) || customChannel == nullptr)
+    {
+        FMOD_CHECKED(customDsp->release());
+        channel->m_Dsp = nullptr;
+        Destroy(channel);
+        return nullptr;
+    }
+    const unsigned mode = FMOD::MODE_SOFTWARE | FMOD::MODE_3D | FMOD::MODE_LOOP_NORMAL;
+    FMOD_CHECKED(customChannel->setMode(mode));
+    FMOD_CHECKED(customChannel->setFrequency(static_cast<float>(channel->m_SampleProvider->GetSampleRate())));
+    channel->m_Channel = SoundChannel::Create(SoundHandle(), true);
+    if (channel->m_Channel.IsValid())
+    {
+        channel->m_Channel->SetFMODChannel(customChannel);
+        channel->m_Channel->m_Paused = false;
+        channel->m_Channel->UpdatePauseState();
+    }
+    return channel;
+}
+
+void AudioSampleProviderChannel::ReleaseKitObjects()
+{
+    if (m_Channel.IsValid())
+        m_Channel->Stop();
+    m_Channel = SoundChannel();
+    if (m_Dsp != nullptr)
+        FMOD_CHECKED(m_Dsp->release());
+    m_Dsp = nullptr;
+}
+
+void AudioSampleProviderChannel::Destroy(AudioSampleProviderChannel*& channel)
+{
+    if (channel == nullptr)
+        return;
+    channel->ReleaseKitObjects();
+    s_ProviderChannels.erase(channel);
+    channel->m_SampleProvider.Release();
+    delete channel;
+    channel = nullptr;
+}
+
+void AudioSampleProviderChannel::ReleaseAllKitObjects()
+{
+    for (AudioSampleProviderChannel* channel : s_ProviderChannels)
+        channel->ReleaseKitObjects();
+}
+
+void AudioSampleProviderChannel::SetVolume(float volume)
+{
+    if (!m_Channel.IsValid())
+        return;
+    m_Channel->m_Volume = std::clamp(volume, 0.0f, 1.0f);
+    m_Channel->UpdateVolume();
+}
+
+FMOD::RESULT AudioSampleProviderChannel::ReadCallback(FMOD::DSP_STATE* state, float*, float* outbuffer, unsigned length, int inchannels, int)
+{
+    AudioSampleProviderChannel* channel = nullptr;
+    FMOD::DSP* dsp = state->instance;
+    if (dsp == nullptr || !FMOD_CHECKED(dsp->getUserData(reinterpret_cast<void**>(&channel))) || channel == nullptr ||
+        !channel->m_SampleProvider.IsValid())
+        return FMOD::ERR_INVALID_PARAM;
+    channel->m_SampleProvider->ConsumeSampleFrames(outbuffer, static_cast<uint64_t>(length) * static_cast<uint64_t>(inchannels));
+    return FMOD::OK;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// AudioSampleProvider: carries decoded audio from a producer on its own schedule (a video
+// playback's decoding) to the kit's mixer thread. A single-producer, single-consumer
+// ring of interleaved float frames holding one second, registered under a numeric ID.
+// The consumer smooths starts, stops, skips and speed changes with fades of at most 64
+// frames; at speeds other than 1 it drops or repeats material from random places,
+// joined by crossfades. AudioSampleProviderChannel plays a provider on a kit channel of
+// its own (a custom DSP that drains it), straight to the output or attached to an
+// AudioSource.
+//
+// Threads: one producer and one consumer per provider; positions, the skip counter and
+// the flags the producer's owner sets are atomics; the registry takes a reader/writer
+// spin lock; lifetime is counted.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "Modules/Audio/SoundChannel.h"
+#include "Runtime/Utilities/ThreadSharedObject.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class AudioSampleProvider;
+
+// A counted reference to a provider.
+class AudioSampleProviderHandle
+{
+public:
+    AudioSampleProviderHandle() = default;
+    ~AudioSampleProviderHandle() { Release(); }
+    AudioSampleProviderHandle(const AudioSampleProviderHandle&) = delete;
+    AudioSampleProviderHandle& operator=(const AudioSampleProviderHandle&) = delete;
+
+    void Reset(AudioSampleProvider* provider);
+    void Release() { Reset(nullptr); }
+    AudioSampleProvider* Get() const { return m_Provider; }
+    AudioSampleProvider* operator->() const { return m_Provider; }
+    bool IsValid() const { return m_Provider != nullptr; }
+
+private:
+    AudioSampleProvider* m_Provider = nullptr;
+};
+
+class alignas(64) AudioSampleProvider : public ThreadSharedObject<AudioSampleProvider>
+{
+public:
+    AudioSampleProvider(MemLabelId label, uint32_t id, uint16_t channels, uint32_t sampleRate);
+    ~AudioSampleProvider() override = default;
+
+    // Registry.
+    static uint32_t Create(uint16_t channels, uint32_t sampleRate);
+    static bool Destroy(uint32_t id);
+    static bool Acquire(uint32_t id, AudioSampleProviderHandle& handle);
+    static size_t GetRegisteredCount();
+    // The next ID a provider gets (tests reach the counter's wrap with it).
+    static void SetNextID(uint32_t id);
+
+    // Producer side.
+    uint32_t QueueSampleFrames(const float* samples, uint64_t frameCount);
+    uint32_t QueueSampleFrames(const dynamic_array<float>& samples);
+    uint32_t GetFreeSampleFrameCount() const;
+    uint32_t GetAvailableSampleFrameCount() const;
+    void SkipSampleFrames(uint32_t frames);
+    void SkipBufferedSampleFrames();
+    void SetQueueEnabled(bool enabled) { m_QueueEnabled.store(enabled, std::memory_order_relaxed); }
+    bool IsQueueEnabled() const { return m_QueueEnabled.load(std::memory_order_relaxed); }
+    void SetPlaying(bool playing) { m_Playing.store(playing, std::memory_order_relaxed); }
+    // Negative speeds are ignored.
+    void SetSpeed(float speed);
+    float GetSpeed() const { return m_Speed.load(std::memory_order_relaxed); }
+    void SetPadWithSilence(bool pad);
+
+    // Consumer side (the mixer thread): frames written into the buffer of samples floats.
+    uint64_t ConsumeSampleFrames(float* buffer, uint64_t samples);
+
+    uint32_t GetID() const { return m_ID; }
+    uint16_t GetChannelCount() const { return m_Channels; }
+    uint32_t GetSampleRate() const { return m_SampleRate; }
+    uint32_t GetRingSize() const { return static_cast<uint32_t>(m_Ring.size()); }
+    int32_t GetFramesToSkip() const { return m_FramesToSkip.load(std::memory_order_relaxed); }
+
+private:
+    size_t WriteRing(const float* samples, size_t count);
+    size_t ReadRing(float* out, size_t count);
+    size_t DropRing(size_t count);
+    size_t Readable() const;
+    size_t ReadWithSpeed(float* out, size_t count);
+    uint64_t NextRandom();
+    // Takes up to count samples from the ring as the newest history block; the count taken.
+    size_t TakeHistoryBlock(size_t count, bool dropOlder, size_t keep);
+    // Copies count samples that begin back samples before the newest history sample,
+    // crossfading the first crossfade samples over what out already holds.
+    void CopyFromHistory(float* out, size_t back, size_t count, size_t crossfade) const;
+    void FadeIn(float* samples, size_t count) const;
+    void FadeOut(float* samples, size_t count) const;
+
+    const uint32_t m_ID;
+    const uint16_t m_Channels;
+    const uint32_t m_SampleRate;
+    std::atomic<int32_t> m_FramesToSkip{0};
+    alignas(64) std::atomic<uint64_t> m_ReadPosition{0};
+    alignas(64) std::atomic<uint64_t> m_WritePosition{0};
+    alignas(64) std::vector<float> m_Ring;
+    std::atomic<bool> m_FadeInPending{true};
+    std::atomic<bool> m_PadWithSilence{false};
+    std::atomic<bool> m_QueueEnabled{true};
+    std::atomic<bool> m_Playing{true};
+    std::atomic<float> m_Speed{1.0f};
+    // Consumer-owned: recent samples (oldest first) with their block sizes, the distance
+    // back from the newest to the next sample to copy, the random state.
+    std::vector<float> m_History;
+    std::vector<size_t> m_HistoryBlocks;
+    uint64_t m_HistoryReadOffset = 0;
+    int32_t m_RandomState = 0;
+};
+
+// One provider played on a kit channel of its own.
+class AudioSampleProviderChannel
+{
+public:
+    static AudioSampleProviderChannel* Create(uint32_t providerID);
+    static void Destroy(AudioSampleProviderChannel*& channel);
+    void SetVolume(float volume);
+    const SoundChannel& GetChannel() const { return m_Channel; }
+    FMOD::DSP* GetDSP() const { return m_Dsp; }
+    AudioSampleProvider* GetProvider() const { return m_SampleProvider.Get(); }
+
+    // The kit closes: every channel stops and lets go of its DSP, and plays nothing more.
+    static void ReleaseAllKitObjects();
+
+private:
+    static FMOD::RESULT ReadCallback(FMOD::DSP_STATE* state, float* inbuffer, float* outbuffer, unsigned length, int inchannels,
+                                     int outchannels);
+    void ReleaseKitObjects();
+
+    FMOD::DSP* m_Dsp = nullptr;
+    SoundChannel m_Channel;
+    AudioSampleProviderHandle m_SampleProvider;
+};

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "Modules/Audio/AudioSampleProvider.h"
+#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/AudioTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+// A provider for the test's lifetime: created in the registry, acquired, destroyed.
+struct ScopedProvider
+{
+    ScopedProvider(uint16_t channels, uint32_t rate) : id(AudioSampleProvider::Create(channels, rate))
+    {
+        AudioSampleProvider::Acquire(id, handle);
+    }
+    ~ScopedProvider() { AudioSampleProvider::Destroy(id); }
+    AudioSampleProvider& operator*() const { return *handle.Get(); }
+    AudioSampleProvider* operator->() const { return handle.Get(); }
+    uint32_t id;
+    AudioSampleProviderHandle handle;
+};
+
+std::vector<float> Constant(size_t samples, float value)
+{
+    return std::vector<float>(samples, value);
+}
+
+TEST(AudioSampleProvider, OneSecondFitsAndTheRestIsDroppedWithAWarning)
+{
+    ScopedProvider provider(2, 48000);
+    EXPECT_EQ(96000u, provider->GetRingSize());
+    std::vector<float> second = Constant(96000, 0.5f);
+    EXPECT_EQ(48000u, provider->QueueSampleFrames(second.data(), 48000));
+    EXPECT_EQ(0u, provider->GetFreeSampleFrameCount());
+    LogCapture log;
+    EXPECT_EQ(0u, provider->QueueSampleFrames(second.data(), 100));
+    EXPECT_EQ(1, log.Count("AudioSampleProvider buffer overflow. 100 sample frames discarded."));
+
+    // Nothing is queued while queueing is off, and nothing for no samples.
+    provider->SetQueueEnabled(false);
+    EXPECT_EQ(0u, provider->QueueSampleFrames(second.data(), 1));
+    EXPECT_EQ(0u, provider->QueueSampleFrames(nullptr, 10));
+}
+
+TEST(AudioSampleProvider, AnEmptyProviderPadsOnlyWhenAsked)
+{
+    ScopedProvider provider(2, 48000);
+    std::vector<float> buffer = Constant(512, 7.0f);
+    EXPECT_EQ(0u, provider->ConsumeSampleFrames(buffer.data(), buffer.size()));
+    provider->SetPadWithSilence(true);
+    EXPECT_EQ(256u, provider->ConsumeSampleFrames(buffer.data(), buffer.size()));
+    for (float sample : buffer)
+        EXPECT_EQ(0.0f, sample);
+}
+
+TEST(AudioSampleProvider, TheFirstBufferStartsSilentAndFadesIn)
+{
+    ScopedProvider provider(1, 48000);
+    std::vector<float> samples = Constant(1000, 1.0f);
+    provider->QueueSampleFrames(samples.data(), 1000);
+    std::vector<float> buffer(256, -1.0f);
+    ASSERT_EQ(256u, provider->ConsumeSampleFrames(buffer.data(), 256));
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(0.0f, buffer[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(0.0f, buffer[64]) << "the fade starts at 0";
+    for (int i = 65; i < 128; ++i)
+        EXPECT_GT(buffer[static_cast<size_t>(i)], buffer[static_cast<size_t>(i - 1)]) << i;
+    for (int i = 128; i < 256; ++i)
+        EXPECT_EQ(1.0f, buffer[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(1000u - 192u, provider->GetAvailableSampleFrameCount());
+}
+
+TEST(AudioSampleProvider, SpeedZeroPadsAndKeepsWhatIsBuffered)
+{
+    ScopedProvider provider(2, 48000);
+    provider->SetPadWithSilence(true);
+    std::vector<float> samples = Constant(2000, 0.5f);
+    provider->QueueSampleFrames(samples.data(), 1000);
+    provider->SetSpeed(0);
+    provider->SetSpeed(-1);
+    EXPECT_EQ(0.0f, provider->GetSpeed()) << "a negative speed changes nothing";
+    std::vector<float> buffer(512, 3.0f);
+    EXPECT_EQ(256u, provider->ConsumeSampleFrames(buffer.data(), buffer.size()));
+    for (float sample : buffer)
+        EXPECT_EQ(0.0f, sample);
+    EXPECT_EQ(1000u, provider->GetAvailableSampleFrameCount());
+}
+
+TEST(AudioSampleProvider, FasterSpeedsTakeMoreFramesThanTheyGive)
+{
+    struct Case
+    {
+        float speed;
+        uint32_t taken;
+    };
+    const Case cases[] = {{2.0f, 2048}, {1.5f, 1536}, {1.0f, 1024}};
+    for (const Case& c : cases)
+    {
+        ScopedProvider provider(2, 48000);
+        std::vector<float> samples = Constant(2 * 8000, 0.5f);
+        provider->QueueSampleFrames(samples.data(), 8000);
+        // An audible start first, so that no silence comes before the fade-in.
+        std::vector<float> buffer(2 * 1024);
+        provider->ConsumeSampleFrames(buffer.data(), 2 * 256);
+        const uint32_t before = provider->GetAvailableSampleFrameCount();
+        provider->SetSpeed(c.speed);
+        EXPECT_EQ(1024u, provider->ConsumeSampleFrames(buffer.data(), buffer.size())) << c.speed;
+        EXPECT_EQ(c.taken, before - provider->GetAvailableSampleFrameCount()) << c.speed;
+        for (float sample : buffer)
+            ASSERT_NEAR(0.5f, sample, 1e-6f) << "a constant stays constant across the joins at " << c.speed;
+    }
+}
+
+TEST(AudioSampleProvider, SlowerSpeedsRepeatEarlierMaterial)
+{
+    ScopedProvider provider(1, 48000);
+    std::vector<float> samples(8000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.25f;
+    provider->QueueSampleFrames(samples.data(), samples.size());
+    std::vector<float> buffer(512);
+    provider->ConsumeSampleFrames(buffer.data(), 256);
+    provider->SetSpeed(0.5f);
+    for (int block = 0; block < 4; ++block)
+    {
+        const uint32_t before = provider->GetAvailableSampleFrameCount();
+        EXPECT_EQ(512u, provider->ConsumeSampleFrames(buffer.data(), buffer.size()));
+        EXPECT_EQ(256u, before - provider->GetAvailableSampleFrameCount()) << block;
+        for (float sample : buffer)
+            ASSERT_NEAR(0.25f, sample, 1e-6f) << block;
+    }
+}
+
+TEST(AudioSampleProvider, SkipsFadeOutDropAndFadeBackIn)
+{
+    ScopedProvider provider(1, 48000);
+    std::vector<float> samples = Constant(4000, 1.0f);
+    provider->QueueSampleFrames(samples.data(), 4000);
+    std::vector<float> buffer(256);
+    provider->ConsumeSampleFrames(buffer.data(), 256);  // audible now
+    const uint32_t before = provider->GetAvailableSampleFrameCount();
+    provider->SkipSampleFrames(1000);
+    ASSERT_EQ(256u, provider->ConsumeSampleFrames(buffer.data(), 256));
+    EXPECT_EQ(1.0f * 1.0f, buffer[0] > 0.99f ? 1.0f : 0.0f) << "the fade-out starts at full level";
+    EXPECT_NEAR(0.0f, buffer[63], 0.01f) << "and ends within 64 frames";
+    EXPECT_EQ(0.0f, buffer[64]) << "the fade-in starts from silence";
+    EXPECT_EQ(1.0f, buffer[255]);
+    EXPECT_EQ(0, provider->GetFramesToSkip());
+    EXPECT_EQ(before - 1000 - (256 - 64), provider->GetAvailableSampleFrameCount());
+
+    // Skipping what is buffered drops exactly that, whatever is queued afterwards.
+    provider->SkipBufferedSampleFrames();
+    const uint32_t buffered = provider->GetAvailableSampleFrameCount();
+    EXPECT_EQ(static_cast<int32_t>(buffered), provider->GetFramesToSkip());
+    provider->QueueSampleFrames(samples.data(), 500);
+    provider->ConsumeSampleFrames(buffer.data(), 64);
+    EXPECT_EQ(500u, provider->GetAvailableSampleFrameCount());
+}
+
+TEST(AudioSampleProvider, IDsStartAtOneAndAreNotReused)
+{
+    const uint32_t first = AudioSampleProvider::Create(1, 8000);
+    const uint32_t second = AudioSampleProvider::Create(1, 8000);
+    EXPECT_GE(first, 1u);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(AudioSampleProvider::Destroy(first));
+    EXPECT_FALSE(AudioSampleProvider::Destroy(first)) << "an ID is destroyed once";
+    const uint32_t third = AudioSampleProvider::Create(1, 8000);
+    EXPECT_NE(first, third);
+
+    // After the counter wraps, IDs still registered are skipped, and so is 0.
+    AudioSampleProvider::SetNextID(second);
+    const uint32_t afterWrap = AudioSampleProvider::Create(1, 8000);
+    EXPECT_NE(second, afterWrap);
+    AudioSampleProvider::SetNextID(0xFFFFFFFFu);
+    const uint32_t last = AudioSampleProvider::Create(1, 8000);
+    const uint32_t wrapped = AudioSampleProvider::Create(1, 8000);
+    EXPECT_EQ(0xFFFFFFFFu, last);
+    EXPECT_NE(0u, wrapped);
+    AudioSampleProviderHandle handle;
+    EXPECT_TRUE(AudioSampleProvider::Acquire(wrapped, handle));
+    EXPECT_EQ(wrapped, handle->GetID());
+    handle.Release();
+    for (uint32_t id : {second, third, afterWrap, last, wrapped})
+        EXPECT_TRUE(AudioSampleProvider::Destroy(id)) << id;
+    AudioSampleProvider::SetNextID(third + 1);
+}
+
+TEST(AudioSampleProvider, AProviderOutlivesItsIDWhileHeld)
+{
+    AudioSampleProviderHandle handle;
+    const uint32_t id = AudioSampleProvider::Create(2, 100);
+    ASSERT_TRUE(AudioSampleProvider::Acquire(id, handle));
+    EXPECT_TRUE(AudioSampleProvider::Destroy(id));
+    AudioSampleProviderHandle other;
+    EXPECT_FALSE(AudioSampleProvider::Acquire(id, other));
+    EXPECT_EQ(200u, handle->GetRingSize());
+    EXPECT_EQ(1, handle->GetRefCount());
+}
+
+TEST(AudioSampleProvider, OneProducerAndOneConsumerMoveEveryFrame)
+{
+    ScopedProvider provider(2, 4800);
+    const uint64_t total = 48000;
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+        std::vector<float> block(2 * 100, 0.5f);
+        uint64_t sent = 0;
+        while (sent < total)
+        {
+            const uint64_t room = std::min<uint64_t>(provider->GetFreeSampleFrameCount(), 100);
+            sent += provider->QueueSampleFrames(block.data(), std::min<uint64_t>(room, total - sent));
+            std::this_thread::yield();
+        }
+        done.store(true);
+    });
+    std::vector<float> buffer(2 * 256);
+    uint64_t passes = 0;
+    const uint64_t kMaxPasses = 50000000;
+    while ((!done.load() || provider->GetAvailableSampleFrameCount() > 0) && ++passes < kMaxPasses)
+        provider->ConsumeSampleFrames(buffer.data(), buffer.size());
+    producer.join();
+    EXPECT_LT(passes, kMaxPasses);
+    EXPECT_EQ(0u, provider->GetAvailableSampleFrameCount());
+    EXPECT_EQ(4800u, provider->GetFreeSampleFrameCount());
+}
+
+class AudioSampleProviderChannelTest : public AudioComponentTest
+{
+protected:
+    void RegisterAudioComponentClasses() override
+    {
+        RegisterAudioClipClasses();
+        RegisterAudioSourceClass();
+    }
+};
+
+TEST_F(AudioSampleProviderChannelTest, AChannelPlaysItsProviderThroughTheKit)
+{
+    EXPECT_EQ(nullptr, AudioSampleProviderChannel::Create(0xFFFF0000u)) << "no channel for an unknown ID";
+    ScopedProvider provider(2, 48000);
+    std::vector<float> samples = Constant(2 * 4800, 0.5f);
+    provider->QueueSampleFrames(samples.data(), 4800);
+    AudioSampleProviderChannel* channel = AudioSampleProviderChannel::Create(provider.id);
+    ASSERT_NE(nullptr, channel);
+    ASSERT_TRUE(channel->GetChannel().IsValid());
+    EXPECT_FALSE(channel->GetChannel()->GetPaused());
+    channel->SetVolume(3.0f);
+    EXPECT_EQ(1.0f, channel->GetChannel()->m_Volume);
+
+    FMOD::System* system = m_Manager->GetFMODSystem();
+    system->setOutputCapture(true);
+    system->Pump(2048);
+    std::vector<float> mixed;
+    system->takeCapturedOutput(mixed);
+    ASSERT_GE(mixed.size(), 2u * 2048u);
+    EXPECT_EQ(0.0f, mixed[0]) << "silent before the fade-in";
+    EXPECT_NEAR(0.5f, mixed[2 * 1000], 1e-5f);
+    EXPECT_LT(provider->GetAvailableSampleFrameCount(), 4800u);
+
+    // Attached to a source, the voice runs through the source's groups.
+    GameObject* gameObject = MakeGameObject("Speaker");
+    AudioSource* source = Add<AudioSource>(gameObject);
+    source->m_PlayOnAwake = false;
+    gameObject->Activate();
+    source->AttachChannel(channel->GetChannel());
+    FMOD::ChannelGroup* group = nullptr;
+    channel->GetChannel()->GetFMODChannel()->getChannelGroup(&group);
+    EXPECT_EQ(source->GetDryGroup(), group);
+    source->DetachChannel(channel->GetChannel());
+
+    AudioSampleProviderChannel::Destroy(channel);
+    EXPECT_EQ(nullptr, channel);
+}
+} // namespace
