@@ -1,0 +1,65 @@
+#pragma once
+// Drives the app shell's URL connection for one exchange at a time. Send runs in the
+// request's step; the connection's callbacks arrive on the shell's queue while Abort may
+// come from any thread. The aborted and in-flight flags are taken by atomic exchange,
+// so exactly one of Cancel, a redirect's headers-done and OnFinished reports the end of
+// an exchange.
+
+#include <atomic>
+
+#include "Modules/NuvroWebRequest/WebConnection.h"
+#include "Modules/NuvroWebRequest/WebRequestTransport.h"
+
+// The result code of a platform error code.
+int32_t MapPlatformWebError(int64_t platformError);
+
+class TransportiPhone : public NuvroWebRequestTransport, public WebConnectionClient
+{
+public:
+    ~TransportiPhone() override;
+
+    // Cancel with 17.
+    void Abort() override { Cancel(kWebResultAborted); }
+    void Cleanup() override { DestroyConnection(); }
+    void Stop() override;
+    int32_t GetError() const override { return m_Error.load(std::memory_order_acquire); }
+    int32_t Send(const WebRequestSendRecord& record) override;
+    // 10 for a status of 400 or more, else the transport's error.
+    int32_t GetFinalError() const override;
+    int64_t GetResponseCode() const override;
+    bool IsSynchronous() const override { return false; }
+
+    void OnResponseStatus(int64_t status) override;
+    void OnResponseHeader(const char* name, const char* value) override;
+    void OnResponseHeadersDone(uint64_t expectedLength) override;
+    void OnReceiveData(const void* bytes, uint64_t length, uint64_t expectedLength) override;
+    void OnFailWithError(int64_t platformError) override;
+    void OnFinished() override;
+    void OnSentBody(uint64_t totalWritten) override;
+    const uint8_t* GetUploadChunk(uint64_t& length) override;
+    void AdvanceUpload(uint64_t count) override;
+    bool ValidateCertificate(const uint8_t* bytes, uint64_t length) override;
+
+private:
+    // Only the first call acts: records the code, cancels the connection and, when an
+    // exchange is in flight, ends it with the code.
+    void Cancel(int32_t code);
+    // Past the time-out the exchange is cancelled with 14; true then.
+    bool TimedOut();
+    bool IsAborted() const { return m_Aborted.load(std::memory_order_acquire); }
+    bool IsRedirectResponse() const;
+    void DestroyConnection();
+
+    NuvroWebRequest* m_Request = nullptr;
+    UploadHandler* m_UploadHandler = nullptr;
+    std::atomic<DownloadHandler*> m_DownloadHandler{nullptr};
+    StatusHelper* m_Response = nullptr;
+    CertificateHandler* m_CertificateHandler = nullptr;
+    WebConnectionProvider* m_Provider = nullptr;
+    std::atomic<WebConnection> m_Connection{nullptr};
+    std::atomic<bool> m_Aborted{false};
+    std::atomic<bool> m_InFlight{false};
+    std::atomic<int32_t> m_Error{0};
+    double m_StartTime = 0.0;
+    double m_Timeout = 0.0;
+};

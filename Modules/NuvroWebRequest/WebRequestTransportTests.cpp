@@ -1,0 +1,277 @@
+#include "Modules/NuvroWebRequest/TransportVFS.h"
+#include "Modules/NuvroWebRequest/TransportiPhone.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Modules/NuvroWebRequest/DownloadHandler.h"
+#include "Modules/NuvroWebRequest/UploadHandler.h"
+#include "Modules/NuvroWebRequest/WebRequestTestSupport.h"
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/Concurrency/ConcurrencyTestSupport.h"
+
+namespace
+{
+void WriteTestFile(const std::string& path, const std::string& contents)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(contents.data(), 1, contents.size(), file);
+    std::fclose(file);
+}
+
+class WebRequestTransports : public ::testing::TestWithParam<uint32_t>
+{
+protected:
+    WebRequestTestEnvironment m_Environment{GetParam()};
+    TestWebConnection m_Connection;
+    std::string m_Folder = TestEnvironment::MakeTempFolder("web");
+
+    struct Outcome
+    {
+        int64_t error = -1;
+        NuvroWebRequest::State state = NuvroWebRequest::kStateConstructing;
+        int64_t status = -1;
+        std::string data;
+        bool completed = false;
+    };
+    Outcome Fetch(const std::string& url, int32_t method = kWebMethodGet)
+    {
+        Outcome outcome;
+        NuvroWebRequest* request = NuvroWebRequest::Create();
+        request->SetUrl(url);
+        request->SetMethod(method);
+        DownloadHandlerBuffer* handler = DownloadHandlerBuffer::Create();
+        request->SetDownloadHandler(handler);
+        request->Begin();
+        outcome.completed = m_Environment.Run(request, &m_Connection);
+        outcome.error = request->GetError();
+        outcome.state = request->GetState();
+        outcome.status = request->GetResponseCode();
+        outcome.data.assign(reinterpret_cast<const char*>(handler->GetData()), handler->GetDataSize());
+        request->Release();
+        handler->Release();
+        return outcome;
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Workers, WebRequestTransports, ::testing::Values(0u, 2u));
+} // namespace
+
+TEST(WebRequestTransport, LocalFileURLsAndTheirPaths)
+{
+    const struct
+    {
+        const char* url;
+        bool local;
+        const char* path;
+    } cases[] = {
+        {"file:///data/a.txt", true, "/data/a.txt"},
+        {"file://localhost/data/a.txt", true, "/data/a.txt"},
+        {"FILE://LOCALHOST/data/a.txt", true, "/data/a.txt"},
+        {"file://127.0.0.1/data/a.txt", true, "/data/a.txt"},
+        {"file://localhostile/a", true, "ile/a"},
+        {"file:////share/a.txt", false, "//share/a.txt"},
+        {"file://server/a.txt", false, "server/a.txt"},
+        {"file://", false, ""},
+        {"file:/a.txt", false, "file:/a.txt"},
+        {"http://localhost/a", false, "http://localhost/a"},
+        {"file:///a%20b.txt", true, "/a%20b.txt"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(IsLocalFileURL(c.url), c.local) << c.url;
+        EXPECT_EQ(FileURLToPath(c.url), c.path) << c.url;
+    }
+}
+
+TEST_P(WebRequestTransports, FileURLsReadTheFileThroughTheFileSystem)
+{
+    const std::string path = m_Folder + "/data.txt";
+    const std::string contents(70000, 'q'); // more than two chunks
+    WriteTestFile(path, contents);
+    WriteTestFile(m_Folder + "/a%20b.txt", "percent");
+    WriteTestFile(m_Folder + "/empty.txt", "");
+    const struct
+    {
+        std::string url;
+        int32_t method;
+        int64_t error;
+        NuvroWebRequest::State state;
+        int64_t status;
+        std::string data;
+    } cases[] = {
+        {"file://" + path, kWebMethodGet, kWebResultOk, NuvroWebRequest::kStateDone, 200, contents},
+        {"file://localhost" + path, kWebMethodGet, kWebResultOk, NuvroWebRequest::kStateDone, 200, contents},
+        {"FILE://LocalHost" + path, kWebMethodGet, kWebResultOk, NuvroWebRequest::kStateDone, 200, contents},
+        {"file://" + m_Folder + "/a%20b.txt", kWebMethodGet, kWebResultOk, NuvroWebRequest::kStateDone, 200, "percent"},
+        {"file://" + m_Folder + "/a b.txt", kWebMethodGet, kWebResultHttpError, NuvroWebRequest::kStateHttpError, 404, ""},
+        {"file://" + m_Folder + "/empty.txt", kWebMethodGet, kWebResultOk, NuvroWebRequest::kStateDone, 200, ""},
+        {"file://" + m_Folder + "/missing.txt", kWebMethodGet, kWebResultHttpError, NuvroWebRequest::kStateHttpError, 404, ""},
+        {"file://" + path, kWebMethodHead, kWebResultInvalidMethod, NuvroWebRequest::kStateNetworkError, 0, ""},
+        {"file://" + path, kWebMethodPost, kWebResultInvalidMethod, NuvroWebRequest::kStateNetworkError, 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        const Outcome outcome = Fetch(c.url, c.method);
+        ASSERT_TRUE(outcome.completed);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.state, c.state);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.data, c.data);
+    }
+    EXPECT_EQ(m_Connection.CountExchanges(), 0u) << "no file URL reached the platform";
+}
+
+TEST_P(WebRequestTransports, OtherFileURLsGoToThePlatform)
+{
+    for (const char* url : {"file:////share/a.txt", "file://server/a.txt"})
+    {
+        TestWebConnection::Response response;
+        response.body = "from the platform";
+        m_Connection.Script(url, response);
+        const Outcome outcome = Fetch(url);
+        EXPECT_EQ(outcome.data, "from the platform") << url;
+    }
+    EXPECT_EQ(m_Connection.CountExchanges(), 2u);
+}
+
+TEST_P(WebRequestTransports, CallbacksComeInOrderAndARedirectBodyIsDropped)
+{
+    TestWebConnection::Response redirect;
+    redirect.status = 302;
+    redirect.headers = {{"Location", "http://b/"}, {"Content-Type", "text/html"}};
+    redirect.body = "<a href=http://b/>moved</a>";
+    m_Connection.Script("http://a/", redirect);
+    TestWebConnection::Response answer;
+    answer.headers = {{"Content-Type", "text/plain"}, {"X-Twice", "1"}, {"x-twice", "2"}};
+    answer.body = "hello";
+    m_Connection.Script("http://b/", answer);
+    const Outcome outcome = Fetch("http://a/");
+    EXPECT_EQ(outcome.state, NuvroWebRequest::kStateDone);
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(outcome.data, "hello");
+    EXPECT_EQ(m_Connection.Events(), (std::vector<std::string>{"status 302", "header Location: http://b/", "header Content-Type: text/html", "headers-done 0",
+                                                               "data 27", "status 200", "header Content-Type: text/plain", "header X-Twice: 1",
+                                                               "header x-twice: 2", "headers-done 5", "data 5", "finished"}));
+    const auto exchanges = m_Connection.Exchanges();
+    ASSERT_EQ(exchanges.size(), 2u);
+    EXPECT_TRUE(exchanges[0].aborted) << "the shell cancels a redirect's connection";
+    EXPECT_TRUE(exchanges[0].destroyed);
+    EXPECT_TRUE(exchanges[1].destroyed);
+}
+
+TEST_P(WebRequestTransports, ResponseHeadersOfOneNameAreJoined)
+{
+    TestWebConnection::Response answer;
+    answer.headers = {{"X-Twice", "1"}, {"x-twice", "2"}};
+    m_Connection.Script("http://a/", answer);
+    NuvroWebRequest* request = NuvroWebRequest::Create();
+    request->SetUrl("http://a/");
+    request->Begin();
+    ASSERT_TRUE(m_Environment.Run(request, &m_Connection));
+    ASSERT_EQ(request->GetResponses().size(), 1u);
+    EXPECT_STREQ(request->GetResponses()[0].headers.Get("X-TWICE"), "1,2");
+    request->Release();
+}
+
+TEST_P(WebRequestTransports, PlatformErrorsAndHttpErrors)
+{
+    const struct
+    {
+        int64_t platformError;
+        int32_t result;
+    } mapped[] = {{-1009, kWebResultNoInternet}, {-999, kWebResultAborted}, {-1001, kWebResultTimeout}, {-1003, kWebResultCannotResolveHost},
+                  {-1202, kWebResultBadSslCertificate}, {-1200, kWebResultSslConnectFailed}, {303, kWebResultBadHeaderName}, {12345, kWebResultUnknown}};
+    for (const auto& m : mapped)
+    {
+        SCOPED_TRACE(m.platformError);
+        EXPECT_EQ(MapPlatformWebError(m.platformError), m.result);
+    }
+    TestWebConnection::Response offline;
+    offline.platformError = -1009;
+    m_Connection.Script("http://offline/", offline);
+    Outcome outcome = Fetch("http://offline/");
+    EXPECT_EQ(outcome.error, kWebResultNoInternet);
+    EXPECT_EQ(outcome.state, NuvroWebRequest::kStateNetworkError);
+    const std::vector<std::string> events = m_Connection.Events();
+    EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()), (std::vector<std::string>{"failed -1009", "finished"}));
+
+    // An error status is delivered in full and ends as an HTTP error.
+    TestWebConnection::Response missing;
+    missing.status = 404;
+    missing.body = "not here";
+    m_Connection.Script("http://a/missing", missing);
+    outcome = Fetch("http://a/missing");
+    EXPECT_EQ(outcome.error, kWebResultHttpError);
+    EXPECT_EQ(outcome.state, NuvroWebRequest::kStateHttpError);
+    EXPECT_EQ(outcome.status, 404);
+    EXPECT_EQ(outcome.data, "not here");
+}
+
+TEST_P(WebRequestTransports, AnAbortDuringAnExchangeEndsItAndLaterCallbacksAreIgnored)
+{
+    TestWebConnection::Response answer;
+    answer.body = "late";
+    m_Connection.Script("http://a/", answer);
+    NuvroWebRequest* request = NuvroWebRequest::Create();
+    request->SetUrl("http://a/");
+    DownloadHandlerBuffer* handler = DownloadHandlerBuffer::Create();
+    request->SetDownloadHandler(handler);
+    request->Begin();
+    ASSERT_TRUE(SpinUntil([&] {
+        m_Environment.Pump();
+        return m_Connection.CountExchanges() == 1 && m_Connection.Exchanges()[0].sent;
+    }));
+    request->Abort();
+    ASSERT_TRUE(m_Environment.Run(request, &m_Connection));
+    EXPECT_EQ(request->GetError(), kWebResultAborted);
+    EXPECT_EQ(request->GetState(), NuvroWebRequest::kStateNetworkError);
+    EXPECT_EQ(handler->GetDataSize(), 0u);
+    EXPECT_TRUE(handler->IsAborted());
+    EXPECT_TRUE(m_Connection.Events().empty());
+    EXPECT_TRUE(m_Connection.Exchanges()[0].aborted);
+    request->Release();
+    handler->Release();
+}
+
+TEST_P(WebRequestTransports, BodiesAreSentWholeOrStreamedInChunks)
+{
+    const std::string body(2500, 'u');
+    for (bool chunked : {false, true})
+    {
+        SCOPED_TRACE(chunked);
+        TestWebConnection connection;
+        connection.Script("http://a/upload", {});
+        NuvroWebRequest* request = NuvroWebRequest::Create();
+        request->SetUrl("http://a/upload");
+        request->SetMethod(kWebMethodPut);
+        request->SetChunked(chunked);
+        UploadHandlerRaw* upload = UploadHandlerRaw::Create(body.data(), body.size());
+        request->SetUploadHandler(upload);
+        request->Begin();
+        ASSERT_TRUE(m_Environment.Run(request, &connection));
+        EXPECT_EQ(request->GetState(), NuvroWebRequest::kStateDone);
+        const auto exchanges = connection.Exchanges();
+        ASSERT_EQ(exchanges.size(), 1u);
+        EXPECT_EQ(exchanges[0].method, "PUT");
+        EXPECT_EQ(exchanges[0].streamed, chunked);
+        EXPECT_EQ(exchanges[0].bodyLength, body.size());
+        EXPECT_EQ(exchanges[0].body, body);
+        EXPECT_EQ(upload->GetPosition(), body.size());
+        request->Release();
+        upload->Release();
+    }
+}
+
+TEST_P(WebRequestTransports, WithoutAPlatformConnectionTheExchangeFails)
+{
+    SetWebConnectionProvider(nullptr);
+    const Outcome outcome = Fetch("http://a/");
+    EXPECT_EQ(outcome.error, kWebResultBackendInitialization);
+    EXPECT_EQ(outcome.state, NuvroWebRequest::kStateNetworkError);
+    SetWebConnectionProvider(&m_Connection);
+}
