@@ -70,6 +70,9 @@ int64_t TransportiPhone::GetResponseCode() const
 
 int32_t TransportiPhone::Send(const WebRequestSendRecord& record)
 {
+    // The previous exchange's connection goes first, so that none of its callbacks can
+    // see the fields of the next exchange.
+    DestroyConnection();
     m_Request = record.request;
     m_UploadHandler = record.uploadHandler;
     m_DownloadHandler.store(record.downloadHandler, std::memory_order_release);
@@ -81,7 +84,6 @@ int32_t TransportiPhone::Send(const WebRequestSendRecord& record)
     m_StartTime = GetWebRequestClock().GetElapsedSeconds();
     m_Timeout = static_cast<double>(record.timeoutMilliseconds) / 1000.0;
 
-    DestroyConnection();
     m_Provider = GetWebConnectionProvider();
     if (m_Provider == nullptr)
         return kWebResultBackendInitialization;
