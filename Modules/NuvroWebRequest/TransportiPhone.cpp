@@ -6,6 +6,7 @@
 #include "Modules/NuvroWebRequest/NuvroWebRequest.h"
 #include "Modules/NuvroWebRequest/UploadHandler.h"
 #include "Modules/NuvroWebRequest/WebRequestClock.h"
+#include "Runtime/Networking/TLS/TlsInterface.h"
 
 int32_t MapPlatformWebError(int64_t platformError)
 {
@@ -236,9 +237,14 @@ void TransportiPhone::AdvanceUpload(uint64_t count)
         m_UploadHandler->Advance(count);
 }
 
-bool TransportiPhone::ValidateCertificate(const uint8_t*, uint64_t)
+bool TransportiPhone::ValidateCertificate(const uint8_t* bytes, uint64_t length)
 {
-    // Without a certificate handler nothing vouches for the server here, and the shell
-    // keeps its own trust evaluation.
-    return false;
+    if (m_CertificateHandler == nullptr)
+        return false;
+    TlsErrorState state = TlsCreateErrorState();
+    TlsCertificateList chain = TlsCreateCertificateList(&state);
+    TlsAppendCertificateDer(chain, bytes, static_cast<size_t>(length), &state);
+    const bool accepted = TlsIsUsable(&state) && m_CertificateHandler->ValidateCertificate(chain);
+    TlsFreeCertificateList(chain);
+    return accepted;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/Networking/TLS/TlsInterface.h"
 
 class UploadHandler
 {
@@ -94,8 +95,8 @@ public:
         if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
     }
-    // The chain is a certificate list of the TLS layer.
-    virtual bool ValidateCertificate(void* certificateChain) = 0;
+    // The server's chain as a certificate list of the TLS layer; true accepts it.
+    virtual bool ValidateCertificate(TlsCertificateList chain) = 0;
 
 private:
     std::atomic<int32_t> m_ReferenceCount{1};

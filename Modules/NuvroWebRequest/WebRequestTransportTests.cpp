@@ -11,6 +11,7 @@
 #include "Modules/NuvroWebRequest/UploadHandler.h"
 #include "Modules/NuvroWebRequest/WebRequestTestSupport.h"
 #include "Platform/TestSupport/TestEnvironment.h"
+#include "Runtime/Networking/TLS/TlsTestSupport.h"
 #include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 
 namespace
@@ -274,4 +275,71 @@ TEST_P(WebRequestTransports, WithoutAPlatformConnectionTheExchangeFails)
     EXPECT_EQ(outcome.error, kWebResultBackendInitialization);
     EXPECT_EQ(outcome.state, NuvroWebRequest::kStateNetworkError);
     SetWebConnectionProvider(&m_Connection);
+}
+
+namespace
+{
+// Accepts a chain whose only certificate has the expected DER bytes.
+class PinningCertificateHandler : public CertificateHandler
+{
+public:
+    explicit PinningCertificateHandler(std::vector<uint8_t> pinned) : m_Pinned(std::move(pinned)) {}
+    bool ValidateCertificate(TlsCertificateList chain) override
+    {
+        TlsErrorState state = TlsCreateErrorState();
+        TlsCertificate leaf = TlsGetCertificateAt(chain, 0, &state);
+        std::vector<uint8_t> bytes(TlsExportCertificateDer(leaf, nullptr, 0, &state));
+        TlsExportCertificateDer(leaf, bytes.data(), bytes.size(), &state);
+        ++calls;
+        return state.code == kTlsSuccess && bytes == m_Pinned;
+    }
+    int calls = 0;
+
+private:
+    std::vector<uint8_t> m_Pinned;
+};
+} // namespace
+
+TEST_P(WebRequestTransports, ServerCertificatesGoToTheCertificateHandler)
+{
+    TlsTestAuthority authority;
+    const TlsTestIdentity server = authority.Issue("server.test");
+    const TlsTestIdentity other = authority.Issue("other.test", "20200101000000", "20991231235959", false, 5);
+    const std::string serverDer(server.certificateDer.begin(), server.certificateDer.end());
+    const struct
+    {
+        bool withHandler;
+        std::string offered;
+        bool accepted;
+        int calls;
+    } cases[] = {
+        {true, serverDer, true, 1},
+        {true, std::string(other.certificateDer.begin(), other.certificateDer.end()), false, 1},
+        {true, "not a certificate", false, 0},
+        {false, serverDer, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        TestWebConnection connection;
+        TestWebConnection::Response response;
+        response.certificate = c.offered;
+        connection.Script("https://server.test/", response);
+        PinningCertificateHandler* handler = new PinningCertificateHandler(server.certificateDer);
+        NuvroWebRequest* request = NuvroWebRequest::Create();
+        request->SetUrl("https://server.test/");
+        if (c.withHandler)
+            request->SetCertificateHandler(handler);
+        request->Begin();
+        ASSERT_TRUE(m_Environment.Run(request, &connection));
+        const auto exchanges = connection.Exchanges();
+        ASSERT_EQ(exchanges.size(), 1u);
+        EXPECT_EQ(exchanges[0].wantCertificateCallback, c.withHandler);
+        EXPECT_EQ(exchanges[0].certificateAccepted, c.accepted);
+        EXPECT_EQ(handler->calls, c.calls);
+        request->Release();
+        handler->Release();
+    }
+    // A transport asked without a handler refuses, whatever the shell offers.
+    TransportiPhone transport;
+    EXPECT_FALSE(transport.ValidateCertificate(server.certificateDer.data(), server.certificateDer.size()));
 }
