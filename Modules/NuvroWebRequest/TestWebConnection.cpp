@@ -65,14 +65,12 @@ void TestWebConnection::NuvroWebConnectionSend(WebConnection connection, const u
 
 void TestWebConnection::NuvroWebConnectionAbort(WebConnection connection)
 {
-    std::lock_guard<std::recursive_mutex> playing(m_PlayMutex);
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Exchanges[IndexOf(connection)].aborted = true;
 }
 
 void TestWebConnection::NuvroWebConnectionDestroy(WebConnection connection)
 {
-    std::lock_guard<std::recursive_mutex> playing(m_PlayMutex);
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Exchanges[IndexOf(connection)].destroyed = true;
 }
@@ -119,7 +117,6 @@ int TestWebConnection::DeliverPending()
 
 void TestWebConnection::Play(size_t index, const Response& response)
 {
-    std::lock_guard<std::recursive_mutex> playing(m_PlayMutex);
     WebConnectionClient* client = nullptr;
     bool streamed = false;
     bool wantCertificate = false;

@@ -82,9 +82,6 @@ private:
     void Play(size_t index, const Response& response);
 
     mutable std::mutex m_Mutex;
-    // Held while an exchange plays, so that an abort or a destroy from another thread
-    // waits until the callback in hand has returned, as the shell's cancel does.
-    std::recursive_mutex m_PlayMutex;
     std::map<std::string, std::deque<Response>> m_Scripts;
     // A deque keeps each record where it is while others are added.
     std::deque<Exchange> m_Exchanges;

@@ -45,18 +45,20 @@ int32_t MapPlatformWebError(int64_t platformError)
 TransportiPhone::~TransportiPhone()
 {
     DestroyConnection();
+    for (Exchange* exchange : m_Exchanges)
+        delete exchange;
 }
 
 void TransportiPhone::DestroyConnection()
 {
     if (WebConnection connection = m_Connection.exchange(nullptr))
-        m_Provider->NuvroWebConnectionDestroy(connection);
+        m_Provider.load(std::memory_order_acquire)->NuvroWebConnectionDestroy(connection);
 }
 
 void TransportiPhone::Stop()
 {
     if (WebConnection connection = m_Connection.load(std::memory_order_acquire))
-        m_Provider->NuvroWebConnectionAbort(connection);
+        m_Provider.load(std::memory_order_acquire)->NuvroWebConnectionAbort(connection);
 }
 
 int32_t TransportiPhone::GetFinalError() const
@@ -66,52 +68,58 @@ int32_t TransportiPhone::GetFinalError() const
 
 int64_t TransportiPhone::GetResponseCode() const
 {
-    return m_Response != nullptr ? m_Response->GetStatusCode() : 0;
+    const Exchange* exchange = m_Current.load(std::memory_order_acquire);
+    return exchange != nullptr ? exchange->GetResponse()->GetStatusCode() : 0;
 }
 
 int32_t TransportiPhone::Send(const WebRequestSendRecord& record)
 {
-    // The previous exchange's connection goes first, so that none of its callbacks can
-    // see the fields of the next exchange.
     DestroyConnection();
-    m_Request = record.request;
-    m_UploadHandler = record.uploadHandler;
-    m_DownloadHandler.store(record.downloadHandler, std::memory_order_release);
-    m_Response = record.response;
-    m_CertificateHandler = record.certificateHandler;
+    // The same for every exchange of the request; set once, before any callback can
+    // read them.
+    if (m_Request == nullptr)
+    {
+        m_Request = record.request;
+        m_CertificateHandler = record.certificateHandler;
+    }
+    Exchange* exchange = new Exchange(*this, record);
+    m_Exchanges.push_back(exchange);
+    m_Current.store(exchange, std::memory_order_release);
     if (IsAborted())
+    {
+        exchange->ClearInFlight();
         return kWebResultAborted;
+    }
     const char* method = GetWebMethodText(record.method, record.customMethod);
     m_StartTime = GetWebRequestClock().GetElapsedSeconds();
     m_Timeout = static_cast<double>(record.timeoutMilliseconds) / 1000.0;
 
-    m_Provider = GetWebConnectionProvider();
-    if (m_Provider == nullptr)
-        return kWebResultBackendInitialization;
-    m_InFlight.store(true, std::memory_order_release);
-    WebConnection connection = m_Provider->NuvroWebConnectionCreate(*this, method, record.headers, record.url.c_str());
+    WebConnectionProvider* provider = GetWebConnectionProvider();
+    m_Provider.store(provider, std::memory_order_release);
+    WebConnection connection = provider != nullptr ? provider->NuvroWebConnectionCreate(*exchange, method, record.headers, record.url.c_str()) : nullptr;
     if (connection == nullptr)
     {
-        m_InFlight.store(false, std::memory_order_release);
+        exchange->ClearInFlight();
         return kWebResultBackendInitialization;
     }
     m_Connection.store(connection, std::memory_order_release);
 
     std::vector<uint8_t> body;
     uint64_t bodyLength = 0;
-    if (m_UploadHandler != nullptr)
+    UploadHandler* upload = record.uploadHandler;
+    if (upload != nullptr)
     {
-        bodyLength = m_UploadHandler->GetRemaining();
+        bodyLength = upload->GetRemaining();
         if (!record.chunked && bodyLength != 0)
         {
             body.resize(static_cast<size_t>(bodyLength));
             uint64_t filled = 0;
             while (filled < bodyLength)
             {
-                const int64_t read = m_UploadHandler->Read(body.data() + filled, 1, bodyLength - filled);
+                const int64_t read = upload->Read(body.data() + filled, 1, bodyLength - filled);
                 if (read < 0)
                 {
-                    m_InFlight.store(false, std::memory_order_release);
+                    exchange->ClearInFlight();
                     return kWebResultAborted;
                 }
                 if (read == 0)
@@ -122,8 +130,8 @@ int32_t TransportiPhone::Send(const WebRequestSendRecord& record)
         }
     }
     const uint64_t timeoutSeconds = record.timeoutMilliseconds == UINT64_MAX ? UINT64_MAX : record.timeoutMilliseconds / 1000;
-    const bool streamed = m_UploadHandler != nullptr && record.chunked;
-    m_Provider->NuvroWebConnectionSend(connection, streamed || body.empty() ? nullptr : body.data(), bodyLength, timeoutSeconds, m_CertificateHandler != nullptr);
+    const bool streamed = upload != nullptr && record.chunked;
+    provider->NuvroWebConnectionSend(connection, streamed || body.empty() ? nullptr : body.data(), bodyLength, timeoutSeconds, m_CertificateHandler != nullptr);
     return kWebResultOk;
 }
 
@@ -133,8 +141,9 @@ void TransportiPhone::Cancel(int32_t code)
         return;
     m_Error.store(code, std::memory_order_release);
     if (WebConnection connection = m_Connection.load(std::memory_order_acquire))
-        m_Provider->NuvroWebConnectionAbort(connection);
-    if (m_InFlight.exchange(false, std::memory_order_acq_rel))
+        m_Provider.load(std::memory_order_acquire)->NuvroWebConnectionAbort(connection);
+    Exchange* exchange = m_Current.load(std::memory_order_acquire);
+    if (exchange != nullptr && exchange->TakeInFlight())
         m_Request->OnTransportDone(code);
 }
 
@@ -146,95 +155,10 @@ bool TransportiPhone::TimedOut()
     return true;
 }
 
-bool TransportiPhone::IsRedirectResponse() const
+void TransportiPhone::Finish(Exchange& exchange)
 {
-    return m_Response != nullptr && IsFollowedRedirect(m_Response->GetStatusCode(), m_Response->headers);
-}
-
-void TransportiPhone::OnResponseStatus(int64_t status)
-{
-    if (IsAborted())
-        return;
-    m_Response->SetStatusCode(status);
-    if (status >= 400)
-        m_Error.store(kWebResultHttpError, std::memory_order_release);
-}
-
-void TransportiPhone::OnResponseHeader(const char* name, const char* value)
-{
-    if (IsAborted() || TimedOut())
-        return;
-    m_Response->headers.Set(name, value, false);
-}
-
-void TransportiPhone::OnResponseHeadersDone(uint64_t expectedLength)
-{
-    if (IsAborted() || TimedOut())
-        return;
-    DownloadHandler* download = m_DownloadHandler.load(std::memory_order_acquire);
-    if (download != nullptr)
-    {
-        download->SetHeadersReceived();
-        download->OnReceiveHeaders(m_Response->headers);
-    }
-    if (IsRedirectResponse())
-    {
-        if (m_InFlight.exchange(false, std::memory_order_acq_rel))
-            m_Request->OnTransportDone(GetError());
-        return;
-    }
-    if (expectedLength != 0 && download != nullptr)
-        download->ReceiveContentLength(expectedLength);
-}
-
-void TransportiPhone::OnReceiveData(const void* bytes, uint64_t length, uint64_t expectedLength)
-{
-    if (IsAborted() || TimedOut())
-        return;
-    // The body of a redirect belongs to no one.
-    if (IsRedirectResponse())
-        return;
-    if (DownloadHandler* download = m_DownloadHandler.load(std::memory_order_acquire))
-    {
-        download->ReceiveContentLength(expectedLength);
-        download->ReceiveData(bytes, length);
-    }
-}
-
-void TransportiPhone::OnFailWithError(int64_t platformError)
-{
-    m_Error.store(MapPlatformWebError(platformError), std::memory_order_release);
-}
-
-void TransportiPhone::OnFinished()
-{
-    m_DownloadHandler.store(nullptr, std::memory_order_release);
-    if (m_InFlight.exchange(false, std::memory_order_acq_rel))
+    if (exchange.TakeInFlight())
         m_Request->OnTransportDone(GetError());
-}
-
-void TransportiPhone::OnSentBody(uint64_t totalWritten)
-{
-    if (TimedOut())
-        return;
-    if (m_UploadHandler != nullptr)
-        m_UploadHandler->OnBytesSent(totalWritten);
-}
-
-const uint8_t* TransportiPhone::GetUploadChunk(uint64_t& length)
-{
-    if (IsAborted() || TimedOut() || m_UploadHandler == nullptr)
-    {
-        length = 0;
-        return nullptr;
-    }
-    return m_UploadHandler->GetChunk(length);
-}
-
-void TransportiPhone::AdvanceUpload(uint64_t count)
-{
-    if (m_UploadHandler != nullptr)
-        m_UploadHandler->Advance(count);
 }
 
 bool TransportiPhone::ValidateCertificate(const uint8_t* bytes, uint64_t length)
@@ -247,4 +171,98 @@ bool TransportiPhone::ValidateCertificate(const uint8_t* bytes, uint64_t length)
     const bool accepted = TlsIsUsable(&state) && m_CertificateHandler->ValidateCertificate(chain);
     TlsFreeCertificateList(chain);
     return accepted;
+}
+
+TransportiPhone::Exchange::Exchange(TransportiPhone& transport, const WebRequestSendRecord& record)
+    : m_Transport(transport), m_Response(record.response), m_UploadHandler(record.uploadHandler), m_DownloadHandler(record.downloadHandler)
+{
+}
+
+bool TransportiPhone::Exchange::IsRedirectResponse() const
+{
+    return IsFollowedRedirect(m_Response->GetStatusCode(), m_Response->headers);
+}
+
+void TransportiPhone::Exchange::OnResponseStatus(int64_t status)
+{
+    if (m_Transport.IsAborted())
+        return;
+    m_Response->SetStatusCode(status);
+    if (status >= 400)
+        m_Transport.m_Error.store(kWebResultHttpError, std::memory_order_release);
+}
+
+void TransportiPhone::Exchange::OnResponseHeader(const char* name, const char* value)
+{
+    if (m_Transport.IsAborted() || m_Transport.TimedOut())
+        return;
+    m_Response->headers.Set(name, value, false);
+}
+
+void TransportiPhone::Exchange::OnResponseHeadersDone(uint64_t expectedLength)
+{
+    if (m_Transport.IsAborted() || m_Transport.TimedOut())
+        return;
+    DownloadHandler* download = m_DownloadHandler.load(std::memory_order_acquire);
+    if (download != nullptr)
+    {
+        download->SetHeadersReceived();
+        download->OnReceiveHeaders(m_Response->headers);
+    }
+    if (IsRedirectResponse())
+    {
+        m_Transport.Finish(*this);
+        return;
+    }
+    if (expectedLength != 0 && download != nullptr)
+        download->ReceiveContentLength(expectedLength);
+}
+
+void TransportiPhone::Exchange::OnReceiveData(const void* bytes, uint64_t length, uint64_t expectedLength)
+{
+    if (m_Transport.IsAborted() || m_Transport.TimedOut())
+        return;
+    // The body of a redirect belongs to no one.
+    if (IsRedirectResponse())
+        return;
+    if (DownloadHandler* download = m_DownloadHandler.load(std::memory_order_acquire))
+    {
+        download->ReceiveContentLength(expectedLength);
+        download->ReceiveData(bytes, length);
+    }
+}
+
+void TransportiPhone::Exchange::OnFailWithError(int64_t platformError)
+{
+    m_Transport.m_Error.store(MapPlatformWebError(platformError), std::memory_order_release);
+}
+
+void TransportiPhone::Exchange::OnFinished()
+{
+    m_DownloadHandler.store(nullptr, std::memory_order_release);
+    m_Transport.Finish(*this);
+}
+
+void TransportiPhone::Exchange::OnSentBody(uint64_t totalWritten)
+{
+    if (m_Transport.TimedOut())
+        return;
+    if (m_UploadHandler != nullptr)
+        m_UploadHandler->OnBytesSent(totalWritten);
+}
+
+const uint8_t* TransportiPhone::Exchange::GetUploadChunk(uint64_t& length)
+{
+    if (m_Transport.IsAborted() || m_Transport.TimedOut() || m_UploadHandler == nullptr)
+    {
+        length = 0;
+        return nullptr;
+    }
+    return m_UploadHandler->GetChunk(length);
+}
+
+void TransportiPhone::Exchange::AdvanceUpload(uint64_t count)
+{
+    if (m_UploadHandler != nullptr)
+        m_UploadHandler->Advance(count);
 }

@@ -6,6 +6,7 @@
 // an exchange.
 
 #include <atomic>
+#include <vector>
 
 #include "Modules/NuvroWebRequest/WebConnection.h"
 #include "Modules/NuvroWebRequest/WebRequestTransport.h"
@@ -13,7 +14,7 @@
 // The result code of a platform error code.
 int32_t MapPlatformWebError(int64_t platformError);
 
-class TransportiPhone : public NuvroWebRequestTransport, public WebConnectionClient
+class TransportiPhone : public NuvroWebRequestTransport
 {
 public:
     ~TransportiPhone() override;
@@ -29,36 +30,59 @@ public:
     int64_t GetResponseCode() const override;
     bool IsSynchronous() const override { return false; }
 
-    void OnResponseStatus(int64_t status) override;
-    void OnResponseHeader(const char* name, const char* value) override;
-    void OnResponseHeadersDone(uint64_t expectedLength) override;
-    void OnReceiveData(const void* bytes, uint64_t length, uint64_t expectedLength) override;
-    void OnFailWithError(int64_t platformError) override;
-    void OnFinished() override;
-    void OnSentBody(uint64_t totalWritten) override;
-    const uint8_t* GetUploadChunk(uint64_t& length) override;
-    void AdvanceUpload(uint64_t count) override;
-    bool ValidateCertificate(const uint8_t* bytes, uint64_t length) override;
+    // The server's leaf certificate (DER): parsed into a chain for the certificate
+    // handler, whose answer it returns; false without a handler or a parsable chain.
+    bool ValidateCertificate(const uint8_t* bytes, uint64_t length);
 
 private:
+    // One exchange: the connection's callbacks land here. Each keeps its own response
+    // record and in-flight flag, so that a callback still under way for an earlier
+    // exchange never touches the next one; all stay until the transport goes.
+    class Exchange : public WebConnectionClient
+    {
+    public:
+        Exchange(TransportiPhone& transport, const WebRequestSendRecord& record);
+        void OnResponseStatus(int64_t status) override;
+        void OnResponseHeader(const char* name, const char* value) override;
+        void OnResponseHeadersDone(uint64_t expectedLength) override;
+        void OnReceiveData(const void* bytes, uint64_t length, uint64_t expectedLength) override;
+        void OnFailWithError(int64_t platformError) override;
+        void OnFinished() override;
+        void OnSentBody(uint64_t totalWritten) override;
+        const uint8_t* GetUploadChunk(uint64_t& length) override;
+        void AdvanceUpload(uint64_t count) override;
+        bool ValidateCertificate(const uint8_t* bytes, uint64_t length) override { return m_Transport.ValidateCertificate(bytes, length); }
+
+        // Taken by whichever callback or cancel reports the end first.
+        bool TakeInFlight() { return m_InFlight.exchange(false, std::memory_order_acq_rel); }
+        void ClearInFlight() { m_InFlight.store(false, std::memory_order_release); }
+        StatusHelper* GetResponse() const { return m_Response; }
+
+    private:
+        bool IsRedirectResponse() const;
+        TransportiPhone& m_Transport;
+        StatusHelper* m_Response;
+        UploadHandler* m_UploadHandler;
+        std::atomic<DownloadHandler*> m_DownloadHandler;
+        std::atomic<bool> m_InFlight{true};
+    };
+
     // Only the first call acts: records the code, cancels the connection and, when an
     // exchange is in flight, ends it with the code.
     void Cancel(int32_t code);
     // Past the time-out the exchange is cancelled with 14; true then.
     bool TimedOut();
     bool IsAborted() const { return m_Aborted.load(std::memory_order_acquire); }
-    bool IsRedirectResponse() const;
     void DestroyConnection();
+    void Finish(Exchange& exchange);
 
     NuvroWebRequest* m_Request = nullptr;
-    UploadHandler* m_UploadHandler = nullptr;
-    std::atomic<DownloadHandler*> m_DownloadHandler{nullptr};
-    StatusHelper* m_Response = nullptr;
     CertificateHandler* m_CertificateHandler = nullptr;
-    WebConnectionProvider* m_Provider = nullptr;
+    std::atomic<WebConnectionProvider*> m_Provider{nullptr};
+    std::vector<Exchange*> m_Exchanges;
+    std::atomic<Exchange*> m_Current{nullptr};
     std::atomic<WebConnection> m_Connection{nullptr};
     std::atomic<bool> m_Aborted{false};
-    std::atomic<bool> m_InFlight{false};
     std::atomic<int32_t> m_Error{0};
     double m_StartTime = 0.0;
     double m_Timeout = 0.0;
