@@ -11,11 +11,17 @@ namespace Scripting
 {
 ScriptingObjectPtr NewScriptAsyncOperation(AsyncOperation* operation, const char* className)
 {
+    return NewScriptAsyncOperation(operation, "NuvroEngine.CoreModule.dll", "NuvroEngine", className);
+}
+
+ScriptingObjectPtr NewScriptAsyncOperation(AsyncOperation* operation, const char* assembly, const char* nameSpace, const char* className)
+{
     if (operation == nullptr)
         return nullptr;
     const ScriptRuntime::Image* image = ScriptRuntime::FindImage("NuvroEngine.CoreModule.dll");
+    const ScriptRuntime::Image* ownImage = ScriptRuntime::FindImage(assembly);
     ScriptingClassPtr baseClass = image != nullptr ? ScriptRuntime::FindClass(image, "NuvroEngine", "AsyncOperation") : nullptr;
-    ScriptingClassPtr operationClass = image != nullptr ? ScriptRuntime::FindClass(image, "NuvroEngine", className) : nullptr;
+    ScriptingClassPtr operationClass = ownImage != nullptr ? ScriptRuntime::FindClass(ownImage, nameSpace, className) : nullptr;
     ScriptingFieldPtr pointerField = baseClass != nullptr ? GetFieldByName(baseClass, "m_Ptr") : nullptr;
     if (operationClass == nullptr || pointerField == nullptr)
     {
