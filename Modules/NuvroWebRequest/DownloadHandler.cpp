@@ -5,6 +5,7 @@
 
 #include "Modules/NuvroWebRequest/WebRequestClock.h"
 #include "Modules/NuvroWebRequest/WebRequestHeaders.h"
+#include "Runtime/Memory/MemoryManager.h"
 
 uint64_t ParseContentLength(const char* text)
 {
@@ -84,14 +85,26 @@ DownloadHandlerBuffer* DownloadHandlerBuffer::Create(ScriptingObjectPtr scriptOb
     return handler;
 }
 
+DownloadHandlerBuffer::~DownloadHandlerBuffer()
+{
+    FreeLabeled(m_Data, kMemWebRequest);
+}
+
+void DownloadHandlerBuffer::Grow(uint64_t capacity)
+{
+    m_Data = static_cast<uint8_t*>(ReallocateLabeled(m_Data, static_cast<size_t>(capacity), kDefaultMemoryAlignment, kMemWebRequest, 0, __FILE__, __LINE__));
+    m_Capacity.store(capacity, std::memory_order_release);
+}
+
 uint64_t DownloadHandlerBuffer::ReceiveData(const void* data, uint64_t length)
 {
     if (length == 0)
         return 0;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    m_Buffer.insert(m_Buffer.end(), bytes, bytes + length);
-    m_Capacity.store(m_Buffer.capacity(), std::memory_order_release);
-    m_Size.store(m_Buffer.size(), std::memory_order_release);
+    const uint64_t size = GetDataSize();
+    if (size + length > GetCapacity())
+        Grow(std::max(size + length, GetCapacity() * 2));
+    std::memcpy(m_Data + size, data, static_cast<size_t>(length));
+    m_Size.store(size + length, std::memory_order_release);
     AddReceivedBytes(length);
     return length;
 }
@@ -103,11 +116,8 @@ void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length)
         return;
     m_ExpectedLength.store(length, std::memory_order_release);
     const uint64_t reserve = std::min(length, kMaxReserveAhead);
-    if (reserve > m_Buffer.capacity())
-    {
-        m_Buffer.reserve(static_cast<size_t>(reserve));
-        m_Capacity.store(m_Buffer.capacity(), std::memory_order_release);
-    }
+    if (reserve > GetCapacity())
+        Grow(reserve);
 }
 
 float DownloadHandlerBuffer::GetProgress() const

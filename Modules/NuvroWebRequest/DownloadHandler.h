@@ -106,7 +106,8 @@ public:
     // never shrinks. The length is kept for the progress.
     void ReceiveContentLength(uint64_t length) override;
     void CompleteContent() override { SetContentComplete(); }
-    const uint8_t* GetData() const override { return m_Buffer.data(); }
+    ~DownloadHandlerBuffer() override;
+    const uint8_t* GetData() const override { return m_Data; }
     uint64_t GetCapacity() const override { return m_Capacity.load(std::memory_order_acquire); }
     uint64_t GetDataSize() const override { return m_Size.load(std::memory_order_acquire); }
     // 1 when complete; else the share of the expected length (the announced one when
@@ -114,9 +115,12 @@ public:
     float GetProgress() const override;
 
 private:
+    void Grow(uint64_t capacity);
     // Written by the transport's thread; the size, capacity and expected length are also
     // read for the progress while the transfer runs.
-    std::vector<uint8_t> m_Buffer;
+    // Grown with the memory manager's reallocation, which can move a large block's pages
+    // instead of copying its bytes.
+    uint8_t* m_Data = nullptr;
     std::atomic<uint64_t> m_Size{0};
     std::atomic<uint64_t> m_Capacity{0};
     std::atomic<uint64_t> m_ExpectedLength{0};
