@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "Modules/UI/CanvasBatchDrawing.h"
+#include "Modules/UI/CanvasBatchIntermediateRenderer.h"
 #include "Modules/UI/UITestFixture.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -218,6 +220,64 @@ TEST_F(CanvasMaterialDrawTest, ABatchWhoseMaterialIsGoneDrawsNothing)
     DrawProbeDevice device;
     DrawCanvasBatch(device, m_Data, batch);
     EXPECT_EQ(0, device.CountCalls("DrawBuffers"));
+}
+
+TEST_F(CanvasMaterialDrawTest, ABatchNodeDrawsItsOwnCopyOfTheDrawItemsAndLetsGoOfTheirSheets)
+{
+    Material* material = Material::CreateMaterial(MakeShader("UI/Test", {}), 0);
+    material->DisableKeyword(kClipRectKeyword);
+    const CanvasBatch batch = MakeBatch(*material, {true, false});
+    CanvasBatchIntermediateRenderer* renderer = new CanvasBatchIntermediateRenderer(m_Data.bufferPair, 0x19, 24, 7, true);
+    ASSERT_NE(nullptr, renderer);
+    renderer->Initialize(Matrix4x4f(Matrix4x4f::IdentityTag{}), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0)), batch.materialID, 5, 0, false);
+    for (int32_t n = 0; n < batch.drawItemCount; ++n)
+        renderer->AppendDrawItem(m_Data.drawItems[size_t(n)]);
+    ShaderPropertySheet* sheet = m_Data.drawItems[0].properties;
+    EXPECT_EQ(2, sheet->GetRefCount());
+    EXPECT_EQ(2, m_Data.bufferPair->refCount.load());
+
+    RenderNodeQueue queue;
+    PagedScratchBuffer scratch;
+    queue.nodes.resize(1);
+    scratch.Initialize(queue.pageAllocator);
+    scratch.NewPage(PagedScratchBuffer::kDefaultPageSize);
+    RenderNodePrepareContext context;
+    context.nodeIndex = 0;
+    context.scratch = &scratch;
+    ASSERT_EQ(0, renderer->AddAsRenderNode(queue.nodes.data(), context));
+    EXPECT_FALSE(material->IsKeywordEnabled(kClipRectKeyword)) << "the keyword is restored after the node took it";
+    EXPECT_EQ(7u, queue.nodes[0].reserved2);
+    EXPECT_EQ(3, sheet->GetRefCount());
+
+    DrawProbeDevice device;
+    SetGfxDevice(&device);
+    ASSERT_NE(nullptr, queue.nodes[0].draw);
+    queue.nodes[0].draw(queue, 0, 0x19, 0);
+    SetGfxDevice(&m_Device);
+    EXPECT_EQ(2, device.CountCalls("DrawBuffers"));
+    queue.Cleanup(false);
+    EXPECT_EQ(2, sheet->GetRefCount());
+    delete renderer;
+    EXPECT_EQ(1, sheet->GetRefCount());
+    EXPECT_EQ(1, m_Data.bufferPair->refCount.load());
+}
+
+TEST_F(CanvasMaterialDrawTest, ABatchNodeNeedsDrawItemsAndALoadedMaterial)
+{
+    Material* material = Material::CreateMaterial(MakeShader("UI/Test", {}), 0);
+    const CanvasBatch batch = MakeBatch(*material, {false});
+    RenderNodeQueue queue;
+    queue.nodes.resize(1);
+    RenderNodePrepareContext context;
+    for (int32_t materialID : {batch.materialID, 987654})
+    {
+        CanvasBatchIntermediateRenderer* renderer = new CanvasBatchIntermediateRenderer(m_Data.bufferPair, 0x19, 24, 1, false);
+        renderer->Initialize(Matrix4x4f(Matrix4x4f::IdentityTag{}), AABB(), materialID, 0, 0, false);
+        if (materialID != batch.materialID)
+            renderer->AppendDrawItem(m_Data.drawItems[0]);
+        EXPECT_EQ(-1, renderer->AddAsRenderNode(queue.nodes.data(), context));
+        delete renderer;
+    }
 }
 
 TEST_F(CanvasMaterialDrawTest, DefaultMaterialsAreMadeOnceFromTheirShaderOrTheErrorShader)
