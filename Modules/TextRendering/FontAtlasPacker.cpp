@@ -1,0 +1,149 @@
+#include "Modules/TextRendering/FontAtlasPacker.h"
+
+#include <algorithm>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace TextRendering
+{
+namespace
+{
+int32_t PowerOfTwoAtLeast(int64_t value)
+{
+    int64_t result = 1;
+    while (result < value && result < (int64_t(1) << 30))
+        result <<= 1;
+    return static_cast<int32_t>(result);
+}
+
+bool CellsOverlap(const AtlasCell& a, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    return x < a.x + a.width && a.x < x + width && y < a.y + a.height && a.y < y + height;
+}
+} // namespace
+
+void FontAtlasPacker::Grow(int32_t pixelSize)
+{
+    if (m_Width < m_Height)
+        m_Width *= 2;
+    else
+        m_Height *= 2;
+    m_TileSide = std::min(m_Width, std::max(m_TileSide, PowerOfTwoAtLeast(int64_t(4) * std::max(pixelSize, 0))));
+}
+
+bool FontAtlasPacker::ClampTo(int32_t limit)
+{
+    if (m_Width <= limit && m_Height <= limit)
+        return false;
+    m_Width = std::min(m_Width, limit);
+    m_Height = std::min(m_Height, limit);
+    m_TileSide = std::min(m_TileSide, std::min(m_Width, m_Height));
+    return true;
+}
+
+void FontAtlasPacker::ResetTile()
+{
+    m_Placed.clear();
+    m_FreeCorners.assign(1, AtlasCell());
+    m_Resume = 0;
+}
+
+void FontAtlasPacker::Reset(int32_t fontSize)
+{
+    ResetTile();
+    m_TileIndex = 0;
+    m_TileSide = std::min(m_Width, std::max(m_TileSide, PowerOfTwoAtLeast(int64_t(8) * std::max(fontSize, 0))));
+}
+
+bool FontAtlasPacker::Fits(int32_t x, int32_t y, int32_t width, int32_t height) const
+{
+    if (x < 0 || y < 0 || int64_t(x) + width > m_TileSide || int64_t(y) + height > m_TileSide)
+        return false;
+    for (const AtlasCell& cell : m_Placed)
+        if (CellsOverlap(cell, x, y, width, height))
+            return false;
+    return true;
+}
+
+bool FontAtlasPacker::Place(int32_t width, int32_t height, AtlasCell& placed)
+{
+    if (width <= 0 || height <= 0 || m_TileSide <= 0)
+        return false;
+    for (;;)
+    {
+        const size_t begin = std::min(m_Resume, m_FreeCorners.size());
+        size_t found = m_FreeCorners.size();
+        for (size_t c = begin; c < m_FreeCorners.size() && found == m_FreeCorners.size(); ++c)
+            if (Fits(m_FreeCorners[c].x, m_FreeCorners[c].y, width, height))
+                found = c;
+        if (found == m_FreeCorners.size())
+        {
+            if (begin != 0)
+            {
+                m_Resume = 0;
+                continue;
+            }
+            const int64_t tiles = int64_t(m_Height / m_TileSide) * (m_Width / m_TileSide);
+            if (m_TileIndex + 1 >= tiles)
+                return false;
+            ++m_TileIndex;
+            ResetTile();
+            continue;
+        }
+        int32_t x = m_FreeCorners[found].x;
+        int32_t y = m_FreeCorners[found].y;
+        while (Fits(x - 1, y, width, height))
+            --x;
+        while (Fits(x, y - 1, width, height))
+            --y;
+        m_Placed.push_back(AtlasCell{x, y, width, height});
+        m_FreeCorners.erase(m_FreeCorners.begin() + static_cast<std::ptrdiff_t>(found));
+        m_Resume = found;
+        if (x + width < m_TileSide)
+            m_FreeCorners.push_back(AtlasCell{x + width, y, 0, 0});
+        if (y + height < m_TileSide)
+            m_FreeCorners.push_back(AtlasCell{x, y + height, 0, 0});
+        const int64_t offset = int64_t(m_TileSide) * m_TileIndex;
+        placed = AtlasCell{x + static_cast<int32_t>(offset % m_Width), y + m_TileSide * static_cast<int32_t>(offset / m_Width), width, height};
+        return true;
+    }
+}
+
+StoredGlyphBitmap StoreGlyphBitmap(const uint8_t* pixels, int32_t width, int32_t rows, int32_t pitch)
+{
+    StoredGlyphBitmap stored;
+    if (width <= 0 || rows <= 0 || pixels == nullptr)
+        return stored;
+    stored.flipped = width > rows;
+    stored.width = stored.flipped ? rows : width;
+    stored.height = stored.flipped ? width : rows;
+    stored.pixels.assign(size_t(width) * rows, 0);
+    for (int32_t j = 0; j < rows; ++j)
+        for (int32_t i = 0; i < width; ++i)
+        {
+            const uint8_t value = pixels[size_t(j) * pitch + i];
+            if (stored.flipped)
+                stored.pixels[size_t(width - 1 - i) * stored.width + (rows - 1 - j)] = value;
+            else
+                stored.pixels[size_t(j) * width + i] = value;
+        }
+    return stored;
+}
+
+Rectf GlyphTextureRect(const AtlasCell& cell, int32_t storedWidth, int32_t storedHeight, int32_t padding, int32_t atlasWidth, int32_t atlasHeight)
+{
+    const float width = float(atlasWidth);
+    const float height = float(atlasHeight);
+    return Rectf(float(cell.x) / width, float(cell.y + storedHeight + 2 * padding) / height, float(storedWidth + 2 * padding) / width,
+                 -float(storedHeight + 2 * padding) / height);
+}
+
+void LogAtlasTooLarge(const char* fontName, int32_t limit)
+{
+    ErrorString(FormatString("Failed to update dynamic font (%s) texture; all the needed characters do not fit onto a single texture (max size %i). Try "
+                             "using less text or a smaller font size.",
+                             fontName, limit)
+                    .c_str());
+}
+} // namespace TextRendering
