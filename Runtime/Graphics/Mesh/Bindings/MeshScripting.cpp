@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Mesh/Bindings/MeshScripting.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -246,8 +247,11 @@ bool SetIndices(Mesh& mesh, int32_t subMesh, int32_t topology, const uint32_t* i
         return false;
     }
     const uint64_t vertexCount = mesh.GetVertexCount();
+    // A 16-bit mesh cannot hold an index above 65535: refused like any index out of
+    // range rather than cut to its low bits, which would name another vertex.
+    const int64_t storable = mesh.GetIndexFormat() == kMeshIndexFormat16 ? 0xFFFF : INT64_MAX;
     for (uint32_t i = 0; i < count; ++i)
-        if (int64_t(indices[i]) + baseVertex >= int64_t(vertexCount) || int64_t(indices[i]) + baseVertex < 0)
+        if (int64_t(indices[i]) + baseVertex >= int64_t(vertexCount) || int64_t(indices[i]) + baseVertex < 0 || int64_t(indices[i]) > storable)
         {
             ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
                                            int(count), int(vertexCount))

@@ -87,6 +87,70 @@ TEST_F(MeshScriptingTest, IndicesAreCheckedInOrderAndARefusalKeepsTheMesh)
     }
 }
 
+// A 16-bit mesh of more than 65536 vertices takes no index above 65535: the index is
+// refused, never cut to the vertex its low 16 bits name. A 32-bit mesh takes it.
+TEST_F(MeshScriptingTest, IndicesA16BitMeshCannotHoldAreRefused)
+{
+    const uint32_t wide[] = {0, 1, 65536};
+    for (int32_t format : {kMeshIndexFormat16, kMeshIndexFormat32})
+    {
+        Mesh* mesh = MakeMesh(std::vector<Vector3f>(70000, Vector3f(0, 0, 0)));
+        SubMesh subMesh;
+        subMesh.indexCount = 3;
+        const uint32_t first[] = {0, 1, 2};
+        const uint16_t first16[] = {0, 1, 2};
+        mesh->SetIndexData(format, format == kMeshIndexFormat32 ? static_cast<const void*>(first) : first16, 3, &subMesh, 1);
+        LogCapture log;
+        const bool taken = MeshScripting::SetIndices(*mesh, 0, kMeshTopologyTriangles, wide, 3, false, 0);
+        EXPECT_EQ(format == kMeshIndexFormat32, taken) << format;
+        EXPECT_EQ(format, mesh->GetIndexFormat()) << format;
+        if (taken)
+        {
+            EXPECT_EQ((std::vector<uint32_t>{0, 1, 65536}), Indices(*mesh, 0, false));
+        }
+        else
+        {
+            EXPECT_EQ(1, log.Count("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 70000"));
+            EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), Indices(*mesh, 0, false)) << "kept";
+        }
+    }
+}
+
+// Strips cut into triangles skip the degenerate ones and turn every odd one; a sub-mesh
+// that grows moves those after it up and leaves their indices as they were.
+TEST_F(MeshScriptingTest, StripsBecomeTrianglesAndAGrowingSubMeshMovesTheOnesAfterIt)
+{
+    const struct { std::vector<uint32_t> strip; std::vector<uint32_t> triangles; } strips[] = {
+        {{0, 1, 2, 3}, {0, 1, 2, 2, 1, 3}},
+        {{0, 0, 1, 2}, {1, 0, 2}},
+    };
+    for (const auto& c : strips)
+    {
+        Mesh* mesh = Quad();
+        ASSERT_TRUE(MeshScripting::SetIndices(*mesh, 0, kMeshTopologyTriangleStrip, c.strip.data(), uint32_t(c.strip.size()), false, 0));
+        EXPECT_EQ(c.triangles, Triangles(*mesh, 0, false));
+        EXPECT_EQ(c.strip, Indices(*mesh, 0, false)) << "the indices stay as given";
+    }
+
+    Mesh* mesh = Quad();
+    MeshScripting::SetSubMeshCount(*mesh, 3);
+    const uint32_t three[] = {0, 1, 2};
+    const uint32_t last[] = {3, 2, 1};
+    const uint32_t six[] = {0, 1, 2, 0, 2, 3};
+    for (int32_t s : {0, 1})
+        ASSERT_TRUE(MeshScripting::SetIndices(*mesh, s, kMeshTopologyTriangles, three, 3, false, 0));
+    ASSERT_TRUE(MeshScripting::SetIndices(*mesh, 2, kMeshTopologyTriangles, last, 3, false, 0));
+    const uint32_t before = mesh->GetSubMesh(2).firstByte;
+    ASSERT_TRUE(MeshScripting::SetIndices(*mesh, 1, kMeshTopologyTriangles, six, 6, false, 0));
+    EXPECT_EQ(before + 3 * 2, mesh->GetSubMesh(2).firstByte);
+    EXPECT_EQ((std::vector<uint32_t>{3, 2, 1}), Indices(*mesh, 2, false));
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 0, 2, 3}), Indices(*mesh, 1, false));
+
+    MeshScripting::SetSubMeshCount(*mesh, 0);
+    EXPECT_EQ(0u, mesh->GetSubMeshCount());
+    EXPECT_TRUE(mesh->GetSharedMeshData().m_IndexBuffer.empty());
+}
+
 TEST_F(MeshScriptingTest, SubMeshMinusOneLeavesOneSubMeshAndTrianglesOfAllApplyTheirBaseVertex)
 {
     Mesh* mesh = MakeMesh(std::vector<Vector3f>(8, Vector3f(0, 0, 0)));
