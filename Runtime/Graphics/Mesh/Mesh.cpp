@@ -441,13 +441,19 @@ void Mesh::ExtractPositions(dynamic_array<Vector3f>& positions) const
 void Mesh::ExtractTriangles(dynamic_array<uint32_t>& triangles) const
 {
     triangles.clear();
+    for (uint32_t index = 0; index < GetSubMeshCount(); ++index)
+        AppendSubMeshTriangles(index, triangles);
+}
+
+void Mesh::AppendSubMeshTriangles(uint32_t index, dynamic_array<uint32_t>& triangles) const
+{
     const SharedMeshData& body = *m_SharedMeshData;
     const uint32_t indexSize = body.GetIndexSize();
-    for (const SharedMeshSubMesh& subMesh : body.subMeshes)
     {
+        const SharedMeshSubMesh& subMesh = body.subMeshes[index];
         const bool strip = subMesh.topology == kMeshTopologyTriangleStrip;
         if (subMesh.topology != kMeshTopologyTriangles && !strip && subMesh.topology != kMeshTopologyQuads)
-            continue;
+            return;
         // Only the indices the buffer really holds.
         const uint64_t available = subMesh.firstByte < body.m_IndexBuffer.size() ? (body.m_IndexBuffer.size() - subMesh.firstByte) / indexSize : 0;
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(subMesh.indexCount, available));

@@ -239,6 +239,8 @@ public:
     // in order (strips alternate their winding and skip their degenerate triangles).
     void ExtractPositions(dynamic_array<Vector3f>& positions) const;
     void ExtractTriangles(dynamic_array<uint32_t>& triangles) const;
+    // Appends one sub-mesh's triangles the same way (none for lines and points).
+    void AppendSubMeshTriangles(uint32_t index, dynamic_array<uint32_t>& triangles) const;
 
     // ---- texture streaming metric ----
     float GetMeshMetric(int uvSetIndex) const;

@@ -26,18 +26,8 @@ const MeshCompressionBits kCompressionBits[] = {
 // The channel's vertices as `dimension` floats each, converted from its stored format.
 void ReadChannelAsFloats(const VertexData& data, int channel, int dimension, dynamic_array<float>& out)
 {
-    const uint32_t vertexCount = data.GetVertexCount();
-    out.resize_initialized(size_t(vertexCount) * uint32_t(dimension), 0.0f);
-    if (vertexCount == 0 || !data.HasChannel(channel))
-        return;
-    StreamInfo streams[kMaxVertexStreams] = {};
-    ChannelInfo channels[kShaderChannelCount] = {};
-    streams[0].channelMask = ShaderChannelBit(channel);
-    streams[0].stride = uint32_t(dimension) * sizeof(float);
-    channels[channel].format = kVertexFormatFloat;
-    SetChannelDimension(channels[channel], dimension);
-    ConvertVertexChannels(vertexCount, ShaderChannelBit(channel), data.GetStreams(), data.GetChannels(), data.GetData(), streams, channels,
-                          reinterpret_cast<uint8_t*>(out.data()));
+    out.resize_uninitialized(size_t(data.GetVertexCount()) * uint32_t(dimension));
+    ReadChannelAs(data, channel, kVertexFormatFloat, dimension, out.data());
 }
 
 void ReportUnknownIndexFormat(int32_t format)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/Base/Half.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -245,4 +246,23 @@ void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask,
         if (c == kShaderChannelBlendWeights && to.format == kVertexFormatUNorm8 && vertexCount != 0)
             RenormalizeByteWeights(span.destination, span.destinationStride, vertexCount, span.destinationDimension);
     }
+}
+
+void ReadChannelAs(const VertexData& data, int channel, uint8_t format, int dimension, void* out)
+{
+    const uint32_t vertexCount = data.GetVertexCount();
+    const uint32_t stride = uint32_t(GetVertexFormatSize(format)) * uint32_t(dimension);
+    if (vertexCount == 0 || stride == 0)
+        return;
+    std::memset(out, 0, size_t(vertexCount) * stride);
+    if (!data.HasChannel(channel))
+        return;
+    StreamInfo streams[kMaxVertexStreams] = {};
+    ChannelInfo channels[kShaderChannelCount] = {};
+    streams[0].channelMask = ShaderChannelBit(channel);
+    streams[0].stride = stride;
+    channels[channel].format = format;
+    SetChannelDimension(channels[channel], dimension);
+    ConvertVertexChannels(vertexCount, ShaderChannelBit(channel), data.GetStreams(), data.GetChannels(), data.GetData(), streams, channels,
+                          static_cast<uint8_t*>(out));
 }

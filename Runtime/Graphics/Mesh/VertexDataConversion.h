@@ -7,6 +7,8 @@
 
 #include "Runtime/GfxDevice/VertexFormat.h"
 
+class VertexData;
+
 void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask,
                            const StreamInfo* sourceStreams, const ChannelInfo* sourceChannels, const uint8_t* sourceData,
                            const StreamInfo* destinationStreams, const ChannelInfo* destinationChannels, uint8_t* destinationData);
@@ -15,3 +17,8 @@ void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask,
 uint8_t FloatToUNorm8(float value);
 // Float to signed 8-bit normalised: floor(clamp(v, -1, 1) x 127 + 0.5) (NaN gives 0).
 int8_t FloatToSNorm8(float value);
+
+// Writes every vertex of the channel as `dimension` components of `format`, packed one
+// vertex after another, converted from the stored format; zeros for a channel the data
+// lacks. out holds vertex count x dimension x the format's size bytes.
+void ReadChannelAs(const VertexData& data, int channel, uint8_t format, int dimension, void* out);

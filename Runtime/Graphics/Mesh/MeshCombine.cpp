@@ -1,0 +1,440 @@
+#include "Runtime/Graphics/Mesh/MeshCombine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/VertexDataConversion.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+namespace
+{
+constexpr int kTexCoordSets = 8;
+constexpr float kScaleEpsilon = 1e-5f;
+
+bool IsIdentityScaleOffset(const Vector4f& scaleOffset)
+{
+    return scaleOffset.x == 1.0f && scaleOffset.y == 1.0f && scaleOffset.z == 0.0f && scaleOffset.w == 0.0f;
+}
+
+// The mesh that supplies an instance's channel: the additional one when it has it.
+const Mesh& SourceOf(const CombineInstance& instance, int channel)
+{
+    if (instance.additionalStreamsMesh != nullptr && instance.additionalStreamsMesh->GetVertexData().HasChannel(channel))
+        return *instance.additionalStreamsMesh;
+    return *instance.mesh;
+}
+
+bool SourceHas(const CombineInstance& instance, int channel)
+{
+    return SourceOf(instance, channel).GetVertexData().HasChannel(channel);
+}
+
+int SourceDimension(const CombineInstance& instance, int channel)
+{
+    const VertexData& data = SourceOf(instance, channel).GetVertexData();
+    return data.HasChannel(channel) ? GetChannelDimension(data.GetChannel(channel)) : 0;
+}
+
+const SharedMeshSubMesh& SubMeshOf(const CombineInstance& instance)
+{
+    return instance.mesh->GetSubMesh(uint32_t(instance.subMeshIndex));
+}
+
+// The rows of the matrix's 3x3 part, as it applies to normals and tangents.
+struct DirectionTransform
+{
+    float m[3][3];
+    bool normalise = false;
+
+    Vector3f Apply(const Vector3f& v) const
+    {
+        const Vector3f r(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+                         m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z);
+        if (!normalise)
+            return r;
+        const float length = Magnitude(r);
+        return length > 0.0f ? r / length : r;
+    }
+};
+
+float Determinant3(const Matrix4x4f& matrix)
+{
+    const auto e = [&](int row, int column) { return matrix.Get(row, column); };
+    return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) - e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
+           e(0, 2) * (e(1, 0) * e(2, 1) - e(1, 1) * e(2, 0));
+}
+
+// Without scale the 3x3 as it is; a uniform scale divided out; a non-uniform one through
+// the inverse transpose for normals (the plain 3x3 for tangents), normalised.
+DirectionTransform DirectionTransformOf(const Matrix4x4f& matrix, bool forNormals)
+{
+    DirectionTransform t;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            t.m[row][column] = matrix.Get(row, column);
+    float smallest = INFINITY, largest = 0.0f;
+    for (int column = 0; column < 3; ++column)
+    {
+        const float squared = t.m[0][column] * t.m[0][column] + t.m[1][column] * t.m[1][column] + t.m[2][column] * t.m[2][column];
+        smallest = std::min(smallest, squared);
+        largest = std::max(largest, squared);
+    }
+    if (smallest >= 1.0f - kScaleEpsilon && largest <= 1.0f + kScaleEpsilon)
+        return t;
+    if (smallest != 0.0f && std::sqrt(largest) / std::sqrt(smallest) < 1.0f + kScaleEpsilon)
+    {
+        const float scale = std::sqrt(t.m[0][0] * t.m[0][0] + t.m[1][0] * t.m[1][0] + t.m[2][0] * t.m[2][0]);
+        for (auto& row : t.m)
+            for (float& value : row)
+                value /= scale;
+        return t;
+    }
+    t.normalise = true;
+    if (!forNormals)
+        return t;
+    const float det = Determinant3(matrix);
+    if (det == 0.0f)
+        return t;
+    const auto a = [&](int row, int column) { return matrix.Get(row, column); };
+    // The inverse transpose: the cofactors over the determinant.
+    float inverseTranspose[3][3];
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+        {
+            const int r0 = (row + 1) % 3, r1 = (row + 2) % 3, c0 = (column + 1) % 3, c1 = (column + 2) % 3;
+            inverseTranspose[row][column] = (a(r0, c0) * a(r1, c1) - a(r0, c1) * a(r1, c0)) / det;
+        }
+    std::memcpy(t.m, inverseTranspose, sizeof(t.m));
+    return t;
+}
+
+struct CombinedLayout
+{
+    uint32_t vertexCount = 0;
+    uint32_t channels = 0;
+    int texCoordDimensions[kTexCoordSets] = {};
+    bool skinned = false;
+};
+
+CombinedLayout LayoutOf(const dynamic_array<CombineInstance>& kept)
+{
+    CombinedLayout layout;
+    layout.channels = ShaderChannelBit(kShaderChannelVertex);
+    for (const CombineInstance& instance : kept)
+    {
+        layout.vertexCount += SubMeshOf(instance).vertexCount;
+        for (const Mesh* mesh : {instance.mesh, instance.additionalStreamsMesh})
+            if (mesh != nullptr)
+                layout.channels |= mesh->GetAvailableChannels();
+        for (int set = 0; set < kTexCoordSets; ++set)
+        {
+            const int dimension = SourceDimension(instance, kShaderChannelTexCoord0 + set);
+            if (dimension != 0)
+                layout.texCoordDimensions[set] = std::max({layout.texCoordDimensions[set], 2, dimension});
+        }
+        const int uv0 = SourceDimension(instance, kShaderChannelTexCoord0);
+        // Lightmap coordinates made from the first set where the instance has none.
+        if (uv0 != 0 && !SourceHas(instance, kShaderChannelTexCoord1) && !IsIdentityScaleOffset(instance.lightmapScaleOffset))
+        {
+            layout.channels |= ShaderChannelBit(kShaderChannelTexCoord1);
+            layout.texCoordDimensions[1] = std::max({layout.texCoordDimensions[1], 2, uv0});
+        }
+        if (uv0 != 0 && !IsIdentityScaleOffset(instance.realtimeLightmapScaleOffset))
+        {
+            layout.channels |= ShaderChannelBit(kShaderChannelTexCoord2);
+            layout.texCoordDimensions[2] = std::max({layout.texCoordDimensions[2], 2, uv0});
+        }
+        if (instance.mesh->IsSkinned() && !instance.mesh->GetBindPoses().empty())
+            layout.skinned = true;
+    }
+    // A later set is never narrower than one before it.
+    int widest = 0;
+    for (int set = 0; set < kTexCoordSets; ++set)
+        if ((layout.channels & ShaderChannelBit(kShaderChannelTexCoord0 + set)) != 0)
+        {
+            widest = std::max({widest, layout.texCoordDimensions[set], 2});
+            layout.texCoordDimensions[set] = widest;
+        }
+    // The skin channels come with the bone weights, when any instance brings a skin.
+    layout.channels &= ~(ShaderChannelBit(kShaderChannelBlendWeights) | ShaderChannelBit(kShaderChannelBlendIndices));
+    return layout;
+}
+
+template<typename T>
+void ReadRange(const Mesh& mesh, int channel, uint8_t format, int dimension, dynamic_array<T>& out)
+{
+    out.resize_uninitialized(size_t(mesh.GetVertexCount()) * uint32_t(dimension) * GetVertexFormatSize(format) / sizeof(T));
+    ReadChannelAs(mesh.GetVertexData(), channel, format, dimension, out.data());
+}
+
+void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedLayout& layout, Mesh& destination, bool useMatrices)
+{
+    VertexChannelsLayout formats = DefaultChannelsLayout;
+    for (int set = 0; set < kTexCoordSets; ++set)
+        if (layout.texCoordDimensions[set] != 0)
+            formats.Set(kShaderChannelTexCoord0 + set, kVertexFormatFloat, uint8_t(layout.texCoordDimensions[set]));
+    formats.Set(kShaderChannelColor, kVertexFormatColor, 4);
+    destination.ResizeVertices(layout.vertexCount, layout.channels, 0, formats, destination.GetMeshStreamsLayout(layout.channels));
+    const VertexData& data = destination.GetVertexData();
+    const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
+    const StrideIterator normals = data.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3);
+    const StrideIterator tangents = data.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4);
+    const StrideIterator colors = data.GetChannelIterator(kShaderChannelColor, kVertexFormatColor, 4);
+
+    dynamic_array<float> floats(kMemTempAlloc);
+    dynamic_array<uint32_t> words(kMemTempAlloc);
+    uint32_t at = 0;
+    for (const CombineInstance& instance : kept)
+    {
+        const SharedMeshSubMesh& subMesh = SubMeshOf(instance);
+        const uint32_t first = subMesh.firstVertex;
+        const uint32_t count = subMesh.vertexCount;
+
+        ReadRange(*instance.mesh, kShaderChannelVertex, kVertexFormatFloat, 3, floats);
+        for (uint32_t v = 0; v < count && positions; ++v)
+        {
+            Vector3f p(floats[3 * size_t(first + v)], floats[3 * size_t(first + v) + 1], floats[3 * size_t(first + v) + 2]);
+            if (useMatrices)
+                p = instance.transform.MultiplyPoint3(p);
+            *positions.As<Vector3f>(at + v) = p;
+        }
+
+        if (normals)
+        {
+            const bool has = SourceHas(instance, kShaderChannelNormal);
+            const DirectionTransform transform = DirectionTransformOf(instance.transform, true);
+            if (has)
+                ReadRange(SourceOf(instance, kShaderChannelNormal), kShaderChannelNormal, kVertexFormatFloat, 3, floats);
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                Vector3f n(0, 1, 0);
+                if (has)
+                {
+                    n = Vector3f(floats[3 * size_t(first + v)], floats[3 * size_t(first + v) + 1], floats[3 * size_t(first + v) + 2]);
+                    if (useMatrices)
+                        n = transform.Apply(n);
+                }
+                *normals.As<Vector3f>(at + v) = n;
+            }
+        }
+
+        if (tangents)
+        {
+            const bool has = SourceHas(instance, kShaderChannelTangent);
+            const DirectionTransform transform = DirectionTransformOf(instance.transform, false);
+            if (has)
+                ReadRange(SourceOf(instance, kShaderChannelTangent), kShaderChannelTangent, kVertexFormatFloat, 4, floats);
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                float* t = tangents.As<float>(at + v);
+                if (!has)
+                {
+                    const float none[] = {1, 0, 0, 1};
+                    std::memcpy(t, none, sizeof(none));
+                    continue;
+                }
+                const float* s = &floats[4 * size_t(first + v)];
+                Vector3f direction(s[0], s[1], s[2]);
+                if (useMatrices)
+                    direction = transform.Apply(direction);
+                t[0] = direction.x;
+                t[1] = direction.y;
+                t[2] = direction.z;
+                t[3] = s[3];
+            }
+        }
+
+        for (int set = 0; set < kTexCoordSets; ++set)
+        {
+            const int channel = kShaderChannelTexCoord0 + set;
+            const int dimension = layout.texCoordDimensions[set];
+            const StrideIterator out = data.GetChannelIterator(channel, kVertexFormatFloat, dimension);
+            if (dimension == 0 || !out)
+                continue;
+            // The nearest set at or below this one that the instance has.
+            int from = -1;
+            for (int below = set; below >= 0 && from < 0; --below)
+                if (SourceHas(instance, kShaderChannelTexCoord0 + below))
+                    from = kShaderChannelTexCoord0 + below;
+            const int fromDimension = from >= 0 ? SourceDimension(instance, from) : 0;
+            if (from >= 0)
+                ReadRange(SourceOf(instance, from), from, kVertexFormatFloat, fromDimension, floats);
+            const int copied = std::min(fromDimension, dimension);
+            const Vector4f scaleOffset = set == 1 ? instance.lightmapScaleOffset : set == 2 ? instance.realtimeLightmapScaleOffset : Vector4f(1, 1, 0, 0);
+            const bool place = dimension > 1 && !IsIdentityScaleOffset(scaleOffset);
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                float* uv = out.As<float>(at + v);
+                for (int c = 0; c < dimension; ++c)
+                    uv[c] = c < copied ? floats[size_t(first + v) * uint32_t(fromDimension) + uint32_t(c)] : 0.0f;
+                if (place)
+                {
+                    uv[0] = scaleOffset.z + scaleOffset.x * uv[0];
+                    uv[1] = scaleOffset.w + scaleOffset.y * uv[1];
+                }
+            }
+        }
+
+        if (colors)
+        {
+            const bool has = SourceHas(instance, kShaderChannelColor);
+            if (has)
+                ReadRange(SourceOf(instance, kShaderChannelColor), kShaderChannelColor, kVertexFormatColor, 4, words);
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                const uint32_t color = has ? words[first + v] : 0xFFFFFFFFu;
+                std::memcpy(colors.As<uint8_t>(at + v), &color, 4);
+            }
+        }
+        at += count;
+    }
+
+    if (!layout.skinned)
+        return;
+    dynamic_array<BoneWeights4> weights(kMemTempAlloc);
+    weights.resize_initialized(layout.vertexCount, BoneWeights4());
+    dynamic_array<Matrix4x4f>& bindPoses = destination.GetBindPoses();
+    dynamic_array<uint32_t>& hashes = destination.GetBoneNameHashes();
+    bindPoses.clear();
+    hashes.clear();
+    at = 0;
+    for (const CombineInstance& instance : kept)
+    {
+        const SharedMeshSubMesh& subMesh = SubMeshOf(instance);
+        const int32_t boneOffset = int32_t(bindPoses.size());
+        if (instance.mesh->IsSkinned())
+        {
+            const dynamic_array<BoneWeights4> source = instance.mesh->GetBoneWeights();
+            for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
+            {
+                BoneWeights4 record = source[subMesh.firstVertex + v];
+                for (int32_t& bone : record.boneIndex)
+                    bone += boneOffset;
+                weights[at + v] = record;
+            }
+        }
+        const dynamic_array<Matrix4x4f>& poses = instance.mesh->GetBindPoses();
+        const dynamic_array<uint32_t>& names = instance.mesh->GetBoneNameHashes();
+        bindPoses.insert(bindPoses.end(), poses.begin(), poses.end());
+        for (size_t i = 0; i < poses.size(); ++i)
+            hashes.push_back(names.size() == poses.size() ? names[i] : 0);
+        at += subMesh.vertexCount;
+    }
+    destination.SetBoneWeightsCore(weights.data(), layout.vertexCount);
+    destination.SetRootBoneNameHash(kept[0].mesh->GetRootBoneNameHash());
+}
+
+void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destination, bool mergeSubMeshes, bool wide)
+{
+    dynamic_array<uint32_t> all(kMemTempAlloc);
+    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
+    uint32_t running = 0;
+    for (const CombineInstance& instance : kept)
+    {
+        const SharedMeshSubMesh& subMesh = SubMeshOf(instance);
+        triangles.clear();
+        instance.mesh->AppendSubMeshTriangles(uint32_t(instance.subMeshIndex), triangles);
+        const uint32_t offset = running - subMesh.firstVertex;
+        for (uint32_t& index : triangles)
+            index += offset;
+        // A mirroring placement turns every triangle inside out: reversed, they face out again.
+        if (Determinant3(instance.transform) < 0.0f)
+            std::reverse(triangles.begin(), triangles.end());
+        if (!mergeSubMeshes || subMeshes.empty())
+        {
+            SubMesh record;
+            record.firstByte = uint32_t(all.size()) * (wide ? 4 : 2);
+            record.topology = kMeshTopologyTriangles;
+            subMeshes.push_back(record);
+        }
+        subMeshes.back().indexCount += uint32_t(triangles.size());
+        all.insert(all.end(), triangles.begin(), triangles.end());
+        running += subMesh.vertexCount;
+    }
+    if (mergeSubMeshes && subMeshes.empty())
+    {
+        SubMesh record;
+        record.topology = kMeshTopologyTriangles;
+        subMeshes.push_back(record);
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.resize_uninitialized(all.size() * (wide ? 4 : 2));
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        if (wide)
+            std::memcpy(bytes.data() + 4 * i, &all[i], 4);
+        else
+        {
+            const uint16_t narrow = uint16_t(all[i]);
+            std::memcpy(bytes.data() + 2 * i, &narrow, 2);
+        }
+    }
+    destination.SetIndexData(wide ? kMeshIndexFormat32 : kMeshIndexFormat16, bytes.data(), uint32_t(all.size()), subMeshes.data(),
+                             uint32_t(subMeshes.size()));
+    for (uint32_t s = 0; s < destination.GetSubMeshCount(); ++s)
+        destination.RecalculateSubMeshVertexRange(s);
+}
+} // namespace
+
+void CombineMeshes(const CombineInstance* instances, size_t count, Mesh& destination, bool mergeSubMeshes, bool useMatrices)
+{
+    if (!destination.IsReadable())
+    {
+        ErrorString(FormatString("Cannot combine into mesh that does not allow access: %s", destination.GetName()).c_str());
+        return;
+    }
+    dynamic_array<CombineInstance> kept(kMemTempAlloc);
+    bool wide = destination.GetIndexFormat() == kMeshIndexFormat32;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const CombineInstance& instance = instances[i];
+        Mesh* mesh = instance.mesh;
+        if (mesh == nullptr)
+        {
+            WarningString(FormatString("Combine mesh instance %zu is null.", i).c_str());
+            continue;
+        }
+        if (mesh == &destination)
+        {
+            ErrorString(FormatString("Cannot combine into a mesh that is also in the CombineInstances input: %s", destination.GetName()).c_str());
+            return;
+        }
+        if (instance.subMeshIndex < 0 || uint32_t(instance.subMeshIndex) >= mesh->GetSubMeshCount())
+        {
+            WarningString(FormatString("Submesh index %d is invalid for mesh %s.", instance.subMeshIndex, mesh->GetName()).c_str());
+            continue;
+        }
+        if (!mesh->IsReadable())
+        {
+            WarningString(FormatString("Cannot combine mesh that does not allow access: %s", mesh->GetName()).c_str());
+            continue;
+        }
+        if (mesh->GetVertexCount() == 0)
+            continue;
+        // The sub-mesh's vertex range is stored data: it must lie inside the mesh.
+        const SharedMeshSubMesh& subMesh = mesh->GetSubMesh(uint32_t(instance.subMeshIndex));
+        const bool rangeInside = uint64_t(subMesh.firstVertex) + subMesh.vertexCount <= mesh->GetVertexCount();
+        const bool streamsFit = instance.additionalStreamsMesh == nullptr || instance.additionalStreamsMesh->GetVertexCount() == mesh->GetVertexCount();
+        if (mesh->HasVertexData() && rangeInside && streamsFit)
+        {
+            kept.push_back(instance);
+            wide |= mesh->GetIndexFormat() == kMeshIndexFormat32;
+            continue;
+        }
+        WarningString(FormatString("Cannot combine mesh: %s", mesh->GetName()).c_str());
+    }
+
+    const CombinedLayout layout = LayoutOf(kept);
+    // Indices past 65535 need 32 bits, whatever the sources had.
+    wide |= layout.vertexCount > 0x10000u;
+    destination.Clear(false);
+    CombineVertices(kept, layout, destination, useMatrices);
+    CombineIndices(kept, destination, mergeSubMeshes, wide);
+    destination.RecalculateBounds();
+    destination.AdaptMeshToDevice();
+}

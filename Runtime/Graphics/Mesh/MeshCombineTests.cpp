@@ -1,0 +1,258 @@
+#include "Runtime/Graphics/Mesh/MeshCombine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Graphics/Mesh/MeshTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Vector2.h"
+
+namespace
+{
+class MeshCombineTest : public MeshTest
+{
+protected:
+    // A triangle whose one sub-mesh covers its three vertices.
+    Mesh* Triangle(const char* name, float x = 0)
+    {
+        Mesh* mesh = MakeMesh({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}});
+        mesh->SetName(name);
+        SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+        mesh->RecalculateSubMeshVertexRange(0);
+        return mesh;
+    }
+    static CombineInstance Instance(Mesh* mesh)
+    {
+        CombineInstance instance;
+        instance.mesh = mesh;
+        return instance;
+    }
+    static std::vector<uint32_t> IndicesOf(const Mesh& mesh, uint32_t subMesh)
+    {
+        std::vector<uint32_t> out;
+        const SharedMeshSubMesh& record = mesh.GetSubMesh(subMesh);
+        const uint8_t* at = mesh.GetSubMeshIndexPointer(subMesh);
+        const uint32_t size = mesh.GetSharedMeshData().GetIndexSize();
+        for (uint32_t i = 0; i < record.indexCount && at != nullptr; ++i)
+        {
+            uint32_t value = 0;
+            std::memcpy(&value, at + size_t(i) * size, size);
+            out.push_back(value);
+        }
+        return out;
+    }
+    static void SetFloats(Mesh& mesh, int channel, int dimension, const std::vector<float>& values)
+    {
+        const StrideIterator it = mesh.GetChannel(channel, kVertexFormatFloat, dimension);
+        ASSERT_TRUE(it);
+        for (uint32_t v = 0; v < mesh.GetVertexCount(); ++v)
+            std::memcpy(it.As<float>(v), &values[size_t(v) * uint32_t(dimension)], size_t(dimension) * sizeof(float));
+    }
+};
+} // namespace
+
+TEST_F(MeshCombineTest, NoInstancesLeavePositionsOnlyAndNoVertices)
+{
+    Mesh* destination = Triangle("Result");
+    destination->AddChannels(ShaderChannelBit(kShaderChannelNormal));
+    CombineMeshes(nullptr, 0, *destination, true, true);
+    EXPECT_STREQ("Result", destination->GetName());
+    EXPECT_EQ(0u, destination->GetVertexCount());
+    EXPECT_EQ(ShaderChannelBit(kShaderChannelVertex), destination->GetAvailableChannels());
+    EXPECT_TRUE(destination->GetSharedMeshData().m_IndexBuffer.empty());
+}
+
+// The vertices one after another, indices moved past the ones before; a channel one
+// instance lacks gets its stand-in value (normal up, opaque white).
+TEST_F(MeshCombineTest, RangesFollowEachOtherAndMissingChannelsGetTheirStandIns)
+{
+    Mesh* lit = Triangle("Lit");
+    lit->AddChannels(ShaderChannelBit(kShaderChannelNormal) | ShaderChannelBit(kShaderChannelColor));
+    SetFloats(*lit, kShaderChannelNormal, 3, {0, 0, 1, 0, 0, 1, 0, 0, 1});
+    Mesh* plain = Triangle("Plain", 5);
+    const CombineInstance instances[] = {Instance(lit), Instance(plain)};
+    for (bool merge : {true, false})
+    {
+        Mesh* destination = MakeMesh();
+        CombineMeshes(instances, 2, *destination, merge, false);
+        ASSERT_EQ(6u, destination->GetVertexCount()) << merge;
+        EXPECT_EQ(Vector3f(5, 0, 0), *destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<Vector3f>(3));
+        const StrideIterator normals = destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3);
+        EXPECT_EQ(Vector3f(0, 0, 1), *normals.As<Vector3f>(2));
+        EXPECT_EQ(Vector3f(0, 1, 0), *normals.As<Vector3f>(4));
+        const StrideIterator colors = destination->GetChannel(kShaderChannelColor, kVertexFormatColor, 4);
+        EXPECT_EQ(0u, *colors.As<uint32_t>(0));
+        EXPECT_EQ(0xFFFFFFFFu, *colors.As<uint32_t>(5));
+        if (merge)
+        {
+            ASSERT_EQ(1u, destination->GetSubMeshCount());
+            EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3, 4, 5}), IndicesOf(*destination, 0));
+        }
+        else
+        {
+            ASSERT_EQ(2u, destination->GetSubMeshCount());
+            EXPECT_EQ((std::vector<uint32_t>{3, 4, 5}), IndicesOf(*destination, 1));
+            EXPECT_EQ(3u, destination->GetSubMesh(1).firstVertex);
+        }
+    }
+}
+
+// Placed by their matrices: positions by the whole matrix, normals through the inverse
+// transpose of a non-uniform scale and normalised; a mirroring matrix reverses the
+// instance's indices so its triangles keep facing out.
+TEST_F(MeshCombineTest, MatricesPlaceVerticesAndAMirrorReversesTheIndices)
+{
+    Mesh* source = Triangle("Source");
+    source->AddChannels(ShaderChannelBit(kShaderChannelNormal));
+    const float half = std::sqrt(0.5f);
+    SetFloats(*source, kShaderChannelNormal, 3, {half, half, 0, half, half, 0, half, half, 0});
+    const struct { const char* name; Vector3f scale; std::vector<uint32_t> indices; Vector3f normal; } cases[] = {
+        {"stretched", Vector3f(2, 1, 1), {0, 1, 2}, Normalize(Vector3f(0.5f, 1, 0))},
+        {"mirrored", Vector3f(-1, 1, 1), {2, 1, 0}, Vector3f(-half, half, 0)},
+        {"uniform", Vector3f(3, 3, 3), {0, 1, 2}, Vector3f(half, half, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        CombineInstance instance = Instance(source);
+        instance.transform = Matrix4x4f::identity;
+        instance.transform.Get(0, 0) = c.scale.x;
+        instance.transform.Get(1, 1) = c.scale.y;
+        instance.transform.Get(2, 2) = c.scale.z;
+        instance.transform.Get(1, 3) = 10;
+        Mesh* destination = MakeMesh();
+        CombineMeshes(&instance, 1, *destination, true, true);
+        EXPECT_EQ(c.indices, IndicesOf(*destination, 0)) << c.name;
+        EXPECT_EQ(Vector3f(c.scale.x, 10, 0), *destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<Vector3f>(1)) << c.name;
+        const Vector3f normal = *destination->GetChannel(kShaderChannelNormal, kVertexFormatFloat, 3).As<Vector3f>(0);
+        EXPECT_NEAR(c.normal.x, normal.x, 1e-5f) << c.name;
+        EXPECT_NEAR(c.normal.y, normal.y, 1e-5f) << c.name;
+        EXPECT_NEAR(c.normal.z, normal.z, 1e-5f) << c.name;
+    }
+}
+
+TEST_F(MeshCombineTest, ALightmapScaleOffsetMakesTheSecondSetFromTheFirst)
+{
+    Mesh* source = Triangle("Source");
+    source->AddChannels(ShaderChannelBit(kShaderChannelTexCoord0));
+    SetFloats(*source, kShaderChannelTexCoord0, 2, {0, 0, 1, 0, 0.5f, 1});
+    CombineInstance instance = Instance(source);
+    instance.lightmapScaleOffset = Vector4f(0.5f, 0.5f, 0.25f, 0);
+    Mesh* destination = MakeMesh();
+    CombineMeshes(&instance, 1, *destination, true, false);
+    const StrideIterator uv0 = destination->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+    const StrideIterator uv1 = destination->GetChannel(kShaderChannelTexCoord1, kVertexFormatFloat, 2);
+    ASSERT_TRUE(uv1);
+    const Vector2f expected[] = {{0.25f, 0}, {0.75f, 0}, {0.5f, 0.5f}};
+    for (uint32_t v = 0; v < 3; ++v)
+    {
+        EXPECT_EQ(expected[v], *uv1.As<Vector2f>(v)) << v;
+        EXPECT_EQ(*source->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2).As<Vector2f>(v), *uv0.As<Vector2f>(v)) << v;
+    }
+}
+
+// 32-bit output when one source is 32-bit, and when 16-bit sources together pass 65536
+// vertices (their indices would not fit).
+TEST_F(MeshCombineTest, IndicesGoTo32BitsWhenASourceHasThemOrTheVerticesNeedThem)
+{
+    Mesh* narrow = Triangle("Narrow");
+    Mesh* wide = Triangle("Wide");
+    const uint32_t indices[] = {0, 1, 2};
+    SubMesh subMesh;
+    subMesh.indexCount = 3;
+    subMesh.vertexCount = 3;
+    wide->SetIndexData(kMeshIndexFormat32, indices, 3, &subMesh, 1);
+    Mesh* large = MakeMesh(std::vector<Vector3f>(40000, Vector3f(0, 0, 0)));
+    SetIndices(*large, {0, 1, 39999}, kMeshTopologyTriangles);
+    large->RecalculateSubMeshVertexRange(0);
+    const struct { const char* name; std::vector<Mesh*> sources; int32_t format; } cases[] = {
+        {"all 16-bit", {narrow, narrow}, kMeshIndexFormat16},
+        {"one 32-bit", {narrow, wide, narrow}, kMeshIndexFormat32},
+        {"past 65536 vertices", {large, large}, kMeshIndexFormat32},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<CombineInstance> instances;
+        for (Mesh* mesh : c.sources)
+            instances.push_back(Instance(mesh));
+        Mesh* destination = MakeMesh();
+        CombineMeshes(instances.data(), instances.size(), *destination, true, false);
+        EXPECT_EQ(c.format, destination->GetIndexFormat()) << c.name;
+        EXPECT_EQ(c.sources.back() == large ? 79999u : 3u * uint32_t(c.sources.size()) - 1, IndicesOf(*destination, 0).back()) << c.name;
+    }
+}
+
+TEST_F(MeshCombineTest, SkinsAppendTheirBindPosesAndMoveTheirBoneIndices)
+{
+    Mesh* first = Triangle("First");
+    Mesh* second = Triangle("Second");
+    for (Mesh* mesh : {first, second})
+    {
+        BoneWeights4 weights[3];
+        for (BoneWeights4& w : weights)
+        {
+            w.weight[0] = 1;
+            w.boneIndex[0] = 1;
+        }
+        mesh->SetBoneWeightsCore(weights, 3);
+        mesh->GetBindPoses().resize_initialized(2, Matrix4x4f::identity);
+        mesh->GetBoneNameHashes().push_back(7);
+        mesh->GetBoneNameHashes().push_back(8);
+    }
+    first->SetRootBoneNameHash(42);
+    second->GetBoneNameHashes().clear();
+    const CombineInstance instances[] = {Instance(first), Instance(second)};
+    Mesh* destination = MakeMesh();
+    CombineMeshes(instances, 2, *destination, true, false);
+    EXPECT_EQ(4u, destination->GetBindPoses().size());
+    EXPECT_EQ((std::vector<uint32_t>{7, 8, 0, 0}),
+              std::vector<uint32_t>(destination->GetBoneNameHashes().begin(), destination->GetBoneNameHashes().end()));
+    const dynamic_array<BoneWeights4> weights = destination->GetBoneWeights();
+    ASSERT_EQ(6u, weights.size());
+    EXPECT_EQ(1, weights[0].boneIndex[0]);
+    EXPECT_EQ(3, weights[4].boneIndex[0]);
+    EXPECT_EQ(42u, destination->GetRootBoneNameHash());
+}
+
+// Errors stop everything and leave the destination as it was; warnings leave one
+// instance out.
+TEST_F(MeshCombineTest, RefusedDestinationsStayAndRefusedInstancesAreLeftOut)
+{
+    Mesh* good = Triangle("Good");
+    Mesh* hidden = Triangle("Hidden");
+    hidden->SetIsReadable(false);
+    Mesh* empty = MakeMesh();
+    empty->SetName("Empty");
+    Mesh* destination = Triangle("Result", 7);
+
+    {
+        const CombineInstance instances[] = {Instance(good), Instance(destination)};
+        LogCapture log;
+        CombineMeshes(instances, 2, *destination, true, false);
+        EXPECT_EQ(1, log.Count("Cannot combine into a mesh that is also in the CombineInstances input: Result"));
+        EXPECT_EQ(Vector3f(7, 0, 0), *destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<Vector3f>(0)) << "unchanged";
+    }
+    {
+        destination->SetIsReadable(false);
+        const CombineInstance instance = Instance(good);
+        LogCapture log;
+        CombineMeshes(&instance, 1, *destination, true, false);
+        EXPECT_EQ(1, log.Count("Cannot combine into mesh that does not allow access: Result"));
+        EXPECT_EQ(Vector3f(7, 0, 0), *destination->GetChannel(kShaderChannelVertex, kVertexFormatFloat, 3).As<Vector3f>(0)) << "unchanged";
+        destination->SetIsReadable(true);
+    }
+    CombineInstance badSubMesh = Instance(good);
+    badSubMesh.subMeshIndex = 3;
+    CombineInstance outside = Instance(Triangle("Outside"));
+    outside.mesh->GetSharedMeshData().subMeshes[0].vertexCount = 9;
+    const CombineInstance instances[] = {Instance(nullptr), badSubMesh, Instance(hidden), Instance(empty), outside, Instance(good)};
+    LogCapture log;
+    CombineMeshes(instances, 6, *destination, true, false);
+    EXPECT_EQ(1, log.Count("Combine mesh instance 0 is null."));
+    EXPECT_EQ(1, log.Count("Submesh index 3 is invalid for mesh Good."));
+    EXPECT_EQ(1, log.Count("Cannot combine mesh that does not allow access: Hidden"));
+    EXPECT_EQ(1, log.Count("Cannot combine mesh: Outside"));
+    EXPECT_EQ(4, log.CountOfType(kLogTypeWarning)) << log.ConsoleText();
+    EXPECT_EQ(3u, destination->GetVertexCount()) << "only the good instance";
+}
