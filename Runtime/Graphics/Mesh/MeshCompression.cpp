@@ -301,7 +301,8 @@ void CompressMesh(CompressedMesh& compressed, Mesh& mesh, const MeshCompressionB
             continue;
         compressed.m_UVInfo |= (4u | uint32_t(dimension - 1)) << (4 * set);
         ReadChannelAsFloats(data, channel, dimension, floats);
-        uvs.insert(uvs.end(), floats.begin(), floats.end());
+        if (!floats.empty())
+            uvs.insert(uvs.end(), floats.begin(), floats.end());
     }
     if (!uvs.empty())
         PackFloats(compressed.m_UV, uvs.data(), uint32_t(uvs.size()), uint32_t(uvs.size() * sizeof(float)), 1, bits.textureCoordinates, true);

@@ -302,3 +302,20 @@ TEST_F(MeshCompressionTest, AnUnknownIndexFormatIsReportedAndTheRestGoesOn)
     EXPECT_EQ(1, log.Count("Unknown mesh index format 7\n"));
     EXPECT_EQ(3u, read->GetVertexCount());
 }
+
+// Channels without vertices pack no items; the set stays named and comes back empty.
+TEST_F(MeshCompressionTest, ChannelsWithoutVerticesPackNothing)
+{
+    Mesh* mesh = MakeMesh();
+    mesh->ResizeVertices(0, ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelTexCoord0), 0, DefaultChannelsLayout,
+                         DefaultStreamsLayout);
+    CompressedMesh compressed;
+    CompressMesh(compressed, *mesh, GetMeshCompressionBits(1));
+    EXPECT_EQ(0u, compressed.m_Vertices.m_NumItems);
+    EXPECT_EQ(0u, compressed.m_UV.m_NumItems);
+    EXPECT_EQ(0x5u, compressed.m_UVInfo);
+    Mesh* read = MakeMesh();
+    ASSERT_TRUE(DecompressMesh(compressed, *read));
+    EXPECT_EQ(0u, read->GetVertexCount());
+    EXPECT_EQ(ShaderChannelBit(kShaderChannelTexCoord0), read->GetAvailableChannels());
+}

@@ -148,6 +148,13 @@ void WriteMeshTransferSeeds(const std::filesystem::path& root)
         seed.insert(seed.end(), stream.begin(), stream.end());
         seeds.Add(bigEndian ? "compressed-big" : "compressed-little", seed);
     }
+    // An input the target once failed on: a compressed mesh whose channels hold no
+    // vertices, which packed an empty texture set.
+    mesh->Clear(true);
+    FuzzSeedBytes noVertices(1, 0);
+    const FuzzSeedBytes emptyStream = StoredObjectBytes(*mesh, false);
+    noVertices.insert(noVertices.end(), emptyStream.begin(), emptyStream.end());
+    seeds.Add("compressed-no-vertices", noVertices);
     Object::DestroyPersistentAware(mesh);
 }
 }  // namespace
