@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/TextureUploadRequestPool.h"
+#include "Runtime/Graphics/StreamDataPath.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -370,29 +371,6 @@ bool Texture::CanReloadFromDisk() const
     return IsPersistent() && GetPersistentManager().IsInstanceIDLoadable(GetInstanceID());
 }
 
-namespace
-{
-constexpr std::string_view kBundlePathPrefix = "archive:/";
-
-bool IsStreamDataPathAllowed(const core::string& path)
-{
-    std::string_view view(path.c_str(), path.size());
-    if (view.substr(0, kBundlePathPrefix.size()) == kBundlePathPrefix)
-        view.remove_prefix(kBundlePathPrefix.size());
-    else if (view.empty() || view.front() == '/' || view.front() == '\\' || view.find(':') != std::string_view::npos)
-        return view.empty();
-    size_t start = 0;
-    while (start <= view.size())
-    {
-        const size_t end = std::min(view.find_first_of("/\\", start), view.size());
-        if (view.substr(start, end - start) == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-}
-
 void Texture::ConfineStreamDataPath(const char* className)
 {
     if (IsStreamDataPathAllowed(m_StreamData.path))
@@ -403,11 +381,7 @@ void Texture::ConfineStreamDataPath(const char* className)
 
 core::string Texture::GetResolvedStreamDataPath() const
 {
-    const core::string& path = m_StreamData.path;
-    if (path.empty() || std::string_view(path.c_str(), path.size()).substr(0, kBundlePathPrefix.size()) == kBundlePathPrefix ||
-        GetFileSystemPointer() == nullptr)
-        return path;
-    return GetFileSystem().ToAbsolutePath(path.c_str());
+    return ResolveStreamDataPath(m_StreamData.path);
 }
 
 void TransferCheckedBool(CheckedReadTransfer& transfer, bool& value, const char* name)

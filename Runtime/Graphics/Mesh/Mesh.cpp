@@ -159,6 +159,13 @@ uintptr_t Mesh::GetBakedConvexMesh()
 void Mesh::ApplyQualitySettings()
 {
     NamedObject::ApplyQualitySettings();
+    // Streamed vertex bytes go to the device without becoming CPU data: nothing to bake.
+    if (!m_StreamData.path.empty())
+    {
+        if (m_AsyncLoad == nullptr)
+            StartAsyncLoad();
+        return;
+    }
     if (m_MeshUsageFlags & kUsageBakeTriangleMesh)
         GetBakedTriangleMesh();
     if (m_MeshUsageFlags & kUsageBakeConvexMesh)
@@ -207,6 +214,10 @@ void Mesh::CleanupBeforeDestroy()
     }
     m_Listeners.clear();
     ReleaseBakedMeshes();
+    // A pending streamed load still writes into its job: its end is waited for, and the
+    // buffers it made go with the others.
+    if (m_AsyncLoad != nullptr)
+        FinishAsyncLoad();
     ReleaseGPUResources();
     if (m_SharedMeshData != nullptr)
         m_SharedMeshData->Release();
@@ -221,7 +232,14 @@ void Mesh::CleanupBeforeDestroy()
 void Mesh::OnLoaded(int loadMode)
 {
     NamedObject::OnLoaded(loadMode);
-    UploadMeshData(!m_IsReadable);
+    if (!m_StreamData.path.empty())
+    {
+        if (m_AsyncLoad == nullptr)
+            StartAsyncLoad();
+        FinishAsyncLoad();
+    }
+    else
+        UploadMeshData(!m_IsReadable);
     if (m_MeshID == 0)
         m_MeshID = s_NextMeshID++;
 }

@@ -8,10 +8,12 @@
 
 #include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Graphics/AsyncUpload/AsyncUploadTicket.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/MinMaxAABB.h"
+#include "Runtime/Serialization/StreamingInfo.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -242,6 +244,13 @@ public:
     // Appends one sub-mesh's triangles the same way (none for lines and points).
     void AppendSubMeshTriangles(uint32_t index, dynamic_array<uint32_t>& triangles) const;
 
+    // ---- streamed vertex data (MeshStreamedData.cpp) ----
+    // Where the stored vertex bytes lie when they are not in the object itself; the stored
+    // vertex data then gives only their layout.
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    // The upload request of a pending streamed load; null when none is pending.
+    AsyncUploadTicket GetAsyncLoadRequest() const;
+
     // ---- texture streaming metric ----
     float GetMeshMetric(int uvSetIndex) const;
     void SetMeshMetric(int uvSetIndex, float value) { m_MeshMetrics[uvSetIndex & 1] = value; }
@@ -261,6 +270,12 @@ private:
     void ClearSkinCaches();
     // The per-channel vertex arrays of the oldest stored layouts (MeshTransfer.cpp).
     void AdoptLegacyVertexArrays(const void* storedArrays);
+    // After a read: checks the stream data's path and the layout the bytes must fill.
+    void AdoptStoredStreamData(const StreamingInfo& streamData);
+    // Queues the read of the streamed vertex bytes; finishing waits for it and takes the
+    // buffers it made (none when it failed).
+    void StartAsyncLoad();
+    void FinishAsyncLoad();
     bool ConvertQuadsAndStrips(dynamic_array<uint8_t>& indices);
     // Compute-skinning and GPU blend-shape target flags (and the skinning fence) for a
     // new vertex buffer of a stream with these channels.
@@ -289,6 +304,8 @@ private:
     int32_t m_MeshUsageFlags = 0;
     uint32_t m_MeshID = 0;
     float m_MeshMetrics[2] = {1.0f, 1.0f};
+    StreamingInfo m_StreamData;
+    struct MeshAsyncLoad* m_AsyncLoad = nullptr;
 };
 
 void RegisterMeshClass();

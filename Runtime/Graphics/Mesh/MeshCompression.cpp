@@ -12,9 +12,10 @@
 namespace
 {
 // A packed vector may hold items of 0 bits, which take no bytes: its item count alone
-// says nothing about the file's size. The decoded mesh is bounded instead, far above
-// anything a device draws, so a crafted count cannot ask for gigabytes.
-constexpr uint32_t kMaxCompressedItems = 1u << 26;
+// says nothing about the file's size. The decoded mesh is bounded instead (about 1.4
+// million vertices, above any mesh this game draws), so a crafted count of a few bytes
+// cannot ask for gigabytes of vertices and bone weights.
+constexpr uint32_t kMaxCompressedItems = 1u << 22;
 constexpr uint32_t kWeightUnits = 31;
 
 const MeshCompressionBits kCompressionBits[] = {

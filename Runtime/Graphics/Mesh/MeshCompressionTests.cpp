@@ -220,7 +220,7 @@ TEST_F(MeshCompressionTest, RecordsWhoseCountsDoNotFitAreCorruptAndLeaveTheMesh)
              PackInts(c.m_BoneIndices, bones, 3);
          }},
         {"more vertices than a mesh may have", [](CompressedMesh& c) {
-             c.m_Vertices.m_NumItems = 3u << 26;
+             c.m_Vertices.m_NumItems = 3u << 22;
              c.m_Vertices.m_BitSize = 0;
              c.m_Vertices.m_Data.clear();
              c.m_Normals = PackedFloatVector();

@@ -9,6 +9,7 @@
 #include "Platform/TestSupport/FuzzSeedFolder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/StoredMeshTestSupport.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Serialization/SerializationFuzzSeeds.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -126,6 +127,14 @@ void WriteMeshTransferSeeds(const std::filesystem::path& root)
         channels[kShaderChannelColor * 4 + 3] = 0x40;
         flat.insert(flat.end(), crafted.begin(), crafted.end());
         seeds.Add("zero-dimension-channel", flat);
+    }
+    // The quad with its vertex bytes in a resource file the target has no way to open.
+    {
+        std::vector<uint8_t> vertexBytes;
+        const dynamic_array<uint8_t> streamed = WriteStreamedMesh(*mesh, "sharedassets0.resS", 16, -1, vertexBytes);
+        FuzzSeedBytes seed(1, 0);
+        seed.insert(seed.end(), streamed.begin(), streamed.end());
+        seeds.Add("streamed", seed);
     }
     // The quad stored compressed, with normals, colours and bone weights, so the packed
     // record's every vector has items.

@@ -96,17 +96,19 @@ void TransferCompressedMesh(Fields& fields, CompressedMesh& mesh)
     });
 }
 
+// A mesh's own vertex data may be a layout without bytes: they then lie in the file its
+// "m_StreamData" names, which is read after it.
 template<typename Fields>
-void TransferVertexData(Fields& fields, VertexData& vertexData)
+void TransferVertexData(Fields& fields, VertexData& vertexData, bool mayStreamData)
 {
     if constexpr (std::is_same_v<Fields, TypeTreeFields>)
         vertexData.TransferTypeTree(fields.GetTransfer(), "m_VertexData");
     else if constexpr (std::is_same_v<Fields, StreamWriteFields>)
         vertexData.TransferWrite(fields.GetTransfer());
     else if constexpr (std::is_same_v<Fields, StreamReadFields>)
-        vertexData.TransferRead(fields.GetTransfer());
+        vertexData.TransferRead(fields.GetTransfer(), mayStreamData);
     else if constexpr (std::is_same_v<Fields, CheckedReadFields>)
-        vertexData.TransferCheckedRead(fields.GetTransfer(), "m_VertexData");
+        vertexData.TransferCheckedRead(fields.GetTransfer(), "m_VertexData", mayStreamData);
 }
 
 template<typename Fields>
@@ -252,7 +254,7 @@ void Mesh::TransferFields(Fields& fields)
         }
     }
     if (!legacyArrays)
-        TransferVertexData(fields, compressedForm ? unusedVertices : body.m_VertexData);
+        TransferVertexData(fields, compressedForm ? unusedVertices : body.m_VertexData, !compressedForm);
     fields.Align();
     if constexpr (Fields::kChecked)
     {
@@ -279,7 +281,7 @@ void Mesh::TransferFields(Fields& fields)
     fields.Basic("m_MeshMetrics[0]", m_MeshMetrics[0]);
     fields.Basic("m_MeshMetrics[1]", m_MeshMetrics[1]);
     fields.Align();
-    StreamingInfo streamData;
+    StreamingInfo streamData = m_StreamData;
     TransferStreamData(fields, streamData);
 
     if constexpr (Fields::kReading)
@@ -296,10 +298,7 @@ void Mesh::TransferFields(Fields& fields)
             body.m_IndexBuffer.clear_dealloc();
             subMeshes.clear();
         }
-        if (!streamData.path.empty())
-            ErrorString(FormatString("Mesh '%s' streams its data from '%s', which this player does not read; it loads without geometry", GetName(),
-                                     streamData.path.c_str())
-                            .c_str());
+        AdoptStoredStreamData(compressedForm ? StreamingInfo() : streamData);
         AdoptStoredSubMeshes(body, subMeshes);
         body.RefreshView();
         SetChannelsDirty(body.m_VertexData.GetChannelMask(), true);

@@ -534,7 +534,7 @@ bool VertexData::HasValidStoredLayout() const
     return true;
 }
 
-bool VertexData::TransferRead(StreamReadTransfer& transfer)
+bool VertexData::TransferRead(StreamReadTransfer& transfer, bool mayStreamData)
 {
     FreeData();
     ClearChannels();
@@ -567,6 +567,8 @@ bool VertexData::TransferRead(StreamReadTransfer& transfer)
     // Every stored vertex takes a byte at least, also under a layout without channels.
     const uint64_t required = std::max<uint64_t>(m_DataSize, m_VertexCount);
     int32_t storedBytes = transfer.Read<int32_t>();
+    if (mayStreamData && storedBytes == 0 && !transfer.HasFailed())
+        return true;
     if (transfer.HasFailed() || storedBytes < 0 || static_cast<uint64_t>(storedBytes) < required ||
         static_cast<uint64_t>(storedBytes) > transfer.GetRemaining())
     {
@@ -688,7 +690,13 @@ void VertexData::TransferTypeTree(TypeTreeTransfer& transfer, const char* name) 
     transfer.EndField();
 }
 
-bool VertexData::TransferCheckedRead(CheckedReadTransfer& transfer, const char* name)
+void VertexData::RejectMissingData()
+{
+    RejectStoredData(FormatString("Vertex data holds 0 bytes but its layout needs %llu.",
+                                  static_cast<unsigned long long>(std::max<uint64_t>(m_DataSize, m_VertexCount))).c_str());
+}
+
+bool VertexData::TransferCheckedRead(CheckedReadTransfer& transfer, const char* name, bool mayStreamData)
 {
     if (transfer.BeginField(name, "VertexData", nullptr, true) == kFieldAbsent)
         return true;
@@ -738,7 +746,11 @@ bool VertexData::TransferCheckedRead(CheckedReadTransfer& transfer, const char* 
         // The bytes must cover every stream of the stored layout, and every vertex takes a
         // byte at least, also under a layout without channels.
         const uint64_t required = std::max<uint64_t>(m_DataSize, m_VertexCount);
-        if (transfer.GetCachedReader().IsOutOfBounds() || static_cast<uint64_t>(storedBytes) < required)
+        if (mayStreamData && storedBytes == 0 && !transfer.GetCachedReader().IsOutOfBounds())
+        {
+            // The layout alone: the bytes lie in a resource file.
+        }
+        else if (transfer.GetCachedReader().IsOutOfBounds() || static_cast<uint64_t>(storedBytes) < required)
         {
             RejectStoredData(FormatString("Vertex data holds %d bytes but its layout needs %llu.", storedBytes,
                                           static_cast<unsigned long long>(required)).c_str());

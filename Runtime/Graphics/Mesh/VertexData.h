@@ -70,8 +70,10 @@ public:
     StrideIterator GetChannelIterator(int channel, uint8_t format, int minimumDimension, uint32_t firstVertex = 0) const;
 
     // Stream form: vertex count, 14 channel records, alignment, the byte count and the bytes.
-    // A byte count that differs from vertexCount x stride of the stored layout is an error.
-    bool TransferRead(StreamReadTransfer& transfer);
+    // A byte count that differs from vertexCount x stride of the stored layout is an error,
+    // except no bytes at all when the bytes may be streamed from elsewhere: the layout is
+    // then kept without data (HasLayoutWithoutData) for the reader to decide.
+    bool TransferRead(StreamReadTransfer& transfer, bool mayStreamData = false);
     void TransferWrite(StreamWriteTransfer& transfer) const;
     // The record "VertexData" (version 2) as the field `name`: "m_VertexCount",
     // "m_Channels" (ChannelInfo: "stream", "offset", "format", "dimension") and the bytes
@@ -80,7 +82,11 @@ public:
     // Reads the field `name` against its stored tree, including the version-1 forms (a
     // legacy channel order, or only a mask of six legacy channels). An absent field
     // keeps the data; a refused layout or byte count leaves it empty and answers false.
-    bool TransferCheckedRead(CheckedReadTransfer& transfer, const char* name);
+    bool TransferCheckedRead(CheckedReadTransfer& transfer, const char* name, bool mayStreamData = false);
+    // A layout of vertices whose bytes are elsewhere (or missing).
+    bool HasLayoutWithoutData() const { return m_Data == nullptr && m_VertexCount != 0; }
+    // Empties a layout whose bytes were never read, with the reader's error.
+    void RejectMissingData();
 
     const ChannelInfo& GetChannel(int channel) const { return m_Channels[channel]; }
     const ChannelInfo* GetChannels() const { return m_Channels; }
