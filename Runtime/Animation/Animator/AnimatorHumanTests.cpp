@@ -390,3 +390,47 @@ TEST_F(AnimatorHumanTest, GoalsSetInTheIKCallbacksAreSolvedInThatPassAndLastOnly
     RunBothPasses(0.1f);
     ExpectNear(rest, hand->GetPosition(), 1e-4f, "the goal lasted its pass only");
 }
+
+TEST_F(AnimatorHumanTest, ALookAtSetInTheIKCallbacksTurnsTheSpineAndHeadByTheirWeights)
+{
+    using namespace kolvex::human;
+    const std::vector<int> spine = {kHips, kSpine, kChest, kUpperChest, kNeck, kHead};
+    std::vector<std::vector<int>> chains;
+    for (size_t i = 1; i <= spine.size(); ++i)
+        chains.emplace_back(spine.begin(), spine.begin() + std::ptrdiff_t(i));
+    Avatar* avatar = NewHuman(1.0f, chains);
+    Transform* head = MakeChain(spine);
+    FixedMotionPlayable* source = Feed(avatar);
+    ASSERT_TRUE(m_Animator->IsHumanoid());
+    source->ik = true;
+    RunBothPasses(0.1f);
+    // The rig's head looks along its frame's -y: straight down in the T-pose.
+    const Vector3f restLook = RotateVectorByQuat(head->GetRotation(), Vector3f(0, -1, 0));
+    const Vector3f target = head->GetPosition() + Vector3f(10, 0, 0);
+
+    const struct
+    {
+        const char* name;
+        float weight, body, head;
+        bool turns;
+    } cases[] = {
+        {"the head's weight turns the head toward the target", 1, 0, 1, true},
+        {"the overall weight scales every part: none", 0, 1, 1, false},
+        {"the body's weight turns the spine, which carries the head", 1, 1, 0, true},
+        {"no part's weight: nothing turns", 1, 0, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_OnAnimatorIK = [&](AnimatorComponent& animator) {
+            animator.SetLookAtPosition(target);
+            animator.SetLookAtWeight(c.weight, c.body, c.head, 0, 0);
+        };
+        RunBothPasses(0.1f);
+        const Vector3f look = RotateVectorByQuat(head->GetRotation(), Vector3f(0, -1, 0));
+        if (c.turns)
+            EXPECT_GT(look.x, 0.5f) << "looking toward +x";
+        else
+            EXPECT_NEAR(restLook.x, look.x, 0.05f) << "the head keeps its direction relative to the world";
+    }
+}
