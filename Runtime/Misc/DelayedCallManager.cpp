@@ -15,11 +15,13 @@ TypeRecord DelayedCallManager::s_Type;
 
 namespace
 {
-// Nodes kept for reuse at most: enough for the calls one frame reschedules in bulk.
-constexpr size_t kMaxSpareNodes = 4096;
+// Entry arrays kept for new buckets at most.
+constexpr size_t kMaxSpareEntryArrays = 16;
+// A bucket drops its stale entries once they outnumber its calls and are more than this.
+constexpr size_t kMinStaleEntriesToCompact = 32;
 } // namespace
 
-DelayedCallManager::DelayedCallManager(MemLabelId label, int creationMode) : GlobalGameManager(label, creationMode), m_Next(m_Calls.end())
+DelayedCallManager::DelayedCallManager(MemLabelId label, int creationMode) : GlobalGameManager(label, creationMode), m_LastBucket(m_Calls.end())
 {
 }
 
@@ -29,7 +31,7 @@ void DelayedCallManager::CleanupBeforeDestroy()
     GlobalGameManager::CleanupBeforeDestroy();
 }
 
-DelayedCallManager::CallSet::iterator DelayedCallManager::Insert(const DelayedCall& call)
+uint32_t DelayedCallManager::Insert(const DelayedCall& call)
 {
     uint32_t slot;
     if (m_FreeRecords.empty())
@@ -46,26 +48,19 @@ DelayedCallManager::CallSet::iterator DelayedCallManager::Insert(const DelayedCa
     // A time that is not a finite number (a delay or repeat rate of NaN or infinity) is
     // never due: its record waits after every other at +infinity, where it cannot break
     // the set's order.
-    // Hinted at the end, the set still inserts after every record of an equal time, and a
-    // call due no earlier than every other (the usual reschedule) goes in without a search.
     const double key = std::isfinite(call.time) ? call.time : std::numeric_limits<double>::infinity();
-    CallSet::iterator position;
-    if (m_SpareNodes.empty())
-        position = m_Calls.insert(m_Calls.end(), CallSet::value_type(key, slot));
-    else
-    {
-        CallSet::node_type node = std::move(m_SpareNodes.back());
-        m_SpareNodes.pop_back();
-        node.key() = key;
-        node.mapped() = slot;
-        position = m_Calls.insert(m_Calls.end(), std::move(node));
-    }
+    const CallSet::iterator bucket = BucketFor(key);
+    bucket->second.entries.push_back(BucketEntry{slot, m_InsertionCount});
+    ++bucket->second.live;
+    ++m_PendingCount;
 
     const uint32_t objectIndex = ObjectEntryFor(slot, call.objectInstanceID);
     Record& record = m_Records[slot];
     record.call = call;
-    record.position = position;
+    record.key = key;
+    record.bucket = bucket;
     record.insertion = m_InsertionCount++;
+    record.pending = true;
     record.objectIndex = objectIndex;
     record.nextOfObject = kNoRecord;
     ObjectCalls& calls = m_Objects[objectIndex];
@@ -75,7 +70,50 @@ DelayedCallManager::CallSet::iterator DelayedCallManager::Insert(const DelayedCa
     else
         m_Records[calls.last].nextOfObject = slot;
     calls.last = slot;
-    return position;
+    return slot;
+}
+
+DelayedCallManager::CallSet::iterator DelayedCallManager::BucketFor(double key)
+{
+    if (m_LastBucket != m_Calls.end() && m_LastBucket->first == key)
+        return m_LastBucket;
+    const auto [bucket, added] = m_Calls.try_emplace(key);
+    if (added && !m_SpareEntries.empty())
+    {
+        bucket->second.entries = std::move(m_SpareEntries.back());
+        m_SpareEntries.pop_back();
+    }
+    m_LastBucket = bucket;
+    return bucket;
+}
+
+void DelayedCallManager::SweepBuckets()
+{
+    if (m_Walks != 0)
+        return;
+    for (const double key : m_BucketsToSweep)
+    {
+        const CallSet::iterator bucket = m_Calls.find(key);
+        if (bucket == m_Calls.end())
+            continue;
+        Bucket& calls = bucket->second;
+        calls.queued = false;
+        if (calls.live == 0)
+        {
+            if (m_LastBucket == bucket)
+                m_LastBucket = m_Calls.end();
+            if (m_SpareEntries.size() < kMaxSpareEntryArrays)
+            {
+                calls.entries.clear();
+                m_SpareEntries.push_back(std::move(calls.entries));
+            }
+            m_Calls.erase(bucket);
+            continue;
+        }
+        std::erase_if(calls.entries, [this](const BucketEntry& entry) { return !Matches(entry); });
+        calls.head = 0;
+    }
+    m_BucketsToSweep.clear();
 }
 
 uint32_t DelayedCallManager::ObjectEntryFor(uint32_t slot, int32_t objectInstanceID)
@@ -140,16 +178,21 @@ void DelayedCallManager::ReleaseEmptiedObjects()
     m_EmptiedObjects.clear();
 }
 
-void DelayedCallManager::Erase(CallSet::iterator position)
+void DelayedCallManager::Erase(uint32_t slot)
 {
-    if (position == m_Next)
-        ++m_Next;
-    const uint32_t slot = position->second;
+    Record& record = m_Records[slot];
+    record.pending = false;
+    --m_PendingCount;
+    Bucket& bucket = record.bucket->second;
+    --bucket.live;
+    const size_t stale = bucket.entries.size() - bucket.live;
+    if (!bucket.queued && (bucket.live == 0 || (stale > bucket.live && stale > kMinStaleEntriesToCompact)))
+    {
+        bucket.queued = true;
+        m_BucketsToSweep.push_back(record.key);
+    }
     UnlinkFromObject(slot);
     m_FreeRecords.push_back(slot);
-    CallSet::node_type node = m_Calls.extract(position);
-    if (m_SpareNodes.size() < kMaxSpareNodes)
-        m_SpareNodes.push_back(std::move(node));
 }
 
 template<typename Test>
@@ -165,8 +208,8 @@ void DelayedCallManager::CollectObjectCalls(int32_t objectInstanceID, Test test,
     std::sort(slots.begin(), slots.end(), [this](uint32_t a, uint32_t b) {
         const Record& first = m_Records[a];
         const Record& second = m_Records[b];
-        if (first.position->first != second.position->first)
-            return first.position->first < second.position->first;
+        if (first.key != second.key)
+            return first.key < second.key;
         return first.insertion < second.insertion;
     });
 }
@@ -220,51 +263,58 @@ void DelayedCallManager::Update(uint32_t modeMask)
     const int32_t frame = time.GetFrameCount();
     ++m_RunCounter;
 
-    CallSet::iterator current = m_Calls.begin();
-    while (current != m_Calls.end() && current->first <= now && std::isfinite(current->first))
+    // The walk visits the calls in the set's order, those added behind it included; a
+    // call scheduled during the run carries the run's stamp and waits for the next one,
+    // but a repeating call's copy does not, and runs again while it is due. Buckets and
+    // their entries stay where they are until the walk is over.
+    ++m_Walks;
+    const uint32_t clearings = m_Clearings;
+    for (CallSet::iterator bucket = m_Calls.begin(); bucket != m_Calls.end() && bucket->first <= now && std::isfinite(bucket->first);)
     {
-        m_Next = std::next(current);
-        DelayedCall record = m_Records[current->second].call;
-        if ((record.mode & modeMask) == 0 || record.runStamp == m_RunCounter || record.frame > frame)
+        for (size_t i = bucket->second.head; clearings == m_Clearings && i < bucket->second.entries.size(); ++i)
         {
-            current = m_Next;
-            continue;
+            const BucketEntry entry = bucket->second.entries[i];
+            if (!Matches(entry))
+                continue;
+            const uint32_t slot = entry.slot;
+            DelayedCall record = m_Records[slot].call;
+            if ((record.mode & modeMask) == 0 || record.runStamp == m_RunCounter || record.frame > frame)
+                continue;
+            Object* object = FindObject(slot, record.objectInstanceID);
+            if (object == nullptr)
+            {
+                Erase(slot);
+                if (record.cleanup != nullptr)
+                    record.cleanup(record.userData);
+            }
+            else if (record.repeat)
+            {
+                DelayedCall copy = record;
+                copy.time = record.time + double(record.repeatRate);
+                if (copy.mode & kWaitForNextFrame)
+                    copy.frame = frame + 1;
+                // A rate that does not move the time forward (negative, or lost in the
+                // rounding of a large time) would keep the call due for ever: it waits for
+                // the next run instead.
+                if (!(copy.time > record.time))
+                    copy.runStamp = m_RunCounter;
+                Insert(copy);
+                Erase(slot);
+                record.call(object, record.userData);
+            }
+            else
+            {
+                Erase(slot);
+                if (record.call(object, record.userData) == 1 && record.cleanup != nullptr)
+                    record.cleanup(record.userData);
+            }
         }
-        Object* object = FindObject(current->second, record.objectInstanceID);
-        if (object == nullptr)
-        {
-            Erase(current);
-            if (record.cleanup != nullptr)
-                record.cleanup(record.userData);
-        }
-        else if (record.repeat)
-        {
-            DelayedCall copy = record;
-            copy.time = record.time + double(record.repeatRate);
-            if (copy.mode & kWaitForNextFrame)
-                copy.frame = frame + 1;
-            // A rate that does not move the time forward (negative, or lost in the
-            // rounding of a large time) would keep the call due for ever: it waits for
-            // the next run instead.
-            if (!(copy.time > record.time))
-                copy.runStamp = m_RunCounter;
-            CallSet::iterator inserted = Insert(copy);
-            Erase(current);
-            // The copy is visited again in this run when it falls before the next record;
-            // one that is never due is not.
-            if (std::isfinite(copy.time) && (m_Next == m_Calls.end() || m_Next->first > copy.time))
-                m_Next = inserted;
-            record.call(object, record.userData);
-        }
-        else
-        {
-            Erase(current);
-            if (record.call(object, record.userData) == 1 && record.cleanup != nullptr)
-                record.cleanup(record.userData);
-        }
-        current = m_Next;
+        if (clearings != m_Clearings)
+            break;
+        ++bucket;
     }
-    m_Next = m_Calls.end();
+    --m_Walks;
+    SweepBuckets();
     ReleaseEmptiedObjects();
 }
 
@@ -290,10 +340,11 @@ void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCall
         const DelayedCall entry = m_Records[slot].call;
         if (match != nullptr && !match(entry.userData, matchData))
             continue;
-        Erase(m_Records[slot].position);
+        Erase(slot);
         if (entry.cleanup != nullptr)
             cleanups.emplace_back(entry.cleanup, entry.userData);
     }
+    SweepBuckets();
     ReleaseEmptiedObjects();
     RunCleanups(cleanups);
 }
@@ -306,10 +357,11 @@ void DelayedCallManager::CancelCallDelayedEither(int32_t objectInstanceID, Delay
     for (uint32_t slot : slots)
     {
         const DelayedCall entry = m_Records[slot].call;
-        Erase(m_Records[slot].position);
+        Erase(slot);
         if (entry.cleanup != nullptr)
             cleanups.emplace_back(entry.cleanup, entry.userData);
     }
+    SweepBuckets();
     ReleaseEmptiedObjects();
     RunCleanups(cleanups);
 }
@@ -326,20 +378,36 @@ bool DelayedCallManager::HasDelayedCall(int32_t objectInstanceID, DelayedCallFun
 
 void DelayedCallManager::ClearAll()
 {
-    while (!m_Calls.empty())
+    ++m_Clearings;
+    // Always the first call in the set's order, also one that an earlier call's
+    // clean-up scheduled.
+    while (m_PendingCount != 0)
     {
+        Bucket& bucket = m_Calls.begin()->second;
+        while (bucket.head < bucket.entries.size() && !Matches(bucket.entries[bucket.head]))
+            ++bucket.head;
+        if (bucket.head == bucket.entries.size())
+        {
+            if (m_LastBucket == m_Calls.begin())
+                m_LastBucket = m_Calls.end();
+            m_Calls.erase(m_Calls.begin());
+            continue;
+        }
+        const uint32_t slot = bucket.entries[bucket.head].slot;
         // Removed before its last call, so a call that cancels itself finds nothing.
-        const DelayedCall entry = m_Records[m_Calls.begin()->second].call;
-        Erase(m_Calls.begin());
+        const DelayedCall entry = m_Records[slot].call;
+        Erase(slot);
         if (entry.mode & kRunOnClearAll)
             if (Object* object = Object::IDToPointer(entry.objectInstanceID))
                 entry.call(object, entry.userData);
         if (entry.cleanup != nullptr)
             entry.cleanup(entry.userData);
     }
-    m_Next = m_Calls.end();
-    m_SpareNodes.clear();
-    m_SpareNodes.shrink_to_fit();
+    m_Calls.clear();
+    m_LastBucket = m_Calls.end();
+    m_BucketsToSweep.clear();
+    m_SpareEntries.clear();
+    m_SpareEntries.shrink_to_fit();
     m_Records.clear();
     m_Records.shrink_to_fit();
     m_FreeRecords.clear();

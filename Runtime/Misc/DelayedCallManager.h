@@ -59,20 +59,40 @@ public:
     void CancelCallDelayedEither(int32_t objectInstanceID, DelayedCallFunction callA, DelayedCallFunction callB);
     bool HasDelayedCall(int32_t objectInstanceID, DelayedCallFunction call, DelayedCallMatchFunction match, void* matchData) const;
     void ClearAll();
-    size_t GetPendingCount() const { return m_Calls.size(); }
+    size_t GetPendingCount() const { return m_PendingCount; }
 
 private:
-    // The time-ordered set names each pending call by its slot in m_Records. A multimap
-    // inserts after every record with an equal time, so the set's order is the time, then
-    // the order of insertion.
-    typedef std::multimap<double, uint32_t> CallSet;
     static constexpr uint32_t kNoRecord = UINT32_MAX;
+    // The pending calls in the order they come due: by time, and among equal times in
+    // the order they were scheduled. Each time has a bucket that lists its calls as they
+    // were added; a call that is taken out only stops matching its entry, so that a call
+    // rescheduled every frame (a coroutine's resume) costs an append, not a removal from
+    // and an insertion into an ordered tree. A bucket goes once it holds no call, and
+    // drops its stale entries once they outnumber its calls; neither happens while a run
+    // walks the buckets.
+    struct BucketEntry
+    {
+        uint32_t slot;
+        uint64_t insertion;
+    };
+    struct Bucket
+    {
+        std::vector<BucketEntry> entries;
+        // Entries before this one are known not to match.
+        size_t head = 0;
+        uint32_t live = 0;
+        bool queued = false;
+    };
+    typedef std::map<double, Bucket> CallSet;
     struct Record
     {
         DelayedCall call;
-        CallSet::iterator position;
-        // The count of insertions before this one: the set's order among equal times.
+        // The call's place: its time in the set (+infinity for a time that is not a finite
+        // number), its bucket, and the count of insertions before it.
+        double key;
+        CallSet::iterator bucket;
         uint64_t insertion;
+        bool pending = false;
         // The calls of one object are linked in order of insertion, so that the object's
         // queries and cancellations visit only its own calls.
         uint32_t previousOfObject;
@@ -100,8 +120,17 @@ private:
         bool emptied = false;
     };
 
-    CallSet::iterator Insert(const DelayedCall& call);
-    void Erase(CallSet::iterator position);
+    uint32_t Insert(const DelayedCall& call);
+    void Erase(uint32_t slot);
+    bool Matches(const BucketEntry& entry) const
+    {
+        const Record& record = m_Records[entry.slot];
+        return record.pending && record.insertion == entry.insertion;
+    }
+    CallSet::iterator BucketFor(double key);
+    // Removes the buckets left without calls and compacts those full of stale entries,
+    // unless a run is walking them.
+    void SweepBuckets();
     void UnlinkFromObject(uint32_t slot);
     // The entry of the object the call in the slot belongs to, made when it has none.
     uint32_t ObjectEntryFor(uint32_t slot, int32_t objectInstanceID);
@@ -114,9 +143,16 @@ private:
     void CollectObjectCalls(int32_t objectInstanceID, Test test, std::vector<uint32_t>& slots) const;
 
     CallSet m_Calls;
-    // Records taken out of the set keep their node for the next insertion: a call that
-    // reschedules itself every frame (a coroutine's resume) then allocates nothing.
-    std::vector<CallSet::node_type> m_SpareNodes;
+    size_t m_PendingCount = 0;
+    // The bucket of the last insertion: rescheduled calls mostly share one time.
+    CallSet::iterator m_LastBucket;
+    // By time: a bucket may go before its turn comes (the set is cleared).
+    std::vector<double> m_BucketsToSweep;
+    // The entry arrays of removed buckets, kept for the next buckets.
+    std::vector<std::vector<BucketEntry>> m_SpareEntries;
+    int m_Walks = 0;
+    // Counts the clearings: a run during which a call cleared the set stops its walk.
+    uint32_t m_Clearings = 0;
     std::vector<Record> m_Records;
     std::vector<uint32_t> m_FreeRecords;
     core::hash_map<int32_t, uint32_t> m_ByObject;
@@ -124,7 +160,6 @@ private:
     std::vector<uint32_t> m_FreeObjects;
     std::vector<uint32_t> m_EmptiedObjects;
     uint64_t m_InsertionCount = 0;
-    CallSet::iterator m_Next;
     int32_t m_RunCounter = 0;
 };
 

@@ -420,3 +420,97 @@ TEST_F(DelayedCallTest, ACallInAFreedRecordJoinsTheCallsOfItsOwnObject)
     EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
     Object::DestroyPersistentAware(other);
 }
+
+namespace
+{
+const char* NumberedText(int index)
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> made;
+        for (int i = 0; i < 100; ++i)
+            made.push_back("call " + std::to_string(i));
+        return made;
+    }();
+    return texts[index].c_str();
+}
+bool IsOddNumbered(void* userData, void*)
+{
+    const std::string text = Text(userData);
+    return (text.back() - '0') % 2 == 1 || text == "call 10" || text == "call 12";
+}
+
+int ClearEverything(Object*, void*)
+{
+    s_Log.push_back("clearing");
+    s_Manager->ClearAll();
+    return 0;
+}
+} // namespace
+
+// Calls of one time keep their order however many of their neighbours were cancelled
+// before them, also once the cancelled ones are dropped from the time's list.
+TEST_F(DelayedCallTest, CallsOfOneTimeKeepTheirOrderAfterMostOfThemWereCancelled)
+{
+    for (int cancelledBeforeEachRun : {0, 1})
+    {
+        SCOPED_TRACE(cancelledBeforeEachRun);
+        s_Log.clear();
+        for (int i = 0; i < 100; ++i)
+            Schedule(NumberedText(i), kRunDynamicFrameRate);
+        // Every odd one and a few more: more than half of the time's list goes stale.
+        s_Manager->CancelCallDelayed(s_TargetID, &Record, &IsOddNumbered, nullptr);
+        std::vector<std::string> expected;
+        s_Log.clear();
+        for (int i = 0; i < 100; ++i)
+            if (!IsOddNumbered(const_cast<char*>(NumberedText(i)), nullptr))
+                expected.push_back(NumberedText(i));
+        if (cancelledBeforeEachRun)
+        {
+            // Cancelling the first of the rest as well; the list was compacted before.
+            s_Manager->CancelCallDelayed(s_TargetID, &Record, [](void* data, void*) { return std::string(Text(data)) == "call 0"; }, nullptr);
+            expected.erase(expected.begin());
+            expected.insert(expected.begin(), "cleanup call 0");
+        }
+        s_Manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(s_Log, expected);
+        EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+    }
+}
+
+// A record taken out of a later time and given to another call is not run when that
+// later time comes, only at its new call's time.
+TEST_F(DelayedCallTest, ARecordReusedForAnotherTimeRunsOnlyAtItsNewTime)
+{
+    Settle();
+    Schedule("stays", kRunDynamicFrameRate, 0.1f);
+    Schedule("cancelled", kRunDynamicFrameRate, 0.1f);
+    s_Manager->CancelCallDelayed(s_TargetID, &Record, [](void* data, void*) { return std::string(Text(data)) == "cancelled"; }, nullptr);
+    Schedule("later", kRunDynamicFrameRate, 0.2f);
+    s_Log.clear();
+    Step(0.15);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"stays"}));
+    s_Log.clear();
+    Step(0.1);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"later"}));
+    EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, ACallThatClearsEveryCallEndsTheRun)
+{
+    Settle();
+    Schedule("before", kRunDynamicFrameRate);
+    Schedule("clearing", kRunDynamicFrameRate, 0.0f, 0.0f, &ClearEverything);
+    Schedule("same time", kRunDynamicFrameRate);
+    Schedule("due later", kRunDynamicFrameRate, 0.1f);
+    Schedule("not due", kRunDynamicFrameRate, 5.0f);
+    Step(0.2);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"before", "clearing", "cleanup same time", "cleanup due later", "cleanup not due"}));
+    EXPECT_EQ(s_Manager->GetPendingCount(), 0u);
+    Schedule("afterwards", kRunDynamicFrameRate);
+    Step(0.1);
+    s_Manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(s_Log.back(), "afterwards");
+}
