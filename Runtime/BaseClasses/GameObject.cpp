@@ -223,10 +223,8 @@ Nuvro::Component* GameObject::GetTransformComponent() const
     return s_HierarchyAccess.transformType != nullptr ? QueryComponentByType(s_HierarchyAccess.transformType) : nullptr;
 }
 
-bool GameObject::IsActiveInHierarchy()
+bool GameObject::ComputeAndCacheActiveInHierarchy()
 {
-    if (m_ActiveCache != kActiveCacheUnknown)
-        return m_ActiveCache != 0;
     // A game object stored in an asset is never active in hierarchy.
     const bool active = m_IsActive && !IsPersistent();
     m_ActiveCache = active ? 1 : 0;

@@ -94,7 +94,12 @@ public:
     void RemapReferences(RemapTransfer& transfer) override;
 
     bool IsActive() const { return m_IsActive; }
-    bool IsActiveInHierarchy();
+    bool IsActiveInHierarchy()
+    {
+        if (m_ActiveCache != kActiveCacheUnknown)
+            return m_ActiveCache != 0;
+        return ComputeAndCacheActiveInHierarchy();
+    }
     // Where IsActiveInHierarchy reads first, for a caller that loads it ahead of time.
     const void* GetActiveStateAddress() const { return &m_ActiveCache; }
     bool ComputeActiveInHierarchy() const;
@@ -150,6 +155,8 @@ private:
     friend struct ActivationPass;
     void ReadComponentsWithTypeTree(CheckedReadTransfer& transfer);
     void RefreshActiveListMembership();
+    // The walk up the parents behind IsActiveInHierarchy, once the cached state is unknown.
+    bool ComputeAndCacheActiveInHierarchy();
 
     dynamic_array<ComponentPair> m_Component;
     uint32_t m_Layer = 0;

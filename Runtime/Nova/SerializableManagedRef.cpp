@@ -331,11 +331,6 @@ bool ManagedNovaBehaviourRef::IsInstanceNull(const Object& host) const
     return host.GetScriptObjectHandle().Resolve() == nullptr;
 }
 
-ScriptingObjectPtr ManagedNovaBehaviourRef::GetInstance(const Object& host) const
-{
-    return host.GetScriptObjectHandle().Resolve();
-}
-
 void ManagedNovaBehaviourRef::SetInstance(Object& host, ScriptingObjectPtr instance)
 {
     host.SetScriptWrapper(instance);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Serialization/TransferFwd.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -116,7 +117,8 @@ class ManagedNovaBehaviourRef : public ObjectStoredSerializableManagedRef
 public:
     bool IsInstanceNull(const Object& host) const override;
     bool HasInstance(const Object& host) const override { return !IsInstanceNull(host); }
-    ScriptingObjectPtr GetInstance(const Object& host) const override;
+    // Inline, so that a behaviour's per-frame calls reach the wrapper without a call.
+    ScriptingObjectPtr GetInstance(const Object& host) const final { return host.GetScriptObjectHandle().Resolve(); }
     void SetInstance(Object& host, ScriptingObjectPtr instance) override;
     core::string GetDescription(const Object* host) const override;
     bool DisableBeforeRelease(Object& host) override;
