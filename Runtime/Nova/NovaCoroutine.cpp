@@ -71,7 +71,7 @@ void ScheduleResume(Coroutine* record, uint32_t mode, float delay, bool held = f
     }
     if (!held)
         record->Retain();
-    delayed->CallDelayed(&Coroutine::ContinueCoroutine, behaviour != nullptr ? behaviour->GetInstanceID() : 0, record, &Coroutine::ReleaseCoroutineRefCallback,
+    delayed->CallDelayed(&Coroutine::ContinueCoroutine, behaviour != nullptr ? record->m_BehaviourInstanceID : 0, record, &Coroutine::ReleaseCoroutineRefCallback,
                          mode, delay, 0.0f);
 }
 
@@ -175,8 +175,7 @@ void Coroutine::ReleaseCoroutineRefCallback(void* record)
 bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
 {
     record->Retain();
-    NovaBehaviour* behaviour = record->m_Behaviour;
-    const int32_t contextInstanceID = behaviour != nullptr ? behaviour->GetInstanceID() : 0;
+    const int32_t contextInstanceID = record->m_Behaviour != nullptr ? record->m_BehaviourInstanceID : 0;
     ScriptingExceptionPtr exception = nullptr;
     bool more = false;
     if (ScriptingMethodPtr invokeMoveNext = record->m_InvokeMoveNext)
@@ -240,7 +239,7 @@ int Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
 void Coroutine::ProcessCurrent()
 {
     NovaBehaviour& behaviour = *m_Behaviour;
-    const int32_t instanceID = behaviour.GetInstanceID();
+    const int32_t instanceID = m_BehaviourInstanceID;
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr current = Scripting::CallWithoutArguments<ScriptingObjectPtr>(GetEnumerator(), m_Current, instanceID, &exception);
     if (exception != nullptr)
@@ -428,6 +427,7 @@ bool NovaBehaviour::StartCoroutineInternal(ScriptingObjectPtr enumerator, Script
     record->m_Current = current;
     record->m_InvokeMoveNext = GetCoreModuleHostEntries().setupCoroutineInvokeMoveNext;
     record->m_Behaviour = this;
+    record->m_BehaviourInstanceID = GetInstanceID();
     m_Coroutines.push_back(record->m_ListNode);
 
     bool threw = false;

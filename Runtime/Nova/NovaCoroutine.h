@@ -38,6 +38,9 @@ struct Coroutine
     // which takes the coroutines with it), so that a step does not gather every entry.
     ScriptingMethodPtr m_InvokeMoveNext = nullptr;
     NovaBehaviour* m_Behaviour = nullptr;
+    // The behaviour's instance ID, kept beside it: a step names its behaviour in its calls
+    // and in its next resume without loading the behaviour itself.
+    int32_t m_BehaviourInstanceID = 0;
     int32_t m_RefCount = 1;
     bool m_HeldByScriptObject = false;
     bool m_Finished = false;
