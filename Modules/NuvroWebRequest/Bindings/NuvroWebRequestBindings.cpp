@@ -9,10 +9,15 @@
 #include "Modules/NuvroWebRequest/UploadHandler.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Scripting/ScriptDirectCall.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingAsyncOperation.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingThreadAttachScope.h"
 
 namespace
 {
@@ -211,6 +216,34 @@ System::IntPtr UploadHandlerRaw_Create(ScriptingObjectPtr scriptObject, Ref<Byte
     return System::IntPtr{UploadHandlerRaw::Create(empty ? nullptr : bytes->Data(), empty ? 0 : static_cast<uint64_t>(bytes->Length()), scriptObject)};
 }
 
+// A redirect's next URL comes from the module's script helper, which resolves the
+// location against the current URL; without a script runtime or the helper the location
+// is taken as it is. A throwing helper is logged and leaves the URL empty.
+std::string ResolveRedirectInScript(const std::string& url, const std::string& location, bool& failed)
+{
+    failed = false;
+    ScriptingDomainPtr domain = Scripting::GetDomain();
+    const ScriptRuntime::Image* image = domain != nullptr ? ScriptRuntime::FindImage("NuvroEngine.NuvroWebRequestModule.dll") : nullptr;
+    ScriptingClassPtr helper = image != nullptr ? ScriptRuntime::FindClass(image, "NuvroEngineInternal", "WebRequestUtils") : nullptr;
+    if (helper == nullptr)
+        return location;
+    ScriptingThreadAttachScope attach(domain);
+    ScriptMethodCall call(helper, "RedirectTo");
+    // Logged once below, with the request's own prefix.
+    call.logExceptions = false;
+    call.AddString(url.c_str());
+    call.AddString(location.c_str());
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = call.Invoke(&exception);
+    if (exception != nullptr)
+    {
+        Scripting::LogException(exception, 0, "NuvroWebRequest redirect failed: ", true);
+        failed = true;
+        return std::string();
+    }
+    return result != nullptr ? static_cast<System::String*>(result)->ToUtf8() : std::string();
+}
+
 const InternalCallEntry kNuvroWebRequestCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Networking.CertificateHandler::Release", CertificateHandler_Release),
     NUVRO_INTERNAL_CALL("NuvroEngine.Networking.DownloadHandler::Release", DownloadHandler_Release),
@@ -253,4 +286,5 @@ struct NuvroWebRequestCallsRegistrar
 void RegisterNuvroWebRequestInternalCalls()
 {
     RegisterInternalCalls(kNuvroWebRequestCalls, sizeof(kNuvroWebRequestCalls) / sizeof(kNuvroWebRequestCalls[0]));
+    SetWebRequestRedirectResolver(&ResolveRedirectInScript);
 }

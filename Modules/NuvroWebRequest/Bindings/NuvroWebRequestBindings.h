@@ -4,5 +4,7 @@
 // call on an object takes its native pointer ("_nuvro_self"); a null one raises the
 // script's ArgumentNullException.
 
-// Registers the calls now; the registrar does it when the script runtime starts.
+// Registers the calls now, and has redirects resolved by the module's script helper
+// (NuvroEngineInternal.WebRequestUtils.RedirectTo); the registrar does it when the script
+// runtime starts.
 void RegisterNuvroWebRequestInternalCalls();

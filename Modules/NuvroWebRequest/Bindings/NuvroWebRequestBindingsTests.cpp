@@ -13,8 +13,34 @@
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "ScriptApi/NuvroWebRequestModule/NuvroWebRequestAsyncOperation.h"
+
+namespace
+{
+// Stands in for the module's script helper: joins a relative location to the URL's
+// host, and throws for a location of "!".
+class TestRedirectHelper : public ScriptRuntime::Object
+{
+public:
+    static ScriptRuntime::Ref<System::String> RedirectTo(ScriptRuntime::Ref<System::String> url, ScriptRuntime::Ref<System::String> location)
+    {
+        const std::string to = location.Get()->ToUtf8();
+        if (to == "!")
+            Scripting::RaiseException(Scripting::CreateArgumentException("no such place"));
+        const std::string from = url.Get()->ToUtf8();
+        return System::String::New(to[0] == '/' ? from.substr(0, from.find('/', 7)) + to : to);
+    }
+};
+} // namespace
+
+NUVRO_SCRIPT_CLASS(TestRedirectHelper, ScriptRuntime::Object, "NuvroEngine.NuvroWebRequestModule.dll", "NuvroEngineInternal", "WebRequestUtils")
+{
+    c.Method("RedirectTo", &TestRedirectHelper::RedirectTo);
+}
 
 namespace
 {
@@ -59,6 +85,7 @@ protected:
     }
     void TearDown() override
     {
+        SetWebRequestRedirectResolver(nullptr);
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
     }
@@ -178,4 +205,32 @@ TEST_F(WebRequestBindings, HandlersAndTheirBytes)
     EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { Call<SelfCall>(std::string(kRequest) + "Abort")(System::IntPtr{nullptr}); }), "System.ArgumentNullException");
     EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { Call<GetTextCall>("NuvroEngine.Networking.DownloadHandler::GetContentType")(System::IntPtr{nullptr}); }),
               "System.ArgumentNullException");
+}
+
+TEST_F(WebRequestBindings, RedirectsAreResolvedByTheScriptHelper)
+{
+    m_Connection.ScriptRedirect("http://a.test/form", 302, "/next");
+    m_Connection.Script("http://a.test/next", {});
+    System::IntPtr request = NewRequest("http://a.test/form");
+    Ref<ScriptRuntime::Object> operation(Call<BeginCall>(std::string(kRequest) + "BeginWebRequest")(request));
+    ASSERT_TRUE(m_Environment.Run(&Native(request), &m_Connection));
+    EXPECT_EQ(Call<GetTextCall>(std::string(kRequest) + "GetUrl")(request).Get()->ToUtf8(), "http://a.test/next");
+    EXPECT_TRUE(Call<FlagCall>(std::string(kRequest) + "get_isDone")(request));
+    EXPECT_FALSE(Call<FlagCall>(std::string(kRequest) + "get_isNetworkError")(request));
+    operation = Ref<ScriptRuntime::Object>();
+    Call<SelfCall>(std::string(kRequest) + "Release")(request);
+
+    // A helper that throws: logged, and the request goes on with an empty URL, which no
+    // transport serves.
+    m_Connection.ScriptRedirect("http://b.test/", 301, "!");
+    request = NewRequest("http://b.test/");
+    LogCapture log;
+    operation = Ref<ScriptRuntime::Object>(Call<BeginCall>(std::string(kRequest) + "BeginWebRequest")(request));
+    ASSERT_TRUE(m_Environment.Run(&Native(request), &m_Connection));
+    EXPECT_EQ(Call<GetTextCall>(std::string(kRequest) + "GetUrl")(request).Get()->ToUtf8(), "");
+    EXPECT_TRUE(Call<FlagCall>(std::string(kRequest) + "get_isNetworkError")(request));
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].message, "NuvroWebRequest redirect failed: ArgumentException: no such place");
+    operation = Ref<ScriptRuntime::Object>();
+    Call<SelfCall>(std::string(kRequest) + "Release")(request);
 }
