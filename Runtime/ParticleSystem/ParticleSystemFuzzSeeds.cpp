@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/SizeBySpeedModule.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -121,10 +122,31 @@ void WriteParticleSystemSeeds(const std::filesystem::path& root)
         Object::DestroyPersistentAware(system);
     }
 }
+
+void WriteParticleRendererSeeds(const std::filesystem::path& root)
+{
+    const FuzzSeedFolder seeds(root, "Runtime/ParticleSystem", "ParticleSystemRendererReadFuzz");
+    // The first byte's bit 0 picks the byte order; the rest is the renderer's record.
+    for (bool bigEndian : {false, true})
+    {
+        ParticleSystemRenderer* renderer = NewObject<ParticleSystemRenderer>();
+        renderer->renderMode = ParticleSystemRenderer::kRenderStretch;
+        renderer->pivot = Vector3f(1.0f, 2.0f, 3.0f);
+        renderer->maskInteraction = 1;
+        const uint8_t streams[6] = {0, 1, 3, 4, 25, 27};
+        renderer->SetVertexStreams(streams, 6);
+        FuzzSeedBytes bytes = {uint8_t(bigEndian ? 1 : 0)};
+        const FuzzSeedBytes stream = StoredObjectBytes(*renderer, bigEndian);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        seeds.Add(bigEndian ? "renderer-big" : "renderer-little", bytes);
+        Object::DestroyPersistentAware(renderer);
+    }
+}
 }  // namespace
 
 void WriteParticleSystemFuzzSeeds(const std::filesystem::path& root)
 {
     WriteParticleValueSeeds(root);
     WriteParticleSystemSeeds(root);
+    WriteParticleRendererSeeds(root);
 }

@@ -337,6 +337,15 @@ void ParticleSystem::BeginUpdateAllJobs(float timeFactor)
                 state.stoppedEmitting = true;
                 state.stopTime = times.now;
             }
+            if (system.m_Modules->sub.enabled)
+                for (SubEmitterEntry& record : system.m_Modules->sub.subEmitters)
+                    if (record.needsParenting)
+                    {
+                        ErrorStringObject("Sub-emitters must be children of the system that spawns them", system.GetInstanceID());
+                        record.needsParenting = false;
+                        if (!record.parentingFence.IsEmpty())
+                            record.parentingFence.Sync();
+                    }
             system.PrepareForUpdate();
             const CollisionModule& collision = system.m_Modules->collision;
             if (system.m_Modules->trigger.enabled || (collision.enabled && collision.type == CollisionModule::kTypeWorld))

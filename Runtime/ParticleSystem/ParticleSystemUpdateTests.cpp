@@ -618,3 +618,24 @@ TEST_F(ParticleSystemUpdateTest, CullingFollowsTheCullingMode)
         renderer->SetSceneHandle(-1);
     }
 }
+
+TEST_F(ParticleSystemUpdateTest, ASubEmitterOutsideItsSpawnerIsReportedOnceAndTheUpdateGoesOn)
+{
+    ParticleSystem& parent = *MakeEmitter("parent", 50.0f, 1.0f);
+    ParticleSystem& stray = *MakeEmitter("stray", 50.0f, 1.0f);
+    parent.GetModules().sub.enabled = true;
+    SubEmitterEntry entry;
+    entry.emitter = PPtr<ParticleSystem>(&stray);
+    entry.needsParenting = true;
+    parent.GetModules().sub.subEmitters.push_back(entry);
+    parent.Play();
+    LogCapture log;
+    Frame();
+    EXPECT_EQ(log.Count("Sub-emitters must be children of the system that spawns them"), 1);
+    ASSERT_FALSE(log.Records().empty());
+    EXPECT_EQ(log.Records().front().instanceID, parent.GetInstanceID());
+    EXPECT_FALSE(parent.GetModules().sub.subEmitters[0].needsParenting);
+    EXPECT_GT(parent.GetParticleCount(), 0) << "the update went on";
+    Frame();
+    EXPECT_EQ(log.Count("Sub-emitters must be children of the system that spawns them"), 1);
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -24,6 +25,10 @@ struct SubEmitterEntry
     int32_t type = kBirth;
     int32_t properties = 0; // inherit flags
     float emitProbability = 1.0f;
+    // Set when the emitter is found not to sit below the system that spawns into it; the
+    // next update reports it once and waits for the work the flag was raised with.
+    bool needsParenting = false;
+    JobFence parentingFence;
 };
 
 class SubModule : public ParticleSystemModule

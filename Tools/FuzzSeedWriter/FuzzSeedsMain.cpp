@@ -75,6 +75,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Networking/NetworkingFuzzSeeds.h"
 #include "Runtime/Nova/NovaFuzzSeeds.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemFuzzSeeds.h"
 #include "Runtime/PreloadManager/PreloadData.h"
@@ -131,6 +132,7 @@ void RegisterClasses()
     RegisterMeshClass();
     RegisterSpriteClass();
     RegisterPhysics2DClasses();
+    RegisterRendererClass();
     RegisterParticleSystemClass();
     RegisterPhysicsClasses();
     RegisterGameObjectClasses();
