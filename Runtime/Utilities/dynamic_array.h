@@ -336,6 +336,8 @@ public:
         DebugAssertMsg(where >= begin() && where <= end(), "dynamic_array insert position outside the array");
         size_t index = static_cast<size_t>(where - begin());
         dynamic_array copy(first, last, m_label); // the range may lie in this array
+        if (copy.empty())
+            return data() + index; // an empty array has no storage to move within
         open_gap(index, copy.size());
         for (size_t i = 0; i < copy.size(); ++i)
             ::new (static_cast<void*>(data() + index + i)) T(std::move(copy[i]));

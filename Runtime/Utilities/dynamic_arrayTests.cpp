@@ -194,6 +194,13 @@ TEST(DynamicArrayTests, InsertAndErase)
         {"insert end", [](dynamic_array<int>& a) { a.insert(a.end(), 9); }, {0, 1, 2, 3, 4, 9}},
         {"insert count", [](dynamic_array<int>& a) { a.insert(a.begin() + 1, 2, 7); }, {0, 7, 7, 1, 2, 3, 4}},
         {"insert own range", [](dynamic_array<int>& a) { a.insert(a.begin(), a.begin() + 3, a.end()); }, {3, 4, 0, 1, 2, 3, 4}},
+        {"insert an empty range into an array without storage",
+         [](dynamic_array<int>& a) {
+             a = dynamic_array<int>();
+             const dynamic_array<int> none;
+             a.insert(a.begin(), none.begin(), none.end());
+         },
+         {}},
         {"insert own element", [](dynamic_array<int>& a) { a.insert(a.begin(), a[4]); }, {4, 0, 1, 2, 3, 4}},
         {"erase one", [](dynamic_array<int>& a) { a.erase(a.begin() + 1); }, {0, 2, 3, 4}},
         {"erase range", [](dynamic_array<int>& a) { a.erase(a.begin() + 1, a.begin() + 4); }, {0, 4}},
