@@ -7,9 +7,13 @@
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/AudioTestFixture.h"
 #include "Modules/Audio/TestAudioFilter.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsRegistration.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Transform/TransformTestSupport.h"
 
 namespace
 {
@@ -678,5 +682,72 @@ TEST_F(AudioSourceTest, ADistantSourceIsTwentyDecibelsDownInTheMix)
     const double distant = mixedLevel(Vector3f(10, 0, 0));
     ASSERT_GT(reference, 0.0);
     EXPECT_NEAR(-20.0, 20.0 * std::log10(distant / reference), 0.1);
+}
+
+// With the physics module: sources on a body move in the fixed step.
+class AudioSourcePhysicsTest : public AudioSourceTest
+{
+protected:
+    void RegisterAudioComponentClasses() override
+    {
+        AudioSourceTest::RegisterAudioComponentClasses();
+        RegisterPhysicsClasses();
+    }
+    void SetUp() override
+    {
+        if (GetTransformChangeDispatch() == nullptr)
+            m_Dispatches = std::make_unique<ScopedTransformDispatches>();
+        AudioSourceTest::SetUp();
+        m_Physics = NewObject<PhysicsManager>();
+        m_Physics->ResetToDefaults();
+        SetManagerInContext(kPhysicsManager, m_Physics);
+        m_Physics->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+    void TearDown() override
+    {
+        AudioSourceTest::TearDown();
+        SetManagerInContext(kPhysicsManager, nullptr);
+        m_Dispatches.reset();
+    }
+    PhysicsManager* m_Physics = nullptr;
+    std::unique_ptr<ScopedTransformDispatches> m_Dispatches;
+};
+
+TEST_F(AudioSourcePhysicsTest, TheUpdateModeIsDecidedAtTheFirstUpdateAndKept)
+{
+    AddListener();
+    GameObject* parent = MakeGameObject("Body");
+    Rigidbody* body = Add<Rigidbody>(parent);
+    parent->Activate();
+    GameObject* child = MakeGameObject("Speaker", TransformOf(parent));
+    AudioSource* onBody = Add<AudioSource>(child);
+    onBody->m_PlayOnAwake = false;
+    child->Activate();
+    AudioSource* free = MakeSource(MakeClip());
+
+    onBody->FixedUpdate();
+    free->Update();
+    EXPECT_EQ(AudioSource::kUpdateModeFixed, onBody->GetUpdateMode()) << "a Rigidbody above the source";
+    EXPECT_EQ(AudioSource::kUpdateModeFrame, free->GetUpdateMode());
+
+    // Bodies added or removed later change nothing.
+    Add<Rigidbody>(free->GetGameObject());
+    parent->RemoveComponentAt(static_cast<size_t>(parent->GetComponentIndex(body)));
+    Object::DestroyPersistentAware(body);
+    free->Update();
+    onBody->Update();
+    EXPECT_EQ(AudioSource::kUpdateModeFrame, free->GetUpdateMode());
+    EXPECT_EQ(AudioSource::kUpdateModeFixed, onBody->GetUpdateMode());
+}
+
+TEST_F(AudioSourcePhysicsTest, ABodysVelocityIsTheSourcesVelocity)
+{
+    AddListener();
+    AudioSource* source = MakeSource(MakeClip());
+    Rigidbody* body = Add<Rigidbody>(source->GetGameObject());
+    body->SetVelocity(Vector3f(3, 0, 4));
+    source->UpdateParameterCache();
+    EXPECT_FLOAT_EQ(3.0f, source->GetParameterCache().velocity.x);
+    EXPECT_FLOAT_EQ(4.0f, source->GetParameterCache().velocity.z);
 }
 } // namespace
