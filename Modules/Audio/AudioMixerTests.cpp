@@ -171,9 +171,9 @@ protected:
     }
     void TearDown() override
     {
-        for (AudioMixer* mixer : m_Mixers)
-            if (Object::IDToPointer(mixer->GetInstanceID()) == mixer)
-                Object::DestroyPersistentAware(mixer);
+        for (size_t i = 0; i < m_Mixers.size(); ++i)
+            if (Object::IDToPointer(m_MixerIDs[i]) == m_Mixers[i])
+                Object::DestroyPersistentAware(m_Mixers[i]);
         for (Object* object : m_Objects)
             Object::DestroyPersistentAware(object);
         AudioComponentTest::TearDown();
@@ -208,6 +208,7 @@ protected:
         mixer->m_MasterGroup = PPtr<AudioMixerGroup>(m_Groups[mixer][0]);
         mixer->OnLoaded(0);
         m_Mixers.push_back(mixer);
+        m_MixerIDs.push_back(mixer->GetInstanceID());
         return mixer;
     }
     AudioMixerGroup* Group(AudioMixer* mixer, int index) { return m_Groups[mixer][static_cast<size_t>(index)]; }
@@ -234,6 +235,7 @@ protected:
     }
 
     std::vector<AudioMixer*> m_Mixers;
+    std::vector<int32_t> m_MixerIDs;
     std::vector<Object*> m_Objects;
     std::map<AudioMixer*, std::vector<AudioMixerGroup*>> m_Groups;
 };
