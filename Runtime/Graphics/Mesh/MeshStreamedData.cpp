@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexDataConversion.h"
 #include "Runtime/Graphics/StreamDataPath.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -139,7 +140,8 @@ void Mesh::StartAsyncLoad()
     // The stored range is outside input: it must hold the layout's bytes and lie inside
     // its file. Otherwise the load fails as a failed read does.
     const uint64_t needed = load->source.GetDataSize();
-    const uint64_t length = GetFileLength(core::string_ref(load->path));
+    // Without a file system (a tool, or a fuzzing harness) no file can be read.
+    const uint64_t length = GetFileSystemPointer() != nullptr ? GetFileLength(core::string_ref(load->path)) : 0;
     const bool fits = needed <= m_StreamData.size && needed <= 0xFFFFFFFFull && uint64_t(m_StreamData.offset) + m_StreamData.size <= length;
     if (!fits)
     {

@@ -193,6 +193,21 @@ TEST_F(MeshStreamedDataTest, FailedAndUnansweredLoadsLeaveTheMeshWithoutBuffers)
     }
 }
 
+// Without a file system nothing can be read: the load fails like a failed read.
+TEST_F(MeshStreamedDataTest, WithoutAFileSystemTheLoadFails)
+{
+    Mesh* source = MakeQuad(false);
+    std::vector<uint8_t> vertexBytes;
+    const dynamic_array<uint8_t> stored = StreamedForm(*source, "quad.resS", 0, -1, vertexBytes);
+    WriteResource("quad.resS", vertexBytes, 0);
+    DestroyGlobalFileSystem();
+    LogCapture log;
+    Mesh* mesh = Load(stored);
+    EXPECT_EQ(1, log.Count("could not read its vertex data from")) << log.ConsoleText();
+    EXPECT_EQ(nullptr, mesh->GetMeshBuffers().m_Streams[0].buffer);
+    CreateGlobalFileSystem();
+}
+
 // The stored path is outside input: only the data folder and mounted bundles; a layout
 // with neither bytes nor a path describes nothing.
 TEST_F(MeshStreamedDataTest, PathsOutsideTheDataAndBundleFoldersAreRefused)
