@@ -124,6 +124,20 @@ void TransferStreamData(Fields& fields, StreamingInfo& info)
         fields.GetTransfer().TransferStreamingInfo("m_StreamData", info);
 }
 
+// A byte array ("vector" of "UInt8"): the fast reader takes the bytes in one copy
+// rather than one element at a time.
+template<typename Fields>
+void TransferByteArray(Fields& fields, const char* name, dynamic_array<uint8_t>& bytes)
+{
+    if constexpr (std::is_same_v<Fields, StreamReadFields>)
+    {
+        if (!fields.GetTransfer().ReadTypeless(bytes))
+            bytes.clear();
+    }
+    else
+        TransferBasicArray(fields, name, bytes);
+}
+
 // Vertex arrays of layouts up to version 5, one per channel, before the vertex block.
 struct LegacyVertexArrays
 {
@@ -234,7 +248,7 @@ void Mesh::TransferFields(Fields& fields)
     const bool compressedForm = compression != 0;
     dynamic_array<uint8_t> unusedIndices(kMemTempAlloc);
     VertexData unusedVertices;
-    TransferBasicArray(fields, "m_IndexBuffer", compressedForm ? unusedIndices : body.m_IndexBuffer);
+    TransferByteArray(fields, "m_IndexBuffer", compressedForm ? unusedIndices : body.m_IndexBuffer);
     fields.Align();
     // Layouts up to version 8 stored the bone weights beside the vertices, and those up
     // to version 5 one array per channel instead of the vertex block.
@@ -274,9 +288,9 @@ void Mesh::TransferFields(Fields& fields)
     // handed to the physics module, never written.
     dynamic_array<uint8_t> bakedConvex(kMemTempAlloc);
     dynamic_array<uint8_t> bakedTriangles(kMemTempAlloc);
-    TransferBasicArray(fields, "m_BakedConvexCollisionMesh", bakedConvex);
+    TransferByteArray(fields, "m_BakedConvexCollisionMesh", bakedConvex);
     fields.Align();
-    TransferBasicArray(fields, "m_BakedTriangleCollisionMesh", bakedTriangles);
+    TransferByteArray(fields, "m_BakedTriangleCollisionMesh", bakedTriangles);
     fields.Align();
     fields.Basic("m_MeshMetrics[0]", m_MeshMetrics[0]);
     fields.Basic("m_MeshMetrics[1]", m_MeshMetrics[1]);

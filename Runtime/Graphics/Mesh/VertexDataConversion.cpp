@@ -257,6 +257,17 @@ void ReadChannelAs(const VertexData& data, int channel, uint8_t format, int dime
     std::memset(out, 0, size_t(vertexCount) * stride);
     if (!data.HasChannel(channel))
         return;
+    const ChannelInfo& stored = data.GetChannel(channel);
+    if (stored.format == format && GetChannelDimension(stored) == dimension && data.GetData() != nullptr)
+    {
+        // Already in the wanted form: a strided copy.
+        const StreamInfo& stream = data.GetStream(stored.stream);
+        const uint8_t* from = data.GetData() + stream.offset + stored.offset;
+        uint8_t* to = static_cast<uint8_t*>(out);
+        for (uint32_t v = 0; v < vertexCount; ++v, from += stream.stride, to += stride)
+            std::memcpy(to, from, stride);
+        return;
+    }
     StreamInfo streams[kMaxVertexStreams] = {};
     ChannelInfo channels[kShaderChannelCount] = {};
     streams[0].channelMask = ShaderChannelBit(channel);
