@@ -79,8 +79,15 @@ typename DirectInvokeResult<R>::Type InvokeThroughInvoker(const Method* method, 
     }
 }
 
-template<typename R, typename... A>
-typename DirectInvokeResult<R>::Type InvokeDirect(const Method* method, void* target, Object** exception, A... arguments)
+// Whether the typed call takes a hold on its target for the call's length.
+enum class DirectTargetHold
+{
+    kTake,
+    kCallerHolds,
+};
+
+template<DirectTargetHold Hold, typename R, typename... A>
+typename DirectInvokeResult<R>::Type InvokeDirectWith(const Method* method, void* target, Object** exception, A... arguments)
 {
     Object* self = static_cast<Object*>(target);
     const Method* callee = DirectCallee<R, A...>(method, self);
@@ -90,7 +97,8 @@ typename DirectInvokeResult<R>::Type InvokeDirect(const Method* method, void* ta
         *exception = nullptr;
     using Direct = R (*)(const Method&, void*, A...);
     const Direct direct = reinterpret_cast<Direct>(const_cast<void*>(callee->directCall));
-    Retain(self);
+    if constexpr (Hold == DirectTargetHold::kTake)
+        Retain(self);
     if constexpr (std::is_void_v<R>)
     {
         try
@@ -102,7 +110,8 @@ typename DirectInvokeResult<R>::Type InvokeDirect(const Method* method, void* ta
         {
             ReportCurrentException(exception);
         }
-        ReleaseWithoutDestroy(self);
+        if constexpr (Hold == DirectTargetHold::kTake)
+            ReleaseWithoutDestroy(self);
     }
     else
     {
@@ -120,8 +129,26 @@ typename DirectInvokeResult<R>::Type InvokeDirect(const Method* method, void* ta
             ReportCurrentException(exception);
             result = {};
         }
-        ReleaseWithoutDestroy(self);
+        if constexpr (Hold == DirectTargetHold::kTake)
+            ReleaseWithoutDestroy(self);
         return result;
     }
+}
+
+template<typename R, typename... A>
+typename DirectInvokeResult<R>::Type InvokeDirect(const Method* method, void* target, Object** exception, A... arguments)
+{
+    return InvokeDirectWith<DirectTargetHold::kTake, R, A...>(method, target, exception, arguments...);
+}
+
+// InvokeDirect for a caller that itself holds the target for the whole call, through a
+// counted reference that nothing the call does can drop (a strong handle of a record the
+// caller keeps alive across the call): the same call without a hold of its own, which
+// costs two atomic operations on the target's count. The fallback through Invoke holds
+// as Invoke does.
+template<typename R, typename... A>
+typename DirectInvokeResult<R>::Type InvokeDirectOnHeldTarget(const Method* method, void* target, Object** exception, A... arguments)
+{
+    return InvokeDirectWith<DirectTargetHold::kCallerHolds, R, A...>(method, target, exception, arguments...);
 }
 }

@@ -35,6 +35,7 @@ public:
         return s_Destroyed;
     }
     // The method of the innermost frame while it runs.
+    int32_t CountDuringCall() { return static_cast<int32_t>(RefCount()); }
     int32_t InnermostFrameIsOwn()
     {
         const std::vector<StackFrameRecord> frames = CaptureStackFrames(0);
@@ -75,6 +76,7 @@ NUVRO_SCRIPT_CLASS(Gauge, Object, "DirectInvoke.Tests.dll", "Tests", "Gauge")
     c.Method("FailBool", &Gauge::FailBool);
     c.Method("DropOnlyReference", &Gauge::DropOnlyReference);
     c.Method("InnermostFrameIsOwn", &Gauge::InnermostFrameIsOwn);
+    c.Method("CountDuringCall", &Gauge::CountDuringCall);
 }
 NUVRO_SCRIPT_CLASS(BigGauge, Gauge, "DirectInvoke.Tests.dll", "Tests", "BigGauge")
 {
@@ -122,6 +124,9 @@ TEST_F(ScriptRuntimeTest, TypedCallsAnswerAsInvokeDoes)
         EXPECT_EQ(test.expected, InvokeDirect<int32_t>(test.method, test.target, &exception)) << test.description;
         EXPECT_EQ(nullptr, exception) << test.description << ": the slot is cleared";
         EXPECT_EQ(test.expected, BoxedInt(Invoke(test.method, test.target, nullptr, nullptr))) << test.description;
+        exception = reinterpret_cast<Object*>(1);
+        EXPECT_EQ(test.expected, InvokeDirectOnHeldTarget<int32_t>(test.method, test.target, &exception)) << test.description << ", held by the caller";
+        EXPECT_EQ(nullptr, exception) << test.description << ", held by the caller";
     }
 
     // An argument, a bool, a void method's effect, a static method (run by the invoker).
@@ -202,5 +207,20 @@ TEST_F(ScriptRuntimeTest, ATypedCallHoldsItsTargetAndRunsInAFrameOfItsOwn)
     // A thrown call leaves its frame too.
     InvokeDirect<void>(GaugeMethod("Fail"), gauge.Get(), &exception);
     EXPECT_TRUE(CaptureStackFrames(0).empty());
+}
+
+// A caller that holds the target itself: the call adds no hold of its own, and still runs
+// in its own frame and reports a thrown exception.
+TEST_F(ScriptRuntimeTest, ATypedCallOnACallerHeldTargetTakesNoHoldOfItsOwn)
+{
+    Ref<Gauge> gauge = New<Gauge>();
+    Object* exception = nullptr;
+    EXPECT_EQ(2, InvokeDirect<int32_t>(GaugeMethod("CountDuringCall"), gauge.Get(), nullptr));
+    EXPECT_EQ(1, InvokeDirectOnHeldTarget<int32_t>(GaugeMethod("CountDuringCall"), gauge.Get(), nullptr));
+    EXPECT_EQ(1, InvokeDirectOnHeldTarget<int32_t>(GaugeMethod("InnermostFrameIsOwn"), gauge.Get(), nullptr));
+    InvokeDirectOnHeldTarget<void>(GaugeMethod("Fail"), gauge.Get(), &exception);
+    EXPECT_EQ("System.InvalidOperationException", ExceptionClassName(exception));
+    EXPECT_TRUE(CaptureStackFrames(0).empty());
+    EXPECT_EQ(1u, gauge->RefCount());
 }
 } // namespace

@@ -190,7 +190,9 @@ bool Coroutine::RunCoroutineStep(Coroutine* record, bool* threw)
     }
     else
     {
-        more = Scripting::CallWithoutArguments<bool>(record->GetEnumerator(), record->m_MoveNext, contextInstanceID, &exception);
+        // The record, retained for the step, keeps its strong handle on the enumerator
+        // until its last reference goes: the enumerator is held for the whole call.
+        more = Scripting::CallWithoutArgumentsOnHeldTarget<bool>(record->GetEnumerator(), record->m_MoveNext, contextInstanceID, &exception);
     }
 
     const int32_t count = record->m_RefCount;

@@ -13,6 +13,10 @@
 // method registered from a member function of that result and no parameters runs through
 // its typed entry (ScriptRuntime::InvokeDirect), without an argument array or a boxed
 // result. R is void, bool or ScriptingObjectPtr (answered as Invoke answers it, floating).
+//
+// CallWithoutArgumentsOnHeldTarget is the same call for a caller that itself holds the
+// target for the whole call, through a counted reference nothing the call does can drop:
+// the call then takes no hold of its own on the target.
 
 #include <cstdint>
 #include <type_traits>
@@ -52,25 +56,24 @@ R CallPrepared(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t con
     else
         return call.Invoke(exception);
 }
-} // namespace DirectCallDetail
 
-template<typename R>
-R CallWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t contextInstanceID, ScriptingExceptionPtr* exception = nullptr)
+template<ScriptRuntime::DirectTargetHold Hold, typename R>
+R CallWithoutArgumentsWith(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t contextInstanceID, ScriptingExceptionPtr* exception)
 {
     static_assert(std::is_void_v<R> || std::is_same_v<R, bool> || std::is_same_v<R, ScriptingObjectPtr>, "a void, bool or object result");
     if (method == nullptr || !method->parameters.empty())
-        return DirectCallDetail::CallPrepared<R>(target, method, contextInstanceID, exception);
+        return CallPrepared<R>(target, method, contextInstanceID, exception);
     ScriptingExceptionPtr localException = nullptr;
     ScriptingExceptionPtr* slot = exception != nullptr ? exception : &localException;
     if constexpr (std::is_void_v<R>)
     {
-        ScriptRuntime::InvokeDirect<void>(method, target, slot);
+        ScriptRuntime::InvokeDirectWith<Hold, void>(method, target, slot);
         if (*slot != nullptr) [[unlikely]]
             LogException(*slot, contextInstanceID, nullptr, true);
     }
     else
     {
-        R result = ScriptRuntime::InvokeDirect<typename DirectCallDetail::Typed<R>::Type>(method, target, slot);
+        R result = ScriptRuntime::InvokeDirectWith<Hold, typename Typed<R>::Type>(method, target, slot);
         if (*slot != nullptr) [[unlikely]]
         {
             LogException(*slot, contextInstanceID, nullptr, true);
@@ -78,5 +81,18 @@ R CallWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method, int
         }
         return result;
     }
+}
+} // namespace DirectCallDetail
+
+template<typename R>
+R CallWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t contextInstanceID, ScriptingExceptionPtr* exception = nullptr)
+{
+    return DirectCallDetail::CallWithoutArgumentsWith<ScriptRuntime::DirectTargetHold::kTake, R>(target, method, contextInstanceID, exception);
+}
+
+template<typename R>
+R CallWithoutArgumentsOnHeldTarget(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t contextInstanceID, ScriptingExceptionPtr* exception = nullptr)
+{
+    return DirectCallDetail::CallWithoutArgumentsWith<ScriptRuntime::DirectTargetHold::kCallerHolds, R>(target, method, contextInstanceID, exception);
 }
 } // namespace Scripting

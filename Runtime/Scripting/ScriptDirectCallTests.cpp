@@ -114,16 +114,23 @@ Outcome Prepared(ScriptingObjectPtr target, ScriptingMethodPtr method)
     return outcome;
 }
 
+// The call as the engine makes it; `held` for a caller that holds the target itself.
 template<typename R>
-Outcome Direct(ScriptingObjectPtr target, ScriptingMethodPtr method)
+Outcome Direct(ScriptingObjectPtr target, ScriptingMethodPtr method, bool held = false)
 {
     LogCapture log;
     ScriptingExceptionPtr exception = reinterpret_cast<ScriptingExceptionPtr>(1);
     Outcome outcome;
     if constexpr (std::is_void_v<R>)
-        Scripting::CallWithoutArguments<void>(target, method, 77, &exception);
+    {
+        if (held)
+            Scripting::CallWithoutArgumentsOnHeldTarget<void>(target, method, 77, &exception);
+        else
+            Scripting::CallWithoutArguments<void>(target, method, 77, &exception);
+    }
     else
-        outcome.answer = AnswerText(Scripting::CallWithoutArguments<R>(target, method, 77, &exception));
+        outcome.answer = AnswerText(held ? Scripting::CallWithoutArgumentsOnHeldTarget<R>(target, method, 77, &exception)
+                                         : Scripting::CallWithoutArguments<R>(target, method, 77, &exception));
     outcome.exceptionClass = ExceptionClass(exception);
     outcome.log = Describe(log);
     return outcome;
@@ -133,10 +140,13 @@ template<typename R>
 void ExpectSameAsPrepared(const char* description, ScriptingObjectPtr target, ScriptingMethodPtr method)
 {
     const Outcome prepared = Prepared<R>(target, method);
-    const Outcome direct = Direct<R>(target, method);
-    EXPECT_EQ(prepared.answer, direct.answer) << description;
-    EXPECT_EQ(prepared.exceptionClass, direct.exceptionClass) << description;
-    EXPECT_EQ(prepared.log, direct.log) << description;
+    for (bool held : {false, true})
+    {
+        const Outcome direct = Direct<R>(target, method, held);
+        EXPECT_EQ(prepared.answer, direct.answer) << description << (held ? ", target held by the caller" : "");
+        EXPECT_EQ(prepared.exceptionClass, direct.exceptionClass) << description << (held ? ", target held by the caller" : "");
+        EXPECT_EQ(prepared.log, direct.log) << description << (held ? ", target held by the caller" : "");
+    }
 }
 
 // Every way a parameterless call can go ends as the prepared call's would: the same
