@@ -24,6 +24,7 @@
 #include "Modules/JSONSerialize/JSONSerializeFuzzSeeds.h"
 #include "Modules/Localization/LocalizationAsset.h"
 #include "Modules/Localization/LocalizationFuzzSeeds.h"
+#include "Modules/NuvroWebRequest/WebRequestFuzzSeeds.h"
 #include "Modules/Physics2D/Physics2DFuzzSeeds.h"
 #include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "Modules/Terrain/TerrainFuzzSeeds.h"
@@ -74,6 +75,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Networking/NetworkingFuzzSeeds.h"
+#include "Runtime/Networking/TLS/TlsFuzzSeeds.h"
 #include "Runtime/Nova/NovaFuzzSeeds.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -173,6 +175,8 @@ int main(int argc, char** argv)
     WriteAIFuzzSeeds(root);
     WriteTerrainFuzzSeeds(root);
     WriteNetworkingFuzzSeeds(root);
+    WriteTlsFuzzSeeds(root);
+    WriteWebRequestFuzzSeeds(root);
     WriteScriptingFuzzSeeds(root);
     WriteGraphicsFuzzSeeds(root);
     WriteSpriteFuzzSeeds(root);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -425,4 +426,64 @@ TEST(TlsInterface, RandomBytesComeInPieces)
     EXPECT_LT(std::count(bytes.begin() + 4096, bytes.end(), 0), 100);
     TlsGenerateRandomBytes(nullptr, 4, &state);
     EXPECT_EQ(state.code, kTlsInvalidArgument);
+}
+
+namespace
+{
+// An encrypted PKCS#8 form of the key, made by the openssl tool in a form mbedtls reads
+// (PBES2 with triple DES and HMAC-SHA1).
+std::string EncryptedKeyPem(const TlsTestIdentity& identity, const std::string& passphrase)
+{
+    const std::string folder = TestEnvironment::MakeTempFolder("key");
+    const std::string plain = folder + "/plain.pem";
+    const std::string encrypted = folder + "/encrypted.pem";
+    FILE* file = std::fopen(plain.c_str(), "wb");
+    std::fputs(identity.keyPem.c_str(), file);
+    std::fclose(file);
+    const std::string command = "openssl pkcs8 -topk8 -v2 des3 -v2prf hmacWithSHA1 -in " + plain + " -out " + encrypted + " -passout 'pass:" + passphrase + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return "";
+    std::string text;
+    file = std::fopen(encrypted.c_str(), "rb");
+    char buffer[4096];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+        text.append(buffer, read);
+    std::fclose(file);
+    return text;
+}
+} // namespace
+
+TEST(TlsInterface, EncryptedKeysNeedTheirPassPhrase)
+{
+    TlsTestAuthority authority;
+    const std::string pem = EncryptedKeyPem(authority.Identity(), "opensesame");
+    ASSERT_FALSE(pem.empty()) << "the openssl tool made no key";
+    const struct
+    {
+        const char* password; // null: none given
+        const char* defaultPassphrase; // null: none set
+        uint32_t code;
+    } cases[] = {
+        {"opensesame", nullptr, kTlsSuccess},
+        // With no pass phrase at all the library cannot tell an encrypted key from bad bytes.
+        {nullptr, nullptr, kTlsInvalidFormat},
+        {"wrong", nullptr, kTlsInvalidPassword},
+        {nullptr, "opensesame", kTlsSuccess},
+        {"", "not it", kTlsInvalidPassword},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.password ? c.password : "(none)");
+        TlsSetDefaultKeyPassphrase(c.defaultPassphrase);
+        TlsErrorState state = TlsCreateErrorState();
+        TlsKey key = TlsParseKeyPem(pem.data(), pem.size(), c.password, c.password ? std::strlen(c.password) : 0, &state);
+        EXPECT_EQ(state.code, c.code);
+        EXPECT_EQ(key == kTlsInvalidKey, c.code != kTlsSuccess);
+        if (c.code != kTlsSuccess)
+        {
+            EXPECT_NE(state.raw, 0) << "the library's code";
+        }
+        TlsFreeKey(key);
+    }
+    TlsSetDefaultKeyPassphrase(nullptr);
 }
