@@ -253,9 +253,17 @@ private:
     // n new particles (rateCount of them from the rate) ending at system time t over an
     // interval of s seconds; timeOffset counts the steps still to run this frame.
     void EmitForStep(uint32_t n, uint32_t rateCount, float t, float s, float timeOffset);
-    void StartParticles(size_t first, size_t n, size_t rateCount, float start, float end, float s, float timeOffset, size_t& started);
+    void StartParticles(const ParticleEmitParams& params, size_t first, size_t n, size_t rateCount, float start, float end, float s,
+                        float timeOffset, size_t& started);
     void ApplyRingBufferOrder(size_t oldCount, size_t first, size_t n);
     void PlayInternal(bool allowPrewarm);
+    // Particles of a parent's sub-emitter record: count particles at a world position and
+    // heading with the start values of this system's main module, except those the
+    // parameters carry (an inherited colour, size, rotation or lifetime).
+    void EmitFromParent(const ParticleEmitParams& params, uint32_t count);
+    // The death sub-emitters of the particle at index, before it is overwritten.
+    void TriggerDeathSubEmitters(size_t index);
+    static void OnParticleDeath(void* context, const ParticleSystemParticles& particles, size_t index);
     // Empties the system and leaves it stopped.
     void FinishStop();
     // Places the system where a prewarm of x seconds starts and counts the emission over
@@ -277,6 +285,8 @@ private:
         Vector3f pivot = Vector3f(0.0f, 0.0f, 0.0f);
     };
     RendererSettings m_RendererSettings;
+    // The update the job is running, null outside it.
+    const ParticleSystemUpdateData* m_RunningUpdate = nullptr;
     ParticleSystemStepping::CollisionQueryTimer m_CollisionTimer;
     int32_t m_RayBudget = 0;
     Vector3f m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);

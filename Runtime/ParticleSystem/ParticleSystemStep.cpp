@@ -100,6 +100,7 @@ void ParticleSystem::UpdateSystem(ParticleSystemUpdateData& data, int flags, int
     ParticleSystemTransformData& transform = state.transform;
 
     state.rayBudget = (std::max(rayBudget, 0) + 3) & ~3;
+    system.m_RunningUpdate = &data;
     if (state.firstUpdate)
     {
         transform.previousEmitterPosition = transform.emitterPosition;
@@ -136,6 +137,7 @@ void ParticleSystem::UpdateSystem(ParticleSystemUpdateData& data, int flags, int
         system.StepThrough(data, step, fixed);
         system.UpdateBounds();
     }
+    system.m_RunningUpdate = nullptr;
 }
 
 void ParticleSystem::StepThrough(const ParticleSystemUpdateData& data, float step, bool fixed)
@@ -310,6 +312,8 @@ size_t ParticleSystem::IntegrateAndKill(size_t first, size_t end, float d, size_
     }
 
     size_t count = particles.GetCount();
+    const bool deathRecords = m_RunningUpdate != nullptr && !m_RunningUpdate->subEmitters[SubEmitterEntry::kDeath].empty();
+    const ParticleSystemParticles::DeathHandler onDeath{&ParticleSystem::OnParticleDeath, this};
     if (ringMode != 1)
     {
         const size_t killFrom = ringMode == 2 ? std::max(first, limit) : first;
@@ -321,7 +325,7 @@ size_t ParticleSystem::IntegrateAndKill(size_t first, size_t end, float d, size_
             if (dead && !trailHolds)
             {
                 // The last particle moves into this slot, which is then tested again.
-                particles.KillParticle(i, count);
+                particles.KillParticle(i, count, deathRecords ? &onDeath : nullptr);
                 if (end > count)
                     end = count;
                 if (toStart != nullptr && *toStart > 0)
@@ -416,12 +420,13 @@ void ParticleSystem::EmitForStep(uint32_t n, uint32_t rateCount, float t, float 
     const float end = t / duration;
     const float start = (t - s) / duration;
     size_t started = wanted;
-    StartParticles(first, wanted, std::min<size_t>(rateCount, wanted), start, end, s, timeOffset, started);
+    const ParticleEmitParams fromTheMainModule{};
+    StartParticles(fromTheMainModule, first, wanted, std::min<size_t>(rateCount, wanted), start, end, s, timeOffset, started);
     ApplyRingBufferOrder(oldCount, first, started);
 }
 
-void ParticleSystem::StartParticles(size_t first, size_t n, size_t rateCount, float start, float end, float s, float timeOffset,
-                                    size_t& started)
+void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t first, size_t n, size_t rateCount, float start, float end,
+                                    float s, float timeOffset, size_t& started)
 {
     ParticleSystemParticles& particles = *m_Particles;
     ParticleSystemState& state = *m_State;
@@ -430,7 +435,6 @@ void ParticleSystem::StartParticles(size_t first, size_t n, size_t rateCount, fl
     const bool worldSpace = header.moveWithTransform == kSimulationSpaceWorld;
     const Vector3f emitterVelocity = worldSpace ? state.transform.emitterVelocity : Vector3f(0.0f, 0.0f, 0.0f);
     const float speed = header.simulationSpeed > 0.0f ? header.simulationSpeed : 1.0f;
-    const ParticleEmitParams fromTheMainModule{};
     ScriptParticle record;
     for (size_t i = 0; i < n; ++i)
     {
@@ -439,7 +443,9 @@ void ParticleSystem::StartParticles(size_t first, size_t n, size_t rateCount, fl
                                       : kMinimumEmissionFraction;
         const float e = s * u;
         const float normalizedTime = std::clamp(end + u * (start - end), 0.0f, 1.0f);
-        modules.initial.FillStartValues(fromTheMainModule, state.transform, worldSpace, normalizedTime, state.emission.random, &record, 1);
+        modules.initial.FillStartValues(params, state.transform, worldSpace, normalizedTime, state.emission.random, &record, 1);
+        if (params.startLifetimeSet)
+            record.remainingLifetime = std::min(params.particle.remainingLifetime, record.startLifetime);
         record.velocity = record.velocity * modules.initial.startSpeed.Evaluate(normalizedTime, FirstDrawOf(record.randomSeed + kStepStartSpeedOffset));
         record.inheritedVelocity = emitterVelocity;
         state.largestParticleSize = std::max(state.largestParticleSize, std::max(record.startSize.x, std::max(record.startSize.y, record.startSize.z)));
@@ -478,6 +484,109 @@ void ParticleSystem::StartParticles(size_t first, size_t n, size_t rateCount, fl
     }
 }
 
+void ParticleSystem::OnParticleDeath(void* context, const ParticleSystemParticles&, size_t index)
+{
+    static_cast<ParticleSystem*>(context)->TriggerDeathSubEmitters(index);
+}
+
+void ParticleSystem::TriggerDeathSubEmitters(size_t index)
+{
+    const ParticleSystemParticles& particles = *m_Particles;
+    const ParticleSystemState& state = *m_State;
+    const bool worldSpace = m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld;
+    const uint32_t seed = particles.randomSeed[index];
+    Vector3f position(particles.position[0][index], particles.position[1][index], particles.position[2][index]);
+    Vector3f velocity(particles.velocity[0][index] + particles.animatedVelocity[0][index],
+                      particles.velocity[1][index] + particles.animatedVelocity[1][index],
+                      particles.velocity[2][index] + particles.animatedVelocity[2][index]);
+    if (!worldSpace)
+    {
+        position = state.transform.localToWorld.MultiplyPoint3(position);
+        velocity = state.transform.localToWorld.MultiplyVector3(velocity);
+    }
+    for (const ParticleSubEmitterRecord& record : m_RunningUpdate->subEmitters[SubEmitterEntry::kDeath])
+    {
+        if (!ParticleSystemStepping::SubEmitterFires(seed, record.probability))
+            continue;
+        ParticleSystem& target = *record.target;
+        // Death emits the target's first burst.
+        const ParticleSystemEmissionData& emission = target.m_Modules->emission.GetData();
+        if (emission.burstCount <= 0)
+            continue;
+        const float normalizedTime = target.m_State->currentTime / target.m_ReadOnlyState->lengthInSec;
+        const uint32_t count = EmissionModule::GetBurstCount(target.m_State->emission, emission.bursts[0], normalizedTime);
+        if (count == 0)
+            continue;
+        ParticleEmitParams params{};
+        params.particle.position = position;
+        params.positionSet = true;
+        const float speed = Magnitude(velocity);
+        params.particle.velocity = speed > 0.00001f ? velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
+        params.velocitySet = true;
+        if ((record.inheritFlags & 1) != 0)
+        {
+            params.particle.color = particles.color[index];
+            params.startColorSet = true;
+        }
+        if ((record.inheritFlags & 2) != 0)
+        {
+            const float x = particles.startSize[0][index];
+            params.particle.startSize = particles.Uses3DSize() ? Vector3f(x, particles.startSize[1][index], particles.startSize[2][index])
+                                                               : Vector3f(x, x, x);
+            params.startSizeSet = true;
+        }
+        if ((record.inheritFlags & 4) != 0)
+        {
+            const float z = particles.rotation[2][index];
+            params.particle.rotation = particles.Uses3DRotation() ? Vector3f(particles.rotation[0][index], particles.rotation[1][index], z)
+                                                                  : Vector3f(0.0f, 0.0f, z);
+            params.rotationSet = true;
+        }
+        if ((record.inheritFlags & 8) != 0)
+        {
+            // A dying particle hands on the lifetime it started with, all of it left.
+            const float lifetime = 1.0f / particles.inverseStartLifetime[index];
+            params.particle.startLifetime = params.particle.remainingLifetime = lifetime;
+            params.startLifetimeSet = true;
+        }
+        target.EmitFromParent(params, count);
+    }
+}
+
+void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, uint32_t count)
+{
+    ParticleSystemParticles& particles = *m_Particles;
+    ParticleSystemState& state = *m_State;
+    const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+    if (count == 0)
+        return;
+    // Into this system's space: its world-to-local in local simulation space.
+    ParticleEmitParams params = given;
+    if (header.moveWithTransform != kSimulationSpaceWorld)
+    {
+        params.particle.position = state.transform.worldToLocal.MultiplyPoint3(params.particle.position);
+        params.particle.velocity = state.transform.worldToLocal.MultiplyVector3(params.particle.velocity);
+    }
+    const size_t oldCount = particles.GetCount();
+    size_t wanted = count;
+    if (header.ringBufferMode == 0)
+    {
+        const size_t limit = static_cast<size_t>(std::max(m_Modules->initial.GetMaxNumParticles(), 0));
+        wanted = oldCount < limit ? std::min(wanted, limit - oldCount) : 0;
+    }
+    if (wanted == 0)
+        return;
+    state.proceduralInvalid = true;
+    const size_t first = RoundUpTo4(oldCount);
+    const size_t size = first + RoundUpTo4(wanted);
+    particles.Reserve((size + 31) & ~size_t(31));
+    particles.Resize(size);
+    const float t = state.currentTime / header.lengthInSec;
+    size_t started = wanted;
+    StartParticles(params, first, wanted, 0, t, t, 0.0f, 0.0f, started);
+    ApplyRingBufferOrder(oldCount, first, started);
+}
+
 void ParticleSystem::ApplyRingBufferOrder(size_t oldCount, size_t first, size_t n)
 {
     ParticleSystemParticles& particles = *m_Particles;
@@ -505,8 +614,11 @@ void ParticleSystem::ApplyRingBufferOrder(size_t oldCount, size_t first, size_t 
             return;
         }
         // Each new particle beyond the limit takes the place of the oldest, in ring order.
+        const bool deathRecords = m_RunningUpdate != nullptr && !m_RunningUpdate->subEmitters[SubEmitterEntry::kDeath].empty();
         for (size_t i = m; i < count; ++i)
         {
+            if (deathRecords)
+                TriggerDeathSubEmitters(static_cast<size_t>(state.ringIndex));
             particles.CopyParticle(static_cast<size_t>(state.ringIndex), i);
             state.ringIndex = static_cast<int32_t>((static_cast<size_t>(state.ringIndex) + 1) % m);
         }

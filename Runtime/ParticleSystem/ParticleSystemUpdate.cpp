@@ -136,7 +136,8 @@ void DropEntry(dynamic_array<JobTreeEntry>& tree, size_t index)
 void BuildJobTree(ParticleSystem& system, int32_t depth, ParticleSystemUpdateData* parent, dynamic_array<JobTreeEntry>& tree,
                   dynamic_array<ParticleSystem*>& path, const FrameTimes& times, float timeFactor)
 {
-    if (ParticleSystemHelpers::Contains(path, &system))
+    // A sub-emitter of two roots runs in the first tree that reached it.
+    if (ParticleSystemHelpers::Contains(path, &system) || system.IsUpdatePending())
         return;
     for (size_t i = 0; i < tree.size(); ++i)
     {
@@ -156,6 +157,27 @@ void BuildJobTree(ParticleSystem& system, int32_t depth, ParticleSystemUpdateDat
     for (ParticleSystem* emitter : emitters)
         BuildJobTree(*emitter, depth + 1, data, tree, path, times, timeFactor);
     path.pop_back();
+}
+
+// The sub-emitter records of a system, by type: only targets that run after it in its job
+// tree (its children there) take particles from its job.
+void PrepareSubEmitterRecords(ParticleSystem& system, ParticleSystemUpdateData& data)
+{
+    const SubModule& sub = system.GetModules().sub;
+    if (!sub.enabled)
+        return;
+    for (const SubEmitterEntry& entry : sub.subEmitters)
+    {
+        ParticleSystem* target = entry.emitter;
+        if (target == nullptr || entry.type < 0 || entry.type >= kSubEmitterTypeCount)
+            continue;
+        const bool child = std::any_of(data.children.begin(), data.children.end(),
+                                       [target](const ParticleSystemUpdateData* c) { return c->system == target; });
+        if (!child)
+            continue;
+        target->EnsureRequiredArrays();
+        data.subEmitters[entry.type].push_back({entry.properties, entry.emitProbability, target});
+    }
 }
 
 FrameTimes ReadFrameTimes()
@@ -347,9 +369,18 @@ void ParticleSystem::BeginUpdateAllJobs(float timeFactor)
                             record.parentingFence.Sync();
                     }
             system.PrepareForUpdate();
+            PrepareSubEmitterRecords(system, *entry.data);
             const CollisionModule& collision = system.m_Modules->collision;
             if (system.m_Modules->trigger.enabled || (collision.enabled && collision.type == CollisionModule::kTypeWorld))
                 collisionList.push_back(&system);
+        }
+        // Every system of the tree is prepared before the first job runs: a parent's job
+        // already writes into its sub-emitters.
+        for (JobTreeEntry& entry : tree)
+        {
+            if (entry.system == nullptr)
+                continue;
+            ParticleSystem& system = *entry.system;
             const JobFence dependency = entry.parentSystem != nullptr ? entry.parentSystem->m_UpdateFence : JobFence();
             if (dispatcher)
             {

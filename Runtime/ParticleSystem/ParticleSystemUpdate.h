@@ -10,6 +10,16 @@
 
 class ParticleSystem;
 
+// A sub-emitter the updated system emits into, as the main thread prepared it; the target
+// is a child in the job tree, so its job runs after this one.
+struct ParticleSubEmitterRecord
+{
+    int32_t inheritFlags = 0; // bit 0 colour, 1 size, 2 rotation, 3 lifetime, 4 the trigger's time
+    float probability = 1.0f;
+    ParticleSystem* target = nullptr;
+};
+inline constexpr int kSubEmitterTypeCount = 5;
+
 // One system's update of one frame. The main thread fills it before the job runs (the job
 // reads no main-thread object); the job body frees it.
 struct ParticleSystemUpdateData
@@ -25,6 +35,8 @@ struct ParticleSystemUpdateData
     int32_t depth = 0;           // in the job tree: 0 for a root
     // The sub-emitter systems this one drives, each with its own update data.
     dynamic_array<ParticleSystemUpdateData*> children;
+    // The records of each sub-emitter type (birth, collision, death, trigger, manual).
+    dynamic_array<ParticleSubEmitterRecord> subEmitters[kSubEmitterTypeCount];
 };
 
 // Flags of ParticleSystem::UpdateSystem.

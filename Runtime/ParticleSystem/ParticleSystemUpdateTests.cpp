@@ -449,10 +449,14 @@ TEST_P(ParticleSystemJobUpdateTest, SystemsOnWorkersMatchTheSameFramesRunInPlace
             system->GetModules().initial.gravityModifier.Reset(kMMCScalar, 0.5f);
             if (i % 3 == 0)
             {
+                // Its particles' deaths emit into the sub-emitter from the parent's job.
                 ParticleSystem* sub = MakeEmitter("sub", 10.0f, 0.2f, TransformOf(system->GetGameObject()));
+                sub->GetModules().emission.GetData().burstCount = 1;
+                sub->GetModules().emission.GetData().bursts[0].countCurve.Reset(kMMCScalar, 2.0f);
                 system->GetModules().sub.enabled = true;
                 SubEmitterEntry entry;
                 entry.emitter = PPtr<ParticleSystem>(sub);
+                entry.type = SubEmitterEntry::kDeath;
                 system->GetModules().sub.subEmitters.push_back(entry);
             }
             system->Play();
@@ -465,6 +469,11 @@ TEST_P(ParticleSystemJobUpdateTest, SystemsOnWorkersMatchTheSameFramesRunInPlace
                 TransformOf(systems[i]->GetGameObject())->SetPosition(Vector3f(float(frame) * 0.1f * float(i), 0.0f, 0.0f));
             Frame();
         }
+        int subParticles = 0;
+        for (ParticleSystem* system : systems)
+            if (!system->GetModules().sub.subEmitters.empty())
+                subParticles += system->GetModules().sub.subEmitters[0].emitter->GetParticleCount();
+        EXPECT_GT(subParticles, 0);
         for (ParticleSystem* system : systems)
         {
             result.push_back(float(system->GetParticleCount()));
@@ -638,4 +647,53 @@ TEST_F(ParticleSystemUpdateTest, ASubEmitterOutsideItsSpawnerIsReportedOnceAndTh
     EXPECT_GT(parent.GetParticleCount(), 0) << "the update went on";
     Frame();
     EXPECT_EQ(log.Count("Sub-emitters must be children of the system that spawns them"), 1);
+}
+
+TEST_F(ParticleSystemUpdateTest, ADyingParticleEmitsItsDeathSubEmittersFirstBurstWhereItDied)
+{
+    struct Case
+    {
+        float probability;
+        int32_t inheritFlags;
+        int expected;
+    };
+    const Case cases[] = {{1.0f, 1, 6}, {1.0f, 0, 6}, {0.0f, 1, 0}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 0.1f);
+        parent.GetModules().emission.enabled = false;
+        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        parent.GetModules().initial.startColor.maxColor = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        TransformOf(parent.GetGameObject())->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+        ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
+        burst.burstCount = 1;
+        burst.bursts[0].countCurve.Reset(kMMCScalar, 3.0f);
+        parent.GetModules().sub.enabled = true;
+        SubEmitterEntry entry;
+        entry.emitter = PPtr<ParticleSystem>(&child);
+        entry.type = SubEmitterEntry::kDeath;
+        entry.emitProbability = c.probability;
+        entry.properties = c.inheritFlags;
+        parent.GetModules().sub.subEmitters.push_back(entry);
+
+        parent.Play();
+        Frame();
+        parent.Emit(2);
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        EXPECT_EQ(parent.GetParticleCount(), 0) << c.probability;
+        ASSERT_EQ(child.GetParticleCount(), c.expected) << c.probability << " " << c.inheritFlags;
+        const ParticleSystemParticles& particles = child.GetParticles();
+        for (int i = 0; i < c.expected; ++i)
+        {
+            EXPECT_NEAR(particles.position[0][i], 1.0f, 1e-5f);
+            EXPECT_NEAR(particles.position[1][i], 2.0f, 1e-5f);
+            EXPECT_NEAR(particles.position[2][i], 3.0f, 1e-5f);
+            EXPECT_EQ(particles.color[i], c.inheritFlags & 1 ? 0xFF0000FFu : 0xFFFFFFFFu) << "bit 0 hands on the colour";
+        }
+    }
 }
