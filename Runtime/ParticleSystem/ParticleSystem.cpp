@@ -560,6 +560,8 @@ void RegisterParticleSystemClass()
 {
     // Defined before the messages are numbered.
     GetParticleSystemStoppedMessage();
+    GetParticleCollisionMessage();
+    GetParticleTriggerMessage();
     RegisterObjectClass({&ParticleSystem::s_Type, Nuvro::Component::GetTypeStatic(), "ParticleSystem", "", "ParticleSystem", 198,
                          sizeof(ParticleSystem), &ProduceObjectOfType<ParticleSystem>, &ParticleSystem::InitializeClass, nullptr,
                          &ParticleSystem::CleanupClass});

@@ -236,6 +236,8 @@ private:
     // The main-thread end of an update: the renderer's notice, transform interest, the
     // emitter's previous position.
     void FinishUpdate();
+    // The collision and trigger messages of a finished update.
+    void SendUpdateMessages();
     // What a job needs that only the main thread may read: the arrays the modules and the
     // renderer ask for, and the gravity.
     void PrepareForUpdate();
@@ -298,3 +300,8 @@ private:
 void RegisterParticleSystemClass();
 // The message a system with stop action 3 sends its game object when it has stopped.
 const EngineMessage& GetParticleSystemStoppedMessage();
+// Sent after an update with collision messages on, once per collider the particles hit:
+// to the system's game object with the collider's game object, and the other way round.
+const EngineMessage& GetParticleCollisionMessage();
+// Sent to the system's game object after an update with the trigger module on.
+const EngineMessage& GetParticleTriggerMessage();

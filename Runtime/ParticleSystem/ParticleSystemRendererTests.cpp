@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -487,4 +488,45 @@ TEST_F(ParticleSystemRendererTest, LoadingGivesTheTrailsAMaterialSlot)
     EXPECT_EQ(renderer.GetStreamLayoutHash(), 5u) << "only the first material decides the layout";
     renderer.SetMaterialID(0, 0);
     EXPECT_EQ(renderer.GetStreamLayoutHash(), 0u);
+}
+
+namespace
+{
+// Maps the instance IDs it knows and counts what it is asked.
+struct MeshRemapper : GenerateIDFunctor
+{
+    int32_t from = 0;
+    int32_t to = 0;
+    int asked = 0;
+    int32_t GenerateID(int32_t instanceID, uint32_t) override
+    {
+        asked += instanceID == from ? 1 : 0;
+        return instanceID == from ? to : instanceID;
+    }
+};
+} // namespace
+
+TEST_F(ParticleSystemRendererTest, RemappingVisitsTheMeshReferencesAndWritesThemBackWhenAsked)
+{
+    ParticleSystemRenderer& renderer = *MakeRenderer();
+    Mesh* first = MakeMesh({0, 1, 2}, kMeshTopologyTriangles);
+    Mesh* second = MakeMesh({0, 1, 2}, kMeshTopologyTriangles);
+    renderer.SetMeshID(0, first->GetInstanceID());
+    renderer.SetMeshID(3, first->GetInstanceID());
+    MeshRemapper remapper;
+    remapper.from = first->GetInstanceID();
+    remapper.to = second->GetInstanceID();
+    for (bool writeBack : {false, true})
+    {
+        RemapTransfer transfer(0, writeBack);
+        transfer.SetGenerateIDFunctor(&remapper);
+        renderer.RemapReferences(transfer);
+        const int32_t expected = writeBack ? second->GetInstanceID() : first->GetInstanceID();
+        EXPECT_EQ(renderer.GetMeshID(0), expected) << writeBack;
+        EXPECT_EQ(renderer.GetMeshID(3), expected) << writeBack;
+        EXPECT_EQ(renderer.GetMeshID(1), 0) << writeBack;
+    }
+    EXPECT_EQ(remapper.asked, 4) << "both references on both passes";
+    for (Mesh* mesh : {first, second})
+        DestroyObjectImmediate(mesh);
 }

@@ -201,6 +201,52 @@ int32_t CurrentRaycastBudget()
 }
 } // namespace
 
+const EngineMessage& GetParticleCollisionMessage()
+{
+    static EngineMessage message("OnParticleCollision", EngineMessage::kSendToScripts, GameObject::GetTypeStatic(), "GameObject");
+    return message;
+}
+
+const EngineMessage& GetParticleTriggerMessage()
+{
+    static EngineMessage message("OnParticleTrigger", EngineMessage::kSendToScripts);
+    return message;
+}
+
+void ParticleSystem::SendUpdateMessages()
+{
+    GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr)
+        return;
+    ParticleSystemParticles& particles = *m_Particles;
+    const CollisionModule& collision = m_Modules->collision;
+    if (collision.enabled && collision.collisionMessages && !particles.collisionEvents.empty())
+    {
+        // One message pair per collider: the events are taken in runs of one collider.
+        dynamic_array<int32_t> colliders(kMemTempAlloc);
+        for (const ParticleCollisionEvent& event : particles.collisionEvents)
+            colliders.push_back(event.colliderInstanceID);
+        std::stable_sort(colliders.begin(), colliders.end());
+        colliders.erase(std::unique(colliders.begin(), colliders.end()), colliders.end());
+        for (int32_t colliderID : colliders)
+        {
+            Nuvro::Component* collider = PPtr<Nuvro::Component>(colliderID).Get();
+            GameObject* other = collider != nullptr ? collider->GetGameObject() : nullptr;
+            if (other == nullptr)
+                continue;
+            gameObject->SendMessageToComponents(GetParticleCollisionMessage(), other);
+            other->SendMessageToComponents(GetParticleCollisionMessage(), gameObject);
+        }
+    }
+    if (m_Modules->trigger.enabled)
+    {
+        gameObject->SendMessageToComponents(GetParticleTriggerMessage(), nullptr);
+        const size_t count = m_Particles->GetCount();
+        for (size_t i = 0; i < count; ++i)
+            m_Particles->lifetimePercentage[i] = std::min(m_Particles->lifetimePercentage[i], kParticleDeadPercentage);
+    }
+}
+
 ParticleSystem* ParticleSystem::CompletePendingUpdate(ParticleSystem* system, bool syncAll)
 {
     if (system != nullptr && system->m_UpdatePending)
@@ -231,6 +277,7 @@ void ParticleSystem::WaitForUpdateJob()
 
 void ParticleSystem::FinishUpdate()
 {
+    SendUpdateMessages();
     ParticleSystemState& state = *m_State;
     if (ParticleSystemRenderer* renderer = RendererOf(*this))
         renderer->OnSystemUpdated();

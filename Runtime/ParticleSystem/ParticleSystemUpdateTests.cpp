@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
@@ -696,4 +698,97 @@ TEST_F(ParticleSystemUpdateTest, ADyingParticleEmitsItsDeathSubEmittersFirstBurs
             EXPECT_EQ(particles.color[i], c.inheritFlags & 1 ? 0xFF0000FFu : 0xFFFFFFFFu) << "bit 0 hands on the colour";
         }
     }
+}
+
+namespace
+{
+// Counts the particle messages its game object gets and keeps the last argument.
+class ParticleMessageListener : public Nuvro::Component
+{
+public:
+    ParticleMessageListener(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    int collisions = 0;
+    int triggers = 0;
+    const GameObject* other = nullptr;
+};
+
+void HearParticleCollision(Object* receiver, int32_t, const void* data)
+{
+    ParticleMessageListener& listener = *static_cast<ParticleMessageListener*>(receiver);
+    ++listener.collisions;
+    listener.other = static_cast<const GameObject*>(data);
+}
+
+void HearParticleTrigger(Object* receiver, int32_t, const void*)
+{
+    ++static_cast<ParticleMessageListener*>(receiver)->triggers;
+}
+
+class ParticleSystemMessageTest : public ParticleSystemUpdateTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        ParticleSystemUpdateTest::RegisterMoreTestClasses();
+        RegisterObjectClass({&ParticleMessageListener::s_Type, Nuvro::Component::GetTypeStatic(), "ParticleMessageListener", "", "Core",
+                             100991, sizeof(ParticleMessageListener), &ProduceObjectOfType<ParticleMessageListener>});
+    }
+    void RegisterHandlers() override
+    {
+        MessageDispatchTable& table = GetMessageDispatchTable();
+        table.RegisterHandler(&ParticleMessageListener::s_Type, GetParticleCollisionMessage(), &HearParticleCollision, GameObject::GetTypeStatic());
+        table.RegisterHandler(&ParticleMessageListener::s_Type, GetParticleTriggerMessage(), &HearParticleTrigger, nullptr);
+    }
+};
+} // namespace
+
+TEST_F(ParticleSystemMessageTest, AFinishedUpdateSendsOneCollisionPairPerColliderAndTheTriggerMessage)
+{
+    ParticleSystem& system = *MakeEmitter("fx", 50.0f, 1.0f);
+    ParticleMessageListener* own = Add<ParticleMessageListener>(system.GetGameObject());
+    GameObject* wall = MakeGameObject("wall");
+    ParticleMessageListener* hit = Add<ParticleMessageListener>(wall);
+    GameObject* floor = MakeGameObject("floor");
+    ParticleMessageListener* hitToo = Add<ParticleMessageListener>(floor);
+    CollisionModule& collision = system.GetModules().collision;
+    collision.enabled = true;
+    collision.collisionMessages = true;
+    system.GetModules().trigger.enabled = true;
+    system.Play();
+    Frame();
+    own->collisions = own->triggers = 0;
+
+    m_Clock.Advance(0.02);
+    m_Time->Update();
+    ParticleSystem::BeginUpdateAll();
+    // Three events on two colliders, as the collision step leaves them.
+    for (GameObject* struck : {wall, floor, wall})
+    {
+        ParticleCollisionEvent event{};
+        event.colliderInstanceID = TransformOf(struck)->GetInstanceID();
+        system.GetParticles().collisionEvents.push_back(event);
+    }
+    system.GetParticles().lifetimePercentage[0] = 250.0f;
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(own->collisions, 2) << "one per collider";
+    EXPECT_EQ(hit->collisions, 1);
+    EXPECT_EQ(hitToo->collisions, 1);
+    EXPECT_EQ(hit->other, system.GetGameObject());
+    EXPECT_EQ(own->triggers, 1);
+    EXPECT_EQ(system.GetParticles().lifetimePercentage[0], kParticleDeadPercentage) << "triggers leave percentages at most dead";
+
+    // Without collision messages only the trigger message goes.
+    collision.collisionMessages = false;
+    m_Clock.Advance(0.02);
+    m_Time->Update();
+    ParticleSystem::BeginUpdateAll();
+    ParticleCollisionEvent event{};
+    event.colliderInstanceID = TransformOf(wall)->GetInstanceID();
+    system.GetParticles().collisionEvents.push_back(event);
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(own->collisions, 2);
+    EXPECT_EQ(own->triggers, 2);
 }
