@@ -45,6 +45,10 @@ void ShadowMapJobHeader::Release()
 
 void ReleaseShadowMapJobHeader(ShadowMapJobHeader* header)
 {
-    if (header != nullptr)
-        header->Release();
+    if (header == nullptr)
+        return;
+    // Once the projection is done its job has dropped its reference: the last one is ours.
+    if (!header->projectionFence.IsEmpty())
+        header->projectionFence.Sync();
+    header->Release();
 }

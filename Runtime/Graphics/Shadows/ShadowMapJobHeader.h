@@ -2,7 +2,7 @@
 // The record that carries one light's shadow state through a frame: made by the set-up on
 // the main thread, filled by the projection job on a worker, read by the map rendering,
 // the caster drawing jobs and the shading. Counted: the render loop holds one reference,
-// the scheduled jobs another; whoever drops the last one destroys it. Everything it owns
+// the projection job another until it ends; whoever drops the last one destroys it. Everything it owns
 // lives in temporary job memory and goes with it in one step.
 
 #include <atomic>
@@ -159,7 +159,8 @@ struct ShadowMapJobHeader : ShadowCasterData
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
 };
 
-// Null is ignored.
+// The render loop's release, on the main thread: waits for the projection job (which holds
+// a reference until it ends), then drops the loop's reference. Null is ignored.
 void ReleaseShadowMapJobHeader(ShadowMapJobHeader* header);
 
 // Box emptiness as the shadow code reads it: every minimum at +infinity or every maximum

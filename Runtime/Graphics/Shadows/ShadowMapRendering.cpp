@@ -27,6 +27,7 @@ namespace
 constexpr int kShadowRangesPerJob = 128;
 constexpr uint32_t kShadowMapTargetFlags = 12;
 // Built-in keywords of stereo instancing and multiview, which a shadow map never uses.
+constexpr int kSinglePassStereoKeyword = 27;
 constexpr int kStereoInstancingKeyword = 29;
 constexpr int kStereoMultiviewKeyword = 30;
 
@@ -244,6 +245,16 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     AddExtraCasterNodes(header);
     const BuildSettings* build = GetBuildSettings();
     const bool dynamicBatching = build == nullptr || build->GetEnableDynamicBatching();
+    // A shadow map is one view: single-pass stereo is off while it renders.
+    const int stereoMode = device.GetSinglePassStereo();
+    if (stereoMode != 0)
+    {
+        device.SetSinglePassStereo(0);
+        if (stereoMode == 1)
+            passContext.keywords.Disable(kSinglePassStereoKeyword);
+        else if (stereoMode == 2)
+            passContext.keywords.Disable(kStereoInstancingKeyword);
+    }
     const bool userFlip = device.GetUserFlipWinding();
     if (header.lightType == kLightPoint)
         device.SetUserFlipWinding(true);
@@ -313,6 +324,11 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
         RunShadowEvent(header, device, kShadowEventAfterPass, 1024u);
     }
     device.SetUserFlipWinding(userFlip);
+    if (stereoMode != 0)
+    {
+        device.SetSinglePassStereo(stereoMode);
+        passContext.keywords.Enable(stereoMode == 1 ? kSinglePassStereoKeyword : stereoMode == 2 ? kStereoInstancingKeyword : kStereoMultiviewKeyword);
+    }
     RunShadowEvent(header, device, kShadowEventAfterMap, mapMask);
     return map;
 }

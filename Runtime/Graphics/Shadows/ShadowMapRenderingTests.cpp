@@ -309,4 +309,41 @@ TEST(ShadowBias, CascadesScaleTheNormalBiasByTheirTexelsAndSoftShadows)
         EXPECT_EQ(bias.y, 1.0f);
     }
 }
+TEST_F(ShadowMapRenderingTest, SinglePassStereoIsOffWhileTheMapRenders)
+{
+    // Mode 1 and 2 keywords are cleared for the map; mode 3's is set again afterwards.
+    struct Case
+    {
+        int mode;
+        int keyword;
+        bool clearedDuringMap;
+    };
+    const Case cases[] = {{1, 27, true}, {2, 29, true}, {3, 30, false}};
+    for (const Case& c : cases)
+    {
+        logging.SetSinglePassStereo(c.mode);
+        if (logging.GetSinglePassStereo() != c.mode)
+            continue;
+        SharedLightData* light = Light(kLightSpot);
+        ShadowMapJobHeader* header = Projected(light, 256, 1);
+        context.keywords.Enable(c.keyword);
+        int modeDuringPass = -1;
+        bool keywordDuringPass = true;
+        logging.onViewport = [&] {
+            modeDuringPass = logging.GetSinglePassStereo();
+            keywordDuringPass = context.keywords.IsEnabled(c.keyword);
+        };
+        Mark(*light, kShadowEventBeforePass, 1024, 0);
+        RenderTexture* map = RenderShadowMap(*header, context, 0);
+        logging.onViewport = nullptr;
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(modeDuringPass, 0) << "mode " << c.mode;
+        EXPECT_EQ(keywordDuringPass, !c.clearedDuringMap) << "mode " << c.mode;
+        EXPECT_EQ(logging.GetSinglePassStereo(), c.mode) << "restored";
+        EXPECT_TRUE(context.keywords.IsEnabled(c.keyword)) << "restored";
+        pool.ReleaseTempBuffer(map);
+        Delete(*light);
+        logging.SetSinglePassStereo(0);
+    }
+}
 } // namespace

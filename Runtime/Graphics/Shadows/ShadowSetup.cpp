@@ -25,9 +25,13 @@ const TierGraphicsSettings* CurrentTierSettings()
     return settings != nullptr ? &settings->GetTierSettings(GetGraphicsCaps().activeTier) : nullptr;
 }
 
-// The job that drops the scheduled jobs' reference once the projection is done.
-void ReleaseHeaderJob(void* userData) { static_cast<ShadowMapJobHeader*>(userData)->Release(); }
-void ProjectionJobEntry(void* userData) { ShadowProjectionJob(*static_cast<ShadowMapJobHeader*>(userData)); }
+// The projection job holds a reference of its own and drops it when it is done.
+void ProjectionJobEntry(void* userData)
+{
+    ShadowMapJobHeader* header = static_cast<ShadowMapJobHeader*>(userData);
+    ShadowProjectionJob(*header);
+    header->Release();
+}
 } // namespace
 
 int NextShadowPowerOfTwo(int value)
@@ -258,8 +262,6 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const ActiveLight& ac
     {
         header->AddRef();
         ScheduleJob(header->projectionFence, &ProjectionJobEntry, header);
-        JobFence releaseFence;
-        ScheduleJobDepends(releaseFence, &ReleaseHeaderJob, header, header->projectionFence);
     }
     else
         ShadowProjectionJob(*header);

@@ -8,6 +8,8 @@
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Shadows/ShadowTestSupport.h"
@@ -297,5 +299,25 @@ TEST_F(PrepareShadowMapTest, ExtraCastersAloneGetAMapWithTheTiersDepthFormat)
         header->Release();
     }
     EXPECT_EQ(ShadowMapJobHeader::GetLiveCount(), baseline);
+}
+TEST_F(PrepareShadowMapTest, TheProjectionRunsAsAJobAndTheJobsLetGoOfTheHeader)
+{
+    for (int workers : {0, 2})
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        ShadowMapJobHeader* header = PrepareShadowMap(results, MakeActive(kLightSpot, true), receivers);
+        ASSERT_NE(header, nullptr);
+        header->projectionFence.Sync();
+        EXPECT_EQ(header->passExtraCount, 1) << workers << " workers: the projection ran";
+        ReleaseShadowMapJobHeader(header);
+        EXPECT_EQ(ShadowMapJobHeader::GetLiveCount(), baseline) << workers << " workers";
+        // A light the loop lets go of before its map is rendered.
+        ReleaseShadowMapJobHeader(PrepareShadowMap(results, MakeActive(kLightSpot, true), receivers));
+        EXPECT_EQ(ShadowMapJobHeader::GetLiveCount(), baseline) << workers << " workers, released at once";
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
 }
 } // namespace

@@ -73,6 +73,7 @@ inline ShadowMapJobHeader* MakeShadowTestHeader(SharedLightData* light, const Sh
     return header;
 }
 
+#include <functional>
 #include <vector>
 
 #include "Runtime/Camera/BuiltinVectorSlots.h"
@@ -95,6 +96,8 @@ public:
         const int slot = GetBuiltinVectorSlots().lightShadowBias;
         const float* bias = slot >= 0 ? GetBuiltinParams().vectors[slot] : nullptr;
         viewports.push_back({rect, GetUserFlipWinding(), bias != nullptr ? Vector4f(bias[0], bias[1], bias[2], bias[3]) : Vector4f(0, 0, 0, 0)});
+        if (onViewport)
+            onViewport();
         RecordingGfxDevice::SetViewport(rect);
     }
     void SetScissorRect(const RectInt& rect) override
@@ -126,4 +129,6 @@ public:
     std::vector<int> jobCounts;
     std::vector<Vector3f> texCoords0;
     int parallelJobs = 1;
+    // Runs at every viewport set, so a test can look at the device's state then.
+    std::function<void()> onViewport;
 };
