@@ -1,6 +1,7 @@
 #pragma once
 // Test support: a terrain manager that answers the terrain collider's questions from
-// terrain data records a test fills in, and records which colliders use which data.
+// terrain data records a test fills in, records which colliders use which data, and turns
+// the heightmap patches a shadow pass asks for into render nodes.
 // Install it with SetITerrainManager and remove it with SetITerrainManager(nullptr).
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -70,6 +72,27 @@ public:
     {
         users.erase(std::remove(users.begin(), users.end(), std::make_pair(terrainDataInstanceID, colliderInstanceID)), users.end());
     }
+
+    // A light's shadow pass asks for its heightmap patch casters: each index appends one node
+    // (drawn with shadowPatchMaterial, at the patch's entry of shadowPatchBounds when there
+    // is one); every request is kept.
+    uint32_t AppendShadowCasterPatchNodes(TerrainCullRecords&, const int32_t* patchIndices, int32_t count, RenderNodeQueue& queue) override
+    {
+        shadowPatchRequests.emplace_back(patchIndices, patchIndices + count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            RenderNode& node = queue.nodes.emplace_back();
+            const size_t patch = size_t(patchIndices[i]);
+            node.worldAABB = patch < shadowPatchBounds.size() ? shadowPatchBounds[patch] : AABB();
+            node.materialCount = 1;
+            node.materials = AcquireSharedMaterialData(shadowPatchMaterial);
+            node.data.flags = 1u << 6;
+        }
+        return uint32_t(count);
+    }
+    SharedMaterialData* shadowPatchMaterial = nullptr;
+    std::vector<AABB> shadowPatchBounds;
+    std::vector<std::vector<int32_t>> shadowPatchRequests;
 
     // (terrain data, collider) pairs of the colliders that use a terrain data asset.
     std::vector<std::pair<int32_t, int32_t>> users;

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Shadows/ShadowProjection.h"
 #include "Runtime/Graphics/Shadows/ShadowTestSupport.h"
+#include "Runtime/Interfaces/TestTerrainManager.h"
 
 namespace
 {
@@ -345,5 +346,36 @@ TEST_F(ShadowMapRenderingTest, SinglePassStereoIsOffWhileTheMapRenders)
         Delete(*light);
         logging.SetSinglePassStereo(0);
     }
+}
+TEST_F(ShadowMapRenderingTest, TheTerrainsPatchesOfAPassAreDrawnAsNodesOfTheMap)
+{
+    TestTerrainManager terrains;
+    SetITerrainManager(&terrains);
+    SharedMaterialData* patchMaterial = new SharedMaterialData();
+    Shader* patchShader = reinterpret_cast<Shader*>(uintptr_t(0x6000));
+    materials.loopShaders[patchShader] = TestLoopShader::Forward({8});
+    materials.loopMaterials[patchMaterial].shader = patchShader;
+    terrains.shadowPatchMaterial = patchMaterial;
+    terrains.shadowPatchBounds = {caster};
+    CullResults results;
+    alignas(8) static char s_Records[8];
+    results.terrainRecords = reinterpret_cast<TerrainCullRecords*>(s_Records);
+
+    ShadowMapJobHeader* header = Projected(Light(kLightSpot), 256, 1);
+    header->cullResults = &results;
+    ASSERT_EQ(header->passExtraCount, 1);
+    RenderTexture* map = RenderShadowMap(*header, context, 0);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(terrains.shadowPatchRequests, (std::vector<std::vector<int32_t>>{{0}})) << "the spot light's one pass asks for its patch";
+    ASSERT_EQ(header->passExtraRanges[0].size(), 1u) << "the patch's node became a caster range of the pass";
+    EXPECT_EQ(header->queue.GetNodeCount(), 1u);
+    ASSERT_EQ(materials.appliedPasses.size(), 1u) << "and was drawn with its shadow caster pass";
+    EXPECT_EQ(materials.appliedPasses[0].material, patchMaterial);
+
+    pool.ReleaseTempBuffer(map);
+    results.terrainRecords = nullptr;
+    SetITerrainManager(nullptr);
+    header->queue.Cleanup(false);
+    delete patchMaterial;
 }
 } // namespace
