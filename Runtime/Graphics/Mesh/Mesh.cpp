@@ -162,7 +162,7 @@ void Mesh::ApplyQualitySettings()
     // Streamed vertex bytes go to the device without becoming CPU data: nothing to bake.
     if (!m_StreamData.path.empty())
     {
-        if (m_AsyncLoad == nullptr)
+        if (m_AsyncLoad == nullptr && !m_StreamedDataLoaded)
             StartAsyncLoad();
         return;
     }
@@ -234,7 +234,7 @@ void Mesh::OnLoaded(int loadMode)
     NamedObject::OnLoaded(loadMode);
     if (!m_StreamData.path.empty())
     {
-        if (m_AsyncLoad == nullptr)
+        if (m_AsyncLoad == nullptr && !m_StreamedDataLoaded)
             StartAsyncLoad();
         FinishAsyncLoad();
     }

@@ -306,6 +306,9 @@ private:
     float m_MeshMetrics[2] = {1.0f, 1.0f};
     StreamingInfo m_StreamData;
     struct MeshAsyncLoad* m_AsyncLoad = nullptr;
+    // Set once the streamed bytes were loaded (or failed): the vertex data then describes
+    // the device's layout, not the stored one, so it is never read again.
+    bool m_StreamedDataLoaded = false;
 };
 
 void RegisterMeshClass();

@@ -96,6 +96,7 @@ AsyncUploadBufferSettings CurrentUploadBufferSettings()
 void Mesh::AdoptStoredStreamData(const StreamingInfo& streamData)
 {
     m_StreamData = streamData;
+    m_StreamedDataLoaded = false;
     if (!IsStreamDataPathAllowed(m_StreamData.path))
     {
         ErrorStringObject(FormatString("Mesh '%s' names a resource file outside the data and bundle folders", GetName()).c_str(), GetInstanceID());
@@ -172,6 +173,7 @@ void Mesh::FinishAsyncLoad()
     if (load == nullptr)
         return;
     m_AsyncLoad = nullptr;
+    m_StreamedDataLoaded = true;
     AsyncUploadManager* manager = GetAsyncUploadManager();
     if (manager != nullptr && HasGfxDevice() && !manager->IsUploadDone(load->ticket))
         FinishUploadThroughDevice(*manager, GetGfxDevice(), load->ticket, CurrentUploadBufferSettings());

@@ -148,7 +148,8 @@ TEST_F(MeshStreamedDataTest, StreamedVerticesAreReadOnTheFileReadersThread)
 }
 
 // Formats the device lacks are converted on the way: the mesh describes the device's
-// layout and its buffer holds it.
+// layout and its buffer holds it. That layout is not the stored one, so the bytes are
+// not read again when the load steps run once more.
 TEST_F(MeshStreamedDataTest, StreamedVerticesTakeTheDevicesFormats)
 {
     Mesh* source = MakeQuad(true);
@@ -160,8 +161,16 @@ TEST_F(MeshStreamedDataTest, StreamedVerticesTakeTheDevicesFormats)
     EXPECT_EQ(kVertexFormatFloat, mesh->GetVertexData().GetChannel(kShaderChannelTexCoord0).format);
     const uint32_t stride = mesh->GetVertexData().GetStream(0).stride;
     EXPECT_EQ(20u, stride);
-    ASSERT_NE(nullptr, mesh->GetMeshBuffers().m_Streams[0].buffer);
-    EXPECT_EQ(4u * stride, mesh->GetMeshBuffers().m_Streams[0].buffer->GetDesc().size);
+    GfxBuffer* buffer = mesh->GetMeshBuffers().m_Streams[0].buffer;
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(4u * stride, buffer->GetDesc().size);
+
+    LogCapture log;
+    mesh->ApplyQualitySettings();
+    EXPECT_TRUE(mesh->GetAsyncLoadRequest().IsNull()) << "no second read";
+    mesh->OnLoaded(kDefaultAwakeFromLoad);
+    EXPECT_EQ(buffer, mesh->GetMeshBuffers().m_Streams[0].buffer);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << log.ConsoleText();
 }
 
 // A load that cannot read ends without buffers and with clear dirty flags, and says
