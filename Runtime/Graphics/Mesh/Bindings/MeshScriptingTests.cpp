@@ -266,3 +266,28 @@ TEST_F(MeshScriptingTest, RecalculatedNormalsAndTangentsFollowTheFacesAndTheText
     EXPECT_FLOAT_EQ(1.0f, tangents[3]);
 }
 } // namespace
+
+// Reads in another dimension follow the conversion's fill rules (a texture set read with
+// three components gets z 0); channel queries answer false for what a mesh cannot have.
+TEST_F(MeshScriptingTest, ChannelReadsInAnotherDimensionAndChannelQueries)
+{
+    Mesh* mesh = Quad();
+    mesh->SetName("Locked");
+    const float uvs[] = {0.25f, 0.5f, 1, 0, 1, 1, 0, 1};
+    ASSERT_TRUE(MeshScripting::SetChannel(*mesh, kShaderChannelTexCoord0, kVertexFormatFloat, 2, uvs, 4));
+    float wide[12] = {};
+    ASSERT_TRUE(MeshScripting::ExtractChannel(*mesh, kShaderChannelTexCoord0, kVertexFormatFloat, 3, wide, 4));
+    EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 0, 1, 0, 0}), std::vector<float>(wide, wide + 6));
+    const struct { int channel; bool present; } channels[] = {
+        {-1, false}, {kShaderChannelVertex, true}, {kShaderChannelTexCoord0, true},
+        {kShaderChannelBlendIndices, false}, {kShaderChannelCount, false},
+    };
+    for (const auto& c : channels)
+        EXPECT_EQ(c.present, MeshScripting::HasChannel(*mesh, c.channel)) << c.channel;
+    LogCapture log;
+    MeshScripting::PrintErrorCantAccessChannel(*mesh, kShaderChannelNormal);
+    ASSERT_EQ(1u, log.Records().size());
+    EXPECT_EQ("Not allowed to access normals on mesh 'Locked' (isReadable is false; Read/Write must be enabled in import settings)",
+              log.Records()[0].message);
+    EXPECT_EQ(mesh->GetInstanceID(), log.Records()[0].instanceID);
+}
