@@ -6,6 +6,7 @@
 #include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
 #include "Modules/Physics2D/Public/Effector2D.h"
+#include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/PhysicsContacts2D.h"
@@ -43,6 +44,7 @@ struct Physics2DMessages
     EngineMessage triggerEnter{"OnTriggerEnter2D", EngineMessage::kSendToScripts, Collider2D::GetTypeStatic()};
     EngineMessage triggerExit{"OnTriggerExit2D", EngineMessage::kSendToScripts, Collider2D::GetTypeStatic()};
     EngineMessage triggerStay{"OnTriggerStay2D", EngineMessage::kSendToScripts, Collider2D::GetTypeStatic()};
+    EngineMessage jointBreak{"OnJointBreak2D", EngineMessage::kSendToScripts, Joint2D::GetTypeStatic()};
 };
 
 Physics2DMessages& GetPhysics2DMessages()
@@ -154,6 +156,14 @@ void InitializePhysics2DSettingsClass()
     PhysicsManager2D::Get()->Initialize();
 }
 
+void InitializeJoint2DClass() { RegisterRenamedSerializedFieldForDerived("Joint2D", "m_CollideConnected", "m_EnableCollision"); }
+
+template<typename JointClass>
+void RegisterJoint2DClass(const TypeRecord* base, const char* name, int32_t persistentID)
+{
+    RegisterObjectClass({&JointClass::s_Type, base, name, "", kModuleName, persistentID, sizeof(JointClass), &ProduceObjectOfType<JointClass>});
+}
+
 void CleanupPhysics2DSettingsClass()
 {
     if (PhysicsManager2D* manager = PhysicsManager2D::Get())
@@ -170,6 +180,7 @@ const EngineMessage& GetCollisionStay2DMessage() { return GetPhysics2DMessages()
 const EngineMessage& GetTriggerEnter2DMessage() { return GetPhysics2DMessages().triggerEnter; }
 const EngineMessage& GetTriggerExit2DMessage() { return GetPhysics2DMessages().triggerExit; }
 const EngineMessage& GetTriggerStay2DMessage() { return GetPhysics2DMessages().triggerStay; }
+const EngineMessage& GetJointBreak2DMessage() { return GetPhysics2DMessages().jointBreak; }
 
 void RegisterPhysics2DClasses()
 {
@@ -197,6 +208,18 @@ void RegisterPhysics2DClasses()
                          &ProduceObjectOfType<EdgeCollider2D>});
     RegisterObjectClass({&CapsuleCollider2D::s_Type, Collider2D::GetTypeStatic(), "CapsuleCollider2D", "", kModuleName, 70,
                          sizeof(CapsuleCollider2D), &ProduceObjectOfType<CapsuleCollider2D>});
+    RegisterObjectClass({&Joint2D::s_Type, Behaviour::GetTypeStatic(), "Joint2D", "", kModuleName, 230, sizeof(Joint2D), nullptr,
+                         &InitializeJoint2DClass});
+    RegisterObjectClass({&AnchoredJoint2D::s_Type, Joint2D::GetTypeStatic(), "AnchoredJoint2D", "", kModuleName, 229, sizeof(AnchoredJoint2D), nullptr});
+    RegisterJoint2DClass<SpringJoint2D>(AnchoredJoint2D::GetTypeStatic(), "SpringJoint2D", 231);
+    RegisterJoint2DClass<DistanceJoint2D>(AnchoredJoint2D::GetTypeStatic(), "DistanceJoint2D", 232);
+    RegisterJoint2DClass<HingeJoint2D>(AnchoredJoint2D::GetTypeStatic(), "HingeJoint2D", 233);
+    RegisterJoint2DClass<SliderJoint2D>(AnchoredJoint2D::GetTypeStatic(), "SliderJoint2D", 234);
+    RegisterJoint2DClass<WheelJoint2D>(AnchoredJoint2D::GetTypeStatic(), "WheelJoint2D", 235);
+    RegisterJoint2DClass<FixedJoint2D>(AnchoredJoint2D::GetTypeStatic(), "FixedJoint2D", 255);
+    RegisterJoint2DClass<FrictionJoint2D>(AnchoredJoint2D::GetTypeStatic(), "FrictionJoint2D", 256);
+    RegisterJoint2DClass<RelativeJoint2D>(Joint2D::GetTypeStatic(), "RelativeJoint2D", 254);
+    RegisterJoint2DClass<TargetJoint2D>(Joint2D::GetTypeStatic(), "TargetJoint2D", 257);
     RegisterObjectClass({&Effector2D::s_Type, Behaviour::GetTypeStatic(), "Effector2D", "", kModuleName, 248, sizeof(Effector2D), nullptr});
     RegisterObjectClass({&PhysicsUpdateBehaviour2D::s_Type, Behaviour::GetTypeStatic(), "PhysicsUpdateBehaviour2D", "", kModuleName, 246,
                          sizeof(PhysicsUpdateBehaviour2D), nullptr});

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Modules/Physics2D/Public/Effector2D.h"
+#include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -184,6 +185,7 @@ void PhysicsManager2D::DestroyWorld(PhysicsScene2DData& scene)
         scene.world.world->SetContactListener(nullptr);
         scene.world.world->SetContactFilter(nullptr);
         SetFixtureDestructionObserver(*scene.world.world, nullptr);
+        ForgetJointsOfWorld(scene);
     }
     scene.kinematicContacts.reset();
     scene.contacts.reset();
@@ -313,6 +315,7 @@ bool PhysicsManager2D::Simulate(PhysicsScene2DData& scene, float time)
     scene.lastStepLength = time;
 
     const Physics2DSettings* settings = GetPhysics2DSettings();
+    UpdateJointSoftness2D(scene);
     StepWorldStoringPoses(scene, time, settings != nullptr ? settings->m_VelocityIterations : 8, settings != nullptr ? settings->m_PositionIterations : 3);
 
     if (scene.orderChanged)
@@ -324,8 +327,8 @@ bool PhysicsManager2D::Simulate(PhysicsScene2DData& scene, float time)
     scene.orderChanged = false;
     DiscardTransformChanges();
     RunEffectors(scene, time);
-    // Breakable joints are tested here once they exist. Then the step's contacts are
-    // reported: script callbacks run here.
+    BreakJoints2D(scene, time);
+    // Then the step's contacts are reported: script callbacks run here.
     scene.contacts->UpdateRecords(nullptr, true);
     scene.simulating = false;
     return true;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
@@ -204,6 +205,8 @@ void PhysicsManager2D::SyncBodyChanges()
                     rigidbody->UpdateConstraints(false);
                     if (!animated)
                     {
+                        // A body moved from outside the simulation: its joints start anew there.
+                        ReCreateJointsOnBody(*body, !IsPlayModeActive());
                         record.poseValid = false;
                         record.previous = record.output;
                         record.current = record.output;
@@ -405,6 +408,7 @@ void PhysicsManager2D::WriteBackPoses(PhysicsScene2DData& scene)
                             if (!body->IsFixedRotation())
                                 body->SetAngularVelocity(0);
                         }
+                        ReCreateJointsOnBody(*body, !IsPlayModeActive());
                     }
                     Pose2D pose;
                     transform->GetPositionAndRotation(pose.position, pose.rotation);

@@ -8,6 +8,7 @@
 #include "Modules/Physics2D/Box2D/Box2DAdapter.h"
 #include "Modules/Physics2D/Physics2DHelpers.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -304,6 +305,8 @@ void Rigidbody2D::DestroyBody(int deactivateOperation)
         }
     }
     UpdateConstraints(true);
+    // The joints on the body leave first; the world would otherwise take their solver joints.
+    DestroyJointsOnBody(*m_Body, deactivateOperation == kWillDestroySingleComponentDeactivate || deactivateOperation == kWillDestroyGameObjectDeactivate);
     if (m_Scene != nullptr && m_Scene->GetWorld() != nullptr)
     {
         m_Scene->GetWorld()->DestroyBody(m_Body);

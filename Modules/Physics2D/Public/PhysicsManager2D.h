@@ -26,6 +26,7 @@
 class Collider2D;
 struct RaycastHit2D;
 class Effector2D;
+class Joint2D;
 class GameObject;
 class Rigidbody2D;
 class Transform;
@@ -52,6 +53,8 @@ struct PhysicsScene2DData
     int32_t contactStepCount = 0;
     // Effectors that track contacts, in the order they registered.
     List<Effector2D> effectors;
+    // Joints with a finite break force or torque, in the order they registered.
+    List<Joint2D> breakableJoints;
     // Collider pairs (lower instance ID first) whose contacts are rejected.
     std::set<std::pair<int32_t, int32_t>> ignoredColliderPairs;
     // Bodies that interpolate or extrapolate; an entry becomes null when its body leaves.
