@@ -5,7 +5,9 @@
 
 #include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
+#include "Modules/Physics2D/Public/CollisionEffectors2D.h"
 #include "Modules/Physics2D/Public/Effector2D.h"
+#include "Modules/Physics2D/Public/ForceEffectors2D.h"
 #include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
@@ -164,6 +166,15 @@ void RegisterJoint2DClass(const TypeRecord* base, const char* name, int32_t pers
     RegisterObjectClass({&JointClass::s_Type, base, name, "", kModuleName, persistentID, sizeof(JointClass), &ProduceObjectOfType<JointClass>});
 }
 
+void InitializeEffectorClasses()
+{
+    RegisterRenamedSerializedField("AreaEffector2D", "m_ForceDirection", "m_ForceAngle");
+    RegisterRenamedSerializedField("PlatformEffector2D", "m_OneWay", "m_UseOneWay");
+    RegisterRenamedSerializedField("PlatformEffector2D", "m_SideFriction", "m_UseSideFriction");
+    RegisterRenamedSerializedField("PlatformEffector2D", "m_SideBounce", "m_UseSideBounce");
+    RegisterRenamedSerializedField("PlatformEffector2D", "m_SideAngleVariance", "m_SideArc");
+}
+
 void CleanupPhysics2DSettingsClass()
 {
     if (PhysicsManager2D* manager = PhysicsManager2D::Get())
@@ -221,6 +232,16 @@ void RegisterPhysics2DClasses()
     RegisterJoint2DClass<RelativeJoint2D>(Joint2D::GetTypeStatic(), "RelativeJoint2D", 254);
     RegisterJoint2DClass<TargetJoint2D>(Joint2D::GetTypeStatic(), "TargetJoint2D", 257);
     RegisterObjectClass({&Effector2D::s_Type, Behaviour::GetTypeStatic(), "Effector2D", "", kModuleName, 248, sizeof(Effector2D), nullptr});
+    RegisterObjectClass({&AreaEffector2D::s_Type, Effector2D::GetTypeStatic(), "AreaEffector2D", "", kModuleName, 249, sizeof(AreaEffector2D),
+                         &ProduceObjectOfType<AreaEffector2D>, &InitializeEffectorClasses});
+    RegisterObjectClass({&PointEffector2D::s_Type, Effector2D::GetTypeStatic(), "PointEffector2D", "", kModuleName, 250, sizeof(PointEffector2D),
+                         &ProduceObjectOfType<PointEffector2D>});
+    RegisterObjectClass({&PlatformEffector2D::s_Type, Effector2D::GetTypeStatic(), "PlatformEffector2D", "", kModuleName, 251,
+                         sizeof(PlatformEffector2D), &ProduceObjectOfType<PlatformEffector2D>});
+    RegisterObjectClass({&SurfaceEffector2D::s_Type, Effector2D::GetTypeStatic(), "SurfaceEffector2D", "", kModuleName, 252, sizeof(SurfaceEffector2D),
+                         &ProduceObjectOfType<SurfaceEffector2D>});
+    RegisterObjectClass({&BuoyancyEffector2D::s_Type, Effector2D::GetTypeStatic(), "BuoyancyEffector2D", "", kModuleName, 253,
+                         sizeof(BuoyancyEffector2D), &ProduceObjectOfType<BuoyancyEffector2D>});
     RegisterObjectClass({&PhysicsUpdateBehaviour2D::s_Type, Behaviour::GetTypeStatic(), "PhysicsUpdateBehaviour2D", "", kModuleName, 246,
                          sizeof(PhysicsUpdateBehaviour2D), nullptr});
     RegisterObjectClass({&ConstantForce2D::s_Type, PhysicsUpdateBehaviour2D::GetTypeStatic(), "ConstantForce2D", "", kModuleName, 247,

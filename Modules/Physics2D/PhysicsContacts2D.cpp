@@ -182,7 +182,14 @@ const ContactPairRecord2D* PhysicsContacts2D::FindRecord(const Collider2D& a, co
 void PhysicsContacts2D::SetPersistentDisable(b2Contact& contact, bool disabled)
 {
     // Only touching contacts carry marks: the library ends every touching contact before
-    // it destroys it, which is where the marks go.
+    // it destroys it, which is where the marks go. A contact disabled as it begins (by an
+    // effector, before its own begin is recorded) gets its mark here.
+    if (disabled && contact.IsTouching())
+    {
+        m_ContactMarks[&contact].persistentDisable = true;
+        contact.SetEnabled(false);
+        return;
+    }
     auto it = m_ContactMarks.find(&contact);
     if (it != m_ContactMarks.end())
         it->second.persistentDisable = disabled;

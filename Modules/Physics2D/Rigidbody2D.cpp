@@ -11,6 +11,7 @@
 #include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/PhysicsMaterial2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/Logging/LogAssert.h"

@@ -409,6 +409,13 @@ ShapeMass WeighShape(const b2Shape& shape, double density)
 }
 } // namespace
 
+float FixtureShapeArea(const b2Fixture& fixture, b2Vec2& centre)
+{
+    const ShapeMass weighed = WeighShape(*fixture.GetShape(), 1.0);
+    centre.Set(static_cast<float>(weighed.centreX), static_cast<float>(weighed.centreY));
+    return static_cast<float>(weighed.mass);
+}
+
 float ApplyBodyMass(b2Body& body, const BodyMassRule& rule)
 {
     if (body.GetType() != b2_dynamicBody || body.GetWorld()->IsLocked())

@@ -116,6 +116,9 @@ struct BodyMassRule
     FixtureDensityFunction densityOf = nullptr;
 };
 float ApplyBodyMass(b2Body& body, const BodyMassRule& rule);
+// The area of a fixture's shape and its centre in body space, as the mass rule weighs it:
+// edges and chains have none.
+float FixtureShapeArea(const b2Fixture& fixture, b2Vec2& centre);
 
 // Brings a contact up to date between steps, as the step's collide phase does (the library
 // keeps that update to itself): touching is tested again and the listener hears begin and
