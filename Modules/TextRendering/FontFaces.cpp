@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -20,6 +21,115 @@ constexpr const char* kUnreadableFamilyName = "Unreadeable font name.";
 
 std::string s_FallbackLanguage;
 std::vector<std::string> s_DefaultFontNames;
+
+// The installed fonts by (family, style): a file and face index; index -1 when the file
+// is known but not the face, an empty path when the key was looked for and not found.
+struct InstalledFace
+{
+    std::string path;
+    long index = -1;
+};
+typedef std::pair<std::string, int> FaceKey;
+int StyleBitsOf(FT_Face face);
+InstalledFontQuery s_InstalledQuery;
+std::map<FaceKey, InstalledFace> s_InstalledFonts;
+std::set<std::string> s_ScannedFontFiles;
+bool s_InstalledListed = false;
+int s_MatchCount = 0;
+
+int StyleOf(bool bold, bool italic) { return (bold ? kFontStyleBold : 0) | (italic ? kFontStyleItalic : 0); }
+
+bool IsResolved(const InstalledFace& face) { return face.index != -1; }
+
+void AddInstalledFace(const FaceKey& key, const InstalledFace& face)
+{
+    const auto found = s_InstalledFonts.find(key);
+    if (found != s_InstalledFonts.end())
+    {
+        const InstalledFace& held = found->second;
+        if (held.index != -1 || (face.index == -1 && held.path == face.path))
+            return;
+    }
+    s_InstalledFonts[key] = face;
+}
+
+void ListInstalledFonts()
+{
+    if (s_InstalledListed)
+        return;
+    s_InstalledListed = true;
+    if (s_InstalledQuery.list == nullptr)
+        return;
+    for (const InstalledFont& font : s_InstalledQuery.list())
+        if (!font.family.empty())
+            AddInstalledFace({font.family, StyleOf(font.bold, font.italic)}, InstalledFace{font.path, -1});
+}
+
+// Reads every face of the file into the table: each scalable face under its own family
+// and style.
+void ScanFontFile(const std::string& path)
+{
+    if (!s_ScannedFontFiles.insert(path).second)
+        return;
+    FT_Library library = GetFontLibrary();
+    if (library == nullptr)
+        return;
+    long count = 1;
+    for (long index = 0; index < count; ++index)
+    {
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, path.c_str(), index, &face) != 0)
+            break;
+        count = face->num_faces;
+        if ((face->face_flags & FT_FACE_FLAG_SCALABLE) != 0 && face->family_name != nullptr)
+        {
+            const FaceKey key{face->family_name, StyleBitsOf(face)};
+            const auto found = s_InstalledFonts.find(key);
+            if (found == s_InstalledFonts.end() || found->second.index == -1)
+                s_InstalledFonts[key] = InstalledFace{path, index};
+        }
+        FT_Done_Face(face);
+    }
+}
+
+InstalledFace ResolveInstalledFace(const FaceKey& key)
+{
+    ListInstalledFonts();
+    const auto known = s_InstalledFonts.find(key);
+    if (known != s_InstalledFonts.end() && IsResolved(known->second))
+        return known->second;
+    const InstalledFace notFound{std::string(), 0};
+    InstalledFont match;
+    ++s_MatchCount;
+    if (s_InstalledQuery.match == nullptr ||
+        !s_InstalledQuery.match(key.first, (key.second & kFontStyleBold) != 0, (key.second & kFontStyleItalic) != 0, match))
+    {
+        s_InstalledFonts[key] = notFound;
+        return notFound;
+    }
+    if (!match.path.empty())
+        ScanFontFile(match.path);
+    if (key.first == match.family)
+    {
+        const auto found = s_InstalledFonts.find(key);
+        if (found != s_InstalledFonts.end() && IsResolved(found->second))
+            return found->second;
+        s_InstalledFonts[key] = notFound;
+        return notFound;
+    }
+    // The platform gave another family for the name.
+    const FaceKey matchKey{match.family, StyleOf(match.bold, match.italic)};
+    const auto found = s_InstalledFonts.find(matchKey);
+    if (found != s_InstalledFonts.end() && IsResolved(found->second))
+    {
+        const InstalledFace face = found->second;
+        s_InstalledFonts[key] = face;
+        return face;
+    }
+    s_InstalledFonts[key] = notFound;
+    s_InstalledFonts[matchKey] = notFound;
+    return notFound;
+}
 
 FT_Face OpenMemoryFace(const std::vector<uint8_t>& data)
 {
@@ -46,7 +156,7 @@ bool HoldsCharacter(FT_Face face, uint32_t character)
     return face != nullptr && FT_Get_Char_Index(face, character) != 0;
 }
 
-FT_Face TryName(const FontFaceSource& font, const std::string& name, int style, uint32_t character)
+FT_Face TryName(FontFaceSource& font, const std::string& name, int style, uint32_t character)
 {
     FT_Face face = FindFace(font, name, style);
     if (HoldsCharacter(face, character))
@@ -160,7 +270,7 @@ void LoadFontFaces(FontFaceSource& font)
         takeMetrics(GetDefaultFontNames());
 }
 
-FT_Face FindFace(const FontFaceSource& font, const std::string& name, int style)
+FT_Face FindFace(FontFaceSource& font, const std::string& name, int style)
 {
     if (FT_Face face = font.faces.Find(name, style))
         return face;
@@ -168,10 +278,29 @@ FT_Face FindFace(const FontFaceSource& font, const std::string& name, int style)
         if (fallback != nullptr)
             if (FT_Face face = fallback->Find(name, style))
                 return face;
-    return nullptr;
+    FT_Library library = GetFontLibrary();
+    if (library == nullptr)
+        return nullptr;
+    const InstalledFace installed = ResolveInstalledFace({name, style});
+    FT_Face face = nullptr;
+    if (installed.path.empty() || FT_New_Face(library, installed.path.c_str(), installed.index, &face) != 0)
+        return nullptr;
+    font.faces.Add(name, style, face);
+    return face;
 }
 
-FT_Face FindFaceForCharacter(const FontFaceSource& font, uint32_t character, int style)
+void SetInstalledFontQuery(const InstalledFontQuery& query)
+{
+    s_InstalledQuery = query;
+    s_InstalledFonts.clear();
+    s_ScannedFontFiles.clear();
+    s_InstalledListed = false;
+    s_MatchCount = 0;
+}
+
+int GetInstalledFontMatchCount() { return s_MatchCount; }
+
+FT_Face FindFaceForCharacter(FontFaceSource& font, uint32_t character, int style)
 {
     for (const std::string& name : font.names)
     {
@@ -206,7 +335,7 @@ void SetFontFallbackLanguage(const std::string& languageCode)
     BuildDefaultFontNames();
 }
 
-bool RasterizeGlyph(const FontFaceSource& font, uint32_t character, int size, int style, float scale, RasterizedGlyph& glyph)
+bool RasterizeGlyph(FontFaceSource& font, uint32_t character, int size, int style, float scale, RasterizedGlyph& glyph)
 {
     glyph = RasterizedGlyph();
     FT_Library library = GetFontLibrary();

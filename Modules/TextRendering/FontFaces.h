@@ -5,8 +5,9 @@
 // that style of the shorter family), the default fallback names, and the rasterisation of
 // one glyph into an 8-bit bitmap with synthetic bold and italic. Main thread only.
 //
-// Faces are looked up in the font's own cache and in the caches of its live fallback
-// fonts; the device's installed fonts are not searched yet.
+// Faces are looked up in the font's own cache, in the caches of its live fallback fonts,
+// then among the device's installed fonts, whose files are scanned at most once and
+// whose names the platform is asked to match at most once per (family, style).
 
 #include <cstdint>
 #include <map>
@@ -66,8 +67,29 @@ struct FontFaceSource
 // finds a face.
 void LoadFontFaces(FontFaceSource& font);
 
-FT_Face FindFace(const FontFaceSource& font, const std::string& name, int style);
-FT_Face FindFaceForCharacter(const FontFaceSource& font, uint32_t character, int style);
+FT_Face FindFace(FontFaceSource& font, const std::string& name, int style);
+FT_Face FindFaceForCharacter(FontFaceSource& font, uint32_t character, int style);
+
+// What the platform tells of its installed fonts: a font's family, file and traits.
+struct InstalledFont
+{
+    std::string family;
+    std::string path;
+    bool bold = false;
+    bool italic = false;
+};
+struct InstalledFontQuery
+{
+    // Every installed font.
+    std::vector<InstalledFont> (*list)() = nullptr;
+    // The installed font of the family closest to the traits; false when the family is
+    // not installed.
+    bool (*match)(const std::string& family, bool bold, bool italic, InstalledFont& found) = nullptr;
+};
+// The platform layer installs its query; setting one forgets what the last one told.
+void SetInstalledFontQuery(const InstalledFontQuery& query);
+// How many times the platform was asked to match (tests).
+int GetInstalledFontMatchCount();
 
 // "Arial" ... "Nirmala UI", the platform's fallback families for the system language
 // (Korean and Chinese put their own first), then "LastResort".
@@ -87,5 +109,5 @@ struct RasterizedGlyph
 
 // The glyph of the character at size (0: the font's size) × scale in the style; false
 // when no face holds it.
-bool RasterizeGlyph(const FontFaceSource& font, uint32_t character, int size, int style, float scale, RasterizedGlyph& glyph);
+bool RasterizeGlyph(FontFaceSource& font, uint32_t character, int size, int style, float scale, RasterizedGlyph& glyph);
 } // namespace TextRendering

@@ -18,10 +18,25 @@ using namespace TextRendering;
 namespace
 {
 // The faces of fonts the machine has installed (fonts-dejavu-core).
+const std::string kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 std::vector<uint8_t> ReadFontFile(const char* name)
 {
-    std::ifstream file(std::string("/usr/share/fonts/truetype/dejavu/") + name, std::ios::binary);
+    std::ifstream file(kFontFolder + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A platform with two installed fonts that answers "Alias Sans" with DejaVu Sans.
+std::vector<InstalledFont> FixtureFonts()
+{
+    return {InstalledFont{"DejaVu Sans", kFontFolder + "DejaVuSans.ttf", false, false},
+            InstalledFont{"DejaVu Sans", kFontFolder + "DejaVuSans-Bold.ttf", true, false}};
+}
+bool MatchFixtureFont(const std::string& family, bool bold, bool, InstalledFont& found)
+{
+    if (family != "DejaVu Sans" && family != "Alias Sans")
+        return false;
+    found = FixtureFonts()[bold ? 1 : 0];
+    return true;
 }
 
 class FontFacesTest : public ::testing::Test
@@ -35,6 +50,7 @@ protected:
     void TearDown() override
     {
         m_Fonts.clear();
+        SetInstalledFontQuery(InstalledFontQuery());
         SetFontFallbackLanguage("");
         StopFontEngine();
     }
@@ -147,6 +163,45 @@ TEST_F(FontFacesTest, ScaleAndRenderingModes)
     RasterizedGlyph unknown;
     EXPECT_TRUE(RasterizeGlyph(font, 'H', 16, 0, 1.0f, unknown));
     EXPECT_EQ(1, log.Count("Unknown font rendering mode."));
+}
+
+TEST_F(FontFacesTest, InstalledFontsAnswerForNamesTheFontDataLacks)
+{
+    InstalledFontQuery query;
+    query.list = &FixtureFonts;
+    query.match = &MatchFixtureFont;
+    SetInstalledFontQuery(query);
+    struct Case
+    {
+        const char* name;
+        int style;
+        bool found;
+        bool bold;
+    } cases[] = {
+        {"DejaVu Sans", 0, true, false},
+        {"DejaVu Sans", kFontStyleBold, true, true},
+        {"DejaVu Sans Bold", 0, true, true},
+        {"Alias Sans", 0, true, false},
+        {"Missing", 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        FontFaceSource font;
+        font.names = {c.name};
+        FT_Face face = FindFaceForCharacter(font, 'A', c.style);
+        ASSERT_EQ(c.found, face != nullptr) << c.name;
+        if (face == nullptr)
+            continue;
+        EXPECT_STREQ("DejaVu Sans", face->family_name);
+        EXPECT_EQ(c.bold, (face->style_flags & FT_STYLE_FLAG_BOLD) != 0) << c.name;
+        EXPECT_EQ(1u, font.faces.GetCount()) << "the face stays with the font";
+    }
+    // A name nobody has is asked for once.
+    FontFaceSource font;
+    font.names = {"Missing"};
+    const int asked = GetInstalledFontMatchCount();
+    EXPECT_EQ(nullptr, FindFaceForCharacter(font, 'A', 0));
+    EXPECT_EQ(asked, GetInstalledFontMatchCount());
 }
 
 TEST(FontFallbackNames, TheLanguagePutsItsOwnFamiliesFirst)
