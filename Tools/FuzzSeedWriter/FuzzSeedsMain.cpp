@@ -28,6 +28,7 @@
 #include "Modules/Physics2D/Physics2DFuzzSeeds.h"
 #include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "Modules/Terrain/TerrainFuzzSeeds.h"
+#include "Modules/TextRendering/TextRenderingFuzzSeeds.h"
 #include "Modules/UI/UIFuzzSeeds.h"
 #include "Modules/UI/UIRegistration.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
@@ -191,6 +192,7 @@ int main(int argc, char** argv)
     WriteNuvroPackFuzzSeeds(root);
     WriteCameraFuzzSeeds(root, WriteOcclusionData(SeedOcclusionData()));
     WriteUIFuzzSeeds(root);
+    WriteTextRenderingFuzzSeeds(root);
     WriteDirectorFuzzSeeds(root);
     WriteStreamingFuzzSeeds(root);
     WriteOcclusionDataFuzzSeeds(root);
