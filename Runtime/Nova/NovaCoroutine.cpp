@@ -243,7 +243,12 @@ void Coroutine::ProcessCurrent()
     NovaBehaviour& behaviour = *m_Behaviour;
     const int32_t instanceID = m_BehaviourInstanceID;
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr current = Scripting::CallWithoutArguments<ScriptingObjectPtr>(GetEnumerator(), m_Current, instanceID, &exception);
+    // A reference of the record's own for the call: its strong handle on the enumerator,
+    // released only with the record's last reference, holds the enumerator for the call.
+    Retain();
+    ScriptingObjectPtr current = Scripting::CallWithoutArgumentsOnHeldTarget<ScriptingObjectPtr>(GetEnumerator(), m_Current, instanceID, &exception);
+    if (!ReleaseCoroutineRef(this))
+        return;
     if (exception != nullptr)
         return;
 
