@@ -258,9 +258,13 @@ TEST(TlsInterface, TheSystemTrustRefusesChainsItCannotAnchor)
     TlsTestAuthority authority;
     const TlsTestIdentity leaf = authority.Issue("server.test");
     TlsCertificateList chain = ListOf({&leaf});
-    // The real bundle knows nothing of the test authority.
+    // The real bundle knows nothing of the test authority, not even when the chain brings
+    // it along: a chain that anchors itself is no trusted one.
     TlsErrorState state = TlsCreateErrorState();
     EXPECT_EQ(TlsVerifyWithSystemTrust(chain, "server.test", 11, nullptr, nullptr, &state), kTlsVerifyNotTrusted);
+    TlsCertificateList selfAnchored = ListOf({&leaf, &authority.Identity()});
+    EXPECT_EQ(TlsVerifyWithSystemTrust(selfAnchored, "server.test", 11, nullptr, nullptr, &state), kTlsVerifyNotTrusted);
+    TlsFreeCertificateList(selfAnchored);
     EXPECT_EQ(state.code, kTlsSuccess);
 
     // A bundle that holds the authority anchors the chain, and the host name is checked.
