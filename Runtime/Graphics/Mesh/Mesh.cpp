@@ -367,7 +367,8 @@ void Mesh::Clear(bool keepVertexLayout)
 {
     UnshareMeshData();
     SharedMeshData& body = *m_SharedMeshData;
-    body.subMeshes.clear();
+    // Back to the one empty sub-mesh a new mesh has.
+    body.subMeshes.assign(1, SharedMeshSubMesh());
     body.m_IndexBuffer.clear_dealloc();
     ClearSkinCaches();
     const uint32_t current = GetAvailableChannels();

@@ -348,6 +348,39 @@ TEST_F(MeshTest, StripsDropDegenerateTrianglesAndFlipOddOnes)
     EXPECT_EQ(6u, mesh->GetSubMesh(0).triangleIndexCount);
 }
 
+// Clearing empties the geometry, the indices and the blend shapes and leaves the one
+// empty sub-mesh of a new mesh; with the layout kept the channels stay without vertices.
+// Bind poses and bounds stay either way.
+TEST_F(MeshTest, ClearingKeepsBindPosesBoundsAndOptionallyTheLayout)
+{
+    for (bool keepLayout : {true, false})
+    {
+        Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 2, 0)});
+        mesh->AddChannels(1u << kShaderChannelNormal);
+        MeshTest::SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+        SubMesh two[2];
+        two[0].indexCount = 3;
+        two[1].firstByte = 6;
+        const uint16_t indices[] = {0, 1, 2};
+        mesh->SetIndexData(kMeshIndexFormat16, indices, 3, two, 2);
+        mesh->RecalculateBounds();
+        mesh->GetBindPoses().push_back(Matrix4x4f::identity);
+        mesh->GetBlendShapes().vertices.push_back(BlendShapeVertex());
+        const AABB bounds = mesh->GetLocalAABB();
+        mesh->Clear(keepLayout);
+        EXPECT_EQ(0u, mesh->GetVertexCount()) << keepLayout;
+        EXPECT_EQ(keepLayout ? (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) : 0u, mesh->GetAvailableChannels()) << keepLayout;
+        EXPECT_TRUE(mesh->GetSharedMeshData().m_IndexBuffer.empty()) << keepLayout;
+        ASSERT_EQ(1u, mesh->GetSubMeshCount()) << keepLayout;
+        EXPECT_EQ(0u, mesh->GetSubMesh(0).indexCount) << keepLayout;
+        EXPECT_TRUE(mesh->GetBlendShapes().vertices.empty()) << keepLayout;
+        EXPECT_EQ(1u, mesh->GetBindPoses().size()) << keepLayout;
+        EXPECT_EQ(bounds.m_Center, mesh->GetLocalAABB().m_Center) << keepLayout;
+        EXPECT_EQ(bounds.m_Extent, mesh->GetLocalAABB().m_Extent) << keepLayout;
+        EXPECT_TRUE(mesh->HasFlag(Mesh::kVerticesDirty) && mesh->HasFlag(Mesh::kIndicesDirty)) << keepLayout;
+    }
+}
+
 TEST_F(MeshTest, AbnormalBoundsEmptyTheMeshAndKeepItsChannels)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
