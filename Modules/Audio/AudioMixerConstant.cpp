@@ -185,6 +185,10 @@ bool AudioMixerConstant::Validate(std::string& error) const
                 }
         }
     }
+    // Each buffer belongs to one side-chain target: more than there are effects is no
+    // description of a mixer, and would size an allocation from the stored count alone.
+    if (numSideChainBuffers > effects.size())
+        return Fail(error, "The mixer has %u side-chain buffers for %u effects", numSideChainBuffers, static_cast<unsigned>(effects.size()));
     if (numSideChainBuffers < sideChainTargets)
         return Fail(error, "The mixer has %u side-chain buffers for %u side-chain targets", numSideChainBuffers, sideChainTargets);
     for (size_t s = 0; s < snapshots.size(); ++s)

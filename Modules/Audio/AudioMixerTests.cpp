@@ -133,6 +133,7 @@ TEST(MixerConstant, ABrokenConstantIsRefused)
         {"a transition past the values", [](AudioMixerConstant& c) { c.snapshots[0].transitionTypes = {0}, c.snapshots[0].transitionIndices = {99}; }},
         {"an exposed value past the values", [](AudioMixerConstant& c) { c.exposedParameterIndices[0] = 99; }},
         {"too few side-chain buffers", [](AudioMixerConstant& c) { c.numSideChainBuffers = 1; }},
+        {"more side-chain buffers than effects", [](AudioMixerConstant& c) { c.numSideChainBuffers = 0x5a000; }},
         {"GUIDs that do not match the groups", [](AudioMixerConstant& c) { c.groupGUIDs.pop_back(); }},
     };
     for (const Case& c : cases)

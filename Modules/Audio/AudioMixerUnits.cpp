@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "Runtime/Memory/MemoryManager.h"
 
 float FastPow2(float x)
 {
+    // Stored values can be anything: past the exponent range the power is infinite, and
+    // NaN stays NaN, without converting either to an integer.
+    if (std::isnan(x))
+        return x;
+    if (x >= 128.0f)
+        return std::numeric_limits<float>::infinity();
     x = std::max(x, -127.0f);
     int32_t i = static_cast<int32_t>(x);
     if (static_cast<float>(i) > x)

@@ -24,6 +24,12 @@ TEST(MixerFastMath, PowersGainsAndCoefficients)
     };
     for (const Case& c : powers)
         EXPECT_FLOAT_EQ(c.expected, FastPow2(c.x)) << c.name;
+    // Values from stored data outside the exponent range.
+    EXPECT_EQ(INFINITY, FastPow2(128.0f));
+    EXPECT_EQ(INFINITY, FastPow2(4e28f));
+    EXPECT_EQ(INFINITY, MixerDecibelToGain(1e30f));
+    EXPECT_TRUE(std::isnan(FastPow2(NAN)));
+    EXPECT_FLOAT_EQ(FastPow2(127.5f), (0.31772992f * 0.25f + 0.6822701f * 0.5f + 1.0f) * std::ldexp(1.0f, 127));
 
     const Case gains[] = {
         {"-80 dB is silence", -80, 0},

@@ -17,6 +17,10 @@
 #include "Game/Core/Localization/LocalizationFuzzSeeds.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationFuzzSeeds.h"
 #include "Modules/AI/AIFuzzSeeds.h"
+#include "Modules/Audio/AudioFuzzSeeds.h"
+#include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioMixer.h"
+#include "Modules/Audio/AudioSource.h"
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleFuzzSeeds.h"
 #include "Modules/Director/DirectorFuzzSeeds.h"
@@ -144,6 +148,9 @@ void RegisterClasses()
     RegisterLightProbesClass();
     RegisterLightmapSettingsClass();
     RegisterRenderSettingsClass();
+    RegisterAudioListenerClasses();
+    RegisterAudioSourceClass();
+    RegisterAudioMixerClasses();
     GetTypeRegistry()->AssignRuntimeTypeIndices();
     ManagerSlots::Resolve();
     InitializePlayerSettingsClass();
@@ -201,6 +208,7 @@ int main(int argc, char** argv)
     WriteEvaluationFuzzSeeds(root);
     WriteClipFuzzSeeds(root);
     WriteSoundKitFuzzSeeds(root);
+    WriteAudioFuzzSeeds(root);
     WriteNovaFuzzSeeds(root);
     WriteJSONSerializeFuzzSeeds(root);
     WriteGIDataFuzzSeeds(root);
