@@ -299,32 +299,33 @@ size_t AudioSampleProvider::TakeHistoryBlock(size_t count, bool dropOlder, size_
     else if (!m_HistoryBlocks.empty() && m_History.size() - m_HistoryBlocks.front() > keep)
     {
         // The oldest block is no longer needed to look back over.
-        m_History.erase(m_History.begin(), m_History.begin() + static_cast<std::ptrdiff_t>(m_HistoryBlocks.front()));
+        m_History.erase(m_History.begin(), m_History.begin() + m_HistoryBlocks.front());
         m_HistoryBlocks.erase(m_HistoryBlocks.begin());
     }
     const size_t start = m_History.size();
-    m_History.resize(start + count);
+    m_History.resize_uninitialized(start + count);
     const size_t taken = ReadRing(m_History.data() + start, count);
-    m_History.resize(start + taken);
+    m_History.resize_uninitialized(start + taken);
     m_HistoryBlocks.push_back(taken);
     return taken;
 }
 
 void AudioSampleProvider::CopyFromHistory(float* out, size_t back, size_t count, size_t crossfade) const
 {
-    const size_t begin = m_History.size() - back;
+    const float* source = m_History.data() + (m_History.size() - back);
+    const size_t fade = std::min(crossfade, count);
     const size_t frames = crossfade / m_Channels;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t frame = 0; frames > 0 && frame * m_Channels < fade; ++frame)
     {
-        const float sample = m_History[begin + i];
-        if (i < crossfade && frames > 0)
+        const float in = FadeAt(static_cast<float>(frame) * kFadeFrames / static_cast<float>(frames));
+        for (size_t c = 0; c < m_Channels && frame * m_Channels + c < fade; ++c)
         {
-            const float in = FadeAt(static_cast<float>(i / m_Channels) * kFadeFrames / static_cast<float>(frames));
-            out[i] = out[i] * (1.0f - in) + sample * in;
+            const size_t i = frame * m_Channels + c;
+            out[i] = out[i] * (1.0f - in) + source[i] * in;
         }
-        else
-            out[i] = sample;
     }
+    const size_t plain = frames > 0 ? fade : 0;
+    std::memmove(out + plain, source + plain, (count - plain) * sizeof(float));
 }
 
 size_t AudioSampleProvider::ReadWithSpeed(float* out, size_t n)

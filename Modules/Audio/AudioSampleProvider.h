@@ -108,7 +108,7 @@ private:
     std::atomic<float> m_Speed{1.0f};
     // Consumer-owned: recent samples (oldest first) with their block sizes, the distance
     // back from the newest to the next sample to copy, the random state.
-    std::vector<float> m_History;
+    dynamic_array<float> m_History;
     std::vector<size_t> m_HistoryBlocks;
     uint64_t m_HistoryReadOffset = 0;
     int32_t m_RandomState = 0;

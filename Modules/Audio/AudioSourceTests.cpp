@@ -12,7 +12,10 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
 namespace
@@ -472,6 +475,42 @@ TEST_F(AudioSourceTest, TheStreamFormRoundTripsEveryField)
     EXPECT_EQ(0, read->m_RolloffCustomCurve.GetKeyCount());
     Object::DestroyPersistentAware(written);
     Object::DestroyPersistentAware(read);
+}
+
+TEST_F(AudioSourceTest, OlderStoredVersionsAreUpgradedOnRead)
+{
+    struct Case
+    {
+        uint16_t version;
+        float expectedTime, expectedSlope;
+        bool legacy;
+    };
+    // Version 2 kept curve times in distance units: a key at 50 of 100 with slope 0.02
+    // becomes 0.5 with slope 2; version 3 keeps them and is legacy data all the same.
+    const Case cases[] = {{2, 0.5f, 2.0f, true}, {3, 50.0f, 0.02f, true}, {4, 50.0f, 0.02f, false}};
+    for (const Case& c : cases)
+    {
+        AudioSource* written = NewObject<AudioSource>();
+        written->m_MaxDistance = 100;
+        Keyframe key(50.0f, 1.0f);
+        key.inSlope = key.outSlope = 0.02f;
+        written->m_PanLevelCustomCurve.AssignKeys(&key, &key + 1);
+        written->m_ReverbZoneMixCustomCurve.AssignKeys(&key, &key + 1);
+        StreamWriteTransfer writer;
+        written->WriteToStream(writer);
+        TypeTree tree;
+        BuildTypeTreeForObject(*written, tree, 0);
+        tree.GetNode(tree.Root()).m_Version = c.version;
+        AudioSource* read = NewObject<AudioSource>();
+        dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+        ASSERT_TRUE(ReadObjectChecked(*read, tree, bytes)) << c.version;
+        EXPECT_FLOAT_EQ(c.expectedTime, read->m_PanLevelCustomCurve.GetKey(0).time) << c.version;
+        EXPECT_FLOAT_EQ(c.expectedSlope, read->m_PanLevelCustomCurve.GetKey(0).outSlope) << c.version;
+        EXPECT_FLOAT_EQ(50.0f, read->m_ReverbZoneMixCustomCurve.GetKey(0).time) << "the reverb zone mix curve is not rescaled";
+        EXPECT_EQ(c.legacy, read->WasReadFromLegacyData()) << c.version;
+        Object::DestroyPersistentAware(written);
+        Object::DestroyPersistentAware(read);
+    }
 }
 
 TEST_F(AudioSourceTest, RolloffByModeAndDistance)
