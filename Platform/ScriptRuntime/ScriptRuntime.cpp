@@ -1,5 +1,6 @@
 // Start and stop of the runtime, class building from the registrations, threads.
 
+#include <atomic>
 #include <cstring>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -25,6 +26,7 @@ struct Options
 };
 
 Options s_Options;
+std::atomic<const void*> s_SecureConnectionTable{nullptr};
 RuntimeState* s_State = nullptr;
 RegistrationNode* s_Registrations = nullptr;
 ImageRegistrationNode* s_ImageRegistrations = nullptr;
@@ -276,6 +278,16 @@ void SetDebuggerAgentOptions(const char* options)
 void SetConfigurationName(const char* name)
 {
     s_Options.configurationName = name != nullptr ? name : "";
+}
+
+void InstallSecureConnectionTable(const void* table)
+{
+    s_SecureConnectionTable.store(table, std::memory_order_release);
+}
+
+const void* GetSecureConnectionTable()
+{
+    return s_SecureConnectionTable.load(std::memory_order_acquire);
 }
 
 const char* GetConfigurationFolder()

@@ -39,6 +39,11 @@ void SetConfigurationName(const char* name);
 const char* GetConfigurationFolder();
 const char* GetDataFolder();
 const char* GetConfigurationName();
+// The engine's secure-connection function table, which the runtime's class library calls
+// for TLS; the engine installs it when its TLS module starts. The runtime keeps only the
+// pointer: null until installed, and kept across Shutdown, since the table outlives runs.
+void InstallSecureConnectionTable(const void* table);
+const void* GetSecureConnectionTable();
 struct Domain;
 Domain* InitializeDomain(const char* rootDomainName);
 Domain* GetDomain();
