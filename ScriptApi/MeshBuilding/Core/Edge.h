@@ -1,0 +1,51 @@
+#pragma once
+// An unordered pair of vertex indexes (or of group positions): (1, 2) and (2, 1) are
+// equal and hash alike, while x and y keep the order they were made in.
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/MeshBuilding/Core/SharedVertexGroup.h"
+
+namespace Nuvro::MeshBuilding
+{
+class Edge final : public ScriptRuntime::Object
+{
+public:
+    void ctor(int32_t newX, int32_t newY)
+    {
+        x = newX;
+        y = newY;
+    }
+    static ScriptRuntime::Ref<Edge> New(int32_t x, int32_t y) { return ScriptRuntime::New<Edge>(x, y); }
+    static ScriptRuntime::Ref<Edge> Copy(const ScriptRuntime::Ref<Edge>& other) { return New(other->x, other->y); }
+
+    bool IsValid() const { return x >= 0 && y >= 0 && x != y; }
+    ScriptRuntime::Ref<System::String> ToString() const;
+    bool Equals(const ScriptRuntime::Ref<Edge>& other) const;
+    // False for null and for anything that is not an edge.
+    bool Equals(ScriptRuntime::Object* other) const;
+    // Compares after mapping all four indexes through the lookup; a missing key raises.
+    bool Equals(const ScriptRuntime::Ref<Edge>& other, const Lookup& lookup) const;
+    int32_t GetHashCode() const;
+    ArrayRef<int32_t> ToArray() const;
+    bool Contains(int32_t index) const { return index == x || index == y; }
+    bool Contains(const ScriptRuntime::Ref<Edge>& other) const;
+    // Whether the group holding the vertex also holds x or y.
+    bool Contains(int32_t vertex, const GroupArray& groups) const;
+
+    static ArrayRef<ScriptRuntime::Ref<Edge>> ToGroupEdges(const ArrayRef<ScriptRuntime::Ref<Edge>>& edges, const Lookup& lookup);
+    static ArrayRef<ScriptRuntime::Ref<Edge>> ToGroupEdges(const ArrayRef<ScriptRuntime::Ref<Edge>>& edges, const GroupArray& groups);
+    // The vertex edge between the first vertexes of the two groups a group edge names.
+    static ScriptRuntime::Ref<Edge> FirstVertexEdge(const ScriptRuntime::Ref<Edge>& groupEdge, const GroupArray& groups);
+
+    int32_t x;
+    int32_t y;
+};
+
+// Sums and differences wrap in 32 bits; each makes a new edge.
+ScriptRuntime::Ref<Edge> operator+(const ScriptRuntime::Ref<Edge>& a, const ScriptRuntime::Ref<Edge>& b);
+ScriptRuntime::Ref<Edge> operator-(const ScriptRuntime::Ref<Edge>& a, const ScriptRuntime::Ref<Edge>& b);
+ScriptRuntime::Ref<Edge> operator+(const ScriptRuntime::Ref<Edge>& a, int32_t n);
+ScriptRuntime::Ref<Edge> operator-(const ScriptRuntime::Ref<Edge>& a, int32_t n);
+} // namespace Nuvro::MeshBuilding
