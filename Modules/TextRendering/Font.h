@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Serialization/TransferFwd.h"
 
 class Material;
 class Texture;
@@ -73,6 +74,12 @@ public:
     void CleanupBeforeDestroy() override;
     void OnLoaded(int loadMode) override;
     void ResetToDefaults() override;
+
+    // The stored form: the named-object part, then the font's fields in a fixed order.
+    // Readers of older data mend it (line spacing of version 1, the descent before
+    // version 5, fixed-grid fonts before version 4); a dynamic font keeps no stored
+    // character records; stored kerning is put in order after reading.
+    NUVRO_DECLARE_FIELD_TRANSFERS;
 
     // Character queries; `errors` (may be null) gains the bits of overrides a static
     // font ignored.
