@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "Modules/TextRendering/Font.h"
 #include "Platform/TestSupport/FuzzSeedFolder.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialization/SerializationFuzzSeeds.h"
 
 namespace
 {
@@ -17,6 +20,31 @@ FuzzSeedBytes Utf16(const std::u16string& text)
     }
     return bytes;
 }
+
+// A static font with records and kerning, and a dynamic one with names, data and a
+// fallback, in both byte orders (the target swaps when the first byte is odd).
+void WriteFontSeeds(const std::filesystem::path& root)
+{
+    const FuzzSeedFolder seeds(root, "Modules/TextRendering", "FontReadFuzz");
+    TextRendering::Font* font = NewObject<TextRendering::Font>();
+    font->ResetToDefaults();
+    font->SetName("Seed");
+    font->m_FontSize = 14;
+    font->m_CharacterRects.resize(3);
+    font->m_CharacterRects[1].index = 65;
+    font->m_CharacterRects[1].uv = Rectf(0.0f, 0.5f, 0.25f, -0.25f);
+    font->m_CharacterRects[1].flipped = true;
+    font->m_KerningValues = {{'A', 'V', -1.0f}, {'V', 'A', -0.5f}};
+    for (bool bigEndian : {false, true})
+        seeds.Add(std::string("static") + (bigEndian ? "-big" : "-little"), StoredObjectBytes(*font, bigEndian));
+    font->m_ConvertCase = TextRendering::kFontDynamic;
+    font->GetFaceSource().names = {"Sans", "Serif Bold"};
+    font->GetFaceSource().fontData = {0, 1, 0, 0, 0, 4};
+    font->m_FallbackFonts.resize(1);
+    for (bool bigEndian : {false, true})
+        seeds.Add(std::string("dynamic") + (bigEndian ? "-big" : "-little"), StoredObjectBytes(*font, bigEndian));
+    Object::DestroyPersistentAware(font);
+}
 } // namespace
 
 void WriteTextRenderingFuzzSeeds(const std::filesystem::path& root)
@@ -29,4 +57,5 @@ void WriteTextRenderingFuzzSeeds(const std::filesystem::path& root)
     seeds.Add("crossed", Utf16(u"<b><i>x</b></i>"));
     seeds.Add("unterminated", Utf16(u"<size=12"));
     seeds.Add("bold-equals", Utf16(u"<b=x>y</b>"));
+    WriteFontSeeds(root);
 }

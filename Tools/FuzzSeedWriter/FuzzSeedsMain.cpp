@@ -32,6 +32,7 @@
 #include "Modules/Physics2D/Physics2DFuzzSeeds.h"
 #include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "Modules/Terrain/TerrainFuzzSeeds.h"
+#include "Modules/TextRendering/Font.h"
 #include "Modules/TextRendering/TextRenderingFuzzSeeds.h"
 #include "Modules/UI/UIFuzzSeeds.h"
 #include "Modules/UI/UIRegistration.h"
@@ -113,6 +114,7 @@ void RegisterClasses()
     InitializeObjectModel();
     RegisterCoreClasses();
     RegisterLocalizationClasses();
+    TextRendering::RegisterFontClass();
     RegisterAssetBundleClasses();
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
