@@ -3,6 +3,7 @@
 // clean-up).
 
 #include "Modules/VFX/Public/VFXManager.h"
+#include "Modules/VFX/Public/VisualEffect.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -67,6 +68,7 @@ void RegisterVFX(ModuleCallbackRegistry& registry)
 {
     RegisterModuleCallbacks(registry, s_VFXModule);
     RegisterVisualEffectAssetClass();
+    RegisterVisualEffectClass();
     RegisterVFXManagerClass(&InstallVFXHooks, &RemoveVFXHooks);
 }
 

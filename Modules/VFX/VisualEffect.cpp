@@ -1,0 +1,410 @@
+#include "Modules/VFX/Public/VisualEffect.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "Modules/VFX/Public/VFXEventAttribute.h"
+#include "Modules/VFX/Public/VFXSpawnerSystem.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Transform/Transform.h"
+
+TypeRecord VisualEffect::s_Type;
+
+void SeedVFXRandom(uint32_t state[4], uint32_t seed)
+{
+    state[0] = seed;
+    for (int i = 1; i < 4; ++i)
+        state[i] = state[i - 1] * 1812433253u + 1u;
+}
+
+uint32_t NextVFXRandom(uint32_t state[4])
+{
+    const uint32_t t = state[0] ^ (state[0] << 11);
+    state[0] = state[1];
+    state[1] = state[2];
+    state[2] = state[3];
+    state[3] = state[3] ^ (state[3] >> 19) ^ t ^ (t >> 8);
+    return state[3];
+}
+
+namespace
+{
+uint32_t s_EffectSeedState[4] = {0u, 1u, 0x6C078966u, 0x714ACB3Fu};
+VFXCalendarClock s_SeedClock = nullptr;
+
+uint64_t SystemCalendarSeconds()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+} // namespace
+
+void SetVFXSeedCalendarClock(VFXCalendarClock clock)
+{
+    s_SeedClock = clock;
+}
+
+void InitializeVisualEffectGlobals()
+{
+    const uint64_t seconds = s_SeedClock != nullptr ? s_SeedClock() : SystemCalendarSeconds();
+    SeedVFXRandom(s_EffectSeedState, uint32_t(seconds));
+}
+
+void ResetVisualEffectSeedGenerator()
+{
+    SeedVFXRandom(s_EffectSeedState, 0);
+}
+
+uint32_t DrawVisualEffectSeed()
+{
+    return NextVFXRandom(s_EffectSeedState);
+}
+
+VisualEffect::VisualEffect(MemLabelId label, int creationMode)
+    : Behaviour(label, creationMode), m_GPUBuffers(label), m_CPUBufferData(label), m_SystemInstances(label)
+{
+}
+
+VisualEffect::~VisualEffect()
+{
+    DestroyPendingEvents();
+    DestroySystems();
+    DestroyBuffers();
+}
+
+void VisualEffect::CleanupBeforeDestroy()
+{
+    Release();
+    Behaviour::CleanupBeforeDestroy();
+}
+
+bool VisualEffect::IsActiveInHierarchy() const
+{
+    GameObject* gameObject = GetGameObject();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+void VisualEffect::RegisterWithManager()
+{
+    m_RegisteredWithManager = true;
+    // An asset that no longer resolves becomes no asset.
+    InitWithAsset(m_Asset);
+    if (VFXManager* manager = GetVFXManager())
+        manager->RegisterEffect(this);
+}
+
+void VisualEffect::UnregisterFromManager()
+{
+    if (VFXManager* manager = GetVFXManager())
+        manager->UnregisterEffect(this);
+    m_RegisteredWithManager = false;
+}
+
+void VisualEffect::InitWithAsset(VisualEffectAsset* asset)
+{
+    m_Asset = PPtr<VisualEffectAsset>(asset);
+    m_CachedAsset = asset;
+    m_PropertySheet.ReadBackOverrides(m_ExposedProperties);
+    m_ExposedProperties.Clear();
+    SetupValues();
+    CreateBuffers();
+    CreateSystems();
+    InitSystemsAndPlay();
+    if (m_CachedAsset != nullptr)
+        ProcessFrame(true, false, nullptr, nullptr, 0.0f);
+}
+
+void VisualEffect::SetupValues()
+{
+    m_PropertySheet.SyncWithAsset(m_Asset.GetInstanceID());
+    if (m_CachedAsset == nullptr)
+        return;
+    m_ExposedProperties.Build(*m_CachedAsset);
+    m_ExposedProperties.ApplyPropertySheet(m_PropertySheet);
+}
+
+void VisualEffect::CreateBuffers()
+{
+    DestroyBuffers();
+    if (m_CachedAsset == nullptr)
+        return;
+    const VisualEffectInfo& infos = m_CachedAsset->GetInfos();
+    for (const VFXGPUBufferDesc& desc : infos.m_Buffers)
+        m_GPUBuffers.push_back(new ComputeBuffer(desc.size, desc.stride, uint32_t(desc.type)));
+    m_BufferArgsHead.assign(m_GPUBuffers.size(), 0u);
+    for (const VFXCPUBufferDesc& desc : infos.m_CPUBuffers)
+    {
+        VFXEventAttributeData* data = new VFXEventAttributeData();
+        data->InitializeFromBufferDesc(desc);
+        m_CPUBufferData.push_back(data);
+    }
+}
+
+void VisualEffect::CreateSystems()
+{
+    DestroySystems();
+    if (m_CachedAsset == nullptr)
+        return;
+    const size_t count = m_CachedAsset->GetSystems().size();
+    for (size_t i = 0; i < count; ++i)
+        if (VFXSystem* system = VFXSystem::Create(*this, uint32_t(i)))
+            m_SystemInstances.push_back(system);
+}
+
+void VisualEffect::InitSystemsAndPlay()
+{
+    for (VFXSystem* system : m_SystemInstances)
+        system->Init();
+    ResetSeedAndPlay();
+}
+
+void VisualEffect::ResetSeedAndPlay()
+{
+    m_TotalTime = 0.0f;
+    const uint32_t seed = m_ResetSeedOnPlay ? DrawVisualEffectSeed() : m_StartSeed;
+    m_CurrentSeed = seed;
+    SeedVFXRandom(m_RandomState, seed);
+    SendEvent(GetVFXOnPlayEventID());
+}
+
+void VisualEffect::SendEvent(int32_t eventNameId)
+{
+    if (m_CachedAsset == nullptr || !m_RegisteredWithManager)
+        return;
+    VFXEventAttribute* attribute = VFXEventAttribute::Create(kMemVFX);
+    attribute->InitializeFromAsset(*m_CachedAsset);
+    m_PendingEvents.push_back({eventNameId, attribute});
+}
+
+void VisualEffect::PrepareUpdate()
+{
+    if (m_CachedAsset == nullptr)
+        return;
+    if (m_Culled && (m_CachedAsset->GetInfos().m_CullingFlags & 3) == 3)
+        return;
+    m_CachedAsset->InvalidateTaskProcessors();
+    GetValueContainer().ResolveObjects();
+}
+
+void VisualEffect::UpdateFrame(float fixedDelta, float frameDelta, VFXCommandList& updateList, VFXCommandList& renderList)
+{
+    if (m_CachedAsset == nullptr)
+        return;
+    // Update mode 0 steps with the fixed delta; every other mode takes the frame's delta.
+    float dt = m_CachedAsset->GetInfos().m_UpdateMode == 0 ? fixedDelta : frameDelta;
+    dt *= m_PlayRate;
+    if (!(dt > 1e-6f) || (m_Paused && !m_StepRequested))
+        dt = 0.0f;
+    bool updateBounds = true;
+    bool simulate = true;
+    if (m_Culled)
+    {
+        const int32_t flags = m_CachedAsset->GetInfos().m_CullingFlags;
+        updateBounds = (flags & 2) == 0;
+        simulate = (flags & 1) == 0;
+    }
+    ProcessFrame(updateBounds, simulate, &updateList, &renderList, dt);
+    m_TotalTime += dt;
+    m_StepRequested = false;
+}
+
+namespace
+{
+// The affine inverse of a local-to-world matrix, normalised by its mean axis scale so that
+// small scales keep their precision; the zero matrix for a degenerate one.
+Matrix4x4f VFXWorldToLocal(const Matrix4x4f& m)
+{
+    Matrix4x4f result;
+    Vector3f axes[3] = {m.GetAxis(0), m.GetAxis(1), m.GetAxis(2)};
+    const float k = (Dot(axes[0], axes[0]) + Dot(axes[1], axes[1]) + Dot(axes[2], axes[2])) / 3.0f;
+    if (k < 1e-30f)
+        return result.SetZero();
+    const float s = 1.0f / std::sqrt(k);
+    float a[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            a[r][c] = m.Get(r, c) * s;
+    const float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                      a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    float inv[3][3];
+    if (std::fabs(det) > 1e-6f)
+    {
+        const float d = 1.0f / det;
+        inv[0][0] = (a[1][1] * a[2][2] - a[1][2] * a[2][1]) * d;
+        inv[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * d;
+        inv[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * d;
+        inv[1][0] = (a[1][2] * a[2][0] - a[1][0] * a[2][2]) * d;
+        inv[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) * d;
+        inv[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) * d;
+        inv[2][0] = (a[1][0] * a[2][1] - a[1][1] * a[2][0]) * d;
+        inv[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) * d;
+        inv[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * d;
+    }
+    else
+    {
+        Matrix4x4f scaled = Matrix4x4f::identity;
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                scaled.Get(r, c) = a[r][c];
+        Matrix4x4f general;
+        Matrix4x4f::InvertGeneral(scaled, general);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                inv[r][c] = general.Get(r, c);
+    }
+    result = Matrix4x4f::identity;
+    const Vector3f t = m.GetPosition();
+    for (int r = 0; r < 3; ++r)
+    {
+        for (int c = 0; c < 3; ++c)
+            result.Get(r, c) = inv[r][c] * s;
+        result.Get(r, 3) = -(result.Get(r, 0) * t.x + result.Get(r, 1) * t.y + result.Get(r, 2) * t.z);
+    }
+    return result;
+}
+} // namespace
+
+void VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList* updateList, VFXCommandList* renderList, float deltaTime)
+{
+    if (!updateBounds && !simulate)
+        return;
+    VFXFrameData frame;
+    const VFXExpressionContainer& expressions = m_CachedAsset->GetInfos().m_Expressions;
+    if (expressions.m_NeedsLocalToWorld)
+    {
+        GameObject* gameObject = GetGameObject();
+        Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+        frame.localToWorld = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+        if (expressions.m_NeedsWorldToLocal)
+            frame.worldToLocal = VFXWorldToLocal(frame.localToWorld);
+    }
+    frame.deltaTime = deltaTime;
+    frame.totalTime = m_TotalTime;
+    frame.seed = m_CurrentSeed;
+    frame.randomState = m_RandomState;
+    frame.culled = m_Culled;
+    expressions.Evaluate(GetValueContainer(), frame, GetVFXMainCameraData(), IsVFXLinearColorSpace(), GetBakedTexture());
+
+    if (simulate)
+    {
+        ProcessEvents(frame);
+        for (VFXSystem* system : m_SystemInstances)
+            system->Update(frame, *updateList, *renderList);
+    }
+}
+
+void VisualEffect::ProcessEvents(const VFXFrameData& frame)
+{
+    const dynamic_array<VFXEventDesc>& events = m_CachedAsset->GetInfos().m_Events;
+    for (const PendingEvent& pending : m_PendingEvents)
+    {
+        for (const VFXEventDesc& desc : events)
+        {
+            if (desc.name != pending.nameId)
+                continue;
+            for (uint32_t index : desc.playSystems)
+                if (VFXSystem* system = FindSystemByIndex(index))
+                    static_cast<VFXSpawnerSystem*>(system)->Play(frame, *pending.attribute->GetData());
+            for (uint32_t index : desc.stopSystems)
+                if (VFXSystem* system = FindSystemByIndex(index))
+                    static_cast<VFXSpawnerSystem*>(system)->Stop(frame, *pending.attribute->GetData());
+            break;
+        }
+        VFXEventAttribute::Destroy(pending.attribute, kMemVFX);
+    }
+    m_PendingEvents.clear();
+}
+
+VFXSystem* VisualEffect::FindSystemByIndex(uint32_t systemIndex) const
+{
+    // The list keeps asset order with gaps where a system failed, so the system with index
+    // n sits at position n or before it.
+    if (m_SystemInstances.empty())
+        return nullptr;
+    size_t position = std::min<size_t>(systemIndex, m_SystemInstances.size() - 1);
+    for (;;)
+    {
+        VFXSystem* system = m_SystemInstances[position];
+        if (system->GetSystemIndex() == systemIndex)
+            return system;
+        if (system->GetSystemIndex() < systemIndex || position == 0)
+            return nullptr;
+        --position;
+    }
+}
+
+void VisualEffect::DestroySystems()
+{
+    if (m_SystemInstances.empty())
+        return;
+    for (VFXSystem* system : m_SystemInstances)
+        delete system;
+    m_SystemInstances.clear();
+    // The render list can point at the systems just freed.
+    if (VFXManager* manager = GetVFXManager())
+        manager->GetRenderCommands().Clear();
+}
+
+void VisualEffect::DestroyBuffers()
+{
+    for (ComputeBuffer* buffer : m_GPUBuffers)
+        delete buffer;
+    m_GPUBuffers.clear();
+    m_BufferArgsHead.clear();
+    for (VFXEventAttributeData* data : m_CPUBufferData)
+        delete data;
+    m_CPUBufferData.clear();
+}
+
+void VisualEffect::DestroyPendingEvents()
+{
+    for (const PendingEvent& pending : m_PendingEvents)
+        VFXEventAttribute::Destroy(pending.attribute, kMemVFX);
+    m_PendingEvents.clear();
+}
+
+void VisualEffect::Release()
+{
+    DestroySystems();
+    DestroyBuffers();
+    DestroyPendingEvents();
+    m_CachedAsset = nullptr;
+}
+
+void VisualEffect::ReleaseAndClearRenderer()
+{
+    Release();
+}
+
+template<typename Fields>
+void VisualEffect::TransferFields(Fields& fields)
+{
+    // What is written holds the run-time overrides and their current values.
+    if constexpr (std::is_same_v<Fields, StreamWriteFields>)
+        m_PropertySheet.ReadBackOverrides(m_ExposedProperties);
+    fields.Reference("m_Asset", m_Asset, "PPtr<VisualEffectAsset>");
+    fields.Basic("m_StartSeed", m_StartSeed, 0, "unsigned int");
+    fields.Basic("m_ResetSeedOnPlay", m_ResetSeedOnPlay, 0x800000, "bool");
+    fields.Align();
+    fields.Record("m_PropertySheet", "VFXPropertySheetSerializedBase", &m_PropertySheet, [&] { m_PropertySheet.TransferFields(fields); });
+}
+
+NUVRO_DEFINE_FIELD_TRANSFERS(VisualEffect)
+
+namespace
+{
+void CleanupVisualEffectGlobals() {}
+} // namespace
+
+void RegisterVisualEffectClass()
+{
+    ObjectClassDescription description{&VisualEffect::s_Type, Behaviour::GetTypeStatic(), "VisualEffect", "", "VFX", 2083052967, sizeof(VisualEffect),
+                                       &ProduceObjectOfType<VisualEffect>};
+    description.initialize = &InitializeVisualEffectGlobals;
+    description.cleanup = &CleanupVisualEffectGlobals;
+    RegisterObjectClass(description);
+}

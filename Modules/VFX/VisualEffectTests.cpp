@@ -1,0 +1,315 @@
+#include "Modules/VFX/Public/VisualEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Modules/VFX/Public/VFXEventAttribute.h"
+#include "Modules/VFX/Public/VFXSpawnerSystem.h"
+#include "Modules/VFX/VFXTestSupport.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
+
+namespace
+{
+class VisualEffectTest : public VFXObjectTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        VFXObjectTest::RegisterTestClasses();
+        RegisterVisualEffectClass();
+    }
+    void SetUp() override
+    {
+        VFXObjectTest::SetUp();
+        ResetVisualEffectSeedGenerator();
+        m_Asset = NewObject<VisualEffectAsset>();
+        VFXCPUBufferDesc& output = m_Asset->GetInfos().m_CPUBuffers.emplace_back();
+        output.layout.push_back(MakeVFXLayoutElement("spawnCount", VFXValueType::kFloat, 0));
+        output.capacity = 1;
+        output.stride = 1;
+    }
+    void TearDown() override
+    {
+        SetVFXSeedCalendarClock(nullptr);
+        ResetVisualEffectSeedGenerator();
+        VFXObjectTest::TearDown();
+    }
+    void AddSpawner(int32_t type = kVFXSystemSpawner)
+    {
+        VFXSystemDesc& system = m_Asset->GetSystems().emplace_back();
+        system.type = type;
+        system.buffers.push_back(MakeVFXMapping("spawner_output", 0));
+    }
+    VFXEventDesc& AddEvent(int32_t name, std::vector<uint32_t> play, std::vector<uint32_t> stop)
+    {
+        VFXEventDesc& desc = m_Asset->GetInfos().m_Events.emplace_back();
+        desc.name = name;
+        for (uint32_t i : play)
+            desc.playSystems.push_back(i);
+        for (uint32_t i : stop)
+            desc.stopSystems.push_back(i);
+        return desc;
+    }
+    // An enabled effect on the asset, as the enable path makes it.
+    VisualEffect* MakeEffect(bool resetSeedOnPlay = true, uint32_t startSeed = 0)
+    {
+        VisualEffect* effect = NewObject<VisualEffect>();
+        effect->SetResetSeedOnPlay(resetSeedOnPlay);
+        effect->SetStartSeed(startSeed);
+        effect->SetAssetInstanceID(m_Asset->GetInstanceID());
+        effect->RegisterWithManager();
+        return effect;
+    }
+    static bool IsPlaying(VisualEffect& effect, size_t position) { return static_cast<VFXSpawnerSystem*>(effect.GetSystem(position))->GetState().IsPlaying(); }
+
+    VisualEffectAsset* m_Asset = nullptr;
+    VFXCommandList m_List;
+};
+
+TEST(VisualEffectRandom, SeedWordsFollowTheLinearStepAndDrawsShiftTheState)
+{
+    struct Case
+    {
+        uint32_t seed;
+        uint32_t words[4];
+    };
+    const Case cases[] = {
+        {0u, {0u, 1u, 0x6C078966u, 0x714ACB3Fu}},
+        {7u, {7u, 0xF434C1C4u, 0x90DE5655u, 0x5C3E8C8Au}},
+    };
+    for (const Case& c : cases)
+    {
+        uint32_t state[4];
+        SeedVFXRandom(state, c.seed);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(state[i], c.words[i]) << c.seed << " word " << i;
+        // One draw: the words move down and the new last word is the result.
+        const uint32_t t = c.words[0] ^ (c.words[0] << 11);
+        const uint32_t expected = c.words[3] ^ (c.words[3] >> 19) ^ t ^ (t >> 8);
+        EXPECT_EQ(NextVFXRandom(state), expected);
+        EXPECT_EQ(state[0], c.words[1]);
+        EXPECT_EQ(state[2], c.words[3]);
+        EXPECT_EQ(state[3], expected);
+    }
+}
+
+TEST(VisualEffectRandom, GeneratorSeedsFromTheCalendarClockTruncatedAndResets)
+{
+    SetVFXSeedCalendarClock([]() -> uint64_t { return 0x100000005ull; });
+    InitializeVisualEffectGlobals();
+    uint32_t expected[4];
+    SeedVFXRandom(expected, 5);
+    EXPECT_EQ(DrawVisualEffectSeed(), NextVFXRandom(expected));
+    ResetVisualEffectSeedGenerator();
+    SeedVFXRandom(expected, 0);
+    EXPECT_EQ(DrawVisualEffectSeed(), NextVFXRandom(expected));
+    SetVFXSeedCalendarClock(nullptr);
+    ResetVisualEffectSeedGenerator();
+}
+
+TEST_F(VisualEffectTest, StartSeedGivesTheSameStateOnEveryPlay)
+{
+    VisualEffect* effect = MakeEffect(false, 7);
+    uint32_t expected[4];
+    SeedVFXRandom(expected, 7);
+    for (int play = 0; play < 3; ++play)
+    {
+        effect->ResetSeedAndPlay();
+        EXPECT_EQ(effect->GetCurrentSeed(), 7u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(effect->GetRandomState()[i], expected[i]) << "play " << play;
+    }
+    // The generator was not touched: its first draw is still that of seed 0.
+    uint32_t generator[4];
+    SeedVFXRandom(generator, 0);
+    EXPECT_EQ(DrawVisualEffectSeed(), NextVFXRandom(generator));
+}
+
+TEST_F(VisualEffectTest, EffectsEnabledTogetherTakeConsecutiveDraws)
+{
+    uint32_t generator[4];
+    SeedVFXRandom(generator, 0);
+    const uint32_t first = NextVFXRandom(generator);
+    const uint32_t second = NextVFXRandom(generator);
+    VisualEffect* a = MakeEffect();
+    VisualEffect* b = MakeEffect();
+    EXPECT_EQ(a->GetCurrentSeed(), first);
+    EXPECT_EQ(b->GetCurrentSeed(), second);
+    uint32_t state[4];
+    SeedVFXRandom(state, second);
+    EXPECT_EQ(b->GetRandomState()[3], state[3]);
+}
+
+TEST_F(VisualEffectTest, DeltaTimeFollowsUpdateModeAndCulling)
+{
+    struct Case
+    {
+        int32_t updateMode;
+        int32_t cullingFlags;
+        bool culled;
+        float fixedDelta;
+        float frameDelta;
+        float expectedTotal;
+    };
+    const Case cases[] = {
+        {0, 3, false, 0.02f, 0.05f, 0.02f},
+        {1, 3, false, 0.02f, 0.05f, 0.05f},
+        // Any other update mode takes the frame's delta.
+        {2, 3, false, 0.02f, 0.05f, 0.05f},
+        {0, 3, false, 1e-6f, 0.05f, 0.0f},
+        {0, 3, false, 5e-7f, 0.05f, 0.0f},
+        // Culled with both flags: nothing is simulated, but the effect's time moves on.
+        {0, 3, true, 0.02f, 0.05f, 0.02f},
+        {0, 1, true, 0.02f, 0.05f, 0.02f},
+    };
+    for (const Case& c : cases)
+    {
+        m_Asset->GetInfos().m_UpdateMode = c.updateMode;
+        m_Asset->GetInfos().m_CullingFlags = c.cullingFlags;
+        VisualEffect* effect = MakeEffect();
+        effect->SetCulled(c.culled);
+        effect->UpdateFrame(c.fixedDelta, c.frameDelta, m_List, m_List);
+        EXPECT_FLOAT_EQ(effect->GetTotalTime(), c.expectedTotal) << "mode " << c.updateMode << " dt " << c.fixedDelta;
+    }
+}
+
+TEST_F(VisualEffectTest, NoAssetMakesNothingAndUpdatesNothing)
+{
+    VisualEffect* effect = NewObject<VisualEffect>();
+    effect->RegisterWithManager();
+    EXPECT_EQ(effect->GetCachedAsset(), nullptr);
+    EXPECT_EQ(effect->GetSystemCount(), 0u);
+    EXPECT_EQ(effect->GetPendingEventCount(), 0u);
+    effect->SetCulled(false);
+    effect->UpdateFrame(0.1f, 0.1f, m_List, m_List);
+    EXPECT_EQ(effect->GetTotalTime(), 0.0f);
+}
+
+TEST_F(VisualEffectTest, PlayIsProcessedBeforeTheFirstSystemUpdateAndWaitsWhileCulled)
+{
+    AddSpawner();
+    AddEvent(GetVFXOnPlayEventID(), {0}, {});
+    m_Asset->GetInfos().m_CullingFlags = 1;
+    VisualEffect* effect = MakeEffect();
+    ASSERT_EQ(effect->GetSystemCount(), 1u);
+    EXPECT_EQ(effect->GetPendingEventCount(), 1u);
+    // Culled with flag 1: bounds only, the queued play waits.
+    effect->UpdateFrame(0.02f, 0.02f, m_List, m_List);
+    EXPECT_EQ(effect->GetPendingEventCount(), 1u);
+    EXPECT_FALSE(IsPlaying(*effect, 0));
+    effect->SetCulled(false);
+    effect->UpdateFrame(0.02f, 0.02f, m_List, m_List);
+    EXPECT_EQ(effect->GetPendingEventCount(), 0u);
+    EXPECT_TRUE(IsPlaying(*effect, 0));
+    EXPECT_FLOAT_EQ(static_cast<VFXSpawnerSystem*>(effect->GetSystem(0))->GetState().GetTotalTime(), 0.02f);
+}
+
+TEST_F(VisualEffectTest, EventPlaysAllItsSystemsBeforeStoppingAny)
+{
+    AddSpawner();
+    AddSpawner();
+    const int32_t both = 0x7001;
+    AddEvent(GetVFXOnPlayEventID(), {}, {});
+    AddEvent(both, {0, 1}, {0});
+    VisualEffect* effect = MakeEffect();
+    effect->SetCulled(false);
+    effect->SendEvent(both);
+    effect->UpdateFrame(0.02f, 0.02f, m_List, m_List);
+    EXPECT_FALSE(IsPlaying(*effect, 0));
+    EXPECT_TRUE(IsPlaying(*effect, 1));
+    // An unknown event is dropped without effect.
+    effect->SendEvent(0x7002);
+    effect->UpdateFrame(0.02f, 0.02f, m_List, m_List);
+    EXPECT_EQ(effect->GetPendingEventCount(), 0u);
+    EXPECT_TRUE(IsPlaying(*effect, 1));
+}
+
+TEST_F(VisualEffectTest, EventsFindTheirSystemAcrossAGapInTheList)
+{
+    AddSpawner();
+    AddSpawner(99); // fails to be created
+    AddSpawner();
+    AddEvent(GetVFXOnPlayEventID(), {1, 2}, {});
+    LogCapture log;
+    VisualEffect* effect = MakeEffect();
+    EXPECT_TRUE(log.Contains("Invalid system type: 99"));
+    ASSERT_EQ(effect->GetSystemCount(), 2u);
+    EXPECT_EQ(effect->FindSystemByIndex(0), effect->GetSystem(0));
+    EXPECT_EQ(effect->FindSystemByIndex(1), nullptr);
+    EXPECT_EQ(effect->FindSystemByIndex(2), effect->GetSystem(1));
+    EXPECT_EQ(effect->FindSystemByIndex(7), nullptr);
+    effect->SetCulled(false);
+    effect->UpdateFrame(0.02f, 0.02f, m_List, m_List);
+    EXPECT_FALSE(IsPlaying(*effect, 0));
+    EXPECT_TRUE(IsPlaying(*effect, 1));
+}
+
+TEST_F(VisualEffectTest, FindSystemOnAnEmptyListFindsNone)
+{
+    VisualEffect* effect = MakeEffect();
+    ASSERT_EQ(effect->GetSystemCount(), 0u);
+    for (uint32_t index : {0u, 1u, 5u})
+        EXPECT_EQ(effect->FindSystemByIndex(index), nullptr) << index;
+}
+
+TEST_F(VisualEffectTest, EventsNeedAnAssetAndRegistration)
+{
+    VisualEffect* effect = NewObject<VisualEffect>();
+    effect->InitWithAsset(m_Asset);
+    EXPECT_EQ(effect->GetPendingEventCount(), 0u);
+    effect->SendEvent(GetVFXOnPlayEventID());
+    EXPECT_EQ(effect->GetPendingEventCount(), 0u);
+    effect->RegisterWithManager();
+    EXPECT_EQ(effect->GetPendingEventCount(), 1u);
+    // Release drops the queue and the cached asset but keeps the reference.
+    effect->Release();
+    EXPECT_EQ(effect->GetPendingEventCount(), 0u);
+    EXPECT_EQ(effect->GetCachedAsset(), nullptr);
+    EXPECT_EQ(effect->GetAssetInstanceID(), m_Asset->GetInstanceID());
+}
+
+TEST_F(VisualEffectTest, StoredFormKeepsItsFieldOrderAndRoundTrips)
+{
+    VisualEffect* effect = NewObject<VisualEffect>();
+    effect->SetAssetInstanceID(m_Asset->GetInstanceID());
+    effect->SetStartSeed(0xA1B2C3D4u);
+    effect->SetResetSeedOnPlay(false);
+
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0, effect, sizeof(VisualEffect));
+        build.BeginField("Base", "VisualEffect", effect, 0);
+        effect->BuildTypeTree(build);
+        build.EndField();
+    }
+    std::vector<std::string> names;
+    uint32_t resetFlags = 0;
+    std::string seedType;
+    for (const TypeTreeNode& node : tree.Nodes())
+    {
+        if (node.m_Level != 1)
+            continue;
+        const std::string name = tree.GetString(node.m_NameStrOffset);
+        names.push_back(name);
+        if (name == "m_ResetSeedOnPlay")
+            resetFlags = node.m_MetaFlag;
+        if (name == "m_StartSeed")
+            seedType = tree.GetString(node.m_TypeStrOffset);
+    }
+    const std::vector<std::string> tail = {"m_Asset", "m_StartSeed", "m_ResetSeedOnPlay", "m_PropertySheet"};
+    ASSERT_GE(names.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()), tail);
+    EXPECT_NE(resetFlags & 0x800000u, 0u);
+    EXPECT_EQ(seedType, "unsigned int");
+
+    const std::vector<unsigned char> bytes = WriteVFXObject(*effect);
+    VisualEffect* loaded = NewObject<VisualEffect>();
+    ASSERT_TRUE(ReadVFXObject(*loaded, bytes));
+    EXPECT_EQ(loaded->GetAssetInstanceID(), m_Asset->GetInstanceID());
+    EXPECT_EQ(loaded->GetStartSeed(), 0xA1B2C3D4u);
+    EXPECT_FALSE(loaded->GetResetSeedOnPlay());
+}
+} // namespace
