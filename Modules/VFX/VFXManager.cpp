@@ -147,12 +147,29 @@ void VFXManager::UnregisterEffect(IVFXEffect* effect)
     m_Effects.erase(std::remove(m_Effects.begin(), m_Effects.end(), effect), m_Effects.end());
 }
 
+void VFXManager::AddAssetHolder(IVFXEffect* effect)
+{
+    if (std::find(m_AssetHolders.begin(), m_AssetHolders.end(), effect) == m_AssetHolders.end())
+        m_AssetHolders.push_back(effect);
+}
+
+void VFXManager::RemoveAssetHolder(IVFXEffect* effect)
+{
+    m_AssetHolders.erase(std::remove(m_AssetHolders.begin(), m_AssetHolders.end(), effect), m_AssetHolders.end());
+}
+
 void VFXManager::ReleaseEffectsOfAsset(const VisualEffectAsset& asset)
 {
     const int32_t id = asset.GetInstanceID();
     for (size_t i = 0; i < m_Effects.size(); ++i)
         if (m_Effects[i]->GetAssetInstanceID() == id)
             m_Effects[i]->ReleaseAndClearRenderer();
+    // A disabled effect keeps its systems and buffers until it is enabled again; releasing
+    // leaves the holder list, so walk a copy.
+    const dynamic_array<IVFXEffect*> holders(m_AssetHolders);
+    for (IVFXEffect* effect : holders)
+        if (effect->GetAssetInstanceID() == id)
+            effect->ReleaseAndClearRenderer();
 }
 
 int VFXManager::ComputeMaxStepsPerFrame(float maxDeltaTime, float fixedTimeStep)

@@ -71,6 +71,8 @@ VisualEffect::VisualEffect(MemLabelId label, int creationMode)
 
 VisualEffect::~VisualEffect()
 {
+    if (VFXManager* manager = GetVFXManager())
+        manager->RemoveAssetHolder(this);
     DestroyPendingEvents();
     DestroySystems();
     DestroyBuffers();
@@ -108,6 +110,13 @@ void VisualEffect::InitWithAsset(VisualEffectAsset* asset)
 {
     m_Asset = PPtr<VisualEffectAsset>(asset);
     m_CachedAsset = asset;
+    if (VFXManager* manager = GetVFXManager())
+    {
+        if (asset != nullptr)
+            manager->AddAssetHolder(this);
+        else
+            manager->RemoveAssetHolder(this);
+    }
     m_PropertySheet.ReadBackOverrides(m_ExposedProperties);
     m_ExposedProperties.Clear();
     SetupValues();
@@ -291,6 +300,8 @@ void VisualEffect::ProcessFrame(bool updateBounds, bool simulate, VFXCommandList
 
     if (simulate)
     {
+        // Records linked in an earlier frame are gone: spawns start new chains.
+        std::fill(m_BufferArgsHead.begin(), m_BufferArgsHead.end(), 0u);
         ProcessEvents(frame);
         for (VFXSystem* system : m_SystemInstances)
             system->Update(frame, *updateList, *renderList);
@@ -373,6 +384,8 @@ void VisualEffect::Release()
     DestroyBuffers();
     DestroyPendingEvents();
     m_CachedAsset = nullptr;
+    if (VFXManager* manager = GetVFXManager())
+        manager->RemoveAssetHolder(this);
 }
 
 void VisualEffect::ReleaseAndClearRenderer()

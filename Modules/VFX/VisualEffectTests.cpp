@@ -20,6 +20,7 @@ protected:
     {
         VFXObjectTest::RegisterTestClasses();
         RegisterVisualEffectClass();
+        RegisterVFXManagerClass();
     }
     void SetUp() override
     {
@@ -312,4 +313,46 @@ TEST_F(VisualEffectTest, StoredFormKeepsItsFieldOrderAndRoundTrips)
     EXPECT_EQ(loaded->GetStartSeed(), 0xA1B2C3D4u);
     EXPECT_FALSE(loaded->GetResetSeedOnPlay());
 }
+TEST_F(VisualEffectTest, ChainHeadsStartAtZeroInEverySimulatedFrame)
+{
+    VFXGPUBufferDesc& buffer = m_Asset->GetInfos().m_Buffers.emplace_back();
+    buffer.size = 4;
+    buffer.stride = 4;
+    VisualEffect* effect = MakeEffect();
+    ASSERT_EQ(effect->GetGPUBufferCount(), 1u);
+    EXPECT_EQ(effect->GetBufferArgsHead(0), 0u);
+    effect->SetCulled(false);
+    effect->GetBufferArgsHead(0) = 9;
+    effect->UpdateFrame(0.02f, 0.02f, m_List, m_List);
+    EXPECT_EQ(effect->GetBufferArgsHead(0), 0u);
+}
+
+TEST_F(VisualEffectTest, ReleasingAnAssetReachesDisabledEffectsThatHoldIt)
+{
+    VFXManager* manager = NewObject<VFXManager>();
+    SetManagerInContext(kVFXManager, manager);
+    AddSpawner();
+    VisualEffect* enabled = MakeEffect();
+    VisualEffect* disabled = MakeEffect();
+    VisualEffectAsset* other = NewObject<VisualEffectAsset>();
+    VisualEffect* unrelated = NewObject<VisualEffect>();
+    unrelated->InitWithAsset(other);
+    disabled->UnregisterFromManager();
+    EXPECT_EQ(manager->GetEffectCount(), 1u);
+    ASSERT_EQ(disabled->GetSystemCount(), 1u);
+
+    manager->ReleaseEffectsOfAsset(*m_Asset);
+    for (VisualEffect* effect : {enabled, disabled})
+    {
+        EXPECT_EQ(effect->GetCachedAsset(), nullptr);
+        EXPECT_EQ(effect->GetSystemCount(), 0u);
+    }
+    EXPECT_EQ(unrelated->GetCachedAsset(), other);
+    // A released or destroyed effect is no longer reached.
+    Object::DestroyPersistentAware(unrelated);
+    manager->ReleaseEffectsOfAsset(*other);
+    SetManagerInContext(kVFXManager, nullptr);
+    Object::DestroyPersistentAware(manager);
+}
+
 } // namespace

@@ -94,6 +94,9 @@ public:
 
     void RegisterEffect(IVFXEffect* effect);
     void UnregisterEffect(IVFXEffect* effect);
+    // Effects that hold an asset's data, enabled or not: releasing an asset reaches them all.
+    void AddAssetHolder(IVFXEffect* effect);
+    void RemoveAssetHolder(IVFXEffect* effect);
     void ReleaseEffectsOfAsset(const VisualEffectAsset& asset);
     size_t GetEffectCount() const { return m_Effects.size(); }
 
@@ -141,6 +144,7 @@ private:
     static void RunSort(VFXSystem* system, const void* parameters);
 
     dynamic_array<IVFXEffect*> m_Effects;
+    dynamic_array<IVFXEffect*> m_AssetHolders{kMemVFX};
     VFXCommandList m_UpdateCommands;
     VFXCommandList m_RenderCommands;
     VFXIndirectArgsTable m_IndirectArgs;
