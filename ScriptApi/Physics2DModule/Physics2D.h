@@ -215,4 +215,59 @@ class PolygonCollider2D : public Collider2D
 public:
     void set_points(ScriptRuntime::Array<Vector2>* value);
 };
+
+// The joints: a broken one is the argument of "OnJointBreak2D".
+class Joint2D : public Behaviour
+{
+};
+class AnchoredJoint2D : public Joint2D
+{
+};
+class DistanceJoint2D : public AnchoredJoint2D
+{
+};
+class FixedJoint2D : public AnchoredJoint2D
+{
+};
+class FrictionJoint2D : public AnchoredJoint2D
+{
+};
+class HingeJoint2D : public AnchoredJoint2D
+{
+};
+class SliderJoint2D : public AnchoredJoint2D
+{
+};
+class SpringJoint2D : public AnchoredJoint2D
+{
+};
+class WheelJoint2D : public AnchoredJoint2D
+{
+};
+class RelativeJoint2D : public Joint2D
+{
+};
+class TargetJoint2D : public Joint2D
+{
+};
+
+// The effectors.
+class Effector2D : public Behaviour
+{
+};
+class AreaEffector2D : public Effector2D
+{
+};
+class BuoyancyEffector2D : public Effector2D
+{
+};
+class PointEffector2D : public Effector2D
+{
+};
+class PlatformEffector2D : public Effector2D
+{
+};
+class SurfaceEffector2D : public Effector2D
+{
+};
 } // namespace NuvroEngine
