@@ -9,6 +9,8 @@
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 
 namespace
 {
@@ -174,6 +176,32 @@ TEST_F(ForceEffectors2DTest, OutOfRangeSelectionsLoadAsTheirNearestMeaning)
     area->CheckConsistency();
     EXPECT_FLOAT_EQ(area->m_ForceAngle, 359.9999f);
     EXPECT_EQ(area->m_ForceTarget, 0);
+}
+
+TEST_F(ForceEffectors2DTest, AnAreaEffectorOfTheFirstVersionPushesAtAGlobalAngleAndTakesItsFormerAngleName)
+{
+    for (int version : {1, 2})
+    {
+        SCOPED_TRACE(version);
+        AreaEffector2D* area = Add<AreaEffector2D>(MakeGameObject("Unused"));
+        area->ResetToDefaults();
+        TypeTree tree;
+        {
+            TypeTreeTransfer build(tree, 0);
+            build.BeginField("Base", "AreaEffector2D", nullptr, 0);
+            build.SetVersion(version);
+            TypeTreeFields fields(build);
+            float angle = 0;
+            fields.Basic("m_ForceDirection", angle);
+            build.EndField();
+        }
+        StreamWriteTransfer writer;
+        writer.Write<float>(45);
+        dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+        ASSERT_TRUE(ReadObjectChecked(*area, tree, bytes));
+        EXPECT_FLOAT_EQ(area->m_ForceAngle, 45);
+        EXPECT_EQ(area->m_UseGlobalAngle, version == 1);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

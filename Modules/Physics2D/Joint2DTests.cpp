@@ -18,6 +18,8 @@
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 
 namespace
 {
@@ -516,4 +518,76 @@ TEST_F(Joint2DTest, ARelativeJointConfiguresTheOtherBodysOffsetInItsOwnFrame)
     joint->OnLoaded(0x10);
     EXPECT_FLOAT_EQ(static_cast<b2MotorJoint*>(joint->GetSolverJoint())->GetAngularOffset(), 0.25f);
 }
+// ---------------------------------------------------------------------------------------
+// Older stored forms
+
+// Reads a stored type tree of the given class and version whose fields `write` lays out,
+// with the values `values` writes.
+template<typename Layout, typename Values>
+bool ReadStored(Object& object, const char* className, int version, Layout&& layout, Values&& values)
+{
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0);
+        build.BeginField("Base", className, nullptr, 0);
+        build.SetVersion(version);
+        TypeTreeFields fields(build);
+        layout(fields);
+        build.EndField();
+    }
+    StreamWriteTransfer writer;
+    values(writer);
+    dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+    return ReadObjectChecked(object, tree, bytes);
+}
+
+TEST_F(Joint2DTest, OlderStoredFormsAreBroughtUpToDate)
+{
+    GameObject* gameObject = MakeGameObject("Unused");
+    for (int version : {3, 4})
+    {
+        SCOPED_TRACE(version);
+        HingeJoint2D* hinge = Add<HingeJoint2D>(gameObject);
+        hinge->ResetToDefaults();
+        bool flag = false;
+        ASSERT_TRUE(ReadStored(
+            *hinge, "HingeJoint2D", version, [&](TypeTreeFields& fields) { fields.Basic("m_CollideConnected", flag); },
+            [](StreamWriteTransfer& writer) { writer.Write<uint8_t>(1); }));
+        EXPECT_TRUE(hinge->m_EnableCollision) << "the former name fills the field";
+        EXPECT_EQ(hinge->m_AutoConfigureConnectedAnchor, version > 3);
+    }
+
+    const struct
+    {
+        int version;
+        float angle, speed;
+        bool autoAngle;
+    } sliders[] = {{1, 0, 100, true}, {3, 90, 100 * 0.017453292f, false}, {4, 90, 100, true}};
+    for (const auto& s : sliders)
+    {
+        SCOPED_TRACE(s.version);
+        SliderJoint2D* slider = Add<SliderJoint2D>(gameObject);
+        slider->ResetToDefaults();
+        float angle = 0;
+        JointMotor2D motor;
+        ASSERT_TRUE(ReadStored(
+            *slider, "SliderJoint2D", s.version,
+            [&](TypeTreeFields& fields) {
+                fields.Basic("m_Angle", angle);
+                fields.Record("m_Motor", "JointMotor2D", &motor, [&] {
+                    fields.Basic("m_MotorSpeed", motor.m_MotorSpeed);
+                    fields.Basic("m_MaximumMotorForce", motor.m_MaximumMotorForce);
+                });
+            },
+            [](StreamWriteTransfer& writer) {
+                writer.Write<float>(90);
+                writer.Write<float>(100);
+                writer.Write<float>(5);
+            }));
+        EXPECT_FLOAT_EQ(slider->m_Angle, s.angle);
+        EXPECT_FLOAT_EQ(slider->m_Motor.m_MotorSpeed, s.speed);
+        EXPECT_EQ(slider->m_AutoConfigureAngle, s.autoAngle);
+    }
+}
+
 } // namespace
