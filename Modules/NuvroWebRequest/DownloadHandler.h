@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Modules/NuvroWebRequest/WebRequestHandler.h"
 
 class HeaderHelper;
 
@@ -16,26 +16,9 @@ class HeaderHelper;
 // digits up to the first other byte. A minus sign or no digits gives 0.
 uint64_t ParseContentLength(const char* text);
 
-class DownloadHandler
+class DownloadHandler : public WebRequestHandler
 {
 public:
-    DownloadHandler() = default;
-    // Lets go of the script object first.
-    virtual ~DownloadHandler();
-    DownloadHandler(const DownloadHandler&) = delete;
-    DownloadHandler& operator=(const DownloadHandler&) = delete;
-
-    void AddRef() { m_ReferenceCount.fetch_add(1, std::memory_order_relaxed); }
-    // The call that drops the last reference destroys the handler.
-    void Release();
-    int32_t GetReferenceCount() const { return m_ReferenceCount.load(std::memory_order_relaxed); }
-
-    // Replaces the script object: the held one is detached (OnScriptObjectDetaching) and
-    // its weak handle released; a new, non-null one gets a handle and
-    // OnScriptObjectAttached.
-    void SetScriptObject(ScriptingObjectPtr object);
-    ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject.Resolve(); }
-
     // The bytes a transport offers; returns how many were taken (fewer stops the
     // transfer).
     virtual uint64_t ReceiveData(const void* data, uint64_t length) = 0;
@@ -72,18 +55,14 @@ public:
     double GetStartTime() const { return m_StartTime; }
 
 protected:
-    virtual void OnScriptObjectDetaching() {}
-    virtual void OnScriptObjectAttached(ScriptingObjectPtr) {}
     void AddReceivedBytes(uint64_t count) { m_ReceivedBytes.fetch_add(count, std::memory_order_acq_rel); }
     void SetContentComplete() { m_ContentComplete.store(true, std::memory_order_release); }
 
 private:
-    ScriptObjectHandle m_ScriptObject;
     std::atomic<bool> m_HeadersReceived{false};
     std::atomic<bool> m_ContentComplete{false};
     std::atomic<bool> m_ContentLengthKnown{false};
     std::atomic<bool> m_Aborted{false};
-    std::atomic<int32_t> m_ReferenceCount{1};
     std::atomic<uint64_t> m_ReceivedBytes{0};
     uint64_t m_ContentLength = 0;
     double m_StartTime = 0.0;

@@ -3,30 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-UploadHandler::~UploadHandler()
-{
-    SetScriptObject(nullptr);
-}
-
-void UploadHandler::Release()
-{
-    if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
-}
-
-void UploadHandler::SetScriptObject(ScriptingObjectPtr object)
-{
-    if (m_ScriptObject.HasTarget())
-    {
-        OnScriptObjectDetaching();
-        ScriptObjectHandle::Release(m_ScriptObject);
-    }
-    if (object != nullptr)
-    {
-        ScriptObjectHandle::AcquireWeak(m_ScriptObject, object);
-        OnScriptObjectAttached(object);
-    }
-}
 
 UploadHandlerRaw* UploadHandlerRaw::Create(const void* bytes, uint64_t length, ScriptingObjectPtr scriptObject)
 {

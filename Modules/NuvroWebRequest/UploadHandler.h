@@ -8,25 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Modules/NuvroWebRequest/WebRequestHandler.h"
 #include "Runtime/Networking/TLS/TlsInterface.h"
 
-class UploadHandler
+class UploadHandler : public WebRequestHandler
 {
 public:
-    UploadHandler() = default;
-    virtual ~UploadHandler();
-    UploadHandler(const UploadHandler&) = delete;
-    UploadHandler& operator=(const UploadHandler&) = delete;
-
-    void AddRef() { m_ReferenceCount.fetch_add(1, std::memory_order_relaxed); }
-    // The call that drops the last reference destroys the handler.
-    void Release();
-    int32_t GetReferenceCount() const { return m_ReferenceCount.load(std::memory_order_relaxed); }
-
-    void SetScriptObject(ScriptingObjectPtr object);
-    ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject.Resolve(); }
-
     // Back to the first byte.
     virtual void Reset() = 0;
     // Copies up to elementSize * count bytes; -1 when the handler has no data at all,
@@ -46,13 +33,7 @@ public:
     const std::string& GetContentType() const { return m_ContentType; }
     void SetContentType(std::string contentType) { m_ContentType = std::move(contentType); }
 
-protected:
-    virtual void OnScriptObjectDetaching() {}
-    virtual void OnScriptObjectAttached(ScriptingObjectPtr) {}
-
 private:
-    std::atomic<int32_t> m_ReferenceCount{1};
-    ScriptObjectHandle m_ScriptObject;
     std::string m_ContentType;
 };
 

@@ -905,28 +905,41 @@ uint32_t TlsProcessHandshake(TlsContext handle, TlsErrorState* state)
     return context->verifyResult;
 }
 
-size_t TlsRead(TlsContext handle, uint8_t* buffer, size_t size, TlsErrorState* state)
+namespace
+{
+// The checks a read and a write share: a usable state, a handle and a buffer, a session
+// whose handshake is done and that is not closed. Null when the call moves nothing.
+TlsContextObject* OpenSessionFor(TlsContext handle, const void* buffer, size_t size, TlsErrorState* state)
 {
     if (!TlsIsUsable(state))
-        return 0;
+        return nullptr;
     if (IsInvalid(handle) || buffer == nullptr)
     {
         TlsRaiseError(state, kTlsInvalidArgument);
-        return 0;
+        return nullptr;
     }
     if (size == 0)
-        return 0;
+        return nullptr;
     TlsContextObject* context = AsContext(handle);
     if (!context->handshakeDone)
     {
         TlsRaiseError(state, kTlsInvalidState);
-        return 0;
+        return nullptr;
     }
     if (context->closed)
     {
         TlsRaiseError(state, kTlsStreamClosed);
-        return 0;
+        return nullptr;
     }
+    return context;
+}
+} // namespace
+
+size_t TlsRead(TlsContext handle, uint8_t* buffer, size_t size, TlsErrorState* state)
+{
+    TlsContextObject* context = OpenSessionFor(handle, buffer, size, state);
+    if (context == nullptr)
+        return 0;
     context->readState = TlsCreateErrorState();
     const int read = mbedtls_ssl_read(&context->ssl, buffer, size);
     CopyTransportState(context->readState, state);
@@ -940,26 +953,9 @@ size_t TlsRead(TlsContext handle, uint8_t* buffer, size_t size, TlsErrorState* s
 
 size_t TlsWrite(TlsContext handle, const uint8_t* data, size_t size, TlsErrorState* state)
 {
-    if (!TlsIsUsable(state))
+    TlsContextObject* context = OpenSessionFor(handle, data, size, state);
+    if (context == nullptr)
         return 0;
-    if (IsInvalid(handle) || data == nullptr)
-    {
-        TlsRaiseError(state, kTlsInvalidArgument);
-        return 0;
-    }
-    if (size == 0)
-        return 0;
-    TlsContextObject* context = AsContext(handle);
-    if (!context->handshakeDone)
-    {
-        TlsRaiseError(state, kTlsInvalidState);
-        return 0;
-    }
-    if (context->closed)
-    {
-        TlsRaiseError(state, kTlsStreamClosed);
-        return 0;
-    }
     context->writeState = TlsCreateErrorState();
     const int written = mbedtls_ssl_write(&context->ssl, data, size);
     CopyTransportState(context->writeState, state);
