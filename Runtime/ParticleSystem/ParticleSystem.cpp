@@ -168,16 +168,7 @@ void ParticleSystem::RecomputeBounds()
         return;
     }
     float low[3], high[3];
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float* values = particles.position[axis].data();
-        low[axis] = high[axis] = values[0];
-        for (size_t i = 1; i < count; ++i)
-        {
-            low[axis] = std::min(low[axis], values[i]);
-            high[axis] = std::max(high[axis], values[i]);
-        }
-    }
+    particles.GetPositionRange(low, high);
     state.boundsMin = Vector3f(low[0], low[1], low[2]);
     state.boundsMax = Vector3f(high[0], high[1], high[2]);
 }

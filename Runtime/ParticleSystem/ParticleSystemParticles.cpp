@@ -66,6 +66,21 @@ ParticleSystemParticles* ParticleSystemParticles::Create()
     return new (block) ParticleSystemParticles();
 }
 
+void ParticleSystemParticles::GetPositionRange(float low[3], float high[3]) const
+{
+    DebugAssertMsg(m_Count > 0, "A position range needs at least one particle");
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float* values = position[axis].data();
+        low[axis] = high[axis] = values[0];
+        for (size_t i = 1; i < m_Count; ++i)
+        {
+            low[axis] = std::min(low[axis], values[i]);
+            high[axis] = std::max(high[axis], values[i]);
+        }
+    }
+}
+
 bool ParticleSystemParticles::Release()
 {
     if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)

@@ -110,6 +110,8 @@ public:
     bool Uses3DSize() const { return Has(k3DSize); }
     int GetIntegerArrayCount() const { return m_IntegerArrayCount; }
     uint32_t GetTrailRingCapacity() const { return m_TrailRingCapacity; }
+    // The smallest and largest position on each axis; only for a system with particles.
+    void GetPositionRange(float low[3], float high[3]) const;
 
     void AddInheritedVelocity();
     void AddAxisOfRotation();

@@ -530,16 +530,7 @@ void ParticleSystem::UpdateBounds()
         return;
     }
     float low[3], high[3];
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float* values = particles.position[axis].data();
-        low[axis] = high[axis] = values[0];
-        for (size_t i = 1; i < count; ++i)
-        {
-            low[axis] = std::min(low[axis], values[i]);
-            high[axis] = std::max(high[axis], values[i]);
-        }
-    }
+    particles.GetPositionRange(low, high);
     if (m_RendererSettings.renderMode == ParticleSystemRenderer::kRenderStretch)
     {
         // The tail of a stretched particle lies behind it along its motion.
