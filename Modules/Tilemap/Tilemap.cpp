@@ -1,0 +1,295 @@
+#include "Modules/Tilemap/Tilemap.h"
+
+#include "Modules/Grid/GridMessages.h"
+#include "Modules/Tilemap/TilemapMessages.h"
+#include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+
+TypeRecord Tilemap::s_Type;
+
+namespace
+{
+Matrix4x4f MatrixFromAxes(const Vector3f& xTo, const Vector3f& yTo, const Vector3f& zTo)
+{
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    const Vector3f axes[3] = {xTo, yTo, zTo};
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            matrix.Get(row, column) = axes[column][row];
+    return matrix;
+}
+
+// The six preset orientations: where each maps the tile's x, y and z axes.
+const Matrix4x4f kTileOrientationMatrices[6] = {
+    MatrixFromAxes(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)),
+    MatrixFromAxes(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0)),
+    MatrixFromAxes(Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1)),
+    MatrixFromAxes(Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0)),
+    MatrixFromAxes(Vector3f(0, 0, 1), Vector3f(1, 0, 0), Vector3f(0, 1, 0)),
+    MatrixFromAxes(Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(-1, 0, 0)),
+};
+
+Grid* FirstGridOnOrAbove(Transform* transform)
+{
+    for (; transform != nullptr; transform = transform->GetParent())
+    {
+        GameObject* gameObject = transform->GetGameObject();
+        if (Grid* grid = gameObject != nullptr ? gameObject->QueryComponent<Grid>() : nullptr)
+            return grid;
+    }
+    return nullptr;
+}
+
+void OnTilemapGridDimensionsChanged(Object* receiver, int32_t, const void*)
+{
+    static_cast<Tilemap*>(receiver)->RefreshParentGrid();
+}
+
+void RegisterTilemapHandlers()
+{
+    GetMessageDispatchTable().RegisterHandler(Tilemap::GetTypeStatic(), GetGridDimensionsChangedMessage(), &OnTilemapGridDimensionsChanged, nullptr);
+}
+
+void WarnNoGrid(const char* message, int32_t instanceID)
+{
+    WarningStringObject(message, instanceID);
+}
+} // namespace
+
+Tilemap::Tilemap(MemLabelId label, int creationMode) : GridLayout(label, creationMode), m_TileOrientationMatrix(Matrix4x4f::identity) {}
+
+Tilemap::~Tilemap() = default;
+
+void Tilemap::ResetToDefaults()
+{
+    GridLayout::ResetToDefaults();
+    m_StartUpPending = false;
+    m_RuntimeSprites.clear();
+    m_RuntimeSprites.shrink_to_fit();
+    m_Regions.clear();
+    m_Regions.shrink_to_fit();
+}
+
+void Tilemap::Reset()
+{
+    GridLayout::Reset();
+    m_AnimationFrameRate = 1.0f;
+    m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    m_TileAnchor = Vector3f(0.5f, 0.5f, 0.0f);
+    m_TileOrientation = 0;
+    m_TileOrientationMatrix = Matrix4x4f::identity;
+    ClearAllTiles();
+}
+
+void Tilemap::OnLoaded(int loadMode)
+{
+    GridLayout::OnLoaded(loadMode);
+    if ((loadMode & (0x1 | 0x4 | 0x8)) != 0 && GetGameObject() != nullptr)
+        m_ParentGrid = FindParentGrid();
+    if ((loadMode & (0x1 | 0x4)) != 0)
+    {
+        m_StartUpPending = true;
+        if (IsPlayModeActive())
+        {
+            m_RuntimeSprites.clear();
+            const double now = GetTimeManagerPtr() != nullptr ? GetTimeManager().GetCurTime() : 0.0;
+            for (auto& [position, animation] : m_AnimatedTiles)
+            {
+                animation.m_LastUpdateTime = now;
+                animation.m_AnimationTime = animation.m_AnimationTimeOffset;
+                animation.m_CurrentFrame = -1;
+            }
+        }
+    }
+    if (loadMode == 0 || (loadMode & 0x10) != 0)
+        SendTilemapChanged(kTilemapChangedLoaded);
+}
+
+Grid* Tilemap::FindParentGrid() const
+{
+    GameObject* gameObject = GetGameObject();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    for (Grid* grid = FirstGridOnOrAbove(transform); grid != nullptr;)
+    {
+        if (grid->GetEnabled() && grid->IsRegistered())
+            return grid;
+        Transform* gridTransform = grid->GetGameObject()->QueryComponent<Transform>();
+        grid = FirstGridOnOrAbove(gridTransform != nullptr ? gridTransform->GetParent() : nullptr);
+    }
+    return nullptr;
+}
+
+void Tilemap::RefreshParentGrid()
+{
+    m_ParentGrid = FindParentGrid();
+    SendTilemapChanged(kTilemapChangedGrid);
+}
+
+void Tilemap::SendTilemapChanged(int32_t mask)
+{
+    if (GameObject* gameObject = GetGameObject())
+        gameObject->SendMessageToComponents(GetTilemapChangedMessage(), &mask);
+}
+
+// Layout forwarding.
+
+Vector3f Tilemap::GetCellSize() const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->GetCellSize() : Vector3f(1.0f, 1.0f, 1.0f);
+}
+
+Vector3f Tilemap::GetCellGap() const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->GetCellGap() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+int32_t Tilemap::GetCellLayout() const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->GetCellLayout() : 0;
+}
+
+int32_t Tilemap::GetCellSwizzle() const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->GetCellSwizzle() : 0;
+}
+
+Vector3f Tilemap::CellToLocal(const Vector3Int& cell) const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->CellToLocal(cell) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Vector3Int Tilemap::LocalToCell(const Vector3f& local) const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->LocalToCell(local) : Vector3Int(0, 0, 0);
+}
+
+Vector3f Tilemap::CellToLocalInterpolated(const Vector3f& cell) const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->CellToLocalInterpolated(cell) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Vector3f Tilemap::LocalToCellInterpolated(const Vector3f& local) const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->LocalToCellInterpolated(local) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+AABB Tilemap::GetBoundsLocal(const Vector3Int& cell) const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->GetBoundsLocal(cell) : AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+AABB Tilemap::GetBoundsLocal(const Vector3f& origin, const Vector3f& size) const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->GetBoundsLocal(origin, size) : AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+int Tilemap::GetLayoutCellVertexCount() const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->GetLayoutCellVertexCount() : 0;
+}
+
+const float* Tilemap::GetLayoutCellVertices() const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->GetLayoutCellVertices() : nullptr;
+}
+
+Vector3f Tilemap::GetLayoutCellCenter() const
+{
+    const Grid* grid = GetParentGrid();
+    return grid != nullptr ? grid->GetLayoutCellCenter() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void Tilemap::SetCellSize(const Vector3f& size)
+{
+    if (Grid* grid = GetParentGrid())
+        grid->SetCellSize(size);
+    else
+        WarnNoGrid("SetCellSize failed on Tilemap as it is not attached to a Grid.", GetInstanceID());
+}
+
+void Tilemap::SetCellGap(const Vector3f& gap)
+{
+    if (Grid* grid = GetParentGrid())
+        grid->SetCellGap(gap);
+    else
+        WarnNoGrid("SetCellGap failed on Tilemap as it is not attached to a Grid.", GetInstanceID());
+}
+
+void Tilemap::SetCellLayout(int32_t layout)
+{
+    if (Grid* grid = GetParentGrid())
+        grid->SetCellLayout(layout);
+    else
+        WarnNoGrid("SetCellLayout failed on Tilemap as it is not attached to a Grid.", GetInstanceID());
+}
+
+void Tilemap::SetCellSwizzle(int32_t swizzle)
+{
+    if (Grid* grid = GetParentGrid())
+        grid->SetCellSwizzle(swizzle);
+    else
+        WarnNoGrid("SetCellSwizzle failed on Tilemap as it is not attached to a Grid.", GetInstanceID());
+}
+
+Matrix4x4f Tilemap::GetTileOrientationMatrix() const
+{
+    if (m_TileOrientation >= 0 && m_TileOrientation < 6)
+        return kTileOrientationMatrices[m_TileOrientation];
+    return m_TileOrientationMatrix;
+}
+
+int32_t Tilemap::GetTileAsset(const Vector3Int& position) const
+{
+    const auto found = m_Tiles.find(position);
+    if (found == m_Tiles.end() || found->second.m_TileIndex >= m_TileAssetArray.size())
+        return 0;
+    return m_TileAssetArray[found->second.m_TileIndex].m_Data.GetInstanceID();
+}
+
+void Tilemap::DestroyTileInstance(Tile& tile)
+{
+    if (tile.m_RuntimeInstanceID != 0)
+        if (Object* instance = Object::IDToPointer(tile.m_RuntimeInstanceID))
+            DestroyObjectImmediate(instance);
+    tile.m_RuntimeInstanceID = 0;
+}
+
+void Tilemap::ClearAllTiles()
+{
+    m_Origin = Vector3Int(0, 0, 0);
+    m_Size = Vector3Int(0, 0, 1);
+    for (auto& [position, tile] : m_Tiles)
+        DestroyTileInstance(tile);
+    m_Tiles.clear();
+    m_AnimatedTiles.clear();
+    ObjectArray().swap(m_TileAssetArray);
+    ObjectArray().swap(m_TileSpriteArray);
+    MatrixArray().swap(m_TileMatrixArray);
+    ColorArray().swap(m_TileColorArray);
+    std::vector<RuntimeSprite>().swap(m_RuntimeSprites);
+    std::vector<CellRegion>().swap(m_Regions);
+    SendTilemapChanged(kTilemapChangedAll);
+}
+
+void RegisterTilemapClass()
+{
+    RegisterObjectClass({&Tilemap::s_Type, GridLayout::GetTypeStatic(), "Tilemap", "", "Tilemap", 1839735485, sizeof(Tilemap), &ProduceObjectOfType<Tilemap>,
+                         &RegisterTilemapHandlers});
+}

@@ -1,0 +1,18 @@
+// The "Tilemap" module: the tilemap class and the module's descriptor with its
+// initialised flag.
+
+#include "Modules/Tilemap/Tilemap.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+namespace
+{
+ModuleDescriptor s_TilemapModule = {"Tilemap", false};
+
+void RegisterTilemap(ModuleCallbackRegistry& registry)
+{
+    RegisterModuleCallbacks(registry, s_TilemapModule);
+    RegisterTilemapClass();
+}
+
+ModuleDeclaration s_TilemapDeclaration("Tilemap", &RegisterTilemap);
+} // namespace
