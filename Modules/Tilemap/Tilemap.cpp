@@ -61,7 +61,7 @@ void WarnNoGrid(const char* message, int32_t instanceID)
 }
 } // namespace
 
-Tilemap::Tilemap(MemLabelId label, int creationMode) : GridLayout(label, creationMode), m_TileOrientationMatrix(Matrix4x4f::identity) {}
+Tilemap::Tilemap(MemLabelId label, int creationMode) : GridLayout(label, creationMode), m_TileOrientationMatrix(Matrix4x4f::identity), m_UpdateNode(this) {}
 
 Tilemap::~Tilemap() = default;
 
@@ -108,6 +108,17 @@ void Tilemap::OnLoaded(int loadMode)
     }
     if (loadMode == 0 || (loadMode & 0x10) != 0)
         SendTilemapChanged(kTilemapChangedLoaded);
+}
+
+void Tilemap::RegisterWithManager()
+{
+    m_UpdateNode.RemoveFromList();
+    GetBehaviourManager().AddBehaviour(m_UpdateNode, kEngineBehaviourExecutionOrder);
+}
+
+void Tilemap::UnregisterFromManager()
+{
+    m_UpdateNode.RemoveFromList();
 }
 
 Grid* Tilemap::FindParentGrid() const

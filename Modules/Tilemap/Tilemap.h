@@ -22,6 +22,8 @@
 #include "Modules/Grid/GridLayout.h"
 #include "Modules/Tilemap/TilemapTypes.h"
 
+class EngineMessage;
+
 class Tilemap : public GridLayout
 {
 public:
@@ -40,6 +42,9 @@ public:
     void ResetToDefaults() override;
     void Reset() override;
     void OnLoaded(int loadMode) override;
+    void Update() override;
+    void RegisterWithManager() override;
+    void UnregisterFromManager() override;
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
     void BuildTypeTree(TypeTreeTransfer& transfer) override;
@@ -110,6 +115,30 @@ public:
     // Empties the cells and the value arrays; tells the components (mask 7).
     void ClearAllTiles();
 
+    // Asks the cell's tile asset for its data again; a cell without a usable asset, or
+    // whose asset gives nothing, has its data cleared and its animation removed.
+    void RefreshTile(const Vector3Int& position);
+    // Sets a painted cell's values from the data. A cell missing any of its sprite,
+    // matrix and colour is new and takes all of them; otherwise the matrix and colour
+    // follow the data only when its flags say so.
+    void ApplyTileData(const Vector3Int& position, const TileData& data);
+    // Drops a painted cell's sprite, matrix, colour, flags and collider type; the cell
+    // and its tile asset stay.
+    void ClearTileData(const Vector3Int& position);
+    // No frames removes the cell's animation.
+    void SetTileAnimationData(const Vector3Int& position, const std::vector<PPtr<Object>>& frames, float speed, float timeOffset);
+    void SetAnimationFrameSprite(const Vector3Int& position, int32_t sprite);
+    // A renderer's visible cell rectangle for this frame's animation step.
+    void AddVisibleRegion(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax);
+    // Steps the animated cells inside this frame's visible regions.
+    void UpdateAnimations(const TilemapAnimationClock& clock);
+
+    // The cell's current sprite (its animation frame's when it shows one), matrix and
+    // colour; an index that names nothing gives none, identity and white.
+    int32_t GetTileSprite(const Tile& tile) const;
+    Matrix4x4f GetTileMatrix(const Tile& tile) const;
+    ColorRGBAf GetTileColor(const Tile& tile) const;
+
     bool IsStartUpPending() const { return m_StartUpPending; }
 
     template<typename Fields>
@@ -117,7 +146,20 @@ public:
 
 protected:
     void SendTilemapChanged(int32_t mask);
+    void SendTileChange(const EngineMessage& message, const Vector3Int& position, uint32_t mask);
     void DestroyTileInstance(Tile& tile);
+    bool RefreshTileFromAsset(const Vector3Int& position, Object& asset);
+    void InstantiateAndStartUpTile(const Vector3Int& position, Tile& tile);
+    void StartUpAllTiles();
+    void StepAnimation(const Vector3Int& position, TileAnimationData& animation, double now);
+    uint32_t AddObjectRef(ObjectArray& array, int32_t instanceID);
+    uint32_t AddMatrixRef(const Matrix4x4f& matrix);
+    uint32_t AddColorRef(const ColorRGBAf& color);
+    uint32_t AddRuntimeSpriteRef(int32_t instanceID);
+    void ReleaseSprite(uint32_t index);
+    void ReleaseMatrix(uint32_t index);
+    void ReleaseColor(uint32_t index);
+    void ReleaseRuntimeSprite(uint32_t index);
 
     TileMap m_Tiles;
     AnimatedTileMap m_AnimatedTiles;
@@ -146,6 +188,7 @@ protected:
     };
     std::vector<CellRegion> m_Regions;
     PPtr<Grid> m_ParentGrid;
+    BehaviourListNode m_UpdateNode;
     bool m_StartUpPending = false;
 
 private:

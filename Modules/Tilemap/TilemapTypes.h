@@ -58,6 +58,28 @@ struct TilemapRefCountedData
     T m_Data{};
 };
 
+// What a tile asset gives a cell: sprite and object to instantiate as instance IDs
+// (0 for none), colour, matrix, flag bits and collider type.
+struct TileData
+{
+    int32_t sprite = 0;
+    ColorRGBAf color{1.0f, 1.0f, 1.0f, 1.0f};
+    Matrix4x4f transform = Matrix4x4f::identity;
+    int32_t gameObject = 0;
+    int32_t flags = 0;
+    int32_t colliderType = 0;
+};
+
+// The game clock as the animation step reads it.
+struct TilemapAnimationClock
+{
+    bool playing = false;
+    double now = 0.0;
+    float deltaTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;
+    float timeScale = 1.0f;
+};
+
 // Cells in row order: y, then x, then z, as signed integers.
 struct TileCellOrder
 {
