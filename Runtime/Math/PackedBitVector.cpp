@@ -1,6 +1,7 @@
 #include "Runtime/Math/PackedBitVector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,6 +64,46 @@ private:
     uint64_t m_Accumulator = 0;
     uint32_t m_Bits = 0;
 };
+
+// The eight bytes at bytes as one little-endian number.
+inline uint64_t LoadLittleEndian64(const uint8_t* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof(word));
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// Hands items [startItem, startItem + count) of bitSize (<= 32) bits to consume(index,
+// value), index counting from 0. Each item is cut from one unaligned 64-bit load at its
+// first byte: its at most 7 leading bits plus 32 item bits fit the word. Items whose
+// load would pass the last byte go through the byte reader, so nothing past the data is
+// read; the caller has checked that the items lie inside it.
+template <typename Consume>
+void ReadItems(const dynamic_array<uint8_t>& data, uint64_t startItem, uint64_t count, uint32_t bitSize, Consume&& consume)
+{
+    if (bitSize == 0)
+    {
+        for (uint64_t i = 0; i < count; ++i)
+            consume(i, 0u);
+        return;
+    }
+    const uint8_t* bytes = data.data();
+    const uint64_t startBit = startItem * bitSize;
+    // Items starting below this bit have eight bytes from their first byte on.
+    const uint64_t wordLimit = data.size() >= 8 ? (uint64_t(data.size()) - 7) * 8 : 0;
+    const uint64_t wordCount = wordLimit > startBit ? std::min(count, (wordLimit - startBit + bitSize - 1) / bitSize) : 0;
+    const uint32_t mask = BitWriter::MaskOf(bitSize);
+    uint64_t bit = startBit;
+    for (uint64_t i = 0; i < wordCount; ++i, bit += bitSize)
+        consume(i, uint32_t(LoadLittleEndian64(bytes + bit / 8) >> (bit % 8)) & mask);
+    if (wordCount == count)
+        return;
+    BitReader reader(bytes, bit);
+    for (uint64_t i = wordCount; i < count; ++i)
+        consume(i, reader.Read(bitSize));
+}
 
 // Whether items [startItem, startItem + count) of bitSize bits lie inside the data.
 bool FitsData(const dynamic_array<uint8_t>& data, uint64_t startItem, uint64_t count, uint32_t bitSize)
@@ -190,16 +231,29 @@ bool UnpackFloats(const PackedFloatVector& vector, float* out, uint32_t itemsPer
                 put(outBytes + i * sizeof(float), float(step * double(data[uint64_t(startItem) + i]) + start));
         return true;
     }
-    BitReader reader(data, uint64_t(startItem) * bits);
-    for (uint32_t chunk = 0; chunk < chunks; ++chunk)
+    if (bits == 0)
     {
-        uint8_t* chunkStart = outBytes + size_t(chunk) * chunkStride;
-        for (uint32_t i = 0; i < itemsPerChunk; ++i)
-        {
-            const float value = bits == 0 ? vector.m_Start : float(step * double(reader.Read(bits)) + start);
-            put(chunkStart + size_t(i) * sizeof(float), value);
-        }
+        for (uint32_t chunk = 0; chunk < chunks; ++chunk)
+            for (uint32_t i = 0; i < itemsPerChunk; ++i)
+                put(outBytes + size_t(chunk) * chunkStride + size_t(i) * sizeof(float), vector.m_Start);
+        return true;
     }
+    if (uint64_t(chunkStride) == uint64_t(itemsPerChunk) * sizeof(float))
+    {
+        ReadItems(vector.m_Data, startItem, count, bits, [&](uint64_t i, uint32_t q) { put(outBytes + i * sizeof(float), float(step * double(q) + start)); });
+        return true;
+    }
+    // Strided chunks: the items arrive in order, so the place moves on chunk by chunk.
+    uint8_t* chunkStart = outBytes;
+    uint32_t inChunk = 0;
+    ReadItems(vector.m_Data, startItem, count, bits, [&](uint64_t, uint32_t q) {
+        put(chunkStart + size_t(inChunk) * sizeof(float), float(step * double(q) + start));
+        if (++inChunk == itemsPerChunk)
+        {
+            inChunk = 0;
+            chunkStart += chunkStride;
+        }
+    });
     return true;
 }
 
@@ -221,9 +275,7 @@ bool UnpackInts(const PackedIntVector& vector, uint32_t* out)
 {
     if (!FitsData(vector.m_Data, 0, vector.m_NumItems, vector.m_BitSize))
         return false;
-    BitReader reader(vector.m_Data.data(), 0);
-    for (uint32_t i = 0; i < vector.m_NumItems; ++i)
-        out[i] = reader.Read(vector.m_BitSize);
+    ReadItems(vector.m_Data, 0, vector.m_NumItems, vector.m_BitSize, [out](uint64_t i, uint32_t value) { out[i] = value; });
     return true;
 }
 

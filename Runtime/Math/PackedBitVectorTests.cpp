@@ -218,3 +218,60 @@ TEST(PackedBitVector, WholeByteCodesComeOutAsTheBitLayoutOfAnyChunkShape)
         }
     }
 }
+
+TEST(PackedBitVector, EveryBitSizeUnpacksTheBitLayoutUpToTheLastByte)
+{
+    // Streams of 0 to 20 items of every bit size over bytes without a pattern, sized
+    // exactly to their items: the items in the last eight bytes are the ones a word-wide
+    // read must not take whole. The unpacked values must be the stored bits.
+    for (uint32_t bits = 1; bits <= 32; ++bits)
+        for (uint32_t items = 0; items <= 20; ++items)
+        {
+            PackedIntVector ints;
+            ints.m_NumItems = items;
+            ints.m_BitSize = uint8_t(bits);
+            ints.m_Data.resize_initialized(PackedByteCount(items, bits), 0);
+            for (size_t i = 0; i < ints.m_Data.size(); ++i)
+                ints.m_Data[i] = uint8_t(i * 151 + bits * 29 + 7);
+            std::vector<uint32_t> expected;
+            for (uint32_t i = 0; i < items; ++i)
+            {
+                uint32_t value = 0;
+                for (uint32_t b = 0; b < bits; ++b)
+                {
+                    const uint64_t bit = uint64_t(i) * bits + b;
+                    value |= uint32_t((ints.m_Data[bit / 8] >> (bit % 8)) & 1) << b;
+                }
+                expected.push_back(value);
+            }
+            EXPECT_EQ(Unpacked(ints), expected) << bits << " bits, " << items << " items";
+            if (bits > 24)
+                continue;
+
+            // The same bytes as floats with a step of one give the codes back, from any
+            // start item and in chunks of three with a gap after each.
+            PackedFloatVector floats;
+            floats.m_NumItems = items;
+            floats.m_BitSize = uint8_t(bits);
+            floats.m_Range = float((uint64_t(1) << bits) - 1);
+            floats.m_Data = ints.m_Data;
+            for (uint32_t startItem : {0u, 1u, 7u, 13u})
+            {
+                if (startItem > items)
+                    continue;
+                const uint32_t count = items - startItem;
+                std::vector<float> flat(count, -1.0f);
+                ASSERT_TRUE(UnpackFloats(floats, flat.data(), 1, sizeof(float), startItem, int(count)));
+                std::vector<float> chunked(count / 3 * 4, -1.0f);
+                ASSERT_TRUE(UnpackFloats(floats, chunked.data(), 3, 4 * sizeof(float), startItem, int(count / 3)));
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    EXPECT_EQ(flat[i], float(expected[startItem + i])) << bits << " bits, item " << startItem + i;
+                    if (i < count / 3 * 3)
+                    {
+                        EXPECT_EQ(chunked[i / 3 * 4 + i % 3], float(expected[startItem + i])) << bits << " bits, chunked item " << startItem + i;
+                    }
+                }
+            }
+        }
+}
