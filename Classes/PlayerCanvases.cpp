@@ -1,5 +1,7 @@
 #include "Classes/PlayerCanvases.h"
 
+#include "Classes/PlayerFonts.h"
+
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasBatchDrawing.h"
 #include "Modules/UI/CanvasBatchIntermediateRenderer.h"
@@ -9,6 +11,7 @@
 
 void InstallPlayerCanvasRendering()
 {
+    InstallPlayerFonts();
     PlayerFrameHooks& hooks = GetPlayerFrameHooks();
     hooks.updateCanvases = &UI::PlaceCameraCanvasesInFrame;
     hooks.finishCanvasUpdate = &UI::UpdateCanvasesInFrame;
@@ -22,6 +25,7 @@ void InstallPlayerCanvasRendering()
 
 void UninstallPlayerCanvasRendering()
 {
+    UninstallPlayerFonts();
     PlayerFrameHooks& hooks = GetPlayerFrameHooks();
     hooks.updateCanvases = nullptr;
     hooks.finishCanvasUpdate = nullptr;

@@ -4,8 +4,8 @@
 // graphics and brings every canvas up to date; overlay canvases on an extra display are
 // sized from the platform's display list. Main thread.
 
-// Installs the canvas hooks of the player's frame and the canvases' display query; once
-// graphics are up, before the first frame.
+// Installs the canvas hooks of the player's frame, the canvases' display query and the
+// installed fonts of the texts; once graphics are up, before the first frame.
 void InstallPlayerCanvasRendering();
 // Takes them out again (shut-down, tests).
 void UninstallPlayerCanvasRendering();
