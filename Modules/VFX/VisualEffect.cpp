@@ -7,8 +7,10 @@
 
 #include "Modules/VFX/Public/VFXEventAttribute.h"
 #include "Modules/VFX/Public/VFXSpawnerSystem.h"
+#include "Modules/VFX/VFXBakedTexture.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Transform/Transform.h"
@@ -81,6 +83,7 @@ VisualEffect::~VisualEffect()
 void VisualEffect::CleanupBeforeDestroy()
 {
     Release();
+    DestroyBakedTexture();
     Behaviour::CleanupBeforeDestroy();
 }
 
@@ -130,10 +133,36 @@ void VisualEffect::InitWithAsset(VisualEffectAsset* asset)
 void VisualEffect::SetupValues()
 {
     m_PropertySheet.SyncWithAsset(m_Asset.GetInstanceID());
-    if (m_CachedAsset == nullptr)
+    if (m_CachedAsset != nullptr)
+    {
+        m_ExposedProperties.Build(*m_CachedAsset);
+        m_ExposedProperties.ApplyPropertySheet(m_PropertySheet);
+    }
+    // Curves share rows four to a row, each gradient takes a row of its own.
+    const VFXExpressionContainer* expressions = m_CachedAsset != nullptr ? &m_CachedAsset->GetInfos().m_Expressions : nullptr;
+    const uint32_t curves = expressions != nullptr ? uint32_t(expressions->curveBakeCount) : 0u;
+    const uint32_t gradients = expressions != nullptr ? uint32_t(expressions->gradientBakeCount) : 0u;
+    if (gradients + (curves + 3u) / 4u == 0u)
+    {
+        DestroyBakedTexture();
         return;
-    m_ExposedProperties.Build(*m_CachedAsset);
-    m_ExposedProperties.ApplyPropertySheet(m_PropertySheet);
+    }
+    // The texture object is kept across re-initialisations while there is something to bake.
+    if (m_BakedTexture == nullptr)
+    {
+        m_BakedTexture = NewObject<Texture2D>(kMemBaseObject);
+        m_BakedTexture->ResetToDefaults();
+        m_BakedTexture->SetHideFlags(61);
+    }
+    VFXBakedTexture::Initialize(curves, gradients, *m_BakedTexture);
+}
+
+void VisualEffect::DestroyBakedTexture()
+{
+    if (m_BakedTexture == nullptr)
+        return;
+    Object::DestroyPersistentAware(m_BakedTexture);
+    m_BakedTexture = nullptr;
 }
 
 void VisualEffect::CreateBuffers()

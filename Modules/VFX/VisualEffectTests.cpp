@@ -8,6 +8,10 @@
 #include "Modules/VFX/Public/VFXEventAttribute.h"
 #include "Modules/VFX/Public/VFXSpawnerSystem.h"
 #include "Modules/VFX/VFXTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
 
@@ -353,6 +357,63 @@ TEST_F(VisualEffectTest, ReleasingAnAssetReachesDisabledEffectsThatHoldIt)
     manager->ReleaseEffectsOfAsset(*other);
     SetManagerInContext(kVFXManager, nullptr);
     Object::DestroyPersistentAware(manager);
+}
+
+class VisualEffectBakedTextureTest : public TextureTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        TextureTest::RegisterTestClasses();
+        RegisterVisualEffectAssetClass();
+        RegisterVisualEffectClass();
+    }
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        GetGraphicsCaps().maxTextureSize = 16384;
+        GetGraphicsCaps().formatUsage[GetGraphicsFormat(kVFXBakedTextureFormat, false)] |= 1u << kUsageSample;
+    }
+    void TearDown() override
+    {
+        TextureTest::TearDown();
+        FastPropertyName::CleanupRegistry();
+    }
+};
+
+TEST_F(VisualEffectBakedTextureTest, BakedRowsSizeTheTextureAndNoRowsDestroyIt)
+{
+    struct Case
+    {
+        int32_t curves;
+        int32_t gradients;
+        int height; // 0: no texture
+    };
+    // Rows = gradients + ceil(curves / 4), rounded up to a power of two.
+    const Case cases[] = {{5, 2, 4}, {1, 0, 1}, {4, 0, 1}, {0, 3, 4}, {8, 1, 4}, {0, 0, 0}};
+    VisualEffectAsset* asset = Make<VisualEffectAsset>();
+    VisualEffect* effect = Make<VisualEffect>();
+    Texture2D* kept = nullptr;
+    for (const Case& c : cases)
+    {
+        asset->GetInfos().m_Expressions.curveBakeCount = c.curves;
+        asset->GetInfos().m_Expressions.gradientBakeCount = c.gradients;
+        effect->InitWithAsset(asset);
+        Texture2D* texture = effect->GetBakedTexture();
+        if (c.height == 0)
+        {
+            EXPECT_EQ(texture, nullptr) << c.curves << " " << c.gradients;
+            continue;
+        }
+        ASSERT_NE(texture, nullptr) << c.curves << " " << c.gradients;
+        EXPECT_EQ(texture->GetDataHeight(), c.height) << c.curves << " " << c.gradients;
+        EXPECT_EQ(texture->GetHideFlags(), 61u);
+        // The same object while there is something to bake.
+        EXPECT_TRUE(kept == nullptr || texture == kept);
+        kept = texture;
+    }
+    effect->InitWithAsset(nullptr);
+    EXPECT_EQ(effect->GetBakedTexture(), nullptr);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ public:
     size_t GetCPUBufferCount() const override { return m_CPUBufferData.size(); }
     VFXEventAttributeData* GetCPUBuffer(uint32_t index) override { return index < m_CPUBufferData.size() ? m_CPUBufferData[index] : nullptr; }
     VFXValueContainer& GetValues() override { return m_ExposedProperties.GetValues(); }
-    Texture2D* GetBakedTexture() override { return nullptr; }
+    Texture2D* GetBakedTexture() override { return m_BakedTexture; }
     uint32_t& GetBufferArgsHead(uint32_t bufferIndex) override { return m_BufferArgsHead[bufferIndex]; }
 
     VisualEffectAsset* GetCachedAsset() const { return m_CachedAsset; }
@@ -115,6 +115,7 @@ private:
     void DestroySystems();
     void DestroyBuffers();
     void DestroyPendingEvents();
+    void DestroyBakedTexture();
 
     PPtr<VisualEffectAsset> m_Asset;
     VisualEffectAsset* m_CachedAsset = nullptr;
@@ -124,6 +125,7 @@ private:
     dynamic_array<VFXSystem*> m_SystemInstances;
     VFXPropertySheetSerializedBase m_PropertySheet;
     VFXExposedPropertyTable m_ExposedProperties;
+    Texture2D* m_BakedTexture = nullptr;
     dynamic_array<PendingEvent> m_PendingEvents{kMemDynamicArray};
     bool m_RegisteredWithManager = false;
     bool m_Culled = true;
