@@ -1,6 +1,7 @@
 // The audio module's registration: its classes, and its start and end with the engine.
 
 #include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioFilter.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioMixer.h"
@@ -20,6 +21,7 @@ void RegisterAudioClasses()
     RegisterAudioManagerClass();
     RegisterAudioClipClasses();
     RegisterAudioReverbZoneClass();
+    RegisterAudioFilterClasses();
     RegisterAudioListenerClasses();
     RegisterAudioSourceClass();
     RegisterAudioMixerClasses();

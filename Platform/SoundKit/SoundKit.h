@@ -106,7 +106,13 @@ enum SYSTEM_CALLBACKTYPE : int
 enum DSP_TYPE : int
 {
     DSP_TYPE_UNKNOWN = 0,
-    DSP_TYPE_MIXER = 1,  // passes its mixed inputs on
+    DSP_TYPE_MIXER = 1,       // passes its mixed inputs on
+    DSP_TYPE_LOWPASS = 3,     // "FMOD Lowpass": cutoff Hz, resonance Q
+    DSP_TYPE_HIGHPASS = 5,    // "FMOD Highpass": cutoff Hz, resonance Q
+    DSP_TYPE_ECHO = 6,        // "FMOD Echo": delay ms, decay, max channels, dry, wet
+    DSP_TYPE_DISTORTION = 8,  // "FMOD Distortion": level (passes its input on)
+    DSP_TYPE_CHORUS = 12,     // "FMOD Chorus": dry, three wet taps, delay, rate, depth, feedback (passes on)
+    DSP_TYPE_SFXREVERB = 17,  // "SFX Reverb": the 14 reverb values (passes on)
 };
 
 enum TIMEUNIT : unsigned

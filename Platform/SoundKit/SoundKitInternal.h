@@ -35,6 +35,10 @@ RESULT SetLocked(std::recursive_mutex& mutex, Field& field, In value)
     field = value;
     return OK;
 }
+
+// Fills the description of a built-in effect type (name, parameters, callbacks with
+// their state for a mix at sampleRate); false for a type the kit does not make.
+bool DescribeBuiltInEffect(DSP_TYPE type, int sampleRate, DSP_DESCRIPTION& description);
 } // namespace FMOD
 
 // Returns the injected code of the named call, if a test asked for one.

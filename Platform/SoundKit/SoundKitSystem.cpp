@@ -766,9 +766,24 @@ RESULT System::createDSPByType(DSP_TYPE type, DSP** dsp)
     SOUNDKIT_INJECTED("System::createDSPByType");
     if (dsp == nullptr)
         return ERR_INVALID_PARAM;
-    if (type != DSP_TYPE_MIXER)
-        return ERR_UNSUPPORTED;
     KitLock lock(m_Lock);
+    if (type != DSP_TYPE_MIXER)
+    {
+        if (!m_Initialized)
+            return ERR_UNINITIALIZED;
+        DSP_DESCRIPTION description{};
+        if (!DescribeBuiltInEffect(type, m_SampleRate, description))
+            return ERR_UNSUPPORTED;
+        DSP* made = NewUnitLocked(DSP::kCustom);
+        made->m_Description = description;
+        made->m_Parameters.resize(static_cast<size_t>(description.numparameters));
+        for (int i = 0; i < description.numparameters; ++i)
+            made->m_Parameters[static_cast<size_t>(i)] = description.paramdesc[i].defaultval;
+        made->m_State.plugindata = description.userdata;
+        made->m_Description.userdata = nullptr;
+        *dsp = made;
+        return OK;
+    }
     if (!m_Initialized)
         return ERR_UNINITIALIZED;
     DSP* made = NewUnitLocked(DSP::kMixer);

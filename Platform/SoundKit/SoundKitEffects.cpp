@@ -1,0 +1,174 @@
+// The kit's built-in effect types: their names and parameter ranges, and the low- and
+// high-pass biquads, which process their input. Echo, distortion, chorus and the SFX
+// reverb keep their parameters and pass their input on.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "Platform/SoundKit/SoundKitInternal.h"
+
+namespace FMOD
+{
+namespace
+{
+DSP_PARAMETERDESC s_LowPassParameters[] = {
+    {10.0f, 22000.0f, 5000.0f, "Cutoff freq", "Hz", "Cutoff frequency"},
+    {1.0f, 10.0f, 1.0f, "Resonance", "", "Resonance Q"},
+};
+DSP_PARAMETERDESC s_HighPassParameters[] = {
+    {10.0f, 22000.0f, 5000.0f, "Cutoff freq", "Hz", "Cutoff frequency"},
+    {1.0f, 10.0f, 1.0f, "Resonance", "", "Resonance Q"},
+};
+DSP_PARAMETERDESC s_EchoParameters[] = {
+    {10.0f, 5000.0f, 500.0f, "Delay", "ms", "Echo delay"},
+    {0.0f, 1.0f, 0.5f, "Decay ratio", "", "Echo decay per delay"},
+    {0.0f, 16.0f, 0.0f, "Max channels", "", "Channels the echo keeps"},
+    {0.0f, 1.0f, 1.0f, "Drymix", "", "Original sound volume"},
+    {0.0f, 1.0f, 1.0f, "Wetmix", "", "Echo volume"},
+};
+DSP_PARAMETERDESC s_DistortionParameters[] = {
+    {0.0f, 1.0f, 0.5f, "Level", "", "Distortion level"},
+};
+DSP_PARAMETERDESC s_ChorusParameters[] = {
+    {0.0f, 1.0f, 0.5f, "Dry mix", "", "Original sound volume"},
+    {0.0f, 1.0f, 0.5f, "Wet mix tap 1", "", "First tap volume"},
+    {0.0f, 1.0f, 0.5f, "Wet mix tap 2", "", "Second tap volume"},
+    {0.0f, 1.0f, 0.5f, "Wet mix tap 3", "", "Third tap volume"},
+    {0.1f, 100.0f, 40.0f, "Delay", "ms", "Chorus delay"},
+    {0.0f, 20.0f, 0.8f, "Rate", "Hz", "Modulation rate"},
+    {0.0f, 1.0f, 0.03f, "Depth", "", "Modulation depth"},
+    {0.0f, 1.0f, 0.0f, "Feedback", "", "Feedback"},
+};
+DSP_PARAMETERDESC s_ReverbParameters[] = {
+    {-10000.0f, 0.0f, 0.0f, "Dry Level", "mB", "Dry level"},
+    {-10000.0f, 0.0f, -10000.0f, "Room", "mB", "Room"},
+    {-10000.0f, 0.0f, 0.0f, "Room HF", "mB", "Room HF"},
+    {0.1f, 20.0f, 1.0f, "Decay Time", "s", "Decay time"},
+    {0.1f, 2.0f, 0.5f, "Decay HF Ratio", "", "Decay HF ratio"},
+    {-10000.0f, 1000.0f, -10000.0f, "Reflections", "mB", "Early reflections"},
+    {0.0f, 0.3f, 0.02f, "Reflect Delay", "s", "Reflections delay"},
+    {-10000.0f, 2000.0f, 0.0f, "Reverb", "mB", "Late reverb"},
+    {0.0f, 0.1f, 0.04f, "Reverb Delay", "s", "Late reverb delay"},
+    {0.0f, 100.0f, 100.0f, "Diffusion", "%", "Echo density"},
+    {0.0f, 100.0f, 100.0f, "Density", "%", "Modal density"},
+    {20.0f, 20000.0f, 5000.0f, "HF Reference", "Hz", "HF reference"},
+    {-10000.0f, 0.0f, 0.0f, "Room LF", "mB", "Room LF"},
+    {20.0f, 20000.0f, 250.0f, "LF Reference", "Hz", "LF reference"},
+};
+
+constexpr int kMaxBiquadChannels = 8;
+
+// A second-order section per channel, direct form I, coefficients normalised by a0.
+struct BiquadState
+{
+    bool highPass = false;
+    float sampleRate = 48000.0f;
+    float cutoff = 5000.0f;
+    float resonance = 1.0f;
+    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    std::array<std::array<float, 4>, kMaxBiquadChannels> history{};
+
+    void Recompute()
+    {
+        // Kept below the Nyquist frequency, where the section would be unstable.
+        const float frequency = std::min(cutoff, sampleRate * 0.49f);
+        const double w0 = 2.0 * 3.14159265358979323846 * frequency / sampleRate;
+        const double cosine = std::cos(w0);
+        const double alpha = std::sin(w0) / (2.0 * resonance);
+        const double a0 = 1.0 + alpha;
+        const double edge = highPass ? (1.0 + cosine) / 2.0 : (1.0 - cosine) / 2.0;
+        b0 = static_cast<float>(edge / a0);
+        b1 = static_cast<float>((highPass ? -2.0 * edge : 2.0 * edge) / a0);
+        b2 = b0;
+        a1 = static_cast<float>(-2.0 * cosine / a0);
+        a2 = static_cast<float>((1.0 - alpha) / a0);
+    }
+};
+
+RESULT BiquadRelease(DSP_STATE* state)
+{
+    delete static_cast<BiquadState*>(state->plugindata);
+    state->plugindata = nullptr;
+    return OK;
+}
+
+RESULT BiquadReset(DSP_STATE* state)
+{
+    static_cast<BiquadState*>(state->plugindata)->history = {};
+    return OK;
+}
+
+RESULT BiquadSetParameter(DSP_STATE* state, int index, float value)
+{
+    BiquadState& biquad = *static_cast<BiquadState*>(state->plugindata);
+    (index == 0 ? biquad.cutoff : biquad.resonance) = value;
+    biquad.Recompute();
+    return OK;
+}
+
+RESULT BiquadRead(DSP_STATE* state, float* in, float* out, unsigned length, int inChannels, int outChannels)
+{
+    BiquadState& biquad = *static_cast<BiquadState*>(state->plugindata);
+    std::memset(out, 0, sizeof(float) * length * static_cast<size_t>(outChannels));
+    const int channels = std::min({inChannels, outChannels, kMaxBiquadChannels});
+    for (int c = 0; c < channels; ++c)
+    {
+        std::array<float, 4>& h = biquad.history[static_cast<size_t>(c)];  // x1, x2, y1, y2
+        for (unsigned i = 0; i < length; ++i)
+        {
+            const float x = in[i * static_cast<unsigned>(inChannels) + static_cast<unsigned>(c)];
+            const float y = biquad.b0 * x + biquad.b1 * h[0] + biquad.b2 * h[1] - biquad.a1 * h[2] - biquad.a2 * h[3];
+            h[1] = h[0];
+            h[0] = x;
+            h[3] = h[2];
+            h[2] = y;
+            out[i * static_cast<unsigned>(outChannels) + static_cast<unsigned>(c)] = y;
+        }
+    }
+    return OK;
+}
+
+template<size_t N>
+void DescribeEffect(DSP_DESCRIPTION& description, const char* name, DSP_PARAMETERDESC (&parameters)[N])
+{
+    std::strncpy(description.name, name, sizeof(description.name) - 1);
+    description.numparameters = static_cast<int>(N);
+    description.paramdesc = parameters;
+}
+} // namespace
+
+bool DescribeBuiltInEffect(DSP_TYPE type, int sampleRate, DSP_DESCRIPTION& description)
+{
+    description = DSP_DESCRIPTION{};
+    switch (type)
+    {
+    case DSP_TYPE_LOWPASS:
+    case DSP_TYPE_HIGHPASS:
+    {
+        const bool highPass = type == DSP_TYPE_HIGHPASS;
+        if (highPass)
+            DescribeEffect(description, "FMOD Highpass", s_HighPassParameters);
+        else
+            DescribeEffect(description, "FMOD Lowpass", s_LowPassParameters);
+        BiquadState* state = new BiquadState();
+        state->highPass = highPass;
+        state->sampleRate = static_cast<float>(sampleRate > 0 ? sampleRate : 48000);
+        state->Recompute();
+        // Handed to the unit's state by the system; the release callback frees it.
+        description.userdata = state;
+        description.release = &BiquadRelease;
+        description.reset = &BiquadReset;
+        description.read = &BiquadRead;
+        description.setparameter = &BiquadSetParameter;
+        return true;
+    }
+    case DSP_TYPE_ECHO: DescribeEffect(description, "FMOD Echo", s_EchoParameters); return true;
+    case DSP_TYPE_DISTORTION: DescribeEffect(description, "FMOD Distortion", s_DistortionParameters); return true;
+    case DSP_TYPE_CHORUS: DescribeEffect(description, "FMOD Chorus", s_ChorusParameters); return true;
+    case DSP_TYPE_SFXREVERB: DescribeEffect(description, "SFX Reverb", s_ReverbParameters); return true;
+    default: return false;
+    }
+}
+} // namespace FMOD
