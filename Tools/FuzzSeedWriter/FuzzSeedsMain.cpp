@@ -38,6 +38,9 @@
 #include "Modules/UI/UIRegistration.h"
 #include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/VFX/VFXFuzzSeeds.h"
+#include "Modules/Grid/Grid.h"
+#include "Modules/Tilemap/Tilemap.h"
+#include "Modules/Tilemap/TilemapFuzzSeeds.h"
 #include "Platform/ArabicShaping/ArabicShapingFuzzSeeds.h"
 #include "Platform/Foundation/FoundationFuzzSeeds.h"
 #include "Platform/ScriptRuntime/ScriptBinaryFormatterFuzzSeeds.h"
@@ -140,6 +143,9 @@ void RegisterClasses()
     RegisterVisualEffectAssetClass();
     RegisterMeshClass();
     RegisterSpriteClass();
+    RegisterGridLayoutClass();
+    RegisterGridClass();
+    RegisterTilemapClass();
     RegisterPhysics2DClasses();
     RegisterRendererClass();
     RegisterParticleSystemClass();
@@ -190,6 +196,7 @@ int main(int argc, char** argv)
     WriteScriptingFuzzSeeds(root);
     WriteGraphicsFuzzSeeds(root);
     WriteSpriteFuzzSeeds(root);
+    WriteTilemapFuzzSeeds(root);
     WriteMeshFuzzSeeds(root);
     WritePreloadManagerFuzzSeeds(root);
     WriteFoundationFuzzSeeds(root);
