@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
@@ -479,8 +480,19 @@ void Mesh::AppendSubMeshTriangles(uint32_t index, dynamic_array<uint32_t>& trian
         const uint8_t* indices = body.m_IndexBuffer.data() + (n != 0 ? subMesh.firstByte : 0);
         auto at = [&](uint32_t i) { return ReadIndex(indices, i, indexSize) + subMesh.baseVertex; };
         if (subMesh.topology == kMeshTopologyTriangles)
-            for (uint32_t i = 0; i < n - n % 3; ++i)
-                triangles.push_back(at(i));
+        {
+            const size_t before = triangles.size();
+            const uint32_t count = n - n % 3;
+            triangles.resize_uninitialized(before + count, false);
+            uint32_t* out = triangles.data() + before;
+            // One loop per index size, so the loops do not choose the size per index.
+            if (indexSize == 2)
+                for (uint32_t i = 0; i < count; ++i)
+                    out[i] = ReadIndex(indices, i, 2) + subMesh.baseVertex;
+            else
+                for (uint32_t i = 0; i < count; ++i)
+                    out[i] = ReadIndex(indices, i, 4) + subMesh.baseVertex;
+        }
         else if (strip)
             for (uint32_t k = 0; k + 2 < n; ++k)
             {
@@ -552,16 +564,24 @@ void Mesh::RecalculateSubMeshBounds(uint32_t index)
     const uint32_t indexCount = static_cast<uint32_t>(std::min<uint64_t>(subMesh.indexCount, available));
     MinMaxAABB box;
     bool any = false;
-    if (positions)
+    const uint64_t vertexCount = GetVertexCount();
+    const uint32_t baseVertex = subMesh.baseVertex;
+    // One loop per index size, so the loop does not choose the size per index.
+    auto encapsulate = [&](auto size) {
         for (uint32_t i = 0; i < indexCount; ++i)
         {
-            const uint64_t vertex = uint64_t(ReadIndex(indices, i, indexSize)) + subMesh.baseVertex;
-            if (vertex >= GetVertexCount())
+            const uint64_t vertex = uint64_t(ReadIndex(indices, i, size)) + baseVertex;
+            if (vertex >= vertexCount)
                 continue;
             const float* p = positions.As<float>(static_cast<uint32_t>(vertex));
             box.Encapsulate(Vector3f(p[0], p[1], p[2]));
             any = true;
         }
+    };
+    if (positions && indexSize == 2)
+        encapsulate(std::integral_constant<uint32_t, 2>());
+    else if (positions)
+        encapsulate(std::integral_constant<uint32_t, 4>());
     subMesh.localAABB = any ? BoundsOf(box) : AABB();
 }
 

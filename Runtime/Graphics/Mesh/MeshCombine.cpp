@@ -330,30 +330,55 @@ void CombineVertices(const dynamic_array<CombineInstance>& kept, const CombinedL
 
 void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destination, bool mergeSubMeshes, bool wide)
 {
-    dynamic_array<uint32_t> all(kMemTempAlloc);
+    const uint32_t indexSize = wide ? 4 : 2;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
     dynamic_array<uint32_t> triangles(kMemTempAlloc);
     dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
+    // The lowest and highest stored index of each sub-mesh, for its vertex range.
+    dynamic_array<uint32_t> lowest(kMemTempAlloc), highest(kMemTempAlloc);
     uint32_t running = 0;
+    size_t written = 0;
     for (const CombineInstance& instance : kept)
     {
         const SharedMeshSubMesh& subMesh = SubMeshOf(instance);
         triangles.clear();
         instance.mesh->AppendSubMeshTriangles(uint32_t(instance.subMeshIndex), triangles);
-        const uint32_t offset = running - subMesh.firstVertex;
-        for (uint32_t& index : triangles)
-            index += offset;
         // A mirroring placement turns every triangle inside out: reversed, they face out again.
         if (Determinant3(instance.transform) < 0.0f)
             std::reverse(triangles.begin(), triangles.end());
         if (!mergeSubMeshes || subMeshes.empty())
         {
             SubMesh record;
-            record.firstByte = uint32_t(all.size()) * (wide ? 4 : 2);
+            record.firstByte = uint32_t(written) * indexSize;
             record.topology = kMeshTopologyTriangles;
             subMeshes.push_back(record);
+            lowest.push_back(UINT32_MAX);
+            highest.push_back(0);
         }
         subMeshes.back().indexCount += uint32_t(triangles.size());
-        all.insert(all.end(), triangles.begin(), triangles.end());
+        bytes.resize_uninitialized((written + triangles.size()) * indexSize, false);
+        uint8_t* out = bytes.data() + written * indexSize;
+        const uint32_t offset = running - subMesh.firstVertex;
+        uint32_t low = lowest.back(), high = highest.back();
+        if (wide)
+            for (size_t i = 0; i < triangles.size(); ++i)
+            {
+                const uint32_t index = triangles[i] + offset;
+                low = std::min(low, index);
+                high = std::max(high, index);
+                std::memcpy(out + 4 * i, &index, 4);
+            }
+        else
+            for (size_t i = 0; i < triangles.size(); ++i)
+            {
+                const uint16_t narrow = uint16_t(triangles[i] + offset);
+                low = std::min(low, uint32_t(narrow));
+                high = std::max(high, uint32_t(narrow));
+                std::memcpy(out + 2 * i, &narrow, 2);
+            }
+        lowest.back() = low;
+        highest.back() = high;
+        written += triangles.size();
         running += subMesh.vertexCount;
     }
     if (mergeSubMeshes && subMeshes.empty())
@@ -361,23 +386,17 @@ void CombineIndices(const dynamic_array<CombineInstance>& kept, Mesh& destinatio
         SubMesh record;
         record.topology = kMeshTopologyTriangles;
         subMeshes.push_back(record);
+        lowest.push_back(UINT32_MAX);
+        highest.push_back(0);
     }
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.resize_uninitialized(all.size() * (wide ? 4 : 2));
-    for (size_t i = 0; i < all.size(); ++i)
-    {
-        if (wide)
-            std::memcpy(bytes.data() + 4 * i, &all[i], 4);
-        else
+    for (size_t s = 0; s < subMeshes.size(); ++s)
+        if (subMeshes[s].indexCount != 0)
         {
-            const uint16_t narrow = uint16_t(all[i]);
-            std::memcpy(bytes.data() + 2 * i, &narrow, 2);
+            subMeshes[s].firstVertex = lowest[s];
+            subMeshes[s].vertexCount = highest[s] - lowest[s] + 1;
         }
-    }
-    destination.SetIndexData(wide ? kMeshIndexFormat32 : kMeshIndexFormat16, bytes.data(), uint32_t(all.size()), subMeshes.data(),
+    destination.SetIndexData(wide ? kMeshIndexFormat32 : kMeshIndexFormat16, bytes.data(), uint32_t(written), subMeshes.data(),
                              uint32_t(subMeshes.size()));
-    for (uint32_t s = 0; s < destination.GetSubMeshCount(); ++s)
-        destination.RecalculateSubMeshVertexRange(s);
 }
 } // namespace
 

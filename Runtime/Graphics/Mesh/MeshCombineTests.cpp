@@ -89,12 +89,15 @@ TEST_F(MeshCombineTest, RangesFollowEachOtherAndMissingChannelsGetTheirStandIns)
         {
             ASSERT_EQ(1u, destination->GetSubMeshCount());
             EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3, 4, 5}), IndicesOf(*destination, 0));
+            EXPECT_EQ(0u, destination->GetSubMesh(0).firstVertex);
+            EXPECT_EQ(6u, destination->GetSubMesh(0).vertexCount);
         }
         else
         {
             ASSERT_EQ(2u, destination->GetSubMeshCount());
             EXPECT_EQ((std::vector<uint32_t>{3, 4, 5}), IndicesOf(*destination, 1));
             EXPECT_EQ(3u, destination->GetSubMesh(1).firstVertex);
+            EXPECT_EQ(3u, destination->GetSubMesh(1).vertexCount);
         }
     }
 }
