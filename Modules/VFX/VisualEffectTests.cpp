@@ -359,6 +359,26 @@ TEST_F(VisualEffectTest, ReleasingAnAssetReachesDisabledEffectsThatHoldIt)
     Object::DestroyPersistentAware(manager);
 }
 
+TEST_F(VisualEffectTest, WritingStoresAnAnimatedValueWithItsOverride)
+{
+    VisualEffectInfo& infos = m_Asset->GetInfos();
+    infos.m_Expressions.m_Expressions.push_back(MakeVFXExpression(1, 0, 0, 0, 0, VFXValueType::kFloat));
+    infos.m_PropertySheet.m_Float.push_back({2.0f, 0});
+    infos.m_ExposedExpressions.push_back(MakeVFXMapping("Size", 0));
+    VisualEffect* effect = MakeEffect();
+    ASSERT_EQ(effect->GetExposedProperties().GetCount(), 1u);
+    // An animation writes the value and marks it overridden at run time.
+    effect->GetExposedProperties().SetOverridden(0, true);
+    effect->GetValueContainer().GetWordArray()[0] = VFXFloatBits(3.5f);
+
+    VisualEffect* loaded = NewObject<VisualEffect>();
+    ASSERT_TRUE(ReadVFXObject(*loaded, WriteVFXObject(*effect)));
+    ASSERT_EQ(loaded->GetPropertySheet().m_Float.size(), 1u);
+    EXPECT_EQ(loaded->GetPropertySheet().m_Float[0].m_Name, GetPropertyNameID("Size"));
+    EXPECT_TRUE(loaded->GetPropertySheet().m_Float[0].m_Overridden);
+    EXPECT_EQ(loaded->GetPropertySheet().m_Float[0].m_Value, 3.5f);
+}
+
 class VisualEffectBakedTextureTest : public TextureTest
 {
 protected:
