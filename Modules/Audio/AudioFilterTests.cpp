@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Modules/Audio/AudioFilter.h"
+#include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/AudioTestFixture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
@@ -22,6 +23,7 @@ protected:
     {
         RegisterAudioFilterClasses();
         RegisterAudioSourceClass();
+        RegisterAudioListenerClasses();
     }
 
 public:
@@ -475,5 +477,26 @@ TEST_F(AudioFilterTest, TheKitsPassFiltersShapeWhatTheyMix)
         dsp->release();
         system->setOutputCapture(false);
     }
+}
+TEST_F(AudioFilterTest, AFilterAddedBesideTheListenerJoinsItsGroupAndTakesTheCutoffOfItsFirstKey)
+{
+    GameObject* gameObject = MakeGameObject("Ears");
+    AudioListener* listener = Add<AudioListener>(gameObject);
+    gameObject->Activate();
+    // Added as the engine adds a component at run time: appended, then announced.
+    AudioLowPassFilter* lowPass = Add<AudioLowPassFilter>(gameObject);
+    gameObject->SendMessageToComponents(GetDidAddComponentMessage(), lowPass);
+    FMOD::DSP* dsp = lowPass->GetDSP();
+    ASSERT_NE(nullptr, dsp) << "the listener asked for the DSP when the filter was added";
+    int outputs = 0;
+    dsp->getNumOutputs(&outputs);
+    EXPECT_EQ(1, outputs) << "the filter's DSP was put into the listener's group";
+
+    lowPass->SetCutoffFrequency(1000);
+    listener->Update();
+    EXPECT_NEAR(1000.0f, ParameterOf(dsp, 0), 0.01f);
+
+    listener->ReleaseFilters();
+    EXPECT_EQ(nullptr, lowPass->GetDSP());
 }
 } // namespace

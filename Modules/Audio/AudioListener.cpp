@@ -3,7 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "Modules/Audio/AudioCustomFilter.h"
+#include "Modules/Audio/AudioFilter.h"
 #include "Modules/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -113,6 +119,64 @@ void AudioListener::UpdateAttributes()
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->SetListenerAttributes(ToKitVector(position), ToKitVector(m_Velocity), ToKitVector(forward), ToKitVector(up));
     m_LastPosition = position;
+    if (AudioLowPassFilter* lowPass = transform->GetGameObject()->QueryComponent<AudioLowPassFilter>())
+        lowPass->SetCutoffParameter(lowPass->GetCutoffFrequency());
+}
+
+void AudioListener::ApplyFilters()
+{
+    GameObject* gameObject = GetGameObject();
+    AudioManager* manager = GetAudioManagerPtr();
+    if (gameObject == nullptr || manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Nuvro::Component* component = gameObject->GetComponentAt(i);
+        FMOD::DSP* dsp = nullptr;
+        if (AudioFilter* filter = dynamic_cast<AudioFilter*>(component))
+            dsp = filter->GetOrCreateDSP();
+        else if (component != nullptr && component->IsDerivedFrom(NovaBehaviour::GetTypeStatic()))
+        {
+            NovaBehaviour* behaviour = static_cast<NovaBehaviour*>(component);
+            dsp = behaviour->GetOrCreateAudioFilterDSP();
+            AudioCustomFilter* custom = FindAudioCustomFilter(*behaviour);
+            if (dsp != nullptr && custom != nullptr)
+            {
+                if (custom->m_PlayingSource != nullptr)
+                {
+                    WarningStringObject("GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass "
+                                        "are instantiated separately, the custom script DSP filter components may only be used by either the "
+                                        "AudioSource or AudioListener at a time. In this case it was attached to the AudioSource firstly, so "
+                                        "it remains connected to that.",
+                                        GetInstanceID());
+                    continue;
+                }
+                custom->m_PlayingListener = this;
+            }
+        }
+        if (dsp == nullptr)
+            continue;
+        FMOD_CHECKED(dsp->remove());
+        FMOD_CHECKED(manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0));
+    }
+}
+
+void AudioListener::ReleaseFilters()
+{
+    GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Nuvro::Component* component = gameObject->GetComponentAt(i);
+        if (AudioFilter* filter = dynamic_cast<AudioFilter*>(component))
+            filter->ReleaseDSP();
+        else if (component != nullptr && component->IsDerivedFrom(NovaBehaviour::GetTypeStatic()))
+        {
+            if (AudioCustomFilter* custom = FindAudioCustomFilter(*static_cast<NovaBehaviour*>(component)))
+                custom->Cleanup();
+        }
+    }
 }
 
 void AudioListener::ResetToDefaults()
@@ -151,9 +215,24 @@ void AudioListener::ClearExtensionProperties(uint32_t extensionName)
         }
 }
 
+namespace
+{
+// A component added beside the listener joins its filters at once.
+void HandleListenerDidAddComponent(Object* receiver, int32_t, const void*)
+{
+    static_cast<AudioListener*>(receiver)->ApplyFilters();
+}
+
+void InitializeAudioListenerClass()
+{
+    GetMessageDispatchTable().RegisterHandler(AudioListener::GetTypeStatic(), GetDidAddComponentMessage(), &HandleListenerDidAddComponent,
+                                              Nuvro::Component::GetTypeStatic());
+}
+} // namespace
+
 void RegisterAudioListenerClasses()
 {
     RegisterObjectClass({&AudioBehaviour::s_Type, Behaviour::GetTypeStatic(), "AudioBehaviour", "", "Audio", 180, sizeof(AudioBehaviour), nullptr});
     RegisterObjectClass({&AudioListener::s_Type, AudioBehaviour::GetTypeStatic(), "AudioListener", "", "Audio", 81, sizeof(AudioListener),
-                         &ProduceObjectOfType<AudioListener>});
+                         &ProduceObjectOfType<AudioListener>, &InitializeAudioListenerClass});
 }

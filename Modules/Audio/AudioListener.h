@@ -42,10 +42,10 @@ public:
     void UnregisterFromManager() override;
     void Update() override;
     void FixedUpdate() override;
-    // Filter components of the game object join the listener's group as they are built;
-    // until then there is nothing to move.
-    void ApplyFilters() override {}
-    void ReleaseFilters() override {}
+    // Moves the DSPs of the game object's built-in and script filters into the group
+    // that every sound not bypassing listener effects passes through.
+    void ApplyFilters() override;
+    void ReleaseFilters() override;
     const float* GetWorldToLocalMatrix() const override { return m_ListenerMatrix; }
     Vector3f GetListenerPosition() const override { return m_LastPosition; }
     Vector3f GetListenerVelocity() const override { return m_Velocity; }
