@@ -499,4 +499,19 @@ TEST_F(AudioFilterTest, AFilterAddedBesideTheListenerJoinsItsGroupAndTakesTheCut
     listener->ReleaseFilters();
     EXPECT_EQ(nullptr, lowPass->GetDSP());
 }
+
+// A filter beside neither a source nor a listener still names no effect once the kit has
+// closed, so a push after the kit starts again makes a new one instead of touching the
+// freed one.
+TEST_F(AudioFilterTest, ClosingTheKitReleasesTheEffectOfAFilterNoSourceOrListenerHolds)
+{
+    AudioEchoFilter* filter = MakeFilter<AudioEchoFilter>();
+    ASSERT_NE(nullptr, filter->GetOrCreateDSP());
+    m_Manager->CloseFMOD();
+    EXPECT_EQ(nullptr, filter->GetDSP());
+    ASSERT_TRUE(m_Manager->InitFMOD(0));
+    FMOD::DSP* dsp = filter->GetOrCreateDSP();
+    ASSERT_NE(nullptr, dsp);
+    EXPECT_FALSE(BypassOf(dsp));
+}
 } // namespace

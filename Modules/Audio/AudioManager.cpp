@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Modules/Audio/AudioCustomFilter.h"
+#include "Modules/Audio/AudioFilter.h"
 #include "Modules/Audio/AudioPlayableOutput.h"
 #include "Modules/Audio/AudioPluginEffect.h"
 #include "Modules/Audio/AudioReverbZone.h"
@@ -512,6 +513,12 @@ void AudioManager::CloseFMOD()
         node->GetData()->ReleaseKitObjects();
     for (ListNode<AudioListenerEntry>* node = m_Listeners.first(); node != nullptr && node != m_Listeners.end(); node = node->GetNext())
         node->GetData()->ReleaseFilters();
+    // Every live built-in filter, also one beside neither a source nor a listener: the
+    // kit's close frees its effect, which the filter would otherwise still name.
+    dynamic_array<Object*> filters;
+    Object::FindAllDerivedObjects(AudioFilter::GetTypeStatic(), filters, false);
+    for (Object* filter : filters)
+        static_cast<AudioFilter*>(filter)->ReleaseDSP();
     // Every live zone, listed or not: a disabled zone keeps its kit reverb, which the
     // kit's close frees.
     dynamic_array<Object*> zones;
