@@ -25,6 +25,16 @@
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
+// Marks a coroutine that a template instantiates. Clang's check of indirect calls puts
+// data before every function that its parts refer to by a relative offset; the parts of
+// such a coroutine land in sections of their own, where no offset can reach, and the
+// build fails. The coroutine opts out of that one check.
+#if defined(__clang__)
+#define SCRIPT_TEMPLATE_COROUTINE __attribute__((no_sanitize("function")))
+#else
+#define SCRIPT_TEMPLATE_COROUTINE
+#endif
+
 namespace System::Collections
 {
 struct IEnumerator;  // interfaces are metadata; these tags name them in C++

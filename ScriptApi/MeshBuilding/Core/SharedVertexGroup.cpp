@@ -101,8 +101,10 @@ GroupArray SharedVertexGroup::FromLookup(const std::vector<std::pair<int32_t, in
 {
     std::vector<std::vector<int32_t>> lists;
     std::vector<std::pair<int32_t, size_t>> keyPositions;
-    for (const auto& [vertex, key] : pairs)
+    for (const std::pair<int32_t, int32_t>& pair : pairs)
     {
+        const int32_t vertex = pair.first;
+        const int32_t key = pair.second;
         if (key < 0)
         {
             lists.push_back({vertex});
