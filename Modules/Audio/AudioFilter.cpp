@@ -24,19 +24,6 @@ constexpr int kLowPassFilterVersion = 3;
 // Marks the reverb filter's preset in the type tree.
 constexpr uint32_t kReverbFilterPresetFlags = 0x800000;
 
-template<typename Fields>
-void TransferFilterCurve(Fields& fields, const char* name, AnimationCurve& curve)
-{
-    if constexpr (std::is_same_v<Fields, TypeTreeFields>)
-        curve.TransferTypeTree(fields.GetTransfer(), name);
-    else if constexpr (std::is_same_v<Fields, StreamWriteFields>)
-        curve.TransferWrite(fields.GetTransfer());
-    else if constexpr (std::is_same_v<Fields, StreamReadFields>)
-        curve.TransferFastRead(fields.GetTransfer());
-    else if constexpr (Fields::kChecked)
-        curve.TransferCheckedRead(fields.GetTransfer(), name);
-}
-
 void ClampField(float& value, float lowest, float highest)
 {
     value = std::clamp(value, lowest, highest);
@@ -205,7 +192,7 @@ void AudioLowPassFilter::TransferFields(Fields& fields)
             m_NeedToNormalizeCurve = true;
     }
     fields.Basic("m_LowpassResonanceQ", m_LowpassResonanceQ);
-    TransferFilterCurve(fields, "lowpassLevelCustomCurve", m_LowpassLevelCustomCurve);
+    TransferMemberValue(fields, "lowpassLevelCustomCurve", m_LowpassLevelCustomCurve);
 }
 
 NUVRO_DEFINE_FIELD_TRANSFERS(AudioLowPassFilter)

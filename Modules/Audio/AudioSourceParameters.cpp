@@ -21,19 +21,6 @@ namespace
 {
 constexpr int kAudioSourceVersion = 4;
 
-template<typename Fields>
-void TransferSourceCurve(Fields& fields, const char* name, AnimationCurve& curve)
-{
-    if constexpr (std::is_same_v<Fields, TypeTreeFields>)
-        curve.TransferTypeTree(fields.GetTransfer(), name);
-    else if constexpr (std::is_same_v<Fields, StreamWriteFields>)
-        curve.TransferWrite(fields.GetTransfer());
-    else if constexpr (std::is_same_v<Fields, StreamReadFields>)
-        curve.TransferFastRead(fields.GetTransfer());
-    else if constexpr (Fields::kChecked)
-        curve.TransferCheckedRead(fields.GetTransfer(), name);
-}
-
 void ReplaceKeys(AnimationCurve& curve, std::initializer_list<Keyframe> keys)
 {
     curve.AssignKeys(keys.begin(), keys.end());
@@ -115,10 +102,10 @@ void AudioSource::TransferFields(Fields& fields)
     fields.Basic("BypassListenerEffects", m_BypassListenerEffects);
     fields.Basic("BypassReverbZones", m_BypassReverbZones);
     fields.Align();
-    TransferSourceCurve(fields, "rolloffCustomCurve", m_RolloffCustomCurve);
-    TransferSourceCurve(fields, "panLevelCustomCurve", m_PanLevelCustomCurve);
-    TransferSourceCurve(fields, "spreadCustomCurve", m_SpreadCustomCurve);
-    TransferSourceCurve(fields, "reverbZoneMixCustomCurve", m_ReverbZoneMixCustomCurve);
+    TransferMemberValue(fields, "rolloffCustomCurve", m_RolloffCustomCurve);
+    TransferMemberValue(fields, "panLevelCustomCurve", m_PanLevelCustomCurve);
+    TransferMemberValue(fields, "spreadCustomCurve", m_SpreadCustomCurve);
+    TransferMemberValue(fields, "reverbZoneMixCustomCurve", m_ReverbZoneMixCustomCurve);
     if constexpr (Fields::kChecked)
     {
         // Version 2 kept its curves in distance units.

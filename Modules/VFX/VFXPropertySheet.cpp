@@ -34,7 +34,7 @@ template<typename Fields, typename T>
 void TransferSheetValue(Fields& fields, T& value)
 {
     if constexpr (std::is_same_v<T, AnimationCurve> || std::is_same_v<T, Gradient>)
-        TransferVFXMemberValue(fields, "m_Value", value);
+        TransferMemberValue(fields, "m_Value", value);
     else if constexpr (std::is_same_v<T, PPtr<NamedObject>>)
         fields.Reference("m_Value", value, "PPtr<NamedObject>");
     else if constexpr (std::is_same_v<T, Vector2f> || std::is_same_v<T, Vector3f>)

@@ -25,19 +25,6 @@ void ConvertLineStartEndColors(LineParameters& parameters, const ColorRGBA32& st
 
 namespace line_transfer_detail
 {
-template<typename Fields, typename T>
-void TransferMemberValue(Fields& fields, const char* name, T& value)
-{
-    if constexpr (std::is_same_v<Fields, TypeTreeFields>)
-        value.TransferTypeTree(fields.GetTransfer(), name);
-    else if constexpr (std::is_same_v<Fields, StreamWriteFields>)
-        value.TransferWrite(fields.GetTransfer());
-    else if constexpr (std::is_same_v<Fields, StreamReadFields>)
-        value.TransferFastRead(fields.GetTransfer());
-    else if constexpr (std::is_same_v<Fields, CheckedReadFields>)
-        value.TransferCheckedRead(fields.GetTransfer(), name);
-}
-
 void ReadOldLineWidthsAndColors(CheckedReadTransfer& transfer, LineParameters& parameters);
 } // namespace line_transfer_detail
 
@@ -47,8 +34,8 @@ void TransferLineParameters(Fields& fields, const char* name, LineParameters& pa
     fields.Record(name, "LineParameters", &parameters, [&] {
         fields.Version(kLineParametersVersion);
         fields.Basic("widthMultiplier", parameters.widthMultiplier);
-        line_transfer_detail::TransferMemberValue(fields, "widthCurve", parameters.widthCurve);
-        line_transfer_detail::TransferMemberValue(fields, "colorGradient", parameters.colorGradient);
+        TransferMemberValue(fields, "widthCurve", parameters.widthCurve);
+        TransferMemberValue(fields, "colorGradient", parameters.colorGradient);
         fields.Basic("numCornerVertices", parameters.numCornerVertices);
         fields.Basic("numCapVertices", parameters.numCapVertices);
         fields.Basic("alignment", parameters.alignment);

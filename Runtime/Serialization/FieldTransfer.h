@@ -512,3 +512,18 @@ void TransferBasicArray(Fields& fields, const char* name, Container& values, con
         RemapFields fields(transfer);                                                                         \
         TransferFields(fields);                                                                               \
     }
+
+// A value whose class carries its own transfer members (curves, gradients): each visitor
+// calls the matching one; the remap pass finds no references in it.
+template<typename Fields, typename T>
+void TransferMemberValue(Fields& fields, const char* name, T& value)
+{
+    if constexpr (std::is_same_v<Fields, TypeTreeFields>)
+        value.TransferTypeTree(fields.GetTransfer(), name);
+    else if constexpr (std::is_same_v<Fields, StreamWriteFields>)
+        value.TransferWrite(fields.GetTransfer());
+    else if constexpr (std::is_same_v<Fields, StreamReadFields>)
+        value.TransferFastRead(fields.GetTransfer());
+    else if constexpr (Fields::kChecked)
+        value.TransferCheckedRead(fields.GetTransfer(), name);
+}

@@ -32,19 +32,6 @@ constexpr bool IsStreamWrite = std::is_same_v<Fields, StreamWriteFields>;
 template<typename Fields>
 constexpr bool IsStreamRead = std::is_same_v<Fields, StreamReadFields>;
 
-template<typename Fields, typename T>
-void TransferCurve(Fields& fields, const char* name, AnimationCurveTpl<T>& curve)
-{
-    if constexpr (IsTypeTree<Fields>)
-        curve.TransferTypeTree(fields.GetTransfer(), name);
-    else if constexpr (IsStreamWrite<Fields>)
-        curve.TransferWrite(fields.GetTransfer());
-    else if constexpr (IsStreamRead<Fields>)
-        curve.TransferFastRead(fields.GetTransfer());
-    else if constexpr (Fields::kChecked)
-        curve.TransferCheckedRead(fields.GetTransfer(), name);
-}
-
 template<typename Fields>
 void TransferReference(Fields& fields, const char* name, int32_t& instanceID, const char* className)
 {
@@ -75,7 +62,7 @@ template<typename Fields>
 void TransferQuaternionCurve(Fields& fields, QuaternionCurve& record)
 {
     fields.Record("data", "QuaternionCurve", &record, [&] {
-        TransferCurve(fields, "curve", record.curve);
+        TransferMemberValue(fields, "curve", record.curve);
         fields.String("path", record.path);
     });
 }
@@ -85,7 +72,7 @@ void TransferVector3Curves(Fields& fields, const char* name, dynamic_array<Vecto
 {
     fields.Array(name, curves, [&](Vector3Curve& record) {
         fields.Record("data", "Vector3Curve", &record, [&] {
-            TransferCurve(fields, "curve", record.curve);
+            TransferMemberValue(fields, "curve", record.curve);
             fields.String("path", record.path);
         });
     }, "vector", kListFlags);
@@ -305,7 +292,7 @@ void AnimationClip::TransferFields(Fields& fields)
     TransferVector3Curves(fields, "m_ScaleCurves", m_ScaleCurves);
     fields.Array("m_FloatCurves", m_FloatCurves, [&](FloatCurve& record) {
         fields.Record("data", "FloatCurve", &record, [&] {
-            TransferCurve(fields, "curve", record.curve);
+            TransferMemberValue(fields, "curve", record.curve);
             fields.String("attribute", record.attribute);
             fields.String("path", record.path);
             TransferType(fields, "classID", record.classID);
