@@ -130,6 +130,24 @@ Vector2f TransformScale(const Nuvro::Component& component)
     const Vector3f scale = transform->GetLossyScale();
     return Vector2f(scale.x, scale.y);
 }
+// An animated load writes the motor and the limits again through their setters, which
+// switch both on; the switches as stored then stand again, in the component and in its
+// solver joint.
+template<typename SolverJoint, typename Joint, typename Limits>
+void ReapplyAnimatedMotorAndLimits(Joint& component, b2Joint* solverJoint, bool& useMotor, bool& useLimits, const JointMotor2D& motor, const Limits& limits)
+{
+    const bool storedMotor = useMotor;
+    const bool storedLimits = useLimits;
+    component.SetMotor(JointMotor2D(motor));
+    component.SetLimits(Limits(limits));
+    useMotor = storedMotor;
+    useLimits = storedLimits;
+    if (SolverJoint* joint = static_cast<SolverJoint*>(solverJoint))
+    {
+        joint->EnableMotor(storedMotor);
+        joint->EnableLimit(storedLimits);
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -531,17 +549,7 @@ void HingeJoint2D::OnLoaded(int loadMode)
     Super::OnLoaded(loadMode);
     if ((loadMode & kAnimatedLoadBit) == 0)
         return;
-    const bool useMotor = m_UseMotor;
-    const bool useLimits = m_UseLimits;
-    SetMotor(m_Motor);
-    SetLimits(m_AngleLimits);
-    m_UseMotor = useMotor;
-    m_UseLimits = useLimits;
-    if (b2RevoluteJoint* joint = static_cast<b2RevoluteJoint*>(m_SolverJoint))
-    {
-        joint->EnableMotor(useMotor);
-        joint->EnableLimit(useLimits);
-    }
+    ReapplyAnimatedMotorAndLimits<b2RevoluteJoint>(*this, m_SolverJoint, m_UseMotor, m_UseLimits, m_Motor, m_AngleLimits);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -672,17 +680,7 @@ void SliderJoint2D::OnLoaded(int loadMode)
     Super::OnLoaded(loadMode);
     if ((loadMode & kAnimatedLoadBit) == 0)
         return;
-    const bool useMotor = m_UseMotor;
-    const bool useLimits = m_UseLimits;
-    SetMotor(m_Motor);
-    SetLimits(m_TranslationLimits);
-    m_UseMotor = useMotor;
-    m_UseLimits = useLimits;
-    if (b2PrismaticJoint* joint = static_cast<b2PrismaticJoint*>(m_SolverJoint))
-    {
-        joint->EnableMotor(useMotor);
-        joint->EnableLimit(useLimits);
-    }
+    ReapplyAnimatedMotorAndLimits<b2PrismaticJoint>(*this, m_SolverJoint, m_UseMotor, m_UseLimits, m_Motor, m_TranslationLimits);
 }
 
 // ---------------------------------------------------------------------------------------
