@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Binding/AvatarRoot.h"
 #include "Runtime/Animation/Binding/ClipBindingSet.h"
 #include "Runtime/Animation/Binding/SceneBinding.h"
+#include "Runtime/Animation/Binding/SceneWrite.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Evaluation/HumanData.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 
 TypeRecord AnimatorComponent::s_Type;
 
@@ -265,9 +267,13 @@ void AnimatorComponent::OnOutputRebind(AnimationPlayableOutput& output)
     AnimationPlayable* source = output.GetResolvedSource();
     m_Outputs.CollectControllers();
     RefreshBehaviourHosts();
-    // A new tree plays other clips: the values bound to the scene change.
-    if (source != nullptr && source->HasTopologyChanged())
+    // A new tree plays other clips: the values bound to the scene change, and the scene
+    // first gets back what it held before any of them played.
+    if (source != nullptr && source->HasTopologyChanged() && m_Initialized)
+    {
+        WriteDefaults();
         m_Initialized = false;
+    }
 }
 
 void AnimatorComponent::PrepareAnimation(int)
@@ -303,7 +309,10 @@ AnimatorControllerPlayable* AnimatorComponent::GetControllerPlayable() const
 void AnimatorComponent::Refresh(bool rebind)
 {
     if (rebind)
+    {
+        WriteDefaults();
         DestroyControllerPlayable();
+    }
     if (m_PoseWriteInProgress)
         return;
     Rebind();
@@ -325,6 +334,30 @@ void AnimatorComponent::Rebind()
     for (AnimatorControllerPlayable* controller : m_Outputs.GetControllers())
         if (controller != nullptr && controller->GetAnimatorController() != nullptr && controller->GetAnimatorController()->HasStateMachineBehaviours())
             m_HasStateMachineBehaviours = true;
+}
+
+void AnimatorComponent::WriteDefaults()
+{
+    if (m_SceneBindings == nullptr || m_SkeletonBinding == nullptr || m_SceneBindings->defaults.values == nullptr)
+        return;
+    const kolvex::ValueArray& defaults = *m_SceneBindings->defaults.values;
+    if (AnimatorControllerPlayable* playable = GetControllerPlayable(); playable != nullptr && m_Controller.Get() != nullptr)
+        playable->WriteCurveParameterDefaults(defaults);
+    kolvex::WriteFloatBindings(*m_SceneBindings, defaults);
+    kolvex::WriteIntBindings(*m_SceneBindings, defaults);
+    uint64_t interestMask = 0;
+    if (m_UpdateMode == kUpdateAnimatePhysics)
+        if (const TransformChangeDispatch* changes = GetTransformChangeDispatch())
+            interestMask = changes->SystemsInterestedInKinds(1u << kTransformChangeAnimation);
+    bool changed = false;
+    // The root node stands where the animator is; the bones below it get their bound pose.
+    if (m_AvatarConstant != nullptr && kolvex::AvatarHasHumanSkeleton(*m_AvatarConstant) && m_SkeletonBinding->pose != nullptr)
+        changed = kolvex::WriteSkeletonPose(*m_SkeletonBinding, *m_SkeletonBinding->pose, 1, interestMask);
+    Transform* root = FindRootTransform();
+    changed = kolvex::WriteTransformBindings(*m_SceneBindings, defaults, m_ApplyRootMotion ? root : nullptr, interestMask) || changed;
+    if (changed && root != nullptr)
+        if (TransformHierarchy* hierarchy = root->GetTransformAccess().hierarchy)
+            QueueTransformHierarchy(*hierarchy);
 }
 
 void AnimatorComponent::ClearBindings()
@@ -551,6 +584,10 @@ void AnimatorComponent::BindController()
     }
     if (m_SceneBindings != nullptr && m_ClipBindings != nullptr)
         m_Evaluation = CreateAnimatorEvaluationData(*m_ClipBindings, *m_SceneBindings, m_AvatarConstant, m_Allocator);
+    // The playables of every output were allocated for the evaluation data just replaced.
+    for (AnimationPlayableOutput* output : m_Outputs.GetOutputs())
+        if (AnimationPlayable* source = output != nullptr ? output->GetResolvedSource() : nullptr)
+            FlagAnimationTreeForReallocation(*source);
     m_BindingVersion = NextBindingVersion(m_BindingVersion);
     m_Initialized = m_AvatarBound && m_SceneBindings != nullptr;
 }

@@ -95,6 +95,11 @@ public:
     void Refresh(bool rebind);
     void Rebind();
     void ClearBindings();
+    // Before the bindings are made again (a rebind, another controller, an output's new
+    // playables): the bound properties and transforms get the values they were bound with
+    // (with root motion on the root keeps where it went), and parameters that curves drive
+    // their bound values.
+    void WriteDefaults();
     // The graph's evaluation phase from the update mode (only while it is not playing).
     void ApplyUpdateModeToGraph();
 
@@ -273,6 +278,10 @@ public:
     // Before the state-machine pass: the frame to play back (reverse playback) is put in
     // place of the live state.
     void PlayBackRecordedFrame(float step);
+    bool IsPlayingBackInReverse() const { return m_RecorderMode == kRecorderRecording && m_Speed < 0.0f; }
+    // The time the passes evaluate by for a step: the step itself, or while playing back, the
+    // requested time minus the time of the frame played (0 when nothing was recorded).
+    float EvaluationDelta(float step) const;
     kolvex::AvatarEvalMemory& GetAvatarMemory() { return m_AvatarMemory; }
     bool HasBoundPlayables() const { return !m_Outputs.GetOutputs().empty(); }
     // False (and logged) for an override controller with nothing to override.
@@ -342,6 +351,7 @@ private:
     kolvex::AvatarEvalMemory m_AvatarMemory;
     kolvex::AvatarPlayback m_Recorder{kMemAnimation};
     float m_PlaybackTime = -1.0f;
+    float m_PlaybackDelta = 0.0f;
     bool m_ControllerMemoryFlattened = false;
     bool m_InMoveCallbacks = false;
     int32_t m_BindingVersion = 1;

@@ -230,6 +230,7 @@ void RunStateMachinePass(const dynamic_array<AnimationPlayableOutput*>& outputs,
     {
         record.step = StepOf(*record.animator, scaled, unscaled);
         record.animator->PlayBackRecordedFrame(record.step);
+        record.evaluationDelta = record.animator->EvaluationDelta(record.step);
         record.animator->PrepareRecord(record);
     }
     AnimatorRecordJobs jobs;
@@ -315,6 +316,7 @@ void RunEvaluationPass(const dynamic_array<AnimationPlayableOutput*>& outputs, b
     for (AnimatorJobRecord& record : records)
     {
         record.step = StepOf(*record.animator, scaled, unscaled);
+        record.evaluationDelta = record.animator->EvaluationDelta(record.step);
         record.animator->PrepareRecord(record);
     }
     AnimatorRecordJobs jobs;

@@ -59,6 +59,9 @@ struct AnimatorJobRecord
     bool transformsChanged = false;
     // The pass's time step.
     float step = 0;
+    // The time the record's root motion and human pose advance by: the step, or while
+    // recorded frames play back, how far the requested time lies past the frame played.
+    float evaluationDelta = 0;
 };
 
 // Whether the animator takes part in the pass (after making sure it is bound). Disabled

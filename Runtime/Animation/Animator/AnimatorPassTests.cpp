@@ -19,10 +19,12 @@
 #include "Runtime/Animation/Binding/SceneBinding.h"
 #include "Runtime/Animation/Clip/MuscleClipBuilder.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/RootMotionData.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/TestRenderer.h"
@@ -610,4 +612,92 @@ TEST_F(AnimatorPassTest, AnAnimatorInTheFixedStepTellsTheSystemsThatFollowAnimat
         EXPECT_EQ(c.told, changes.GetChangedTransforms(bodies, changed));
     }
     changes.UnregisterSystem(bodies);
+}
+
+TEST_F(AnimatorPassTest, TheSceneGetsItsBoundValuesBackBeforeTheAnimatorBindsAgain)
+{
+    // Each way of binding again, after a frame moved "B" from its bound x = 0 to 1.
+    enum class Change
+    {
+        kRebind,
+        kController,
+        kOutputPlayables,
+    };
+    for (Change change : {Change::kRebind, Change::kController, Change::kOutputPlayables})
+    {
+        SCOPED_TRACE(int(change));
+        Animated animated = AnimateNew("Rebound", 0.5);
+        AnimatorComponent& animator = *animated.animator;
+        // The output plays its clip through a mixer, so that its tree can change.
+        PlayableGraph& graph = *animated.clip->GetGraph();
+        AnimationMixerPlayable* mixer = CreateAnimationPlayable<AnimationMixerPlayable>(graph);
+        mixer->SetInputCount(2);
+        ASSERT_TRUE(ConnectPlayables(animated.clip, mixer, 0, 0));
+        mixer->SetInputWeight(0, 1.0f);
+        animated.output->SetSourcePlayable(mixer);
+        animator.Refresh(false);
+        RunBothPasses(animator);
+        ASSERT_NEAR(1.0f, animated.X(), 1e-4f);
+
+        if (change == Change::kRebind)
+            animator.Refresh(true);
+        else if (change == Change::kController)
+        {
+            AnimatorController* other = NewAsset<AnimatorController>("Other");
+            other->m_AnimationClips.push_back(PPtr<AnimationClip>(m_Clip));
+            ASSERT_TRUE(animator.SetController(other));
+        }
+        else
+        {
+            AnimationClipPlayable* second = CreateAnimationPlayable<AnimationClipPlayable>(graph, m_Clip);
+            ASSERT_TRUE(ConnectPlayables(second, mixer, 0, 1));
+            animated.output->Rebind();
+        }
+        EXPECT_NEAR(0.0f, animated.X(), 1e-6f) << "back where it was bound";
+
+        // Bound again from there: half the output's weight blends halfway from 0.
+        animated.output->SetWeight(0.5f);
+        RunBothPasses(animator);
+        EXPECT_NEAR(0.5f, animated.X(), 1e-4f);
+    }
+}
+
+TEST_F(AnimatorPassTest, PlayingBackEvaluatesTheTimeLeftPastTheFramePlayed)
+{
+    Animate(m_Animator, 0.5);
+    m_Animator->m_ApplyRootMotion = true;
+    const float step = m_Time->GetDeltaTime();
+    ASSERT_GT(step, 0.0f);
+    m_Animator->StartRecording(0);
+    for (int frame = 0; frame < 5; ++frame)
+        ProcessAnimatorOutputs(m_Animator->GetOutputs().GetOutputs(), true, true, false, step);
+    ASSERT_NEAR(4 * step, m_Animator->GetRecorder().GetLastFrameTime(), 1e-5f);
+    ASSERT_NEAR(step, m_Animator->GetEvaluationData()->rootMotion.m_DeltaTime, 1e-6f) << "recording evaluates the step";
+
+    m_Animator->SetSpeed(-1.0f);
+    const struct
+    {
+        float back;      // how far back this pass asks, in steps
+        float played;    // the frame played, in steps
+        float evaluated; // the time evaluated from it, in steps
+    } passes[] = {
+        {1.5f, 2.0f, 0.5f},  // from 4 to 2.5: frame 2 and half a step
+        {0.9f, 1.0f, 0.1f},  // from 2 to 1.1: frame 1
+        {0.25f, 0.0f, 0.75f}, // from 1 to 0.75: frame 0
+        {2.0f, 0.0f, -2.0f},  // before the first frame: that frame, the time short of it
+    };
+    for (const auto& pass : passes)
+    {
+        SCOPED_TRACE(pass.back);
+        ProcessAnimatorOutputs(m_Animator->GetOutputs().GetOutputs(), true, true, false, pass.back * step);
+        EXPECT_NEAR(pass.played * step, m_Animator->GetPlaybackTime(), 1e-5f);
+        EXPECT_NEAR(pass.evaluated * step, m_Animator->GetEvaluationData()->rootMotion.m_DeltaTime, 1e-5f);
+        EXPECT_NEAR(pass.evaluated * step, m_Animator->EvaluationDelta(pass.back * step), 1e-5f) << "the evaluation pass evaluates the same";
+    }
+
+    // Playing forward again evaluates the step.
+    m_Animator->StopPlayback();
+    m_Animator->SetSpeed(1.0f);
+    ProcessAnimatorOutputs(m_Animator->GetOutputs().GetOutputs(), true, true, false, step);
+    EXPECT_NEAR(step, m_Animator->GetEvaluationData()->rootMotion.m_DeltaTime, 1e-6f);
 }

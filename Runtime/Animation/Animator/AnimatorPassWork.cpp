@@ -193,7 +193,7 @@ void AnimatorComponent::ComputeRootMotionResults(const AnimatorJobRecord& record
     if (!record.rootMotion)
         return;
     kolvex::MotionTransforms& motion = m_Evaluation->rootMotion;
-    motion.m_DeltaTime = record.step;
+    motion.m_DeltaTime = record.evaluationDelta;
     // The human steps read the motion through the workspace; any other avatar moves by the
     // motion alone.
     kolvex::AvatarEvalWorkspace plain;
@@ -202,7 +202,7 @@ void AnimatorComponent::ComputeRootMotionResults(const AnimatorJobRecord& record
     float size = 1.0f;
     if (IsHumanoid())
     {
-        m_AvatarInput->m_DeltaTime = record.step;
+        m_AvatarInput->m_DeltaTime = record.evaluationDelta;
         m_AvatarInput->m_LinearVelocityBlending = m_LinearVelocityBlending;
         // The delta is corrected so that the pivot between the feet stays where it was.
         kolvex::ComputePivotAndBody(*m_AvatarConstant, *m_AvatarInput, m_AvatarMemory, *m_AvatarOutput, workspace);
@@ -298,17 +298,21 @@ void AnimatorComponent::StartRecording(int32_t frameCount)
 void AnimatorComponent::PlayBackRecordedFrame(float step)
 {
     m_PlayingBackFrame = false;
-    if (m_RecorderMode != kRecorderRecording || !(m_Speed < 0.0f))
+    if (!IsPlayingBackInReverse())
         return;
     const float requested = m_Recorder.GetCurrentFrameTime() + m_Speed * step;
     kolvex::AvatarEvalMemory* avatarMemory = nullptr;
     kolvex::animation::ControllerMemory* controllerMemory = nullptr;
     const float frameTime = m_Recorder.SeekRecordedFrame(requested, avatarMemory, controllerMemory);
+    m_PlaybackDelta = 0.0f;
     if (avatarMemory == nullptr)
     {
         m_PlaybackTime = 0.0f;
         return;
     }
+    // The frame found lies at or before the requested time (after it only when the
+    // requested time is older than every frame kept): what remains is evaluated from it.
+    m_PlaybackDelta = requested - frameTime;
     AnimatorControllerPlayable* playable = m_Controller.Get() != nullptr ? GetControllerPlayable() : nullptr;
     // A playable played back before it ever evaluated counts as evaluated once.
     if (playable != nullptr && playable->GetEvaluationMarker() == 0 && (step != 0.0f || !GetEnabled()))
@@ -321,6 +325,11 @@ void AnimatorComponent::PlayBackRecordedFrame(float step)
     m_PlayingBackFrame = true;
     if (playable != nullptr && controllerMemory != nullptr)
         playable->RestoreControllerMemory(*controllerMemory, m_Allocator);
+}
+
+float AnimatorComponent::EvaluationDelta(float step) const
+{
+    return IsPlayingBackInReverse() ? m_PlaybackDelta : step;
 }
 
 void AnimatorComponent::EndStateMachinePass(float step)
@@ -399,7 +408,7 @@ void AnimatorComponent::RetargetHumanPose(const AnimatorJobRecord& record)
     if (!IsHumanoid() || m_Evaluation == nullptr)
         return;
     const kolvex::PlayableEvalOutput& result = m_Evaluation->result;
-    m_AvatarInput->m_DeltaTime = record.step;
+    m_AvatarInput->m_DeltaTime = record.evaluationDelta;
     m_AvatarInput->m_LinearVelocityBlending = m_LinearVelocityBlending;
     // What the playables asked for: the feet held at their goals, and an IK pass.
     m_AvatarInput->m_FootGoals = result.footIK;

@@ -188,3 +188,23 @@ void ReallocateAnimationTree(AnimationPlayable& root, const kolvex::PlayableEval
 {
     ReallocateAnimationSubtree(root, constant, 0);
 }
+
+namespace
+{
+void FlagAnimationSubtreeForReallocation(AnimationPlayable& playable, int depth)
+{
+    if (depth > 4096)
+        return;
+    playable.FlagForReallocation();
+    for (int i = 0; i < playable.GetInputCount(); ++i)
+    {
+        if (AnimationPlayable* child = playable.GetAnimationInput(i))
+            FlagAnimationSubtreeForReallocation(*child, depth + 1);
+    }
+}
+} // namespace
+
+void FlagAnimationTreeForReallocation(AnimationPlayable& root)
+{
+    FlagAnimationSubtreeForReallocation(root, 0);
+}

@@ -96,3 +96,6 @@ T* CreateAnimationPlayable(PlayableGraph& graph, Args&&... args)
 // The animator's walk before evaluating a tree: every playable that needs reallocation
 // or is not allocated is deallocated and allocated again; the subtree flags are cleared.
 void ReallocateAnimationTree(AnimationPlayable& root, const kolvex::PlayableEvalConstant& constant);
+// Every playable of the tree is allocated again before its next evaluation (the evaluation
+// constant it was allocated for is gone).
+void FlagAnimationTreeForReallocation(AnimationPlayable& root);

@@ -1016,6 +1016,21 @@ void AnimatorControllerPlayable::DeallocateMemory()
     AnimationPlayable::DeallocateMemory();
 }
 
+void AnimatorControllerPlayable::WriteCurveParameterDefaults(const kolvex::ValueArray& defaults)
+{
+    if (!IsValid())
+        return;
+    // Only float parameters are driven by curves (float values bound to the animator).
+    for (size_t p = 0; p < m_ParameterCurves.size() && p < m_Constant->m_Values->m_ValueArray.m_Count; ++p)
+    {
+        const int32_t value = m_ParameterCurves[p];
+        const controller_data::ValueConstant& parameter = m_Constant->m_Values->m_ValueArray[uint32_t(p)];
+        if (value >= 0 && uint32_t(value) < defaults.counts.count[kolvex::kValueFloat] && parameter.m_Type == controller_data::kFloatType &&
+            parameter.m_Index < m_Floats.size())
+            m_Floats[parameter.m_Index] = defaults.floats[value];
+    }
+}
+
 void AnimatorControllerPlayable::EvaluateRootMotion(const PlayableEvalConstant& constant, const PlayableEvalInput& input, PlayableEvalOutput& output)
 {
     PlayableEvalInput own = input;

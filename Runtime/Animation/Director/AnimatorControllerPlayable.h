@@ -171,6 +171,9 @@ public:
     void GetParameters(dynamic_array<AnimatorControllerParameter>& parameters) const;
     // The state machines mark a trigger they used; it reads false after the frame.
     void ConsumeTrigger(uint32_t id);
+    // Every parameter a curve drives takes the value its curve's binding started from
+    // (`defaults` in the layout the memory was made for); nothing without memory.
+    void WriteCurveParameterDefaults(const kolvex::ValueArray& defaults);
 
     // Layers.
     int GetLayerCount() const;

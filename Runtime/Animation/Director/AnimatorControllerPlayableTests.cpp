@@ -244,6 +244,31 @@ TEST_F(AnimatorControllerPlayableTest, ACurveDrivenParameterRefusesToBeSet)
     EXPECT_EQ(0.5f, speed) << "unchanged";
 }
 
+TEST_F(AnimatorControllerPlayableTest, OnlyCurveDrivenParametersTakeTheirBindingsDefaults)
+{
+    AnimatorControllerPlayable* controller = NewController();
+    SetLayout(0, 0, 0, 2, 0);
+    // Speed is driven by the second float value; Mode (an integer) is not driven.
+    const kolvex::ParameterCurveBinding curve{0, kSpeed, 0, 1};
+    m_Constant.parameterCurves = &curve;
+    m_Constant.parameterCurveCount = 1;
+
+    // Without memory nothing changes.
+    controller->WriteCurveParameterDefaults(*m_Defaults);
+    float speed = 0;
+    controller->GetFloat(kSpeed, speed);
+    EXPECT_EQ(0.5f, speed);
+
+    ReallocateAnimationTree(*controller, m_Constant);
+    EXPECT_EQ(kParameterDone, controller->SetInteger(kMode, 3));
+    controller->WriteCurveParameterDefaults(*m_Defaults);
+    controller->GetFloat(kSpeed, speed);
+    EXPECT_EQ(11.0f, speed) << "the default of the curve's value, not of the first";
+    int32_t mode = 0;
+    controller->GetInteger(kMode, mode);
+    EXPECT_EQ(3, mode) << "a parameter no curve drives keeps its value";
+}
+
 TEST_F(AnimatorControllerPlayableTest, AConsumedTriggerReadsFalseAfterTheFrame)
 {
     AnimatorControllerPlayable* controller = NewController();
