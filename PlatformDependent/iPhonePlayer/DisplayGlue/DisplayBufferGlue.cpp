@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/MemorylessDepth.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -25,7 +26,6 @@ ActiveColorGamutQuery s_ColorGamutQuery = nullptr;
 DisplayCameraDetacher s_CameraDetacher = nullptr;
 bool s_DeviceWideColor = false;
 bool s_DeviceMemoryless = false;
-bool s_MemorylessDepthEngineFlag = false;
 
 constexpr int32_t kColorGamutSRGB = 0;
 constexpr int32_t kColorGamutDisplayP3 = 3;
@@ -175,18 +175,12 @@ bool NuvroIsColorGamutSupported(int32_t gamut)
     return gamut == kColorGamutSRGB || (gamut == kColorGamutDisplayP3 && NuvroWideColorAvailable());
 }
 
-void SetMemorylessDepthEngineFlag(bool set)
-{
-    s_MemorylessDepthEngineFlag = set;
-}
-
 bool NuvroMemorylessDepthRequested()
 {
     const PlayerSettings* settings = Settings();
     if (settings == nullptr || !s_DeviceMemoryless)
         return false;
-    int32_t mode = settings->m_FramebufferDepthMemorylessMode;
-    return mode == 1 || (mode == 2 && s_MemorylessDepthEngineFlag);
+    return IsFramebufferDepthMemoryless(GetMemorylessDepthFlag());
 }
 
 bool NuvroDepthAndStencilDisabled()

@@ -37,9 +37,8 @@ bool NuvroWideColorRequested();
 void SetDisplayDeviceSupport(bool wideColor, bool memorylessTextures);
 bool NuvroWideColorAvailable();
 bool NuvroIsColorGamutSupported(int32_t gamut);
-// Mode 2 of the memoryless depth setting applies while this engine flag is set (by the
-// engine callback that registers it: an XR display or a tile renderer asking for it).
-void SetMemorylessDepthEngineFlag(bool set);
+// The framebuffer's depth is made memoryless when the device supports memoryless
+// targets and the memoryless depth policy (Runtime/Graphics/MemorylessDepth.h) allows it.
 bool NuvroMemorylessDepthRequested();
 bool NuvroDepthAndStencilDisabled();
 bool NuvroMetalFramebufferOnlyRequested();
