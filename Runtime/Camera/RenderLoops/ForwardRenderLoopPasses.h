@@ -1,8 +1,9 @@
 #pragma once
 // The render loop's passes as the engine draws them: the forward loop for the forward
-// path and for what the deferred paths leave over. The deferred paths, depth passes,
-// motion vectors and halos are not drawn yet (an empty slot each; the deferred paths hand
-// every object to the forward leftovers). Image effects run the camera's chains.
+// path and for what the deferred paths leave over. The deferred paths, depth passes
+// and motion vectors are not drawn yet (an empty slot each; the deferred paths hand
+// every object to the forward leftovers). Halos go to the halo manager the halo module
+// installs (none: no halos); image effects run the camera's chains.
 
 #include "Runtime/Camera/RenderLoops/RenderLoopPasses.h"
 
@@ -15,7 +16,7 @@ public:
     void RenderDepthPass(RenderLoopContext&, dynamic_array<RenderObjectData>&) override {}
     void RenderDepthNormalsPass(RenderLoopContext&, dynamic_array<RenderObjectData>&) override {}
     void RenderCameraMotionVectors(RenderLoopContext&, CullResults&) override {}
-    void RenderHalos(Camera&) override {}
+    void RenderHalos(Camera& camera) override;
     void RenderImageEffects(Camera& camera, bool opaqueOnly) override;
 };
 

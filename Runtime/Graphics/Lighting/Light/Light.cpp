@@ -337,7 +337,7 @@ void Light::SetupHalo()
     {
         const float strength = GetPresentationStrengths().halo;
         if (m_HaloHandle == 0)
-            m_HaloHandle = halos->AddHalo();
+            m_HaloHandle = halos->AddHalo(kHaloOwnerLight);
         if (m_HaloHandle == 0)
             return;
         const ColorRGBAf color = GetPresentationColor(*m_Data);

@@ -66,6 +66,7 @@ TEST_F(LightPresentationTest, AnEnabledLightThatDrawsAHaloKeepsOneUntilItIsDisab
     ASSERT_FALSE(m_Halos.updates.empty());
     const TestHaloManager::Update& update = m_Halos.updates.back();
     EXPECT_EQ(1, update.handle);
+    EXPECT_EQ(std::vector<int32_t>{kHaloOwnerLight}, m_Halos.ownerKinds) << "a light registers a halo of the light kind";
     EXPECT_FLOAT_EQ(0.5f * 10.0f, update.size) << "the default halo strength times the range";
     const uint8_t channel = ColorRGBA32::FromColorRGBAf(ColorRGBAf(LinearToGammaSpace(0.5f), 0, 0, 0)).r;
     EXPECT_EQ(channel, update.color.r) << "white scaled by the strength in gamma space";

@@ -9,15 +9,23 @@
 
 #include "Runtime/Math/Color.h"
 
+class Camera;
 class Transform;
 struct SharedLightData;
+
+// Who owns a halo: a Halo component or a light drawing one.
+enum HaloOwnerKind : int32_t
+{
+    kHaloOwnerHalo = 0,
+    kHaloOwnerLight = 1,
+};
 
 class HaloManager
 {
 public:
     virtual ~HaloManager() = default;
     // A new halo's handle; 0 when none can be handed out.
-    virtual int32_t AddHalo() = 0;
+    virtual int32_t AddHalo(int32_t ownerKind) = 0;
     virtual void UpdateHalo(int32_t handle, Transform* transform, ColorRGBA32 color, uint32_t layerMask, const SharedLightData& light, float size) = 0;
     virtual void DeleteHalo(int32_t handle) = 0;
 };
@@ -56,6 +64,8 @@ struct LightPresentation
 {
     HaloManager* halos = nullptr;
     FlareManager* flares = nullptr;
+    // Draws every halo the camera sees, after its opaque geometry.
+    void (*renderHalos)(Camera& camera) = nullptr;
     // Mode 0 halos and flares, 1 halos only, 2 flares only; other modes touch no light.
     void (*refreshLightHalosAndFlares)(int mode) = nullptr;
 };

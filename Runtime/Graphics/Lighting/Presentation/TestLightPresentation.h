@@ -18,9 +18,10 @@ public:
         uint32_t layerMask;
         float size;
     };
-    int32_t AddHalo() override
+    int32_t AddHalo(int32_t ownerKind) override
     {
         calls.push_back("add");
+        ownerKinds.push_back(ownerKind);
         return refuse ? 0 : ++lastHandle;
     }
     void UpdateHalo(int32_t handle, Transform* transform, ColorRGBA32 color, uint32_t layerMask, const SharedLightData&, float size) override
@@ -39,6 +40,7 @@ public:
     std::vector<std::string> calls;
     std::vector<Update> updates;
     std::vector<int32_t> deleted;
+    std::vector<int32_t> ownerKinds;
 };
 
 class TestFlareManager : public FlareManager
