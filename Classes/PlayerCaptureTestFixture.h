@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,6 +83,16 @@ inline bool ReadCapturedFrame(const std::string& path, CapturedFrame& frame)
         return false;
     }
     return true;
+}
+
+// Pixels (all four channels) that differ between two frames of the same size.
+inline size_t CountDifferingPixels(const CapturedFrame& a, const CapturedFrame& b)
+{
+    size_t count = 0;
+    for (size_t i = 0; i + 4 <= a.pixels.size() && i + 4 <= b.pixels.size(); i += 4)
+        if (std::memcmp(&a.pixels[i], &b.pixels[i], 4) != 0)
+            ++count;
+    return count;
 }
 
 class PlayerCaptureTest : public ::testing::Test

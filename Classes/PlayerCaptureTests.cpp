@@ -3,6 +3,8 @@
 
 #include "Classes/PlayerCaptureTestFixture.h"
 
+#include <algorithm>
+
 namespace
 {
 TEST_F(PlayerCaptureTest, TheLastFrameIsWrittenAtTheGivenSize)
@@ -19,6 +21,37 @@ TEST_F(PlayerCaptureTest, TheLastFrameIsWrittenAtTheGivenSize)
     EXPECT_EQ(frame.height, 48u);
     // Only the capture itself is left: its temporary file was renamed.
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"frame.png"});
+}
+
+// With capture frames, each listed frame goes to the folder (made when missing) as it is
+// presented; a moving scene's frames differ, and the last frame is not written on its own.
+TEST_F(PlayerCaptureTest, TheCaptureFramesAreWrittenIntoTheFolderAsTheyArePresented)
+{
+    const std::string folder = m_Folder + "/frames/run";
+    const Run run = RunPlayer({"--frames", "4", "--size", "32x24", "--capture-frames", "1,3", "--capture", folder});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (int frame : {1, 3})
+    {
+        EXPECT_NE(run.output.find("Captured frame " + std::to_string(frame) + " into " + folder + "/Frame" + std::to_string(frame) + ".png"), std::string::npos)
+            << run.output;
+        CapturedFrame captured;
+        ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame" + std::to_string(frame) + ".png", captured)) << frame;
+        EXPECT_EQ(captured.width, 32u);
+        EXPECT_EQ(captured.height, 24u);
+    }
+    EXPECT_EQ(run.output.find("Captured frame 4"), std::string::npos) << run.output;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Frame1.png", "Frame3.png"}));
+
+    // A file where the folder would go: the first frame cannot be written, and the run
+    // ends with the frame's path and status 1.
+    std::ofstream(m_Folder + "/in-the-way") << "x";
+    const Run blocked = RunPlayer({"--frames", "2", "--size", "16x16", "--capture-frames", "2", "--capture", m_Folder + "/in-the-way"});
+    EXPECT_EQ(blocked.status, 1) << blocked.output;
+    EXPECT_NE(blocked.output.find("nuvro-player: -capture " + m_Folder + "/in-the-way/Frame2.png: cannot write"), std::string::npos) << blocked.output;
 }
 
 // A wide size is a phone's portrait screen held in landscape: every start orientation of

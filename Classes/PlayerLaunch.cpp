@@ -1,5 +1,6 @@
 #include "Classes/PlayerLaunch.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +36,12 @@ namespace
 ManualClock s_VirtualClock(0.0);
 int s_FramesRun = 0;
 // The capture of the last frame: its file, and why it failed (empty when it did not).
+// With capture frames, the path is the folder they go into, and the failed file's path
+// is kept with the reason.
 std::string s_CapturePath;
 std::string s_CaptureError;
+std::vector<int> s_CaptureFrames;
+std::string s_FailedCapturePath;
 // Wall-clock readings at the end of the first and of the last frame.
 double s_FirstFrameEnd = 0.0;
 double s_LastFrameEnd = 0.0;
@@ -46,14 +51,33 @@ const char* FramesWord(int count)
     return count == 1 ? "frame" : "frames";
 }
 
-void CaptureLastFrame()
+void CaptureFrameInto(const std::string& path)
 {
-    if (s_CapturePath.empty())
-        return;
-    if (!CapturePlayerFrame(s_CapturePath, s_CaptureError) && s_CaptureError.empty())
+    if (!CapturePlayerFrame(path, s_CaptureError) && s_CaptureError.empty())
         s_CaptureError = "the capture failed";
     if (s_CaptureError.empty())
-        PrintConsole("Captured frame %d into %s\n", s_FramesRun, s_CapturePath.c_str());
+        PrintConsole("Captured frame %d into %s\n", s_FramesRun, path.c_str());
+    else
+        s_FailedCapturePath = path;
+}
+
+// Called after each frame is presented: the frame goes to its file when it is one of the
+// capture frames, or, without them, when it is the last.
+void CaptureFrame(bool last)
+{
+    if (s_CapturePath.empty() || !s_CaptureError.empty())
+        return;
+    if (s_CaptureFrames.empty())
+    {
+        if (last)
+            CaptureFrameInto(s_CapturePath);
+        return;
+    }
+    if (std::find(s_CaptureFrames.begin(), s_CaptureFrames.end(), s_FramesRun) == s_CaptureFrames.end())
+        return;
+    std::error_code failure;
+    std::filesystem::create_directories(s_CapturePath, failure);
+    CaptureFrameInto(s_CapturePath + "/" + CapturedFrameFileName(s_FramesRun));
 }
 
 void AdvanceVirtualClock(double seconds, void*)
@@ -152,6 +176,7 @@ int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& boot
     }
 
     s_CapturePath = options.capturePath.empty() ? std::string() : AbsolutePath(options.capturePath.c_str());
+    s_CaptureFrames = options.captureFrames;
     // The layers present into windows instead of pbuffers; chosen before any context.
     if (options.window && !EnableWindowPresentation())
     {
@@ -200,11 +225,9 @@ int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& boot
             s_FirstFrameEnd = s_LastFrameEnd;
         const TimeManager& time = GetTimeManager();
         PrintConsole("Frame %d: time %.4f s, delta %.4f s\n", s_FramesRun, time.GetCurTime(), double(time.GetDeltaTime()));
+        CaptureFrame(s_FramesRun >= frames);
         if (s_FramesRun >= frames)
-        {
-            CaptureLastFrame();
             UIMainRunLoop::shared().terminate();
-        }
     });
     static TimelinePlayback playback(timeline);
     UIMainRunLoop::shared().setInputSource([&clock, launchTime] {
@@ -222,9 +245,13 @@ int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& boot
         return status;
     if (!s_CapturePath.empty() && s_FramesRun == 0)
         s_CaptureError = "no frame was drawn to capture";
+    // A run that ended early (the application was told to terminate) leaves frames out.
+    if (s_CaptureError.empty() && !s_CaptureFrames.empty() && s_FramesRun < s_CaptureFrames.back())
+        s_CaptureError = "the run ended after frame " + std::to_string(s_FramesRun) + ", before frame " + std::to_string(s_CaptureFrames.back());
     if (!s_CaptureError.empty())
     {
-        std::fprintf(stderr, "nuvro-player: -capture %s: %s\n", s_CapturePath.c_str(), s_CaptureError.c_str());
+        std::fprintf(stderr, "nuvro-player: -capture %s: %s\n", s_FailedCapturePath.empty() ? s_CapturePath.c_str() : s_FailedCapturePath.c_str(),
+                     s_CaptureError.c_str());
         return 1;
     }
     PrintConsole("Ran %d %s through the player loop of %d systems\n", s_FramesRun, FramesWord(s_FramesRun), kPlayerLoopSystemCount);

@@ -15,7 +15,7 @@ namespace
 {
 constexpr long kMaximumFrames = 1000000000L;
 // The launcher's options; any other option with two dashes is a mistake.
-const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help", "size", "capture", "window"};
+const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help", "size", "capture", "capture-frames", "window"};
 
 // "WxH" with both sides from 1 to kLargestPlayerFrameSide.
 bool ParseFrameSize(const char* text, int& width, int& height)
@@ -32,6 +32,29 @@ bool ParseFrameSize(const char* text, int& width, int& height)
     width = int(w);
     height = int(h);
     return true;
+}
+
+// "N,M,..." of frame numbers from 1 to kMaximumFrames, each above the one before.
+bool ParseFrameList(const char* text, std::vector<int>& frames)
+{
+    frames.clear();
+    const char* at = text;
+    while (true)
+    {
+        char* end = nullptr;
+        errno = 0;
+        if (*at < '0' || *at > '9')
+            return false;
+        const long frame = std::strtol(at, &end, 10);
+        if (errno == ERANGE || frame < 1 || frame > kMaximumFrames || (!frames.empty() && frame <= frames.back()))
+            return false;
+        frames.push_back(int(frame));
+        if (*end == '\0')
+            return true;
+        if (*end != ',')
+            return false;
+        at = end + 1;
+    }
 }
 
 bool IsLauncherOption(const char* name)
@@ -51,6 +74,27 @@ bool AsksForHelp()
         if (arguments[i] != nullptr && std::strcmp(arguments[i], "--help") == 0)
             return true;
     return HasArgument("help");
+}
+
+bool ReadFrameCount(PlayerOptions& options, core::string& error)
+{
+    const char* value = FindFirstValueForArgument("frames");
+    if (value == nullptr)
+    {
+        error = "-frames needs a frame count";
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long frames = std::strtol(value, &end, 10);
+    // The launch itself runs the first frame, so at least one always runs.
+    if (end == value || *end != '\0' || errno == ERANGE || frames < 1 || frames > kMaximumFrames)
+    {
+        error = FormatString("-frames takes a whole number from 1 to %ld, not '%s'", kMaximumFrames, value);
+        return false;
+    }
+    options.frames = int(frames);
+    return true;
 }
 } // namespace
 
@@ -99,6 +143,21 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
         error = "-capture cannot be used with -nographics: without graphics no frame is drawn";
         return false;
     }
+    if (HasArgument("capture-frames"))
+    {
+        const char* list = FindFirstValueForArgument("capture-frames");
+        if (list == nullptr || !ParseFrameList(list, options.captureFrames))
+        {
+            error = FormatString("-capture-frames takes frame numbers N,M,... from 1 to %ld, each above the one before, not '%s'", kMaximumFrames,
+                                 list != nullptr ? list : "");
+            return false;
+        }
+        if (options.capturePath.empty())
+        {
+            error = "-capture-frames needs -capture FOLDER, the folder to write the frames into";
+            return false;
+        }
+    }
     options.fixedStep = HasArgument("fixed-step");
     options.window = HasArgument("window");
     if (HasArgument("size"))
@@ -110,25 +169,19 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
             return false;
         }
     }
-    if (!HasArgument("frames"))
-        return true;
-    const char* value = FindFirstValueForArgument("frames");
-    if (value == nullptr)
+    if (HasArgument("frames") && !ReadFrameCount(options, error))
+        return false;
+    if (!options.captureFrames.empty() && options.captureFrames.back() > options.frames)
     {
-        error = "-frames needs a frame count";
+        error = FormatString("-capture-frames: frame %d comes after the last frame, %d", options.captureFrames.back(), options.frames);
         return false;
     }
-    char* end = nullptr;
-    errno = 0;
-    const long frames = std::strtol(value, &end, 10);
-    // The launch itself runs the first frame, so at least one always runs.
-    if (end == value || *end != '\0' || errno == ERANGE || frames < 1 || frames > kMaximumFrames)
-    {
-        error = FormatString("-frames takes a whole number from 1 to %ld, not '%s'", kMaximumFrames, value);
-        return false;
-    }
-    options.frames = int(frames);
     return true;
+}
+
+std::string CapturedFrameFileName(int frame)
+{
+    return "Frame" + std::to_string(frame) + ".png";
 }
 
 bool SplitPlayerArguments(int argc, const char* const* argv, PlayerArguments& arguments, core::string& error)
@@ -210,6 +263,8 @@ const char* GetPlayerUsage()
            "                            1125x2436 in portrait for the default device\n"
            "                            (scripts/play passes 640x360)\n"
            "  -capture FILE.png         write the last frame to FILE.png\n"
+           "  -capture-frames N,M,...   with -capture FOLDER: write frames N, M, ... (counted\n"
+           "                            from 1) to FOLDER/FrameN.png, FOLDER/FrameM.png, ...\n"
            "  -window                   show the frames in an X11 window (needs a display)\n"
            "  -stackTraceLogType TYPE   None, ScriptOnly or Full for every log type\n"
            "  -forceFullStacktrace T... full stack traces for the listed log types\n"

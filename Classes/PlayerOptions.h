@@ -31,9 +31,16 @@ struct PlayerOptions
     // The screen's (and so the frame's) size in pixels; 0 for the device's own.
     int frameWidth = 0;
     int frameHeight = 0;
-    // Where the last frame is written as PNG; empty for no capture.
+    // Where the last frame is written as PNG; empty for no capture. With captureFrames,
+    // the folder the frames are written into instead.
     core::string capturePath;
+    // The frames (counted from 1, ascending, none past the last) written as
+    // capturePath/FrameN.png; empty to write only the last frame to capturePath.
+    std::vector<int> captureFrames;
 };
+
+// The file frame `frame` is written to in the capture folder: "FrameN.png".
+std::string CapturedFrameFileName(int frame);
 
 // main's arguments made ready for the engine: the launcher's own two-dash options
 // written with one dash, as the engine's command line reads options, and the arguments

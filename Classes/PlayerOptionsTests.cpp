@@ -134,6 +134,49 @@ TEST(PlayerOptions, FrameSizeAndCapture)
     EXPECT_TRUE(Parse({"-nographics", "-batchmode"}).ok);
 }
 
+// With capture frames, -capture names the folder the frames go into; each frame must come
+// after the one before and none after the last frame that runs.
+TEST(PlayerOptions, CaptureFramesAreAscendingFrameNumbersWithinTheRun)
+{
+    const std::string badList = "-capture-frames takes frame numbers N,M,... from 1 to 1000000000, each above the one before, not '";
+    const struct
+    {
+        std::vector<const char*> arguments;
+        std::vector<int> frames;
+        std::string error;
+    } cases[] = {
+        {{"-capture", "out", "-capture-frames", "1,30,60", "-frames", "60"}, {1, 30, 60}, ""},
+        {{"-CAPTURE-FRAMES", "7", "-capture", "out"}, {7}, ""},
+        {{"-capture", "out", "-capture-frames", "3,2"}, {}, badList + "3,2'"},
+        {{"-capture", "out", "-capture-frames", "2,2"}, {}, badList + "2,2'"},
+        {{"-capture", "out", "-capture-frames", "0"}, {}, badList + "0'"},
+        {{"-capture", "out", "-capture-frames", "1,"}, {}, badList + "1,'"},
+        {{"-capture", "out", "-capture-frames", ",1"}, {}, badList + ",1'"},
+        {{"-capture", "out", "-capture-frames", "1, 2"}, {}, badList + "1, 2'"},
+        {{"-capture", "out", "-capture-frames", "+1"}, {}, badList + "+1'"},
+        {{"-capture", "out", "-capture-frames", "1;2"}, {}, badList + "1;2'"},
+        {{"-capture", "out", "-capture-frames", "99999999999999999999"}, {}, badList + "99999999999999999999'"},
+        {{"-capture", "out", "-capture-frames"}, {}, badList + "'"},
+        {{"-capture-frames", "1,2"}, {}, "-capture-frames needs -capture FOLDER, the folder to write the frames into"},
+        // The default run is 10 frames.
+        {{"-capture", "out", "-capture-frames", "5,11"}, {}, "-capture-frames: frame 11 comes after the last frame, 10"},
+        {{"-capture", "out", "-capture-frames", "1,30,60", "-frames", "59"}, {}, "-capture-frames: frame 60 comes after the last frame, 59"},
+    };
+    for (const auto& c : cases)
+    {
+        const Parsed parsed = Parse(c.arguments);
+        EXPECT_EQ(parsed.ok, c.error.empty()) << c.error;
+        EXPECT_EQ(parsed.error, c.error);
+        if (parsed.ok)
+        {
+            EXPECT_EQ(parsed.options.captureFrames, c.frames);
+            EXPECT_STREQ(parsed.options.capturePath.c_str(), "out");
+        }
+    }
+    EXPECT_TRUE(Parse({"-capture", "f.png"}).options.captureFrames.empty());
+    EXPECT_EQ(CapturedFrameFileName(30), "Frame30.png");
+}
+
 std::vector<std::string> Texts(const std::vector<const char*>& pointers)
 {
     return std::vector<std::string>(pointers.begin(), pointers.end());
