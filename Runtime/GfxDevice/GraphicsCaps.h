@@ -82,6 +82,9 @@ struct GraphicsCaps
     // Feature flags.
     bool hasAnisoFilter = false;
     bool has32BitIndexBuffer = true;
+    // The device draws quads itself; without it procedural quads go through the shared
+    // quad index buffer as triangles.
+    bool hasQuadTopology = false;
     bool hasMipLevelBias = true;
     bool hasMultiSample = true;
     bool hasSRGBReadWrite = true;

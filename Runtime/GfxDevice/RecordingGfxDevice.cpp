@@ -266,7 +266,8 @@ void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize,
 {
     Record("DrawBuffers");
     for (int i = 0; i < rangeCount; ++i)
-        m_DrawnRanges.push_back(DrawnRange{ranges[i], indexBuffer, streamCount > 0 ? vertexStreams[0].buffer : nullptr, streamCount});
+        m_DrawnRanges.push_back(DrawnRange{ranges[i], indexBuffer, streamCount > 0 ? vertexStreams[0].buffer : nullptr, streamCount, NullGfxDevice::GetWorldMatrix(),
+                                                     NullGfxDevice::GetViewMatrix()});
     NullGfxDevice::DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
 
@@ -939,22 +940,30 @@ void RecordingGfxDevice::SetGpuSampleState(GpuSampleRecord* sample, int state)
 
 void RecordingGfxDevice::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
 {
-    Record("DrawProcedural"); NullGfxDevice::DrawProcedural(topology, vertexCount, instanceCount);
+    Record("DrawProcedural");
+    m_ProceduralDraws.push_back({topology, vertexCount, instanceCount, nullptr, nullptr});
+    NullGfxDevice::DrawProcedural(topology, vertexCount, instanceCount);
 }
 
 void RecordingGfxDevice::DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset)
 {
-    Record("DrawProceduralIndirect"); NullGfxDevice::DrawProceduralIndirect(topology, arguments, byteOffset);
+    Record("DrawProceduralIndirect");
+    m_ProceduralDraws.push_back({topology, 0, 0, nullptr, arguments});
+    NullGfxDevice::DrawProceduralIndirect(topology, arguments, byteOffset);
 }
 
 void RecordingGfxDevice::DrawProceduralIndexed(GfxBuffer* indexBuffer, GfxPrimitiveType topology, int indexCount, int instanceCount)
 {
-    Record("DrawProceduralIndexed"); NullGfxDevice::DrawProceduralIndexed(indexBuffer, topology, indexCount, instanceCount);
+    Record("DrawProceduralIndexed");
+    m_ProceduralDraws.push_back({topology, indexCount, instanceCount, indexBuffer, nullptr});
+    NullGfxDevice::DrawProceduralIndexed(indexBuffer, topology, indexCount, instanceCount);
 }
 
 void RecordingGfxDevice::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset)
 {
-    Record("DrawProceduralIndexedIndirect"); NullGfxDevice::DrawProceduralIndexedIndirect(indexBuffer, topology, arguments, byteOffset);
+    Record("DrawProceduralIndexedIndirect");
+    m_ProceduralDraws.push_back({topology, 0, 0, indexBuffer, arguments});
+    NullGfxDevice::DrawProceduralIndexedIndirect(indexBuffer, topology, arguments, byteOffset);
 }
 
 void RecordingGfxDevice::BindVRFramebuffer(int eye)

@@ -18,16 +18,30 @@ public:
     ~RecordingGfxDevice() override = default;
 
     void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
-    // The ranges of every DrawBuffers call, with the index buffer and first stream of each.
+    // The ranges of every DrawBuffers call, with the index buffer and first stream of each
+    // and the world and view matrices they were drawn with.
     struct DrawnRange
     {
         DrawBuffersRange range;
         GfxBuffer* indexBuffer;
         GfxBuffer* vertexBuffer;
         int streamCount;
+        Matrix4x4f world;
+        Matrix4x4f view;
     };
     const std::vector<DrawnRange>& GetDrawnRanges() const { return m_DrawnRanges; }
     void ClearDrawnRanges() { m_DrawnRanges.clear(); }
+    // The arguments of every procedural draw: the vertex count (the index count of the
+    // indexed forms, 0 for the indirect ones) and the index buffer (null when unindexed).
+    struct ProceduralDrawRecord
+    {
+        GfxPrimitiveType topology;
+        int count;
+        int instanceCount;
+        GfxBuffer* indexBuffer;
+        GfxBuffer* arguments;
+    };
+    const std::vector<ProceduralDrawRecord>& GetProceduralDraws() const { return m_ProceduralDraws; }
     // Installs the shared immediate-mode and quad index buffer teardown.
     using GfxDevice::ReleaseSharedGeometryResources;
 
@@ -313,6 +327,7 @@ private:
 
 private:
     std::vector<DrawnRange> m_DrawnRanges;
+    std::vector<ProceduralDrawRecord> m_ProceduralDraws;
     std::vector<std::unique_ptr<ScratchRecord>> m_Scratch;
     std::map<GfxBuffer*, ScratchRecord*> m_ScratchByBuffer;
 };
