@@ -37,6 +37,7 @@ bool FillCurrentCameraInfo(CurrentCameraInfo& info)
     else
         info.renderFormat = camera->GetHDR() ? kRTFormatDefaultHDR : kRTFormatDefault;
     info.allowDynamicResolution = camera->GetAllowDynamicResolution();
+    info.worldToCamera = camera->GetWorldToCameraMatrix();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 
 class RenderTexture;
@@ -22,6 +23,8 @@ struct CurrentCameraInfo
     RenderTexture* targetTexture = nullptr;
     RenderTextureFormat renderFormat = 0;
     bool allowDynamicResolution = false;
+    // The camera's view: what meshes drawn straight away from scripts are seen with.
+    Matrix4x4f worldToCamera = Matrix4x4f(Matrix4x4f::IdentityTag());
 };
 
 struct RenderTargetCameraFunctions

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Bindings/TextureBindings.h"
 
+#include "Runtime/Graphics/Bindings/GraphicsBindings.h"
 #include "Runtime/Graphics/Bindings/ImageConversionBindings.h"
 #include "Runtime/Graphics/Bindings/QualitySettingsBindings.h"
 #include "Runtime/Graphics/Bindings/RenderTextureBindings.h"
@@ -321,6 +322,7 @@ void RegisterTextureInternalCalls()
     RegisterImageConversionInternalCalls();
     RegisterScreenCaptureInternalCalls();
     RegisterRenderTextureInternalCalls();
+    RegisterGraphicsInternalCalls();
     RegisterQualitySettingsInternalCalls();
 }
 
