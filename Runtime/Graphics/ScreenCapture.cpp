@@ -140,6 +140,39 @@ void OffsetProjectionForCapture(Matrix4x4f& projection, bool orthographic, float
 
 void SetScreenCaptureFrameHooks(const ScreenCaptureFrameHooks& hooks) { s_FrameHooks = hooks; }
 
+int FitScreenshotSuperSize(int width, int height, int superSize)
+{
+    const int64_t side = std::max<int64_t>(std::max(width, height), 1);
+    int fitting = superSize;
+    while (fitting > 1 && side * fitting > kMaxScreenshotSide)
+        --fitting;
+    return fitting;
+}
+
+bool NormalizeScreenshotFileName(core::string_ref fileName, core::string& relative)
+{
+    relative.clear();
+    size_t start = 0;
+    const size_t length = fileName.size();
+    while (start <= length)
+    {
+        size_t end = start;
+        while (end < length && fileName[end] != '/')
+            ++end;
+        const core::string_ref part = fileName.substr(start, end - start);
+        if (part == "..")
+            return false;
+        if (!part.empty() && part != ".")
+        {
+            if (!relative.empty())
+                relative += '/';
+            relative.append(part.data(), part.size());
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 Image* CaptureScreenImage(int superSize, int stereoMode)
 {
     (void)stereoMode; // only a VR device that captures itself reads it; none does here
@@ -151,7 +184,16 @@ Image* CaptureScreenImage(int superSize, int stereoMode)
     if (width <= 0 || height <= 0)
         return nullptr;
     if (superSize >= 2)
-        return CaptureSuperSampled(width, height, std::min(superSize, int(CaptureScreenshotImplementation::kMaxSuperSize)));
+    {
+        const int requested = std::min(superSize, int(CaptureScreenshotImplementation::kMaxSuperSize));
+        const int fitting = FitScreenshotSuperSize(width, height, requested);
+        if (fitting != requested)
+            WarningString(FormatString("Screen capture super size %d lowered to %d so that the image stays within %d pixels a side", requested, fitting,
+                                       int(kMaxScreenshotSide))
+                              .c_str());
+        if (fitting >= 2)
+            return CaptureSuperSampled(width, height, fitting);
+    }
     Image* image = NuvroNew<Image>(kMemImage, width, height, kTexFormatRGBA32);
     if (!ReadBackBuffer(*image, width, height))
     {
@@ -173,7 +215,13 @@ CaptureScreenshotImplementation::~CaptureScreenshotImplementation()
 
 void CaptureScreenshotImplementation::Request(core::string_ref fileName, int superSize, int stereoMode)
 {
-    m_PendingPath = JoinPath(core::string_ref(systeminfo::GetDocumentsDirectory()), fileName);
+    core::string relative(kMemString);
+    if (!NormalizeScreenshotFileName(fileName, relative))
+    {
+        ErrorString(FormatString("Failed to capture screen shot: the file name '%.*s' leads outside the documents folder", int(fileName.size()), fileName.data()).c_str());
+        return;
+    }
+    m_PendingPath = JoinPath(core::string_ref(systeminfo::GetDocumentsDirectory()), core::string_ref(relative));
     m_HasPendingPath = true;
     m_SuperSize = std::clamp(superSize, 0, int(kMaxSuperSize));
     m_StereoMode = stereoMode;

@@ -27,8 +27,9 @@ public:
     bool IsCapturePending() override { return m_HasPendingPath; }
     void CaptureNow() override;
 
-    // The documents folder joined with the file name by one slash; replaces any pending
-    // request. The super size is clamped to 0-16.
+    // The documents folder joined with the normalised file name by one slash; replaces any
+    // pending request. A name that climbs out of the folder is refused with an error and
+    // leaves the pending request as it was. The super size is clamped to 0-16.
     void Request(core::string_ref fileName, int superSize, int stereoMode);
     const core::string& GetPendingPath() const { return m_PendingPath; }
     int GetSuperSize() const { return m_SuperSize; }
@@ -48,7 +49,14 @@ private:
 
 // The back buffer of the screen's size as an RGBA32 image, at super size times the size
 // when that is 2 or more; null when the device could not read it. The caller owns it.
+// A super size whose image would be wider or higher than kMaxScreenshotSide is lowered
+// until it fits, with a warning: the image and its s * s frames stay within memory.
 Image* CaptureScreenImage(int superSize, int stereoMode);
+
+inline constexpr int kMaxScreenshotSide = 16384;
+// The largest super size up to `superSize` that keeps both sides within kMaxScreenshotSide
+// (1 when even 2 is too large).
+int FitScreenshotSuperSize(int width, int height, int superSize);
 
 // A super-sampled capture renders the frame once per sub-pixel offset. The camera module
 // installs how its on-screen cameras are saved, offset and restored and how a frame is
@@ -72,6 +80,11 @@ void SetScreenCaptureFrameHooks(const ScreenCaptureFrameHooks& hooks);
 // the translation column for an orthographic camera (subtracted), else in the third
 // column (added).
 void OffsetProjectionForCapture(Matrix4x4f& projection, bool orthographic, float width, float height, int column, int row, int superSize);
+
+// The file name of a capture as a path below the documents folder: empty and "."
+// components dropped, components joined by single slashes. False for a name with a ".."
+// component, which could leave the folder.
+bool NormalizeScreenshotFileName(core::string_ref fileName, core::string& relative);
 
 // The module's implementation while it runs; null otherwise.
 CaptureScreenshotImplementation* GetCaptureScreenshotImplementation();

@@ -135,6 +135,62 @@ TEST_F(ScreenCaptureTest, RequestsJoinTheDocumentsFolderAndClampTheSuperSize)
     EXPECT_EQ(static_cast<ICaptureScreenshot*>(m_Capture), GetICaptureScreenshot());
 }
 
+// Names are normalised below the documents folder; a name with a parent component could
+// write outside it and is refused, keeping the request pending before it.
+TEST_F(ScreenCaptureTest, FileNamesStayInsideTheDocumentsFolder)
+{
+    const struct { const char* name; const char* path; } kept[] = {
+        {"a/./b.png", "/a/b.png"},
+        {"//double//slash.png", "/double/slash.png"},
+        {"sub/", "/sub"},
+        {"..png", "/..png"},
+        {"dots../.hidden.png", "/dots../.hidden.png"},
+    };
+    for (const auto& c : kept)
+    {
+        LogCapture log;
+        m_Capture->Request(c.name, 0, 0);
+        EXPECT_EQ(s_CaptureFolder + c.path, std::string(m_Capture->GetPendingPath().c_str())) << c.name;
+        EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << c.name;
+    }
+    m_Capture->Request("kept.png", 0, 0);
+    for (const char* name : {"../up.png", "sub/../../escape.png", "a/..", "..", "/../x.png"})
+    {
+        LogCapture log;
+        m_Capture->Request(name, 3, 0);
+        EXPECT_TRUE(log.Contains((std::string("Failed to capture screen shot: the file name '") + name + "' leads outside the documents folder").c_str())) << name;
+        EXPECT_EQ(s_CaptureFolder + "/kept.png", std::string(m_Capture->GetPendingPath().c_str())) << name;
+        EXPECT_EQ(0, m_Capture->GetSuperSize()) << name;
+    }
+}
+
+// An image of s * s frames is held whole: the super size drops until each side fits.
+TEST_F(ScreenCaptureTest, SuperSizesAreLoweredUntilTheImageFits)
+{
+    const struct { int width, height, superSize, fitting; } cases[] = {
+        {2048, 1536, 16, 8}, {640, 360, 16, 16}, {8192, 1, 3, 2}, {1, 8193, 2, 1}, {16384, 16384, 2, 1}, {1170, 2532, 16, 6}, {0, 0, 4, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.fitting, FitScreenshotSuperSize(c.width, c.height, c.superSize)) << c.width << "x" << c.height << " at " << c.superSize;
+
+    m_Screen.SetSize(8192, 1);
+    LogCapture log;
+    Image* image = CaptureScreenImage(3, 0);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(16384, image->GetWidth());
+    EXPECT_EQ(2, image->GetHeight());
+    EXPECT_EQ(4, m_Readback.reads);
+    EXPECT_TRUE(log.Contains("Screen capture super size 3 lowered to 2 so that the image stays within 16384 pixels a side"));
+    NuvroDelete(image, kMemImage);
+
+    m_Screen.SetSize(16384, 2);
+    image = CaptureScreenImage(2, 0);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(16384, image->GetWidth()) << "lowered to 1: the screen as it is";
+    EXPECT_EQ(5, m_Readback.reads);
+    NuvroDelete(image, kMemImage);
+}
+
 // A capture reads the screen's rectangle once, hands it to the writer and forgets the
 // request; only the latest request of a frame is written, without alpha.
 TEST_F(ScreenCaptureTest, ACaptureReadsTheScreenOnceAndWritesTheLatestRequest)
