@@ -247,7 +247,8 @@ bool CopyTexture(Texture* source, Texture* destination)
         return false;
     }
 
-    // The CPU mirror: a 2D image's first image, an array's or a volume's whole buffer.
+    // The CPU mirror: every image of a 2D texture (the six faces of a cube), an array's or
+    // a volume's whole buffer.
     uint8_t* sourceBytes = nullptr;
     uint8_t* destinationBytes = nullptr;
     uint64_t sourceSize = 0, destinationSize = 0;
@@ -258,8 +259,12 @@ bool CopyTexture(Texture* source, Texture* destination)
         TextureFormat format = -1;
         sourceBytes = ElementData(*sourceImage, 0, format);
         destinationBytes = ElementData(*destinationImage, 0, format);
-        sourceSize = sourceBytes != nullptr ? sourceImage->GetImageDataRecord()->GetImageSize() : 0;
-        destinationSize = destinationBytes != nullptr ? destinationImage->GetImageDataRecord()->GetImageSize() : 0;
+        const auto allImagesSize = [](const Texture2D& image) {
+            const SharedTextureData& record = *image.GetImageDataRecord();
+            return record.GetImageSize() * uint64_t(std::max(record.GetImageCount(), 1));
+        };
+        sourceSize = sourceBytes != nullptr ? allImagesSize(*sourceImage) : 0;
+        destinationSize = destinationBytes != nullptr ? allImagesSize(*destinationImage) : 0;
     }
     else
     {
@@ -523,6 +528,16 @@ RenderTexture* RenderToConversionTarget(Texture* source, int sourceElement, Text
             pool->ReleaseTempBuffer(target);
             return nullptr;
         }
+    }
+    else
+    {
+        // Nothing draws other kinds of source: the target would hold undefined contents.
+        ErrorStringObject(FormatString("Graphics.ConvertTexture called with unsupported source and destination texture types (src=%i dst=%i)",
+                                       sourceDimension, destinationDimension)
+                              .c_str(),
+                          source->GetInstanceID());
+        pool->ReleaseTempBuffer(target);
+        return nullptr;
     }
     return target;
 }

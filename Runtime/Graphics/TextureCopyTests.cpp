@@ -108,6 +108,63 @@ TEST_F(TextureCopyTest, ReadableCopiesMirrorTheDeviceCopy)
     EXPECT_EQ(m_Device.CountCalls("CopyTexture"), 1);
 }
 
+// A readable cube copied whole mirrors all six faces, not only the first.
+TEST_F(TextureCopyTest, AWholeCubeCopyMirrorsEveryFace)
+{
+    auto cube = [this]() {
+        Cubemap* texture = Make<Cubemap>();
+        texture->ResetToDefaults();
+        EXPECT_TRUE(texture->InitializeStorage(2, 2, 4, 0, 6, 1));
+        return texture;
+    };
+    Cubemap* source = cube();
+    Cubemap* destination = cube();
+    for (int face = 0; face < 6; ++face)
+        source->SetPixel(face, 1, 0, ColorRGBAf(float(face) / 5.0f, 0, 0, 1));
+    ASSERT_TRUE(CopyTexture(source, destination));
+    for (int face = 0; face < 6; ++face)
+        EXPECT_FLOAT_EQ(float(face) / 5.0f, destination->GetPixel(face, 1, 0).r) << "face " << face;
+    EXPECT_EQ(m_Device.CountCalls("CopyTexture"), 1);
+}
+
+// Levels are counted from the mip chain: the last level of 256 is mip 8, and a level
+// never drops below one pixel (mip 9 of 512 is 1 x 1).
+TEST_F(TextureCopyTest, MipLevelsStopAtTheChainsLength)
+{
+    Texture2D* source = Image(256, 256, 4, 9);
+    Texture2D* destination = Image(256, 256, 4, 9);
+    Texture2D* large = Image(512, 2, 4, 10);
+    Texture2D* largeCopy = Image(512, 2, 4, 10);
+    struct Case
+    {
+        const char* name;
+        bool (*copy)(Texture2D*, Texture2D*, Texture2D*, Texture2D*);
+        bool copied;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"mip 8 of 256", [](Texture2D* a, Texture2D* b, Texture2D*, Texture2D*) { return CopyTexture(a, 0, 8, b, 0, 8); }, true, nullptr},
+        {"mip 9 of 256", [](Texture2D* a, Texture2D* b, Texture2D*, Texture2D*) { return CopyTexture(a, 0, 9, b, 0, 9); }, false,
+         "Graphics.CopyTexture called with invalid source mip level (got 9, have 9 mips)"},
+        {"mip 9 of 512 by 2", [](Texture2D*, Texture2D*, Texture2D* c, Texture2D* d) { return CopyTexture(c, 0, 9, d, 0, 9); }, true, nullptr},
+        {"the whole 1 x 1 level", [](Texture2D*, Texture2D*, Texture2D* c, Texture2D* d) { return CopyTexture(c, 0, 9, 0, 0, 1, 1, d, 0, 9, 0, 0); }, true,
+         nullptr},
+        {"the whole top level", [](Texture2D* a, Texture2D* b, Texture2D*, Texture2D*) { return CopyTexture(a, 0, 0, 0, 0, 256, 256, b, 0, 0, 0, 0); },
+         true, nullptr},
+        {"past the 1 x 1 level", [](Texture2D*, Texture2D*, Texture2D* c, Texture2D* d) { return CopyTexture(c, 0, 9, 0, 0, 2, 1, d, 0, 9, 0, 0); }, false,
+         "Graphics.CopyTexture called with region not fitting in source element (srcX 0, srcY 0, srcWidth 2, srcHeight 1, srcMip 9)"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        EXPECT_EQ(c.copied, c.copy(source, destination, large, largeCopy)) << c.name;
+        if (c.message != nullptr)
+            EXPECT_TRUE(capture.Contains(c.message)) << c.name;
+        else
+            EXPECT_EQ(0, capture.CountOfType(kLogTypeError)) << c.name;
+    }
+}
+
 // A rectangle lands at the destination position; a whole level fits exactly.
 TEST_F(TextureCopyTest, RegionsCopyTheRectangleToItsPosition)
 {
@@ -227,6 +284,8 @@ TEST_F(TextureConvertTest, RefusalsLogTheirReasonAndConvertNothing)
     Texture2D* source = Image(16, 4);
     Texture2D* compressed = Image(16, 10);
     Cubemap* cube = Cube(16);
+    Texture2DArray* array = Make<Texture2DArray>();
+    ASSERT_TRUE(array->Create(16, 16, 2, 4, false));
     RenderTexture* target = MakeRenderTexture(16, 16);
     struct Case
     {
@@ -246,6 +305,8 @@ TEST_F(TextureConvertTest, RefusalsLogTheirReasonAndConvertNothing)
          "rendertarget format."},
         {"cube into a 2D texture", cube, Image(16, 4), kCopyTextureRenderTextureToTexture,
          "Graphics.ConvertTexture called with unsupported source and destination texture types (src=4 dst=2)"},
+        {"an array, which nothing draws", array, Image(16, 4), kCopyTextureRenderTextureToTexture,
+         "Graphics.ConvertTexture called with unsupported source and destination texture types (src=5 dst=2)"},
     };
     for (const Case& c : cases)
     {
