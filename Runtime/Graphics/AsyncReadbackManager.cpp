@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 
@@ -13,6 +14,12 @@ void UpdateAsyncReadbackManager()
 {
     if (s_AsyncReadbackManager != nullptr)
         s_AsyncReadbackManager->Update();
+}
+
+void FlushAsyncReadbackManager()
+{
+    if (s_AsyncReadbackManager != nullptr)
+        s_AsyncReadbackManager->Flush();
 }
 
 void InvokeReadbackCallback(void* callback, AsyncReadbackHandle request)
@@ -98,6 +105,11 @@ void AsyncReadbackManager::Update()
     }
 }
 
+void AsyncReadbackManager::Flush()
+{
+    m_Requests.clear();
+}
+
 int32_t AsyncReadbackManager::GetStatus(AsyncReadbackHandle request) const
 {
     const ReadbackRequestData* data = Find(request);
@@ -126,6 +138,7 @@ void CreateAsyncReadbackManager()
         return;
     s_AsyncReadbackManager = new AsyncReadbackManager();
     SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateAsyncReadbackManager, &UpdateAsyncReadbackManager);
+    GetGlobalCallbacks().beforeDomainUnload.Register(&FlushAsyncReadbackManager);
 }
 
 void DestroyAsyncReadbackManager()
@@ -134,6 +147,7 @@ void DestroyAsyncReadbackManager()
         return;
     if (GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateUpdateAsyncReadbackManager] == &UpdateAsyncReadbackManager)
         SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateAsyncReadbackManager, nullptr);
+    GetGlobalCallbacks().beforeDomainUnload.Unregister(&FlushAsyncReadbackManager);
     delete s_AsyncReadbackManager;
     s_AsyncReadbackManager = nullptr;
 }

@@ -34,6 +34,9 @@ public:
     // Polls every request: finished ones call their callback; those finished a frame
     // earlier are freed.
     void Update();
+    // Frees every request, finished or pending, without calling a callback: run before
+    // the script domain unloads, when the callbacks' objects go away.
+    void Flush();
 
     // The status of a live request; invalid for any other handle.
     int32_t GetStatus(AsyncReadbackHandle request) const;
@@ -59,7 +62,8 @@ private:
 // invalid request when there is no manager or no request.
 void AttachAsyncReadbackCallback(AsyncReadbackHandle request, void* callback);
 
-// The process's manager and its per-frame update; made with the texture classes.
+// The process's manager and its per-frame update; made with the texture classes. While it
+// lives it flushes before the script domain unloads.
 AsyncReadbackManager* GetAsyncReadbackManager();
 void CreateAsyncReadbackManager();
 void DestroyAsyncReadbackManager();
