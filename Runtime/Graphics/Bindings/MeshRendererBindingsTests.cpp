@@ -99,4 +99,30 @@ TEST_F(MeshRendererBindingsTest, TheAdditionalVertexStreamsAreTheRenderersExtraM
     renderer->SetAdditionalVertexStreams(nullptr);
     EXPECT_EQ(nullptr, get(self));
 }
+
+// The first material slot is replaced; a renderer without slots gets one, longer lists
+// keep their other slots.
+TEST_F(MeshRendererBindingsTest, SettingTheMaterialReplacesOnlyTheFirstSlot)
+{
+    using Setter = void(ScriptingObjectPtr, ScriptingObjectPtr);
+    Setter* set = ScriptRuntime::FindInternalCall<Setter>("NuvroEngine.Renderer::SetMaterial");
+    ASSERT_NE(set, nullptr);
+    const struct
+    {
+        uint32_t slots;
+        uint32_t slotsAfter;
+    } cases[] = {{0, 1}, {1, 1}, {3, 3}};
+    for (const auto& c : cases)
+    {
+        MeshRenderer* renderer = Add<MeshRenderer>(MakeGameObject("renderer"));
+        renderer->SetMaterialCount(c.slots);
+        for (uint32_t slot = 0; slot < c.slots; ++slot)
+            renderer->SetMaterialID(int32_t(100 + slot), slot);
+        set(Bind(renderer), nullptr);
+        ASSERT_EQ(c.slotsAfter, renderer->GetMaterialCount()) << c.slots;
+        EXPECT_EQ(0, renderer->GetMaterialID(0)) << c.slots;
+        for (uint32_t slot = 1; slot < c.slotsAfter; ++slot)
+            EXPECT_EQ(int32_t(100 + slot), renderer->GetMaterialID(slot)) << c.slots << " slot " << slot;
+    }
+}
 } // namespace

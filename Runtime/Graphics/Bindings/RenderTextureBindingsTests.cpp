@@ -118,6 +118,16 @@ TEST_F(RenderTextureBindingsTest, DepthBitsBecomeADepthFormat)
         setDepth(wrapper, c.bits);
         EXPECT_EQ(NativeOf(wrapper).GetDepthFormat(), c.format) << c.bits;
     }
+    // Once its surfaces exist the depth stays.
+    RenderTextureWrapper* created = CreateFromScript();
+    setDepth(created, 16);
+    NativeOf(created).SetWidth(8);
+    NativeOf(created).SetHeight(8);
+    ASSERT_TRUE(NativeOf(created).Create());
+    LogCapture log;
+    setDepth(created, 24);
+    EXPECT_TRUE(log.Contains("Setting depth format of already created render texture is not supported!"));
+    EXPECT_EQ(NativeOf(created).GetDepthFormat(), 1);
 }
 
 TEST_F(RenderTextureBindingsTest, ReleasingATextureThatIsNotTemporaryReportsIt)

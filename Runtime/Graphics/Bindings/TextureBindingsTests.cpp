@@ -339,11 +339,16 @@ TEST_F(TextureBindingsTest, RawDataAndPixels32MakeScriptArrays)
     EXPECT_EQ(16, bytes->Length());
     EXPECT_EQ(0, std::memcmp(bytes->Data(), NativeOf(small).GetImageDataRecord()->GetData(), 16));
 
-    // One block of a 4 x 4 block-compressed texture at mip 3.
+    // One block of a 4 x 4 block-compressed texture at mip 3; a 4-bit PVRTC level is at
+    // least its 8 x 8 block, however small the level.
     TextureWrapper* compressed = WrapTexture(32, 32, kDXT1, kTex2DCreateMips);
     ScriptRuntime::Ref<ScriptRuntime::ArrayObject> colors(static_cast<ScriptRuntime::ArrayObject*>(pixels32(compressed, 3)));
     ASSERT_NE(nullptr, colors.Get());
     EXPECT_EQ(16, colors->Length());
+    TextureWrapper* pvrtc = WrapTexture(16, 16, kTexFormatPVRTC_RGB4, kTex2DCreateMips);
+    ScriptRuntime::Ref<ScriptRuntime::ArrayObject> pvrtcColors(static_cast<ScriptRuntime::ArrayObject*>(pixels32(pvrtc, 3)));
+    ASSERT_NE(nullptr, pvrtcColors.Get());
+    EXPECT_EQ(64, pvrtcColors->Length());
 
     {
         LogCapture capture;
