@@ -8,30 +8,6 @@
 
 namespace
 {
-// Calls body.template operator()<Form>() for the curve's own form.
-template<typename Body>
-void WithCurveForm(const MinMaxCurve& curve, Body&& body)
-{
-    switch (GetCurveForm(curve))
-    {
-        case kCurveFormScalar:
-            body.template operator()<kCurveFormScalar>();
-            break;
-        case kCurveFormRandomScalar:
-            body.template operator()<kCurveFormRandomScalar>();
-            break;
-        case kCurveFormPolynomial:
-            body.template operator()<kCurveFormPolynomial>();
-            break;
-        case kCurveFormRandomPolynomial:
-            body.template operator()<kCurveFormRandomPolynomial>();
-            break;
-        default:
-            body.template operator()<kCurveFormGeneral>();
-            break;
-    }
-}
-
 float SpeedFactorScalar(const Vector3f& v, float scale, float offset)
 {
     const float q = v.x * v.x + v.y * v.y + v.z * v.z;

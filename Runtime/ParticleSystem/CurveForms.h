@@ -194,3 +194,34 @@ constexpr bool FormNeedsRandom(ParticleCurveForm form)
 {
     return form == kCurveFormRandomScalar || form == kCurveFormRandomPolynomial || form == kCurveFormGeneral;
 }
+
+// Calls body.template operator()<Form>() with the form of the group (one curve, or
+// several read in the first one's mode), so that the body's loop is instantiated per form.
+template<typename Body>
+void WithCurveGroupForm(const MinMaxCurve* const* curves, int count, Body&& body)
+{
+    switch (GetCurveGroupForm(curves, count))
+    {
+        case kCurveFormScalar:
+            body.template operator()<kCurveFormScalar>();
+            break;
+        case kCurveFormRandomScalar:
+            body.template operator()<kCurveFormRandomScalar>();
+            break;
+        case kCurveFormPolynomial:
+            body.template operator()<kCurveFormPolynomial>();
+            break;
+        case kCurveFormRandomPolynomial:
+            body.template operator()<kCurveFormRandomPolynomial>();
+            break;
+        default:
+            body.template operator()<kCurveFormGeneral>();
+            break;
+    }
+}
+template<typename Body>
+void WithCurveForm(const MinMaxCurve& curve, Body&& body)
+{
+    const MinMaxCurve* one = &curve;
+    WithCurveGroupForm(&one, 1, static_cast<Body&&>(body));
+}

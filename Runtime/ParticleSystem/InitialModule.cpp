@@ -1,16 +1,34 @@
 #include "Runtime/ParticleSystem/InitialModule.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/CurveForms.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+
+namespace
+{
+// Set by the first system that falls back to the default gravity, from whichever update
+// job gets there first.
+std::atomic<bool> s_GravityFallbackLogged{false};
+
+constexpr uint32_t kGravityModifierOffset = 0xE2B7C3C3u;
+constexpr float kMinGravitySquaredLength = 9.99999905e-09f;
+} // namespace
 
 InitialModule::InitialModule(MemLabelId label)
     : ParticleSystemModule(true), startLifetime(label), startSpeed(label), startColor(label), startSize(label),
       startSizeY(label), startSizeZ(label), startRotationX(label), startRotationY(label), startRotation(label),
       gravityModifier(label)
 {
+    enabled = false;
+    random.SetSeed(0);
     Reset();
 }
 
@@ -75,4 +93,82 @@ void InitialModule::FillStartValues(const ParticleEmitParams& params, const Part
         if (!params.startColorSet)
             r.color = startColor.Evaluate(t, draws.GetFloat());
     }
+}
+
+float InitialModule::RandomFactorOf(uint32_t word)
+{
+    return static_cast<float>(word & 0x7FFFFFu) * RandomFactorScale();
+}
+
+void InitialModule::NextRandomFactors(float out[4])
+{
+    uint32_t words[4];
+    random.Get(words);
+    for (int lane = 0; lane < 4; ++lane)
+        out[lane] = RandomFactorOf(words[lane]);
+}
+
+Vector3f InitialModule::GetGravity(IPhysics* physics) const
+{
+    if (gravityModifier.GetScalar() == 0.0f)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    if (physics != nullptr)
+        return physics->GetGravity();
+    if (!s_GravityFallbackLogged.exchange(true, std::memory_order_relaxed))
+    {
+        LogRecord record;
+        record.message = "The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so using a default value  of "
+                         "9.81m/sec/sec for gravity. Disable stripping in Player Settings to fix this.";
+        record.mode = kLogModeScriptingWarning;
+        LogMessage(record);
+    }
+    return Vector3f(0.0f, -9.81f, 0.0f);
+}
+
+void InitialModule::ResetGravityWarning()
+{
+    s_GravityFallbackLogged.store(false, std::memory_order_relaxed);
+}
+
+void InitialModule::ApplyGravity(const ParticleSystemReadOnlyState& header, const ParticleSystemState& state, ParticleSystemParticles& p,
+                                 size_t first, size_t end, float dt, const Vector3f& gravity, bool rotationModuleEnabled) const
+{
+    using namespace four;
+    const bool local = header.moveWithTransform != kSimulationSpaceWorld;
+    const float c = state.currentTime / header.lengthInSec;
+    const MinMaxCurveState mode = gravityModifier.GetState();
+    if (mode == kMMCScalar || mode == kMMCCurve)
+    {
+        if (SqrMagnitude(gravity) > kMinGravitySquaredLength)
+        {
+            Vector3f step = gravity * gravityModifier.Evaluate(c, 0.0f) * dt;
+            if (local)
+                step = state.transform.worldToLocal.MultiplyVector3(step);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                const float4 add = Splat(step[axis]);
+                float* v = p.velocity[axis].data();
+                for (size_t i = first; i < end; i += 4)
+                    Store(v + i, Load(v + i) + add);
+            }
+        }
+    }
+    else
+    {
+        Vector3f step = gravity * dt;
+        if (local)
+            step = state.transform.worldToLocal.MultiplyVector3(step);
+        for (size_t i = first; i < end; ++i)
+        {
+            RandomGenerator stream(p.randomSeed[i] + kGravityModifierOffset);
+            const float m = gravityModifier.Evaluate(c, stream.GetFloat());
+            for (int axis = 0; axis < 3; ++axis)
+                p.velocity[axis][i] += step[axis] * m;
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        std::fill(p.animatedVelocity[axis].data() + first, p.animatedVelocity[axis].data() + end, 0.0f);
+    if (rotationModuleEnabled && p.Has(ParticleSystemParticles::kAngularVelocity))
+        for (int axis = p.Uses3DRotation() ? 0 : 2; axis < 3; ++axis)
+            std::fill(p.angularVelocity[axis].data() + first, p.angularVelocity[axis].data() + end, 0.0f);
 }

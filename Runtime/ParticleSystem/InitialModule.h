@@ -4,12 +4,17 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/Random.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
-class RandomGenerator;
+class IPhysics;
+class ParticleSystemParticles;
+class ParticleSystemReadOnlyState;
 struct ParticleEmitParams;
+struct ParticleSystemState;
 struct ParticleSystemTransformData;
 struct ScriptParticle;
 
@@ -28,6 +33,24 @@ public:
     // visited, and the curves' optimized forms are rebuilt.
     template<typename Fields>
     void TransferFields(Fields& fields);
+
+    // Seeds lane i of the module's four-lane generator with seed + 367 i.
+    void SeedRandom(uint32_t seed) { random.SetSeed(seed); }
+    // One step of the four lanes as random factors in [0, 1]: (w & 0x7FFFFF) times the
+    // float with bits 0x34000001, so that 0x7FFFFF gives exactly 1.
+    void NextRandomFactors(float out[4]);
+    static float RandomFactorOf(uint32_t word);
+
+    // The gravity the modifier scales: zero while its scalar is 0, else the physics
+    // module's, or (0, -9.81, 0) with a one-time warning when there is none.
+    Vector3f GetGravity(IPhysics* physics) const;
+    // Gravity for the particles [first, end) over a step of dt, turned into the system's
+    // local space unless it simulates in world space; then the step's animated velocity
+    // cleared, and the angular velocity too while a rotation module adds to it.
+    void ApplyGravity(const ParticleSystemReadOnlyState& header, const ParticleSystemState& state, ParticleSystemParticles& particles,
+                      size_t first, size_t end, float dt, const Vector3f& gravity, bool rotationModuleEnabled) const;
+    // The warning about the missing physics module is logged again after this.
+    static void ResetGravityWarning();
 
     // Negative counts become 0.
     void SetMaxNumParticles(int32_t value) { maxNumParticles = value > 0 ? value : 0; }
@@ -58,4 +81,6 @@ public:
     bool rotation3D;
     // Read only from data older than the inherit-velocity module.
     float legacyInheritVelocity;
+    // Every lane starts seeded with 0; SeedRandom reseeds it when the system starts.
+    RandomGenerator4 random;
 };

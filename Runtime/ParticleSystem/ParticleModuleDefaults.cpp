@@ -19,24 +19,6 @@ void ShapeModule::CleanupBeforeDestroy()
     ReleaseSources();
 }
 
-SizeModule::SizeModule(MemLabelId label) : ParticleSystemModule(false), curve(label), y(label), z(label)
-{
-    Reset();
-}
-void SizeModule::Reset()
-{
-    enabled = false;
-}
-
-RotationModule::RotationModule(MemLabelId label) : ParticleSystemModule(false), x(label), y(label), curve(label)
-{
-    Reset();
-}
-void RotationModule::Reset()
-{
-    enabled = false;
-}
-
 UVModule::UVModule(MemLabelId label)
     : ParticleSystemModule(false), frameOverTime(label), startFrame(label), sprites(label), spriteTimes(label)
 {
@@ -47,43 +29,11 @@ void UVModule::Reset()
     enabled = false;
 }
 
-// The orbital and offset curves live under the particle label whatever the system's.
-VelocityModule::VelocityModule(MemLabelId label)
-    : ParticleSystemModule(false), x(label), y(label), z(label), orbitalX(kMemParticles), orbitalY(kMemParticles),
-      orbitalZ(kMemParticles), orbitalOffsetX(kMemParticles), orbitalOffsetY(kMemParticles), orbitalOffsetZ(kMemParticles),
-      radial(kMemParticles), speedModifier(label)
-{
-    Reset();
-}
-void VelocityModule::Reset()
-{
-    enabled = false;
-}
-
-InheritVelocityModule::InheritVelocityModule(MemLabelId label) : ParticleSystemModule(false), curve(label)
-{
-    Reset();
-}
-void InheritVelocityModule::Reset()
-{
-    enabled = false;
-}
-
 ExternalForcesModule::ExternalForcesModule(MemLabelId label) : ParticleSystemModule(false), influenceList(label)
 {
     Reset();
 }
 void ExternalForcesModule::Reset()
-{
-    enabled = false;
-}
-
-ClampVelocityModule::ClampVelocityModule(MemLabelId label)
-    : ParticleSystemModule(false), x(label), y(label), z(label), magnitude(label), drag(label)
-{
-    Reset();
-}
-void ClampVelocityModule::Reset()
 {
     enabled = false;
 }

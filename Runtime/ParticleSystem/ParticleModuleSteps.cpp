@@ -4,31 +4,11 @@
 
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 
-void ShapeModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
-{
-}
-
 void ExternalForcesModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
 {
 }
 
-void RotationModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
-{
-}
-
-void VelocityModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
-{
-}
-
 void NoiseModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
-{
-}
-
-void InheritVelocityModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
-{
-}
-
-void ClampVelocityModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
 {
 }
 

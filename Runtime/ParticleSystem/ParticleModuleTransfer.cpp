@@ -288,43 +288,13 @@ void ShapeModule::TransferFields(Fields& fields)
 }
 
 template<typename Fields>
-void SizeModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
-
-template<typename Fields>
-void RotationModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
-
-template<typename Fields>
 void UVModule::TransferFields(Fields& fields)
 {
     TransferEnabled(fields, *this);
 }
 
 template<typename Fields>
-void VelocityModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
-
-template<typename Fields>
-void InheritVelocityModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
-
-template<typename Fields>
 void ExternalForcesModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
-
-template<typename Fields>
-void ClampVelocityModule::TransferFields(Fields& fields)
 {
     TransferEnabled(fields, *this);
 }
@@ -377,13 +347,6 @@ void CustomDataModule::TransferFields(Fields& fields)
     TransferEnabled(fields, *this);
 }
 
-#define NUVRO_INSTANTIATE_MODULE_TRANSFERS(Class)                    \
-    template void Class::TransferFields(TypeTreeFields&);           \
-    template void Class::TransferFields(StreamWriteFields&);        \
-    template void Class::TransferFields(StreamReadFields&);         \
-    template void Class::TransferFields(CheckedReadFields&);        \
-    template void Class::TransferFields(RemapFields&);
-
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ParticleSystemEmissionBurst)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(EmissionModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ColorModule)
@@ -391,13 +354,8 @@ NUVRO_INSTANTIATE_MODULE_TRANSFERS(ForceModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(SizeBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(RotationBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ShapeModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(SizeModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(RotationModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(UVModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(VelocityModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(InheritVelocityModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ExternalForcesModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(ClampVelocityModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(NoiseModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ColorBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(CollisionModule)

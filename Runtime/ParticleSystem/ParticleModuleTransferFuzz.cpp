@@ -1,20 +1,29 @@
 // Treats arbitrary bytes as a stored particle module or force-field parameter block: the
-// first byte picks the record (low three bits) and the reader (bit 3: checked read through the current type tree,
-// else the fast stream read); the rest is the module's stream form. The module read is
-// used as the update would use it and written back.
+// first byte picks the record (its low three bits and, above them, its high four bits
+// times 8) and the reader (bit 3: checked read through the current type tree, else the
+// fast stream read); the rest is the module's stream form. The module read is used as
+// the update would use it and written back.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/ColorModule.h"
 #include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/ForceModule.h"
+#include "Runtime/ParticleSystem/InheritVelocityModule.h"
+#include "Runtime/ParticleSystem/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleSpeed.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/RotationBySpeedModule.h"
+#include "Runtime/ParticleSystem/RotationModule.h"
 #include "Runtime/ParticleSystem/SizeBySpeedModule.h"
+#include "Runtime/ParticleSystem/SizeModule.h"
+#include "Runtime/ParticleSystem/VelocityModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 
@@ -62,7 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool checked = (data[0] & 8) != 0;
     const uint8_t* body = data + 1;
     const size_t bodySize = size - 1;
-    switch (data[0] & 7)
+    // Particles to run a read module over: every block of four inside the arrays.
+    ParticleSystemParticles* particles = ParticleSystemParticles::Create();
+    particles->Resize(8);
+    particles->AddCurrentSize();
+    particles->AddAngularVelocity();
+    particles->AddSpeedMultiplier();
+    particles->AddInheritedVelocity();
+    for (size_t i = 0; i < 8; ++i)
+    {
+        particles->lifetimePercentage[i] = 12.5f * static_cast<float>(i);
+        particles->inverseStartLifetime[i] = 0.5f;
+        particles->randomSeed[i] = static_cast<uint32_t>(i * 977u);
+        particles->velocity[0][i] = 3.0f;
+        particles->startSize[0][i] = 1.0f;
+    }
+    const Matrix4x4f identity(Matrix4x4f::IdentityTag{});
+    const int record = (data[0] & 7) | ((data[0] >> 4) << 3);
+    switch (record)
     {
         case 0:
         {
@@ -114,6 +140,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             WriteModule(module);
             break;
         }
+        case 6:
+        {
+            InitialModule module;
+            ReadModule(module, "InitialModule", checked, body, bodySize);
+            ParticleSystemReadOnlyState header;
+            ParticleSystemState state;
+            module.ApplyGravity(header, state, *particles, 0, 8, 0.02f, module.GetGravity(nullptr), true);
+            WriteModule(module);
+            break;
+        }
+        case 7:
+        {
+            InheritVelocityModule module;
+            ReadModule(module, "InheritVelocityModule", checked, body, bodySize);
+            module.Update(true, Vector3f(1.0f, 2.0f, 3.0f), *particles, 0, 8);
+            WriteModule(module);
+            break;
+        }
+        case 8:
+        {
+            SizeModule module;
+            ReadModule(module, "SizeModule", checked, body, bodySize);
+            module.Update(*particles, 0, 8);
+            Vector3f sizes(1.0f, 1.0f, 1.0f);
+            module.EvaluateParticleSize(5, 0.5f, 1.0f, true, sizes);
+            WriteModule(module);
+            break;
+        }
+        case 9:
+        {
+            RotationModule module;
+            ReadModule(module, "RotationModule", checked, body, bodySize);
+            module.Update(*particles, 0.5f, 0, 8);
+            module.IntegrateFromBirth(*particles, 0.5f);
+            WriteModule(module);
+            break;
+        }
+        case 10:
+        {
+            ClampVelocityModule module;
+            ReadModule(module, "ClampVelocityModule", checked, body, bodySize);
+            module.UpdateParticles(false, identity, identity, *particles, 0, 8, 0.02f);
+            WriteModule(module);
+            break;
+        }
+        case 11:
+        {
+            VelocityModule module;
+            ReadModule(module, "VelocityModule", checked, body, bodySize);
+            const VelocityModule::Space space{false, identity, identity, Vector3f(1.0f, 1.0f, 1.0f)};
+            module.UpdateParticles(space, *particles, 0, 8, 0.02f);
+            module.IntegrateFromBirth(space, *particles);
+            Vector3f low, high;
+            module.CalculateProceduralBounds(low, high, identity, 5.0f);
+            WriteModule(module);
+            break;
+        }
         default:
         {
             ParticleSystemForceFieldParameters* parameters = ParticleSystemForceFieldParameters::Create(kMemParticles);
@@ -124,5 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
     }
+    particles->Release();
     return 0;
 }

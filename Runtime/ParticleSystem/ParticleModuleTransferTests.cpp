@@ -1,11 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/ParticleSystem/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/ForceModule.h"
+#include "Runtime/ParticleSystem/InheritVelocityModule.h"
+#include "Runtime/ParticleSystem/InitialModule.h"
+#include "Runtime/ParticleSystem/ParticleModuleTransferHelpers.h"
+#include "Runtime/ParticleSystem/RotationModule.h"
+#include "Runtime/ParticleSystem/SizeModule.h"
+#include "Runtime/ParticleSystem/VelocityModule.h"
 #include "Runtime/ParticleSystem/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/SizeBySpeedModule.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
+#include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 namespace
@@ -344,4 +357,330 @@ TEST(ParticleModuleTransfer, ForceFieldsReadThroughTheirTypeTree)
     EXPECT_TRUE(back.randomizePerFrame);
     EXPECT_TRUE(back.x.IsOptimized());
     EXPECT_FLOAT_EQ(back.x.Evaluate(0.5f, 0.0f), 2.0f);
+}
+
+namespace
+{
+// One field of each shared transfer; Clamped false visits the same fields without the
+// clamps, to see the bytes a writer wrote.
+template<bool Clamped>
+struct SharedFieldRecord
+{
+    int32_t oneToFour = 2, positive = 2, zeroToTwo = 1, nonNegative = 1;
+    float unit = 0.5f, nonNegativeFloat = 1.0f, minimum = 1.0f, bounded = 1.0f;
+    MinMaxCurve signedCurve;
+
+    SharedFieldRecord() { signedCurve.Reset(kMMCCurve, 1.0f); }
+
+    template<typename Fields>
+    void TransferFields(Fields& fields)
+    {
+        using namespace particle_transfer;
+        if constexpr (Clamped)
+        {
+            TransferIntOneToFour(fields, "oneToFour", oneToFour);
+            TransferPositiveInt(fields, "positive", positive);
+            TransferIntZeroToTwo(fields, "zeroToTwo", zeroToTwo);
+            TransferNonNegativeInt(fields, "nonNegative", nonNegative);
+            TransferUnitFloat(fields, "unit", unit);
+            TransferNonNegativeFloat(fields, "nonNegativeFloat", nonNegativeFloat);
+            TransferMinimumFloat(fields, "minimum", minimum);
+            TransferBoundedFloat(fields, "bounded", bounded);
+            TransferCurveSigned(fields, "signedCurve", signedCurve);
+        }
+        else
+        {
+            fields.Basic("oneToFour", oneToFour);
+            fields.Basic("positive", positive);
+            fields.Basic("zeroToTwo", zeroToTwo);
+            fields.Basic("nonNegative", nonNegative);
+            fields.Basic("unit", unit);
+            fields.Basic("nonNegativeFloat", nonNegativeFloat);
+            fields.Basic("minimum", minimum);
+            fields.Basic("bounded", bounded);
+            TransferMinMaxValue(fields, "signedCurve", signedCurve);
+        }
+    }
+};
+
+float FloatOfBits(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+uint32_t FloatBitsOf(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+} // namespace
+
+TEST(ParticleFieldTransfer, EveryVisitorWritesThePreClampValueAndLeavesTheMemberClamped)
+{
+    struct Case
+    {
+        int32_t oneToFour, positive, zeroToTwo, nonNegative;
+        float unit, nonNegativeFloat, minimum, bounded, curveScalar;
+        int32_t expectOneToFour, expectPositive, expectZeroToTwo, expectNonNegative;
+        float expectUnit, expectNonNegativeFloat, expectMinimum, expectBounded, expectCurveScalar;
+    };
+    const Case cases[] = {
+        {-3, 0, -1, -5, -0.5f, -2.0f, 0.0f, 0.0f, 200000.0f, 1, 1, 0, 0, 0.0f, 0.0f, 0.0001f, 0.0001f, 100000.0f},
+        {9, -7, 3, 4, 1.5f, 3.0f, 2.0f, 200000.0f, -200000.0f, 4, 1, 2, 4, 1.0f, 3.0f, 2.0f, 100000.0f, -100000.0f},
+        {3, 5, 2, 0, 0.25f, 0.0f, 0.0001f, 7.0f, 5.0f, 3, 5, 2, 0, 0.25f, 0.0f, 0.0001f, 7.0f, 5.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SharedFieldRecord<true> record;
+        record.oneToFour = c.oneToFour;
+        record.positive = c.positive;
+        record.zeroToTwo = c.zeroToTwo;
+        record.nonNegative = c.nonNegative;
+        record.unit = c.unit;
+        record.nonNegativeFloat = c.nonNegativeFloat;
+        record.minimum = c.minimum;
+        record.bounded = c.bounded;
+        record.signedCurve.scalar = c.curveScalar;
+        const dynamic_array<uint8_t> bytes = WriteModule(record);
+
+        // The bytes hold the values as they were; the member is clamped after the write.
+        SharedFieldRecord<false> raw;
+        ASSERT_TRUE(FastReadModule(raw, bytes));
+        EXPECT_EQ(raw.oneToFour, c.oneToFour);
+        EXPECT_EQ(raw.unit, c.unit);
+        EXPECT_EQ(raw.signedCurve.scalar, c.curveScalar);
+        for (SharedFieldRecord<true>* after : {&record, static_cast<SharedFieldRecord<true>*>(nullptr)})
+        {
+            SharedFieldRecord<true> fast;
+            if (after == nullptr)
+            {
+                ASSERT_TRUE(FastReadModule(fast, bytes));
+                after = &fast;
+            }
+            EXPECT_EQ(after->oneToFour, c.expectOneToFour) << c.oneToFour;
+            EXPECT_EQ(after->positive, c.expectPositive) << c.positive;
+            EXPECT_EQ(after->zeroToTwo, c.expectZeroToTwo) << c.zeroToTwo;
+            EXPECT_EQ(after->nonNegative, c.expectNonNegative) << c.nonNegative;
+            EXPECT_EQ(after->unit, c.expectUnit) << c.unit;
+            EXPECT_EQ(after->nonNegativeFloat, c.expectNonNegativeFloat) << c.nonNegativeFloat;
+            EXPECT_EQ(after->minimum, c.expectMinimum) << c.minimum;
+            EXPECT_EQ(after->bounded, c.expectBounded) << c.bounded;
+            EXPECT_EQ(after->signedCurve.scalar, c.expectCurveScalar) << c.curveScalar;
+            // The optimized form is rebuilt with the clamped multiplier: the ramp ends at it.
+            ASSERT_TRUE(after->signedCurve.IsOptimized());
+            EXPECT_FLOAT_EQ(after->signedCurve.GetMaxPolynomial().Evaluate(1.0f), c.expectCurveScalar);
+        }
+        // The next write writes the clamped values.
+        SharedFieldRecord<false> second;
+        ASSERT_TRUE(FastReadModule(second, WriteModule(record)));
+        EXPECT_EQ(second.oneToFour, c.expectOneToFour);
+        EXPECT_EQ(second.signedCurve.scalar, c.expectCurveScalar);
+    }
+}
+
+TEST(ParticleFieldTransfer, AnAbsentFieldKeepsItsValueButIsClamped)
+{
+    SharedFieldRecord<true> record;
+    record.oneToFour = 7;
+    record.unit = -1.0f;
+    record.signedCurve.Reset(kMMCTwoConstants, 300000.0f);
+    record.signedCurve.minScalar = -300000.0f;
+    // A stored record with no fields at all.
+    ReadModuleWithTree(
+        record, "SharedFieldRecord",
+        [&](TypeTreeTransfer& build) {
+            build.BeginField("m_Value", "SharedFieldRecord", nullptr, 0);
+            build.EndField();
+        },
+        dynamic_array<uint8_t>());
+    EXPECT_EQ(record.oneToFour, 4);
+    EXPECT_EQ(record.unit, 0.0f);
+    EXPECT_EQ(record.signedCurve.GetState(), kMMCTwoConstants);
+    EXPECT_EQ(record.signedCurve.scalar, 100000.0f);
+    EXPECT_EQ(record.signedCurve.minScalar, -100000.0f);
+
+    // The remap walk touches no scalar but clamps all the same.
+    record.positive = -4;
+    RemapTransfer remapTransfer(0, false);
+    RemapFields remap(remapTransfer);
+    record.TransferFields(remap);
+    EXPECT_EQ(record.positive, 1);
+}
+
+TEST(ParticleFieldTransfer, CurveClampsClampBothScalarsIntoTheirRanges)
+{
+    using namespace particle_transfer;
+    struct Case
+    {
+        void (*clamp)(MinMaxCurve&);
+        float scalar, minScalar, expectScalar, expectMin;
+    };
+    const float angle = FloatOfBits(0x44DA2A89u);    // 1745.3292236328125
+    const float belowOne = FloatOfBits(0x3F7FF972u); // 0.9998999834060669
+    const Case cases[] = {
+        {&ClampCurveSigned, 2e5f, -2e5f, 1e5f, -1e5f},
+        {&ClampCurvePositive, 2e5f, -1.0f, 1e5f, 0.0f},
+        {&ClampCurveAngle, 1e4f, -1e4f, angle, -angle},
+        {&ClampCurveLarge, 2e7f, -1.0f, 1e7f, 0.0f},
+        {&ClampCurveUnit, 1.5f, -0.5f, 1.0f, 0.0f},
+        {&ClampCurveDouble, 3.0f, 0.5f, 2.0f, 0.5f},
+        {&ClampCurveBelowOne, 1.0f, 0.5f, belowOne, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        MinMaxCurve curve;
+        curve.Reset(kMMCTwoConstants, c.scalar);
+        curve.minScalar = c.minScalar;
+        c.clamp(curve);
+        EXPECT_EQ(curve.scalar, c.expectScalar) << c.scalar;
+        EXPECT_EQ(curve.minScalar, c.expectMin) << c.minScalar;
+    }
+    EXPECT_EQ(static_cast<double>(angle), 1745.3292236328125);
+    EXPECT_EQ(static_cast<double>(belowOne), 0.9998999834060669);
+    EXPECT_EQ(kCurveAngleLimit, angle);
+    EXPECT_EQ(kCurveBelowOneLimit, belowOne);
+}
+
+TEST(ParticleModuleRecords, ResetGivesEachModulesDefaults)
+{
+    InitialModule initial;
+    EXPECT_TRUE(initial.enabled);
+    EXPECT_EQ(initial.GetMaxNumParticles(), 1000);
+    EXPECT_EQ(initial.startLifetime.GetScalar(), 5.0f);
+    EXPECT_EQ(initial.startSpeed.GetScalar(), 5.0f);
+    EXPECT_EQ(initial.startSize.GetScalar(), 1.0f);
+    EXPECT_EQ(initial.gravityModifier.GetScalar(), 0.0f);
+
+    RotationModule rotation;
+    EXPECT_EQ(rotation.curve.GetState(), kMMCScalar);
+    EXPECT_EQ(FloatBitsOf(rotation.curve.GetScalar()), 0x3F490FDBu);
+    EXPECT_EQ(rotation.x.GetScalar(), 0.0f);
+
+    SizeModule size;
+    EXPECT_EQ(size.curve.GetState(), kMMCCurve);
+    EXPECT_TRUE(size.curve.IsOptimized());
+    EXPECT_FLOAT_EQ(size.curve.Evaluate(0.5f, 0.0f), 0.5f);
+
+    VelocityModule velocity;
+    EXPECT_EQ(velocity.speedModifier.GetScalar(), 1.0f);
+    EXPECT_EQ(velocity.radial.GetScalar(), 0.0f);
+
+    InheritVelocityModule inherit;
+    EXPECT_EQ(inherit.mode, InheritVelocityModule::kModeInitial);
+    EXPECT_EQ(inherit.curve.GetScalar(), 0.0f);
+
+    // The limits keep what they hold through a reset; the rest returns to its defaults.
+    ClampVelocityModule limit;
+    EXPECT_EQ(limit.magnitude.GetScalar(), 1.0f);
+    EXPECT_EQ(limit.drag.GetScalar(), 0.0f);
+    EXPECT_TRUE(limit.multiplyDragByParticleSize);
+    EXPECT_TRUE(limit.multiplyDragByParticleVelocity);
+    limit.magnitude.SetScalar(3.0f);
+    limit.dampen = 0.5f;
+    limit.Reset();
+    EXPECT_EQ(limit.magnitude.GetScalar(), 3.0f);
+    EXPECT_EQ(limit.dampen, 0.0f);
+}
+
+TEST(ParticleModuleRecords, ModuleFieldsAreClampedOnRead)
+{
+    // The inherit mode into [0, 1].
+    for (const auto& [stored, expected] : {std::pair{5, 1}, std::pair{-2, 0}, std::pair{1, 1}})
+    {
+        InheritVelocityModule source;
+        source.mode = stored;
+        const dynamic_array<uint8_t> bytes = WriteModule(source);
+        EXPECT_EQ(source.mode, expected);
+        InheritVelocityModule read;
+        ASSERT_TRUE(FastReadModule(read, bytes));
+        EXPECT_EQ(read.mode, expected) << stored;
+    }
+    // Limit velocity: dampen into [0, 1], the limits at least 0, the drag in [0, 100000].
+    struct LimitCase
+    {
+        float dampen, magnitude, drag, expectDampen, expectMagnitude, expectDrag;
+    };
+    for (const LimitCase& c : {LimitCase{-1.0f, -2.0f, -1.0f, 0.0f, 0.0f, 0.0f}, LimitCase{2.0f, 5.0f, 2e5f, 1.0f, 5.0f, 1e5f}})
+    {
+        ClampVelocityModule source;
+        source.dampen = c.dampen;
+        source.magnitude.scalar = c.magnitude;
+        source.drag.scalar = c.drag;
+        ClampVelocityModule read;
+        ASSERT_TRUE(FastReadModule(read, WriteModule(source)));
+        EXPECT_EQ(read.dampen, c.expectDampen);
+        EXPECT_EQ(read.magnitude.GetScalar(), c.expectMagnitude);
+        EXPECT_EQ(read.drag.GetScalar(), c.expectDrag);
+    }
+    // The main module's lifetime floor and the version-3 gravity bound.
+    InitialModule initial;
+    initial.startLifetime.scalar = 0.0f;
+    initial.gravityModifier.scalar = 1e6f;
+    InitialModule readInitial;
+    ASSERT_TRUE(FastReadModule(readInitial, WriteModule(initial)));
+    EXPECT_EQ(readInitial.startLifetime.GetScalar(), 0.0001f);
+    EXPECT_EQ(readInitial.gravityModifier.GetScalar(), 100000.0f);
+}
+
+TEST(ParticleModuleRecords, LimitVelocityStoresItsSwitchesOutOfMemberOrder)
+{
+    ClampVelocityModule module;
+    TypeTree tree;
+    {
+        TypeTreeTransfer build(tree, 0);
+        DescribeModule(build, module, "ClampVelocityModule");
+    }
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+        names.push_back(child.GetName());
+    const std::vector<std::string> expected = {"enabled", "x", "y", "z", "magnitude", "separateAxis", "inWorldSpace",
+                                               "multiplyDragByParticleSize", "multiplyDragByParticleVelocity", "dampen", "drag"};
+    EXPECT_EQ(names, expected);
+
+    // Bytes: after the four limit curves, separateAxis then inWorldSpace.
+    module.separateAxis = true;
+    module.inWorldSpace = false;
+    ClampVelocityModule read;
+    ASSERT_TRUE(FastReadModule(read, WriteModule(module)));
+    EXPECT_TRUE(read.separateAxis);
+    EXPECT_FALSE(read.inWorldSpace);
+}
+
+TEST(ParticleModuleRecords, OldMainModuleRecordsConvertTheirGravityAndInheritance)
+{
+    // Version 1 keeps the inheritance in the main module and the gravity modifier as a float;
+    // version 2 the gravity alone. Fields the old records lack keep their defaults.
+    for (int version : {1, 2})
+    {
+        StreamWriteTransfer old;
+        old.Write<uint8_t>(0);
+        old.Align();
+        if (version == 1)
+            old.Write<float>(0.75f);
+        old.Write<float>(0.5f);
+        InitialModule module;
+        module.gravityModifier.Reset(kMMCCurve, 3.0f);
+        ReadModuleWithTree(
+            module, "InitialModule",
+            [&](TypeTreeTransfer& build) {
+                build.BeginField("m_Value", "InitialModule", nullptr, 0);
+                build.SetVersion(version);
+                build.TransferBasic("enabled", "bool", nullptr, 1);
+                build.Align();
+                if (version == 1)
+                    build.TransferBasic("inheritVelocity", "float", nullptr, 4);
+                build.TransferBasic("gravityModifier", "float", nullptr, 4);
+                build.EndField();
+            },
+            BytesOf(old));
+        EXPECT_TRUE(module.enabled);
+        EXPECT_EQ(module.gravityModifier.GetState(), kMMCScalar);
+        EXPECT_EQ(module.gravityModifier.GetScalar(), 0.5f);
+        EXPECT_EQ(module.legacyInheritVelocity, version == 1 ? 0.75f : 0.0f);
+        EXPECT_EQ(module.GetMaxNumParticles(), 1000);
+        EXPECT_EQ(module.startLifetime.GetScalar(), 5.0f);
+    }
 }

@@ -7,9 +7,12 @@
 
 #include "Platform/TestSupport/FuzzSeedFolder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/ParticleSystem/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/ColorModule.h"
 #include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/ForceModule.h"
+#include "Runtime/ParticleSystem/InheritVelocityModule.h"
+#include "Runtime/ParticleSystem/InitialModule.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -18,7 +21,10 @@
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/RotationBySpeedModule.h"
+#include "Runtime/ParticleSystem/RotationModule.h"
 #include "Runtime/ParticleSystem/SizeBySpeedModule.h"
+#include "Runtime/ParticleSystem/SizeModule.h"
+#include "Runtime/ParticleSystem/VelocityModule.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/SerializationFuzzSeeds.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -54,8 +60,8 @@ void WriteParticleValueSeeds(const std::filesystem::path& root)
         add("gradient-state-" + FuzzSeedFolder::Number(unsigned(state)), 1, [&](StreamWriteTransfer& w) { gradient.TransferWrite(w); });
     }
 
-    // Particle modules: a kind byte (module in the low three bits, bit 3 the checked
-    // read), then the module's stream form.
+    // Particle modules: a kind byte (module in the low three bits and the high four, bit 3
+    // the checked read), then the module's stream form.
     const FuzzSeedFolder modules(root, "Runtime/ParticleSystem", "ParticleModuleTransferFuzz");
     auto addModule = [&](const std::string& name, uint8_t kind, auto& module) {
         StreamWriteTransfer writer;
@@ -63,7 +69,8 @@ void WriteParticleValueSeeds(const std::filesystem::path& root)
         module.TransferFields(fields);
         for (uint8_t reader : {uint8_t(0), uint8_t(8)})
         {
-            FuzzSeedBytes bytes = {uint8_t(kind | reader)};
+            const uint8_t kindByte = uint8_t((kind & 7) | ((kind >> 3) << 4) | reader);
+            FuzzSeedBytes bytes = {kindByte};
             bytes.insert(bytes.end(), writer.GetData().begin(), writer.GetData().end());
             modules.Add(name + (reader != 0 ? "-checked" : "-fast"), bytes);
         }
@@ -95,6 +102,34 @@ void WriteParticleValueSeeds(const std::filesystem::path& root)
     forceField->m_VectorFieldSpeedCurve.Reset(kMMCCurve, 0.5f);
     addModule("force-field", 5, *forceField);
     forceField->Release();
+    InitialModule initial;
+    initial.gravityModifier.Reset(kMMCTwoConstants, 1.0f);
+    initial.startLifetime.Reset(kMMCCurve, 2.0f);
+    addModule("initial", 6, initial);
+    InheritVelocityModule inherit;
+    inherit.mode = InheritVelocityModule::kModeInitial;
+    inherit.curve.Reset(kMMCTwoCurves, 0.5f);
+    addModule("inherit-velocity", 7, inherit);
+    SizeModule sizeOverLifetime;
+    sizeOverLifetime.separateAxes = true;
+    sizeOverLifetime.y.Reset(kMMCTwoConstants, 2.0f);
+    addModule("size", 8, sizeOverLifetime);
+    RotationModule rotationOverLifetime;
+    rotationOverLifetime.separateAxes = true;
+    rotationOverLifetime.x.Reset(kMMCTwoCurves, 1.0f);
+    addModule("rotation", 9, rotationOverLifetime);
+    ClampVelocityModule limit;
+    limit.dampen = 0.5f;
+    limit.separateAxis = true;
+    limit.drag.Reset(kMMCCurve, 0.5f);
+    addModule("limit-velocity", 10, limit);
+    VelocityModule velocity;
+    velocity.x.Reset(kMMCCurve, 1.0f);
+    velocity.y.Reset(kMMCCurve, 2.0f);
+    velocity.z.Reset(kMMCCurve, 3.0f);
+    velocity.orbitalY.Reset(kMMCTwoConstants, 1.0f);
+    velocity.speedModifier.Reset(kMMCCurve, 2.0f);
+    addModule("velocity", 11, velocity);
 }
 
 void WriteParticleSystemSeeds(const std::filesystem::path& root)
@@ -115,6 +150,11 @@ void WriteParticleSystemSeeds(const std::filesystem::path& root)
         modules.emission.GetData().burstCount = 1;
         modules.force.enabled = true;
         modules.force.x.Reset(kMMCTwoCurves, 2.0f);
+        modules.size.enabled = true;
+        modules.velocity.enabled = true;
+        modules.velocity.orbitalZ.Reset(kMMCCurve, 1.0f);
+        modules.clampVelocity.enabled = true;
+        modules.clampVelocity.dampen = 0.25f;
         FuzzSeedBytes bytes = {uint8_t(bigEndian ? 1 : 0)};
         const FuzzSeedBytes stream = StoredObjectBytes(*system, bigEndian);
         bytes.insert(bytes.end(), stream.begin(), stream.end());

@@ -213,58 +213,38 @@ void ParticleSystem::FinishStopOnJob()
     state.procedural = ComputeProcedural();
 }
 
-Vector3f ParticleSystem::ComputeGravity() const
-{
-    const MinMaxCurve& modifier = m_Modules->initial.gravityModifier;
-    const float scale = modifier.GetScalar();
-    if (scale == 0.0f)
-        return Vector3f(0.0f, 0.0f, 0.0f);
-    Vector3f gravity = m_Gravity * scale;
-    if (m_ReadOnlyState->moveWithTransform != kSimulationSpaceWorld)
-        gravity = m_State->transform.worldToLocal.MultiplyVector3(gravity);
-    return gravity;
-}
-
-void ParticleSystem::UpdateModules(size_t first, size_t end, float d, bool fullStep)
+void ParticleSystem::UpdateModules(size_t first, size_t end, float d)
 {
     ParticleSystemModuleSet& modules = *m_Modules;
     ParticleSystemParticles& particles = *m_Particles;
     const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
     ParticleSystemState& state = *m_State;
     const ParticleStepContext context{header, state, particles};
-    if (fullStep && modules.shape.enabled)
-        modules.shape.UpdateStep(context, first, end, d);
-    if (modules.initial.enabled)
-    {
-        // Gravity: the main module's per-step value.
-        const Vector3f g = ComputeGravity() * d;
-        if (!(g == Vector3f(0.0f, 0.0f, 0.0f)))
-            for (size_t i = first; i < end; ++i)
-            {
-                particles.velocity[0][i] += g.x;
-                particles.velocity[1][i] += g.y;
-                particles.velocity[2][i] += g.z;
-            }
-    }
+    // The main module is always on: gravity, and the step's animated velocity cleared.
+    const bool rotationModules = modules.rotation.enabled || modules.rotationBySpeed.enabled;
+    modules.initial.ApplyGravity(header, state, particles, first, end, d, m_Gravity, rotationModules);
     if (modules.externalForces.enabled)
         modules.externalForces.UpdateStep(context, first, end, d);
     if (modules.rotation.enabled)
-        modules.rotation.UpdateStep(context, first, end, d);
+        modules.rotation.Update(particles, modules.initial.randomizeRotationDirection, first, end);
+    const bool world = header.moveWithTransform == kSimulationSpaceWorld;
     if (modules.velocity.enabled)
-        modules.velocity.UpdateStep(context, first, end, d);
+    {
+        const VelocityModule::Space space{world, state.transform.localToWorld, state.transform.worldToLocal, state.transform.particleScale};
+        modules.velocity.UpdateParticles(space, particles, first, end, d);
+    }
     if (modules.noise.enabled)
         modules.noise.UpdateStep(context, first, end, d);
     if (modules.inheritVelocity.enabled)
-        modules.inheritVelocity.UpdateStep(context, first, end, d);
+        modules.inheritVelocity.Update(world, state.transform.emitterVelocity, particles, first, end);
     if (modules.force.enabled)
     {
-        const bool world = header.moveWithTransform == kSimulationSpaceWorld;
         const Matrix3x3f space = ForceModule::ComputeSpaceMatrix(world, modules.force.inWorldSpace, state.transform.localToWorld,
                                                                  state.transform.worldToLocal, state.transform.particleScale);
         modules.force.Update(particles, first, end, d, space);
     }
     if (modules.clampVelocity.enabled)
-        modules.clampVelocity.UpdateStep(context, first, end, d);
+        modules.clampVelocity.UpdateParticles(world, state.transform.localToWorld, state.transform.worldToLocal, particles, first, end, d);
     if (modules.rotationBySpeed.enabled && particles.Has(ParticleSystemParticles::kAngularVelocity))
         modules.rotationBySpeed.Update(particles, first, end, modules.initial.randomizeRotationDirection);
     if (modules.customData.enabled)
@@ -370,7 +350,7 @@ void ParticleSystem::PostUpdateModules(size_t first, size_t end, float d)
 
 void ParticleSystem::SimulateStep(size_t first, size_t end, float d, size_t* toStart)
 {
-    UpdateModules(first, end, d, true);
+    UpdateModules(first, end, d);
     end = IntegrateAndKill(first, end, d, toStart);
     PostUpdateModules(first, end, d);
 }
@@ -387,13 +367,18 @@ void ParticleSystem::ComputeSizes(size_t first, size_t end)
     ParticleSystemParticles& particles = *m_Particles;
     if (!particles.Has(ParticleSystemParticles::kCurrentSize))
         return;
-    // Current sizes start from the start sizes; size by speed scales them.
+    // Size over lifetime writes the current sizes from the start sizes; size by speed then
+    // scales what it wrote, or starts from the start sizes itself.
     const ParticleSystemModuleSet& m = *m_Modules;
+    if (m.size.enabled)
+        m.size.Update(particles, first, end);
     if (m.sizeBySpeed.enabled)
     {
-        m.sizeBySpeed.UpdateSizes(particles, first, end, false);
+        m.sizeBySpeed.UpdateSizes(particles, first, end, m.size.enabled);
         return;
     }
+    if (m.size.enabled)
+        return;
     const int axes = particles.Uses3DSize() ? 3 : 1;
     for (int axis = 0; axis < axes; ++axis)
         std::copy(particles.startSize[axis].data() + first, particles.startSize[axis].data() + end, particles.size[axis].data() + first);
@@ -448,10 +433,12 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
             record.remainingLifetime = std::min(params.particle.remainingLifetime, record.startLifetime);
         record.velocity = record.velocity * modules.initial.startSpeed.Evaluate(normalizedTime, FirstDrawOf(record.randomSeed + kStepStartSpeedOffset));
         record.inheritedVelocity = emitterVelocity;
+        if (modules.inheritVelocity.enabled)
+            modules.inheritVelocity.ApplyAtBirth(emitterVelocity, record.randomSeed, record.velocity, record.inheritedVelocity);
         state.largestParticleSize = std::max(state.largestParticleSize, std::max(record.startSize.x, std::max(record.startSize.y, record.startSize.z)));
         particles.CopyIn(&record, 1, first + i);
         const size_t index = first + i;
-        UpdateModules(index, index + 1, e, false);
+        UpdateModules(index, index + 1, e);
         particles.lifetimePercentage[index] = std::min(particles.lifetimePercentage[index] + e * 100.0f * particles.inverseStartLifetime[index],
                                                        kParticleDeadPercentage);
         // Each particle appears where the emitter was at its moment of emission.

@@ -22,27 +22,7 @@
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/Transform.h"
 
-namespace
-{
 using namespace particle_transfer;
-
-// Both scalars into [low, high] (NaN takes low), then the optimized form rebuilt.
-void ClampCurveScalars(MinMaxCurve& curve, float low, float high)
-{
-    auto clamp = [&](float value) { return value >= low ? (value <= high ? value : high) : low; };
-    curve.scalar = clamp(curve.scalar);
-    curve.minScalar = clamp(curve.minScalar);
-    curve.BuildOptimizedCurves();
-}
-
-template<typename Fields>
-void TransferClampedCurve(Fields& fields, const char* name, MinMaxCurve& curve, float low, float high)
-{
-    TransferMinMaxValue(fields, name, curve);
-    ClampCurveScalars(curve, low, high);
-}
-
-} // namespace
 
 // Which conversions a read needs, from the version stored with the data.
 struct ParticleSystem::StoredVersions
@@ -60,40 +40,37 @@ void InitialModule::TransferFields(Fields& fields)
     enabled = true;
     TransferEnabled(fields, *this);
     enabled = true;
-    TransferClampedCurve(fields, "startLifetime", startLifetime, kMinStartLifetime, INFINITY);
-    TransferClampedCurve(fields, "startSpeed", startSpeed, -kMaxSpeed, kMaxSpeed);
+    TransferMinMaxValue(fields, "startLifetime", startLifetime);
+    ClampCurveAtLeast(startLifetime, kMinStartLifetime);
+    TransferCurveSigned(fields, "startSpeed", startSpeed);
     TransferMinMaxValue(fields, "startColor", startColor);
-    TransferClampedCurve(fields, "startSize", startSize, 0.0f, kMaxSize);
-    TransferClampedCurve(fields, "startSizeY", startSizeY, 0.0f, kMaxSize);
-    TransferClampedCurve(fields, "startSizeZ", startSizeZ, 0.0f, kMaxSize);
-    TransferClampedCurve(fields, "startRotationX", startRotationX, -kMaxRotation, kMaxRotation);
-    TransferClampedCurve(fields, "startRotationY", startRotationY, -kMaxRotation, kMaxRotation);
-    TransferClampedCurve(fields, "startRotation", startRotation, -kMaxRotation, kMaxRotation);
-    fields.Basic("randomizeRotationDirection", randomizeRotationDirection);
-    randomizeRotationDirection = randomizeRotationDirection >= 0.0f ? std::min(randomizeRotationDirection, 1.0f) : 0.0f;
-    fields.Basic("maxNumParticles", maxNumParticles);
-    maxNumParticles = std::max(maxNumParticles, 0);
+    TransferCurvePositive(fields, "startSize", startSize);
+    TransferCurvePositive(fields, "startSizeY", startSizeY);
+    TransferCurvePositive(fields, "startSizeZ", startSizeZ);
+    TransferCurveAngle(fields, "startRotationX", startRotationX);
+    TransferCurveAngle(fields, "startRotationY", startRotationY);
+    TransferCurveAngle(fields, "startRotation", startRotation);
+    TransferUnitFloat(fields, "randomizeRotationDirection", randomizeRotationDirection);
+    TransferNonNegativeInt(fields, "maxNumParticles", maxNumParticles);
     fields.Basic("size3D", size3D);
     fields.Basic("rotation3D", rotation3D);
     fields.Align();
 
-    bool gravityIsFloat = false;
     if constexpr (Fields::kChecked)
     {
         CheckedReadTransfer& transfer = fields.GetTransfer();
         if (transfer.IsStoredVersionAtMost(1))
             transfer.TransferBasic(legacyInheritVelocity, "inheritVelocity", "float");
-        gravityIsFloat = transfer.IsStoredVersionAtMost(2);
-        if (gravityIsFloat)
+        // Older records keep a plain multiplier, which becomes a constant as it is.
+        if (transfer.IsStoredVersionAtMost(2))
         {
             float gravity = 0.0f;
             transfer.TransferBasic(gravity, "gravityModifier", "float");
             gravityModifier.Reset(kMMCScalar, gravity);
+            return;
         }
     }
-    if (!gravityIsFloat)
-        TransferMinMaxValue(fields, "gravityModifier", gravityModifier);
-    ClampCurveScalars(gravityModifier, -kMaxSpeed, kMaxSpeed);
+    TransferCurveSigned(fields, "gravityModifier", gravityModifier);
 }
 
 template<typename Fields>

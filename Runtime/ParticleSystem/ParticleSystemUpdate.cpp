@@ -295,7 +295,7 @@ void ParticleSystem::PrepareForUpdate()
     else
         m_RendererSettings = {};
     IPhysics* physics = GetPhysicsModuleInterface();
-    m_Gravity = physics != nullptr ? physics->GetGravity() : Vector3f(0.0f, -9.81f, 0.0f);
+    m_Gravity = m_Modules->initial.GetGravity(physics);
 }
 
 void ParticleSystem::BeginUpdateAll()

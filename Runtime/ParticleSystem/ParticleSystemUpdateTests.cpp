@@ -792,3 +792,31 @@ TEST_F(ParticleSystemMessageTest, AFinishedUpdateSendsOneCollisionPairPerCollide
     EXPECT_EQ(own->collisions, 2);
     EXPECT_EQ(own->triggers, 2);
 }
+
+TEST_F(ParticleSystemUpdateTest, TheUpdateRunsTheLifetimeModulesInTheirPlaces)
+{
+    // Limit velocity (dampen 1, limit 1) on a start speed of 5, size over lifetime on its
+    // ramp and rotation over lifetime at its default speed.
+    ParticleSystem& system = *MakeEmitter("fx", 100.0f, 10.0f);
+    ParticleSystemModuleSet& modules = system.GetModules();
+    modules.clampVelocity.enabled = true;
+    modules.clampVelocity.dampen = 1.0f;
+    modules.clampVelocity.magnitude.Reset(kMMCScalar, 1.0f);
+    modules.size.enabled = true;
+    modules.rotation.enabled = true;
+    system.Play();
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    const ParticleSystemParticles& particles = system.GetParticles();
+    ASSERT_GT(particles.GetCount(), 10u);
+    ASSERT_TRUE(particles.Has(ParticleSystemParticles::kCurrentSize));
+    ASSERT_TRUE(particles.Has(ParticleSystemParticles::kAngularVelocity));
+    for (size_t i = 0; i < particles.GetCount(); ++i)
+    {
+        const Vector3f v(particles.velocity[0][i], particles.velocity[1][i], particles.velocity[2][i]);
+        EXPECT_NEAR(Magnitude(v), 1.0f, 1e-4f) << i;
+        const float age = particles.lifetimePercentage[i] * 0.01f;
+        EXPECT_NEAR(particles.size[0][i], particles.startSize[0][i] * age, 1e-4f) << i;
+        EXPECT_NEAR(std::fabs(particles.angularVelocity[2][i]), RotationModule::kDefaultSpeed, 1e-6f) << i;
+    }
+}

@@ -12,8 +12,6 @@ public:
     void Reset() override;
     template<typename Fields>
     void TransferFields(Fields& fields);
-    // One step of length step over the particles [first, end) of an update.
-    void UpdateStep(const ParticleStepContext& context, size_t first, size_t end, float step) const;
 
     // Drops the source references taken for emission. The module takes none until it
     // emits from mesh and sprite sources.

@@ -1,0 +1,19 @@
+#pragma once
+// Test support: a 3D physics module that reports the gravity a test sets and otherwise
+// finds nothing. Install it with SetIPhysics and remove it with SetIPhysics(nullptr).
+
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Vector3.h"
+
+class TestPhysics : public IPhysics
+{
+public:
+    Vector3f GetGravity() override
+    {
+        ++gravityQueries;
+        return gravity;
+    }
+
+    Vector3f gravity = Vector3f(0.0f, -9.81f, 0.0f);
+    int gravityQueries = 0;
+};
