@@ -2,6 +2,7 @@
 
 #include "Classes/PlayerFonts.h"
 
+#include "Modules/TextRendering/TextGenerationCache.h"
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasBatchDrawing.h"
 #include "Modules/UI/CanvasBatchIntermediateRenderer.h"
@@ -17,6 +18,7 @@ void InstallPlayerCanvasRendering()
     hooks.finishCanvasUpdate = &UI::UpdateCanvasesInFrame;
     hooks.canvasOverlay = &UI::DrawCanvasOverlaysInFrame;
     hooks.emitCanvasGeometry = &UI::EmitCanvasGeometryInFrame;
+    hooks.textCleanupCachedData = &TextRendering::CleanupTextGenerationCache;
     UI::CanvasDisplayQuery displays;
     displays.displayCount = &GetDisplayListSlotCount;
     displays.renderingSize = &GetDisplayListRenderingSize;
@@ -31,5 +33,6 @@ void UninstallPlayerCanvasRendering()
     hooks.finishCanvasUpdate = nullptr;
     hooks.canvasOverlay = nullptr;
     hooks.emitCanvasGeometry = nullptr;
+    hooks.textCleanupCachedData = nullptr;
     UI::SetCanvasDisplayQuery(UI::CanvasDisplayQuery());
 }

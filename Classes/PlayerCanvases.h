@@ -5,7 +5,8 @@
 // sized from the platform's display list. Main thread.
 
 // Installs the canvas hooks of the player's frame, the canvases' display query and the
-// installed fonts of the texts; once graphics are up, before the first frame.
+// installed fonts of the texts and the text cache's frame clean-up; once graphics are up,
+// before the first frame.
 void InstallPlayerCanvasRendering();
 // Takes them out again (shut-down, tests).
 void UninstallPlayerCanvasRendering();

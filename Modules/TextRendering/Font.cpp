@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "Modules/TextRendering/FontEngine.h"
 #include "Modules/TextRendering/RichTextMarkup.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -356,8 +357,9 @@ bool Font::RequestCharacters(const uint16_t* text, int32_t count, int32_t size, 
                 if (stack.size() > 1)
                     stack.pop_back();
             }
-            else if ((tag.kind & (kRichTextBold | kRichTextItalic | kRichTextSize | kRichTextColor | kRichTextMaterial)) != 0)
+            else
             {
+                // Every opening record pushes, an inline quad too: its implicit close pops it.
                 std::pair<int32_t, int32_t> top = stack.back();
                 if (tag.kind & kRichTextBold)
                     top.second |= kFontStyleBold;
@@ -496,9 +498,18 @@ void NotifyFontTexturesRebuilt()
         s_FontRebuildHooks.regenerateTextMeshes();
 }
 
+namespace
+{
+// FreeType starts with the font class and stops with it.
+void InitializeFontClass()
+{
+    StartFontEngine();
+}
+} // namespace
+
 void RegisterFontClass()
 {
     RegisterObjectClass({&Font::s_Type, NamedObject::GetTypeStatic(), "Font", "TextRendering", "TextRendering", 128, sizeof(Font),
-                         &ProduceObjectOfType<Font>});
+                         &ProduceObjectOfType<Font>, &InitializeFontClass, nullptr, &StopFontEngine});
 }
 } // namespace TextRendering

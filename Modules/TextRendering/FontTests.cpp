@@ -223,6 +223,17 @@ TEST_F(FontTest, RichTextTagsGiveTheirStyleAndSizeAndAreNotRasterised)
     EXPECT_EQ(3u, font->m_CharacterRects.size());
 }
 
+TEST_F(FontTest, AnInlineQuadClosesOnlyItselfInsideAStyledRun)
+{
+    Font* font = MakeDynamicFont();
+    const std::vector<uint16_t> text = Utf16("<b><quad width=1/>x</b>");
+    dynamic_array<RichTextTag> tags;
+    ASSERT_TRUE(ScanRichTextTags(text.data(), int32_t(text.size()), tags));
+    ASSERT_TRUE(font->RequestCharacters(text.data(), int32_t(text.size()), 0, 0, tags.data(), int32_t(tags.size()), 1.0f));
+    EXPECT_TRUE(font->HasCharacterInTexture('x', 16, kFontStyleBold));
+    EXPECT_FALSE(font->HasCharacterInTexture('x', 16, 0));
+}
+
 TEST_F(FontTest, AStaticFontIgnoresSizeAndStyleOverridesAndReportsThem)
 {
     Font* font = MakeStaticFont(0);

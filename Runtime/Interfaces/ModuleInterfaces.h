@@ -94,11 +94,33 @@ NUVRO_MODULE_INTERFACE(IInput);
 NUVRO_MODULE_INTERFACE(INetwork);
 NUVRO_MODULE_INTERFACE(IUISystem);
 NUVRO_MODULE_INTERFACE(IVideo);
+#undef NUVRO_MODULE_INTERFACE
+
+template<typename T>
+class RectT;
+typedef RectT<float> Rectf;
 namespace TextRendering
 {
-NUVRO_MODULE_INTERFACE(ITextRendering);
-}
-#undef NUVRO_MODULE_INTERFACE
+class Font;
+struct TextGenerationCacheEntry;
+struct TextGenerationRequest;
+// What other modules ask of the text module: laid-out texts of the text generation
+// cache, cursor queries on them, and how many characters fit into a width.
+class ITextRendering
+{
+public:
+    ITextRendering() = default;
+    ITextRendering(const ITextRendering&) = delete;
+    ITextRendering& operator=(const ITextRendering&) = delete;
+    virtual ~ITextRendering() = default;
+    virtual TextGenerationCacheEntry* GetGenerator(const TextGenerationRequest& request) = 0;
+    virtual Vector2f GetCursorPosition(const TextGenerationCacheEntry& entry, const Rectf& rect, int32_t index) = 0;
+    virtual int32_t GetCursorIndex(const TextGenerationCacheEntry& entry, const Rectf& rect, const Vector2f& point) = 0;
+    virtual void ClearCache() = 0;
+    // -1 when a character has no advance.
+    virtual int32_t GetFittingCharacterCount(Font& font, const uint16_t* characters, int32_t count, int32_t size, int32_t style, float width) = 0;
+};
+} // namespace TextRendering
 
 class GameObject;
 class Matrix4x4f;
