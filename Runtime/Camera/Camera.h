@@ -210,7 +210,10 @@ public:
     int GetCameraType() const { return m_CameraType; }
     void SetCameraType(int type) { m_CameraType = type; }
     bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
     bool GetAllowMSAA() const { return m_AllowMSAA; }
+    void SetAllowMSAA(bool allow) { m_AllowMSAA = allow; }
+    bool GetForceIntoRenderTexture() const { return m_ForceIntoRT; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     // 0 default (by distance unless the GPU removes hidden surfaces), 1 by distance, 2 none.

@@ -5,6 +5,7 @@
 // of the player loop keeps the motion vectors' previous frame.
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStackRenderingState.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -23,6 +24,7 @@ void RegisterCameraModuleClasses(ModuleCallbackRegistry&)
     RegisterSkyboxClass();
     RegisterProjectorClass();
     InstallCameraRenderTargetFunctions();
+    InstallCameraStackHooks();
     SetCurrentCameraDataFunction(&GetRenderingCameraData);
     InstallSceneLODManager();
     SetPlayerUpdateTimeHook(&UpdateMotionVectorFrame);

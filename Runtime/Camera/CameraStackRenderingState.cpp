@@ -1,9 +1,127 @@
 #include "Runtime/Camera/CameraStackRenderingState.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/Word.h"
+
+namespace
+{
+constexpr int kStackRenderingPathDeferred = 2;
+constexpr int kStackRenderingPathLegacyDeferred = 3;
+constexpr uint32_t kStackClearSolidOrSkyboxless = 3;
+constexpr uint32_t kStackClearNothing = 4;
+constexpr uint32_t kStackTargetFlags = kRTFlagFlip | kRTFlagSRGB | kRTFlagAutoGenerateMips;
+constexpr float kViewportEpsilon = 0.000001f;
+
+Camera* ResolveStackCamera(int32_t id) { return id != 0 ? dynamic_cast<Camera*>(Object::IDToPointer(id)) : nullptr; }
+
+bool CameraHasImageEffects(const Camera& camera) { return !camera.GetOpaqueImageFilters().empty() || !camera.GetImageFilters().empty(); }
+
+bool IsDeferredPath(Camera& camera)
+{
+    const int path = camera.CalculateRenderingPath();
+    return path == kStackRenderingPathDeferred || path == kStackRenderingPathLegacyDeferred;
+}
+
+bool TierWantsHDR()
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    return settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().activeTier).useHDR;
+}
+
+bool DeviceSupportsDynamicResolution() { return GetGraphicsCaps().hasDynamicResolution; }
+
+RenderTextureFormat StackColorFormat(bool hdr) { return hdr ? kRTFormatDefaultHDR : kRTFormatDefault; }
+
+RenderTexture* AsStackRenderTexture(Texture* texture)
+{
+    return texture != nullptr && texture->Is<RenderTexture>() ? static_cast<RenderTexture*>(texture) : nullptr;
+}
+} // namespace
+
+CameraStackKey CameraStackKey::FromCamera(Camera& camera)
+{
+    CameraStackKey key;
+    key.viewport = camera.GetNormalizedViewportRect();
+    key.targetTexture = camera.GetTargetTexture();
+    key.colorBuffers[0] = camera.GetTargetColorBuffer().object;
+    key.depthBuffer = camera.GetTargetDepthBuffer().object;
+    key.targetDisplay = camera.GetTargetDisplay();
+    RenderSurfaceBase* backBuffer = HasGfxDevice() ? GetGfxDevice().GetBackBufferColorSurface().object : nullptr;
+    for (RenderSurfaceBase* buffer : key.colorBuffers)
+        if (buffer != nullptr && buffer != backBuffer)
+            ++key.explicitColorBufferCount;
+    key.stereoEnabled = camera.GetStereoEnabled();
+    return key;
+}
+
+bool CameraStackKey::operator==(const CameraStackKey& other) const
+{
+    if (targetDisplay != other.targetDisplay || stereoEnabled != other.stereoEnabled || viewport.x != other.viewport.x || viewport.y != other.viewport.y ||
+        viewport.width != other.viewport.width || viewport.height != other.viewport.height || targetTexture != other.targetTexture ||
+        depthBuffer != other.depthBuffer)
+        return false;
+    return std::equal(std::begin(colorBuffers), std::end(colorBuffers), std::begin(other.colorBuffers));
+}
+
+int GetQualityAntiAliasing()
+{
+    if (!GetGraphicsCaps().hasMultiSample)
+        return 1;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? std::clamp(int(quality->GetCurrent().antiAliasing), 1, 8) : 1;
+}
+
+void BuildCameraStacks(const std::vector<int32_t>& cameraIDs, std::vector<CameraStack>& out)
+{
+    out.clear();
+    bool hasPrevious = false;
+    CameraStackKey previous;
+    for (int32_t id : cameraIDs)
+    {
+        Camera* camera = ResolveStackCamera(id);
+        if (camera == nullptr || !camera->GetEnabled())
+            continue;
+        const CameraStackKey key = CameraStackKey::FromCamera(*camera);
+        if (!hasPrevious || !(key == previous))
+            out.emplace_back();
+        hasPrevious = true;
+        previous = key;
+        CameraStack& stack = out.back();
+        stack.cameras.push_back(id);
+        stack.key = key;
+        stack.needsIntermediate |= CameraHasImageEffects(*camera) || camera->GetForceIntoRenderTexture();
+        stack.hdr |= camera->GetHDR();
+        stack.msaa |= camera->GetAllowMSAA();
+        stack.dynamicResolution |= camera->GetAllowDynamicResolution() && DeviceSupportsDynamicResolution();
+        stack.deferred |= IsDeferredPath(*camera);
+    }
+    const int antiAliasing = GetQualityAntiAliasing();
+    const bool tierHDR = TierWantsHDR();
+    for (CameraStack& stack : out)
+    {
+        if (stack.deferred || antiAliasing <= 1)
+            stack.msaa = false;
+        if (!tierHDR)
+            stack.hdr = false;
+    }
+}
 
 CameraStackRenderingState::~CameraStackRenderingState() { ReleaseStackTargets(); }
 
@@ -11,7 +129,214 @@ void CameraStackRenderingState::Reset()
 {
     for (RenderTexture*& slot : m_Builtin)
         slot = nullptr;
-    m_DynamicScaling = false;
+    m_TargetType = kStackTargetBackBuffer;
+    m_CurrentCamera = m_FirstCamera = m_LastCamera = m_LeftEyeCamera = m_RightEyeCamera = 0;
+    m_OverrideTarget = nullptr;
+    m_Key = CameraStackKey();
+    m_CurrentEye = 0;
+    m_NeedsIntermediate = m_HDR = m_Deferred = m_MSAA = m_DynamicResolution = m_HasCommandBuffers = false;
+    m_IsFirstStack = true;
+}
+
+void CameraStackRenderingState::InitForStack(const CameraStack& stack, bool isFirstStack)
+{
+    m_Key = stack.key;
+    m_NeedsIntermediate = stack.needsIntermediate;
+    m_HDR = stack.hdr;
+    m_Deferred = stack.deferred;
+    m_MSAA = stack.msaa;
+    m_DynamicResolution = stack.dynamicResolution;
+    m_HasCommandBuffers = stack.hasCommandBuffers;
+    m_IsFirstStack = isFirstStack;
+    m_FirstCamera = stack.cameras.empty() ? 0 : stack.cameras.front();
+    m_LastCamera = stack.cameras.empty() ? 0 : stack.cameras.back();
+    m_LeftEyeCamera = m_RightEyeCamera = 0;
+    if (Camera* last = ResolveStackCamera(m_LastCamera))
+    {
+        const int eye = last->GetTargetEye();
+        if (eye == 1)
+            m_LeftEyeCamera = m_LastCamera;
+        else if (eye == 2)
+            m_RightEyeCamera = m_LastCamera;
+        // A stereo camera just before an eye camera renders the other eye.
+        if (stack.cameras.size() >= 2 && (eye == 1 || eye == 2))
+        {
+            const int32_t otherID = stack.cameras[stack.cameras.size() - 2];
+            if (Camera* other = ResolveStackCamera(otherID); other != nullptr && other->GetStereoEnabled())
+                (eye == 1 ? m_RightEyeCamera : m_LeftEyeCamera) = otherID;
+        }
+    }
+    ComputeTargetType(stack.cameras);
+}
+
+void CameraStackRenderingState::InitForCamera(Camera& camera)
+{
+    m_IsFirstStack = true;
+    m_NeedsIntermediate = CameraHasImageEffects(camera) || camera.GetForceIntoRenderTexture();
+    m_HDR = camera.GetHDR() && TierWantsHDR();
+    m_Deferred = IsDeferredPath(camera);
+    m_MSAA = !m_Deferred && camera.GetAllowMSAA() && GetQualityAntiAliasing() > 1;
+    m_DynamicResolution = camera.GetAllowDynamicResolution() && DeviceSupportsDynamicResolution();
+    m_HasCommandBuffers = false;
+    m_Key = CameraStackKey::FromCamera(camera);
+    m_CurrentCamera = m_FirstCamera = m_LastCamera = camera.GetInstanceID();
+    ComputeTargetType({camera.GetInstanceID()});
+    camera.SetCurrentTargetTexture(GetOrCreateStackTarget());
+}
+
+void CameraStackRenderingState::SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0; }
+Camera* CameraStackRenderingState::GetCurrentCamera() const { return ResolveStackCamera(m_CurrentCamera); }
+Camera* CameraStackRenderingState::GetFirstCamera() const { return ResolveStackCamera(m_FirstCamera); }
+Camera* CameraStackRenderingState::GetLastCamera() const { return ResolveStackCamera(m_LastCamera); }
+bool CameraStackRenderingState::IsLastCamera() const { return m_CurrentCamera != 0 && m_CurrentCamera == m_LastCamera; }
+
+Texture* CameraStackRenderingState::KeyTargetTexture() const { return m_OverrideTarget != nullptr ? m_OverrideTarget : m_Key.targetTexture; }
+
+void CameraStackRenderingState::ComputeTargetType(const std::vector<int32_t>& cameras)
+{
+    m_TargetType = m_Key.stereoEnabled ? ComputeStereoTargetType(cameras) : ComputeMonoTargetType();
+}
+
+CameraStackTargetType CameraStackRenderingState::ComputeMonoTargetType() const
+{
+    if (Texture* target = KeyTargetTexture())
+    {
+        const RenderTexture* texture = AsStackRenderTexture(target);
+        if (texture != nullptr)
+        {
+            const RenderTextureFormat format = texture->GetColorFormat();
+            const bool keepsHDR = IsHDRRenderTextureFormat(format) || format == kRTFormatDefaultHDR || texture->IsDepthFormat();
+            if ((m_HDR && !keepsHDR) || (m_Deferred && texture->GetAntiAliasing() > 1))
+                return kStackTargetIntermediate;
+        }
+        return kStackTargetCameraTarget;
+    }
+    if (!m_Deferred && m_Key.explicitColorBufferCount > 0)
+        return kStackTargetCameraTarget;
+    if (m_NeedsIntermediate || m_HDR || m_Deferred || m_DynamicResolution)
+        return kStackTargetIntermediate;
+    if (m_MSAA || GetQualityAntiAliasing() == 1)
+        return kStackTargetBackBuffer;
+    return kStackTargetIntermediate;
+}
+
+// The VR layer of this player hands out no eye textures, so every stereo stack renders
+// through the stack target (type 3); the full-viewport and first-stack rules still decide
+// as they would with one.
+CameraStackTargetType CameraStackRenderingState::ComputeStereoTargetType(const std::vector<int32_t>&) const
+{
+    const Rectf& v = m_Key.viewport;
+    const bool fullViewport = std::fabs(v.x) <= kViewportEpsilon && std::fabs(v.y) <= kViewportEpsilon && std::fabs(v.width - 1.0f) <= kViewportEpsilon &&
+                              std::fabs(v.height - 1.0f) <= kViewportEpsilon;
+    const bool hasEyeTexture = false;
+    if (!fullViewport || !hasEyeTexture || m_NeedsIntermediate || m_HDR || m_Deferred || !m_IsFirstStack)
+        return kStackTargetStereoIntermediate;
+    return kStackTargetStereoEyeTextures;
+}
+
+RenderTexture* CameraStackRenderingState::QueryTarget(bool wantIntermediate) const
+{
+    switch (m_TargetType)
+    {
+    case kStackTargetBackBuffer:
+        return nullptr;
+    case kStackTargetCameraTarget:
+        if (m_OverrideTarget != nullptr)
+            return m_OverrideTarget;
+        if (!IsLastCamera())
+            if (Camera* camera = GetCurrentCamera())
+                return AsStackRenderTexture(camera->GetTargetTexture());
+        return nullptr;
+    case kStackTargetIntermediate:
+        if (!wantIntermediate && IsLastCamera())
+        {
+            Camera* camera = GetCurrentCamera();
+            return camera != nullptr ? AsStackRenderTexture(camera->GetTargetTexture()) : nullptr;
+        }
+        return m_StackTarget.GetTexture(m_CurrentEye);
+    default:
+        return QueryStereoTarget(wantIntermediate);
+    }
+}
+
+RenderTexture* CameraStackRenderingState::QueryStereoTarget(bool wantIntermediate) const
+{
+    const bool intermediateCamera = m_CurrentCamera != m_LeftEyeCamera && m_CurrentCamera != m_RightEyeCamera && !IsLastCamera();
+    switch (m_TargetType)
+    {
+    case kStackTargetStereoEyeCopy:
+        return m_StackTarget.GetTexture(m_CurrentEye);
+    case kStackTargetStereoEyeTextures:
+        return nullptr; // the VR eye texture: none in this player
+    case kStackTargetStereoIntermediate:
+        return wantIntermediate || intermediateCamera ? m_StackTarget.GetTexture(m_CurrentEye) : nullptr;
+    default:
+        ErrorString(FormatString("Unknown camera stack stereo target type: %d.", int(m_TargetType)).c_str());
+        return nullptr;
+    }
+}
+
+RenderTexture* CameraStackRenderingState::GetFinalTarget() const
+{
+    switch (m_TargetType)
+    {
+    case kStackTargetBackBuffer:
+    case kStackTargetStereoIntermediate:
+    case kStackTargetStereoEyeTextures:
+    case kStackTargetStereoEyeCopy:
+        return nullptr;
+    default:
+    {
+        Camera* camera = GetCurrentCamera();
+        return camera != nullptr ? AsStackRenderTexture(camera->GetTargetTexture()) : nullptr;
+    }
+    }
+}
+
+bool CameraStackRenderingState::UsesDynamicScaling() const
+{
+    if (m_OverrideTarget != nullptr)
+        return (m_OverrideTarget->GetDesc().flags & kRTFlagDynamicScale) != 0;
+    return m_DynamicResolution;
+}
+
+RenderTexture* CameraStackRenderingState::GetOrCreateStackTarget()
+{
+    switch (m_TargetType)
+    {
+    case kStackTargetCameraTarget:
+        return m_OverrideTarget;
+    case kStackTargetBackBuffer:
+    case kStackTargetStereoEyeTextures:
+        return nullptr;
+    default:
+        break;
+    }
+    if (!m_StackTarget.IsAllocated())
+    {
+        RenderTextureDesc desc;
+        desc.width = desc.height = -1;
+        desc.antiAliasing = m_MSAA ? GetQualityAntiAliasing() : 1;
+        desc.colorFormat = StackColorFormat(m_HDR);
+        desc.depthFormat = 2;
+        desc.flags = kStackTargetFlags | (UsesDynamicScaling() ? kRTFlagDynamicScale : 0u);
+        m_StackTarget.Allocate(desc);
+    }
+    return m_StackTarget.GetTexture(m_CurrentEye);
+}
+
+void CameraStackRenderingState::FinishStereoStack()
+{
+    // The eye textures go to a VR device's compositor; this player's VR layer has none.
+}
+
+bool CameraStackRenderingState::IsFirstCameraNotClearingColor() const
+{
+    if (m_TargetType == kStackTargetCameraTarget || m_TargetType == kStackTargetBackBuffer)
+        return false;
+    const Camera* camera = GetCurrentCamera();
+    return camera != nullptr && m_CurrentCamera == m_FirstCamera &&
+           (camera->GetClearFlags() == kStackClearSolidOrSkyboxless || camera->GetClearFlags() == kStackClearNothing);
 }
 
 RenderTexture* CameraStackRenderingState::GetTemporaryBuiltinRenderTexture(int type, int width, int height, DepthBufferFormat depthFormat,
@@ -24,11 +349,9 @@ RenderTexture* CameraStackRenderingState::GetTemporaryBuiltinRenderTexture(int t
         return nullptr;
     if (m_Builtin[type] != nullptr)
         return m_Builtin[type];
-    if (m_DynamicScaling)
+    if (UsesDynamicScaling())
         requestFlags |= kTempBufferDynamicScale;
     RenderBufferManager* pool = GetRenderBufferManager();
-    // Stereo stacks size their temporaries from the VR device's eye textures; this player
-    // has none, so every stack asks for one slice.
     m_Builtin[type] = pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, colorFormat, readWrite, requestFlags, antiAliasing) : nullptr;
     if (m_Builtin[type] == nullptr)
         WarningString(FormatString("Failed to create temporary builtin render texture (type %i size %ix%i color format %i depth format %i)", type, width,
@@ -53,4 +376,64 @@ void CameraStackRenderingState::ReleaseStackTargets()
             pool->ReleaseTempBuffer(slot);
         slot = nullptr;
     }
+    if (m_StackTarget.IsAllocated())
+        m_StackTarget.Release();
+}
+
+CameraRenderingScope::CameraRenderingScope(Camera& camera)
+{
+    RenderManager* manager = GetRenderManager();
+    if (manager != nullptr)
+    {
+        m_PreviousCamera = manager->GetCurrentCamera();
+        m_PreviousState = manager->GetCurrentStackState();
+        manager->SetCurrentCamera(&camera);
+        manager->SetCurrentStackState(&m_State);
+    }
+    m_State.InitForCamera(camera);
+}
+
+CameraRenderingScope::~CameraRenderingScope()
+{
+    m_State.ReleaseStackTargets();
+    if (RenderManager* manager = GetRenderManager())
+    {
+        manager->SetCurrentCamera(m_PreviousCamera);
+        manager->SetCurrentStackState(m_PreviousState);
+    }
+}
+
+namespace
+{
+std::vector<std::unique_ptr<CameraRenderingScope>>& StandaloneScopes()
+{
+    static std::vector<std::unique_ptr<CameraRenderingScope>> s_Scopes;
+    return s_Scopes;
+}
+
+void BeginStandaloneCameraStack(Camera& camera) { StandaloneScopes().push_back(std::make_unique<CameraRenderingScope>(camera)); }
+
+void EndStandaloneCameraStack(Camera&)
+{
+    if (!StandaloneScopes().empty())
+        StandaloneScopes().pop_back();
+}
+
+Texture* CurrentCameraStackTarget(Camera& camera)
+{
+    RenderManager* manager = GetRenderManager();
+    CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentStackState() : nullptr;
+    if (state == nullptr)
+        return nullptr;
+    state->SetCurrentCamera(&camera);
+    return state->GetOrCreateStackTarget();
+}
+} // namespace
+
+void InstallCameraStackHooks()
+{
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    hooks.beginCameraStack = &BeginStandaloneCameraStack;
+    hooks.endCameraStack = &EndStandaloneCameraStack;
+    hooks.cameraStackTarget = &CurrentCameraStackTarget;
 }

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Camera/CameraStackRenderingState.h"
 #include "Runtime/Graphics/RenderScene/EngineRendererScene.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -118,14 +119,37 @@ void RenderManager::RenderList(const std::list<int32_t>& cameras, bool onscreen,
         if (EngineRendererScene* scene = FindEngineRendererScene())
             scene->PrepareForCulling();
     m_Rendering = true;
+    // The cameras render stack by stack: each stack's state is current while its cameras
+    // render and hands its targets back when they are done.
+    std::vector<int32_t> enabled;
     for (int32_t id : cameras)
     {
         Camera* camera = Resolve(id);
-        if (camera == nullptr || !IsActiveAndEnabled(*camera) || (onscreen && displayIndex != 0))
-            continue;
-        m_CurrentCamera = id;
-        if (m_RenderCamera != nullptr)
-            m_RenderCamera(*camera, m_RenderCameraUserData);
+        if (camera != nullptr && IsActiveAndEnabled(*camera) && !(onscreen && displayIndex != 0))
+            enabled.push_back(id);
+    }
+    std::vector<CameraStack> stacks;
+    BuildCameraStacks(enabled, stacks);
+    for (size_t s = 0; s < stacks.size(); ++s)
+    {
+        CameraStackRenderingState state;
+        state.InitForStack(stacks[s], s == 0);
+        CameraStackRenderingState* previous = m_CurrentStackState;
+        m_CurrentStackState = &state;
+        for (int32_t id : stacks[s].cameras)
+        {
+            // An earlier camera's callbacks may have disabled or destroyed this one.
+            Camera* camera = Resolve(id);
+            if (camera == nullptr || !IsActiveAndEnabled(*camera))
+                continue;
+            m_CurrentCamera = id;
+            state.SetCurrentCamera(camera);
+            if (m_RenderCamera != nullptr)
+                m_RenderCamera(*camera, m_RenderCameraUserData);
+        }
+        state.FinishStereoStack();
+        state.ReleaseStackTargets();
+        m_CurrentStackState = previous;
     }
     m_Rendering = false;
     ApplyPendingCameraChanges();

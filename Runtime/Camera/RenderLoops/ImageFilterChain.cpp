@@ -1,8 +1,11 @@
 #include "Runtime/Camera/RenderLoops/ImageFilterChain.h"
 
+#include "Runtime/Camera/CameraStackRenderingState.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -181,17 +184,39 @@ void RenderImageFilterChain(Camera& camera, RenderTexture* source, RenderTexture
     }
 }
 
+namespace
+{
+CameraStackRenderingState* CurrentStackState()
+{
+    RenderManager* manager = GetRenderManager();
+    return manager != nullptr ? manager->GetCurrentStackState() : nullptr;
+}
+} // namespace
+
 RenderTexture* RenderOpaqueImageEffects(Camera& camera)
 {
-    RenderTexture* target = AsRenderTexture(camera.GetCurrentTargetTexture());
-    RenderImageFilterChain(camera, target, target, camera.GetOpaqueImageFilters(), true);
-    return target;
+    CameraStackRenderingState* stack = CurrentStackState();
+    if (stack == nullptr)
+    {
+        RenderTexture* target = AsRenderTexture(camera.GetCurrentTargetTexture());
+        RenderImageFilterChain(camera, target, target, camera.GetOpaqueImageFilters(), true);
+        return target;
+    }
+    RenderTexture* target = stack->GetCurrentTarget();
+    RenderImageFilterChain(camera, target, target, camera.GetOpaqueImageFilters(), stack->IsLastCamera());
+    return stack->GetOrCreateStackTarget();
 }
 
 RenderTexture* RenderImageEffects(Camera& camera)
 {
-    RenderTexture* source = AsRenderTexture(camera.GetCurrentTargetTexture());
-    RenderTexture* output = AsRenderTexture(camera.GetTargetTexture());
-    RenderImageFilterChain(camera, source, output, camera.GetImageFilters(), true);
-    return output;
+    CameraStackRenderingState* stack = CurrentStackState();
+    if (stack == nullptr)
+    {
+        RenderTexture* source = AsRenderTexture(camera.GetCurrentTargetTexture());
+        RenderTexture* output = AsRenderTexture(camera.GetTargetTexture());
+        RenderImageFilterChain(camera, source, output, camera.GetImageFilters(), true);
+        return output;
+    }
+    RenderImageFilterChain(camera, stack->GetCurrentTarget(), stack->GetOutputTarget(), camera.GetImageFilters(), stack->IsLastCamera());
+    return stack->IsLastCamera() ? stack->GetFinalTarget() : stack->GetOrCreateStackTarget();
 }

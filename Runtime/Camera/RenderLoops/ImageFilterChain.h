@@ -20,9 +20,10 @@ class RenderTexture;
 void RenderImageFilterChain(Camera& camera, RenderTexture* source, RenderTexture* destination, const std::vector<Camera::ImageFilter>& filters,
                             bool lastCameraOfStack);
 
-// The camera's opaque list, in and into its current target; the target rendering goes
-// on in.
+// The camera's opaque list, in and into its current target (the current camera stack's,
+// when one renders); the target rendering goes on in.
 RenderTexture* RenderOpaqueImageEffects(Camera& camera);
-// The camera's second list, from its current target to its output target; the target
-// rendering goes on in (the camera's own target texture, null for the back buffer).
+// The camera's second list, from its current target to its output target (the stack's
+// when one renders); the target rendering goes on in: the camera's own target texture
+// (null for the back buffer) after the last camera of a stack, else the stack's target.
 RenderTexture* RenderImageEffects(Camera& camera);
