@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Utilities/Word.h"
@@ -241,4 +242,16 @@ void RegisterGraphicsSettingsClass()
 {
     RegisterObjectClass({&GraphicsSettings::s_Type, GlobalGameManager::GetTypeStatic(), "GraphicsSettings", "", "Core", 30, sizeof(GraphicsSettings),
                          &ProduceObjectOfType<GraphicsSettings>, &InitializeGraphicsSettingsClass, nullptr, &CleanupGraphicsSettingsClass});
+}
+
+Shader* GetEnabledBuiltinShader(int type)
+{
+    GraphicsSettings* settings = GetGraphicsSettings();
+    if (settings == nullptr)
+        return nullptr;
+    const BuiltinShaderSettings& entry = settings->GetBuiltinShaderSettings(type);
+    if (entry.m_Mode == 0)
+        return nullptr;
+    Object* object = Object::IDToPointer(entry.m_Shader.GetInstanceID());
+    return object != nullptr && object->IsDerivedFrom(Shader::GetTypeStatic()) ? static_cast<Shader*>(object) : nullptr;
 }

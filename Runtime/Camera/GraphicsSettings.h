@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Object;
+class Shader;
 
 enum BuiltinShaderType : int32_t
 {
@@ -143,4 +144,7 @@ private:
 
 // The manager in global manager slot 6; null before the global managers are loaded.
 GraphicsSettings* GetGraphicsSettings();
+// The shader of a built-in feature that is switched on; null when it is off, the settings
+// are missing or the entry names no loaded shader.
+Shader* GetEnabledBuiltinShader(int type);
 void RegisterGraphicsSettingsClass();

@@ -43,6 +43,10 @@ struct TestLoopShader
     int32_t order = 0;
     int activeSubShader = 0;
     bool ignoresProjector = false;
+    // The shadow caster a subshader without its own falls back to (subshader, pass; -1
+    // for none), and whether the subshaders cast shadows at all.
+    int fallbackCaster[2] = {-1, -1};
+    bool castsShadows = true;
     // What applying a pass answers, and the programs' parameter sets it reports.
     uint32_t channels = 0x1;
     PassProgramSets programs;
@@ -157,6 +161,19 @@ public:
             return false;
         out = found->subShaders[size_t(subShader)][size_t(pass)];
         out.pass = &found->subShaders[size_t(subShader)][size_t(pass)];
+        return true;
+    }
+    bool FindShadowCasterPass(const Shader* shader, int subShader, int& passSubShader, int& pass) override
+    {
+        const TestLoopShader* found = FindShader(shader);
+        if (found == nullptr || !found->castsShadows)
+            return false;
+        if (CameraMaterialQueries::FindShadowCasterPass(shader, subShader, passSubShader, pass))
+            return true;
+        if (found->fallbackCaster[0] < 0)
+            return false;
+        passSubShader = found->fallbackCaster[0];
+        pass = found->fallbackCaster[1];
         return true;
     }
     bool IgnoresProjector(const Shader* shader) override

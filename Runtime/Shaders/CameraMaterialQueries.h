@@ -64,6 +64,7 @@ struct PassProgramSets
 };
 
 inline constexpr int kShaderPassKindGrab = 2;
+inline constexpr int kShaderPassLightModeShadowCaster = 8;
 
 // What applying a pass for a draw gave: the channels the program reads, or none.
 inline constexpr uint32_t kPassNotApplied = 0xFFFFFFFFu;
@@ -108,6 +109,24 @@ public:
     virtual int GetSubShaderPassCount(const Shader*, int) { return 0; }
     // False for a subshader or pass that does not exist.
     virtual bool GetPassDescription(const Shader*, int, int, ShaderPassDescription&) { return false; }
+    // The shadow caster pass a subshader draws depth with: its own ShadowCaster pass, or,
+    // when it names none, the first one of another of the shader's subshaders (those its
+    // fallback brought); false when there is none or the subshader casts no shadows.
+    virtual bool FindShadowCasterPass(const Shader* shader, int subShader, int& passSubShader, int& pass)
+    {
+        const int count = GetSubShaderPassCount(shader, subShader);
+        for (int p = 0; p < count; ++p)
+        {
+            ShaderPassDescription description;
+            if (GetPassDescription(shader, subShader, p, description) && description.lightMode == kShaderPassLightModeShadowCaster)
+            {
+                passSubShader = subShader;
+                pass = p;
+                return true;
+            }
+        }
+        return false;
+    }
     // Whether the material turns off passes of this light mode.
     virtual bool IsPassDisabled(const SharedMaterialData&, int) { return false; }
     // Whether a subshader of the shader is tagged to receive no projectors.

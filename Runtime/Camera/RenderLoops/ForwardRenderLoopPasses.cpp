@@ -1,10 +1,15 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoopPasses.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ImageFilterChain.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 void ForwardRenderLoopPasses::DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, ForwardLoopMode mode, uint32_t flags)
 {
@@ -34,6 +39,19 @@ void ForwardRenderLoopPasses::DoLegacyDeferredRenderLoop(RenderLoopContext& cont
                                                          dynamic_array<RenderObjectData>& leftovers)
 {
     HandEverythingToForward(context, objects, leftovers);
+}
+
+void ForwardRenderLoopPasses::RenderDepthPass(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects)
+{
+    if (context.sharedRenderData != nullptr)
+        ::RenderDepthPassForObjects(objects, *context.sharedRenderData, ReplacementSelection(), false, GetCameraPassContext());
+}
+
+void ForwardRenderLoopPasses::RenderDepthNormalsPass(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects)
+{
+    const Shader* shader = GetEnabledBuiltinShader(kBuiltinShaderDepthNormals);
+    if (shader != nullptr && context.sharedRenderData != nullptr)
+        ::RenderReplacementPassForObjects(objects, *context.sharedRenderData, shader, kShaderTagRenderType, GetCameraPassContext());
 }
 
 void ForwardRenderLoopPasses::RenderImageEffects(Camera& camera, bool opaqueOnly)

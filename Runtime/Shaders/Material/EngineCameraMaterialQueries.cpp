@@ -179,6 +179,32 @@ bool EngineCameraMaterialQueries::GetPassDescription(const Shader* shader, int s
     return true;
 }
 
+bool EngineCameraMaterialQueries::FindShadowCasterPass(const Shader* shader, int subShader, int& passSubShader, int& pass)
+{
+    const RuntimeSubShader* found = SubShaderOf(shader, subShader);
+    if (found == nullptr || !found->m_CastsShadows)
+        return false;
+    if (found->m_FirstShadowCasterPass >= 0 && found->m_FirstShadowCasterPass < found->GetPassCount())
+    {
+        passSubShader = subShader;
+        pass = found->m_FirstShadowCasterPass;
+        return true;
+    }
+    // The shader's first shadow caster elsewhere, as the shader itself keeps it.
+    const RuntimeShader* runtime = shader->GetRuntimeShader();
+    for (int s = 0; s < runtime->GetSubShaderCount(); ++s)
+    {
+        const int index = runtime->GetSubShader(s).FindFirstPassWithLightMode(ShaderTagID{kShaderTagShadowCaster});
+        if (index >= 0)
+        {
+            passSubShader = s;
+            pass = index;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool EngineCameraMaterialQueries::IsPassDisabled(const SharedMaterialData& material, int lightMode)
 {
     if (material.disabledPasses.empty())

@@ -27,6 +27,7 @@ public:
     uint32_t GetSubShaderFlags(const Shader* shader, int subShader) override;
     int GetSubShaderPassCount(const Shader* shader, int subShader) override;
     bool GetPassDescription(const Shader* shader, int subShader, int pass, ShaderPassDescription& out) override;
+    bool FindShadowCasterPass(const Shader* shader, int subShader, int& passSubShader, int& pass) override;
     bool IsPassDisabled(const SharedMaterialData& material, int lightMode) override;
     bool IgnoresProjector(const Shader* shader) override;
     int32_t GetShaderOrder(const Shader* shader) override;

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/ShadowedLights.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+namespace
+{
+struct DepthDraw
+{
+    uint32_t node;
+    int subMesh;
+};
+std::vector<DepthDraw> s_DepthDraws;
+
+void RecordDepthDraw(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int subMesh) { s_DepthDraws.push_back(DepthDraw{nodeIndex, subMesh}); }
+
+alignas(8) char s_DepthShaderStandIns[6][8];
+Shader* DepthStandInShader(int i) { return reinterpret_cast<Shader*>(s_DepthShaderStandIns[i]); }
+
+// A device that offers several parallel render jobs and counts the jobs it runs.
+class ParallelJobsDevice : public RecordingGfxDevice
+{
+public:
+    int GetParallelRenderJobCount() const override { return parallelJobs; }
+    void RunRenderJobs(int jobCount, GfxRenderJobFunction function, GfxRenderJob* jobs, void* userData, GeometryJobFence fence) override
+    {
+        jobsRun.push_back(jobCount);
+        RecordingGfxDevice::RunRenderJobs(jobCount, function, jobs, userData, fence);
+    }
+    int parallelJobs = 1;
+    std::vector<int> jobsRun;
+};
+
+class DepthPassTest : public CameraRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        s_DepthDraws.clear();
+    }
+    void TearDown() override
+    {
+        if (shared != nullptr)
+            shared->Release();
+        for (SharedMaterialData* material : materialsMade)
+            delete material;
+        CameraRenderTest::TearDown();
+    }
+
+    // A material of a shader whose active subshader (0) has passes of these light modes.
+    SharedMaterialData* MakeMaterial(int shaderIndex, std::vector<int> lightModes, int shaderQueue = kDefaultShaderRenderQueue)
+    {
+        SharedMaterialData* material = new SharedMaterialData();
+        materialsMade.push_back(material);
+        materials.loopMaterials[material].shader = DepthStandInShader(shaderIndex);
+        materials.loopMaterials[material].shaderQueue = shaderQueue;
+        materials.loopShaders[DepthStandInShader(shaderIndex)] = TestLoopShader::Forward(std::move(lightModes));
+        return material;
+    }
+
+    struct NodeSpec
+    {
+        SharedMaterialData* material;
+        int32_t customQueue = -1;
+        uint32_t sortKey = 0x80008000u;
+        uint32_t rendererFlags = 0;
+        float z = 5.0f;
+    };
+    // A snapshot of one node per description, a unit box on the z axis each.
+    SharedCameraRenderData& MakeShared(const std::vector<NodeSpec>& specs)
+    {
+        shared = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
+        shared->mainQueue.nodes.resize(specs.size());
+        shared->mainQueue.filledCount = uint32_t(specs.size());
+        entries.resize(specs.size());
+        for (size_t i = 0; i < specs.size(); ++i)
+        {
+            RenderNode& node = shared->mainQueue.nodes[i];
+            node.materialCount = 1;
+            entries[i] = {AcquireSharedMaterialData(specs[i].material), specs[i].customQueue};
+            node.materialEntries = &entries[i];
+            node.worldAABB = AABB(Vector3f(0, 0, specs[i].z), Vector3f(0.5f, 0.5f, 0.5f));
+            node.localToWorld.SetTranslate(Vector3f(0, 0, specs[i].z));
+            node.draw = &RecordDepthDraw;
+            node.data.sortKey = specs[i].sortKey;
+            node.data.flags = specs[i].rendererFlags;
+        }
+        return *shared;
+    }
+    std::vector<uint32_t> DrawnNodes() const
+    {
+        std::vector<uint32_t> nodes;
+        for (const DepthDraw& draw : s_DepthDraws)
+            nodes.push_back(draw.node);
+        return nodes;
+    }
+
+    SharedCameraRenderData* shared = nullptr;
+    std::vector<RenderNodeMaterialEntry> entries;
+    std::vector<SharedMaterialData*> materialsMade;
+};
+
+TEST_F(DepthPassTest, OnlyOpaqueSlotsWithAShadowCasterAreDrawn)
+{
+    SharedMaterialData* opaque = MakeMaterial(0, {kShaderPassLightModeShadowCaster});
+    SharedMaterialData* lastOpaqueQueue = MakeMaterial(1, {kLightModeForwardBase, kShaderPassLightModeShadowCaster}, 2500);
+    SharedMaterialData* transparent = MakeMaterial(2, {kShaderPassLightModeShadowCaster}, 2501);
+    SharedMaterialData* noCaster = MakeMaterial(3, {kLightModeForwardBase});
+    constexpr uint32_t kShadowsOnly = 3u << 6;
+    SharedCameraRenderData& data = MakeShared({
+        {opaque},                            // 0: drawn
+        {lastOpaqueQueue},                   // 1: queue 2500 is still opaque
+        {transparent},                       // 2: queue 2501
+        {opaque, 3000},                      // 3: a transparent custom queue on an opaque shader
+        {noCaster},                          // 4: nothing to draw depth with
+        {opaque, -1, 0x80008000u, kShadowsOnly}, // 5: shadows-only nodes have no depth of their own
+    });
+    RenderDepthPass(data, ReplacementSelection(), false, passContext);
+
+    std::vector<uint32_t> drawn = DrawnNodes();
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (std::vector<uint32_t>{0, 1}));
+    // The caster pass of node 1 is its second pass.
+    bool sawSecondPass = false;
+    for (const TestAppliedPass& applied : materials.appliedPasses)
+        if (applied.material == lastOpaqueQueue)
+            sawSecondPass = applied.pass == 1 && applied.subShader == 0;
+    EXPECT_TRUE(sawSecondPass);
+}
+
+TEST_F(DepthPassTest, ASubShaderWithoutItsOwnCasterDrawsTheFallbackOne)
+{
+    SharedMaterialData* fallback = MakeMaterial(0, {kLightModeForwardBase});
+    materials.loopShaders[DepthStandInShader(0)].subShaders.push_back({ShaderPassDescription{}, ShaderPassDescription{}});
+    materials.loopShaders[DepthStandInShader(0)].subShaders[1][1].lightMode = kShaderPassLightModeShadowCaster;
+    materials.loopShaders[DepthStandInShader(0)].fallbackCaster[0] = 1;
+    materials.loopShaders[DepthStandInShader(0)].fallbackCaster[1] = 1;
+    SharedMaterialData* noShadows = MakeMaterial(1, {kShaderPassLightModeShadowCaster});
+    materials.loopShaders[DepthStandInShader(1)].castsShadows = false;
+    SharedCameraRenderData& data = MakeShared({{fallback}, {noShadows}});
+    RenderDepthPass(data, ReplacementSelection(), false, passContext);
+
+    EXPECT_EQ(DrawnNodes(), (std::vector<uint32_t>{0}));
+    ASSERT_EQ(materials.appliedPasses.size(), 1u);
+    EXPECT_EQ(materials.appliedPasses[0].subShader, 1);
+    EXPECT_EQ(materials.appliedPasses[0].pass, 1);
+    // Drawn as for a hard-shadowed directional light with split spheres (the default
+    // shadow projection), from a copy: the caller's keywords stay as they were.
+    EXPECT_TRUE(materials.appliedPasses[0].keywords.IsEnabled(kKeywordShadowsDepth));
+    EXPECT_TRUE(materials.appliedPasses[0].keywords.IsEnabled(kKeywordShadowsSplitSpheres));
+    EXPECT_FALSE(passContext.keywords.IsEnabled(kKeywordShadowsDepth));
+}
+
+TEST_F(DepthPassTest, AReplacementShaderDrawsTheCasterOfTheMatchingSubShader)
+{
+    SharedMaterialData* matched = MakeMaterial(0, {kLightModeForwardBase});
+    SharedMaterialData* unmatched = MakeMaterial(1, {kShaderPassLightModeShadowCaster});
+    materials.loopShaders[DepthStandInShader(2)] = TestLoopShader::Forward({kLightModeForwardBase});
+    materials.loopShaders[DepthStandInShader(2)].subShaders.push_back({ShaderPassDescription{}});
+    materials.loopShaders[DepthStandInShader(2)].subShaders[1][0].lightMode = kShaderPassLightModeShadowCaster;
+    materials.loopMaterials[matched].replacementSubShaders[DepthStandInShader(2)] = 1;
+    SharedCameraRenderData& data = MakeShared({{matched}, {unmatched}});
+    RenderDepthPass(data, ReplacementSelection{DepthStandInShader(2), 14}, false, passContext);
+
+    EXPECT_EQ(DrawnNodes(), (std::vector<uint32_t>{0}));
+    ASSERT_EQ(materials.appliedPasses.size(), 1u);
+    EXPECT_EQ(materials.appliedPasses[0].shader, DepthStandInShader(2));
+    EXPECT_EQ(materials.appliedPasses[0].subShader, 1);
+}
+
+TEST_F(DepthPassTest, JobsSplitTheEntriesIntoEqualSharesAndTheLastTakesTheRest)
+{
+    struct Case
+    {
+        uint32_t entries;
+        int deviceJobs;
+        std::vector<uint32_t> counts;
+    };
+    const Case cases[] = {
+        {0, 4, {0}},
+        {600, 1, {600}},
+        {600, 4, {200, 200, 200}}, // min(4, 600 / 256 + 1) = 3
+        {255, 8, {255}},
+        {1000, 3, {333, 333, 334}},
+        {2000, 0, {2000}}, // a device offering no jobs still runs one
+    };
+    for (const Case& c : cases)
+    {
+        const dynamic_array<DepthPassJobRange> ranges = SplitDepthPassJobs(c.entries, c.deviceJobs);
+        std::vector<uint32_t> counts;
+        uint32_t next = 0;
+        for (const DepthPassJobRange& range : ranges)
+        {
+            EXPECT_EQ(range.start, next) << c.entries;
+            next += range.count;
+            counts.push_back(range.count);
+        }
+        EXPECT_EQ(counts, c.counts) << c.entries << " entries, " << c.deviceJobs << " jobs";
+    }
+}
+
+TEST_F(DepthPassTest, SeveralJobsDrawEveryEntryOnce)
+{
+    ParallelJobsDevice parallel;
+    parallel.parallelJobs = 4;
+    SetGfxDevice(&parallel);
+    SharedMaterialData* opaque = MakeMaterial(0, {kShaderPassLightModeShadowCaster});
+    std::vector<NodeSpec> specs(600, NodeSpec{opaque});
+    for (size_t i = 0; i < specs.size(); ++i)
+        specs[i].z = float(i % 37);
+    SharedCameraRenderData& data = MakeShared(specs);
+    RenderDepthPass(data, ReplacementSelection(), false, passContext);
+    SetGfxDevice(&device);
+
+    EXPECT_EQ(parallel.jobsRun, (std::vector<int>{3}));
+    std::vector<uint32_t> drawn = DrawnNodes();
+    std::sort(drawn.begin(), drawn.end());
+    ASSERT_EQ(drawn.size(), 600u);
+    for (uint32_t i = 0; i < 600; ++i)
+        EXPECT_EQ(drawn[i], i);
+}
+
+TEST_F(DepthPassTest, SortKeyPacksMeshBatchDepthAndSubShader)
+{
+    RenderNode node;
+    node.meshKey = 0x12345678u;
+    node.data.staticBatchFirstSubMesh = 0x1AB;
+    node.data.staticBatchSubMeshCount = 0;
+    const float depth = -3.0f;
+    uint32_t depthBits;
+    std::memcpy(&depthBits, &depth, sizeof(depthBits));
+    const uint64_t key = ComputeDepthPassSortKey(node, 0x57, 0x1C3, depth);
+    EXPECT_EQ(key & 0xFFFFu, 0x5678u);
+    EXPECT_EQ((key >> 16) & 0xFFu, 0xABu);
+    EXPECT_EQ((key >> 24) & 0xFFu, 0x2Bu);
+    EXPECT_EQ((key >> 32) & 0x3FFu, depthBits >> 22);
+    EXPECT_EQ((key >> 42) & 0x3FFFu, 0x3FFFu); // not statically batched
+    EXPECT_EQ(key >> 56, 0xC3u);
+    node.data.staticBatchSubMeshCount = 2;
+    EXPECT_EQ((ComputeDepthPassSortKey(node, 0, 0, depth) >> 42) & 0x3FFFu, 0x1678u);
+}
+
+TEST_F(DepthPassTest, ReplacementDrawsEveryPassOfTheMatchedSubShaderInSortingLayerOrder)
+{
+    SharedMaterialData* a = MakeMaterial(0, {kLightModeForwardBase});
+    SharedMaterialData* b = MakeMaterial(1, {kLightModeForwardBase});
+    SharedMaterialData* unmatched = MakeMaterial(2, {kLightModeForwardBase});
+    materials.loopShaders[DepthStandInShader(3)] = TestLoopShader::Forward({kLightModeAlways, kLightModeAlways});
+    materials.loopMaterials[a].replacementSubShaders[DepthStandInShader(3)] = 0;
+    materials.loopMaterials[b].replacementSubShaders[DepthStandInShader(3)] = 0;
+    constexpr uint32_t kShadowsOnly = 3u << 6;
+    // Node 0 sits on a higher sorting layer; node 1 is shadows-only, which replacement
+    // still draws.
+    SharedCameraRenderData& data = MakeShared({{a, -1, 0x80018000u, 0, 1.0f}, {b, -1, 0x80008000u, kShadowsOnly, 50.0f}, {unmatched}});
+    data.mainQueue.nodes[0].meshKey = 0;
+    data.mainQueue.nodes[1].meshKey = 0xFFFF;
+    RenderReplacementPass(data, DepthStandInShader(3), 14, passContext);
+
+    EXPECT_EQ(DrawnNodes(), (std::vector<uint32_t>{1, 1, 0, 0}));
+    ASSERT_EQ(materials.appliedPasses.size(), 4u);
+    EXPECT_EQ(materials.appliedPasses[0].pass, 0);
+    EXPECT_EQ(materials.appliedPasses[1].pass, 1);
+    EXPECT_EQ(materials.appliedPasses[0].shader, DepthStandInShader(3));
+}
+
+TEST_F(DepthPassTest, ObjectListsTakeTheirSlotsSubMeshesAndNothingWhenEmpty)
+{
+    SharedMaterialData* opaque = MakeMaterial(0, {kShaderPassLightModeShadowCaster});
+    SharedCameraRenderData& data = MakeShared({{opaque}, {opaque}});
+    // Node 1 is statically batched with two sub-meshes from 4 on; its slot 3 draws the
+    // batch's last one.
+    RenderNode& batched = data.mainQueue.nodes[1];
+    batched.data.staticBatchFirstSubMesh = 4;
+    batched.data.staticBatchSubMeshCount = 2;
+    batched.materialCount = 4;
+    std::vector<RenderNodeMaterialEntry> slots(4, RenderNodeMaterialEntry{opaque, -1});
+    slots[0].data = entries[1].data;
+    batched.materialEntries = slots.data();
+    dynamic_array<RenderObjectData> objects(kMemTempJobAlloc);
+    RenderDepthPassForObjects(objects, data, ReplacementSelection(), false, passContext);
+    EXPECT_TRUE(s_DepthDraws.empty());
+
+    RenderObjectData object{};
+    object.nodeIndex = 1;
+    object.materialSlot = uint16_t(3 << 1);
+    object.distanceKey = -4.0f;
+    objects.push_back(object);
+    object.nodeIndex = 7; // beyond the snapshot: dropped
+    objects.push_back(object);
+    RenderDepthPassForObjects(objects, data, ReplacementSelection(), true, passContext);
+    batched.materialEntries = &entries[1];
+    batched.materialCount = 1;
+    ASSERT_EQ(s_DepthDraws.size(), 1u);
+    EXPECT_EQ(s_DepthDraws[0].node, 1u);
+    EXPECT_EQ(s_DepthDraws[0].subMesh, 5);
+}
+} // namespace
