@@ -33,6 +33,7 @@ class Shader;
 class ShadowMapCache;
 struct CullingParameters;
 struct ShaderPassContext;
+struct SharedCameraRenderData;
 
 enum CameraClearFlags : uint32_t
 {
@@ -381,9 +382,21 @@ public:
     RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
     Texture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     // The built-in render texture of a type, as command buffers name them: 2 the current
-    // target, 3 and 4 the depth and depth-normals textures (not kept yet: null), any
-    // other type the current camera stack's texture of that type, or null without one.
+    // target, 3 and 4 the depth and depth-normals textures (null while none is rendered),
+    // any other type the current camera stack's texture of that type, or null without one.
     Texture* GetCameraRenderTexture(int type) const;
+
+    // ---- Depth textures ----
+    // Decides which of the depth and depth-normals textures this render needs (the depth
+    // mode, the deferred paths, screen-space shadows) and renders them into temporaries
+    // published as "_CameraDepthTexture" and "_CameraDepthNormalsTexture".
+    void RenderDepthTextures(CullResults& results, SharedCameraRenderData& shared, uint32_t flags);
+    void RenderDepthTexture(CullResults& results, SharedCameraRenderData& shared);
+    void RenderDepthNormalsTexture(SharedCameraRenderData& shared);
+    // Hands both textures back to the pool.
+    void ReleaseDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
     bool GetHDRActive() const { return m_HDRActive; }
 
@@ -423,6 +436,10 @@ private:
     void RenderPostEffects(uint32_t flags, PostRenderCallback postRender);
     void RenderGUILayer(uint32_t flags);
     void CullRenderers(CullResults& results);
+    // Clears the bound texture, draws the replacement pass of the visible objects with the
+    // shader and the tag "RenderType" between the two events, and publishes the texture.
+    void RenderIntoTextureWithReplacementShader(RenderTexture& texture, SharedCameraRenderData& shared, const Shader* shader, const ColorRGBAf& clearColor,
+                                                const char* firstProperty, const char* secondProperty, int beforeEvent, int afterEvent);
 
     template<typename Fields>
     void TransferFields(Fields& fields);
@@ -535,6 +552,9 @@ private:
     std::vector<ImageFilter> m_ImageFilters;
     RenderLoop* m_RenderLoop = nullptr;
     std::unique_ptr<ShadowMapCache> m_ShadowMapCache;
+    // Temporaries of the render pool from RenderDepthTextures to the end of the render.
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
     struct SavedRenderState
     {
         RectInt viewport;
@@ -556,6 +576,8 @@ private:
 };
 
 void RegisterCameraClass();
+// Shadows are supported and on at the current quality level, with a shadow distance above 0.
+bool AreShadowsEnabled();
 // What the per-type renderer callbacks learn of the camera: the render manager's
 // current camera while it renders (its matrices, position and world clip planes);
 // false when no camera renders. The camera module installs it for the renderers.

@@ -180,7 +180,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& passContext, const 
     InvokeRendererTypeCallbacks(results.visibleRenderers);
     UpdateAllRenderers();
     m_CurrentTargetTexture = GetTargetTexture();
-    results.GetOrCreateSharedRenderData();
+    RenderDepthTextures(results, results.GetOrCreateSharedRenderData(), flags);
     if (hooks.cameraStackTarget != nullptr)
         if (Texture* stackTarget = hooks.cameraStackTarget(*this))
             m_CurrentTargetTexture = stackTarget;
@@ -267,6 +267,7 @@ void Camera::UpdateVelocity()
 
 void Camera::ReleaseTemporaryRenderTextures()
 {
+    ReleaseDepthTextures();
     if (m_RenderLoop != nullptr && GetCameraRenderHooks().releaseRenderLoopContext != nullptr)
         GetCameraRenderHooks().releaseRenderLoopContext(m_RenderLoop);
     // With stereo the second eye reuses the shadow maps; the stereo path empties the cache.

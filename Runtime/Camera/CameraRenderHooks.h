@@ -15,6 +15,9 @@ class Camera;
 class CullResults;
 class GfxDevice;
 class RenderLoop;
+class Shader;
+struct ShaderPassContext;
+struct SharedCameraRenderData;
 class Material;
 class Texture;
 
@@ -61,6 +64,11 @@ struct CameraRenderHooks
     void (*prepareRenderLoop)(Camera& camera, CullResults& results) = nullptr;
     void (*releaseRenderLoopContext)(RenderLoop* loop) = nullptr;
     void (*renderImageEffects)(Camera& camera, bool opaqueOnly) = nullptr;
+    // The render loop module's depth pass (the shadow caster passes of the opaque objects,
+    // or those of a replacement shader's subshaders) and replacement pass over every node
+    // of a render's snapshot.
+    void (*renderDepthPass)(SharedCameraRenderData& shared, const Shader* replacement, int32_t tag, const ShaderPassContext& keywords) = nullptr;
+    void (*renderReplacementPass)(SharedCameraRenderData& shared, const Shader* shader, int32_t tag, const ShaderPassContext& keywords) = nullptr;
     // The scripted render pipeline: whether one is active, and rendering cameras through
     // it (a render context made for the call, the callback handed to it).
     bool (*isCustomRenderPipelineActive)() = nullptr;

@@ -72,8 +72,10 @@ Texture* Camera::GetCameraRenderTexture(int type) const
     constexpr int kCameraTarget = 2, kDepth = 3, kDepthNormals = 4;
     if (type == kCameraTarget)
         return m_CurrentTargetTexture;
-    if (type == kDepth || type == kDepthNormals)
-        return nullptr;
+    if (type == kDepth)
+        return m_DepthTexture;
+    if (type == kDepthNormals)
+        return m_DepthNormalsTexture;
     RenderManager* manager = GetRenderManager();
     const CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentStackState() : nullptr;
     return stack != nullptr ? stack->GetBuiltinRenderTexture(type) : nullptr;

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopPasses.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ShadowCullData.h"
@@ -83,6 +84,11 @@ void RenderCameraImageEffects(Camera& camera, bool opaqueOnly)
 {
     if (RenderLoop* loop = camera.GetRenderLoop())
         RenderImageEffects(*loop, opaqueOnly);
+}
+
+void RenderCameraDepthPass(SharedCameraRenderData& shared, const Shader* replacement, int32_t tag, const ShaderPassContext& keywords)
+{
+    RenderDepthPass(shared, ReplacementSelection{replacement, tag}, false, keywords);
 }
 
 } // namespace
@@ -327,7 +333,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
                 passes->DoDeferredRenderLoop(*context, context->opaque, leftovers);
             else
                 passes->DoLegacyDeferredRenderLoop(*context, context->opaque, leftovers);
-            RenderForwardLeftovers(renderingPath, *context, results, leftovers, nullptr, nullptr);
+            RenderForwardLeftovers(renderingPath, *context, results, leftovers, camera.GetDepthTexture(), camera.GetDepthNormalsTexture());
         }
         else
             passes->DoForwardShaderRenderLoop(*context, context->opaque, kForwardLoopOpaque, 0);
@@ -344,8 +350,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     LoadCameraMatrices(camera, camera.GetUseJitteredProjectionForTransparent());
     if (passes != nullptr)
         passes->DoForwardShaderRenderLoop(*context, context->transparent, kForwardLoopTransparent, 0);
-    // The camera's depth textures are not rendered yet: these passes have no target.
-    RenderDepthTexturesForList(*context, nullptr, nullptr, context->transparent, false, false, false);
+    RenderDepthTexturesForList(*context, camera.GetDepthTexture(), camera.GetDepthNormalsTexture(), context->transparent, false, false, false);
     LoadCameraMatrices(camera, true);
     device.SetWireframe(wireframe);
     context->cullResults = nullptr;
@@ -360,6 +365,8 @@ void InstallCameraRenderLoops()
     hooks.prepareRenderLoop = &PrepareCameraRenderLoop;
     hooks.releaseRenderLoopContext = &ReleaseCameraRenderLoopContext;
     hooks.renderImageEffects = &RenderCameraImageEffects;
+    hooks.renderDepthPass = &RenderCameraDepthPass;
+    hooks.renderReplacementPass = &RenderReplacementPass;
     if (RenderManager* manager = GetRenderManager())
         manager->SetRenderCameraFunction(&CullAndRenderCamera, nullptr);
 }
@@ -373,6 +380,8 @@ void UninstallCameraRenderLoops()
     hooks.prepareRenderLoop = nullptr;
     hooks.releaseRenderLoopContext = nullptr;
     hooks.renderImageEffects = nullptr;
+    hooks.renderDepthPass = nullptr;
+    hooks.renderReplacementPass = nullptr;
     if (RenderManager* manager = GetRenderManager())
         manager->SetRenderCameraFunction(nullptr, nullptr);
 }

@@ -1,0 +1,185 @@
+// The screen-sized textures of a camera's own view that a render may need before its
+// scene is drawn: the depth texture (the opaque objects' shadow caster passes) and the
+// depth-normals texture (the replacement pass of the depth-normals built-in shader).
+// Both are render-pool temporaries published as global shader textures and handed back
+// at the end of the render.
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureShaderSource.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+namespace
+{
+constexpr int kKeywordSoftParticlesOn = 22;
+constexpr int kDepthNormalsFormat = 0;
+constexpr DepthBufferFormat kDepthTexturesDepthBuffer = 2;
+constexpr int kPointFilter = 0;
+
+const QualitySetting* CurrentQualityLevel()
+{
+    QualitySettings* settings = GetQualitySettingsPtr();
+    return settings != nullptr ? &settings->GetCurrent() : nullptr;
+}
+
+void PublishTexture(ShaderPassContext& passContext, const char* name, const Texture& texture)
+{
+    const TextureShaderSource source(texture);
+    passContext.properties.SetTexture(TexturePropertyName(GetPropertyNameID(name)), &source);
+}
+
+RenderTexture* RequestDepthTexturesTemporary(RenderTextureFormat format, const char* name)
+{
+    RenderBufferManager* pool = GetRenderBufferManager();
+    if (pool == nullptr)
+        return nullptr;
+    RenderTexture* texture = pool->GetTempBuffer(-1, -1, kDepthTexturesDepthBuffer, format, 0, 0, 1);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName(name);
+    texture->SetFilterMode(kPointFilter);
+    RenderTexture::SetActive(texture);
+    return texture;
+}
+
+void ReleaseToPool(RenderTexture*& texture)
+{
+    if (texture == nullptr)
+        return;
+    if (RenderBufferManager* pool = GetRenderBufferManager())
+        pool->ReleaseTempBuffer(texture);
+    texture = nullptr;
+}
+} // namespace
+
+bool AreShadowsEnabled()
+{
+    const QualitySetting* quality = CurrentQualityLevel();
+    if (!GetGraphicsCaps().hasShadowMaps || quality == nullptr || quality->shadows == 0)
+        return false;
+    return quality->shadowDistance > 0.0f;
+}
+
+void Camera::RenderDepthTextures(CullResults& results, SharedCameraRenderData& shared, uint32_t flags)
+{
+    (void)flags;
+    ShaderPassContext& passContext = GetCameraPassContext();
+    passContext.keywords.Disable(kKeywordSoftParticlesOn);
+    const QualitySetting* quality = CurrentQualityLevel();
+    const bool softParticles = !m_Orthographic && quality != nullptr && quality->softParticles;
+    const int path = CalculateRenderingPath();
+    const bool deferred = path == kRenderPathLegacyDeferred || path == kRenderPathDeferred;
+    if (softParticles && deferred)
+        passContext.keywords.Enable(kKeywordSoftParticlesOn);
+
+    int mode = m_DepthTextureMode;
+    // A device that samples its depth buffer gives the deferred paths the scene's depth
+    // from their own targets; on any other a deferred camera draws a depth texture.
+    const bool depthFromDeferredTargets = GetGraphicsCaps().hasDepthTextures;
+    if (deferred && !depthFromDeferredTargets)
+        mode |= kDepthTextureDepth;
+    if (!deferred)
+    {
+        // Screen-space shadows of a cascaded directional light sample the camera depth.
+        GraphicsSettings* settings = GetGraphicsSettings();
+        const bool cascades = settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps;
+        const bool screenSpaceShadows = settings != nullptr && settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Mode != 0;
+        if (results.replacementShader == nullptr && cascades && screenSpaceShadows && results.activeLights.anyDirectionalShadows != 0 && AreShadowsEnabled())
+            mode |= kDepthTextureDepth;
+    }
+    if (deferred && depthFromDeferredTargets)
+        mode &= ~kDepthTextureDepth;
+    if (deferred)
+        mode &= ~kDepthTextureDepthNormals;
+    if ((mode & (kDepthTextureDepth | kDepthTextureDepthNormals)) == 0 || !GetGraphicsCaps().hasDepthRenderTextures || !IsValidToRender())
+        return;
+    if ((mode & kDepthTextureDepth) != 0 && softParticles)
+        passContext.keywords.Enable(kKeywordSoftParticlesOn);
+
+    bool rendered = false;
+    if ((mode & kDepthTextureDepth) != 0)
+    {
+        RenderDepthTexture(results, shared);
+        rendered = true;
+    }
+    if ((mode & kDepthTextureDepthNormals) != 0)
+    {
+        RenderDepthNormalsTexture(shared);
+        rendered = true;
+    }
+    // The OpenGL ES devices leave the depth textures bound: the camera's target comes back.
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (rendered && device != nullptr &&
+        (device->GetRenderer() == kGfxRendererOpenGLES20 || device->GetRenderer() == kGfxRendererOpenGLES3x || int(device->GetRenderer()) == 17))
+    {
+        RenderTexture* target = m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture->Is<RenderTexture>() ? static_cast<RenderTexture*>(m_CurrentTargetTexture)
+                                                                                                                   : nullptr;
+        RenderTexture::SetActive(target, 0, -1, 0);
+    }
+}
+
+void Camera::RenderDepthTexture(CullResults& results, SharedCameraRenderData& shared)
+{
+    ReleaseToPool(m_DepthTexture);
+    m_DepthTexture = RequestDepthTexturesTemporary(kRTFormatDepth, "Camera DepthTexture");
+    if (m_DepthTexture == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+    ShaderPassContext& passContext = GetCameraPassContext();
+    SetupRender(passContext, ExtractRenderState(), 0);
+    InvokeRenderEvent(0, passContext);
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
+    if (hooks.renderDepthPass != nullptr)
+        hooks.renderDepthPass(shared, results.replacementShader, results.replacementTag, passContext);
+    device.SetObjectFlipWinding(false);
+    PublishTexture(passContext, "_CameraDepthTexture", *m_DepthTexture);
+    PublishTexture(passContext, "_LastCameraDepthTexture", *m_DepthTexture);
+    InvokeRenderEvent(1, passContext);
+}
+
+void Camera::RenderDepthNormalsTexture(SharedCameraRenderData& shared)
+{
+    const Shader* shader = GetEnabledBuiltinShader(kBuiltinShaderDepthNormals);
+    if (shader == nullptr)
+        return;
+    ReleaseToPool(m_DepthNormalsTexture);
+    m_DepthNormalsTexture = RequestDepthTexturesTemporary(kDepthNormalsFormat, "Camera DepthNormalsTexture");
+    if (m_DepthNormalsTexture == nullptr)
+        return;
+    RenderIntoTextureWithReplacementShader(*m_DepthNormalsTexture, shared, shader, ColorRGBAf(0.5f, 0.5f, 1, 1), "_CameraDepthNormalsTexture",
+                                           "_LastCameraDepthNormalsTexture", 2, 3);
+}
+
+void Camera::RenderIntoTextureWithReplacementShader(RenderTexture& texture, SharedCameraRenderData& shared, const Shader* shader, const ColorRGBAf& clearColor,
+                                                    const char* firstProperty, const char* secondProperty, int beforeEvent, int afterEvent)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    ShaderPassContext& passContext = GetCameraPassContext();
+    SetupRender(passContext, ExtractRenderState(), 0);
+    InvokeRenderEvent(beforeEvent, passContext);
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
+    if (hooks.renderReplacementPass != nullptr)
+        hooks.renderReplacementPass(shared, shader, kShaderTagRenderType, passContext);
+    device.SetObjectFlipWinding(false);
+    PublishTexture(passContext, firstProperty, texture);
+    PublishTexture(passContext, secondProperty, texture);
+    InvokeRenderEvent(afterEvent, passContext);
+}
+
+void Camera::ReleaseDepthTextures()
+{
+    ReleaseToPool(m_DepthTexture);
+    ReleaseToPool(m_DepthNormalsTexture);
+}

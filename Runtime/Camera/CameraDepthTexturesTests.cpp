@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+
+namespace
+{
+std::vector<std::string> s_DepthTextureCalls;
+
+void RecordDepthPassCall(SharedCameraRenderData&, const Shader*, int32_t, const ShaderPassContext&) { s_DepthTextureCalls.push_back("depth pass"); }
+void RecordReplacementPassCall(SharedCameraRenderData&, const Shader*, int32_t tag, const ShaderPassContext&)
+{
+    s_DepthTextureCalls.push_back("replacement pass " + std::to_string(tag));
+}
+
+class CameraDepthTexturesTest : public CameraRenderTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        CameraRenderTest::RegisterMoreTestClasses();
+        RegisterRenderTextureClass();
+        RegisterQualitySettingsClass();
+        RegisterShaderClasses();
+    }
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        s_DepthTextureCalls.clear();
+        SetRenderBufferManager(&pool);
+        InstallCameraRenderTargetFunctions();
+        // The recording device renders to every format.
+        for (uint32_t& usage : GetGraphicsCaps().formatUsage)
+            usage = ~0u;
+        settings = MakeObject<GraphicsSettings>();
+        SetManagerInContext(kGraphicsSettings, settings);
+        quality = MakeObject<QualitySettings>();
+        quality->ResetToDefaults();
+        SetManagerInContext(kQualitySettings, quality);
+        CameraRenderHooks& hooks = GetCameraRenderHooks();
+        hooks.renderDepthPass = &RecordDepthPassCall;
+        hooks.renderReplacementPass = &RecordReplacementPassCall;
+        hooks.runCommandBuffers = [](Camera&, int event) { s_DepthTextureCalls.push_back("event " + std::to_string(event)); };
+        camera = MakeRenderCamera();
+        GetRenderManager()->SetCurrentCamera(camera);
+        shared = NuvroNew<SharedCameraRenderData>(kMemTempJobAlloc);
+    }
+    void TearDown() override
+    {
+        ReleaseTextures();
+        shared->Release();
+        GetRenderManager()->SetCurrentCamera(nullptr);
+        pool.Cleanup();
+        SetRenderBufferManager(nullptr);
+        SetManagerInContext(kQualitySettings, nullptr);
+        SetManagerInContext(kGraphicsSettings, nullptr);
+        GetGraphicsCaps() = GraphicsCaps();
+        CameraRenderTest::TearDown();
+    }
+    // A render binds the camera's target again before the textures go back to the pool.
+    void ReleaseTextures()
+    {
+        RenderTexture::SetActive(nullptr);
+        camera->ReleaseDepthTextures();
+    }
+    QualitySetting& Level() { return quality->GetLevels()[size_t(quality->GetCurrentIndex())]; }
+    bool GlobalTextureSet(const char* name) const
+    {
+        return GetCameraPassContext().properties.FindTextureValueOffset(GetPropertyNameID(name)) >= 0;
+    }
+
+    RenderBufferManager pool;
+    GraphicsSettings* settings = nullptr;
+    QualitySettings* quality = nullptr;
+    Camera* camera = nullptr;
+    SharedCameraRenderData* shared = nullptr;
+};
+
+TEST_F(CameraDepthTexturesTest, ScreenSpaceShadowsOfACascadedDirectionalLightNeedTheDepthTexture)
+{
+    struct Case
+    {
+        const char* what;
+        int depthMode;
+        bool cascades;
+        int shadows;
+        float shadowDistance;
+        bool directionalShadows;
+        bool replacement;
+        bool expectDepth;
+    };
+    const Case cases[] = {
+        {"cascaded shadowed directional light", 0, true, 2, 40.0f, true, false, true},
+        {"shadows off", 0, true, 0, 40.0f, true, false, false},
+        {"shadow distance 0", 0, true, 2, 0.0f, true, false, false},
+        {"no cascades", 0, false, 2, 40.0f, true, false, false},
+        {"no directional shadows", 0, true, 2, 40.0f, false, false, false},
+        {"replacement shader", 0, true, 2, 40.0f, true, true, false},
+        {"asked for", kDepthTextureDepth, false, 0, 40.0f, false, false, true},
+    };
+    alignas(8) static char replacementStandIn[8];
+    for (const Case& c : cases)
+    {
+        ReleaseTextures();
+        s_DepthTextureCalls.clear();
+        camera->SetDepthTextureMode(c.depthMode);
+        settings->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps = c.cascades;
+        Level().shadows = c.shadows;
+        Level().shadowDistance = c.shadowDistance;
+        CullResults results;
+        results.activeLights.anyDirectionalShadows = c.directionalShadows ? 1 : 0;
+        results.replacementShader = c.replacement ? reinterpret_cast<Shader*>(replacementStandIn) : nullptr;
+        camera->RenderDepthTextures(results, *shared, 0);
+        results.replacementShader = nullptr;
+
+        RenderTexture* depth = camera->GetDepthTexture();
+        EXPECT_EQ(depth != nullptr, c.expectDepth) << c.what;
+        if (depth == nullptr)
+            continue;
+        EXPECT_STREQ(depth->GetName(), "Camera DepthTexture") << c.what;
+        EXPECT_EQ(depth->GetColorFormat(), kRTFormatDepth) << c.what;
+        EXPECT_EQ(camera->GetCameraRenderTexture(3), depth) << c.what;
+        EXPECT_EQ(s_DepthTextureCalls, (std::vector<std::string>{"event 0", "depth pass", "event 1"})) << c.what;
+        EXPECT_TRUE(GlobalTextureSet("_CameraDepthTexture")) << c.what;
+        EXPECT_TRUE(GlobalTextureSet("_LastCameraDepthTexture")) << c.what;
+    }
+}
+
+TEST_F(CameraDepthTexturesTest, DepthNormalsNeedTheirShaderAndAreNeverMadeForADeferredCamera)
+{
+    camera->SetDepthTextureMode(kDepthTextureDepthNormals);
+    CullResults results;
+    // Without the built-in shader nothing is drawn.
+    camera->RenderDepthTextures(results, *shared, 0);
+    EXPECT_EQ(camera->GetDepthNormalsTexture(), nullptr);
+    EXPECT_TRUE(s_DepthTextureCalls.empty());
+
+    Shader* shader = MakeObject<Shader>();
+    settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader = PPtr<Object>(shader->GetInstanceID());
+    camera->RenderDepthTextures(results, *shared, 0);
+    ASSERT_NE(camera->GetDepthNormalsTexture(), nullptr);
+    EXPECT_STREQ(camera->GetDepthNormalsTexture()->GetName(), "Camera DepthNormalsTexture");
+    EXPECT_EQ(camera->GetCameraRenderTexture(4), camera->GetDepthNormalsTexture());
+    EXPECT_EQ(camera->GetDepthTexture(), nullptr);
+    EXPECT_EQ(s_DepthTextureCalls, (std::vector<std::string>{"event 2", "replacement pass 14", "event 3"}));
+    EXPECT_TRUE(GlobalTextureSet("_CameraDepthNormalsTexture"));
+
+    // The deferred path: no depth-normals; a device that cannot sample its depth buffer
+    // gets a depth texture in their place.
+    ReleaseTextures();
+    s_DepthTextureCalls.clear();
+    GetGraphicsCaps().hasDeferredFinishSecond = true;
+    GetGraphicsCaps().hasDepthTextures = false;
+    camera->SetRenderingPath(kRenderPathDeferred);
+    ASSERT_EQ(camera->CalculateRenderingPath(), kRenderPathDeferred);
+    camera->RenderDepthTextures(results, *shared, 0);
+    EXPECT_EQ(camera->GetDepthNormalsTexture(), nullptr);
+    EXPECT_NE(camera->GetDepthTexture(), nullptr);
+    ReleaseTextures();
+    GetGraphicsCaps().hasDepthTextures = true;
+    camera->RenderDepthTextures(results, *shared, 0);
+    EXPECT_EQ(camera->GetDepthTexture(), nullptr);
+    EXPECT_EQ(camera->GetDepthNormalsTexture(), nullptr);
+}
+
+TEST_F(CameraDepthTexturesTest, SoftParticlesFollowTheDepthTextureOfAPerspectiveCamera)
+{
+    constexpr int kSoftParticlesOn = 22;
+    Level().softParticles = true;
+    CullResults results;
+    GetCameraPassContext().keywords.Enable(kSoftParticlesOn);
+    camera->RenderDepthTextures(results, *shared, 0);
+    EXPECT_FALSE(GetCameraPassContext().keywords.IsEnabled(kSoftParticlesOn)) << "no depth texture";
+    camera->SetDepthTextureMode(kDepthTextureDepth);
+    camera->RenderDepthTextures(results, *shared, 0);
+    EXPECT_TRUE(GetCameraPassContext().keywords.IsEnabled(kSoftParticlesOn));
+    camera->SetOrthographic(true);
+    camera->RenderDepthTextures(results, *shared, 0);
+    EXPECT_FALSE(GetCameraPassContext().keywords.IsEnabled(kSoftParticlesOn)) << "orthographic";
+}
+
+TEST_F(CameraDepthTexturesTest, WithoutAPoolNothingIsDrawnAndTheRenderGoesOn)
+{
+    SetRenderBufferManager(nullptr);
+    camera->SetDepthTextureMode(kDepthTextureDepth);
+    CullResults results;
+    camera->RenderDepthTextures(results, *shared, 0);
+    EXPECT_EQ(camera->GetDepthTexture(), nullptr);
+    EXPECT_TRUE(s_DepthTextureCalls.empty());
+    SetRenderBufferManager(&pool);
+}
+} // namespace
