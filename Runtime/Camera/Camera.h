@@ -397,6 +397,12 @@ public:
     void ReleaseDepthTextures();
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // The motion vector texture of this render, a render-pool temporary the camera hands
+    // back (with the one it replaces) at the end of the render.
+    void SetMotionVectorTexture(RenderTexture* texture);
+    RenderTexture* GetMotionVectorTexture() const { return m_MotionVectorTexture; }
+    // The target buffers were given by script (SetTargetBuffers).
+    bool GetTargetBuffersFromScript() const { return m_TargetBuffersFromScript; }
     void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
     bool GetHDRActive() const { return m_HDRActive; }
 
@@ -555,6 +561,7 @@ private:
     // Temporaries of the render pool from RenderDepthTextures to the end of the render.
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
+    RenderTexture* m_MotionVectorTexture = nullptr;
     struct SavedRenderState
     {
         RectInt viewport;

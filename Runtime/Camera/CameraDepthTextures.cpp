@@ -183,3 +183,10 @@ void Camera::ReleaseDepthTextures()
     ReleaseToPool(m_DepthTexture);
     ReleaseToPool(m_DepthNormalsTexture);
 }
+
+void Camera::SetMotionVectorTexture(RenderTexture* texture)
+{
+    if (texture != m_MotionVectorTexture)
+        ReleaseToPool(m_MotionVectorTexture);
+    m_MotionVectorTexture = texture;
+}

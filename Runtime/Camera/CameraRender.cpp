@@ -268,6 +268,7 @@ void Camera::UpdateVelocity()
 void Camera::ReleaseTemporaryRenderTextures()
 {
     ReleaseDepthTextures();
+    SetMotionVectorTexture(nullptr);
     if (m_RenderLoop != nullptr && GetCameraRenderHooks().releaseRenderLoopContext != nullptr)
         GetCameraRenderHooks().releaseRenderLoopContext(m_RenderLoop);
     // With stereo the second eye reuses the shadow maps; the stereo path empties the cache.

@@ -12,6 +12,7 @@
 
 #include "Runtime/Shaders/CameraMaterialQueries.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 
 struct TestSkyMaterial
 {
@@ -21,6 +22,8 @@ struct TestSkyMaterial
     std::vector<int> appliedPasses;
     // (tag name, value) -> the pass carrying it.
     std::map<std::pair<std::string, std::string>, int> taggedPasses;
+    // The material's shared data, when the test draws with it as a loop material.
+    SharedMaterialData* sharedData = nullptr;
 };
 
 struct TestLoopMaterial
@@ -87,6 +90,11 @@ public:
     {
         auto found = skyObjects.find(object);
         return found != skyObjects.end() ? AsHandle(*found->second) : nullptr;
+    }
+    SharedMaterialData* AcquireMaterialData(Material& material) override
+    {
+        SharedMaterialData* data = Sky(material).sharedData;
+        return data != nullptr ? AcquireSharedMaterialData(data) : nullptr;
     }
     int GetPassCount(Material& material) override { return int(Sky(material).passLightModes.size()); }
     bool HasLitPasses(Material& material) override { return Sky(material).litPasses; }

@@ -90,6 +90,8 @@ public:
     // The first pass of the active subshader whose tag `name` has the value `value`, or -1.
     virtual int FindPassWithTagValue(Material&, const char*, const char*) { return -1; }
 
+    // A counted reference on the material's shared data (released by the caller), or null.
+    virtual SharedMaterialData* AcquireMaterialData(Material&) { return nullptr; }
     virtual Shader* GetShader(const SharedMaterialData& material) = 0;
     virtual int GetShaderRenderQueue(const Shader* shader) = 0;
     // The replacement shader's subshader whose tag value matches the material's shader,

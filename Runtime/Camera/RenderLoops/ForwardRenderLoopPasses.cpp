@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ImageFilterChain.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -52,6 +53,11 @@ void ForwardRenderLoopPasses::RenderDepthNormalsPass(RenderLoopContext& context,
     const Shader* shader = GetEnabledBuiltinShader(kBuiltinShaderDepthNormals);
     if (shader != nullptr && context.sharedRenderData != nullptr)
         ::RenderReplacementPassForObjects(objects, *context.sharedRenderData, shader, kShaderTagRenderType, GetCameraPassContext());
+}
+
+void ForwardRenderLoopPasses::RenderCameraMotionVectors(RenderLoopContext& context, CullResults&)
+{
+    ::RenderCameraMotionVectors(context);
 }
 
 void ForwardRenderLoopPasses::RenderImageEffects(Camera& camera, bool opaqueOnly)

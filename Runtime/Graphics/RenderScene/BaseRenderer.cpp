@@ -77,6 +77,7 @@ void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, RenderNode& node
 
     node.localToWorld = renderer.m_WorldMatrix;
     node.previousLocalToWorld = renderer.m_PreviousWorldMatrix;
+    node.hasLastPositionData = false;
     node.worldAABB = renderer.m_WorldAABB;
     node.localAABB = renderer.m_LocalAABB;
     node.transformType = renderer.m_TransformType;

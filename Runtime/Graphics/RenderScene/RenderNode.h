@@ -100,6 +100,9 @@ struct RenderNode
     RenderNodeDraw draw = nullptr;
     uint32_t renderingLayerMask = 0;
     float lodFade = 0.0f;
+    // The node's mesh carries last frame's vertex positions (skinned meshes), so it moves
+    // on its own even when its transform stays.
+    bool hasLastPositionData = false;
     uint32_t meshKey = 0;                        // equal for nodes drawing the same mesh
     // Mesh renderer nodes filled in bulk: bit 0 from the renderer's flag base, bit 1 not
     // statically batched; 0 for nodes filled one at a time.

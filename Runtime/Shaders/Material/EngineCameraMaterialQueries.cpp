@@ -39,6 +39,11 @@ Material* EngineCameraMaterialQueries::AsMaterial(Object* object)
     return object != nullptr && object->IsDerivedFrom(Material::GetTypeStatic()) ? static_cast<Material*>(object) : nullptr;
 }
 
+SharedMaterialData* EngineCameraMaterialQueries::AcquireMaterialData(Material& material)
+{
+    return material.AcquireSharedData();
+}
+
 int EngineCameraMaterialQueries::GetPassCount(Material& material)
 {
     return material.GetPassCount();

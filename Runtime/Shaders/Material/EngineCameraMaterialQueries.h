@@ -15,6 +15,7 @@ public:
     bool ApplyPass(Material& material, int pass, ShaderPassContext& context) override;
     int FindPassWithTagValue(Material& material, const char* name, const char* value) override;
 
+    SharedMaterialData* AcquireMaterialData(Material& material) override;
     Shader* GetShader(const SharedMaterialData& material) override;
     int GetShaderRenderQueue(const Shader* shader) override;
     // The material's override of the tag wins over its shader's tag.

@@ -1,0 +1,53 @@
+#include "Runtime/Camera/RenderLoops/DeferredLightVolumes.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+void DrawLightQuadForEye(GfxDevice& device, Camera& camera, uint32_t channels, const Rectf& rect, int eye, float depth)
+{
+    const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
+    const Vector3f points[4] = {Vector3f(x0, y0, 0), Vector3f(x0, y1, 0), Vector3f(x1, y1, 0), Vector3f(x1, y0, 0)};
+    Vector3f rays[4];
+    const int previousEye = device.GetStereoActiveEye();
+    const bool stereoEye = eye != kStereoscopicEyeMono;
+    if (!stereoEye)
+        for (int i = 0; i < 4; ++i)
+            rays[i] = camera.ViewportToCameraPoint(Vector3f(points[i].x, points[i].y, depth));
+    else
+    {
+        device.SaveStereoMatrices();
+        device.SetStereoActiveEye(1 << eye);
+        Matrix4x4f ortho;
+        ortho.SetOrtho(0, 1, 0, 1, -1, 100);
+        device.SetStereoMatrix(eye, kStereoMatrixView, Matrix4x4f(Matrix4x4f::IdentityTag()));
+        device.SetStereoMatrix(eye, kStereoMatrixProjection, ortho);
+        device.SetWorldMatrix(Matrix4x4f(Matrix4x4f::IdentityTag()));
+        // The corners come in the order (x0, y0), (x0, y1), (x1, y1), (x1, y0).
+        camera.CalculateFrustumCorners(Rectf(x0, y0, rect.width, rect.height), depth, rays, eye);
+    }
+    device.ImmediateBegin(kPrimitiveQuads, int(channels));
+    for (int i = 0; i < 4; ++i)
+    {
+        device.ImmediateNormal(rays[i].x, rays[i].y, rays[i].z);
+        device.ImmediateVertex(points[i].x, points[i].y, 0.0f);
+    }
+    device.ImmediateEnd();
+    if (stereoEye)
+    {
+        device.RestoreStereoMatrices();
+        device.SetStereoActiveEye(previousEye);
+    }
+}
+
+void DrawLightQuad(GfxDevice& device, Camera& camera, uint32_t channels, const Rectf& rect, float depth)
+{
+    if (device.GetSinglePassStereo() != kSinglePassStereoNone)
+    {
+        DrawLightQuadForEye(device, camera, channels, rect, kStereoscopicEyeLeft, depth);
+        DrawLightQuadForEye(device, camera, channels, rect, kStereoscopicEyeRight, depth);
+    }
+    else
+        DrawLightQuadForEye(device, camera, channels, rect, kStereoscopicEyeMono, depth);
+}
