@@ -167,6 +167,25 @@ TEST_F(AudioClipTest, APreloadingClipOpensItsSoundAfterTheReadAndFilesItWhenLoad
     }
 }
 
+// Stored clips name their resource relative to the data folder, the file system's
+// current folder (in the player not the process's working folder).
+TEST_F(AudioClipTest, ARelativeResourceIsOpenedInTheFileSystemsCurrentFolder)
+{
+    CreateManager(true);
+    const std::string path = m_Resource.m_Source.c_str();
+    const size_t slash = path.rfind('/');
+    ASSERT_NE(std::string::npos, slash);
+    const core::string previous = FileSystem::SetCurrentDirectory(path.substr(0, slash).c_str());
+    AudioClip* clip = NewClip(SampleClip::kLoadTypeSample, true);
+    clip->m_Resource.m_Source = path.substr(slash + 1).c_str();
+    clip->ApplyQualitySettings();
+    EXPECT_NE(nullptr, clip->GetPendingInstance());
+    clip->OnLoaded(kActivateAwakeFromLoad);
+    EXPECT_EQ(SoundHandle::kLoadStateLoaded, clip->GetLoadState());
+    Object::DestroyPersistentAware(clip);
+    FileSystem::SetCurrentDirectory(previous.c_str());
+}
+
 TEST_F(AudioClipTest, OtherLoadModesRecreateThePreloadedSound)
 {
     CreateManager(true);

@@ -48,7 +48,10 @@ FMOD::RESULT FMODFileOpen(const char* name, int, unsigned* filesize, void** hand
     FileAccessor* file = NuvroNew<FileAccessor>(kMemAudio);
     if (file == nullptr)
         return FMOD::ERR_MEMORY;
-    if (!file->Open(name, kFileOpenRead))
+    // A stored clip names its resource file relative to the data folder, the file
+    // system's current folder in the player, not the process's working folder.
+    const core::string path = GetFileSystemPointer() != nullptr ? GetFileSystem().ToAbsolutePath(name) : core::string(name);
+    if (!file->Open(path.c_str(), kFileOpenRead))
     {
         NuvroDelete(file, kMemAudio);
         return FMOD::ERR_FILE_NOTFOUND;
@@ -315,6 +318,11 @@ bool AudioManager::InitFMOD(int outputType)
     if (!CheckFMODResult(m_FMODSystem->set3DRolloffCallback(&FMODRolloff), "FMOD failed to setup 3D rolloffs ... "))
         return false;
 
+    // The file output stands in for the device the settings would pick.
+    m_OutputFileFrames = 0;
+    if (outputType == FMOD::OUTPUTTYPE_AUTODETECT && !GetOutputFile().empty() &&
+        CheckFMODResult(m_FMODSystem->setWavWriterPath(GetOutputFile().c_str()), "FMOD failed to set the output file ... "))
+        outputType = FMOD::OUTPUTTYPE_WAVWRITER;
     if (!SetupOutput(false, outputType) && !SetupOutput(true, outputType))
     {
         if (!SetupOutput(false, FMOD::OUTPUTTYPE_NOSOUND))

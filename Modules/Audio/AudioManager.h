@@ -78,6 +78,15 @@ public:
 
     // Start-up and shut-down of the kit.
     bool InitFMOD(int outputType);
+    // A WAV file the kit writes its mixed output to in place of the device, taken by
+    // every start of the kit from then on (the player's -audio-out); empty for the device.
+    static void SetOutputFile(const core::string& path);
+    static const core::string& GetOutputFile();
+    // The file output has no device to pace it: without a mixer thread the kit mixes
+    // when asked. Mixes on the calling thread until the file holds `seconds` of sound
+    // since the kit started, in whole mix periods (so it runs up to one period ahead,
+    // as a device's mix does). Nothing without a file output or with a mixer thread.
+    void MixOutputFile(double seconds);
     bool SetupOutput(bool useDriverRate, int outputType);
     void CloseFMOD();
     // A failed step: stores the code and its text and logs "<message>: "<text>" (<code>)".
@@ -186,6 +195,8 @@ public:
     uint8_t m_CurrentDriverGUID[16] = {};
     uint8_t m_SecondaryDriverGUID[16] = {};
     unsigned m_RecorderOutputHandle = 0;
+    // Frames the file output holds since the kit started.
+    uint64_t m_OutputFileFrames = 0;
 
 private:
     template<typename Fields>

@@ -697,6 +697,24 @@ TEST_F(AudioSourceTest, AttachedChannelsFollowTheSourceButNotItsStop)
     attached->Stop();
 }
 
+// A clip that runs out in the mix leaves the kit's channel gone until the kit's next
+// update tells of its end: the frame's update in between is no fault, and the source
+// stops playing with that end notice.
+TEST_F(AudioSourceTest, AClipThatRanOutInTheMixEndsWithoutAnError)
+{
+    AddListener();
+    AudioSource* source = MakeSource(MakeClip(0.5f, 480));
+    source->Play(0);
+    m_Manager->Update();
+    ASSERT_TRUE(source->IsPlaying());
+    Pump(4096);
+    LogCapture log;
+    m_Manager->Update();
+    m_Manager->Update();
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    EXPECT_FALSE(source->IsPlaying());
+}
+
 TEST_F(AudioSourceTest, ADistantSourceIsTwentyDecibelsDownInTheMix)
 {
     FMOD::System* system = m_Manager->GetFMODSystem();

@@ -7,8 +7,22 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryLabels.h"
 
-// A kit call whose failure is logged with the given call text; the result goes on.
-#define SOUND_CHANNEL_CHECKED(call, text) CheckFMODCall((call), __FILE__, __LINE__, (text))
+namespace
+{
+// A voice that ran out in the mix is gone from the kit until the kit's next update
+// delivers its end notice, and calls on it in between answer ERR_INVALID_HANDLE. That
+// only says the voice has ended (its end notice follows), so it is no fault and counts
+// as done; any other failure is logged with the call's text and goes on.
+FMOD::RESULT SettleChannelCall(FMOD::RESULT result, int line, const char* text)
+{
+    if (result == FMOD::ERR_INVALID_HANDLE)
+        return FMOD::OK;
+    CheckFMODCall(result, __FILE__, line, text);
+    return result;
+}
+} // namespace
+
+#define SOUND_CHANNEL_CHECKED(call, text) SettleChannelCall((call), __LINE__, (text))
 
 SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused)
     : m_Paused(paused),
@@ -113,13 +127,13 @@ void SoundChannelInstance::UpdateVolume()
     float mixVolume = m_AttenuationVolume * m_Volume * m_BaseFactors[0] * m_BaseFactors[1];
     if ((m_ChannelFlags & 1u) != 0)
         mixVolume *= m_OneShotVolume;
-    FMOD_CHECKED(m_FMODChannel->setVolume(mixVolume));
+    SOUND_CHANNEL_CHECKED(m_FMODChannel->setVolume(mixVolume), "m_FMODChannel->setVolume(mixVolume)");
 }
 
 void SoundChannelInstance::UpdatePitch()
 {
     if (m_FMODChannel != nullptr)
-        FMOD_CHECKED(m_FMODChannel->setFrequency(m_Pitch * m_DopplerPitch * m_BaseFrequency));
+        SOUND_CHANNEL_CHECKED(m_FMODChannel->setFrequency(m_Pitch * m_DopplerPitch * m_BaseFrequency), "m_FMODChannel->setFrequency(frequency)");
 }
 
 void SoundChannelInstance::UpdatePauseState()
@@ -149,8 +163,7 @@ FMOD::RESULT SoundChannelInstance::set3DAttributes(const FMOD::VECTOR* pos, cons
     if (Buffer(kPositionBit | kVelocityBit))
         return FMOD::OK;
     FMOD::RESULT result = m_FMODChannel->set3DAttributes(pos, vel);
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->set3DAttributes(pos, vel)");
-    return result;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->set3DAttributes(pos, vel)");
 }
 
 FMOD::RESULT SoundChannelInstance::set3DMinMaxDistance(float minDist, float maxDist)
@@ -163,8 +176,7 @@ FMOD::RESULT SoundChannelInstance::set3DMinMaxDistance(float minDist, float maxD
     minDist = minDist > 0.0f ? minDist : 0.0f;
     maxDist = minDist < maxDist ? maxDist : minDist;
     FMOD::RESULT result = m_FMODChannel->set3DMinMaxDistance(minDist, maxDist);
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->set3DMinMaxDistance(minDist, maxDist)");
-    return result;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->set3DMinMaxDistance(minDist, maxDist)");
 }
 
 FMOD::RESULT SoundChannelInstance::set3DPanLevel(float panlevel)
@@ -173,8 +185,7 @@ FMOD::RESULT SoundChannelInstance::set3DPanLevel(float panlevel)
     if (Buffer(kPanLevelBit))
         return FMOD::OK;
     FMOD::RESULT result = m_FMODChannel->set3DPanLevel(std::clamp(panlevel, 0.0f, 1.0f));
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->set3DPanLevel(panlevel)");
-    return result;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->set3DPanLevel(panlevel)");
 }
 
 FMOD::RESULT SoundChannelInstance::set3DSpread(float spread)
@@ -183,8 +194,7 @@ FMOD::RESULT SoundChannelInstance::set3DSpread(float spread)
     if (Buffer(kSpreadBit))
         return FMOD::OK;
     FMOD::RESULT result = m_FMODChannel->set3DSpread(std::clamp(spread, 0.0f, 360.0f));
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->set3DSpread(spread)");
-    return result;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->set3DSpread(spread)");
 }
 
 FMOD::RESULT SoundChannelInstance::setChannelGroup(FMOD::ChannelGroup* group)
@@ -193,8 +203,7 @@ FMOD::RESULT SoundChannelInstance::setChannelGroup(FMOD::ChannelGroup* group)
     if (Buffer(kGroupBit))
         return FMOD::OK;
     FMOD::RESULT result = m_FMODChannel->setChannelGroup(group);
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setChannelGroup(group)");
-    return result;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setChannelGroup(group)");
 }
 
 FMOD::RESULT SoundChannelInstance::setDelay(FMOD::DELAYTYPE delaytype, unsigned delayhi, unsigned delaylo)
@@ -206,8 +215,7 @@ FMOD::RESULT SoundChannelInstance::setDelay(FMOD::DELAYTYPE delaytype, unsigned 
     if (Buffer(kDelayBit << delaytype))
         return FMOD::OK;
     FMOD::RESULT result = m_FMODChannel->setDelay(delaytype, delayhi, delaylo);
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setDelay(delaytype, delayhi, delaylo)");
-    return result;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setDelay(delaytype, delayhi, delaylo)");
 }
 
 FMOD::RESULT SoundChannelInstance::setMute(bool mute)
@@ -216,8 +224,7 @@ FMOD::RESULT SoundChannelInstance::setMute(bool mute)
     if (Buffer(kMuteBit))
         return FMOD::OK;
     FMOD::RESULT result = m_FMODChannel->setMute(mute);
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setMute(mute)");
-    return result;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setMute(mute)");
 }
 
 FMOD::RESULT SoundChannelInstance::setPan(float pan)
@@ -226,8 +233,7 @@ FMOD::RESULT SoundChannelInstance::setPan(float pan)
     if (Buffer(kPanBit))
         return FMOD::OK;
     FMOD::RESULT result = m_FMODChannel->setPan(pan);
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setPan(pan)");
-    return result;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setPan(pan)");
 }
 
 FMOD::RESULT SoundChannelInstance::setPriority(int priority)
@@ -236,8 +242,7 @@ FMOD::RESULT SoundChannelInstance::setPriority(int priority)
     if (Buffer(kPriorityBit))
         return FMOD::OK;
     FMOD::RESULT result = m_FMODChannel->setPriority(priority);
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setPriority(priority)");
-    return result;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setPriority(priority)");
 }
 
 FMOD::RESULT SoundChannelInstance::setReverbProperties(const FMOD::REVERB_CHANNELPROPERTIES* reverbproperties)
@@ -247,8 +252,7 @@ FMOD::RESULT SoundChannelInstance::setReverbProperties(const FMOD::REVERB_CHANNE
     if (Buffer(kReverbBit))
         return FMOD::OK;
     FMOD::RESULT result = m_FMODChannel->setReverbProperties(reverbproperties);
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setReverbProperties(reverbproperties)");
-    return result;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setReverbProperties(reverbproperties)");
 }
 
 FMOD::RESULT SoundChannelInstance::SetPositionPCM(unsigned samples)
@@ -270,8 +274,7 @@ FMOD::RESULT SoundChannelInstance::SetLoop(bool loop)
     if (Buffer(kLoopBit))
         return FMOD::OK;
     FMOD::RESULT result = m_FMODChannel->setMode(loop ? FMOD::MODE_LOOP_NORMAL : FMOD::MODE_LOOP_OFF);
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF)");
-    return result;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF)");
 }
 
 FMOD::RESULT SoundChannelInstance::getDelay(FMOD::DELAYTYPE delaytype, unsigned* delayhi, unsigned* delaylo) const
@@ -293,8 +296,9 @@ FMOD::RESULT SoundChannelInstance::isPlaying(bool* playing)
         return FMOD::OK;
     }
     FMOD::RESULT result = m_FMODChannel->isPlaying(playing);
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->isPlaying(playing)");
-    return result;
+    if (result == FMOD::ERR_INVALID_HANDLE)
+        *playing = false;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->isPlaying(playing)");
 }
 
 FMOD::RESULT SoundChannelInstance::getReverbProperties(FMOD::REVERB_CHANNELPROPERTIES* reverbproperties) const
@@ -304,7 +308,13 @@ FMOD::RESULT SoundChannelInstance::getReverbProperties(FMOD::REVERB_CHANNELPROPE
         *reverbproperties = m_Parameters.reverbproperties;
         return FMOD::OK;
     }
-    return m_FMODChannel->getReverbProperties(reverbproperties);
+    const FMOD::RESULT result = m_FMODChannel->getReverbProperties(reverbproperties);
+    if (result == FMOD::ERR_INVALID_HANDLE)
+    {
+        *reverbproperties = m_Parameters.reverbproperties;
+        return FMOD::OK;
+    }
+    return result;
 }
 
 FMOD::RESULT SoundChannelInstance::isVirtual(bool* isVirtual)
@@ -315,8 +325,10 @@ FMOD::RESULT SoundChannelInstance::isVirtual(bool* isVirtual)
         return FMOD::OK;
     }
     FMOD::RESULT result = m_FMODChannel->isVirtual(isVirtual);
-    SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->isVirtual(isVirtual)");
-    return result;
+    // An ended voice is heard no more than one without a kit channel.
+    if (result == FMOD::ERR_INVALID_HANDLE)
+        *isVirtual = true;
+    return SOUND_CHANNEL_CHECKED(result, "m_FMODChannel->isVirtual(isVirtual)");
 }
 
 void SoundChannelInstance::TryStartPending()
