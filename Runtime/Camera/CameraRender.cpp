@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraFrameCounts.h"
 #include "Runtime/Camera/CameraMessages.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CullResults.h"
@@ -192,6 +193,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& passContext, const 
             hooks.prepareRenderLoop(*this, results);
         if (performRender != nullptr)
             (*performRender)(*this, results.renderingPath, results);
+        AddCameraFrameCounts(results);
         FireOnPostRender(flags);
     }
 

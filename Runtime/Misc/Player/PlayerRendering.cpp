@@ -119,6 +119,8 @@ void PresentAfterDraw()
         {
             EndDeviceFrame(device);
             PlayerPresentFrame();
+            // The present handed on the frame's counts; the next frame counts from zero.
+            device.ResetFrameStats();
         }
         else if (IsPresentPending())
             PlayerPresentFrame();

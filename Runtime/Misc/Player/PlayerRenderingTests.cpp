@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -146,6 +148,34 @@ TEST_F(PlayerRenderingTest, ADeviceThatPresentsLaterPresentsBeforeTheNextUpdate)
     Run(kPlayerLoopEarlyUpdatePresentBeforeUpdate);
     EXPECT_EQ(m_Device.CountCalls("PresentFrame"), 1);
     EXPECT_FALSE(IsPlayerFrameWaiting());
+}
+
+// The counts a present hands on are the frame's own: a device that presents after drawing
+// starts counting anew after its present, the other kind after its present at the start
+// of the next frame's update.
+TEST_F(PlayerRenderingTest, TheFrameCountsStartAgainAfterEachPresent)
+{
+    const struct
+    {
+        bool presentsAfterDraw;
+        std::vector<PlayerLoopSystem> systems;
+    } cases[] = {
+        {true, {kPlayerLoopPostLateUpdateFinishFrameRendering, kPlayerLoopPostLateUpdatePresentAfterDraw}},
+        {false,
+         {kPlayerLoopPostLateUpdateFinishFrameRendering, kPlayerLoopPostLateUpdatePresentAfterDraw, kPlayerLoopEarlyUpdatePresentBeforeUpdate,
+          kPlayerLoopEarlyUpdateResetFrameStatsAfterPresent}},
+    };
+    for (const auto& c : cases)
+    {
+        m_Device.presentsAfterDraw = c.presentsAfterDraw;
+        ResetPlayerFrameState();
+        m_Device.GetFrameStats().SetDrawCounter(kGfxStatDrawCalls, 7);
+        for (PlayerLoopSystem system : c.systems)
+            Run(system);
+        EXPECT_EQ(m_Device.CountCalls("PresentFrame"), 1) << c.presentsAfterDraw;
+        EXPECT_EQ(m_Device.GetFrameStats().GetDrawCounter(kGfxStatDrawCalls), 0u) << c.presentsAfterDraw;
+        m_Device.ClearCalls();
+    }
 }
 
 int s_Overlays = 0;
