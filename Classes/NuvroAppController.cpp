@@ -25,10 +25,12 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/RenderingShellBridge.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/NativeMessages.h"
+#include "Runtime/Camera/CameraFrameCounts.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/InputManager.h"
@@ -67,6 +69,8 @@ LaunchScreenDevice LaunchScreenDeviceNow(UIScreen& screen, int interfaceOrientat
 }
 
 NuvroAppController* s_Current = nullptr;
+GfxFrameStatsRecord s_LastPresentedFrameStats;
+CameraFrameCounts s_LastPresentedCameraCounts;
 // The file the view-handling assertions name.
 const char* const kViewHandlingFile = "Classes/UI/NuvroAppController+ViewHandling";
 Clock* s_DisplayClock = nullptr;
@@ -770,8 +774,22 @@ void NuvroAppController::callbackGfxInited()
     SetFramerateChangeCallback(&NuvroFramerateChangeCallback);
 }
 
-void NuvroAppController::callbackPresent(const GfxFrameStatsRecord*)
+const GfxFrameStatsRecord& NuvroAppController::LastPresentedFrameStats()
 {
+    return s_LastPresentedFrameStats;
+}
+
+const CameraFrameCounts& NuvroAppController::LastPresentedCameraCounts()
+{
+    return s_LastPresentedCameraCounts;
+}
+
+void NuvroAppController::callbackPresent(const GfxFrameStatsRecord* stats)
+{
+    if (stats != nullptr)
+        s_LastPresentedFrameStats = *stats;
+    // Taken at each present, so that they are the presented frame's alone.
+    s_LastPresentedCameraCounts = TakeCameraFrameCounts();
     if (m_SkipPresent || m_DidResignActive)
         return;
     if (DisplayManager* manager = DisplayManager::InstanceIfCreated())

@@ -23,6 +23,7 @@ class RenderPluginDelegate;
 class UIView;
 class UIViewController;
 class UIWindow;
+struct CameraFrameCounts;
 struct GfxFrameStatsRecord;
 
 // The name UIApplicationMain instantiates; the game's subclass replaces it from its
@@ -125,6 +126,10 @@ public:
     // A frame is ready: the displays present it, unless a frame the shell draws for
     // itself or a frame while inactive.
     void callbackPresent(const GfxFrameStatsRecord* stats);
+    // The device's counts of the last frame it presented, and what the cameras culled for
+    // it (zero before the first).
+    static const GfxFrameStatsRecord& LastPresentedFrameStats();
+    static const CameraFrameCounts& LastPresentedCameraCounts();
     bool isGfxReady() const { return m_GfxReady; }
     bool isTouchPumping() const { return m_TouchPumping; }
     int displayLinkFramesPerSecond() const;

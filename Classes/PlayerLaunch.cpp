@@ -14,12 +14,15 @@
 #include "Classes/PlayerDevice.h"
 #include "Classes/PlayerFrame.h"
 #include "Classes/TimelinePlayback.h"
+#include "Modules/Audio/AudioManager.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIApplicationDelegate.h"
 #include "Platform/UIKit/UITextInput.h"
+#include "PlatformDependent/iPhonePlayer/RenderingShellBridge.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
+#include "Runtime/Camera/CameraFrameCounts.h"
 #include "Runtime/Input/ManualClock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -42,6 +45,8 @@ std::string s_CapturePath;
 std::string s_CaptureError;
 std::vector<int> s_CaptureFrames;
 std::string s_FailedCapturePath;
+// The file the mixed sound goes to; empty for the sound device.
+std::string s_AudioOutPath;
 // Wall-clock readings at the end of the first and of the last frame.
 double s_FirstFrameEnd = 0.0;
 double s_LastFrameEnd = 0.0;
@@ -49,6 +54,16 @@ double s_LastFrameEnd = 0.0;
 const char* FramesWord(int count)
 {
     return count == 1 ? "frame" : "frames";
+}
+
+// What the last frame drew, once at the end of the run, so that a user sees the scene is
+// real: the device's counts of its present and the cameras' culling.
+void PrintLastFrameCounts()
+{
+    const GfxFrameStatsRecord& device = NuvroAppController::LastPresentedFrameStats();
+    const CameraFrameCounts& cameras = NuvroAppController::LastPresentedCameraCounts();
+    PrintConsole("Last frame drew: %d draw calls, %d batches, %d triangles, %u visible renderers, %u lights, %u shadow casters\n", device.drawCalls,
+                 device.batches, device.triangles, cameras.visibleRenderers, cameras.lights, cameras.shadowCasters);
 }
 
 void CaptureFrameInto(const std::string& path)
@@ -78,6 +93,19 @@ void CaptureFrame(bool last)
     std::error_code failure;
     std::filesystem::create_directories(s_CapturePath, failure);
     CaptureFrameInto(s_CapturePath + "/" + CapturedFrameFileName(s_FramesRun));
+}
+
+// The file output has no device to pace its mix: after each frame the kit mixes up to
+// the run's time, so that with a fixed step the file holds exactly the frames' sound.
+void MixAudioOutput(double runSeconds, bool lastFrame)
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    if (s_AudioOutPath.empty() || audio == nullptr)
+        return;
+    audio->MixOutputFile(runSeconds);
+    if (lastFrame)
+        PrintConsole("Mixed %.3f s of sound (%d Hz, mix period %d frames) into %s\n", runSeconds, audio->GetOutputSampleRate(),
+                     audio->GetDSPBufferSize(), s_AudioOutPath.c_str());
 }
 
 void AdvanceVirtualClock(double seconds, void*)
@@ -177,6 +205,19 @@ int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& boot
 
     s_CapturePath = options.capturePath.empty() ? std::string() : AbsolutePath(options.capturePath.c_str());
     s_CaptureFrames = options.captureFrames;
+    s_AudioOutPath = options.audioOutPath.empty() ? std::string() : AbsolutePath(options.audioOutPath.c_str());
+    if (!s_AudioOutPath.empty())
+    {
+        // Refused here rather than by the kit, which would fall back to no sound.
+        std::FILE* file = std::fopen(s_AudioOutPath.c_str(), "wb");
+        if (file == nullptr)
+        {
+            std::fprintf(stderr, "nuvro-player: -audio-out %s: the file cannot be written\n", s_AudioOutPath.c_str());
+            return 2;
+        }
+        std::fclose(file);
+    }
+    AudioManager::SetOutputFile(s_AudioOutPath.c_str());
     // The layers present into windows instead of pbuffers; chosen before any context.
     if (options.window && !EnableWindowPresentation())
     {
@@ -218,8 +259,9 @@ int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& boot
     const double launchTime = clock.GetElapsedSeconds();
     const int frames = options.frames;
     // Frames are numbered as the frame count counts them, from 1.
-    NuvroAppController::SetFrameObserver([frames] {
+    NuvroAppController::SetFrameObserver([frames, &clock, launchTime] {
         ++s_FramesRun;
+        MixAudioOutput(clock.GetElapsedSeconds() - launchTime, s_FramesRun >= frames);
         s_LastFrameEnd = GetSystemClock().GetElapsedSeconds();
         if (s_FramesRun == 1)
             s_FirstFrameEnd = s_LastFrameEnd;
@@ -227,7 +269,10 @@ int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& boot
         PrintConsole("Frame %d: time %.4f s, delta %.4f s\n", s_FramesRun, time.GetCurTime(), double(time.GetDeltaTime()));
         CaptureFrame(s_FramesRun >= frames);
         if (s_FramesRun >= frames)
+        {
+            PrintLastFrameCounts();
             UIMainRunLoop::shared().terminate();
+        }
     });
     static TimelinePlayback playback(timeline);
     UIMainRunLoop::shared().setInputSource([&clock, launchTime] {

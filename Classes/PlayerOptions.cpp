@@ -15,7 +15,7 @@ namespace
 {
 constexpr long kMaximumFrames = 1000000000L;
 // The launcher's options; any other option with two dashes is a mistake.
-const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help", "size", "capture", "capture-frames", "window"};
+const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help", "size", "capture", "capture-frames", "window", "audio-out"};
 
 // "WxH" with both sides from 1 to kLargestPlayerFrameSide.
 bool ParseFrameSize(const char* text, int& width, int& height)
@@ -125,7 +125,8 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
     for (const auto& [name, path, message] : {std::tuple{"home", &options.homePath, "-home needs a folder"},
                                                std::tuple{"input", &options.inputPath, "-input needs a timeline file"},
                                                std::tuple{"url", &options.launchURL, "-url needs the URL to launch with"},
-                                               std::tuple{"capture", &options.capturePath, "-capture needs the PNG file to write"}})
+                                               std::tuple{"capture", &options.capturePath, "-capture needs the PNG file to write"},
+                                               std::tuple{"audio-out", &options.audioOutPath, "-audio-out needs the WAV file to write"}})
     {
         if (!HasArgument(name))
             continue;
@@ -266,6 +267,9 @@ const char* GetPlayerUsage()
            "  -capture-frames N,M,...   with -capture FOLDER: write frames N, M, ... (counted\n"
            "                            from 1) to FOLDER/FrameN.png, FOLDER/FrameM.png, ...\n"
            "  -window                   show the frames in an X11 window (needs a display)\n"
+           "  -audio-out FILE.wav       write the mixed sound to FILE.wav (32-bit float) in\n"
+           "                            place of the sound device, mixed in step with the\n"
+           "                            frames' clock (with -fixed-step, the virtual one)\n"
            "  -stackTraceLogType TYPE   None, ScriptOnly or Full for every log type\n"
            "  -forceFullStacktrace T... full stack traces for the listed log types\n"
            "  -nographics               (engine) run the frames on the null graphics device,\n"

@@ -37,6 +37,9 @@ struct PlayerOptions
     // The frames (counted from 1, ascending, none past the last) written as
     // capturePath/FrameN.png; empty to write only the last frame to capturePath.
     std::vector<int> captureFrames;
+    // The WAV file the sound kit's mixed output goes to in place of the device, mixed
+    // in step with the frames' clock; empty for the device.
+    core::string audioOutPath;
 };
 
 // The file frame `frame` is written to in the capture folder: "FrameN.png".
