@@ -147,6 +147,22 @@ bool ApplyCameraEntry(SceneCameraDescription& camera, const std::string& key, co
         return ParseFloat(value, 0.01f, 1000000.0f, camera.farClip, error);
     if (key == "camera-background")
         return ParseFloats(value, 4, 0.0f, 1.0f, camera.background, error);
+    if (key == "camera-tone")
+    {
+        float values[3];
+        if (!ParseFloats(value, 3, 0.0f, 20000.0f, values, error))
+            return false;
+        // Below half the rate, so that the written samples hold the tone; the level
+        // a 16-bit sample reaches.
+        if (values[0] < 20.0f || values[0] >= 0.5f * float(kToneSampleRate) || values[1] < 0.01f || values[1] > 10.0f || values[2] <= 0.0f ||
+            values[2] > 1.0f)
+        {
+            error = "'" + value + "' is not a frequency of 20 to 20000 Hz, a length of 0.01 to 10 s and a level above 0 to 1";
+            return false;
+        }
+        camera.tone = SceneToneDescription{values[0], values[1], values[2]};
+        return true;
+    }
     error = "unknown key '" + key + "'";
     return false;
 }

@@ -38,6 +38,16 @@ struct SceneCubeDescription
 // The longest program text the tool packs.
 inline constexpr size_t kLargestShaderSource = 1u << 20;
 
+// A sine tone: a mono 16-bit PCM clip at kToneSampleRate of `seconds`, peaking at
+// `level` of full scale.
+struct SceneToneDescription
+{
+    float frequency = 0.0f;
+    float seconds = 0.0f;
+    float level = 0.0f;
+};
+inline constexpr int kToneSampleRate = 48000;
+
 // A camera of the first scene: it stands at position, looks at target (up is +y) and
 // clears to the background colour before drawing.
 struct SceneCameraDescription
@@ -49,6 +59,9 @@ struct SceneCameraDescription
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    // An audio listener and an audio source on the camera, the source playing on awake a
+    // sine tone the tool writes as a WAV clip; a frequency of 0 means neither.
+    SceneToneDescription tone;
 };
 
 // A game object of the first scene with a Transform and a script behaviour whose script

@@ -35,6 +35,8 @@ const BundleDescriptionKey kKeys[] = {
     {"camera-near", "the near clip distance", "0.01 to 1000", "0.3", "0.3"},
     {"camera-far", "the far clip distance", "beyond camera-near, to 1000000", "1000", "100"},
     {"camera-background", "the colour the camera clears to", "r g b a, each 0 to 1", "0 0 0 1", "0.2 0.4 0.6 1"},
+    {"camera-tone", "an audio listener on the camera and an audio source beside it that plays on awake a sine tone, written as a mono 16-bit WAV clip",
+     "frequency in Hz (20 to 20000), length in seconds (0.01 to 10), peak level (above 0 to 1)", "none", "440 0.5 0.5"},
     {"cube", "a textured cube game object in the first scene", "a name; one cube; needs cube-shader-source", "none", "Cube"},
     {"cube-position", "where the cube stands", "x y z, each within -100000 to 100000", "0 0 0", "0 0 0"},
     {"cube-rotation", "the cube's rotation in degrees about x, y and z", "x y z, each -360 to 360", "0 0 0", "0 30 0"},

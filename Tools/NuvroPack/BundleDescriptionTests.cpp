@@ -198,10 +198,14 @@ TEST(BundleDescription, TheCameraEntriesFollowTheCamera)
                                            "camera-fov = 179\n"
                                            "camera-near = 0.01\n"
                                            "camera-far = 1000000\n"
-                                           "camera-background = 0 0.5 1 1\n",
+                                           "camera-background = 0 0.5 1 1\n"
+                                           "camera-tone = 440 0.25 1\n",
                                        description, error))
         << error;
     const SceneCameraDescription& camera = description.camera;
+    EXPECT_EQ(camera.tone.frequency, 440.0f);
+    EXPECT_EQ(camera.tone.seconds, 0.25f);
+    EXPECT_EQ(camera.tone.level, 1.0f);
     EXPECT_EQ(camera.name, "Main Camera");
     EXPECT_EQ(std::vector<float>(camera.position, camera.position + 3), (std::vector<float>{1.0f, -2.5f, 3.0f}));
     EXPECT_EQ(std::vector<float>(camera.target, camera.target + 3), (std::vector<float>{0.0f, 0.0f, 100000.0f}));
@@ -252,6 +256,14 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         {"camera = A\ncamera-background = 0 0 1.5 1", "line 3: 1.5 is outside 0 to 1"},
         {"camera = A\ncamera-background = 0 0 -0.1 1", "line 3: -0.1 is outside 0 to 1"},
         {"camera = A\ncamera-zoom = 2", "line 3: unknown key 'camera-zoom'"},
+        {"camera-tone = 440 0.5 0.5", "line 2: camera-tone needs a camera entry before it"},
+        {"camera = A\ncamera-tone = 440 0.5", "line 3: '440 0.5' needs 3 numbers"},
+        {"camera = A\ncamera-tone = 19 0.5 0.5", "line 3: '19 0.5 0.5' is not a frequency of 20 to 20000 Hz, a length of 0.01 to 10 s and a level above 0 to 1"},
+        {"camera = A\ncamera-tone = 20001 0.5 0.5", "line 3: 20001 is outside 0 to 20000"},
+        {"camera = A\ncamera-tone = 440 0.001 0.5", "line 3: '440 0.001 0.5' is not a frequency of 20 to 20000 Hz, a length of 0.01 to 10 s and a level above 0 to 1"},
+        {"camera = A\ncamera-tone = 440 11 0.5", "line 3: '440 11 0.5' is not a frequency of 20 to 20000 Hz, a length of 0.01 to 10 s and a level above 0 to 1"},
+        {"camera = A\ncamera-tone = 440 0.5 0", "line 3: '440 0.5 0' is not a frequency of 20 to 20000 Hz, a length of 0.01 to 10 s and a level above 0 to 1"},
+        {"camera = A\ncamera-tone = 440 0.5 1.5", "line 3: '440 0.5 1.5' is not a frequency of 20 to 20000 Hz, a length of 0.01 to 10 s and a level above 0 to 1"},
         {"cube-size = 1", "line 2: cube-size needs a cube entry before it"},
         {"cube = A\ncube = B", "line 3: the first scene holds one cube"},
         {"cube = A\ncube-size = 0", "line 3: 0 is outside 0.001 to 1000"},

@@ -12,6 +12,9 @@
 
 #include "Platform/Foundation/FoundationObject.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioSource.h"
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -63,6 +66,7 @@
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BuiltinShaderSources.h"
 #include "Tools/NuvroPack/PrimitiveMeshes.h"
+#include "Tools/NuvroPack/ToneClip.h"
 
 namespace
 {
@@ -625,8 +629,11 @@ public:
         PlannedFile& level = AddFile("level0");
         level.objects.push_back({m_SceneRoot, 1});
         level.objects.push_back({m_SceneRoot->GetTransformComponent(), 2});
+        AudioClip* tone = nullptr;
+        if (!description.camera.name.empty() && description.camera.tone.frequency > 0.0f)
+            tone = NewLoose(NewToneClip(description.camera.tone, WriteToneWav(description.camera.tone).size()));
         if (!description.camera.name.empty())
-            AddCamera(level, description.camera);
+            AddCamera(level, description.camera, tone);
         if (!description.behaviour.name.empty())
             AddBehaviour(level, description.behaviour, static_cast<NovaScript&>(*scripts.front()));
         if (!description.particleSystemName.empty())
@@ -648,6 +655,8 @@ public:
         shared.objects.push_back({NewPreloadData(), 1});
         if (cubeShader != nullptr)
             AddCube(level, shared, cube, *cubeShader);
+        if (tone != nullptr)
+            AddSceneObject(shared, tone);
 
         // The engine's own resources, each where the built-in resource table looks for it.
         PlannedFile& resources = AddFile("nuvro default resources");
@@ -686,10 +695,12 @@ private:
         m_Files.push_back(PlannedFile{name, name, {}});
         return m_Files.back();
     }
-    // The camera's game object with its Transform and Camera, after the file's objects.
-    void AddCamera(PlannedFile& level, const SceneCameraDescription& description)
+    // The camera's game object with its Transform and Camera, after the file's objects;
+    // with a tone clip also the listener and a source that plays the clip on awake.
+    void AddCamera(PlannedFile& level, const SceneCameraDescription& description, AudioClip* tone)
     {
-        GameObject* object = CreateGameObjectWithComponents(description.name.c_str(), "Transform", "Camera", nullptr);
+        GameObject* object = tone != nullptr ? CreateGameObjectWithComponents(description.name.c_str(), "Transform", "Camera", "AudioListener", "AudioSource", nullptr)
+                                             : CreateGameObjectWithComponents(description.name.c_str(), "Transform", "Camera", nullptr);
         m_SceneObjects.push_back(object);
         // The tag the main-camera lookup finds.
         object->SetTagInternal(uint16_t(BuiltinTagNumber("MainCamera")));
@@ -707,6 +718,14 @@ private:
         AddSceneObject(level, object);
         AddSceneObject(level, &transform);
         AddSceneObject(level, &camera);
+        if (tone != nullptr)
+        {
+            AudioSource& source = *object->QueryComponent<AudioSource>();
+            source.m_AudioClip = tone;
+            source.m_PlayOnAwake = true;
+            AddSceneObject(level, object->QueryComponent<AudioListener>());
+            AddSceneObject(level, &source);
+        }
     }
     // A script asset naming the behaviour's class, with the default execution order.
     static NovaScript* NewScriptAsset(const SceneBehaviourDescription& description)
@@ -849,6 +868,8 @@ std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description, s
         for (size_t index = 0; index < objects.Files().size(); ++index)
             result.push_back({objects.Files()[index].name, WriteSerializedFile(objects.Files()[index], index, references)});
         SetPersistentManager(&previous);
+        if (!description.camera.name.empty() && description.camera.tone.frequency > 0.0f)
+            result.push_back({kToneResourceName, WriteToneWav(description.camera.tone)});
     }
     return result;
 }

@@ -12,6 +12,8 @@
 //                                its script objects and text assets, which the resource
 //                                index of the globalgamemanagers lists by path
 //   nuvro default resources      the built-in resources file
+//   sharedassets0.resource       the camera's tone clip as a WAV file (when the
+//                                description asks for one), the clip's resource
 // Beside Data/ stands "Info.plist", whose "UISupportedInterfaceOrientations" lists the
 // orientations the written player settings allow: the one they start in, or under
 // auto-rotation those they rotate to.

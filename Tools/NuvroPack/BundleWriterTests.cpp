@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioSource.h"
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
@@ -479,6 +482,59 @@ TEST_F(BundleWriterTest, TheParticleSystemLoadsWithItsRenderer)
     ParticleSystemRenderer* renderer = Load<ParticleSystemRenderer>(data + "/level0", 6);
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->GetGameObject(), sparks);
+}
+
+// The camera's tone: a 16-bit mono WAV in the data folder, read here from its layout, and
+// a clip in the shared assets that names it, played on awake by a source beside the
+// camera's listener.
+TEST_F(BundleWriterTest, TheCameraToneIsAWavFileTheCameraSourcesClipNames)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\ncamera = Eye\ncamera-tone = 1000 0.01 0.25\n", description, error)) << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Tone", false, error)) << error;
+    const std::string data = DataPath("Tone");
+    const Bytes wav = ReadFile(data + "/sharedassets0.resource");
+    ASSERT_EQ(wav.size(), 44u + 480u * 2u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(Bytes(wav.begin() + 20, wav.begin() + 36), (Bytes{1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0}));
+    EXPECT_EQ(std::string(wav.begin() + 36, wav.begin() + 40), "data");
+    auto sample = [&](size_t i) { return int16_t(uint16_t(wav[44 + 2 * i] | wav[45 + 2 * i] << 8)); };
+    // 1000 Hz at 48 kHz: a quarter period is 12 samples; the peak is a quarter of 32767.
+    const struct
+    {
+        size_t index;
+        int16_t value;
+    } samples[] = {{0, 0}, {12, 8192}, {24, 0}, {36, -8192}, {479, -1069}};
+    for (const auto& c : samples)
+        EXPECT_NEAR(sample(c.index), c.value, 1) << c.index;
+
+    InitPersistentManager();
+    // References between the files name them relative to the data folder.
+    FileSystem::SetCurrentDirectory(data.c_str());
+    for (const char* file : {"/sharedassets0.assets", "/level0"})
+        ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + file).c_str())) << file;
+    GameObject* eye = Load<GameObject>(data + "/level0", 3);
+    ASSERT_NE(eye, nullptr);
+    ASSERT_NE(eye->QueryComponent<AudioListener>(), nullptr);
+    AudioSource* source = eye->QueryComponent<AudioSource>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->m_PlayOnAwake);
+    AudioClip* clip = source->GetAudioClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip->GetName(), "Tone");
+    EXPECT_EQ(clip->m_Resource.m_Source, "sharedassets0.resource");
+    EXPECT_EQ(clip->m_Resource.m_Offset, 0u);
+    EXPECT_EQ(clip->m_Resource.m_Size, wav.size());
+    EXPECT_EQ(clip->m_Frequency, 48000);
+    EXPECT_EQ(clip->m_Channels, 1);
+    EXPECT_FLOAT_EQ(clip->GetLengthInSeconds(), 0.01f);
+
+    // Without the entry there is neither the file nor a source.
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\ncamera = Eye\n", description, error)) << error;
+    for (const BundleFile& file : BuildBundleFiles(description))
+        EXPECT_NE(file.name, "sharedassets0.resource");
 }
 
 // The behaviour's script asset sits beside the managers; the script manager lists it
