@@ -1,5 +1,7 @@
 #include "Modules/IMGUI/Bindings/GUIMaterialBindings.h"
 
+#include "Modules/IMGUI/Bindings/GUITextureDrawingBindings.h"
+
 #include "Modules/IMGUI/GUIClipMaterials.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
@@ -33,6 +35,7 @@ const InternalCallEntry kGUIMaterialCalls[] = {
 void RegisterGUIMaterialInternalCalls()
 {
     RegisterInternalCalls(kGUIMaterialCalls, sizeof(kGUIMaterialCalls) / sizeof(kGUIMaterialCalls[0]));
+    RegisterGUITextureDrawingInternalCalls();
 }
 
 void AddGUIMaterialBindingsRegistrar()

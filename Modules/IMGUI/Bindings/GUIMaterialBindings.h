@@ -8,6 +8,7 @@
 // Each answers the material's script object, null while the material cannot be made
 // (its shader is missing). Main thread, as script code runs there.
 
-// Registers the calls now; the registrar does it when the script runtime starts.
+// Registers the calls now (with the GUI texture drawing call); the registrar does it when
+// the script runtime starts.
 void RegisterGUIMaterialInternalCalls();
 void AddGUIMaterialBindingsRegistrar();
