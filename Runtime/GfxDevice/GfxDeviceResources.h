@@ -27,19 +27,30 @@ void UpdateNativeResource(uint32_t id, void* object);
 // Deletes every page (shut-down and tests).
 void ReleaseNativeResourceTable();
 
-// Status 2147483647 marks a request that cannot be served.
+// Status 0 done, 1 in progress, 2 failed; 2147483647 marks a request that cannot be served.
 struct GfxAsyncReadbackData
 {
+    static constexpr int32_t kDone = 0;
+    static constexpr int32_t kInProgress = 1;
+    static constexpr int32_t kFailed = 2;
     static constexpr int32_t kUnsupported = 2147483647;
     virtual ~GfxAsyncReadbackData() = default;
     int32_t status = kUnsupported;
 };
 
+// What to read and where to: the region of a texture level (x, width: bytes of a buffer),
+// the resource (texture or compute buffer id), its kind (0 buffer, 1 2D, 2 volume, 3 cube,
+// 4 2D array, 5 cube array), the graphics format the bytes are wanted in (0 for buffers) and
+// the destination, which holds width x height x depth pixels of that format, rows packed.
 struct AsyncReadbackRequest
 {
     int32_t x = 0, y = 0, z = 0;
     int32_t width = 0, height = 0, depth = 0;
     int32_t mipLevel = 0;
+    uint32_t resourceID = 0;
+    uint32_t kind = 0;
+    int32_t graphicsFormat = 0;
+    void* destination = nullptr;
 };
 
 class FrameTimingManager

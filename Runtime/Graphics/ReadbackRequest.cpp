@@ -101,6 +101,10 @@ int32_t ReadbackRequestData::Issue(uint64_t size, uint32_t layers)
     request.height = int32_t(m_Descriptor.height);
     request.depth = int32_t(m_Descriptor.depth);
     request.mipLevel = int32_t(m_Descriptor.mipLevel);
+    request.resourceID = m_Descriptor.resourceID;
+    request.kind = m_Descriptor.kind;
+    request.graphicsFormat = int32_t(m_Descriptor.graphicsFormat);
+    request.destination = m_Destination;
     GetGfxDevice().RequestAsyncReadback(m_Record, request);
     return GetStatus();
 }
