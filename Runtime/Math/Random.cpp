@@ -85,6 +85,18 @@ void RandomGenerator4::SetSeed(uint32_t seed)
     }
 }
 
+void RandomGenerator4::SetSameSeed(uint32_t seed)
+{
+    const RandomGenerator::State s = RandomGenerator(seed).GetState();
+    for (uint32_t k = 0; k < 4; ++k)
+    {
+        m_Words[k] = s.x;
+        m_Words[4 + k] = s.y;
+        m_Words[8 + k] = s.z;
+        m_Words[12 + k] = s.w;
+    }
+}
+
 void RandomGenerator4::Get(uint32_t out[4])
 {
     for (int k = 0; k < 4; ++k)

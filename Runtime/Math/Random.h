@@ -67,6 +67,8 @@ class RandomGenerator4
 public:
     // Generator k is seeded as RandomGenerator(seed + 367 * k).
     void SetSeed(uint32_t seed);
+    // Every generator seeded as RandomGenerator(seed), all four in the same state.
+    void SetSameSeed(uint32_t seed);
     // One step of all four generators.
     void Get(uint32_t out[4]);
 

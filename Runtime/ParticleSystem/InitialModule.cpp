@@ -28,7 +28,7 @@ InitialModule::InitialModule(MemLabelId label)
       gravityModifier(label)
 {
     enabled = false;
-    random.SetSeed(0);
+    random.SetSameSeed(0);
     Reset();
 }
 

@@ -4,21 +4,6 @@
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 
-ShapeModule::ShapeModule(MemLabelId) : ParticleSystemModule(false)
-{
-    Reset();
-}
-void ShapeModule::Reset()
-{
-    enabled = false;
-}
-
-void ShapeModule::CleanupBeforeDestroy()
-{
-    sourceLink.Unlink();
-    ReleaseSources();
-}
-
 UVModule::UVModule(MemLabelId label)
     : ParticleSystemModule(false), frameOverTime(label), startFrame(label), sprites(label), spriteTimes(label)
 {

@@ -468,6 +468,8 @@ TEST(VelocityModuleTest, IntegrationFromBirthAndTheProceduralBox)
 TEST(InitialModuleTest, SeedingAndTheRandomFactor)
 {
     InitialModule module;
+    for (uint32_t lane = 0; lane < 4; ++lane)
+        EXPECT_EQ(module.random.m_Words[8 + lane], 0x6C078966u) << "every lane starts from seed 0";
     module.SeedRandom(1000);
     for (uint32_t lane = 0; lane < 4; ++lane)
     {

@@ -282,12 +282,6 @@ void RotationBySpeedModule::TransferFields(Fields& fields)
 // The records of the modules whose fields are filled in with their behaviour: the
 // switch only.
 template<typename Fields>
-void ShapeModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
-
-template<typename Fields>
 void UVModule::TransferFields(Fields& fields)
 {
     TransferEnabled(fields, *this);
@@ -353,7 +347,6 @@ NUVRO_INSTANTIATE_MODULE_TRANSFERS(ColorModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ForceModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(SizeBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(RotationBySpeedModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(ShapeModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(UVModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ExternalForcesModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(NoiseModule)

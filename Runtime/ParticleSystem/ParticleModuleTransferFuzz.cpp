@@ -19,6 +19,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/RotationModule.h"
+#include "Runtime/ParticleSystem/ShapeModule.h"
 #include "Runtime/ParticleSystem/SizeBySpeedModule.h"
 #include "Runtime/ParticleSystem/SizeModule.h"
 #include "Runtime/ParticleSystem/VelocityModule.h"
@@ -194,6 +195,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             module.IntegrateFromBirth(space, *particles);
             Vector3f low, high;
             module.CalculateProceduralBounds(low, high, identity, 5.0f);
+            WriteModule(module);
+            break;
+        }
+        case 12:
+        {
+            ShapeModule module;
+            ReadModule(module, "ShapeModule", checked, body, bodySize);
+            module.Seed(3);
+            module.UpdatePhases(0.5f, 0.02f);
             WriteModule(module);
             break;
         }

@@ -22,6 +22,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/RotationBySpeedModule.h"
 #include "Runtime/ParticleSystem/RotationModule.h"
+#include "Runtime/ParticleSystem/ShapeModule.h"
 #include "Runtime/ParticleSystem/SizeBySpeedModule.h"
 #include "Runtime/ParticleSystem/SizeModule.h"
 #include "Runtime/ParticleSystem/VelocityModule.h"
@@ -130,6 +131,13 @@ void WriteParticleValueSeeds(const std::filesystem::path& root)
     velocity.orbitalY.Reset(kMMCTwoConstants, 1.0f);
     velocity.speedModifier.Reset(kMMCCurve, 2.0f);
     addModule("velocity", 11, velocity);
+    ShapeModule shape;
+    shape.type = kShapeDonut;
+    shape.arc.mode = kMultiModeLoop;
+    shape.arc.speed.Reset(kMMCCurve, 2.0f);
+    shape.m_MeshSpawn.spread = 0.5f;
+    shape.m_Mesh.SetInstanceID(0);
+    addModule("shape", 12, shape);
 }
 
 void WriteParticleSystemSeeds(const std::filesystem::path& root)

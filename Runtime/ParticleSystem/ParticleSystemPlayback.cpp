@@ -128,6 +128,8 @@ void ParticleSystem::RestartSeeds()
         const uint32_t seed = static_cast<uint32_t>(header.randomSeed);
         system.m_State->emission.Reset(seed);
         system.m_Modules->force.SeedFrameGenerator(seed);
+        system.m_Modules->initial.SeedRandom(seed);
+        system.m_Modules->shape.Seed(seed);
     };
     restart(*this);
     dynamic_array<ParticleSystem*> subEmitters(kMemTempAlloc);

@@ -175,6 +175,8 @@ void ParticleSystem::StepThrough(const ParticleSystemUpdateData& data, float ste
                 FinishStopOnJob();
         }
 
+        if (m_Modules->shape.enabled)
+            m_Modules->shape.UpdatePhases(state.currentTime / duration, d);
         SimulateStep(0, m_Particles->GetCount(), d, nullptr);
 
         if (!state.stoppedEmitting)

@@ -64,7 +64,7 @@ dynamic_array<uint8_t> StoredBytes(StreamWriteTransfer& writer)
 }
 } // namespace
 
-TEST_F(ParticleSystemTest, ANewSystemHasOnlyTheMainModuleEnabled)
+TEST_F(ParticleSystemTest, ANewSystemHasTheMainEmissionAndShapeModulesEnabled)
 {
     ParticleSystem& system = *MakeSystem("fx");
     std::vector<std::string> enabled;
@@ -72,7 +72,7 @@ TEST_F(ParticleSystemTest, ANewSystemHasOnlyTheMainModuleEnabled)
         if (module.enabled)
             enabled.push_back(name);
     });
-    EXPECT_EQ(enabled, std::vector<std::string>({"InitialModule", "EmissionModule"}));
+    EXPECT_EQ(enabled, std::vector<std::string>({"InitialModule", "ShapeModule", "EmissionModule"}));
     const ParticleSystemState& state = system.GetState();
     EXPECT_EQ(state.playState, kParticleSystemStopped);
     EXPECT_TRUE(state.needsRestart);

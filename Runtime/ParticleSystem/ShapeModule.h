@@ -1,17 +1,96 @@
 #pragma once
-// Shape: where new particles start and which way they head.
+// Shape: where new particles start and which way they head. A primitive shape (sphere,
+// hemisphere, cone, box, circle, edge, donut, rectangle) or a mesh or sprite source,
+// placed by its own offset, rotation and scale; the radius, the arc and the walk over a
+// mesh are each a setting with a placement mode, whose moving modes advance a phase every
+// step. The module keeps its own four-lane generator, seeded with the system.
 
+#include <cstdint>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Random.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/MultiModeParameter.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
-class RandomGenerator4;
+class Mesh;
+class MeshRenderer;
+class Object;
+class SkinnedMeshRenderer;
+class Texture2D;
+
+enum ShapeType : int32_t
+{
+    kShapeSphere = 0,
+    kShapeSphereSurface = 1, // obsolete
+    kShapeHemisphere = 2,
+    kShapeHemisphereSurface = 3, // obsolete
+    kShapeCone = 4,
+    kShapeBox = 5,
+    kShapeMesh = 6,
+    kShapeConeRim = 7, // obsolete
+    kShapeConeVolume = 8,
+    kShapeConeVolumeSurface = 9, // obsolete
+    kShapeCircle = 10,
+    kShapeCircleRim = 11, // obsolete
+    kShapeSingleSidedEdge = 12,
+    kShapeMeshRenderer = 13,
+    kShapeSkinnedMeshRenderer = 14,
+    kShapeBoxSurface = 15,
+    kShapeBoxEdge = 16,
+    kShapeDonut = 17,
+    kShapeRectangle = 18,
+    kShapeSprite = 19,
+    kShapeSpriteRenderer = 20,
+    kShapeTypeCount = 21,
+};
+
+enum MeshPlacementMode : int32_t
+{
+    kMeshPlacementVertex = 0,
+    kMeshPlacementEdge = 1,
+    kMeshPlacementTriangle = 2,
+};
+
+enum MultiModeParameterMode : int32_t
+{
+    kMultiModeRandom = 0,
+    kMultiModeLoop = 1,
+    kMultiModePingPong = 2,
+    kMultiModeBatchSpread = 3,
+};
+
+enum TextureClipChannel : int32_t
+{
+    kTextureClipRed = 0,
+    kTextureClipGreen = 1,
+    kTextureClipBlue = 2,
+    kTextureClipAlpha = 3,
+};
 
 class ShapeModule : public ParticleSystemModule
 {
 public:
     explicit ShapeModule(MemLabelId label = kMemParticles);
+    // Enabled, a cone of 25 degrees and radius 1 over the whole arc; the source
+    // references are kept, the run-time caches, phases and emitted count cleared.
     void Reset() override;
+    // Version 6; every field clamped after it is visited, older data upgraded.
     template<typename Fields>
     void TransferFields(Fields& fields);
+
+    // Lane i of the generator from seed + 367 i; the phases and the emitted count start over.
+    void Seed(uint32_t seed);
+    // One step: each phase takes its speed at the system's normalised time (the upper
+    // value of its curve) times dt; the previous values are kept for interpolation.
+    void UpdatePhases(float normalizedTime, float dt);
+
+    static bool IsMeshSource(int32_t type)
+    {
+        return type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer || type == kShapeSprite ||
+               type == kShapeSpriteRenderer;
+    }
+    static bool IsBoxFamily(int32_t type) { return type == kShapeBox || type == kShapeBoxSurface || type == kShapeBoxEdge; }
 
     // Drops the source references taken for emission. The module takes none until it
     // emits from mesh and sprite sources.
@@ -23,9 +102,60 @@ public:
     // lane's spread when lane 0 has a spread, plain picks otherwise.
     static void RandomWithSpread(RandomGenerator4& random, const float range[4], const float spread[4], float out[4]);
 
+    int32_t type = kShapeCone;
+    float angle = 25.0f;
+    float length = 5.0f;
+    Vector3f boxThickness = Vector3f(0.0f, 0.0f, 0.0f);
+    float radiusThickness = 1.0f;
+    float donutRadius = 0.2f;
+    Vector3f m_Position = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f m_Rotation = Vector3f(0.0f, 0.0f, 0.0f); // degrees
+    Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
+    int32_t placementMode = kMeshPlacementVertex;
+    int32_t m_MeshMaterialIndex = 0;
+    float m_MeshNormalOffset = 0.0f;
+    MultiModeParameter m_MeshSpawn;
+    PPtr<Mesh> m_Mesh;
+    PPtr<MeshRenderer> m_MeshRenderer;
+    PPtr<SkinnedMeshRenderer> m_SkinnedMeshRenderer;
+    // A sprite and a sprite renderer, stored under their own type names; the sprite
+    // classes live above this library, so the references are held as plain objects.
+    PPtr<Object> m_Sprite;
+    PPtr<Object> m_SpriteRenderer;
+    bool m_UseMeshMaterialIndex = false;
+    bool m_UseMeshColors = true;
     // Particles are turned to face their start direction (3D rotation).
     bool alignToDirection = false;
+    PPtr<Texture2D> m_Texture;
+    int32_t m_TextureClipChannel = kTextureClipAlpha;
+    float m_TextureClipThreshold = 0.0f;
+    int32_t m_TextureUVChannel = 0;
+    bool m_TextureColorAffectsParticles = true;
+    bool m_TextureAlphaAffectsParticles = true;
+    bool m_TextureBilinearFiltering = false;
+    float randomDirectionAmount = 0.0f;
+    float sphericalDirectionAmount = 0.0f;
+    float randomPositionAmount = 0.0f;
+    MultiModeParameter radius;
+    MultiModeParameter arc;
+
+    // Run-time state, never stored.
+    RandomGenerator4 m_Random;
+    float m_RadiusPhase = 0.0f;
+    float m_RadiusPhasePrevious = 0.0f;
+    float m_ArcPhase = 0.0f;
+    float m_ArcPhasePrevious = 0.0f;
+    float m_MeshSpawnPhase = 0.0f;
+    float m_MeshSpawnPhasePrevious = 0.0f;
+    uint32_t m_EmittedCount = 0;
+    float m_TotalPrimitiveSize = 0.0f;
+    int32_t m_VerticesPerPrimitive = 3;
+
     // Its place in the list of shape modules that emit from a mesh, sprite or renderer
     // source, through which a change of the source reaches them.
     ParticleListLink sourceLink;
+
+private:
+    template<typename Fields>
+    void UpgradeStoredData(Fields& fields);
 };

@@ -1,0 +1,242 @@
+// The shape module's settings and stored record (version 6):
+//
+//   enabled, align, type, angle, length, boxThickness, radiusThickness, donutRadius,
+//   m_Position, m_Rotation, m_Scale, placementMode, m_MeshMaterialIndex,
+//   m_MeshNormalOffset, m_MeshSpawn (mode, spread, speed), m_Mesh, m_MeshRenderer,
+//   m_SkinnedMeshRenderer, m_Sprite, m_SpriteRenderer, m_UseMeshMaterialIndex,
+//   m_UseMeshColors, alignToDirection, align, m_Texture, m_TextureClipChannel,
+//   m_TextureClipThreshold, m_TextureUVChannel, three texture switches, align,
+//   randomDirectionAmount, sphericalDirectionAmount, randomPositionAmount,
+//   radius (value, mode, spread, speed), arc (value, mode, spread, speed)
+//
+// Older records are upgraded by the type-tree read after the fields.
+
+#include "Runtime/ParticleSystem/ShapeModule.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/ParticleModuleTransferHelpers.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
+
+namespace
+{
+// The vector fields of the record carry this meta flag in the type tree.
+constexpr uint32_t kShapeVectorMetaFlags = 0x200000;
+
+using particle_transfer::ClampInt;
+using particle_transfer::ClampToRange;
+
+float PositiveOrZero(float value)
+{
+    return value > 0.0f ? value : 0.0f;
+}
+
+void ResetParameter(MultiModeParameter& parameter, float value)
+{
+    parameter.value = value;
+    parameter.mode = kMultiModeRandom;
+    parameter.spread = 0.0f;
+    parameter.speed.Reset(kMMCScalar, 1.0f);
+}
+} // namespace
+
+ShapeModule::ShapeModule(MemLabelId label)
+    : ParticleSystemModule(true), m_MeshSpawn(MultiModeParameter::kPlain, label), radius(MultiModeParameter::kMinimum, label),
+      arc(MultiModeParameter::kAngle, label)
+{
+    m_Random.SetSameSeed(0);
+    Reset();
+}
+
+void ShapeModule::Reset()
+{
+    enabled = true;
+    type = kShapeCone;
+    angle = 25.0f;
+    length = 5.0f;
+    boxThickness = Vector3f(0.0f, 0.0f, 0.0f);
+    radiusThickness = 1.0f;
+    donutRadius = 0.2f;
+    m_Position = Vector3f(0.0f, 0.0f, 0.0f);
+    m_Rotation = Vector3f(0.0f, 0.0f, 0.0f);
+    m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
+    placementMode = kMeshPlacementVertex;
+    m_MeshMaterialIndex = 0;
+    m_MeshNormalOffset = 0.0f;
+    ResetParameter(m_MeshSpawn, 0.0f);
+    m_UseMeshMaterialIndex = false;
+    m_UseMeshColors = true;
+    alignToDirection = false;
+    m_TextureClipChannel = kTextureClipAlpha;
+    m_TextureClipThreshold = 0.0f;
+    m_TextureUVChannel = 0;
+    m_TextureColorAffectsParticles = true;
+    m_TextureAlphaAffectsParticles = true;
+    m_TextureBilinearFiltering = false;
+    randomDirectionAmount = 0.0f;
+    sphericalDirectionAmount = 0.0f;
+    randomPositionAmount = 0.0f;
+    ResetParameter(radius, 1.0f);
+    ResetParameter(arc, 360.0f);
+    m_RadiusPhase = m_RadiusPhasePrevious = 0.0f;
+    m_ArcPhase = m_ArcPhasePrevious = 0.0f;
+    m_MeshSpawnPhase = m_MeshSpawnPhasePrevious = 0.0f;
+    m_EmittedCount = 0;
+    m_TotalPrimitiveSize = 0.0f;
+    m_VerticesPerPrimitive = 3;
+}
+
+template<typename Fields>
+void ShapeModule::TransferFields(Fields& fields)
+{
+    using namespace particle_transfer;
+    fields.Version(6);
+    TransferEnabled(fields, *this);
+    // Each field is clamped as soon as it is visited, so a writer writes what it finds.
+    int32_t storedType = type;
+    fields.Basic("type", storedType);
+    type = ClampInt(storedType, 0, kShapeTypeCount - 1);
+    fields.Basic("angle", angle);
+    angle = ClampToRange(angle, 0.0f, 90.0f);
+    fields.Basic("length", length);
+    length = PositiveOrZero(length);
+    fields.Value("boxThickness", boxThickness, kShapeVectorMetaFlags);
+    for (int axis = 0; axis < 3; ++axis)
+        boxThickness[axis] = ClampToRange(boxThickness[axis], 0.0f, 1.0f);
+    TransferUnitFloat(fields, "radiusThickness", radiusThickness);
+    fields.Basic("donutRadius", donutRadius);
+    donutRadius = ClampToRange(donutRadius, 0.0001f, INFINITY);
+    fields.Value("m_Position", m_Position, kShapeVectorMetaFlags);
+    fields.Value("m_Rotation", m_Rotation, kShapeVectorMetaFlags);
+    fields.Value("m_Scale", m_Scale, kShapeVectorMetaFlags);
+    int32_t storedPlacement = placementMode;
+    fields.Basic("placementMode", storedPlacement);
+    placementMode = ClampInt(storedPlacement, kMeshPlacementVertex, kMeshPlacementTriangle);
+    TransferNonNegativeInt(fields, "m_MeshMaterialIndex", m_MeshMaterialIndex);
+    fields.Basic("m_MeshNormalOffset", m_MeshNormalOffset);
+    fields.Record("m_MeshSpawn", "MultiModeParameter", &m_MeshSpawn, [&] { m_MeshSpawn.TransferFields(fields); });
+    m_MeshSpawn.Validate();
+    fields.Reference("m_Mesh", m_Mesh, "Mesh");
+    fields.Reference("m_MeshRenderer", m_MeshRenderer, "MeshRenderer");
+    fields.Reference("m_SkinnedMeshRenderer", m_SkinnedMeshRenderer, "SkinnedMeshRenderer");
+    fields.Reference("m_Sprite", m_Sprite, "Sprite");
+    fields.Reference("m_SpriteRenderer", m_SpriteRenderer, "SpriteRenderer");
+    fields.Basic("m_UseMeshMaterialIndex", m_UseMeshMaterialIndex);
+    fields.Basic("m_UseMeshColors", m_UseMeshColors);
+    fields.Basic("alignToDirection", alignToDirection);
+    fields.Align();
+    fields.Reference("m_Texture", m_Texture, "Texture2D");
+    fields.Basic("m_TextureClipChannel", m_TextureClipChannel);
+    m_TextureClipChannel = ClampInt(m_TextureClipChannel, kTextureClipRed, kTextureClipAlpha);
+    TransferUnitFloat(fields, "m_TextureClipThreshold", m_TextureClipThreshold);
+    fields.Basic("m_TextureUVChannel", m_TextureUVChannel);
+    m_TextureUVChannel = ClampInt(m_TextureUVChannel, 0, 7);
+    fields.Basic("m_TextureColorAffectsParticles", m_TextureColorAffectsParticles);
+    fields.Basic("m_TextureAlphaAffectsParticles", m_TextureAlphaAffectsParticles);
+    fields.Basic("m_TextureBilinearFiltering", m_TextureBilinearFiltering);
+    fields.Align();
+    TransferUnitFloat(fields, "randomDirectionAmount", randomDirectionAmount);
+    TransferUnitFloat(fields, "sphericalDirectionAmount", sphericalDirectionAmount);
+    fields.Basic("randomPositionAmount", randomPositionAmount);
+    randomPositionAmount = PositiveOrZero(randomPositionAmount);
+    fields.Record("radius", "MultiModeParameter", &radius, [&] { radius.TransferFields(fields); });
+    radius.Validate();
+    fields.Record("arc", "MultiModeParameter", &arc, [&] { arc.TransferFields(fields); });
+    arc.Validate();
+    if constexpr (Fields::kChecked)
+        UpgradeStoredData(fields);
+}
+
+template<typename Fields>
+void ShapeModule::UpgradeStoredData(Fields& fields)
+{
+    CheckedReadTransfer& transfer = fields.GetTransfer();
+    if (transfer.IsStoredVersionAtMost(4))
+    {
+        // The scale was kept as box sizes or one mesh scale.
+        if (IsBoxFamily(type))
+        {
+            float box[3] = {1.0f, 1.0f, 1.0f};
+            transfer.TransferBasic(box[0], "boxX", "float");
+            transfer.TransferBasic(box[1], "boxY", "float");
+            transfer.TransferBasic(box[2], "boxZ", "float");
+            m_Scale = Vector3f(box[0], box[1], box[2]);
+        }
+        else if (type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer)
+        {
+            float meshScale = 1.0f;
+            transfer.TransferBasic(meshScale, "m_MeshScale", "float");
+            m_Scale = Vector3f(meshScale, meshScale, meshScale);
+        }
+        // The surface-only shapes became their volume shapes with no thickness.
+        const int32_t replaced[][2] = {{kShapeSphereSurface, kShapeSphere},
+                                       {kShapeHemisphereSurface, kShapeHemisphere},
+                                       {kShapeConeRim, kShapeCone},
+                                       {kShapeConeVolumeSurface, kShapeConeVolume},
+                                       {kShapeCircleRim, kShapeCircle}};
+        for (const auto& pair : replaced)
+            if (type == pair[0])
+            {
+                type = pair[1];
+                radiusThickness = 0.0f;
+                break;
+            }
+    }
+    if (transfer.IsStoredVersionAtMost(3))
+    {
+        float storedRadius = 1.0f, storedArc = 360.0f;
+        transfer.TransferBasic(storedRadius, "radius", "float");
+        transfer.TransferBasic(storedArc, "arc", "float");
+        ResetParameter(radius, storedRadius);
+        ResetParameter(arc, storedArc);
+        radius.Validate();
+        arc.Validate();
+    }
+    if (transfer.IsStoredVersionAtMost(5) && (type == kShapeSphere || type == kShapeHemisphere))
+        ResetParameter(arc, 360.0f);
+    if (transfer.IsStoredVersionAtMost(2))
+    {
+        bool randomDirection = false;
+        transfer.TransferBasic(randomDirection, "randomDirection", "bool");
+        randomDirectionAmount = randomDirection ? 1.0f : 0.0f;
+    }
+}
+
+void ShapeModule::Seed(uint32_t seed)
+{
+    m_Random.SetSeed(seed);
+    m_RadiusPhase = m_RadiusPhasePrevious = 0.0f;
+    m_ArcPhase = m_ArcPhasePrevious = 0.0f;
+    m_MeshSpawnPhase = m_MeshSpawnPhasePrevious = 0.0f;
+    m_EmittedCount = 0;
+}
+
+void ShapeModule::UpdatePhases(float normalizedTime, float dt)
+{
+    struct Phase
+    {
+        float& current;
+        float& previous;
+        const MinMaxCurve& speed;
+    };
+    const Phase phases[3] = {{m_RadiusPhase, m_RadiusPhasePrevious, radius.speed},
+                             {m_ArcPhase, m_ArcPhasePrevious, arc.speed},
+                             {m_MeshSpawnPhase, m_MeshSpawnPhasePrevious, m_MeshSpawn.speed}};
+    for (const Phase& phase : phases)
+    {
+        phase.previous = phase.current;
+        phase.current += dt * phase.speed.Evaluate(normalizedTime, 1.0f);
+    }
+}
+
+void ShapeModule::CleanupBeforeDestroy()
+{
+    sourceLink.Unlink();
+    ReleaseSources();
+}
+
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(ShapeModule)
