@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Modules/TextRendering/Font.h"
+#include "Modules/TextRendering/TextMesh.h"
 #include "Platform/TestSupport/FuzzSeedFolder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialization/SerializationFuzzSeeds.h"
@@ -45,6 +46,46 @@ void WriteFontSeeds(const std::filesystem::path& root)
         seeds.Add(std::string("dynamic") + (bigEndian ? "-big" : "-little"), StoredObjectBytes(*font, bigEndian));
     Object::DestroyPersistentAware(font);
 }
+// A text mesh with every field set, behind the mode byte: stream reads in both byte
+// orders (0, 1) and the type-tree read (2).
+void WriteTextMeshSeeds(const std::filesystem::path& root)
+{
+    const FuzzSeedFolder seeds(root, "Modules/TextRendering", "TextMeshReadFuzz");
+    TextRendering::TextMesh* textMesh = NewObject<TextRendering::TextMesh>();
+    textMesh->ResetToDefaults();
+    textMesh->SetText("Hello <b>there</b>");
+    textMesh->m_OffsetZ = 0.5f;
+    textMesh->m_Anchor = 4;
+    textMesh->m_Alignment = 1;
+    textMesh->m_FontSize = 24;
+    textMesh->m_FontStyle = 1;
+    textMesh->m_Color = ColorRGBA32(10, 20, 30, 40);
+    for (uint8_t mode : {uint8_t(0), uint8_t(1), uint8_t(2)})
+    {
+        FuzzSeedBytes seed(1, mode);
+        const FuzzSeedBytes stored = StoredObjectBytes(*textMesh, mode == 1);
+        seed.insert(seed.end(), stored.begin(), stored.end());
+        seeds.Add(mode == 0 ? "stream-little" : mode == 1 ? "stream-big" : "type-tree", seed);
+    }
+    Object::DestroyPersistentAware(textMesh);
+}
+
+// Settings bytes, then the text: wrapped rich text with a quad, best fit in a small box,
+// tabs and newlines centred, and kept overflowing lines.
+void WriteTextLayoutSeeds(const std::filesystem::path& root)
+{
+    const FuzzSeedFolder seeds(root, "Modules/TextRendering", "TextLayoutFuzz");
+    auto seed = [](std::initializer_list<uint8_t> settings, const std::u16string& text) {
+        FuzzSeedBytes bytes(settings);
+        const FuzzSeedBytes units = Utf16(text);
+        bytes.insert(bytes.end(), units.begin(), units.end());
+        return bytes;
+    };
+    seeds.Add("wrapped-rich", seed({1, 0, 20, 200, 0, 0, 0, 16}, u"aa <b>bb</b> <quad material=2 width=2>cc dd"));
+    seeds.Add("best-fit", seed({2, 4, 30, 20, 20, 8, 40, 16}, u"Fit this text"));
+    seeds.Add("tabs-centred", seed({4 | 8, 34, 0, 0, 0, 0, 0, 32}, u"a\tb\n\tc\nW"));
+    seeds.Add("kept-lines", seed({16 | 32 | 64, 8, 10, 12, 12, 0, 0, 24}, u"AV\nA V\nAAAAAAAAAAAAAA"));
+}
 } // namespace
 
 void WriteTextRenderingFuzzSeeds(const std::filesystem::path& root)
@@ -58,4 +99,6 @@ void WriteTextRenderingFuzzSeeds(const std::filesystem::path& root)
     seeds.Add("unterminated", Utf16(u"<size=12"));
     seeds.Add("bold-equals", Utf16(u"<b=x>y</b>"));
     WriteFontSeeds(root);
+    WriteTextMeshSeeds(root);
+    WriteTextLayoutSeeds(root);
 }

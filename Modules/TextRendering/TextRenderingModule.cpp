@@ -2,6 +2,7 @@
 
 #include "Modules/TextRendering/Font.h"
 #include "Modules/TextRendering/TextGenerationCache.h"
+#include "Modules/TextRendering/TextMesh.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -55,6 +56,7 @@ void StartTextRenderingModule()
         unloaded.Register(&ClearCacheHandler);
     FontRebuildHooks hooks;
     hooks.dropTextGenerationCache = &ClearCacheHandler;
+    hooks.regenerateTextMeshes = &RebuildAllTextMeshes;
     SetFontRebuildHooks(hooks);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The text module's start and stop: the module object other modules reach the text
-// generation cache through, and the handlers that drop the cache when font textures are
-// rebuilt, when a scene's objects are unloaded and when all objects are cleaned up. The
-// player calls the cache's frame clean-up (CleanupTextGenerationCache) from its own frame.
+// generation cache through, the rebuild of every text mesh after font textures were
+// rebuilt, and the handlers that drop the cache when font textures are rebuilt, when a
+// scene's objects are unloaded and when all objects are cleaned up. The player calls the
+// cache's frame clean-up (CleanupTextGenerationCache) from its own frame.
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 

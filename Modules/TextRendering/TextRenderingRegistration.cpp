@@ -1,7 +1,8 @@
-// The "TextRendering" module: the font class, and the module object with its hooks,
-// started and stopped with the module.
+// The "TextRendering" module: the font and text mesh classes, and the module object with
+// its hooks, started and stopped with the module.
 
 #include "Modules/TextRendering/Font.h"
+#include "Modules/TextRendering/TextMesh.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
@@ -17,6 +18,7 @@ void RegisterTextRenderingModule(ModuleCallbackRegistry& registry)
     registry.moduleInitialize.Register(&StartTextRenderingModule);
     registry.moduleCleanup.Register(&StopTextRenderingModule);
     RegisterFontClass();
+    RegisterTextMeshClass();
 }
 
 ModuleDeclaration s_TextRenderingDeclaration("TextRendering", &RegisterTextRenderingModule);

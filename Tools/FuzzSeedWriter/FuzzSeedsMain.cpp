@@ -33,6 +33,7 @@
 #include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "Modules/Terrain/TerrainFuzzSeeds.h"
 #include "Modules/TextRendering/Font.h"
+#include "Modules/TextRendering/TextMesh.h"
 #include "Modules/TextRendering/TextRenderingFuzzSeeds.h"
 #include "Modules/UI/UIFuzzSeeds.h"
 #include "Modules/UI/UIRegistration.h"
@@ -118,6 +119,7 @@ void RegisterClasses()
     RegisterCoreClasses();
     RegisterLocalizationClasses();
     TextRendering::RegisterFontClass();
+    TextRendering::RegisterTextMeshClass();
     RegisterAssetBundleClasses();
     RegisterPlayerSettingsClass();
     RegisterBuildSettingsClass();
