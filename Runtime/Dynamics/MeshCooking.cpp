@@ -173,7 +173,10 @@ void CookedCollisionMesh::Release()
     triangles = nullptr;
 }
 
-bool ExtractCollisionMeshData(Mesh& mesh, bool mergeVertices, dynamic_array<Vector3f>& positions, dynamic_array<uint32_t>& triangles)
+namespace
+{
+bool ExtractCollisionMeshDataWithMap(Mesh& mesh, bool mergeVertices, dynamic_array<Vector3f>& positions, dynamic_array<uint32_t>& triangles,
+                                     dynamic_array<int32_t>& vertexMap)
 {
     if (mesh.GetVertexCount() == 0)
         return false;
@@ -187,11 +190,20 @@ bool ExtractCollisionMeshData(Mesh& mesh, bool mergeVertices, dynamic_array<Vect
     mesh.ExtractPositions(positions);
     mesh.ExtractTriangles(triangles);
     if (mergeVertices)
-    {
-        dynamic_array<int32_t> remap(kMemTempAlloc);
-        WeldVertexPositions(positions, triangles, remap);
-    }
+        WeldVertexPositions(positions, triangles, vertexMap);
     return !positions.empty();
+}
+} // namespace
+
+bool ExtractCollisionMeshData(Mesh& mesh, bool mergeVertices, dynamic_array<Vector3f>& positions, dynamic_array<uint32_t>& triangles)
+{
+    dynamic_array<int32_t> remap(kMemTempAlloc);
+    return ExtractCollisionMeshDataWithMap(mesh, mergeVertices, positions, triangles, remap);
+}
+
+bool ExtractWeldedCollisionMeshData(Mesh& mesh, dynamic_array<Vector3f>& positions, dynamic_array<uint32_t>& triangles, dynamic_array<int32_t>& vertexMap)
+{
+    return ExtractCollisionMeshDataWithMap(mesh, true, positions, triangles, vertexMap);
 }
 
 CookedCollisionMesh CreateMeshForCollider(Mesh& mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& matrix, int32_t transformFlags)

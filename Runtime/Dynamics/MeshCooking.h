@@ -75,6 +75,9 @@ struct CookedCollisionMesh
 // when asked; false when it has no vertex, and (with the error) when its vertices are not
 // in memory.
 bool ExtractCollisionMeshData(Mesh& mesh, bool mergeVertices, dynamic_array<Vector3f>& positions, dynamic_array<uint32_t>& triangles);
+// The same with the vertices merged, and for every vertex of the mesh the merged vertex it
+// became (the identity when none merged).
+bool ExtractWeldedCollisionMeshData(Mesh& mesh, dynamic_array<Vector3f>& positions, dynamic_array<uint32_t>& triangles, dynamic_array<int32_t>& vertexMap);
 // A convex or triangle kit mesh of the mesh under the cooking options, every vertex
 // transformed by `matrix` when transformFlags is not zero and triangles wound the other way
 // under an odd negative scale; failed convex cooks are logged with the mesh's name.

@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsScene.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
@@ -199,6 +200,11 @@ void PhysicsManager::OnLoaded(int loadMode)
         scene->kitScene->setGravity(PhysicsKit::Vec3{m_Gravity.x, m_Gravity.y, m_Gravity.z});
         scene->kitScene->setBounceThresholdVelocity(m_BounceThreshold);
     }
+    if (ICloth* cloth = GetICloth())
+    {
+        cloth->SetInterCollisionDistance(m_ClothInterCollisionDistance);
+        cloth->SetInterCollisionStiffness(m_ClothInterCollisionStiffness);
+    }
     if (GetManagerFromContext(kPhysicsManager) != nullptr)
         UpdateDefaultMaterial();
 }
@@ -263,14 +269,20 @@ void PhysicsManager::SetDefaultSolverVelocityIterations(int32_t count)
 // The cloth module takes these values once it exists; until then they are only kept.
 void PhysicsManager::SetClothInterCollisionDistance(float value)
 {
-    if (GetKitPhysics() != nullptr && value != m_ClothInterCollisionDistance)
-        m_ClothInterCollisionDistance = value;
+    if (GetKitPhysics() == nullptr || value == m_ClothInterCollisionDistance)
+        return;
+    m_ClothInterCollisionDistance = value;
+    if (ICloth* cloth = GetICloth())
+        cloth->SetInterCollisionDistance(value);
 }
 
 void PhysicsManager::SetClothInterCollisionStiffness(float value)
 {
-    if (GetKitPhysics() != nullptr && value != m_ClothInterCollisionStiffness)
-        m_ClothInterCollisionStiffness = value;
+    if (GetKitPhysics() == nullptr || value == m_ClothInterCollisionStiffness)
+        return;
+    m_ClothInterCollisionStiffness = value;
+    if (ICloth* cloth = GetICloth())
+        cloth->SetInterCollisionStiffness(value);
 }
 
 bool PhysicsManager::GetIgnoreLayerCollision(int layer1, int layer2) const

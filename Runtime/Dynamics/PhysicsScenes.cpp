@@ -383,6 +383,8 @@ bool StartPhysicsModule()
     if (!unloaded.Contains(&RecreateEmptyPhysicsScenes))
         unloaded.Register(&RecreateEmptyPhysicsScenes);
     context.worldInitialized = true;
+    if (ICloth* cloth = GetICloth())
+        cloth->Initialize();
     SetIPhysics(&GetPhysicsModuleInterfaceObject());
     SetIRaycast(&GetPhysicsRaycastObject());
     return true;
@@ -393,6 +395,8 @@ void CleanupPhysicsModule()
     PhysicsContext& context = Context();
     PhysicsKitBlock& block = GetPhysicsKitBlock();
     context.worldInitialized = false;
+    if (ICloth* cloth = GetICloth())
+        cloth->Cleanup();
     // Meshes give back the collision meshes they keep while the interface still takes them.
     if (block.physics != nullptr)
     {

@@ -32,6 +32,7 @@ struct RenderNodeQueue;
 
 namespace PhysicsKit
 {
+class ClothScene;
 class Vehicle;
 struct WheelQueryResult;
 }
@@ -55,7 +56,35 @@ public:
     virtual void InitializeVehicleSDK() = 0;
     virtual void CleanupVehicleSDK() = 0;
 };
-NUVRO_MODULE_INTERFACE(ICloth);
+namespace Nuvro
+{
+class Cloth;
+}
+class SkinnedMeshRenderer;
+// The cloth module: the cloth scene all cloths live in, the frame's cloth job, and what
+// the skinned mesh renderers and the physics manager hand the cloths.
+class ICloth
+{
+public:
+    virtual ~ICloth() = default;
+    // Made when missing, with the physics manager's gravity.
+    virtual PhysicsKit::ClothScene* GetClothScene() = 0;
+    virtual void SetClothSceneGravity(const Vector3f& gravity) = 0;
+    // The renderer's skinned vertices (tangents unused); with `copyBack` the results are
+    // written into them at once.
+    virtual void SetSkinnedInput(Nuvro::Cloth& cloth, const void* positions, const void* normals, const void* tangents, int32_t stride, bool copyBack) = 0;
+    virtual bool CheckMeshChanged(Nuvro::Cloth& cloth, SkinnedMeshRenderer& renderer) = 0;
+    // Waits for the frame's cloth job.
+    virtual void FinishUpdate() = 0;
+    virtual void UpdateCollisionSpheres(Nuvro::Cloth& cloth) = 0;
+    virtual void Initialize() = 0;
+    virtual void Cleanup() = 0;
+    // 0 without a cloth scene; the setters do nothing then.
+    virtual float GetInterCollisionDistance() = 0;
+    virtual void SetInterCollisionDistance(float distance) = 0;
+    virtual float GetInterCollisionStiffness() = 0;
+    virtual void SetInterCollisionStiffness(float stiffness) = 0;
+};
 NUVRO_MODULE_INTERFACE(IAnimation);
 class Object;
 // The playback state of a legacy animation component's states for network

@@ -63,6 +63,8 @@
 #include "Runtime/Camera/CameraFuzzSeeds.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/OcclusionCullingSettings.h"
+#include "Runtime/Cloth/ClothFuzzSeeds.h"
+#include "Runtime/Cloth/ClothModule.h"
 #include "Runtime/Dynamics/DynamicsFuzzSeeds.h"
 #include "Runtime/Dynamics/PhysicsRegistration.h"
 #include "Runtime/File/FileFuzzSeeds.h"
@@ -152,6 +154,7 @@ void RegisterClasses()
     RegisterRendererClass();
     RegisterParticleSystemClass();
     RegisterPhysicsClasses();
+    RegisterClothClasses();
     RegisterGameObjectClasses();
     RegisterPlayableDirectorClass();
     UI::RegisterUIClasses();
@@ -185,6 +188,7 @@ int main(int argc, char** argv)
     WriteMiscFuzzSeeds(root);
     WritePhysics2DFuzzSeeds(root);
     WriteDynamicsFuzzSeeds(root);
+    WriteClothFuzzSeeds(root);
     WriteLocalizationFuzzSeeds(root);
     WriteShaderAssetFuzzSeeds(root);
     WriteMaterialFuzzSeeds(root);

@@ -55,10 +55,10 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
     EXPECT_STREQ(textAsset->className, "TextAsset");
     EXPECT_STREQ(program->className, "CGProgram");
     EXPECT_EQ(program->base, textAsset);
-    // Particle systems, 3D physics with its wheels, 2D physics, terrains and wind zones load:
+    // Particle systems, 3D physics with its wheels and cloth, 2D physics, terrains and wind zones load:
     // their classes are registered and their modules run.
     for (const auto& [id, name] : {std::pair<int32_t, const char*>{198, "ParticleSystem"}, {199, "ParticleSystemRenderer"}, {54, "Rigidbody"},
-                                   {146, "WheelCollider"}, {50, "Rigidbody2D"}, {156, "TerrainData"}, {218, "Terrain"}, {182, "WindZone"}})
+                                   {146, "WheelCollider"}, {183, "Cloth"}, {50, "Rigidbody2D"}, {156, "TerrainData"}, {218, "Terrain"}, {182, "WindZone"}})
     {
         const TypeRecord* type = FindTypeByPersistentID(id);
         ASSERT_NE(type, nullptr) << name;
@@ -67,6 +67,7 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
     EXPECT_NE(GetIParticleSystem(), nullptr);
     EXPECT_NE(GetPhysicsModuleInterface(), nullptr);
     EXPECT_NE(GetVehiclesManager(), nullptr);
+    EXPECT_NE(GetICloth(), nullptr);
     EXPECT_NE(GetPhysicsManager2D(), nullptr);
     EXPECT_NE(GetITerrainManager(), nullptr);
     // Lights, light probes and the render and lightmap settings load; the cameras cull
