@@ -401,7 +401,10 @@ void Cloth::simulate(float elapsed, const Vec3& gravity)
 {
     if (!(elapsed > 0.0f) || m_Sleeping || m_Particles.empty())
         return;
-    const uint32_t iterations = std::clamp(uint32_t(std::ceil(elapsed * std::max(m_SolverFrequency, 1.0f))), 1u, 1000u);
+    // A frequency that is no number, or a huge one, never decides the loop alone: one to a
+    // thousand iterations.
+    const float wanted = std::ceil(elapsed * m_SolverFrequency);
+    const uint32_t iterations = wanted >= 1.0f ? uint32_t(std::min(wanted, 1000.0f)) : 1u;
     const float h = elapsed / float(iterations);
     const float iterationScale = std::max(m_StiffnessFrequency, 1.0f) * h;
     // The particles live in the cloth's frame: gravity and the acceleration are turned into it,

@@ -183,3 +183,24 @@ TEST_F(KitClothTest, ASphereKeepsTheClothOutAndSelfCollisionTakesOnlyItsOwnParti
     cloth->release();
     fabric->release();
 }
+
+TEST_F(KitClothTest, ASolverFrequencyThatIsNoNumberStillStepsTheCloth)
+{
+    MakeSheet(2, false);
+    ClothFabric* fabric = Cook();
+    ASSERT_NE(nullptr, fabric);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float frequency : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.0f, 1e30f})
+    {
+        SCOPED_TRACE(frequency);
+        Cloth* cloth = CreateCloth(Pose{}, *fabric, m_Particles.data(), 0);
+        cloth->setSolverFrequency(frequency);
+        cloth->simulate(0.1f, Vec3{0, -10, 0});
+        ASSERT_TRUE(cloth->lockParticleData());
+        EXPECT_LT(cloth->getParticles()[0].y, 0.0f) << "it fell";
+        EXPECT_TRUE(std::isfinite(cloth->getParticles()[0].y));
+        cloth->unlockParticleData();
+        cloth->release();
+    }
+    fabric->release();
+}
