@@ -190,11 +190,12 @@ bool ParseRenderer(const std::string& text, int& renderer, std::string& error)
     return true;
 }
 
-bool ReadShaderSource(const std::string& file, const std::string& folder, std::string& source, std::string& sourcePath, std::string& error)
+bool ReadShaderSource(const std::string& file, const std::string& folder, std::string& source, std::string& sourcePath, std::string& error,
+                      const char* key = "cube-shader-source")
 {
     if (file.empty())
     {
-        error = "cube-shader-source needs a file";
+        error = std::string(key) + " needs a file";
         return false;
     }
     const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
@@ -502,6 +503,29 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         }
         return ReadContentManifest(value, folder, description, error);
     }
+    else if (key == "shader")
+    {
+        if (value.empty())
+        {
+            error = "a shader needs a name";
+            return false;
+        }
+        if (!description.shader.name.empty())
+        {
+            error = "the bundle holds one shader of its own";
+            return false;
+        }
+        description.shader.name = value;
+    }
+    else if (key == "shader-source")
+    {
+        if (description.shader.name.empty())
+        {
+            error = "shader-source needs a shader entry before it";
+            return false;
+        }
+        return ReadShaderSource(value, folder, description.shader.source, description.shader.sourcePath, error, "shader-source");
+    }
     else if (key == "particle-system")
         return NameTheSceneObject(description.particleSystemName, value, "particle system", "a particle system needs a game object name", error);
     else if (key == "graphics-api")
@@ -594,6 +618,11 @@ bool ParseBundleDescription(const std::string& text, BundleDescription& descript
     if (!description.cube.name.empty() && description.cube.shaderSource.empty())
     {
         error = "the cube needs a cube-shader-source";
+        return false;
+    }
+    if (!description.shader.name.empty() && description.shader.source.empty())
+    {
+        error = "the shader needs a shader-source";
         return false;
     }
     if (const SceneBehaviourDescription& behaviour = description.behaviour; !behaviour.name.empty())

@@ -84,6 +84,17 @@ struct RunOnLoadMethodDescription
     std::string methodName;
 };
 
+// A shader of the bundle that scripts find by name (Shader.Find) to make materials of
+// their own: one OpenGL ES 3 pass over positions and UVs whose program comes from a file,
+// with a _Color (white) and a _MainTex, as the cube's.
+struct BundleShaderDescription
+{
+    // Empty for none.
+    std::string name;
+    std::string source;
+    std::string sourcePath;
+};
+
 struct BundleDescription
 {
     std::string productName = "Nuvro";
@@ -120,6 +131,7 @@ struct BundleDescription
     std::vector<RunOnLoadMethodDescription> runOnLoadMethods;
     // Empty means none.
     std::string particleSystemName;
+    BundleShaderDescription shader;
     // The game's content (Tools/NuvroPack/GameContent) goes into the resources when set,
     // with the literals of the content manifest: its text and the file it came from.
     bool gameContent = false;

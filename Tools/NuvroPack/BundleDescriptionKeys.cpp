@@ -60,6 +60,10 @@ const BundleDescriptionKey kKeys[] = {
      "Name.dll Namespace.Class.Method, the assembly one of the script-assembly entries", "none", "Game.Samples.dll Game.Samples.Startup.Run"},
     {"game-content", "the game's content written into the bundle's resources, with the literals of this content manifest",
      "a file beside the description, at most 1 MiB, of key = value lines", "none (no game content)", "ContentManifest.txt"},
+    {"shader", "a shader of the bundle that scripts find by name to make materials of their own (positions and UVs, with _Color and _MainTex)",
+     "a name; one shader; needs shader-source", "none", "Nuvro/Unlit Color"},
+    {"shader-source", "the program text of that shader, compiled when the bundle is written",
+     "a file beside the description, 1 byte to 1 MiB, with #ifdef VERTEX and #ifdef FRAGMENT blocks", "none", "CubeShader.glsl"},
     {"particle-system", "a game object in the first scene with a particle system of the defaults and its renderer", "a name; one system",
      "none", "Sparks"},
 };

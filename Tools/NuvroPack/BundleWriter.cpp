@@ -598,10 +598,14 @@ public:
         if (!cube.name.empty())
             cubeShader = NewLoose(NewProgramShader(cube.shaderName, cube.shaderSource, cube.shaderRenderer, kPositionAndUVChannels,
                                                    {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}));
+        Shader* ownShader = nullptr;
+        if (!description.shader.name.empty())
+            ownShader = NewLoose(NewProgramShader(description.shader.name, description.shader.source, kGfxRendererOpenGLES3x, kPositionAndUVChannels,
+                                                  {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}));
         Shader* errorShader = NewLoose(NewProgramShader("Hidden/InternalErrorShader", GetErrorShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {}));
         Shader* clearShader = NewLoose(NewClearShader(GetClearShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels | 1u << kShaderChannelColor));
         std::vector<Shader*> shaders;
-        for (Shader* shader : {guiTexture, cubeShader, errorShader, clearShader})
+        for (Shader* shader : {guiTexture, cubeShader, ownShader, errorShader, clearShader})
             if (shader != nullptr)
                 shaders.push_back(shader);
 
@@ -657,6 +661,8 @@ public:
             AddCube(level, shared, cube, *cubeShader);
         if (tone != nullptr)
             AddSceneObject(shared, tone);
+        if (ownShader != nullptr)
+            AddSceneObject(shared, ownShader);
 
         // The engine's own resources, each where the built-in resource table looks for it.
         PlannedFile& resources = AddFile("nuvro default resources");

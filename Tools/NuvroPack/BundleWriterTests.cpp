@@ -708,7 +708,9 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
     std::ofstream(m_Folder + "/Cube.glsl") << "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n";
     BundleDescription description;
     std::string error;
-    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\ncube = Box\ncube-shader = Test/Unlit\ncube-shader-source = Cube.glsl\n", description, error, m_Folder))
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\ncube = Box\ncube-shader = Test/Unlit\ncube-shader-source = Cube.glsl\n"
+                                       "shader = Test/Own\nshader-source = Cube.glsl\n",
+                                       description, error, m_Folder))
         << error;
     ASSERT_TRUE(WriteBundle(description, m_Folder + "/Shaders", false, error)) << error;
     InitPersistentManager();
@@ -717,13 +719,13 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
     GetPathNamePersistentManager()->SetPathRemap(kDefaultResourcesPath, (data + "/nuvro default resources").c_str());
     const ScriptMapper* mapper = Load<ScriptMapper>(data + "/globalgamemanagers", kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
-    for (const char* name : {"Test/Unlit", "Hidden/Internal-GUITexture", "Hidden/InternalErrorShader", "Hidden/InternalClear"})
+    for (const char* name : {"Test/Unlit", "Test/Own", "Hidden/Internal-GUITexture", "Hidden/InternalErrorShader", "Hidden/InternalClear"})
     {
         const Shader* shader = mapper->FindShader(name);
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_STREQ(shader->GetName(), name);
     }
-    EXPECT_EQ(mapper->GetObjectToName().size(), 4u);
+    EXPECT_EQ(mapper->GetObjectToName().size(), 5u);
     FileSystem::SetCurrentDirectory("");
 }
 

@@ -1,0 +1,67 @@
+// The first-scene sample of Game/Samples, run as a user runs it: it hosts the engine
+// through the launcher's start-up, builds its scene on the script API once the first
+// scene is loaded and writes the last frame. The cube is the material's orange on the
+// camera's dark blue, and its behaviour moves it to the right from frame to frame.
+
+#include "Classes/PlayerCaptureTestFixture.h"
+
+#ifndef NUVRO_FIRST_SCENE_PROGRAM
+#define NUVRO_FIRST_SCENE_PROGRAM "nuvro-first-scene"
+#endif
+
+namespace
+{
+constexpr uint8_t kSampleBackground[4] = {26, 26, 77, 255};
+constexpr uint8_t kSampleOrange[4] = {255, 128, 0, 255};
+
+struct OrangeArea
+{
+    size_t pixels = 0;
+    double centreX = 0.0;
+};
+
+OrangeArea FindOrange(const CapturedFrame& frame)
+{
+    OrangeArea area;
+    for (uint32_t y = 0; y < frame.height; ++y)
+        for (uint32_t x = 0; x < frame.width; ++x)
+            if (PixelIs(frame, x, y, kSampleOrange, 1))
+            {
+                ++area.pixels;
+                area.centreX += x;
+            }
+    if (area.pixels > 0)
+        area.centreX /= double(area.pixels);
+    return area;
+}
+
+TEST_F(PlayerCaptureTest, TheFirstSceneSampleDrawsItsCubeAndMovesIt)
+{
+    OrangeArea areas[2];
+    const int frames[2] = {1, 30};
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string path = m_Folder + "/first-scene-" + std::to_string(frames[i]) + ".png";
+        const std::string log = m_Folder + "/first-scene.log";
+        const std::string command = std::string("cd '") + m_Folder + "' && HOME='" + m_Folder + "/home' XDG_DATA_HOME='" + m_Folder + "/home' '" +
+                                    NUVRO_FIRST_SCENE_PROGRAM + "' " + std::to_string(frames[i]) + " '" + path + "' > '" + log + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream file(log);
+        std::stringstream output;
+        output << file.rdbuf();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output.str();
+        EXPECT_EQ(output.str().find("Exception"), std::string::npos) << output.str();
+        EXPECT_EQ(output.str().find("Error"), std::string::npos) << output.str();
+        CapturedFrame frame;
+        ASSERT_TRUE(ReadCapturedFrame(path, frame)) << path;
+        ASSERT_EQ(frame.width, 320u);
+        ASSERT_EQ(frame.height, 240u);
+        EXPECT_TRUE(PixelIs(frame, 0, 0, kSampleBackground, 1));
+        EXPECT_TRUE(PixelIs(frame, frame.width - 1, frame.height - 1, kSampleBackground, 1));
+        areas[i] = FindOrange(frame);
+        EXPECT_GT(areas[i].pixels, 1000u) << frames[i];
+    }
+    // 29 more steps of 0.02 to the right: the cube's centre moves right on the screen.
+    EXPECT_GT(areas[1].centreX, areas[0].centreX + 5.0);
+}
+} // namespace
