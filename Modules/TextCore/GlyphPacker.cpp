@@ -1,0 +1,138 @@
+#include "Modules/TextCore/GlyphPacker.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace TextCore
+{
+namespace
+{
+int32_t CommonLength(int32_t start1, int32_t end1, int32_t start2, int32_t end2)
+{
+    if (end1 < start2 || end2 < start1)
+        return 0;
+    return std::min(end1, end2) - std::max(start1, start2);
+}
+
+int32_t ContactScore(const GlyphRect& node, int32_t binWidth, int32_t binHeight, const std::vector<GlyphRect>& used)
+{
+    int32_t score = 0;
+    if (node.x == 0 || node.x + node.width == binWidth)
+        score += node.height;
+    if (node.y == 0 || node.y + node.height == binHeight)
+        score += node.width;
+    for (const GlyphRect& u : used)
+    {
+        if (u.x == node.x + node.width || u.x + u.width == node.x)
+            score += CommonLength(u.y, u.y + u.height, node.y, node.y + node.height);
+        if (u.y == node.y + node.height || u.y + u.height == node.y)
+            score += CommonLength(u.x, u.x + u.width, node.x, node.x + node.width);
+    }
+    return score;
+}
+
+bool Overlaps(const GlyphRect& n, const GlyphRect& f)
+{
+    return n.x < f.x + f.width && n.x + n.width > f.x && n.y < f.y + f.height && n.y + n.height > f.y;
+}
+
+bool Contains(const GlyphRect& outer, const GlyphRect& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+void SplitFreeRects(std::vector<GlyphRect>& freeRects, const GlyphRect& n)
+{
+    for (size_t i = 0; i < freeRects.size();)
+    {
+        const GlyphRect f = freeRects[i];
+        if (!Overlaps(n, f))
+        {
+            ++i;
+            continue;
+        }
+        if (f.y < n.y)
+            freeRects.push_back(GlyphRect{f.x, f.y, f.width, n.y - f.y});
+        if (n.y + n.height < f.y + f.height)
+            freeRects.push_back(GlyphRect{f.x, n.y + n.height, f.width, f.y + f.height - (n.y + n.height)});
+        if (f.x < n.x && n.x < f.x + f.width)
+            freeRects.push_back(GlyphRect{f.x, f.y, n.x - f.x, f.height});
+        if (n.x + n.width < f.x + f.width)
+            freeRects.push_back(GlyphRect{n.x + n.width, f.y, f.x + f.width - (n.x + n.width), f.height});
+        freeRects.erase(freeRects.begin() + std::ptrdiff_t(i));
+    }
+}
+
+void PruneFreeRects(std::vector<GlyphRect>& freeRects)
+{
+    for (size_t i = 0; i < freeRects.size(); ++i)
+    {
+        for (size_t j = i + 1; j < freeRects.size(); ++j)
+        {
+            if (Contains(freeRects[j], freeRects[i]))
+            {
+                freeRects.erase(freeRects.begin() + std::ptrdiff_t(i));
+                --i;
+                break;
+            }
+            if (Contains(freeRects[i], freeRects[j]))
+            {
+                freeRects.erase(freeRects.begin() + std::ptrdiff_t(j));
+                --j;
+            }
+        }
+    }
+}
+} // namespace
+
+bool PackGlyph(GlyphMarshallingStruct& glyph, int32_t padding, int32_t packingMode, int32_t renderMode, int32_t atlasWidth, int32_t atlasHeight,
+               std::vector<GlyphRect>& freeRects, std::vector<GlyphRect>& usedRects)
+{
+    if (packingMode < kGlyphPackingBestShortSideFit || packingMode > kGlyphPackingContactPoint)
+        return false;
+    const int32_t extra = (renderMode & kRenderModePlain) == 0 ? 1 : 0;
+    const int32_t binWidth = atlasWidth - extra, binHeight = atlasHeight - extra;
+    const int64_t w64 = int64_t(glyph.glyphRect.width) + extra + 2 * int64_t(padding);
+    const int64_t h64 = int64_t(glyph.glyphRect.height) + extra + 2 * int64_t(padding);
+    if (w64 <= 0 || h64 <= 0 || w64 > INT_MAX || h64 > INT_MAX)
+        return false;
+    const int32_t w = int32_t(w64), h = int32_t(h64);
+
+    GlyphRect best{0, 0, 0, 0};
+    int64_t bestScore = packingMode == kGlyphPackingContactPoint ? -1 : INT64_MAX;
+    int64_t bestTie = INT64_MAX;
+    for (const GlyphRect& f : freeRects)
+    {
+        if (f.width < w || f.height < h)
+            continue;
+        const int64_t leftoverX = int64_t(f.width) - w, leftoverY = int64_t(f.height) - h;
+        const int64_t shortSide = std::min(leftoverX, leftoverY), longSide = std::max(leftoverX, leftoverY);
+        int64_t score = 0, tie = 0;
+        switch (packingMode)
+        {
+            case kGlyphPackingBestShortSideFit: score = shortSide, tie = longSide; break;
+            case kGlyphPackingBestLongSideFit: score = longSide, tie = shortSide; break;
+            case kGlyphPackingBestAreaFit: score = int64_t(f.width) * f.height - int64_t(w) * h, tie = shortSide; break;
+            case kGlyphPackingBottomLeft: score = int64_t(f.y) + h, tie = f.x; break;
+            default: score = ContactScore(GlyphRect{f.x, f.y, w, h}, binWidth, binHeight, usedRects); break;
+        }
+        const bool better = packingMode == kGlyphPackingContactPoint ? score > bestScore : (score < bestScore || (score == bestScore && tie < bestTie));
+        if (better)
+        {
+            best = GlyphRect{f.x, f.y, w, h};
+            bestScore = score;
+            bestTie = tie;
+        }
+    }
+    if (best.height == 0)
+        return false;
+
+    SplitFreeRects(freeRects, best);
+    PruneFreeRects(freeRects);
+    usedRects.push_back(best);
+    glyph.glyphRect.x = best.x + padding + extra;
+    glyph.glyphRect.y = best.y + padding + extra;
+    return true;
+}
+} // namespace TextCore
