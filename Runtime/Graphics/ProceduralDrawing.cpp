@@ -53,14 +53,13 @@ bool CheckIndirectDraw(GfxBuffer* arguments)
 }
 } // namespace
 
-void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+void DrawProcedural(GfxDevice& device, GfxPrimitiveType topology, int vertexCount, int instanceCount)
 {
     if (instanceCount >= 2 && !HasInstancingSupport())
     {
         ErrorString("Can't do instanced Graphics.DrawProcedural");
         return;
     }
-    GfxDevice& device = GetGfxDevice();
     if (topology != kPrimitiveQuads || GetGraphicsCaps().hasQuadTopology || device.IsShaderStageActive(kHullShaderStage) ||
         device.IsShaderStageActive(kDomainShaderStage))
     {
@@ -86,19 +85,18 @@ void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCoun
     CountProceduralDraw(device, PrimitivesOf(vertexCount, instanceCount));
 }
 
-void DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount)
+void DrawProceduralIndexed(GfxDevice& device, GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount)
 {
     if (instanceCount >= 2 && !HasInstancingSupport())
     {
         ErrorString("Can't do instanced Graphics.DrawProcedural");
         return;
     }
-    GfxDevice& device = GetGfxDevice();
     device.DrawProceduralIndexed(indexBuffer, topology, indexCount, instanceCount);
     CountProceduralDraw(device, PrimitivesOf(indexCount, instanceCount));
 }
 
-void DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t argumentsOffset)
+void DrawProceduralIndirect(GfxDevice& device, GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t argumentsOffset)
 {
     if (!CheckIndirectDraw(arguments))
         return;
@@ -107,16 +105,34 @@ void DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uin
         ErrorString("DrawProceduralIndirect can't draw quads if platform does not support quad topology");
         return;
     }
-    GfxDevice& device = GetGfxDevice();
     device.DrawProceduralIndirect(topology, arguments, argumentsOffset);
     CountProceduralDraw(device, 1);
 }
 
-void DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, GfxBuffer* arguments, uint32_t argumentsOffset)
+void DrawProceduralIndexedIndirect(GfxDevice& device, GfxPrimitiveType topology, GfxBuffer* indexBuffer, GfxBuffer* arguments, uint32_t argumentsOffset)
 {
     if (!CheckIndirectDraw(arguments))
         return;
-    GfxDevice& device = GetGfxDevice();
     device.DrawProceduralIndexedIndirect(indexBuffer, topology, arguments, argumentsOffset);
     CountProceduralDraw(device, 1);
+}
+
+void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    DrawProcedural(GetGfxDevice(), topology, vertexCount, instanceCount);
+}
+
+void DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount)
+{
+    DrawProceduralIndexed(GetGfxDevice(), topology, indexBuffer, indexCount, instanceCount);
+}
+
+void DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t argumentsOffset)
+{
+    DrawProceduralIndirect(GetGfxDevice(), topology, arguments, argumentsOffset);
+}
+
+void DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, GfxBuffer* arguments, uint32_t argumentsOffset)
+{
+    DrawProceduralIndexedIndirect(GetGfxDevice(), topology, indexBuffer, arguments, argumentsOffset);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/CommandBuffer/CommandBufferCommands.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/GraphicsBlit.h"
+#include "Runtime/Graphics/ProceduralDrawing.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTargetCamera.h"
 #include "Runtime/Graphics/RenderTargetClear.h"
@@ -566,7 +567,7 @@ void CommandBufferState::DrawProcedural(const CmdDrawProcedural& command)
     std::memcpy(matrix.GetPtr(), command.matrix, sizeof(command.matrix));
     device->SetWorldMatrixAndType(matrix, kTransformTypeIdentity);
     ForEachPass(MaterialAt(command.materialIndex), command.pass, kCmdDrawProcedural, command.propertySheetIndex,
-                [&](int) { device->DrawProcedural(GfxPrimitiveType(command.topology), command.vertexCount, command.instanceCount); });
+                [&](int) { ::DrawProcedural(*device, GfxPrimitiveType(command.topology), command.vertexCount, command.instanceCount); });
 }
 
 void CommandBufferState::DrawProceduralIndirect(const CmdDrawProceduralIndirect& command)
@@ -579,7 +580,7 @@ void CommandBufferState::DrawProceduralIndirect(const CmdDrawProceduralIndirect&
     device->SetWorldMatrixAndType(matrix, kTransformTypeIdentity);
     GfxBuffer* arguments = FindComputeGfxBuffer(command.bufferID);
     ForEachPass(MaterialAt(command.materialIndex), command.pass, kCmdDrawProceduralIndirect, command.propertySheetIndex,
-                [&](int) { device->DrawProceduralIndirect(GfxPrimitiveType(command.topology), arguments, uint32_t(command.argumentsOffset)); });
+                [&](int) { ::DrawProceduralIndirect(*device, GfxPrimitiveType(command.topology), arguments, uint32_t(command.argumentsOffset)); });
 }
 
 void CommandBufferState::DrawMeshInstanced(int32_t materialIndex, int pass, int32_t propertySheetIndex, int32_t drawIndex, int submesh, bool procedural,

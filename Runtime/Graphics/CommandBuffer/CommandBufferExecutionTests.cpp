@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferCommands.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferEventLists.h"
@@ -275,7 +276,10 @@ TEST_F(CommandBufferExecutionTest, MeshAndProceduralDrawsRunTheirPassesWithThePe
     m_Buffer.AddCommand(kCmdDrawProcedural, procedural);
     m_Device.ClearCalls();
     LogCapture log;
+    // Two instances need a device that instances.
+    GetGraphicsCaps().shaderCaps |= kShaderRequireInstancing;
     Execute();
+    ResetGraphicsCaps();
     EXPECT_EQ(m_Nodes.draws, (std::vector<FakeNodes::Draw>{{0, 10, 0}, {0, 11, 0}}));
     EXPECT_EQ(m_Device.CountCalls("SetShaderPropertiesShared"), 2) << "the per-draw sheet is bound after each pass";
     EXPECT_EQ(m_Device.CountCalls("DrawProcedural"), 1);
@@ -285,6 +289,45 @@ TEST_F(CommandBufferExecutionTest, MeshAndProceduralDrawsRunTheirPassesWithThePe
     m_Buffer.Clear();
     EXPECT_NE(copy.GetPropertySheet(sheet), nullptr);
     EXPECT_EQ(copy.GetPropertySheet(sheet + 1), nullptr);
+}
+
+// Procedural draws of a buffer go through the drawing layer: quads on a device without
+// quad topology become triangles of the shared quad indices, instances need instancing,
+// and an indirect draw needs its argument buffer.
+TEST_F(CommandBufferExecutionTest, ProceduralDrawsGoThroughTheDrawingLayer)
+{
+    CmdDrawProcedural procedural{};
+    Matrix4x4f identity(Matrix4x4f::IdentityTag{});
+    std::memcpy(procedural.matrix, identity.GetPtr(), sizeof(procedural.matrix));
+    procedural.materialIndex = m_Buffer.AddMaterial(kTwoPassMaterial);
+    procedural.pass = 0;
+    procedural.topology = kPrimitiveQuads;
+    procedural.vertexCount = 8;
+    procedural.instanceCount = 1;
+    procedural.propertySheetIndex = -1;
+    m_Buffer.AddCommand(kCmdDrawProcedural, procedural);
+    procedural.topology = kPrimitiveTriangles;
+    procedural.instanceCount = 2;
+    m_Buffer.AddCommand(kCmdDrawProcedural, procedural);
+    CmdDrawProceduralIndirect indirect{};
+    std::memcpy(indirect.matrix, identity.GetPtr(), sizeof(indirect.matrix));
+    indirect.materialIndex = procedural.materialIndex;
+    indirect.pass = 0;
+    indirect.topology = kPrimitiveTriangles;
+    indirect.propertySheetIndex = -1;
+    m_Buffer.AddCommand(kCmdDrawProceduralIndirect, indirect);
+    ResetGraphicsCaps();
+    GetGraphicsCaps().shaderCaps = kShaderRequireCompute;
+    LogCapture log;
+    Execute();
+    ResetGraphicsCaps();
+    ASSERT_EQ(1u, m_Device.GetProceduralDraws().size());
+    EXPECT_EQ(kPrimitiveTriangles, m_Device.GetProceduralDraws()[0].topology);
+    EXPECT_EQ(12, m_Device.GetProceduralDraws()[0].count) << "two quads as triangles";
+    EXPECT_NE(nullptr, m_Device.GetProceduralDraws()[0].indexBuffer);
+    EXPECT_TRUE(log.Contains("Can't do instanced Graphics.DrawProcedural"));
+    EXPECT_TRUE(log.Contains("Can't do indirect Graphics.DrawProcedural"));
+    m_Device.ReleaseSharedGeometryResources();
 }
 
 TEST(RenderingCommandBuffer, CopiesAndClears)
