@@ -22,6 +22,8 @@ struct SceneLightingFunctions
     // The scene's light probes as objects sample them; with an occlusion table, lights
     // take their occlusion at an object from the probes too.
     const LightProbeData* (*getLightProbeData)() = nullptr;
+    // How many times a reflection probe capture is repeated so that probes see each other.
+    int (*getReflectionBounces)() = nullptr;
 };
 
 inline SceneLightingFunctions& GetSceneLightingFunctions()

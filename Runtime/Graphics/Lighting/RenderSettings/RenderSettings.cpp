@@ -153,6 +153,12 @@ void SetupActiveAmbient(GfxDevice& device)
         settings->SetupAmbient(device);
 }
 
+int GetActiveReflectionBounces()
+{
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->m_ReflectionBounces : 1;
+}
+
 void ApplyActiveRenderSettings(int, int)
 {
     if (RenderSettings* settings = GetRenderSettings())
@@ -168,6 +174,7 @@ void InitializeRenderSettingsClass()
     lighting.getAmbientProbe = &GetActiveAmbientProbe;
     lighting.getDefaultSpotCookie = &GetActiveSpotCookie;
     lighting.setupAmbient = &SetupActiveAmbient;
+    lighting.getReflectionBounces = &GetActiveReflectionBounces;
 }
 
 void CleanupRenderSettingsClass()
@@ -180,6 +187,8 @@ void CleanupRenderSettingsClass()
         lighting.getDefaultSpotCookie = nullptr;
     if (lighting.setupAmbient == &SetupActiveAmbient)
         lighting.setupAmbient = nullptr;
+    if (lighting.getReflectionBounces == &GetActiveReflectionBounces)
+        lighting.getReflectionBounces = nullptr;
 }
 } // namespace
 
