@@ -79,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     particles->AddAngularVelocity();
     particles->AddSpeedMultiplier();
     particles->AddInheritedVelocity();
+    particles->Add3DRotation();
+    particles->AddAxisOfRotation();
     for (size_t i = 0; i < 8; ++i)
     {
         particles->lifetimePercentage[i] = 12.5f * static_cast<float>(i);
@@ -204,6 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ReadModule(module, "ShapeModule", checked, body, bodySize);
             module.Seed(3);
             module.UpdatePhases(0.5f, 0.02f);
+            module.EmitParticles(Vector3f(1.0f, 2.0f, 1.0f), *particles, 0.1f, 0.5f, identity, 1, true, 7);
+            Vector3f low, high;
+            float s0 = -1.0f, s1 = 2.0f;
+            module.CalculateBounds(low, high, Vector3f(1.0f, 1.0f, 1.0f), s0, s1);
             WriteModule(module);
             break;
         }

@@ -422,24 +422,53 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
     const bool worldSpace = header.moveWithTransform == kSimulationSpaceWorld;
     const Vector3f emitterVelocity = worldSpace ? state.transform.emitterVelocity : Vector3f(0.0f, 0.0f, 0.0f);
     const float speed = header.simulationSpeed > 0.0f ? header.simulationSpeed : 1.0f;
+    // The emission fraction of the frame of new particle i (0 at its end).
+    auto fractionOf = [&](size_t i) {
+        return i < rateCount ? std::clamp(state.emission.emissionSpacing * (state.emission.carriedFraction + float(i)),
+                                          kMinimumEmissionFraction, 1.0f)
+                             : kMinimumEmissionFraction;
+    };
     ScriptParticle record;
     for (size_t i = 0; i < n; ++i)
     {
-        const float u = i < rateCount ? std::clamp(state.emission.emissionSpacing * (state.emission.carriedFraction + float(i)),
-                                                   kMinimumEmissionFraction, 1.0f)
-                                      : kMinimumEmissionFraction;
-        const float e = s * u;
+        const float u = fractionOf(i);
         const float normalizedTime = std::clamp(end + u * (start - end), 0.0f, 1.0f);
         modules.initial.FillStartValues(params, state.transform, worldSpace, normalizedTime, state.emission.random, &record, 1);
         if (params.startLifetimeSet)
             record.remainingLifetime = std::min(params.particle.remainingLifetime, record.startLifetime);
-        record.velocity = record.velocity * modules.initial.startSpeed.Evaluate(normalizedTime, FirstDrawOf(record.randomSeed + kStepStartSpeedOffset));
         record.inheritedVelocity = emitterVelocity;
-        if (modules.inheritVelocity.enabled)
-            modules.inheritVelocity.ApplyAtBirth(emitterVelocity, record.randomSeed, record.velocity, record.inheritedVelocity);
         state.largestParticleSize = std::max(state.largestParticleSize, std::max(record.startSize.x, std::max(record.startSize.y, record.startSize.z)));
         particles.CopyIn(&record, 1, first + i);
+    }
+    // The shape places the main module's own emissions and gives them their headings;
+    // particles a parent or a script placed keep theirs.
+    if (modules.shape.enabled && !params.positionSet && !params.velocitySet && n > 0)
+    {
+        const Matrix4x4f emitter = worldSpace ? Matrix4x4f(state.transform.emitterRotationMatrix) : Matrix4x4f(Matrix4x4f::IdentityTag{});
+        const size_t count = particles.GetCount();
+        particles.Resize(first + n);
+        m_Modules->shape.EmitParticles(state.transform.shapeScale, particles, state.emission.emissionSpacing, state.emission.carriedFraction,
+                                       emitter, first, !params.axisOfRotationSet, static_cast<uint32_t>(n));
+        particles.Resize(count);
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
         const size_t index = first + i;
+        const float u = fractionOf(i);
+        const float e = s * u;
+        const float normalizedTime = std::clamp(end + u * (start - end), 0.0f, 1.0f);
+        const uint32_t seed = particles.randomSeed[index];
+        Vector3f velocity(particles.velocity[0][index], particles.velocity[1][index], particles.velocity[2][index]);
+        Vector3f atBirth = emitterVelocity;
+        velocity = velocity * modules.initial.startSpeed.Evaluate(normalizedTime, FirstDrawOf(seed + kStepStartSpeedOffset));
+        if (modules.inheritVelocity.enabled)
+            modules.inheritVelocity.ApplyAtBirth(emitterVelocity, seed, velocity, atBirth);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            particles.velocity[axis][index] = velocity[axis];
+            if (particles.Has(ParticleSystemParticles::kInheritedVelocity))
+                particles.inheritedVelocity[axis][index] = atBirth[axis];
+        }
         UpdateModules(index, index + 1, e);
         particles.lifetimePercentage[index] = std::min(particles.lifetimePercentage[index] + e * 100.0f * particles.inverseStartLifetime[index],
                                                        kParticleDeadPercentage);

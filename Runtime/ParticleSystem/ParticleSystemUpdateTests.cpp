@@ -820,3 +820,27 @@ TEST_F(ParticleSystemUpdateTest, TheUpdateRunsTheLifetimeModulesInTheirPlaces)
         EXPECT_NEAR(std::fabs(particles.angularVelocity[2][i]), RotationModule::kDefaultSpeed, 1e-6f) << i;
     }
 }
+
+TEST_F(ParticleSystemUpdateTest, TheShapePlacesAndHeadsTheNewParticles)
+{
+    for (bool shapeOn : {true, false})
+    {
+        ParticleSystem& system = *MakeEmitter(shapeOn ? "shaped" : "plain", 100.0f, 10.0f);
+        ParticleSystemModuleSet& modules = system.GetModules();
+        modules.initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        modules.shape.enabled = shapeOn;
+        modules.shape.type = kShapeSphere;
+        modules.shape.radius.value = 3.0f;
+        modules.shape.radiusThickness = 0.0f;
+        system.Play();
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        const ParticleSystemParticles& particles = system.GetParticles();
+        ASSERT_GT(particles.GetCount(), 4u);
+        for (size_t i = 0; i < particles.GetCount(); ++i)
+        {
+            const Vector3f p(particles.position[0][i], particles.position[1][i], particles.position[2][i]);
+            EXPECT_NEAR(Magnitude(p), shapeOn ? 3.0f : 0.0f, 1e-4f) << i;
+        }
+    }
+}

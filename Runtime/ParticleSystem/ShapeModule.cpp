@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/ParticleModuleTransferHelpers.h"
+#include "Runtime/ParticleSystem/kernels/ShapeKernels.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 namespace
@@ -231,6 +232,14 @@ void ShapeModule::UpdatePhases(float normalizedTime, float dt)
         phase.previous = phase.current;
         phase.current += dt * phase.speed.Evaluate(normalizedTime, 1.0f);
     }
+}
+
+void ShapeModule::EmitParticles(const Vector3f& shapeScale, ParticleSystemParticles& particles, float timingStep, float timingOffset,
+                                const Matrix4x4f& emitter, size_t first, bool deriveAxis, uint32_t emittedCount)
+{
+    const Matrix4x4f shapeMatrix = shape_emission::ComputeShapeMatrix(*this, four::Set(shapeScale.x, shapeScale.y, shapeScale.z, 0.0f));
+    const shape_emission::EmitBatch batch{&emitter, first, timingStep, timingOffset, emittedCount, deriveAxis};
+    shape_emission::EmitPrimitiveShape(*this, shapeMatrix, particles, batch);
 }
 
 void ShapeModule::CleanupBeforeDestroy()

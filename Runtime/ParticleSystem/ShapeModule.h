@@ -8,12 +8,14 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MultiModeParameter.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class Mesh;
+class ParticleSystemParticles;
 class MeshRenderer;
 class Object;
 class SkinnedMeshRenderer;
@@ -84,6 +86,19 @@ public:
     // One step: each phase takes its speed at the system's normalised time (the upper
     // value of its curve) times dt; the previous values are kept for interpolation.
     void UpdatePhases(float normalizedTime, float dt);
+
+    // Start positions and directions of the new particles [first, count): the offset is
+    // added to the positions the main module gave them and the direction replaces their
+    // velocity. emitter's 3x3 takes shape space into the simulation space; the k-th new
+    // particle left the frame's end the fraction timingStep (timingOffset + k) before it.
+    void EmitParticles(const Vector3f& shapeScale, ParticleSystemParticles& particles, float timingStep, float timingOffset,
+                       const Matrix4x4f& emitter, size_t first, bool deriveAxis, uint32_t emittedCount);
+
+    // The box new particles start in, grown along their start directions by the travel
+    // range (s0, s1): the smallest and largest distance a particle moves along its start
+    // direction. A random direction makes the travel non-negative. False (bounds
+    // untouched) for the obsolete types.
+    bool CalculateBounds(Vector3f& boundsMin, Vector3f& boundsMax, const Vector3f& shapeScale, float& s0, float& s1) const;
 
     static bool IsMeshSource(int32_t type)
     {
