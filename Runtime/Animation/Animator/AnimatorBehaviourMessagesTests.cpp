@@ -36,6 +36,7 @@ namespace data = kolvex::animation;
 
 constexpr const char* kAnimationImage = "NuvroEngine.AnimationModule.dll";
 constexpr uint32_t kJump = 0x200;
+const uint32_t kSpeed = CRC32::ComputeText("Speed");
 constexpr uint32_t kIdlePath = 0xF1, kRunPath = 0xF2, kAirPath = 0xF3, kLocomotionPath = 0xABC;
 
 // What a behaviour method was called with.
@@ -187,6 +188,14 @@ protected:
         curve.AddKey(AnimationCurveVec3::Keyframe(0, Vector3f(0, 0, 0)));
         curve.AddKey(AnimationCurveVec3::Keyframe(1, Vector3f(2, 0, 0)));
         clip->AddPositionCurve(curve, core::string("B"));
+        if (m_WithSpeedCurve)
+        {
+            // The animator's own "Speed" from 1 at 0 to 3 at 1.
+            AnimationCurve speed;
+            speed.AddKey(AnimationCurve::Keyframe(0, 1.0f));
+            speed.AddKey(AnimationCurve::Keyframe(1, 3.0f));
+            clip->AddFloatCurve(speed, core::string(), AnimatorComponent::GetTypeStatic(), "Speed", 0);
+        }
         clip->EnsureMuscleClip();
         return clip;
     }
@@ -197,10 +206,14 @@ protected:
     {
         data::ControllerConstant* controller = m_Blob.New<data::ControllerConstant>();
         data::ValueArrayConstant* values = m_Blob.New<data::ValueArrayConstant>();
-        m_Blob.Fill(values->m_ValueArray, {data::ValueConstant{kJump, data::kTriggerType, 0}});
+        if (m_WithSpeedCurve)
+            m_Blob.Fill(values->m_ValueArray, {data::ValueConstant{kJump, data::kTriggerType, 0}, data::ValueConstant{kSpeed, data::kFloatType, 0}});
+        else
+            m_Blob.Fill(values->m_ValueArray, {data::ValueConstant{kJump, data::kTriggerType, 0}});
         controller->m_Values.Set(values);
         data::ParameterValueArray* defaults = m_Blob.New<data::ParameterValueArray>();
         m_Blob.Fill(defaults->m_BoolValues, {false});
+        m_Blob.Fill(defaults->m_FloatValues, {0.5f});
         controller->m_DefaultValues.Set(defaults);
         data::StateMachineConstant* machine = m_Blob.New<data::StateMachineConstant>();
         machine->m_SynchronizedLayerCount = 1;
@@ -301,6 +314,8 @@ protected:
 
     kolvex::CurveGroupingClipBuilder m_ClipBuilder;
     data::ControllerBlobBuilder m_Blob;
+    // The clips also drive the animator's float parameter "Speed" (default 0.5).
+    bool m_WithSpeedCurve = false;
     std::vector<int32_t> m_Assets;
     ScriptRuntime::Class* m_BaseClass = nullptr;
     ScriptRuntime::Class* m_SoundsClass = nullptr;
@@ -612,4 +627,27 @@ TEST_F(StateMachineBehaviourTest, TheControllerPlayableMarksItsFirstAndLaterStat
     AnimatorComponent* manual = MakeAnimator({}, {}, {});
     manual->Update(0.1f);
     EXPECT_EQ(2, manual->GetControllerPlayable()->GetEvaluationMarker());
+}
+
+TEST_F(StateMachineBehaviourTest, AParameterACurveDrivesFollowsTheCurveAndGetsItsBoundValueBackBeforeARebind)
+{
+    m_WithSpeedCurve = true;
+    AnimatorComponent* animator = MakeAnimator({}, {}, {});
+    ASSERT_TRUE(animator->IsInitialized());
+    float speed = 0.0f;
+    EXPECT_EQ(1, animator->GetFloat(kSpeed, speed));
+    EXPECT_EQ(0.5f, speed) << "the controller's default before any frame";
+    animator->Update(0.25f);
+    animator->Update(0.25f);
+    animator->GetFloat(kSpeed, speed);
+    EXPECT_GT(speed, 1.0f) << "the clip's curve drives it";
+    EXPECT_LT(speed, 3.0f);
+    const float driven = speed;
+    EXPECT_EQ(16, animator->SetFloat(kSpeed, 9.0f)) << "a curve-driven parameter refuses a script's value";
+    animator->GetFloat(kSpeed, speed);
+    EXPECT_EQ(driven, speed);
+    // Before binding again the parameter goes back to the value it was bound with.
+    animator->WriteDefaults();
+    animator->GetFloat(kSpeed, speed);
+    EXPECT_EQ(0.5f, speed);
 }

@@ -584,6 +584,15 @@ void AnimatorComponent::BindController()
     }
     if (m_SceneBindings != nullptr && m_ClipBindings != nullptr)
         m_Evaluation = CreateAnimatorEvaluationData(*m_ClipBindings, *m_SceneBindings, m_AvatarConstant, m_Allocator);
+    // A parameter a curve drives is bound with the value it has now, which the defaults give
+    // back before the next rebind.
+    if (AnimatorControllerPlayable* playable = GetControllerPlayable(); playable != nullptr && m_Evaluation != nullptr)
+        for (const kolvex::ParameterCurveBinding& curve : m_Evaluation->parameterCurves)
+        {
+            float value = 0.0f;
+            if (playable->GetFloat(curve.attributeHash, value) == kParameterDone)
+                m_SceneBindings->defaults.values->floats[curve.valueIndex] = value;
+        }
     // The playables of every output were allocated for the evaluation data just replaced.
     for (AnimationPlayableOutput* output : m_Outputs.GetOutputs())
         if (AnimationPlayable* source = output != nullptr ? output->GetResolvedSource() : nullptr)

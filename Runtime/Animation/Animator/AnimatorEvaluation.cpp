@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Binding/ClipBindingSet.h"
 #include "Runtime/Animation/Binding/SceneBinding.h"
 #include "Runtime/Animation/Evaluation/AvatarEvaluation.h"
@@ -70,6 +71,15 @@ AnimatorEvaluationData* CreateAnimatorEvaluationData(const kolvex::ClipBindingSe
         constant.clipBindings = data->clipRecords.data();
         constant.clipBindingCount = uint32_t(data->clipRecords.size());
     }
+    // Float slots are numbered as the float bindings; a human curve is no parameter.
+    for (uint32_t i = 0; i < clips.floatBindingCount && i < constant.counts.count[kolvex::kValueFloat]; ++i)
+    {
+        const GenericBinding& binding = clips.floatBindings[i];
+        if (binding.typeID == AnimatorComponent::kClassID && binding.customType == 0)
+            data->parameterCurves.push_back(kolvex::ParameterCurveBinding{binding.path, binding.attribute, binding.typeID, int32_t(i)});
+    }
+    constant.parameterCurves = data->parameterCurves.data();
+    constant.parameterCurveCount = uint32_t(data->parameterCurves.size());
     if (!kolvex::CreateEvalOutput(constant, data->result, allocator) || !kolvex::CreateEvalOutput(constant, data->scratch, allocator))
     {
         DestroyAnimatorEvaluationData(data, allocator);

@@ -32,6 +32,9 @@ struct AnimatorEvaluationData
     // One block of curve indices per clip: the five kinds, then the euler curves.
     std::vector<std::vector<int32_t>> curveIndices;
     std::vector<std::vector<uint8_t>> eulerOrders;
+    // The float values bound to the animator itself: each drives the controller parameter
+    // its attribute names.
+    std::vector<kolvex::ParameterCurveBinding> parameterCurves;
     kolvex::PlayableEvalOutput result;
     kolvex::PlayableEvalOutput scratch;
     // The root motion of the last state-machine pass, in the animator's root space.
