@@ -202,7 +202,8 @@ void WriteUpsampledDistanceField(AtlasImage& atlas, const GlyphRect& rect, int32
         }
 }
 
-void WriteAntialiasedDistanceField(AtlasImage& atlas, const GlyphRect& rect, int32_t padding, const uint8_t* source, int32_t srcWidth, int32_t srcRows)
+void WriteAntialiasedDistanceField(AtlasImage& atlas, const GlyphRect& rect, int32_t padding, const uint8_t* source, int32_t srcWidth, int32_t srcRows,
+                                   bool buildInJobs)
 {
     if (atlas.pixels == nullptr || padding < 0 || srcWidth < 0 || srcRows < 0)
         return;
@@ -218,7 +219,7 @@ void WriteAntialiasedDistanceField(AtlasImage& atlas, const GlyphRect& rect, int
         grid.height = srcRows + 2 * padding;
         grid.inverted = index == 1;
     }
-    if (JobSystemExists())
+    if (buildInJobs && JobSystemExists())
     {
         JobFence fence;
         ScheduleJobForEach(fence, &BuildFieldGridJob, grids, 2, nullptr);

@@ -26,6 +26,8 @@ void WriteUpsampledDistanceField(AtlasImage& atlas, const GlyphRect& rect, int32
 
 // From an 8-bit coverage bitmap of the glyph's size: two anti-aliased Euclidean distance
 // transforms (of the coverage and of its inverse, built as two jobs when the job system
-// runs) merged into the field.
-void WriteAntialiasedDistanceField(AtlasImage& atlas, const GlyphRect& rect, int32_t padding, const uint8_t* source, int32_t srcWidth, int32_t srcRows);
+// runs and `buildInJobs` is set; a caller that is itself a job builds them in place)
+// merged into the field.
+void WriteAntialiasedDistanceField(AtlasImage& atlas, const GlyphRect& rect, int32_t padding, const uint8_t* source, int32_t srcWidth, int32_t srcRows,
+                                   bool buildInJobs = true);
 } // namespace TextCore
