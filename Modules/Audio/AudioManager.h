@@ -113,6 +113,8 @@ public:
     void AddListener(AudioListenerEntry& listener);
     void RemoveListener(AudioListenerEntry& listener);
     AudioListenerEntry* GetActiveListener();
+    // The listener registered first (null without one), which scripts' extensions follow.
+    AudioListenerEntry* GetFirstListener();
     void AddReverbZone(AudioReverbZoneEntry& zone);
     void RemoveReverbZone(AudioReverbZoneEntry& zone);
     void AddMixer(AudioMixerEntry& mixer);

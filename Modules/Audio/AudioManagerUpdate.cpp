@@ -124,6 +124,11 @@ AudioListenerEntry* AudioManager::GetActiveListener()
     return m_Listeners.end()->GetPrev()->GetData();
 }
 
+AudioListenerEntry* AudioManager::GetFirstListener()
+{
+    return m_Listeners.empty() ? nullptr : m_Listeners.first()->GetData();
+}
+
 void AudioManager::AddReverbZone(AudioReverbZoneEntry& zone)
 {
     m_ReverbZones.push_back(zone.m_ZoneNode);

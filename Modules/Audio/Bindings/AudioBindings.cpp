@@ -1,56 +1,168 @@
 #include "Modules/Audio/Bindings/AudioBindings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioPluginEffect.h"
 #include "Modules/Audio/AudioSource.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
+// The roll-off mode and the property name as the script side declares them, so that the
+// calls' signatures are the ones script code resolves. A property name is one 32-bit ID.
+namespace NuvroEngine
+{
+enum class AudioRolloffMode : int32_t;
+struct PropertyName;
+} // namespace NuvroEngine
+
 namespace
 {
-// The source of a component wrapper; a destroyed or missing one raises the null
-// reference every instance call raises.
-AudioSource& SourceOf(ScriptingObjectPtr self)
+using NuvroEngine::AudioRolloffMode;
+using NuvroEngine::PropertyName;
+
+template<typename T>
+T* NativeOf(ScriptingObjectPtr self)
 {
     Object* native = self != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(self)) : nullptr;
-    if (native == nullptr || !native->Is<AudioSource>())
-        Scripting::RaiseNullReference();
-    return *static_cast<AudioSource*>(native);
+    return native != nullptr && native->Is<T>() ? static_cast<T*>(native) : nullptr;
 }
 
-AudioClip& ClipOf(ScriptingObjectPtr self)
+// The object of a component wrapper; a destroyed or missing one raises the null reference
+// every instance call raises.
+template<typename T>
+T& Resolve(ScriptingObjectPtr self)
 {
-    Object* native = self != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(self)) : nullptr;
-    if (native == nullptr || !native->Is<AudioClip>())
+    T* native = NativeOf<T>(self);
+    if (native == nullptr)
         Scripting::RaiseNullReference();
-    return *static_cast<AudioClip*>(native);
+    return *native;
+}
+
+int32_t& IdOf(PropertyName* name)
+{
+    if (name == nullptr)
+        Scripting::RaiseNullReference();
+    return *reinterpret_cast<int32_t*>(name);
+}
+
+float AudioSource_get_volume(ScriptingObjectPtr self) { return Resolve<AudioSource>(self).m_Volume; }
+void AudioSource_set_volume(ScriptingObjectPtr self, float value) { Resolve<AudioSource>(self).m_Volume = std::clamp(value, 0.0f, 1.0f); }
+float AudioSource_get_pitch(ScriptingObjectPtr self) { return Resolve<AudioSource>(self).m_Pitch; }
+
+// An infinite or NaN pitch is warned about and ignored, also for a destroyed source.
+void AudioSource_set_pitch(ScriptingObjectPtr self, float value)
+{
+    if (!std::isfinite(value))
+    {
+        AudioSource* source = NativeOf<AudioSource>(self);
+        WarningStringObject(std::isinf(value) ? "Attempt to set pitch to infinite value from script ignored!" : "Attempt to set pitch to NaN value from script ignored!",
+                            source != nullptr ? source->GetInstanceID() : 0);
+        return;
+    }
+    Resolve<AudioSource>(self).SetPitch(value);
 }
 
 ScriptingObjectPtr AudioSource_get_clip(ScriptingObjectPtr self)
 {
-    return Scripting::GetScriptingWrapper(SourceOf(self).GetAudioClip());
+    return Scripting::GetScriptingWrapper(Resolve<AudioSource>(self).GetAudioClip());
+}
+
+void AudioSource_set_clip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
+{
+    Resolve<AudioSource>(self).SetAudioClip(NativeOf<AudioClip>(clip));
+}
+
+// A delay in samples at 44.1 kHz; any delay is warned about as deprecated.
+void AudioSource_Play(ScriptingObjectPtr self, uint64_t delay)
+{
+    if (delay != 0)
+    {
+        AudioSource* source = NativeOf<AudioSource>(self);
+        WarningStringObject("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
+                            source != nullptr ? source->GetInstanceID() : 0);
+    }
+    Resolve<AudioSource>(self).Play(static_cast<double>(delay) * 2.2675736961451248e-05);
+}
+
+void AudioSource_PlayDelayed(ScriptingObjectPtr self, float delay) { Resolve<AudioSource>(self).PlayDelayed(delay); }
+void AudioSource_Stop(ScriptingObjectPtr self) { Resolve<AudioSource>(self).Stop(true); }
+void AudioSource_Pause(ScriptingObjectPtr self) { Resolve<AudioSource>(self).Pause(); }
+void AudioSource_UnPause(ScriptingObjectPtr self) { Resolve<AudioSource>(self).UnPause(); }
+bool AudioSource_get_isPlaying(ScriptingObjectPtr self) { return Resolve<AudioSource>(self).IsPlaying(); }
+
+// Without a live clip nothing happens, and the source is not even looked at.
+void AudioSource_PlayOneShotHelper(ScriptingObjectPtr self, ScriptingObjectPtr clip, float volumeScale)
+{
+    AudioClip* native = NativeOf<AudioClip>(clip);
+    if (native == nullptr)
+        return;
+    Resolve<AudioSource>(self).PlayOneShot(*native, volumeScale);
+}
+
+void AudioSource_set_loop(ScriptingObjectPtr self, bool value) { Resolve<AudioSource>(self).SetLoop(value); }
+void AudioSource_set_playOnAwake(ScriptingObjectPtr self, bool value) { Resolve<AudioSource>(self).m_PlayOnAwake = value; }
+void AudioSource_set_panStereo(ScriptingObjectPtr self, float value) { Resolve<AudioSource>(self).m_Pan2D = std::clamp(value, -1.0f, 1.0f); }
+bool AudioSource_get_spatializeInternal(ScriptingObjectPtr self) { return Resolve<AudioSource>(self).m_Spatialize; }
+void AudioSource_set_priority(ScriptingObjectPtr self, int32_t value) { Resolve<AudioSource>(self).m_Priority = std::clamp(value, 0, 256); }
+void AudioSource_set_mute(ScriptingObjectPtr self, bool value) { Resolve<AudioSource>(self).m_Mute = value; }
+float AudioSource_get_maxDistance(ScriptingObjectPtr self) { return Resolve<AudioSource>(self).m_MaxDistance; }
+void AudioSource_set_rolloffMode(ScriptingObjectPtr self, AudioRolloffMode mode) { Resolve<AudioSource>(self).m_RolloffMode = static_cast<int32_t>(mode); }
+
+// The extension property records of a source or a listener; reads outside [0, count)
+// answer 0 (the natives' own rule).
+template<typename T>
+int32_t GetNumExtensionProperties(ScriptingObjectPtr self)
+{
+    return Resolve<T>(self).GetNumExtensionProperties();
+}
+template<typename T>
+void ReadExtensionName(ScriptingObjectPtr self, int32_t index, PropertyName* name)
+{
+    IdOf(name) = static_cast<int32_t>(Resolve<T>(self).ReadExtensionName(index));
+}
+template<typename T>
+void ReadExtensionPropertyName(ScriptingObjectPtr self, int32_t index, PropertyName* name)
+{
+    IdOf(name) = static_cast<int32_t>(Resolve<T>(self).ReadExtensionPropertyName(index));
+}
+template<typename T>
+float ReadExtensionPropertyValue(ScriptingObjectPtr self, int32_t index)
+{
+    return Resolve<T>(self).ReadExtensionPropertyValue(index);
+}
+template<typename T>
+void ClearExtensionProperties(ScriptingObjectPtr self, PropertyName* extensionName)
+{
+    T& native = Resolve<T>(self);
+    native.ClearExtensionProperties(static_cast<decltype(native.ReadExtensionName(0))>(IdOf(extensionName)));
 }
 
 bool AudioClip_get_ambisonic(ScriptingObjectPtr self)
 {
-    return ClipOf(self).m_Ambisonic;
+    return Resolve<AudioClip>(self).m_Ambisonic;
 }
 
-// The listener the audio manager hears through (the one enabled last); null without one.
+// The listener registered first with the audio manager; null without one.
 ScriptingObjectPtr AudioExtensionManager_GetAudioListener()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    AudioListener* listener = manager != nullptr ? dynamic_cast<AudioListener*>(manager->GetActiveListener()) : nullptr;
+    AudioListener* listener = manager != nullptr ? dynamic_cast<AudioListener*>(manager->GetFirstListener()) : nullptr;
     return Scripting::GetScriptingWrapper(listener);
 }
 
-bool AudioSource_get_spatializeInternal(ScriptingObjectPtr self)
+// The master volume (1 without an audio manager).
+float AudioListener_get_volume()
 {
-    return SourceOf(self).m_Spatialize;
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetVolume() : 1.0f;
 }
 
 // Without an audio manager (audio off) there is no plug-in: the names are empty.
@@ -67,8 +179,44 @@ ScriptingObjectPtr AudioSettings_GetAmbisonicDecoderPluginName()
 }
 
 const InternalCallEntry kAudioCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_volume()", AudioSource_get_volume),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_volume(System.Single)", AudioSource_set_volume),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_pitch()", AudioSource_get_pitch),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_pitch(System.Single)", AudioSource_set_pitch),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_clip()", AudioSource_get_clip),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_clip(NuvroEngine.AudioClip)", AudioSource_set_clip),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::Play(System.UInt64)", AudioSource_Play),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::PlayDelayed(System.Single)", AudioSource_PlayDelayed),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::Stop()", AudioSource_Stop),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::INTERNAL_CALL_Pause(NuvroEngine.AudioSource)", AudioSource_Pause),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::INTERNAL_CALL_UnPause(NuvroEngine.AudioSource)", AudioSource_UnPause),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_isPlaying()", AudioSource_get_isPlaying),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::PlayOneShotHelper(NuvroEngine.AudioClip,System.Single)", AudioSource_PlayOneShotHelper),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_loop(System.Boolean)", AudioSource_set_loop),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_playOnAwake(System.Boolean)", AudioSource_set_playOnAwake),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_panStereo(System.Single)", AudioSource_set_panStereo),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_spatializeInternal()", AudioSource_get_spatializeInternal),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_priority(System.Int32)", AudioSource_set_priority),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_mute(System.Boolean)", AudioSource_set_mute),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_maxDistance()", AudioSource_get_maxDistance),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_rolloffMode(NuvroEngine.AudioRolloffMode)", AudioSource_set_rolloffMode),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::GetNumExtensionProperties()", GetNumExtensionProperties<AudioSource>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::INTERNAL_CALL_ReadExtensionName(NuvroEngine.AudioSource,System.Int32,NuvroEngine.PropertyName&)",
+                        ReadExtensionName<AudioSource>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::INTERNAL_CALL_ReadExtensionPropertyName(NuvroEngine.AudioSource,System.Int32,NuvroEngine.PropertyName&)",
+                        ReadExtensionPropertyName<AudioSource>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::ReadExtensionPropertyValue(System.Int32)", ReadExtensionPropertyValue<AudioSource>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::INTERNAL_CALL_ClearExtensionProperties(NuvroEngine.AudioSource,NuvroEngine.PropertyName&)",
+                        ClearExtensionProperties<AudioSource>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::get_volume()", AudioListener_get_volume),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::GetNumExtensionProperties()", GetNumExtensionProperties<AudioListener>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::INTERNAL_CALL_ReadExtensionName(NuvroEngine.AudioListener,System.Int32,NuvroEngine.PropertyName&)",
+                        ReadExtensionName<AudioListener>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::INTERNAL_CALL_ReadExtensionPropertyName(NuvroEngine.AudioListener,System.Int32,NuvroEngine.PropertyName&)",
+                        ReadExtensionPropertyName<AudioListener>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::ReadExtensionPropertyValue(System.Int32)", ReadExtensionPropertyValue<AudioListener>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::INTERNAL_CALL_ClearExtensionProperties(NuvroEngine.AudioListener,NuvroEngine.PropertyName&)",
+                        ClearExtensionProperties<AudioListener>),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioClip::get_ambisonic()", AudioClip_get_ambisonic),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioExtensionManager::GetAudioListener()", AudioExtensionManager_GetAudioListener),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioSettings::GetSpatializerPluginName()", AudioSettings_GetSpatializerPluginName),

@@ -1,7 +1,9 @@
 #pragma once
-// The internal calls scripts reach the audio components and settings through: what the
-// script side's extension manager reads of every source it sees (its clip, whether that
-// is ambisonic, its spatializer switch), the listener it hears through and the plug-in
-// names of the audio settings.
+// The internal calls scripts reach the audio components and settings through: the audio
+// source's values, clip, starts, stops, pause and one-shots, the extension property
+// records of sources and listeners, the clip's ambisonic flag, the listener the
+// extensions follow, the master volume and the plug-in names of the audio settings.
+// Values are clamped to the ranges the script side documents; a wrapper without its
+// native object raises the null reference.
 
 void RegisterAudioInternalCalls();

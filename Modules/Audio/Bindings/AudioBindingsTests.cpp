@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "Modules/Audio/AudioClip.h"
@@ -13,8 +17,17 @@
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+
+// The property name as the script side declares it (one 32-bit ID), for the calls'
+// signatures.
+namespace NuvroEngine
+{
+struct PropertyName;
+}
 
 namespace AudioBindingsTestClasses
 {
@@ -44,6 +57,7 @@ protected:
     void SetUp() override
     {
         AudioComponentTest::SetUp();
+        CreateGlobalFileSystem();
         Scripting::InstallRuntimeHooks();
         ScriptRuntime::InitializeDomain("Audio Binding Tests");
         RegisterAudioInternalCalls();
@@ -53,6 +67,8 @@ protected:
         m_Wrappers.clear();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
+        for (AudioClip* clip : m_Clips)
+            Object::DestroyPersistentAware(clip);
         AudioComponentTest::TearDown();
     }
     AudioObjectWrapper* WrapperOf(::Object* native)
@@ -62,30 +78,73 @@ protected:
         return m_Wrappers.back().Get();
     }
     static void* NativeOf(ScriptingObjectPtr wrapper) { return wrapper != nullptr ? Scripting::GetCachedPtr(wrapper) : nullptr; }
+    // A mono 48 kHz clip of a second of constant sound, read from a WAV file.
+    AudioClip* MakeClip()
+    {
+        std::vector<float> samples(48000, 0.5f);
+        std::vector<uint8_t> wav = SoundKit::WriteWav(samples.data(), samples.size(), 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT);
+        const std::string path = ::testing::TempDir() + "AudioBindingsTest_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 std::to_string(m_Clips.size()) + ".wav";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+        AudioClip* clip = NewObject<AudioClip>();
+        clip->m_Resource.m_Source = path.c_str();
+        clip->m_Resource.m_Size = wav.size();
+        clip->m_SubsoundIndex = -1;
+        clip->m_Frequency = 48000;
+        clip->m_Channels = 1;
+        clip->m_Length = 1.0f;
+        m_Clips.push_back(clip);
+        return clip;
+    }
+    AudioSource* MakeSource(AudioClip* clip)
+    {
+        GameObject* gameObject = MakeGameObject("Speaker");
+        AudioSource* source = Add<AudioSource>(gameObject);
+        source->m_PlayOnAwake = false;
+        source->m_AudioClip = PPtr<AudioClip>(clip);
+        gameObject->Activate();
+        return source;
+    }
+    AudioListener* MakeListener(const char* name)
+    {
+        GameObject* gameObject = MakeGameObject(name);
+        AudioListener* listener = Add<AudioListener>(gameObject);
+        gameObject->Activate();
+        return listener;
+    }
+    template<typename F>
+    static F* Call(const char* name)
+    {
+        F* call = ScriptRuntime::ExpectInternalCall<F>(name);
+        if (call == nullptr)
+            throw std::runtime_error(name);
+        return call;
+    }
 
     std::vector<ScriptRuntime::Ref<AudioObjectWrapper>> m_Wrappers;
+    std::vector<AudioClip*> m_Clips;
 };
 
 typedef ScriptingObjectPtr ObjectCall(ScriptingObjectPtr);
 typedef bool FlagCall(ScriptingObjectPtr);
+typedef void SelfCall(ScriptingObjectPtr);
+typedef void FloatSetter(ScriptingObjectPtr, float);
+typedef float FloatGetter(ScriptingObjectPtr);
 typedef ScriptingObjectPtr StaticObjectCall();
 
 TEST_F(AudioBindingsTest, TheSourceAnswersItsClipItsSpatializerSwitchAndTheClipsAmbisonicFlag)
 {
-    GameObject* gameObject = MakeGameObject("Speaker");
-    AudioSource* source = Add<AudioSource>(gameObject);
-    AudioClip* clip = NewObject<AudioClip>();
+    AudioClip* clip = MakeClip();
     clip->m_Ambisonic = true;
-    source->m_AudioClip = clip;
+    AudioSource* source = MakeSource(clip);
     source->m_Spatialize = true;
     AudioObjectWrapper* self = WrapperOf(source);
     // Without a scripting manager to make wrappers, the clip's is made here.
     Scripting::ConnectScriptingWrapper(WrapperOf(clip), clip);
 
-    ObjectCall* getClip = ScriptRuntime::ExpectInternalCall<ObjectCall>("NuvroEngine.AudioSource::get_clip()");
-    FlagCall* spatialize = ScriptRuntime::ExpectInternalCall<FlagCall>("NuvroEngine.AudioSource::get_spatializeInternal()");
-    FlagCall* ambisonic = ScriptRuntime::ExpectInternalCall<FlagCall>("NuvroEngine.AudioClip::get_ambisonic()");
-    ASSERT_TRUE(getClip != nullptr && spatialize != nullptr && ambisonic != nullptr);
+    ObjectCall* getClip = Call<ObjectCall>("NuvroEngine.AudioSource::get_clip()");
+    FlagCall* spatialize = Call<FlagCall>("NuvroEngine.AudioSource::get_spatializeInternal()");
+    FlagCall* ambisonic = Call<FlagCall>("NuvroEngine.AudioClip::get_ambisonic()");
     ScriptingObjectPtr clipWrapper = getClip(self);
     EXPECT_EQ(NativeOf(clipWrapper), clip);
     EXPECT_TRUE(spatialize(self));
@@ -94,34 +153,195 @@ TEST_F(AudioBindingsTest, TheSourceAnswersItsClipItsSpatializerSwitchAndTheClips
     clip->m_Ambisonic = false;
     EXPECT_FALSE(spatialize(self));
     EXPECT_FALSE(ambisonic(clipWrapper));
-    source->m_AudioClip = nullptr;
+
+    // Setting the same clip again leaves the source playing; another (or none) stops it.
+    typedef void ClipSetter(ScriptingObjectPtr, ScriptingObjectPtr);
+    ClipSetter* setClip = Call<ClipSetter>("NuvroEngine.AudioSource::set_clip(NuvroEngine.AudioClip)");
+    FlagCall* isPlaying = Call<FlagCall>("NuvroEngine.AudioSource::get_isPlaying()");
+    Call<void(ScriptingObjectPtr, uint64_t)>("NuvroEngine.AudioSource::Play(System.UInt64)")(self, 0);
+    m_Manager->Update();
+    ASSERT_TRUE(isPlaying(self));
+    setClip(self, clipWrapper);
+    EXPECT_TRUE(isPlaying(self));
+    setClip(self, nullptr);
+    EXPECT_FALSE(isPlaying(self));
     EXPECT_EQ(getClip(self), nullptr);
 
     // A wrapper of nothing, or of an object of another kind, raises the null reference.
-    for (AudioObjectWrapper* wrong : {WrapperOf(nullptr), WrapperOf(gameObject)})
+    for (AudioObjectWrapper* wrong : {WrapperOf(nullptr), WrapperOf(source->GetGameObject())})
     {
         EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { spatialize(wrong); }), "System.NullReferenceException");
         EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { ambisonic(wrong); }), "System.NullReferenceException");
+        EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { isPlaying(wrong); }), "System.NullReferenceException");
     }
-    Object::DestroyPersistentAware(clip);
 }
 
-TEST_F(AudioBindingsTest, TheListenerIsTheOneTheManagerHearsThroughAndNoPlugInIsNamed)
+// Stored values are clamped to their ranges, as the script side documents them.
+TEST_F(AudioBindingsTest, SettersClampToTheirRanges)
 {
-    StaticObjectCall* getListener = ScriptRuntime::ExpectInternalCall<StaticObjectCall>("NuvroEngine.AudioExtensionManager::GetAudioListener()");
-    ASSERT_NE(getListener, nullptr);
+    AudioSource* source = MakeSource(nullptr);
+    AudioObjectWrapper* self = WrapperOf(source);
+    FloatSetter* setVolume = Call<FloatSetter>("NuvroEngine.AudioSource::set_volume(System.Single)");
+    FloatSetter* setPan = Call<FloatSetter>("NuvroEngine.AudioSource::set_panStereo(System.Single)");
+    typedef void IntSetter(ScriptingObjectPtr, int32_t);
+    IntSetter* setPriority = Call<IntSetter>("NuvroEngine.AudioSource::set_priority(System.Int32)");
+    const struct
+    {
+        float volume, storedVolume, pan, storedPan;
+        int32_t priority, storedPriority;
+    } cases[] = {
+        {1.5f, 1.0f, -3.0f, -1.0f, 300, 256},
+        {-0.5f, 0.0f, 3.0f, 1.0f, -1, 0},
+        {0.25f, 0.25f, 0.5f, 0.5f, 40, 40},
+    };
+    for (const auto& c : cases)
+    {
+        setVolume(self, c.volume);
+        setPan(self, c.pan);
+        setPriority(self, c.priority);
+        EXPECT_EQ(Call<FloatGetter>("NuvroEngine.AudioSource::get_volume()")(self), c.storedVolume) << c.volume;
+        EXPECT_EQ(source->m_Pan2D, c.storedPan) << c.pan;
+        EXPECT_EQ(source->m_Priority, c.storedPriority) << c.priority;
+    }
+    Call<void(ScriptingObjectPtr, bool)>("NuvroEngine.AudioSource::set_mute(System.Boolean)")(self, true);
+    Call<void(ScriptingObjectPtr, bool)>("NuvroEngine.AudioSource::set_playOnAwake(System.Boolean)")(self, true);
+    Call<void(ScriptingObjectPtr, bool)>("NuvroEngine.AudioSource::set_loop(System.Boolean)")(self, true);
+    EXPECT_TRUE(source->m_Mute);
+    EXPECT_TRUE(source->m_PlayOnAwake);
+    EXPECT_TRUE(source->m_Loop);
+    source->m_MaxDistance = 42.0f;
+    EXPECT_EQ(Call<FloatGetter>("NuvroEngine.AudioSource::get_maxDistance()")(self), 42.0f);
+}
+
+// An infinite or NaN pitch is warned about and ignored, without an exception even for a
+// destroyed source; a finite one is set.
+TEST_F(AudioBindingsTest, APitchThatIsNoNumberIsIgnoredWithAWarning)
+{
+    AudioSource* source = MakeSource(nullptr);
+    FloatSetter* setPitch = Call<FloatSetter>("NuvroEngine.AudioSource::set_pitch(System.Single)");
+    const struct
+    {
+        float pitch;
+        const char* warning;
+    } cases[] = {
+        {std::numeric_limits<float>::infinity(), "Attempt to set pitch to infinite value from script ignored!"},
+        {-std::numeric_limits<float>::infinity(), "Attempt to set pitch to infinite value from script ignored!"},
+        {std::numeric_limits<float>::quiet_NaN(), "Attempt to set pitch to NaN value from script ignored!"},
+    };
+    for (AudioObjectWrapper* self : {WrapperOf(source), WrapperOf(nullptr)})
+        for (const auto& c : cases)
+        {
+            LogCapture log;
+            EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { setPitch(self, c.pitch); }), "") << c.warning;
+            EXPECT_TRUE(log.Contains(c.warning)) << log.ConsoleText();
+            EXPECT_EQ(source->m_Pitch, 1.0f);
+        }
+    setPitch(WrapperOf(source), 0.5f);
+    EXPECT_EQ(Call<FloatGetter>("NuvroEngine.AudioSource::get_pitch()")(WrapperOf(source)), 0.5f);
+}
+
+// Play's delay in samples is deprecated: any delay is warned about and waits that long at
+// 44.1 kHz; a negative PlayDelayed plays at once; Stop, Pause and UnPause reach the source.
+TEST_F(AudioBindingsTest, PlayWarnsOfADelayInSamplesAndTheOtherStartsAndStopsReachTheSource)
+{
+    AudioSource* source = MakeSource(MakeClip());
+    AudioObjectWrapper* self = WrapperOf(source);
+    typedef void PlayCall(ScriptingObjectPtr, uint64_t);
+    PlayCall* play = Call<PlayCall>("NuvroEngine.AudioSource::Play(System.UInt64)");
+    const char* const kDeprecated = "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!";
+    {
+        LogCapture log;
+        play(self, 44100);
+        EXPECT_TRUE(log.Contains(kDeprecated));
+        m_Manager->Update();
+        EXPECT_TRUE(source->IsStartScheduled()) << "a second's delay";
+    }
+    {
+        LogCapture log;
+        play(self, 0);
+        EXPECT_FALSE(log.Contains(kDeprecated));
+        m_Manager->Update();
+        EXPECT_FALSE(source->IsStartScheduled());
+    }
+    Call<FloatSetter>("NuvroEngine.AudioSource::PlayDelayed(System.Single)")(self, -2.0f);
+    m_Manager->Update();
+    EXPECT_FALSE(source->IsStartScheduled()) << "a negative delay plays at once";
+    Call<SelfCall>("NuvroEngine.AudioSource::INTERNAL_CALL_Pause(NuvroEngine.AudioSource)")(self);
+    EXPECT_TRUE(source->IsPaused());
+    Call<SelfCall>("NuvroEngine.AudioSource::INTERNAL_CALL_UnPause(NuvroEngine.AudioSource)")(self);
+    EXPECT_FALSE(source->IsPaused());
+    Call<SelfCall>("NuvroEngine.AudioSource::Stop()")(self);
+    EXPECT_FALSE(source->IsPlaying());
+
+    // A one-shot needs a live clip; without one nothing happens, not even for no source.
+    typedef void OneShotCall(ScriptingObjectPtr, ScriptingObjectPtr, float);
+    OneShotCall* oneShot = Call<OneShotCall>("NuvroEngine.AudioSource::PlayOneShotHelper(NuvroEngine.AudioClip,System.Single)");
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { oneShot(WrapperOf(nullptr), nullptr, 1.0f); }), "");
+    EXPECT_TRUE(source->GetOneShots().empty());
+    oneShot(self, WrapperOf(MakeClip()), 0.5f);
+    EXPECT_EQ(source->GetOneShots().size(), 1u);
+}
+
+// Extension property records of a source and a listener: counted, read (0 outside the
+// records) and cleared by extension name.
+TEST_F(AudioBindingsTest, ExtensionPropertiesAreReadAndClearedByExtension)
+{
+    AudioSource* source = MakeSource(nullptr);
+    AudioListener* listener = MakeListener("Ears");
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        source->AddExtensionProperty(i % 2 == 0 ? 7 : 9, 100 + i, float(i));
+        listener->AddExtensionProperty(i % 2 == 0 ? 7u : 9u, uint32_t(100 + i), float(i));
+    }
+    for (const char* type : {"AudioSource", "AudioListener"})
+    {
+        SCOPED_TRACE(type);
+        AudioObjectWrapper* self = WrapperOf(std::string(type) == "AudioSource" ? static_cast<::Object*>(source) : listener);
+        const std::string prefix = std::string("NuvroEngine.") + type + "::";
+        auto count = Call<int32_t(ScriptingObjectPtr)>((prefix + "GetNumExtensionProperties()").c_str());
+        typedef void ReadName(ScriptingObjectPtr, int32_t, NuvroEngine::PropertyName*);
+        auto readName = Call<ReadName>((prefix + "INTERNAL_CALL_ReadExtensionName(NuvroEngine." + type + ",System.Int32,NuvroEngine.PropertyName&)").c_str());
+        auto readProperty =
+            Call<ReadName>((prefix + "INTERNAL_CALL_ReadExtensionPropertyName(NuvroEngine." + type + ",System.Int32,NuvroEngine.PropertyName&)").c_str());
+        auto readValue = Call<float(ScriptingObjectPtr, int32_t)>((prefix + "ReadExtensionPropertyValue(System.Int32)").c_str());
+        auto clear = Call<void(ScriptingObjectPtr, NuvroEngine::PropertyName*)>(
+            (prefix + "INTERNAL_CALL_ClearExtensionProperties(NuvroEngine." + type + ",NuvroEngine.PropertyName&)").c_str());
+        EXPECT_EQ(count(self), 5);
+        int32_t name[1] = {-1};
+        readName(self, 1, reinterpret_cast<NuvroEngine::PropertyName*>(name));
+        EXPECT_EQ(name[0], 9);
+        readProperty(self, 3, reinterpret_cast<NuvroEngine::PropertyName*>(name));
+        EXPECT_EQ(name[0], 103);
+        EXPECT_EQ(readValue(self, 4), 4.0f);
+        EXPECT_EQ(readValue(self, 5), 0.0f);
+        readName(self, -1, reinterpret_cast<NuvroEngine::PropertyName*>(name));
+        EXPECT_EQ(name[0], 0);
+        // Three records of extension 7 among five: two of extension 9 stay.
+        int32_t extension[1] = {7};
+        clear(self, reinterpret_cast<NuvroEngine::PropertyName*>(extension));
+        ASSERT_EQ(count(self), 2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            readName(self, i, reinterpret_cast<NuvroEngine::PropertyName*>(name));
+            EXPECT_EQ(name[0], 9);
+        }
+    }
+}
+
+TEST_F(AudioBindingsTest, TheListenerIsTheFirstRegisteredAndNoPlugInIsNamed)
+{
+    StaticObjectCall* getListener = Call<StaticObjectCall>("NuvroEngine.AudioExtensionManager::GetAudioListener()");
     EXPECT_EQ(getListener(), nullptr);
-    GameObject* gameObject = MakeGameObject("Ears");
-    AudioListener* listener = Add<AudioListener>(gameObject);
-    gameObject->Activate();
-    Scripting::ConnectScriptingWrapper(WrapperOf(listener), listener);
-    EXPECT_EQ(NativeOf(getListener()), listener);
+    AudioListener* first = MakeListener("First");
+    AudioListener* second = MakeListener("Second");
+    Scripting::ConnectScriptingWrapper(WrapperOf(first), first);
+    Scripting::ConnectScriptingWrapper(WrapperOf(second), second);
+    EXPECT_EQ(NativeOf(getListener()), first);
+    EXPECT_EQ(Call<float()>("NuvroEngine.AudioListener::get_volume()")(), m_Manager->GetVolume());
 
     for (const char* name : {"NuvroEngine.AudioSettings::GetSpatializerPluginName()", "NuvroEngine.AudioSettings::GetAmbisonicDecoderPluginName()"})
     {
-        StaticObjectCall* pluginName = ScriptRuntime::ExpectInternalCall<StaticObjectCall>(name);
-        ASSERT_NE(pluginName, nullptr) << name;
-        ScriptingObjectPtr text = pluginName();
+        ScriptingObjectPtr text = Call<StaticObjectCall>(name)();
         ASSERT_NE(text, nullptr) << name;
         EXPECT_EQ(ScriptStrings::ToCoreString(text), "") << name;
     }
