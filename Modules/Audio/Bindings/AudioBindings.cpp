@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioFilter.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioPluginEffect.h"
@@ -20,11 +21,13 @@
 namespace NuvroEngine
 {
 enum class AudioRolloffMode : int32_t;
+enum class AudioReverbPreset : int32_t;
 struct PropertyName;
 } // namespace NuvroEngine
 
 namespace
 {
+using NuvroEngine::AudioReverbPreset;
 using NuvroEngine::AudioRolloffMode;
 using NuvroEngine::PropertyName;
 
@@ -145,6 +148,29 @@ void ClearExtensionProperties(ScriptingObjectPtr self, PropertyName* extensionNa
     native.ClearExtensionProperties(static_cast<decltype(native.ReadExtensionName(0))>(IdOf(extensionName)));
 }
 
+// The built-in filters: the low-pass keeps its cutoff as a one-key level curve; the others
+// store the value and hand it to their effect at once through their update.
+void AudioLowPassFilter_set_cutoffFrequency(ScriptingObjectPtr self, float hz) { Resolve<AudioLowPassFilter>(self).SetCutoffFrequency(hz); }
+
+void AudioHighPassFilter_set_cutoffFrequency(ScriptingObjectPtr self, float hz)
+{
+    AudioHighPassFilter& filter = Resolve<AudioHighPassFilter>(self);
+    filter.m_CutoffFrequency = hz;
+    filter.Update();
+}
+
+void AudioDistortionFilter_set_distortionLevel(ScriptingObjectPtr self, float level)
+{
+    AudioDistortionFilter& filter = Resolve<AudioDistortionFilter>(self);
+    filter.m_DistortionLevel = level;
+    filter.Update();
+}
+
+void AudioReverbFilter_set_reverbPreset(ScriptingObjectPtr self, AudioReverbPreset preset)
+{
+    Resolve<AudioReverbFilter>(self).SetReverbPreset(static_cast<int32_t>(preset));
+}
+
 bool AudioClip_get_ambisonic(ScriptingObjectPtr self)
 {
     return Resolve<AudioClip>(self).m_Ambisonic;
@@ -217,6 +243,10 @@ const InternalCallEntry kAudioCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::ReadExtensionPropertyValue(System.Int32)", ReadExtensionPropertyValue<AudioListener>),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::INTERNAL_CALL_ClearExtensionProperties(NuvroEngine.AudioListener,NuvroEngine.PropertyName&)",
                         ClearExtensionProperties<AudioListener>),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioLowPassFilter::set_cutoffFrequency(System.Single)", AudioLowPassFilter_set_cutoffFrequency),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioHighPassFilter::set_cutoffFrequency(System.Single)", AudioHighPassFilter_set_cutoffFrequency),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioDistortionFilter::set_distortionLevel(System.Single)", AudioDistortionFilter_set_distortionLevel),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioReverbFilter::set_reverbPreset(NuvroEngine.AudioReverbPreset)", AudioReverbFilter_set_reverbPreset),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioClip::get_ambisonic()", AudioClip_get_ambisonic),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioExtensionManager::GetAudioListener()", AudioExtensionManager_GetAudioListener),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioSettings::GetSpatializerPluginName()", AudioSettings_GetSpatializerPluginName),

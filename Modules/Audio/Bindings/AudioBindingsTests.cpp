@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioFilter.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/AudioTestFixture.h"
@@ -27,7 +28,8 @@
 namespace NuvroEngine
 {
 struct PropertyName;
-}
+enum class AudioReverbPreset : int32_t;
+} // namespace NuvroEngine
 
 namespace AudioBindingsTestClasses
 {
@@ -53,6 +55,7 @@ protected:
         RegisterAudioClipClasses();
         RegisterAudioListenerClasses();
         RegisterAudioSourceClass();
+        RegisterAudioFilterClasses();
     }
     void SetUp() override
     {
@@ -326,6 +329,41 @@ TEST_F(AudioBindingsTest, ExtensionPropertiesAreReadAndClearedByExtension)
             EXPECT_EQ(name[0], 9);
         }
     }
+}
+
+// The low-pass cutoff becomes a one-key level curve of (hz - 10) / 21990 clamped to
+// [0, 1]; the high-pass cutoff, the distortion level and the reverb preset are stored
+// (the preset's values applied).
+TEST_F(AudioBindingsTest, TheFiltersStoreTheirValues)
+{
+    GameObject* gameObject = MakeGameObject("Filters");
+    AudioLowPassFilter* lowPass = Add<AudioLowPassFilter>(gameObject);
+    AudioHighPassFilter* highPass = Add<AudioHighPassFilter>(gameObject);
+    AudioDistortionFilter* distortion = Add<AudioDistortionFilter>(gameObject);
+    AudioReverbFilter* reverb = Add<AudioReverbFilter>(gameObject);
+    gameObject->Activate();
+    FloatSetter* lowPassCutoff = Call<FloatSetter>("NuvroEngine.AudioLowPassFilter::set_cutoffFrequency(System.Single)");
+    const struct
+    {
+        float hz;
+        float level;
+    } cases[] = {{22000.0f, 1.0f}, {5.0f, 0.0f}, {11000.0f, (11000.0f - 10.0f) / 21990.0f}};
+    for (const auto& c : cases)
+    {
+        lowPassCutoff(WrapperOf(lowPass), c.hz);
+        ASSERT_EQ(lowPass->m_LowpassLevelCustomCurve.GetKeyCount(), 1) << c.hz;
+        EXPECT_FLOAT_EQ(lowPass->m_LowpassLevelCustomCurve.GetKey(0).value, c.level) << c.hz;
+        EXPECT_EQ(lowPass->m_LowpassLevelCustomCurve.GetKey(0).time, 0.0f) << c.hz;
+    }
+    Call<FloatSetter>("NuvroEngine.AudioHighPassFilter::set_cutoffFrequency(System.Single)")(WrapperOf(highPass), 800.0f);
+    EXPECT_EQ(highPass->m_CutoffFrequency, 800.0f);
+    Call<FloatSetter>("NuvroEngine.AudioDistortionFilter::set_distortionLevel(System.Single)")(WrapperOf(distortion), 0.75f);
+    EXPECT_EQ(distortion->m_DistortionLevel, 0.75f);
+    typedef void PresetCall(ScriptingObjectPtr, NuvroEngine::AudioReverbPreset);
+    Call<PresetCall>("NuvroEngine.AudioReverbFilter::set_reverbPreset(NuvroEngine.AudioReverbPreset)")(WrapperOf(reverb), NuvroEngine::AudioReverbPreset(3));
+    EXPECT_EQ(reverb->m_Parameters.preset, 3);
+    // A filter of another kind is no filter of this one.
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { lowPassCutoff(WrapperOf(highPass), 100.0f); }), "System.NullReferenceException");
 }
 
 TEST_F(AudioBindingsTest, TheListenerIsTheFirstRegisteredAndNoPlugInIsNamed)
