@@ -173,8 +173,9 @@ public:
     void AttachSurfaceToTextureID(RenderSurfaceBase* surface, TextureID previousTexture) override;
     TextureID EnsureSurfaceTextureID(RenderSurfaceBase* surface) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY) override;
-    // A texture level's region is read at once through a framebuffer of its own, so the
-    // request is done (or failed) when it is made; buffers and volumes are the base's.
+    // A compute buffer's range, or a texture level's region through a framebuffer of its
+    // own, is read at once, so the request is done (or failed) when it is made; volumes
+    // are the base's.
     void RequestAsyncReadback(GfxAsyncReadbackData* data, const AsyncReadbackRequest& request) override;
     bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) override;
     void GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height) override;
@@ -333,6 +334,7 @@ private:
         int width, int height, int depth, int mipCount);
     bool CheckCopyTextureCompatible(const GLESTextureRecord* source, const GLESTextureRecord* destination);
     bool ReadTextureRegion(const AsyncReadbackRequest& request);
+    bool ReadBufferRange(const AsyncReadbackRequest& request);
     void AcquireOrKeepStorage(BufferGLES& buffer, uint64_t size);
     RenderTargetDescGLES MakeTargetDesc(const RenderTargetSetup& setup) const;
     void ReleaseTextureRecord(uint32_t id, GLESTextureRecord* record, bool deleteGLTexture);

@@ -1,11 +1,14 @@
-// Asynchronous read-backs of textures on OpenGL ES. Each layer of the region (a cube face,
+// Asynchronous read-backs on OpenGL ES, done when they are asked for. A compute buffer's
+// byte range is mapped for reading and copied. Each layer of a texture region (a cube face,
 // an array slice) is attached to a read framebuffer made for the request, read as RGBA
 // bytes (RGBA floats from a float texture) and converted into the requested format,
 // layer after layer, rows packed.
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
@@ -15,6 +18,7 @@ namespace
 {
 enum ReadbackKindGLES : uint32_t
 {
+    kReadbackKindBuffer = 0,
     kReadbackKind2D = 1,
     kReadbackKindCube = 3,
     kReadbackKind2DArray = 4,
@@ -25,12 +29,37 @@ void GfxDeviceGLES::RequestAsyncReadback(GfxAsyncReadbackData* data, const Async
 {
     if (data == nullptr)
         return;
+    if (request.kind == kReadbackKindBuffer)
+    {
+        data->status = ReadBufferRange(request) ? GfxAsyncReadbackData::kDone : GfxAsyncReadbackData::kFailed;
+        return;
+    }
     if (request.kind != kReadbackKind2D && request.kind != kReadbackKindCube && request.kind != kReadbackKind2DArray)
     {
         GfxDevice::RequestAsyncReadback(data, request);
         return;
     }
     data->status = ReadTextureRegion(request) ? GfxAsyncReadbackData::kDone : GfxAsyncReadbackData::kFailed;
+}
+
+bool GfxDeviceGLES::ReadBufferRange(const AsyncReadbackRequest& request)
+{
+    BufferGLES* buffer = FindComputeBuffer(ComputeBufferID(request.resourceID));
+    BufferGLES::ComputeRecord* compute = buffer != nullptr ? buffer->GetComputeRecord() : nullptr;
+    if (compute == nullptr || buffer->GetDataBuffer() == nullptr || request.destination == nullptr || request.x < 0 || request.width <= 0)
+        return false;
+    const size_t offset = size_t(request.x), size = size_t(request.width);
+    const size_t total = buffer->GetBufferSize();
+    if (offset > total || size > total - offset)
+        return false;
+    // Writes of compute programs reach the buffer's memory only after the barrier.
+    IssueBarrierIfNeeded(compute->lastWrite, kGLESBarrierBufferUpdate);
+    const void* mapped = buffer->GetDataBuffer()->Map(offset, size, GL_MAP_READ_BIT);
+    if (mapped == nullptr)
+        return false;
+    std::memcpy(request.destination, mapped, size);
+    buffer->GetDataBuffer()->Unmap();
+    return true;
 }
 
 bool GfxDeviceGLES::ReadTextureRegion(const AsyncReadbackRequest& request)

@@ -1,7 +1,7 @@
 // Asynchronous read-backs on a real OpenGL ES 3 device (Mesa's software rasteriser without
 // a display): texture regions of a 2D texture and of an array slice come back in the
-// requested format, done as soon as they are asked for; what cannot be read fails. Skips
-// when the machine offers no EGL device.
+// requested format, and compute buffer ranges as their bytes, done as soon as they are asked
+// for; what cannot be read fails. Skips when the machine offers no EGL device.
 
 #include <gtest/gtest.h>
 
@@ -99,13 +99,56 @@ TEST_F(GfxDeviceGLESReadbackTest, TextureRegionsComeBackInTheRequestedFormat)
     ASSERT_EQ(GfxAsyncReadbackData::kDone, Read(array, 4, 3, 3, 1, 1, 1, 2, kTexFormatRGBA32, pixels));
     EXPECT_EQ((std::vector<uint8_t>{48, 48, 101, 255, 48, 48, 102, 255}), pixels);
 
-    // A texture the device does not know fails; a buffer is beyond this device.
+    // A texture the device does not know fails; a volume is beyond this device.
     EXPECT_EQ(GfxAsyncReadbackData::kFailed, Read(TextureID(4242), 1, 0, 0, 0, 1, 1, 1, kTexFormatRGBA32, pixels));
     LogCapture log;
-    EXPECT_EQ(GfxAsyncReadbackData::kUnsupported, Read(flat, 0, 0, 0, 0, 4, 1, 1, kTexFormatRGBA32, pixels));
+    EXPECT_EQ(GfxAsyncReadbackData::kUnsupported, Read(flat, 2, 0, 0, 0, 4, 1, 1, kTexFormatRGBA32, pixels));
     EXPECT_TRUE(log.Contains("This GfxDevice does not support asynchronous readback"));
     EXPECT_EQ(GLenum(GL_NO_ERROR), m_GLES->GetApi().glGetError());
     m_GLES->DeleteTexture(flat);
     m_GLES->DeleteTexture(array);
+}
+
+TEST_F(GfxDeviceGLESReadbackTest, ComputeBufferRangesAreCopiedOut)
+{
+    const ComputeBufferID id = m_GLES->CreateBufferID();
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = kGfxBufferTargetStructured;
+    desc.stride = 4;
+    desc.id = id;
+    GfxBuffer* buffer = m_GLES->CreateBuffer(desc);
+    const uint8_t bytes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    m_GLES->InitializeBuffer(buffer, bytes, 0);
+
+    struct Case
+    {
+        int offset, size;
+        int32_t status;
+    };
+    const Case cases[] = {{4, 8, GfxAsyncReadbackData::kDone}, {0, 16, GfxAsyncReadbackData::kDone}, {12, 8, GfxAsyncReadbackData::kFailed},
+                          {-1, 4, GfxAsyncReadbackData::kFailed}, {16, 1, GfxAsyncReadbackData::kFailed}};
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> out(size_t(c.size), 0xCD);
+        AsyncReadbackRequest request;
+        request.x = c.offset;
+        request.width = c.size;
+        request.height = request.depth = 1;
+        request.resourceID = id;
+        request.kind = 0;
+        request.destination = out.data();
+        GfxAsyncReadbackData* data = m_GLES->CreateAsyncReadbackData();
+        m_GLES->RequestAsyncReadback(data, request);
+        EXPECT_EQ(c.status, data->status) << c.offset << "+" << c.size;
+        if (c.status == GfxAsyncReadbackData::kDone)
+        {
+            for (int i = 0; i < c.size; ++i)
+                EXPECT_EQ(uint8_t(c.offset + i), out[size_t(i)]) << c.offset << "+" << c.size << " byte " << i;
+        }
+        m_GLES->DeleteAsyncReadbackData(data);
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), m_GLES->GetApi().glGetError());
+    m_GLES->DeleteBuffer(buffer);
 }
 } // namespace
