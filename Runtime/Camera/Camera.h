@@ -386,6 +386,13 @@ public:
     // any other type the current camera stack's texture of that type, or null without one.
     Texture* GetCameraRenderTexture(int type) const;
 
+    // Renders the faces of the mask (bit f: face f) into a readable RGB24, RGBA32, ARGB32,
+    // RGBAHalf or RGBAFloat cubemap or a cube render texture, supersampled s times; stereo
+    // eye 0 or 1 renders that eye of an omni-directional capture, 2 neither. False with an
+    // error for a texture it cannot render into.
+    bool RenderToCubemap(Texture* texture, int faceMask, void (*renderCallback)(void* userData) = nullptr, void* userData = nullptr, int supersampling = 1,
+                         int stereoEye = 2);
+
     // ---- Depth textures ----
     // Decides which of the depth and depth-normals textures this render needs (the depth
     // mode, the deferred paths, screen-space shadows) and renders them into temporaries
@@ -585,6 +592,8 @@ private:
 void RegisterCameraClass();
 // Shadows are supported and on at the current quality level, with a shadow distance above 0.
 bool AreShadowsEnabled();
+// The view rotation of cube face 0..5 (+x, -x, +y, -y, +z, -z).
+Matrix4x4f GetCubemapFaceViewRotation(int face);
 // What the per-type renderer callbacks learn of the camera: the render manager's
 // current camera while it renders (its matrices, position and world clip planes);
 // false when no camera renders. The camera module installs it for the renderers.

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/OcclusionKitGlue.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Graphics/Renderer.h"

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CameraRenderTestFixture.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+struct FaceRender
+{
+    int targetWidth;
+    Matrix4x4f view;
+};
+std::vector<FaceRender> s_FaceRenders;
+
+class CameraCubemapTest : public CameraRenderTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        CameraRenderTest::RegisterMoreTestClasses();
+        RegisterRenderTextureClass();
+        RegisterTexture2DClass();
+        RegisterCubemapClass();
+    }
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        s_FaceRenders.clear();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        for (uint32_t& usage : caps.formatUsage)
+            usage = ~0u;
+        caps.maxRenderTextureSize = caps.maxCubeMapSize = caps.maxTextureSize = 1024;
+        SetRenderBufferManager(&pool);
+        InstallCameraRenderTargetFunctions();
+        GetCameraRenderHooks().preRender = [](Camera& camera) {
+            Texture* target = camera.GetCurrentTargetTexture();
+            s_FaceRenders.push_back(FaceRender{target != nullptr ? target->GetDataWidth() : 0, camera.GetWorldToCameraMatrix()});
+        };
+        camera = MakeRenderCamera();
+        camera->GetGameObject()->SetActive(true);
+        camera->SetFov(50.0f);
+        camera->SetRenderingPath(kRenderPathLegacyDeferred);
+    }
+    void TearDown() override
+    {
+        RenderTexture::SetActive(nullptr);
+        for (Object* object : made)
+            Object::DestroyPersistentAware(object);
+        pool.Cleanup();
+        SetRenderBufferManager(nullptr);
+        GetGraphicsCaps() = GraphicsCaps();
+        CameraRenderTest::TearDown();
+    }
+    RenderTexture* MakeRenderTexture(int dimension, int size)
+    {
+        RenderTexture* texture = NewObject<RenderTexture>(kMemTexture);
+        texture->ResetToDefaults();
+        RenderTextureDesc desc;
+        desc.width = desc.height = size;
+        desc.dimension = dimension;
+        texture->SetRenderTextureDescriptor(desc);
+        texture->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        made.push_back(texture);
+        return texture;
+    }
+    Cubemap* MakeCubemap(TextureFormat format, bool readable)
+    {
+        Cubemap* cubemap = NewObject<Cubemap>(kMemTexture);
+        cubemap->ResetToDefaults();
+        cubemap->InitializeStorage(8, 8, format, 0);
+        cubemap->SetIsReadable(readable);
+        made.push_back(cubemap);
+        return cubemap;
+    }
+    void ExpectCameraRestored() const
+    {
+        EXPECT_FLOAT_EQ(camera->GetFov(), 50.0f);
+        EXPECT_TRUE(camera->GetImplicitAspect());
+        EXPECT_EQ(camera->GetRenderingPath(), kRenderPathLegacyDeferred);
+        EXPECT_EQ(camera->GetTargetTexture(), nullptr);
+    }
+
+    RenderBufferManager pool;
+    Camera* camera = nullptr;
+    std::vector<Object*> made;
+};
+
+TEST_F(CameraCubemapTest, TexturesItCannotRenderIntoFailWithTheirError)
+{
+    struct Case
+    {
+        const char* what;
+        Texture* texture;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"none", nullptr, "A valid cubemap texture or render texture must be provided for camera with name 'Main Camera'."},
+        {"2D render texture", MakeRenderTexture(2, 16), "Render texture must be a cubemap for camera with name 'Main Camera'"},
+        {"unreadable cubemap", MakeCubemap(4, false), "Unable to render to cubemap for camera with name 'Main Camera'. Make sure it's marked as 'Readable'."},
+        {"alpha cubemap", MakeCubemap(1, true),
+         "Unsupported texture format while rendering to cubemap for camera with name 'Main Camera'. Needs to be RGBA32, ARGB32, RGB24, RGBAFloat or RGBAHalf."},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_FALSE(camera->RenderToCubemap(c.texture, 63)) << c.what;
+        EXPECT_EQ(log.Count(c.error), 1) << c.what;
+        EXPECT_TRUE(s_FaceRenders.empty()) << c.what;
+    }
+}
+
+TEST_F(CameraCubemapTest, AnEmptyFaceMaskSucceedsAndLeavesTheCameraAsItWas)
+{
+    EXPECT_TRUE(camera->RenderToCubemap(MakeRenderTexture(4, 16), 0));
+    EXPECT_TRUE(s_FaceRenders.empty());
+    ExpectCameraRestored();
+    EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
+}
+
+TEST_F(CameraCubemapTest, EachFaceOfTheMaskRendersWithItsRotationAtTheSupersampledSize)
+{
+    struct Case
+    {
+        int supersampling;
+        int faceMask;
+        std::vector<int> faces;
+    };
+    const Case cases[] = {{1, 63, {0, 1, 2, 3, 4, 5}}, {2, 0x21, {0, 5}}};
+    for (const Case& c : cases)
+    {
+        s_FaceRenders.clear();
+        RenderTexture* cube = MakeRenderTexture(4, 16);
+        ASSERT_TRUE(camera->RenderToCubemap(cube, c.faceMask, nullptr, nullptr, c.supersampling));
+        ASSERT_EQ(s_FaceRenders.size(), c.faces.size()) << c.supersampling;
+        Matrix4x4f translation{Matrix4x4f::IdentityTag()};
+        translation.SetTranslate(-camera->GetPosition());
+        for (size_t i = 0; i < c.faces.size(); ++i)
+        {
+            EXPECT_EQ(s_FaceRenders[i].targetWidth, 16 * c.supersampling) << c.supersampling;
+            Matrix4x4f expected;
+            MultiplyMatrices4x4(GetCubemapFaceViewRotation(c.faces[i]), translation, expected);
+            for (int e = 0; e < 16; ++e)
+                EXPECT_FLOAT_EQ(s_FaceRenders[i].view.GetPtr()[e], expected.GetPtr()[e]) << "face " << c.faces[i];
+        }
+        ExpectCameraRestored();
+        EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
+    }
+    // The +x face looks along +x: its view maps +x in front of the camera (negative z).
+    const Vector3f ahead = GetCubemapFaceViewRotation(0).MultiplyPoint3(Vector3f(1, 0, 0));
+    EXPECT_FLOAT_EQ(ahead.z, -1.0f);
+}
+} // namespace
