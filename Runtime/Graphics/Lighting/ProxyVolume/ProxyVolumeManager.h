@@ -1,0 +1,44 @@
+#pragma once
+// The engine's light probe proxy volume manager: the registered volumes in registration
+// order (a removed one is replaced by the last), brought up to date once per frame in the
+// renderer update (the cameras' update-all-renderers hook, while no other owner holds it):
+// box, grid, and one render record per volume, in manager index order.
+// It is enabled while the active scene has light probes, the device can draw proxy
+// volumes (3D textures) and the graphics tier's "enableLPPV" is on.
+
+#include <vector>
+
+#include "Runtime/Graphics/Lighting/LightProbeProxyVolumeManager.h"
+
+class LightProbeProxyVolume;
+
+class EngineLightProbeProxyVolumeManager : public LightProbeProxyVolumeManager
+{
+public:
+    static void Create();
+    static void Destroy();
+
+    void AddVolume(LightProbeProxyVolume& volume);
+    void RemoveVolume(LightProbeProxyVolume& volume);
+    void Update();
+    // Volumes refreshed automatically (all outside play mode) sample again, as after a
+    // change of the light probes.
+    void MarkAllDirty();
+
+    bool IsEnabled() const override { return m_Enabled; }
+    int32_t FindVolumeOnGameObject(int32_t gameObjectInstanceID) const override;
+    int32_t FindVolumeByID(int32_t volumeInstanceID) const override;
+    void CopyVolumeRecords(dynamic_array<LightProbeProxyVolumeRecord>& records) const override;
+
+    const std::vector<LightProbeProxyVolume*>& GetVolumes() const { return m_Volumes; }
+    const std::vector<LightProbeProxyVolumeRecord>& GetRecords() const { return m_Records; }
+
+private:
+    std::vector<LightProbeProxyVolume*> m_Volumes;
+    std::vector<LightProbeProxyVolumeRecord> m_Records;
+    bool m_Enabled = false;
+};
+
+EngineLightProbeProxyVolumeManager* GetEngineLightProbeProxyVolumeManager();
+// The record of a volume without textures.
+LightProbeProxyVolumeRecord GetDefaultProxyVolumeRecord();
