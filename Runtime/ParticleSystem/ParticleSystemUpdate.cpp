@@ -285,6 +285,7 @@ void ParticleSystem::FinishUpdate()
     if (state.playState == kParticleSystemStopped || (state.culled && !alive))
         SetTransformInterest(false);
     state.transform.previousEmitterPosition = state.transform.emitterPosition;
+    m_Modules->shape.ReleaseMeshData();
 }
 
 void ParticleSystem::PrepareForUpdate()
@@ -296,6 +297,8 @@ void ParticleSystem::PrepareForUpdate()
         m_RendererSettings = {};
     IPhysics* physics = GetPhysicsModuleInterface();
     m_Gravity = m_Modules->initial.GetGravity(physics);
+    if (m_Modules->shape.enabled)
+        m_Modules->shape.ValidateSources(GetInstanceID());
 }
 
 void ParticleSystem::BeginUpdateAll()

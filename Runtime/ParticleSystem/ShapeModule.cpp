@@ -13,7 +13,11 @@
 
 #include "Runtime/ParticleSystem/ShapeModule.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
@@ -87,8 +91,8 @@ void ShapeModule::Reset()
     m_ArcPhase = m_ArcPhasePrevious = 0.0f;
     m_MeshSpawnPhase = m_MeshSpawnPhasePrevious = 0.0f;
     m_EmittedCount = 0;
-    m_TotalPrimitiveSize = 0.0f;
-    m_VerticesPerPrimitive = 3;
+    m_CachedMeshID = 0;
+    m_MeshCache.Clear();
 }
 
 template<typename Fields>
@@ -240,6 +244,60 @@ void ShapeModule::EmitParticles(const Vector3f& shapeScale, ParticleSystemPartic
     const Matrix4x4f shapeMatrix = shape_emission::ComputeShapeMatrix(*this, four::Set(shapeScale.x, shapeScale.y, shapeScale.z, 0.0f));
     const shape_emission::EmitBatch batch{&emitter, first, timingStep, timingOffset, emittedCount, deriveAxis};
     shape_emission::EmitPrimitiveShape(*this, shapeMatrix, particles, batch);
+}
+
+void ShapeModule::ValidateSources(int32_t systemInstanceID)
+{
+    ReleaseMeshData();
+    if (type != kShapeMesh)
+        return;
+    Mesh* mesh = m_Mesh.Get();
+    if (mesh != nullptr && !mesh->IsReadable() && !mesh->GetKeepVertices())
+    {
+        WarningStringObject(FormatString("Mesh %s requires Read/Write Enabled to be set in the importer to work on the particle system "
+                                         "shape module",
+                                         mesh->GetName())
+                                .c_str(),
+                            mesh->GetInstanceID());
+        m_Mesh = PPtr<Mesh>();
+        mesh = nullptr;
+    }
+    if (mesh == nullptr)
+    {
+        m_CachedMeshID = 0;
+        m_MeshCache.Clear();
+        return;
+    }
+    if (mesh->GetSubMeshCount() > 0)
+        m_MeshMaterialIndex = std::clamp(m_MeshMaterialIndex, 0, static_cast<int32_t>(mesh->GetSubMeshCount()) - 1);
+    const bool lookup = placementMode != kMeshPlacementVertex;
+    const bool changed = mesh->GetInstanceID() != m_CachedMeshID || m_MeshMaterialIndex != m_CachedMaterialIndex ||
+                         m_UseMeshMaterialIndex != m_CachedUseMaterialIndex || (lookup && m_CachedPlacementMode == kMeshPlacementVertex);
+    if (changed)
+    {
+        m_CachedMeshID = mesh->GetInstanceID();
+        m_CachedMaterialIndex = m_MeshMaterialIndex;
+        m_CachedUseMaterialIndex = m_UseMeshMaterialIndex;
+        m_CachedPlacementMode = placementMode;
+        if (!BuildShapeMeshCache(*mesh, m_UseMeshMaterialIndex, m_MeshMaterialIndex, lookup, m_MeshCache))
+        {
+            WarningStringObject("Mesh used in Particle System Shape Module is not valid, possibly due to missing read/write flag",
+                                mesh->GetInstanceID());
+            m_Mesh = PPtr<Mesh>();
+            m_CachedMeshID = 0;
+            return;
+        }
+    }
+    if (m_MeshCache.totalSize == 0.0f && lookup)
+        WarningStringObject("Particle System is trying to spawn on a mesh with zero surface area", systemInstanceID);
+    m_MeshData = mesh->AcquireSharedMeshData();
+}
+
+void ShapeModule::ReleaseMeshData()
+{
+    if (m_MeshData != nullptr)
+        Mesh::ReleaseSharedMeshData(m_MeshData);
+    m_MeshData = nullptr;
 }
 
 void ShapeModule::CleanupBeforeDestroy()

@@ -13,9 +13,11 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MultiModeParameter.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/ParticleSystem/kernels/ShapeMeshCache.h"
 
 class Mesh;
 class ParticleSystemParticles;
+struct SharedMeshData;
 class MeshRenderer;
 class Object;
 class SkinnedMeshRenderer;
@@ -107,9 +109,15 @@ public:
     }
     static bool IsBoxFamily(int32_t type) { return type == kShapeBox || type == kShapeBoxSurface || type == kShapeBoxEdge; }
 
-    // Drops the source references taken for emission. The module takes none until it
-    // emits from mesh and sprite sources.
-    void ReleaseSources() {}
+    // On the main thread before each update: the mesh source resolved (a mesh that keeps
+    // no CPU data is refused with a warning and its reference cleared), its emission
+    // cache rebuilt when the mesh or the sub-mesh settings changed, and a reference on its
+    // shared data taken for the update. systemInstanceID names the system in the warning
+    // about a mesh without area. Only plain mesh sources are resolved yet.
+    void ValidateSources(int32_t systemInstanceID);
+    // After the update: the shared data given back.
+    void ReleaseMeshData();
+    void ReleaseSources() { ReleaseMeshData(); }
     // Before the system is destroyed: out of the source list, the sources released.
     void CleanupBeforeDestroy();
 
@@ -163,8 +171,14 @@ public:
     float m_MeshSpawnPhase = 0.0f;
     float m_MeshSpawnPhasePrevious = 0.0f;
     uint32_t m_EmittedCount = 0;
-    float m_TotalPrimitiveSize = 0.0f;
-    int32_t m_VerticesPerPrimitive = 3;
+    // The mesh source's emission cache, the mesh it was built for and the settings it was
+    // built with, and the mesh data held for one update.
+    ShapeMeshCache m_MeshCache;
+    int32_t m_CachedMeshID = 0;
+    int32_t m_CachedMaterialIndex = 0;
+    bool m_CachedUseMaterialIndex = false;
+    int32_t m_CachedPlacementMode = kMeshPlacementVertex;
+    SharedMeshData* m_MeshData = nullptr;
 
     // Its place in the list of shape modules that emit from a mesh, sprite or renderer
     // source, through which a change of the source reaches them.

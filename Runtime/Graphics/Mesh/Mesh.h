@@ -262,6 +262,7 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    bool GetKeepVertices() const { return m_KeepVertices; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     uint32_t GetMeshID() const { return m_MeshID; }
 

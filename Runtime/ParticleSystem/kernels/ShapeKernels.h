@@ -77,4 +77,14 @@ struct EmitBatch
     bool deriveAxis;
 };
 void EmitPrimitiveShape(ShapeModule& module, const Matrix4x4f& shapeMatrix, ParticleSystemParticles& particles, const EmitBatch& batch);
+// The mesh source's kernels over the same range: vertices (at random or in sequence),
+// points along primitive edges or inside primitives, from the module's emission cache
+// and the mesh data it holds for the update; the start colours are multiplied by the
+// vertex or sub-mesh colours and a particle left with alpha 0 dies at once.
+void EmitFromMesh(ShapeModule& module, const Matrix4x4f& shapeMatrix, ParticleSystemParticles& particles, const EmitBatch& batch);
+// The walk parameter of the edge placement in [0, 1) by the mesh spawn's mode.
+float MeshSpawnFraction(const MultiModeParameter& spawn, float phase, float previousPhase, float fraction, float draw);
+// The vertex of sequence number n on a mesh of vertexCount vertices: Loop runs round,
+// PingPong and BatchSpread run there and back.
+uint32_t SequentialVertex(int32_t mode, uint32_t n, uint32_t vertexCount);
 } // namespace shape_emission

@@ -271,8 +271,13 @@ void EmitPrimitiveShape(ShapeModule& module, const Matrix4x4f& shape, ParticleSy
         case kShapeBoxEdge:
             EmitBoxShell(module, shape, p, batch, true);
             break;
+        case kShapeMesh:
+            EmitFromMesh(module, shape, p, batch);
+            module.m_EmittedCount += batch.emittedCount;
+            break;
         default:
-            // Mesh and sprite sources, obsolete and unknown types: nothing.
+            // Renderer and sprite sources (not resolved yet), obsolete and unknown types:
+            // nothing.
             break;
     }
 }

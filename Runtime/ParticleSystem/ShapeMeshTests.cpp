@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Graphics/Mesh/MeshTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/ParticleSystem/ParticleKernelTestSupport.h"
+#include "Runtime/ParticleSystem/ShapeModule.h"
+#include "Runtime/ParticleSystem/kernels/ShapeKernels.h"
+
+namespace
+{
+class ShapeMeshTest : public MeshTest
+{
+protected:
+    static std::vector<uint32_t> Indices(const ShapeMeshCache& cache)
+    {
+        std::vector<uint32_t> out;
+        for (const ShapeEmissionPrimitive& p : cache.primitives)
+            out.insert(out.end(), {p.i0, p.i1, p.i2});
+        return out;
+    }
+};
+
+const Matrix4x4f kMeshIdentity(Matrix4x4f::IdentityTag{});
+} // namespace
+
+TEST_F(ShapeMeshTest, TheCacheListsEachTopologysPrimitives)
+{
+    Mesh* strip = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}});
+    SetIndices(*strip, {0, 1, 2, 2, 3, 4}, kMeshTopologyTriangleStrip);
+    ShapeMeshCache cache;
+    ASSERT_TRUE(BuildShapeMeshCache(*strip, false, 0, true, cache));
+    EXPECT_EQ(Indices(cache), (std::vector<uint32_t>{0, 1, 2, 3, 2, 4}));
+    EXPECT_EQ(cache.verticesPerPrimitive, 3);
+    EXPECT_FLOAT_EQ(cache.primitives[0].size, 0.5f);
+    EXPECT_EQ(cache.lookup.size(), 2u);
+    EXPECT_EQ(cache.subMeshColors.size(), 1u);
+    EXPECT_EQ(cache.subMeshColors[0], 0xFFFFFFFFu);
+
+    // Lines keep their second end twice; a list of two segments of lengths 1 and 3.
+    Mesh* lines = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {4, 0, 0}});
+    SetIndices(*lines, {0, 1, 2, 3}, kMeshTopologyLines);
+    ASSERT_TRUE(BuildShapeMeshCache(*lines, false, 0, true, cache));
+    EXPECT_EQ(Indices(cache), (std::vector<uint32_t>{0, 1, 1, 2, 3, 3}));
+    EXPECT_EQ(cache.verticesPerPrimitive, 2);
+    EXPECT_FLOAT_EQ(cache.totalSize, 4.0f);
+    uint32_t index = 9;
+    float fraction = -1.0f;
+    cache.FindPrimitive(0.5f, index, fraction);
+    EXPECT_EQ(index, 1u);
+    EXPECT_FLOAT_EQ(fraction, 1.0f / 3.0f);
+
+    // Quads cannot be emitted from.
+    Mesh* quads = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    SetIndices(*quads, {0, 1, 2, 3}, kMeshTopologyQuads);
+    EXPECT_FALSE(BuildShapeMeshCache(*quads, false, 0, true, cache));
+    EXPECT_TRUE(cache.primitives.empty());
+}
+
+TEST_F(ShapeMeshTest, AZeroAreaCacheFindsPrimitiveZeroAtTheStart)
+{
+    Mesh* flat = MakeMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    SetIndices(*flat, {0, 1, 2, 1, 2, 3}, kMeshTopologyTriangles);
+    ShapeMeshCache cache;
+    ASSERT_TRUE(BuildShapeMeshCache(*flat, false, 0, true, cache));
+    EXPECT_EQ(cache.totalSize, 0.0f);
+    for (float x : {0.0f, 0.5f, 1.0f})
+    {
+        uint32_t index = 9;
+        float fraction = -1.0f;
+        cache.FindPrimitive(x, index, fraction);
+        EXPECT_EQ(index, 0u) << x;
+        EXPECT_EQ(fraction, 0.0f) << x;
+    }
+}
+
+TEST_F(ShapeMeshTest, SequentialVerticesLoopAndPingPong)
+{
+    std::vector<uint32_t> loop, pingPong;
+    for (uint32_t n = 2; n < 8; ++n)
+    {
+        loop.push_back(shape_emission::SequentialVertex(kMultiModeLoop, n, 4));
+        pingPong.push_back(shape_emission::SequentialVertex(kMultiModePingPong, n, 4));
+    }
+    EXPECT_EQ(loop, (std::vector<uint32_t>{2, 3, 0, 1, 2, 3}));
+    EXPECT_EQ(pingPong, (std::vector<uint32_t>{2, 3, 3, 2, 1, 0}));
+    EXPECT_EQ(shape_emission::SequentialVertex(kMultiModeLoop, 5, 0), 0u);
+}
+
+TEST_F(ShapeMeshTest, TheSourceChecksLogTheirWarnings)
+{
+    Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    mesh->SetName("Flat");
+    SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+    ShapeModule module;
+    module.type = kShapeMesh;
+    module.m_Mesh = PPtr<Mesh>(mesh);
+    LogCapture log;
+    // Zero area: warned at every update with Edge or Triangle placement, not with Vertex.
+    module.placementMode = kMeshPlacementVertex;
+    module.ValidateSources(77);
+    EXPECT_EQ(log.Records().size(), 0u);
+    EXPECT_NE(module.m_MeshData, nullptr);
+    module.ReleaseMeshData();
+    module.placementMode = kMeshPlacementEdge;
+    module.ValidateSources(77);
+    module.ValidateSources(77);
+    ASSERT_EQ(log.Count("Particle System is trying to spawn on a mesh with zero surface area"), 2);
+    EXPECT_EQ(log.Records()[0].instanceID, 77);
+    module.ReleaseMeshData();
+
+    // A mesh without its CPU data is refused and its reference cleared.
+    log.Clear();
+    mesh->SetIsReadable(false);
+    module.ValidateSources(77);
+    EXPECT_EQ(log.Count("Mesh Flat requires Read/Write Enabled to be set in the importer to work on the particle system shape module"), 1);
+    EXPECT_EQ(module.m_Mesh.GetInstanceID(), 0);
+    EXPECT_EQ(module.m_MeshData, nullptr);
+
+    // A mesh of quads is not valid.
+    log.Clear();
+    Mesh* quads = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    SetIndices(*quads, {0, 1, 2, 3}, kMeshTopologyQuads);
+    module.m_Mesh = PPtr<Mesh>(quads);
+    module.ValidateSources(77);
+    EXPECT_EQ(log.Count("Mesh used in Particle System Shape Module is not valid, possibly due to missing read/write flag"), 1);
+    EXPECT_EQ(module.m_MeshData, nullptr);
+}
+
+TEST_F(ShapeMeshTest, EmissionPlacesOnTheMeshAndEndsParticlesWithoutAlpha)
+{
+    Mesh* mesh = MakeMesh({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}});
+    SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+    for (int32_t placement : {kMeshPlacementVertex, kMeshPlacementEdge, kMeshPlacementTriangle})
+    {
+        ShapeModule module;
+        module.type = kShapeMesh;
+        module.placementMode = placement;
+        module.m_Mesh = PPtr<Mesh>(mesh);
+        module.Seed(4);
+        module.ValidateSources(1);
+        ASSERT_NE(module.m_MeshData, nullptr);
+        KernelTestParticles p(16, 40);
+        for (size_t i = 0; i < 20; ++i)
+        {
+            for (int axis = 0; axis < 3; ++axis)
+                p->position[axis][i] = 0.0f;
+            p->lifetimePercentage[i] = 0.0f;
+            // Every other particle starts with alpha 0.
+            p->color[i] = (i & 1) ? 0x00FFFFFFu : 0xFFFFFFFFu;
+        }
+        module.EmitParticles(Vector3f(1, 1, 1), *p, 0.0f, 0.0f, kMeshIdentity, 0, false, 16);
+        module.ReleaseMeshData();
+        for (size_t i = 0; i < 16; ++i)
+        {
+            const float x = p->position[0][i], y = p->position[1][i];
+            EXPECT_GE(x, -1e-5f) << placement;
+            EXPECT_GE(y, -1e-5f) << placement;
+            EXPECT_LE(x + y, 2.0f + 1e-4f) << placement;
+            if (placement == kMeshPlacementVertex)
+            {
+                EXPECT_TRUE((x == 0 && y == 0) || (x == 2 && y == 0) || (x == 0 && y == 2)) << x << " " << y;
+            }
+            if (placement == kMeshPlacementEdge)
+            {
+                EXPECT_TRUE(std::fabs(x) < 1e-4f || std::fabs(y) < 1e-4f || std::fabs(x + y - 2.0f) < 1e-4f) << x << " " << y;
+            }
+            // No normals: the direction is +z.
+            EXPECT_NEAR(p->velocity[2][i], 1.0f, 1e-5f);
+            EXPECT_EQ(FloatBits(p->lifetimePercentage[i]), (i & 1) ? 0x42C80001u : 0u) << i;
+        }
+        EXPECT_EQ(module.m_EmittedCount, 16u);
+    }
+}

@@ -1,0 +1,192 @@
+#include "Runtime/ParticleSystem/kernels/ShapeMeshCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/GfxDevice/VertexFormat.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/TriangleStrip.h"
+
+namespace
+{
+// The indices of one sub-mesh as 32-bit values.
+void ReadSubMeshIndices(const Mesh& mesh, uint32_t subMesh, dynamic_array<uint32_t>& out)
+{
+    const SharedMeshSubMesh& info = mesh.GetSubMesh(subMesh);
+    out.resize_uninitialized(info.indexCount);
+    const uint8_t* bytes = mesh.GetSubMeshIndexPointer(subMesh);
+    if (bytes == nullptr)
+    {
+        out.resize_uninitialized(0);
+        return;
+    }
+    const bool sixteen = mesh.GetIndexFormat() == kMeshIndexFormat16;
+    for (uint32_t k = 0; k < info.indexCount; ++k)
+    {
+        if (sixteen)
+        {
+            uint16_t v;
+            std::memcpy(&v, bytes + 2 * k, 2);
+            out[k] = v;
+        }
+        else
+            std::memcpy(&out[k], bytes + 4 * k, 4);
+    }
+}
+
+float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
+{
+    return Magnitude(Cross(b - a, c - a)) * 0.5f;
+}
+} // namespace
+
+void ShapeMeshCache::Clear()
+{
+    primitives.resize_uninitialized(0);
+    lookup.resize_uninitialized(0);
+    subMeshColors.resize_uninitialized(0);
+    totalSize = 0.0f;
+}
+
+bool BuildShapeMeshCache(const Mesh& mesh, bool useMaterialIndex, int32_t materialIndex, bool buildLookup, ShapeMeshCache& cache)
+{
+    cache.Clear();
+    const StrideIterator positions = mesh.GetVertexData().GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
+    const uint32_t vertexCount = mesh.GetVertexCount();
+    const uint32_t subMeshCount = mesh.GetSubMeshCount();
+    for (uint32_t s = 0; s < subMeshCount; ++s)
+    {
+        const int32_t topology = mesh.GetSubMesh(s).topology;
+        const bool used = !useMaterialIndex || static_cast<int32_t>(s) == materialIndex;
+        if (used && topology != kMeshTopologyTriangles && topology != kMeshTopologyTriangleStrip && topology != kMeshTopologyLines &&
+            topology != kMeshTopologyLineStrip)
+            return false;
+    }
+    if (!positions)
+        return false;
+    auto position = [&](uint32_t v) { return v < vertexCount ? *positions.As<Vector3f>(v) : Vector3f(0.0f, 0.0f, 0.0f); };
+    auto addLine = [&](uint32_t a, uint32_t b, uint32_t ordinal) {
+        const float length = Magnitude(position(b) - position(a));
+        cache.primitives.push_back(ShapeEmissionPrimitive{length, a, b, b, ordinal});
+        cache.totalSize += length;
+    };
+    dynamic_array<uint32_t> indices(kMemTempAlloc), triangles(kMemTempAlloc);
+    uint32_t ordinal = 0;
+    for (uint32_t s = 0; s < subMeshCount; ++s)
+    {
+        if (useMaterialIndex && static_cast<int32_t>(s) != materialIndex)
+            continue;
+        const SharedMeshSubMesh& info = mesh.GetSubMesh(s);
+        if (info.indexCount == 0)
+        {
+            for (uint32_t v = 0; v + 1 < vertexCount; ++v)
+                addLine(v, v + 1, ordinal);
+            cache.verticesPerPrimitive = 2;
+            ++ordinal;
+            continue;
+        }
+        ReadSubMeshIndices(mesh, s, indices);
+        switch (info.topology)
+        {
+            case kMeshTopologyTriangles:
+            case kMeshTopologyTriangleStrip:
+            {
+                const dynamic_array<uint32_t>* list = &indices;
+                if (info.topology == kMeshTopologyTriangleStrip)
+                {
+                    triangles.resize_uninitialized(0);
+                    AppendStripTriangles32(indices.data(), indices.size(), triangles);
+                    list = &triangles;
+                }
+                for (size_t k = 0; k + 2 < list->size(); k += 3)
+                {
+                    const uint32_t a = (*list)[k], b = (*list)[k + 1], c = (*list)[k + 2];
+                    const float area = TriangleArea(position(a), position(b), position(c));
+                    cache.primitives.push_back(ShapeEmissionPrimitive{area, a, b, c, ordinal});
+                    cache.totalSize += area;
+                }
+                cache.verticesPerPrimitive = 3;
+                break;
+            }
+            case kMeshTopologyLines:
+                for (size_t k = 0; k + 1 < indices.size(); k += 2)
+                    addLine(indices[k], indices[k + 1], ordinal);
+                cache.verticesPerPrimitive = 2;
+                break;
+            default:
+                for (size_t k = 0; k + 1 < indices.size(); ++k)
+                    if (indices[k] != indices[k + 1])
+                        addLine(indices[k], indices[k + 1], ordinal);
+                cache.verticesPerPrimitive = 2;
+                break;
+        }
+        ++ordinal;
+    }
+    // Sub-mesh colours start white; a renderer's materials may tint them.
+    cache.subMeshColors.resize_initialized(ordinal, 0xFFFFFFFFu);
+    if (buildLookup && !cache.primitives.empty())
+    {
+        const size_t n = std::min(cache.primitives.size(), ShapeMeshCache::kMaxLookupEntries);
+        const float step = cache.totalSize / static_cast<float>(n);
+        cache.lookup.resize_uninitialized(n);
+        size_t i = 0;
+        float sum = 0.0f;
+        for (size_t e = 0; e < n; ++e)
+        {
+            const float target = static_cast<float>(e) * step;
+            while (i < cache.primitives.size() && !(sum + cache.primitives[i].size > target))
+                sum += cache.primitives[i++].size;
+            cache.lookup[e] = ShapePrimitiveLookupEntry{sum, static_cast<uint32_t>(i)};
+        }
+    }
+    return true;
+}
+
+void ShapeMeshCache::FindPrimitive(float x, uint32_t& index, float& fraction) const
+{
+    index = 0;
+    fraction = 0.0f;
+    const size_t count = primitives.size();
+    if (count == 0 || !(totalSize > 0.0f))
+        return;
+    const float s = x * totalSize;
+    size_t i = 0;
+    float m = 0.0f;
+    if (!lookup.empty())
+    {
+        const size_t n = lookup.size();
+        const float slot = std::nearbyint(x * static_cast<float>(n));
+        const size_t e = slot > 0.0f ? std::min(static_cast<size_t>(slot), n - 1) : 0;
+        i = lookup[e].primitiveIndex;
+        m = lookup[e].cumulativeSize;
+    }
+    if (m <= s)
+    {
+        for (; i < count; ++i)
+        {
+            m += primitives[i].size;
+            if (s <= m)
+            {
+                const float size = primitives[i].size;
+                index = static_cast<uint32_t>(i);
+                fraction = size > 0.0f ? (s - (m - size)) / size : 0.0f;
+                return;
+            }
+        }
+        return;
+    }
+    while (i > 0)
+    {
+        m -= primitives[i - 1].size;
+        --i;
+        if (s > m)
+        {
+            const float size = primitives[i].size;
+            index = static_cast<uint32_t>(i);
+            fraction = size > 0.0f ? (s - m) / size : 0.0f;
+            return;
+        }
+    }
+}
