@@ -138,9 +138,38 @@ protected:
         EXPECT_EQ(m_LastRun.status, 0) << m_LastRun.output;
         return m_LastRun.status == 0 && ReadCapturedFrame(path, frame);
     }
-    // Writes a bundle from the default description with the lines appended (later
-    // entries of a key win where the key takes one value).
+    // Writes a bundle from the default description with the text replaced (the text
+    // must be there).
     std::string WriteBundleCopy(const std::string& name, const std::string& replaced, const std::string& replacement)
+    {
+        return WriteEditedBundle(name, [&](std::string& description) { Replace(description, replaced, replacement); });
+    }
+    // The default description's cube alone, unlit and point-filtered, drawn by the
+    // description's own program: no ground and no lights. The replacement follows.
+    std::string WriteUnlitCubeBundle(const std::string& name, const std::string& replaced = std::string(), const std::string& replacement = std::string())
+    {
+        return WriteEditedBundle(name, [&](std::string& description) {
+            Replace(description, "cube-texture-filter = bilinear\ncube-texture-mips = true\ncube-shader = Standard\n",
+                    "cube-shader = Nuvro/Unlit Texture\ncube-shader-source = CubeShader.glsl\ncube-shader-platform = gles3\n");
+            const size_t first = description.find("ground = Ground\n");
+            const std::string lastLine = "point-light-range = 5\n";
+            const size_t last = description.find(lastLine);
+            EXPECT_TRUE(first != std::string::npos && last != std::string::npos && first < last) << "the ground and the lights";
+            if (first != std::string::npos && last != std::string::npos && first < last)
+                description.erase(first, last + lastLine.size() - first);
+            if (!replaced.empty())
+                Replace(description, replaced, replacement);
+        });
+    }
+    static void Replace(std::string& text, const std::string& replaced, const std::string& replacement)
+    {
+        const size_t at = text.find(replaced);
+        EXPECT_NE(at, std::string::npos) << replaced;
+        if (at != std::string::npos)
+            text.replace(at, replaced.size(), replacement);
+    }
+    template<typename Edit>
+    std::string WriteEditedBundle(const std::string& name, Edit edit)
     {
         const std::string folder = m_Folder + "/" + name;
         std::filesystem::create_directories(folder);
@@ -148,10 +177,7 @@ protected:
         std::stringstream text;
         text << source.rdbuf();
         std::string description = text.str();
-        const size_t at = description.find(replaced);
-        EXPECT_NE(at, std::string::npos) << replaced;
-        if (at != std::string::npos)
-            description.replace(at, replaced.size(), replacement);
+        edit(description);
         std::ofstream(folder + "/Bundle.txt") << description;
         std::filesystem::copy_file(std::string(NUVRO_PACK_SOURCE_DIR) + "/CubeShader.glsl", folder + "/CubeShader.glsl");
         // The game content's manifest, at the path the description names it by.

@@ -87,7 +87,7 @@ TEST_F(PlayerCaptureTest, EveryStartOrientationStartsOnAScreenHeldInLandscape)
 TEST_F(PlayerCaptureTest, TheCameraClearsTheFrameToItsBackground)
 {
     CapturedFrame frame;
-    ASSERT_TRUE(Capture(frame, 3));
+    ASSERT_TRUE(Capture(frame, 3, WriteUnlitCubeBundle("unlit")));
     ASSERT_EQ(frame.width, 160u);
     for (uint32_t y : {0u, frame.height - 1})
         for (uint32_t x : {0u, frame.width - 1})
@@ -97,8 +97,9 @@ TEST_F(PlayerCaptureTest, TheCameraClearsTheFrameToItsBackground)
 TEST_F(PlayerCaptureTest, TheCubeShowsItsTexelTimesTheMaterialColourAndAStaticSceneRepeats)
 {
     CapturedFrame third, tenth;
-    ASSERT_TRUE(Capture(third, 3));
-    ASSERT_TRUE(Capture(tenth, 10));
+    const std::string bundle = WriteUnlitCubeBundle("unlit");
+    ASSERT_TRUE(Capture(third, 3, bundle));
+    ASSERT_TRUE(Capture(tenth, 10, bundle));
     EXPECT_TRUE(PixelIs(third, third.width / 2, third.height / 2, kCubeCentre, 1));
     EXPECT_EQ(third.pixels, tenth.pixels) << "a static scene drew two different frames";
 }
@@ -172,7 +173,7 @@ TEST_F(PlayerCaptureTest, TheSplashShowsWhileTheFirstSceneLoadsAndThenGivesWayTo
 
 TEST_F(PlayerCaptureTest, ABundleCopyWithoutTheMeshDrawsTheBackgroundAlone)
 {
-    const std::string bundle = WriteBundleCopy("nomesh", "cube-rotation = 0 0 0\n", "cube-rotation = 0 0 0\ncube-mesh = false\n");
+    const std::string bundle = WriteUnlitCubeBundle("nomesh", "cube-rotation = 0 0 0\n", "cube-rotation = 0 0 0\ncube-mesh = false\n");
     CapturedFrame frame;
     ASSERT_TRUE(Capture(frame, 3, bundle));
     for (uint32_t y = 0; y < frame.height; y += 7)
@@ -183,7 +184,7 @@ TEST_F(PlayerCaptureTest, ABundleCopyWithoutTheMeshDrawsTheBackgroundAlone)
 // The player reports the shader, draws the cube with the error shader's programs and runs on.
 TEST_F(PlayerCaptureTest, AShaderWithoutAProgramForTheDeviceIsReportedAndDrawnWithTheErrorShader)
 {
-    const std::string bundle = WriteBundleCopy("metal", "cube-shader-platform = gles3", "cube-shader-platform = metal");
+    const std::string bundle = WriteUnlitCubeBundle("metal", "cube-shader-platform = gles3", "cube-shader-platform = metal");
     CapturedFrame frame;
     ASSERT_TRUE(Capture(frame, 3, bundle));
     EXPECT_NE(m_LastRun.output.find("WARNING: Shader "), std::string::npos) << m_LastRun.output;

@@ -32,4 +32,28 @@ TEST_F(PlayerCaptureTest, TheShowcaseFramesMatchTheirGoldenImagesExactly)
         EXPECT_EQ(differing, 0u) << differing << " of " << frame.width * frame.height << " pixels of frame " << number << " differ from " << golden;
     }
 }
+
+// Frame 1 as scripts/play shows it: the sun lights the cube's top more than its right
+// face, which faces away; the cube's shadow darkens the ground to its right; the blue lamp
+// at the front left tints the ground near it blue; the background stays clear.
+TEST_F(PlayerCaptureTest, TheSunShadesTheCubeAndCastsItsShadowAndTheLampTintsTheGround)
+{
+    const std::string path = m_Folder + "/lit.png";
+    const Run run = RunPlayer({"--frames", "1", "--size", "640x360", "--capture", path});
+    ASSERT_EQ(run.status, 0) << run.output;
+    CapturedFrame frame;
+    ASSERT_TRUE(ReadCapturedFrame(path, frame));
+    auto red = [&](uint32_t x, uint32_t y) { return int(frame.At(x, y)[0]); };
+    auto blueOverRed = [&](uint32_t x, uint32_t y) { return int(frame.At(x, y)[2]) - int(frame.At(x, y)[0]); };
+    const struct
+    {
+        uint32_t x, y;
+    } top = {290, 135}, rightFace = {345, 200}, shadow = {400, 235}, litGround = {560, 240}, nearLamp = {150, 270};
+    EXPECT_GT(red(top.x, top.y), red(rightFace.x, rightFace.y) + 40) << "the top faces the sun, the right face away from it";
+    EXPECT_LT(red(shadow.x, shadow.y) * 10, red(litGround.x, litGround.y) * 8) << "the shadow on the ground";
+    EXPECT_GT(blueOverRed(nearLamp.x, nearLamp.y), 20) << "the lamp's blue near it";
+    EXPECT_LT(blueOverRed(litGround.x, litGround.y), 10) << "beyond the lamp's range the sun's warm white";
+    EXPECT_TRUE(PixelIs(frame, 0, 0, kBackground, 0));
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+}
 } // namespace

@@ -229,6 +229,12 @@ bool Camera::CustomCull(uint32_t flags, Shader* replacementShader, int32_t repla
         data->viewportPixelHeight = GetPixelRect().height;
         data->isOrthographic = m_Orthographic ? 1 : 0;
         data->orthoSize = m_OrthographicSize;
+        // The shadow range and the cascades are fitted between the camera's planes, over
+        // its field of view and aspect.
+        data->cameraNear = data->projectionNear = m_NearClip;
+        data->cameraFar = data->projectionFar = m_FarClip;
+        data->fieldOfView = m_FieldOfView;
+        data->aspect = m_Aspect;
         data->cameraPixelHeight = float(results.parameters.lodParameters.cameraPixelHeight);
         std::copy(results.parameters.cullingPlanes, results.parameters.cullingPlanes + 6, data->cullingPlanes);
         std::copy(results.parameters.cullingPlanes, results.parameters.cullingPlanes + 6, data->frustumPlanes);

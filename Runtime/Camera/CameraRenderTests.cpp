@@ -1195,6 +1195,28 @@ void AddExtraPointLight(const LightCullJobData&, CullResults&, dynamic_array<Act
 }
 } // namespace
 
+// Shadow maps are fitted between the camera's planes over its field of view and aspect:
+// the cull's shadow range record carries the camera's own.
+TEST_F(CameraCullRenderTest, TheShadowRangeRecordCarriesTheCamerasPlanesFieldOfViewAndAspect)
+{
+    Camera* camera = MakeRenderCamera();
+    camera->SetNear(0.5f);
+    camera->SetFar(80.0f);
+    camera->SetFov(45.0f);
+    camera->SetAspect(2.0f);
+    CullResults results;
+    camera->Cull(results);
+    results.SyncAllJobs();
+    ASSERT_NE(results.shadowCullData, nullptr);
+    const ShadowCullData& data = *results.shadowCullData;
+    EXPECT_EQ(data.cameraNear, 0.5f);
+    EXPECT_EQ(data.projectionNear, 0.5f);
+    EXPECT_EQ(data.cameraFar, 80.0f);
+    EXPECT_EQ(data.projectionFar, 80.0f);
+    EXPECT_EQ(data.fieldOfView, 45.0f);
+    EXPECT_EQ(data.aspect, 2.0f);
+}
+
 TEST_F(CameraCullRenderTest, ACameraCullsTheLightManagersLightsWithTheExtraLightsAndCullsTheShadowedLightsCasters)
 {
     struct LightSetting

@@ -83,6 +83,11 @@ void CleanupRegistry()
         tag = ShaderTagID();
 }
 
+bool IsRegistryCreated()
+{
+    return s_Tags != nullptr;
+}
+
 ShaderTagID GetTagID(const char* word)
 {
     if (word == nullptr || word[0] == '\0')

@@ -53,6 +53,7 @@ namespace ShaderTag
 {
 void InitializeRegistry();
 void CleanupRegistry();
+bool IsRegistryCreated();
 // 0 for the empty word (nothing registered); a new word is registered.
 ShaderTagID GetTagID(const char* word);
 // Empty for 0, "<unknown tag>" for an id no word has.

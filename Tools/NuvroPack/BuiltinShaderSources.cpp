@@ -85,3 +85,233 @@ void main()
 )";
     return kSource;
 }
+
+namespace
+{
+const std::string& StandardVertexStage()
+{
+    // World position, world normal (the object's inverse transpose) and UVs for the
+    // lighting passes.
+    static const std::string kSource = R"(#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_WorldToObject;
+uniform highp mat4 nuvro_MatrixVP;
+in highp vec4 in_POSITION0;
+in highp vec3 in_NORMAL0;
+in highp vec2 in_TEXCOORD0;
+out highp vec3 vs_WORLD;
+out highp vec3 vs_NORMAL;
+out highp vec2 vs_TEXCOORD0;
+void main()
+{
+    highp vec4 world = nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+    vs_WORLD = world.xyz;
+    vs_NORMAL = (vec4(in_NORMAL0, 0.0) * nuvro_WorldToObject).xyz;
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    gl_Position = nuvro_MatrixVP * world;
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& StandardForwardBaseStage()
+{
+    // The main directional light, the ambient colour, and with SHADOWS_DEPTH or
+    // SHADOWS_SCREEN the light's shadow map looked up at the point's place in it: a depth
+    // map compared by hand, over four taps around the point when SHADOWS_SOFT asks for
+    // soft edges. The bundle's tiers draw without cascades, so the forward loop hands a
+    // directional light's own map over under SHADOWS_SCREEN too, not a screen-space mask.
+    static const std::string kSource = R"(#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform mediump vec4 glstate_lightmodel_ambient;
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_SCREEN)
+uniform highp mat4 nuvro_WorldToShadow0;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _ShadowOffsets[4];
+uniform highp vec4 _LightShadowData;
+#endif
+in highp vec3 vs_WORLD;
+in highp vec3 vs_NORMAL;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_SCREEN)
+float ShadowTap(highp vec3 coord)
+{
+    return coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+}
+#endif
+float Shadow()
+{
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_SCREEN)
+    highp vec4 coord = nuvro_WorldToShadow0 * vec4(vs_WORLD, 1.0);
+    highp vec3 point = coord.xyz / coord.w;
+#if defined(SHADOWS_SOFT)
+    float lit = 0.25 * (ShadowTap(point + _ShadowOffsets[0].xyz) + ShadowTap(point + _ShadowOffsets[1].xyz) + ShadowTap(point + _ShadowOffsets[2].xyz) +
+                        ShadowTap(point + _ShadowOffsets[3].xyz));
+#else
+    float lit = ShadowTap(point);
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
+#else
+    return 1.0;
+#endif
+}
+void main()
+{
+    mediump vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+    highp vec3 normal = normalize(vs_NORMAL);
+    float diffuse = max(dot(normal, normalize(_WorldSpaceLightPos0.xyz)), 0.0) * Shadow();
+    SV_Target0 = vec4(albedo.rgb * (glstate_lightmodel_ambient.rgb + _LightColor0.rgb * diffuse), albedo.a);
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& StandardForwardAddStage()
+{
+    // One more light added over the base: a point light whose strength falls from its
+    // position to nothing at its range (the light matrix scales the range to one).
+    static const std::string kSource = R"(#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 nuvro_WorldToLight;
+in highp vec3 vs_WORLD;
+in highp vec3 vs_NORMAL;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    mediump vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+    highp vec3 normal = normalize(vs_NORMAL);
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - vs_WORLD * _WorldSpaceLightPos0.w;
+    highp vec3 lightSpace = (nuvro_WorldToLight * vec4(vs_WORLD, 1.0)).xyz;
+    float falloff = clamp(1.0 - dot(lightSpace, lightSpace), 0.0, 1.0);
+    float diffuse = max(dot(normal, normalize(toLight)), 0.0) * falloff * falloff;
+    SV_Target0 = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
+}
+#endif
+)";
+    return kSource;
+}
+
+// The text of the keywords' variant: each keyword defined after the version line.
+std::string WithKeywords(const std::vector<std::string>& keywords, const std::string& body)
+{
+    std::string text = "#version 300 es\n";
+    for (const std::string& keyword : keywords)
+        text += "#define " + keyword + " 1\n";
+    return text + body;
+}
+} // namespace
+
+std::vector<BuiltinProgramVariant> GetStandardForwardBasePrograms()
+{
+    std::vector<BuiltinProgramVariant> programs;
+    for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{
+             {}, {"SHADOWS_DEPTH"}, {"SHADOWS_DEPTH", "SHADOWS_SOFT"}, {"SHADOWS_SCREEN"}, {"SHADOWS_SCREEN", "SHADOWS_SOFT"}})
+        programs.push_back({keywords, WithKeywords(keywords, StandardVertexStage() + StandardForwardBaseStage())});
+    return programs;
+}
+
+std::string GetStandardForwardAddProgram()
+{
+    return WithKeywords({}, StandardVertexStage() + StandardForwardAddStage());
+}
+
+const std::string& GetShadowCasterSource()
+{
+    // Depth only, from the light's camera the map rendering sets.
+    static const std::string kSource = R"(#version 300 es
+#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+in highp vec4 in_POSITION0;
+void main()
+{
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+layout(location = 0) out lowp vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = vec4(0.0);
+}
+#endif
+)";
+    return kSource;
+}
+
+std::string GetScreenSpaceShadowsProgram(bool soft)
+{
+    // The collection's full-screen quad: texture coordinate 0 is the screen position,
+    // 1 the ray to the far plane's corner in view space. Each pixel's view-space point is
+    // the ray scaled by the camera depth's linear distance; the cascade is the one whose
+    // split range holds its depth; the result is the light's shadow strength where the
+    // point is in shadow, 1 where lit. SHADOWS_SOFT averages four taps.
+    static const std::string kSource = R"(#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+in highp vec4 in_POSITION0;
+in highp vec2 in_TEXCOORD0;
+in highp vec3 in_TEXCOORD1;
+out highp vec2 vs_TEXCOORD0;
+out highp vec3 vs_TEXCOORD1;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    vs_TEXCOORD1 = in_TEXCOORD1;
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _CameraDepthTexture;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 nuvro_CameraToWorld;
+uniform highp mat4 nuvro_WorldToShadow[4];
+uniform highp vec4 _LightSplitsNear;
+uniform highp vec4 _LightSplitsFar;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ShadowOffsets[4];
+in highp vec2 vs_TEXCOORD0;
+in highp vec3 vs_TEXCOORD1;
+layout(location = 0) out mediump vec4 SV_Target0;
+float CollectTap(highp vec3 coord)
+{
+    return coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+}
+void main()
+{
+    highp float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;
+    highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
+    highp vec4 view = vec4(vs_TEXCOORD1 * linear01, 1.0);
+    highp vec3 world = (nuvro_CameraToWorld * view).xyz;
+    highp vec4 near = vec4(greaterThanEqual(vec4(-view.z), _LightSplitsNear));
+    highp vec4 far = vec4(lessThan(vec4(-view.z), _LightSplitsFar));
+    highp vec4 weights = near * far;
+    highp vec4 coord = nuvro_WorldToShadow[0] * vec4(world, 1.0) * weights.x + nuvro_WorldToShadow[1] * vec4(world, 1.0) * weights.y +
+                       nuvro_WorldToShadow[2] * vec4(world, 1.0) * weights.z + nuvro_WorldToShadow[3] * vec4(world, 1.0) * weights.w;
+    highp vec3 point = coord.xyz / max(coord.w, 0.000001);
+#if defined(SHADOWS_SOFT)
+    float lit = 0.25 * (CollectTap(point + _ShadowOffsets[0].xyz) + CollectTap(point + _ShadowOffsets[1].xyz) + CollectTap(point + _ShadowOffsets[2].xyz) +
+                        CollectTap(point + _ShadowOffsets[3].xyz));
+#else
+    float lit = CollectTap(point);
+#endif
+    SV_Target0 = vec4(mix(_LightShadowData.x, 1.0, lit));
+}
+#endif
+)";
+    return WithKeywords(soft ? std::vector<std::string>{"SHADOWS_SOFT"} : std::vector<std::string>{}, kSource);
+}

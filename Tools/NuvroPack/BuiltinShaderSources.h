@@ -6,7 +6,30 @@
 // draws with, "_MainTex" times the vertex colour.
 
 #include <string>
+#include <vector>
+
 
 const std::string& GetErrorShaderSource();
 const std::string& GetClearShaderSource();
 const std::string& GetGUITextureShaderSource();
+
+// A program of a built-in shader written for a set of keywords (each defined after the
+// version line): its whole text.
+struct BuiltinProgramVariant
+{
+    std::vector<std::string> keywords;
+    std::string text;
+};
+
+// The built-in lit shader ("Standard"): its main directional light's pass in a variant
+// without shadows and one for each way the forward loop hands it the light's shadow
+// (the light's own depth map, hard or soft, or the screen-space mask); its pass for each
+// further light; its shadow caster's depth-only pass.
+std::vector<BuiltinProgramVariant> GetStandardForwardBasePrograms();
+std::string GetStandardForwardAddProgram();
+const std::string& GetShadowCasterSource();
+
+// The screen-space shadow collection: the full-screen pass that turns the camera's depth
+// and a directional light's cascaded map into a mask of the light's shadow, with one
+// tap (hard) or four (soft).
+std::string GetScreenSpaceShadowsProgram(bool soft);

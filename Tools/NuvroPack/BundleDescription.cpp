@@ -110,6 +110,23 @@ bool ParseBool(const std::string& text, bool& value, std::string& error)
     return true;
 }
 
+// Two RGBA colours, each channel a whole number from 0 to 255.
+bool ParseChecker(const std::string& value, float (&checker)[2][4], std::string& error)
+{
+    float values[8];
+    if (!ParseFloats(value, 8, 0.0f, 255.0f, values, error))
+        return false;
+    for (int i = 0; i < 8; ++i)
+        if (values[i] != std::floor(values[i]))
+        {
+            error = "'" + value + "' holds a channel that is not a whole number";
+            return false;
+        }
+    std::copy(values, values + 4, checker[0]);
+    std::copy(values + 4, values + 8, checker[1]);
+    return true;
+}
+
 bool CheckDataVersion(const std::string& text, std::string& error)
 {
     // The player ends the process on data older than it reads, so such data is never written.
@@ -288,20 +305,19 @@ bool ApplyCubeEntry(SceneCubeDescription& cube, const std::string& key, const st
     if (key == "cube-mesh")
         return ParseBool(value, cube.hasMesh, error);
     if (key == "cube-checker")
+        return ParseChecker(value, cube.checker, error);
+    if (key == "cube-texture-filter")
     {
-        float values[8];
-        if (!ParseFloats(value, 8, 0.0f, 255.0f, values, error))
+        if (value != "point" && value != "bilinear")
+        {
+            error = "'" + value + "' is not point or bilinear";
             return false;
-        for (int i = 0; i < 8; ++i)
-            if (values[i] != std::floor(values[i]))
-            {
-                error = "'" + value + "' holds a channel that is not a whole number";
-                return false;
-            }
-        std::copy(values, values + 4, cube.checker[0]);
-        std::copy(values + 4, values + 8, cube.checker[1]);
+        }
+        cube.bilinear = value == "bilinear";
         return true;
     }
+    if (key == "cube-texture-mips")
+        return ParseBool(value, cube.mipMaps, error);
     if (key == "cube-color")
         return ParseFloats(value, 4, 0.0f, 1.0f, cube.color, error);
     if (key == "cube-shader")
@@ -318,6 +334,64 @@ bool ApplyCubeEntry(SceneCubeDescription& cube, const std::string& key, const st
         return ReadShaderSource(value, folder, cube.shaderSource, cube.shaderSourcePath, error);
     if (key == "cube-shader-platform")
         return ParseRenderer(value, cube.shaderRenderer, error);
+    error = "unknown key '" + key + "'";
+    return false;
+}
+
+bool ApplyGroundEntry(SceneGroundDescription& ground, const std::string& key, const std::string& value, std::string& error)
+{
+    if (ground.name.empty())
+    {
+        error = key + " needs a ground entry before it";
+        return false;
+    }
+    if (key == "ground-position")
+        return ParseFloats(value, 3, -kLargestCoordinate, kLargestCoordinate, ground.position, error);
+    if (key == "ground-size")
+        return ParseFloat(value, 0.001f, kLargestCoordinate, ground.size, error);
+    if (key == "ground-checker")
+        return ParseChecker(value, ground.checker, error);
+    if (key == "ground-color")
+        return ParseFloats(value, 4, 0.0f, 1.0f, ground.color, error);
+    error = "unknown key '" + key + "'";
+    return false;
+}
+
+// The entries of a light after its kind's prefix ("directional-light-", "point-light-"):
+// a directional light has a rotation and shadows, a point light a position and a range.
+bool ApplyLightEntry(SceneLightDescription& light, bool directional, const std::string& prefix, const std::string& key, const std::string& value,
+                     std::string& error)
+{
+    if (light.name.empty())
+    {
+        error = key + " needs a " + prefix.substr(0, prefix.size() - 1) + " entry before it";
+        return false;
+    }
+    const std::string field = key.substr(prefix.size());
+    if (field == "color")
+        return ParseFloats(value, 3, 0.0f, 1.0f, light.color, error);
+    if (field == "intensity")
+        return ParseFloat(value, 0.0f, 8.0f, light.intensity, error);
+    if (directional && field == "rotation")
+        return ParseFloats(value, 3, -360.0f, 360.0f, light.rotation, error);
+    if (directional && field == "shadows")
+    {
+        const char* const kNames[] = {"none", "hard", "soft"};
+        for (int kind = 0; kind < 3; ++kind)
+            if (value == kNames[kind])
+            {
+                light.shadows = kind;
+                return true;
+            }
+        error = "'" + value + "' is not none, hard or soft";
+        return false;
+    }
+    if (directional && field == "shadow-strength")
+        return ParseFloat(value, 0.0f, 1.0f, light.shadowStrength, error);
+    if (!directional && field == "position")
+        return ParseFloats(value, 3, -kLargestCoordinate, kLargestCoordinate, light.position, error);
+    if (!directional && field == "range")
+        return ParseFloat(value, 0.001f, kLargestCoordinate, light.range, error);
     error = "unknown key '" + key + "'";
     return false;
 }
@@ -471,6 +545,20 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         return NameTheSceneObject(description.cube.name, value, "cube", "a cube needs a name", error);
     else if (key.rfind("cube-", 0) == 0)
         return ApplyCubeEntry(description.cube, key, value, folder, error);
+    else if (key == "ground")
+        return NameTheSceneObject(description.ground.name, value, "ground", "a ground needs a name", error);
+    else if (key.rfind("ground-", 0) == 0)
+        return ApplyGroundEntry(description.ground, key, value, error);
+    else if (key == "directional-light")
+        return NameTheSceneObject(description.directionalLight.name, value, "directional light", "a light needs a name", error);
+    else if (key.rfind("directional-light-", 0) == 0)
+        return ApplyLightEntry(description.directionalLight, true, "directional-light-", key, value, error);
+    else if (key == "shadow-distance")
+        return ParseFloat(value, 0.01f, kLargestCoordinate, description.shadowDistance, error);
+    else if (key == "point-light")
+        return NameTheSceneObject(description.pointLight.name, value, "point light", "a light needs a name", error);
+    else if (key.rfind("point-light-", 0) == 0)
+        return ApplyLightEntry(description.pointLight, false, "point-light-", key, value, error);
     else if (key == "script-assembly")
     {
         if (!CheckAssemblyName(value, error))
@@ -615,7 +703,7 @@ bool ParseBundleDescription(const std::string& text, BundleDescription& descript
             return false;
         }
     }
-    if (!description.cube.name.empty() && description.cube.shaderSource.empty())
+    if (!description.cube.name.empty() && description.cube.shaderSource.empty() && !description.cube.UsesStandardShader())
     {
         error = "the cube needs a cube-shader-source";
         return false;

@@ -15,9 +15,14 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
-// A textured cube of the first scene: a mesh of 24 vertices (positions and UVs) and 36
-// 16-bit indices, a 4 x 4 checker texture (RGBA32, point filter, no mips), a material
-// with _MainTex and _Color, and a shader of one pass whose program comes from a file.
+// The name of the bundle's built-in lit shader: the main directional light with its
+// shadow, the ambient colour, and one pass more for each further light.
+inline constexpr const char* kStandardShaderName = "Standard";
+
+// A textured cube of the first scene: a mesh of 24 vertices (positions, normals and UVs)
+// and 36 16-bit indices, a 4 x 4 checker texture (RGBA32, point-filtered without mips
+// unless the description says otherwise), a material with _MainTex and _Color, and a
+// shader of one pass whose program comes from a file, or the built-in lit shader.
 struct SceneCubeDescription
 {
     std::string name;
@@ -27,12 +32,51 @@ struct SceneCubeDescription
     bool hasMesh = true;
     float checker[2][4] = {{255.0f, 255.0f, 255.0f, 255.0f}, {0.0f, 0.0f, 0.0f, 255.0f}};
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool bilinear = false;
+    bool mipMaps = false;
     std::string shaderName = "Nuvro/Unlit Texture";
     // The program text, read from the file the description names, and that file's path.
     std::string shaderSource;
     std::string shaderSourcePath;
     // A renderer id of the device layer.
     int shaderRenderer = kGfxRendererOpenGLES3x;
+
+    // Without a program of its own the cube is drawn with the built-in lit shader.
+    bool UsesStandardShader() const { return shaderSource.empty() && shaderName == kStandardShaderName; }
+};
+
+// A ground plane of the first scene: a square of size on a side facing up, with a 4 x 4
+// checker texture (bilinear, with mips) and a material of the built-in lit shader. It
+// receives shadows and casts none.
+struct SceneGroundDescription
+{
+    std::string name;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float size = 10.0f;
+    float checker[2][4] = {{255.0f, 255.0f, 255.0f, 255.0f}, {0.0f, 0.0f, 0.0f, 255.0f}};
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// Shadows a light casts.
+enum SceneLightShadows
+{
+    kSceneLightNoShadows = 0,
+    kSceneLightHardShadows = 1,
+    kSceneLightSoftShadows = 2,
+};
+
+// A light of the first scene: a directional light shines along its rotation's forward
+// axis; a point light lights what lies within its range of its position.
+struct SceneLightDescription
+{
+    std::string name;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float rotation[3] = {50.0f, -30.0f, 0.0f};
+    float color[3] = {1.0f, 1.0f, 1.0f};
+    float intensity = 1.0f;
+    float range = 10.0f;
+    int shadows = kSceneLightNoShadows;
+    float shadowStrength = 1.0f;
 };
 
 // The longest program text the tool packs.
@@ -124,6 +168,12 @@ struct BundleDescription
     // Empty names mean no camera and no cube.
     SceneCameraDescription camera;
     SceneCubeDescription cube;
+    // Empty names mean none.
+    SceneGroundDescription ground;
+    SceneLightDescription directionalLight;
+    SceneLightDescription pointLight;
+    // How far from the camera shadows are drawn, in every quality level (with shadows).
+    float shadowDistance = 20.0f;
     // The script assemblies beside the engine's; an empty behaviour name means none.
     std::vector<std::string> scriptAssemblies;
     SceneBehaviourDescription behaviour;

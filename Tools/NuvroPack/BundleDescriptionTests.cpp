@@ -215,6 +215,40 @@ TEST(BundleDescription, TheCameraEntriesFollowTheCamera)
     EXPECT_EQ(std::vector<float>(camera.background, camera.background + 4), (std::vector<float>{0.0f, 0.5f, 1.0f, 1.0f}));
 }
 
+// The built-in lit shader needs no program file; any other shader name does.
+TEST(BundleDescription, TheSceneLightsTheGroundAndTheCubeDrawsWithTheBuiltinLitShader)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription(std::string(kScene) +
+                                           "cube = Box\ncube-shader = Standard\ncube-texture-filter = bilinear\ncube-texture-mips = true\n"
+                                           "ground = Floor\nground-position = 0 -1 0\nground-size = 20\n"
+                                           "directional-light = Sun\ndirectional-light-rotation = 10 20 30\ndirectional-light-shadows = hard\n"
+                                           "point-light = Lamp\npoint-light-position = 1 2 3\npoint-light-color = 0 0.5 1\npoint-light-intensity = 8\n"
+                                           "point-light-range = 4\n",
+                                       description, error))
+        << error;
+    EXPECT_TRUE(description.cube.UsesStandardShader());
+    EXPECT_TRUE(description.cube.bilinear);
+    EXPECT_TRUE(description.cube.mipMaps);
+    EXPECT_EQ(description.ground.name, "Floor");
+    EXPECT_FLOAT_EQ(description.ground.size, 20.0f);
+    EXPECT_FLOAT_EQ(description.ground.position[1], -1.0f);
+    const SceneLightDescription& sun = description.directionalLight;
+    EXPECT_EQ(sun.name, "Sun");
+    EXPECT_EQ(std::vector<float>(sun.rotation, sun.rotation + 3), (std::vector<float>{10.0f, 20.0f, 30.0f}));
+    EXPECT_EQ(sun.shadows, kSceneLightHardShadows);
+    const SceneLightDescription& lamp = description.pointLight;
+    EXPECT_EQ(std::vector<float>(lamp.position, lamp.position + 3), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(std::vector<float>(lamp.color, lamp.color + 3), (std::vector<float>{0.0f, 0.5f, 1.0f}));
+    EXPECT_FLOAT_EQ(lamp.intensity, 8.0f);
+    EXPECT_FLOAT_EQ(lamp.range, 4.0f);
+    EXPECT_EQ(lamp.shadows, kSceneLightNoShadows);
+
+    EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + "cube = Box\ncube-shader = Nuvro/Lit\n", description, error));
+    EXPECT_EQ(error, "the cube needs a cube-shader-source");
+}
+
 TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
 {
     const struct
@@ -300,6 +334,27 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         {"behaviour = A\nbehaviour-speed = 2", "line 3: unknown key 'behaviour-speed'"},
         {"particle-system =", "line 2: a particle system needs a game object name"},
         {"particle-system = A\nparticle-system = B", "line 3: the first scene holds one particle system"},
+        {"cube = A\ncube-texture-filter = trilinear", "line 3: 'trilinear' is not point or bilinear"},
+        {"cube = A\ncube-texture-mips = some", "line 3: 'some' is not true or false"},
+        {"ground-size = 3", "line 2: ground-size needs a ground entry before it"},
+        {"ground =", "line 2: a ground needs a name"},
+        {"ground = A\nground = B", "line 3: the first scene holds one ground"},
+        {"ground = A\nground-size = 0", "line 3: 0 is outside 0.001 to 100000"},
+        {"ground = A\nground-checker = 0 0 0 255 0 0 0 300", "line 3: 300 is outside 0 to 255"},
+        {"ground = A\nground-rotation = 0 0 0", "line 3: unknown key 'ground-rotation'"},
+        {"directional-light-intensity = 1", "line 2: directional-light-intensity needs a directional-light entry before it"},
+        {"point-light-range = 1", "line 2: point-light-range needs a point-light entry before it"},
+        {"directional-light =", "line 2: a light needs a name"},
+        {"point-light = A\npoint-light = B", "line 3: the first scene holds one point light"},
+        {"directional-light = A\ndirectional-light-shadows = blurry", "line 3: 'blurry' is not none, hard or soft"},
+        {"directional-light = A\ndirectional-light-intensity = 9", "line 3: 9 is outside 0 to 8"},
+        {"directional-light = A\ndirectional-light-color = 1 1 1 1", "line 3: '1 1 1 1' holds more than 3 numbers"},
+        {"directional-light = A\ndirectional-light-shadow-strength = 1.5", "line 3: 1.5 is outside 0 to 1"},
+        // A directional light has no position or range, a point light no rotation or shadows.
+        {"directional-light = A\ndirectional-light-range = 3", "line 3: unknown key 'directional-light-range'"},
+        {"point-light = A\npoint-light-shadows = soft", "line 3: unknown key 'point-light-shadows'"},
+        {"point-light = A\npoint-light-range = 0", "line 3: 0 is outside 0.001 to 100000"},
+        {"shadow-distance = 0", "line 2: 0 is outside 0.01 to 100000"},
     };
     for (const auto& c : cases)
     {

@@ -19,6 +19,9 @@
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/Lighting/Light/Light.h"
+#include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Logging/DebugAssert.h"
@@ -38,6 +41,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Nova/NovaBehaviour.h"
@@ -60,6 +64,8 @@
 #include "Runtime/Shaders/GpuPrograms/ProgramBlobWriter.h"
 #include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Tools/NuvroPack/BundleContent.h"
@@ -70,6 +76,7 @@
 
 namespace
 {
+constexpr const char* kScreenSpaceShadowsShaderName = "Hidden/Internal-ScreenSpaceShadows";
 
 struct PlannedObject
 {
@@ -331,6 +338,32 @@ void FillManager(Object& manager, const BundleDescription& description, const st
         FillRunOnLoadManager(static_cast<RuntimeInitializeOnLoadManager&>(manager), description);
     else if (manager.Is<NovaManager>())
         FillScriptManager(static_cast<NovaManager&>(manager), description, scripts);
+    else if (manager.Is<GraphicsSettings>())
+    {
+        // The collection that shadows of cascaded directional lights are drawn through.
+        GraphicsSettings& settings = static_cast<GraphicsSettings&>(manager);
+        for (Shader* shader : shaders)
+            if (std::string(shader->GetName()) == kScreenSpaceShadowsShaderName)
+                settings.GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Object>(shader->GetInstanceID());
+        // A phone's tiers draw a directional light's shadow from its one map in the
+        // lighting pass itself, without cascades or the screen-space collection.
+        for (int tier = 0; tier < 3; ++tier)
+            settings.GetTierSettings(tier).useCascadedShadowMaps = false;
+    }
+    else if (manager.Is<QualitySettings>() && description.directionalLight.shadows != kSceneLightNoShadows)
+    {
+        // Every level casts the kinds of shadow the scene's light asks for, over the
+        // scene's own distance, in one map; the levels are first those the player would
+        // make of the unfilled manager.
+        manager.CheckConsistency();
+        for (QualitySetting& level : static_cast<QualitySettings&>(manager).GetLevels())
+        {
+            level.shadows = description.directionalLight.shadows;
+            level.shadowDistance = description.shadowDistance;
+            level.shadowCascades = 1;
+            level.pixelLightCount = std::max(level.pixelLightCount, 2);
+        }
+    }
     else if (manager.Is<TimeManager>())
     {
         TimeManager& time = static_cast<TimeManager&>(manager);
@@ -353,9 +386,51 @@ int ProgramTypeForRenderer(int renderer)
     }
 }
 
-// One pass drawing with depth test and write, culling back faces, whose program reads the
-// shader channels of sourceMap.
-SerializedPass MakeProgramPass(int renderer, uint32_t sourceMap, std::vector<uint8_t>& entry, const std::string& code)
+// The program variants of a pass: each an entry of the shader's program blob (appended
+// to entries) named by a sub-program of the vertex and of the fragment stage, for the
+// keywords it was written for. The program reads the shader channels of sourceMap.
+struct ProgramVariant
+{
+    std::vector<std::string> keywords;
+    std::string code;
+};
+
+void AddProgramVariants(SerializedPass& pass, int renderer, uint32_t sourceMap, const std::vector<ProgramVariant>& variants,
+                        std::vector<std::vector<uint8_t>>& entries)
+{
+    for (const ProgramVariant& variant : variants)
+    {
+        SubProgramBlobEntrySource source;
+        source.programType = uint32_t(ProgramTypeForRenderer(renderer));
+        source.code = variant.code.c_str();
+        source.sourceMap = sourceMap;
+        for (const std::string& keyword : variant.keywords)
+            source.keywords.push_back(keyword.c_str());
+        for (int channel = 0; channel < 32; ++channel)
+            if ((sourceMap >> channel) & 1)
+                source.bindings.emplace_back(channel, channel);
+        std::vector<uint8_t>& entry = entries.emplace_back();
+        WriteSubProgramBlobEntry(source, entry);
+        // One program text holds both stages: the vertex and the fragment stage name the
+        // same entry, and the device compiles the VERTEX and FRAGMENT blocks from it.
+        SerializedSubProgram subProgram;
+        subProgram.m_BlobIndex = uint32_t(entries.size() - 1);
+        subProgram.m_GpuProgramType = source.programType;
+        for (const auto& [channel, component] : source.bindings)
+            subProgram.m_Channels.Bind(channel, component, 0, nullptr);
+        subProgram.m_Channels.m_SourceMap = int32_t(sourceMap);
+        for (const std::string& keyword : variant.keywords)
+            subProgram.m_KeywordSet.Enable(ShaderKeywordRegistry::GetOrCreate(keyword.c_str()));
+        for (int stage : {1, 2})
+        {
+            pass.m_Programs[stage].m_SubPrograms.push_back(subProgram);
+            pass.m_ProgramMask |= 1u << stage;
+        }
+    }
+}
+
+// One pass drawing with depth test and write, culling back faces.
+SerializedPass MakeVariantPass(int renderer, uint32_t sourceMap, const std::vector<ProgramVariant>& variants, std::vector<std::vector<uint8_t>>& entries)
 {
     SerializedPass pass;
     pass.m_Type = kSerializedPassNormal;
@@ -365,28 +440,14 @@ SerializedPass MakeProgramPass(int renderer, uint32_t sourceMap, std::vector<uin
     state.culling = SerializedShaderFloatValue(2.0f); // back faces
     state.stencilReadMask = SerializedShaderFloatValue(255.0f);
     state.stencilWriteMask = SerializedShaderFloatValue(255.0f);
-    SubProgramBlobEntrySource source;
-    source.programType = uint32_t(ProgramTypeForRenderer(renderer));
-    source.code = code.c_str();
-    source.sourceMap = sourceMap;
-    for (int channel = 0; channel < 32; ++channel)
-        if ((sourceMap >> channel) & 1)
-            source.bindings.emplace_back(channel, channel);
-    WriteSubProgramBlobEntry(source, entry);
-    // One program text holds both stages: the vertex and the fragment stage name the same
-    // entry, and the device compiles the VERTEX and FRAGMENT blocks from it.
-    SerializedSubProgram subProgram;
-    subProgram.m_BlobIndex = 0;
-    subProgram.m_GpuProgramType = source.programType;
-    for (const auto& [channel, component] : source.bindings)
-        subProgram.m_Channels.Bind(channel, component, 0, nullptr);
-    subProgram.m_Channels.m_SourceMap = int32_t(sourceMap);
-    for (int stage : {1, 2})
-    {
-        pass.m_Programs[stage].m_SubPrograms.push_back(subProgram);
-        pass.m_ProgramMask |= 1u << stage;
-    }
+    AddProgramVariants(pass, renderer, sourceMap, variants, entries);
     return pass;
+}
+
+// The same with one program for every keyword set.
+SerializedPass MakeProgramPass(int renderer, uint32_t sourceMap, std::vector<std::vector<uint8_t>>& entries, const std::string& code)
+{
+    return MakeVariantPass(renderer, sourceMap, {ProgramVariant{{}, code}}, entries);
 }
 
 struct ShaderProperty
@@ -418,13 +479,13 @@ Shader* NewProgramShader(const std::string& name, const std::string& code, int r
             stored.m_DefTexture.m_TexDim = kTexDim2D;
         }
     }
-    std::vector<uint8_t> entry;
+    std::vector<std::vector<uint8_t>> entries;
     SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
-    subShader.m_Passes.push_back(MakeProgramPass(renderer, sourceMap, entry, code));
+    subShader.m_Passes.push_back(MakeProgramPass(renderer, sourceMap, entries, code));
     if (adjust != nullptr)
         adjust(subShader.m_Passes.back().m_State);
     shader->SetParsedForm(std::move(description));
-    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(renderer), WriteProgramBlob({entry})}});
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(renderer), WriteProgramBlob(entries)}});
     return shader;
 }
 
@@ -456,8 +517,8 @@ Shader* NewClearShader(const std::string& code, int renderer, uint32_t sourceMap
     shader->SetName("Hidden/InternalClear");
     auto description = std::make_unique<SerializedShader>();
     description->m_Name = "Hidden/InternalClear";
-    std::vector<uint8_t> entry;
-    const SerializedPass program = MakeProgramPass(renderer, sourceMap, entry, code);
+    std::vector<std::vector<uint8_t>> entries;
+    const SerializedPass program = MakeProgramPass(renderer, sourceMap, entries, code);
     SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
     for (uint32_t flags = 0; flags < uint32_t(kClearShaderPassCount); ++flags)
     {
@@ -473,12 +534,94 @@ Shader* NewClearShader(const std::string& code, int renderer, uint32_t sourceMap
         state.stencilOpBack = state.stencilOp;
     }
     shader->SetParsedForm(std::move(description));
-    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(renderer), WriteProgramBlob({entry})}});
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(renderer), WriteProgramBlob(entries)}});
     return shader;
 }
 
 constexpr uint32_t kPositionChannels = 1u << kShaderChannelVertex;
 constexpr uint32_t kPositionAndUVChannels = 1u << kShaderChannelVertex | 1u << kShaderChannelTexCoord0;
+constexpr uint32_t kLitChannels = kPositionAndUVChannels | 1u << kShaderChannelNormal;
+constexpr float kBlendOne = 1.0f;
+
+void SetPassTag(SerializedPass& pass, const char* tag, const char* value)
+{
+    pass.m_State.m_Tags.m_Tags[ShaderTag::GetTagID(tag)] = ShaderTag::GetTagID(value);
+}
+
+// The built-in lit shader: the main directional light's pass (with the shadow
+// variants the forward loop asks for: the light's own map, soft or hard, and the
+// screen-space mask), a pass added for each further light, and the shadow caster's pass.
+Shader* NewStandardShader()
+{
+    Shader* shader = NewObject<Shader>();
+    shader->SetName(kStandardShaderName);
+    auto description = std::make_unique<SerializedShader>();
+    description->m_Name = kStandardShaderName;
+    for (const char* name : {"_Color", "_MainTex"})
+    {
+        SerializedProperty& stored = description->m_PropInfo.m_Props.emplace_back();
+        stored.m_Name = name;
+        stored.m_Description = name;
+        stored.m_Type = name[1] == 'C' ? 0 : 4;
+        std::fill(stored.m_DefValue, stored.m_DefValue + 4, stored.m_Type == 0 ? 1.0f : 0.0f);
+        if (stored.m_Type == 4)
+        {
+            stored.m_DefTexture.m_DefaultName = "white";
+            stored.m_DefTexture.m_TexDim = kTexDim2D;
+        }
+    }
+    std::vector<std::vector<uint8_t>> entries;
+    SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
+
+    std::vector<ProgramVariant> base;
+    for (const BuiltinProgramVariant& program : GetStandardForwardBasePrograms())
+        base.push_back({program.keywords, program.text});
+    SerializedPass& forwardBase = subShader.m_Passes.emplace_back(MakeVariantPass(kGfxRendererOpenGLES3x, kLitChannels, base, entries));
+    SetPassTag(forwardBase, "LightMode", "ForwardBase");
+
+    SerializedPass& forwardAdd = subShader.m_Passes.emplace_back(
+        MakeProgramPass(kGfxRendererOpenGLES3x, kLitChannels, entries, GetStandardForwardAddProgram()));
+    SetPassTag(forwardAdd, "LightMode", "ForwardAdd");
+    // Added onto the base's colour, over the depth the base wrote.
+    forwardAdd.m_State.zWrite = SerializedShaderFloatValue(0.0f);
+    forwardAdd.m_State.rtBlend[0].srcBlend = SerializedShaderFloatValue(kBlendOne);
+    forwardAdd.m_State.rtBlend[0].destBlend = SerializedShaderFloatValue(kBlendOne);
+    forwardAdd.m_State.rtBlend[0].srcBlendAlpha = SerializedShaderFloatValue(kBlendOne);
+    forwardAdd.m_State.rtBlend[0].destBlendAlpha = SerializedShaderFloatValue(kBlendOne);
+
+    SerializedPass& caster = subShader.m_Passes.emplace_back(MakeProgramPass(kGfxRendererOpenGLES3x, kPositionChannels, entries, GetShadowCasterSource()));
+    SetPassTag(caster, "LightMode", "ShadowCaster");
+
+    shader->SetParsedForm(std::move(description));
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});
+    return shader;
+}
+
+// The screen-space shadow collection of the graphics settings: pass 0 for hard shadows,
+// pass 1 (tagged as the soft filter) averaging four taps. Full-screen quads without
+// depth or culling.
+Shader* NewScreenSpaceShadowsShader()
+{
+    Shader* shader = NewObject<Shader>();
+    shader->SetName(kScreenSpaceShadowsShaderName);
+    auto description = std::make_unique<SerializedShader>();
+    description->m_Name = kScreenSpaceShadowsShaderName;
+    std::vector<std::vector<uint8_t>> entries;
+    SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
+    constexpr uint32_t kChannels = kPositionAndUVChannels | 1u << kShaderChannelTexCoord1;
+    for (const bool soft : {false, true})
+    {
+        SerializedPass& pass = subShader.m_Passes.emplace_back(MakeProgramPass(kGfxRendererOpenGLES3x, kChannels, entries, GetScreenSpaceShadowsProgram(soft)));
+        pass.m_State.zTest = SerializedShaderFloatValue(kCompareAlways);
+        pass.m_State.zWrite = SerializedShaderFloatValue(0.0f);
+        pass.m_State.culling = SerializedShaderFloatValue(0.0f);
+        if (soft)
+            SetPassTag(pass, "ShadowmapFilter", "PCF_SOFT");
+    }
+    shader->SetParsedForm(std::move(description));
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});
+    return shader;
+}
 
 // A cube of the edge length around its origin: four vertices per face with UVs from
 // (0, 0) at the face's lower left to (1, 1), each face two triangles wound clockwise as
@@ -488,9 +631,10 @@ Mesh* NewCubeMesh(float size)
     Mesh* mesh = NewObject<Mesh>();
     mesh->SetName("Cube");
     constexpr uint32_t kVertexCount = 24;
-    mesh->ResizeVertices(kVertexCount, kPositionAndUVChannels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    mesh->ResizeVertices(kVertexCount, kLitChannels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
     const VertexData& data = mesh->GetSharedMeshData().m_VertexData;
     const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex);
+    const StrideIterator normals = data.GetChannelIterator(kShaderChannelNormal);
     const StrideIterator uvs = data.GetChannelIterator(kShaderChannelTexCoord0);
     // Outward normal, then the face's right and up axes as seen from outside.
     const Vector3f faces[6][3] = {
@@ -509,6 +653,7 @@ Mesh* NewCubeMesh(float size)
         {
             const uint32_t vertex = face * 4 + corner;
             *positions.As<Vector3f>(vertex) = (normal + right * corners[corner][0] + up * corners[corner][1]) * half;
+            *normals.As<Vector3f>(vertex) = normal;
             *uvs.As<Vector2f>(vertex) = Vector2f((corners[corner][0] + 1) * 0.5f, (corners[corner][1] + 1) * 0.5f);
         }
         for (uint32_t index : {0u, 1u, 2u, 0u, 2u, 3u})
@@ -551,12 +696,15 @@ Mesh* NewMesh(const char* name, const PrimitiveMeshGeometry& geometry)
     return mesh;
 }
 
-// A 4 x 4 RGBA32 checker of the two colours, point-filtered, without mips.
-Texture2D* NewCheckerTexture(const float (&colors)[2][4])
+// A 4 x 4 RGBA32 checker of the two colours, point-filtered or bilinear, without mips or
+// with its chain of 2 x 2 and 1 x 1 (each texel the mean of the four below it, so both
+// smaller levels hold the two colours' mean).
+Texture2D* NewCheckerTexture(const float (&colors)[2][4], bool bilinear, bool mipMaps)
 {
     Texture2D* texture = NewObject<Texture2D>();
     texture->SetName("Checker");
-    texture->InitializeStorage(4, 4, kTexFormatRGBA32, 0, 1, 1);
+    const int mipCount = mipMaps ? 3 : 1;
+    texture->InitializeStorage(4, 4, kTexFormatRGBA32, mipMaps ? uint32_t(kTex2DCreateMips) : 0u, 1, mipCount);
     ColorRGBA32 texels[16];
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
@@ -565,7 +713,17 @@ Texture2D* NewCheckerTexture(const float (&colors)[2][4])
             texels[y * 4 + x] = ColorRGBA32(uint8_t(color[0]), uint8_t(color[1]), uint8_t(color[2]), uint8_t(color[3]));
         }
     texture->SetPixels32(0, texels, 16);
-    texture->SetFilterMode(kTexFilterNearest);
+    if (mipMaps)
+    {
+        uint8_t mean[4];
+        for (int c = 0; c < 4; ++c)
+            mean[c] = uint8_t((int(colors[0][c]) + int(colors[1][c]) + 1) / 2);
+        const ColorRGBA32 flat(mean[0], mean[1], mean[2], mean[3]);
+        const ColorRGBA32 level1[4] = {flat, flat, flat, flat};
+        texture->SetPixels32(1, level1, 4);
+        texture->SetPixels32(2, &flat, 1);
+    }
+    texture->SetFilterMode(bilinear ? kTexFilterBilinear : kTexFilterNearest);
     texture->SetWrapMode(kTexWrapClamp);
     return texture;
 }
@@ -594,18 +752,26 @@ public:
                                                    kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0,
                                                    {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeOverlayPass));
         const SceneCubeDescription& cube = description.cube;
+        // The built-in lit shader, when the cube or the ground draws with it.
+        Shader* standardShader = nullptr;
+        if (cube.UsesStandardShader() || !description.ground.name.empty())
+            standardShader = NewLoose(NewStandardShader());
         Shader* cubeShader = nullptr;
         if (!cube.name.empty())
-            cubeShader = NewLoose(NewProgramShader(cube.shaderName, cube.shaderSource, cube.shaderRenderer, kPositionAndUVChannels,
-                                                   {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}));
+            cubeShader = cube.UsesStandardShader() ? standardShader
+                                                   : NewLoose(NewProgramShader(cube.shaderName, cube.shaderSource, cube.shaderRenderer, kPositionAndUVChannels,
+                                                                               {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}));
         Shader* ownShader = nullptr;
         if (!description.shader.name.empty())
             ownShader = NewLoose(NewProgramShader(description.shader.name, description.shader.source, kGfxRendererOpenGLES3x, kPositionAndUVChannels,
                                                   {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}));
+        Shader* shadowCollection = nullptr;
+        if (description.directionalLight.shadows != kSceneLightNoShadows)
+            shadowCollection = NewLoose(NewScreenSpaceShadowsShader());
         Shader* errorShader = NewLoose(NewProgramShader("Hidden/InternalErrorShader", GetErrorShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {}));
         Shader* clearShader = NewLoose(NewClearShader(GetClearShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels | 1u << kShaderChannelColor));
         std::vector<Shader*> shaders;
-        for (Shader* shader : {guiTexture, cubeShader, ownShader, errorShader, clearShader})
+        for (Shader* shader : {guiTexture, standardShader, cubeShader == standardShader ? nullptr : cubeShader, ownShader, shadowCollection, errorShader, clearShader})
             if (shader != nullptr)
                 shaders.push_back(shader);
 
@@ -628,6 +794,8 @@ public:
             AddSceneObject(managerAssets, script);
         if (guiTexture != nullptr)
             AddSceneObject(managerAssets, guiTexture);
+        if (shadowCollection != nullptr)
+            AddSceneObject(managerAssets, shadowCollection);
 
         m_SceneRoot = CreateGameObjectWithComponents(description.level0ObjectName.c_str(), "Transform", nullptr);
         PlannedFile& level = AddFile("level0");
@@ -657,12 +825,22 @@ public:
 
         PlannedFile& shared = AddFile("sharedassets0.assets");
         shared.objects.push_back({NewPreloadData(), 1});
+        // The shader goes first: writing a material may build the shader's runtime form,
+        // which frees the description the shader writes.
+        if (standardShader != nullptr)
+            AddSceneObject(shared, standardShader);
         if (cubeShader != nullptr)
-            AddCube(level, shared, cube, *cubeShader);
+            AddCube(level, shared, cube, *cubeShader, cubeShader != standardShader);
         if (tone != nullptr)
             AddSceneObject(shared, tone);
         if (ownShader != nullptr)
             AddSceneObject(shared, ownShader);
+        if (!description.ground.name.empty())
+            AddGround(level, shared, description.ground, *standardShader);
+        if (!description.directionalLight.name.empty())
+            AddLight(level, description.directionalLight, kLightDirectional);
+        if (!description.pointLight.name.empty())
+            AddLight(level, description.pointLight, kLightPoint);
 
         // The engine's own resources, each where the built-in resource table looks for it.
         PlannedFile& resources = AddFile("nuvro default resources");
@@ -767,10 +945,10 @@ private:
     }
     // The cube's game object in the first scene, its mesh, texture, material and shader
     // in the shared assets.
-    void AddCube(PlannedFile& level, PlannedFile& shared, const SceneCubeDescription& cube, Shader& cubeShader)
+    void AddCube(PlannedFile& level, PlannedFile& shared, const SceneCubeDescription& cube, Shader& cubeShader, bool writeShader)
     {
         Shader* shader = &cubeShader;
-        Texture2D* texture = NewLoose(NewCheckerTexture(cube.checker));
+        Texture2D* texture = NewLoose(NewCheckerTexture(cube.checker, cube.bilinear, cube.mipMaps));
         Material* material = NewLoose(NewObject<Material>());
         material->SetName("Cube");
         material->SetShaderReference(PPtr<Shader>(shader));
@@ -794,7 +972,8 @@ private:
 
         // The shader goes first: writing the material may build the shader's runtime form,
         // which frees the description the shader writes.
-        AddSceneObject(shared, shader);
+        if (writeShader)
+            AddSceneObject(shared, shader);
         AddSceneObject(shared, texture);
         AddSceneObject(shared, material);
         if (cube.hasMesh)
@@ -803,6 +982,62 @@ private:
             filter.SetMesh(mesh);
             AddSceneObject(shared, mesh);
         }
+    }
+    // The ground's game object with a plane mesh (the primitive plane scaled to its size)
+    // and a material of the lit shader; it receives shadows and casts none.
+    void AddGround(PlannedFile& level, PlannedFile& shared, const SceneGroundDescription& ground, Shader& shader)
+    {
+        Texture2D* texture = NewLoose(NewCheckerTexture(ground.checker, true, true));
+        Material* material = NewLoose(NewObject<Material>());
+        material->SetName("Ground");
+        material->SetShaderReference(PPtr<Shader>(&shader));
+        NuvroPropertySheet& saved = material->GetSavedProperties();
+        saved.m_TexEnvs[GetPropertyNameID("_MainTex")].m_Texture = texture->GetInstanceID();
+        saved.m_Colors[GetPropertyNameID("_Color")] = ColorRGBAf(ground.color[0], ground.color[1], ground.color[2], ground.color[3]);
+        constexpr int kPlanePrimitive = 4;
+        Mesh* mesh = NewLoose(NewMesh("Ground", BuildPrimitiveMeshGeometry(kPlanePrimitive)));
+
+        GameObject* object = CreateGameObjectWithComponents(ground.name.c_str(), "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_SceneObjects.push_back(object);
+        Transform& transform = *object->QueryComponent<Transform>();
+        transform.SetPosition(Vector3f(ground.position[0], ground.position[1], ground.position[2]));
+        // The primitive plane is 10 units on a side.
+        const float scale = ground.size / 10.0f;
+        transform.SetLocalScale(Vector3f(scale, 1.0f, scale));
+        MeshRenderer& renderer = *object->QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialID(material->GetInstanceID(), 0);
+        renderer.SetShadowCastingMode(0);
+        renderer.SetReceiveShadows(true);
+        MeshFilter& filter = *object->QueryComponent<MeshFilter>();
+        filter.SetMesh(mesh);
+        AddSceneObject(level, object);
+        AddSceneObject(level, &transform);
+        AddSceneObject(level, &filter);
+        AddSceneObject(level, &renderer);
+        AddSceneObject(shared, texture);
+        AddSceneObject(shared, material);
+        AddSceneObject(shared, mesh);
+    }
+    // A light's game object with its Transform and Light.
+    void AddLight(PlannedFile& level, const SceneLightDescription& description, int type)
+    {
+        GameObject* object = CreateGameObjectWithComponents(description.name.c_str(), "Transform", "Light", nullptr);
+        m_SceneObjects.push_back(object);
+        Transform& transform = *object->QueryComponent<Transform>();
+        transform.SetPosition(Vector3f(description.position[0], description.position[1], description.position[2]));
+        transform.SetLocalEulerAngles(Vector3f(description.rotation[0], description.rotation[1], description.rotation[2]), kOrderDefault);
+        Light& light = *object->QueryComponent<Light>();
+        light.SetType(type);
+        light.SetColor(ColorRGBAf(description.color[0], description.color[1], description.color[2], 1.0f));
+        light.SetIntensity(description.intensity);
+        light.SetRange(description.range);
+        light.SetShadowStrength(description.shadowStrength);
+        light.EditSharedData().shadowType = description.shadows;
+        light.RefreshDerivedState();
+        AddSceneObject(level, object);
+        AddSceneObject(level, &transform);
+        AddSceneObject(level, &light);
     }
     template<typename T>
     T* NewLoose(T* object)

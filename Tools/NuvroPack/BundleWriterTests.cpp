@@ -20,6 +20,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/Lighting/Light/Light.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -35,6 +37,7 @@
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -43,6 +46,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -378,7 +382,8 @@ TEST_F(BundleWriterTest, TheCubeLoadsWithItsMeshTextureMaterialAndShader)
     Mesh* mesh = filter->GetSharedMesh().Get();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->GetVertexCount(), 24u);
-    EXPECT_EQ(mesh->GetAvailableChannels(), 1u << kShaderChannelVertex | 1u << kShaderChannelTexCoord0);
+    // Normals too, for the lit shader.
+    EXPECT_EQ(mesh->GetAvailableChannels(), 1u << kShaderChannelVertex | 1u << kShaderChannelNormal | 1u << kShaderChannelTexCoord0);
     ASSERT_EQ(mesh->GetSubMeshCount(), 1u);
     EXPECT_EQ(mesh->GetSubMesh(0).indexCount, 36u);
     EXPECT_EQ(mesh->GetIndexFormat(), kMeshIndexFormat16);
@@ -434,6 +439,128 @@ TEST_F(BundleWriterTest, TheCubeLoadsWithItsMeshTextureMaterialAndShader)
         EXPECT_EQ(state.stencil->sourceState.stencilPassOpBack, (flags & kClearStencil) != 0 ? 2 : 0);
     }
     EXPECT_EQ(log.ConsoleText().find("Unsupported"), std::string::npos) << log.ConsoleText();
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    FileSystem::SetCurrentDirectory("");
+    ResetGraphicsCaps();
+}
+
+// The lit scene: the cube drawn with the built-in lit shader and a bilinear checker with
+// its mips, the ground (receiving shadows, casting none), the sun with soft shadows and a
+// point light; the shadow collection in the graphics settings, no cascades in any tier,
+// and every quality level drawing soft shadows.
+TEST_F(BundleWriterTest, TheLitSceneLoadsWithItsGroundLightsAndShaders)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\n"
+                                       "graphics-api = gles3\n"
+                                       "cube = Box\n"
+                                       "cube-checker = 255 255 255 255 0 0 0 255\n"
+                                       "cube-texture-filter = bilinear\n"
+                                       "cube-texture-mips = true\n"
+                                       "cube-shader = Standard\n"
+                                       "ground = Floor\n"
+                                       "ground-position = 0 -1 0\n"
+                                       "ground-size = 20\n"
+                                       "directional-light = Sun\n"
+                                       "directional-light-color = 1 0.5 0.25\n"
+                                       "directional-light-intensity = 2\n"
+                                       "directional-light-shadows = soft\n"
+                                       "directional-light-shadow-strength = 0.5\n"
+                                       "shadow-distance = 30\n"
+                                       "point-light = Lamp\n"
+                                       "point-light-position = 1 2 3\n"
+                                       "point-light-range = 4\n",
+                                       description, error))
+        << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Lit", false, error)) << error;
+    m_Device.SetRenderer(kGfxRendererOpenGLES3x);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gpuProgramTypes[0] = 4;
+    caps.gpuProgramTypeCount = 1;
+    InitPersistentManager();
+    LogCapture log;
+    const std::string data = DataPath("Lit");
+    FileSystem::SetCurrentDirectory(data.c_str());
+    ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
+
+    // Root and its Transform, then the cube's four objects, the ground's four, each
+    // light's three.
+    GameObject* box = Load<GameObject>(data + "/level0", 3);
+    ASSERT_NE(box, nullptr);
+    Material* boxMaterial = PPtr<Material>(box->QueryComponent<MeshRenderer>()->GetMaterialID(0)).Get();
+    ASSERT_NE(boxMaterial, nullptr);
+    Shader* standard = boxMaterial->GetShader();
+    ASSERT_NE(standard, nullptr);
+    EXPECT_STREQ(standard->GetName(), "Standard");
+    ASSERT_TRUE(standard->IsSupported());
+    const RuntimeSubShader& passes = standard->GetRuntimeShader()->GetSubShader(standard->GetActiveSubShaderIndex());
+    ASSERT_EQ(passes.GetPassCount(), 3);
+    const ShaderTagID lightMode = ShaderTag::GetTagID("LightMode");
+    EXPECT_EQ(passes.GetPass(0).GetTag(lightMode), ShaderTag::GetTagID("ForwardBase"));
+    EXPECT_EQ(passes.GetPass(1).GetTag(lightMode), ShaderTag::GetTagID("ForwardAdd"));
+    EXPECT_EQ(passes.GetPass(2).GetTag(lightMode), ShaderTag::GetTagID("ShadowCaster"));
+    Texture2D* checker = PPtr<Texture2D>(boxMaterial->GetSavedProperties().m_TexEnvs.at(GetPropertyNameID("_MainTex")).m_Texture).Get();
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->GetSettings().m_FilterMode, kTexFilterBilinear);
+    ASSERT_NE(checker->GetImageDataRecord(), nullptr);
+    EXPECT_EQ(checker->GetImageDataRecord()->GetMipCount(), 3);
+    ColorRGBA32 smaller[4];
+    ASSERT_TRUE(checker->GetPixels32(1, smaller, 4));
+    EXPECT_EQ(smaller[0], ColorRGBA32(128, 128, 128, 255)) << "the mean of white and black";
+
+    GameObject* floor = Load<GameObject>(data + "/level0", 7);
+    ASSERT_NE(floor, nullptr);
+    EXPECT_STREQ(floor->GetName(), "Floor");
+    EXPECT_EQ(floor->QueryComponent<Transform>()->GetPosition(), Vector3f(0, -1, 0));
+    EXPECT_EQ(floor->QueryComponent<Transform>()->GetLocalScale(), Vector3f(2, 1, 2)) << "the 10-unit plane made 20 units wide";
+    MeshRenderer* floorRenderer = floor->QueryComponent<MeshRenderer>();
+    EXPECT_TRUE(floorRenderer->GetReceiveShadows());
+    EXPECT_EQ(PPtr<Material>(floorRenderer->GetMaterialID(0)).Get()->GetShader(), standard);
+
+    const struct
+    {
+        int64_t pathID;
+        const char* name;
+        int type;
+        int shadows;
+    } lights[] = {{13, "Sun", kLightDirectional, 2}, {16, "Lamp", kLightPoint, 0}};
+    for (const auto& expected : lights)
+    {
+        Light* light = Load<Light>(data + "/level0", expected.pathID);
+        ASSERT_NE(light, nullptr) << expected.name;
+        EXPECT_STREQ(light->GetGameObject()->GetName(), expected.name);
+        const SharedLightData& shared = light->GetSharedData();
+        EXPECT_EQ(shared.type, expected.type) << expected.name;
+        EXPECT_EQ(shared.shadowType, expected.shadows) << expected.name;
+    }
+    const SharedLightData& sun = Load<Light>(data + "/level0", 13)->GetSharedData();
+    EXPECT_EQ(sun.settings.color, ColorRGBAf(1, 0.5f, 0.25f, 1));
+    EXPECT_EQ(sun.settings.intensity, 2.0f);
+    EXPECT_EQ(sun.settings.shadowStrength, 0.5f);
+    const SharedLightData& lamp = Load<Light>(data + "/level0", 16)->GetSharedData();
+    EXPECT_EQ(lamp.settings.range, 4.0f);
+    EXPECT_EQ(Load<Light>(data + "/level0", 16)->GetGameObject()->QueryComponent<Transform>()->GetPosition(), Vector3f(1, 2, 3));
+
+    GraphicsSettings* graphics = Load<GraphicsSettings>(data + "/globalgamemanagers", kGraphicsSettings + 1);
+    ASSERT_NE(graphics, nullptr);
+    Shader* collection = PPtr<Shader>(graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader.GetInstanceID()).Get();
+    ASSERT_NE(collection, nullptr);
+    EXPECT_STREQ(collection->GetName(), "Hidden/Internal-ScreenSpaceShadows");
+    ASSERT_TRUE(collection->IsSupported());
+    const RuntimeSubShader& collectionPasses = collection->GetRuntimeShader()->GetSubShader(collection->GetActiveSubShaderIndex());
+    ASSERT_EQ(collectionPasses.GetPassCount(), 2);
+    EXPECT_EQ(collectionPasses.GetPass(1).GetTag(ShaderTag::GetTagID("ShadowmapFilter")), ShaderTag::GetTagID("PCF_SOFT"));
+    for (int tier = 0; tier < 3; ++tier)
+        EXPECT_FALSE(graphics->GetTierSettings(tier).useCascadedShadowMaps) << tier;
+    QualitySettings* quality = Load<QualitySettings>(data + "/globalgamemanagers", kQualitySettings + 1);
+    ASSERT_NE(quality, nullptr);
+    for (const QualitySetting& level : quality->GetLevels())
+    {
+        EXPECT_EQ(level.shadows, 2) << level.name.c_str();
+        EXPECT_EQ(level.shadowDistance, 30.0f) << level.name.c_str();
+        EXPECT_EQ(level.shadowCascades, 1) << level.name.c_str();
+    }
     EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
     FileSystem::SetCurrentDirectory("");
     ResetGraphicsCaps();

@@ -206,9 +206,15 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
         return opened;
     bool compiles = CompileAndLink(gl, GetErrorShaderSource(), "the built-in shader Hidden/InternalErrorShader", error) &&
                     CompileAndLink(gl, GetClearShaderSource(), "the built-in shader Hidden/InternalClear", error) &&
-                    CompileAndLink(gl, GetGUITextureShaderSource(), "the built-in shader Hidden/Internal-GUITexture", error);
+                    CompileAndLink(gl, GetGUITextureShaderSource(), "the built-in shader Hidden/Internal-GUITexture", error) &&
+                    CompileAndLink(gl, GetStandardForwardAddProgram(), "the built-in shader Standard", error) &&
+                    CompileAndLink(gl, GetShadowCasterSource(), "the built-in shader Standard", error);
+    for (const BuiltinProgramVariant& program : GetStandardForwardBasePrograms())
+        compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);
+    for (bool soft : {false, true})
+        compiles = compiles && CompileAndLink(gl, GetScreenSpaceShadowsProgram(soft), "the built-in shader Hidden/Internal-ScreenSpaceShadows", error);
     const SceneCubeDescription& cube = description.cube;
-    if (compiles && !cube.name.empty() && cube.shaderRenderer != kGfxRendererMetal)
+    if (compiles && !cube.name.empty() && !cube.UsesStandardShader() && cube.shaderRenderer != kGfxRendererMetal)
         compiles = CompileAndLink(gl, cube.shaderSource, cube.shaderSourcePath, error);
     ClearCurrentContext();
     return compiles ? kProgramsCompile : kProgramFails;

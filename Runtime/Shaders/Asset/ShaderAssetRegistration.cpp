@@ -1,5 +1,5 @@
 // The shader asset classes of this folder join the engine with the core module, with the
-// keyword registry and the shader services of the device layer, set up when the module
+// keyword and tag registries and the shader services of the device layer, set up when the module
 // starts, and the global shader property sheet, which lives while the engine's graphics run.
 
 #include "Runtime/Misc/EngineInitialization.h"
@@ -10,17 +10,25 @@
 #include "Runtime/Shaders/ShaderGfxDeviceServices.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
 // Whether the engine made the global context; one a test or tool made stays theirs.
 bool s_EngineMadeGlobalPassContext = false;
-// Likewise for the keyword registry.
+// Likewise for the keyword and the tag registry.
 bool s_ModuleMadeKeywordRegistry = false;
+bool s_ModuleMadeTagRegistry = false;
 
-// Before any shader loads: shaders turn their keyword names into indices as they load.
+// Before any shader loads: shaders turn their keyword names into indices, and the tags
+// of their passes (light modes, shadow filters) into tag ids, as they load.
 void CreateKeywordRegistryWithModule()
 {
+    if (!ShaderTag::IsRegistryCreated())
+    {
+        ShaderTag::InitializeRegistry();
+        s_ModuleMadeTagRegistry = true;
+    }
     if (ShaderKeywordRegistry::IsCreated())
         return;
     ShaderKeywordRegistry::Create();
@@ -32,6 +40,9 @@ void DestroyKeywordRegistryWithModule()
     if (s_ModuleMadeKeywordRegistry)
         ShaderKeywordRegistry::Destroy();
     s_ModuleMadeKeywordRegistry = false;
+    if (s_ModuleMadeTagRegistry)
+        ShaderTag::CleanupRegistry();
+    s_ModuleMadeTagRegistry = false;
 }
 
 // The device layer names program parameters through the shader property names: a device

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LightSetup.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferEventLists.h"
 #include "Runtime/Graphics/Lighting/Light/LightListManager.h"
@@ -221,6 +222,9 @@ void PrecalcSharedLightData(SharedLightData& data, bool linearIntensity)
     data.cookieSize = settings.cookieSize;
     data.shadowStrength = settings.shadowStrength;
     data.shadowBias = settings.shadowBias;
+    // The values the render loops hand the shaders (colour in the player's colour space,
+    // position or direction, range and attenuation) follow the light's.
+    PrecalcLightShaderData(data, GetActiveColorSpace());
 }
 
 void SetSharedLightTransform(SharedLightData& data, Transform& transform)

@@ -9,12 +9,15 @@
 #include <limits>
 
 #include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/Camera/LightSetup.h"
 #include "Runtime/GI/TestRealtimeGIRuntime.h"
 #include "Runtime/Graphics/Lighting/Light/LightListManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/SerializedValues/ActiveColorSpace.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -241,6 +244,41 @@ TEST_F(LightTest, FinalColorFollowsTheLinearIntensityFlag)
     const ColorRGBAf tinted = light->UpdateFinalColor(true);
     EXPECT_FLOAT_EQ(tint.r * GammaToLinearSpace(0.5f) * 2.0f, tinted.r);
     EXPECT_FLOAT_EQ(tint.b * GammaToLinearSpace(1.0f) * 2.0f, tinted.b);
+}
+
+// What the render loops hand the shaders follows the light's colour, intensity, range and
+// transform: a light set up or moved draws with its own values, not with zeros.
+TEST_F(LightTest, TheShaderValuesFollowTheLightsSettingsAndTransform)
+{
+    const struct
+    {
+        int32_t type;
+        Vector3f position;
+        Vector4f expectedPosition;
+    } cases[] = {
+        // A directional light hands over its forward axis, a point light its position.
+        {kLightDirectional, Vector3f(3, 4, 5), Vector4f(0, 0, 1, 0)},
+        {kLightPoint, Vector3f(3, 4, 5), Vector4f(3, 4, 5, 1)},
+    };
+    for (const auto& c : cases)
+    {
+        Light* light = MakeLight(c.type);
+        light->SetColor(ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f));
+        light->SetIntensity(2.0f);
+        light->SetRange(6.0f);
+        const LightShaderData& set = light->GetSharedData().shaderData;
+        const Vector4f expectedColor = LinearToShaderColor(light->GetSharedData().GetFinalColor(), GetActiveColorSpace());
+        EXPECT_GT(set.color.x, 0.0f) << c.type;
+        EXPECT_FLOAT_EQ(set.color.x, expectedColor.x) << c.type;
+        EXPECT_FLOAT_EQ(set.color.y, expectedColor.y) << c.type;
+        EXPECT_FLOAT_EQ(set.rangeAttenuation.x, 6.0f) << c.type;
+
+        light->GetGameObject()->QueryComponent<Transform>()->SetPosition(c.position);
+        light->TransformChanged();
+        const LightShaderData& moved = light->GetSharedData().shaderData;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ((&moved.position.x)[i], (&c.expectedPosition.x)[i]) << c.type << " component " << i;
+    }
 }
 
 TEST_F(LightTest, StreamRoundTripKeepsEverySetting)
