@@ -33,9 +33,12 @@ done
 expect "range: 1 to 179; default: 60" "help"
 expect "Tools/NuvroPack/README.md" "help"
 
-# A fragment stage naming a uniform it never declares.
-# The copy names the content manifest where the description stands.
-sed -e 's/CubeShader.glsl/Broken.glsl/' -e "s|= GameContent/|= $(dirname "$description")/GameContent/|" "$description" >"$dir/Broken.txt"
+# A fragment stage naming a uniform it never declares, as the cube's own program in place
+# of the built-in lit shader. The copy names the content manifest where the description
+# stands.
+sed -e 's|^cube-shader = Standard$|cube-shader = Nuvro/Unlit Texture\ncube-shader-source = Broken.glsl|' \
+    -e "s|= GameContent/|= $(dirname "$description")/GameContent/|" "$description" >"$dir/Broken.txt"
+grep -q '^cube-shader-source = Broken.glsl$' "$dir/Broken.txt" || fail "broken program: the description's cube has no cube-shader = Standard line"
 sed 's/ \* _Color;/ * _Colour;/' "$(dirname "$description")/CubeShader.glsl" >"$dir/Broken.glsl"
 run 0 "compiler" "$pack" bundle --description "$description" "$dir/Probe"
 if grep -qF "packed without compiling" "$dir/out"; then
