@@ -332,7 +332,8 @@ void GfxDeviceGLES::DrawSubmeshes(GfxBuffer* indexBuffer, uint32_t indexSize, co
             m_Api.DrawElements(range.topology, range.firstIndexByte, int(range.indexCount), baseVertex, instances, int(indexSize));
         }
         else
-            m_Api.DrawArrays(range.topology, int(range.firstVertex), int(range.vertexCount), instances);
+            // Without base-vertex draws the attributes already start at the base vertex.
+            m_Api.DrawArrays(range.topology, int(range.firstVertex) + baseVertex, int(range.vertexCount), instances);
         const uint32_t k = std::max<uint32_t>(range.instanceCount, 1);
         m_FrameStats.SetDrawCounter(kGfxStatDrawCalls, m_FrameStats.GetDrawCounter(kGfxStatDrawCalls) + 1);
         m_FrameStats.SetDrawCounter(kGfxStatTriangles, m_FrameStats.GetDrawCounter(kGfxStatTriangles) + CountPrimitivesGLES(range.topology, n) * k);

@@ -96,6 +96,7 @@ struct DeviceGLCounts
     int uniform4 = 0;
     int draws = 0;
     int lastInstances = 0;
+    int lastFirst = 0;
 };
 DeviceGLCounts s_DeviceCounts;
 PFNGLMEMORYBARRIERPROC s_DeviceRealMemoryBarrier;
@@ -126,12 +127,14 @@ void GL_APIENTRY DeviceCountingDrawArrays(GLenum mode, GLint first, GLsizei coun
 {
     ++s_DeviceCounts.draws;
     s_DeviceCounts.lastInstances = 1;
+    s_DeviceCounts.lastFirst = first;
     s_DeviceRealDrawArrays(mode, first, count);
 }
 void GL_APIENTRY DeviceCountingDrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances)
 {
     ++s_DeviceCounts.draws;
     s_DeviceCounts.lastInstances = instances;
+    s_DeviceCounts.lastFirst = first;
     s_DeviceRealDrawArraysInstanced(mode, first, count, instances);
 }
 
@@ -818,6 +821,55 @@ TEST_F(GfxDeviceGLESTest, AnInstancedQuadDrawsEachInstanceAndCountsZeroAsOne)
     device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, nullptr);
     EXPECT_EQ(s_DeviceCounts.draws, draws) << "no declaration, no draw";
     EXPECT_EQ(device->GetFrameStats().GetDrawCounter(kGfxStatDrawCalls), 0u);
+    device->DestroyGpuProgram(program);
+}
+
+// An unindexed range starts at its first vertex plus its base vertex, whether the base
+// vertex reaches the draw call or the attribute offsets: strips written into a shared
+// buffer are drawn through the base vertex alone.
+TEST_F(GfxDeviceGLESTest, AnUnindexedRangeStartsAtItsFirstVertexPlusItsBaseVertex)
+{
+    const DrawCountingScope counting(Api());
+    GlslGpuProgramGLES* program = MakeProgram(kInstancedProgram);
+    ASSERT_NE(program, nullptr);
+    RenderSurfaceBase* color = MakeColorTarget(4);
+    BindTarget(color);
+    // Six collapsed vertices, then the quad (drawn over the left half by this program):
+    // only a draw that skips the first six covers it.
+    std::vector<float> data(6 * 4, 0.0f);
+    data.insert(data.end(), std::begin(kQuadVertices), std::end(kQuadVertices));
+    GfxBuffer* vertices = MakeBuffer(uint32_t(data.size() * sizeof(float)), kGfxBufferTargetVertex, kGfxBufferUsageStatic, data.data());
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device->SetRasterState(device->CreateRasterState(noCull));
+    VertexStreamSource stream{vertices, 16};
+    VertexDeclaration* declaration = device->GetVertexDeclaration(QuadLayout(false));
+    const struct
+    {
+        bool baseVertexDraws;
+        uint32_t firstVertex, baseVertex;
+        int glFirst;
+    } cases[] = {
+        {true, 0, 6, 6},
+        {true, 2, 4, 6},
+        {false, 0, 6, 0},
+        {false, 2, 4, 2},
+    };
+    for (const auto& c : cases)
+    {
+        GetGraphicsCapsGLES().hasBaseVertex = c.baseVertexDraws;
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        device->BindGlslProgram(program, PackedValues().Finish());
+        DrawBuffersRange range;
+        range.firstVertex = c.firstVertex;
+        range.baseVertex = c.baseVertex;
+        range.vertexCount = 6;
+        device->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, declaration);
+        EXPECT_EQ(s_DeviceCounts.lastFirst, c.glFirst) << c.baseVertexDraws << " " << c.firstVertex;
+        const std::vector<uint8_t> pixels = ReadRGBA(4);
+        EXPECT_EQ(pixels[0], 255) << c.baseVertexDraws << " " << c.firstVertex << ": the quad is drawn";
+        EXPECT_EQ(pixels[3 * 4 * 4], 255) << c.baseVertexDraws << " " << c.firstVertex << ": to its far corner";
+    }
     device->DestroyGpuProgram(program);
 }
 
