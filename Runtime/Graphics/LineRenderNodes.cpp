@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
@@ -97,32 +98,93 @@ bool IsLineStripRenderNode(const RenderNode& node)
     return node.draw == &DrawLineNode;
 }
 
+namespace
+{
+const LineGeometryHandle* DrawableLineGeometry(const RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    if (nodeIndex >= queue.nodes.size())
+        return nullptr;
+    const LineGeometryHandle* handle = static_cast<const LineGeometryHandle*>(queue.nodes[nodeIndex].rendererData);
+    if (handle == nullptr || handle->vertexCount == 0 || handle->buffer.buffer == nullptr)
+        return nullptr;
+    return handle;
+}
+
+uint32_t LineVertexStride(const LineGeometryHandle& handle)
+{
+    return handle.lit != 0 ? kLineVertexLitSize : kLineVertexSize;
+}
+
+// A strip's range in its buffer: the first whole vertex at or after its byte offset.
+DrawBuffersRange LineStripRange(const LineGeometryHandle& handle)
+{
+    const uint32_t stride = LineVertexStride(handle);
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangleStrip;
+    range.baseVertex = (handle.offset + stride - 1) / stride;
+    range.vertexCount = static_cast<uint32_t>(handle.vertexCount);
+    return range;
+}
+
+// One draw of the given strips, all in the first one's buffer and layout, after their
+// geometry jobs.
+void DrawLineStrips(GfxDevice& device, const LineGeometryHandle& first, const DrawBuffersRange* ranges, int count)
+{
+    GeometryJobDrawArgs args;
+    args.vertexBuffer = first.buffer.buffer;
+    args.vertexStride = LineVertexStride(first);
+    args.declaration = device.GetVertexDeclaration(StripVertexChannels(first.lit != 0));
+    device.DrawBuffersAfterGeometryJobs(first.fence, args, ranges, count);
+}
+} // namespace
+
 void DrawLineNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t, int)
 {
-    if (nodeIndex >= queue.nodes.size() || !HasGfxDevice())
-        return;
-    const RenderNode& node = queue.nodes[nodeIndex];
-    const LineGeometryHandle* handle = static_cast<const LineGeometryHandle*>(node.rendererData);
-    if (handle == nullptr || handle->vertexCount == 0 || handle->buffer.buffer == nullptr)
+    const LineGeometryHandle* handle = DrawableLineGeometry(queue, nodeIndex);
+    if (handle == nullptr || !HasGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
     device.SetWorldMatrix(Matrix4x4f::identity);
-    const uint32_t stride = handle->lit != 0 ? kLineVertexLitSize : kLineVertexSize;
-    GeometryJobDrawArgs args;
-    args.vertexBuffer = handle->buffer.buffer;
-    args.vertexStride = stride;
-    args.vertexOffset = handle->offset / stride;
-    args.declaration = device.GetVertexDeclaration(StripVertexChannels(handle->lit != 0));
-    DrawBuffersRange range;
-    range.topology = kPrimitiveTriangleStrip;
-    range.vertexCount = static_cast<uint32_t>(handle->vertexCount);
-    device.DrawBuffersAfterGeometryJobs(handle->fence, args, &range, 1);
+    const DrawBuffersRange range = LineStripRange(*handle);
+    DrawLineStrips(device, *handle, &range, 1);
 }
 
-void DrawLineNodeBatch(const RenderNodeQueue& queue, const uint32_t* nodeIndices, uint32_t count, uint32_t channelMask)
+void DrawLineNodeBatch(const RenderNodeQueue& queue, const uint32_t* nodeIndices, uint32_t count, uint32_t)
 {
+    if (count == 0 || !HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    // The strips of one prepare call share a buffer, a layout and a fence and go to the
+    // device as one draw; a strip from another buffer starts a draw of its own.
+    constexpr uint32_t kStackRanges = 63;
+    DrawBuffersRange stackRanges[kStackRanges];
+    std::vector<DrawBuffersRange> heapRanges;
+    DrawBuffersRange* ranges = stackRanges;
+    if (count > kStackRanges)
+    {
+        heapRanges.resize(count);
+        ranges = heapRanges.data();
+    }
+    const LineGeometryHandle* first = nullptr;
+    int pending = 0;
     for (uint32_t i = 0; i < count; ++i)
-        DrawLineNode(queue, nodeIndices[i], channelMask, 0);
+    {
+        const LineGeometryHandle* handle = DrawableLineGeometry(queue, nodeIndices[i]);
+        if (handle == nullptr)
+            continue;
+        if (first != nullptr &&
+            (handle->buffer.buffer != first->buffer.buffer || handle->lit != first->lit || handle->fence != first->fence))
+        {
+            DrawLineStrips(device, *first, ranges, pending);
+            pending = 0;
+        }
+        if (pending == 0)
+            first = handle;
+        ranges[pending++] = LineStripRange(*handle);
+    }
+    if (pending != 0)
+        DrawLineStrips(device, *first, ranges, pending);
 }
 
 // The block handed to the device: the job list, then the job records. Freed by the

@@ -70,7 +70,8 @@ protected:
 };
 
 // The strip draws: identity world matrix, the layout's declaration, the handle's fence
-// waited for, then the strip from vertex offset / stride.
+// waited for, then the strip from its byte offset / stride rounded up. A batch draws the
+// strips of one buffer, layout and fence in one device call.
 void DrawLineNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
 typedef void (*LineNodeBatchDraw)(const RenderNodeQueue& queue, const uint32_t* nodeIndices, uint32_t count, uint32_t channelMask);
 void DrawLineNodeBatch(const RenderNodeQueue& queue, const uint32_t* nodeIndices, uint32_t count, uint32_t channelMask);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "Runtime/GfxDevice/NullGfxDeviceBase.h"
 #include "Runtime/Graphics/LineBuilder.h"
@@ -88,6 +90,68 @@ TEST_P(LineRendererTest, ANewLineIsAWhiteUnitSegmentInWorldSpaceThatDrawsFourVer
     EXPECT_NEAR(1.0f, Magnitude(a - b), 1e-5f);
     for (int channel = 0; channel < 4; ++channel)
         EXPECT_EQ(255, vertices[12 + channel]) << channel;
+}
+
+// Strips start at the first whole vertex at or after their byte offset; a batch draws the
+// strips of one buffer, layout and fence in one call and starts a new call at another
+// buffer, skipping nodes with nothing to draw.
+TEST_P(LineRendererTest, ABatchDrawsTheStripsOfOneBufferInOneCall)
+{
+    GfxBufferDesc desc;
+    desc.size = 4096;
+    NullGfxBuffer shared(desc), other(desc);
+    const struct
+    {
+        NullGfxBuffer* buffer;
+        uint32_t offset;
+        uint8_t lit;
+        uint64_t vertices;
+    } strips[] = {
+        {&shared, 100, 0, 4}, // 100 / 24 rounded up: vertex 5
+        {&shared, 240, 0, 6}, // vertex 10
+        {&shared, 0, 0, 0},   // nothing to draw
+        {&other, 104, 1, 8},  // 104 / 52: vertex 2, in a buffer of its own
+    };
+    const uint32_t expectedBase[] = {5, 10, 0, 2};
+    std::vector<LineGeometryHandle> handles(std::size(strips));
+    RenderNodeQueue queue;
+    queue.nodes.resize(std::size(strips));
+    std::vector<uint32_t> indices;
+    for (size_t i = 0; i < std::size(strips); ++i)
+    {
+        handles[i].buffer.buffer = strips[i].buffer;
+        handles[i].offset = strips[i].offset;
+        handles[i].lit = strips[i].lit;
+        handles[i].vertexCount = strips[i].vertices;
+        queue.nodes[i].rendererData = &handles[i];
+        indices.push_back(uint32_t(i));
+    }
+
+    m_Device.ClearCalls();
+    m_Device.ClearDrawnRanges();
+    DrawLineNode(queue, 0, 0, 0);
+    ASSERT_EQ(1u, m_Device.GetDrawnRanges().size());
+    EXPECT_EQ(5u, m_Device.GetDrawnRanges()[0].range.baseVertex);
+
+    m_Device.ClearCalls();
+    m_Device.ClearDrawnRanges();
+    DrawLineNodeBatch(queue, indices.data(), uint32_t(indices.size()), 0);
+    EXPECT_EQ(2, m_Device.CountCalls("DrawBuffersAfterGeometryJobs"));
+    const auto& drawn = m_Device.GetDrawnRanges();
+    ASSERT_EQ(3u, drawn.size());
+    const size_t drawnStrip[] = {0, 1, 3};
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        const size_t strip = drawnStrip[i];
+        EXPECT_EQ(expectedBase[strip], drawn[i].range.baseVertex) << strip;
+        EXPECT_EQ(strips[strip].vertices, drawn[i].range.vertexCount) << strip;
+        EXPECT_EQ(kPrimitiveTriangleStrip, drawn[i].range.topology) << strip;
+        EXPECT_EQ(strips[strip].buffer, drawn[i].vertexBuffer) << strip;
+    }
+
+    m_Device.ClearCalls();
+    DrawLineNodeBatch(queue, indices.data(), 0, 0);
+    EXPECT_EQ(0, m_Device.CountCalls("DrawBuffersAfterGeometryJobs")) << "an empty batch draws nothing";
 }
 
 TEST_P(LineRendererTest, BoundsAreThePointBoxWidenedByHalfTheWidthInTheSpaceOfThePoints)
