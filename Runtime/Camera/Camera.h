@@ -400,6 +400,12 @@ public:
     void RenderDepthTextures(CullResults& results, SharedCameraRenderData& shared, uint32_t flags);
     void RenderDepthTexture(CullResults& results, SharedCameraRenderData& shared);
     void RenderDepthNormalsTexture(SharedCameraRenderData& shared);
+    // The world-position texture of an omni-directional stereo capture
+    // ("_CameraODSWorldTexture"), drawn with "Hidden/Internal-ODSWorldTexture" ("Diffuse"
+    // with an error when that shader is missing).
+    void RenderODSWorldTexture(SharedCameraRenderData& shared);
+    RenderTexture* GetODSWorldTexture() const { return m_ODSWorldTexture; }
+    void ReleaseODSWorldTexture();
     // Hands both textures back to the pool.
     void ReleaseDepthTextures();
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
@@ -569,6 +575,9 @@ private:
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
     RenderTexture* m_MotionVectorTexture = nullptr;
+    RenderTexture* m_ODSWorldTexture = nullptr;
+    // Looked up once and kept.
+    Shader* m_ODSWorldShader = nullptr;
     struct SavedRenderState
     {
         RectInt viewport;

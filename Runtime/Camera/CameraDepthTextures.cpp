@@ -14,7 +14,9 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureShaderSource.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -25,6 +27,7 @@ constexpr int kKeywordSoftParticlesOn = 22;
 constexpr int kDepthNormalsFormat = 0;
 constexpr DepthBufferFormat kDepthTexturesDepthBuffer = 2;
 constexpr int kPointFilter = 0;
+constexpr RenderTextureFormat kODSWorldFormat = 11;
 
 const QualitySetting* CurrentQualityLevel()
 {
@@ -178,6 +181,26 @@ void Camera::RenderIntoTextureWithReplacementShader(RenderTexture& texture, Shar
     InvokeRenderEvent(afterEvent, passContext);
 }
 
+void Camera::RenderODSWorldTexture(SharedCameraRenderData& shared)
+{
+    if (m_ODSWorldShader == nullptr)
+    {
+        ScriptMapper* mapper = GetScriptMapperPtr();
+        m_ODSWorldShader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-ODSWorldTexture") : nullptr;
+        if (m_ODSWorldShader == nullptr)
+        {
+            ErrorStringObject("Unable to find ODSWorldTexture shader", GetInstanceID());
+            m_ODSWorldShader = mapper != nullptr ? mapper->FindShader("Diffuse") : nullptr;
+        }
+    }
+    ReleaseToPool(m_ODSWorldTexture);
+    m_ODSWorldTexture = RequestDepthTexturesTemporary(kODSWorldFormat, "Camera ODSWorldTexture");
+    if (m_ODSWorldTexture == nullptr)
+        return;
+    RenderIntoTextureWithReplacementShader(*m_ODSWorldTexture, shared, m_ODSWorldShader, ColorRGBAf(0, 0, 0, 1), "_CameraODSWorldTexture",
+                                           "_CameraODSWorldTexture", 2, 3);
+}
+
 void Camera::ReleaseDepthTextures()
 {
     ReleaseToPool(m_DepthTexture);
@@ -190,3 +213,5 @@ void Camera::SetMotionVectorTexture(RenderTexture* texture)
         ReleaseToPool(m_MotionVectorTexture);
     m_MotionVectorTexture = texture;
 }
+
+void Camera::ReleaseODSWorldTexture() { ReleaseToPool(m_ODSWorldTexture); }

@@ -11,16 +11,20 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
 std::vector<std::string> s_DepthTextureCalls;
+const Shader* s_ReplacementShader = nullptr;
 
 void RecordDepthPassCall(SharedCameraRenderData&, const Shader*, int32_t, const ShaderPassContext&) { s_DepthTextureCalls.push_back("depth pass"); }
-void RecordReplacementPassCall(SharedCameraRenderData&, const Shader*, int32_t tag, const ShaderPassContext&)
+void RecordReplacementPassCall(SharedCameraRenderData&, const Shader* shader, int32_t tag, const ShaderPassContext&)
 {
+    s_ReplacementShader = shader;
     s_DepthTextureCalls.push_back("replacement pass " + std::to_string(tag));
 }
 
@@ -33,6 +37,7 @@ protected:
         RegisterRenderTextureClass();
         RegisterQualitySettingsClass();
         RegisterShaderClasses();
+        RegisterScriptMapperClass();
     }
     void SetUp() override
     {
@@ -59,6 +64,7 @@ protected:
     void TearDown() override
     {
         ReleaseTextures();
+        camera->ReleaseODSWorldTexture();
         shared->Release();
         GetRenderManager()->SetCurrentCamera(nullptr);
         pool.Cleanup();
@@ -188,6 +194,35 @@ TEST_F(CameraDepthTexturesTest, SoftParticlesFollowTheDepthTextureOfAPerspective
     camera->SetOrthographic(true);
     camera->RenderDepthTextures(results, *shared, 0);
     EXPECT_FALSE(GetCameraPassContext().keywords.IsEnabled(kSoftParticlesOn)) << "orthographic";
+}
+
+TEST_F(CameraDepthTexturesTest, TheODSWorldTextureFallsBackToDiffuseWithAnErrorOnce)
+{
+    ScriptMapper* mapper = MakeObject<ScriptMapper>();
+    SetManagerInContext(kScriptMapper, mapper);
+    Shader* diffuse = MakeObject<Shader>();
+    diffuse->SetName("Diffuse");
+    mapper->AddShader(*diffuse);
+    {
+        LogCapture log;
+        camera->RenderODSWorldTexture(*shared);
+        EXPECT_EQ(log.Count("Unable to find ODSWorldTexture shader"), 1);
+    }
+    ASSERT_NE(camera->GetODSWorldTexture(), nullptr);
+    EXPECT_STREQ(camera->GetODSWorldTexture()->GetName(), "Camera ODSWorldTexture");
+    EXPECT_EQ(camera->GetODSWorldTexture()->GetColorFormat(), 11);
+    EXPECT_EQ(s_ReplacementShader, diffuse);
+    EXPECT_EQ(s_DepthTextureCalls, (std::vector<std::string>{"event 2", "replacement pass 14", "event 3"}));
+    EXPECT_TRUE(GlobalTextureSet("_CameraODSWorldTexture"));
+    // The shader is kept: no second lookup, no second error.
+    LogCapture again;
+    RenderTexture::SetActive(nullptr);
+    camera->RenderODSWorldTexture(*shared);
+    EXPECT_EQ(again.Count("Unable to find ODSWorldTexture shader"), 0);
+    EXPECT_EQ(s_ReplacementShader, diffuse);
+    RenderTexture::SetActive(nullptr);
+    camera->ReleaseODSWorldTexture();
+    SetManagerInContext(kScriptMapper, nullptr);
 }
 
 TEST_F(CameraDepthTexturesTest, WithoutAPoolNothingIsDrawnAndTheRenderGoesOn)

@@ -28,6 +28,7 @@ namespace
 Camera::PerformRenderFunction* s_DefaultPerformRender = nullptr;
 
 constexpr uint32_t kHideFlagDuringPreRender = 0x40;
+constexpr int kKeywordStereoCubemapRender = 31;
 
 bool IsEnabledForRendering(const Camera& camera, uint32_t flags)
 {
@@ -182,6 +183,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& passContext, const 
     UpdateAllRenderers();
     m_CurrentTargetTexture = GetTargetTexture();
     RenderDepthTextures(results, results.GetOrCreateSharedRenderData(), flags);
+    // An omni-directional stereo capture also needs the world position of every pixel.
+    if (passContext.keywords.IsEnabled(kKeywordStereoCubemapRender))
+        RenderODSWorldTexture(results.GetOrCreateSharedRenderData());
     if (hooks.cameraStackTarget != nullptr)
         if (Texture* stackTarget = hooks.cameraStackTarget(*this))
             m_CurrentTargetTexture = stackTarget;
@@ -271,6 +275,7 @@ void Camera::ReleaseTemporaryRenderTextures()
 {
     ReleaseDepthTextures();
     SetMotionVectorTexture(nullptr);
+    ReleaseODSWorldTexture();
     if (m_RenderLoop != nullptr && GetCameraRenderHooks().releaseRenderLoopContext != nullptr)
         GetCameraRenderHooks().releaseRenderLoopContext(m_RenderLoop);
     // With stereo the second eye reuses the shadow maps; the stereo path empties the cache.
