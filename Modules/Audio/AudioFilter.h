@@ -45,7 +45,7 @@ public:
     FMOD::DSP* GetDSP() const override { return m_DSP; }
     void ReleaseDSP() override;
     // Pushes the stored values to the DSP, when there is one.
-    virtual void Update() = 0;
+    void Update() override = 0;
 
     FMOD::DSP_TYPE GetEffectType() const { return m_Type; }
 

@@ -9,7 +9,10 @@
 #include <thread>
 
 #include "Modules/Audio/AudioManager.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/Scripting.h"
 
 namespace
 {
@@ -90,6 +93,44 @@ AudioSampleProvider::AudioSampleProvider(MemLabelId label, uint32_t id, uint16_t
     : ThreadSharedObject(label), m_ID(id), m_Channels(channels), m_SampleRate(sampleRate),
       m_Ring(static_cast<size_t>(channels) * static_cast<size_t>(sampleRate), 0.0f)
 {
+}
+
+AudioSampleProvider::~AudioSampleProvider()
+{
+    SetScriptObject(nullptr);
+}
+
+void AudioSampleProvider::SetScriptObject(ScriptRuntime::Object* object)
+{
+    std::lock_guard<std::mutex> lock(m_ScriptLock);
+    if (m_ScriptHandle != 0)
+        ScriptRuntime::FreeHandle(m_ScriptHandle);
+    m_ScriptHandle = object != nullptr ? ScriptRuntime::NewWeakHandle(object) : 0;
+}
+
+void AudioSampleProvider::ReportOverflowToScript(uint32_t dropped)
+{
+    ScriptRuntime::Ref<ScriptRuntime::Object> target;
+    {
+        std::lock_guard<std::mutex> lock(m_ScriptLock);
+        if (m_ScriptHandle != 0)
+            target = ScriptRuntime::GetHandleTargetRef(m_ScriptHandle);
+    }
+    if (!target)
+        return;
+    const ScriptRuntime::Method* method = ScriptRuntime::FindMethod(ScriptRuntime::GetObjectClass(target.Get()), "InvokeSampleFramesOverflow", 1);
+    if (method == nullptr)
+        return;
+    if (!ScriptRuntime::IsCurrentThreadAttached())
+        ScriptRuntime::AttachCurrentThread();
+    uint32_t count = dropped;
+    void* arguments[] = {&count};
+    ScriptRuntime::Object* raised = nullptr;
+    ScriptRuntime::Invoke(method, target.Get(), arguments, &raised);
+    // The exception comes floating: the reference here frees it once logged.
+    const ScriptRuntime::Ref<ScriptRuntime::Object> exception(raised);
+    if (exception)
+        Scripting::LogException(exception.Get(), 0, nullptr, true);
 }
 
 uint32_t AudioSampleProvider::Create(uint16_t channels, uint32_t sampleRate)
@@ -205,6 +246,7 @@ uint32_t AudioSampleProvider::QueueSampleFrames(const float* samples, uint64_t f
     if (written < count)
     {
         const unsigned dropped = static_cast<unsigned>((count - written) / m_Channels);
+        ReportOverflowToScript(dropped);
         char message[128];
         std::snprintf(message, sizeof(message), "AudioSampleProvider buffer overflow. %u sample frames discarded.", dropped);
         WarningString(message);

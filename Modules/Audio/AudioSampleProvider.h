@@ -10,10 +10,12 @@
 //
 // Threads: one producer and one consumer per provider; positions, the skip counter and
 // the flags the producer's owner sets are atomics; the registry takes a reader/writer
-// spin lock; lifetime is counted.
+// spin lock; lifetime is counted. The provider's script object, held weakly, hears of
+// overflows on the producer's thread ("InvokeSampleFramesOverflow").
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "Modules/Audio/SoundChannel.h"
@@ -21,6 +23,10 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class AudioSampleProvider;
+namespace ScriptRuntime
+{
+class Object;
+}
 
 // A counted reference to a provider.
 class AudioSampleProviderHandle
@@ -45,7 +51,7 @@ class alignas(64) AudioSampleProvider : public ThreadSharedObject<AudioSamplePro
 {
 public:
     AudioSampleProvider(MemLabelId label, uint32_t id, uint16_t channels, uint32_t sampleRate);
-    ~AudioSampleProvider() override = default;
+    ~AudioSampleProvider() override;
 
     // Registry.
     static uint32_t Create(uint16_t channels, uint32_t sampleRate);
@@ -69,6 +75,9 @@ public:
     void SetSpeed(float speed);
     float GetSpeed() const { return m_Speed.load(std::memory_order_relaxed); }
     void SetPadWithSilence(bool pad);
+    // The script object told of overflows, held by a weak handle (the previous one is let
+    // go); null for none.
+    void SetScriptObject(ScriptRuntime::Object* object);
 
     // Consumer side (the mixer thread): frames written into the buffer of samples floats.
     uint64_t ConsumeSampleFrames(float* buffer, uint64_t samples);
@@ -86,6 +95,9 @@ private:
     size_t Readable() const;
     size_t ReadWithSpeed(float* out, size_t count);
     uint64_t NextRandom();
+    // Calls "InvokeSampleFramesOverflow" (dropped) on the live script object, the calling
+    // thread attached to the script runtime first; a script exception is logged.
+    void ReportOverflowToScript(uint32_t dropped);
     // Takes up to count samples from the ring as the newest history block; the count taken.
     size_t TakeHistoryBlock(size_t count, bool dropOlder, size_t keep);
     // Copies count samples that begin back samples before the newest history sample,
@@ -112,6 +124,10 @@ private:
     std::vector<size_t> m_HistoryBlocks;
     uint64_t m_HistoryReadOffset = 0;
     int32_t m_RandomState = 0;
+    // The script object's weak handle (0 for none), replaced on the main thread and read
+    // on the producer's: the lock keeps a handle from being freed while it is resolved.
+    std::mutex m_ScriptLock;
+    uint32_t m_ScriptHandle = 0;
 };
 
 // One provider played on a kit channel of its own.

@@ -9,6 +9,7 @@
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioPluginEffect.h"
+#include "Modules/Audio/AudioSampleProvider.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -176,6 +177,15 @@ bool AudioClip_get_ambisonic(ScriptingObjectPtr self)
     return Resolve<AudioClip>(self).m_Ambisonic;
 }
 
+// Binds (or with null lets go of) the script object of the provider with the ID, which
+// then hears of its overflows; an unknown ID does nothing.
+void AudioSampleProvider_InternalSetScriptingPtr(uint32_t id, ScriptingObjectPtr object)
+{
+    AudioSampleProviderHandle provider;
+    if (AudioSampleProvider::Acquire(id, provider))
+        provider->SetScriptObject(object);
+}
+
 // The listener registered first with the audio manager; null without one.
 ScriptingObjectPtr AudioExtensionManager_GetAudioListener()
 {
@@ -249,6 +259,8 @@ const InternalCallEntry kAudioCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioReverbFilter::set_reverbPreset(NuvroEngine.AudioReverbPreset)", AudioReverbFilter_set_reverbPreset),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioClip::get_ambisonic()", AudioClip_get_ambisonic),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioExtensionManager::GetAudioListener()", AudioExtensionManager_GetAudioListener),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr(System.UInt32,NuvroEngine.Experimental.Audio.AudioSampleProvider)",
+                        AudioSampleProvider_InternalSetScriptingPtr),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioSettings::GetSpatializerPluginName()", AudioSettings_GetSpatializerPluginName),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioSettings::GetAmbisonicDecoderPluginName()", AudioSettings_GetAmbisonicDecoderPluginName),
 };

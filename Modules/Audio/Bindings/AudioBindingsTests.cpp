@@ -6,11 +6,13 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioFilter.h"
 #include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioSampleProvider.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/AudioTestFixture.h"
 #include "Platform/ScriptRuntime/InternalCallTestSupport.h"
@@ -39,11 +41,31 @@ class AudioObjectWrapper : public ScriptRuntime::Object
 public:
     void* m_CachedPtr;
 };
+// A provider's script object: counts the overflows it hears of, with the last count and
+// whether the calling thread was attached to the script runtime.
+class OverflowListener : public ScriptRuntime::Object
+{
+public:
+    void InvokeSampleFramesOverflow(uint32_t dropped)
+    {
+        ++m_Calls;
+        m_LastDropped = dropped;
+        m_Attached = ScriptRuntime::IsCurrentThreadAttached();
+    }
+    int32_t m_Calls;
+    uint32_t m_LastDropped;
+    bool m_Attached;
+};
 } // namespace AudioBindingsTestClasses
 
 using AudioBindingsTestClasses::AudioObjectWrapper;
+using AudioBindingsTestClasses::OverflowListener;
 
 NUVRO_SCRIPT_CLASS(AudioObjectWrapper, ScriptRuntime::Object, "NuvroEngine.AudioModule.dll", "NuvroEngine", "AudioSource") {}
+NUVRO_SCRIPT_CLASS(OverflowListener, ScriptRuntime::Object, "AudioBindingsTests.dll", "Tests", "OverflowListener")
+{
+    c.Method("InvokeSampleFramesOverflow", &OverflowListener::InvokeSampleFramesOverflow);
+}
 
 namespace
 {
@@ -364,6 +386,43 @@ TEST_F(AudioBindingsTest, TheFiltersStoreTheirValues)
     EXPECT_EQ(reverb->m_Parameters.preset, 3);
     // A filter of another kind is no filter of this one.
     EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { lowPassCutoff(WrapperOf(highPass), 100.0f); }), "System.NullReferenceException");
+}
+
+// The provider's script object hears of each overflow with the dropped frames, also on a
+// producer thread of its own (attached to the script runtime first); after it is let go,
+// or once it is gone (the handle is weak), nothing is called. An unknown ID does nothing.
+TEST_F(AudioBindingsTest, AProvidersScriptObjectHearsOfItsOverflows)
+{
+    typedef void SetObjectCall(uint32_t, ScriptingObjectPtr);
+    SetObjectCall* setObject = Call<SetObjectCall>(
+        "NuvroEngine.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr(System.UInt32,NuvroEngine.Experimental.Audio.AudioSampleProvider)");
+    const uint32_t id = AudioSampleProvider::Create(1, 1000);
+    AudioSampleProviderHandle provider;
+    ASSERT_TRUE(AudioSampleProvider::Acquire(id, provider));
+    ScriptRuntime::Ref<OverflowListener> listener = ScriptRuntime::New<OverflowListener>();
+    setObject(id, listener.Get());
+    setObject(id + 1, listener.Get());
+    LogCapture log;
+    const std::vector<float> samples(1200, 0.25f);
+    EXPECT_EQ(provider->QueueSampleFrames(samples.data(), 1200), 1000u);
+    EXPECT_EQ(listener->m_Calls, 1);
+    EXPECT_EQ(listener->m_LastDropped, 200u);
+
+    std::thread producer([&] { provider->QueueSampleFrames(samples.data(), 300); });
+    producer.join();
+    EXPECT_EQ(listener->m_Calls, 2);
+    EXPECT_EQ(listener->m_LastDropped, 300u);
+    EXPECT_TRUE(listener->m_Attached);
+
+    setObject(id, nullptr);
+    provider->QueueSampleFrames(samples.data(), 10);
+    EXPECT_EQ(listener->m_Calls, 2) << "let go";
+    setObject(id, listener.Get());
+    listener = nullptr;
+    provider->QueueSampleFrames(samples.data(), 10);
+    EXPECT_EQ(log.CountOfType(kLogTypeException), 0) << log.ConsoleText();
+    provider.Release();
+    EXPECT_TRUE(AudioSampleProvider::Destroy(id));
 }
 
 TEST_F(AudioBindingsTest, TheListenerIsTheFirstRegisteredAndNoPlugInIsNamed)
