@@ -6,9 +6,13 @@
 
 #include <cstring>
 
+#include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Graphics/Lighting/Halo/Halo.h"
 #include "Runtime/Graphics/Lighting/Light/Light.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/TransientBuffers.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
@@ -217,4 +221,108 @@ TEST_F(HaloTest, StoredFormIsColourBytesThenSize)
     float size = 0;
     std::memcpy(&size, tail + 4, 4);
     EXPECT_EQ(3.5f, size);
+}
+
+namespace
+{
+int32_t s_HaloTestMaterialID = 0;
+int32_t CreateHaloTestMaterial(int32_t) { return s_HaloTestMaterialID; }
+int HaloTestPassCount(int32_t) { return 1; }
+
+// The halos drawn through the recording device with a stand-in halo material.
+class HaloDrawTest : public CameraRenderTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        CameraRenderTest::RegisterMoreTestClasses();
+        RegisterLightClass();
+        RegisterHaloClasses();
+    }
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        settings = MakeObject<GraphicsSettings>();
+        SetManagerInContext(kGraphicsSettings, settings);
+        shader = MakeTexture(1, 1);
+        materialObject = MakeTexture(1, 1);
+        s_HaloTestMaterialID = materialObject->GetInstanceID();
+        BuiltinShaderMaterialServices services;
+        services.getActivePassCount = &HaloTestPassCount;
+        services.createMaterial = &CreateHaloTestMaterial;
+        SetBuiltinShaderMaterialServices(services);
+        materials.skyObjects[materialObject] = &haloMaterial;
+        SetRenderBufferManager(&pool);
+        CreateJobSystem("Job", "Worker", -1);
+    }
+    void TearDown() override
+    {
+        DestroyJobSystem();
+        RecycleTransientBuffers();
+        pool.Cleanup();
+        SetRenderBufferManager(nullptr);
+        SetBuiltinShaderMaterialServices(BuiltinShaderMaterialServices());
+        SetManagerInContext(kGraphicsSettings, nullptr);
+        CameraRenderTest::TearDown();
+    }
+    void UseHaloShader() { settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader.SetInstanceID(shader->GetInstanceID()); }
+    void MakeHalos(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            GameObject* gameObject = MakeGameObject("halo");
+            TransformOf(gameObject)->SetPosition(Vector3f(float(i), 0, -10));
+            Add<Halo>(gameObject)->ResetToDefaults();
+            gameObject->SetActive(true);
+        }
+    }
+    static HaloView View()
+    {
+        HaloView view;
+        view.worldToView = Matrix4x4f(Matrix4x4f::IdentityTag{});
+        return view;
+    }
+
+    ScopedTransformDispatches m_Dispatches;
+    RenderBufferManager pool;
+    GraphicsSettings* settings = nullptr;
+    TestTexture* shader = nullptr;
+    TestTexture* materialObject = nullptr;
+    TestSkyMaterial haloMaterial;
+};
+} // namespace
+
+TEST_F(HaloDrawTest, AllHalosOfACameraAreOneStripDrawnWithTheHaloMaterial)
+{
+    UseHaloShader();
+    MakeHalos(65);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(1, 2, 3));
+    device.SetViewMatrix(view);
+    GetHaloManager()->RenderHalos(View(), passContext);
+    EXPECT_EQ(haloMaterial.appliedPasses, std::vector<int>{0});
+    EXPECT_EQ(device.CountCalls("ScheduleDynamicGeometryJobs"), 1);
+    ASSERT_EQ(device.GetDrawnRanges().size(), 1u);
+    const RecordingGfxDevice::DrawnRange& drawn = device.GetDrawnRanges()[0];
+    EXPECT_EQ(drawn.range.topology, kPrimitiveTriangleStrip);
+    EXPECT_EQ(drawn.range.vertexCount, 65u * 21u);
+    const Matrix4x4f identity(Matrix4x4f::IdentityTag{});
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(drawn.view[i], identity[i]) << "view-space halos draw with an identity view";
+        EXPECT_EQ(device.GetViewMatrix()[i], view[i]) << "the view matrix comes back";
+    }
+}
+
+TEST_F(HaloDrawTest, WithoutAHaloShaderOrAVisibleHaloNothingIsDrawn)
+{
+    MakeHalos(3);
+    GetHaloManager()->RenderHalos(View(), passContext);
+    EXPECT_TRUE(device.GetDrawnRanges().empty()) << "no shader in the graphics settings";
+    UseHaloShader();
+    HaloView elsewhere = View();
+    elsewhere.cullingMask = 0;
+    GetHaloManager()->RenderHalos(elsewhere, passContext);
+    EXPECT_TRUE(device.GetDrawnRanges().empty()) << "no halo on a culled layer";
+    EXPECT_EQ(device.CountCalls("ScheduleDynamicGeometryJobs"), 0);
 }
