@@ -93,6 +93,8 @@ void ShapeModule::Reset()
     m_EmittedCount = 0;
     m_CachedMeshID = 0;
     m_MeshCache.Clear();
+    m_CachedTextureID = 0;
+    m_TexturePixels.resize_uninitialized(0);
 }
 
 template<typename Fields>
@@ -246,9 +248,37 @@ void ShapeModule::EmitParticles(const Vector3f& shapeScale, ParticleSystemPartic
     shape_emission::EmitPrimitiveShape(*this, shapeMatrix, particles, batch);
 }
 
+void ShapeModule::UpdateTexturePixels()
+{
+    const int32_t id = m_Texture.GetInstanceID();
+    Texture2D* texture = m_Texture.Get();
+    if (texture != nullptr && id == m_CachedTextureID)
+        return;
+    m_CachedTextureID = texture != nullptr ? id : 0;
+    m_TexturePixels.resize_uninitialized(0);
+    m_TextureWidth = m_TextureHeight = 0;
+    if (texture == nullptr)
+        return;
+    if (!texture->GetIsReadable())
+        ErrorStringObject("Ensure Read/Write is enabled on the Particle System's Texture.", id);
+    const int32_t width = texture->GetDataWidth(), height = texture->GetDataHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    m_TexturePixels.resize_uninitialized(static_cast<size_t>(width) * static_cast<size_t>(height));
+    static_assert(sizeof(ColorRGBA32) == sizeof(uint32_t));
+    if (!texture->GetPixels32(0, reinterpret_cast<ColorRGBA32*>(m_TexturePixels.data()), width * height))
+    {
+        m_TexturePixels.resize_uninitialized(0);
+        return;
+    }
+    m_TextureWidth = width;
+    m_TextureHeight = height;
+}
+
 void ShapeModule::ValidateSources(int32_t systemInstanceID)
 {
     ReleaseMeshData();
+    UpdateTexturePixels();
     if (type != kShapeMesh)
         return;
     Mesh* mesh = m_Mesh.Get();

@@ -109,7 +109,8 @@ public:
     }
     static bool IsBoxFamily(int32_t type) { return type == kShapeBox || type == kShapeBoxSurface || type == kShapeBoxEdge; }
 
-    // On the main thread before each update: the mesh source resolved (a mesh that keeps
+    // On the main thread before each update: the texture's pixels copied when its
+    // reference changed (an unreadable texture is reported); the mesh source resolved (a mesh that keeps
     // no CPU data is refused with a warning and its reference cleared), its emission
     // cache rebuilt when the mesh or the sub-mesh settings changed, and a reference on its
     // shared data taken for the update. systemInstanceID names the system in the warning
@@ -179,6 +180,11 @@ public:
     bool m_CachedUseMaterialIndex = false;
     int32_t m_CachedPlacementMode = kMeshPlacementVertex;
     SharedMeshData* m_MeshData = nullptr;
+    // The texture's mip 0 as 8-bit texels, copied when the texture reference changes.
+    int32_t m_CachedTextureID = 0;
+    dynamic_array<uint32_t> m_TexturePixels;
+    int32_t m_TextureWidth = 0;
+    int32_t m_TextureHeight = 0;
 
     // Its place in the list of shape modules that emit from a mesh, sprite or renderer
     // source, through which a change of the source reaches them.
@@ -187,4 +193,5 @@ public:
 private:
     template<typename Fields>
     void UpgradeStoredData(Fields& fields);
+    void UpdateTexturePixels();
 };

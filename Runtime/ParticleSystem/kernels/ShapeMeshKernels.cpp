@@ -14,6 +14,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ShapeModule.h"
 #include "Runtime/ParticleSystem/kernels/ShapeKernels.h"
+#include "Runtime/ParticleSystem/kernels/ShapeTexture.h"
 
 namespace shape_emission
 {
@@ -31,7 +32,19 @@ struct MeshChannels
     StrideIterator normal;
     StrideIterator colorBytes;
     StrideIterator colorFloats;
+    StrideIterator uv;
     uint32_t vertexCount;
+
+    void TexCoord(uint32_t v, float& u, float& w) const
+    {
+        u = w = 0.0f;
+        if (uv && v < vertexCount)
+        {
+            const float* t = uv.As<float>(v);
+            u = t[0];
+            w = t[1];
+        }
+    }
 
     Vector3f Position(uint32_t v) const { return v < vertexCount ? *position.As<Vector3f>(v) : Vector3f(0.0f, 0.0f, 0.0f); }
     Vector3f Normal(uint32_t v) const { return normal && v < vertexCount ? *normal.As<Vector3f>(v) : Vector3f(0.0f, 0.0f, 1.0f); }
@@ -57,18 +70,6 @@ struct MeshChannels
     }
 };
 
-// Each byte of a times the byte of b, divided by 255 with rounding.
-uint32_t MultiplyColor(uint32_t a, uint32_t b)
-{
-    uint32_t out = 0;
-    for (int k = 0; k < 4; ++k)
-    {
-        const uint32_t t = ((a >> (8 * k)) & 0xFFu) * ((b >> (8 * k)) & 0xFFu) + 128u;
-        out |= (((t + (t >> 8)) >> 8) & 0xFFu) << (8 * k);
-    }
-    return out;
-}
-
 // The weighted sum of three colours, each scaled by trunc(w * 255), saturating.
 uint32_t BlendColors(const uint32_t (&colors)[3], const float (&weights)[3])
 {
@@ -76,7 +77,7 @@ uint32_t BlendColors(const uint32_t (&colors)[3], const float (&weights)[3])
     for (int v = 0; v < 3; ++v)
     {
         const uint32_t w = static_cast<uint32_t>(std::min(std::max(weights[v], 0.0f), 1.0f) * 255.0f);
-        const uint32_t scaled = MultiplyColor(colors[v], w | (w << 8) | (w << 16) | (w << 24));
+        const uint32_t scaled = MultiplyPackedColor(colors[v], w | (w << 8) | (w << 16) | (w << 24));
         for (int k = 0; k < 4; ++k)
             sums[k] += (scaled >> (8 * k)) & 0xFFu;
     }
@@ -153,6 +154,9 @@ void EmitFromMesh(ShapeModule& module, const Matrix4x4f& shape, ParticleSystemPa
     }
     if (!channels.position)
         return;
+    const ShapeTextureSampler sampler = InitShapeTextureSampler(module);
+    if (sampler.IsActive())
+        channels.uv = data.GetChannelIterator(kShaderChannelTexCoord0 + module.m_TextureUVChannel, kVertexFormatFloat, 2);
     const FinishSettings settings{module.randomDirectionAmount, module.sphericalDirectionAmount, module.randomPositionAmount,
                                   module.alignToDirection, batch.deriveAxis};
     const uint32_t primitiveCount = static_cast<uint32_t>(cache.primitives.size());
@@ -270,6 +274,19 @@ void EmitFromMesh(ShapeModule& module, const Matrix4x4f& shape, ParticleSystemPa
                 colors[lane] = kOpaqueWhite;
             else
                 colors[lane] = placement == kMeshPlacementVertex ? vertexColors[0] : BlendColors(vertexColors, weights);
+            if (sampler.IsActive())
+            {
+                // Coordinates outside 0..1 tile: scaled just below 1 and the fraction kept.
+                float u = 0.0f, w = 0.0f;
+                for (int v = 0; v < 3; ++v)
+                {
+                    float tu, tw;
+                    channels.TexCoord(vertices[v], tu, tw);
+                    u += tu * weights[v];
+                    w += tw * weights[v];
+                }
+                colors[lane] = MultiplyPackedColor(colors[lane], SampleShapeTexture(sampler, WrapMeshTexCoord(u), WrapMeshTexCoord(w)));
+            }
             pos += nor * module.m_MeshNormalOffset;
             for (int axis = 0; axis < 3; ++axis)
             {
@@ -282,7 +299,7 @@ void EmitFromMesh(ShapeModule& module, const Matrix4x4f& shape, ParticleSystemPa
         FinishShapeEmission(*batch.emitter, shape, p, i, positions, directions, module.m_Random, settings);
         for (int lane = 0; lane < 4; ++lane)
         {
-            const uint32_t color = MultiplyColor(p.color[i + lane], colors[lane]);
+            const uint32_t color = MultiplyPackedColor(p.color[i + lane], colors[lane]);
             p.color[i + lane] = color;
             if ((color >> 24) == 0)
             {

@@ -10,6 +10,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ShapeModule.h"
 #include "Runtime/ParticleSystem/kernels/ShapeKernels.h"
+#include "Runtime/ParticleSystem/kernels/ShapeTexture.h"
 
 namespace shape_emission
 {
@@ -26,6 +27,9 @@ struct BlockOutput
 {
     float4 position[3];
     float4 direction[3];
+    // Where the texture is sampled for the block's particles.
+    float4 u = Zero();
+    float4 v = Zero();
 };
 
 // Runs kernel(timing, out) for every block from the batch's first particle while below
@@ -37,6 +41,7 @@ void ForEachBlock(ShapeModule& module, const Matrix4x4f& shape, ParticleSystemPa
     const FinishSettings settings{randomDirectionAmount, module.sphericalDirectionAmount, module.randomPositionAmount,
                                   module.alignToDirection, batch.deriveAxis};
     const size_t count = p.GetCount();
+    const ShapeTextureSampler sampler = InitShapeTextureSampler(module);
     for (size_t i = batch.first; i < count; i += 4)
     {
         const float k = static_cast<float>(i - batch.first);
@@ -47,6 +52,13 @@ void ForEachBlock(ShapeModule& module, const Matrix4x4f& shape, ParticleSystemPa
         BlockOutput out;
         kernel(timing, out);
         FinishShapeEmission(*batch.emitter, shape, p, i, out.position, out.direction, module.m_Random, settings);
+        if (sampler.IsActive())
+        {
+            float u[4], v[4];
+            Store(u, out.u);
+            Store(v, out.v);
+            TintParticlesFromTexture(sampler, p, i, count, u, v);
+        }
     }
 }
 
@@ -80,6 +92,8 @@ void EmitSphereLike(ShapeModule& module, const Matrix4x4f& shape, ParticleSystem
         const float4 distance = Splat(radius) * CubeRoot4(Splat(e) * rRadius + (Splat(1.0f) - rRadius));
         for (int axis = 0; axis < 3; ++axis)
             out.position[axis] = out.direction[axis] * distance;
+        out.u = phi * Splat(0.15915494f);
+        out.v = rz;
     });
 }
 
@@ -120,6 +134,8 @@ void EmitConeLike(ShapeModule& module, const Matrix4x4f& shape, ParticleSystemPa
         out.position[0] = baseX;
         out.position[1] = baseY;
         out.position[2] = Zero();
+        out.u = w * cosine * Splat(0.5f) + Splat(0.5f);
+        out.v = w * sine * Splat(0.5f) + Splat(0.5f);
         if (volume)
         {
             const float4 rLength = Draw(module.m_Random);
@@ -148,6 +164,8 @@ void EmitCircle(ShapeModule& module, const Matrix4x4f& shape, ParticleSystemPart
         out.direction[0] = cosine;
         out.direction[1] = sine;
         out.direction[2] = Zero();
+        out.u = rho * cosine * Splat(0.5f) + Splat(0.5f);
+        out.v = rho * sine * Splat(0.5f) + Splat(0.5f);
     });
 }
 
@@ -159,6 +177,8 @@ void EmitSingleSidedEdge(ShapeModule& module, const Matrix4x4f& shape, ParticleS
         const float4 o = PlacementValue(radius, r, r * radius.spread, module.m_RadiusPhase, module.m_RadiusPhasePrevious, timing, false,
                                         module.m_Random);
         out.position[0] = Splat(2.0f) * o - Splat(r);
+        // A zero-length edge samples its first column.
+        out.u = r != 0.0f ? o * ReciprocalRefined4(Splat(r)) : Zero();
         out.position[1] = Zero();
         out.position[2] = Zero();
         out.direction[0] = Zero();
@@ -187,6 +207,8 @@ void EmitDonut(ShapeModule& module, const Matrix4x4f& shape, ParticleSystemParti
         out.direction[0] = cosinePhi * cosineTheta;
         out.direction[1] = sinePhi * cosineTheta;
         out.direction[2] = sineTheta;
+        out.u = h * cosineTheta * Splat(0.5f) + Splat(0.5f);
+        out.v = h * sineTheta * Splat(0.5f) + Splat(0.5f);
     });
 }
 
@@ -198,6 +220,8 @@ void EmitFlat(ShapeModule& module, const Matrix4x4f& shape, ParticleSystemPartic
         out.position[0] = rx - Splat(0.5f);
         out.position[1] = ry - Splat(0.5f);
         out.position[2] = box ? Draw(module.m_Random) - Splat(0.5f) : Zero();
+        out.u = rx;
+        out.v = ry;
         out.direction[0] = Zero();
         out.direction[1] = Zero();
         out.direction[2] = Splat(1.0f);
@@ -227,6 +251,8 @@ void EmitBoxShell(ShapeModule& module, const Matrix4x4f& shape, ParticleSystemPa
             c[axis] = c[axis] * (Splat(1.0f - thickness[axis]) * t[axis] + (Splat(1.0f) - t[axis]));
             out.position[axis] = c[axis] - Splat(0.5f);
         }
+        out.u = c[0];
+        out.v = c[1];
         out.direction[0] = Zero();
         out.direction[1] = Zero();
         out.direction[2] = Splat(1.0f);
