@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <utility>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -145,18 +146,22 @@ protected:
         return WriteEditedBundle(name, [&](std::string& description) { Replace(description, replaced, replacement); });
     }
     // The default description's cube alone, unlit and point-filtered, drawn by the
-    // description's own program: no ground and no lights. The replacement follows.
+    // description's own program: no ground, lights, sprite or box. The replacement follows.
     std::string WriteUnlitCubeBundle(const std::string& name, const std::string& replaced = std::string(), const std::string& replacement = std::string())
     {
         return WriteEditedBundle(name, [&](std::string& description) {
             Replace(description, "cube-texture-filter = bilinear\ncube-texture-mips = true\ncube-shader = Standard\n",
                     "cube-shader = Nuvro/Unlit Texture\ncube-shader-source = CubeShader.glsl\ncube-shader-platform = gles3\n");
-            const size_t first = description.find("ground = Ground\n");
-            const std::string lastLine = "point-light-range = 5\n";
-            const size_t last = description.find(lastLine);
-            EXPECT_TRUE(first != std::string::npos && last != std::string::npos && first < last) << "the ground and the lights";
-            if (first != std::string::npos && last != std::string::npos && first < last)
-                description.erase(first, last + lastLine.size() - first);
+            const std::pair<std::string, std::string> blocks[] = {{"ground = Ground\n", "point-light-range = 5\n"},
+                                                                  {"sprite = Crate\n", "box-collider-color = 0.35 0.35 0.4 1\n"}};
+            for (const auto& [firstLine, lastLine] : blocks)
+            {
+                const size_t first = description.find(firstLine);
+                const size_t last = description.find(lastLine);
+                EXPECT_TRUE(first != std::string::npos && last != std::string::npos && first < last) << firstLine;
+                if (first != std::string::npos && last != std::string::npos && first < last)
+                    description.erase(first, last + lastLine.size() - first);
+            }
             if (!replaced.empty())
                 Replace(description, replaced, replacement);
         });

@@ -56,4 +56,35 @@ TEST_F(PlayerCaptureTest, TheSunShadesTheCubeAndCastsItsShadowAndTheLampTintsThe
     EXPECT_TRUE(PixelIs(frame, 0, 0, kBackground, 0));
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
+
+// The red crate starts above the shelf, falls under the 2D gravity, lands on the shelf's
+// box collider and comes to rest there: at frame 1 it is up in the sky, by frame 60 it is
+// down by the shelf, and frames 55 and 60 are the same.
+TEST_F(PlayerCaptureTest, TheCrateFallsOntoTheShelfAndComesToRest)
+{
+    const std::string folder = m_Folder + "/crate";
+    const Run run = RunPlayer({"--frames", "60", "--size", "640x360", "--capture-frames", "1,55,60", "--capture", folder});
+    ASSERT_EQ(run.status, 0) << run.output;
+    CapturedFrame first, settling, last;
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame1.png", first));
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame55.png", settling));
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame60.png", last));
+    // The crate's red pixels within rows [top, bottom) of the left third.
+    auto redPixels = [](const CapturedFrame& frame, uint32_t top, uint32_t bottom) {
+        int count = 0;
+        for (uint32_t y = top; y < bottom; ++y)
+            for (uint32_t x = 0; x < frame.width / 3; ++x)
+            {
+                const uint8_t* pixel = frame.At(x, y);
+                if (pixel[0] > 180 && pixel[1] < 90 && pixel[2] < 90)
+                    ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(redPixels(first, 0, 60), 100) << "the crate starts high";
+    EXPECT_EQ(redPixels(first, 90, 160), 0);
+    EXPECT_EQ(redPixels(last, 0, 60), 0) << "the crate has fallen";
+    EXPECT_GT(redPixels(last, 90, 160), 100) << "the crate lies on the shelf";
+    EXPECT_EQ(CountDifferingPixels(settling, last), 0u) << "the crate is at rest";
+}
 } // namespace

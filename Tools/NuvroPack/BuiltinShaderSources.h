@@ -33,3 +33,7 @@ const std::string& GetShadowCasterSource();
 // and a directional light's cascaded map into a mask of the light's shadow, with one
 // tap (hard) or four (soft).
 std::string GetScreenSpaceShadowsProgram(bool soft);
+
+// The sprites' shader: "_MainTex" times the vertex colour (the sprite renderer's colour),
+// blended by its alpha.
+const std::string& GetSpriteShaderSource();

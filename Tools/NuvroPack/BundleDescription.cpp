@@ -396,6 +396,40 @@ bool ApplyLightEntry(SceneLightDescription& light, bool directional, const std::
     return false;
 }
 
+bool ApplySpriteEntry(SceneSpriteDescription& sprite, const std::string& key, const std::string& value, std::string& error)
+{
+    if (sprite.name.empty())
+    {
+        error = key + " needs a sprite entry before it";
+        return false;
+    }
+    if (key == "sprite-position")
+        return ParseFloats(value, 3, -kLargestCoordinate, kLargestCoordinate, sprite.position, error);
+    if (key == "sprite-size")
+        return ParseFloat(value, 0.001f, 1000.0f, sprite.size, error);
+    if (key == "sprite-color")
+        return ParseFloats(value, 4, 0.0f, 1.0f, sprite.color, error);
+    error = "unknown key '" + key + "'";
+    return false;
+}
+
+bool ApplyBoxColliderEntry(SceneBoxColliderDescription& box, const std::string& key, const std::string& value, std::string& error)
+{
+    if (box.name.empty())
+    {
+        error = key + " needs a box-collider entry before it";
+        return false;
+    }
+    if (key == "box-collider-position")
+        return ParseFloats(value, 3, -kLargestCoordinate, kLargestCoordinate, box.position, error);
+    if (key == "box-collider-size")
+        return ParseFloats(value, 2, 0.001f, 1000.0f, box.size, error);
+    if (key == "box-collider-color")
+        return ParseFloats(value, 4, 0.0f, 1.0f, box.color, error);
+    error = "unknown key '" + key + "'";
+    return false;
+}
+
 // An assembly's file name: "Name.dll", with no folder in it.
 bool CheckAssemblyName(const std::string& name, std::string& error)
 {
@@ -553,6 +587,14 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         return NameTheSceneObject(description.directionalLight.name, value, "directional light", "a light needs a name", error);
     else if (key.rfind("directional-light-", 0) == 0)
         return ApplyLightEntry(description.directionalLight, true, "directional-light-", key, value, error);
+    else if (key == "sprite")
+        return NameTheSceneObject(description.sprite.name, value, "sprite", "a sprite needs a name", error);
+    else if (key.rfind("sprite-", 0) == 0)
+        return ApplySpriteEntry(description.sprite, key, value, error);
+    else if (key == "box-collider")
+        return NameTheSceneObject(description.boxCollider.name, value, "box collider", "a box collider needs a name", error);
+    else if (key.rfind("box-collider-", 0) == 0)
+        return ApplyBoxColliderEntry(description.boxCollider, key, value, error);
     else if (key == "shadow-distance")
         return ParseFloat(value, 0.01f, kLargestCoordinate, description.shadowDistance, error);
     else if (key == "point-light")

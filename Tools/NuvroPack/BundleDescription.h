@@ -57,6 +57,26 @@ struct SceneGroundDescription
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+// A sprite of the first scene: a square of size world units on a side, of a 4 x 4 texture
+// of one colour, with a dynamic 2D rigid body and a box collider of its size, so that it
+// falls under the 2D gravity.
+struct SceneSpriteDescription
+{
+    std::string name;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float size = 1.0f;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// A static 2D box collider of the first scene, drawn as a sprite of its size and colour.
+struct SceneBoxColliderDescription
+{
+    std::string name;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float size[2] = {1.0f, 1.0f};
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
 // Shadows a light casts.
 enum SceneLightShadows
 {
@@ -172,6 +192,9 @@ struct BundleDescription
     SceneGroundDescription ground;
     SceneLightDescription directionalLight;
     SceneLightDescription pointLight;
+    // Empty names mean none.
+    SceneSpriteDescription sprite;
+    SceneBoxColliderDescription boxCollider;
     // How far from the camera shadows are drawn, in every quality level (with shadows).
     float shadowDistance = 20.0f;
     // The script assemblies beside the engine's; an empty behaviour name means none.

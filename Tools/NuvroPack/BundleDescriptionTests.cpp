@@ -355,6 +355,15 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         {"point-light = A\npoint-light-shadows = soft", "line 3: unknown key 'point-light-shadows'"},
         {"point-light = A\npoint-light-range = 0", "line 3: 0 is outside 0.001 to 100000"},
         {"shadow-distance = 0", "line 2: 0 is outside 0.01 to 100000"},
+        {"sprite-size = 1", "line 2: sprite-size needs a sprite entry before it"},
+        {"sprite =", "line 2: a sprite needs a name"},
+        {"sprite = A\nsprite = B", "line 3: the first scene holds one sprite"},
+        {"sprite = A\nsprite-size = 0", "line 3: 0 is outside 0.001 to 1000"},
+        {"sprite = A\nsprite-color = 1 0 0", "line 3: '1 0 0' needs 4 numbers"},
+        {"box-collider-size = 1 1", "line 2: box-collider-size needs a box-collider entry before it"},
+        {"box-collider = A\nbox-collider-size = 1", "line 3: '1' needs 2 numbers"},
+        {"box-collider = A\nbox-collider-size = 1 0", "line 3: 0 is outside 0.001 to 1000"},
+        {"box-collider = A\nbox-collider = B", "line 3: the first scene holds one box collider"},
     };
     for (const auto& c : cases)
     {

@@ -18,7 +18,12 @@
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/2D/Sprite/Sprite.h"
+#include "Runtime/2D/SpriteRenderer/SpriteRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/Lighting/Light/Light.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
@@ -496,6 +501,17 @@ constexpr float kStencilReplace = 2.0f;
 constexpr float kBlendSourceAlpha = 5.0f;
 constexpr float kBlendOneMinusSourceAlpha = 10.0f;
 
+// Sprites: tested against the depth but not writing it, both sides, blended by their alpha.
+void MakeSpritePass(SerializedShaderState& state)
+{
+    state.zWrite = SerializedShaderFloatValue(0.0f);
+    state.culling = SerializedShaderFloatValue(0.0f);
+    state.rtBlend[0].srcBlend = SerializedShaderFloatValue(5.0f);
+    state.rtBlend[0].destBlend = SerializedShaderFloatValue(10.0f);
+    state.rtBlend[0].srcBlendAlpha = SerializedShaderFloatValue(5.0f);
+    state.rtBlend[0].destBlendAlpha = SerializedShaderFloatValue(10.0f);
+}
+
 // Screen-space quads over whatever is drawn: no depth, no culling, blended by their alpha.
 void MakeOverlayPass(SerializedShaderState& state)
 {
@@ -765,13 +781,19 @@ public:
         if (!description.shader.name.empty())
             ownShader = NewLoose(NewProgramShader(description.shader.name, description.shader.source, kGfxRendererOpenGLES3x, kPositionAndUVChannels,
                                                   {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}));
+        // The sprites' shader, when the sprite or the box draws with it.
+        Shader* spriteShader = nullptr;
+        if (!description.sprite.name.empty() || !description.boxCollider.name.empty())
+            spriteShader = NewLoose(NewProgramShader("Sprites/Default", GetSpriteShaderSource(), kGfxRendererOpenGLES3x,
+                                                     kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0,
+                                                     {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeSpritePass));
         Shader* shadowCollection = nullptr;
         if (description.directionalLight.shadows != kSceneLightNoShadows)
             shadowCollection = NewLoose(NewScreenSpaceShadowsShader());
         Shader* errorShader = NewLoose(NewProgramShader("Hidden/InternalErrorShader", GetErrorShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {}));
         Shader* clearShader = NewLoose(NewClearShader(GetClearShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels | 1u << kShaderChannelColor));
         std::vector<Shader*> shaders;
-        for (Shader* shader : {guiTexture, standardShader, cubeShader == standardShader ? nullptr : cubeShader, ownShader, shadowCollection, errorShader, clearShader})
+        for (Shader* shader : {guiTexture, standardShader, cubeShader == standardShader ? nullptr : cubeShader, ownShader, spriteShader, shadowCollection, errorShader, clearShader})
             if (shader != nullptr)
                 shaders.push_back(shader);
 
@@ -841,6 +863,27 @@ public:
             AddLight(level, description.directionalLight, kLightDirectional);
         if (!description.pointLight.name.empty())
             AddLight(level, description.pointLight, kLightPoint);
+        if (spriteShader != nullptr)
+        {
+            AddSceneObject(shared, spriteShader);
+            Material* material = NewLoose(NewObject<Material>());
+            material->SetName("Sprites");
+            material->SetShaderReference(PPtr<Shader>(spriteShader));
+            const float white[2][4] = {{255, 255, 255, 255}, {255, 255, 255, 255}};
+            Texture2D* texture = NewLoose(NewCheckerTexture(white, false, false));
+            AddSceneObject(shared, texture);
+            AddSceneObject(shared, material);
+            if (!description.sprite.name.empty())
+            {
+                const SceneSpriteDescription& sprite = description.sprite;
+                AddSprite(level, shared, sprite.name, sprite.position, sprite.size, sprite.size, sprite.color, *texture, *material, true);
+            }
+            if (!description.boxCollider.name.empty())
+            {
+                const SceneBoxColliderDescription& box = description.boxCollider;
+                AddSprite(level, shared, box.name, box.position, box.size[0], box.size[1], box.color, *texture, *material, false);
+            }
+        }
 
         // The engine's own resources, each where the built-in resource table looks for it.
         PlannedFile& resources = AddFile("nuvro default resources");
@@ -1018,6 +1061,62 @@ private:
         AddSceneObject(shared, texture);
         AddSceneObject(shared, material);
         AddSceneObject(shared, mesh);
+    }
+    // A sprite of width x height world units over the whole texture, its game object with a
+    // sprite renderer in the colour and a box collider of its size; a dynamic 2D rigid
+    // body when it falls, none (a static collider) when it does not.
+    void AddSprite(PlannedFile& level, PlannedFile& shared, const std::string& name, const float (&position)[3], float width, float height,
+                   const float (&color)[4], Texture2D& texture, Material& material, bool falls)
+    {
+        Sprite* sprite = NewLoose(NewObject<Sprite>());
+        sprite->SetName(name.c_str());
+        const float texels = float(texture.GetDataWidth());
+        sprite->GetStored().m_Rect = Rectf(0, 0, texels, texels);
+        sprite->GetStored().m_Pivot = Vector2f(0.5f, 0.5f);
+        sprite->GetStored().m_PixelsToUnits = texels / width;
+        SpriteRenderRecord& record = sprite->GetRenderRecord();
+        record.texture = PPtr<Texture2D>(texture.GetInstanceID());
+        record.textureRect = Rectf(0, 0, texels, texels);
+        // The UVs below are final: the whole texture over the quad.
+        record.settingsRaw = kSpriteSettingsFinalUVs;
+        SharedMeshData* mesh = record.AcquireWritableMesh();
+        mesh->m_VertexData.Resize(4, (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+        const float corners[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            *mesh->m_VertexData.GetChannelIterator(kShaderChannelVertex).As<Vector3f>(i) = Vector3f(corners[i][0] * width, corners[i][1] * height, 0.0f);
+            *mesh->m_VertexData.GetChannelIterator(kShaderChannelTexCoord0).As<Vector2f>(i) = Vector2f(corners[i][0] + 0.5f, corners[i][1] + 0.5f);
+        }
+        mesh->m_IndexFormat = kMeshIndexFormat16;
+        const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+        mesh->m_IndexBuffer.resize_initialized(sizeof(indices), 0);
+        std::memcpy(mesh->m_IndexBuffer.data(), indices, sizeof(indices));
+        SharedMeshSubMesh subMesh;
+        subMesh.indexCount = 6;
+        subMesh.vertexCount = 4;
+        mesh->subMeshes.push_back(subMesh);
+        mesh->RefreshView();
+        mesh->Release();
+
+        GameObject* object = falls ? CreateGameObjectWithComponents(name.c_str(), "Transform", "SpriteRenderer", "Rigidbody2D", "BoxCollider2D", nullptr)
+                                   : CreateGameObjectWithComponents(name.c_str(), "Transform", "SpriteRenderer", "BoxCollider2D", nullptr);
+        m_SceneObjects.push_back(object);
+        Transform& transform = *object->QueryComponent<Transform>();
+        transform.SetPosition(Vector3f(position[0], position[1], position[2]));
+        SpriteRenderer& renderer = *object->QueryComponent<SpriteRenderer>();
+        renderer.SetSprite(sprite->GetInstanceID());
+        renderer.SetColor(ColorRGBAf(color[0], color[1], color[2], color[3]));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialID(material.GetInstanceID(), 0);
+        BoxCollider2D& collider = *object->QueryComponent<BoxCollider2D>();
+        collider.SetSize(Vector2f(width, height));
+        AddSceneObject(level, object);
+        AddSceneObject(level, &transform);
+        AddSceneObject(level, &renderer);
+        if (falls)
+            AddSceneObject(level, object->QueryComponent<Rigidbody2D>());
+        AddSceneObject(level, &collider);
+        AddSceneObject(shared, sprite);
     }
     // A light's game object with its Transform and Light.
     void AddLight(PlannedFile& level, const SceneLightDescription& description, int type)

@@ -19,7 +19,12 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
+#include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/2D/Sprite/Sprite.h"
+#include "Runtime/2D/SpriteRenderer/SpriteRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/Lighting/Light/Light.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -561,6 +566,66 @@ TEST_F(BundleWriterTest, TheLitSceneLoadsWithItsGroundLightsAndShaders)
         EXPECT_EQ(level.shadowDistance, 30.0f) << level.name.c_str();
         EXPECT_EQ(level.shadowCascades, 1) << level.name.c_str();
     }
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    FileSystem::SetCurrentDirectory("");
+    ResetGraphicsCaps();
+}
+
+// The sprite falls: its game object has a sprite renderer, a dynamic 2D rigid body and a
+// box collider of its size; the box collider's has no body (it stays where it is). Both
+// draw a quad sprite of their size with the sprites' shader.
+TEST_F(BundleWriterTest, TheSpriteHasADynamicBodyAndTheBoxColliderNone)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\n"
+                                       "graphics-api = gles3\n"
+                                       "sprite = Crate\nsprite-position = 1 3 0\nsprite-size = 0.5\nsprite-color = 1 0 0 1\n"
+                                       "box-collider = Shelf\nbox-collider-size = 2 0.25\n",
+                                       description, error))
+        << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Sprites", false, error)) << error;
+    m_Device.SetRenderer(kGfxRendererOpenGLES3x);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gpuProgramTypes[0] = 4;
+    caps.gpuProgramTypeCount = 1;
+    InitPersistentManager();
+    LogCapture log;
+    const std::string data = DataPath("Sprites");
+    FileSystem::SetCurrentDirectory(data.c_str());
+    ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
+    // Root and its Transform; the crate's five objects; the shelf's four.
+    GameObject* crate = Load<GameObject>(data + "/level0", 3);
+    GameObject* shelf = Load<GameObject>(data + "/level0", 8);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_STREQ(crate->GetName(), "Crate");
+    EXPECT_STREQ(shelf->GetName(), "Shelf");
+    EXPECT_EQ(crate->QueryComponent<Transform>()->GetPosition(), Vector3f(1, 3, 0));
+    EXPECT_NE(crate->QueryComponent<Rigidbody2D>(), nullptr);
+    EXPECT_EQ(shelf->QueryComponent<Rigidbody2D>(), nullptr);
+    const struct
+    {
+        GameObject* object;
+        Vector2f size;
+    } boxes[] = {{crate, Vector2f(0.5f, 0.5f)}, {shelf, Vector2f(2, 0.25f)}};
+    for (const auto& box : boxes)
+    {
+        EXPECT_NE(box.object->QueryComponent<BoxCollider2D>(), nullptr) << box.object->GetName();
+        SpriteRenderer* renderer = box.object->QueryComponent<SpriteRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        Sprite* sprite = PPtr<Sprite>(renderer->GetSpriteID()).Get();
+        ASSERT_NE(sprite, nullptr) << box.object->GetName();
+        // The quad's top right corner lies half the size from its centre.
+        const VertexData& vertices = sprite->GetRenderRecord().GetMesh().m_VertexData;
+        ASSERT_EQ(vertices.GetVertexCount(), 4u);
+        EXPECT_EQ(*vertices.GetChannelIterator(kShaderChannelVertex).As<Vector3f>(2), Vector3f(box.size.x / 2, box.size.y / 2, 0)) << box.object->GetName();
+        Material* material = PPtr<Material>(renderer->GetMaterialID(0)).Get();
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(material->GetShader()->GetName(), "Sprites/Default");
+        EXPECT_TRUE(material->GetShader()->IsSupported());
+    }
+    EXPECT_EQ(crate->QueryComponent<SpriteRenderer>()->GetColor(), ColorRGBAf(1, 0, 0, 1));
     EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
     FileSystem::SetCurrentDirectory("");
     ResetGraphicsCaps();

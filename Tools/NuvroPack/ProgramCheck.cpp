@@ -208,7 +208,8 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
                     CompileAndLink(gl, GetClearShaderSource(), "the built-in shader Hidden/InternalClear", error) &&
                     CompileAndLink(gl, GetGUITextureShaderSource(), "the built-in shader Hidden/Internal-GUITexture", error) &&
                     CompileAndLink(gl, GetStandardForwardAddProgram(), "the built-in shader Standard", error) &&
-                    CompileAndLink(gl, GetShadowCasterSource(), "the built-in shader Standard", error);
+                    CompileAndLink(gl, GetShadowCasterSource(), "the built-in shader Standard", error) &&
+                    CompileAndLink(gl, GetSpriteShaderSource(), "the built-in shader Sprites/Default", error);
     for (const BuiltinProgramVariant& program : GetStandardForwardBasePrograms())
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);
     for (bool soft : {false, true})
