@@ -1,0 +1,65 @@
+#pragma once
+// The rich-text package's small string operations: the name hash its assets, styles and
+// sprites are found by, case folding through two lookup tables, hexadecimal digits and
+// surrogate tests. RichTextParsingUtilities and RichTextUtilities
+// carry the same hash and folds; the folded-name hash and the case-insensitive hash are
+// each only on one of them.
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+
+namespace RichText
+{
+// The two case tables: the code unit at position n is the fold of code point n. Table B
+// folds to upper case (the case the text buffer's tag literals are written in), table A
+// to lower case. Code points at or past a table's length fold to themselves.
+int32_t CaseTableLength();
+char16_t CaseTableA(int32_t index);
+char16_t CaseTableB(int32_t index);
+
+class RichTextParsingUtilities : public ScriptRuntime::Object
+{
+public:
+    // h = (h * 33) xor unit from h = 0, over the UTF-16 units, in 32-bit wrapping arithmetic.
+    static int32_t ComputeNameHash(ScriptRuntime::Ref<System::String> text);
+    // The name hash of the text folded through table B: the same for any letter case.
+    static int32_t GetHashCode(ScriptRuntime::Ref<System::String> text);
+    static int32_t MapCaseA(int32_t c);
+    static int32_t MapCaseB(int32_t c);
+    static uint32_t MapCaseA(uint32_t c);
+    static uint32_t MapCaseB(uint32_t c);
+    // 0-9 and A-F / a-f as their values; any other character reads as 15.
+    static int32_t HexToInt(char16_t c);
+    // The digits of the text as one hexadecimal number, in 32-bit wrapping arithmetic.
+    static int32_t StringHexToInt(ScriptRuntime::Ref<System::String> text);
+    static bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+    static bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+};
+
+class RichTextUtilities : public ScriptRuntime::Object
+{
+public:
+    static int32_t ComputeNameHash(ScriptRuntime::Ref<System::String> text) { return RichTextParsingUtilities::ComputeNameHash(std::move(text)); }
+    // h = (h * 33) xor (unit folded through table A) from h = 5381.
+    static uint32_t ComputeFoldedNameHash(ScriptRuntime::Ref<System::String> text);
+    static int32_t MapCaseA(int32_t c) { return RichTextParsingUtilities::MapCaseA(c); }
+    static int32_t MapCaseB(int32_t c) { return RichTextParsingUtilities::MapCaseB(c); }
+    static int32_t HexToInt(char16_t c) { return RichTextParsingUtilities::HexToInt(c); }
+    static int32_t StringHexToInt(ScriptRuntime::Ref<System::String> text) { return RichTextParsingUtilities::StringHexToInt(std::move(text)); }
+    static bool IsHighSurrogate(char16_t c) { return RichTextParsingUtilities::IsHighSurrogate(c); }
+    static bool IsLowSurrogate(char16_t c) { return RichTextParsingUtilities::IsLowSurrogate(c); }
+};
+
+// Numbers of the package's layout: the tolerance comparison and the extents bounds start from.
+class RichMath : public ScriptRuntime::Object
+{
+public:
+    // True exactly when b - 0.0001 < a < b + 0.0001, in single precision.
+    static bool Approximately(float a, float b);
+
+    static NuvroEngine::Vector2 s_extentMax;
+    static NuvroEngine::Vector2 s_extentMin;
+};
+} // namespace RichText
