@@ -345,8 +345,8 @@ TEST_F(AnimatorPassTest, ARecordingPreparesTheRecorderSoEveryEvaluationRecordsAF
     RunBothPasses(*m_Animator);
     EXPECT_NEAR(2 * step, m_Animator->GetPlaybackTime(), 1e-5f);
     RunBothPasses(*m_Animator);
-    EXPECT_NEAR(2 * step, m_Animator->GetPlaybackTime(), 1e-5f) << "the oldest frame kept is the first";
-    EXPECT_EQ(2, recorder.GetCurrentFrameIndex());
+    EXPECT_NEAR(step, m_Animator->GetPlaybackTime(), 1e-5f) << "the time asked for, older than every frame kept";
+    EXPECT_EQ(2, recorder.GetCurrentFrameIndex()) << "the oldest frame kept plays";
 
     m_Animator->StopPlayback();
     EXPECT_EQ(0, m_Animator->GetRecorderMode());
@@ -690,7 +690,8 @@ TEST_F(AnimatorPassTest, PlayingBackEvaluatesTheTimeLeftPastTheFramePlayed)
     {
         SCOPED_TRACE(pass.back);
         ProcessAnimatorOutputs(m_Animator->GetOutputs().GetOutputs(), true, true, false, pass.back * step);
-        EXPECT_NEAR(pass.played * step, m_Animator->GetPlaybackTime(), 1e-5f);
+        EXPECT_NEAR(pass.played * step, m_Animator->GetRecorder().GetCurrentFrameTime(), 1e-5f);
+        EXPECT_NEAR((pass.played + pass.evaluated) * step, m_Animator->GetPlaybackTime(), 1e-5f) << "the playback time is the time asked for";
         EXPECT_NEAR(pass.evaluated * step, m_Animator->GetEvaluationData()->rootMotion.m_DeltaTime, 1e-5f);
         EXPECT_NEAR(pass.evaluated * step, m_Animator->EvaluationDelta(pass.back * step), 1e-5f) << "the evaluation pass evaluates the same";
     }

@@ -320,7 +320,7 @@ void AnimatorComponent::PlayBackRecordedFrame(float step)
     // The live controller memory becomes one block once, so that recorded blocks can take its place.
     if (playable != nullptr && !m_ControllerMemoryFlattened)
         m_ControllerMemoryFlattened = playable->FlattenControllerMemory(m_Allocator);
-    m_PlaybackTime = frameTime;
+    m_PlaybackTime = requested;
     m_AvatarMemory = *avatarMemory;
     m_PlayingBackFrame = true;
     if (playable != nullptr && controllerMemory != nullptr)
