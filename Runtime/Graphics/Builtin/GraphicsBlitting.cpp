@@ -329,6 +329,79 @@ bool BlitWithMaterial(ShaderPassContext& state, Texture* source, RenderTexture* 
     return CoreBlit(state, source, destination, depthSlice, material, name != nullptr ? name : material.GetName(), pass, flags, face, scale, offset);
 }
 
+bool BlitTextureWithBuiltinMaterial(RenderTexture* source, const Vector2f& uvMin, const Vector2f& uvMax, RenderTexture* destination, const Vector2f& posMin,
+                                    const Vector2f& posMax, bool flipV, int kind, float arraySlice, float depthSlice)
+{
+    Material* material = GetBuiltinBlitMaterial(kind);
+    ShaderPassContext* state = BlitState();
+    if (material == nullptr || state == nullptr || !HasGfxDevice())
+        return false;
+    if (kind == kBlitMaterialTexArraySlice || kind == kBlitMaterialTexArraySliceToDepth || kind == kBlitMaterialTexArraySliceToDepthMSAA)
+        material->SetFloat(GetPropertyNameID("_ArraySliceIndex"), arraySlice);
+    const bool toDepth = kind >= kBlitMaterialToDepth && kind <= kBlitMaterialTexArraySliceToDepthMSAA;
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(destination, 0, -1, int(depthSlice));
+
+    // The source goes in the blit's own sheet, applied after each pass, so the material
+    // keeps no reference to it.
+    const BlitPropertyNames& names = GetBlitPropertyNames();
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    const bool bindSource = source != nullptr && material->HasProperty(names.mainTex);
+    if (bindSource)
+    {
+        if (toDepth)
+            sheet.SetTextureWithID(names.mainTex, source->GetDepthTextureID().m_ID, source->GetDimension(), 0);
+        else
+            SetSheetTexture(sheet, names.mainTex, source);
+        sheet.SetVector(names.mainTexST, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+    }
+
+    GfxDeviceMatricesScope matrices(device);
+    const bool stereoActive = device.GetSinglePassStereo() != kSinglePassStereoNone;
+    if (stereoActive)
+        device.SaveStereoMatrices();
+    const bool instanced = depthSlice < 0.0f;
+    if (instanced)
+    {
+        device.SetSinglePassStereo(kSinglePassStereoInstancing);
+        state->keywords.Enable(kKeywordStereoInstancing);
+        LoadOrthoMatricesStereo(device, kBlitNear, kBlitFar);
+    }
+    LoadOrthoMatrices(device, kBlitNear, kBlitFar);
+
+    const float va = flipV ? uvMax.y : uvMin.y;
+    const float vb = flipV ? uvMin.y : uvMax.y;
+    bool drew = false;
+    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+    {
+        if (material->SetPass(pass, *state, 0) == 0xFFFFFFFFu)
+            continue;
+        if (bindSource)
+            device.SetShaderPropertiesCopied(sheet);
+        device.ImmediateBegin(kPrimitiveQuads, 0);
+        device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+        device.ImmediateTexCoordAll(uvMin.x, va, 0.0f);
+        device.ImmediateVertex(posMin.x, posMin.y, 0.1f);
+        device.ImmediateTexCoordAll(uvMin.x, vb, 0.0f);
+        device.ImmediateVertex(posMin.x, posMax.y, 0.1f);
+        device.ImmediateTexCoordAll(uvMax.x, vb, 0.0f);
+        device.ImmediateVertex(posMax.x, posMax.y, 0.1f);
+        device.ImmediateTexCoordAll(uvMax.x, va, 0.0f);
+        device.ImmediateVertex(posMax.x, posMin.y, 0.1f);
+        device.ImmediateEnd();
+        drew = true;
+    }
+
+    if (instanced)
+    {
+        state->keywords.Disable(kKeywordStereoInstancing);
+        device.SetSinglePassStereo(kSinglePassStereoNone);
+    }
+    if (stereoActive)
+        device.RestoreStereoMatrices();
+    return drew;
+}
+
 StereoBlitScope::StereoBlitScope(GfxDevice& device, ShaderPassContext& state, const RenderTexture* destination)
     : m_Device(device), m_State(state), m_EntryStereoMode(device.GetSinglePassStereo())
 {

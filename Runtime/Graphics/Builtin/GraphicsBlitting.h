@@ -53,6 +53,15 @@ bool BlitTexture(ShaderPassContext& state, Texture* source, RenderTexture* desti
 bool BlitWithMaterial(ShaderPassContext& state, Texture* source, RenderTexture* destination, int depthSlice, Material& material, int pass, uint32_t flags,
                       int face, const Vector2f& scale, const Vector2f& offset, const char* name = nullptr);
 
+// The immediate-mode quad blit with a built-in material kind: uvMin..uvMax of the source
+// onto posMin..posMax (0..1 over the destination, which becomes the active target with
+// the depth slice truncated). Kinds 1, 6 and 7 take the array slice as
+// "_ArraySliceIndex"; the to-depth kinds (4 to 7) read the source's depth texture, the
+// others the source itself. A negative depth slice draws both eyes in instanced stereo.
+// Nothing is drawn while the material is missing; false then.
+bool BlitTextureWithBuiltinMaterial(RenderTexture* source, const Vector2f& uvMin, const Vector2f& uvMax, RenderTexture* destination, const Vector2f& posMin,
+                                    const Vector2f& posMax, bool flipV, int kind, float arraySlice, float depthSlice);
+
 // The stereo handling around one blit: a destination that is a two-eye VR texture is
 // drawn in single-pass stereo (instanced with more than one volume slice, double-wide
 // otherwise); any other destination switches single-pass stereo off for the blit. The

@@ -417,3 +417,41 @@ TEST_F(CustomRenderTextureDrawingTest, InitialisationClearsOrBlitsTheInitialisat
     RenderTexture::SetActive(nullptr);
 }
 } // namespace
+
+// The immediate-mode quad blit: the array slice reaches only the array kinds.
+TEST_F(GraphicsBlitTest, TheQuadBlitGivesTheArraySliceOnlyToArrayKinds)
+{
+    using material_test::kFloat;
+    MakeShader("Hidden/BlitCopyDepth", {{"_MainTex", kTexture, 0.0f}, {"_ArraySliceIndex", kFloat, 0.0f}});
+    MakeShader("Hidden/VR/BlitTexArraySliceToDepth", {{"_MainTex", kTexture, 0.0f}, {"_ArraySliceIndex", kFloat, 0.0f}});
+    RenderTexture* source = MakeTarget(16, 16);
+    source->CreateIfNeeded();
+    RenderTexture* destination = MakeTarget(16, 16);
+    m_Device.ClearCalls();
+    ASSERT_TRUE(BlitTextureWithBuiltinMaterial(source, Vector2f(0, 0), Vector2f(1, 1), destination, Vector2f(0, 0), Vector2f(1, 1), false,
+                                               kBlitMaterialCopyDepth, 3.0f, 0.0f));
+    EXPECT_EQ(m_Device.CountCalls("ImmediateEnd"), 1) << "one quad for the one pass";
+    EXPECT_EQ(GetBuiltinBlitMaterial(kBlitMaterialCopyDepth)->GetFloat(ID("_ArraySliceIndex")), 0.0f) << "kind 2 leaves the slice alone";
+
+    ASSERT_TRUE(BlitTextureWithBuiltinMaterial(source, Vector2f(0, 0), Vector2f(1, 1), destination, Vector2f(0, 0), Vector2f(1, 1), false,
+                                               kBlitMaterialTexArraySliceToDepth, 3.0f, 0.0f));
+    EXPECT_EQ(m_Device.CountCalls("ImmediateEnd"), 2);
+    EXPECT_EQ(GetBuiltinBlitMaterial(kBlitMaterialTexArraySliceToDepth)->GetFloat(ID("_ArraySliceIndex")), 3.0f);
+    EXPECT_EQ(RenderTexture::GetActive(), destination);
+}
+
+TEST_F(GraphicsBlitTest, ANegativeDepthSliceDrawsTheQuadForBothEyesAndPutsStereoBack)
+{
+    MakeCopyShader();
+    RenderTexture* destination = MakeTarget(16, 16);
+    EXPECT_TRUE(BlitTextureWithBuiltinMaterial(nullptr, Vector2f(0, 0), Vector2f(1, 1), destination, Vector2f(0, 0), Vector2f(1, 1), true,
+                                               kBlitMaterialCopy, 0.0f, -1.0f));
+    EXPECT_EQ(m_Device.GetSinglePassStereo(), kSinglePassStereoNone);
+    EXPECT_FALSE(State().keywords.IsEnabled(kStereoInstancingKeyword));
+    ForgetBuiltinBlitMaterials();
+    LogCapture capture;
+    EXPECT_FALSE(BlitTextureWithBuiltinMaterial(nullptr, Vector2f(0, 0), Vector2f(1, 1), destination, Vector2f(0, 0), Vector2f(1, 1), false,
+                                                kBlitMaterialToDepth, 0.0f, 0.0f))
+        << "no shader for the kind";
+    EXPECT_EQ(capture.Count("Unable to blit. Shader is not yet initialized!"), 1);
+}
