@@ -28,7 +28,7 @@ struct FrameCounts
     return ::testing::AssertionSuccess();
 }
 
-TEST_F(PlayerCaptureTest, TheLastFramesCountsArePrintedOnceAndShowTheCube)
+TEST_F(PlayerCaptureTest, TheLastFramesCountsArePrintedOnceAndShowTheLitScene)
 {
     // After one frame and after several: the counts are the last frame's own, not a sum
     // over the run.
@@ -39,12 +39,18 @@ TEST_F(PlayerCaptureTest, TheLastFramesCountsArePrintedOnceAndShowTheCube)
         ASSERT_EQ(run.status, 0) << run.output;
         ASSERT_TRUE(ReadFrameCounts(run.output, *counts));
     }
-    // The cube: at least one draw of its 12 triangles, and one visible renderer (the
-    // scene has no light yet, so lights and shadow casters may read 0).
-    EXPECT_GT(later.drawCalls, 0);
-    EXPECT_GT(later.batches, 0);
-    EXPECT_GE(later.triangles, 12);
-    EXPECT_GE(later.visibleRenderers, 1);
+    // The lit scene: the cube's 12 triangles among those drawn, the cube and the ground
+    // among the visible renderers, the sun and the lamp, and the cube casting the sun's
+    // shadow.
+    for (const FrameCounts* counts : {&first, &later})
+    {
+        EXPECT_GT(counts->drawCalls, 0);
+        EXPECT_GT(counts->batches, 0);
+        EXPECT_GE(counts->triangles, 12);
+        EXPECT_GE(counts->visibleRenderers, 2);
+        EXPECT_GE(counts->lights, 2);
+        EXPECT_GE(counts->shadowCasters, 1);
+    }
     EXPECT_EQ(later.drawCalls, first.drawCalls);
     EXPECT_EQ(later.triangles, first.triangles);
     EXPECT_EQ(later.visibleRenderers, first.visibleRenderers);
