@@ -175,3 +175,20 @@ TEST_F(ShapeMeshTest, EmissionPlacesOnTheMeshAndEndsParticlesWithoutAlpha)
         EXPECT_EQ(module.m_EmittedCount, 16u);
     }
 }
+
+TEST_F(ShapeMeshTest, AMeshSourceBoundsItsParticlesByItsOwnBox)
+{
+    Mesh* mesh = MakeMesh({{-1, 0, 0}, {3, 0, 0}, {-1, 2, 0}});
+    SetIndices(*mesh, {0, 1, 2}, kMeshTopologyTriangles);
+    mesh->RecalculateBounds();
+    ShapeModule module;
+    module.type = kShapeMesh;
+    module.m_Mesh = PPtr<Mesh>(mesh);
+    module.ValidateSources(1);
+    module.ReleaseMeshData();
+    Vector3f low, high;
+    float s0 = 0.0f, s1 = 0.0f;
+    ASSERT_TRUE(module.CalculateBounds(low, high, Vector3f(1, 1, 1), s0, s1));
+    EXPECT_EQ(low, Vector3f(-1, 0, 0));
+    EXPECT_EQ(high, Vector3f(3, 2, 0));
+}

@@ -19,6 +19,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -93,6 +94,7 @@ void ShapeModule::Reset()
     m_EmittedCount = 0;
     m_CachedMeshID = 0;
     m_MeshCache.Clear();
+    m_CachedBoundsCenter = m_CachedBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
     m_CachedTextureID = 0;
     m_TexturePixels.resize_uninitialized(0);
 }
@@ -292,11 +294,18 @@ void ShapeModule::ValidateSources(int32_t systemInstanceID)
         m_Mesh = PPtr<Mesh>();
         mesh = nullptr;
     }
+    m_CachedBoundsCenter = m_CachedBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
     if (mesh == nullptr)
     {
         m_CachedMeshID = 0;
         m_MeshCache.Clear();
         return;
+    }
+    if (mesh->GetSubMeshCount() > 0)
+    {
+        const AABB& box = mesh->GetSubMesh(0).localAABB;
+        m_CachedBoundsCenter = box.m_Center;
+        m_CachedBoundsExtent = box.m_Extent;
     }
     if (mesh->GetSubMeshCount() > 0)
         m_MeshMaterialIndex = std::clamp(m_MeshMaterialIndex, 0, static_cast<int32_t>(mesh->GetSubMeshCount()) - 1);

@@ -179,6 +179,9 @@ public:
     int32_t m_CachedMaterialIndex = 0;
     bool m_CachedUseMaterialIndex = false;
     int32_t m_CachedPlacementMode = kMeshPlacementVertex;
+    // The mesh source's extent (its first sub-mesh's local box): centre and half size.
+    Vector3f m_CachedBoundsCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f m_CachedBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
     SharedMeshData* m_MeshData = nullptr;
     // The texture's mip 0 as 8-bit texels, copied when the texture reference changes.
     int32_t m_CachedTextureID = 0;

@@ -87,11 +87,11 @@ bool ShapeModule::CalculateBounds(Vector3f& boundsMin, Vector3f& boundsMax, cons
             box = {Vector3f(-0.5f, -0.5f, -0.0f), Vector3f(0.5f, 0.5f, 0.0f)};
             break;
         default:
-            // Mesh sources have no cached extent until they emit; obsolete types keep the
-            // caller's box.
+            // Mesh sources span the extent cached when they were resolved (zero before);
+            // obsolete types keep the caller's box.
             if (!IsMeshSource(type))
                 return false;
-            box = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
+            box = {m_CachedBoundsCenter - m_CachedBoundsExtent, m_CachedBoundsCenter + m_CachedBoundsExtent};
             break;
     }
 
