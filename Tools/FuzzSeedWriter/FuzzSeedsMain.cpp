@@ -28,6 +28,7 @@
 #include "Modules/JSONSerialize/JSONSerializeFuzzSeeds.h"
 #include "Modules/Localization/LocalizationAsset.h"
 #include "Modules/Localization/LocalizationFuzzSeeds.h"
+#include "Modules/NuvroAnalytics/NuvroAnalyticsFuzzSeeds.h"
 #include "Modules/NuvroWebRequest/WebRequestFuzzSeeds.h"
 #include "Modules/Physics2D/Physics2DFuzzSeeds.h"
 #include "Modules/Physics2D/Public/Physics2DRegistration.h"
@@ -226,6 +227,7 @@ int main(int argc, char** argv)
     WriteAudioFuzzSeeds(root);
     WriteNovaFuzzSeeds(root);
     WriteJSONSerializeFuzzSeeds(root);
+    WriteNuvroAnalyticsFuzzSeeds(root);
     WriteGIDataFuzzSeeds(root);
     WriteParticleSystemFuzzSeeds(root);
     WriteLightingDataFuzzSeeds(root);

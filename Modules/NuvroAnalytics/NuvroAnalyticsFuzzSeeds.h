@@ -1,0 +1,7 @@
+#pragma once
+// Writes the seed corpora of this folder's fuzz targets (FuzzSeeds/ beside them):
+// analytics configuration texts. Tools/FuzzSeedWriter calls it.
+
+#include <filesystem>
+
+void WriteNuvroAnalyticsFuzzSeeds(const std::filesystem::path& root);
