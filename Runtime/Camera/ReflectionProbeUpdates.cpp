@@ -130,8 +130,13 @@ ReflectionProbeUpdates::ReflectionProbeUpdates() = default;
 
 ReflectionProbeUpdates::~ReflectionProbeUpdates()
 {
-    // The free entries go, their textures stay with whoever still holds them.
-    PurgeRenderData(false);
+    // Every entry goes with the manager (those of refreshes still running too, which the
+    // probes forget); the textures stay, as objects the engine cleans up.
+    for (ReflectionProbe* probe : m_EnabledProbes)
+        probe->SetRenderData(nullptr);
+    for (ReflectionProbeRenderData* entry : m_RenderDataPool)
+        delete entry;
+    m_RenderDataPool.clear();
     Object* camera = m_CaptureCamera != 0 ? Object::IDToPointer(m_CaptureCamera) : nullptr;
     if (camera != nullptr && camera->Is<Camera>())
         if (GameObject* gameObject = static_cast<Camera*>(camera)->GetGameObject())
