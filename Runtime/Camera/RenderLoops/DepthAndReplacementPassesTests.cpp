@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/ShadowedLights.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
@@ -229,6 +230,39 @@ TEST_F(DepthPassTest, SeveralJobsDrawEveryEntryOnce)
     ASSERT_EQ(drawn.size(), 600u);
     for (uint32_t i = 0; i < 600; ++i)
         EXPECT_EQ(drawn[i], i);
+}
+
+TEST_F(DepthPassTest, TheSortGivesOneOrderWithAnyNumberOfJobWorkers)
+{
+    SharedMaterialData* opaque = MakeMaterial(0, {kShaderPassLightModeShadowCaster});
+    std::vector<NodeSpec> specs(300, NodeSpec{opaque});
+    for (size_t i = 0; i < specs.size(); ++i)
+        specs[i].z = float((i * 7) % 31) * 3.0f;
+    SharedCameraRenderData& data = MakeShared(specs);
+    std::vector<uint32_t> first;
+    for (int workers : {0, 1, 3})
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+        s_DepthDraws.clear();
+        RenderDepthPass(data, ReplacementSelection(), false, passContext);
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        ASSERT_EQ(s_DepthDraws.size(), specs.size()) << workers;
+        if (first.empty())
+            first = DrawnNodes();
+        else
+            EXPECT_EQ(DrawnNodes(), first) << workers << " workers";
+    }
+    SetJobWorkerCountOverride(-1);
+    // Equal keys keep node order: the order is total.
+    for (size_t i = 1; i < first.size(); ++i)
+    {
+        if (specs[first[i - 1]].z == specs[first[i]].z)
+        {
+            EXPECT_LT(first[i - 1], first[i]);
+        }
+    }
 }
 
 TEST_F(DepthPassTest, SortKeyPacksMeshBatchDepthAndSubShader)
