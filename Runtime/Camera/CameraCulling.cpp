@@ -29,6 +29,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
@@ -239,8 +240,12 @@ bool Camera::CustomCull(uint32_t flags, Shader* replacementShader, int32_t repla
         std::copy(results.parameters.cullingPlanes, results.parameters.cullingPlanes + 6, data->cullingPlanes);
         std::copy(results.parameters.cullingPlanes, results.parameters.cullingPlanes + 6, data->frustumPlanes);
         data->cullResults = &results;
-        PrepareShadowCullData(*data, results.parameters, s_CameraRenderHooks.shadowProjection, std::min(m_FarClip, s_CameraRenderHooks.shadowDistance),
-                              m_ProjectionMatrixMode == kProjectionExplicit, GetWorldToCameraMatrix());
+        // The current quality level decides the shadow projection and how far shadows reach.
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        const int shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : s_CameraRenderHooks.shadowProjection;
+        const float shadowDistance = quality != nullptr ? quality->GetCurrent().shadowDistance : s_CameraRenderHooks.shadowDistance;
+        PrepareShadowCullData(*data, results.parameters, shadowProjection, std::min(m_FarClip, shadowDistance), m_ProjectionMatrixMode == kProjectionExplicit,
+                              GetWorldToCameraMatrix());
     }
 
     CameraCullingDriver* driver = GetCameraCullingDriver();

@@ -236,3 +236,32 @@ TEST_F(CameraDepthTexturesTest, WithoutAPoolNothingIsDrawnAndTheRenderGoesOn)
     SetRenderBufferManager(&pool);
 }
 } // namespace
+
+// The shadow range of a cull follows the current quality level: its projection, and its
+// distance within the camera's far plane.
+TEST_F(CameraDepthTexturesTest, TheShadowRangeFollowsTheQualityLevel)
+{
+    const struct
+    {
+        int projection;
+        float distance, far;
+        float expectedDistance;
+        int sphere;
+    } cases[] = {
+        {1, 20.0f, 80.0f, 20.0f, 1},
+        {0, 20.0f, 80.0f, 20.0f, 0},
+        {1, 20.0f, 10.0f, 10.0f, 1},
+    };
+    for (const auto& c : cases)
+    {
+        Level().shadowProjection = c.projection;
+        Level().shadowDistance = c.distance;
+        camera->SetFar(c.far);
+        CullResults results;
+        camera->Cull(results);
+        results.SyncAllJobs();
+        ASSERT_NE(results.shadowCullData, nullptr);
+        EXPECT_EQ(results.shadowCullData->shadowDistance, c.expectedDistance) << c.projection << " " << c.far;
+        EXPECT_EQ(results.shadowCullData->shadowRangeUseSphere, c.sphere) << c.projection << " " << c.far;
+    }
+}

@@ -73,7 +73,7 @@ struct CameraRenderHooks
     // it (a render context made for the call, the callback handed to it).
     bool (*isCustomRenderPipelineActive)() = nullptr;
     void (*renderWithCustomRenderPipeline)(Camera* const* cameras, int count, void (*callback)(void* userData), void* userData) = nullptr;
-    // The quality level's shadow projection and distance.
+    // The shadow projection and distance while no quality settings are loaded.
     int shadowProjection = 1;
     float shadowDistance = 150.0f;
 };
