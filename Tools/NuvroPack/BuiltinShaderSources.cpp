@@ -86,6 +86,40 @@ void main()
     return kSource;
 }
 
+const std::string& GetTextShaderSource()
+{
+    static const std::string kSource = R"(#version 300 es
+#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+in highp vec4 in_POSITION0;
+in lowp vec4 in_COLOR0;
+in highp vec2 in_TEXCOORD0;
+out lowp vec4 vs_COLOR0;
+out highp vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_COLOR0 = in_COLOR0;
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform lowp vec4 _Color;
+in lowp vec4 vs_COLOR0;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out lowp vec4 SV_Target0;
+void main()
+{
+    lowp vec4 color = vs_COLOR0 * _Color;
+    SV_Target0 = vec4(color.rgb, color.a * texture(_MainTex, vs_TEXCOORD0).a);
+}
+#endif
+)";
+    return kSource;
+}
+
 namespace
 {
 const std::string& StandardVertexStage()

@@ -12,6 +12,9 @@
 const std::string& GetErrorShaderSource();
 const std::string& GetClearShaderSource();
 const std::string& GetGUITextureShaderSource();
+// The text shader of the built-in font: the vertex colour times "_Color", its alpha times
+// the glyph coverage of the font's one-channel atlas ("_MainTex").
+const std::string& GetTextShaderSource();
 
 // A program of a built-in shader written for a set of keywords (each defined after the
 // version line): its whole text.

@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSource.h"
+#include "Modules/TextRendering/Font.h"
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -82,6 +84,10 @@
 namespace
 {
 constexpr const char* kScreenSpaceShadowsShaderName = "Hidden/Internal-ScreenSpaceShadows";
+constexpr const char* kBuiltinTextShaderName = "GUI/Text Shader";
+// DejaVu Sans of the fonts-dejavu-core package: the built-in default font's face.
+constexpr const char* kDefaultFontFaceFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int32_t kDefaultFontSize = 16;
 
 struct PlannedObject
 {
@@ -524,6 +530,17 @@ void MakeOverlayPass(SerializedShaderState& state)
     state.rtBlend[0].destBlendAlpha = SerializedShaderFloatValue(kBlendOneMinusSourceAlpha);
 }
 
+// Text in the scene: depth-tested but never written, both faces drawn, blended by alpha.
+void MakeTextPass(SerializedShaderState& state)
+{
+    state.zWrite = SerializedShaderFloatValue(0.0f);
+    state.culling = SerializedShaderFloatValue(0.0f);
+    state.rtBlend[0].srcBlend = SerializedShaderFloatValue(kBlendSourceAlpha);
+    state.rtBlend[0].destBlend = SerializedShaderFloatValue(kBlendOneMinusSourceAlpha);
+    state.rtBlend[0].srcBlendAlpha = SerializedShaderFloatValue(kBlendSourceAlpha);
+    state.rtBlend[0].destBlendAlpha = SerializedShaderFloatValue(kBlendOneMinusSourceAlpha);
+}
+
 // The clear shader: one pass per combination of the clear flags (colour 1, depth 2,
 // stencil 4), each writing only what its flags clear, whatever is already there. The
 // passes share one program.
@@ -748,7 +765,7 @@ Texture2D* NewCheckerTexture(const float (&colors)[2][4], bool bilinear, bool mi
 class BundleObjects
 {
 public:
-    explicit BundleObjects(const BundleDescription& description) : m_Content(description)
+    BundleObjects(const BundleDescription& description, const std::vector<uint8_t>& defaultFontFace) : m_Content(description)
     {
         // Room for every file, so that a file's record stays where it is while the next
         // ones are added.
@@ -792,8 +809,11 @@ public:
             shadowCollection = NewLoose(NewScreenSpaceShadowsShader());
         Shader* errorShader = NewLoose(NewProgramShader("Hidden/InternalErrorShader", GetErrorShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels, {}));
         Shader* clearShader = NewLoose(NewClearShader(GetClearShaderSource(), kGfxRendererOpenGLES3x, kPositionChannels | 1u << kShaderChannelColor));
+        Shader* textShader = NewLoose(NewProgramShader(kBuiltinTextShaderName, GetTextShaderSource(), kGfxRendererOpenGLES3x,
+                                                       kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0,
+                                                       {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}, &MakeTextPass));
         std::vector<Shader*> shaders;
-        for (Shader* shader : {guiTexture, standardShader, cubeShader == standardShader ? nullptr : cubeShader, ownShader, spriteShader, shadowCollection, errorShader, clearShader})
+        for (Shader* shader : {guiTexture, standardShader, cubeShader == standardShader ? nullptr : cubeShader, ownShader, spriteShader, shadowCollection, errorShader, clearShader, textShader})
             if (shader != nullptr)
                 shaders.push_back(shader);
 
@@ -897,6 +917,38 @@ public:
             resources.objects.push_back({NewLoose(NewMesh(primitive.meshName, BuildPrimitiveMeshGeometry(type))),
                                          GetBuiltinResourceLocalIdentifier(primitive.resourceName, Mesh::GetTypeStatic()->persistentTypeID)});
         }
+        AddDefaultFont(resources, *textShader, defaultFontFace);
+    }
+
+    // The built-in default font "Arial.ttf" that texts without a font of their own draw
+    // with: a dynamic font over the given face, its atlas texture (which the font sizes
+    // and fills when it loads) and its material of the text shader over that atlas. The
+    // shader goes first, as for every material.
+    void AddDefaultFont(PlannedFile& resources, Shader& textShader, const std::vector<uint8_t>& face)
+    {
+        Texture2D* texture = NewLoose(NewObject<Texture2D>());
+        texture->SetName("Font Texture");
+        texture->InitializeStorage(1, 1, kTexFormatAlpha8, 0, 1, 1);
+        texture->SetFilterMode(kTexFilterBilinear);
+        texture->SetWrapMode(kTexWrapClamp);
+        Material* material = NewLoose(NewObject<Material>());
+        material->SetName("Font Material");
+        material->SetShaderReference(PPtr<Shader>(&textShader));
+        material->GetSavedProperties().m_TexEnvs[GetPropertyNameID("_MainTex")].m_Texture = texture->GetInstanceID();
+        TextRendering::Font* font = NewLoose(NewObject<TextRendering::Font>());
+        font->ResetToDefaults();
+        font->SetName("Arial");
+        font->m_ConvertCase = TextRendering::kFontDynamic;
+        font->m_FontSize = kDefaultFontSize;
+        font->m_Texture = PPtr<Texture>(texture);
+        font->m_DefaultMaterial = PPtr<Material>(material);
+        font->GetFaceSource().fontData = face;
+        font->GetFaceSource().names = {"Arial"};
+        const char* const resource = "Arial.ttf";
+        resources.objects.push_back({&textShader, GetBuiltinResourceLocalIdentifier("Font.shader", Shader::GetTypeStatic()->persistentTypeID)});
+        resources.objects.push_back({texture, GetBuiltinResourceLocalIdentifier(resource, Texture2D::GetTypeStatic()->persistentTypeID)});
+        resources.objects.push_back({material, GetBuiltinResourceLocalIdentifier(resource, Material::GetTypeStatic()->persistentTypeID)});
+        resources.objects.push_back({font, GetBuiltinResourceLocalIdentifier(resource, TextRendering::Font::GetTypeStatic()->persistentTypeID)});
     }
 
     ~BundleObjects()
@@ -1185,6 +1237,23 @@ std::span<const BundleEngineAssembly> GetBundleEngineAssemblies()
     return kEngineAssemblies;
 }
 
+namespace
+{
+// The face of the built-in default font, from the system's font package.
+bool ReadDefaultFontFace(std::vector<uint8_t>& face, std::string* error)
+{
+    std::ifstream file(kDefaultFontFaceFile, std::ios::binary);
+    face.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad() || face.empty())
+    {
+        if (error != nullptr)
+            *error = std::string("cannot read the default font's face ") + kDefaultFontFaceFile;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description, std::string* error)
 {
     std::vector<BundleFile> result;
@@ -1192,7 +1261,10 @@ std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description, s
 
     PersistentManager& previous = GetPersistentManager();
     {
-        BundleObjects objects(description);
+        std::vector<uint8_t> defaultFontFace;
+        if (!ReadDefaultFontFace(defaultFontFace, error))
+            return {};
+        BundleObjects objects(description, defaultFontFace);
         if (!objects.ContentErrors().empty())
         {
             if (error != nullptr)

@@ -13,6 +13,8 @@
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSource.h"
+#include "Modules/TextRendering/Font.h"
+#include "Modules/TextRendering/TextGenerationCache.h"
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
@@ -259,9 +261,10 @@ protected:
 
         std::vector<int64_t> builtin;
         GetPathNamePersistentManager()->GetPathIDsOfFile((data + "/nuvro default resources").c_str(), builtin);
-        // The error and clear shaders and the primitive meshes (sphere, capsule, cylinder,
-        // cube, plane, quad), where the engine's resource table looks for them.
-        EXPECT_EQ(builtin, (std::vector<int64_t>{17, 68, 10207, 10208, 10206, 10202, 10209, 10210}));
+        // The error and clear shaders, the primitive meshes (sphere, capsule, cylinder,
+        // cube, plane, quad) and the default font's shader, atlas, material and font,
+        // where the engine's resource table looks for them.
+        EXPECT_EQ(builtin, (std::vector<int64_t>{17, 68, 10207, 10208, 10206, 10202, 10209, 10210, 10101, 10103, 10100, 10102}));
         EXPECT_EQ(GetPathNamePersistentManager()->GetLoadResult(GetPathNamePersistentManager()->InsertPathName((data + "/nuvro default resources").c_str(), false)), 0);
     }
 
@@ -911,13 +914,14 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
     GetPathNamePersistentManager()->SetPathRemap(kDefaultResourcesPath, (data + "/nuvro default resources").c_str());
     const ScriptMapper* mapper = Load<ScriptMapper>(data + "/globalgamemanagers", kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
-    for (const char* name : {"Test/Unlit", "Test/Own", "Hidden/Internal-GUITexture", "Hidden/InternalErrorShader", "Hidden/InternalClear"})
+    for (const char* name : {"Test/Unlit", "Test/Own", "Hidden/Internal-GUITexture", "Hidden/InternalErrorShader", "Hidden/InternalClear",
+                             "GUI/Text Shader"})
     {
         const Shader* shader = mapper->FindShader(name);
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_STREQ(shader->GetName(), name);
     }
-    EXPECT_EQ(mapper->GetObjectToName().size(), 5u);
+    EXPECT_EQ(mapper->GetObjectToName().size(), 6u);
     FileSystem::SetCurrentDirectory("");
 }
 
@@ -952,6 +956,51 @@ TEST_F(BundleWriterTest, ThePrimitiveMeshesAreFoundAmongTheBuiltinResources)
         EXPECT_NEAR(extent.z, c.extent.z, 1e-5f);
     }
     EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    ReleaseTheBuiltinResources();
+}
+
+// The built-in default font stands where the resource table looks for it: a dynamic font
+// over DejaVu Sans with its atlas and its material of the text shader, and a text asked
+// for without a font of its own is laid out with it, glyph by glyph from the atlas.
+TEST_F(BundleWriterTest, TextWithoutAFontOfItsOwnIsLaidOutWithTheBuiltinFont)
+{
+    ASSERT_NO_FATAL_FAILURE(RegisterTheResourcesOfAWrittenBundle());
+    LogCapture log;
+    TextRendering::SetBuiltinDefaultFont(nullptr);
+    TextRendering::Font* font = TextRendering::GetBuiltinDefaultFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_FALSE(font->GetFontData().empty());
+    EXPECT_EQ(font->GetFaceSource().names.front(), "DejaVu Sans");
+    Texture2D* atlas = GetBuiltinResourceRegistry().GetResource<Texture2D>("Arial.ttf");
+    Material* material = GetBuiltinResourceRegistry().GetResource<Material>("Arial.ttf");
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(font->GetTexture(), atlas);
+    EXPECT_EQ(font->m_DefaultMaterial.Get(), material);
+    ASSERT_NE(material->GetShader(), nullptr);
+    EXPECT_STREQ(material->GetShader()->GetName(), "GUI/Text Shader");
+    EXPECT_EQ(material->GetShader(), GetBuiltinResourceRegistry().GetResource<Shader>("Font.shader"));
+    EXPECT_EQ(material->GetTexture(GetPropertyNameID("_MainTex")), atlas->GetInstanceID());
+
+    const uint16_t text[] = {'H', 'i', ' ', 'A', 'V'};
+    TextRendering::TextGenerationRequest request;
+    request.text = text;
+    request.length = 5;
+    TextRendering::TextGenerationCacheEntry* entry = TextRendering::GetTextGenerator(request);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->fontInstanceID, font->GetInstanceID());
+    // Four visible glyphs (the space draws nothing), each with its own place in the atlas.
+    ASSERT_EQ(entry->GetQuadCount(), 4);
+    EXPECT_GT(entry->textRect.width, 0.0f);
+    EXPECT_GT(entry->textRect.height, 0.0f);
+    EXPECT_EQ(atlas->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_GT(atlas->GetDataWidth(), 1);
+    for (uint16_t code : {uint16_t('H'), uint16_t('i'), uint16_t('A'), uint16_t('V')})
+        EXPECT_GT(font->GetCharacterAdvance(code, 0, 0), 0.0f) << char(code);
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    TextRendering::ClearTextGenerationCache();
+    TextRendering::SetBuiltinDefaultFont(nullptr);
     ReleaseTheBuiltinResources();
 }
 
