@@ -1,6 +1,6 @@
 #pragma once
 // Writes the seed corpora of this folder's fuzz targets (FuzzSeeds/ beside them):
-// analytics configuration texts. Tools/FuzzSeedWriter calls it.
+// analytics configuration texts and persistent values. Tools/FuzzSeedWriter calls it.
 
 #include <filesystem>
 
