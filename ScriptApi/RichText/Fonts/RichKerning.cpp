@@ -141,7 +141,8 @@ NUVRO_SCRIPT_CLASS(RichText::RichGlyphPairAdjustmentRecord, ScriptRuntime::Objec
     c.Field("m_FirstAdjustmentRecord", &RichGlyphPairAdjustmentRecord::m_FirstAdjustmentRecord);
     c.Field("m_SecondAdjustmentRecord", &RichGlyphPairAdjustmentRecord::m_SecondAdjustmentRecord);
     c.Field("m_LookupFlags", &RichGlyphPairAdjustmentRecord::m_LookupFlags);
-    c.Method(".ctor", &RichGlyphPairAdjustmentRecord::ctor);
+    c.Method(".ctor", static_cast<void (RichGlyphPairAdjustmentRecord::*)(RichGlyphAdjustmentRecord, RichGlyphAdjustmentRecord)>(&RichGlyphPairAdjustmentRecord::ctor));
+    c.Method(".ctor", static_cast<void (RichGlyphPairAdjustmentRecord::*)(NuvroEngine::TextCore::LowLevel::GlyphPairAdjustmentRecord)>(&RichGlyphPairAdjustmentRecord::ctor));
 }
 
 NUVRO_SCRIPT_STRUCT(RichText::RichGlyphPairKey, "Nuvro.RichText.dll", "RichText", "RichGlyphPairKey")

@@ -8,6 +8,7 @@
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/TextCoreModule/GlyphAdjustments.h"
 
 namespace RichText
 {
@@ -24,12 +25,21 @@ struct RichGlyphValueRecord
         return {a.m_XPlacement + b.m_XPlacement, a.m_YPlacement + b.m_YPlacement, a.m_XAdvance + b.m_XAdvance, a.m_YAdvance + b.m_YAdvance};
     }
     static RichGlyphValueRecord op_Addition(RichGlyphValueRecord a, RichGlyphValueRecord b) { return a + b; }
+    static RichGlyphValueRecord FromEngine(const NuvroEngine::TextCore::LowLevel::GlyphValueRecord& record)
+    {
+        return {record.xPlacement(), record.yPlacement(), record.xAdvance(), record.yAdvance()};
+    }
 };
 
 struct RichGlyphAdjustmentRecord
 {
     uint32_t m_GlyphIndex;
     RichGlyphValueRecord m_GlyphValueRecord;
+
+    static RichGlyphAdjustmentRecord FromEngine(const NuvroEngine::TextCore::LowLevel::GlyphAdjustmentRecord& record)
+    {
+        return {record.glyphIndex(), RichGlyphValueRecord::FromEngine(record.glyphValueRecord())};
+    }
 };
 
 class RichGlyphPairAdjustmentRecord : public ScriptRuntime::Object
@@ -40,6 +50,11 @@ public:
         m_FirstAdjustmentRecord = first;
         m_SecondAdjustmentRecord = second;
         m_LookupFlags = 0;
+    }
+    // Both adjustment records converted field by field; flags 0.
+    void ctor(NuvroEngine::TextCore::LowLevel::GlyphPairAdjustmentRecord record)
+    {
+        ctor(RichGlyphAdjustmentRecord::FromEngine(record.firstAdjustmentRecord()), RichGlyphAdjustmentRecord::FromEngine(record.secondAdjustmentRecord()));
     }
 
     RichGlyphAdjustmentRecord m_FirstAdjustmentRecord;
@@ -93,6 +108,10 @@ struct RichLegacyValueRecord
         return {a.m_XPlacement + b.m_XPlacement, a.m_YPlacement + b.m_YPlacement, a.m_XAdvance + b.m_XAdvance, a.m_YAdvance + b.m_YAdvance};
     }
     static RichLegacyValueRecord op_Addition(RichLegacyValueRecord a, RichLegacyValueRecord b) { return a + b; }
+    static RichLegacyValueRecord FromEngine(const NuvroEngine::TextCore::LowLevel::GlyphValueRecord& record)
+    {
+        return {record.xPlacement(), record.yPlacement(), record.xAdvance(), record.yAdvance()};
+    }
 };
 
 // The older pair key: the right code shifted by 16 bits plus the left, in 32 bits, so

@@ -65,6 +65,40 @@ TEST_F(RichKerningTest, ValueRecordsAddFieldByField)
     EXPECT_EQ(5.0f, legacy.m_YAdvance);
 }
 
+TEST_F(RichKerningTest, EngineRecordsConvertFieldByField)
+{
+    namespace LowLevel = NuvroEngine::TextCore::LowLevel;
+    const LowLevel::GlyphPairAdjustmentRecord engine{{7, {1, 2, 3, 4}}, {9, {-5, -6, -7, -8}}};
+    Ref<RichGlyphPairAdjustmentRecord> record = New<RichGlyphPairAdjustmentRecord>(engine);
+    struct Case
+    {
+        const char* what;
+        RichGlyphAdjustmentRecord converted;
+        uint32_t index;
+        float values[4];
+    } cases[] = {
+        {"first", record->m_FirstAdjustmentRecord, 7, {1, 2, 3, 4}},
+        {"second", record->m_SecondAdjustmentRecord, 9, {-5, -6, -7, -8}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.index, c.converted.m_GlyphIndex);
+        EXPECT_EQ(c.values[0], c.converted.m_GlyphValueRecord.m_XPlacement);
+        EXPECT_EQ(c.values[1], c.converted.m_GlyphValueRecord.m_YPlacement);
+        EXPECT_EQ(c.values[2], c.converted.m_GlyphValueRecord.m_XAdvance);
+        EXPECT_EQ(c.values[3], c.converted.m_GlyphValueRecord.m_YAdvance);
+    }
+    EXPECT_EQ(0, record->m_LookupFlags);
+    EXPECT_EQ(RichGlyphPairKey::FromIndices(7, 9).m_Key, RichGlyphPairKey::FromRecord(*record).m_Key);
+
+    const RichLegacyValueRecord legacy = RichLegacyValueRecord::FromEngine(LowLevel::GlyphValueRecord{1, 2, 3, 4});
+    EXPECT_EQ(1.0f, legacy.m_XPlacement);
+    EXPECT_EQ(2.0f, legacy.m_YPlacement);
+    EXPECT_EQ(3.0f, legacy.m_XAdvance);
+    EXPECT_EQ(4.0f, legacy.m_YAdvance);
+}
+
 TEST_F(RichKerningTest, AddingAPairTwiceKeepsTheFirst)
 {
     Ref<RichKerningTable> table = New<RichKerningTable>();
