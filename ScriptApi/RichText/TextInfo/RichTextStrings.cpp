@@ -76,7 +76,7 @@ char16_t CaseTableB(int32_t index)
     return kCaseTableB[static_cast<size_t>(index)];
 }
 
-int32_t RichTextParsingUtilities::ComputeNameHash(ScriptRuntime::Ref<System::String> text)
+int32_t RichTextParsingUtilities::ComputeNameHash(const ScriptRuntime::Ref<System::String>& text)
 {
     uint32_t hash = 0;
     for (char16_t unit : text->View())
@@ -84,7 +84,7 @@ int32_t RichTextParsingUtilities::ComputeNameHash(ScriptRuntime::Ref<System::Str
     return static_cast<int32_t>(hash);
 }
 
-int32_t RichTextParsingUtilities::GetHashCode(ScriptRuntime::Ref<System::String> text)
+int32_t RichTextParsingUtilities::GetHashCode(const ScriptRuntime::Ref<System::String>& text)
 {
     uint32_t hash = 0;
     for (char16_t unit : text->View())
@@ -123,7 +123,7 @@ int32_t RichTextParsingUtilities::HexToInt(char16_t c)
     return 15;
 }
 
-int32_t RichTextParsingUtilities::StringHexToInt(ScriptRuntime::Ref<System::String> text)
+int32_t RichTextParsingUtilities::StringHexToInt(const ScriptRuntime::Ref<System::String>& text)
 {
     std::u16string_view units = text->View();
     uint32_t sum = 0;
@@ -137,7 +137,7 @@ int32_t RichTextParsingUtilities::StringHexToInt(ScriptRuntime::Ref<System::Stri
     return static_cast<int32_t>(sum);
 }
 
-uint32_t RichTextUtilities::ComputeFoldedNameHash(ScriptRuntime::Ref<System::String> text)
+uint32_t RichTextUtilities::ComputeFoldedNameHash(const ScriptRuntime::Ref<System::String>& text)
 {
     uint32_t hash = 5381;
     for (char16_t unit : text->View())
@@ -160,7 +160,7 @@ using namespace RichText;
 NUVRO_SCRIPT_CLASS(RichText::RichTextParsingUtilities, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichTextParsingUtilities")
 {
     c.Method("ComputeNameHash", &RichTextParsingUtilities::ComputeNameHash);
-    c.Method("GetHashCode", static_cast<int32_t (*)(ScriptRuntime::Ref<System::String>)>(&RichTextParsingUtilities::GetHashCode));
+    c.Method("GetHashCode", static_cast<int32_t (*)(const ScriptRuntime::Ref<System::String>&)>(&RichTextParsingUtilities::GetHashCode));
     c.Method("MapCaseA", static_cast<int32_t (*)(int32_t)>(&RichTextParsingUtilities::MapCaseA));
     c.Method("MapCaseB", static_cast<int32_t (*)(int32_t)>(&RichTextParsingUtilities::MapCaseB));
     c.Method("MapCaseA", static_cast<uint32_t (*)(uint32_t)>(&RichTextParsingUtilities::MapCaseA));

@@ -23,9 +23,9 @@ class RichTextParsingUtilities : public ScriptRuntime::Object
 {
 public:
     // h = (h * 33) xor unit from h = 0, over the UTF-16 units, in 32-bit wrapping arithmetic.
-    static int32_t ComputeNameHash(ScriptRuntime::Ref<System::String> text);
+    static int32_t ComputeNameHash(const ScriptRuntime::Ref<System::String>& text);
     // The name hash of the text folded through table B: the same for any letter case.
-    static int32_t GetHashCode(ScriptRuntime::Ref<System::String> text);
+    static int32_t GetHashCode(const ScriptRuntime::Ref<System::String>& text);
     static int32_t MapCaseA(int32_t c);
     static int32_t MapCaseB(int32_t c);
     static uint32_t MapCaseA(uint32_t c);
@@ -33,7 +33,7 @@ public:
     // 0-9 and A-F / a-f as their values; any other character reads as 15.
     static int32_t HexToInt(char16_t c);
     // The digits of the text as one hexadecimal number, in 32-bit wrapping arithmetic.
-    static int32_t StringHexToInt(ScriptRuntime::Ref<System::String> text);
+    static int32_t StringHexToInt(const ScriptRuntime::Ref<System::String>& text);
     static bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
     static bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 };
@@ -41,13 +41,13 @@ public:
 class RichTextUtilities : public ScriptRuntime::Object
 {
 public:
-    static int32_t ComputeNameHash(ScriptRuntime::Ref<System::String> text) { return RichTextParsingUtilities::ComputeNameHash(std::move(text)); }
+    static int32_t ComputeNameHash(const ScriptRuntime::Ref<System::String>& text) { return RichTextParsingUtilities::ComputeNameHash(text); }
     // h = (h * 33) xor (unit folded through table A) from h = 5381.
-    static uint32_t ComputeFoldedNameHash(ScriptRuntime::Ref<System::String> text);
+    static uint32_t ComputeFoldedNameHash(const ScriptRuntime::Ref<System::String>& text);
     static int32_t MapCaseA(int32_t c) { return RichTextParsingUtilities::MapCaseA(c); }
     static int32_t MapCaseB(int32_t c) { return RichTextParsingUtilities::MapCaseB(c); }
     static int32_t HexToInt(char16_t c) { return RichTextParsingUtilities::HexToInt(c); }
-    static int32_t StringHexToInt(ScriptRuntime::Ref<System::String> text) { return RichTextParsingUtilities::StringHexToInt(std::move(text)); }
+    static int32_t StringHexToInt(const ScriptRuntime::Ref<System::String>& text) { return RichTextParsingUtilities::StringHexToInt(text); }
     static bool IsHighSurrogate(char16_t c) { return RichTextParsingUtilities::IsHighSurrogate(c); }
     static bool IsLowSurrogate(char16_t c) { return RichTextParsingUtilities::IsLowSurrogate(c); }
 };

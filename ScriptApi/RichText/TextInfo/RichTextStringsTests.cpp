@@ -150,5 +150,16 @@ TEST_F(RichTextStringsTest, ScriptsReachTheClassesByName)
     ScriptRuntime::Class* utilities = ScriptRuntime::FindClass(image, "RichText", "RichTextUtilities");
     ASSERT_NE(nullptr, utilities);
     EXPECT_NE(nullptr, ScriptRuntime::FindMethod(utilities, "ComputeFoldedNameHash", 1));
+
+    // Script code hands the string itself; the hash reads it without taking it over.
+    const ScriptRuntime::Method* hash = ScriptRuntime::FindMethod(utilities, "ComputeNameHash", 1);
+    ASSERT_NE(nullptr, hash);
+    ScriptRuntime::Ref<System::String> abc = Text(u"abc");
+    void* arguments[] = {abc.Get()};
+    ScriptRuntime::Object* exception = nullptr;
+    ScriptRuntime::Ref<ScriptRuntime::Object> result(ScriptRuntime::Invoke(hash, nullptr, arguments, &exception));
+    ASSERT_EQ(nullptr, exception);
+    EXPECT_EQ(108832, *static_cast<int32_t*>(ScriptRuntime::Unbox(result.Get())));
+    EXPECT_EQ("abc", abc->ToUtf8());
 }
 } // namespace
