@@ -3,7 +3,10 @@
 #include "Modules/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/File/StreamDataPath.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Utilities/Word.h"
 
 TypeRecord AudioClip::s_Type;
 
@@ -36,9 +39,21 @@ void AudioClip::TransferFields(Fields& fields)
     fields.Value("m_Resource", m_Resource);
     fields.Basic("m_CompressionFormat", m_CompressionFormat);
     fields.Align();
+    if constexpr (std::is_same_v<Fields, StreamReadFields> || std::is_same_v<Fields, CheckedReadFields>)
+        ConfineResourcePath();
 }
 
 NUVRO_DEFINE_FIELD_TRANSFERS(AudioClip)
+
+void AudioClip::ConfineResourcePath()
+{
+    if (IsStreamDataPathAllowed(m_Resource.m_Source))
+        return;
+    const core::string message = FormatString("AudioClip '%s' names a resource file outside the data and bundle folders: '%s'",
+                                              GetName(), m_Resource.m_Source.c_str());
+    ErrorStringObject(message.c_str(), GetInstanceID());
+    m_Resource = StreamedResource();
+}
 
 void AudioClip::CleanupBeforeDestroy()
 {

@@ -36,6 +36,10 @@ public:
     SoundHandle::Instance* GetPendingInstance() const { return m_PendingInstance; }
 
 private:
+    // The stored resource is outside input: a path that is neither in the data folder nor
+    // in a mounted bundle is reported and dropped, so the clip loads no sound data.
+    void ConfineResourcePath();
+
     SoundHandle::Instance* m_PendingInstance = nullptr;
 };
 

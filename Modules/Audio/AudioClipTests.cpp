@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioTestFixture.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 
 namespace
@@ -183,6 +185,65 @@ TEST_F(AudioClipTest, ARelativeResourceIsOpenedInTheFileSystemsCurrentFolder)
     clip->OnLoaded(kActivateAwakeFromLoad);
     EXPECT_EQ(SoundHandle::kLoadStateLoaded, clip->GetLoadState());
     Object::DestroyPersistentAware(clip);
+    FileSystem::SetCurrentDirectory(previous.c_str());
+}
+
+// A read clip's resource path is outside input: it may name a file in the data folder or in
+// a mounted bundle, nothing else. Every refused path below names a real sound file, so a
+// clip that took it would open that file.
+TEST_F(AudioClipTest, AReadClipRefusesAResourcePathOutsideTheDataFolder)
+{
+    CreateManager(true);
+    const std::string wav = m_Resource.m_Source.c_str();
+    const std::string root = wav.substr(0, wav.size() - 4) + "_paths/";
+    const std::string data = root + "data/";
+    std::filesystem::create_directories(data + "a");
+    std::ifstream source(wav, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    std::ofstream(root + "x.wav", std::ios::binary) << bytes;
+    std::ofstream(data + "x.wav", std::ios::binary) << bytes;
+    const core::string previous = FileSystem::SetCurrentDirectory(data.c_str());
+
+    struct Case
+    {
+        std::string path;
+        bool allowed;
+        bool opens;
+    };
+    const Case cases[] = {
+        {root + "x.wav", false, false},
+        {"../x.wav", false, false},
+        {"a/../../x.wav", false, false},
+        {"x.wav", true, true},
+        {"archive:/CAB-clip/x.wav", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        AudioClip* clip = NewClip(SampleClip::kLoadTypeSample, true);
+        clip->SetName("Tone");
+        clip->m_Resource.m_Source = c.path.c_str();
+        StreamWriteTransfer writer;
+        clip->WriteToStream(writer);
+        const std::vector<uint8_t> stored(writer.GetData().begin(), writer.GetData().end());
+
+        AudioClip* copy = NewObject<AudioClip>();
+        LogCapture log;
+        StreamReadTransfer reader(stored.data(), stored.size(), 0);
+        copy->ReadFromStream(reader);
+        copy->ApplyQualitySettings();
+        const std::string message = "AudioClip 'Tone' names a resource file outside the data and bundle folders: '" + c.path + "'";
+        EXPECT_EQ(c.allowed ? 0 : 1, log.Count(message)) << c.path;
+        EXPECT_EQ(c.allowed ? c.path : std::string(), copy->m_Resource.m_Source.c_str()) << c.path;
+        EXPECT_EQ(c.opens, copy->GetPendingInstance() != nullptr) << c.path;
+        // The rest of the stored settings read as before.
+        EXPECT_EQ(SampleClip::kLoadTypeSample, copy->m_LoadType) << c.path;
+        EXPECT_EQ(48000, copy->m_Frequency) << c.path;
+        EXPECT_EQ(1, copy->m_CompressionFormat) << c.path;
+        copy->OnLoaded(kActivateAwakeFromLoad);
+        EXPECT_EQ(c.opens ? SoundHandle::kLoadStateLoaded : SoundHandle::kLoadStateNone, copy->GetLoadState()) << c.path;
+        Object::DestroyPersistentAware(clip);
+        Object::DestroyPersistentAware(copy);
+    }
     FileSystem::SetCurrentDirectory(previous.c_str());
 }
 

@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/TextureUploadRequestPool.h"
-#include "Runtime/Graphics/StreamDataPath.h"
+#include "Runtime/File/StreamDataPath.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/StreamDataPath.h"
+#include "Runtime/File/StreamDataPath.h"
 
 #include <algorithm>
 #include <string_view>
