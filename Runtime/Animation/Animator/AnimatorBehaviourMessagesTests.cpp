@@ -90,6 +90,7 @@ protected:
         RegisterAvatarClass();
         RegisterRuntimeAnimatorControllerClass();
         RegisterAnimatorControllerClass();
+        RegisterAnimatorOverrideControllerClass();
         RegisterAnimatorClasses();
     }
     void RegisterHandlers() override
@@ -650,4 +651,90 @@ TEST_F(StateMachineBehaviourTest, AParameterACurveDrivesFollowsTheCurveAndGetsIt
     animator->WriteDefaults();
     animator->GetFloat(kSpeed, speed);
     EXPECT_EQ(0.5f, speed);
+}
+
+TEST_F(StateMachineBehaviourTest, AControllerOverTheSameStateMachineTakesOverTheRunningStates)
+{
+    // Each new controller, assigned while "Run" plays at a quarter past its start: one over
+    // the same state machine keeps the state and its time and plays its own clips; another
+    // state machine starts again from "Idle".
+    enum class Next
+    {
+        kOverride,
+        kBaseAgain,
+        kOtherController,
+    };
+    for (Next next : {Next::kOverride, Next::kBaseAgain, Next::kOtherController})
+    {
+        SCOPED_TRACE(int(next));
+        AnimatorComponent* animator = MakeAnimator({}, {}, {});
+        ASSERT_TRUE(animator->IsInitialized());
+        auto* base = static_cast<AnimatorController*>(animator->m_Controller.Get());
+        Transform* child = TransformOf(animator->GetGameObject())->GetChild(0);
+        // Holds "B" at x = 5 in place of "Run"'s clip.
+        AnimationClip* held = NewAsset<AnimationClip>();
+        AnimationCurveVec3 still;
+        still.AddKey(AnimationCurveVec3::Keyframe(0, Vector3f(5, 0, 0)));
+        still.AddKey(AnimationCurveVec3::Keyframe(1, Vector3f(5, 0, 0)));
+        held->AddPositionCurve(still, core::string("B"));
+        held->EnsureMuscleClip();
+        AnimatorOverrideController* over = NewAsset<AnimatorOverrideController>();
+        over->SetName("Held");
+        over->m_Controller = base;
+        over->m_Clips.push_back(AnimationClipOverride{base->m_AnimationClips[1], PPtr<AnimationClip>(held)});
+        over->OnLoaded(0);
+        if (next == Next::kBaseAgain)
+        {
+            ASSERT_TRUE(animator->SetController(over));
+        }
+
+        AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+        ASSERT_NE(nullptr, playable);
+        ASSERT_TRUE(playable->GotoState(0, kRunPath, 0.25f));
+        animator->Update(0.1f);
+        animator->Update(0.1f);
+        AnimatorStateInfo before;
+        ASSERT_TRUE(playable->GetAnimatorStateInfo(0, true, before));
+        ASSERT_EQ(int32_t(kRunPath), before.fullPathHash);
+        ASSERT_GT(before.normalizedTime, 0.3f);
+
+        RuntimeAnimatorController* assigned = base;
+        if (next == Next::kOverride)
+            assigned = over;
+        else if (next == Next::kOtherController)
+        {
+            AnimatorController* other = NewAsset<AnimatorController>();
+            other->SetName("Other");
+            AnimatorController* scratch = NewAsset<AnimatorController>();
+            ASSERT_TRUE(LoadControllerConstant(*other, *scratch, *BuildStateMachine()));
+            other->m_AnimationClips = base->m_AnimationClips;
+            other->OnLoaded(0);
+            assigned = other;
+        }
+        ASSERT_TRUE(animator->SetController(assigned));
+        EXPECT_EQ(assigned->GetInstanceID(), animator->m_Controller.GetInstanceID());
+        ASSERT_TRUE(animator->IsInitialized());
+        AnimatorControllerPlayable* now = animator->GetControllerPlayable();
+        ASSERT_NE(nullptr, now);
+        AnimatorStateInfo after;
+        ASSERT_TRUE(now->GetAnimatorStateInfo(0, true, after));
+        if (next == Next::kOtherController)
+        {
+            EXPECT_EQ(int32_t(kIdlePath), after.fullPathHash) << "another state machine starts from its defaults";
+            EXPECT_EQ(0.0f, after.normalizedTime);
+            continue;
+        }
+        EXPECT_EQ(playable, now) << "the running playable stays";
+        EXPECT_EQ(int32_t(kRunPath), after.fullPathHash);
+        EXPECT_EQ(before.normalizedTime, after.normalizedTime);
+
+        animator->Update(0.1f);
+        ASSERT_TRUE(now->GetAnimatorStateInfo(0, true, after));
+        EXPECT_EQ(int32_t(kRunPath), after.fullPathHash);
+        EXPECT_NEAR(before.normalizedTime + 0.1f, after.normalizedTime, 1e-4f);
+        if (next == Next::kOverride)
+            EXPECT_NEAR(5.0f, child->GetLocalPosition().x, 1e-4f) << "the override's clip plays in the running state";
+        else
+            EXPECT_LT(child->GetLocalPosition().x, 2.0f) << "the base's own clip plays again";
+    }
 }

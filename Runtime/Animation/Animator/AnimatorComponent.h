@@ -323,6 +323,9 @@ private:
     void DestroyGraph();
     void BindController();
     void ReleaseControllerBindings();
+    // Another controller over the same state machine (an override controller of it, or its
+    // base): the running playable plays its clips from where its state machines stand.
+    void SwapControllerKeepingState(RuntimeAnimatorController& controller);
     Transform* FindRootTransform();
     void StopWatchingRenderers();
     void RefreshBehaviourHosts();

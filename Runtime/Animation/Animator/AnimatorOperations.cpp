@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Assets/AnimatorOverrideController.h"
+#include "Runtime/Animation/Assets/ControllerPlayableSource.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -151,9 +152,32 @@ bool AnimatorComponent::SetController(RuntimeAnimatorController* controller)
                           GetInstanceID());
         return false;
     }
+    // The same state machine under other clips keeps running; anything else starts over.
+    RuntimeAnimatorController* underlying = UnderlyingController(controller);
+    if (underlying != nullptr && underlying == UnderlyingController(m_Controller.Get()) && m_AvatarBound && GetControllerPlayable() != nullptr &&
+        m_ControllerSource != nullptr)
+    {
+        SwapControllerKeepingState(*controller);
+        return true;
+    }
     m_Controller = controller;
     Refresh(true);
     return true;
+}
+
+void AnimatorComponent::SwapControllerKeepingState(RuntimeAnimatorController& controller)
+{
+    m_Controller = &controller;
+    // The scene gets back what it was bound with before the new clips bind it again.
+    WriteDefaults();
+    m_ControllerLink.Clear();
+    controller.AddObjectUser(m_ControllerLink);
+    m_ControllerSource->SetController(&controller);
+    // The running states' trees play the new controller's clips.
+    for (AnimatorControllerPlayable* playable : m_Outputs.GetControllers())
+        if (playable != nullptr)
+            playable->RebindStateClips();
+    BindController();
 }
 
 void AnimatorComponent::SetAvatar(Avatar* avatar)

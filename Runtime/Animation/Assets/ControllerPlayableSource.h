@@ -13,6 +13,9 @@ public:
     explicit RuntimeAnimatorControllerSource(RuntimeAnimatorController* controller) : m_Controller(controller) {}
 
     RuntimeAnimatorController* GetController() const { return m_Controller; }
+    // Only for a controller over the same state machine: the playable keeps the state
+    // machine it built and reads the clips from the new one.
+    void SetController(RuntimeAnimatorController* controller) { m_Controller = controller; }
 
     const kolvex::animation::ControllerConstant* GetControllerConstant() const override;
     const char* GetName() const override;
