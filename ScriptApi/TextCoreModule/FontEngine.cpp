@@ -1,0 +1,226 @@
+#include "ScriptApi/TextCoreModule/FontEngine.h"
+
+#include <bit>
+#include <cstddef>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Texture.h"
+#include "ScriptApi/TextRenderingModule/Font.h"
+
+// The engine's forms of the glyph record and the face record; the script side names
+// them only, its own records share their layout.
+namespace TextCore
+{
+struct GlyphMarshallingStruct;
+}
+struct ScriptFaceInfo;
+
+namespace NuvroEngine::TextCore::LowLevel
+{
+namespace
+{
+using ScriptRuntime::InternalCall;
+using ScriptRuntime::Ref;
+using Self = ScriptRuntime::Object*;
+using EngineGlyph = ::TextCore::GlyphMarshallingStruct;
+
+InternalCall<int32_t()> s_InitializeFontEngine("NuvroEngine.TextCore.LowLevel.FontEngine::InitializeFontEngine_Internal()");
+InternalCall<int32_t(Self, int32_t)> s_LoadFontFace(
+    "NuvroEngine.TextCore.LowLevel.FontEngine::LoadFontFace_With_Size_FromFont_Internal(NuvroEngine.Font,System.Int32)");
+InternalCall<int32_t(ScriptFaceInfo*)> s_GetFaceInfo("NuvroEngine.TextCore.LowLevel.FontEngine::GetFaceInfo_Internal(NuvroEngine.TextCore.FaceInfo&)");
+InternalCall<uint32_t(uint32_t)> s_GetGlyphIndex("NuvroEngine.TextCore.LowLevel.FontEngine::GetGlyphIndex(System.UInt32)");
+InternalCall<bool(uint32_t, int32_t, EngineGlyph*)> s_TryGetGlyphWithUnicodeValue(
+    "NuvroEngine.TextCore.LowLevel.FontEngine::TryGetGlyphWithUnicodeValue_Internal(System.UInt32,NuvroEngine.TextCore.LowLevel.GlyphLoadFlags,"
+    "NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
+InternalCall<bool(uint32_t, int32_t, EngineGlyph*)> s_TryGetGlyphWithIndexValue(
+    "NuvroEngine.TextCore.LowLevel.FontEngine::TryGetGlyphWithIndexValue_Internal(System.UInt32,NuvroEngine.TextCore.LowLevel.GlyphLoadFlags,"
+    "NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
+InternalCall<bool(EngineGlyph*, int32_t, int32_t, int32_t, int32_t, int32_t, Self, int32_t*, Self, int32_t*)> s_TryPackGlyphInAtlas(
+    "NuvroEngine.TextCore.LowLevel.FontEngine::TryPackGlyphInAtlas_Internal(NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct&,System.Int32,"
+    "NuvroEngine.TextCore.LowLevel.GlyphPackingMode,NuvroEngine.TextCore.LowLevel.GlyphRenderMode,System.Int32,System.Int32,"
+    "NuvroEngine.TextCore.GlyphRect[],System.Int32&,NuvroEngine.TextCore.GlyphRect[],System.Int32&)");
+InternalCall<int32_t(Self, int32_t, int32_t, int32_t, Self)> s_RenderGlyphsToTexture(
+    "NuvroEngine.TextCore.LowLevel.FontEngine::RenderGlyphsToTexture_Internal(NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct[],System.Int32,"
+    "System.Int32,NuvroEngine.TextCore.LowLevel.GlyphRenderMode,NuvroEngine.Texture2D)");
+InternalCall<bool(uint32_t, int32_t, int32_t, Self, int32_t*, Self, int32_t*, int32_t, Self, EngineGlyph*)> s_TryAddGlyphToTexture(
+    "NuvroEngine.TextCore.LowLevel.FontEngine::TryAddGlyphToTexture_Internal(System.UInt32,System.Int32,NuvroEngine.TextCore.LowLevel.GlyphPackingMode,"
+    "NuvroEngine.TextCore.GlyphRect[],System.Int32&,NuvroEngine.TextCore.GlyphRect[],System.Int32&,NuvroEngine.TextCore.LowLevel.GlyphRenderMode,"
+    "NuvroEngine.Texture2D,NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
+InternalCall<int32_t(Self, Self, int32_t*)> s_GetGlyphPairAdjustmentTable(
+    "NuvroEngine.TextCore.LowLevel.FontEngine::GetGlyphPairAdjustmentTable_Internal(System.UInt32[],"
+    "NuvroEngine.TextCore.LowLevel.GlyphPairAdjustmentRecord[],System.Int32&)");
+InternalCall<void(Self)> s_ResetAtlasTexture("NuvroEngine.TextCore.LowLevel.FontEngine::ResetAtlasTexture(NuvroEngine.Texture2D)");
+
+// The two string references, then the point size and the sixteen numbers packed after it.
+static_assert(offsetof(FaceInfo, m_PointSize) == 2 * sizeof(void*) && offsetof(FaceInfo, m_Numbers) == offsetof(FaceInfo, m_PointSize) + 4);
+
+// The two arrays the packing call's rectangle lists travel in, kept between calls.
+Ref<ScriptRuntime::Array<GlyphRect>> s_FreeRects;
+Ref<ScriptRuntime::Array<GlyphRect>> s_UsedRects;
+
+EngineGlyph* AsEngine(GlyphMarshallingStruct* glyph)
+{
+    return reinterpret_cast<EngineGlyph*>(glyph);
+}
+
+// Copies both lists into the shared arrays, first making both NextPowerOfTwo(total + 1)
+// long when either is shorter than the lists' total.
+void PrepareSharedArrays(System::Collections::Generic::List<GlyphRect>& freeRects, System::Collections::Generic::List<GlyphRect>& usedRects)
+{
+    const int32_t total = freeRects.Count() + usedRects.Count();
+    if (s_FreeRects.Get() == nullptr || s_UsedRects.Get() == nullptr || s_FreeRects->Length() < total || s_UsedRects->Length() < total)
+    {
+        const int32_t length = int32_t(std::bit_ceil(uint32_t(total + 1)));
+        s_FreeRects = ScriptRuntime::NewArray<GlyphRect>(length);
+        s_UsedRects = ScriptRuntime::NewArray<GlyphRect>(length);
+    }
+    for (int32_t i = 0; i < freeRects.Count(); ++i)
+        (*s_FreeRects)[i] = freeRects[i];
+    for (int32_t i = 0; i < usedRects.Count(); ++i)
+        (*s_UsedRects)[i] = usedRects[i];
+}
+
+void FillList(System::Collections::Generic::List<GlyphRect>& list, const ScriptRuntime::Array<GlyphRect>& array, int32_t count)
+{
+    list.Clear();
+    for (int32_t i = 0; i < count && i < array.Length(); ++i)
+        list.Add(array[i]);
+}
+} // namespace
+
+int32_t FontEngine::InitializeFontEngine()
+{
+    return s_InitializeFontEngine();
+}
+
+int32_t FontEngine::LoadFontFace(Ref<Font> font, int32_t pointSize)
+{
+    return s_LoadFontFace(font.Get(), pointSize);
+}
+
+FaceInfo FontEngine::GetFaceInfo()
+{
+    FaceInfo info{};
+    s_GetFaceInfo(reinterpret_cast<ScriptFaceInfo*>(&info));
+    return info;
+}
+
+uint32_t FontEngine::GetGlyphIndex(uint32_t unicode)
+{
+    return s_GetGlyphIndex(unicode);
+}
+
+bool FontEngine::TryGetGlyphWithUnicodeValue(uint32_t unicode, GlyphLoadFlags flags, GlyphMarshallingStruct* glyph)
+{
+    return s_TryGetGlyphWithUnicodeValue(unicode, int32_t(flags), AsEngine(glyph));
+}
+
+bool FontEngine::TryGetGlyphWithIndexValue(uint32_t glyphIndex, GlyphLoadFlags flags, GlyphMarshallingStruct* glyph)
+{
+    return s_TryGetGlyphWithIndexValue(glyphIndex, int32_t(flags), AsEngine(glyph));
+}
+
+bool FontEngine::TryPackGlyphInAtlas(GlyphMarshallingStruct* glyph, int32_t padding, GlyphPackingMode packingMode, GlyphRenderMode renderMode,
+                                     int32_t width, int32_t height, Ref<List<GlyphRect>> freeRects, Ref<List<GlyphRect>> usedRects)
+{
+    if (freeRects.Get() == nullptr || usedRects.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    PrepareSharedArrays(*freeRects, *usedRects);
+    int32_t freeCount = freeRects->Count();
+    int32_t usedCount = usedRects->Count();
+    const bool packed = s_TryPackGlyphInAtlas(AsEngine(glyph), padding, int32_t(packingMode), int32_t(renderMode), width, height, s_FreeRects.Get(),
+                                              &freeCount, s_UsedRects.Get(), &usedCount);
+    if (packed)
+    {
+        FillList(*freeRects, *s_FreeRects, freeCount);
+        FillList(*usedRects, *s_UsedRects, usedCount);
+    }
+    return packed;
+}
+
+bool FontEngine::TryAddGlyphToTexture(uint32_t glyphIndex, int32_t padding, GlyphPackingMode packingMode, Ref<List<GlyphRect>> freeRects,
+                                      Ref<List<GlyphRect>> usedRects, GlyphRenderMode renderMode, Ref<Texture2D> texture, GlyphMarshallingStruct* glyph)
+{
+    if (freeRects.Get() == nullptr || usedRects.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    PrepareSharedArrays(*freeRects, *usedRects);
+    int32_t freeCount = freeRects->Count();
+    int32_t usedCount = usedRects->Count();
+    const bool added = s_TryAddGlyphToTexture(glyphIndex, padding, int32_t(packingMode), s_FreeRects.Get(), &freeCount, s_UsedRects.Get(), &usedCount,
+                                              int32_t(renderMode), texture.Get(), AsEngine(glyph));
+    if (added)
+    {
+        FillList(*freeRects, *s_FreeRects, freeCount);
+        FillList(*usedRects, *s_UsedRects, usedCount);
+    }
+    return added;
+}
+
+int32_t FontEngine::RenderGlyphsToTexture(Ref<ScriptRuntime::Array<GlyphMarshallingStruct>> glyphs, int32_t count, int32_t padding,
+                                          GlyphRenderMode renderMode, Ref<Texture2D> texture)
+{
+    return s_RenderGlyphsToTexture(glyphs.Get(), count, padding, int32_t(renderMode), texture.Get());
+}
+
+int32_t FontEngine::GetGlyphPairAdjustmentTable(Ref<ScriptRuntime::Array<uint32_t>> glyphIndexes,
+                                                Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> records, int32_t* count)
+{
+    return s_GetGlyphPairAdjustmentTable(glyphIndexes.Get(), records.Get(), count);
+}
+
+void FontEngine::ResetAtlasTexture(Ref<Texture2D> texture)
+{
+    s_ResetAtlasTexture(texture.Get());
+}
+
+int32_t FontEngine::SharedRectArrayLength()
+{
+    return s_FreeRects.Get() != nullptr ? s_FreeRects->Length() : 0;
+}
+
+void FontEngine::ReleaseSharedArrays()
+{
+    s_FreeRects = nullptr;
+    s_UsedRects = nullptr;
+}
+} // namespace NuvroEngine::TextCore::LowLevel
+
+namespace
+{
+using namespace NuvroEngine::TextCore;
+using namespace NuvroEngine::TextCore::LowLevel;
+constexpr const char* kTextCoreModule = "NuvroEngine.TextCoreModule.dll";
+} // namespace
+
+NUVRO_SCRIPT_STRUCT(FaceInfo, kTextCoreModule, "NuvroEngine.TextCore", "FaceInfo")
+{
+    c.Field("m_FamilyName", &FaceInfo::m_FamilyName);
+    c.Field("m_StyleName", &FaceInfo::m_StyleName);
+    c.Field("m_PointSize", &FaceInfo::m_PointSize);
+}
+NUVRO_SCRIPT_STRUCT(GlyphLoadFlags, kTextCoreModule, "NuvroEngine.TextCore.LowLevel", "GlyphLoadFlags") {}
+NUVRO_SCRIPT_STRUCT(GlyphPackingMode, kTextCoreModule, "NuvroEngine.TextCore.LowLevel", "GlyphPackingMode") {}
+NUVRO_SCRIPT_STRUCT(GlyphRenderMode, kTextCoreModule, "NuvroEngine.TextCore.LowLevel", "GlyphRenderMode") {}
+NUVRO_SCRIPT_STRUCT(GlyphMarshallingStruct, kTextCoreModule, "NuvroEngine.TextCore.LowLevel", "GlyphMarshallingStruct")
+{
+    c.Field("m_Index", &GlyphMarshallingStruct::m_Index);
+    c.Field("m_Metrics", &GlyphMarshallingStruct::m_Metrics);
+    c.Field("m_GlyphRect", &GlyphMarshallingStruct::m_GlyphRect);
+    c.Field("m_Scale", &GlyphMarshallingStruct::m_Scale);
+    c.Field("m_AtlasIndex", &GlyphMarshallingStruct::m_AtlasIndex);
+}
+NUVRO_SCRIPT_CLASS(FontEngine, ScriptRuntime::Object, kTextCoreModule, "NuvroEngine.TextCore.LowLevel", "FontEngine")
+{
+    c.Method("InitializeFontEngine", &FontEngine::InitializeFontEngine);
+    c.Method("LoadFontFace", &FontEngine::LoadFontFace);
+    c.Method("GetFaceInfo", &FontEngine::GetFaceInfo);
+    c.Method("GetGlyphIndex", &FontEngine::GetGlyphIndex);
+    c.Method("TryGetGlyphWithUnicodeValue", &FontEngine::TryGetGlyphWithUnicodeValue);
+    c.Method("TryGetGlyphWithIndexValue", &FontEngine::TryGetGlyphWithIndexValue);
+    c.Method("TryPackGlyphInAtlas", &FontEngine::TryPackGlyphInAtlas);
+    c.Method("TryAddGlyphToTexture", &FontEngine::TryAddGlyphToTexture);
+    c.Method("RenderGlyphsToTexture", &FontEngine::RenderGlyphsToTexture);
+    c.Method("GetGlyphPairAdjustmentTable", &FontEngine::GetGlyphPairAdjustmentTable);
+    c.Method("ResetAtlasTexture", &FontEngine::ResetAtlasTexture);
+}

@@ -1,0 +1,181 @@
+#include "ScriptApi/TextCoreModule/FontEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Modules/TextCore/Bindings/TextCoreBindings.h"
+#include "Modules/TextCore/FontEngine.h"
+#include "Modules/TextCore/TextCoreTestSupport.h"
+#include "Modules/TextRendering/Font.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureTestFixture.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/CoreModule/Texture.h"
+#include "ScriptApi/TextRenderingModule/Font.h"
+
+namespace
+{
+using NuvroEngine::TextCore::GlyphRect;
+using namespace NuvroEngine::TextCore::LowLevel;
+using ScriptRuntime::Ref;
+using RectList = System::Collections::Generic::List<GlyphRect>;
+
+bool SameRect(const GlyphRect& a, const GlyphRect& b)
+{
+    return a.m_X == b.m_X && a.m_Y == b.m_Y && a.m_Width == b.m_Width && a.m_Height == b.m_Height;
+}
+
+// The script-side font engine over the engine's own calls, with the text core module's
+// assembly open so that results are copied back into script arrays.
+class ScriptFontEngineTest : public TextureTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        TextureTest::RegisterTestClasses();
+        TextRendering::RegisterFontClass();
+        RegisterNovaManagerClass();
+    }
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        TextCore::FontEngine::ShutdownFontEngine();
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Script font engine tests");
+        RegisterTextCoreInternalCalls();
+        m_Manager = NewObject<NovaManager>();
+        dynamic_array<core::string> assemblies(kMemTempAlloc);
+        assemblies.push_back(core::string("NuvroEngine.CoreModule.dll", kMemString));
+        assemblies.push_back(core::string("NuvroEngine.TextCoreModule.dll", kMemString));
+        dynamic_array<int32_t> flags(kMemTempAlloc);
+        flags.push_back(0);
+        flags.push_back(2);
+        m_Manager->SetAssemblies(assemblies, flags);
+        m_Manager->OpenAssemblies();
+    }
+    void TearDown() override
+    {
+        for (Ref<NuvroEngine::Font>& wrapper : m_Fonts)
+            if (::Object* native = static_cast<::Object*>(Scripting::GetCachedPtr(wrapper.Get())))
+                native->SetScriptWrapper(nullptr);
+        m_Fonts.clear();
+        FontEngine::ReleaseSharedArrays();
+        ::Object::DestroyPersistentAware(m_Manager);
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+        TextCore::FontEngine::ShutdownFontEngine();
+        TextureTest::TearDown();
+    }
+    Ref<NuvroEngine::Font> PlainFont()
+    {
+        TextRendering::Font* font = Make<TextRendering::Font>();
+        font->GetFaceSource().fontData = TextCore::TrueTypeWriter::PlainFace();
+        Ref<NuvroEngine::Font> wrapper = ScriptRuntime::New<NuvroEngine::Font>();
+        Scripting::ConnectScriptingWrapper(wrapper.Get(), font);
+        m_Fonts.push_back(wrapper);
+        return wrapper;
+    }
+
+    std::vector<Ref<NuvroEngine::Font>> m_Fonts;
+    NovaManager* m_Manager = nullptr;
+};
+
+// Every call the class makes resolves to the engine's call of the same signature (a
+// record or argument that differed would raise a missing method instead).
+TEST_F(ScriptFontEngineTest, TheFaceAndItsGlyphsComeThroughTheEnginesCalls)
+{
+    EXPECT_EQ(0, FontEngine::InitializeFontEngine());
+    EXPECT_EQ(4, FontEngine::LoadFontFace(nullptr, 12));
+    ASSERT_EQ(0, FontEngine::LoadFontFace(PlainFont(), 10));
+    const NuvroEngine::TextCore::FaceInfo face = FontEngine::GetFaceInfo();
+    ASSERT_NE(face.m_FamilyName.Get(), nullptr);
+    EXPECT_EQ(u"Plain", std::u16string(Scripting::GetStringChars(face.m_FamilyName.Get())));
+    EXPECT_EQ(10, face.m_PointSize);
+
+    EXPECT_EQ(1u, FontEngine::GetGlyphIndex('H'));
+    GlyphMarshallingStruct byCode{};
+    ASSERT_TRUE(FontEngine::TryGetGlyphWithUnicodeValue('H', GlyphLoadFlags::LOAD_DEFAULT, &byCode));
+    EXPECT_EQ(1u, byCode.m_Index);
+    EXPECT_GT(byCode.m_Metrics.m_HorizontalAdvance, 0.0f);
+    GlyphMarshallingStruct byIndex{};
+    ASSERT_TRUE(FontEngine::TryGetGlyphWithIndexValue(1, GlyphLoadFlags::LOAD_DEFAULT, &byIndex));
+    EXPECT_EQ(byCode.m_Metrics.m_HorizontalAdvance, byIndex.m_Metrics.m_HorizontalAdvance);
+
+    // No glyphs: no pairs (the face has no kerning table).
+    int32_t count = -1;
+    EXPECT_EQ(8, FontEngine::GetGlyphPairAdjustmentTable(ScriptRuntime::NewArray<uint32_t>(0), ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(4),
+                                                         &count));
+    EXPECT_EQ(0, count);
+    FontEngine::ResetAtlasTexture(nullptr);
+}
+
+// The rectangle lists travel in two shared arrays that grow to the next power of two of
+// the lists' total plus one once either is shorter than the total, and come back as
+// the engine left them.
+TEST_F(ScriptFontEngineTest, PackingUpdatesTheListsThroughSharedArraysThatGrowByPowersOfTwo)
+{
+    Ref<RectList> freeRects = ScriptRuntime::New<RectList>();
+    Ref<RectList> usedRects = ScriptRuntime::New<RectList>();
+    freeRects->Add(GlyphRect{0, 0, 256, 256});
+    GlyphMarshallingStruct glyph{};
+    glyph.m_GlyphRect = GlyphRect{0, 0, 10, 12};
+    ASSERT_TRUE(FontEngine::TryPackGlyphInAtlas(&glyph, 2, GlyphPackingMode::BestShortSideFit, GlyphRenderMode::SMOOTH_HINTED, 256, 256, freeRects,
+                                                usedRects));
+    EXPECT_EQ(2, FontEngine::SharedRectArrayLength());
+    ASSERT_EQ(2, freeRects->Count());
+    ASSERT_EQ(1, usedRects->Count());
+    EXPECT_TRUE(SameRect(GlyphRect{0, 16, 256, 240}, (*freeRects)[0]));
+    EXPECT_TRUE(SameRect(GlyphRect{14, 0, 242, 256}, (*freeRects)[1]));
+    EXPECT_TRUE(SameRect(GlyphRect{0, 0, 14, 16}, (*usedRects)[0]));
+    EXPECT_TRUE(SameRect(GlyphRect{2, 2, 10, 12}, glyph.m_GlyphRect));
+
+    // Lists of 3 rectangles in arrays of 2: both become 4 long; lists of 4 still fit
+    // arrays of 4; lists of 5 make them 8 long.
+    const int32_t expectedLengths[] = {4, 4, 8, 8};
+    for (int32_t expected : expectedLengths)
+    {
+        GlyphMarshallingStruct next{};
+        next.m_GlyphRect = GlyphRect{0, 0, 10, 12};
+        const int32_t before = freeRects->Count() + usedRects->Count();
+        ASSERT_TRUE(FontEngine::TryPackGlyphInAtlas(&next, 2, GlyphPackingMode::BestShortSideFit, GlyphRenderMode::SMOOTH_HINTED, 256, 256, freeRects,
+                                                    usedRects));
+        EXPECT_EQ(expected, FontEngine::SharedRectArrayLength()) << before;
+        for (int32_t i = 0; i < usedRects->Count(); ++i)
+            EXPECT_FALSE(SameRect((*usedRects)[i], GlyphRect{})) << i;
+    }
+}
+
+// A glyph added to the texture takes its place from the lists and leaves its pixels in
+// the atlas.
+TEST_F(ScriptFontEngineTest, AnAddedGlyphIsPlacedByTheListsAndWrittenIntoTheAtlas)
+{
+    ASSERT_EQ(0, FontEngine::LoadFontFace(PlainFont(), 10));
+    Texture2D* atlas = Make<Texture2D>();
+    ASSERT_TRUE(atlas->InitializeStorage(64, 64, kTexFormatAlpha8, 0, 1, 1));
+    Ref<NuvroEngine::Texture2D> texture = ScriptRuntime::New<NuvroEngine::Texture2D>();
+    Scripting::ConnectScriptingWrapper(texture.Get(), atlas);
+    Ref<RectList> freeRects = ScriptRuntime::New<RectList>();
+    Ref<RectList> usedRects = ScriptRuntime::New<RectList>();
+    freeRects->Add(GlyphRect{0, 0, 64, 64});
+    GlyphMarshallingStruct glyph{};
+    ASSERT_TRUE(FontEngine::TryAddGlyphToTexture(1, 1, GlyphPackingMode::BestShortSideFit, freeRects, usedRects, GlyphRenderMode::RASTER_HINTED, texture,
+                                                 &glyph));
+    EXPECT_EQ(1u, glyph.m_Index);
+    ASSERT_EQ(1, usedRects->Count());
+    EXPECT_GT(glyph.m_GlyphRect.m_Width, 0);
+    int32_t covered = 0;
+    uint64_t size = 0;
+    const uint8_t* pixels = atlas->GetRawTextureBytes(size);
+    ASSERT_EQ(size, 64u * 64u);
+    for (uint64_t i = 0; i < size; ++i)
+        covered += pixels[i] != 0;
+    EXPECT_GT(covered, 0);
+    atlas->SetScriptWrapper(nullptr);
+}
+} // namespace
