@@ -215,6 +215,7 @@ public:
     bool GetAllowMSAA() const { return m_AllowMSAA; }
     void SetAllowMSAA(bool allow) { m_AllowMSAA = allow; }
     bool GetForceIntoRenderTexture() const { return m_ForceIntoRT; }
+    void SetForceIntoRenderTexture(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     // 0 default (by distance unless the GPU removes hidden surfaces), 1 by distance, 2 none.

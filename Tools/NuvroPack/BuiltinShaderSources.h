@@ -40,3 +40,7 @@ std::string GetScreenSpaceShadowsProgram(bool soft);
 // The sprites' shader: "_MainTex" times the vertex colour (the sprite renderer's colour),
 // blended by its alpha.
 const std::string& GetSpriteShaderSource();
+
+// The copy blit's shader ("Hidden/BlitCopy"): the source, "_MainTex", over the blit's
+// quad as it is.
+const std::string& GetBlitCopyShaderSource();

@@ -164,6 +164,8 @@ bool ApplyCameraEntry(SceneCameraDescription& camera, const std::string& key, co
         return ParseFloat(value, 0.01f, 1000000.0f, camera.farClip, error);
     if (key == "camera-background")
         return ParseFloats(value, 4, 0.0f, 1.0f, camera.background, error);
+    if (key == "camera-force-into-texture")
+        return ParseBool(value, camera.forceIntoTexture, error);
     if (key == "camera-tone")
     {
         float values[3];

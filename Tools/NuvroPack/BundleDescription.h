@@ -126,6 +126,8 @@ struct SceneCameraDescription
     // An audio listener and an audio source on the camera, the source playing on awake a
     // sine tone the tool writes as a WAV clip; a frequency of 0 means neither.
     SceneToneDescription tone;
+    // Whether the camera renders into an intermediate texture, blitted to the screen.
+    bool forceIntoTexture = false;
 };
 
 // A game object of the first scene with a Transform and a script behaviour whose script

@@ -37,6 +37,8 @@ const BundleDescriptionKey kKeys[] = {
     {"camera-background", "the colour the camera clears to", "r g b a, each 0 to 1", "0 0 0 1", "0.2 0.4 0.6 1"},
     {"camera-tone", "an audio listener on the camera and an audio source beside it that plays on awake a sine tone, written as a mono 16-bit WAV clip",
      "frequency in Hz (20 to 20000), length in seconds (0.01 to 10), peak level (above 0 to 1)", "none", "440 0.5 0.5"},
+    {"camera-force-into-texture", "whether the camera renders into an intermediate texture that is then blitted to the screen", "true or false", "false",
+     "false"},
     {"cube", "a textured cube game object in the first scene", "a name; one cube; needs cube-shader-source unless cube-shader is Standard", "none",
      "Cube"},
     {"cube-position", "where the cube stands", "x y z, each within -100000 to 100000", "0 0 0", "0 0 0"},

@@ -541,6 +541,14 @@ void MakeTextPass(SerializedShaderState& state)
     state.rtBlend[0].destBlendAlpha = SerializedShaderFloatValue(kBlendOneMinusSourceAlpha);
 }
 
+// Blits: every pixel of the quad written as the shader gives it, whatever is drawn there.
+void MakeBlitPass(SerializedShaderState& state)
+{
+    state.zTest = SerializedShaderFloatValue(kCompareAlways);
+    state.zWrite = SerializedShaderFloatValue(0.0f);
+    state.culling = SerializedShaderFloatValue(0.0f);
+}
+
 // The clear shader: one pass per combination of the clear flags (colour 1, depth 2,
 // stencil 4), each writing only what its flags clear, whatever is already there. The
 // passes share one program.
@@ -812,8 +820,13 @@ public:
         Shader* textShader = NewLoose(NewProgramShader(kBuiltinTextShaderName, GetTextShaderSource(), kGfxRendererOpenGLES3x,
                                                        kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0,
                                                        {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}, &MakeTextPass));
+        // The copy blit, found by its name: a camera that renders into an intermediate
+        // texture reaches the screen through it.
+        Shader* blitCopy = NewLoose(NewProgramShader("Hidden/BlitCopy", GetBlitCopyShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
+                                                     {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeBlitPass));
         std::vector<Shader*> shaders;
-        for (Shader* shader : {guiTexture, standardShader, cubeShader == standardShader ? nullptr : cubeShader, ownShader, spriteShader, shadowCollection, errorShader, clearShader, textShader})
+        for (Shader* shader : {guiTexture, standardShader, cubeShader == standardShader ? nullptr : cubeShader, ownShader, spriteShader, shadowCollection, errorShader,
+                               clearShader, textShader, blitCopy})
             if (shader != nullptr)
                 shaders.push_back(shader);
 
@@ -838,6 +851,7 @@ public:
             AddSceneObject(managerAssets, guiTexture);
         if (shadowCollection != nullptr)
             AddSceneObject(managerAssets, shadowCollection);
+        AddSceneObject(managerAssets, blitCopy);
 
         m_SceneRoot = CreateGameObjectWithComponents(description.level0ObjectName.c_str(), "Transform", nullptr);
         PlannedFile& level = AddFile("level0");
@@ -994,6 +1008,7 @@ private:
         camera.SetFov(description.fieldOfView);
         camera.SetNear(description.nearClip);
         camera.SetFar(description.farClip);
+        camera.SetForceIntoRenderTexture(description.forceIntoTexture);
         AddSceneObject(level, object);
         AddSceneObject(level, &transform);
         AddSceneObject(level, &camera);

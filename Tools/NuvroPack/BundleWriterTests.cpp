@@ -764,7 +764,8 @@ TEST_P(BundleSplashTest, TheSplashShaderIsFoundByNameWhereTheSplashShows)
     }
     std::vector<int64_t> managerAssets;
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
-    EXPECT_EQ(managerAssets.size(), show ? 2u : 1u);
+    // Preload data, the copy blit's shader, and the splash's shader when it is shown.
+    EXPECT_EQ(managerAssets.size(), show ? 3u : 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShownAndNot, BundleSplashTest, ::testing::Bool());
@@ -807,7 +808,7 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     EXPECT_EQ(script.GetExecutionOrder(), 0);
     std::vector<int64_t> managerAssets;
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
-    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3})); // preload data, script, the splash's shader
+    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3, 4})); // preload data, script, the splash's shader, the copy blit's shader
 
     // Game object, Transform, behaviour.
     ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
@@ -897,7 +898,8 @@ TEST_F(BundleWriterTest, GameContentErrorsAreNamedAndNoBundleIsWritten)
 }
 
 // Every shader of the bundle is found through the script mapper by its name: the cube's,
-// the splash's and the engine's error and clear shaders, each from the file it is in.
+// the splash's and the engine's error, clear and copy blit shaders, each from the file it
+// is in.
 TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
 {
     std::ofstream(m_Folder + "/Cube.glsl") << "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n";
@@ -915,13 +917,13 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
     const ScriptMapper* mapper = Load<ScriptMapper>(data + "/globalgamemanagers", kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
     for (const char* name : {"Test/Unlit", "Test/Own", "Hidden/Internal-GUITexture", "Hidden/InternalErrorShader", "Hidden/InternalClear",
-                             "GUI/Text Shader"})
+                             "GUI/Text Shader", "Hidden/BlitCopy"})
     {
         const Shader* shader = mapper->FindShader(name);
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_STREQ(shader->GetName(), name);
     }
-    EXPECT_EQ(mapper->GetObjectToName().size(), 6u);
+    EXPECT_EQ(mapper->GetObjectToName().size(), 7u);
     FileSystem::SetCurrentDirectory("");
 }
 

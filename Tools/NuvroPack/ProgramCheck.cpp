@@ -214,6 +214,7 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
         compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Standard", error);
     for (bool soft : {false, true})
         compiles = compiles && CompileAndLink(gl, GetScreenSpaceShadowsProgram(soft), "the built-in shader Hidden/Internal-ScreenSpaceShadows", error);
+    compiles = compiles && CompileAndLink(gl, GetBlitCopyShaderSource(), "the built-in shader Hidden/BlitCopy", error);
     const SceneCubeDescription& cube = description.cube;
     if (compiles && !cube.name.empty() && !cube.UsesStandardShader() && cube.shaderRenderer != kGfxRendererMetal)
         compiles = CompileAndLink(gl, cube.shaderSource, cube.shaderSourcePath, error);
