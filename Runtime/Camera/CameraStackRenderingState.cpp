@@ -322,7 +322,12 @@ RenderTexture* CameraStackRenderingState::GetOrCreateStackTarget()
         desc.flags = kStackTargetFlags | (UsesDynamicScaling() ? kRTFlagDynamicScale : 0u);
         m_StackTarget.Allocate(desc);
     }
-    return m_StackTarget.GetTexture(m_CurrentEye);
+    RenderTexture* texture = m_StackTarget.GetTexture(m_CurrentEye);
+    // The cameras draw into it upside down unless the device's textures start at the top:
+    // the blit to the screen reads it flipped.
+    if (texture != nullptr && RenderTexture::NeedsProjectionFlip(texture))
+        texture->CorrectVerticalTexelSize(false);
+    return texture;
 }
 
 void CameraStackRenderingState::FinishStereoStack()

@@ -79,10 +79,16 @@ void GfxDeviceGLES::ApplyPackedValues(const uint8_t* packedValues)
     ++m_PropertyStamp;
 }
 
-void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet&)
+void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
-    // Property sheets reach this device already packed for the bound program
-    // (ApplyPackedValues); the sheet itself carries nothing the device reads.
+    // A draw's own values (a blit's source texture and its scale and offset) go onto the
+    // bound program over what its pass set; names the program lacks are left out.
+    if (m_CurrentProgram == nullptr)
+        return;
+    const PropertySheetGpuValues values(&properties);
+    dynamic_array<uint8_t> packed(kMemTempAlloc);
+    m_CurrentProgram->GetParameters().WriteSheetValues(values, packed);
+    ApplyPackedValues(packed.data());
 }
 
 void GfxDeviceGLES::SetShadersThreadable(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties)
