@@ -11,6 +11,7 @@
 
 #include "Modules/IMGUI/IMGUITestSupport.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
+#include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
@@ -206,6 +207,35 @@ TEST_F(LegacyGUIElementsTest, TheServiceAnswersForTheModulesClassesOnly)
     EXPECT_EQ(service.GetTexture(*element), texture);
     service.SetPixelInset(*element, Rectf(1, 2, 3, 4));
     EXPECT_EQ(service.GetPixelInset(*element).width, 3.0f);
+}
+
+// A script's texture draw reaches the GUI texture drawer through the service: a quad, a
+// nine-slice with borders, and a missing texture reported by the drawer.
+TEST_F(LegacyGUIElementsTest, TheServicesTextureDrawReachesTheGUITextureDrawer)
+{
+    MakeGUIShader();
+    LegacyTextureDraw draw;
+    draw.screenRect = Rectf(10, 20, 30, 40);
+    draw.sourceRect = Rectf(0, 0, 1, 1);
+    draw.color = ColorRGBA32(255, 128, 0, 64);
+    draw.pass = -1;
+    draw.texture = MakeTexture(64, 32);
+    GetLegacyGUIElements()->DrawTexture(draw);
+    std::vector<GUITextureVertex> vertices = Vertices();
+    ASSERT_EQ(4u, vertices.size());
+    EXPECT_EQ(ColorRGBA32(255, 128, 0, 64), vertices[0].color);
+    EXPECT_FLOAT_EQ(10.0f, vertices[2].x);
+    EXPECT_FLOAT_EQ(20.0f, vertices[2].y);
+
+    draw.leftBorder = 2;
+    draw.bottomBorder = 3;
+    GetLegacyGUIElements()->DrawTexture(draw);
+    EXPECT_EQ(16u, Vertices().size()) << "borders make the nine-slice";
+
+    draw.texture = nullptr;
+    LogCapture log;
+    GetLegacyGUIElements()->DrawTexture(draw);
+    EXPECT_TRUE(log.Contains("DrawGUITexture: texture is null"));
 }
 
 TEST_F(LegacyGUIElementsTest, TheLayerClassCleanUpWithdrawsTheServiceAndTheHook)

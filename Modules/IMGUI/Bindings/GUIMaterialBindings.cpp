@@ -1,6 +1,5 @@
 #include "Modules/IMGUI/Bindings/GUIMaterialBindings.h"
 
-#include "Modules/IMGUI/Bindings/GUITextureDrawingBindings.h"
 
 #include "Modules/IMGUI/GUIClipMaterials.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -35,7 +34,6 @@ const InternalCallEntry kGUIMaterialCalls[] = {
 void RegisterGUIMaterialInternalCalls()
 {
     RegisterInternalCalls(kGUIMaterialCalls, sizeof(kGUIMaterialCalls) / sizeof(kGUIMaterialCalls[0]));
-    RegisterGUITextureDrawingInternalCalls();
 }
 
 void AddGUIMaterialBindingsRegistrar()
