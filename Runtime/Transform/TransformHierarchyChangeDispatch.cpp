@@ -4,6 +4,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/StaticInit.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace
@@ -81,6 +82,25 @@ void TransformHierarchyChangeDispatch::UnregisterSystem(TransformHierarchyChange
     for (auto it = m_TypeMasks.begin(); it != m_TypeMasks.end(); ++it)
         it->second &= ~bit;
     handle = -1;
+}
+
+void TransformHierarchyChangeDispatch::RegisterNumberedSystems(const char* nameFormat, int count, uint32_t kinds, HierarchyChangedCallback callback,
+                                                               TransformHierarchyChangeSystemHandle* handles)
+{
+    TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch();
+    for (int kind = 0; kind < count; ++kind)
+        handles[kind] = dispatch != nullptr ? dispatch->RegisterSystem(FormatString(nameFormat, kind).c_str(), kinds, callback) : -1;
+}
+
+void TransformHierarchyChangeDispatch::UnregisterSystems(TransformHierarchyChangeSystemHandle* handles, int count)
+{
+    TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch();
+    for (int kind = 0; kind < count; ++kind)
+    {
+        if (dispatch != nullptr)
+            dispatch->UnregisterSystem(handles[kind]);
+        handles[kind] = -1;
+    }
 }
 
 void TransformHierarchyChangeDispatch::SetSystemInterested(TransformHierarchy& h, uint32_t slot, TransformHierarchyChangeSystemHandle system, bool on)

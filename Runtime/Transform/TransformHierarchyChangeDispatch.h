@@ -42,6 +42,12 @@ public:
     TransformHierarchyChangeSystemHandle RegisterSystem(const char* name, uint32_t kinds, HierarchyChangedCallback callback);
     TransformHierarchyChangeSystemHandle RegisterSystemForType(const char* name, const TypeRecord* componentType, uint32_t kinds, HierarchyChangedCallback callback);
     void UnregisterSystem(TransformHierarchyChangeSystemHandle& handle);
+    // One system for each of count kinds of owner, named by the format with the kind's
+    // number ("...%d"), into handles[0..count); and all of them let go again, each handle
+    // left at -1 (also without a dispatch).
+    static void RegisterNumberedSystems(const char* nameFormat, int count, uint32_t kinds, HierarchyChangedCallback callback,
+                                        TransformHierarchyChangeSystemHandle* handles);
+    static void UnregisterSystems(TransformHierarchyChangeSystemHandle* handles, int count);
 
     void SetSystemInterested(TransformHierarchy& hierarchy, uint32_t slot, TransformHierarchyChangeSystemHandle system, bool on);
     bool IsSystemInterested(const TransformHierarchy& hierarchy, uint32_t slot, TransformHierarchyChangeSystemHandle system) const;

@@ -68,6 +68,28 @@ TEST_F(TransformHierarchyChangeDispatchTest, RegistrationTakesTheFirstSlotWithou
     EXPECT_EQ((std::vector<uint32_t>{2}), s_Calls[0].slots);
 }
 
+// Numbered systems: one per kind, named with the kind's number, all let go at once; the
+// handles read -1 afterwards, also when the dispatch is already gone.
+TEST_F(TransformHierarchyChangeDispatchTest, NumberedSystemsAreNamedByKindAndLetGoTogether)
+{
+    TransformHierarchyChangeSystemHandle handles[2] = {-1, -1};
+    TransformHierarchyChangeDispatch::RegisterNumberedSystems("replacement%d", 2, kHierarchyChangeReplaced, &Record<0>, handles);
+    ASSERT_EQ(0, handles[0]);
+    ASSERT_EQ(1, handles[1]);
+    EXPECT_STREQ("replacement0", Dispatch().GetSystemName(handles[0]));
+    EXPECT_STREQ("replacement1", Dispatch().GetSystemName(handles[1]));
+    TransformHierarchyChangeDispatch::UnregisterSystems(handles, 2);
+    EXPECT_EQ(-1, handles[0]);
+    EXPECT_EQ(-1, handles[1]);
+    EXPECT_EQ(0u, Dispatch().GetAllocatedSystems());
+
+    TransformHierarchyChangeSystemHandle stale[1] = {3};
+    TransformHierarchyChangeDispatch::CleanupClass();
+    TransformHierarchyChangeDispatch::UnregisterSystems(stale, 1);
+    EXPECT_EQ(-1, stale[0]);
+    TransformHierarchyChangeDispatch::InitializeClass();
+}
+
 TEST_F(TransformHierarchyChangeDispatchTest, SystemsHearOnlyTheirKindsAndTheirNodes)
 {
     TransformHierarchyChangeSystemHandle storage = Dispatch().RegisterSystem("storage", kHierarchyChangeStorage, &Record<0>);

@@ -239,21 +239,15 @@ void FillFlareGeometry(const FlareDrawRecord& record, FlareVertex* vertices, uin
 
 EngineFlareManager::EngineFlareManager()
 {
-    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
-        for (int kind = 0; kind < 2; ++kind)
-            s_FlareReplacementSystems[kind] = dispatch->RegisterSystem(FormatString("s_HierarchySystemFlareTransformReplacement%d", kind).c_str(),
-                                                                       kHierarchyChangeReplaced, &EngineFlareManager::OnTransformReplaced);
+    TransformHierarchyChangeDispatch::RegisterNumberedSystems("s_HierarchySystemFlareTransformReplacement%d", 2, kHierarchyChangeReplaced,
+                                                              &EngineFlareManager::OnTransformReplaced, s_FlareReplacementSystems);
 }
 
 EngineFlareManager::~EngineFlareManager()
 {
     for (FlareEntry& entry : m_Entries)
         SetFlareTransform(entry, nullptr);
-    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
-        for (TransformHierarchyChangeSystemHandle& system : s_FlareReplacementSystems)
-            if (system != -1)
-                dispatch->UnregisterSystem(system);
-    s_FlareReplacementSystems[0] = s_FlareReplacementSystems[1] = -1;
+    TransformHierarchyChangeDispatch::UnregisterSystems(s_FlareReplacementSystems, 2);
 }
 
 void EngineFlareManager::Create()

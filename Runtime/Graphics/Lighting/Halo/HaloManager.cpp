@@ -116,21 +116,15 @@ EngineHaloManager* GetHaloManager() { return s_HaloManager; }
 
 EngineHaloManager::EngineHaloManager() : m_Halos(kMemRenderer)
 {
-    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
-        for (int kind = 0; kind < 2; ++kind)
-            s_HaloReplacementSystems[kind] = dispatch->RegisterSystem(FormatString("s_HierarchySystemHaloTransformReplacement%d", kind).c_str(),
-                                                                      kHierarchyChangeReplaced, &EngineHaloManager::OnTransformReplaced);
+    TransformHierarchyChangeDispatch::RegisterNumberedSystems("s_HierarchySystemHaloTransformReplacement%d", 2, kHierarchyChangeReplaced,
+                                                              &EngineHaloManager::OnTransformReplaced, s_HaloReplacementSystems);
 }
 
 EngineHaloManager::~EngineHaloManager()
 {
     for (HaloEntry& entry : m_Halos)
         SetTransform(entry, nullptr);
-    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
-        for (TransformHierarchyChangeSystemHandle& system : s_HaloReplacementSystems)
-            if (system != -1)
-                dispatch->UnregisterSystem(system);
-    s_HaloReplacementSystems[0] = s_HaloReplacementSystems[1] = -1;
+    TransformHierarchyChangeDispatch::UnregisterSystems(s_HaloReplacementSystems, 2);
 }
 
 void EngineHaloManager::Create()
