@@ -413,3 +413,73 @@ void main()
 )";
     return kSource;
 }
+
+const std::string& GetHaloShaderSource()
+{
+    // Each halo is a fan around its centre, in view space (the device's view matrix is the
+    // identity while halos draw); its texture coordinates run from (0.5, 0.5) at the
+    // centre to the rim. The glow falls off with the square of the distance from the
+    // centre, reaching nothing at the rim's edge midpoints, and is added to the frame.
+    static const std::string kSource = R"(#version 300 es
+#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+in highp vec4 in_POSITION0;
+in lowp vec4 in_COLOR0;
+in highp vec2 in_TEXCOORD0;
+out lowp vec4 vs_COLOR0;
+out highp vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_COLOR0 = in_COLOR0;
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+in lowp vec4 vs_COLOR0;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    mediump float fade = clamp(1.0 - 2.0 * length(vs_TEXCOORD0 - vec2(0.5)), 0.0, 1.0);
+    SV_Target0 = vec4(vs_COLOR0.rgb * (vs_COLOR0.a * fade * fade), 0.0);
+}
+#endif
+)";
+    return kSource;
+}
+
+const std::string& GetLensFlareShaderSource()
+{
+    // The flare's element quads: "_FlareTexture" (the flare's image, its elements' cells
+    // chosen by the texture coordinates) times the element's colour, added to the frame.
+    static const std::string kSource = R"(#version 300 es
+#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+in highp vec4 in_POSITION0;
+in lowp vec4 in_COLOR0;
+in highp vec2 in_TEXCOORD0;
+out lowp vec4 vs_COLOR0;
+out highp vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_COLOR0 = in_COLOR0;
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _FlareTexture;
+in lowp vec4 vs_COLOR0;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out lowp vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = vec4(texture(_FlareTexture, vs_TEXCOORD0).rgb * vs_COLOR0.rgb, 0.0);
+}
+#endif
+)";
+    return kSource;
+}

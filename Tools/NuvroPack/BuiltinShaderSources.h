@@ -44,3 +44,10 @@ const std::string& GetSpriteShaderSource();
 // The copy blit's shader ("Hidden/BlitCopy"): the source, "_MainTex", over the blit's
 // quad as it is.
 const std::string& GetBlitCopyShaderSource();
+
+// The lights' halos (the graphics settings' halo shader): a glow in the halo's colour,
+// fading from its centre, added to the frame.
+const std::string& GetHaloShaderSource();
+// The lens flares (the graphics settings' flare shader): "_FlareTexture" times the
+// element's colour, added to the frame.
+const std::string& GetLensFlareShaderSource();

@@ -84,6 +84,8 @@
 namespace
 {
 constexpr const char* kScreenSpaceShadowsShaderName = "Hidden/Internal-ScreenSpaceShadows";
+constexpr const char* kHaloShaderName = "Hidden/Internal-Halo";
+constexpr const char* kLensFlareShaderName = "Hidden/Internal-Flare";
 constexpr const char* kBuiltinTextShaderName = "GUI/Text Shader";
 // DejaVu Sans of the fonts-dejavu-core package: the built-in default font's face.
 constexpr const char* kDefaultFontFaceFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -356,6 +358,14 @@ void FillManager(Object& manager, const BundleDescription& description, const st
         for (Shader* shader : shaders)
             if (std::string(shader->GetName()) == kScreenSpaceShadowsShaderName)
                 settings.GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Object>(shader->GetInstanceID());
+        // The lights' halos and the lens flares draw with the shaders named here.
+        for (Shader* shader : shaders)
+        {
+            if (std::string(shader->GetName()) == kHaloShaderName)
+                settings.GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Object>(shader->GetInstanceID());
+            if (std::string(shader->GetName()) == kLensFlareShaderName)
+                settings.GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Object>(shader->GetInstanceID());
+        }
         // A phone's tiers draw a directional light's shadow from its one map in the
         // lighting pass itself, without cascades or the screen-space collection.
         for (int tier = 0; tier < 3; ++tier)
@@ -547,6 +557,25 @@ void MakeBlitPass(SerializedShaderState& state)
     state.zTest = SerializedShaderFloatValue(kCompareAlways);
     state.zWrite = SerializedShaderFloatValue(0.0f);
     state.culling = SerializedShaderFloatValue(0.0f);
+}
+
+// Halos and flares: glows added to whatever is drawn, tested against the depth but not
+// writing it, both sides; flares lie over the whole view, in front of everything.
+void MakeGlowPass(SerializedShaderState& state)
+{
+    // Blend factors one and one: the glow adds to the frame.
+    state.zWrite = SerializedShaderFloatValue(0.0f);
+    state.culling = SerializedShaderFloatValue(0.0f);
+    state.rtBlend[0].srcBlend = SerializedShaderFloatValue(1.0f);
+    state.rtBlend[0].destBlend = SerializedShaderFloatValue(1.0f);
+    state.rtBlend[0].srcBlendAlpha = SerializedShaderFloatValue(1.0f);
+    state.rtBlend[0].destBlendAlpha = SerializedShaderFloatValue(1.0f);
+}
+
+void MakeFlarePass(SerializedShaderState& state)
+{
+    MakeGlowPass(state);
+    state.zTest = SerializedShaderFloatValue(kCompareAlways);
 }
 
 // The clear shader: one pass per combination of the clear flags (colour 1, depth 2,
@@ -824,9 +853,13 @@ public:
         // texture reaches the screen through it.
         Shader* blitCopy = NewLoose(NewProgramShader("Hidden/BlitCopy", GetBlitCopyShaderSource(), kGfxRendererOpenGLES3x, kPositionAndUVChannels,
                                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeBlitPass));
+        constexpr uint32_t kGlowChannels = kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0;
+        Shader* haloShader = NewLoose(NewProgramShader(kHaloShaderName, GetHaloShaderSource(), kGfxRendererOpenGLES3x, kGlowChannels, {}, &MakeGlowPass));
+        Shader* flareShader = NewLoose(NewProgramShader(kLensFlareShaderName, GetLensFlareShaderSource(), kGfxRendererOpenGLES3x, kGlowChannels,
+                                                        {{"_FlareTexture", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeFlarePass));
         std::vector<Shader*> shaders;
         for (Shader* shader : {guiTexture, standardShader, cubeShader == standardShader ? nullptr : cubeShader, ownShader, spriteShader, shadowCollection, errorShader,
-                               clearShader, textShader, blitCopy})
+                               clearShader, textShader, blitCopy, haloShader, flareShader})
             if (shader != nullptr)
                 shaders.push_back(shader);
 
@@ -852,6 +885,8 @@ public:
         if (shadowCollection != nullptr)
             AddSceneObject(managerAssets, shadowCollection);
         AddSceneObject(managerAssets, blitCopy);
+        AddSceneObject(managerAssets, haloShader);
+        AddSceneObject(managerAssets, flareShader);
 
         m_SceneRoot = CreateGameObjectWithComponents(description.level0ObjectName.c_str(), "Transform", nullptr);
         PlannedFile& level = AddFile("level0");

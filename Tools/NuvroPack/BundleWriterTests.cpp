@@ -764,8 +764,9 @@ TEST_P(BundleSplashTest, TheSplashShaderIsFoundByNameWhereTheSplashShows)
     }
     std::vector<int64_t> managerAssets;
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
-    // Preload data, the copy blit's shader, and the splash's shader when it is shown.
-    EXPECT_EQ(managerAssets.size(), show ? 3u : 2u);
+    // Preload data, the copy blit's, halo and flare shaders, and the splash's shader when
+    // it is shown.
+    EXPECT_EQ(managerAssets.size(), show ? 5u : 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShownAndNot, BundleSplashTest, ::testing::Bool());
@@ -808,7 +809,8 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     EXPECT_EQ(script.GetExecutionOrder(), 0);
     std::vector<int64_t> managerAssets;
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
-    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3, 4})); // preload data, script, the splash's shader, the copy blit's shader
+    // Preload data, script, the splash's shader, the copy blit's, halo and flare shaders.
+    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
 
     // Game object, Transform, behaviour.
     ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
@@ -917,13 +919,18 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
     const ScriptMapper* mapper = Load<ScriptMapper>(data + "/globalgamemanagers", kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
     for (const char* name : {"Test/Unlit", "Test/Own", "Hidden/Internal-GUITexture", "Hidden/InternalErrorShader", "Hidden/InternalClear",
-                             "GUI/Text Shader", "Hidden/BlitCopy"})
+                             "GUI/Text Shader", "Hidden/BlitCopy", "Hidden/Internal-Halo", "Hidden/Internal-Flare"})
     {
         const Shader* shader = mapper->FindShader(name);
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_STREQ(shader->GetName(), name);
     }
-    EXPECT_EQ(mapper->GetObjectToName().size(), 7u);
+    EXPECT_EQ(mapper->GetObjectToName().size(), 9u);
+    // The graphics settings name the halo and flare shaders the lights draw with.
+    GraphicsSettings* settings = Load<GraphicsSettings>(data + "/globalgamemanagers", kGraphicsSettings + 1);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader.GetInstanceID(), mapper->FindShader("Hidden/Internal-Halo")->GetInstanceID());
+    EXPECT_EQ(settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader.GetInstanceID(), mapper->FindShader("Hidden/Internal-Flare")->GetInstanceID());
     FileSystem::SetCurrentDirectory("");
 }
 

@@ -215,6 +215,8 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
     for (bool soft : {false, true})
         compiles = compiles && CompileAndLink(gl, GetScreenSpaceShadowsProgram(soft), "the built-in shader Hidden/Internal-ScreenSpaceShadows", error);
     compiles = compiles && CompileAndLink(gl, GetBlitCopyShaderSource(), "the built-in shader Hidden/BlitCopy", error);
+    compiles = compiles && CompileAndLink(gl, GetHaloShaderSource(), "the built-in shader Hidden/Internal-Halo", error);
+    compiles = compiles && CompileAndLink(gl, GetLensFlareShaderSource(), "the built-in shader Hidden/Internal-Flare", error);
     const SceneCubeDescription& cube = description.cube;
     if (compiles && !cube.name.empty() && !cube.UsesStandardShader() && cube.shaderRenderer != kGfxRendererMetal)
         compiles = CompileAndLink(gl, cube.shaderSource, cube.shaderSourcePath, error);
