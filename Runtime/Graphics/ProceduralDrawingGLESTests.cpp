@@ -49,12 +49,6 @@ void main() { color = tint; }
 #endif
 )";
 
-const uint8_t* NoProceduralProgramValues()
-{
-    static const uint32_t words[] = {0xFFFF, 0, 0xFFFFFFFFu, 0};
-    return reinterpret_cast<const uint8_t*>(words);
-}
-
 class ProceduralDrawingGLESTest : public testing::Test
 {
 protected:
@@ -83,14 +77,10 @@ TEST_F(ProceduralDrawingGLESTest, QuadsWithoutQuadTopologyDrawAsTrianglesOfTheSh
 {
     ASSERT_FALSE(GetGraphicsCaps().hasQuadTopology);
     m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    GpuProgramCreateInfo info;
-    info.shaderName = "Test/ProceduralQuads";
-    GpuProgram* program = CreateGpuProgramOfType(4, reinterpret_cast<const uint8_t*>(kProceduralQuadProgram), std::strlen(kProceduralQuadProgram), info);
+    GlslGpuProgramGLES* program = MakeGLESTestProgram("Test/ProceduralQuads", kProceduralQuadProgram);
     ASSERT_NE(nullptr, program);
-    m_GLES->BindGlslProgram(static_cast<GlslGpuProgramGLES*>(program), NoProceduralProgramValues());
-    GfxRasterState noCull;
-    noCull.cullMode = 0;
-    m_GLES->SetRasterState(m_GLES->CreateRasterState(noCull));
+    m_GLES->BindGlslProgram(program, GLESTestNoProgramValues());
+    DrawGLESTestBothSides(*m_GLES);
 
     // Three whole quads and two vertices too few for a fourth: the last band stays clear.
     DrawProcedural(kPrimitiveQuads, 14, 1);

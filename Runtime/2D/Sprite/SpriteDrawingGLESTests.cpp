@@ -49,12 +49,6 @@ void main() { color = tint; }
 #endif
 )";
 
-const uint8_t* NoSpriteProgramValues()
-{
-    static const uint32_t words[] = {0xFFFF, 0, 0xFFFFFFFFu, 0};
-    return reinterpret_cast<const uint8_t*>(words);
-}
-
 constexpr int kSpriteFrameSize = 16;
 
 class SpriteDrawingGLESTest : public testing::Test
@@ -72,9 +66,7 @@ protected:
         ASSERT_NE(nullptr, m_GLES);
         m_PreviousFactory = GetDynamicVBOFactory();
         TransientDynamicVBO::InstallFactory();
-        GfxRasterState noCull;
-        noCull.cullMode = 0;
-        m_GLES->SetRasterState(m_GLES->CreateRasterState(noCull));
+        DrawGLESTestBothSides(*m_GLES);
         GfxDepthState always;
         always.depthWrite = false;
         always.depthFunc = 8;
@@ -101,12 +93,10 @@ protected:
 
 TEST_F(SpriteDrawingGLESTest, AFlippedSpriteDrawsMirroredInItsRenderersColour)
 {
-    GpuProgramCreateInfo info;
-    info.shaderName = "Test/SpriteTint";
-    m_Program = CreateGpuProgramOfType(4, reinterpret_cast<const uint8_t*>(kSpriteTintProgram), std::strlen(kSpriteTintProgram), info);
+    m_Program = MakeGLESTestProgram("Test/SpriteTint", kSpriteTintProgram);
     ASSERT_NE(nullptr, m_Program);
     m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    m_GLES->BindGlslProgram(static_cast<GlslGpuProgramGLES*>(m_Program), NoSpriteProgramValues());
+    m_GLES->BindGlslProgram(static_cast<GlslGpuProgramGLES*>(m_Program), GLESTestNoProgramValues());
 
     // The upper right quarter of clip space; flipped in x it covers the upper left one.
     SharedMeshData* mesh = NuvroNew<SharedMeshData>(kMemSprites, kMemSprites);
@@ -152,12 +142,10 @@ TEST_F(SpriteDrawingGLESTest, AFlippedSpriteDrawsMirroredInItsRenderersColour)
 
 TEST_F(SpriteDrawingGLESTest, ABatchOfTwoSpritesDrawsEachWhereItsMatrixFlipAndColourPutIt)
 {
-    GpuProgramCreateInfo info;
-    info.shaderName = "Test/SpriteTint";
-    m_Program = CreateGpuProgramOfType(4, reinterpret_cast<const uint8_t*>(kSpriteTintProgram), std::strlen(kSpriteTintProgram), info);
+    m_Program = MakeGLESTestProgram("Test/SpriteTint", kSpriteTintProgram);
     ASSERT_NE(nullptr, m_Program);
     m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    m_GLES->BindGlslProgram(static_cast<GlslGpuProgramGLES*>(m_Program), NoSpriteProgramValues());
+    m_GLES->BindGlslProgram(static_cast<GlslGpuProgramGLES*>(m_Program), GLESTestNoProgramValues());
 
     // Two nodes of the upper right quarter: the first flipped in x and moved down by one
     // covers the lower left quarter in green, the second stays where it is in red.

@@ -4,6 +4,8 @@
 // as the read-back tests of the layers above the device use it, and its removal. The
 // caller skips when HasGLDevice() answers false.
 
+#include <cstring>
+
 #include "Platform/EGL/EGLContext.h"
 #include "Platform/EGL/GLContext.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -64,4 +66,27 @@ inline void StopGLESTestDevice(GfxDeviceGLES*& device, RenderSurfaceHandle& targ
     ResetGraphicsCapsGLES();
     ClearExtensionBits();
     ClearCurrentContext();
+}
+
+// An empty property block: no values, constant buffers, textures, buffers or samplers.
+inline const uint8_t* GLESTestNoProgramValues()
+{
+    static const uint32_t words[] = {0xFFFF, 0, 0xFFFFFFFFu, 0};
+    return reinterpret_cast<const uint8_t*>(words);
+}
+
+// The program of a GLSL source with both stages, under `name`; null when it does not build.
+inline GlslGpuProgramGLES* MakeGLESTestProgram(const char* name, const char* source)
+{
+    GpuProgramCreateInfo info;
+    info.shaderName = name;
+    return static_cast<GlslGpuProgramGLES*>(CreateGpuProgramOfType(4, reinterpret_cast<const uint8_t*>(source), std::strlen(source), info));
+}
+
+// Triangles of either winding are drawn.
+inline void DrawGLESTestBothSides(GfxDeviceGLES& device)
+{
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device.SetRasterState(device.CreateRasterState(noCull));
 }

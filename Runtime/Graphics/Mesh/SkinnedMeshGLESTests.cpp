@@ -42,12 +42,6 @@ void main() { color = vec4(1.0, 0.0, 0.0, 1.0); }
 #endif
 )";
 
-// An empty property block: no values, constant buffers, textures, buffers or samplers.
-const uint8_t* NoProgramValues()
-{
-    static const uint32_t words[] = {0xFFFF, 0, 0xFFFFFFFFu, 0};
-    return reinterpret_cast<const uint8_t*>(words);
-}
 } // namespace
 
 class SkinnedMeshGLESTest : public SkinnedMeshRendererTest
@@ -94,16 +88,12 @@ protected:
     std::vector<uint8_t> DrawFrame(Mesh& mesh, GfxBuffer* vertices)
     {
         m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-        GpuProgramCreateInfo info;
-        info.shaderName = "Test/Skinned";
-        GpuProgram* program = CreateGpuProgramOfType(4, reinterpret_cast<const uint8_t*>(kSkinnedFrameProgram), std::strlen(kSkinnedFrameProgram), info);
+        GlslGpuProgramGLES* program = MakeGLESTestProgram("Test/Skinned", kSkinnedFrameProgram);
         EXPECT_NE(nullptr, program);
         if (program == nullptr)
             return {};
-        m_GLES->BindGlslProgram(static_cast<GlslGpuProgramGLES*>(program), NoProgramValues());
-        GfxRasterState noCull;
-        noCull.cullMode = 0;
-        m_GLES->SetRasterState(m_GLES->CreateRasterState(noCull));
+        m_GLES->BindGlslProgram(program, GLESTestNoProgramValues());
+        DrawGLESTestBothSides(*m_GLES);
         VertexChannelsInfo positions{};
         positions.channels[0] = ChannelInfo{0, 0, 0, 3};
         VertexStreamSource stream{vertices, mesh.GetVertexData().GetStream(0).stride};

@@ -47,12 +47,6 @@ void main() { color = vec4(uv, 0.0, 1.0); }
 #endif
 )";
 
-const uint8_t* NoChunkProgramValues()
-{
-    static const uint32_t words[] = {0xFFFF, 0, 0xFFFFFFFFu, 0};
-    return reinterpret_cast<const uint8_t*>(words);
-}
-
 struct ChunkVertex
 {
     float x, y, z, u, v;
@@ -114,14 +108,10 @@ protected:
 TEST_F(TransientDynamicVBOGLESTest, QuadChunksDrawAsTrianglesWhereTheirSlicesWereWritten)
 {
     m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    GpuProgramCreateInfo info;
-    info.shaderName = "Test/Chunk";
-    GpuProgram* program = CreateGpuProgramOfType(4, reinterpret_cast<const uint8_t*>(kChunkProgram), std::strlen(kChunkProgram), info);
+    GlslGpuProgramGLES* program = MakeGLESTestProgram("Test/Chunk", kChunkProgram);
     ASSERT_NE(nullptr, program);
-    m_GLES->BindGlslProgram(static_cast<GlslGpuProgramGLES*>(program), NoChunkProgramValues());
-    GfxRasterState noCull;
-    noCull.cullMode = 0;
-    m_GLES->SetRasterState(m_GLES->CreateRasterState(noCull));
+    m_GLES->BindGlslProgram(program, GLESTestNoProgramValues());
+    DrawGLESTestBothSides(*m_GLES);
 
     TransientDynamicVBO vbo(*m_GLES, false);
     // The left half red, then (a later slice of the same chunk buffers) the right half green.
@@ -187,7 +177,7 @@ public:
     uint32_t ApplyPass(int pass, const ShaderPassContext&) override
     {
         lastPass = pass;
-        m_Device.BindGlslProgram(m_Program, NoChunkProgramValues());
+        m_Device.BindGlslProgram(m_Program, GLESTestNoProgramValues());
         return (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
     }
     int lastPass = -1;
@@ -210,9 +200,7 @@ protected:
             return;
         m_PreviousFactory = GetDynamicVBOFactory();
         TransientDynamicVBO::InstallFactory();
-        GfxRasterState noCull;
-        noCull.cullMode = 0;
-        m_GLES->SetRasterState(m_GLES->CreateRasterState(noCull));
+        DrawGLESTestBothSides(*m_GLES);
         GfxDepthState always;
         always.depthWrite = false;
         always.depthFunc = 8;
@@ -231,12 +219,10 @@ protected:
     }
     GlslGpuProgramGLES* MakeProgram(const char* source)
     {
-        GpuProgramCreateInfo info;
-        info.shaderName = "Test/UnitQuad";
-        GpuProgram* program = CreateGpuProgramOfType(4, reinterpret_cast<const uint8_t*>(source), std::strlen(source), info);
+        GlslGpuProgramGLES* program = MakeGLESTestProgram("Test/UnitQuad", source);
         if (program != nullptr)
             m_Programs.push_back(program);
-        return static_cast<GlslGpuProgramGLES*>(program);
+        return program;
     }
     // The pixels that differ from `inside` within the box [x0, x1) x [y0, y1) (rows from
     // the bottom) and from `outside` elsewhere.
@@ -261,7 +247,7 @@ TEST_F(DynamicVBODrawsGLESTest, ImmediateModeQuadsAndTheClearQuadDrawThroughTheD
     GlslGpuProgramGLES* program = MakeProgram(kUnitQuadColourProgram);
     ASSERT_NE(nullptr, program);
     m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    m_GLES->BindGlslProgram(program, NoChunkProgramValues());
+    m_GLES->BindGlslProgram(program, GLESTestNoProgramValues());
     // The lower left quarter in red, as a script's immediate-mode quad.
     m_GLES->ImmediateBegin(kPrimitiveQuads, 0);
     m_GLES->ImmediateColor(1, 0, 0, 1);
