@@ -225,3 +225,18 @@ void WithCurveForm(const MinMaxCurve& curve, Body&& body)
     const MinMaxCurve* one = &curve;
     WithCurveGroupForm(&one, 1, static_cast<Body&&>(body));
 }
+
+// The curve of one form at four particles: their curve time from their age percentages and,
+// for the random forms, one factor from their seeds and the stream constant.
+template<ParticleCurveForm Form>
+inline four::float4 EvaluateCurveFormAt(const MinMaxCurve& curve, const float* agePercentages, four::int4 seeds, uint32_t streamConstant)
+{
+    using namespace four;
+    float4 t = Zero();
+    if constexpr (FormNeedsTime(Form))
+        t = CurveTime4(Load(agePercentages));
+    float4 r[1] = {Zero()};
+    if constexpr (FormNeedsRandom(Form))
+        DrawRandomFactors<1>(seeds, streamConstant, r);
+    return EvaluateCurveForm<Form>(curve, t, r[0]);
+}

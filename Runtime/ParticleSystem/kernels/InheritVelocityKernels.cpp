@@ -27,13 +27,7 @@ void AddInheritedVelocity(const MinMaxCurve& multiplier, bool current, const Vec
     WithCurveForm(multiplier, [&]<ParticleCurveForm Form>() {
         for (size_t i = first; i < end; i += 4)
         {
-            float4 t = Zero();
-            if constexpr (FormNeedsTime(Form))
-                t = CurveTime4(Load(&p.lifetimePercentage[i]));
-            float4 r[1] = {Zero()};
-            if constexpr (FormNeedsRandom(Form))
-                DrawRandomFactors<1>(LoadInt(&p.randomSeed[i]), InheritVelocityModule::kRandomOffset, r);
-            const float4 k = EvaluateCurveForm<Form>(multiplier, t, r[0]);
+            const float4 k = EvaluateCurveFormAt<Form>(multiplier, &p.lifetimePercentage[i], LoadInt(&p.randomSeed[i]), InheritVelocityModule::kRandomOffset);
             for (int axis = 0; axis < 3; ++axis)
             {
                 const float4 v = current ? Splat(emitterVelocity[axis]) : Load(&p.inheritedVelocity[axis][i]);

@@ -80,13 +80,7 @@ void LimitVelocityMagnitude(const ClampVelocityModule& module, ParticleSystemPar
     WithCurveForm(limit, [&]<ParticleCurveForm Form>() {
         for (size_t i = first; i < end; i += 4)
         {
-            float4 t = Zero();
-            if constexpr (FormNeedsTime(Form))
-                t = CurveTime4(Load(&p.lifetimePercentage[i]));
-            float4 r[1] = {Zero()};
-            if constexpr (FormNeedsRandom(Form))
-                DrawRandomFactors<1>(LoadInt(&p.randomSeed[i]), ClampVelocityModule::kLimitOffset, r);
-            const float4 l = EvaluateCurveForm<Form>(limit, t, r[0]);
+            const float4 l = EvaluateCurveFormAt<Form>(limit, &p.lifetimePercentage[i], LoadInt(&p.randomSeed[i]), ClampVelocityModule::kLimitOffset);
             const WholeVelocity w = LoadWholeVelocity(p, i);
             const float4 squared = SquaredLength4(w.v);
             const float4 s = Length4(squared);
@@ -165,13 +159,7 @@ void ApplyVelocityDrag(const ClampVelocityModule& module, ParticleSystemParticle
     WithCurveForm(drag, [&]<ParticleCurveForm Form>() {
         for (size_t i = first; i < end; i += 4)
         {
-            float4 t = Zero();
-            if constexpr (FormNeedsTime(Form))
-                t = CurveTime4(Load(&p.lifetimePercentage[i]));
-            float4 r[1] = {Zero()};
-            if constexpr (FormNeedsRandom(Form))
-                DrawRandomFactors<1>(LoadInt(&p.randomSeed[i]), ClampVelocityModule::kDragOffset, r);
-            float4 force = EvaluateCurveForm<Form>(drag, t, r[0]);
+            float4 force = EvaluateCurveFormAt<Form>(drag, &p.lifetimePercentage[i], LoadInt(&p.randomSeed[i]), ClampVelocityModule::kDragOffset);
             const WholeVelocity w = LoadWholeVelocity(p, i);
             const float4 squared = SquaredLength4(w.v);
             if (module.multiplyDragByParticleSize)

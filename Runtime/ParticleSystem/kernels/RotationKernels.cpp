@@ -27,13 +27,7 @@ void AddRotationSpeed(const MinMaxCurve& curve, float randomizeRotationDirection
         for (size_t i = first; i < end; i += 4)
         {
             const int4 seeds = LoadInt(&p.randomSeed[i]);
-            float4 t = Zero();
-            if constexpr (FormNeedsTime(Form))
-                t = CurveTime4(Load(&p.lifetimePercentage[i]));
-            float4 r[1] = {Zero()};
-            if constexpr (FormNeedsRandom(Form))
-                DrawRandomFactors<1>(seeds, RotationModule::kRandomOffset, r);
-            const float4 speed = EvaluateCurveForm<Form>(curve, t, r[0]);
+            const float4 speed = EvaluateCurveFormAt<Form>(curve, &p.lifetimePercentage[i], seeds, RotationModule::kRandomOffset);
             Store(out + i, Load(out + i) + RotationSign4(seeds, share) * speed);
         }
     });

@@ -16,13 +16,7 @@ void UpdateSizeOverLifetime(const SizeModule& module, ParticleSystemParticles& p
         WithCurveForm(curve, [&]<ParticleCurveForm Form>() {
             for (size_t i = first; i < end; i += 4)
             {
-                float4 t = Zero();
-                if constexpr (FormNeedsTime(Form))
-                    t = CurveTime4(Load(&p.lifetimePercentage[i]));
-                float4 r[1] = {Zero()};
-                if constexpr (FormNeedsRandom(Form))
-                    DrawRandomFactors<1>(LoadInt(&p.randomSeed[i]), SizeModule::kRandomOffset, r);
-                Store(out + i, Load(start + i) * Max(EvaluateCurveForm<Form>(curve, t, r[0]), Zero()));
+                Store(out + i, Load(start + i) * Max(EvaluateCurveFormAt<Form>(curve, &p.lifetimePercentage[i], LoadInt(&p.randomSeed[i]), SizeModule::kRandomOffset), Zero()));
             }
         });
     }

@@ -12,13 +12,7 @@ void UpdateSpeedModifier(const MinMaxCurve& curve, ParticleSystemParticles& p, s
     WithCurveForm(curve, [&]<ParticleCurveForm Form>() {
         for (size_t i = first; i < end; i += 4)
         {
-            float4 t = Zero();
-            if constexpr (FormNeedsTime(Form))
-                t = CurveTime4(Load(&p.lifetimePercentage[i]));
-            float4 r[1] = {Zero()};
-            if constexpr (FormNeedsRandom(Form))
-                DrawRandomFactors<1>(LoadInt(&p.randomSeed[i]), kStreamSpeedModifier, r);
-            Store(out + i, EvaluateCurveForm<Form>(curve, t, r[0]));
+            Store(out + i, EvaluateCurveFormAt<Form>(curve, &p.lifetimePercentage[i], LoadInt(&p.randomSeed[i]), kStreamSpeedModifier));
         }
     });
 }
