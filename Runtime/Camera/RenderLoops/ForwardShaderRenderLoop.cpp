@@ -11,6 +11,7 @@
 #include "Runtime/Camera/ForwardLightBlock.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightProbeInterpolation.h"
+#include "Runtime/Camera/RenderLoops/RenderSortKeys.h"
 #include "Runtime/Camera/RenderNodeCallbacks.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
@@ -48,22 +49,6 @@ enum ObjectLightFlags : uint8_t
     kObjectNoAdditionalLights = 1 << 5,
     kObjectFirstLightFlag = 1 << 6,
 };
-
-uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-// The float's bits as an unsigned key in the float's order, with negative NaNs below
-// -infinity and positive ones above +infinity: a total order, so a NaN distance cannot
-// make the sorts' comparisons disagree with each other.
-uint32_t OrderedFloatKey(float value)
-{
-    const uint32_t bits = FloatBits(value);
-    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
-}
 
 uint32_t LightmapWord(const RenderNode& node)
 {
@@ -114,7 +99,7 @@ int CompareBatchGroups(const ForwardSortContext& context, const ForwardRenderPas
     {
         if ((c = order(B.instancingKey, A.instancingKey)) != 0)
             return c;
-        if ((c = order(OrderedFloatKey(B.distanceKey), OrderedFloatKey(A.distanceKey))) != 0)
+        if ((c = order(SortOrderedFloatKey(B.distanceKey), SortOrderedFloatKey(A.distanceKey))) != 0)
             return c;
         if ((c = order(NB.reservedHalf, NA.reservedHalf)) != 0)
             return c;
@@ -218,8 +203,8 @@ bool CompareForwardOpaque(const ForwardSortContext& context, const ForwardRender
         return firstA;
     if (context.sortByDistance)
     {
-        const uint32_t bucketA = FloatBits(A.distanceKey) >> 24;
-        const uint32_t bucketB = FloatBits(B.distanceKey) >> 24;
+        const uint32_t bucketA = SortFloatBits(A.distanceKey) >> 24;
+        const uint32_t bucketB = SortFloatBits(B.distanceKey) >> 24;
         if (bucketA != bucketB)
             return bucketA < bucketB;
     }
@@ -234,7 +219,7 @@ bool CompareForwardTransparent(const ForwardSortContext& context, const ForwardR
         return A.sortingKey < B.sortingKey;
     if (A.renderQueue != B.renderQueue)
         return A.renderQueue < B.renderQueue;
-    const uint32_t distanceA = OrderedFloatKey(A.distanceKey), distanceB = OrderedFloatKey(B.distanceKey);
+    const uint32_t distanceA = SortOrderedFloatKey(A.distanceKey), distanceB = SortOrderedFloatKey(B.distanceKey);
     if (distanceA != distanceB)
         return distanceA < distanceB;
     if ((A.sortingGroup < kNoSortingGroupFrom || B.sortingGroup < kNoSortingGroupFrom) && A.sortingGroup != B.sortingGroup)
@@ -251,8 +236,8 @@ bool CompareForwardTransparent(const ForwardSortContext& context, const ForwardR
         return firstA;
     if (context.sortByDistance)
     {
-        const uint32_t bucketA = FloatBits(A.distanceKey) >> 24;
-        const uint32_t bucketB = FloatBits(B.distanceKey) >> 24;
+        const uint32_t bucketA = SortFloatBits(A.distanceKey) >> 24;
+        const uint32_t bucketB = SortFloatBits(B.distanceKey) >> 24;
         if (bucketA != bucketB)
             return bucketA < bucketB;
     }

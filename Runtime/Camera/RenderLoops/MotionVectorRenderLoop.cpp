@@ -10,6 +10,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightVolumes.h"
 #include "Runtime/Camera/RenderLoops/DepthAndReplacementPasses.h"
+#include "Runtime/Camera/RenderLoops/RenderSortKeys.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -54,21 +55,6 @@ const MotionVectorPropertyNames& MotionNames()
 {
     static const MotionVectorPropertyNames s_Names;
     return s_Names;
-}
-
-uint32_t MotionFloatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-// A float's bits as an unsigned key in the float's order (NaNs at the ends), so the
-// comparison stays total.
-uint32_t MotionOrderedKey(float value)
-{
-    const uint32_t bits = MotionFloatBits(value);
-    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
 bool MatricesNearlyEqual(const Matrix4x4f& a, const Matrix4x4f& b)
@@ -283,12 +269,12 @@ bool CompareMotionVectorItems(const MotionVectorSortContext& context, const Moti
         return A.sortingKey < B.sortingKey;
     if (A.renderQueue != B.renderQueue)
         return A.renderQueue < B.renderQueue;
-    const uint32_t bucketA = MotionFloatBits(A.distanceKey) >> 24, bucketB = MotionFloatBits(B.distanceKey) >> 24;
+    const uint32_t bucketA = SortFloatBits(A.distanceKey) >> 24, bucketB = SortFloatBits(B.distanceKey) >> 24;
     if (bucketA != bucketB)
         return bucketA < bucketB;
     if (A.instancingKey != B.instancingKey)
         return A.instancingKey > B.instancingKey;
-    const uint32_t distanceA = MotionOrderedKey(A.distanceKey), distanceB = MotionOrderedKey(B.distanceKey);
+    const uint32_t distanceA = SortOrderedFloatKey(A.distanceKey), distanceB = SortOrderedFloatKey(B.distanceKey);
     if (distanceA != distanceB)
         return distanceA > distanceB;
     const uint16_t tieA = context.nodes[A.nodeIndex].reservedHalf, tieB = context.nodes[B.nodeIndex].reservedHalf;
