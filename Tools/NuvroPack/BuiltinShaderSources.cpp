@@ -1,5 +1,33 @@
 #include "Tools/NuvroPack/BuiltinShaderSources.h"
 
+namespace
+{
+// The vertex stage of quads with a colour and a texture coordinate, through the device's
+// matrices; the shaders below put their fragment stage after it.
+const char* const kColouredQuadVertexStage = R"(#version 300 es
+#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+in highp vec4 in_POSITION0;
+in lowp vec4 in_COLOR0;
+in highp vec2 in_TEXCOORD0;
+out lowp vec4 vs_COLOR0;
+out highp vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_COLOR0 = in_COLOR0;
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+)";
+
+std::string WithColouredQuadVertexStage(const char* fragmentStage)
+{
+    return std::string(kColouredQuadVertexStage) + fragmentStage;
+}
+} // namespace
+
 const std::string& GetErrorShaderSource()
 {
     static const std::string kSource = R"(#version 300 es
@@ -56,23 +84,7 @@ const std::string& GetGUITextureShaderSource()
 {
     // Quads in pixels through the device's matrices; the vertex colour arrives halved, as
     // the splash hands it over, and is doubled back.
-    static const std::string kSource = R"(#version 300 es
-#ifdef VERTEX
-uniform highp mat4 nuvro_ObjectToWorld;
-uniform highp mat4 nuvro_MatrixVP;
-in highp vec4 in_POSITION0;
-in lowp vec4 in_COLOR0;
-in highp vec2 in_TEXCOORD0;
-out lowp vec4 vs_COLOR0;
-out highp vec2 vs_TEXCOORD0;
-void main()
-{
-    vs_COLOR0 = in_COLOR0;
-    vs_TEXCOORD0 = in_TEXCOORD0;
-    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
-}
-#endif
-#ifdef FRAGMENT
+    static const std::string kSource = WithColouredQuadVertexStage(R"(#ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
 in lowp vec4 vs_COLOR0;
 in highp vec2 vs_TEXCOORD0;
@@ -82,29 +94,13 @@ void main()
     SV_Target0 = 2.0 * vs_COLOR0 * texture(_MainTex, vs_TEXCOORD0);
 }
 #endif
-)";
+)");
     return kSource;
 }
 
 const std::string& GetTextShaderSource()
 {
-    static const std::string kSource = R"(#version 300 es
-#ifdef VERTEX
-uniform highp mat4 nuvro_ObjectToWorld;
-uniform highp mat4 nuvro_MatrixVP;
-in highp vec4 in_POSITION0;
-in lowp vec4 in_COLOR0;
-in highp vec2 in_TEXCOORD0;
-out lowp vec4 vs_COLOR0;
-out highp vec2 vs_TEXCOORD0;
-void main()
-{
-    vs_COLOR0 = in_COLOR0;
-    vs_TEXCOORD0 = in_TEXCOORD0;
-    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
-}
-#endif
-#ifdef FRAGMENT
+    static const std::string kSource = WithColouredQuadVertexStage(R"(#ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
 uniform lowp vec4 _Color;
 in lowp vec4 vs_COLOR0;
@@ -116,7 +112,7 @@ void main()
     SV_Target0 = vec4(color.rgb, color.a * texture(_MainTex, vs_TEXCOORD0).a);
 }
 #endif
-)";
+)");
     return kSource;
 }
 
@@ -352,23 +348,7 @@ void main()
 
 const std::string& GetSpriteShaderSource()
 {
-    static const std::string kSource = R"(#version 300 es
-#ifdef VERTEX
-uniform highp mat4 nuvro_ObjectToWorld;
-uniform highp mat4 nuvro_MatrixVP;
-in highp vec4 in_POSITION0;
-in lowp vec4 in_COLOR0;
-in highp vec2 in_TEXCOORD0;
-out lowp vec4 vs_COLOR0;
-out highp vec2 vs_TEXCOORD0;
-void main()
-{
-    vs_COLOR0 = in_COLOR0;
-    vs_TEXCOORD0 = in_TEXCOORD0;
-    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
-}
-#endif
-#ifdef FRAGMENT
+    static const std::string kSource = WithColouredQuadVertexStage(R"(#ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
 in lowp vec4 vs_COLOR0;
 in highp vec2 vs_TEXCOORD0;
@@ -378,7 +358,7 @@ void main()
     SV_Target0 = texture(_MainTex, vs_TEXCOORD0) * vs_COLOR0;
 }
 #endif
-)";
+)");
     return kSource;
 }
 
@@ -420,23 +400,7 @@ const std::string& GetHaloShaderSource()
     // identity while halos draw); its texture coordinates run from (0.5, 0.5) at the
     // centre to the rim. The glow falls off with the square of the distance from the
     // centre, reaching nothing at the rim's edge midpoints, and is added to the frame.
-    static const std::string kSource = R"(#version 300 es
-#ifdef VERTEX
-uniform highp mat4 nuvro_ObjectToWorld;
-uniform highp mat4 nuvro_MatrixVP;
-in highp vec4 in_POSITION0;
-in lowp vec4 in_COLOR0;
-in highp vec2 in_TEXCOORD0;
-out lowp vec4 vs_COLOR0;
-out highp vec2 vs_TEXCOORD0;
-void main()
-{
-    vs_COLOR0 = in_COLOR0;
-    vs_TEXCOORD0 = in_TEXCOORD0;
-    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
-}
-#endif
-#ifdef FRAGMENT
+    static const std::string kSource = WithColouredQuadVertexStage(R"(#ifdef FRAGMENT
 in lowp vec4 vs_COLOR0;
 in highp vec2 vs_TEXCOORD0;
 layout(location = 0) out mediump vec4 SV_Target0;
@@ -446,7 +410,7 @@ void main()
     SV_Target0 = vec4(vs_COLOR0.rgb * (vs_COLOR0.a * fade * fade), 0.0);
 }
 #endif
-)";
+)");
     return kSource;
 }
 
@@ -454,23 +418,7 @@ const std::string& GetLensFlareShaderSource()
 {
     // The flare's element quads: "_FlareTexture" (the flare's image, its elements' cells
     // chosen by the texture coordinates) times the element's colour, added to the frame.
-    static const std::string kSource = R"(#version 300 es
-#ifdef VERTEX
-uniform highp mat4 nuvro_ObjectToWorld;
-uniform highp mat4 nuvro_MatrixVP;
-in highp vec4 in_POSITION0;
-in lowp vec4 in_COLOR0;
-in highp vec2 in_TEXCOORD0;
-out lowp vec4 vs_COLOR0;
-out highp vec2 vs_TEXCOORD0;
-void main()
-{
-    vs_COLOR0 = in_COLOR0;
-    vs_TEXCOORD0 = in_TEXCOORD0;
-    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
-}
-#endif
-#ifdef FRAGMENT
+    static const std::string kSource = WithColouredQuadVertexStage(R"(#ifdef FRAGMENT
 uniform lowp sampler2D _FlareTexture;
 in lowp vec4 vs_COLOR0;
 in highp vec2 vs_TEXCOORD0;
@@ -480,6 +428,6 @@ void main()
     SV_Target0 = vec4(texture(_FlareTexture, vs_TEXCOORD0).rgb * vs_COLOR0.rgb, 0.0);
 }
 #endif
-)";
+)");
     return kSource;
 }
