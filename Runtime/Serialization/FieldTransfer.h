@@ -60,6 +60,8 @@ constexpr const char* BasicTypeName()
         return "UInt64";
     else if constexpr (std::is_same_v<T, float>)
         return "float";
+    else if constexpr (std::is_enum_v<T>)
+        return BasicTypeName<std::underlying_type_t<T>>(); // an enum is stored as its underlying integer
     else
     {
         static_assert(std::is_same_v<T, double>, "not a basic serialized type");

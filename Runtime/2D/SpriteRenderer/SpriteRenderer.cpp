@@ -240,14 +240,14 @@ void SpriteRenderer::TransferFields(Fields& fields)
     fields.Basic("m_FlipX", m_FlipX);
     fields.Basic("m_FlipY", m_FlipY);
     fields.Align();
-    fields.Basic("m_DrawMode", reinterpret_cast<int32_t&>(m_DrawMode), 0, "int");
+    fields.Basic("m_DrawMode", m_DrawMode, 0, "int");
     fields.Value("m_Size", m_Size);
     fields.Basic("m_AdaptiveModeThreshold", m_AdaptiveModeThreshold);
-    fields.Basic("m_SpriteTileMode", reinterpret_cast<int32_t&>(m_SpriteTileMode), 0, "int");
+    fields.Basic("m_SpriteTileMode", m_SpriteTileMode, 0, "int");
     fields.Basic("m_WasSpriteAssigned", m_WasSpriteAssigned, 0x800001);
     fields.Align();
-    fields.Basic("m_MaskInteraction", reinterpret_cast<int32_t&>(m_MaskInteraction), 0, "int");
-    fields.Basic("m_SpriteSortPoint", reinterpret_cast<int32_t&>(m_SpriteSortPoint), 0x800000, "int");
+    fields.Basic("m_MaskInteraction", m_MaskInteraction, 0, "int");
+    fields.Basic("m_SpriteSortPoint", m_SpriteSortPoint, 0x800000, "int");
 }
 
 NUVRO_DEFINE_FIELD_TRANSFERS(SpriteRenderer)
