@@ -16,7 +16,8 @@ void AppendLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int size)
 
 void AppendTag(std::vector<uint8_t>& bytes, const char (&tag)[5])
 {
-    bytes.insert(bytes.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(uint8_t(tag[i]));
 }
 
 uint32_t ToneSampleCount(const SceneToneDescription& tone)
