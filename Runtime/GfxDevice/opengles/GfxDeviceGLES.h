@@ -350,6 +350,7 @@ private:
     uint32_t m_PropertyStamp = 1;
     uint32_t m_InstancingArraySize = 0;
     dynamic_array<uint8_t> m_PackedValues; // reused by every pass application
+    dynamic_array<uint8_t> m_SheetPackedValues; // reused by every draw's own values
     bool m_FlushedThisFrame = false;
 
     // Render targets as the engine set them (the manager keeps the GL side).

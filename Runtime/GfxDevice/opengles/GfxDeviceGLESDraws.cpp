@@ -86,9 +86,9 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
     if (m_CurrentProgram == nullptr)
         return;
     const PropertySheetGpuValues values(&properties);
-    dynamic_array<uint8_t> packed(kMemTempAlloc);
-    m_CurrentProgram->GetParameters().WriteSheetValues(values, packed);
-    ApplyPackedValues(packed.data());
+    m_SheetPackedValues.clear();
+    m_CurrentProgram->GetParameters().WriteSheetValues(values, m_SheetPackedValues);
+    ApplyPackedValues(m_SheetPackedValues.data());
 }
 
 void GfxDeviceGLES::SetShadersThreadable(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties)

@@ -562,12 +562,13 @@ void GlslGpuProgramGLES::ApplyParameters(GfxDeviceGLES& device, uint32_t stamp, 
         }
     }
     const uint32_t textureCount = ReadPackedWord(at);
-    if (textureCount > 0)
+    // The packed bytes carry no alignment, so each binding is copied out before it is bound.
+    for (uint32_t i = 0; i < textureCount; ++i)
     {
-        std::vector<GfxTextureBinding> bindings(textureCount);
-        std::memcpy(bindings.data(), at, size_t(textureCount) * sizeof(GfxTextureBinding));
-        device.SetTextures(1, int(textureCount), bindings.data());
-        at += size_t(textureCount) * sizeof(GfxTextureBinding);
+        GfxTextureBinding binding;
+        std::memcpy(&binding, at, sizeof(binding));
+        device.SetTextures(1, 1, &binding);
+        at += sizeof(GfxTextureBinding);
     }
     const dynamic_array<GpuBufferParameter>& bufferParameters = m_Parameters.GetBufferParams();
     for (uint32_t position = ReadPackedWord(at); position != kPackedUAVListEnd; position = ReadPackedWord(at))
