@@ -9,6 +9,9 @@
 
 namespace Nuvro::MeshBuilding
 {
+class EditableFace;
+class EditableMesh;
+
 class Edge final : public ScriptRuntime::Object
 {
 public:
@@ -38,6 +41,20 @@ public:
     static ArrayRef<ScriptRuntime::Ref<Edge>> ToGroupEdges(const ArrayRef<ScriptRuntime::Ref<Edge>>& edges, const GroupArray& groups);
     // The vertex edge between the first vertexes of the two groups a group edge names.
     static ScriptRuntime::Ref<Edge> FirstVertexEdge(const ScriptRuntime::Ref<Edge>& groupEdge, const GroupArray& groups);
+    static ArrayRef<ScriptRuntime::Ref<Edge>> FirstVertexEdges(const ArrayRef<ScriptRuntime::Ref<Edge>>& groupEdges, const GroupArray& groups);
+
+    // Edge matching across faces (EdgeMatching.cpp). One new vertex edge per distinct
+    // surface edge of the request that some face outline holds: the first such outline
+    // edge in face order, so the result follows the faces, not the request.
+    static ListRef<ScriptRuntime::Ref<Edge>> MatchPerimeterEdges(EditableMesh& mesh, const ArrayRef<ScriptRuntime::Ref<Edge>>& requested);
+    // Every face's outline edges (the faces' own objects), face by face.
+    static ArrayRef<ScriptRuntime::Ref<Edge>> AllPerimeterEdges(const ArrayRef<ScriptRuntime::Ref<EditableFace>>& faces);
+    // Whether at least two elements equal the edge (raw indexes); false for a null edge.
+    static bool ContainsDuplicate(const ArrayRef<ScriptRuntime::Ref<Edge>>& edges, const ScriptRuntime::Ref<Edge>& edge);
+    // positions[x] then positions[y] of each edge.
+    static ArrayRef<NuvroEngine::Vector3> ToPositions(const ArrayRef<ScriptRuntime::Ref<Edge>>& edges, const ArrayRef<NuvroEngine::Vector3>& positions);
+    // The edges no other element equals, in their order.
+    static ArrayRef<ScriptRuntime::Ref<Edge>> UniqueEdges(const ArrayRef<ScriptRuntime::Ref<Edge>>& edges);
 
     int32_t x;
     int32_t y;

@@ -14,6 +14,9 @@
 namespace Nuvro::MeshBuilding
 {
 class Bounds2D;
+class EditableFace;
+class EditableMesh;
+class VertexRecord;
 
 class MeshMath final : public ScriptRuntime::Object
 {
@@ -40,6 +43,22 @@ public:
     // Not clamped: rounding on a degenerate triangle may give NaN.
     static float TriangleArea(Vector3 a, Vector3 b, Vector3 c);
     static float MeshArea(const ArrayRef<Vector3>& positions, const ArrayRef<int32_t>& triangles);
+
+    // ---- normals and tangent frames (MeshNormals.cpp) ----
+    // The unit normal of a counter-clockwise triangle; zero when degenerate.
+    static Vector3 Normal(Vector3 p0, Vector3 p1, Vector3 p2);
+    // The mean of the triangles' normals when indexes is a whole number of triangles;
+    // otherwise the normal of the first three positions.
+    static Vector3 Normal(const ArrayRef<Vector3>& positions, const ArrayRef<int32_t>& indexes);
+    static Vector3 Normal(const ListRef<ScriptRuntime::Ref<VertexRecord>>& vertices, const ListRef<int32_t>& indexes);
+    // Consecutive triangles when the count is a multiple of 3, else the first three.
+    static Vector3 Normal(const ArrayRef<Vector3>& positions);
+    // The first triangle's normal for faces of up to two triangles, else the fitted
+    // plane's turned to agree with it.
+    static Vector3 FaceNormal(EditableMesh& mesh, EditableFace& face);
+    // The face's frame from its first triangle's positions and UVs; a face of fewer than
+    // three indexes warns and gives zero vectors.
+    static void NormalTangentBitangent(EditableMesh& mesh, EditableFace& face, Vector3* normal, Vector3* tangent, Vector3* bitangent);
 
     static Vector3 ClosestPointOnLine(Vector3 originA, Vector3 directionA, Vector3 originB, Vector3 directionB);
     // End points count; parallel and collinear segments never meet.

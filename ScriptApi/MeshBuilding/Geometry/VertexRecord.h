@@ -9,8 +9,15 @@
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/MeshBuilding/Helpers/CoreUtility.h"
 
+namespace NuvroEngine
+{
+class Mesh;
+}
+
 namespace Nuvro::MeshBuilding
 {
+class EditableMesh;
+
 class VertexRecord final : public ScriptRuntime::Object
 {
 public:
@@ -41,6 +48,20 @@ public:
     static ScriptRuntime::Ref<VertexRecord> Average(const ListRef<ScriptRuntime::Ref<VertexRecord>>& records, const ListRef<int32_t>& indexes = nullptr);
     // Blends a towards b; an optional attribute only one side has is that side's.
     static ScriptRuntime::Ref<VertexRecord> Mix(const ScriptRuntime::Ref<VertexRecord>& a, const ScriptRuntime::Ref<VertexRecord>& b, float weight);
+
+    // ---- records and meshes (VertexRecordMeshes.cpp) ----
+    // An attribute is present when its source holds exactly one entry per vertex.
+    // One record per index (per vertex when indexes is null); the normals, tangents and
+    // second UV set come from the object's engine mesh.
+    static ArrayRef<ScriptRuntime::Ref<VertexRecord>> GetVertices(EditableMesh& mesh, const ListRef<int32_t>& indexes = nullptr);
+    // One record per vertex; null for a missing or destroyed mesh.
+    static ArrayRef<ScriptRuntime::Ref<VertexRecord>> GetVertices(NuvroEngine::Mesh* mesh);
+    // Every attribute of every record, whatever its flags, into new arrays and lists.
+    static void GetArrays(const ListRef<ScriptRuntime::Ref<VertexRecord>>& records, ArrayRef<Vector3>* positions, ArrayRef<Color>* colors, ArrayRef<Vector2>* uv,
+                          ArrayRef<Vector3>* normals, ArrayRef<Vector4>* tangents, ArrayRef<Vector2>* uv2, ListRef<Vector4>* uvChannel2, ListRef<Vector4>* uvChannel3);
+    // Clears the mesh and writes the channels the first record has; no indexes are
+    // written. A missing, faulty or empty list raises before the mesh is touched.
+    static void SetMesh(NuvroEngine::Mesh* mesh, const ListRef<ScriptRuntime::Ref<VertexRecord>>& records);
 
     Vector3 position;
     Color color;

@@ -3,6 +3,13 @@
 //     per quad, so most positions are shared)   vs the same thousandth-grid keys grouped in
 //     a std::unordered_map of int lists
 //   VertexRecord.GetHashCode over 100,000 records   vs the same fold written inline
+//   UVLayout.ProjectFace of each of the plane's 676 quads, fitted to the unit square
+//     vs a bare loop projecting and fitting the same UVs (it also prints the script
+//     objects one pass makes: the in-place path makes none)
+//   MeshUtility.SmoothNormals over the plane's 2,704 vertexes, one smoothing group
+//     vs the same per-group averaging over std::vector
+//   Edge.UniqueEdges and Edge.MatchPerimeterEdges of the plane's 2,704 outline edges
+//     vs one std::unordered_set pass over the same unordered pairs
 // The package pays for the checked rounding, the script dictionary and the script arrays.
 // Each pair runs in alternating rounds and stands for the median of its rounds.
 
@@ -15,15 +22,26 @@
 #include <unordered_map>
 #include <vector>
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/MeshBuilding/Core/EditableMesh.h"
 #include "ScriptApi/MeshBuilding/Core/SharedVertexGroup.h"
+#include "ScriptApi/MeshBuilding/Geometry/MeshUtility.h"
+#include "ScriptApi/MeshBuilding/Geometry/UVLayout.h"
 #include "ScriptApi/MeshBuilding/Geometry/VertexRecord.h"
 
 namespace
 {
 using Nuvro::MeshBuilding::ArrayRef;
+using Nuvro::MeshBuilding::Edge;
+using Nuvro::MeshBuilding::EditableFace;
+using Nuvro::MeshBuilding::EditableMesh;
 using Nuvro::MeshBuilding::SharedVertexGroup;
+using Nuvro::MeshBuilding::UVLayout;
+using Nuvro::MeshBuilding::UVSettings;
 using Nuvro::MeshBuilding::VertexRecord;
 using NuvroEngine::Vector3;
 using ScriptRuntime::Ref;
@@ -132,15 +150,180 @@ void BM_PlainRecordHash(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
 }
+constexpr int kQuads = kQuadsPerSide * kQuadsPerSide;
+
+ArrayRef<Vector3> ScriptPositions()
+{
+    std::vector<Vector3> source = PlanePositions();
+    ArrayRef<Vector3> positions = ScriptRuntime::NewArray<Vector3>(static_cast<int32_t>(source.size()));
+    for (size_t i = 0; i < source.size(); ++i)
+        (*positions.Get())[static_cast<int32_t>(i)] = source[i];
+    return positions;
+}
+
+// The plane as an editable model: one two-triangle face per quad, groups from the positions.
+Ref<EditableMesh> PlaneModel()
+{
+    Ref<EditableMesh> mesh = ScriptRuntime::New<EditableMesh>();
+    mesh->set_positions(ScriptPositions());
+    mesh->set_uvs(ScriptRuntime::NewArray<NuvroEngine::Vector2>(mesh->vertexCount()));
+    ArrayRef<Ref<EditableFace>> faces = ScriptRuntime::NewArray<Ref<EditableFace>>(kQuads);
+    for (int32_t q = 0; q < kQuads; ++q)
+    {
+        ArrayRef<int32_t> indexes = ScriptRuntime::NewArray<int32_t>(6);
+        const int32_t o = 4 * q;
+        const int32_t corners[6] = {o, o + 1, o + 2, o + 1, o + 3, o + 2};
+        for (int32_t k = 0; k < 6; ++k)
+            (*indexes.Get())[k] = corners[k];
+        (*faces.Get())[q] = EditableFace::New(indexes);
+    }
+    mesh->SetFaces(faces);
+    mesh->set_sharedVertexGroups(SharedVertexGroup::FromPositions(mesh->positions()));
+    return mesh;
+}
+
+void BM_PackageProjectLayout(benchmark::State& state)
+{
+    Domain domain;
+    Ref<EditableMesh> mesh = PlaneModel();
+    std::vector<ArrayRef<int32_t>> patches;
+    for (const Ref<EditableFace>& face : *mesh->faces().Get())
+        patches.push_back(face->distinctIndexes());
+    Ref<UVSettings> settings = UVSettings::New();
+    settings->fill = UVSettings::Fill::Fit;
+    const Vector3 up{0, 1, 0};
+    const size_t objectsBefore = ScriptRuntime::GetLiveObjectCount();
+    for (auto _ : state)
+        for (const ArrayRef<int32_t>& patch : patches)
+            UVLayout::ProjectFace(mesh->positions(), mesh->uvs(), patch, *settings.Get(), up);
+    state.counters["objects/pass"] = static_cast<double>(ScriptRuntime::GetLiveObjectCount() - objectsBefore);
+    benchmark::DoNotOptimize((*mesh->uvs().Get())[5]);
+}
+
+void BM_PlainProjectLayout(benchmark::State& state)
+{
+    std::vector<Vector3> positions = PlanePositions();
+    std::vector<NuvroEngine::Vector2> uvs(positions.size());
+    for (auto _ : state)
+        for (int q = 0; q < kQuads; ++q)
+        {
+            // On the up normal the u axis is x and the v axis z.
+            float minU = 1e30f, minV = 1e30f, maxU = -1e30f, maxV = -1e30f;
+            for (int k = 4 * q; k < 4 * q + 4; ++k)
+            {
+                uvs[k] = NuvroEngine::Vector2{positions[k].x, positions[k].z};
+                minU = std::min(minU, uvs[k].x);
+                minV = std::min(minV, uvs[k].y);
+                maxU = std::max(maxU, uvs[k].x);
+                maxV = std::max(maxV, uvs[k].y);
+            }
+            const float side = std::max(maxU - minU, maxV - minV);
+            for (int k = 4 * q; k < 4 * q + 4; ++k)
+                uvs[k] = NuvroEngine::Vector2{(uvs[k].x - minU) / side, (uvs[k].y - minV) / side};
+        }
+    benchmark::DoNotOptimize(uvs[5]);
+}
+
+void BM_PackageSmoothNormals(benchmark::State& state)
+{
+    Domain domain;
+    Ref<EditableMesh> mesh = PlaneModel();
+    for (const Ref<EditableFace>& face : *mesh->faces().Get())
+        face->smoothingGroup = 1;
+    ArrayRef<Vector3> normals = ScriptRuntime::NewArray<Vector3>(mesh->vertexCount());
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < normals->Length(); ++i)
+            (*normals.Get())[i] = Vector3{static_cast<float>(i % 3), 1.0f, 0.0f};
+        Nuvro::MeshBuilding::MeshUtility::SmoothNormals(*mesh.Get(), normals);
+    }
+    benchmark::DoNotOptimize((*normals.Get())[5]);
+}
+
+void BM_PlainSmoothNormals(benchmark::State& state)
+{
+    Domain domain;
+    Ref<EditableMesh> mesh = PlaneModel();
+    std::vector<std::vector<int32_t>> groups;
+    for (const Ref<SharedVertexGroup>& group : *mesh->sharedVertexGroups().Get())
+        groups.emplace_back(group->m_Indexes->begin(), group->m_Indexes->end());
+    std::vector<int32_t> smoothing(static_cast<size_t>(mesh->vertexCount()), 1);
+    std::vector<Vector3> normals(smoothing.size());
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < normals.size(); ++i)
+            normals[i] = Vector3{static_cast<float>(i % 3), 1.0f, 0.0f};
+        for (const std::vector<int32_t>& group : groups)
+        {
+            Vector3 sum{0, 0, 0};
+            float count = 0;
+            for (int32_t index : group)
+                if (smoothing[static_cast<size_t>(index)] == 1)
+                {
+                    sum = sum + normals[static_cast<size_t>(index)];
+                    count += 1;
+                }
+            for (int32_t index : group)
+                normals[static_cast<size_t>(index)] = sum / count;
+        }
+    }
+    benchmark::DoNotOptimize(normals[5]);
+}
+
+void BM_PackageUniqueEdges(benchmark::State& state)
+{
+    Domain domain;
+    Ref<EditableMesh> mesh = PlaneModel();
+    ArrayRef<Ref<Edge>> edges = Edge::AllPerimeterEdges(mesh->faces());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Edge::UniqueEdges(edges).Get());
+}
+
+void BM_PackageMatchPerimeterEdges(benchmark::State& state)
+{
+    Domain domain;
+    Ref<EditableMesh> mesh = PlaneModel();
+    ArrayRef<Ref<Edge>> edges = Edge::AllPerimeterEdges(mesh->faces());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Edge::MatchPerimeterEdges(*mesh.Get(), edges).Get());
+}
+
+void BM_PlainEdgeSet(benchmark::State& state)
+{
+    std::vector<std::pair<int32_t, int32_t>> edges;
+    for (int32_t q = 0; q < kQuads; ++q)
+    {
+        const int32_t o = 4 * q;
+        for (std::pair<int32_t, int32_t> edge : {std::pair{o, o + 1}, std::pair{o + 2, o}, std::pair{o + 1, o + 3}, std::pair{o + 3, o + 2}})
+            edges.push_back(edge);
+    }
+    for (auto _ : state)
+    {
+        std::unordered_set<uint64_t> seen;
+        seen.reserve(edges.size());
+        for (const auto& [x, y] : edges)
+            seen.insert((static_cast<uint64_t>(std::min(x, y)) << 32) | static_cast<uint32_t>(std::max(x, y)));
+        benchmark::DoNotOptimize(seen.size());
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     RegisterAlternatingRounds({{"BM_PackageFromPositions", &BM_PackageFromPositions}, {"BM_PlainFromPositions", &BM_PlainFromPositions}});
     RegisterAlternatingRounds({{"BM_PackageRecordHash", &BM_PackageRecordHash}, {"BM_PlainRecordHash", &BM_PlainRecordHash}});
+    RegisterAlternatingRounds({{"BM_PackageProjectLayout", &BM_PackageProjectLayout}, {"BM_PlainProjectLayout", &BM_PlainProjectLayout}});
+    RegisterAlternatingRounds({{"BM_PackageSmoothNormals", &BM_PackageSmoothNormals}, {"BM_PlainSmoothNormals", &BM_PlainSmoothNormals}});
+    RegisterAlternatingRounds({{"BM_PackageUniqueEdges", &BM_PackageUniqueEdges},
+                               {"BM_PackageMatchPerimeterEdges", &BM_PackageMatchPerimeterEdges},
+                               {"BM_PlainEdgeSet", &BM_PlainEdgeSet}});
     return RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_PackageFromPositions", "BM_PlainFromPositions");
         reporter.PrintPair("BM_PackageRecordHash", "BM_PlainRecordHash");
+        reporter.PrintPair("BM_PackageProjectLayout", "BM_PlainProjectLayout");
+        reporter.PrintPair("BM_PackageSmoothNormals", "BM_PlainSmoothNormals");
+        reporter.PrintPair("BM_PackageUniqueEdges", "BM_PlainEdgeSet");
+        reporter.PrintPair("BM_PackageMatchPerimeterEdges", "BM_PlainEdgeSet");
     });
 }

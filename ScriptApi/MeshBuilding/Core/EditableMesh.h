@@ -1,0 +1,111 @@
+#pragma once
+// The editable mesh: a behaviour that holds a polygon model (positions, faces, UV sets,
+// colours, tangents, the groups of vertexes that share a position or a UV, and a
+// selection) for the engine mesh of its object's mesh filter. Arrays and lists are held
+// by reference: the accessors hand out the stored object and the raw setters store the
+// caller's object, so a caller that changes a returned array changes the model.
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/MeshBuilding/Core/EditableFace.h"
+#include "ScriptApi/MeshBuilding/Core/SharedVertexGroup.h"
+
+namespace Nuvro::MeshBuilding
+{
+// Lightmap unwrap parameters, stored for an unwrapper; the package reads none of them.
+class UnwrapSettings final : public ScriptRuntime::Object
+{
+public:
+    void ctor() { Reset(); }
+    static ScriptRuntime::Ref<UnwrapSettings> New() { return ScriptRuntime::New<UnwrapSettings>(); }
+    void Reset();
+
+    float seamAngle;         // degrees between neighbour triangles that make a seam
+    float margin;            // packing margin in pixels of a 1024 x 1024 lightmap
+    float angleErrorPercent; // allowed deviation of UV angles from geometry angles
+    float areaErrorPercent;  // allowed deviation of UV areas from scaled geometry areas
+};
+
+class EditableMesh final : public NuvroEngine::NovaBehaviour
+{
+public:
+    using Vector2 = NuvroEngine::Vector2;
+    using Vector3 = NuvroEngine::Vector3;
+    using Vector4 = NuvroEngine::Vector4;
+    using Color = NuvroEngine::Color;
+    using FaceArray = ArrayRef<ScriptRuntime::Ref<EditableFace>>;
+    using EdgeArray = ArrayRef<ScriptRuntime::Ref<Edge>>;
+
+    void ctor();
+
+    // ---- the model as stored ----
+    const FaceArray& faces() const { return m_Faces; }
+    const FaceArray& faceArray() const { return m_Faces; }
+    const ArrayRef<Vector3>& positions() const { return m_Positions; }
+    void set_positions(ArrayRef<Vector3> value) { m_Positions = std::move(value); }
+    const ArrayRef<Vector2>& uvs() const { return m_Uvs; }
+    void set_uvs(ArrayRef<Vector2> value) { m_Uvs = std::move(value); }
+    const ArrayRef<Color>& colors() const { return m_Colors; }
+    const ArrayRef<Vector4>& tangents() const { return m_Tangents; }
+    void SetTangents(ArrayRef<Vector4> value) { m_Tangents = std::move(value); }
+    const GroupArray& sharedVertexGroups() const { return m_SharedVertexGroups; }
+    void set_sharedVertexGroups(GroupArray value) { m_SharedVertexGroups = std::move(value); }
+    const GroupArray& sharedUVGroups() const { return m_SharedUVGroups; }
+    void set_sharedUVGroups(GroupArray value) { m_SharedUVGroups = std::move(value); }
+    const ListRef<Vector4>& uvChannel2() const { return m_UvChannel2; }
+    const ListRef<Vector4>& uvChannel3() const { return m_UvChannel3; }
+    const ArrayRef<int32_t>& selectedTriangles() const { return m_SelectedTriangles; }
+    const EdgeArray& selectedEdges() const { return m_SelectedEdges; }
+    const ArrayRef<int32_t>& selectedFaceIndexes() const { return m_SelectedFaceIndexes; }
+
+    // Stores the non-null faces in their order; warns with the number dropped. A missing
+    // array raises a null-reference error.
+    void SetFaces(const FaceArray& faces);
+    // Stores colors when it has one entry per vertex, else vertex-count white colours.
+    void SetColors(const ArrayRef<Color>& colors);
+
+    int32_t vertexCount() const { return m_Positions.Get() == nullptr ? 0 : m_Positions->Length(); }
+    int32_t faceCount() const { return m_Faces.Get() == nullptr ? 0 : m_Faces->Length(); }
+    int32_t indexCount() const;
+    bool hasUVChannel2() const { return m_UvChannel2.Get() != nullptr && m_UvChannel2->Count() == vertexCount(); }
+    bool hasUVChannel3() const { return m_UvChannel3.Get() != nullptr && m_UvChannel3->Count() == vertexCount(); }
+
+    // ---- the engine side ----
+    // The shared mesh of the object's mesh filter; a missing filter raises a
+    // null-reference error.
+    ScriptRuntime::Ref<NuvroEngine::Mesh> mesh();
+    void SetMesh(NuvroEngine::Mesh* mesh);
+    // Clears output, then fills it from UV channel 0 (the model's uvs), 1 (the engine
+    // mesh's second set, nothing without a mesh), 2 or 3 (the model's lists).
+    void GetUVs(int32_t channel, const ListRef<Vector4>& output);
+    // Channels 2 and 3 keep the list itself; 1 writes the engine mesh's second set; any
+    // other channel replaces uvs with the entries' (x, y).
+    void SetUVs(int32_t channel, const ListRef<Vector4>& uvs);
+    void SetLightmapUVs(const ArrayRef<Vector2>& uv2);
+
+    FaceArray m_Faces;
+    GroupArray m_SharedVertexGroups;
+    ArrayRef<Vector3> m_Positions;
+    ArrayRef<Vector2> m_Uvs;
+    ListRef<Vector4> m_UvChannel2;
+    ListRef<Vector4> m_UvChannel3;
+    ArrayRef<Vector4> m_Tangents;
+    GroupArray m_SharedUVGroups;
+    ArrayRef<Color> m_Colors;
+    bool keepColliders;
+    bool userFlag;
+    ScriptRuntime::Ref<UnwrapSettings> unwrapSettings;
+    bool keepMeshOnDestroy;
+    ArrayRef<int32_t> m_SelectedFaceIndexes;
+    EdgeArray m_SelectedEdges;
+    ArrayRef<int32_t> m_SelectedTriangles;
+
+private:
+    ScriptRuntime::Ref<NuvroEngine::Mesh> MeshForWrite();
+};
+} // namespace Nuvro::MeshBuilding
