@@ -809,12 +809,13 @@ void ConnectionTable::Reassemble(Connection& connection, ChannelRecord& channel,
         return;
     }
     ChannelRecord::ReassemblyEntry& entry = entryAt(distance);
-    bool known = entry.delivered || (count == 1 && entry.fragments != nullptr);
-    for (const MessageEvent* held = entry.fragments; held != nullptr && !known; held = held->next)
-        known = held->fragmentIndex == index;
-    if (known)
+    // A fragment it has already, one of a message it delivered, or one whose count differs
+    // from the fragments held (which would let a message complete with a gap).
+    bool refused = entry.delivered || (entry.fragments != nullptr && entry.expected != count);
+    for (const MessageEvent* held = entry.fragments; held != nullptr && !refused; held = held->next)
+        refused = held->fragmentIndex == index;
+    if (refused)
     {
-        // A fragment it has already, or one of a message it delivered.
         GiveBackReceived(fragment, true);
         return;
     }

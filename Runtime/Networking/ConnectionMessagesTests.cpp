@@ -502,6 +502,79 @@ TEST(ConnectionMessages, FragmentsArrivingInReverseMakeOneMessageInSequenceOrder
     }
 }
 
+TEST(ConnectionMessages, FragmentsThatDisagreeWithTheirMessageNeverCompleteItWithAGap)
+{
+    // A message of three 100-byte fragments ('a', 'b', 'c'), one a packet. After fragment 0
+    // a forged copy of fragment 2 arrives claiming index 1 of 2 (or a repeated index 0),
+    // under a packet number of its own: it must not complete the message.
+    struct Case
+    {
+        uint8_t forgedIndex;
+        uint8_t forgedCount;
+    };
+    const Case forgeries[] = {{1, 2}, {0, 3}, {1, 4}};
+    for (uint8_t kind : {kQosUnreliableFragmented, kQosReliableFragmented, kQosUnreliableFragmentedSequenced, kQosReliableFragmentedSequenced})
+        for (const Case& forgery : forgeries)
+        {
+            ConnectionConfig config;
+            config.AddChannel(kind);
+            config.SetPacketSize(200);
+            config.m_ProtocolRequired.m_FragmentSize = 100;
+            Pair pair(HostTopology(config, 2));
+            const uint16_t id = pair.Connect();
+            const std::string whole = std::string(100, 'a') + std::string(100, 'b') + std::string(100, 'c');
+            uint8_t error = 0;
+            ASSERT_TRUE(SendText(pair.a.table, id, 0, whole, error));
+            pair.a.table.NotifySend(id, error);
+            pair.a.link.sent.clear();
+            for (int turn = 0; turn < 3; ++turn)
+            {
+                pair.now += 10;
+                pair.a.table.HandleRequests(pair.now);
+                pair.a.table.RunTimers(pair.now);
+            }
+            // The packet of each fragment, found by its payload.
+            Bytes byFragment[3];
+            for (RecordedDatagram& datagram : pair.a.link.sent)
+                for (int i = 0; i < 3; ++i)
+                    if (std::search_n(datagram.bytes.begin(), datagram.bytes.end(), 100, uint8_t('a' + i)) != datagram.bytes.end())
+                        byFragment[i] = datagram.bytes;
+            pair.a.link.sent.clear();
+            ASSERT_FALSE(byFragment[0].empty() || byFragment[1].empty() || byFragment[2].empty()) << int(kind);
+            Bytes forged = byFragment[2];
+            const size_t header = size_t(std::search_n(forged.begin(), forged.end(), 100, uint8_t('c')) - forged.begin()) - 3;
+            forged[header + 1] = forgery.forgedIndex;
+            forged[header + 2] = forgery.forgedCount;
+            const uint16_t number = uint16_t((forged[2] << 8 | forged[3]) + 5);
+            forged[2] = uint8_t(number >> 8);
+            forged[3] = uint8_t(number);
+            std::vector<std::string> texts;
+            const auto deliver = [&](const Bytes& bytes) {
+                pair.b.table.HandleDatagram(bytes.data(), bytes.size(), pair.a.address.data(), int32_t(pair.a.address.size()), pair.now);
+                for (const Received& r : ReceiveAll(pair.b.table))
+                    texts.push_back(r.bytes);
+            };
+            deliver(byFragment[0]);
+            deliver(forged);
+            EXPECT_TRUE(texts.empty()) << int(kind) << " " << int(forgery.forgedIndex) << "/" << int(forgery.forgedCount);
+            // The genuine fragments still make the whole message, delivered once.
+            deliver(byFragment[1]);
+            deliver(byFragment[2]);
+            for (const std::string& text : texts)
+                EXPECT_EQ(text, whole);
+            // A reliable channel took the forged packet's unit id for the genuine one's, so
+            // only the unreliable ones see the genuine fragment 2.
+            const bool reliable = kind == kQosReliableFragmented || kind == kQosReliableFragmentedSequenced;
+            if (reliable)
+                continue;
+            EXPECT_EQ(texts, std::vector<std::string>{whole}) << int(kind) << " " << int(forgery.forgedIndex) << "/" << int(forgery.forgedCount);
+            for (int turn = 0; turn < 50; ++turn)
+                pair.Turn();
+            ReceiveAll(pair.a.table);
+            ExpectEverythingGivenBack(pair);
+        }
+}
+
 TEST(ConnectionMessages, FragmentedChannelsThroughALossyRelay)
 {
     // Reliable fragmented channels deliver every message whole (the sequenced one in
