@@ -511,13 +511,14 @@ NetworkEventType ConnectionTable::Receive(uint16_t& connectionId, uint8_t& chann
     }
 }
 
-void ConnectionTable::QueueBroadcastEvent(PacketBuffer& packet, uint32_t payloadOffset)
+bool ConnectionTable::QueueBroadcastEvent(PacketBuffer& packet, uint32_t payloadOffset)
 {
     if (payloadOffset > packet.length)
-        return;
-    MessageEvent* event = m_ReceivedEvents.Take();
+        return false;
+    // Bounded: a flood of announcements cannot take more events than the pool allows.
+    MessageEvent* event = m_ReceivedEvents.TakeLimited();
     if (event == nullptr)
-        return;
+        return false;
     m_Library.ReceivedMessages().AddReference(&packet);
     event->buffer = &packet;
     event->data = packet.Bytes() + payloadOffset;
@@ -525,7 +526,9 @@ void ConnectionTable::QueueBroadcastEvent(PacketBuffer& packet, uint32_t payload
     event->hostId = m_HostId;
     event->connectionId = 0;
     event->channelId = kConnectionEventChannel;
+    event->session = 0;
     QueueEvent(event);
+    return true;
 }
 
 void ConnectionTable::HandleUserPacket(const ReceivedPacketClass& sorted, PacketBuffer& packetBuffer, uint32_t now)

@@ -420,7 +420,11 @@ void ConnectionTable::HandleSystemPacket(const ReceivedPacketClass& sorted, cons
 
 void ConnectionTable::HandleReceivedPacket(PacketBuffer& packet, uint32_t now)
 {
-    const ReceivedPacketClass sorted = ClassifyReceivedPacket(packet.Bytes(), packet.length, HighestSlot(), m_Topology.largestPacketSize);
+    HandleClassifiedPacket(ClassifyReceivedPacket(packet.Bytes(), packet.length, HighestSlot(), m_Topology.largestPacketSize), packet, now);
+}
+
+void ConnectionTable::HandleClassifiedPacket(const ReceivedPacketClass& sorted, PacketBuffer& packet, uint32_t now)
+{
     if (sorted.kind == kPacketUser || sorted.kind == kPacketUserTooLong)
         HandleUserPacket(sorted, packet, now);
     else

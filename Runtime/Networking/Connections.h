@@ -262,8 +262,8 @@ public:
 
     // Reactor side.
     // Hands a broadcast datagram's payload (from payloadOffset on) to the user as an event
-    // with connection id 0.
-    void QueueBroadcastEvent(PacketBuffer& packet, uint32_t payloadOffset);
+    // with connection id 0; false when the host's received-event pool is used up.
+    bool QueueBroadcastEvent(PacketBuffer& packet, uint32_t payloadOffset);
     // Runs the library's command and timer pass, which serves this table among others.
     void HandleRequests(uint32_t now);
     void RunTimers(uint32_t now);
@@ -272,6 +272,8 @@ public:
     // A datagram received into a buffer of the library's "ReceivedMessagesBus": sorted and
     // handed to its handler. Messages delivered from it hold references to the buffer.
     void HandleReceivedPacket(PacketBuffer& packet, uint32_t now);
+    // The same for a datagram already sorted by ClassifyReceivedPacket.
+    void HandleClassifiedPacket(const ReceivedPacketClass& sorted, PacketBuffer& packet, uint32_t now);
     // The same for bytes from elsewhere (tests): copied into a buffer of that bus first.
     void HandleDatagram(const uint8_t* packet, size_t length, const uint8_t* source, int32_t sourceLength, uint32_t now);
     // A system packet sorted by ClassifyReceivedPacket, from the source address.

@@ -96,7 +96,21 @@ bool Host::Open(const char* address, uint16_t port)
     }
     connections = std::make_unique<ConnectionTable>(topology, sink, socketLayer->socket->GetAddressFamily(), library, id, library.Now());
     connections->SetHostGeneration(generation);
+    relay = std::make_unique<HostRelay>(sink, socketLayer->socket->GetAddressFamily(), topology.defaultConfig.m_ProtocolOptional.m_MaxConnectionAttempt,
+                                        socketLayer->relayConnectRetryInterval, socketLayer->relayPingInterval);
     return true;
+}
+
+void Host::RelayUpkeep(uint32_t now)
+{
+    if (relay != nullptr)
+        relay->Upkeep(now);
+}
+
+void Host::HandleRelayPacket(const ReceivedPacketClass& sorted, PacketBuffer& packet, uint32_t)
+{
+    if (relay != nullptr)
+        relay->HandlePacket(sorted, packet.Bytes(), packet.length, packet.address, packet.addressLength);
 }
 
 bool Host::SocketSink::SendDatagram(const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size)

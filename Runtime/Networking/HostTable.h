@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/Networking/BroadcastDiscovery.h"
 #include "Runtime/Networking/Connections.h"
+#include "Runtime/Networking/HostRelay.h"
 #include "Runtime/Networking/MessageBus.h"
 #include "Runtime/Networking/NNETConfiguration.h"
 
@@ -60,9 +62,10 @@ struct Host
 
     // Binds the host's socket; false (the reason logged) when it has none.
     bool Open(const char* address, uint16_t port);
-    // The reactor's upkeep of the host's registration with a relay server, every turn; a
-    // host keeps no relay record yet, so there is nothing to do.
-    void RelayUpkeep(uint32_t) {}
+    // The reactor's upkeep of the host's registration with a relay server, every turn.
+    void RelayUpkeep(uint32_t now);
+    // The relay's answer to the host's registration, or its disconnect.
+    void HandleRelayPacket(const ReceivedPacketClass& sorted, PacketBuffer& packet, uint32_t now);
 
     // Sends a connection's datagram through the host's socket.
     struct SocketSink : DatagramSink
@@ -80,6 +83,9 @@ struct Host
     SocketSink sink{*this};
     // The host's connection slots, made once its socket is open.
     std::unique_ptr<ConnectionTable> connections;
+    BroadcastCredentials broadcastCredentials;
+    // The registration with a relay server, made with the connections.
+    std::unique_ptr<HostRelay> relay;
 };
 
 struct HostSlot

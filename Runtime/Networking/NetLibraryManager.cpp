@@ -49,6 +49,7 @@ NetLibraryManager::NetLibraryManager(const GlobalConfig& config, Clock clock)
       m_WorkerCommandAllocator(CommandBlockSize(m_Config), 16, false, "Worker events allocator")
 {
     m_State = 1;
+    m_Broadcast = std::make_unique<BroadcastDiscovery>(*this);
     m_Hosts = std::make_unique<HostTable>(*this, uint8_t(m_Config.m_MaxHosts), m_Config.m_ThreadPoolSize);
     m_WorkerCount = m_Config.m_ThreadPoolSize;
     m_Workers = std::make_unique<std::unique_ptr<WorkerRecord>[]>(m_WorkerCount);
@@ -222,7 +223,15 @@ void NetLibraryManager::ProcessDatagram(Host& host, PacketBuffer& packet, uint32
     m_Overflow.received.fetch_add(1, std::memory_order_relaxed);
     m_Statistics.packetsReceived.fetch_add(1, std::memory_order_relaxed);
     m_Statistics.bytesReceived.fetch_add(packet.length, std::memory_order_relaxed);
-    host.connections->HandleReceivedPacket(packet, now);
+    const ReceivedPacketClass sorted =
+        ClassifyReceivedPacket(packet.Bytes(), packet.length, host.connections->HighestSlot(), host.topology.largestPacketSize);
+    switch (sorted.kind)
+    {
+        case kPacketBroadcast: m_Broadcast->Receive(host, packet); break;
+        case kPacketRelayAnswerForHost:
+        case kPacketRelayDisconnect: host.HandleRelayPacket(sorted, packet, now); break;
+        default: host.connections->HandleClassifiedPacket(sorted, packet, now); break;
+    }
     if (now - m_Overflow.lastMeasurement.load(std::memory_order_relaxed) > 1000)
     {
         const uint32_t received = m_Overflow.received.load(std::memory_order_relaxed);
@@ -307,9 +316,9 @@ void NetLibraryManager::FinishTurn(uint32_t now)
     }
 }
 
-void NetLibraryManager::RunBroadcastStep(uint32_t)
+void NetLibraryManager::RunBroadcastStep(uint32_t now)
 {
-    // Broadcast discovery keeps no sender record yet: nothing to send.
+    m_Broadcast->SendStep(now);
 }
 
 void NetLibraryManager::RunReactorTurn()

@@ -13,6 +13,7 @@
 #include "Runtime/Concurrency/Semaphore.h"
 #include "Runtime/Memory/ThreadsafeLinearAllocator.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Networking/BroadcastDiscovery.h"
 #include "Runtime/Networking/HostTable.h"
 #include "Runtime/Networking/MessageBus.h"
 #include "Runtime/Networking/NNETConfiguration.h"
@@ -55,6 +56,8 @@ struct TransportStatistics
     std::atomic<uint32_t> bytesReceived{0};
     std::atomic<uint32_t> packetsDropped{0};
     std::atomic<uint32_t> bytesDropped{0};
+    // Broadcast datagrams dropped because the listening host had no event left.
+    std::atomic<uint32_t> broadcastEventsDropped{0};
 };
 
 struct WorkerRecord
@@ -130,7 +133,9 @@ public:
     OverflowStatistics& Overflow() { return m_Overflow; }
     TransportStatistics& Statistics() { return m_Statistics; }
 
+    BroadcastDiscovery& Broadcast() { return *m_Broadcast; }
     const uint32_t* BroadcastAddresses() const { return m_BroadcastAddresses; }
+    uint32_t* MutableBroadcastAddresses() { return m_BroadcastAddresses; }
     int32_t BroadcastAddressCount() const { return m_BroadcastAddressCount; }
 
 private:
@@ -165,5 +170,6 @@ private:
     std::vector<ConnectionTable*> m_Tables;
     uint32_t m_BroadcastAddresses[kMaxBroadcastAddresses] = {};
     int32_t m_BroadcastAddressCount = kMaxBroadcastAddresses;
+    std::unique_ptr<BroadcastDiscovery> m_Broadcast;
 };
 } // namespace NNET

@@ -1,6 +1,7 @@
 #include "Runtime/Networking/Sockets/Sockets.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -402,8 +403,20 @@ int CollectBroadcastAddresses(const ifaddrs* interfaces, uint32_t* addresses, in
     return count;
 }
 
+namespace
+{
+std::atomic<BroadcastAddressSource> g_BroadcastAddressSource{nullptr};
+} // namespace
+
+void SetBroadcastAddressSource(BroadcastAddressSource source)
+{
+    g_BroadcastAddressSource.store(source);
+}
+
 int GetBroadcastAddresses(uint32_t* addresses, int capacity)
 {
+    if (const BroadcastAddressSource source = g_BroadcastAddressSource.load())
+        return source(addresses, capacity);
     ifaddrs* interfaces = nullptr;
     if (getifaddrs(&interfaces) != 0)
         return -1;

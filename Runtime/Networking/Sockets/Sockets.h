@@ -109,3 +109,7 @@ void AddressToHostAndPort(const sockaddr* address, int length, char* host, size_
 int GetBroadcastAddresses(uint32_t* addresses, int capacity);
 // The same over a given interface list.
 int CollectBroadcastAddresses(const ifaddrs* interfaces, uint32_t* addresses, int capacity);
+// Replaces the interface enumeration of GetBroadcastAddresses (null restores it), so that a
+// test broadcasts to loopback (127.255.255.255) instead of a real network.
+typedef int (*BroadcastAddressSource)(uint32_t* addresses, int capacity);
+void SetBroadcastAddressSource(BroadcastAddressSource source);
