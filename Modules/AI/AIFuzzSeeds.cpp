@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "Modules/AI/Manager/NavMeshObstacle.h"
 #include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
 #include "Platform/TestSupport/FuzzSeedFolder.h"
+#include "Runtime/Serialization/SerializationFuzzSeeds.h"
 
 namespace
 {
@@ -76,10 +79,33 @@ void WriteCarveNavMeshTileSeeds(const std::filesystem::path& root)
         seeds.Add(c.name, bytes);
     }
 }
+void WriteNavMeshObstacleSeeds(const std::filesystem::path& root)
+{
+    // The first byte is the read mode: bit 0 swaps the byte order, bit 1 reads through the
+    // type tree.
+    const FuzzSeedFolder seeds(root, "Modules/AI", "NavMeshObstacleReadFuzz");
+    for (int32_t shape : {kObstacleShapeCapsule, kObstacleShapeBox})
+        for (uint8_t mode = 0; mode < 4; ++mode)
+        {
+            NavMeshObstacle* obstacle = NewObject<NavMeshObstacle>();
+            obstacle->ResetToDefaults();
+            obstacle->SetShape(shape);
+            obstacle->SetCenter(Vector3f(0, 1, 0.5f));
+            obstacle->SetCarving(true);
+            static const char* const kModes[] = {"little", "big", "tree-little", "tree-big"};
+            const std::string name = std::string(shape == kObstacleShapeBox ? "box-" : "capsule-") + kModes[mode];
+            FuzzSeedBytes bytes = {mode};
+            const FuzzSeedBytes stream = StoredObjectBytes(*obstacle, (mode & 1) != 0);
+            bytes.insert(bytes.end(), stream.begin(), stream.end());
+            seeds.Add(name, bytes);
+            Object::DestroyPersistentAware(obstacle);
+        }
+}
 }  // namespace
 
 void WriteAIFuzzSeeds(const std::filesystem::path& root)
 {
     WriteNavMeshTileSeeds(root);
     WriteCarveNavMeshTileSeeds(root);
+    WriteNavMeshObstacleSeeds(root);
 }

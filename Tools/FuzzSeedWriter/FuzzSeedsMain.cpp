@@ -17,6 +17,7 @@
 #include "Game/Core/Localization/LocalizationFuzzSeeds.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationFuzzSeeds.h"
 #include "Modules/AI/AIFuzzSeeds.h"
+#include "Modules/AI/Manager/NavMeshObstacle.h"
 #include "Modules/Audio/AudioFuzzSeeds.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioMixer.h"
@@ -152,6 +153,7 @@ void RegisterClasses()
     RegisterGridClass();
     RegisterTilemapClass();
     RegisterPhysics2DClasses();
+    RegisterNavMeshObstacleClass();
     RegisterRendererClass();
     RegisterParticleSystemClass();
     RegisterPhysicsClasses();
