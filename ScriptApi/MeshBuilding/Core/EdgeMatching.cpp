@@ -47,6 +47,14 @@ ScriptRuntime::IEnumerator GroupedEdgeSteps(ArrayRef<EdgeRef> edges, Lookup look
         co_yield SequenceValue(Grouped((*edges.Get())[i], lookup));
 }
 
+// One key for both orders of a pair of indexes.
+uint64_t UnorderedKey(int32_t a, int32_t b)
+{
+    const uint32_t low = static_cast<uint32_t>(std::min(a, b));
+    const uint32_t high = static_cast<uint32_t>(std::max(a, b));
+    return (static_cast<uint64_t>(low) << 32) | high;
+}
+
 // An object's own text (its script ToString), its class name when it has none.
 std::string ObjectText(ScriptRuntime::Object* object)
 {
@@ -173,11 +181,17 @@ ArrayRef<EdgeRef> Edge::FirstVertexEdges(const ArrayRef<EdgeRef>& groupEdges, co
 
 ListRef<EdgeRef> Edge::MatchPerimeterEdges(EditableMesh& mesh, const ArrayRef<EdgeRef>& requested)
 {
+    // The requested surface edges as unordered group pairs: copies of one surface edge
+    // collapse to one entry, as grouped edges do, without an object per edge.
     const Lookup lookup = SharedVertexGroup::ToLookup(mesh.sharedVertexGroups());
-    GroupedEdgeSet wanted;
+    std::unordered_set<uint64_t> wanted;
     ScriptRuntime::Array<EdgeRef>& request = CoreUtilityDetail::Deref(requested);
+    wanted.reserve(static_cast<size_t>(request.Length()));
     for (int32_t i = 0; i < request.Length(); ++i)
-        wanted.insert(Grouped(request[i], lookup));
+    {
+        const Edge& edge = EdgeAt(request, i);
+        wanted.insert(UnorderedKey(GroupOf(lookup, edge.x), GroupOf(lookup, edge.y)));
+    }
     ListRef<EdgeRef> matched = ScriptRuntime::New<System::Collections::Generic::List<EdgeRef>>();
     for (const ScriptRuntime::Ref<EditableFace>& face : CoreUtilityDetail::Deref(mesh.faces()))
     {
@@ -187,10 +201,9 @@ ListRef<EdgeRef> Edge::MatchPerimeterEdges(EditableMesh& mesh, const ArrayRef<Ed
         for (int32_t i = 0; i < CoreUtilityDetail::Deref(outline).Length(); ++i)
         {
             const Edge& edge = EdgeAt(*outline.Get(), i);
-            ScriptRuntime::Ref<GroupedEdge> grouped = ScriptRuntime::New<GroupedEdge>(GroupOf(lookup, edge.x), GroupOf(lookup, edge.y), edge.x, edge.y);
-            if (wanted.erase(grouped) == 0)
+            if (wanted.erase(UnorderedKey(GroupOf(lookup, edge.x), GroupOf(lookup, edge.y))) == 0)
                 continue;
-            matched->Add(grouped->vertexEdge);
+            matched->Add(Edge::New(edge.x, edge.y));
             if (wanted.empty())
                 return matched;
         }
@@ -251,11 +264,7 @@ ArrayRef<EdgeRef> Edge::UniqueEdges(const ArrayRef<EdgeRef>& edges)
     // compared against is an error, and a missing last element equals nothing.
     ScriptRuntime::Array<EdgeRef>& source = CoreUtilityDetail::Deref(edges);
     const int32_t count = source.Length();
-    auto key = [](const Edge& edge) {
-        const uint32_t low = static_cast<uint32_t>(std::min(edge.x, edge.y));
-        const uint32_t high = static_cast<uint32_t>(std::max(edge.x, edge.y));
-        return (static_cast<uint64_t>(low) << 32) | high;
-    };
+    auto key = [](const Edge& edge) { return UnorderedKey(edge.x, edge.y); };
     std::unordered_map<uint64_t, int32_t> occurrences;
     occurrences.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)

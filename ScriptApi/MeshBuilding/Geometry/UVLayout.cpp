@@ -72,7 +72,8 @@ void UVLayout::ApplySettings(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_
             entries[i] = settings.swapUV ? Vector2{v, u} : Vector2{u, v};
         }
     settings.localPivot = Bounds2D::Center(uvs, indexes);
-    Shift(entries, named, settings.offset);
+    if (settings.offset.x != 0.0f || settings.offset.y != 0.0f)
+        Shift(entries, named, settings.offset);
 }
 
 void UVLayout::FitToUnit(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes)
@@ -82,14 +83,16 @@ void UVLayout::FitToUnit(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& 
     Vector2 min;
     Vector2 max;
     NamedExtremes(entries, named, &min, &max);
-    Shift(entries, named, min);
     const Vector2 extent = max - min;
     const float side = extent.x >= extent.y ? extent.x : extent.y;
     // A patch that is a single point has no side to fit; dividing would write NaN.
     if (side == 0.0f)
+    {
+        Shift(entries, named, min);
         return;
+    }
     for (int32_t i : named)
-        entries[i] = entries[i] / side;
+        entries[i] = (entries[i] - min) / side;
 }
 
 void UVLayout::StretchToUnit(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes)

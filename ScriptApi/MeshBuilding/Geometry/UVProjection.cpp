@@ -132,8 +132,11 @@ void UVProjection::PlanarProjectInPlace(const ArrayRef<Vector3>& positions, cons
     s_UAxis.Normalize();
     MeshMath::Cross(&s_VAxis, s_UAxis, normal);
     s_VAxis.Normalize();
+    // Local copies: the UV stores could otherwise alias the static axes and reload them.
+    const Vector3 u = s_UAxis;
+    const Vector3 v = s_VAxis;
     for (int32_t i : selected)
-        target[i] = Project(s_UAxis, s_VAxis, source[i]);
+        target[i] = Project(u, v, source[i]);
 }
 
 ArrayRef<Vector2> UVProjection::SphericalProject(const ArrayRef<Vector3>& positions, const ArrayRef<int32_t>& indexes)
