@@ -146,13 +146,14 @@ protected:
         return WriteEditedBundle(name, [&](std::string& description) { Replace(description, replaced, replacement); });
     }
     // The default description's cube alone, unlit and point-filtered, drawn by the
-    // description's own program: no ground, lights, sprite or box. The replacement follows.
+    // description's own program: no ground, lights, figure, sprite or box. The replacement follows.
     std::string WriteUnlitCubeBundle(const std::string& name, const std::string& replaced = std::string(), const std::string& replacement = std::string())
     {
         return WriteEditedBundle(name, [&](std::string& description) {
             Replace(description, "cube-texture-filter = bilinear\ncube-texture-mips = true\ncube-shader = Standard\n",
                     "cube-shader = Nuvro/Unlit Texture\ncube-shader-source = CubeShader.glsl\ncube-shader-platform = gles3\n");
             const std::pair<std::string, std::string> blocks[] = {{"ground = Ground\n", "point-light-range = 5\n"},
+                                                                  {"figure = Figure\n", "figure-bend = 60\n"},
                                                                   {"sprite = Crate\n", "box-collider-color = 0.35 0.35 0.4 1\n"}};
             for (const auto& [firstLine, lastLine] : blocks)
             {

@@ -155,10 +155,11 @@ TEST_F(PlayerCaptureTest, TheSplashShowsWhileTheFirstSceneLoadsAndThenGivesWayTo
     }
 
     // The frames are a budget for the load, which may need more of them on a busy machine,
-    // and outlast the splash's half-second fade over the scene (30 frames).
+    // and outlast the splash's half-second fade over the scene (30 frames) and the figure's
+    // bend, which starts at one second (frame 30) and is still for good by frame 60.
     bool loaded = false;
     int taken = 0;
-    for (int frames : {40, 300})
+    for (int frames : {60, 300})
     {
         ASSERT_TRUE(Capture(scene, frames, bundle));
         taken = frames;

@@ -87,4 +87,48 @@ TEST_F(PlayerCaptureTest, TheCrateFallsOntoTheShelfAndComesToRest)
     EXPECT_GT(redPixels(last, 90, 160), 100) << "the crate lies on the shelf";
     EXPECT_EQ(CountDifferingPixels(settling, last), 0u) << "the crate is at rest";
 }
+
+// The green figure stands straight until PlayProbe sets its animator's "Bend" at one
+// second (frame 30 is at 0.99 s); by frame 60 its upper half has turned towards the cube
+// about the joint while its foot stays where it stood.
+TEST_F(PlayerCaptureTest, TheFigureStandsUntilTheProbeBendsItAtOneSecond)
+{
+    const std::string folder = m_Folder + "/figure";
+    const Run run = RunPlayer({"--frames", "60", "--size", "640x360", "--capture-frames", "30,60", "--capture", folder});
+    ASSERT_EQ(run.status, 0) << run.output;
+    CapturedFrame straight, bent;
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame30.png", straight));
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame60.png", bent));
+    // The figure's lit green pixels in the box [left, right) x [top, bottom).
+    auto greenPixels = [](const CapturedFrame& frame, uint32_t left, uint32_t right, uint32_t top, uint32_t bottom) {
+        int count = 0;
+        for (uint32_t y = top; y < bottom; ++y)
+            for (uint32_t x = left; x < right; ++x)
+            {
+                const uint8_t* pixel = frame.At(x, y);
+                if (pixel[1] > 100 && pixel[1] > pixel[0] + 50 && pixel[1] > pixel[2] + 30)
+                    ++count;
+            }
+        return count;
+    };
+    const struct
+    {
+        const char* part;
+        uint32_t left, right, top, bottom;
+        bool inStraight, inBent;
+    } parts[] = {
+        {"the upright upper half", 415, 470, 140, 190, true, false},
+        {"the upper half bent towards the cube", 360, 415, 165, 215, false, true},
+        {"the foot", 410, 450, 240, 285, true, true},
+    };
+    for (const auto& part : parts)
+    {
+        EXPECT_EQ(greenPixels(straight, part.left, part.right, part.top, part.bottom) > 500, part.inStraight) << part.part << " at frame 30";
+        EXPECT_EQ(greenPixels(bent, part.left, part.right, part.top, part.bottom) > 500, part.inBent) << part.part << " at frame 60";
+    }
+    size_t lines = 0;
+    for (size_t at = run.output.find("PlayProbe bends the figure"); at != std::string::npos; at = run.output.find("PlayProbe bends the figure", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << run.output;
+}
 } // namespace

@@ -4,7 +4,10 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::Samples
@@ -34,6 +37,23 @@ void PlayProbe::Update()
     ++m_Updates;
     transform()->Translate(NuvroEngine::Vector3{kStep, 0.0f, 0.0f});
     LogLine("PlayProbe Update " + std::to_string(m_Updates));
+    if (!m_BendSet && NuvroEngine::Time::time() >= kBendTime)
+    {
+        m_BendSet = true;
+        BendTheFigure();
+    }
+}
+
+void PlayProbe::BendTheFigure()
+{
+    ScriptRuntime::Ref<NuvroEngine::GameObject> figure = NuvroEngine::GameObject::Find(System::String::New("Figure"));
+    if (figure == nullptr)
+        return;
+    ScriptRuntime::Ref<NuvroEngine::Animator> animator = figure->GetComponent<NuvroEngine::Animator>();
+    if (animator == nullptr)
+        return;
+    animator->SetFloat(System::String::New("Bend"), 1.0f);
+    LogLine("PlayProbe bends the figure");
 }
 } // namespace Game::Samples
 

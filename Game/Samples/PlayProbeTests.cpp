@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/GameObjectBindings.h"
 #include "Runtime/Nova/TransformScriptCalls.h"
+#include "Runtime/ScriptBindings/Core/TimeBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
@@ -30,6 +31,8 @@ protected:
         RegisterTransformInternalCalls();
         RegisterGameObjectInternalCalls();
         RegisterScriptLogInternalCalls();
+        // The probe reads the time to know when to bend the figure.
+        RegisterTimeInternalCalls();
     }
     void TearDown() override
     {

@@ -432,6 +432,27 @@ bool ApplyBoxColliderEntry(SceneBoxColliderDescription& box, const std::string& 
     return false;
 }
 
+bool ApplyFigureEntry(SceneFigureDescription& figure, const std::string& key, const std::string& value, std::string& error)
+{
+    if (figure.name.empty())
+    {
+        error = key + " needs a figure entry before it";
+        return false;
+    }
+    if (key == "figure-position")
+        return ParseFloats(value, 3, -kLargestCoordinate, kLargestCoordinate, figure.position, error);
+    if (key == "figure-height")
+        return ParseFloat(value, 0.01f, 1000.0f, figure.height, error);
+    if (key == "figure-width")
+        return ParseFloat(value, 0.001f, 1000.0f, figure.width, error);
+    if (key == "figure-color")
+        return ParseFloats(value, 4, 0.0f, 1.0f, figure.color, error);
+    if (key == "figure-bend")
+        return ParseFloat(value, -180.0f, 180.0f, figure.bend, error);
+    error = "unknown key '" + key + "'";
+    return false;
+}
+
 // An assembly's file name: "Name.dll", with no folder in it.
 bool CheckAssemblyName(const std::string& name, std::string& error)
 {
@@ -597,6 +618,10 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         return NameTheSceneObject(description.boxCollider.name, value, "box collider", "a box collider needs a name", error);
     else if (key.rfind("box-collider-", 0) == 0)
         return ApplyBoxColliderEntry(description.boxCollider, key, value, error);
+    else if (key == "figure")
+        return NameTheSceneObject(description.figure.name, value, "figure", "a figure needs a name", error);
+    else if (key.rfind("figure-", 0) == 0)
+        return ApplyFigureEntry(description.figure, key, value, error);
     else if (key == "shadow-distance")
         return ParseFloat(value, 0.01f, kLargestCoordinate, description.shadowDistance, error);
     else if (key == "point-light")

@@ -77,6 +77,22 @@ struct SceneBoxColliderDescription
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+// A skinned figure of the first scene: a square bar of width on a side and height tall
+// standing on its position, skinned to two bones (its lower half's and its upper half's,
+// jointed at mid-height) and drawn in its colour with the built-in lit shader. An
+// animator plays a controller of two states: "Idle" holds the bar straight; "Bend",
+// which the float parameter "Bend" above 0.5 starts, bends the upper bone about z by
+// bend degrees over half a second and holds it there.
+struct SceneFigureDescription
+{
+    std::string name;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float height = 2.0f;
+    float width = 0.3f;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float bend = 60.0f;
+};
+
 // Shadows a light casts.
 enum SceneLightShadows
 {
@@ -197,6 +213,8 @@ struct BundleDescription
     // Empty names mean none.
     SceneSpriteDescription sprite;
     SceneBoxColliderDescription boxCollider;
+    // An empty name means none.
+    SceneFigureDescription figure;
     // How far from the camera shadows are drawn, in every quality level (with shadows).
     float shadowDistance = 20.0f;
     // The script assemblies beside the engine's; an empty behaviour name means none.

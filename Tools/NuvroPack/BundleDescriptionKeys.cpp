@@ -99,6 +99,15 @@ const BundleDescriptionKey kKeys[] = {
     {"box-collider-position", "where the box's centre lies", "x y z, each within -100000 to 100000", "0 0 0", "-2 0.5 0"},
     {"box-collider-size", "the box's width and height in world units", "w h, each 0.001 to 1000", "1 1", "1 0.2"},
     {"box-collider-color", "the colour the box is drawn in", "r g b a, each 0 to 1", "1 1 1 1", "0.3 0.3 0.3 1"},
+    {"figure",
+     "a skinned figure game object in the first scene: a bar of two bones, drawn with the built-in lit shader, whose animator bends it once the "
+     "float parameter Bend rises above 0.5",
+     "a name; one figure", "none", "Figure"},
+    {"figure-position", "where the foot of the bar stands", "x y z, each within -100000 to 100000", "0 0 0", "2 -0.75 1"},
+    {"figure-height", "the bar's height in world units (each bone holds half of it)", "0.01 to 1000", "2", "1.6"},
+    {"figure-width", "the bar's width and depth in world units", "0.001 to 1000", "0.3", "0.3"},
+    {"figure-color", "the bar's colour", "r g b a, each 0 to 1", "1 1 1 1", "0.2 0.8 0.4 1"},
+    {"figure-bend", "how far the bend turns the upper bone about z, in degrees", "-180 to 180", "60", "60"},
     {"particle-system", "a game object in the first scene with a particle system of the defaults and its renderer", "a name; one system",
      "none", "Sparks"},
 };

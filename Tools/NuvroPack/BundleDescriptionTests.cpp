@@ -245,6 +245,19 @@ TEST(BundleDescription, TheSceneLightsTheGroundAndTheCubeDrawsWithTheBuiltinLitS
     EXPECT_FLOAT_EQ(lamp.range, 4.0f);
     EXPECT_EQ(lamp.shadows, kSceneLightNoShadows);
 
+    BundleDescription withFigure;
+    ASSERT_TRUE(ParseBundleDescription(std::string(kScene) + "figure = Bar\nfigure-position = 1 -1 2\nfigure-height = 3\nfigure-width = 0.5\n"
+                                                             "figure-color = 0 1 0 1\nfigure-bend = -45\n",
+                                       withFigure, error))
+        << error;
+    const SceneFigureDescription& figure = withFigure.figure;
+    EXPECT_EQ(figure.name, "Bar");
+    EXPECT_EQ(std::vector<float>(figure.position, figure.position + 3), (std::vector<float>{1.0f, -1.0f, 2.0f}));
+    EXPECT_FLOAT_EQ(figure.height, 3.0f);
+    EXPECT_FLOAT_EQ(figure.width, 0.5f);
+    EXPECT_EQ(std::vector<float>(figure.color, figure.color + 4), (std::vector<float>{0.0f, 1.0f, 0.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(figure.bend, -45.0f);
+
     EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + "cube = Box\ncube-shader = Nuvro/Lit\n", description, error));
     EXPECT_EQ(error, "the cube needs a cube-shader-source");
 }
@@ -364,6 +377,14 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         {"box-collider = A\nbox-collider-size = 1", "line 3: '1' needs 2 numbers"},
         {"box-collider = A\nbox-collider-size = 1 0", "line 3: 0 is outside 0.001 to 1000"},
         {"box-collider = A\nbox-collider = B", "line 3: the first scene holds one box collider"},
+        {"figure-height = 1", "line 2: figure-height needs a figure entry before it"},
+        {"figure =", "line 2: a figure needs a name"},
+        {"figure = A\nfigure = B", "line 3: the first scene holds one figure"},
+        {"figure = A\nfigure-height = 0", "line 3: 0 is outside 0.01 to 1000"},
+        {"figure = A\nfigure-width = 0", "line 3: 0 is outside 0.001 to 1000"},
+        {"figure = A\nfigure-bend = 181", "line 3: 181 is outside -180 to 180"},
+        {"figure = A\nfigure-color = 1 0 0", "line 3: '1 0 0' needs 4 numbers"},
+        {"figure = A\nfigure-bones = 3", "line 3: unknown key 'figure-bones'"},
     };
     for (const auto& c : cases)
     {

@@ -78,6 +78,7 @@
 #include "Tools/NuvroPack/BundleContent.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BuiltinShaderSources.h"
+#include "Tools/NuvroPack/SceneFigure.h"
 #include "Tools/NuvroPack/PrimitiveMeshes.h"
 #include "Tools/NuvroPack/ToneClip.h"
 
@@ -822,9 +823,9 @@ public:
                                                    kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0,
                                                    {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeOverlayPass));
         const SceneCubeDescription& cube = description.cube;
-        // The built-in lit shader, when the cube or the ground draws with it.
+        // The built-in lit shader, when the cube, the ground or the figure draws with it.
         Shader* standardShader = nullptr;
-        if (cube.UsesStandardShader() || !description.ground.name.empty())
+        if (cube.UsesStandardShader() || !description.ground.name.empty() || !description.figure.name.empty())
             standardShader = NewLoose(NewStandardShader());
         Shader* cubeShader = nullptr;
         if (!cube.name.empty())
@@ -932,6 +933,8 @@ public:
             AddLight(level, description.directionalLight, kLightDirectional);
         if (!description.pointLight.name.empty())
             AddLight(level, description.pointLight, kLightPoint);
+        if (!description.figure.name.empty())
+            AddFigure(level, shared, description.figure, *standardShader);
         if (spriteShader != nullptr)
         {
             AddSceneObject(shared, spriteShader);
@@ -1013,7 +1016,14 @@ public:
     BundleObjects& operator=(const BundleObjects&) = delete;
 
     const std::vector<PlannedFile>& Files() const { return m_Files; }
-    const std::vector<std::string>& ContentErrors() const { return m_Content.Errors(); }
+    // The content's errors and the figure's, if any: nothing is written with one.
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> errors = m_Content.Errors();
+        if (!m_FigureError.empty())
+            errors.push_back(m_FigureError);
+        return errors;
+    }
 
 private:
     static constexpr size_t kLargestBundleFileCount = 6;
@@ -1220,6 +1230,22 @@ private:
         AddSceneObject(level, &collider);
         AddSceneObject(shared, sprite);
     }
+    // The skinned figure's hierarchy in the first scene; its white texture, mesh, material,
+    // clips and controller in the shared assets.
+    void AddFigure(PlannedFile& level, PlannedFile& shared, const SceneFigureDescription& figure, Shader& litShader)
+    {
+        const float white[2][4] = {{255, 255, 255, 255}, {255, 255, 255, 255}};
+        Texture2D* texture = NewLoose(NewCheckerTexture(white, true, false));
+        SceneFigureObjects objects;
+        if (!NewSceneFigure(figure, litShader, *texture, objects, m_FigureError))
+            return;
+        m_SceneObjects.push_back(objects.root);
+        for (Object* object : objects.sceneObjects)
+            AddSceneObject(level, object);
+        AddSceneObject(shared, texture);
+        for (Object* asset : objects.assets)
+            AddSceneObject(shared, NewLoose(asset));
+    }
     // A light's game object with its Transform and Light.
     void AddLight(PlannedFile& level, const SceneLightDescription& description, int type)
     {
@@ -1263,6 +1289,7 @@ private:
     std::vector<Object*> m_Loose;
     GameObject* m_SceneRoot = nullptr;
     std::vector<GameObject*> m_SceneObjects;
+    std::string m_FigureError;
 };
 
 std::vector<uint8_t> BootConfigText(const BundleDescription& description)
@@ -1315,12 +1342,12 @@ std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description, s
         if (!ReadDefaultFontFace(defaultFontFace, error))
             return {};
         BundleObjects objects(description, defaultFontFace);
-        if (!objects.ContentErrors().empty())
+        if (const std::vector<std::string> errors = objects.Errors(); !errors.empty())
         {
             if (error != nullptr)
             {
                 error->clear();
-                for (const std::string& line : objects.ContentErrors())
+                for (const std::string& line : errors)
                     *error += (error->empty() ? "" : "\n") + line;
             }
             return {};

@@ -4,6 +4,7 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,10 @@
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/TextRendering/Font.h"
 #include "Modules/TextRendering/TextGenerationCache.h"
+#include "Runtime/Animation/Animator/AnimatorComponent.h"
+#include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
@@ -677,6 +682,135 @@ TEST_F(BundleWriterTest, TheParticleSystemLoadsWithItsRenderer)
     ParticleSystemRenderer* renderer = Load<ParticleSystemRenderer>(data + "/level0", 6);
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->GetGameObject(), sparks);
+}
+
+// The figure as the player reads it: a bar skinned to the bones Base and Base/Joint that
+// its renderer names, whose weights pass from the lower bone to the upper one around the
+// joint at mid-height; an animator whose controller starts in Idle and goes on to Bend once
+// the float "Bend" exceeds one half; the Bend clip turns the joint about z by the bend.
+TEST_F(BundleWriterTest, TheFigureLoadsWithItsBonesSkinAndTwoStateController)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\nfigure = Figure\nfigure-position = 1 0 2\nfigure-height = 2\n"
+                                       "figure-color = 0 1 0 1\nfigure-bend = 90\n",
+                                       description, error))
+        << error;
+    {
+        LogCapture log;
+        ASSERT_TRUE(WriteBundle(description, m_Folder + "/Figure", false, error)) << error;
+        EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    }
+    InitPersistentManager();
+    LogCapture log;
+    const std::string data = DataPath("Figure");
+    // The scene names the shared assets by their file name in the data folder.
+    FileSystem::SetCurrentDirectory(data.c_str());
+    ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
+    // Root and its Transform; the figure's game object, Transform and Animator; the bar's
+    // three objects; then Base and Joint with their Transforms.
+    GameObject* figure = Load<GameObject>(data + "/level0", 3);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_STREQ(figure->GetName(), "Figure");
+    Transform* root = figure->QueryComponent<Transform>();
+    EXPECT_EQ(root->GetPosition(), Vector3f(1, 0, 2));
+    ASSERT_EQ(root->GetChildCount(), 2u);
+    Transform* bar = root->GetChild(0);
+    Transform* base = root->GetChild(1);
+    EXPECT_STREQ(bar->GetGameObject()->GetName(), "Bar");
+    EXPECT_STREQ(base->GetGameObject()->GetName(), "Base");
+    ASSERT_EQ(base->GetChildCount(), 1u);
+    Transform* joint = base->GetChild(0);
+    EXPECT_STREQ(joint->GetGameObject()->GetName(), "Joint");
+    EXPECT_EQ(joint->GetLocalPosition(), Vector3f(0, 1, 0));
+
+    SkinnedMeshRenderer* renderer = bar->GetGameObject()->QueryComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetBones().size(), 2u);
+    EXPECT_EQ(renderer->GetBones()[0].Get(), base);
+    EXPECT_EQ(renderer->GetBones()[1].Get(), joint);
+    EXPECT_EQ(renderer->GetRootBone().Get(), base);
+    Material* material = PPtr<Material>(renderer->GetMaterialID(0)).Get();
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetShader()->GetName(), "Standard");
+    EXPECT_EQ(material->GetColor(GetPropertyNameID("_Color")), ColorRGBAf(0, 1, 0, 1));
+    Mesh* mesh = renderer->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetBindPoses().size(), 2u);
+    // Translations by the bones' heights: the lower bone at the foot, the upper one at
+    // mid-height.
+    for (int bone = 0; bone < 2; ++bone)
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(mesh->GetBindPoses()[size_t(bone)].m_Data[i], i == 13 ? -float(bone) : Matrix4x4f::identity.m_Data[i]) << bone << " " << i;
+    const dynamic_array<BoneWeights4> weights = mesh->GetBoneWeights();
+    ASSERT_EQ(weights.size(), mesh->GetVertexCount());
+    const StrideIterator positions = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex);
+    // The upper bone's weight by height: none up to 0.75, all from 1.25.
+    const struct
+    {
+        float y;
+        float upper;
+    } rows[] = {{0.0f, 0.0f}, {0.75f, 0.0f}, {1.0f, 0.5f}, {1.25f, 1.0f}, {2.0f, 1.0f}};
+    for (const auto& row : rows)
+    {
+        int seen = 0;
+        for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v)
+        {
+            if (std::abs(positions.As<Vector3f>(v)->y - row.y) > 1e-5f)
+                continue;
+            ++seen;
+            EXPECT_NEAR(weights[v].weight[0] + weights[v].weight[1], 1.0f, 1e-6f) << v;
+            EXPECT_NEAR(weights[v].weight[1], row.upper, 1e-6f) << "vertex " << v << " at " << row.y;
+            EXPECT_EQ(weights[v].boneIndex[1], 1) << v;
+        }
+        EXPECT_GE(seen, 8) << "a ring of the bar at " << row.y;
+    }
+
+    AnimatorComponent* animator = figure->QueryComponent<AnimatorComponent>();
+    ASSERT_NE(animator, nullptr);
+    AnimatorController* controller = dynamic_cast<AnimatorController*>(animator->m_Controller.Get());
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->m_AnimationClips.size(), 2u);
+    AnimationClip* idle = controller->m_AnimationClips[0].Get();
+    AnimationClip* bend = controller->m_AnimationClips[1].Get();
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(bend, nullptr);
+    EXPECT_STREQ(idle->GetName(), "Idle");
+    EXPECT_STREQ(bend->GetName(), "Bend");
+    EXPECT_TRUE(idle->IsLooping());
+    EXPECT_FALSE(bend->IsLooping());
+    EXPECT_FLOAT_EQ(bend->GetLength(), 0.5f);
+    EXPECT_TRUE(bend->HasRuntimeMuscleClip());
+    ASSERT_EQ(bend->m_RotationCurves.size(), 1u);
+    EXPECT_STREQ(bend->m_RotationCurves[0].path.c_str(), "Base/Joint");
+    const AnimationCurveQuat& turn = bend->m_RotationCurves[0].curve;
+    ASSERT_EQ(turn.GetKeyCount(), 2);
+    const Quaternionf bent = turn.GetKey(1).value;
+    EXPECT_NEAR(bent.z, std::sqrt(0.5f), 1e-6f) << "a quarter turn about z";
+    EXPECT_NEAR(bent.w, std::sqrt(0.5f), 1e-6f);
+
+    const kolvex::animation::ControllerConstant* constant = controller->GetControllerConstant();
+    ASSERT_NE(constant, nullptr);
+    const kolvex::animation::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    ASSERT_EQ(machine.m_StateConstantArray.size(), 2u);
+    EXPECT_EQ(machine.m_DefaultState, 0u);
+    EXPECT_EQ(controller->StringFromID(machine.m_StateConstantArray[0]->m_NameID), "Idle");
+    EXPECT_EQ(controller->StringFromID(machine.m_StateConstantArray[1]->m_NameID), "Bend");
+    ASSERT_EQ(machine.m_StateConstantArray[0]->m_TransitionConstantArray.size(), 1u);
+    EXPECT_EQ(machine.m_StateConstantArray[1]->m_TransitionConstantArray.size(), 0u) << "the bend holds";
+    const kolvex::animation::TransitionConstant& toBend = *machine.m_StateConstantArray[0]->m_TransitionConstantArray[0];
+    EXPECT_EQ(toBend.m_DestinationState, 1u);
+    EXPECT_FALSE(toBend.m_HasExitTime);
+    ASSERT_EQ(toBend.m_ConditionConstantArray.size(), 1u);
+    const kolvex::animation::ConditionConstant& condition = *toBend.m_ConditionConstantArray[0];
+    EXPECT_EQ(condition.m_ConditionMode, uint32_t(kolvex::animation::ConditionMode::Greater));
+    EXPECT_EQ(controller->StringFromID(condition.m_EventID), "Bend");
+    EXPECT_FLOAT_EQ(condition.m_EventThreshold, 0.5f);
+    ASSERT_EQ(constant->m_Values->m_ValueArray.size(), 1u);
+    EXPECT_EQ(constant->m_Values->m_ValueArray[0].m_ID, condition.m_EventID);
+    EXPECT_EQ(constant->m_Values->m_ValueArray[0].m_Type, uint32_t(kolvex::animation::kFloatType));
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    FileSystem::SetCurrentDirectory("");
 }
 
 // The camera's tone: a 16-bit mono WAV in the data folder, read here from its layout, and

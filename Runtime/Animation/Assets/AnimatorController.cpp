@@ -85,9 +85,15 @@ void AnimatorController::OnLoaded(int loadMode)
 
 bool AnimatorController::SetStateMachine(const kolvex::animation::ControllerConstant& constant, std::map<uint32_t, core::string> names, core::string& error)
 {
+    return SetStateMachine(constant, std::move(names), dynamic_array<PPtr<AnimationClip>>(kMemTempAlloc), error);
+}
+
+bool AnimatorController::SetStateMachine(const kolvex::animation::ControllerConstant& constant, std::map<uint32_t, core::string> names,
+                                         const dynamic_array<PPtr<AnimationClip>>& clips, core::string& error)
+{
     ReleaseLoadedData();
     m_ControllerSize = 0;
-    if (!kolvex::animation::ValidateControllerConstant(constant, 0, error))
+    if (!kolvex::animation::ValidateControllerConstant(constant, uint32_t(clips.size()), error))
         return false;
     StreamWriteTransfer writer(0);
     kolvex::animation::WriteControllerConstant(writer, constant);
@@ -103,6 +109,7 @@ bool AnimatorController::SetStateMachine(const kolvex::animation::ControllerCons
     m_Controller = copy;
     m_ControllerSize = uint32_t(bytes.size());
     m_TOS = std::move(names);
+    m_AnimationClips.assign(clips.begin(), clips.end());
     return true;
 }
 

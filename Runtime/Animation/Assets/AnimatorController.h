@@ -61,6 +61,10 @@ public:
     // file check, or one that does not fit in memory, is refused with the reason and
     // leaves the controller empty.
     bool SetStateMachine(const kolvex::animation::ControllerConstant& constant, std::map<uint32_t, core::string> names, core::string& error);
+    // The same with the clips its blend trees play, by their index in the list: a tree
+    // that plays a clip the list does not hold is refused.
+    bool SetStateMachine(const kolvex::animation::ControllerConstant& constant, std::map<uint32_t, core::string> names,
+                         const dynamic_array<PPtr<AnimationClip>>& clips, core::string& error);
 
     std::map<uint32_t, core::string> m_TOS;
     dynamic_array<PPtr<AnimationClip>> m_AnimationClips;

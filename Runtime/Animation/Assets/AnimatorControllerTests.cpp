@@ -233,3 +233,54 @@ TEST_F(AnimatorControllerTest, AStateMachineSetInCodeIsCopiedAndABrokenOneRefuse
     ASSERT_NE(nullptr, read.GetControllerConstant());
     EXPECT_EQ(1u, read.GetControllerConstant()->m_StateMachineArray[0]->m_StateConstantArray.size());
 }
+
+// A state machine whose states play clips is handed in with its clip list: a tree that
+// plays a clip the list does not hold is refused, and the clips accepted are the
+// controller's, in their order, also in its stored form.
+TEST_F(AnimatorControllerTest, AStateMachineSetWithItsClipsKeepsThemAndOneBeyondThemIsRefused)
+{
+    using namespace kolvex::animation;
+    AnimationClip* walk = NewObject<AnimationClip>();
+    AnimationClip* run = NewObject<AnimationClip>();
+    ControllerBlobBuilder b;
+    StateConstant* moving = b.New<StateConstant>();
+    moving->m_NameID = 9;
+    b.Link(moving->m_BlendTreeConstantArray, {b.Tree({b.Leaf(1)})});
+    b.Fill(moving->m_BlendTreeConstantIndexArray, {0});
+    StateMachineConstant* machine = b.New<StateMachineConstant>();
+    b.Link(machine->m_StateConstantArray, {moving});
+    machine->m_SynchronizedLayerCount = 1;
+    LayerConstant* layer = b.New<LayerConstant>();
+    layer->m_SkeletonMask.Set(b.New<SkeletonMask>());
+    ControllerConstant* constant = b.New<ControllerConstant>();
+    b.Link(constant->m_LayerArray, {layer});
+    b.Link(constant->m_StateMachineArray, {machine});
+    constant->m_Values.Set(b.New<ValueArrayConstant>());
+    constant->m_DefaultValues.Set(b.New<ParameterValueArray>());
+
+    const struct
+    {
+        std::vector<AnimationClip*> clips;
+        bool accepted;
+    } cases[] = {{{}, false}, {{walk}, false}, {{walk, run}, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clips.size());
+        dynamic_array<PPtr<AnimationClip>> clips(kMemTempAlloc);
+        for (AnimationClip* clip : c.clips)
+            clips.push_back(PPtr<AnimationClip>(clip));
+        AnimatorController& controller = NewController();
+        core::string error;
+        EXPECT_EQ(c.accepted, controller.SetStateMachine(*constant, {{9u, core::string("Moving")}}, clips, error)) << error.c_str();
+        EXPECT_EQ(c.accepted, error.empty()) << error.c_str();
+        EXPECT_EQ(c.accepted, controller.GetControllerConstant() != nullptr);
+        EXPECT_EQ(c.accepted ? c.clips.size() : 0u, controller.GetAnimationClips().size());
+        if (!c.accepted)
+            continue;
+        AnimatorController& read = NewController();
+        ASSERT_TRUE(Read(read, Write(controller)));
+        ASSERT_EQ(2u, read.m_AnimationClips.size());
+        EXPECT_EQ(walk, read.m_AnimationClips[0].Get());
+        EXPECT_EQ(run, read.m_AnimationClips[1].Get());
+    }
+}
