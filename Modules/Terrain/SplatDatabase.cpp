@@ -2,19 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <type_traits>
 
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/TerrainShaderProperties.h"
 #include "Runtime/Graphics/Builtin/BuiltinTextures.h"
+#include "Runtime/Graphics/GraphicsBlit.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureShaderSource.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ActiveColorSpace.h"
+#include "Runtime/Shaders/Asset/RuntimeShader.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Utilities/Word.h"
@@ -51,7 +60,7 @@ void SplatDatabase::AfterLoad()
 {
     ConvertSplatPrototypes();
     EnsureAlphaTextures();
-    m_BaseMapsDirty = true;
+    MarkAllDirty();
 }
 
 void SplatDatabase::ConvertSplatPrototypes()
@@ -83,7 +92,7 @@ void SplatDatabase::EnsureAlphaTextures()
         made = true;
     }
     if (made)
-        m_BaseMapsDirty = true;
+        MarkAllDirty();
 }
 
 Texture2D* SplatDatabase::CreateAlphaTexture(const ColorRGBAf& color, uint32_t slot)
@@ -133,7 +142,7 @@ void SplatDatabase::Release()
         if (Object* object = Object::IDToPointer(instanceID))
             Object::DestroyPersistentAware(object);
     m_RuntimeObjects.clear_dealloc();
-    m_BaseMapEntries.clear_dealloc();
+    DestroyAllBaseMapEntries();
 }
 
 namespace
@@ -224,50 +233,245 @@ void SplatDatabase::SetSplatProperties(ShaderPropertySheet& sheet, ShaderKeyword
     }
 }
 
+namespace
+{
+constexpr uint32_t kBaseMapTextureHideFlags = 125;
+constexpr uint32_t kBaseMapMaterialHideFlags = 61;
+// Mipmaps on request (made after every pass), the default flip.
+constexpr uint32_t kBaseMapDescriptorFlags = kRTFlagMipMap | kRTFlagFlip;
+
+core::string TagText(ShaderTagID value, const char* fallback)
+{
+    return value.id != kShaderTagInvalid ? ShaderTag::GetTagName(value) : core::string(fallback);
+}
+
+int BaseMapFormat(const core::string& tag)
+{
+    if (tag == "R8")
+        return 16;
+    if (tag == "RG16")
+        return 25;
+    if (tag == "A2R10G10B10")
+        return 8;
+    return 0;
+}
+
+// A whole decimal number, as the tag must spell it.
+bool ParseSizeNumber(const core::string& text, float& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const float parsed = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+float BaseMapSizeRatio(const core::string& tag)
+{
+    const size_t slash = tag.find('/');
+    float number = 0.0f;
+    if (slash != core::string::npos)
+    {
+        const core::string numerator = tag.substr(0, slash), denominator = tag.substr(slash + 1);
+        if (numerator == "1" && denominator.find('/') == core::string::npos && ParseSizeNumber(denominator, number) && number != 0.0f)
+            return 1.0f / number;
+        return 1.0f;
+    }
+    return ParseSizeNumber(tag, number) ? number : 1.0f;
+}
+
+void DestroyBaseMapObjects(SplatDatabase::BaseMapEntry& entry)
+{
+    if (entry.material != nullptr)
+        Object::DestroyPersistentAware(entry.material);
+    entry.material = nullptr;
+    for (SplatDatabase::BaseMapPass& pass : entry.passes)
+    {
+        if (pass.texture != nullptr)
+            Object::DestroyPersistentAware(pass.texture);
+        pass.texture = nullptr;
+    }
+}
+
+RenderTexture* MakeBaseMapTexture(const Shader& shader, const SplatDatabase::BaseMapPass& pass, int size)
+{
+    RenderTexture* texture = NewObject<RenderTexture>(kMemTerrain);
+    texture->ResetToDefaults();
+    texture->SetHideFlags(kBaseMapTextureHideFlags);
+    texture->SetName(FormatString("BaseMap-%s-%s", shader.GetName(), FastPropertyName::GetName(pass.propertyName)).c_str());
+    RenderTextureDesc desc;
+    desc.width = desc.height = size;
+    desc.colorFormat = RenderTextureFormat(pass.format);
+    desc.depthFormat = DepthBufferFormat(0);
+    desc.antiAliasing = 1;
+    desc.dimension = kTexDim2D;
+    desc.flags = kBaseMapDescriptorFlags;
+    texture->SetRenderTextureDescriptor(desc);
+    texture->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    texture->Create();
+    return texture;
+}
+} // namespace
+
+SplatDatabase::BaseMapEntry* SplatDatabase::FindEntry(const Shader* shader, const Material* materialTemplate)
+{
+    for (BaseMapEntry& entry : m_BaseMapEntries)
+        if (entry.shader == shader && entry.materialTemplate == materialTemplate)
+            return &entry;
+    return nullptr;
+}
+
+const SplatDatabase::BaseMapEntry* SplatDatabase::FindBaseMapEntry(const Shader* shader, const Material* materialTemplate) const
+{
+    return const_cast<SplatDatabase*>(this)->FindEntry(shader, materialTemplate);
+}
+
 void SplatDatabase::AddBaseMapEntry(Shader* shader, Material* materialTemplate)
 {
     if (shader == nullptr)
         return;
-    for (BaseMapEntry& entry : m_BaseMapEntries)
-        if (entry.shader == shader && entry.materialTemplate == materialTemplate)
-        {
-            ++entry.users;
-            return;
-        }
-    m_BaseMapEntries.push_back({shader, materialTemplate, 1});
-    m_BaseMapsDirty = true;
+    if (BaseMapEntry* entry = FindEntry(shader, materialTemplate))
+    {
+        ++entry->users;
+        return;
+    }
+    BaseMapEntry& entry = m_BaseMapEntries.emplace_back();
+    entry.shader = shader;
+    entry.materialTemplate = materialTemplate;
+    entry.users = 1;
+    entry.dirty = true;
+    entry.passes.set_memory_label(kMemTerrain);
+    const RuntimeShader* runtime = shader->GetRuntimeShader();
+    const TerrainShaderProperties* names = GetTerrainShaderProperties();
+    if (runtime == nullptr || names == nullptr)
+    {
+        entry.layersPerPass = ParseSplatCount(nullptr, shader->GetName());
+        return;
+    }
+    const ShaderTagID splatCount = runtime->GetTag(ShaderTagID{names->splatCountTag}, true);
+    // Without a readable count the parser's default of 4 stands, so a batch never divides by 0.
+    entry.layersPerPass = ParseSplatCount(splatCount.id != kShaderTagInvalid ? ShaderTag::GetTagName(splatCount).c_str() : nullptr, shader->GetName());
+    const int active = shader->GetActiveSubShaderIndex();
+    if (active < 0 || active >= runtime->GetSubShaderCount())
+        return;
+    const RuntimeSubShader& subShader = runtime->GetSubShader(active);
+    for (int k = 0; k < subShader.GetPassCount(); ++k)
+    {
+        const RuntimePass& pass = subShader.GetPass(k);
+        BaseMapPass& baseMapPass = entry.passes.emplace_back();
+        const core::string name = TagText(pass.GetTag(ShaderTagID{names->nameTag}), "_MainTex");
+        FastPropertyName::Init(baseMapPass.propertyName, name.c_str());
+        baseMapPass.format = BaseMapFormat(TagText(pass.GetTag(ShaderTagID{names->formatTag}), "ARGB32"));
+        baseMapPass.sizeRatio = BaseMapSizeRatio(TagText(pass.GetTag(ShaderTagID{names->sizeTag}), "1"));
+    }
 }
 
 void SplatDatabase::RemoveBaseMapEntry(Shader* shader, Material* materialTemplate)
 {
-    for (size_t i = 0; i < m_BaseMapEntries.size(); ++i)
-    {
-        BaseMapEntry& entry = m_BaseMapEntries[i];
-        if (entry.shader != shader || entry.materialTemplate != materialTemplate)
-            continue;
-        if (--entry.users <= 0)
-        {
-            entry = m_BaseMapEntries.back();
-            m_BaseMapEntries.pop_back();
-        }
+    BaseMapEntry* entry = FindEntry(shader, materialTemplate);
+    if (entry == nullptr || --entry->users > 0)
         return;
-    }
+    DestroyBaseMapObjects(*entry);
+    if (entry != &m_BaseMapEntries.back())
+        *entry = std::move(m_BaseMapEntries.back());
+    m_BaseMapEntries.pop_back();
 }
 
 int SplatDatabase::GetBaseMapUserCount(const Shader* shader, const Material* materialTemplate) const
 {
-    for (const BaseMapEntry& entry : m_BaseMapEntries)
-        if (entry.shader == shader && entry.materialTemplate == materialTemplate)
-            return entry.users;
-    return 0;
+    const BaseMapEntry* entry = FindBaseMapEntry(shader, materialTemplate);
+    return entry != nullptr ? entry->users : 0;
 }
 
-void SplatDatabase::GetBaseMaps(const Shader* shader, const Material* materialTemplate, bool rebuild, dynamic_array<BaseMapTexture>& textures) const
+void SplatDatabase::MarkAllDirty()
 {
-    (void)shader;
-    (void)materialTemplate;
-    (void)rebuild;
+    for (BaseMapEntry& entry : m_BaseMapEntries)
+        entry.dirty = true;
+    m_BaseMapsDirty = true;
+}
+
+void SplatDatabase::DestroyAllBaseMapEntries()
+{
+    for (BaseMapEntry& entry : m_BaseMapEntries)
+        DestroyBaseMapObjects(entry);
+    m_BaseMapEntries.clear_dealloc();
+}
+
+const SplatDatabase::BaseMapEntry* SplatDatabase::GenerateBaseMap(Shader* shader, Material* materialTemplate, bool force, const Vector3f& terrainSize)
+{
+    BaseMapEntry* entry = FindEntry(shader, materialTemplate);
+    if (entry == nullptr || entry->passes.empty())
+        return nullptr;
+    const int colorSpace = GetActiveColorSpace();
+    if (!force && colorSpace == m_ColorSpace && !entry->dirty &&
+        std::all_of(entry->passes.begin(), entry->passes.end(), [](const BaseMapPass& pass) { return pass.texture != nullptr && pass.texture->IsCreated(); }))
+        return entry;
+
+    for (BaseMapPass& pass : entry->passes)
+    {
+        const float wanted = float(m_BaseMapResolution) * pass.sizeRatio;
+        if (pass.texture != nullptr && std::fabs(float(pass.texture->GetDesc().width) - wanted) > 1e-6f)
+        {
+            Object::DestroyPersistentAware(pass.texture);
+            pass.texture = nullptr;
+        }
+        if (pass.texture == nullptr)
+            pass.texture = MakeBaseMapTexture(*shader, pass, int(wanted));
+    }
+    if (entry->material == nullptr)
+        entry->material = Material::CreateMaterial(shader, kBaseMapMaterialHideFlags);
+    entry->material->BuildProperties();
+    if (materialTemplate != nullptr)
+    {
+        entry->material->MakeSharedDataUnique();
+        entry->material->CopyPropertiesFrom(*materialTemplate);
+    }
+
+    Material& material = *entry->material;
+    const TerrainShaderProperties* names = GetTerrainShaderProperties();
+    const GraphicsBlitFunctions& blit = GetGraphicsBlitFunctions();
+    RenderTexture* previous = RenderTexture::GetActive();
+    const int layers = std::max(int(m_TerrainLayers.size()), 1);
+    const int perPass = std::max(entry->layersPerPass, 1);
+    const int batches = (layers + perPass - 1) / perPass;
+    for (size_t k = 0; k < entry->passes.size(); ++k)
+    {
+        RenderTexture* target = entry->passes[k].texture;
+        RenderTexture::SetActive(target);
+        for (int b = 0; b < batches; ++b)
+        {
+            SharedMaterialData* current = material.AcquireSharedData();
+            ShaderPropertySheet sheet(kMemTempAlloc, current->properties);
+            ShaderKeywordSet keywords = current->keywords;
+            current->Release();
+            SetSplatProperties(sheet, keywords, b * perPass, perPass, terrainSize);
+            if (names != nullptr)
+                sheet.SetFloat(names->dstBlendID, b == 0 ? 0.0f : 1.0f);
+            sheet.ComputeHash();
+            material.SetRuntimeProperties(&sheet, keywords);
+            if (blit.blitWithMaterial != nullptr)
+                blit.blitWithMaterial(nullptr, target, 0, material.GetInstanceID(), int(k), kBlitSetRenderTarget, -1, Vector2f(1, 1), Vector2f(0, 0), nullptr);
+        }
+        target->GenerateMips();
+    }
+    RenderTexture::SetActive(previous);
+    m_ColorSpace = colorSpace;
+    entry->dirty = false;
+    return entry;
+}
+
+void SplatDatabase::GetBaseMaps(Shader* shader, Material* materialTemplate, bool rebuild, const Vector3f& terrainSize, dynamic_array<BaseMapTexture>& textures)
+{
     textures.clear();
+    const BaseMapEntry* entry = GenerateBaseMap(shader, materialTemplate, rebuild, terrainSize);
+    if (entry == nullptr)
+        return;
+    for (const BaseMapPass& pass : entry->passes)
+        if (pass.texture != nullptr)
+            textures.push_back({pass.propertyName, pass.texture});
 }
 
 template<typename Fields>

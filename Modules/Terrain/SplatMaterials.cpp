@@ -312,7 +312,7 @@ void SplatMaterials::UpdateBaseMapMaterial(TerrainData* terrainData, bool rebuil
         rebuild = true;
     }
     dynamic_array<SplatDatabase::BaseMapTexture> baseMaps(kMemTempAlloc);
-    terrainData->GetSplatDatabase().GetBaseMaps(m_ShaderSet.baseMapGenShader, m_Template, rebuild, baseMaps);
+    terrainData->GetSplatDatabase().GetBaseMaps(m_ShaderSet.baseMapGenShader, m_Template, rebuild, terrainData->GetHeightmap().GetSize(), baseMaps);
     if (rebuild && m_Template != nullptr)
         CopyTemplateInto(*m_BaseMapMaterial);
     const int32_t mainTex = PropertyID("_MainTex");

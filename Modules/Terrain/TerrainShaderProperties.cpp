@@ -6,6 +6,7 @@
 #include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -42,10 +43,11 @@ void CreateTerrainShaderProperties()
     table->dstBlendID = InternedName("_DstBlend");
     table->normalMapKeyword = ShaderKeywordRegistry::GetOrCreate("_NORMALMAP");
     table->maskMapKeyword = ShaderKeywordRegistry::GetOrCreate("_MASKMAP");
-    table->splatCountTag = InternedName("SplatCount");
-    table->nameTag = InternedName("Name");
-    table->formatTag = InternedName("Format");
-    table->sizeTag = InternedName("Size");
+    // Tags are looked up by shader tag ids, not property names.
+    table->splatCountTag = ShaderTag::GetTagID("SplatCount").id;
+    table->nameTag = ShaderTag::GetTagID("Name").id;
+    table->formatTag = ShaderTag::GetTagID("Format").id;
+    table->sizeTag = ShaderTag::GetTagID("Size").id;
     g_TerrainShaderProperties = table;
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
@@ -14,11 +15,13 @@ protected:
     void SetUp() override
     {
         ShaderKeywordRegistry::Create();
+        ShaderTag::InitializeRegistry();
         CreateTerrainShaderProperties();
     }
     void TearDown() override
     {
         DestroyTerrainShaderProperties();
+        ShaderTag::CleanupRegistry();
         ShaderKeywordRegistry::Destroy();
     }
 };
@@ -61,7 +64,10 @@ TEST_F(TerrainShaderPropertiesTest, LayerNamesAndKeywordsGrowWithTheLargestCount
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->control, GetPropertyNameID("_Control"));
     EXPECT_EQ(table->dstBlendID, GetPropertyNameID("_DstBlend"));
-    EXPECT_EQ(table->splatCountTag, GetPropertyNameID("SplatCount"));
+    EXPECT_EQ(table->splatCountTag, ShaderTag::GetTagID("SplatCount").id);
+    EXPECT_EQ(table->nameTag, ShaderTag::GetTagID("Name").id);
+    EXPECT_EQ(table->formatTag, ShaderTag::GetTagID("Format").id);
+    EXPECT_EQ(table->sizeTag, ShaderTag::GetTagID("Size").id);
     EXPECT_EQ(table->normalMapKeyword, ShaderKeywordRegistry::GetOrCreate("_NORMALMAP"));
     EXPECT_EQ(table->splatIDs.size(), 0u);
 

@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Material;
+class RenderTexture;
 class Shader;
 class ShaderPropertySheet;
 class Texture;
@@ -74,19 +75,48 @@ public:
     void SetSplatProperties(ShaderPropertySheet& sheet, ShaderKeywordSet& keywords, int first, int count, const Vector3f& terrainSize) const;
 
     // Base maps are kept per (generation shader, template) pair for the terrains using it.
+    // Each pass of the generator's active subshader renders one texture: its property
+    // name ("Name" tag, "_MainTex" by default), format ("Format": "R8", "RG16",
+    // "A2R10G10B10", else 0) and size as a share of the base-map resolution ("Size":
+    // "1/N" or a number, else 1).
+    struct BaseMapPass
+    {
+        int32_t propertyName = -1;
+        int32_t format = 0;
+        float sizeRatio = 1.0f;
+        RenderTexture* texture = nullptr;
+    };
+    struct BaseMapEntry
+    {
+        Shader* shader = nullptr;
+        Material* materialTemplate = nullptr;
+        Material* material = nullptr;
+        int32_t users = 0;
+        int32_t layersPerPass = 4;
+        dynamic_array<BaseMapPass> passes;
+        bool dirty = true;
+    };
     void AddBaseMapEntry(Shader* shader, Material* materialTemplate);
+    // At the last user the entry's material and textures are destroyed.
     void RemoveBaseMapEntry(Shader* shader, Material* materialTemplate);
     int GetBaseMapUserCount(const Shader* shader, const Material* materialTemplate) const;
+    const BaseMapEntry* FindBaseMapEntry(const Shader* shader, const Material* materialTemplate) const;
+    // Renders the pair's base maps when forced, when they are dirty, missing or of another
+    // colour space; the layers are drawn a pass's layer count at a time, the first batch
+    // replacing and the others adding. Null without an entry or without passes.
+    const BaseMapEntry* GenerateBaseMap(Shader* shader, Material* materialTemplate, bool force, const Vector3f& terrainSize);
     struct BaseMapTexture
     {
         int32_t propertyName;
         Texture* texture;
     };
-    // The generated base-map textures of the pair. Generating them is not built yet, so a
-    // pair has none and distant patches draw with the base-map material's own textures.
-    void GetBaseMaps(const Shader* shader, const Material* materialTemplate, bool rebuild, dynamic_array<BaseMapTexture>& textures) const;
+    // The pair's generated textures (generating them first as GenerateBaseMap does).
+    void GetBaseMaps(Shader* shader, Material* materialTemplate, bool rebuild, const Vector3f& terrainSize, dynamic_array<BaseMapTexture>& textures);
+    // Every entry must be regenerated (alpha textures made, the data loaded).
+    void MarkAllDirty();
+    void DestroyAllBaseMapEntries();
 
-    // Set when alpha textures or layers changed and the base maps must be remade.
+    // Set with MarkAllDirty, until cleared.
     bool AreBaseMapsDirty() const { return m_BaseMapsDirty; }
     void ClearBaseMapsDirty() { m_BaseMapsDirty = false; }
 
@@ -104,12 +134,7 @@ private:
     int32_t m_BaseMapResolution = 512;
     int32_t m_ColorSpace = -1;
     bool m_BaseMapsDirty = false;
-    struct BaseMapEntry
-    {
-        const Shader* shader;
-        const Material* materialTemplate;
-        int32_t users;
-    };
+    BaseMapEntry* FindEntry(const Shader* shader, const Material* materialTemplate);
     dynamic_array<BaseMapEntry> m_BaseMapEntries;
     // Objects made here (not saved with the data), destroyed by Release.
     dynamic_array<int32_t> m_RuntimeObjects;
