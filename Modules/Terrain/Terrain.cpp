@@ -401,7 +401,7 @@ TerrainCameraRenderers* Terrain::GetCameraRenderers(int32_t cameraInstanceID)
     set.cameraInstanceID = cameraInstanceID;
     set.terrain = NuvroNew<TerrainRenderer>(kMemTerrain, data->GetHeightmap(), position);
     set.trees = NuvroNew<TreeRenderer>(kMemTerrain, data->GetTreeDatabase(), position);
-    set.details = NuvroNew<DetailRenderer>(kMemTerrain, *data, position);
+    set.details = NuvroNew<DetailRenderer>(kMemTerrain, data->GetInstanceID(), position);
     const uint32_t packed = GetPackedLightmapIndices();
     const Vector4f staticOffset = GetLightmapTilingOffset(0), dynamicOffset = GetLightmapTilingOffset(1);
     set.terrain->SetLightmap(packed, staticOffset, dynamicOffset);

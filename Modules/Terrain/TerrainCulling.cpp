@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "Modules/Terrain/Public/DetailRenderer.h"
 #include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/QuadTreeNodeRenderer.h"
 #include "Modules/Terrain/Public/QuadTreePatchDraw.h"
@@ -15,6 +16,7 @@
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainManager.h"
 #include "Modules/Terrain/Public/TerrainSharedPatchBuffers.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -39,6 +41,7 @@ struct CulledTerrain
 {
     Terrain* terrain;
     TerrainRenderer* renderer;
+    DetailRenderer* details;
 };
 
 int32_t CullFrame()
@@ -72,6 +75,25 @@ int32_t AnchorOf(const Terrain& terrain)
     const GameObject* gameObject = terrain.GetGameObject();
     const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
     return transform != nullptr ? transform->GetInstanceID() : 0;
+}
+
+// The camera's position, its right and up axes in the world and its culling planes.
+DetailRenderCamera MakeDetailCamera(int32_t cameraInstanceID, const CullingParameters& parameters)
+{
+    DetailRenderCamera camera;
+    camera.cameraInstanceID = cameraInstanceID;
+    camera.position = parameters.lodParameters.cameraPosition;
+    camera.cullingPlanes = parameters.cullingPlanes;
+    camera.cullingPlaneCount = parameters.cullingPlaneCount;
+    Object* object = Object::IDToPointer(cameraInstanceID);
+    const Nuvro::Component* component = object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
+    const GameObject* gameObject = component != nullptr ? component->GetGameObject() : nullptr;
+    if (Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr)
+    {
+        camera.right = transform->TransformDirection(Vector3f(1, 0, 0));
+        camera.up = transform->TransformDirection(Vector3f(0, 1, 0));
+    }
+    return camera;
 }
 
 Matrix4x4f TranslationTo(const Vector3f& position)
@@ -230,7 +252,7 @@ TerrainCullRecords* TerrainManager::ConnectNeighbors(int32_t cameraInstanceID, c
         entry.drawTrees = (terrain->m_RenderFlags & kTerrainDrawTrees) != 0 && terrain->m_DrawTreesAndFoliage && double(terrain->m_TreeDistance) > 0.001;
         entry.drawDetails =
             (terrain->m_RenderFlags & kTerrainDrawDetails) != 0 && terrain->m_DrawTreesAndFoliage && double(terrain->m_DetailObjectDistance) > 0.001;
-        culled.push_back({terrain, set->terrain});
+        culled.push_back({terrain, set->terrain, set->details});
         if (!entry.drawHeightmap)
             continue;
         TerrainLODCamera camera;
@@ -278,18 +300,25 @@ TerrainCullRecords* TerrainManager::ConnectNeighbors(int32_t cameraInstanceID, c
     {
         TerrainCullEntry& entry = records->entries[i];
         Terrain& terrain = *culled[i].terrain;
-        const SplatMaterials* splat = terrain.GetSplatMaterials();
-        if (!entry.drawHeightmap || splat == nullptr || splat->GetPassMaterials().empty())
-            continue;
-        const dynamic_array<Material*>& passes = splat->GetPassMaterials();
-        Material* baseMap = splat->GetBaseMapMaterial();
-        entry.instanced = passes[0] != nullptr && passes[0]->GetEnableInstancingVariants();
-        TerrainRenderer& renderer = *culled[i].renderer;
-        renderer.Render(entry.batches, baseMap != nullptr, frame);
-        if (entry.instanced)
-            QueueBatchRenderers(terrain, renderer, entry, terrain.GetTerrainData()->GetHeightmap(), passes, baseMap);
-        else
-            QueuePatchRenderers(terrain, renderer, entry, passes, baseMap);
+        if (entry.drawHeightmap)
+        {
+            // A heightmap without pass materials draws nothing of the terrain in this view.
+            const SplatMaterials* splat = terrain.GetSplatMaterials();
+            if (splat == nullptr || splat->GetPassMaterials().empty())
+                continue;
+            const dynamic_array<Material*>& passes = splat->GetPassMaterials();
+            Material* baseMap = splat->GetBaseMapMaterial();
+            entry.instanced = passes[0] != nullptr && passes[0]->GetEnableInstancingVariants();
+            TerrainRenderer& renderer = *culled[i].renderer;
+            renderer.Render(entry.batches, baseMap != nullptr, frame);
+            if (entry.instanced)
+                QueueBatchRenderers(terrain, renderer, entry, terrain.GetTerrainData()->GetHeightmap(), passes, baseMap);
+            else
+                QueuePatchRenderers(terrain, renderer, entry, passes, baseMap);
+        }
+        if (entry.drawDetails && culled[i].details != nullptr)
+            culled[i].details->Render(MakeDetailCamera(cameraInstanceID, parameters), terrain.GetGameObject()->GetLayer(), terrain.m_FreeUnusedDetailPatches,
+                                      terrain.m_DetailObjectDistance, terrain.m_DetailObjectDensity);
     }
     return records;
 }

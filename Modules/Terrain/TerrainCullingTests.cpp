@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Modules/Terrain/PatchDrawTestSupport.h"
+#include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/QuadTreeNodeRenderer.h"
 #include "Modules/Terrain/Public/SplatDatabase.h"
@@ -14,6 +15,8 @@
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
@@ -44,10 +47,16 @@ protected:
         MakeParsedShader("Test/AddPass", nullptr);
         MakeParsedShader("Test/BaseMap", nullptr);
         m_TerrainShader = MakeParsedShader("Nature/Terrain/Standard", "4", {{"AddPassShader", "Test/AddPass"}, {"BaseMapShader", "Test/BaseMap"}});
+        for (const char* name : {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "Hidden/TerrainEngine/Details/Vertexlit",
+                                 "Hidden/TerrainEngine/Details/WavingDoublePass"})
+            MakeParsedShader(name, nullptr);
+        SetCameraIntermediateRenderers(&m_Lists);
     }
     void TearDown() override
     {
         GetInstancingCaps() = InstancingCaps();
+        m_Lists.RemoveAll();
+        SetCameraIntermediateRenderers(nullptr);
         TerrainTest::TearDown();
         SetCameraScreenSizeFunction(nullptr);
         DestroyTerrainShaderProperties();
@@ -108,6 +117,7 @@ protected:
     }
 
     PatchDrawDevice m_Draws;
+    CameraIntermediateRenderers m_Lists;
     Object* m_Camera = nullptr;
     Shader* m_TerrainShader = nullptr;
 };
@@ -446,4 +456,52 @@ TEST_F(TerrainCullingTest, EachCullDrawsWithTheTerrainsCurrentPasses)
     CullResults results;
     Cull(results, CameraAt(Vector3f(0, 100, 0)));
     EXPECT_EQ(results.terrainRecords->entries[0].patchRenderers.size(), 2u) << "five layers take a second pass";
+}
+
+TEST_F(TerrainCullingTest, DetailsAreDrawnForTheCameraWhenTheirDistanceAndFlagsAllowIt)
+{
+    Terrain* terrain = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 1);
+    DetailDatabase& details = terrain->GetTerrainData()->GetDetailDatabase();
+    Texture2D* texture = Keep(CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemTerrain));
+    texture->InitializeStorage(4, 4, kTexFormatARGB32, 0, 1);
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(texture);
+    details.GetDetailPrototypes().push_back(grass);
+    details.SetDetailResolution(1, 1);
+    details.GetPatches()[0].layerIndices = dynamic_array<uint8_t>{0};
+    details.GetPatches()[0].numberOfObjects = dynamic_array<uint8_t>{1};
+    details.SetPrototypesDirty();
+    const float belowThousandth = std::nextafter(0.001f, 0.0f);
+    struct Case
+    {
+        int32_t renderFlags;
+        bool drawTreesAndFoliage;
+        float distance;
+        bool draws;
+    } cases[] = {
+        {kTerrainDrawAll, true, 80.0f, true},
+        {kTerrainDrawAll, true, belowThousandth, false},
+        {kTerrainDrawAll, false, 80.0f, false},
+        {kTerrainDrawHeightmap | kTerrainDrawTrees, true, 80.0f, false},
+        {kTerrainDrawDetails, true, 80.0f, true}, // without the heightmap
+    };
+    for (const Case& c : cases)
+    {
+        terrain->m_RenderFlags = c.renderFlags;
+        terrain->m_DrawTreesAndFoliage = c.drawTreesAndFoliage;
+        terrain->m_DetailObjectDistance = c.distance;
+        m_Lists.ClearAll();
+        CullResults results;
+        Cull(results, CameraAt(Vector3f(16, 5, 16)));
+        EXPECT_EQ(results.terrainRecords->entries.at(0).drawDetails, c.draws) << c.renderFlags << " " << c.distance;
+        const IntermediateRendererList* list = m_Lists.Find(m_Camera->GetInstanceID());
+        EXPECT_EQ(list != nullptr ? list->GetCount() : 0u, c.draws ? 1u : 0u) << c.renderFlags << " " << c.distance;
+    }
+    // The float nearest 0.001 lies above it: details are drawn.
+    terrain->m_RenderFlags = kTerrainDrawAll;
+    terrain->m_DrawTreesAndFoliage = true;
+    terrain->m_DetailObjectDistance = 0.001f;
+    CullResults results;
+    Cull(results, CameraAt(Vector3f(16, 5, 16)));
+    EXPECT_TRUE(results.terrainRecords->entries.at(0).drawDetails);
 }

@@ -167,13 +167,14 @@ TEST_F(TerrainComponentTest, PendingChangesAreAppliedOnceBeforeTheNextDraw)
     EXPECT_EQ(set->terrain->GetLevelCount(), 2);
     EXPECT_EQ(set->terrain->GetPatches().size(), size_t(Heightmap::GetPatchCount(2)));
     EXPECT_EQ(set->trees->GetReloadCount(), 1);
-    EXPECT_EQ(set->details->GetReleaseAllCount(), 1);
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+        EXPECT_EQ(set->details->GetCachedPatchCount(mode), 0u) << mode;
     EXPECT_EQ(terrain->GetPendingChanges(), 0u);
     EXPECT_TRUE(terrain->GetSplatMaterials()->NeedsRegeneration());
 
     // Detail patch changes reach the renderers at once; a flush drops every set.
     data->NotifyUsers(kTerrainChangedDetailPatches);
-    EXPECT_EQ(set->details->GetReleaseDirtyCount(), 1);
+    EXPECT_EQ(set->details->GetCachedPatchCount(kDetailMeshGrass), 0u);
     data->NotifyUsers(kTerrainChangedFlushEverything);
     EXPECT_TRUE(terrain->GetAllCameraRenderers().empty());
     EXPECT_EQ(terrain->GetPendingChanges(), 0u);

@@ -1,0 +1,365 @@
+#include "Modules/Terrain/Public/DetailRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Modules/Terrain/Public/Heightmap.h"
+#include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/TerrainRendererSupport.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
+#include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/SerializedValues/ActiveColorSpace.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+namespace
+{
+constexpr uint32_t kDetailMaterialHideFlags = 61;
+constexpr const char* kDetailShaderNames[kDetailRenderModeCount] = {
+    "Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
+    "Hidden/TerrainEngine/Details/Vertexlit",
+    "Hidden/TerrainEngine/Details/WavingDoublePass",
+};
+constexpr int kDetailSheetProperties = 6;
+
+int32_t DetailPropertyID(const char* name)
+{
+    int32_t id = FastPropertyName::kNone;
+    FastPropertyName::Init(id, name);
+    return id;
+}
+
+struct DetailPropertyNames
+{
+    int32_t maxDistanceSqr = DetailPropertyID("_maxDistanceSqr");
+    int32_t cameraPosition = DetailPropertyID("_CameraPosition");
+    int32_t waveAndDistance = DetailPropertyID("_WaveAndDistance");
+    int32_t wavingTint = DetailPropertyID("_WavingTint");
+    int32_t cameraRight = DetailPropertyID("_CameraRight");
+    int32_t cameraUp = DetailPropertyID("_CameraUp");
+    int32_t mainTex = DetailPropertyID("_MainTex");
+    int32_t cutoff = DetailPropertyID("_Cutoff");
+};
+
+// Interned afresh each time: tests clear the name registry between runs.
+DetailPropertyNames GetDetailPropertyNames()
+{
+    return DetailPropertyNames();
+}
+
+Shader* FindDetailShader(const TerrainData* data, const char* name)
+{
+    if (data != nullptr)
+        if (Shader* shader = PPtr<Shader>(data->FindPreloadedShader(name)).Get())
+            return shader;
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    return mapper != nullptr ? mapper->FindShader(name) : nullptr;
+}
+
+// What a detail draw node holds until the queue is cleaned up: the mesh's references, as
+// mesh nodes keep them, and one reference on the mode's property sheet.
+struct DetailDrawData
+{
+    MeshRenderingData mesh;
+    ShaderPropertySheet* properties;
+};
+
+void ReleaseDetailDrawData(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.nodes[nodeIndex];
+    if (DetailDrawData* data = static_cast<DetailDrawData*>(const_cast<void*>(node.rendererData)))
+    {
+        ReleaseMeshRenderingReferences(data->mesh);
+        HoldPropertySheet(data->properties, nullptr);
+    }
+    node.rendererData = nullptr;
+}
+
+void DrawDetailPatch(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int /*subMesh*/)
+{
+    if (nodeIndex >= queue.nodes.size())
+        return;
+    const DetailDrawData* data = static_cast<const DetailDrawData*>(queue.nodes[nodeIndex].rendererData);
+    if (data == nullptr || data->mesh.sharedData == nullptr || data->mesh.sharedData->subMeshes.empty())
+        return;
+    PreparedMeshBuffers buffers;
+    if (!PrepareMeshRenderingBuffers(data->mesh, channelMask, buffers))
+        return;
+    const DrawBuffersRange range = GetSubMeshDrawRange(data->mesh.sharedData->subMeshes[0], false);
+    if (range.indexCount == 0 || buffers.indexBuffer == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (data->properties != nullptr)
+        device.SetShaderPropertiesShared(*data->properties);
+    device.DrawBuffersWithIndexFormat(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.declaration);
+}
+
+Vector4f ColorInColorSpace(const ColorRGBAf& color)
+{
+    if (GetActiveColorSpace() != 1)
+        return Vector4f(color.r, color.g, color.b, color.a);
+    return Vector4f(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
+}
+} // namespace
+
+DetailPatchDraw::DetailPatchDraw(Mesh& mesh, ShaderPropertySheet* properties) : m_MeshID(mesh.GetInstanceID())
+{
+    HoldPropertySheet(m_Properties, properties);
+}
+
+DetailPatchDraw::~DetailPatchDraw()
+{
+    HoldPropertySheet(m_Properties, nullptr);
+}
+
+void DetailPatchDraw::SetLightmapData(int which, int32_t index, const Vector4f& scaleOffset)
+{
+    SetLightmapIndex(index, which);
+    SetLightmapTilingOffset(&scaleOffset.x, which);
+}
+
+int32_t DetailPatchDraw::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
+{
+    Object* object = Object::IDToPointer(m_MeshID);
+    Mesh* mesh = object != nullptr && object->Is<Mesh>() ? static_cast<Mesh*>(object) : nullptr;
+    if (mesh == nullptr)
+        return -1;
+    if (mesh->HasFlag(Mesh::kVerticesDirty) || mesh->HasFlag(Mesh::kIndicesDirty))
+        mesh->CreateMeshBuffers();
+    DetailDrawData* data = static_cast<DetailDrawData*>(context.scratch->Reserve(sizeof(DetailDrawData)));
+    if (data == nullptr)
+        return -1;
+    const int32_t index = IntermediateRenderer::AddAsRenderNode(nodes, context);
+    RenderNode& node = nodes[index];
+    data->mesh = MeshRenderingData();
+    data->properties = nullptr;
+    AttachMeshToRenderNode(*mesh, data->mesh, node);
+    HoldPropertySheet(data->properties, m_Properties);
+    node.rendererData = data;
+    node.draw = &DrawDetailPatch;
+    node.cleanupCallback = &ReleaseDetailDrawData;
+    return index;
+}
+
+DetailRenderer::DetailRenderer(int32_t terrainDataID, const Vector3f& position) : m_TerrainDataID(terrainDataID), m_Position(position)
+{
+    const TerrainData* data = PPtr<TerrainData>(terrainDataID).Get();
+    const int32_t cutoff = GetDetailPropertyNames().cutoff;
+    bool fellBack = false;
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+    {
+        Shader* shader = FindDetailShader(data, kDetailShaderNames[mode]);
+        if (shader == nullptr)
+        {
+            shader = FindDetailShader(nullptr, "Diffuse");
+            fellBack = true;
+        }
+        m_Materials[mode] = Material::CreateMaterial(shader, kDetailMaterialHideFlags);
+        m_Materials[mode]->SetFloat(cutoff, kDetailMaterialCutoff);
+    }
+    if (fellBack)
+        ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings.");
+}
+
+DetailRenderer::~DetailRenderer()
+{
+    ReleaseAllPatches();
+    for (Material*& material : m_Materials)
+    {
+        if (material != nullptr)
+            Object::DestroyPersistentAware(material);
+        material = nullptr;
+    }
+}
+
+void DetailRenderer::DestroyEntry(DetailPatchEntry& entry)
+{
+    if (entry.mesh != nullptr)
+        Object::DestroyPersistentAware(entry.mesh);
+    entry.mesh = nullptr;
+}
+
+void DetailRenderer::ReleaseAllPatches()
+{
+    for (std::map<int32_t, DetailPatchEntry>& cache : m_Patches)
+    {
+        for (auto& [key, entry] : cache)
+            DestroyEntry(entry);
+        cache.clear();
+    }
+}
+
+void DetailRenderer::ReleaseDirtyPatches()
+{
+    TerrainData* data = PPtr<TerrainData>(m_TerrainDataID).Get();
+    if (data == nullptr)
+        return;
+    const DetailDatabase& database = data->GetDetailDatabase();
+    for (std::map<int32_t, DetailPatchEntry>& cache : m_Patches)
+        for (auto it = cache.begin(); it != cache.end();)
+        {
+            if (database.IsPatchDirty(it->second.x, it->second.z))
+            {
+                DestroyEntry(it->second);
+                it = cache.erase(it);
+            }
+            else
+                ++it;
+        }
+}
+
+const DetailPatchEntry* DetailRenderer::FindPatch(int mode, int x, int z) const
+{
+    TerrainData* data = PPtr<TerrainData>(m_TerrainDataID).Get();
+    const int32_t count = data != nullptr ? data->GetDetailDatabase().GetPatchCount() : 0;
+    const auto found = m_Patches[mode].find(x + z * count);
+    return found != m_Patches[mode].end() ? &found->second : nullptr;
+}
+
+DetailPatchEntry& DetailRenderer::GetPatch(DetailDatabase& database, int x, int z, int mode, float density)
+{
+    DetailPatchEntry& entry = m_Patches[mode][x + z * database.GetPatchCount()];
+    if (!entry.built)
+    {
+        entry.mesh = database.BuildPatchMesh(x, z, m_TerrainSize, mode, density);
+        entry.empty = entry.mesh == nullptr;
+        entry.x = x;
+        entry.z = z;
+        entry.built = true;
+    }
+    entry.lastUsed = m_FrameCounter;
+    return entry;
+}
+
+void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bool freeFar, float distance, float density)
+{
+    density = std::clamp(density, 0.0f, 1.0f);
+    TerrainData* data = PPtr<TerrainData>(m_TerrainDataID).Get();
+    if (data == nullptr)
+        return;
+    DetailDatabase& database = data->GetDetailDatabase();
+    if (IsPlayModeActive())
+        if (const TimeManager* time = GetTimeManagerPtr())
+            m_WaveTime += time->GetDeltaTime() * database.GetWavingGrassSpeed() * 0.05f;
+    ++m_FrameCounter;
+    m_TerrainSize = data->GetHeightmap().GetSize();
+    const int32_t patchCount = database.GetPatchCount();
+    if (patchCount <= 0)
+        return;
+
+    database.RefreshPrototypesIfDirty();
+    const DetailPropertyNames names = GetDetailPropertyNames();
+    if (Texture2D* atlas = database.GetAtlas())
+        for (Material* material : m_Materials)
+            if (material->HasProperty(names.mainTex))
+                material->SetTexture(names.mainTex, atlas->GetInstanceID());
+
+    // The patch under the camera and the patches within the distance to either side.
+    const Vector3f r = camera.position - m_Position;
+    const float n = float(patchCount);
+    const int last = patchCount - 1;
+    auto range = [&](float offset, float size, int& low, int& high) {
+        const float centre = std::floor(n * offset / size + 0.5f);
+        const float half = std::ceil(n * distance / size) + 1.0f;
+        low = int(std::clamp(centre - half, 0.0f, float(last)));
+        high = int(std::clamp(centre + half, 0.0f, float(last)));
+    };
+    int minX = 0, maxX = last, minZ = 0, maxZ = last;
+    if (m_TerrainSize.x > 0.0f && m_TerrainSize.z > 0.0f)
+    {
+        range(r.x, m_TerrainSize.x, minX, maxX);
+        range(r.z, m_TerrainSize.z, minZ, maxZ);
+    }
+
+    bool modes[kDetailRenderModeCount] = {true, true, true};
+    const Shader* billboardShader = m_Materials[kDetailBillboard]->GetShader();
+    modes[kDetailBillboard] = billboardShader != nullptr && billboardShader->IsSupported();
+    const float distanceSqr = distance * distance;
+    auto visit = [&](int x, int z) {
+        for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+        {
+            if (!modes[mode])
+                continue;
+            DetailPatchEntry& entry = GetPatch(database, x, z, mode, density);
+            bool visible = !entry.empty && entry.mesh != nullptr && x >= minX && x <= maxX && z >= minZ && z <= maxZ;
+            if (visible)
+            {
+                const AABB& local = entry.mesh->GetLocalAABB();
+                visible = CalculateSqrDistance(r, local) <= distanceSqr &&
+                          TestPlanesAABBCount(AABB(local.m_Center + m_Position, local.m_Extent), camera.cullingPlanes, camera.cullingPlaneCount);
+            }
+            entry.visible = visible;
+        }
+    };
+    if (freeFar)
+    {
+        for (int z = minZ; z <= maxZ; ++z)
+            for (int x = minX; x <= maxX; ++x)
+                visit(x, z);
+    }
+    else
+    {
+        for (int z = 0; z < patchCount; ++z)
+            for (int x = 0; x < patchCount; ++x)
+                if (!database.IsPatchEmpty(x, z))
+                    visit(x, z);
+    }
+
+    Matrix4x4f world{Matrix4x4f::IdentityTag()};
+    world.SetTranslate(m_Position);
+    const Vector4f tint = ColorInColorSpace(database.GetWavingGrassTint());
+    const int32_t indices[2] = {int32_t(m_LightmapIndices & 0xFFFF), int32_t(m_LightmapIndices >> 16)};
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+    {
+        if (!modes[mode])
+            continue;
+        ShaderPropertySheet* sheet = NuvroNew<ShaderPropertySheet>(kMemTerrain, kMemTerrain);
+        sheet->Reserve(kDetailSheetProperties);
+        sheet->SetFloat(names.maxDistanceSqr, distanceSqr);
+        sheet->SetVector(names.cameraPosition, Vector4f(r.x, r.y, r.z, distanceSqr != 0.0f ? 1.0f / distanceSqr : 0.0f));
+        const float waveAmount = mode == kDetailMeshLit ? 0.0f : database.GetWavingGrassAmount() * 6.0f;
+        sheet->SetVector(names.waveAndDistance, Vector4f(m_WaveTime, database.GetWavingGrassStrength() * 0.4f, waveAmount, distanceSqr));
+        sheet->SetVector(names.wavingTint, tint);
+        sheet->SetVector(names.cameraRight, Vector4f(camera.right.x, camera.right.y, camera.right.z, 0.0f));
+        sheet->SetVector(names.cameraUp, Vector4f(camera.up.x, camera.up.y, camera.up.z, 0.0f));
+        sheet->ComputeHash();
+        IntermediateRendererList* list = camera.cameraInstanceID != 0 ? &GetCameraIntermediateRenderers().GetOrCreate(camera.cameraInstanceID) : nullptr;
+        for (auto& [key, entry] : m_Patches[mode])
+        {
+            if (!entry.visible || entry.mesh == nullptr || list == nullptr)
+                continue;
+            DetailPatchDraw* draw = new DetailPatchDraw(*entry.mesh, sheet);
+            draw->Initialize(world, entry.mesh->GetLocalAABB(), m_Materials[mode]->GetInstanceID(), layer, 0, true);
+            for (int which = 0; which < 2; ++which)
+                draw->SetLightmapData(which, indices[which] == 0xFFFF ? -1 : indices[which], GetLightmapTilingOffset(which));
+            AddIntermediateRenderer(*list, draw, kNoOwnerSceneHandle);
+        }
+        sheet->Release();
+    }
+
+    if (!freeFar)
+        return;
+    for (std::map<int32_t, DetailPatchEntry>& cache : m_Patches)
+        for (auto it = cache.begin(); it != cache.end();)
+        {
+            if (it->second.lastUsed < m_FrameCounter)
+            {
+                DestroyEntry(it->second);
+                it = cache.erase(it);
+            }
+            else
+                ++it;
+        }
+}

@@ -1,0 +1,283 @@
+#include "Modules/Terrain/Public/DetailRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Modules/Terrain/Public/DetailDatabase.h"
+#include "Modules/Terrain/PatchDrawTestSupport.h"
+#include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+namespace
+{
+const char* const kDetailShaders[] = {
+    "Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
+    "Hidden/TerrainEngine/Details/Vertexlit",
+    "Hidden/TerrainEngine/Details/WavingDoublePass",
+};
+
+class DetailRendererTest : public TerrainTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainTest::SetUp();
+        UseShaderPrograms(m_DrawDevice);
+        SetCameraIntermediateRenderers(&m_Lists);
+    }
+    void TearDown() override
+    {
+        m_Lists.RemoveAll();
+        SetCameraIntermediateRenderers(nullptr);
+        TerrainTest::TearDown();
+    }
+    // The detail shaders (the billboard one only when `billboard`) and "Diffuse", parsed so
+    // that the device runs them.
+    void MakeDetailShaders(bool billboard = true, bool billboardSupported = true)
+    {
+        for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+        {
+            if (mode == kDetailBillboard && !billboard)
+                continue;
+            if (mode == kDetailBillboard && !billboardSupported)
+                MakeShader(kDetailShaders[mode], true);
+            else
+                MakeParsedShader(kDetailShaders[mode], nullptr, {}, {{"_MainTex", 4}, {"_Cutoff", 2}});
+        }
+        MakeParsedShader("Diffuse", nullptr, {}, {{"_Cutoff", 2}});
+    }
+    // A terrain data of `size` × `size` units whose patches all hold one object of a grass
+    // prototype and one of a billboard prototype in their single cell.
+    TerrainData* MakeDetailData(float size, int patches)
+    {
+        TerrainData* data = MakeTerrainData(33);
+        data->GetHeightmap().SetScale(Vector3f(size / 32.0f, 10.0f, size / 32.0f));
+        DetailDatabase& details = data->GetDetailDatabase();
+        for (int mode : {kDetailMeshGrass, kDetailBillboard})
+        {
+            Texture2D* texture = Keep(CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemTerrain));
+            texture->InitializeStorage(4, 4, kTexFormatARGB32, 0, 1);
+            DetailPrototype prototype;
+            prototype.renderMode = mode;
+            prototype.prototypeTexture = PPtr<Texture2D>(texture);
+            details.GetDetailPrototypes().push_back(prototype);
+        }
+        details.SetDetailResolution(patches, 1);
+        for (DetailPatch& patch : details.GetPatches())
+        {
+            patch.layerIndices = dynamic_array<uint8_t>{0, 1};
+            patch.numberOfObjects = dynamic_array<uint8_t>{1, 1};
+        }
+        details.SetPrototypesDirty();
+        return data;
+    }
+    DetailRenderCamera CameraAt(const Vector3f& position)
+    {
+        DetailRenderCamera camera;
+        camera.cameraInstanceID = 77;
+        camera.position = position;
+        return camera;
+    }
+    IntermediateRendererList* Queued() { return m_Lists.Find(77); }
+    static std::vector<int> Columns(const DetailRenderer& renderer, int mode, int row, int patches)
+    {
+        std::vector<int> columns;
+        for (int x = 0; x < patches; ++x)
+            if (renderer.FindPatch(mode, x, row) != nullptr)
+                columns.push_back(x);
+        return columns;
+    }
+    static Vector4f SheetVector(const ShaderPropertySheet& sheet, const char* name)
+    {
+        const int index = sheet.FindVectorIndex(GetPropertyNameID(name));
+        return index >= 0 ? sheet.GetVector(index) : Vector4f(-1, -1, -1, -1);
+    }
+
+    CameraIntermediateRenderers m_Lists;
+    PatchDrawDevice m_DrawDevice;
+};
+} // namespace
+
+TEST_F(DetailRendererTest, EachModeGetsItsShaderAndAMissingOneDiffuseWithOneError)
+{
+    MakeDetailShaders(false);
+    TerrainData* data = MakeTerrainData();
+    LogCapture log;
+    DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+    EXPECT_TRUE(log.Contains("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings."));
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+    {
+        Material* material = renderer.GetMaterial(mode);
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(material->GetShader()->GetName(), mode == kDetailBillboard ? "Diffuse" : kDetailShaders[mode]) << mode;
+        EXPECT_EQ(material->GetFloat(GetPropertyNameID("_Cutoff")), kDetailMaterialCutoff) << mode;
+        EXPECT_EQ(material->GetHideFlags(), 61u) << mode;
+    }
+}
+
+TEST_F(DetailRendererTest, APatchRangeAroundTheCameraIsVisitedAndClampedToTheTerrain)
+{
+    MakeDetailShaders();
+    TerrainData* data = MakeDetailData(1000.0f, 64);
+    struct Case
+    {
+        Vector3f camera;
+        int first, last;
+    };
+    // ceil(64 · 80 / 1000) + 1 = 7 patches to each side of patch 32; a camera outside keeps
+    // the edge patches.
+    const Case cases[] = {{Vector3f(500, 0, 500), 25, 39}, {Vector3f(-100, 0, -100), 0, 1}, {Vector3f(1200, 0, 500), 63, 63}};
+    for (const Case& c : cases)
+    {
+        DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+        renderer.Render(CameraAt(c.camera), 0, true, 80.0f, 1.0f);
+        const int row = c.camera.z > 0 ? 32 : 0;
+        std::vector<int> expected;
+        for (int x = c.first; x <= c.last; ++x)
+            expected.push_back(x);
+        EXPECT_EQ(Columns(renderer, kDetailMeshGrass, row, 64), expected) << c.camera.x;
+        const size_t rows = c.camera.z < 0 ? 2u : 15u;
+        EXPECT_EQ(renderer.GetCachedPatchCount(kDetailMeshGrass), expected.size() * rows) << c.camera.x;
+    }
+}
+
+TEST_F(DetailRendererTest, VisiblePatchesAreQueuedWithTheModesSheetAndDraw)
+{
+    MakeDetailShaders();
+    TerrainData* data = MakeDetailData(100.0f, 1);
+    const Vector3f position(10, 2, 20);
+    DetailRenderer renderer(data->GetInstanceID(), position);
+    renderer.SetLightmapIndices(0xFFFFu | (3u << 16));
+    renderer.SetLightmapTilingOffsets(Vector4f(1, 1, 0, 0), Vector4f(0.5f, 0.5f, 0.25f, 0));
+    DetailRenderCamera camera = CameraAt(Vector3f(22, 5, 32));
+    camera.right = Vector3f(0, 0, 1);
+    camera.up = Vector3f(1, 0, 0);
+    LogCapture log;
+    renderer.Render(camera, 9, true, 200.0f, 1.0f);
+    EXPECT_FALSE(log.Contains("Unable to find shaders"));
+
+    IntermediateRendererList* list = Queued();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 2u) << "one grass and one billboard patch";
+    for (size_t i = 0; i < list->GetCount(); ++i)
+    {
+        DetailPatchDraw* draw = static_cast<DetailPatchDraw*>(static_cast<BaseRenderer*>(list->nodes[i].renderer));
+        const int mode = i == 0 ? kDetailBillboard : kDetailMeshGrass;
+        EXPECT_EQ(draw->GetMaterialID(0), renderer.GetMaterial(mode)->GetInstanceID()) << i;
+        EXPECT_EQ(draw->GetLayer(), 9u);
+        EXPECT_EQ(draw->GetWorldMatrix().GetPosition(), position);
+        EXPECT_EQ(draw->GetLightmapIndex(0), 0xFFFF);
+        EXPECT_EQ(draw->GetLightmapIndex(1), 3);
+        EXPECT_EQ(draw->GetMeshID(), renderer.FindPatch(mode, 0, 0)->mesh->GetInstanceID());
+        const ShaderPropertySheet* sheet = draw->GetCustomProperties();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetPropertyCount(), 6);
+        EXPECT_EQ(SheetVector(*sheet, "_CameraPosition"), Vector4f(12, 3, 12, 1.0f / 40000.0f));
+        EXPECT_EQ(SheetVector(*sheet, "_WaveAndDistance"), Vector4f(renderer.GetWaveTime(), 0.5f * 0.4f, 0.5f * 6.0f, 40000));
+        EXPECT_EQ(SheetVector(*sheet, "_CameraRight"), Vector4f(0, 0, 1, 0));
+        EXPECT_EQ(SheetVector(*sheet, "_CameraUp"), Vector4f(1, 0, 0, 0));
+        EXPECT_EQ(SheetVector(*sheet, "_WavingTint"), Vector4f(0.7f, 0.6f, 0.5f, 0.0f));
+    }
+
+    // The node draws the patch mesh after applying the sheet.
+    PatchNodeQueue nodes(1);
+    BaseRenderer* grass = static_cast<BaseRenderer*>(list->nodes[1].renderer);
+    ASSERT_EQ(grass->AddAsRenderNode(nodes.queue.nodes.data(), nodes.Context(0)), 0);
+    nodes.queue.nodes[0].draw(nodes.queue, 0, ~0u, 0);
+    ASSERT_EQ(m_DrawDevice.draws.size(), 1u);
+    EXPECT_EQ(m_DrawDevice.draws[0].range.indexCount, renderer.FindPatch(kDetailMeshGrass, 0, 0)->mesh->GetSubMesh(0).indexCount);
+    ASSERT_EQ(m_DrawDevice.sharedSheets.size(), 1u);
+    EXPECT_EQ(m_DrawDevice.sharedSheets[0], static_cast<DetailPatchDraw*>(grass)->GetCustomProperties());
+    nodes.queue.nodes[0].cleanupCallback(nodes.queue, 0);
+}
+
+TEST_F(DetailRendererTest, VertexLitPatchesDoNotWave)
+{
+    MakeDetailShaders();
+    TerrainData* data = MakeDetailData(100.0f, 1);
+    data->GetDetailDatabase().GetDetailPrototypes()[0].renderMode = kDetailMeshLit;
+    data->GetDetailDatabase().SetPrototypesDirty();
+    DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+    renderer.Render(CameraAt(Vector3f(50, 0, 50)), 0, true, 200.0f, 1.0f);
+    IntermediateRendererList* list = Queued();
+    ASSERT_NE(list, nullptr);
+    bool sawLit = false;
+    for (size_t i = 0; i < list->GetCount(); ++i)
+    {
+        DetailPatchDraw* draw = static_cast<DetailPatchDraw*>(static_cast<BaseRenderer*>(list->nodes[i].renderer));
+        const bool lit = draw->GetMaterialID(0) == renderer.GetMaterial(kDetailMeshLit)->GetInstanceID();
+        sawLit |= lit;
+        EXPECT_EQ(SheetVector(*draw->GetCustomProperties(), "_WaveAndDistance").z, lit ? 0.0f : 3.0f) << i;
+    }
+    EXPECT_TRUE(sawLit);
+}
+
+TEST_F(DetailRendererTest, AnUnsupportedBillboardShaderBuildsAndDrawsNoBillboards)
+{
+    MakeDetailShaders(true, false);
+    TerrainData* data = MakeDetailData(100.0f, 2);
+    DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+    renderer.Render(CameraAt(Vector3f(50, 0, 50)), 0, true, 200.0f, 1.0f);
+    EXPECT_EQ(renderer.GetCachedPatchCount(kDetailBillboard), 0u);
+    EXPECT_EQ(renderer.GetCachedPatchCount(kDetailMeshGrass), 4u);
+    ASSERT_NE(Queued(), nullptr);
+    EXPECT_EQ(Queued()->GetCount(), 4u);
+}
+
+TEST_F(DetailRendererTest, FreeFarDropsPatchesThatLeaveTheRangeAndKeepsHiddenOnesInIt)
+{
+    MakeDetailShaders();
+    TerrainData* data = MakeDetailData(1000.0f, 64);
+    DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+    renderer.Render(CameraAt(Vector3f(500, 0, 500)), 0, true, 80.0f, 1.0f);
+    const int32_t leaving = renderer.FindPatch(kDetailMeshGrass, 25, 32)->mesh->GetInstanceID();
+
+    // One patch to the right: column 25 leaves the range, column 40 comes in. A plane that
+    // faces away from everything hides every patch, but those in range keep their meshes.
+    DetailRenderCamera camera = CameraAt(Vector3f(500 + 1000.0f / 64.0f, 0, 500));
+    const Plane away(Vector3f(0, 1, 0), -1000.0f);
+    camera.cullingPlanes = &away;
+    camera.cullingPlaneCount = 1;
+    m_Lists.ClearAll();
+    renderer.Render(camera, 0, true, 80.0f, 1.0f);
+    EXPECT_EQ(renderer.FindPatch(kDetailMeshGrass, 25, 32), nullptr);
+    EXPECT_EQ(Object::IDToPointer(leaving), nullptr);
+    ASSERT_NE(renderer.FindPatch(kDetailMeshGrass, 40, 32), nullptr);
+    const DetailPatchEntry* hidden = renderer.FindPatch(kDetailMeshGrass, 32, 32);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->visible);
+    EXPECT_NE(hidden->mesh, nullptr);
+    EXPECT_TRUE(Queued() == nullptr || Queued()->GetCount() == 0u);
+
+    // Without free-far every patch with details is kept, however far.
+    TerrainData* small = MakeDetailData(1000.0f, 16);
+    DetailRenderer keeping(small->GetInstanceID(), Vector3f(0, 0, 0));
+    keeping.Render(CameraAt(Vector3f(500, 0, 500)), 0, false, 80.0f, 1.0f);
+    EXPECT_EQ(keeping.GetCachedPatchCount(kDetailMeshGrass), 16u * 16u);
+    EXPECT_FALSE(keeping.FindPatch(kDetailMeshGrass, 0, 0)->visible);
+}
+
+TEST_F(DetailRendererTest, ChangedPatchesAndHeightmapChangesDropTheirMeshes)
+{
+    MakeDetailShaders();
+    TerrainData* data = MakeDetailData(100.0f, 2);
+    DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+    renderer.Render(CameraAt(Vector3f(50, 0, 50)), 0, true, 200.0f, 1.0f);
+    ASSERT_EQ(renderer.GetCachedPatchCount(kDetailMeshGrass), 4u);
+    const int32_t changed = renderer.FindPatch(kDetailMeshGrass, 1, 0)->mesh->GetInstanceID();
+    data->GetDetailDatabase().GetPatches()[1].dirty = true;
+    renderer.ReleaseDirtyPatches();
+    EXPECT_EQ(renderer.FindPatch(kDetailMeshGrass, 1, 0), nullptr);
+    EXPECT_EQ(renderer.FindPatch(kDetailBillboard, 1, 0), nullptr);
+    EXPECT_EQ(Object::IDToPointer(changed), nullptr);
+    EXPECT_EQ(renderer.GetCachedPatchCount(kDetailMeshGrass), 3u);
+    renderer.ReleaseAllPatches();
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+        EXPECT_EQ(renderer.GetCachedPatchCount(mode), 0u) << mode;
+}
