@@ -218,6 +218,13 @@ uint32_t TerrainCullRecords::AddRenderNodes(RenderNodeQueue& queue, uint32_t sta
 
 TerrainCullRecords* TerrainManager::ConnectNeighbors(int32_t cameraInstanceID, const CullingParameters& parameters)
 {
+    // Neighbours are connected anew once the terrains changed, before any is culled.
+    if (m_Dirty && !m_ActiveTerrains.empty())
+    {
+        if (TerrainAutoConnectFunction connect = GetAutoConnectFunction())
+            connect();
+        m_Dirty = false;
+    }
     TerrainCullRecords* records = NuvroNew<TerrainCullRecords>(kMemTempJobAlloc);
     records->entries.reserve(m_ActiveTerrains.size());
     std::vector<CulledTerrain> culled;

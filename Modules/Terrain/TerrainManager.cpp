@@ -11,7 +11,18 @@
 namespace
 {
 TerrainManager* s_TerrainManager = nullptr;
+TerrainAutoConnectFunction s_AutoConnect = nullptr;
 } // namespace
+
+void TerrainManager::SetAutoConnectFunction(TerrainAutoConnectFunction function)
+{
+    s_AutoConnect = function;
+}
+
+TerrainAutoConnectFunction TerrainManager::GetAutoConnectFunction()
+{
+    return s_AutoConnect;
+}
 
 void TerrainManager::AddTerrain(Terrain* terrain)
 {
@@ -42,6 +53,25 @@ void TerrainManager::ShiftLightmapIndices(Terrain* const* terrains, size_t count
         const uint32_t dynamicIndex = RemapLightmapIndex(terrain.GetLightmapIndex(1), dynamicShift);
         terrain.SetPackedLightmapIndices(staticIndex | (dynamicIndex << 16));
     }
+}
+
+bool TerrainManager::GetInterpolatedHeight(Object* object, const Vector3f& terrainPosition, const Vector3f& position, float& height)
+{
+    const TerrainData* data = object != nullptr && object->Is<TerrainData>() ? static_cast<TerrainData*>(object) : nullptr;
+    if (data == nullptr)
+        return false;
+    const Heightmap& heightmap = data->GetHeightmap();
+    // An empty heightmap spans nothing: there is no height to divide into.
+    const Vector3f size = heightmap.GetSize();
+    if (heightmap.GetWidth() < 2 || heightmap.GetHeight() < 2 || size.x == 0.0f || size.z == 0.0f)
+        return false;
+    const float u = (position.x - terrainPosition.x) / size.x;
+    const float v = (position.z - terrainPosition.z) / size.z;
+    // Written as the ranges that hold, so that a position that is not a number is refused.
+    if (!(u >= 0.0f && u <= 1.0f) || !(v >= 0.0f && v <= 1.0f))
+        return false;
+    height = terrainPosition.y + heightmap.GetInterpolatedHeight(u, v);
+    return true;
 }
 
 void TerrainManager::RemapLightmapIndices(const int32_t* instanceIDs, size_t count, uint64_t lightmapRemap, uint64_t atlasRemap)

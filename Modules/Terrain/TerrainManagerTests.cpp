@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Modules/Terrain/Public/TerrainCullRecords.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Math/AABB.h"
 
@@ -184,4 +186,106 @@ TEST_F(TerrainManagerTest, FinestPatchesComeAsNamedMeshesAndAsGeometryInsideABox
     geometry.clear();
     manager.CollectPatchGeometry(data, Vector3f(0, 0, 0), geometry, AABB(Vector3f(505, 0, 5), Vector3f(1, 100, 1)));
     EXPECT_TRUE(geometry.empty());
+}
+
+TEST_F(TerrainManagerTest, ListingAListedTerrainAgainLeavesTheManagerClean)
+{
+    TerrainManager* manager = GetTerrainManager();
+    Terrain* terrain = MakeTerrain(MakeTerrainData());
+    ASSERT_TRUE(manager->IsDirty());
+    ASSERT_EQ(manager->GetActiveTerrains().size(), 1u);
+    // As after a cull's automatic connection.
+    manager->ClearDirty();
+    manager->AddTerrain(terrain);
+    EXPECT_FALSE(manager->IsDirty()) << "already listed";
+    Terrain* other = MakeTerrain(MakeTerrainData(), false);
+    manager->RemoveTerrain(other);
+    EXPECT_FALSE(manager->IsDirty()) << "never listed";
+    manager->RemoveTerrain(terrain);
+    EXPECT_TRUE(manager->IsDirty());
+}
+
+TEST_F(TerrainManagerTest, InterpolatedHeightsAnswerOverTheTerrainEdgesIncluded)
+{
+    TerrainManager* manager = GetTerrainManager();
+    TerrainData* data = MakeTerrainData(33);
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetScale(Vector3f(2, 100, 4)); // 64 × 128 units
+    const int last = heightmap.GetWidth() - 1;
+    heightmap.SetSample(last, 0, 32766);
+    const Vector3f origin(10, 5, 20);
+    struct Case
+    {
+        Vector3f position;
+        bool answers;
+        float height;
+    };
+    const Case cases[] = {
+        {Vector3f(10, 0, 20), true, 5.0f},            // u = 0, v = 0
+        {Vector3f(74, 0, 20), true, 105.0f},          // u = 1 reads the raised corner
+        {Vector3f(74, 0, 148), true, 5.0f},           // u = v = 1
+        {Vector3f(74.01f, 0, 20), false, 0.0f},       // past the far edge
+        {Vector3f(9.99f, 0, 20), false, 0.0f},        // before the near edge
+        {Vector3f(30, 0, 148.01f), false, 0.0f},      // past the far row
+        {Vector3f(std::nanf(""), 0, 20), false, 0.0f}, // no position
+    };
+    for (const Case& c : cases)
+    {
+        float height = -1.0f;
+        EXPECT_EQ(manager->GetInterpolatedHeight(data, origin, c.position, height), c.answers) << c.position.x << " " << c.position.z;
+        if (c.answers)
+            EXPECT_NEAR(height, c.height, 1e-3f) << c.position.x;
+        else
+            EXPECT_EQ(height, -1.0f) << "untouched";
+    }
+    float height = -1.0f;
+    EXPECT_FALSE(manager->GetInterpolatedHeight(nullptr, origin, origin, height));
+    EXPECT_FALSE(manager->GetInterpolatedHeight(m_Mapper, origin, origin, height)) << "not a terrain data";
+    // A heightmap spanning nothing, or without samples, has no height.
+    heightmap.SetScale(Vector3f(0, 100, 4));
+    EXPECT_FALSE(manager->GetInterpolatedHeight(data, origin, origin, height));
+    TerrainData* empty = Keep(NewObject<TerrainData>());
+    ASSERT_EQ(empty->GetHeightmap().GetWidth(), 0);
+    EXPECT_FALSE(manager->GetInterpolatedHeight(empty, origin, origin, height));
+    EXPECT_EQ(height, -1.0f);
+}
+
+namespace
+{
+int s_AutoConnectRuns = 0;
+// Counts the connection runs for one test and takes the function out again.
+struct CountedAutoConnect
+{
+    CountedAutoConnect()
+    {
+        s_AutoConnectRuns = 0;
+        TerrainManager::SetAutoConnectFunction([] { ++s_AutoConnectRuns; });
+    }
+    ~CountedAutoConnect() { TerrainManager::SetAutoConnectFunction(nullptr); }
+};
+} // namespace
+
+TEST_F(TerrainManagerTest, CullsConnectNeighboursOnlyWhenChangedAndWithTerrains)
+{
+    const CountedAutoConnect counted;
+    TerrainManager* manager = GetTerrainManager();
+    auto cull = [&] {
+        CullingParameters parameters;
+        TerrainCullRecords* records = manager->ConnectNeighbors(m_Mapper->GetInstanceID(), parameters);
+        const size_t entries = records != nullptr ? records->entries.size() : 0u;
+        manager->ReleaseCullRecords(records);
+        return entries;
+    };
+    ASSERT_TRUE(manager->IsDirty());
+    EXPECT_EQ(cull(), 0u);
+    EXPECT_EQ(s_AutoConnectRuns, 0) << "no terrain to connect";
+    EXPECT_TRUE(manager->IsDirty());
+
+    Terrain* terrain = MakeTerrain(MakeTerrainData());
+    terrain->m_DrawTreesAndFoliage = false;
+    EXPECT_EQ(cull(), 1u);
+    EXPECT_EQ(s_AutoConnectRuns, 1);
+    EXPECT_FALSE(manager->IsDirty());
+    cull();
+    EXPECT_EQ(s_AutoConnectRuns, 1) << "nothing changed";
 }

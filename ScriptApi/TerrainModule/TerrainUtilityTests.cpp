@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "Modules/Terrain/Bindings/TerrainBindings.h"
+#include "Modules/Terrain/Public/TerrainCullRecords.h"
+#include "Modules/Terrain/Public/TerrainManager.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Nova/GameObjectBindings.h"
 #include "Runtime/Nova/TransformScriptCalls.h"
@@ -113,6 +116,38 @@ TEST_F(TerrainUtilityTest, TheFirstTerrainHoldsAnOccupiedTileAndDifferentSizesAr
     EXPECT_EQ(first->GetRightNeighbor(), big);
     EXPECT_EQ(big->GetLeftNeighbor(), first);
     EXPECT_EQ(second->GetRightNeighbor(), nullptr) << "the terrain that lost the tile is in no map";
+}
+
+TEST_F(TerrainUtilityTest, TheFirstCullAfterAChangeConnectsTheTerrains)
+{
+    Terrain* west = Place(0, 0);
+    Terrain* east = Place(1, 0);
+    for (Terrain* terrain : {west, east})
+        terrain->m_DrawTreesAndFoliage = false;
+    TerrainManager* manager = GetTerrainManager();
+    auto cull = [&] {
+        CullingParameters parameters;
+        parameters.lodParameters.cameraPixelHeight = 600;
+        manager->ReleaseCullRecords(manager->ConnectNeighbors(m_Data->GetInstanceID(), parameters));
+    };
+    ASSERT_TRUE(manager->IsDirty());
+    cull();
+    EXPECT_FALSE(manager->IsDirty());
+    EXPECT_EQ(west->GetRightNeighbor(), east);
+    EXPECT_EQ(east->GetLeftNeighbor(), west);
+
+    // Nothing changed: the next cull leaves the neighbours as they are.
+    west->SetNeighbors(nullptr, nullptr, nullptr, nullptr);
+    cull();
+    EXPECT_EQ(west->GetRightNeighbor(), nullptr);
+    // A terrain that stops connecting by itself makes the next cull connect again.
+    east->SetAllowAutoConnect(false);
+    ASSERT_TRUE(manager->IsDirty());
+    cull();
+    EXPECT_EQ(west->GetRightNeighbor(), nullptr);
+    east->SetAllowAutoConnect(true);
+    cull();
+    EXPECT_EQ(west->GetRightNeighbor(), east);
 }
 
 TEST_F(TerrainUtilityTest, TileIndexesRoundHalvesToEven)

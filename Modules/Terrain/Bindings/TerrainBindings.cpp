@@ -6,8 +6,11 @@
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainManager.h"
 #include "Runtime/Math/Vector3.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -115,9 +118,23 @@ struct TerrainCallsRegistrar
 {
     TerrainCallsRegistrar() { AddInternalCallRegistrar(&RegisterTerrainInternalCalls); }
 } s_TerrainCallsRegistrar;
+
+// The script class "TerrainUtility" connects the active terrains of each group.
+void RunScriptAutoConnect()
+{
+    if (!ScriptRuntime::IsInitialized())
+        return;
+    ScriptingMethodPtr method = Scripting::FindMethod("NuvroEngine.TerrainModule.dll", "NuvroEngine.Experimental.TerrainAPI", "TerrainUtility", "AutoConnect");
+    if (method == nullptr)
+        return;
+    ScriptMethodCall call(method);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
 } // namespace
 
 void RegisterTerrainInternalCalls()
 {
     RegisterInternalCalls(kTerrainCalls, sizeof(kTerrainCalls) / sizeof(kTerrainCalls[0]));
+    TerrainManager::SetAutoConnectFunction(&RunScriptAutoConnect);
 }

@@ -15,15 +15,26 @@ class Object;
 class Terrain;
 struct TerrainPatchGeometry;
 
+// The script side's automatic connection of neighbouring terrains, installed by the
+// layer that reaches scripts.
+typedef void (*TerrainAutoConnectFunction)();
+
 class TerrainManager : public ITerrainManager
 {
 public:
-    // Appends the terrain when it is not listed; marks the neighbours for reconnection.
+    // Run by the first cull after the terrains or their automatic connection changed,
+    // when there is a terrain to connect; null for none.
+    static void SetAutoConnectFunction(TerrainAutoConnectFunction function);
+    static TerrainAutoConnectFunction GetAutoConnectFunction();
+
+    // Appends the terrain when it is not listed and marks the neighbours for
+    // reconnection; a listed terrain changes nothing, the flag included.
     void AddTerrain(Terrain* terrain);
     void RemoveTerrain(Terrain* terrain);
     const dynamic_array<Terrain*>& GetActiveTerrains() const { return m_ActiveTerrains; }
     // Set when the terrains or their automatic connection changed.
     void SetDirty() { m_Dirty = true; }
+    void ClearDirty() { m_Dirty = false; }
     bool IsDirty() const { return m_Dirty; }
 
     // Moves the lightmap indices of the terrains: each shift word holds the first index
@@ -42,6 +53,10 @@ public:
     // (TerrainPatchMeshes.cpp): false unless the object is a terrain data.
     bool CreatePatchMeshes(Object* object, const Vector3f& position, dynamic_array<Mesh*>& meshes);
     bool CollectPatchGeometry(Object* object, const Vector3f& position, std::vector<TerrainPatchGeometry>& geometry, const AABB& bounds);
+    // The ground height at the world position over a terrain data placed at
+    // terrainPosition: false unless the object is a terrain data whose heightmap spans an
+    // area and the position lies over it (its edges included).
+    bool GetInterpolatedHeight(Object* object, const Vector3f& terrainPosition, const Vector3f& position, float& height);
 
     // A camera's cull (TerrainCulling.cpp).
     TerrainCullRecords* ConnectNeighbors(int32_t cameraInstanceID, const CullingParameters& parameters) override;
