@@ -119,7 +119,6 @@ public:
     // Reads the frame and has it written; nothing when no capture is pending.
     virtual void CaptureNow() = 0;
 };
-NUVRO_MODULE_INTERFACE(IInput);
 NUVRO_MODULE_INTERFACE(INetwork);
 NUVRO_MODULE_INTERFACE(IUISystem);
 NUVRO_MODULE_INTERFACE(IVideo);
@@ -930,6 +929,7 @@ ICaptureScreenshot* GetICaptureScreenshot();
 void SetICaptureScreenshot(ICaptureScreenshot* module);
 IAudio* GetIAudio();
 void SetIAudio(IAudio* module);
+class IInput;  // Runtime/Interfaces/InputModuleInterface.h
 IInput* GetIInput();
 void SetIInput(IInput* module);
 IAssetBundle* GetIAssetBundle();
