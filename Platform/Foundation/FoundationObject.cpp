@@ -1,5 +1,7 @@
 #include "Platform/Foundation/FoundationObject.h"
 
+#include "Platform/Foundation/NSObjectRuntime.h"
+
 #include <plist/plist.h>
 
 #include <cstring>
@@ -59,6 +61,13 @@ FoundationObjectRef FoundationObject::DataWithBytes(const void* bytes, size_t le
     std::shared_ptr<FoundationObject> object(new FoundationObject(kData));
     if (length != 0)
         object->m_Text.assign(static_cast<const char*>(bytes), length);
+    return object;
+}
+
+FoundationObjectRef FoundationObject::ValueWithPointer(const void* pointer)
+{
+    std::shared_ptr<FoundationObject> object(new FoundationObject(kValue));
+    object->m_Pointer = pointer;
     return object;
 }
 
@@ -130,6 +139,7 @@ void* FoundationObject::CopyNode() const
         case kString: return plist_new_string(m_Text.c_str());
         case kData: return plist_new_data(m_Text.data(), m_Text.size());
         case kOther: return plist_copy(static_cast<plist_t>(m_Node));
+        case kValue: return nullptr;
     }
     return nullptr;
 }
@@ -233,5 +243,5 @@ bool NSClassFromString(const char* className)
     for (const char* name : kClasses)
         if (std::strcmp(name, className) == 0)
             return true;
-    return false;
+    return NSClassNamed(className) != nullptr;
 }

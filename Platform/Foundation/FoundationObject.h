@@ -1,7 +1,8 @@
 #pragma once
 // The objects of a property list, as the user defaults and the info dictionary answer
 // them: numbers with their type code, strings (valid UTF-8), data, and any other
-// property-list node kept as read. Objects are shared and never change.
+// property-list node kept as read; and values that wrap a pointer (NSValue), which
+// belong to no property list. Objects are shared and never change.
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,7 @@ public:
         kString,
         kData,
         kOther,
+        kValue,
     };
 
     static FoundationObjectRef NumberWithLongLong(int64_t value);
@@ -32,6 +34,8 @@ public:
     static NSStringRef StringWithUTF8String(const char* text);
     static NSStringRef StringWithUTF8Bytes(const char* bytes, size_t length);
     static FoundationObjectRef DataWithBytes(const void* bytes, size_t length);
+    // NSValue's valueWithPointer:.
+    static FoundationObjectRef ValueWithPointer(const void* pointer);
     // Takes ownership of a property-list node of a kind without its own class here.
     static FoundationObjectRef OtherWithNode(void* plistNode);
 
@@ -49,6 +53,10 @@ public:
     int64_t longLongValue() const;
     float floatValue() const;
     double doubleValue() const;
+    // Numbers: whether the value is not zero.
+    bool boolValue() const { return doubleValue() != 0.0 || longLongValue() != 0; }
+    // Values: the wrapped pointer; null for other kinds.
+    const void* pointerValue() const { return m_Kind == kValue ? m_Pointer : nullptr; }
 
     // Strings: the UTF-8 text (also the bytes of data).
     const std::string& UTF8String() const { return m_Text; }
@@ -76,7 +84,9 @@ private:
     double m_Real = 0.0;
     std::string m_Text;
     void* m_Node = nullptr;
+    const void* m_Pointer = nullptr;
 };
 
-// True for the classes this stand-in provides ("NSDataAsset", "NSUserDefaults", ...).
+// True for the classes this stand-in provides ("NSDataAsset", "NSUserDefaults", ...) and
+// for the run-time classes registered (NSObjectRuntime.h).
 bool NSClassFromString(const char* className);
