@@ -120,7 +120,10 @@ WebRequestRestClient::~WebRequestRestClient()
 
 const WebRequestRestHeaderMap& WebRequestRestClient::GetResponseHeaders()
 {
-    if (IsDone() && m_ResponseHeaders.Count() == 0 && !m_Request->GetResponses().empty())
+    std::lock_guard<std::mutex> lock(m_RequestMutex);
+    // The downloader hears of the end before the request enters its final state.
+    const bool ended = m_Request != nullptr && (m_Request->IsDone() || (m_Downloader != nullptr && m_Downloader->IsDone()));
+    if (ended && m_ResponseHeaders.Count() == 0 && !m_Request->GetResponses().empty())
         for (const auto& [name, value] : m_Request->GetResponses().back().headers.Entries())
             m_ResponseHeaders.Set(name, value, false);
     return m_ResponseHeaders;
@@ -135,50 +138,62 @@ void WebRequestRestClient::SetRequestHeader(const std::string& name, const std::
 
 void WebRequestRestClient::Cleanup()
 {
-    if (m_Request != nullptr)
+    NuvroWebRequest* request = nullptr;
+    WebRequestUploadHandler* upload = nullptr;
+    WebRequestDownloadHandler* download = nullptr;
     {
-        m_Request->Release();
+        std::lock_guard<std::mutex> lock(m_RequestMutex);
+        request = m_Request;
+        upload = m_UploadHandler;
+        download = m_DownloadHandler;
         m_Request = nullptr;
-    }
-    if (m_UploadHandler != nullptr)
-    {
-        m_UploadHandler->Release();
         m_UploadHandler = nullptr;
-    }
-    if (m_DownloadHandler != nullptr)
-    {
-        m_DownloadHandler->Detach();
-        m_DownloadHandler->Release();
         m_DownloadHandler = nullptr;
     }
+    // Detached first, so that the abort of the last release reaches nobody.
+    if (download != nullptr)
+        download->Detach();
+    if (request != nullptr)
+        request->Release();
+    if (upload != nullptr)
+        upload->Release();
+    if (download != nullptr)
+        download->Release();
 }
 
 bool WebRequestRestClient::Prepare(int32_t method)
 {
     Cleanup();
-    m_ResponseCode = 0;
-    m_ResponseHeaders.Clear();
-    m_Request = NuvroWebRequest::Create();
-    if (m_Request == nullptr)
+    NuvroWebRequest* request = NuvroWebRequest::Create();
+    if (request == nullptr)
         return false;
-    m_Request->SetUrl(m_Url);
+    request->SetUrl(m_Url);
+    WebRequestUploadHandler* upload = nullptr;
+    WebRequestDownloadHandler* download = nullptr;
     if (m_PostData != nullptr && m_PostLength != 0)
     {
-        m_UploadHandler = new WebRequestUploadHandler(m_PostData, m_PostLength);
-        m_UploadHandler->SetContentType(m_ContentType);
-        m_Request->SetUploadHandler(m_UploadHandler);
+        upload = new WebRequestUploadHandler(m_PostData, m_PostLength);
+        upload->SetContentType(m_ContentType);
+        request->SetUploadHandler(upload);
     }
     if (m_Downloader != nullptr)
     {
-        m_DownloadHandler = new WebRequestDownloadHandler(m_Downloader);
-        m_Request->SetDownloadHandler(m_DownloadHandler);
+        download = new WebRequestDownloadHandler(m_Downloader);
+        request->SetDownloadHandler(download);
     }
-    m_Request->SetMethod(method);
+    request->SetMethod(method);
+    std::lock_guard<std::mutex> lock(m_RequestMutex);
+    m_ResponseCode = 0;
+    m_ResponseHeaders.Clear();
+    m_Request = request;
+    m_UploadHandler = upload;
+    m_DownloadHandler = download;
     return true;
 }
 
 bool WebRequestRestClient::Send()
 {
+    // Only the client's own thread replaces the request, so it is read here unlocked.
     if (m_Request == nullptr)
         return true;
     for (const auto& [name, value] : m_RequestHeaders.Entries())
@@ -202,18 +217,33 @@ bool WebRequestRestClient::Post()
 
 bool WebRequestRestClient::IsDone() const
 {
+    std::lock_guard<std::mutex> lock(m_RequestMutex);
     return m_Request != nullptr && m_Request->IsDone();
 }
 
 void WebRequestRestClient::Abort()
 {
-    if (m_Request != nullptr && m_Request->GetState() == NuvroWebRequest::kStateInProgress)
-        m_Request->Abort();
+    NuvroWebRequest* running = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_RequestMutex);
+        if (m_Request != nullptr && m_Request->GetState() == NuvroWebRequest::kStateInProgress)
+        {
+            running = m_Request;
+            running->AddRef();
+        }
+    }
+    // The abort tells the downloader at once, whose listener may read the client.
+    if (running != nullptr)
+    {
+        running->Abort();
+        running->Release();
+    }
     Cleanup();
 }
 
 int32_t WebRequestRestClient::GetResponseCode()
 {
+    std::lock_guard<std::mutex> lock(m_RequestMutex);
     if (m_Request == nullptr)
         return 0;
     if (m_ResponseCode == 0)

@@ -10,6 +10,7 @@
 // web-request layer's threads and reach the downloader and its listener there.
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -156,6 +157,9 @@ public:
 private:
     bool Prepare(int32_t method);
 
+    // The response arrives on the web request's thread, which reads the request while
+    // the client's own thread may release it.
+    mutable std::mutex m_RequestMutex;
     NuvroWebRequest* m_Request = nullptr;
     WebRequestUploadHandler* m_UploadHandler = nullptr;
     WebRequestDownloadHandler* m_DownloadHandler = nullptr;

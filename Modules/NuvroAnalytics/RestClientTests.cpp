@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "Modules/NuvroWebRequest/WebRequestTestSupport.h"
 #include "Platform/TestSupport/TestEnvironment.h"
@@ -36,22 +38,26 @@ protected:
     void SetUp() override { m_Folder = TestEnvironment::MakeTempFolder("rest"); }
 
     // Pumps the request's jobs and the scripted answers until the listener heard of
-    // `calls` completions, within a budget of rounds.
+    // `calls` completions, within a time budget (requests may run on other workers).
     bool PumpUntil(const CountingRestListener& listener, int calls)
     {
-        for (int round = 0; round < 10000; ++round)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline)
         {
             m_Environment.Pump(&m_Connection);
             if (listener.calls.load() >= calls)
                 return true;
+            std::this_thread::yield();
         }
         return false;
     }
     // Until `count` exchanges were sent and answered.
     bool PumpUntilPlayed(size_t count)
     {
-        for (int round = 0; round < 100000; ++round)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline)
         {
+            std::this_thread::yield();
             m_Environment.Pump(&m_Connection);
             const auto exchanges = m_Connection.Exchanges();
             size_t played = 0;
