@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Modules/AI/Manager/NavMeshObstacle.h"
+#include "Modules/AI/Manager/OffMeshLink.h"
 #include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
 #include "Platform/TestSupport/FuzzSeedFolder.h"
 #include "Runtime/Serialization/SerializationFuzzSeeds.h"
@@ -79,27 +80,37 @@ void WriteCarveNavMeshTileSeeds(const std::filesystem::path& root)
         seeds.Add(c.name, bytes);
     }
 }
-void WriteNavMeshObstacleSeeds(const std::filesystem::path& root)
+void WriteNavMeshComponentSeeds(const std::filesystem::path& root)
 {
     // The first byte is the read mode: bit 0 swaps the byte order, bit 1 reads through the
-    // type tree.
-    const FuzzSeedFolder seeds(root, "Modules/AI", "NavMeshObstacleReadFuzz");
-    for (int32_t shape : {kObstacleShapeCapsule, kObstacleShapeBox})
-        for (uint8_t mode = 0; mode < 4; ++mode)
+    // type tree, bit 2 picks the link.
+    const FuzzSeedFolder seeds(root, "Modules/AI", "NavMeshComponentsReadFuzz");
+    static const char* const kModes[] = {"little", "big", "tree-little", "tree-big"};
+    for (uint8_t mode = 0; mode < 4; ++mode)
+    {
+        for (int32_t shape : {kObstacleShapeCapsule, kObstacleShapeBox})
         {
             NavMeshObstacle* obstacle = NewObject<NavMeshObstacle>();
             obstacle->ResetToDefaults();
             obstacle->SetShape(shape);
             obstacle->SetCenter(Vector3f(0, 1, 0.5f));
             obstacle->SetCarving(true);
-            static const char* const kModes[] = {"little", "big", "tree-little", "tree-big"};
-            const std::string name = std::string(shape == kObstacleShapeBox ? "box-" : "capsule-") + kModes[mode];
             FuzzSeedBytes bytes = {mode};
             const FuzzSeedBytes stream = StoredObjectBytes(*obstacle, (mode & 1) != 0);
             bytes.insert(bytes.end(), stream.begin(), stream.end());
-            seeds.Add(name, bytes);
+            seeds.Add(std::string(shape == kObstacleShapeBox ? "box-" : "capsule-") + kModes[mode], bytes);
             Object::DestroyPersistentAware(obstacle);
         }
+        OffMeshLink* link = NewObject<OffMeshLink>();
+        link->SetAreaIndex(3);
+        link->SetCostOverride(2.0f);
+        link->SetAutoUpdatePositions(true);
+        FuzzSeedBytes bytes = {uint8_t(mode | 4)};
+        const FuzzSeedBytes stream = StoredObjectBytes(*link, (mode & 1) != 0);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        seeds.Add(std::string("link-") + kModes[mode], bytes);
+        Object::DestroyPersistentAware(link);
+    }
 }
 }  // namespace
 
@@ -107,5 +118,5 @@ void WriteAIFuzzSeeds(const std::filesystem::path& root)
 {
     WriteNavMeshTileSeeds(root);
     WriteCarveNavMeshTileSeeds(root);
-    WriteNavMeshObstacleSeeds(root);
+    WriteNavMeshComponentSeeds(root);
 }

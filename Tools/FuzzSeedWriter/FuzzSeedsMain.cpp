@@ -18,6 +18,7 @@
 #include "Game/Core/SpriteAnimation/SpriteAnimationFuzzSeeds.h"
 #include "Modules/AI/AIFuzzSeeds.h"
 #include "Modules/AI/Manager/NavMeshObstacle.h"
+#include "Modules/AI/Manager/OffMeshLink.h"
 #include "Modules/Audio/AudioFuzzSeeds.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioMixer.h"
@@ -154,6 +155,7 @@ void RegisterClasses()
     RegisterTilemapClass();
     RegisterPhysics2DClasses();
     RegisterNavMeshObstacleClass();
+    RegisterOffMeshLinkClass();
     RegisterRendererClass();
     RegisterParticleSystemClass();
     RegisterPhysicsClasses();
