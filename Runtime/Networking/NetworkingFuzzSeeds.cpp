@@ -11,7 +11,7 @@ namespace
 {
 // Transport datagrams behind the target's selector byte (acknowledgement block size in
 // bits 0-2, highest channel in bits 3-7): a user packet with plain, combined and reliable
-// messages, and the system requests.
+// messages, the system requests, an announcement and the relay's answers.
 void WritePacketFormatSeeds(const std::filesystem::path& root)
 {
     const FuzzSeedFolder seeds(root, "Runtime/Networking", "PacketFormatFuzz");
@@ -50,6 +50,16 @@ void WritePacketFormatSeeds(const std::filesystem::path& root)
     ping.peerSession = 0x2468;
     add("ping", NNET::WritePingRequest(buffer, ping));
     add("relay-connect", NNET::WriteRelayConnectRequest(buffer, 42, 43, 5, 2));
+
+    // An announcement (acknowledgement bits 0: the listener takes its credentials), the
+    // relay's answer to a host's registration and its disconnect of the host's network.
+    FuzzSeedBytes broadcast = {uint8_t(3 << 3), 0, 0, NNET::kRequestBroadcast, 0x9c, 0x40, 0, 0, 0x30, 0x39};
+    broadcast.resize(1 + 41 + 3, 0);
+    broadcast.push_back(1);
+    broadcast.insert(broadcast.end(), {0, 0, 0, 2, 'h', 'e', 'l', 'l', 'o'});
+    seeds.Add("broadcast", broadcast);
+    seeds.Add("relay-answer", FuzzSeedBytes{selector, 0, 0, NNET::kRequestRelayConnect, 0, 0, 0, 0, 9, 0, 9});
+    seeds.Add("relay-disconnect", FuzzSeedBytes{selector, 0, 0, NNET::kRequestRelayDisconnect, 8, 7, 6, 5, 4, 3, 2, 1});
 }
 }  // namespace
 

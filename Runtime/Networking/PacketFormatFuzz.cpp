@@ -4,17 +4,25 @@
 // and the highest channel (bits 3-7); the rest is the datagram. The same datagram then
 // reaches an established connection with a channel of every kind, as if its peer sent it
 // (a user packet gets that connection's id and the peer's session written over its own),
-// and the user takes every event it gives.
+// and the user takes every event it gives. An announcement reaches a listening host (with
+// the datagram's own credentials when the acknowledgement bits are even, so that it gets
+// past them) whose user reads it through the getters; a relay answer or disconnect reaches
+// a host registering with the relay it comes from, and again once registered.
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Networking/BroadcastDiscovery.h"
 #include "Runtime/Networking/ConnectionTestSupport.h"
 #include "Runtime/Networking/Connections.h"
+#include "Runtime/Networking/HostRelay.h"
+#include "Runtime/Networking/HostTable.h"
+#include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/PacketFormat.h"
 #include "Runtime/Networking/TransportRandom.h"
 
@@ -100,6 +108,60 @@ void FeedEstablishedConnection(const uint8_t* packet, size_t length)
     a.HandleRequests(start + 60);
 }
 
+void FeedListeningHost(const uint8_t* packet, size_t length, bool ownCredentials)
+{
+    static NNET::NetLibraryManager library(NNET::HandTurnedConfig(64));
+    static const int hostId = library.Hosts().AddHost(EveryKindTopology(), "127.0.0.1", 0);
+    if (hostId < 0 || length > library.ReceivedMessages().PayloadSize())
+        return;
+    NNET::Host& host = *library.Hosts().Slot(hostId).host;
+    host.broadcastCredentials = NNET::BroadcastCredentials();
+    if (ownCredentials && length >= NNET::kBroadcastHeaderSize)
+    {
+        std::memcpy(host.broadcastCredentials.keyBlock, packet + 5, NNET::kBroadcastKeyBlockSize);
+        std::memcpy(host.broadcastCredentials.version, packet + 41, 4);
+        std::memcpy(host.broadcastCredentials.subVersion, packet + 45, 4);
+    }
+    NNET::MessageBus& bus = library.ReceivedMessages();
+    NNET::PacketBuffer* buffer = bus.Take();
+    if (buffer == nullptr)
+        return;
+    bus.AddInUse();
+    std::memcpy(buffer->Bytes(), packet, length);
+    buffer->length = uint16_t(length);
+    const std::vector<uint8_t> source = NNET::LoopbackAddress(42003);
+    std::memcpy(buffer->address, source.data(), source.size());
+    buffer->addressLength = int32_t(source.size());
+    library.Broadcast().Receive(host, *buffer);
+    bus.GiveBack(buffer, false);
+    uint16_t id = 0;
+    uint8_t channel = 0, error = 0, message[2048];
+    size_t size = 0;
+    while (host.connections->Receive(id, channel, nullptr, 0, size, error) != NNET::kNetworkEventNothing)
+    {
+        int32_t port = 0, received = 0;
+        (void)library.Broadcast().GetConnectionInfo(hostId, port, error);
+        library.Broadcast().GetConnectionMessage(hostId, message, sizeof(message), received, error);
+    }
+}
+
+void FeedRegisteringHost(const uint8_t* packet, size_t length, const NNET::ReceivedPacketClass& sorted)
+{
+    NNET::RecordingLink link;
+    NNET::HostRelay relay(link, AF_INET, 3, 100, 100);
+    const std::vector<uint8_t> relayAddress = NNET::LoopbackAddress(42004);
+    uint8_t error = 0;
+    relay.ConnectAsNetworkHost("127.0.0.1", 42004, 0x0102030405060708ull, 1, 2, error, 1000);
+    relay.Upkeep(1101);
+    relay.HandlePacket(sorted, packet, length, relayAddress.data(), int32_t(relayAddress.size()));
+    const uint8_t answer[NNET::kRelayConnectAnswerSize] = {0, 0, NNET::kRequestRelayConnect, 0, 0, 0, 0, 9, 0, 9};
+    relay.HandlePacket(NNET::ClassifyReceivedPacket(answer, sizeof(answer), 1, 1500), answer, sizeof(answer), relayAddress.data(),
+                       int32_t(relayAddress.size()));
+    relay.HandlePacket(sorted, packet, length, relayAddress.data(), int32_t(relayAddress.size()));
+    relay.Upkeep(1300);
+    (void)relay.ReceiveRelayEvent();
+}
+
 class ReceiveWindowStandIn : public NNET::ReliableIdFilter
 {
 public:
@@ -178,5 +240,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (sorted.kind == NNET::kPacketUser || sorted.kind == NNET::kPacketSystemForConnection || sorted.kind == NNET::kPacketUserTooLong)
         FeedEstablishedConnection(packet, length);
+    if (sorted.kind == NNET::kPacketBroadcast)
+        FeedListeningHost(packet, length, acksType % 2 == 0);
+    if (sorted.kind == NNET::kPacketRelayAnswerForHost || sorted.kind == NNET::kPacketRelayDisconnect)
+        FeedRegisteringHost(packet, length, sorted);
     return 0;
 }
