@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -330,5 +333,59 @@ TEST_F(BroadcastDiscoveryTest, GettersWithoutABroadcastAndDatagramsThatAreNoAnno
     library.Broadcast().GetConnectionMessage(listener, nullptr, 0, received, error);
     EXPECT_EQ(error, kNetworkErrorOk);
     EXPECT_EQ(received, 0);
+}
+namespace
+{
+std::mutex g_BroadcastEventLock;
+std::condition_variable g_BroadcastEventSignal;
+int g_BroadcastEventCount = 0;
+
+void CountBroadcastEvent(int)
+{
+    std::lock_guard<std::mutex> lock(g_BroadcastEventLock);
+    ++g_BroadcastEventCount;
+    g_BroadcastEventSignal.notify_all();
+}
+} // namespace
+
+TEST_F(BroadcastDiscoveryTest, TheReactorThreadSendsAndTakesAnnouncementsWhileTheUserReadsThem)
+{
+    // The select model on its own thread and the real clock: the main thread starts, reads
+    // and stops while the reactor sends and receives.
+    g_BroadcastEventCount = 0;
+    GlobalConfig config;
+    config.eventAvailable = &CountBroadcastEvent;
+    NetLibraryManager library(config);
+    const int broadcaster = library.Hosts().AddHost(BroadcastTopology(), nullptr, 0);
+    const int listener = library.Hosts().AddHost(BroadcastTopology(), nullptr, 47796);
+    ASSERT_GE(broadcaster, 0);
+    ASSERT_GE(listener, 0);
+    uint8_t error = 0;
+    library.Broadcast().SetCredentials(listener, 31, 2, 3, error);
+    const std::string payload = "threaded";
+    ASSERT_TRUE(library.Broadcast().Start(broadcaster, 47796, 31, 2, 3, reinterpret_cast<const uint8_t*>(payload.data()), int32_t(payload.size()), 5,
+                                          error));
+    int taken = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        {
+            std::unique_lock<std::mutex> lock(g_BroadcastEventLock);
+            // A budget that fails the test instead of hanging it.
+            ASSERT_TRUE(g_BroadcastEventSignal.wait_for(lock, std::chrono::seconds(20), [&] { return g_BroadcastEventCount > taken; }));
+        }
+        uint16_t connection = 0;
+        uint8_t channel = 0;
+        size_t size = 0;
+        while (ConnectionsOf(library, listener).Receive(connection, channel, nullptr, 0, size, error) == kNetworkEventBroadcast)
+        {
+            ++taken;
+            char message[16] = {};
+            int32_t received = 0;
+            library.Broadcast().GetConnectionMessage(listener, reinterpret_cast<uint8_t*>(message), sizeof(message), received, error);
+            EXPECT_EQ(std::string(message, size_t(received)), payload);
+        }
+    }
+    EXPECT_GE(taken, 3);
+    library.Broadcast().Stop();
 }
 } // namespace NNET
