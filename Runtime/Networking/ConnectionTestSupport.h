@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Networking/Connections.h"
+#include "Runtime/Networking/EncryptionHook.h"
 #include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
 
@@ -24,7 +26,7 @@ class RecordingLink : public DatagramSink
 {
 public:
     std::vector<RecordedDatagram> sent;
-    bool SendDatagram(const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size) override
+    bool SendDatagram(uint16_t, const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size) override
     {
         sent.push_back({std::vector<uint8_t>(address, address + addressLength), std::vector<uint8_t>(bytes, bytes + size)});
         return true;
@@ -38,6 +40,50 @@ public:
                 found.push_back(datagram);
         return found;
     }
+};
+
+// An encryption provider for the tests: a marker byte in front and every byte turned with
+// a mask. A datagram without the marker does not decrypt; encryption can be made to fail.
+class TestEncryptionProvider : public EncryptionProvider
+{
+public:
+    static constexpr uint8_t kMarker = 0xE5;
+    static constexpr uint8_t kMask = 0x5A;
+    static constexpr int32_t kKeyHandle = 77;
+
+    bool failEncryption = false;
+    size_t safeMaxSize = 1000;
+    int safeMaxSizeQueries = 0;
+    std::vector<std::pair<int32_t, uint16_t>> established;
+    std::vector<std::pair<uint16_t, bool>> encrypted;  // connection id, connect request
+
+    int Decrypt(const uint8_t* data, size_t length, uint8_t* output, size_t& outputLength, int32_t& keyHandle) override
+    {
+        if (length < 1 || data[0] != kMarker || length - 1 > outputLength)
+            return -1;
+        for (size_t i = 1; i < length; ++i)
+            output[i - 1] = uint8_t(data[i] ^ kMask);
+        outputLength = length - 1;
+        keyHandle = kKeyHandle;
+        return 0;
+    }
+    int Encrypt(const uint8_t* data, size_t length, uint8_t* output, size_t& outputLength, uint16_t connectionId, bool connectRequest) override
+    {
+        encrypted.push_back({connectionId, connectRequest});
+        if (failEncryption || length + 1 > outputLength)
+            return -1;
+        output[0] = kMarker;
+        for (size_t i = 0; i < length; ++i)
+            output[i + 1] = uint8_t(data[i] ^ kMask);
+        outputLength = length + 1;
+        return 0;
+    }
+    size_t SafeMaxSize(uint16_t) override
+    {
+        ++safeMaxSizeQueries;
+        return safeMaxSize;
+    }
+    void ConnectionEstablished(int32_t keyHandle, uint16_t connectionId) override { established.push_back({keyHandle, connectionId}); }
 };
 
 // A library without a reactor thread, which the test turns by hand; its worker's timer

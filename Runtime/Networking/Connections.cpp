@@ -466,6 +466,8 @@ void ConnectionTable::AcceptRequest(const ReceivedPacketClass& sorted, const uin
     }
     request.header.receiverId = id;
     HandleConnectRequest(m_Connections[id], request, source, sourceLength, now);
+    if (m_Connections[id].state.load(std::memory_order_acquire) != kConnectionFree)
+        m_AcceptedSlot = id;
 }
 
 bool ConnectionTable::VersionMatchesCompatibility(uint32_t version) const
@@ -705,7 +707,7 @@ void ConnectionTable::SendDisconnect(const uint8_t* address, int32_t addressLeng
         StoreBigEndian16(bytes, relayNodes[0]);
         StoreBigEndian16(bytes + 2, relayNodes[1]);
     }
-    m_Sink.SendDatagram(address, addressLength, bytes, prefix + WriteDisconnectRequest(bytes + prefix, request));
+    m_Sink.SendDatagram(senderId, address, addressLength, bytes, prefix + WriteDisconnectRequest(bytes + prefix, request));
 }
 
 bool ConnectionTable::SendSystem(Connection& connection, const uint8_t* bytes, size_t size)
@@ -723,7 +725,7 @@ bool ConnectionTable::SendSystem(Connection& connection, const uint8_t* bytes, s
 
 bool ConnectionTable::Send(Connection& connection, const uint8_t* bytes, size_t size)
 {
-    if (!m_Sink.SendDatagram(connection.peerAddress, connection.peerAddressLength, bytes, size))
+    if (!m_Sink.SendDatagram(connection.id, connection.peerAddress, connection.peerAddressLength, bytes, size))
         return false;
     CountSent(connection, size);
     return true;

@@ -72,7 +72,8 @@ struct CompatibilityEntry
 class DatagramSink
 {
 public:
-    virtual bool SendDatagram(const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size) = 0;
+    // connectionId is the sending connection's, 0 for a datagram without one.
+    virtual bool SendDatagram(uint16_t connectionId, const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size) = 0;
 
 protected:
     ~DatagramSink() = default;
@@ -274,6 +275,13 @@ public:
     void HandleReceivedPacket(PacketBuffer& packet, uint32_t now);
     // The same for a datagram already sorted by ClassifyReceivedPacket.
     void HandleClassifiedPacket(const ReceivedPacketClass& sorted, PacketBuffer& packet, uint32_t now);
+    // The slot a connect request got while the last datagram was handled, or 0; once.
+    uint16_t TakeAcceptedSlot()
+    {
+        const uint16_t slot = m_AcceptedSlot;
+        m_AcceptedSlot = 0;
+        return slot;
+    }
     // The same for bytes from elsewhere (tests): copied into a buffer of that bus first.
     void HandleDatagram(const uint8_t* packet, size_t length, const uint8_t* source, int32_t sourceLength, uint32_t now);
     // A system packet sorted by ClassifyReceivedPacket, from the source address.
@@ -378,6 +386,7 @@ private:
     std::unique_ptr<Connection[]> m_Connections;
     CompatibilityEntry m_Compatibility;
     uint8_t m_OverflowRate = 0;
+    uint16_t m_AcceptedSlot = 0;
     uint32_t m_MinTimerTimeout = 1;
     TrafficCounters m_Traffic;
 

@@ -75,7 +75,7 @@ RelayEventType HostRelay::ReceiveRelayEvent()
 
 void HostRelay::SendToRelay(const uint8_t* bytes, size_t size)
 {
-    m_Sink.SendDatagram(m_RelayAddress, m_RelayLength, bytes, size);
+    m_Sink.SendDatagram(0, m_RelayAddress, m_RelayLength, bytes, size);
 }
 
 void HostRelay::Upkeep(uint32_t now)

@@ -5,6 +5,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
+#include "Runtime/Utilities/ByteCursor.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace NNET
@@ -113,13 +114,38 @@ void Host::HandleRelayPacket(const ReceivedPacketClass& sorted, PacketBuffer& pa
         relay->HandlePacket(sorted, packet.Bytes(), packet.length, packet.address, packet.addressLength);
 }
 
-bool Host::SocketSink::SendDatagram(const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size)
+bool Host::SocketSink::SendDatagram(uint16_t connectionId, const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size)
 {
     // A packet of no more than its header carries nothing: it counts as sent.
     if (size <= kUserPacketHeaderSize && size >= 2 && (bytes[0] | bytes[1]) != 0)
         return true;
     if (host.socketLayer == nullptr || !host.socketLayer->IsOpen() || addressLength <= 0)
         return false;
+    if (EncryptionProvider* provider = host.library.Encryption())
+    {
+        const uint16_t maxPacketSize = host.library.GetMaxPacketSize();
+        if (host.encryptionBuffer == nullptr)
+        {
+            host.safeEncryptionSize = provider->SafeMaxSize(maxPacketSize);
+            host.encryptionBuffer = std::make_unique<uint8_t[]>(maxPacketSize);
+        }
+        if (size > host.safeEncryptionSize)
+        {
+            PrintConsole("Log: Packet for connection ID %d is too big to be safely encrypted (%d bytes), dropping it\n", int(LoadBigEndian16(bytes)),
+                         int(size));
+            return false;
+        }
+        size_t encrypted = maxPacketSize;
+        const bool connectRequest = size > 2 && (bytes[0] | bytes[1]) == 0 && bytes[2] == kRequestConnect;
+        const int result = provider->Encrypt(bytes, size, host.encryptionBuffer.get(), encrypted, connectionId, connectRequest);
+        if (result == -1 || encrypted > maxPacketSize)
+        {
+            PrintConsole("Log: Encryption returned error %d, dropping packet\n", -1);
+            return false;
+        }
+        bytes = host.encryptionBuffer.get();
+        size = encrypted;
+    }
     const int sent = host.socketLayer->socket->SendTo(bytes, size, reinterpret_cast<const sockaddr*>(address), addressLength);
     if (sent < 0 && !Socket::WouldBlock())
         Socket::CheckError(sent, nullptr);

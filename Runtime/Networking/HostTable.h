@@ -71,7 +71,7 @@ struct Host
     struct SocketSink : DatagramSink
     {
         explicit SocketSink(Host& owner) : host(owner) {}
-        bool SendDatagram(const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size) override;
+        bool SendDatagram(uint16_t connectionId, const uint8_t* address, int32_t addressLength, const uint8_t* bytes, size_t size) override;
         Host& host;
     };
 
@@ -86,6 +86,10 @@ struct Host
     BroadcastCredentials broadcastCredentials;
     // The registration with a relay server, made with the connections.
     std::unique_ptr<HostRelay> relay;
+    // With an encryption provider: the largest packet it encrypts (asked once), and the
+    // reactor's buffer for the encrypted bytes.
+    size_t safeEncryptionSize = 0;
+    std::unique_ptr<uint8_t[]> encryptionBuffer;
 };
 
 struct HostSlot

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <new>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -206,12 +207,29 @@ void NetLibraryManager::ReadSocket(int slot, Host& host)
         first = false;
         packet->length = uint16_t(received);
         packet->addressLength = addressLength;
-        ProcessDatagram(host, *packet, m_Clock());
+        int32_t keyHandle = 0;
+        EncryptionProvider* provider = Encryption();
+        // A datagram the provider refuses is dropped without a word.
+        if (provider == nullptr || Decrypt(*provider, *packet, keyHandle))
+            ProcessDatagram(host, *packet, m_Clock(), keyHandle);
         m_ReceivedMessages.GiveBack(packet, false);
     }
 }
 
-void NetLibraryManager::ProcessDatagram(Host& host, PacketBuffer& packet, uint32_t now)
+bool NetLibraryManager::Decrypt(EncryptionProvider& provider, PacketBuffer& packet, int32_t& keyHandle)
+{
+    const size_t capacity = m_Config.m_MaxPacketSize;
+    if (m_DecryptionBuffer == nullptr)
+        m_DecryptionBuffer = std::make_unique<uint8_t[]>(capacity);
+    size_t decrypted = capacity;
+    if (provider.Decrypt(packet.Bytes(), packet.length, m_DecryptionBuffer.get(), decrypted, keyHandle) == -1 || decrypted > capacity)
+        return false;
+    std::memcpy(packet.Bytes(), m_DecryptionBuffer.get(), decrypted);
+    packet.length = uint16_t(decrypted);
+    return true;
+}
+
+void NetLibraryManager::ProcessDatagram(Host& host, PacketBuffer& packet, uint32_t now, int32_t keyHandle)
 {
     packet.receiveTime = now;
     packet.hostId = host.id;
@@ -231,6 +249,13 @@ void NetLibraryManager::ProcessDatagram(Host& host, PacketBuffer& packet, uint32
         case kPacketRelayAnswerForHost:
         case kPacketRelayDisconnect: host.HandleRelayPacket(sorted, packet, now); break;
         default: host.connections->HandleClassifiedPacket(sorted, packet, now); break;
+    }
+    if (sorted.kind == kPacketConnectRequest)
+    {
+        const uint16_t accepted = host.connections->TakeAcceptedSlot();
+        EncryptionProvider* provider = Encryption();
+        if (accepted != 0 && provider != nullptr)
+            provider->ConnectionEstablished(keyHandle, accepted);
     }
     if (now - m_Overflow.lastMeasurement.load(std::memory_order_relaxed) > 1000)
     {

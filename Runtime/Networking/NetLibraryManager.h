@@ -14,6 +14,7 @@
 #include "Runtime/Memory/ThreadsafeLinearAllocator.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Networking/BroadcastDiscovery.h"
+#include "Runtime/Networking/EncryptionHook.h"
 #include "Runtime/Networking/HostTable.h"
 #include "Runtime/Networking/MessageBus.h"
 #include "Runtime/Networking/NNETConfiguration.h"
@@ -134,6 +135,9 @@ public:
     TransportStatistics& Statistics() { return m_Statistics; }
 
     BroadcastDiscovery& Broadcast() { return *m_Broadcast; }
+    // The packet encryption hook (null for none); set before hosts are added.
+    void SetEncryptionProvider(EncryptionProvider* provider) { m_Encryption.store(provider, std::memory_order_release); }
+    EncryptionProvider* Encryption() const { return m_Encryption.load(std::memory_order_acquire); }
     const uint32_t* BroadcastAddresses() const { return m_BroadcastAddresses; }
     uint32_t* MutableBroadcastAddresses() { return m_BroadcastAddresses; }
     int32_t BroadcastAddressCount() const { return m_BroadcastAddressCount; }
@@ -141,7 +145,10 @@ public:
 private:
     static void* ReactorLoop(void* library);
     void ReadSocket(int slot, Host& host);
-    void ProcessDatagram(Host& host, PacketBuffer& packet, uint32_t now);
+    void ProcessDatagram(Host& host, PacketBuffer& packet, uint32_t now, int32_t keyHandle = 0);
+    // Replaces a received datagram by what the encryption provider makes of it; false when
+    // it refuses it.
+    bool Decrypt(EncryptionProvider& provider, PacketBuffer& packet, int32_t& keyHandle);
     // The end of every turn: the broadcast sender's step, then each host's relay upkeep,
     // and the sockets of hosts being removed are closed and let go of.
     void FinishTurn(uint32_t now);
@@ -171,5 +178,7 @@ private:
     uint32_t m_BroadcastAddresses[kMaxBroadcastAddresses] = {};
     int32_t m_BroadcastAddressCount = kMaxBroadcastAddresses;
     std::unique_ptr<BroadcastDiscovery> m_Broadcast;
+    std::atomic<EncryptionProvider*> m_Encryption{nullptr};
+    std::unique_ptr<uint8_t[]> m_DecryptionBuffer;  // the reactor's
 };
 } // namespace NNET
