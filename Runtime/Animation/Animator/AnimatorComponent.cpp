@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Runtime/Animation/Animator/AnimatorBehaviourMessages.h"
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Evaluation/HumanData.h"
+#include "Runtime/Animation/Evaluation/ValueArray.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
@@ -106,6 +108,7 @@ AnimatorComponent::AnimatorComponent(MemLabelId label, int creationMode)
 
 AnimatorComponent::~AnimatorComponent()
 {
+    FreeSavedControllerState();
     ReleaseControllerBindings();
     ReleaseAvatar();
     if (AnimatorControllerPlayable* playable = GetControllerPlayable())
@@ -163,6 +166,7 @@ void AnimatorComponent::OnLoaded(int loadMode)
 void AnimatorComponent::CleanupBeforeDestroy()
 {
     ClearBindings();
+    FreeSavedControllerState();
     DestroyControllerPlayable();
     DestroyGraph();
     NotifyAnimatorSkinningDestroyed(*this);
@@ -582,6 +586,7 @@ void AnimatorComponent::BindController()
             m_SceneBindings = kolvex::BuildSceneBindingSetWithoutHierarchy(*m_ClipBindings, *root, *m_AvatarConstant, *m_SkeletonBinding,
                                                                            m_AllowConstantClipSamplingOptimization, m_Allocator);
     }
+    KeepOrRestoreSavedControllerState();
     if (m_SceneBindings != nullptr && m_ClipBindings != nullptr)
         m_Evaluation = CreateAnimatorEvaluationData(*m_ClipBindings, *m_SceneBindings, m_AvatarConstant, m_Allocator);
     // A parameter a curve drives is bound with the value it has now, which the defaults give
@@ -599,6 +604,30 @@ void AnimatorComponent::BindController()
             FlagAnimationTreeForReallocation(*source);
     m_BindingVersion = NextBindingVersion(m_BindingVersion);
     m_Initialized = m_AvatarBound && m_SceneBindings != nullptr;
+}
+
+void AnimatorComponent::KeepOrRestoreSavedControllerState()
+{
+    if (!m_KeepAnimatorControllerStateOnDisable || m_Controller.Get() == nullptr || GetControllerPlayable() == nullptr || m_SceneBindings == nullptr ||
+        m_SceneBindings->defaults.values == nullptr)
+        return;
+    kolvex::ValueArray& values = *m_SceneBindings->defaults.values;
+    if (m_SavedControllerState != nullptr && std::memcmp(&m_SavedControllerState->counts, &values.counts, sizeof(values.counts)) == 0)
+    {
+        kolvex::CopyValueArray(*m_SavedControllerState, values);
+        return;
+    }
+    FreeSavedControllerState();
+    m_SavedControllerState = kolvex::CreateValueArray(values.counts, m_Allocator);
+    if (m_SavedControllerState != nullptr)
+        kolvex::CopyValueArray(values, *m_SavedControllerState);
+}
+
+void AnimatorComponent::FreeSavedControllerState()
+{
+    if (m_SavedControllerState != nullptr)
+        kolvex::DestroyValueArray(m_SavedControllerState, m_Allocator);
+    m_SavedControllerState = nullptr;
 }
 
 void AnimatorComponent::ReleaseControllerBindings()
@@ -695,6 +724,7 @@ void AnimatorComponent::OnMotionEventsChanged(const AnimationClip* clip)
 
 void AnimatorComponent::OnControllerModified()
 {
+    FreeSavedControllerState();
     ClearBindings();
     DestroyControllerPlayable();
 }

@@ -53,6 +53,7 @@ struct AvatarConstant;
 struct ClipBindingSet;
 struct SceneBindingSet;
 struct SkeletonTransformBinding;
+struct ValueArray;
 } // namespace kolvex
 
 enum AnimatorCullingMode : int32_t
@@ -323,6 +324,11 @@ private:
     void DestroyGraph();
     void BindController();
     void ReleaseControllerBindings();
+    // With the state kept on disable: the bound values of the first binding, given back to
+    // every later binding of the same controller, so that the values the scene had before
+    // the animator ran are not lost to those it left there when it was disabled.
+    void KeepOrRestoreSavedControllerState();
+    void FreeSavedControllerState();
     // Another controller over the same state machine (an override controller of it, or its
     // base): the running playable plays its clips from where its state machines stand.
     void SwapControllerKeepingState(RuntimeAnimatorController& controller);
@@ -347,6 +353,7 @@ private:
     bool m_OwnsClipBindings = false;
     kolvex::SceneBindingSet* m_SceneBindings = nullptr;
     AnimatorEvaluationData* m_Evaluation = nullptr;
+    kolvex::ValueArray* m_SavedControllerState = nullptr;
     bool m_RootMotionHandled = false;
     RootMotionResults m_RootMotionResults;
     // Set while the state-machine pass plays a recorded frame back.

@@ -161,6 +161,7 @@ bool AnimatorComponent::SetController(RuntimeAnimatorController* controller)
         return true;
     }
     m_Controller = controller;
+    FreeSavedControllerState();
     Refresh(true);
     return true;
 }
@@ -177,6 +178,7 @@ void AnimatorComponent::SwapControllerKeepingState(RuntimeAnimatorController& co
     for (AnimatorControllerPlayable* playable : m_Outputs.GetControllers())
         if (playable != nullptr)
             playable->RebindStateClips();
+    FreeSavedControllerState();
     BindController();
 }
 

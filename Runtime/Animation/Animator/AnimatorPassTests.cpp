@@ -662,6 +662,39 @@ TEST_F(AnimatorPassTest, TheSceneGetsItsBoundValuesBackBeforeTheAnimatorBindsAga
     }
 }
 
+// Disabled and bound again after a frame moved "B" from its bound x = 0 to 1: an animator
+// that keeps its controller's state binds with the values it first bound with, so its
+// defaults still put "B" back at 0; one that does not takes the scene as it finds it. A
+// modified controller forgets the kept values, and the next binding keeps what it finds.
+TEST_F(AnimatorPassTest, KeepingTheStateOnDisableBindsAgainWithTheValuesFirstBound)
+{
+    for (bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep);
+        Animated animated = AnimateNew("Keeper", 0.5);
+        AnimatorComponent& animator = *animated.animator;
+        animator.m_KeepAnimatorControllerStateOnDisable = keep;
+        animator.Refresh(false);
+        ASSERT_NE(nullptr, animator.GetControllerPlayable());
+        RunBothPasses(animator);
+        ASSERT_NEAR(1.0f, animated.X(), 1e-4f);
+
+        animator.ClearBindings();
+        animator.Rebind();
+        animator.WriteDefaults();
+        EXPECT_NEAR(keep ? 0.0f : 1.0f, animated.X(), 1e-6f);
+
+        animated.child->SetLocalPosition(Vector3f(3, 0, 0));
+        animator.OnControllerModified();
+        animator.Rebind();
+        animated.child->SetLocalPosition(Vector3f(5, 0, 0));
+        animator.ClearBindings();
+        animator.Rebind();
+        animator.WriteDefaults();
+        EXPECT_NEAR(keep ? 3.0f : 5.0f, animated.X(), 1e-6f) << "bound again from where the modified controller's binding found it";
+    }
+}
+
 TEST_F(AnimatorPassTest, PlayingBackEvaluatesTheTimeLeftPastTheFramePlayed)
 {
     Animate(m_Animator, 0.5);
