@@ -51,16 +51,16 @@ constexpr GUIClipMaterialKind kGUIClipMaterialKinds[kGUIClipMaterialCount] = {
 };
 
 // Objects are held by instance ID: an engine shutdown between runs destroys them.
-struct GUIClipState
+struct GUIClipMaterialCache
 {
     int32_t materialIDs[kGUIClipMaterialCount] = {};
     int32_t clipTextureID = 0;
     Rectf clipRect{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
-GUIClipState& ClipState()
+GUIClipMaterialCache& ClipState()
 {
-    static GUIClipState state;
+    static GUIClipMaterialCache state;
     return state;
 }
 
@@ -108,7 +108,7 @@ Texture2D* CreateGUIClipTexture()
 
 Material* GetGUIClipMaterial(GUIClipMaterialSlot slot)
 {
-    GUIClipState& state = ClipState();
+    GUIClipMaterialCache& state = ClipState();
     Material* material = Live<Material>(state.materialIDs[slot]);
     if (material == nullptr)
     {
@@ -137,7 +137,7 @@ Material* GetGUITextClipMaterial() { return GetGUIClipMaterial(kGUIClipText); }
 
 Texture2D* GetGUIClipTexture()
 {
-    GUIClipState& state = ClipState();
+    GUIClipMaterialCache& state = ClipState();
     if (Texture2D* existing = Live<Texture2D>(state.clipTextureID))
         return existing;
     Texture2D* texture = CreateGUIClipTexture();
@@ -171,5 +171,5 @@ const Rectf& GetGUIClipRect() { return ClipState().clipRect; }
 
 void ClearGUIClipMaterials()
 {
-    ClipState() = GUIClipState();
+    ClipState() = GUIClipMaterialCache();
 }
