@@ -366,3 +366,23 @@ TEST_F(BaseMapTest, TheLastUserTakesTheEntrysMaterialAndTexturesAlong)
     splats.Release();
     EXPECT_EQ(splats.FindBaseMapEntry(other, nullptr), nullptr);
 }
+
+TEST_F(BaseMapTest, ATemplatesValuesAndKeywordsReachTheGenerationMaterial)
+{
+    Shader* generator = MakeGenerator("Test/Gen", "4", {PassTags{}});
+    Shader* custom = MakeParsedShader("Test/Custom", nullptr, {}, {{"_Tint", 2}});
+    Material* materialTemplate = Keep(Material::CreateMaterial(custom, 0));
+    materialTemplate->SetFloat(GetPropertyNameID("_Tint"), 0.7f);
+    materialTemplate->EnableKeyword("_CUSTOM_LOOK");
+    SplatDatabase splats;
+    AddLayers(splats, 1);
+    splats.AddBaseMapEntry(generator, materialTemplate);
+    const SplatDatabase::BaseMapEntry* entry = splats.GenerateBaseMap(generator, materialTemplate, false, m_TerrainSize);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->material, nullptr);
+    EXPECT_EQ(entry->material->GetShader(), generator) << "the template lends values, not its shader";
+    EXPECT_FLOAT_EQ(entry->material->GetFloat(GetPropertyNameID("_Tint")), 0.7f);
+    EXPECT_TRUE(entry->material->IsKeywordEnabled("_CUSTOM_LOOK"));
+    EXPECT_EQ(splats.FindBaseMapEntry(generator, nullptr), nullptr) << "entries are kept per pair";
+    splats.Release();
+}

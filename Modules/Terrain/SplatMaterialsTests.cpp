@@ -261,6 +261,46 @@ TEST_F(SplatMaterialsTest, BaseMapUsersFollowTheGeneratorTemplateAndData)
     EXPECT_EQ(first->GetSplatDatabase().GetBaseMapUserCount(generator, nullptr), 0);
 }
 
+TEST_F(SplatMaterialsTest, DistantPatchesDrawWithTheGeneratedBaseMap)
+{
+    GetGraphicsCaps().maxRenderTextureSize = 4096;
+    for (uint32_t& word : GetGraphicsCaps().formatUsage)
+        word = ~0u;
+    CreateTerrainShaderProperties();
+    Shader* generator = MakeParsedShader("Test/BaseGen", "4");
+    MakeParsedShader("Test/AddPass", nullptr, {}, {{"_MainTex", 4}});
+    MakeParsedShader("Test/BaseMap", nullptr, {}, {{"_MainTex", 4}});
+    Shader* terrainShader = MakeParsedShader("Test/Terrain", nullptr,
+                                             {{"AddPassShader", "Test/AddPass"}, {"BaseMapShader", "Test/BaseMap"}, {"BaseMapGenShader", "Test/BaseGen"}},
+                                             {{"_MainTex", 4}});
+    TerrainData* data = MakeTerrainData();
+    AddLayers(*data, 2);
+    SplatMaterials materials;
+    SplatMaterialSettings settings;
+    settings.shader = terrainShader;
+    s_NormalMapBlits.clear();
+    materials.Update(data, TerrainNeighborhood(), settings);
+
+    const SplatDatabase::BaseMapEntry* entry = data->GetSplatDatabase().FindBaseMapEntry(generator, nullptr);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->passes.size(), 1u);
+    RenderTexture* baseMap = entry->passes[0].texture;
+    ASSERT_NE(baseMap, nullptr);
+    EXPECT_STREQ(baseMap->GetName(), "BaseMap-Test/BaseGen-_MainTex");
+    ASSERT_EQ(s_NormalMapBlits.size(), 1u) << "two layers, four a pass: one batch";
+    EXPECT_EQ(s_NormalMapBlits[0].destination, baseMap);
+    EXPECT_EQ(s_NormalMapBlits[0].materialID, entry->material->GetInstanceID());
+    const int32_t mainTex = GetPropertyNameID("_MainTex");
+    EXPECT_EQ(materials.GetBaseMapMaterial()->GetTexture(mainTex), baseMap->GetInstanceID());
+    for (Material* pass : materials.GetPassMaterials())
+        EXPECT_EQ(pass->GetTexture(mainTex), baseMap->GetInstanceID());
+
+    // Nothing changed: the base map is not drawn again.
+    materials.Update(data, TerrainNeighborhood(), settings);
+    EXPECT_EQ(s_NormalMapBlits.size(), 1u);
+    materials.RemoveTerrainData(data);
+}
+
 TEST_F(SplatMaterialsTest, InstancedTerrainsBindTheHeightmapAndAGeneratedNormalMap)
 {
     Shader* terrainShader = MakeStandardSet();
