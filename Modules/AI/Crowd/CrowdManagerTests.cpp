@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Modules/AI/Crowd/CrowdManager.h"
+#include "Modules/AI/NavMesh/NavMeshTestSupport.h"
+
+namespace
+{
+CrowdAgentParams ManagedAgentParams()
+{
+    CrowdAgentParams params{};
+    params.radius = 0.5f;
+    params.height = 2.0f;
+    params.acceleration = 8.0f;
+    params.speed = 3.5f;
+    params.importance = 49;
+    params.avoidanceQuality = 4;
+    params.updateFlags = kCrowdUpdateAvoidance;
+    return params;
+}
+
+// A crowd for 4 agents over a 10 x 10 floor polygon.
+struct ManagedCrowd
+{
+    ManagedCrowd()
+    {
+        NavMeshTileBuilder builder;
+        builder.SetBounds(Vector3f(0, -1, 0), Vector3f(10, 1, 10));
+        builder.AddQuad(0, 0, 10, 10);
+        floor = AddBuiltTile(mesh, builder, 1);
+        crowd.Initialize(4);
+        crowd.SetNavMesh(&mesh, 4096);
+    }
+    CrowdHandle Add(const Vector3f& at) { return crowd.AddAgent(at, 0xffffffffu, 0, ManagedAgentParams()); }
+
+    NavMesh mesh;
+    NavMeshPolyRef floor = 0;
+    CrowdManager crowd;
+};
+} // namespace
+
+TEST(CrowdManager, AgentStorageGrowsAndHandlesStayValid)
+{
+    ManagedCrowd m;
+    std::vector<CrowdHandle> handles;
+    for (int i = 0; i < 4; ++i)
+        handles.push_back(m.Add(Vector3f(1.0f + float(i), 0.3f, 1)));
+    EXPECT_EQ(m.crowd.GetAgentCapacity(), 4);
+    handles.push_back(m.Add(Vector3f(6, 0, 1)));
+    EXPECT_EQ(m.crowd.GetAgentCapacity(), 8);
+    for (int i = 0; i < 5; ++i)
+    {
+        CrowdAgent* agent = m.crowd.GetAgent(handles[size_t(i)]);
+        ASSERT_NE(agent, nullptr) << i;
+        EXPECT_EQ(agent->corridor.GetFirstPoly(), m.floor) << i;
+    }
+    // Placed on the surface, idle, with its filter from the template.
+    const CrowdAgent& first = *m.crowd.GetAgent(handles[0]);
+    EXPECT_EQ(first.position, Vector3f(1, 0, 1));
+    EXPECT_EQ(first.moveState, kCrowdMoveIdle);
+    EXPECT_EQ(first.flags, kCrowdAgentActive);
+    EXPECT_EQ(first.remainingDistance, -1.0f);
+    EXPECT_EQ(first.params.importance, 49);
+    EXPECT_EQ(m.crowd.GetAgentFilter(handles[0])->areaCost[31], 1.0f);
+}
+
+TEST(CrowdManager, RemovedHandlesNeverResolveAgain)
+{
+    ManagedCrowd m;
+    const CrowdHandle old = m.Add(Vector3f(1, 0, 1));
+    m.crowd.RemoveAgent(old);
+    EXPECT_EQ(m.crowd.GetAgent(old), nullptr);
+    // The slot is reused by the next agent, under a new salt.
+    const CrowdHandle reused = m.Add(Vector3f(2, 0, 2));
+    EXPECT_EQ(CrowdHandleIndex(reused), CrowdHandleIndex(old));
+    EXPECT_NE(reused, old);
+    EXPECT_EQ(m.crowd.GetAgent(old), nullptr);
+    EXPECT_NE(m.crowd.GetAgent(reused), nullptr);
+
+    // Handles of the wrong kind or past the storage resolve to nothing.
+    const CrowdHandle wrong[] = {0, MakeCrowdHandle(kCrowdHandleObstacle, CrowdHandleIndex(reused), CrowdHandleSalt(reused)),
+                                 MakeCrowdHandle(kCrowdHandleAgent, 1000, 1)};
+    for (CrowdHandle h : wrong)
+    {
+        EXPECT_EQ(m.crowd.GetAgent(h), nullptr) << h;
+        EXPECT_EQ(m.crowd.GetAgentUpVector(h), Vector3f(0, 1, 0)) << h;
+    }
+}
+
+TEST(CrowdManager, AgentsNeedAMeshNearby)
+{
+    ManagedCrowd m;
+    EXPECT_EQ(m.Add(Vector3f(30, 0, 5)), 0u);   // 20 radii = 10 units away at most
+    EXPECT_NE(m.Add(Vector3f(19, 0, 5)), 0u);
+    CrowdManager unbound;
+    unbound.Initialize(4);
+    EXPECT_EQ(unbound.AddAgent(Vector3f(1, 0, 1), 0xffffffffu, 0, ManagedAgentParams()), 0u);
+    EXPECT_FALSE(unbound.SetNavMesh(nullptr, 100));
+    EXPECT_FALSE(unbound.Initialize(0));
+}
+
+TEST(CrowdManager, FiltersAndAreaCosts)
+{
+    ManagedCrowd m;
+    const CrowdHandle h = m.Add(Vector3f(1, 0, 1));
+    // A new type and a new mask in one call set only the type.
+    m.crowd.UpdateAgentFilter(h, 0x5u, 3);
+    EXPECT_EQ(m.crowd.GetAgentFilter(h)->agentTypeID, 3);
+    EXPECT_EQ(m.crowd.GetAgentFilter(h)->includeFlags, 0xffffffffu);
+    EXPECT_EQ(m.crowd.GetAgent(h)->moveState, kCrowdMoveIdle);
+    m.crowd.UpdateAgentFilter(h, 0x5u, 3);
+    EXPECT_EQ(m.crowd.GetAgentFilter(h)->includeFlags, 0x5u);
+
+    std::vector<float> costs(40);
+    for (size_t i = 0; i < costs.size(); ++i)
+        costs[i] = 2.0f + float(i);
+    m.crowd.SetAgentAreaCosts(h, costs.data(), 0);
+    EXPECT_EQ(m.crowd.GetAgentFilter(h)->areaCost[0], 1.0f);
+    m.crowd.SetAgentAreaCosts(h, costs.data(), 40);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(m.crowd.GetAgentFilter(h)->areaCost[i], 2.0f + float(i)) << i;
+}
+
+TEST(CrowdManager, MovingAnIdleAgentResetsItsCorridor)
+{
+    ManagedCrowd m;
+    const CrowdHandle h = m.Add(Vector3f(1, 0, 1));
+    CrowdAgent& agent = *m.crowd.GetAgent(h);
+    agent.cornerCount = 2;
+    m.crowd.MoveAgent(h, 3, Vector3f(4, 0, 6));
+    EXPECT_EQ(agent.position, Vector3f(4, 0, 6));
+    EXPECT_EQ(agent.corridor.GetPathCount(), 1);
+    EXPECT_EQ(agent.cornerCount, 0);
+    // On a link the agent is only put where it is told.
+    agent.moveState = kCrowdMoveOffMeshLink;
+    m.crowd.MoveAgent(h, 0, Vector3f(40, 3, 60));
+    EXPECT_EQ(agent.position, Vector3f(40, 3, 60));
+    EXPECT_EQ(agent.remainingDistance, -1.0f);
+}
+
+TEST(CrowdManager, ObstacleSlots)
+{
+    ManagedCrowd m;
+    const CrowdHandle a = m.crowd.AddObstacle();
+    ASSERT_NE(m.crowd.GetObstacle(a), nullptr);
+    EXPECT_EQ(m.crowd.GetObstacle(a)->shape, kCrowdObstacleCapsule);
+    const float s = 0.70710677f;
+    m.crowd.SetObstacleCapsule(a, Vector3f(0.5f, 2, 0.5f), Vector3f(1, 0, 0), Vector3f(0, s, s), Vector3f(0, -s, s));
+    EXPECT_TRUE(CompareApproximately(m.crowd.GetObstacle(a)->boundsExtents, Vector3f(0.5f, 0.5f + 1.5f * s, 0.5f + 1.5f * s), 1e-5f));
+    m.crowd.SetObstacleBox(a, Vector3f(1, 2, 3), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+    EXPECT_EQ(m.crowd.GetObstacle(a)->shape, kCrowdObstacleBox);
+    EXPECT_EQ(m.crowd.GetObstacle(a)->boundsExtents, Vector3f(1, 2, 3));
+    m.crowd.SetObstacleTransform(a, Vector3f(1, 2, 3), Vector3f(0, 0, 1));
+    EXPECT_EQ(m.crowd.GetObstacle(a)->velocity, Vector3f(0, 0, 1));
+
+    // Storage grows past its capacity; a removed obstacle's handle goes stale.
+    std::vector<CrowdHandle> more;
+    for (int i = 0; i < 6; ++i)
+        more.push_back(m.crowd.AddObstacle());
+    EXPECT_EQ(m.crowd.GetObstacleCapacity(), 8);
+    m.crowd.RemoveObstacle(a);
+    EXPECT_EQ(m.crowd.GetObstacle(a), nullptr);
+    const CrowdHandle again = m.crowd.AddObstacle();
+    EXPECT_EQ(CrowdHandleIndex(again), CrowdHandleIndex(a));
+    EXPECT_EQ(m.crowd.GetObstacle(a), nullptr);
+    EXPECT_NE(m.crowd.GetObstacle(again), nullptr);
+
+    // Salts run through the 16 bits and skip zero when they wrap.
+    CrowdHandle slot = again;
+    for (int i = 0; i < 70000; ++i)
+    {
+        m.crowd.RemoveObstacle(slot);
+        slot = m.crowd.AddObstacle();
+        ASSERT_NE(CrowdHandleSalt(slot), 0u) << i;
+        ASSERT_EQ(CrowdHandleIndex(slot), CrowdHandleIndex(a)) << i;
+    }
+}
+
+TEST(CrowdManager, UpVectorFollowsTheSurfaceOrTheLink)
+{
+    NavMesh mesh;
+    const float h = 0.70710677f;
+    const int32_t wall = mesh.CreateSurface(1, NavMeshBuildSettings(), Vector3f(0, 0, 0), Quaternionf(h, 0, 0, h));
+    NavMeshTileBuilder builder;
+    builder.SetBounds(Vector3f(0, -1, 0), Vector3f(10, 1, 10));
+    builder.AddQuad(0, 0, 10, 10);
+    ASSERT_NE(AddBuiltTile(mesh, builder, wall), 0u);
+    CrowdManager crowd;
+    crowd.Initialize(4);
+    crowd.SetNavMesh(&mesh, 4096);
+    // The turned surface's (1, 0, 1) lies at world (1, -1, 0).
+    const CrowdHandle agent = crowd.AddAgent(Vector3f(1, -1, 0), 0xffffffffu, 0, ManagedAgentParams());
+    ASSERT_NE(agent, 0u);
+    EXPECT_TRUE(CompareApproximately(crowd.GetAgentUpVector(agent), Vector3f(0, 0, 1), 1e-5f));
+    // A stale link reference falls back to straight up.
+    crowd.SetOffMeshTraversalLink(agent, NavMeshPolyRef(1) << 63);
+    EXPECT_EQ(crowd.GetAgentUpVector(agent), Vector3f(0, 1, 0));
+}
