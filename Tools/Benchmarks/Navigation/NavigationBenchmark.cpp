@@ -6,6 +6,9 @@
 //   every polygon for each point)
 //   BoxQuery (256 boxes of 3 x 3 units) vs BoxLoop (every polygon's bounds against each box)
 //   CarveTile/1 and CarveTile/10 (CarvingBenchmark.cpp) vs CopyTile
+//   CarvingPass/1 and /10 (CrowdBenchmark.cpp, the carving context's whole pass) vs
+//   CarveTile/1 and /10
+//   CrowdStep/agents/workers (CrowdBenchmark.cpp) with 1 and all workers vs without workers
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
@@ -214,5 +218,11 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_BoxQuery", "BM_BoxLoop");
         reporter.PrintPair("BM_CarveTile/1", "BM_CopyTile");
         reporter.PrintPair("BM_CarveTile/10", "BM_CopyTile");
+        reporter.PrintPair("BM_CarvingPass/1", "BM_CarveTile/1");
+        reporter.PrintPair("BM_CarvingPass/10", "BM_CarveTile/10");
+        for (const char* agents : {"100", "500", "1000"})
+            for (const char* workers : {"1", "-1"})
+                reporter.PrintPair(std::string("BM_CrowdStep/") + agents + "/" + workers + "/real_time",
+                                   std::string("BM_CrowdStep/") + agents + "/0/real_time");
     });
 }
