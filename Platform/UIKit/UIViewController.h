@@ -73,6 +73,8 @@ public:
 
     // A controller shown over this one; presenting replaces an earlier one.
     UIViewController* presentedViewController() const { return m_Presented; }
+    // The controller that presents this one, or nil.
+    UIViewController* presentingViewController() const { return m_Presenting; }
     void presentViewController(UIViewController* controller);
     void dismissViewController();
 
