@@ -4,8 +4,8 @@
 //     a std::unordered_map of int lists
 //   VertexRecord.GetHashCode over 100,000 records   vs the same fold written inline
 //   UVLayout.ProjectFace of each of the plane's 676 quads, fitted to the unit square
-//     vs a bare loop projecting and fitting the same UVs (it also prints the script
-//     objects one pass makes: the in-place path makes none)
+//     vs the same steps over std::vector (it also prints the script objects one pass
+//     makes: the in-place path makes none)
 //   MeshUtility.SmoothNormals over the plane's 2,704 vertexes, one smoothing group
 //     vs the same per-group averaging over std::vector
 //   Edge.UniqueEdges and Edge.MatchPerimeterEdges of the plane's 2,704 outline edges
@@ -200,28 +200,49 @@ void BM_PackageProjectLayout(benchmark::State& state)
     benchmark::DoNotOptimize((*mesh->uvs().Get())[5]);
 }
 
+// The same steps over std::vector: the axes of the normal, the projection through each
+// patch's index list, the fit to the unit square and the centre of the result.
 void BM_PlainProjectLayout(benchmark::State& state)
 {
-    std::vector<Vector3> positions = PlanePositions();
+    const std::vector<Vector3> positions = PlanePositions();
     std::vector<NuvroEngine::Vector2> uvs(positions.size());
+    std::vector<std::vector<int32_t>> patches;
+    for (int q = 0; q < kQuads; ++q)
+        patches.push_back({4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 3});
+    const Vector3 normal{0, 1, 0};
+    NuvroEngine::Vector2 pivot{0, 0};
     for (auto _ : state)
-        for (int q = 0; q < kQuads; ++q)
+        for (const std::vector<int32_t>& patch : patches)
         {
-            // On the up normal the u axis is x and the v axis z.
-            float minU = 1e30f, minV = 1e30f, maxU = -1e30f, maxV = -1e30f;
-            for (int k = 4 * q; k < 4 * q + 4; ++k)
+            const Vector3 u = Vector3::Normalize(Vector3::Cross(normal, Vector3{0, 0, 1}));
+            const Vector3 v = Vector3::Normalize(Vector3::Cross(u, normal));
+            for (int32_t i : patch)
+                uvs[static_cast<size_t>(i)] = NuvroEngine::Vector2{Vector3::Dot(u, positions[static_cast<size_t>(i)]), Vector3::Dot(v, positions[static_cast<size_t>(i)])};
+            NuvroEngine::Vector2 min = uvs[static_cast<size_t>(patch[0])];
+            NuvroEngine::Vector2 max = min;
+            for (int32_t i : patch)
             {
-                uvs[k] = NuvroEngine::Vector2{positions[k].x, positions[k].z};
-                minU = std::min(minU, uvs[k].x);
-                minV = std::min(minV, uvs[k].y);
-                maxU = std::max(maxU, uvs[k].x);
-                maxV = std::max(maxV, uvs[k].y);
+                min.x = std::min(min.x, uvs[static_cast<size_t>(i)].x);
+                min.y = std::min(min.y, uvs[static_cast<size_t>(i)].y);
+                max.x = std::max(max.x, uvs[static_cast<size_t>(i)].x);
+                max.y = std::max(max.y, uvs[static_cast<size_t>(i)].y);
             }
-            const float side = std::max(maxU - minU, maxV - minV);
-            for (int k = 4 * q; k < 4 * q + 4; ++k)
-                uvs[k] = NuvroEngine::Vector2{(uvs[k].x - minU) / side, (uvs[k].y - minV) / side};
+            const float side = std::max(max.x - min.x, max.y - min.y);
+            for (int32_t i : patch)
+                uvs[static_cast<size_t>(i)] = (uvs[static_cast<size_t>(i)] - min) / side;
+            NuvroEngine::Vector2 low = uvs[static_cast<size_t>(patch[0])];
+            NuvroEngine::Vector2 high = low;
+            for (int32_t i : patch)
+            {
+                low.x = std::min(low.x, uvs[static_cast<size_t>(i)].x);
+                low.y = std::min(low.y, uvs[static_cast<size_t>(i)].y);
+                high.x = std::max(high.x, uvs[static_cast<size_t>(i)].x);
+                high.y = std::max(high.y, uvs[static_cast<size_t>(i)].y);
+            }
+            pivot = (low + high) * 0.5f;
         }
     benchmark::DoNotOptimize(uvs[5]);
+    benchmark::DoNotOptimize(pivot);
 }
 
 void BM_PackageSmoothNormals(benchmark::State& state)
