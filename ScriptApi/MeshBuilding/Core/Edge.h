@@ -11,6 +11,8 @@ namespace Nuvro::MeshBuilding
 {
 class EditableFace;
 class EditableMesh;
+template<typename... Items>
+class SimpleTuple;
 
 class Edge final : public ScriptRuntime::Object
 {
@@ -47,6 +49,11 @@ public:
     // surface edge of the request that some face outline holds: the first such outline
     // edge in face order, so the result follows the faces, not the request.
     static ListRef<ScriptRuntime::Ref<Edge>> MatchPerimeterEdges(EditableMesh& mesh, const ArrayRef<ScriptRuntime::Ref<Edge>>& requested);
+    // The first face holding vertexes of both of the edge's groups, with the edge between
+    // its first such vertexes; false and null when no face does. An end in no group
+    // raises the index error once a face is examined.
+    static bool FindFaceWithEdge(EditableMesh& mesh, const ScriptRuntime::Ref<Edge>& edge,
+                                 ScriptRuntime::Ref<SimpleTuple<ScriptRuntime::Ref<EditableFace>, ScriptRuntime::Ref<Edge>>>* result);
     // Every face's outline edges (the faces' own objects), face by face.
     static ArrayRef<ScriptRuntime::Ref<Edge>> AllPerimeterEdges(const ArrayRef<ScriptRuntime::Ref<EditableFace>>& faces);
     // Whether at least two elements equal the edge (raw indexes); false for a null edge.

@@ -12,6 +12,7 @@
 #include "ScriptApi/MeshBuilding/Core/EditableFace.h"
 #include "ScriptApi/MeshBuilding/Core/EditableMesh.h"
 #include "ScriptApi/MeshBuilding/Core/GroupedEdge.h"
+#include "ScriptApi/MeshBuilding/Helpers/SimpleTuple.h"
 
 namespace Nuvro::MeshBuilding
 {
@@ -209,6 +210,36 @@ ListRef<EdgeRef> Edge::MatchPerimeterEdges(EditableMesh& mesh, const ArrayRef<Ed
         }
     }
     return matched;
+}
+
+bool Edge::FindFaceWithEdge(EditableMesh& mesh, const EdgeRef& edge, ScriptRuntime::Ref<SimpleTuple<ScriptRuntime::Ref<EditableFace>, EdgeRef>>* result)
+{
+    const GroupArray& groups = mesh.sharedVertexGroups();
+    if (edge.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    const int32_t groupX = SharedVertexGroup::IndexOf(groups, edge->x);
+    const int32_t groupY = SharedVertexGroup::IndexOf(groups, edge->y);
+    *result = nullptr;
+    for (const ScriptRuntime::Ref<EditableFace>& face : CoreUtilityDetail::Deref(mesh.faces()))
+    {
+        if (face.Get() == nullptr)
+            ScriptRuntime::ThrowNullReferenceException();
+        const ArrayRef<int32_t> distinct = face->distinctIndexes();
+        auto firstIn = [&](int32_t group, int32_t* position) {
+            const ScriptRuntime::Ref<SharedVertexGroup>& members = CoreUtilityDetail::Deref(groups)[group];
+            if (members.Get() == nullptr)
+                ScriptRuntime::ThrowNullReferenceException();
+            int32_t inGroup = -1;
+            return CoreUtility::FirstCommonElement(distinct, members->m_Indexes, position, &inGroup);
+        };
+        int32_t a = -1;
+        int32_t b = -1;
+        if (!firstIn(groupX, &a) || !firstIn(groupY, &b))
+            continue;
+        *result = ScriptRuntime::New<SimpleTuple<ScriptRuntime::Ref<EditableFace>, EdgeRef>>(face, Edge::New((*distinct.Get())[a], (*distinct.Get())[b]));
+        return true;
+    }
+    return false;
 }
 
 ArrayRef<EdgeRef> Edge::AllPerimeterEdges(const ArrayRef<ScriptRuntime::Ref<EditableFace>>& faces)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/MeshBuilding/Core/EdgeUtility.h"
 #include "ScriptApi/MeshBuilding/Core/EditableMeshTestSupport.h"
+#include "ScriptApi/MeshBuilding/Core/FakeMaterialWorld.h"
 #include "ScriptApi/MeshBuilding/Core/GroupedEdge.h"
 
 namespace
@@ -77,8 +79,21 @@ Lookup GroupsOfTwoQuads()
 class MeshBuildingEdgeMatchingTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ScriptRuntime::InitializeDomain("Edge Matching Tests"); }
-    void TearDown() override { ScriptRuntime::Shutdown(); }
+    void SetUp() override
+    {
+        ScriptRuntime::InitializeDomain("Edge Matching Tests");
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_World = std::make_unique<FakeMaterialWorld>(*m_Fakes);
+    }
+    void TearDown() override
+    {
+        m_World.reset();
+        m_Fakes.reset();
+        ScriptRuntime::Shutdown();
+    }
+
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::unique_ptr<FakeMaterialWorld> m_World;
 };
 
 TEST_F(MeshBuildingEdgeMatchingTest, MatchingGivesTheFirstOutlineEdgeOfEachRequestedSurfaceEdgeInFaceOrder)

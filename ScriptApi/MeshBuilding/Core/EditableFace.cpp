@@ -1,9 +1,13 @@
 #include "ScriptApi/MeshBuilding/Core/EditableFace.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/MeshBuilding/Core/EditableMeshMaterials.h"
 
 namespace Nuvro::MeshBuilding
 {
@@ -115,6 +119,7 @@ ScriptRuntime::Ref<EditableFace> EditableFace::New(ArrayRef<int32_t> indexes)
     ScriptRuntime::Ref<EditableFace> face = ScriptRuntime::New<EditableFace>();
     face->uv = UVSettings::New();
     face->SetIndexes(std::move(indexes));
+    face->material = EditableMeshMaterials::defaultMaterial();
     return face;
 }
 
@@ -323,31 +328,105 @@ ScriptRuntime::Ref<System::String> EditableFace::ToString() const
     return System::String::New(text);
 }
 
+ScriptRuntime::Ref<System::String> EditableFace::DebugText()
+{
+    ScriptRuntime::Array<int32_t>& values = CoreUtilityDetail::Deref(m_Indexes);
+    if (material.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    std::string text = "index count: " + std::to_string(values.Length()) + "\nmaterial: " + material->name()->ToUtf8() +
+                       "\ncustom UV: " + (customUV ? "True" : "False") + "\nsmoothing group: " + std::to_string(smoothingGroup) + "\n";
+    for (int32_t i = 0; i + 2 < values.Length(); i += 3)
+        text += std::to_string(i) + ": " + std::to_string(values[i]) + ", " + std::to_string(values[i + 1]) + ", " + std::to_string(values[i + 2]) + "\n";
+    text += "distinct: ";
+    for (int32_t index : CoreUtilityDetail::Deref(distinctIndexes()))
+        text += std::to_string(index) + ", ";
+    return System::String::New(text);
+}
+
 namespace
 {
-template<typename Cache>
-ArrayRef<int32_t> ConcatenatedFaces(const ArrayRef<ScriptRuntime::Ref<EditableFace>>& faces, Cache cache)
+EditableFace& FaceAt(const ScriptRuntime::Ref<EditableFace>& face)
+{
+    if (face.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    return *face.Get();
+}
+
+// Every face's array of the cache, concatenated in face order.
+template<typename Faces, typename Cache>
+ArrayRef<int32_t> ConcatenatedFaces(Faces& faces, Cache cache, size_t expectedPerFace)
 {
     std::vector<int32_t> all;
-    for (const ScriptRuntime::Ref<EditableFace>& face : CoreUtilityDetail::Deref(faces))
+    all.reserve(expectedPerFace * static_cast<size_t>(std::distance(faces.begin(), faces.end())));
+    for (const ScriptRuntime::Ref<EditableFace>& face : faces)
     {
-        if (face.Get() == nullptr)
-            ScriptRuntime::ThrowNullReferenceException();
-        ScriptRuntime::Array<int32_t>& values = CoreUtilityDetail::Deref(cache(*face.Get()));
+        ScriptRuntime::Array<int32_t>& values = CoreUtilityDetail::Deref(cache(FaceAt(face)));
         all.insert(all.end(), values.begin(), values.end());
     }
     return IntArrayOf(all);
+}
+
+ArrayRef<int32_t> TrianglesOf(EditableFace& face)
+{
+    return face.m_Indexes;
+}
+
+ArrayRef<int32_t> DistinctOfFace(EditableFace& face)
+{
+    return face.distinctIndexes();
 }
 } // namespace
 
 ArrayRef<int32_t> EditableFace::AllTriangles(const ArrayRef<ScriptRuntime::Ref<EditableFace>>& faces)
 {
-    return ConcatenatedFaces(faces, [](EditableFace& face) { return face.m_Indexes; });
+    return ConcatenatedFaces(CoreUtilityDetail::Deref(faces), &TrianglesOf, 6);
+}
+
+ArrayRef<int32_t> EditableFace::AllTriangles(const ListRef<ScriptRuntime::Ref<EditableFace>>& faces)
+{
+    return ConcatenatedFaces(CoreUtilityDetail::Deref(faces), &TrianglesOf, 6);
 }
 
 ArrayRef<int32_t> EditableFace::AllDistinctIndexes(const ArrayRef<ScriptRuntime::Ref<EditableFace>>& faces)
 {
-    return ConcatenatedFaces(faces, [](EditableFace& face) { return face.distinctIndexes(); });
+    return ConcatenatedFaces(CoreUtilityDetail::Deref(faces), &DistinctOfFace, 4);
+}
+
+ArrayRef<int32_t> EditableFace::AllDistinctIndexes(const ListRef<ScriptRuntime::Ref<EditableFace>>& faces)
+{
+    return ConcatenatedFaces(CoreUtilityDetail::Deref(faces), &DistinctOfFace, 4);
+}
+
+int32_t EditableFace::SubmeshesByMaterial(const ArrayRef<ScriptRuntime::Ref<EditableFace>>& faces, ArrayRef<ArrayRef<int32_t>>* submeshIndexes,
+                                          ArrayRef<ScriptRuntime::Ref<NuvroEngine::Material>>* materials)
+{
+    // Materials in the order first met, each with its faces in face order.
+    std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::Material>, ListRef<ScriptRuntime::Ref<EditableFace>>>> groups;
+    for (const ScriptRuntime::Ref<EditableFace>& face : CoreUtilityDetail::Deref(faces))
+    {
+        if (face.Get() == nullptr)
+        {
+            NuvroEngine::Debug::LogWarning(System::String::New("A null face was left out of the submeshes."));
+            continue;
+        }
+        ScriptRuntime::Ref<NuvroEngine::Material> key = face->material.Get() != nullptr ? face->material : EditableMeshMaterials::primitiveMaterial();
+        auto found = std::find_if(groups.begin(), groups.end(), [&key](const auto& group) { return group.first.Get() == key.Get(); });
+        if (found == groups.end())
+        {
+            groups.emplace_back(key, ScriptRuntime::New<System::Collections::Generic::List<ScriptRuntime::Ref<EditableFace>>>());
+            found = groups.end() - 1;
+        }
+        found->second->Add(face);
+    }
+    const int32_t count = static_cast<int32_t>(groups.size());
+    *materials = ScriptRuntime::NewArray<ScriptRuntime::Ref<NuvroEngine::Material>>(count);
+    *submeshIndexes = ScriptRuntime::NewArray<ArrayRef<int32_t>>(count);
+    for (int32_t n = 0; n < count; ++n)
+    {
+        (**submeshIndexes)[n] = AllTriangles(groups[static_cast<size_t>(n)].second);
+        (**materials)[n] = groups[static_cast<size_t>(n)].first;
+    }
+    return count;
 }
 } // namespace Nuvro::MeshBuilding
 

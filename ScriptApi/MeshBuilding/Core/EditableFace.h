@@ -66,7 +66,8 @@ public:
     using EdgeRef = ScriptRuntime::Ref<Edge>;
 
     void ctor() { uvGroup = -1; }
-    // Keeps the array itself and builds both caches.
+    // Keeps the array itself and builds both caches; the material is the package's
+    // default material.
     static ScriptRuntime::Ref<EditableFace> New(ArrayRef<int32_t> indexes);
     static ScriptRuntime::Ref<EditableFace> New(ArrayRef<int32_t> indexes, ScriptRuntime::Ref<NuvroEngine::Material> material, const ScriptRuntime::Ref<UVSettings>& uv,
                                                 int32_t smoothingGroup, int32_t uvGroup, int32_t faceGroup, bool customUV);
@@ -97,8 +98,19 @@ public:
     bool GetQuadOrTriangles(ArrayRef<int32_t>* result);
     ScriptRuntime::Ref<System::String> ToString() const;
 
+    // A longer text: counts, material name, flags, one line per triangle, the distinct
+    // indexes; a face without a material raises the null-reference error.
+    ScriptRuntime::Ref<System::String> DebugText();
+
     static ArrayRef<int32_t> AllTriangles(const ArrayRef<ScriptRuntime::Ref<EditableFace>>& faces);
+    static ArrayRef<int32_t> AllTriangles(const ListRef<ScriptRuntime::Ref<EditableFace>>& faces);
     static ArrayRef<int32_t> AllDistinctIndexes(const ArrayRef<ScriptRuntime::Ref<EditableFace>>& faces);
+    static ArrayRef<int32_t> AllDistinctIndexes(const ListRef<ScriptRuntime::Ref<EditableFace>>& faces);
+    // Groups the faces by material, in the order the materials are first met (a face
+    // without one takes the primitive material; a null face warns and is left out):
+    // one triangle list and material per submesh. Returns the submesh count.
+    static int32_t SubmeshesByMaterial(const ArrayRef<ScriptRuntime::Ref<EditableFace>>& faces, ArrayRef<ArrayRef<int32_t>>* submeshIndexes,
+                                       ArrayRef<ScriptRuntime::Ref<NuvroEngine::Material>>* materials);
 
     ArrayRef<int32_t> m_Indexes;
     ArrayRef<int32_t> m_DistinctIndexes;

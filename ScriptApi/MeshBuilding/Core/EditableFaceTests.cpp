@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/MeshBuilding/Core/CoreRecordsTestSupport.h"
 #include "ScriptApi/MeshBuilding/Core/EditableFace.h"
+#include "ScriptApi/MeshBuilding/Core/FakeMaterialWorld.h"
 
 namespace
 {
@@ -21,8 +23,21 @@ using Pairs = std::vector<std::pair<int32_t, int32_t>>;
 class MeshBuildingEditableFaceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ScriptRuntime::InitializeDomain("Editable Face Tests"); }
-    void TearDown() override { ScriptRuntime::Shutdown(); }
+    void SetUp() override
+    {
+        ScriptRuntime::InitializeDomain("Editable Face Tests");
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_World = std::make_unique<Nuvro::MeshBuilding::TestSupport::FakeMaterialWorld>(*m_Fakes);
+    }
+    void TearDown() override
+    {
+        m_World.reset();
+        m_Fakes.reset();
+        ScriptRuntime::Shutdown();
+    }
+
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::unique_ptr<Nuvro::MeshBuilding::TestSupport::FakeMaterialWorld> m_World;
 
     static Pairs EdgePairs(const ArrayRef<Ref<Edge>>& edges)
     {
@@ -137,6 +152,7 @@ TEST_F(MeshBuildingEditableFaceTest, CopiesAndUvGroups)
 
     ArrayRef<int32_t> kept = Ints({0, 1, 2});
     EXPECT_EQ(kept.Get(), EditableFace::New(kept)->m_Indexes.Get());
+    EXPECT_EQ(m_World->defaultMaterial.Get(), EditableFace::New(kept)->material.Get()) << "a face from indexes alone takes the default material";
 }
 
 TEST_F(MeshBuildingEditableFaceTest, UvSettingsDefaultsCopyAndReset)

@@ -14,6 +14,7 @@
 #include "Runtime/ScriptBindings/Core/MathfBindings.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/MeshBuilding/Core/EditableMeshTestSupport.h"
+#include "ScriptApi/MeshBuilding/Core/FakeMaterialWorld.h"
 #include "ScriptApi/MeshBuilding/Geometry/MeshMath.h"
 #include "ScriptApi/MeshBuilding/Geometry/MeshUtility.h"
 
@@ -49,14 +50,17 @@ protected:
         RegisterMathfInternalCalls();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         NuvroEngine::AddFakeLogCall(*m_Fakes, &m_Log);
+        m_World = std::make_unique<FakeMaterialWorld>(*m_Fakes);
     }
     void TearDown() override
     {
+        m_World.reset();
         m_Fakes.reset();
         ScriptRuntime::Shutdown();
     }
 
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::unique_ptr<FakeMaterialWorld> m_World;
     std::vector<std::string> m_Log;
 };
 

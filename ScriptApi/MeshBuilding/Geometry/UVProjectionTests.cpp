@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/MeshBuilding/Core/EditableMeshTestSupport.h"
+#include "ScriptApi/MeshBuilding/Core/FakeMaterialWorld.h"
 #include "ScriptApi/MeshBuilding/Geometry/UVLayout.h"
 #include "ScriptApi/MeshBuilding/Geometry/UVProjection.h"
 
@@ -40,8 +42,21 @@ void ExpectNear(const std::vector<Vector2>& expected, const ArrayRef<Vector2>& a
 class MeshBuildingUVProjectionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ScriptRuntime::InitializeDomain("UV Projection Tests"); }
-    void TearDown() override { ScriptRuntime::Shutdown(); }
+    void SetUp() override
+    {
+        ScriptRuntime::InitializeDomain("UV Projection Tests");
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_World = std::make_unique<FakeMaterialWorld>(*m_Fakes);
+    }
+    void TearDown() override
+    {
+        m_World.reset();
+        m_Fakes.reset();
+        ScriptRuntime::Shutdown();
+    }
+
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::unique_ptr<FakeMaterialWorld> m_World;
 };
 
 TEST_F(MeshBuildingUVProjectionTest, TheAxisIsTheStrictlyLargestComponentWithTiesToTheLaterAxis)

@@ -19,6 +19,15 @@
 #include "ScriptApi/MeshBuilding/Helpers/ScriptSequence.h"
 #include "ScriptApi/MeshBuilding/Helpers/SearchRange.h"
 
+namespace NuvroEngine
+{
+class GameObject;
+class Transform;
+struct Color;
+struct Vector2;
+struct Vector3;
+} // namespace NuvroEngine
+
 namespace Nuvro::MeshBuilding
 {
 template<typename T>
@@ -56,6 +65,36 @@ std::string ElementText(const T& value);
 class CoreUtility final : public ScriptRuntime::Object
 {
 public:
+    // ---- transforms, game objects and text (CoreUtilityEngine.cpp) ----
+    // Every point from the transform's local space into world space.
+    static ArrayRef<NuvroEngine::Vector3> ToWorldSpace(NuvroEngine::Transform& transform, const ArrayRef<NuvroEngine::Vector3>& points);
+    // A new empty object without a parent placed where the source is in the world: its
+    // world position, world rotation and lossy scale.
+    static ScriptRuntime::Ref<NuvroEngine::GameObject> EmptyGameObjectWithTransform(NuvroEngine::Transform& source);
+    // Detaches every child keeping its world pose and remembers them for the parent; a
+    // parent already remembered raises the dictionary's duplicate-key error.
+    static void UnparentChildren(const ScriptRuntime::Ref<NuvroEngine::Transform>& parent);
+    // Re-attaches the remembered children first to last; false when none are remembered.
+    static bool ReparentChildren(const ScriptRuntime::Ref<NuvroEngine::Transform>& parent);
+    // The components of T on each transform (CoreUtilityComponents.h).
+    template<typename T>
+    static ArrayRef<ScriptRuntime::Ref<T>> GetComponents(const ArrayRef<ScriptRuntime::Ref<NuvroEngine::Transform>>& transforms);
+    template<typename T>
+    static ArrayRef<ScriptRuntime::Ref<T>> GetComponents(const ArrayRef<ScriptRuntime::Ref<NuvroEngine::GameObject>>& gameObjects);
+    template<typename T>
+    static ArrayRef<ScriptRuntime::Ref<T>> GetComponents(NuvroEngine::GameObject& gameObject);
+    // Four comma-separated numbers as red, green, blue and alpha; false, leaving the
+    // colour alone, when fewer than four parts parse.
+    static bool TryParseColor(const ScriptRuntime::Ref<System::String>& text, NuvroEngine::Color* color);
+    [[deprecated("ColorWithString is deprecated. Use TryParseColor.")]] static bool ColorWithString(const ScriptRuntime::Ref<System::String>& text, NuvroEngine::Color* color);
+    // One vector per line of three comma-separated numbers; comment lines and lines that
+    // do not parse are skipped.
+    static ArrayRef<NuvroEngine::Vector3> StringToVector3Array(const ScriptRuntime::Ref<System::String>& text);
+    // The display name of a modifier key's symbol; any other character as itself.
+    static ScriptRuntime::Ref<System::String> ControlKeyString(char16_t character);
+    static NuvroEngine::Vector2 Divide(NuvroEngine::Vector2 a, NuvroEngine::Vector2 b);
+    static NuvroEngine::Vector3 Divide(NuvroEngine::Vector3 a, NuvroEngine::Vector3 b);
+
     template<typename T>
     static ArrayRef<T> Add(const ArrayRef<T>& array, const T& value)
     {

@@ -175,7 +175,8 @@ Ref<EditableMesh> PlaneModel()
         const int32_t corners[6] = {o, o + 1, o + 2, o + 1, o + 3, o + 2};
         for (int32_t k = 0; k < 6; ++k)
             (*indexes.Get())[k] = corners[k];
-        (*faces.Get())[q] = EditableFace::New(indexes);
+        // Without an engine there is no default material to look up: the faces have none.
+        (*faces.Get())[q] = EditableFace::New(indexes, nullptr, UVSettings::New(), 0, -1, 0, false);
     }
     mesh->SetFaces(faces);
     mesh->set_sharedVertexGroups(SharedVertexGroup::FromPositions(mesh->positions()));

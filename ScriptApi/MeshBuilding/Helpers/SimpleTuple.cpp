@@ -1,0 +1,49 @@
+#include "ScriptApi/MeshBuilding/Helpers/SimpleTuple.h"
+
+namespace Nuvro::MeshBuilding
+{
+namespace
+{
+// The generic definitions, whose constructed classes the templates make on demand.
+class SimpleTupleOfTwo : public ScriptRuntime::Object
+{
+};
+class SimpleTupleOfThree : public ScriptRuntime::Object
+{
+};
+class SimpleTupleOfFour : public ScriptRuntime::Object
+{
+};
+} // namespace
+
+ScriptRuntime::Class* SimpleTupleDetail::InflateSimpleTuple(int itemCount, const std::vector<ScriptRuntime::Class*>& arguments, uint32_t instanceSize,
+                                                            ScriptRuntime::ConstructFunction construct, ScriptRuntime::TraverseFunction traverse)
+{
+    for (ScriptRuntime::Class* argument : arguments)
+        if (argument == nullptr)
+            return nullptr;
+    ScriptRuntime::Class* definition = itemCount == 2   ? ScriptRuntime::ClassOf<SimpleTupleOfTwo>()
+                                       : itemCount == 3 ? ScriptRuntime::ClassOf<SimpleTupleOfThree>()
+                                                        : ScriptRuntime::ClassOf<SimpleTupleOfFour>();
+    ScriptRuntime::Class* klass = ScriptRuntime::GetInflatedClass(definition, arguments);
+    if (klass == nullptr)
+        return nullptr;
+    klass->instanceSize = instanceSize;
+    klass->construct = construct;
+    klass->traverse = traverse;
+    return klass;
+}
+} // namespace Nuvro::MeshBuilding
+
+NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::SimpleTupleOfTwo, ScriptRuntime::Object, "Nuvro.MeshBuilding.dll", "Nuvro.MeshBuilding", "SimpleTuple`2")
+{
+    c.Builder().GenericDefinition();
+}
+NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::SimpleTupleOfThree, ScriptRuntime::Object, "Nuvro.MeshBuilding.dll", "Nuvro.MeshBuilding", "SimpleTuple`3")
+{
+    c.Builder().GenericDefinition();
+}
+NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::SimpleTupleOfFour, ScriptRuntime::Object, "Nuvro.MeshBuilding.dll", "Nuvro.MeshBuilding", "SimpleTuple`4")
+{
+    c.Builder().GenericDefinition();
+}
