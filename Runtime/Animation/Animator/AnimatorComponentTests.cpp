@@ -262,6 +262,8 @@ TEST_F(AnimatorComponentTest, ControllerAvatarAndClipMessagesReachTheAnimatorsTh
     m_Assets.push_back(clip->GetInstanceID());
     clip->m_Events.push_back(AnimationEvent());
     ASSERT_FALSE(m_Animator->HasAnimationEvents());
+    // The message carries the clip its handler takes, so the table lets the animator hear it.
+    EXPECT_TRUE(GetMessageDispatchTable().ClassHandlesMessage(m_Animator->GetRuntimeTypeIndex(), GetDidChangeMotionEventsMessage().messageIndex));
     GetMessageDispatchTable().Dispatch(m_Animator->GetRuntimeTypeIndex(), m_Animator, GetDidChangeMotionEventsMessage().messageIndex, clip);
     EXPECT_TRUE(m_Animator->HasAnimationEvents());
 }

@@ -31,7 +31,8 @@ struct MotionMessages
 {
     EngineMessage didModify{"OnDidModifyMotion", 0};
     EngineMessage didDelete{"OnDidDeleteMotion", 0};
-    EngineMessage didChangeEvents{"OnDidChangeMotionEvents", 0, nullptr, "AnimationClip"};
+    // Carries the clip whose events changed: the animator's handler takes it.
+    EngineMessage didChangeEvents{"OnDidChangeMotionEvents", 0, &AnimationClip::s_Type, "AnimationClip"};
 };
 MotionMessages* s_Messages = nullptr;
 
