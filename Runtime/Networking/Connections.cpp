@@ -160,6 +160,12 @@ void ConnectionTable::ResetSlot(Connection& connection, uint32_t now)
     connection.ownRelayNode = 0;
     connection.relayNetwork = ~uint64_t(0);
     connection.headerOffset = 0;
+    connection.relayState = 1;
+    connection.relaySource = ~uint64_t(0);
+    connection.relayNode = 0;
+    connection.relayAttemptsLeft = connection.config->m_ProtocolOptional.m_MaxConnectionAttempt;
+    connection.relayFallbackUsed = false;
+    connection.relayFallbackLength = -1;
 }
 
 bool ConnectionTable::TakeSlot(uint16_t id, uint32_t now)
@@ -237,6 +243,50 @@ uint16_t ConnectionTable::Connect(const char* address, uint16_t port, uint16_t s
         return 0;
     }
     connection.peerAddressLength = length;
+    StartConnecting(connection);
+    return id;
+}
+
+uint16_t ConnectionTable::ConnectToNetworkPeer(const char* address, uint16_t port, uint16_t specialId, uint16_t ownRelayNode, uint64_t network,
+                                               uint64_t source, uint16_t node, uint32_t bandwidth, float peakFactor, uint8_t& error, uint32_t now)
+{
+    error = kNetworkErrorOk;
+    if (address == nullptr || address[0] == '\0')
+    {
+        ErrorString(FormatString("Wrong ip address {} or port {%d}", int(port)).c_str());
+        error = kNetworkErrorWrongOperation;
+        return 0;
+    }
+    const uint16_t id = ReserveSlotToConnect(specialId, error, now);
+    if (id == 0)
+        return 0;
+    Connection& connection = m_Connections[id];
+    const int length = ResolveAddress(address, port, connection.peerAddress, kPacketAddressAreaSize, m_AddressFamily);
+    if (length <= 0)
+    {
+        ErrorString(FormatString("Wrong ip address {%s} or port {%d}", address, int(port)).c_str());
+        error = kNetworkErrorWrongOperation;
+        connection.state.store(kConnectionFree, std::memory_order_release);
+        return 0;
+    }
+    connection.peerAddressLength = length;
+    connection.relayFallbackLength = MakeMappedIPv6Address(address, port, connection.relayFallbackAddress, kPacketAddressAreaSize);
+    if (bandwidth != 0 && peakFactor != 0.0f)
+    {
+        const float peak = peakFactor > 1.0f ? peakFactor : 1.0f;
+        const uint32_t rate = double(bandwidth) / double(peak) >= double(1u << 28) ? 0xFFFFFFFu : bandwidth;
+        ConnectionBandwidth& budget = connection.bandwidth;
+        budget.maximumRate = rate;
+        budget.allowedRate = rate;
+        budget.capacity = uint32_t(double(peak) * double(rate));
+        budget.tokens = budget.tokens < rate ? budget.tokens : rate;
+        budget.lastRefill = now;
+    }
+    connection.relayNetwork = network;
+    connection.relaySource = source;
+    connection.relayNode = node;
+    connection.ownRelayNode = ownRelayNode;
+    connection.relayState = 4;
     StartConnecting(connection);
     return id;
 }
@@ -360,8 +410,76 @@ void ConnectionTable::HandleRequest(uint16_t id, uint16_t session, uint32_t now)
     }
 }
 
+void ConnectionTable::RelayRegistrationAttempt(Connection& connection, uint32_t now)
+{
+    if (connection.relayAttemptsLeft > 0)
+        --connection.relayAttemptsLeft;
+    const uint8_t maxAttempts = connection.config->m_ProtocolOptional.m_MaxConnectionAttempt;
+    if (connection.relayAttemptsLeft == 0 && connection.relayFallbackLength > 0 && !connection.relayFallbackUsed)
+    {
+        std::memcpy(connection.peerAddress, connection.relayFallbackAddress, sizeof(connection.peerAddress));
+        connection.peerAddressLength = connection.relayFallbackLength;
+        connection.relayAttemptsLeft = maxAttempts;
+        connection.relayFallbackUsed = true;
+    }
+    if (connection.relayAttemptsLeft == 0)
+    {
+        PrintConsole("Log: cannot connect to relay server after %d attempt to address {%s}\n", int(maxAttempts), AddressText(connection).c_str());
+        connection.error = kNetworkErrorTimeout;
+        Drop(connection);
+        return;
+    }
+    uint8_t request[kRelayConnectRequestSize];
+    Send(connection, request, WriteRelayConnectRequest(request, connection.relayNetwork, connection.relaySource, connection.relayNode, connection.id));
+    Schedule(connection, kTimerConnect, connection.config->m_ProtocolRequired.RelayConnectRetryInterval, now);
+}
+
+void ConnectionTable::HandleRelayAnswer(const ReceivedPacketClass& sorted, const uint8_t* packet, size_t length, const uint8_t* source,
+                                        int32_t sourceLength, uint32_t now)
+{
+    if (sorted.connectionId == 0 || sorted.connectionId > HighestSlot())
+    {
+        PrintConsole("Log: malformed connection packet from relay come in, connection id is not in the allowed range\n");
+        return;
+    }
+    Connection& connection = m_Connections[sorted.connectionId];
+    // Only the relay the connection registers with answers for it.
+    if (sourceLength != connection.peerAddressLength || std::memcmp(source, connection.peerAddress, size_t(sourceLength)) != 0)
+        return;
+    RelayConnectAnswer answer;
+    if (!ReadRelayConnectAnswer(packet, length, answer))
+        return;
+    if (answer.error != 0)
+    {
+        PrintConsole("Error: relay connection request for connection {%d} failed with error code {%d}\n", int(connection.id), int(answer.error));
+        Drop(connection);
+        return;
+    }
+    if (connection.relayState == 12)
+        return;
+    if (connection.relayState != 4 || connection.state.load(std::memory_order_acquire) != kConnectionConnecting)
+    {
+        PrintConsole("Error: receive relay packet for connection {%d} which in the wrong state {%d}\n", int(connection.id), int(connection.relayState));
+        return;
+    }
+    connection.peerRelayNode = answer.secondNode;
+    if (connection.ownRelayNode == 0)
+        connection.ownRelayNode = answer.firstNode;
+    connection.relayState = 12;
+    connection.relayed = true;
+    // Registered: the connect request goes out through the relay at once.
+    connection.timer.entry.Unlink();
+    connection.protocolLevel = kProtocolLevelCurrent;
+    ConnectAttempt(connection, now);
+}
+
 void ConnectionTable::ConnectAttempt(Connection& connection, uint32_t now)
 {
+    if (connection.relayState == 4)
+    {
+        RelayRegistrationAttempt(connection, now);
+        return;
+    }
     if (connection.attemptsLeft > 0)
         --connection.attemptsLeft;
     if (connection.attemptsLeft == 0)
@@ -391,6 +509,11 @@ void ConnectionTable::HandleSystemPacket(const ReceivedPacketClass& sorted, cons
     if (sorted.kind == kPacketConnectRequest)
     {
         AcceptRequest(sorted, packet, length, source, sourceLength, now);
+        return;
+    }
+    if (sorted.kind == kPacketRelayAnswerForConnection)
+    {
+        HandleRelayAnswer(sorted, packet, length, source, sourceLength, now);
         return;
     }
     if (sorted.kind != kPacketSystemForConnection || sorted.connectionId == 0 || sorted.connectionId >= m_SlotCount)

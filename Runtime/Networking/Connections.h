@@ -209,6 +209,16 @@ struct Connection
     uint16_t ownRelayNode = 0;
     uint64_t relayNetwork = ~uint64_t(0);
     uint8_t headerOffset = 0;
+    // A connection that reaches its peer through the relay registers with it first (relay
+    // state 4, then 12 once the relay answered): the ids it hands the relay, the attempts
+    // left, and the relay's IPv4-mapped IPv6 address to fall back to.
+    int32_t relayState = 1;
+    uint64_t relaySource = ~uint64_t(0);
+    uint16_t relayNode = 0;
+    uint8_t relayAttemptsLeft = 0;
+    bool relayFallbackUsed = false;
+    uint8_t relayFallbackAddress[kPacketAddressAreaSize] = {};
+    int32_t relayFallbackLength = -1;
     // The user's messages, oldest first (user side pushes, reactor side pops), and the one
     // the packer took but could not place yet.
     SpscQueue<MessageEvent> outgoing{1};
@@ -247,6 +257,12 @@ public:
     // User thread. The slot id, or 0 with error set.
     uint16_t Connect(const char* address, uint16_t port, uint16_t specialId, uint8_t& error, uint32_t now);
     uint16_t ConnectToAddress(const uint8_t* address, int32_t length, uint16_t specialId, uint8_t& error, uint32_t now);
+    // A connection through the relay server at address and port: it registers with the
+    // relay (network, source and node ids; ownRelayNode 0 lets the relay assign it), then
+    // connects to its peer through it. bandwidth and peakFactor, both given, replace the
+    // configuration's.
+    uint16_t ConnectToNetworkPeer(const char* address, uint16_t port, uint16_t specialId, uint16_t ownRelayNode, uint64_t network, uint64_t source,
+                                  uint16_t node, uint32_t bandwidth, float peakFactor, uint8_t& error, uint32_t now);
     // True when a connected connection is now being closed; else error 2.
     bool Disconnect(uint16_t id, uint8_t& error);
     // Queues a message on a channel of a connected connection; false with error set.
@@ -353,6 +369,9 @@ private:
     void OnTimer(TimerListKind list, TimerEntry& entry, uint32_t now);
     void CheckReadyForSend(Connection& connection);
     void ConnectAttempt(Connection& connection, uint32_t now);
+    void RelayRegistrationAttempt(Connection& connection, uint32_t now);
+    void HandleRelayAnswer(const ReceivedPacketClass& sorted, const uint8_t* packet, size_t length, const uint8_t* source, int32_t sourceLength,
+                           uint32_t now);
     void AcceptRequest(const ReceivedPacketClass& sorted, const uint8_t* packet, size_t length, const uint8_t* source, int32_t sourceLength,
                        uint32_t now);
     void HandleConnectRequest(Connection& connection, const ConnectRequest& request, const uint8_t* source, int32_t sourceLength, uint32_t now);

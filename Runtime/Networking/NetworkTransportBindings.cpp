@@ -278,6 +278,19 @@ void NetworkTransport_ConnectAsNetworkHostInternal(int32_t hostId, Ref<System::S
     host->relay->ConnectAsNetworkHost(text.c_str(), uint16_t(port), network, source, uint16_t(node), *error, manager.Now());
 }
 
+int32_t NetworkTransport_ConnectToNetworkPeerInternal(int32_t hostId, Ref<System::String> address, int32_t port, int32_t specialId,
+                                                      int32_t ownRelayNode, uint64_t network, uint64_t source, int32_t node, int32_t bandwidth,
+                                                      float peakFactor, uint8_t* error)
+{
+    NNETManager& manager = NNETManager::Get();
+    NNET::Host* host = CheckedHost(manager, hostId, error);
+    if (host == nullptr)
+        return 0;
+    const std::string text = TextOf(address);
+    return host->connections->ConnectToNetworkPeer(text.c_str(), uint16_t(port), uint16_t(specialId), uint16_t(ownRelayNode), network, source,
+                                                   uint16_t(node), uint32_t(bandwidth), peakFactor, *error, manager.Now());
+}
+
 int32_t NetworkTransport_ReceiveRelayEventFromHostInternal(int32_t hostId, uint8_t* error)
 {
     NNETManager& manager = NNETManager::Get();
@@ -355,6 +368,7 @@ const InternalCallEntry kNetworkTransportCalls[] = {
     NUVRO_TRANSPORT_CALL(PopDataFromHost),
     NUVRO_TRANSPORT_CALL(GetConnectionInfo),
     NUVRO_TRANSPORT_CALL(ConnectAsNetworkHostInternal),
+    NUVRO_TRANSPORT_CALL(ConnectToNetworkPeerInternal),
     NUVRO_TRANSPORT_CALL(ReceiveRelayEventFromHostInternal),
     NUVRO_TRANSPORT_CALL(StartBroadcastDiscoveryWithData),
     NUVRO_TRANSPORT_CALL(StartBroadcastDiscoveryWithoutData),
