@@ -565,7 +565,8 @@ void ConnectionTable::HandleDatagram(const uint8_t* bytes, size_t length, const 
     bus.AddInUse();
     std::memcpy(packet->Bytes(), bytes, length);
     packet->length = uint16_t(length);
-    std::memcpy(packet->address, source, size_t(sourceLength));
+    if (sourceLength > 0)
+        std::memcpy(packet->address, source, size_t(sourceLength));
     packet->addressLength = sourceLength;
     packet->receiveTime = now;
     packet->hostId = m_HostId;

@@ -137,19 +137,23 @@ TEST(RelayConnection, TheRelaysAnswerStartsTheConnectRequestThroughTheRelay)
     EXPECT_TRUE(side.link.sent.empty());
     EXPECT_EQ(log.ConsoleText(), "");
 
+    // A direct connection to the same address never registers: an answer for it is in the
+    // wrong state. A refusal ends the registering one.
+    const uint16_t direct = side.table.Connect("127.0.0.1", 41081, 0, error, side.now);
+    ASSERT_EQ(direct, id + 1);
     struct Case
     {
         PeerBytes answer;
         const char* line;
     };
     const Case refusals[] = {
+        {AnswerFor(direct, 0, 7, 9), "Error: receive relay packet for connection {2} which in the wrong state {1}\n"},
         {AnswerFor(id, 3, 7, 9), "Error: relay connection request for connection {1} failed with error code {3}\n"},
-        {AnswerFor(id + 1, 0, 7, 9), "Error: receive relay packet for connection {2} which in the wrong state {1}\n"},
     };
     for (const Case& c : refusals)
     {
         LogCapture refused;
-        side.FromRelay(c.answer, c.answer[5] == id ? relay : PeerBytes());
+        side.FromRelay(c.answer, relay);
         EXPECT_EQ(refused.ConsoleText(), c.line);
     }
     EXPECT_TRUE(TakeDisconnect(side, error));
