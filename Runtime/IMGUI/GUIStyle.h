@@ -46,6 +46,9 @@ struct GUIStyle
     float m_FixedHeight = 0.0f;
     bool m_StretchWidth = true;
     bool m_StretchHeight = false;
+    // Moves the clip rect and the cursor positions; set by script code while it draws,
+    // never stored.
+    Vector2f m_ClipOffset{0.0f, 0.0f};
 };
 
 // The eight states in the order they are serialized and remapped.
