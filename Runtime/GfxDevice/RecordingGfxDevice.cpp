@@ -295,6 +295,7 @@ void RecordingGfxDevice::ScheduleDynamicGeometryJobs(GeometryJobFence fence, Geo
     void* userData, DynamicGeometryJobRecord* records, uint32_t count, GfxBuffer* vertexChunk, GfxBuffer* indexChunk)
 {
     Record("ScheduleDynamicGeometryJobs");
+    m_ScheduledGeometryBatches.emplace_back(records, records + count);
     NullGfxDevice::ScheduleDynamicGeometryJobs(fence, function, completion, combine, userData, records, count, vertexChunk, indexChunk);
 }
 

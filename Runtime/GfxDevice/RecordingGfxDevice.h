@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/RecordingGfxDeviceBase.h"
 
 class RecordingGfxDevice : public RecordingDeviceBase<NullGfxDevice>
@@ -31,6 +32,9 @@ public:
     };
     const std::vector<DrawnRange>& GetDrawnRanges() const { return m_DrawnRanges; }
     void ClearDrawnRanges() { m_DrawnRanges.clear(); }
+    // The job counts of every ScheduleDynamicGeometryJobs call, one list per call.
+    const std::vector<std::vector<DynamicGeometryJobRecord>>& GetScheduledGeometryBatches() const { return m_ScheduledGeometryBatches; }
+    void ClearScheduledGeometryBatches() { m_ScheduledGeometryBatches.clear(); }
     // The arguments of every procedural draw: the vertex count (the index count of the
     // indexed forms, 0 for the indirect ones) and the index buffer (null when unindexed).
     struct ProceduralDrawRecord
@@ -327,6 +331,7 @@ private:
 
 private:
     std::vector<DrawnRange> m_DrawnRanges;
+    std::vector<std::vector<DynamicGeometryJobRecord>> m_ScheduledGeometryBatches;
     std::vector<ProceduralDrawRecord> m_ProceduralDraws;
     std::vector<std::unique_ptr<ScratchRecord>> m_Scratch;
     std::map<GfxBuffer*, ScratchRecord*> m_ScratchByBuffer;

@@ -16,6 +16,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleRenderSubmission.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -445,12 +447,39 @@ void ParticleSystemRenderer::InitializeClass()
     CallbackList<>& started = GetGlobalCallbacks().didInitialiseEngineGraphics;
     if (!started.Contains(&ParticleSystemRenderer::CreateMaskStencilStates))
         started.Register(&ParticleSystemRenderer::CreateMaskStencilStates);
+    RegisterParticleRenderSubmission();
 }
 
 void ParticleSystemRenderer::CleanupClass()
 {
     GetGlobalCallbacks().didInitialiseEngineGraphics.Unregister(&ParticleSystemRenderer::CreateMaskStencilStates);
+    UnregisterParticleRenderSubmission();
     ReleaseMaskStencilStates();
+}
+
+uint32_t ParticleSystemRenderer::UpdateVertexStreamLayout(bool force)
+{
+    if (m_StreamLayoutHash != 0 && !force)
+        return m_StreamLayoutHash;
+    ParticleVertexLayoutInput input;
+    input.customStreams = m_VertexStreams;
+    input.useCustomStreams = useCustomVertexStreams;
+    input.meshMode = renderMode == kRenderMesh;
+    if (const Mesh* mesh = m_CachedMeshes[0])
+    {
+        const uint32_t channels = mesh->GetAvailableChannels();
+        input.hasMesh = true;
+        input.meshHasNormals = (channels & (1u << kShaderChannelNormal)) != 0;
+        input.meshHasTangents = (channels & (1u << kShaderChannelTangent)) != 0;
+        for (int k = 0; k < 4; ++k)
+            if ((channels & (1u << (kShaderChannelTexCoord0 + k))) != 0)
+                input.meshTexCoordChannels = uint32_t(k + 1);
+    }
+    BuildParticleVertexLayout(input, m_Layout);
+    m_UsesNoiseSum = m_Layout.usesNoiseSum;
+    m_UsesNoiseImpulse = m_Layout.usesNoiseImpulse;
+    m_StreamLayoutHash = m_Layout.hash;
+    return m_StreamLayoutHash;
 }
 
 void RegisterParticleSystemRendererClass()

@@ -20,6 +20,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/ParticleRenderData.h"
+#include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Mesh;
@@ -105,6 +107,23 @@ public:
     void SetVertexStreams(const uint8_t* ids, int count);
     uint32_t GetStreamLayoutHash() const { return m_StreamLayoutHash; }
     void SetStreamLayoutHash(uint32_t hash) { m_StreamLayoutHash = hash; }
+    // Rebuilds the effective stream list, stride, channels and hash when the hash is 0
+    // (or when forced); returns the hash.
+    uint32_t UpdateVertexStreamLayout(bool force = false);
+    const ParticleVertexLayout& GetVertexLayout() const { return m_Layout; }
+    uint32_t GetTrailFormat() const { return m_TrailFormat; }
+
+    // This frame's submission, copied into the render node.
+    ParticleRenderData& GetRenderData() { return m_RenderData; }
+    const ParticleRenderData& GetRenderData() const { return m_RenderData; }
+    // A node when the submission left something to draw, else -1.
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context) override;
+    // The node's batching key from the layout hash, the trail format and the two sprite
+    // textures.
+    uint32_t GetBatchingKey() const;
+    // The per-camera submission of the visible particle renderers (the renderer type's
+    // callback): `camera` is a RendererCallbackCameraData.
+    static void PrepareGeometryJobs(void** renderers, size_t count, void* camera);
 
     // Mesh particles turn about an axis of their own.
     bool RendersMeshes() const { return renderMode == kRenderMesh; }
@@ -119,7 +138,8 @@ public:
     // The particle system tells its renderer after every finished update that fresh
     // particles are there to draw, and when it leaves the updated systems that there are
     // none any more.
-    void OnSystemUpdated() { m_HasUpdatedParticles = true; }
+    // An update also moves the bounds the renderer is culled with.
+    void OnSystemUpdated();
     void OnSystemNoLongerUpdated() { m_HasUpdatedParticles = false; }
     bool HasUpdatedParticles() const { return m_HasUpdatedParticles; }
 
@@ -175,6 +195,8 @@ private:
     dynamic_array<uint32_t> m_CachedIndices[kMeshSlots];
     PPtr<Mesh> m_Meshes[kMeshSlots];
     bool m_HasUpdatedParticles = false;
+    ParticleVertexLayout m_Layout;
+    ParticleRenderData m_RenderData;
 };
 
 void RegisterParticleSystemRendererClass();

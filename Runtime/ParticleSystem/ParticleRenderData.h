@@ -1,0 +1,38 @@
+#pragma once
+// What a particle renderer's submission leaves for its draw callbacks this frame: where
+// its quads are in the batch's shared buffers, the fence of the jobs that write them and
+// the vertex layout. A render node carries a copy.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+
+class GfxBuffer;
+
+struct ParticleRenderData
+{
+    uint32_t vertexOffset = 0; // bytes
+    uint32_t indexOffset = 0;  // bytes; quads: the shared quad index list
+    uint32_t particleCount = 0;
+    uint32_t meshCount = 0;
+    VertexChannelsInfo channels;
+    uint32_t vertexStride = 0;
+    uint32_t trailVertexCount = 0;
+    uint32_t trailVertexOffset = 0;
+    uint8_t trailLighting = 0;
+    GeometryJobFence geometryFence = kNoGeometryJobFence;
+    GeometryJobFence trailFence = kNoGeometryJobFence;
+    GfxBuffer* vertexBuffer = nullptr;
+    GfxBuffer* indexBuffer = nullptr;
+    GfxBuffer* trailVertexBuffer = nullptr;
+    uint32_t spriteTexture = 0;
+    uint32_t secondSpriteTexture = 0;
+};
+
+// The data block of a particle render node.
+struct ParticleRenderNodeData
+{
+    ParticleRenderData data;
+    int32_t renderMode = 0;
+};

@@ -1,0 +1,334 @@
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleRenderSubmission.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Graphics/TransientBuffers.h"
+#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleSystemGeometryJob.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+
+namespace
+{
+constexpr uint32_t kParticleRendererType = 7;
+
+ParticleSystem* SystemOf(const ParticleSystemRenderer& renderer)
+{
+    GameObject* gameObject = renderer.GetGameObject();
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
+}
+
+uint32_t RoundUpToMultiple(uint32_t value, uint32_t multiple) { return multiple == 0 ? value : (value + multiple - 1) / multiple * multiple; }
+
+bool DrawsQuads(int32_t renderMode)
+{
+    return renderMode == ParticleSystemRenderer::kRenderBillboard || renderMode == ParticleSystemRenderer::kRenderStretch ||
+           renderMode == ParticleSystemRenderer::kRenderHorizontalBillboard || renderMode == ParticleSystemRenderer::kRenderVerticalBillboard;
+}
+
+const ParticleRenderNodeData* NodeDataOf(const RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    if (nodeIndex >= queue.nodes.size())
+        return nullptr;
+    return static_cast<const ParticleRenderNodeData*>(queue.nodes[nodeIndex].rendererData);
+}
+
+template<int Mask>
+void DrawQuadParticlesNodeFor(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t, int subMesh)
+{
+    const ParticleDrawEntry entry{nodeIndex, uint32_t(subMesh)};
+    DrawQuadParticlesBatch(queue, &entry, 1, Mask);
+}
+} // namespace
+
+ParticleBatchContext MakeParticleBatchContext(const RendererCallbackCameraData& camera)
+{
+    ParticleBatchContext context;
+    context.cameraMatrix = camera.worldToCamera;
+    context.viewMatrix = camera.worldToCamera;
+    Matrix4x4f cameraToWorld;
+    Matrix4x4f::InvertGeneral(camera.worldToCamera, cameraToWorld);
+    // The camera looks down its negative z in camera space; its transform's forward is
+    // the opposite of that column.
+    for (int row = 0; row < 3; ++row)
+        cameraToWorld.Get(row, 2) = -cameraToWorld.Get(row, 2);
+    context.cameraRotation = MatrixToQuaternion(cameraToWorld);
+    context.nearClip = camera.nearClip;
+    context.orthographic = camera.orthographic;
+    context.shadowCasterPass = camera.shadowPass;
+    const Matrix4x4f& projection = camera.projection;
+    const float xScale = projection.Get(0, 0);
+    if (camera.orthographic)
+    {
+        context.viewWidth = xScale != 0.0f ? 2.0f / xScale : 0.0f;
+        const float zScale = projection.Get(2, 2);
+        context.farClip = zScale != 0.0f ? (-1.0f - projection.Get(2, 3)) / zScale : 0.0f;
+    }
+    else
+    {
+        const float denominator = projection.Get(2, 2) + 1.0f;
+        context.farClip = denominator != 0.0f ? projection.Get(2, 3) / denominator : 0.0f;
+        context.viewWidth = xScale != 0.0f ? 2.0f * context.farClip / xScale : 0.0f;
+    }
+    return context;
+}
+
+void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t count, const ParticleBatchContext& context)
+{
+    if (count == 0 || !HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    ParticleJobBatch* batch = ParticleJobBatch::Create(uint32_t(count + 1));
+    std::vector<ParticleRenderData*> targets(count + 1, nullptr);
+    uint32_t vertexBytes = 0, indexBytes = 0, quads = 0, entries = 0;
+
+    for (size_t r = 0; r < count; ++r)
+    {
+        ParticleSystemRenderer& renderer = *renderers[r];
+        ParticleRenderData& data = renderer.GetRenderData();
+        data.geometryFence = kNoGeometryJobFence;
+        data.vertexBuffer = data.indexBuffer = nullptr;
+        ParticleSystem* system = SystemOf(renderer);
+        size_t particles = 0;
+        if (system != nullptr)
+        {
+            ParticleSystem::CompletePendingUpdate(system, false);
+            particles = system->GetParticles().GetCount();
+        }
+        data.particleCount = uint32_t(particles);
+        if (particles > 0 || renderer.GetStreamLayoutHash() == 0)
+            renderer.UpdateVertexStreamLayout();
+        data.channels = renderer.GetVertexLayout().channels;
+        data.vertexStride = renderer.GetVertexLayout().stride;
+        data.meshCount = 0;
+        data.trailVertexCount = 0;
+        // Particles are drawn with the renderer's first material; without one there is
+        // nothing to draw them with.
+        if (renderer.GetMaterialCount() == 0 || renderer.GetMaterialID(0) == 0)
+        {
+            data.particleCount = 0;
+            continue;
+        }
+        // Mesh particles are not drawn by this submission.
+        if (!DrawsQuads(renderer.renderMode) || particles == 0)
+        {
+            if (!DrawsQuads(renderer.renderMode))
+                data.particleCount = renderer.renderMode == ParticleSystemRenderer::kRenderNone ? data.particleCount : 0;
+            continue;
+        }
+        // A layout without bytes has nothing to write (and nothing to align to).
+        const uint32_t stride = data.vertexStride;
+        if (stride == 0)
+        {
+            data.particleCount = 0;
+            continue;
+        }
+        const uint32_t padded = uint32_t((particles + 3) & ~size_t(3));
+        ParticleSystemGeometryJob& job = batch->records[entries];
+        InitParticleGeometryJob(job, system);
+        PrepareParticleGeometryParameters(renderer, *system, context, job.parameters, job.settings);
+        data.vertexOffset = RoundUpToMultiple(vertexBytes, stride);
+        DynamicGeometryJobRecord& descriptor = batch->descriptors[entries];
+        descriptor.vertexCount = 4 * padded;
+        descriptor.indexCount = 0;
+        descriptor.vertexStride = stride;
+        descriptor.indexStride = 2;
+        AddParticleGeometryJobReference(job);
+        quads = std::max(quads, padded);
+        vertexBytes = data.vertexOffset + stride * 4 * padded;
+        targets[entries] = &data;
+        ++entries;
+    }
+
+    if (quads > 0)
+    {
+        for (uint32_t i = 0; i < entries; ++i)
+            if (targets[i] != nullptr && targets[i]->meshCount == 0)
+                targets[i]->indexOffset = indexBytes;
+        quads = std::min(quads, kMaxQuadsPerDraw);
+        DynamicGeometryJobRecord& descriptor = batch->descriptors[entries];
+        descriptor.vertexCount = 0;
+        descriptor.indexCount = 6 * quads;
+        descriptor.vertexStride = 1;
+        descriptor.indexStride = 2;
+        InitParticleGeometryJob(batch->records[entries], nullptr);
+        indexBytes += 12 * quads;
+        ++entries;
+    }
+
+    if (entries == 0)
+    {
+        ParticleJobBatch::Destroy(batch);
+        return;
+    }
+    // The device hands the frame's transient buffers back through its dynamic vertex
+    // buffer at the end of the frame, so that buffer must exist.
+    if (!device.HasDynamicVBO() && GetDynamicVBOFactory() != nullptr)
+        device.GetDynamicVBO();
+    const TransientBufferDesc vertices = AcquireTransientBuffer(device, kTransientVertexKind, vertexBytes);
+    const TransientBufferDesc indices = AcquireTransientBuffer(device, kTransientIndexKind, indexBytes);
+    const GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
+    batch->capacity = entries;
+    device.ScheduleDynamicGeometryJobs(fence, &ParticleGeometryJobEntry, &ReleaseParticleJobBatch, nullptr, batch, batch->descriptors, entries,
+                                       vertices.buffer, indices.buffer);
+    for (uint32_t i = 0; i < entries; ++i)
+    {
+        if (targets[i] == nullptr)
+            continue;
+        targets[i]->geometryFence = fence;
+        targets[i]->vertexBuffer = vertices.buffer;
+        targets[i]->indexBuffer = indices.buffer;
+    }
+}
+
+void DrawQuadParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntry* entries, uint32_t count, int maskInteraction)
+{
+    if (count == 0 || !HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+    if (maskInteraction == 1 || maskInteraction == 2)
+        device.SetStencilState(ParticleSystemRenderer::GetMaskStencilState(maskInteraction), ParticleSystemRenderer::kMaskStencilReference);
+
+    std::vector<DrawBuffersRange> ranges;
+    ranges.reserve(size_t(count) * 2);
+    const ParticleRenderData* first = nullptr;
+    for (uint32_t e = 0; e < count; ++e)
+    {
+        const ParticleRenderNodeData* node = NodeDataOf(queue, entries[e].node);
+        if (node == nullptr || entries[e].material == kTrailMaterialIndex || node->renderMode == ParticleSystemRenderer::kRenderNone)
+            continue;
+        const ParticleRenderData& data = node->data;
+        if (data.particleCount == 0 || data.vertexStride == 0 || data.geometryFence == kNoGeometryJobFence)
+            continue;
+        if (first == nullptr)
+            first = &data;
+        uint32_t remaining = data.particleCount;
+        uint64_t offset = data.vertexOffset;
+        while (remaining > 0)
+        {
+            const uint32_t chunk = std::min(remaining, kMaxQuadsPerDraw);
+            DrawBuffersRange range;
+            range.topology = kPrimitiveTriangles;
+            range.firstIndexByte = data.indexOffset;
+            range.indexCount = 6 * chunk;
+            range.baseVertex = uint32_t((offset + data.vertexStride - 1) / data.vertexStride);
+            range.firstVertex = 0;
+            range.vertexCount = 4 * chunk;
+            ranges.push_back(range);
+            offset += uint64_t(4) * chunk * data.vertexStride;
+            remaining -= chunk;
+        }
+    }
+    if (first == nullptr || ranges.empty())
+        return;
+    GeometryJobDrawArgs args;
+    args.vertexBuffer = first->vertexBuffer;
+    args.vertexStride = first->vertexStride;
+    args.indexBuffer = first->indexBuffer;
+    args.indexSize = 2;
+    args.declaration = device.GetVertexDeclaration(first->channels);
+    device.DrawBuffersAfterGeometryJobs(first->geometryFence, args, ranges.data(), int(ranges.size()));
+}
+
+void DrawQuadParticlesNode0(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
+{
+    DrawQuadParticlesNodeFor<0>(queue, nodeIndex, channelMask, subMesh);
+}
+void DrawQuadParticlesNode1(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
+{
+    DrawQuadParticlesNodeFor<1>(queue, nodeIndex, channelMask, subMesh);
+}
+void DrawQuadParticlesNode2(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
+{
+    DrawQuadParticlesNodeFor<2>(queue, nodeIndex, channelMask, subMesh);
+}
+
+bool IsParticleRenderNode(const RenderNode& node)
+{
+    return node.draw == &DrawQuadParticlesNode0 || node.draw == &DrawQuadParticlesNode1 || node.draw == &DrawQuadParticlesNode2;
+}
+
+void ParticleSystemRenderer::PrepareGeometryJobs(void** renderers, size_t count, void* camera)
+{
+    if (count == 0 || camera == nullptr)
+        return;
+    std::vector<ParticleSystemRenderer*> list;
+    list.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        list.push_back(static_cast<ParticleSystemRenderer*>(static_cast<BaseRenderer*>(renderers[i])));
+    SubmitParticleRenderers(list.data(), list.size(), MakeParticleBatchContext(*static_cast<const RendererCallbackCameraData*>(camera)));
+}
+
+uint32_t ParticleSystemRenderer::GetBatchingKey() const
+{
+    uint32_t h = m_StreamLayoutHash * 33u;
+    h ^= m_TrailFormat;
+    h = h * 33u ^ m_RenderData.spriteTexture;
+    h = h * 33u ^ m_RenderData.secondSpriteTexture;
+    return h;
+}
+
+int32_t ParticleSystemRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
+{
+    if (context.scratch == nullptr || m_RenderData.geometryFence == kNoGeometryJobFence || m_RenderData.particleCount == 0)
+        return -1;
+    // Reserved before anything is filled: a node that is not counted must hold nothing.
+    ParticleRenderNodeData* copy = static_cast<ParticleRenderNodeData*>(context.scratch->Reserve(sizeof(ParticleRenderNodeData)));
+    if (copy == nullptr)
+        return -1;
+    new (copy) ParticleRenderNodeData();
+    copy->data = m_RenderData;
+    copy->renderMode = renderMode;
+    RenderNode& node = nodes[context.nodeIndex];
+    FillRenderNode(*this, node, context.lodFade);
+    if (context.mainThread)
+        FillRenderNodeMaterialEntries(*this, *context.scratch, node);
+    else
+        FillRenderNodeMaterialEntriesNoBuild(*this, *context.scratch, node);
+    FillRenderNodeMaterialsAndProbes(context, node);
+    node.instanceID = GetInstanceID();
+    node.rendererType = static_cast<int32_t>(GetRendererType());
+    node.rendererData = copy;
+    node.draw = maskInteraction == 1 ? &DrawQuadParticlesNode1 : maskInteraction == 2 ? &DrawQuadParticlesNode2 : &DrawQuadParticlesNode0;
+    node.reservedWords[1] = kParticleNodeCustomDraw;
+    node.meshKey = GetBatchingKey();
+    return static_cast<int32_t>(context.nodeIndex);
+}
+
+void ParticleSystemRenderer::OnSystemUpdated()
+{
+    m_HasUpdatedParticles = true;
+    ParticleSystem* system = SystemOf(*this);
+    if (system == nullptr)
+        return;
+    Vector3f center, extents;
+    system->GetWorldBounds(center, extents);
+    m_WorldAABB = AABB(center, extents);
+    m_LocalAABB = m_WorldAABB;
+    if (m_SceneHandle != -1)
+        if (RendererScene* scene = GetRendererScene())
+            scene->GetWorldBounds(m_SceneHandle) = m_WorldAABB;
+}
+
+void RegisterParticleRenderSubmission()
+{
+    CallbackList<void**, size_t, void*>& callbacks = GetGlobalCallbacks().rendererTypeCallbacks[kParticleRendererType];
+    if (!callbacks.Contains(&ParticleSystemRenderer::PrepareGeometryJobs))
+        callbacks.Register(&ParticleSystemRenderer::PrepareGeometryJobs);
+}
+
+void UnregisterParticleRenderSubmission() { GetGlobalCallbacks().rendererTypeCallbacks[kParticleRendererType].Unregister(&ParticleSystemRenderer::PrepareGeometryJobs); }

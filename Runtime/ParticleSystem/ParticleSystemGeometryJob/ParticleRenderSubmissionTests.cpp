@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderScene/BaseRenderer.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/TransientBuffers.h"
+#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleRenderSubmission.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleSystemGeometryJob.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
+
+namespace
+{
+constexpr int32_t kSubmissionMaterialID = 4242;
+
+// Parameterised by the job worker count.
+class ParticleSubmissionTest : public ParticleSystemComponentTest, public testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        SetJobWorkerCountOverride(GetParam());
+        InitJobSystem();
+        ParticleSystemComponentTest::SetUp();
+        SetGfxDevice(&m_Device);
+        SetRenderBufferManager(&m_Buffers);
+        ParticleSystemRenderer::CreateMaskStencilStates();
+    }
+    void TearDown() override
+    {
+        // Every geometry job ends before the buffers go.
+        m_Device.WaitOnAllGeometryJobFences(GfxGeometryJobs::Get().ExchangeFenceCount(0));
+        GfxGeometryJobs::Get().Reset();
+        ReleaseAllTransientBuffers();
+        m_Buffers.Cleanup();
+        ParticleSystemRenderer::ReleaseMaskStencilStates();
+        ParticleSystemComponentTest::TearDown();
+        SetRenderBufferManager(nullptr);
+        SetGfxDevice(nullptr);
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
+
+    // A system with `count` particles of size 1 along x, and its renderer.
+    ParticleSystemRenderer* MakeParticles(int count, int renderMode = ParticleSystemRenderer::kRenderBillboard)
+    {
+        ParticleSystem* system = MakeSystem("fx");
+        std::vector<ScriptParticle> records;
+        for (int i = 0; i < count; ++i)
+            records.push_back(MakeRecord(float(i)));
+        if (count > 0)
+            system->SetParticles(records.data(), count, 0);
+        ParticleSystemRenderer* renderer = system->GetGameObject()->QueryComponent<ParticleSystemRenderer>();
+        if (renderer == nullptr)
+            renderer = Add<ParticleSystemRenderer>(system->GetGameObject());
+        renderer->renderMode = renderMode;
+        // A material reference to draw with (the node falls back to the default material's
+        // data for one that does not load).
+        if (renderer->GetMaterialCount() == 0)
+            renderer->SetMaterialCount(1);
+        renderer->SetMaterialID(kSubmissionMaterialID, 0);
+        renderer->SetStreamLayoutHash(0);
+        return renderer;
+    }
+
+    // The type's callback, as the camera loop runs it, with a camera 10 units up the z
+    // axis looking down it (no size limit applies at that distance).
+    void Submit(std::initializer_list<ParticleSystemRenderer*> renderers)
+    {
+        std::vector<void*> list;
+        for (ParticleSystemRenderer* renderer : renderers)
+            list.push_back(static_cast<BaseRenderer*>(renderer));
+        RendererCallbackCameraData camera;
+        camera.worldToCamera = Matrix4x4f::identity;
+        camera.worldToCamera.Get(2, 3) = -10.0f;
+        camera.projection = Matrix4x4f::identity;
+        GetGlobalCallbacks().rendererTypeCallbacks[7].Invoke(list.data(), list.size(), &camera);
+    }
+
+    // One node per renderer that has something to draw.
+    struct Nodes
+    {
+        RenderNodeQueue queue;
+        PagedScratchBuffer scratch;
+
+        Nodes() { scratch.Initialize(queue.pageAllocator); }
+        int32_t Add(ParticleSystemRenderer& renderer)
+        {
+            queue.nodes.emplace_back();
+            RenderNodePrepareContext context;
+            context.nodeIndex = uint32_t(queue.nodes.size() - 1);
+            context.scratch = &scratch;
+            const int32_t index = renderer.AddAsRenderNode(queue.nodes.data(), context);
+            if (index < 0)
+                queue.nodes.pop_back();
+            return index;
+        }
+    };
+
+    RecordingGfxDevice m_Device;
+    RenderBufferManager m_Buffers;
+};
+
+uint32_t VerticesOf(const DynamicGeometryJobRecord& job) { return job.vertexCount; }
+} // namespace
+
+TEST_P(ParticleSubmissionTest, BillboardSystemsShareOneBatchAndOneQuadIndexList)
+{
+    ParticleSystemRenderer* five = MakeParticles(5);
+    ParticleSystemRenderer* eight = MakeParticles(8);
+    ParticleSystemRenderer* none = MakeParticles(0);
+    Submit({five, eight, none});
+    const auto& batches = m_Device.GetScheduledGeometryBatches();
+    ASSERT_EQ(1u, batches.size());
+    ASSERT_EQ(3u, batches[0].size());
+    EXPECT_EQ(32u, VerticesOf(batches[0][0]));
+    EXPECT_EQ(32u, VerticesOf(batches[0][1]));
+    EXPECT_EQ(36u, batches[0][0].vertexStride);
+    EXPECT_EQ(0u, VerticesOf(batches[0][2]));
+    EXPECT_EQ(48u, batches[0][2].indexCount);
+
+    EXPECT_EQ(5u, five->GetRenderData().particleCount);
+    EXPECT_EQ(0u, none->GetRenderData().particleCount);
+    EXPECT_EQ(0u, five->GetRenderData().vertexOffset);
+    EXPECT_EQ(32u * 36u, eight->GetRenderData().vertexOffset);
+    EXPECT_EQ(five->GetRenderData().geometryFence, eight->GetRenderData().geometryFence);
+    EXPECT_NE(kNoGeometryJobFence, five->GetRenderData().geometryFence);
+
+    Nodes nodes;
+    EXPECT_EQ(0, nodes.Add(*five));
+    EXPECT_EQ(1, nodes.Add(*eight));
+    EXPECT_EQ(-1, nodes.Add(*none)) << "nothing to draw: no node";
+    const RenderNode& node = nodes.queue.nodes[0];
+    EXPECT_TRUE(IsParticleRenderNode(node));
+    EXPECT_EQ(kParticleNodeCustomDraw, node.reservedWords[1]);
+    EXPECT_EQ(five->GetBatchingKey(), node.meshKey);
+    EXPECT_EQ(eight->GetBatchingKey(), node.meshKey) << "equal layouts batch";
+
+    m_Device.ClearCalls();
+    const ParticleDrawEntry entries[2] = {{0, 0}, {1, 0}};
+    DrawQuadParticlesBatch(nodes.queue, entries, 2, 0);
+    EXPECT_EQ(1, m_Device.CountCalls("DrawBuffersAfterGeometryJobs"));
+    EXPECT_EQ(0, m_Device.CountCalls("SetStencilState"));
+    const auto& ranges = m_Device.GetDrawnRanges();
+    ASSERT_EQ(2u, ranges.size());
+    EXPECT_EQ(30u, ranges[0].range.indexCount);
+    EXPECT_EQ(0u, ranges[0].range.baseVertex);
+    EXPECT_EQ(48u, ranges[1].range.indexCount);
+    EXPECT_EQ(32u, ranges[1].range.baseVertex);
+
+    // The jobs wrote the quads and the shared indices: the second system's first particle
+    // sits at the origin with size 1.
+    const uint8_t* vertices = static_cast<NullGfxBuffer*>(eight->GetRenderData().vertexBuffer)->Bytes() + eight->GetRenderData().vertexOffset;
+    float corner0[3];
+    std::memcpy(corner0, vertices, sizeof(corner0));
+    EXPECT_NEAR(-0.5f, corner0[0], 1e-5f);
+    EXPECT_NEAR(0.5f, corner0[1], 1e-5f);
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(static_cast<NullGfxBuffer*>(eight->GetRenderData().indexBuffer)->Bytes());
+    const uint16_t expected[6] = {4, 5, 6, 4, 6, 7};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(expected[i], indices[6 + i]) << i;
+}
+
+TEST_P(ParticleSubmissionTest, LargeSystemsDrawInChunksOfTheSharedIndexList)
+{
+    ParticleSystemRenderer* stretched = MakeParticles(20000, ParticleSystemRenderer::kRenderStretch);
+    ParticleSystemRenderer* small = MakeParticles(10);
+    Submit({stretched, small});
+    const auto& batches = m_Device.GetScheduledGeometryBatches();
+    ASSERT_EQ(1u, batches.size());
+    ASSERT_EQ(3u, batches[0].size());
+    EXPECT_EQ(80000u, VerticesOf(batches[0][0]));
+    EXPECT_EQ(16384u * 6u, batches[0][2].indexCount);
+
+    Nodes nodes;
+    nodes.Add(*stretched);
+    nodes.Add(*small);
+    m_Device.ClearCalls();
+    const ParticleDrawEntry entries[2] = {{0, 0}, {1, 0}};
+    DrawQuadParticlesBatch(nodes.queue, entries, 2, 0);
+    EXPECT_EQ(1, m_Device.CountCalls("DrawBuffersAfterGeometryJobs"));
+    const auto& ranges = m_Device.GetDrawnRanges();
+    ASSERT_EQ(3u, ranges.size());
+    const uint32_t quads[3] = {16384, 3616, 10};
+    const uint32_t bases[3] = {0, 65536, 80000};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(6 * quads[i], ranges[i].range.indexCount) << i;
+        EXPECT_EQ(4 * quads[i], ranges[i].range.vertexCount) << i;
+        EXPECT_EQ(bases[i], ranges[i].range.baseVertex) << i;
+        EXPECT_EQ(0u, ranges[i].range.firstIndexByte) << "one index range for all";
+    }
+}
+
+TEST_P(ParticleSubmissionTest, EachSystemStartsAtAMultipleOfItsOwnStride)
+{
+    // 40 bytes a vertex (the built-in list and a size), then the built-in 36.
+    ParticleSystemRenderer* wide = MakeParticles(1);
+    const uint8_t streams[5] = {0, 1, 3, 4, 12};
+    wide->SetVertexStreams(streams, 5);
+    wide->useCustomVertexStreams = true;
+    ParticleSystemRenderer* plain = MakeParticles(1);
+    Submit({wide, plain});
+    EXPECT_EQ(40u, wide->GetRenderData().vertexStride);
+    EXPECT_EQ(0u, wide->GetRenderData().vertexOffset);
+    // One particle reserves a block of four quads: 640 bytes, rounded up to 648.
+    EXPECT_EQ(648u, plain->GetRenderData().vertexOffset);
+}
+
+TEST_P(ParticleSubmissionTest, EmptyLayoutsRenderModeNoneAndNoMaterialScheduleNothing)
+{
+    ParticleSystemRenderer* unmaterialed = MakeParticles(3);
+    unmaterialed->SetMaterialID(0, 0);
+    ParticleSystemRenderer* empty = MakeParticles(3);
+    empty->useCustomVertexStreams = true;
+    empty->SetVertexStreams(nullptr, 0);
+    ParticleSystemRenderer* hidden = MakeParticles(3, ParticleSystemRenderer::kRenderNone);
+    Submit({empty, hidden, unmaterialed});
+    EXPECT_TRUE(m_Device.GetScheduledGeometryBatches().empty());
+    Nodes nodes;
+    EXPECT_EQ(-1, nodes.Add(*unmaterialed));
+    EXPECT_EQ(-1, nodes.Add(*empty));
+    EXPECT_EQ(-1, nodes.Add(*hidden));
+}
+
+TEST_P(ParticleSubmissionTest, MaskedRenderersBindTheirStencilStateBeforeDrawing)
+{
+    ParticleSystemRenderer* masked = MakeParticles(2);
+    masked->maskInteraction = 2;
+    Submit({masked});
+    Nodes nodes;
+    ASSERT_EQ(0, nodes.Add(*masked));
+    m_Device.ClearCalls();
+    const RenderNode& node = nodes.queue.nodes[0];
+    node.draw(nodes.queue, 0, 0, 0);
+    const std::vector<const char*>& calls = m_Device.Calls();
+    int stencil = -1, draw = -1;
+    for (int i = 0; i < int(calls.size()); ++i)
+    {
+        if (std::strcmp(calls[i], "SetStencilState") == 0 && stencil < 0)
+            stencil = i;
+        if (std::strcmp(calls[i], "DrawBuffersAfterGeometryJobs") == 0 && draw < 0)
+            draw = i;
+    }
+    ASSERT_GE(stencil, 0);
+    ASSERT_GE(draw, 0);
+    EXPECT_LT(stencil, draw);
+    // The trail slot of a renderer without trails draws nothing.
+    m_Device.ClearCalls();
+    node.draw(nodes.queue, 0, 0, int(kTrailMaterialIndex));
+    EXPECT_EQ(0, m_Device.CountCalls("DrawBuffersAfterGeometryJobs"));
+}
+
+TEST_P(ParticleSubmissionTest, TheLastJobReferenceFreesTheParticles)
+{
+    ParticleSystemRenderer* renderer = MakeParticles(4);
+    ParticleSystem* system = renderer->GetGameObject()->QueryComponent<ParticleSystem>();
+    ParticleSystemGeometryJob first, second;
+    InitParticleGeometryJob(first, system);
+    InitParticleGeometryJob(second, system);
+    AddParticleGeometryJobReference(first);
+    AddParticleGeometryJobReference(second);
+    const ParticleSystemParticles* particles = first.particles;
+    DestroyObjectImmediate(system);
+    ReleaseParticleGeometryJob(first);
+    EXPECT_GE(particles->GetCapacity(), 4u) << "still held by the second job";
+    EXPECT_EQ(nullptr, first.particles);
+    ReleaseParticleGeometryJob(second);
+    EXPECT_EQ(nullptr, second.modules);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, ParticleSubmissionTest, testing::Values(0, 1, 8));

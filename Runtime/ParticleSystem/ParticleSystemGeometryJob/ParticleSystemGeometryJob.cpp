@@ -1,0 +1,131 @@
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleSystemGeometryJob.h"
+
+#include <new>
+
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/BillboardGeometry.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+
+namespace
+{
+size_t AlignTo16(size_t bytes) { return (bytes + 15u) & ~size_t(15u); }
+} // namespace
+
+ParticleJobBatch* ParticleJobBatch::Create(uint32_t capacity)
+{
+    const size_t header = AlignTo16(sizeof(ParticleJobBatch));
+    const size_t descriptors = AlignTo16(sizeof(DynamicGeometryJobRecord) * capacity);
+    const size_t records = sizeof(ParticleSystemGeometryJob) * capacity;
+    uint8_t* memory = static_cast<uint8_t*>(AllocateLabeled(header + descriptors + records, kMemTempJobAlloc, 16, __FILE__, __LINE__));
+    ParticleJobBatch* batch = new (memory) ParticleJobBatch();
+    batch->descriptors = reinterpret_cast<DynamicGeometryJobRecord*>(memory + header);
+    batch->records = reinterpret_cast<ParticleSystemGeometryJob*>(memory + header + descriptors);
+    batch->capacity = capacity;
+    for (uint32_t i = 0; i < capacity; ++i)
+    {
+        new (&batch->descriptors[i]) DynamicGeometryJobRecord();
+        new (&batch->records[i]) ParticleSystemGeometryJob();
+    }
+    return batch;
+}
+
+void ParticleJobBatch::Destroy(ParticleJobBatch* batch)
+{
+    if (batch != nullptr)
+        FreeLabeled(batch, kMemTempJobAlloc);
+}
+
+void InitParticleGeometryJob(ParticleSystemGeometryJob& job, ParticleSystem* system)
+{
+    job.meshCount = 0;
+    if (system == nullptr)
+    {
+        job.particles = nullptr;
+        job.modules = nullptr;
+        return;
+    }
+    job.particles = &system->GetParticles();
+    job.modules = &system->GetModules();
+    job.label = system->GetMemoryLabel();
+}
+
+void AddParticleGeometryJobReference(ParticleSystemGeometryJob& job)
+{
+    if (job.particles != nullptr)
+        job.particles->AddReference();
+}
+
+void ReleaseParticleGeometryJob(ParticleSystemGeometryJob& job)
+{
+    if (job.particles == nullptr)
+        return;
+    ParticleSystemParticles* particles = job.particles;
+    job.particles = nullptr;
+    // The particles free themselves with the last reference; the modules go with them.
+    if (particles->Release() && job.modules != nullptr)
+        NuvroDelete(job.modules, job.label);
+    job.modules = nullptr;
+}
+
+void FillQuadIndices(uint16_t* indices, uint32_t indexCount)
+{
+    const uint32_t quads = indexCount / 6;
+    for (uint32_t q = 0; q < quads; ++q)
+    {
+        const uint16_t base = uint16_t(4 * q);
+        uint16_t* out = indices + 6 * q;
+        out[0] = base;
+        out[1] = uint16_t(base + 1);
+        out[2] = uint16_t(base + 2);
+        out[3] = base;
+        out[4] = uint16_t(base + 2);
+        out[5] = uint16_t(base + 3);
+    }
+}
+
+size_t GenerateParticleGeometry(ParticleSystemGeometryJob& job, uint8_t* vertices, uint8_t*)
+{
+    if (job.particles == nullptr || job.modules == nullptr)
+        return 0;
+    const ParticleSystemParticles& particles = *job.particles;
+    const ParticleSystemModuleSet& modules = *job.modules;
+    const UVModule& uv = modules.uv;
+    const bool framesWanted = uv.enabled && (uv.tilesX > 1 || uv.tilesY > 1);
+    ParticleGeometryScratch scratch;
+    scratch.Allocate(particles.GetCount(), framesWanted, job.settings.sortMode != kParticleSortNone);
+    size_t written = 0;
+    try
+    {
+        PrepareParticlesForGeometry(modules, scratch, particles, job.parameters, job.settings);
+        if (job.meshCount == 0)
+        {
+            const ParticleBillboardKind kind = SelectBillboardKind(job.settings, job.parameters, particles);
+            written = GenerateBillboardGeometry(kind, BillboardNeedsGeneralForm(job.settings, particles), vertices, job.parameters, job.settings,
+                                                &modules, particles, scratch);
+        }
+    }
+    catch (...)
+    {
+        scratch.Free();
+        throw;
+    }
+    scratch.Free();
+    return written;
+}
+
+void ParticleGeometryJobEntry(void* userData, uint32_t index)
+{
+    ParticleJobBatch& batch = *static_cast<ParticleJobBatch*>(userData);
+    const DynamicGeometryJobRecord& descriptor = batch.descriptors[index];
+    ParticleSystemGeometryJob& record = batch.records[index];
+    if (descriptor.indices != nullptr && descriptor.vertices == nullptr)
+        FillQuadIndices(static_cast<uint16_t*>(descriptor.indices), descriptor.indexCount);
+    else if (descriptor.vertices != nullptr)
+        GenerateParticleGeometry(record, static_cast<uint8_t*>(descriptor.vertices), static_cast<uint8_t*>(descriptor.indices));
+    ReleaseParticleGeometryJob(record);
+}
+
+void ReleaseParticleJobBatch(void* userData) { ParticleJobBatch::Destroy(static_cast<ParticleJobBatch*>(userData)); }

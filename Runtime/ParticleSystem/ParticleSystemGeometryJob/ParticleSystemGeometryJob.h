@@ -1,0 +1,61 @@
+#pragma once
+// The job side of particle drawing. Submission hands the device one batch of entries
+// (one geometry descriptor and one job record per entry); the device maps the batch's
+// vertex and index memory, fills each descriptor's pointers and calls GeometryJobEntry
+// once per entry on the job workers, then ReleaseJobBatch once.
+//
+// Batch block: a two-pointer header (descriptors, records), the descriptor array and the
+// record array, 16-byte aligned, one "TempJobAlloc" allocation.
+//
+// A record holds one counted reference on its system's particle arrays; the module set
+// lives as long as the particles. Whoever drops the last reference (the system or the
+// last job) destroys both.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleGeometryParameters.h"
+
+struct DynamicGeometryJobRecord;
+class ParticleSystem;
+
+struct ParticleSystemGeometryJob
+{
+    MemLabelId label = kMemParticles;
+    ParticleGeometryParameters parameters;
+    int32_t meshCount = 0;
+    ParticleRendererSettings settings;
+    ParticleSystemParticles* particles = nullptr;
+    ParticleSystemModuleSet* modules = nullptr;
+};
+
+struct ParticleJobBatch
+{
+    DynamicGeometryJobRecord* descriptors;
+    ParticleSystemGeometryJob* records;
+    uint32_t capacity;
+
+    // One block for the header and both arrays.
+    static ParticleJobBatch* Create(uint32_t capacity);
+    static void Destroy(ParticleJobBatch* batch);
+};
+
+// The record points at the system's particles and modules; no reference is taken (the
+// submission takes one for every record it schedules). Without a system the particle
+// pointer is null.
+void InitParticleGeometryJob(ParticleSystemGeometryJob& job, ParticleSystem* system);
+// Takes one more reference on the record's particles.
+void AddParticleGeometryJobReference(ParticleSystemGeometryJob& job);
+// Drops the record's reference; the last one destroys the particles and the modules.
+void ReleaseParticleGeometryJob(ParticleSystemGeometryJob& job);
+
+// Six 16-bit indices 4q, 4q + 1, 4q + 2, 4q, 4q + 2, 4q + 3 for every whole quad of
+// indexCount / 6.
+void FillQuadIndices(uint16_t* indices, uint32_t indexCount);
+// Sorts and prepares one system, then writes its quads; the bytes written.
+size_t GenerateParticleGeometry(ParticleSystemGeometryJob& job, uint8_t* vertices, uint8_t* indices);
+
+// The scheduler's callbacks; userData is the ParticleJobBatch.
+void ParticleGeometryJobEntry(void* userData, uint32_t index);
+void ReleaseParticleJobBatch(void* userData);
