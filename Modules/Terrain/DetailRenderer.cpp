@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/SerializedValues/ActiveColorSpace.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
@@ -33,6 +34,8 @@ constexpr const char* kDetailShaderNames[kDetailRenderModeCount] = {
     "Hidden/TerrainEngine/Details/WavingDoublePass",
 };
 constexpr int kDetailSheetProperties = 6;
+constexpr uint32_t kDetailPatchNodePoolBlockBytes = 16 * 1024;
+FixedSizePool* s_DetailPatchNodePool = nullptr;
 
 int32_t DetailPropertyID(const char* name)
 {
@@ -114,6 +117,23 @@ Vector4f ColorInColorSpace(const ColorRGBAf& color)
 }
 } // namespace
 
+void CreateDetailPatchNodePool()
+{
+    if (s_DetailPatchNodePool == nullptr)
+        s_DetailPatchNodePool = NuvroNew<FixedSizePool>(kMemTerrain, kMemTerrain, "DetailPatchNodes", kDetailPatchNodeBytes, kDetailPatchNodePoolBlockBytes, 16u);
+}
+
+void DestroyDetailPatchNodePool()
+{
+    NuvroDelete(s_DetailPatchNodePool, kMemTerrain);
+    s_DetailPatchNodePool = nullptr;
+}
+
+FixedSizePool* GetDetailPatchNodePool()
+{
+    return s_DetailPatchNodePool;
+}
+
 DetailPatchDraw::DetailPatchDraw(Mesh& mesh, ShaderPropertySheet* properties) : m_MeshID(mesh.GetInstanceID())
 {
     HoldPropertySheet(m_Properties, properties);
@@ -193,7 +213,7 @@ void DetailRenderer::DestroyEntry(DetailPatchEntry& entry)
 
 void DetailRenderer::ReleaseAllPatches()
 {
-    for (std::map<int32_t, DetailPatchEntry>& cache : m_Patches)
+    for (DetailPatchCache& cache : m_Patches)
     {
         for (auto& [key, entry] : cache)
             DestroyEntry(entry);
@@ -207,7 +227,7 @@ void DetailRenderer::ReleaseDirtyPatches()
     if (data == nullptr)
         return;
     const DetailDatabase& database = data->GetDetailDatabase();
-    for (std::map<int32_t, DetailPatchEntry>& cache : m_Patches)
+    for (DetailPatchCache& cache : m_Patches)
         for (auto it = cache.begin(); it != cache.end();)
         {
             if (database.IsPatchDirty(it->second.x, it->second.z))
@@ -351,7 +371,7 @@ void DetailRenderer::Render(const DetailRenderCamera& camera, uint32_t layer, bo
 
     if (!freeFar)
         return;
-    for (std::map<int32_t, DetailPatchEntry>& cache : m_Patches)
+    for (DetailPatchCache& cache : m_Patches)
         for (auto it = cache.begin(); it != cache.end();)
         {
             if (it->second.lastUsed < m_FrameCounter)

@@ -281,3 +281,23 @@ TEST_F(DetailRendererTest, ChangedPatchesAndHeightmapChangesDropTheirMeshes)
     for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
         EXPECT_EQ(renderer.GetCachedPatchCount(mode), 0u) << mode;
 }
+
+TEST_F(DetailRendererTest, CacheNodesComeFromTheSharedPool)
+{
+    MakeDetailShaders();
+    TerrainData* data = MakeDetailData(100.0f, 4);
+    CreateDetailPatchNodePool();
+    ASSERT_NE(GetDetailPatchNodePool(), nullptr);
+    EXPECT_EQ(GetDetailPatchNodePool()->GetBlockCount(), 0u);
+    {
+        DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
+        renderer.Render(CameraAt(Vector3f(50, 0, 50)), 0, true, 200.0f, 1.0f);
+        EXPECT_EQ(renderer.GetCachedPatchCount(kDetailMeshGrass), 16u);
+        EXPECT_EQ(GetDetailPatchNodePool()->GetBlockCount(), 1u) << "48 nodes in one block";
+    }
+    // A renderer made without the pool keeps to the heap, also once the pool is gone.
+    DestroyDetailPatchNodePool();
+    DetailRenderer heap(data->GetInstanceID(), Vector3f(0, 0, 0));
+    heap.Render(CameraAt(Vector3f(50, 0, 50)), 0, true, 200.0f, 1.0f);
+    EXPECT_EQ(heap.GetCachedPatchCount(kDetailMeshGrass), 16u);
+}

@@ -3,6 +3,7 @@
 // come from the static initialisers below, so that they exist before the first terrain
 // or wind asset loads.
 
+#include "Modules/Terrain/Public/DetailRenderer.h"
 #include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/QuadTreeNodeRenderer.h"
 #include "Modules/Terrain/Public/SpeedTreeLocalWind.h"
@@ -35,12 +36,14 @@ void InitializeTerrainManager(void*)
     CreateTerrainManager();
     CreateQuadTreeNodeRendererPool();
     CreateQuadTreeBatchedNodeRendererPool();
+    CreateDetailPatchNodePool();
 }
 void CleanupTerrainManager(void*)
 {
     DestroyTerrainManager();
     DestroyQuadTreeNodeRendererPool();
     DestroyQuadTreeBatchedNodeRendererPool();
+    DestroyDetailPatchNodePool();
     DestroyTerrainShaderProperties();
 }
 

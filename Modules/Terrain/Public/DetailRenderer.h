@@ -6,8 +6,12 @@
 // into the camera's intermediate renderers, all of one mode sharing one property sheet
 // with the wave, wind and camera values.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <new>
+#include <utility>
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Runtime/Geometry/Plane.h"
@@ -15,6 +19,7 @@
 #include "Runtime/Graphics/RenderScene/IntermediateRenderer.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Memory/FixedSizePool.h"
 
 class Material;
 class Mesh;
@@ -43,6 +48,52 @@ struct DetailPatchEntry
     uint32_t lastUsed = 0;
     int32_t x = 0, z = 0;
 };
+
+// The cache nodes of every detail renderer come from one shared pool, made with the
+// terrain module and freed when it stops. A cache keeps the pool it was made with; a
+// cache made without one takes its nodes from the heap.
+void CreateDetailPatchNodePool();
+void DestroyDetailPatchNodePool();
+FixedSizePool* GetDetailPatchNodePool();
+// Room for a cache node: the entry with its key and the tree links around it.
+inline constexpr uint32_t kDetailPatchNodeBytes = uint32_t(sizeof(std::pair<const int32_t, DetailPatchEntry>) + 4 * sizeof(void*));
+
+template<typename T>
+class DetailPatchNodeAllocator
+{
+public:
+    using value_type = T;
+    DetailPatchNodeAllocator() : m_Pool(GetDetailPatchNodePool()) {}
+    template<typename U>
+    DetailPatchNodeAllocator(const DetailPatchNodeAllocator<U>& other) : m_Pool(other.GetPool())
+    {
+    }
+    T* allocate(size_t count)
+    {
+        if (m_Pool != nullptr && count == 1 && sizeof(T) <= m_Pool->GetElementSize())
+            if (void* memory = m_Pool->Allocate(sizeof(T)))
+                return static_cast<T*>(memory);
+        return static_cast<T*>(::operator new(count * sizeof(T)));
+    }
+    void deallocate(T* memory, size_t count)
+    {
+        if (m_Pool != nullptr && count == 1 && sizeof(T) <= m_Pool->GetElementSize())
+            m_Pool->Deallocate(memory);
+        else
+            ::operator delete(memory);
+    }
+    FixedSizePool* GetPool() const { return m_Pool; }
+    template<typename U>
+    bool operator==(const DetailPatchNodeAllocator<U>& other) const
+    {
+        return m_Pool == other.GetPool();
+    }
+
+private:
+    FixedSizePool* m_Pool;
+};
+
+using DetailPatchCache = std::map<int32_t, DetailPatchEntry, std::less<int32_t>, DetailPatchNodeAllocator<std::pair<const int32_t, DetailPatchEntry>>>;
 
 // One queued patch mesh: a mesh draw that applies its mode's property sheet first.
 class DetailPatchDraw : public IntermediateRenderer
@@ -106,7 +157,7 @@ private:
     uint32_t m_LightmapIndices = 0xFFFFFFFFu;
     Vector4f m_LightmapTilingOffset = Vector4f(1, 1, 0, 0);
     Vector4f m_LightmapTilingOffsetDynamic = Vector4f(1, 1, 0, 0);
-    std::map<int32_t, DetailPatchEntry> m_Patches[kDetailRenderModeCount];
+    DetailPatchCache m_Patches[kDetailRenderModeCount];
     Vector3f m_Position;
     uint32_t m_FrameCounter = 0;
     float m_WaveTime = 0.0f;
