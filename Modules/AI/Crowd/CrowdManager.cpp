@@ -32,6 +32,7 @@ bool CrowdManager::Initialize(int maxAgents)
     m_DefaultFilter = QueryFilter();
     if (!ResizeAgents(maxAgents))
         return false;
+    m_PathBuffer.reserve(32);
     return ResizeObstacles(maxAgents);
 }
 
@@ -39,6 +40,8 @@ bool CrowdManager::SetNavMesh(const NavMesh* navMesh, int maxNodes)
 {
     if (navMesh == nullptr)
         return false;
+    m_PathQuery.Create(navMesh, maxNodes);
+    m_CurrentRequestId = 0;
     m_NavMeshQuery = std::make_unique<NavMeshQuery>(navMesh, std::min(maxNodes, 512));
     for (std::unique_ptr<NavMeshQuery>& query : m_JobQueries)
         query = std::make_unique<NavMeshQuery>(navMesh, 500);
@@ -52,6 +55,9 @@ void CrowdManager::Purge()
     m_Filters.clear();
     m_Obstacles.clear();
     m_OccupiedLinks.clear();
+    m_RequestQueue.clear();
+    m_CurrentRequestId = 0;
+    m_PathQuery.Abandon();
     m_AgentCapacity = m_AgentFreeHead = 0;
     m_ObstacleCapacity = m_ObstacleFreeHead = 0;
     m_NavMeshQuery.reset();
@@ -177,6 +183,12 @@ void CrowdManager::RemoveAgent(CrowdHandle handle)
     agent.corridor.ResetToNoPolygon();
     agent.neighbourCount = m_AgentFreeHead;
     m_AgentFreeHead = index;
+    if (agent.requestState != 0)
+    {
+        if (agent.requestState == 2)
+            AbandonSearch();
+        EraseRequest(index);
+    }
     agent.requestState = 0;
     agent.salt = NextSalt(agent.salt);
 }
@@ -224,6 +236,9 @@ void CrowdManager::UpdateAgentFilter(CrowdHandle handle, uint32_t areaMask, int3
         // The path may cross areas the agent may no longer walk: have it checked again.
         if (agent.cornerCount > 0 || agent.corridor.GetPathCount() > 1 || (agent.corridor.GetFlags() & kCorridorPartial))
             agent.corridor.SetMeshStamp(0);
+        if (agent.requestState == 2 && m_CurrentRequestId != 0 && m_CurrentRequestId == m_PathQuery.GetRequestId() &&
+            (m_PathQuery.GetStatus() & kNavMeshInProgress))
+            m_PathQuery.SetMeshStamp(0);
     }
 }
 
@@ -368,5 +383,185 @@ void CrowdManager::SetObstacleBox(CrowdHandle handle, const Vector3f& size, cons
         obstacle->axisY = axisY;
         obstacle->axisZ = axisZ;
         CalcBoxExtents(obstacle->boundsExtents, size, axisX, axisY, axisZ);
+    }
+}
+
+void CrowdManager::AbandonSearch()
+{
+    m_PathQuery.Abandon();
+    m_CurrentRequestId = 0;
+}
+
+void CrowdManager::EraseRequest(int agentIndex)
+{
+    auto found = std::find(m_RequestQueue.begin(), m_RequestQueue.end(), agentIndex);
+    if (found != m_RequestQueue.end())
+        m_RequestQueue.erase(found);
+}
+
+bool CrowdManager::RequestMoveTarget(CrowdHandle handle, const Vector3f& position)
+{
+    const int index = ResolveAgent(handle);
+    if (index < 0 || !m_NavMeshQuery)
+        return false;
+    CrowdAgent& agent = m_Agents[size_t(index)];
+    agent.requestedDestination = position;
+    agent.flags |= kCrowdAgentHasDestination;
+    const float r = agent.params.radius;
+    NavMeshPolyRef ref = 0;
+    Vector3f point = position;
+    m_NavMeshQuery->FindNearestPoly(position, Vector3f(20.0f * r, 15.0f * r, 20.0f * r), &m_Filters[size_t(index)], &ref, &point);
+    if (ref == 0)
+    {
+        agent.targetRef = 0;
+        return false;
+    }
+    if (agent.moveState != kCrowdMoveOffMeshLink)
+        agent.moveState = kCrowdMoveMoving;
+    if (agent.requestState == 2)
+    {
+        if (ref == agent.targetRef)
+            return true;  // the running search already heads there
+        AbandonSearch();
+        EraseRequest(index);
+        agent.requestState = 0;
+    }
+    else if (agent.requestState == 1)
+    {
+        // The queued request looks the destination up again when it starts.
+        agent.targetRef = ref;
+        return true;
+    }
+    else
+    {
+        const AgentCorridor& corridor = agent.corridor;
+        const NavMesh* mesh = m_NavMeshQuery->GetNavMesh();
+        if (ref == corridor.GetLastPoly() && corridor.GetMeshStamp() != 0 && mesh && corridor.GetMeshStamp() == uint32_t(mesh->GetOffMeshVersion()))
+        {
+            // Still in the last polygon of an up-to-date path: only the target moves.
+            const NavMeshPolyRef* path = corridor.GetPath();
+            agent.corridor.SetPath(point, path, corridor.GetPathCount(), (corridor.GetFlags() & kCorridorPartial) != 0, nullptr);
+            agent.remainingDistance = -1.0f;
+            return true;
+        }
+    }
+    m_RequestQueue.push_back(index);
+    agent.targetRef = ref;
+    agent.requestState = 1;
+    agent.flags |= kCrowdAgentRequestPending;
+    agent.targetPosition = point;
+    return true;
+}
+
+void CrowdManager::ApplyPathResult(int agentIndex)
+{
+    CrowdAgent& agent = m_Agents[size_t(agentIndex)];
+    const int wanted = (m_PathQuery.GetPathCount() + 31) / 32 * 32;
+    if (int(m_PathBuffer.size()) < wanted)
+        m_PathBuffer.resize_uninitialized(size_t(wanted));
+    const bool partial = (m_PathQuery.GetStatus() & kNavMeshPartialResult) != 0;
+    int count = 0;
+    Vector3f end;
+    uint32_t stamp = 0;
+    if (NavMeshStatusFailed(m_PathQuery.GetResult(m_CurrentRequestId, m_PathBuffer.data(), &count, int(m_PathBuffer.size()), &end, &stamp)))
+        return;
+    AgentCorridor& corridor = agent.corridor;
+    corridor.SetMeshStamp(stamp);
+    // The search began at the polygon the agent waited on; a result that starts anywhere
+    // else no longer fits the corridor.
+    if (count < 1 || corridor.GetLastPoly() != m_PathBuffer[0])
+        return;
+    const int kept = corridor.GetPathCount() - 1;
+    if (kept >= 1)
+    {
+        // The agent moved while it waited: keep the polygons it crossed in front.
+        const int total = std::min(kept + count, int(m_PathBuffer.size()));
+        std::copy_backward(m_PathBuffer.begin(), m_PathBuffer.begin() + (total - kept), m_PathBuffer.begin() + total);
+        std::copy(corridor.GetPath(), corridor.GetPath() + kept, m_PathBuffer.begin());
+        count = total;
+    }
+    const NavMeshPolyRef last = m_PathBuffer[size_t(count - 1)];
+    if (last != agent.targetRef)
+    {
+        Vector3f closest;
+        if (NavMeshStatusFailed(m_NavMeshQuery->ClosestPointOnPoly(last, end, &closest)))
+            return;
+        end = closest;
+    }
+    corridor.SetPath(end, m_PathBuffer.data(), count, partial, m_NavMeshQuery.get());
+}
+
+void CrowdManager::UpdatePathRequests()
+{
+    int budget = m_PathIterationBudget;
+    // Entries finish in queue order; only the head can be searching.
+    const size_t i = 0;
+    while (i < m_RequestQueue.size() && budget > 0)
+    {
+        const int index = m_RequestQueue[i];
+        CrowdAgent& agent = m_Agents[size_t(index)];
+        bool finished = true;
+        if (!(agent.flags & kCrowdAgentActive) || !(agent.flags & kCrowdAgentRequestPending))
+        {
+            if (agent.requestState == 2)
+                AbandonSearch();
+            agent.requestState = 0;
+        }
+        else if (agent.requestState == 1)
+        {
+            const float r = agent.params.radius;
+            NavMeshPolyRef ref = 0;
+            Vector3f point = agent.requestedDestination;
+            const QueryFilter& filter = m_Filters[size_t(index)];
+            m_NavMeshQuery->FindNearestPoly(agent.requestedDestination, Vector3f(20.0f * r, 15.0f * r, 20.0f * r), &filter, &ref, &point);
+            agent.targetRef = ref;
+            const NavMeshPolyRef start = agent.corridor.GetFirstPoly();
+            uint32_t id = 0;
+            if (ref != 0 && start != 0)
+                id = m_PathQuery.Request(start, ref, agent.corridor.GetPosition(), point, filter);
+            if (id != 0)
+            {
+                m_CurrentRequestId = id;
+                // Hold still on the start polygon while the search runs.
+                const Vector3f here = agent.corridor.GetPosition();
+                agent.corridor.SetPath(here, &start, 1, false, nullptr);
+                agent.requestState = 2;
+                finished = false;  // searched right away, below
+            }
+            else
+            {
+                agent.requestState = 0;
+            }
+        }
+        if (agent.requestState == 2)
+        {
+            int used = 0;
+            m_PathQuery.Update(budget, &used);
+            budget -= used;
+            const NavMeshStatus status = m_PathQuery.GetStatus();
+            if (m_CurrentRequestId != m_PathQuery.GetRequestId() || (status & kNavMeshFailure))
+            {
+                agent.corridor.SetFlags(uint8_t(agent.corridor.GetFlags() & ~kCorridorValid));
+                agent.requestState = 0;
+                finished = true;
+            }
+            else if (!(status & kNavMeshSuccess))
+            {
+                // Unfinished: it keeps the head of the queue, and the search goes on in
+                // the next update.
+                break;
+            }
+            else
+            {
+                ApplyPathResult(index);
+                agent.requestState = 0;
+                finished = true;
+            }
+        }
+        if (!finished)
+            break;
+        agent.flags = uint8_t(agent.flags & ~kCrowdAgentRequestPending);
+        AbandonSearch();
+        m_RequestQueue.erase(m_RequestQueue.begin() + long(i));
     }
 }

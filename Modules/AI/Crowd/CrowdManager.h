@@ -3,13 +3,15 @@
 // per-agent query filters and off-mesh traversals, and the salted 64-bit handles through
 // which everything outside refers to them (the arrays move when they grow). A handle of a
 // removed agent or obstacle never resolves again, even after its slot is reused, until the
-// slot's 16-bit salt wraps.
+// slot's 16-bit salt wraps. Agents get their paths from one shared search that requests
+// queue up for, first come first served, within an iteration budget per update.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "Modules/AI/Crowd/CrowdMotion.h"
+#include "Modules/AI/Crowd/CrowdPathQuery.h"
 #include "Modules/AI/Crowd/CrowdTypes.h"
 #include "Modules/AI/Crowd/ObstacleAvoidanceParams.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
@@ -25,8 +27,8 @@ public:
     // Empties the crowd and makes room for maxAgents agents; false when that is no more
     // room than there already is.
     bool Initialize(int maxAgents);
-    // (Re)binds the crowd to a mesh: the main-thread query (min(maxNodes, 512) nodes) and
-    // one query per job slice. False without a mesh.
+    // (Re)binds the crowd to a mesh: the path search (maxNodes nodes), the main-thread
+    // query (min(maxNodes, 512) nodes) and one query per job slice. False without a mesh.
     bool SetNavMesh(const NavMesh* navMesh, int maxNodes);
     void Purge();
 
@@ -43,6 +45,13 @@ public:
     void UpdateAgentFilter(CrowdHandle handle, uint32_t areaMask, int32_t agentTypeID);
     void SetAgentAreaCosts(CrowdHandle handle, const float* costs, int count);
     const QueryFilter* GetAgentFilter(CrowdHandle handle) const;
+    // Sends the agent to the point of the mesh nearest to the position: queues a path
+    // search, or only moves the target when it lies in the last polygon of a sound
+    // corridor. False when no polygon lies near the position.
+    bool RequestMoveTarget(CrowdHandle handle, const Vector3f& position);
+    // Runs the queued searches in order within the iteration budget and hands finished
+    // paths to their agents' corridors.
+    void UpdatePathRequests();
     // Places the agent at the position along the surface; jobs of the transform dispatch
     // call it concurrently for distinct agents with distinct query indices.
     void MoveAgent(CrowdHandle handle, int queryIndex, const Vector3f& position);
@@ -65,6 +74,8 @@ public:
     int GetPathIterationBudget() const { return m_PathIterationBudget; }
     void SetPathIterationBudget(int iterations) { m_PathIterationBudget = iterations; }
     const CrowdOccupiedLinks& GetOccupiedLinks() const { return m_OccupiedLinks; }
+    const std::vector<int32_t>& GetRequestQueue() const { return m_RequestQueue; }
+    const CrowdPathQuery& GetPathQuery() const { return m_PathQuery; }
 
 private:
     int ResolveAgent(CrowdHandle handle) const;
@@ -72,6 +83,10 @@ private:
     bool ResizeAgents(int capacity);
     bool ResizeObstacles(int capacity);
     static uint32_t NextSalt(uint32_t salt);
+    void AbandonSearch();
+    void EraseRequest(int agentIndex);
+    // Applies a finished search to the agent at the head of the queue.
+    void ApplyPathResult(int agentIndex);
 
     std::unique_ptr<NavMeshQuery> m_JobQueries[kCrowdMaxJobs];
     int m_AgentCapacity = 0;
@@ -88,4 +103,8 @@ private:
     float m_AvoidanceHorizon = 2.0f;
     int m_PathIterationBudget = 100;
     std::unique_ptr<NavMeshQuery> m_NavMeshQuery;
+    CrowdPathQuery m_PathQuery;
+    std::vector<int32_t> m_RequestQueue;  // agent slots in arrival order
+    uint32_t m_CurrentRequestId = 0;
+    dynamic_array<NavMeshPolyRef> m_PathBuffer{kMemAI};
 };

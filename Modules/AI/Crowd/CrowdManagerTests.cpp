@@ -197,3 +197,122 @@ TEST(CrowdManager, UpVectorFollowsTheSurfaceOrTheLink)
     crowd.SetOffMeshTraversalLink(agent, NavMeshPolyRef(1) << 63);
     EXPECT_EQ(crowd.GetAgentUpVector(agent), Vector3f(0, 1, 0));
 }
+
+namespace
+{
+// A crowd over a row of quads along +x, quad i over [i w, (i + 1) w] x [0, 1]; long rows
+// use narrow quads to stay within one tile cell.
+struct RowCrowd
+{
+    explicit RowCrowd(int quads, float width = 1.0f)
+    {
+        NavMeshTileBuilder builder;
+        for (int i = 0; i < quads; ++i)
+            builder.AddQuad(width * float(i), 0, width * float(i + 1), 1);
+        base = AddBuiltTile(mesh, builder, 1);
+        crowd.Initialize(4);
+        crowd.SetNavMesh(&mesh, 4096);
+    }
+    CrowdHandle Add(float x) { return crowd.AddAgent(Vector3f(x, 0, 0.5f), 0xffffffffu, 0, ManagedAgentParams()); }
+    NavMeshPolyRef Quad(int i) const { return base | NavMeshPolyRef(i); }
+
+    NavMesh mesh;
+    NavMeshPolyRef base = 0;
+    CrowdManager crowd;
+};
+} // namespace
+
+TEST(CrowdManager, MoveRequestsQueueAndGetTheirPaths)
+{
+    RowCrowd row(12);
+    const CrowdHandle a = row.Add(0.5f), b = row.Add(1.5f);
+    ASSERT_TRUE(row.crowd.RequestMoveTarget(a, Vector3f(9.5f, 0, 0.5f)));
+    ASSERT_TRUE(row.crowd.RequestMoveTarget(b, Vector3f(11.5f, 0, 0.5f)));
+    EXPECT_EQ(row.crowd.GetRequestQueue().size(), 2u);
+    EXPECT_EQ(row.crowd.GetAgent(a)->moveState, kCrowdMoveMoving);
+    EXPECT_EQ(row.crowd.GetAgent(a)->requestState, 1);
+    // Both short searches fit into one budget, one after the other.
+    row.crowd.UpdatePathRequests();
+    EXPECT_TRUE(row.crowd.GetRequestQueue().empty());
+    const AgentCorridor& ca = row.crowd.GetAgent(a)->corridor;
+    EXPECT_EQ(ca.GetPathCount(), 10);
+    EXPECT_EQ(ca.GetLastPoly(), row.Quad(9));
+    EXPECT_EQ(ca.GetTarget(), Vector3f(9.5f, 0, 0.5f));
+    EXPECT_EQ(row.crowd.GetAgent(b)->corridor.GetPathCount(), 11);
+    EXPECT_EQ(row.crowd.GetAgent(a)->requestState, 0);
+    EXPECT_EQ(row.crowd.GetAgent(a)->flags & kCrowdAgentRequestPending, 0);
+    EXPECT_EQ(row.crowd.GetPathQuery().GetRequestId(), 0u);
+
+    // Far from any polygon the request fails and the agent keeps what it had.
+    EXPECT_FALSE(row.crowd.RequestMoveTarget(a, Vector3f(5, 40, 50)));
+    EXPECT_EQ(row.crowd.GetAgent(a)->targetRef, 0u);
+    EXPECT_EQ(ca.GetPathCount(), 10);
+}
+
+TEST(CrowdManager, ALongSearchSpreadsOverUpdatesWhileTheAgentWaits)
+{
+    // End to end of a row of 260 polygons takes more than two budgets of 100 iterations.
+    RowCrowd row(260, 0.15f);
+    const CrowdHandle a = row.Add(0.05f);
+    ASSERT_TRUE(row.crowd.RequestMoveTarget(a, Vector3f(38.95f, 0, 0.5f)));
+    int updates = 0;
+    while (row.crowd.GetAgent(a)->requestState != 0 && updates < 10)
+    {
+        row.crowd.UpdatePathRequests();
+        ++updates;
+        if (row.crowd.GetAgent(a)->requestState != 0)
+        {
+            // Waiting on its start polygon, at its position.
+            EXPECT_EQ(row.crowd.GetAgent(a)->corridor.GetPathCount(), 1);
+            EXPECT_EQ(row.crowd.GetAgent(a)->corridor.GetTarget(), Vector3f(0.05f, 0, 0.5f));
+        }
+    }
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(row.crowd.GetAgent(a)->corridor.GetPathCount(), 260);
+}
+
+TEST(CrowdManager, ATargetInTheLastPolygonOnlyMovesTheTarget)
+{
+    RowCrowd row(6);
+    const CrowdHandle a = row.Add(0.5f);
+    ASSERT_TRUE(row.crowd.RequestMoveTarget(a, Vector3f(5.2f, 0, 0.5f)));
+    row.crowd.UpdatePathRequests();
+    ASSERT_EQ(row.crowd.GetAgent(a)->corridor.GetPathCount(), 6);
+    ASSERT_TRUE(row.crowd.RequestMoveTarget(a, Vector3f(5.8f, 0, 0.3f)));
+    EXPECT_TRUE(row.crowd.GetRequestQueue().empty());
+    EXPECT_EQ(row.crowd.GetAgent(a)->corridor.GetTarget(), Vector3f(5.8f, 0, 0.3f));
+    EXPECT_EQ(row.crowd.GetAgent(a)->corridor.GetPathCount(), 6);
+    EXPECT_EQ(row.crowd.GetAgent(a)->remainingDistance, -1.0f);
+}
+
+TEST(CrowdManager, AResultThatNoLongerFitsIsDropped)
+{
+    RowCrowd row(260, 0.15f);
+    const CrowdHandle a = row.Add(0.05f);
+    ASSERT_TRUE(row.crowd.RequestMoveTarget(a, Vector3f(38.95f, 0, 0.5f)));
+    row.crowd.UpdatePathRequests();
+    ASSERT_EQ(row.crowd.GetAgent(a)->requestState, 2);
+    // Meanwhile the agent was put on another polygon: the result starts elsewhere.
+    row.crowd.GetAgent(a)->corridor.Reset(row.Quad(3), Vector3f(0.5f, 0, 0.5f));
+    for (int i = 0; i < 3; ++i)
+        row.crowd.UpdatePathRequests();
+    EXPECT_EQ(row.crowd.GetAgent(a)->requestState, 0);
+    EXPECT_EQ(row.crowd.GetAgent(a)->corridor.GetPathCount(), 1);
+    EXPECT_EQ(row.crowd.GetAgent(a)->corridor.GetFirstPoly(), row.Quad(3));
+}
+
+TEST(CrowdManager, RemovingASearchingAgentFreesTheSearchForTheNext)
+{
+    RowCrowd row(260, 0.15f);
+    const CrowdHandle a = row.Add(0.05f), b = row.Add(0.2f);
+    ASSERT_TRUE(row.crowd.RequestMoveTarget(a, Vector3f(38.95f, 0, 0.5f)));
+    ASSERT_TRUE(row.crowd.RequestMoveTarget(b, Vector3f(0.65f, 0, 0.5f)));
+    row.crowd.UpdatePathRequests();
+    ASSERT_EQ(row.crowd.GetAgent(a)->requestState, 2);
+    EXPECT_EQ(row.crowd.GetAgent(b)->requestState, 1);
+    row.crowd.RemoveAgent(a);
+    EXPECT_EQ(row.crowd.GetPathQuery().GetRequestId(), 0u);
+    EXPECT_EQ(row.crowd.GetRequestQueue(), (std::vector<int32_t>{int32_t(CrowdHandleIndex(b))}));
+    row.crowd.UpdatePathRequests();
+    EXPECT_EQ(row.crowd.GetAgent(b)->corridor.GetPathCount(), 4);
+}
