@@ -86,10 +86,7 @@ int32_t TransportiPhone::Send(const WebRequestSendRecord& record)
     m_Exchanges.push_back(exchange);
     m_Current.store(exchange, std::memory_order_release);
     if (IsAborted())
-    {
-        exchange->ClearInFlight();
-        return kWebResultAborted;
-    }
+        return EndBeforeSending(*exchange, kWebResultAborted);
     const char* method = GetWebMethodText(record.method, record.customMethod);
     m_StartTime = GetWebRequestClock().GetElapsedSeconds();
     m_Timeout = static_cast<double>(record.timeoutMilliseconds) / 1000.0;
@@ -98,10 +95,7 @@ int32_t TransportiPhone::Send(const WebRequestSendRecord& record)
     m_Provider.store(provider, std::memory_order_release);
     WebConnection connection = provider != nullptr ? provider->NuvroWebConnectionCreate(*exchange, method, record.headers, record.url.c_str()) : nullptr;
     if (connection == nullptr)
-    {
-        exchange->ClearInFlight();
-        return kWebResultBackendInitialization;
-    }
+        return EndBeforeSending(*exchange, kWebResultBackendInitialization);
     m_Connection.store(connection, std::memory_order_release);
 
     std::vector<uint8_t> body;
@@ -118,10 +112,7 @@ int32_t TransportiPhone::Send(const WebRequestSendRecord& record)
             {
                 const int64_t read = upload->Read(body.data() + filled, 1, bodyLength - filled);
                 if (read < 0)
-                {
-                    exchange->ClearInFlight();
-                    return kWebResultAborted;
-                }
+                    return EndBeforeSending(*exchange, kWebResultAborted);
                 if (read == 0)
                     break;
                 filled += static_cast<uint64_t>(read);

@@ -55,7 +55,6 @@ private:
 
         // Taken by whichever callback or cancel reports the end first.
         bool TakeInFlight() { return m_InFlight.exchange(false, std::memory_order_acq_rel); }
-        void ClearInFlight() { m_InFlight.store(false, std::memory_order_release); }
         StatusHelper* GetResponse() const { return m_Response; }
 
     private:
@@ -66,6 +65,11 @@ private:
         std::atomic<DownloadHandler*> m_DownloadHandler;
         std::atomic<bool> m_InFlight{true};
     };
+
+    // An exchange that ends before it is sent: `code`, unless a cancel took the exchange
+    // first and reports its end itself (then 0, and the request waits for that report,
+    // which would otherwise run the request's steps once more after they finished).
+    static int32_t EndBeforeSending(Exchange& exchange, int32_t code) { return exchange.TakeInFlight() ? code : kWebResultOk; }
 
     // Only the first call acts: records the code, cancels the connection and, when an
     // exchange is in flight, ends it with the code.

@@ -352,3 +352,43 @@ TEST_P(WebRequestTransports, ServerCertificatesGoToTheCertificateHandler)
     TransportiPhone transport;
     EXPECT_FALSE(transport.ValidateCertificate(server.certificateDer.data(), server.certificateDer.size()));
 }
+
+namespace
+{
+// A platform connection that is aborted by its request while it is being made, and then
+// cannot be made.
+class AbortingWhileCreatedConnection final : public WebConnectionProvider
+{
+public:
+    NuvroWebRequest* request = nullptr;
+    WebConnection NuvroWebConnectionCreate(WebConnectionClient&, const char*, const HeaderHelper*, const char*) override
+    {
+        request->Abort();
+        return nullptr;
+    }
+    void NuvroWebConnectionSend(WebConnection, const uint8_t*, uint64_t, uint64_t, bool) override {}
+    void NuvroWebConnectionAbort(WebConnection) override {}
+    void NuvroWebConnectionDestroy(WebConnection) override {}
+};
+} // namespace
+
+TEST_P(WebRequestTransports, AnAbortWhileTheExchangeIsMadeEndsTheRequestOnce)
+{
+    AbortingWhileCreatedConnection connection;
+    SetWebConnectionProvider(&connection);
+    NuvroWebRequest* request = NuvroWebRequest::Create();
+    request->SetUrl("https://a.test/");
+    connection.request = request;
+    // A second holder, to see that the request's steps let go of exactly their own.
+    request->AddRef();
+    ASSERT_EQ(request->Begin(), kWebResultOk);
+    ASSERT_TRUE(m_Environment.Run(request, nullptr, 2));
+    for (int round = 0; round < 20; ++round)
+        m_Environment.Pump();
+    EXPECT_EQ(request->GetError(), kWebResultAborted);
+    EXPECT_EQ(request->GetState(), NuvroWebRequest::kStateNetworkError);
+    EXPECT_EQ(request->GetReferenceCount(), 2);
+    request->Release();
+    request->Release();
+    SetWebConnectionProvider(&m_Connection);
+}
