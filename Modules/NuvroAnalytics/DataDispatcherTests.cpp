@@ -145,8 +145,9 @@ protected:
     std::vector<TestWebConnection::Exchange> Exchanges() const { return m_Connection.Exchanges(); }
     bool IsArchived(const std::string& name) const { return IsDirectoryCreated(m_Archive + "/" + name); }
 
-    WebRequestTestEnvironment m_Web{GetParam()};
+    // The connection outlives the environment, whose shutdown aborts what is still live.
     TestWebConnection m_Connection;
+    WebRequestTestEnvironment m_Web{GetParam()};
     TestAnalyticsTimeSource m_Time;
     CloudJobQueue m_Queue{0};
     DataDispatcher m_Dispatcher{m_Time};

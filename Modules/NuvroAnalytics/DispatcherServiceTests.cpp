@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <chrono>
 #include <functional>
@@ -51,6 +52,17 @@ public:
         loaded.push_back(name + "=" + text + (success ? "" : " (failed)"));
     }
     int OnDispatcherStatsRequested() override { return 0; }
+    // On the thread that completes the upload.
+    void OnResponse(const std::string&, const std::string&, uint32_t, int32_t status) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        responses.push_back(status);
+    }
+    size_t CountResponses()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return responses.size();
+    }
     size_t CountDownloads()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -60,11 +72,14 @@ public:
     std::mutex mutex;
     std::vector<Download> downloads;
     std::vector<std::string> loaded;
+    std::vector<int32_t> responses;
 };
 
 class DispatcherServiceTest : public ::testing::Test
 {
 protected:
+    explicit DispatcherServiceTest(uint32_t cloudWorkers = 0) : m_Service(m_Time, cloudWorkers) {}
+
     void SetUp() override
     {
         m_Root = TestEnvironment::MakeTempFolder("service");
@@ -106,10 +121,11 @@ protected:
     }
     std::string ConfigPath() const { return m_Service.GetBaseFolder() + "/config"; }
 
-    WebRequestTestEnvironment m_Web{0};
+    // The connection outlives the environment, whose shutdown aborts what is still live.
     TestWebConnection m_Connection;
+    WebRequestTestEnvironment m_Web{0};
     TestAnalyticsTimeSource m_Time;
-    DispatcherService m_Service{m_Time, 0};
+    DispatcherService m_Service;
     RecordingServiceListener m_Listener;
     std::string m_Root;
 };
@@ -266,4 +282,46 @@ TEST_F(DispatcherServiceTest, QueuedEventsTravelToTheServiceAndTheirContainerIsD
     ASSERT_TRUE(m_Service.StopProducing());
     ASSERT_TRUE(m_Service.EndDispatching());
     EXPECT_TRUE(m_Service.Stop());
+}
+
+namespace
+{
+// The engine's own set-up: producer and dispatcher on their one worker thread.
+class DispatcherServiceWorkerTest : public DispatcherServiceTest
+{
+protected:
+    DispatcherServiceWorkerTest() : DispatcherServiceTest(1) {}
+};
+} // namespace
+
+TEST_F(DispatcherServiceWorkerTest, EventsTravelFromTheMainThreadThroughTheWorker)
+{
+    ASSERT_TRUE(m_Service.Start("p", 0));
+    DispatcherConfig config;
+    config.format1Url = kUploadUrl;
+    for (int i = 0; i < 3; ++i)
+        m_Connection.Script(kUploadUrl, {});
+    ASSERT_TRUE(m_Service.BeginProducing("{\"s\":1}", 1, 0));
+    ASSERT_TRUE(m_Service.BeginDispatching(config, {}));
+    for (int i = 0; i < 3; ++i)
+    {
+        AnalyticsEventRecord* event = new AnalyticsEventRecord("e", "{\"n\":" + std::to_string(i) + "}");
+        EXPECT_TRUE(m_Service.QueueEvent(event));
+        event->Release();
+        m_Service.Update();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return m_Listener.CountResponses() == 3; }));
+    ASSERT_TRUE(m_Service.Flush());
+    ASSERT_TRUE(m_Service.StopProducing());
+    ASSERT_TRUE(m_Service.EndDispatching());
+    // Stop lets the worker finish, so what it counted can be read here afterwards.
+    ASSERT_TRUE(m_Service.Stop());
+    std::vector<std::string> bodies;
+    for (const TestWebConnection::Exchange& exchange : m_Connection.Exchanges())
+        bodies.push_back(exchange.body);
+    ASSERT_EQ(bodies.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(std::find(bodies.begin(), bodies.end(), "{\"header\":{\"s\":1},\"events\":[{\"n\":" + std::to_string(i) + "}]}"), bodies.end()) << i;
+    EXPECT_EQ(m_Service.GetDispatcher().GetStatistics().dispatchedEvents, 3u);
+    EXPECT_EQ(m_Service.GetProducer().GetQueuedEvents(), 3u);
 }

@@ -167,21 +167,43 @@ bool EventContainer::Save()
         WriteContainerFile(path + "/p", std::to_string(m_Progress));
     WriteContainerFile(path + "/c", std::to_string(m_Events.size()));
 
+    // Only the lines added since the last save are appended, as long as the file is
+    // still the one that save wrote; otherwise it is written whole.
+    const std::string eventsPath = path + "/e";
+    const bool append = m_SavedEventCount != 0 && m_SavedEventCount <= m_Events.size() && GetFileLength(eventsPath) == m_SavedEventBytes;
     std::string events;
-    if (!m_RecordSessionHeader.empty())
-        events += "(s)|" + m_RecordSessionHeader + "\n";
-    if (!m_RecordGroupHeader.empty())
-        events += "(g)|" + m_RecordGroupHeader + "\n";
-    for (size_t i = 0; i < m_Events.size(); ++i)
+    if (!append)
+    {
+        if (!m_RecordSessionHeader.empty())
+            events += "(s)|" + m_RecordSessionHeader + "\n";
+        if (!m_RecordGroupHeader.empty())
+            events += "(g)|" + m_RecordGroupHeader + "\n";
+    }
+    for (size_t i = append ? m_SavedEventCount : 0; i < m_Events.size(); ++i)
     {
         if (m_EventFlags[i] != 0)
             events += "(" + std::to_string(m_EventFlags[i]) + ")";
         events += m_Events[i];
         events += '\n';
     }
-    // A write that fails is reported, so that the container stays dirty and is
-    // written again rather than counted as saved.
-    const bool eventsWritten = WriteContainerFile(path + "/e", events) && !m_Events.empty();
+    bool eventsWritten = false;
+    if (append)
+    {
+        File file;
+        eventsWritten = file.Open(eventsPath, kFileOpenAppend) && (events.empty() || file.Write(events.size(), events.data()));
+    }
+    else
+        eventsWritten = WriteContainerFile(eventsPath, events);
+    // A write that fails is reported, so that the container stays dirty and is written
+    // again whole rather than counted as saved.
+    if (eventsWritten)
+    {
+        m_SavedEventBytes = (append ? m_SavedEventBytes : 0) + events.size();
+        m_SavedEventCount = m_Events.size();
+    }
+    else
+        m_SavedEventCount = 0;
+    eventsWritten = eventsWritten && !m_Events.empty();
 
     if (!headersWritten || !eventsWritten)
         return false;
@@ -258,6 +280,8 @@ bool EventContainer::ReadEvents(const std::string& path, char* buffer, size_t bu
 
 bool EventContainer::Load(const std::string& folder, const std::string& name, char* buffer, size_t bufferSize)
 {
+    m_SavedEventCount = 0;
+    m_SavedEventBytes = 0;
     m_Folder = folder;
     m_Name = name;
     m_Id = ParseId(name);
@@ -294,6 +318,8 @@ void EventContainer::Reset()
     m_CreationTime = 0;
     m_Counter = 0;
     m_Progress = 0;
+    m_SavedEventCount = 0;
+    m_SavedEventBytes = 0;
 }
 
 bool EventContainer::WriteProgress()

@@ -8,7 +8,8 @@
 //   e  the events, one a line: "(s)|<session header>", "(g)|<group header>", then each
 //      event as "(<flags>)<text>" when its flags are not 0, else "<text>"
 //   d  empty: delivered or dropped; a folder holding it is deleted unsent
-// Between two saves a container's files only grow, so they are rewritten in place.
+// Between two saves a container's files only grow, so they are rewritten in place, and
+// the events file only gets the lines of the events added since the last save.
 
 #include <cstdint>
 #include <string>
@@ -93,5 +94,9 @@ private:
     uint32_t m_CreationTime = 0;
     uint16_t m_Counter = 0;
     uint64_t m_Progress = 0;
+    // What the events file already holds, so that a later save appends only the events
+    // added since: saving after every event stays linear in their number.
+    size_t m_SavedEventCount = 0;
+    uint64_t m_SavedEventBytes = 0;
 };
 } // namespace NuvroEngine::Analytics

@@ -185,3 +185,30 @@ TEST_F(EventContainerTest, ResaveRewritesTheFilesInPlace)
     container.MarkDeliveredAndDelete();
     EXPECT_FALSE(IsDirectoryCreated(path));
 }
+
+TEST_F(EventContainerTest, SavesAfterEveryEventAppendTheirLinesAndRewriteAFileChangedMeanwhile)
+{
+    EventContainer container;
+    container.SetFolder(m_Folder);
+    container.SetTimeSource(&m_Time);
+    container.SetSessionHeader("{}");
+    std::string expected = "(s)|{}\n";
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::string event = "{\"n\":" + std::to_string(i) + "}";
+        container.AddEvent(event, 2);
+        ASSERT_TRUE(container.Save());
+        expected += "(2)" + event + "\n";
+        EXPECT_EQ(ReadContainerText(container.GetPath() + "/e"), expected) << i;
+    }
+    // Another writer left the file longer than this container wrote it: written whole.
+    WriteContainerText(container.GetPath() + "/e", expected + "{\"stray\":1}\n");
+    container.AddEvent("{\"n\":5}", 0);
+    ASSERT_TRUE(container.Save());
+    expected += "{\"n\":5}\n";
+    EXPECT_EQ(ReadContainerText(container.GetPath() + "/e").substr(0, expected.size()), expected);
+    EventContainer loaded;
+    ASSERT_TRUE(loaded.Load(m_Folder, container.GetName(), m_Buffer, sizeof(m_Buffer)));
+    ASSERT_GE(loaded.GetEventCount(), 6u);
+    EXPECT_EQ(loaded.GetEvents()[5], "{\"n\":5}");
+}

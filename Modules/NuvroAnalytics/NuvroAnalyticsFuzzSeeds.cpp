@@ -48,4 +48,12 @@ void WriteNuvroAnalyticsFuzzSeeds(const std::filesystem::path& root)
                                        R"({"collector_name":"fps","interval":"0.5","period":60,"histogram_thresholds":"10,2,5"}}}}}})"));
     records.Add("limits-array", std::string(R"({"connect":{"events":{"limits":[{"first":"b","second":{"limits":20}},{"first":"b"},7,null]}}})"));
     records.Add("registered-wrong", std::string(R"({"registered_events":7,"app_info_hash":-5,"app_installed":"yes"})"));
+
+    // Event files as the containers write them, and lines a crash or another writer could
+    // leave: the first byte of a seed picks the read buffer's size.
+    const FuzzSeedFolder archive(root, "Modules/NuvroAnalytics", "AnalyticsArchiveFuzz");
+    archive.Add("written", std::string("\x07(s)|{\"sessionid\":7}\n(g)|2\n{\"a\":1}\n(3){\"b\":2}\n"));
+    archive.Add("raw", std::string("\xff(s)|{}\n(g)|3|https://raw.example.test/in\nnot json\n"));
+    archive.Add("odd-lines", std::string("\x01(x){\"a\":1}\n(5)\n\n(7\n(-1)x\n(99999999999)y\n( 4)z)w\n{\"unfinished\""));
+    archive.Add("empty-lines", std::string("\0\n\n\n", 4));
 }

@@ -74,8 +74,9 @@ protected:
             m_Environment.Pump(&m_Connection);
     }
 
-    WebRequestTestEnvironment m_Environment{GetParam()};
+    // The connection outlives the environment, whose shutdown aborts what is still live.
     TestWebConnection m_Connection;
+    WebRequestTestEnvironment m_Environment{GetParam()};
     std::string m_Folder;
 };
 INSTANTIATE_TEST_SUITE_P(Workers, RestClientTest, ::testing::Values(0u, 3u));
