@@ -1,6 +1,7 @@
 #include "Modules/NuvroAnalytics/DataDispatcher.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <set>
 
@@ -31,6 +32,26 @@ int32_t FormatOfGroupHeader(const std::string& header, int32_t fallback)
     if (position == digits || negative || value > 3)
         return fallback;
     return static_cast<int32_t>(value);
+}
+
+// The host (and port) of an https URL, in lower case; empty for every other URL.
+std::string HttpsHostOf(const std::string& url)
+{
+    const char kScheme[] = "https://";
+    if (url.size() <= sizeof(kScheme) - 1)
+        return std::string();
+    for (size_t i = 0; i < sizeof(kScheme) - 1; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i])
+            return std::string();
+    const size_t start = sizeof(kScheme) - 1;
+    const size_t end = url.find_first_of("/?#", start);
+    std::string host = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    // Credentials before the host would hide the real one.
+    if (host.find('@') != std::string::npos)
+        return std::string();
+    for (char& c : host)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return host;
 }
 
 bool IsJsonObjectText(const std::string& text)
@@ -370,9 +391,16 @@ void DataDispatcher::BuildRequest()
         else
         {
             m_Request.format = FormatOfGroupHeader(group, m_Config.format);
+            // A URL read back from the archive is used only when it is https to one of the
+            // configured hosts; otherwise the configured URL of the format is.
             const size_t bar = group.find('|');
             if (bar != std::string::npos && bar + 1 < group.size())
-                m_Request.url = group.substr(bar + 1);
+            {
+                const std::string url = group.substr(bar + 1);
+                const std::string host = HttpsHostOf(url);
+                if (!host.empty() && (host == HttpsHostOf(m_Config.format1Url) || host == HttpsHostOf(m_Config.format2Url)))
+                    m_Request.url = url;
+            }
         }
 
         const size_t count = reader.GetEventCount();

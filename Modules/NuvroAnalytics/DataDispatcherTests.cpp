@@ -179,7 +179,10 @@ TEST_P(DataDispatcherTest, RequestBodiesFollowTheFormatOfTheirGroup)
         {"events in an array", 1, 10, "", {"{\"a\":1}", "{\"b\":2}"}, {"{\"header\":{\"s\":1},\"events\":[{\"a\":1},{\"b\":2}]}"}, kEventsUrl},
         {"lines", 2, 10, "", {"{\"a\":1}", "{\"b\":2}"}, {"{\"common\":{\"s\":1}}\n{\"a\":1}\n{\"b\":2}\n"}, kLinesUrl},
         {"group of lines", 1, 10, "2", {"{\"a\":1}"}, {"{\"common\":{\"s\":1}}\n{\"a\":1}\n"}, kLinesUrl},
-        {"raw events, unchecked", 1, 10, "3|https://raw.test/in", {"not json"}, {"not json"}, "https://raw.test/in"},
+        {"raw events, unchecked", 1, 10, "3|https://events.test/raw", {"not json"}, {"not json"}, "https://events.test/raw"},
+        {"raw events to another host", 1, 10, "3|https://elsewhere.test/raw", {"{\"r\":1}"}, {"{\"r\":1}"}, kLinesUrl},
+        {"raw events without https", 1, 10, "3|http://events.test/raw", {"{\"r\":2}"}, {"{\"r\":2}"}, kLinesUrl},
+        {"raw events behind credentials", 1, 10, "3|https://events.test@elsewhere.test/raw", {"{\"r\":3}"}, {"{\"r\":3}"}, kLinesUrl},
         {"invalid events skipped", 1, 10, "", {"[1]", "{\"a\":1}", ""}, {"{\"header\":{\"s\":1},\"events\":[{\"a\":1}]}"}, kEventsUrl},
     };
     size_t seen = 0;
