@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/AllocationCounters.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Networking/BroadcastDiscovery.h"
 #include "Runtime/Networking/NNETManager.h"
 #include "Runtime/Networking/NetLibraryManager.h"
@@ -387,5 +389,42 @@ TEST_F(BroadcastDiscoveryTest, TheReactorThreadSendsAndTakesAnnouncementsWhileTh
     }
     EXPECT_GE(taken, 3);
     library.Broadcast().Stop();
+}
+TEST_F(BroadcastDiscoveryTest, AnnouncementsAllocateNothingPerDatagramOnceWarm)
+{
+    NetLibraryManager library(BroadcastTestConfig(), &BroadcastTestClock);
+    const int broadcaster = library.Hosts().AddHost(BroadcastTopology(), nullptr, 0);
+    const int listener = library.Hosts().AddHost(BroadcastTopology(), nullptr, 47797);
+    ASSERT_GE(broadcaster, 0);
+    ASSERT_GE(listener, 0);
+    uint8_t error = 0;
+    library.Broadcast().SetCredentials(listener, 4, 5, 6, error);
+    const std::string payload(100, 'w');
+    ASSERT_TRUE(library.Broadcast().Start(broadcaster, 47797, 4, 5, 6, reinterpret_cast<const uint8_t*>(payload.data()), int32_t(payload.size()), 10,
+                                          error));
+    // One announcement sent a turn and read at the next; the user takes each with its payload.
+    const auto announce = [&](int count) {
+        int taken = 0;
+        uint8_t message[128];
+        for (int turn = 0; turn < count + 1; ++turn)
+        {
+            TurnAt(library, g_BroadcastTestNow + 10);
+            uint16_t connection = 0;
+            uint8_t channel = 0;
+            size_t size = 0;
+            while (ConnectionsOf(library, listener).Receive(connection, channel, nullptr, 0, size, error) == kNetworkEventBroadcast)
+            {
+                int32_t received = 0;
+                library.Broadcast().GetConnectionMessage(listener, message, sizeof(message), received, error);
+                taken += received == int32_t(payload.size());
+            }
+        }
+        return taken;
+    };
+    ASSERT_GE(announce(200), 200);  // warm: pools and queue nodes
+    AllocationCountScope allocations;
+    EXPECT_GE(announce(2000), 2000);
+    EXPECT_EQ(allocations.Count(kMemNnet), 0u);
+    EXPECT_EQ(allocations.Count(kMemNewDelete), 0u);
 }
 } // namespace NNET
