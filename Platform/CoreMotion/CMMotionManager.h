@@ -5,6 +5,7 @@
 // feed (MotionFeed), absent by default, which tests and the player's input timeline fill.
 
 #include <cstdint>
+#include <functional>
 
 struct CMAcceleration
 {
@@ -59,11 +60,16 @@ public:
     double deviceMotionUpdateInterval = 0.01;
 
     void startAccelerometerUpdates();
-    void stopAccelerometerUpdates() { m_Accelerometer = false; }
+    void stopAccelerometerUpdates() { m_Accelerometer = false, m_AccelerometerHandler = nullptr; }
     void startGyroUpdates();
-    void stopGyroUpdates() { m_Gyro = false; }
+    void stopGyroUpdates() { m_Gyro = false, m_GyroHandler = nullptr; }
     void startDeviceMotionUpdates();
-    void stopDeviceMotionUpdates() { m_DeviceMotion = false; }
+    void stopDeviceMotionUpdates() { m_DeviceMotion = false, m_DeviceMotionHandler = nullptr; }
+    // Updates to the main queue: the handler gets each sample the feed gives while the
+    // sensor runs (the feed is played on the main thread, which stands for the queue).
+    void startAccelerometerUpdatesToQueue(std::function<void(const CMAccelerometerData&)> handler);
+    void startGyroUpdatesToQueue(std::function<void(const CMGyroData&)> handler);
+    void startDeviceMotionUpdatesToQueue(std::function<void(const CMDeviceMotion&)> handler);
     bool isAccelerometerActive() const { return m_Accelerometer; }
     bool isGyroActive() const { return m_Gyro; }
     bool isDeviceMotionActive() const { return m_DeviceMotion; }
@@ -73,16 +79,25 @@ public:
     const CMGyroData* gyroData() const;
     const CMDeviceMotion* deviceMotion() const;
 
+    // The feed's delivery of a sample to the running handlers.
+    void DeliverAccelerometerSample(const CMAccelerometerData& sample) const;
+    void DeliverGyroSample(const CMGyroData& sample) const;
+    void DeliverDeviceMotionSample(const CMDeviceMotion& sample) const;
+
 private:
     bool m_Accelerometer = false;
     bool m_Gyro = false;
     bool m_DeviceMotion = false;
+    std::function<void(const CMAccelerometerData&)> m_AccelerometerHandler;
+    std::function<void(const CMGyroData&)> m_GyroHandler;
+    std::function<void(const CMDeviceMotion&)> m_DeviceMotionHandler;
 };
 
 // The scripted hardware of the process. Main thread only.
 namespace MotionFeed
 {
 void SetHardware(bool accelerometer, bool gyro, bool deviceMotion);
+// Each new sample also goes to the handlers of the managers whose sensor runs with one.
 void SetAccelerometerSample(const CMAccelerometerData& sample);
 void SetGyroSample(const CMGyroData& sample);
 void SetDeviceMotionSample(const CMDeviceMotion& sample);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/Foundation/NSNotificationCenter.h"
+
 namespace
 {
 struct ControllerFeed
@@ -47,12 +49,14 @@ void SetFrameworkInstalled(bool installed)
 void Connect(const GCControllerRef& controller)
 {
     Feed().controllers.push_back(controller);
+    NSNotificationCenter::defaultCenter().postNotification("GCControllerDidConnectNotification", controller.get());
 }
 
 void Disconnect(const GCControllerRef& controller)
 {
     auto& controllers = Feed().controllers;
     controllers.erase(std::remove(controllers.begin(), controllers.end(), controller), controllers.end());
+    NSNotificationCenter::defaultCenter().postNotification("GCControllerDidDisconnectNotification", controller.get());
 }
 
 void Reset()

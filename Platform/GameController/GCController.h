@@ -34,11 +34,21 @@ struct GCControllerDirectionPad
     GCControllerButtonInput right;
 };
 
+// A profile's value-changed handler gets the element that changed (one of its members).
+typedef std::function<void(const void* element)> GCValueChangedHandler;
+
 struct GCGamepad
 {
     GCControllerDirectionPad dpad;
     GCControllerButtonInput buttonA, buttonB, buttonX, buttonY;
     GCControllerButtonInput leftShoulder, rightShoulder;
+    GCValueChangedHandler valueChangedHandler;
+    // The framework's call after an element of this profile changed.
+    void ElementChanged(const void* element) const
+    {
+        if (valueChangedHandler)
+            valueChangedHandler(element);
+    }
 };
 
 struct GCExtendedGamepad
@@ -52,6 +62,12 @@ struct GCExtendedGamepad
     // Key-value access to the elements newer systems added: "leftThumbstickButton",
     // "rightThumbstickButton", "buttonMenu", "buttonOptions"; null for any other key.
     GCControllerButtonInput* valueForKey(const std::string& key);
+    GCValueChangedHandler valueChangedHandler;
+    void ElementChanged(const void* element) const
+    {
+        if (valueChangedHandler)
+            valueChangedHandler(element);
+    }
 };
 
 struct GCVector3
@@ -96,6 +112,8 @@ namespace GameControllerFeed
 // The framework bundle's path on the device.
 inline constexpr const char* kFrameworkPath = "/System/Library/Frameworks/GameController.framework";
 void SetFrameworkInstalled(bool installed);
+// Each posts "GCControllerDidConnectNotification" or "GCControllerDidDisconnectNotification"
+// to the default notification center (with the controller as sender) once the list changed.
 void Connect(const GCControllerRef& controller);
 void Disconnect(const GCControllerRef& controller);
 // No framework, no controllers.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "PlatformDependent/iPhonePlayer/NewInputControllers.h"
 #include "PlatformDependent/iPhonePlayer/PlatformClock.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "PlatformDependent/iPhonePlayer/iOSInput.h"
@@ -170,6 +171,8 @@ bool InitializeNewInputDevices(NewInputPlatformState& state)
     if (input == nullptr)
         return true;
     input->Initialize();
+    StartNewInputGameControllers(state);
+    StartNewInputSensors(state);
 
     std::memset(state.keyTable, 0, sizeof(state.keyTable));
     for (const KeyRange& range : kKeyRanges)
@@ -188,8 +191,10 @@ bool InitializeNewInputDevices(NewInputPlatformState& state)
     return true;
 }
 
-void ShutdownNewInputDevices(NewInputPlatformState&)
+void ShutdownNewInputDevices(NewInputPlatformState& state)
 {
+    StopNewInputSensors(state);
+    StopNewInputGameControllerObservers(state);
     if (IInput* input = GetIInput())
         input->Shutdown();
 }

@@ -15,6 +15,8 @@
 //     n div 8).
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <unordered_map>
 
 #include "Platform/UIKit/UIKeyCommand.h"
@@ -30,6 +32,9 @@ inline constexpr int32_t kPenStateEventSize = 60;
 // Classic key codes 0..310 have an entry in the key table.
 inline constexpr int32_t kNewInputKeyTableSize = 311;
 
+struct GameControllerEntry;
+class CMMotionManager;
+
 struct NewInputPlatformState
 {
     int32_t lastTouchId = 0;
@@ -40,13 +45,26 @@ struct NewInputPlatformState
     int32_t keyTable[kNewInputKeyTableSize] = {};
     alignas(8) uint8_t keyboardEvent[kKeyboardStateEventSize] = {};
     alignas(8) uint8_t penEvent[kPenStateEventSize] = {};
+
+    // The game controllers by device id (NewInputControllers.h); the addresses of the two
+    // observer fields identify the observers of connections.
+    bool gameControllerFrameworkLoaded = false;
+    std::map<int32_t, std::shared_ptr<GameControllerEntry>> gameControllers;
+    int gameControllerConnectObserver = 0;
+    int gameControllerDisconnectObserver = 0;
+    // The motion manager the sensor devices share, and the devices (null when absent).
+    std::shared_ptr<CMMotionManager> motionManager;
+    std::shared_ptr<InputDeviceCallbacks> accelerometer;
+    std::shared_ptr<InputDeviceCallbacks> gyroscope;
+    std::shared_ptr<InputDeviceCallbacks> motion;
 };
 
-// Registers the keyboard, the touchscreen and the pen (only when the device supports
-// pressure), in that order, after telling the input module that the platform starts.
-// Always true.
+// Registers the game controllers, the motion sensors, the keyboard, the touchscreen and
+// the pen (only when the device supports pressure), in that order, after telling the
+// input module that the platform starts. Always true.
 bool InitializeNewInputDevices(NewInputPlatformState& state);
-// Tells the input module that the platform stops; the devices stay registered.
+// Removes the sensors and stops observing controllers, then tells the input module that
+// the platform stops; the other devices stay registered.
 void ShutdownNewInputDevices(NewInputPlatformState& state);
 
 // One UIKit touch event's touches, in order; stylus touches drive the pen.

@@ -10,8 +10,12 @@
 #include "Modules/Input/InputModule.h"
 #include "Modules/Input/InputModuleTestSupport.h"
 #include "Modules/Input/InputRegistration.h"
+#include "Platform/CoreMotion/CMMotionManager.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/GameController/GCController.h"
 #include "Platform/UIKit/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/NewInputControllers.h"
 #include "PlatformDependent/iPhonePlayer/PlatformClock.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
@@ -64,6 +68,10 @@ protected:
     void TearDown() override
     {
         StopNewInputPlatform();
+        // Records made by a test without a shutdown leave no observer behind.
+        NSNotificationCenter::defaultCenter().ResetForTests();
+        GameControllerFeed::Reset();
+        MotionFeed::Reset();
         CleanupInputModule();
         DestroyInputModuleState();
         SetTouchMainView(nullptr);
@@ -325,5 +333,215 @@ TEST_F(NewInputDevicesTest, ThePlatformStartRoutesTheMainViewsTouchesUntilItStop
     ProcessTouches(ended.touches, ended.allTouches);
     EXPECT_EQ(1u, Events().size());
     StopTouchInput();
+}
+} // namespace
+
+namespace
+{
+class NewInputControllersTest : public NewInputDevicesTest
+{
+protected:
+    static GCControllerRef ExtendedPad(const char* vendor)
+    {
+        GCControllerRef pad = std::make_shared<GCController>();
+        pad->vendorName = vendor;
+        pad->extendedGamepad = std::make_unique<GCExtendedGamepad>();
+        return pad;
+    }
+    template<typename T>
+    static std::vector<T> Floats(const InputModuleTesting::SeenEvent& event, int offset, int count)
+    {
+        std::vector<T> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(Read<T>(event, offset + 4 * i));
+        return values;
+    }
+};
+
+TEST_F(NewInputControllersTest, ControllersTakeTheFirstIdsAndAReconnectedOneGetsANewIdAfterItsRemoval)
+{
+    GameControllerFeed::SetFrameworkInstalled(true);
+    GCControllerRef pad = ExtendedPad("Pad");
+    GameControllerFeed::Connect(pad);
+    InitializeNewInputDevices(m_State);
+    ASSERT_EQ(1u, m_State.gameControllers.size());
+    EXPECT_EQ(1, m_State.gameControllers.begin()->first);
+    EXPECT_EQ(3, m_State.touchscreenDeviceId) << "the keyboard and touchscreen follow the controllers";
+
+    GameControllerFeed::Disconnect(pad);
+    EXPECT_TRUE(m_State.gameControllers.empty());
+    std::vector<InputModuleTesting::SeenEvent> events = Events();
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(kInputEventDeviceRemoved, events[0].type);
+    EXPECT_EQ(1, events[0].deviceId);
+    EXPECT_EQ(kInputNow, events[0].time);
+
+    GameControllerFeed::Connect(pad);
+    ASSERT_EQ(1u, m_State.gameControllers.size());
+    EXPECT_EQ(4, m_State.gameControllers.begin()->first) << "ids are never reused";
+
+    ShutdownNewInputDevices(m_State);
+    GameControllerFeed::Connect(ExtendedPad("Other"));
+    EXPECT_EQ(1u, m_State.gameControllers.size()) << "after the shutdown no connection is observed";
+}
+
+TEST_F(NewInputControllersTest, AControllerIsDescribedByItsVendorAndProfile)
+{
+    GCController basic;
+    basic.gamepad = std::make_unique<GCGamepad>();
+    struct Case
+    {
+        const GCController* controller;
+        const char* product;
+        const char* capabilities;
+    };
+    GCControllerRef extended = ExtendedPad("Pad Co");
+    const Case cases[] = {{extended.get(), "Pad Co", "{\"controllerType\":1}"}, {&basic, "Unknown", "{\"controllerType\":0}"}};
+    for (const Case& c : cases)
+    {
+        const InputDeviceDescriptor descriptor = DescribeGameController(*c.controller);
+        EXPECT_EQ(core::string("iOS"), descriptor.interfaceName);
+        EXPECT_EQ(core::string("iOSGameController"), descriptor.type);
+        EXPECT_EQ(core::string(c.product), descriptor.product);
+        EXPECT_EQ(core::string(c.capabilities), descriptor.capabilities);
+    }
+}
+
+TEST_F(NewInputControllersTest, ElementChangesAndPausesUpdateTheControllerState)
+{
+    GameControllerFeed::SetFrameworkInstalled(true);
+    GCControllerRef pad = ExtendedPad("Pad");
+    GameControllerFeed::Connect(pad);
+    InitializeNewInputDevices(m_State);
+    GCExtendedGamepad& profile = *pad->extendedGamepad;
+
+    profile.buttonA.Set(0.75f);
+    profile.ElementChanged(&profile.buttonA);
+    profile.buttonA.Set(0.0f);
+    profile.ElementChanged(&profile.buttonA);
+    profile.rightThumbstick.xAxis.value = 0.5f;
+    profile.rightThumbstick.yAxis.value = -0.25f;
+    profile.ElementChanged(&profile.rightThumbstick);
+    profile.dpad.up.Set(1.0f);
+    profile.ElementChanged(&profile.dpad);
+    profile.ElementChanged(&profile.buttonMenu);  // not one of the bound elements
+    pad->PressPause();
+
+    const std::vector<InputModuleTesting::SeenEvent> events = Events();
+    ASSERT_EQ(6u, events.size());
+    struct Expected
+    {
+        uint32_t buttons;
+        int valueIndex;
+        float value;
+    };
+    const Expected expected[] = {
+        {1u << 12, 12, 0.75f}, {0, 12, 0.0f}, {0, 12, 0.0f}, {1u << 0, 0, 1.0f}, {(1u << 0) | (1u << 14), 14, 1.0f}, {1u << 0, 14, 0.0f},
+    };
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        EXPECT_EQ(kInputEventState, events[i].type) << i;
+        EXPECT_EQ(108, events[i].size) << i;
+        EXPECT_EQ(1, events[i].deviceId) << i;
+        EXPECT_EQ(kInputNow, events[i].time) << i;
+        EXPECT_EQ(kGameControllerStateFormat, Read<uint32_t>(events[i], 20)) << i;
+        EXPECT_EQ(expected[i].buttons, Read<uint32_t>(events[i], 24)) << i;
+        EXPECT_EQ(expected[i].value, Read<float>(events[i], 28 + 4 * expected[i].valueIndex)) << i;
+    }
+    EXPECT_EQ((std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}), Floats<float>(events[1], 92, 4));
+    EXPECT_EQ((std::vector<float>{0.0f, 0.0f, 0.5f, -0.25f}), Floats<float>(events[2], 92, 4)) << "the right stick moves axes 2 and 3 only";
+}
+
+TEST_F(NewInputControllersTest, SensorsAnswerTheirCommandsAndSendOnlyWhileEnabled)
+{
+    MotionFeed::SetHardware(true, false, true);
+    InitializeNewInputDevices(m_State);
+    ASSERT_NE(nullptr, m_State.accelerometer);
+    EXPECT_EQ(nullptr, m_State.gyroscope) << "a missing sensor is not registered";
+    ASSERT_NE(nullptr, m_State.motion);
+    EXPECT_EQ(6, m_State.touchscreenDeviceId) << "accelerometer 1, gravity 2, attitude 3, linear acceleration 4, keyboard 5";
+
+    InputDeviceCallbacks& accelerometer = *m_State.accelerometer;
+    uint8_t enabled = 7;
+    EXPECT_EQ(1, accelerometer.DeviceCommand(kSensorCommandQueryEnabled, &enabled, 1));
+    EXPECT_EQ(0, enabled) << "before ENBL";
+    struct Case
+    {
+        uint32_t code;
+        float rate;
+        int32_t size;
+        int64_t answer;
+    };
+    const Case cases[] = {
+        {kSensorCommandSamplingFrequency, 50.0f, 4, 1},
+        {kSensorCommandSamplingFrequency, 50.0f, 2, -1},
+        {kSensorCommandSamplingFrequency, 0.0f, 4, -1},  // no rate, no interval
+        {kSensorCommandQueryEnabled, 0.0f, 2, -1},
+        {MakeInputFourCC('X', 'Y', 'Z', 'W'), 0.0f, 4, -1},
+    };
+    for (const Case& c : cases)
+    {
+        uint8_t buffer[4];
+        std::memcpy(buffer, &c.rate, sizeof(buffer));
+        EXPECT_EQ(c.answer, accelerometer.DeviceCommand(c.code, buffer, c.size)) << c.size;
+    }
+    EXPECT_DOUBLE_EQ(0.02, m_State.motionManager->accelerometerUpdateInterval);
+
+    CMAccelerometerData sample;
+    sample.acceleration = {0.5, -1.0, 0.25};
+    sample.timestamp = 99.0;
+    MotionFeed::SetAccelerometerSample(sample);
+    EXPECT_TRUE(Events().empty()) << "nothing is sent before ENBL";
+    EXPECT_EQ(1, accelerometer.DeviceCommand(kSensorCommandEnable, nullptr, 0));
+    EXPECT_EQ(1, accelerometer.DeviceCommand(kSensorCommandQueryEnabled, &enabled, 1));
+    EXPECT_EQ(1, enabled);
+    MotionFeed::SetAccelerometerSample(sample);
+    EXPECT_EQ(1, accelerometer.DeviceCommand(kSensorCommandDisable, nullptr, 0));
+    MotionFeed::SetAccelerometerSample(sample);
+
+    CMDeviceMotion motion;
+    motion.gravity = {0.0, -1.0, 0.0};
+    motion.userAcceleration = {0.125, 0.0, 0.0};
+    motion.attitude = {0.0, 0.0, 0.5, 0.75};
+    motion.timestamp = 99.5;
+    EXPECT_EQ(1, m_State.motion->DeviceCommand(kSensorCommandEnable, nullptr, 0));
+    MotionFeed::SetDeviceMotionSample(motion);
+
+    const std::vector<InputModuleTesting::SeenEvent> events = Events();
+    ASSERT_EQ(4u, events.size());
+    EXPECT_EQ(1, events[0].deviceId);
+    EXPECT_EQ(36, events[0].size);
+    EXPECT_EQ(MakeInputFourCC('A', 'C', 'C', 'L'), Read<uint32_t>(events[0], 20));
+    EXPECT_EQ((std::vector<float>{0.5f, -1.0f, 0.25f}), Floats<float>(events[0], 24, 3));
+    EXPECT_NEAR(49.0, events[0].time, 1e-9);
+    struct Motion
+    {
+        int32_t deviceId;
+        uint32_t format;
+        std::vector<float> values;
+    };
+    const Motion motionEvents[] = {
+        {4, MakeInputFourCC('L', 'A', 'C', 'C'), {0.125f, 0.0f, 0.0f}},
+        {3, MakeInputFourCC('A', 'T', 'T', 'D'), {0.0f, 0.0f, 0.5f, 0.75f}},
+        {2, MakeInputFourCC('G', 'R', 'V', ' '), {0.0f, -1.0f, 0.0f}},
+    };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const InputModuleTesting::SeenEvent& event = events[i + 1];
+        EXPECT_EQ(motionEvents[i].deviceId, event.deviceId) << i;
+        EXPECT_EQ(motionEvents[i].format, Read<uint32_t>(event, 20)) << i;
+        EXPECT_EQ(motionEvents[i].values, Floats<float>(event, 24, static_cast<int>(motionEvents[i].values.size()))) << i;
+        EXPECT_NEAR(49.5, event.time, 1e-9) << i;
+    }
+
+    ShutdownNewInputDevices(m_State);
+    EXPECT_EQ(nullptr, m_State.accelerometer);
+    EXPECT_EQ(nullptr, m_State.motionManager);
+    const std::vector<InputModuleTesting::SeenEvent> removals = Events();
+    ASSERT_EQ(8u, removals.size());
+    for (size_t i = 4; i < 8; ++i)
+        EXPECT_EQ(kInputEventDeviceRemoved, removals[i].type) << i;
+    EXPECT_EQ(1, removals[4].deviceId) << "the accelerometer first, then the three motion devices";
+    EXPECT_EQ(0, MotionFeed::LiveManagerCount());
 }
 } // namespace
