@@ -1,0 +1,4 @@
+#pragma once
+#include "Runtime/Misc/GlobalCallbacks.h"
+
+void RegisterUIElementsModule(ModuleCallbackRegistry& registry);
