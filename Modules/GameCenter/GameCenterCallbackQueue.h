@@ -1,0 +1,40 @@
+#pragma once
+// Completions of Game Center requests waiting for the main thread: each names a static
+// method of the script class GameCenterPlatform (for example
+// "AuthenticateCallbackWrapper") and carries its arguments. The platform layer posts
+// them from whatever thread its requests complete on; the player loop hands at most one
+// to the scripts per frame, oldest first.
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct GameCenterCompletion
+{
+    std::string method;
+    std::vector<std::string> arguments;
+};
+
+class GameCenterCallbackQueue
+{
+public:
+    // The script side's call of a completion; without one completions are dropped unheard.
+    typedef void (*Invoker)(const GameCenterCompletion& completion);
+
+    void Post(GameCenterCompletion completion);
+    // Hands the oldest completion, when there is one, to the invoker and removes it.
+    // The invoker runs outside the lock, so a completion may post the next one.
+    void ExecuteNext();
+    size_t GetCount() const;
+    void Clear();
+
+    void SetInvoker(Invoker invoker);
+
+private:
+    mutable std::mutex m_Mutex;
+    std::deque<GameCenterCompletion> m_Completions;
+    Invoker m_Invoker = nullptr;
+};
+
+GameCenterCallbackQueue& GetGameCenterCallbackQueue();
