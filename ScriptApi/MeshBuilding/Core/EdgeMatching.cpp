@@ -182,17 +182,52 @@ ArrayRef<EdgeRef> Edge::FirstVertexEdges(const ArrayRef<EdgeRef>& groupEdges, co
 
 ListRef<EdgeRef> Edge::MatchPerimeterEdges(EditableMesh& mesh, const ArrayRef<EdgeRef>& requested)
 {
-    // The requested surface edges as unordered group pairs: copies of one surface edge
-    // collapse to one entry, as grouped edges do, without an object per edge.
-    const Lookup lookup = SharedVertexGroup::ToLookup(mesh.sharedVertexGroups());
-    std::unordered_set<uint64_t> wanted;
+    // The groups' vertex-to-group map (a vertex in two groups maps to the lower one), flat
+    // over the vertex indexes the groups hold.
+    const ScriptRuntime::Array<ScriptRuntime::Ref<SharedVertexGroup>>& groups = CoreUtilityDetail::Deref(mesh.sharedVertexGroups());
+    std::vector<int32_t> groupOf;
+    std::unordered_map<int32_t, int32_t> negativeGroupOf;
+    for (int32_t g = 0; g < groups.Length(); ++g)
+    {
+        if (groups[g].Get() == nullptr)
+            ScriptRuntime::ThrowNullReferenceException();
+        for (int32_t vertex : CoreUtilityDetail::Deref(groups[g]->m_Indexes))
+        {
+            if (vertex < 0)
+            {
+                negativeGroupOf.emplace(vertex, g);
+                continue;
+            }
+            if (static_cast<size_t>(vertex) >= groupOf.size())
+                groupOf.resize(static_cast<size_t>(vertex) + 1, -1);
+            if (groupOf[static_cast<size_t>(vertex)] < 0)
+                groupOf[static_cast<size_t>(vertex)] = g;
+        }
+    }
+    auto lookup = [&](int32_t vertex) {
+        if (vertex >= 0 && static_cast<size_t>(vertex) < groupOf.size() && groupOf[static_cast<size_t>(vertex)] >= 0)
+            return groupOf[static_cast<size_t>(vertex)];
+        auto found = negativeGroupOf.find(vertex);
+        if (found == negativeGroupOf.end())
+            ScriptRuntime::RaiseKeyNotFound();
+        return found->second;
+    };
+
+    // The requested surface edges as sorted unordered group pairs: copies of one surface
+    // edge collapse to one entry, as grouped edges do, without an object per edge.
     ScriptRuntime::Array<EdgeRef>& request = CoreUtilityDetail::Deref(requested);
+    std::vector<uint64_t> wanted;
     wanted.reserve(static_cast<size_t>(request.Length()));
     for (int32_t i = 0; i < request.Length(); ++i)
     {
         const Edge& edge = EdgeAt(request, i);
-        wanted.insert(UnorderedKey(GroupOf(lookup, edge.x), GroupOf(lookup, edge.y)));
+        wanted.push_back(UnorderedKey(lookup(edge.x), lookup(edge.y)));
     }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    std::vector<bool> matchedAlready(wanted.size(), false);
+    size_t remaining = wanted.size();
+
     ListRef<EdgeRef> matched = ScriptRuntime::New<System::Collections::Generic::List<EdgeRef>>();
     for (const ScriptRuntime::Ref<EditableFace>& face : CoreUtilityDetail::Deref(mesh.faces()))
     {
@@ -202,10 +237,13 @@ ListRef<EdgeRef> Edge::MatchPerimeterEdges(EditableMesh& mesh, const ArrayRef<Ed
         for (int32_t i = 0; i < CoreUtilityDetail::Deref(outline).Length(); ++i)
         {
             const Edge& edge = EdgeAt(*outline.Get(), i);
-            if (wanted.erase(UnorderedKey(GroupOf(lookup, edge.x), GroupOf(lookup, edge.y))) == 0)
+            const uint64_t key = UnorderedKey(lookup(edge.x), lookup(edge.y));
+            const auto at = std::lower_bound(wanted.begin(), wanted.end(), key);
+            if (at == wanted.end() || *at != key || matchedAlready[static_cast<size_t>(at - wanted.begin())])
                 continue;
+            matchedAlready[static_cast<size_t>(at - wanted.begin())] = true;
             matched->Add(Edge::New(edge.x, edge.y));
-            if (wanted.empty())
+            if (--remaining == 0)
                 return matched;
         }
     }
