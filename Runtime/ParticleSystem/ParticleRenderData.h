@@ -16,6 +16,10 @@ struct ParticleRenderData
     uint32_t indexOffset = 0;  // bytes; quads: the shared quad index list
     uint32_t particleCount = 0;
     uint32_t meshCount = 0;
+    // Mesh particles drawn expanded: what their ranges hold.
+    uint32_t meshVertexTotal = 0;
+    uint32_t meshIndexTotal = 0;
+    uint8_t meshIndex32 = 0;
     VertexChannelsInfo channels;
     uint32_t vertexStride = 0;
     uint32_t trailVertexCount = 0;

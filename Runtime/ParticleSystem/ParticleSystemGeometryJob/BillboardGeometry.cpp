@@ -73,6 +73,8 @@ float AngleFromCosine(float d)
     return a;
 }
 
+} // namespace
+
 float ComputeCameraRollAngle(const Quaternionf& q, const Vector3f& forward)
 {
     const Vector3f g = Cross(forward, Cross(Vector3f(0.0f, 1.0f, 0.0f), forward));
@@ -88,6 +90,9 @@ float ComputeCameraRollAngle(const Quaternionf& q, const Vector3f& forward)
         angle = -angle;
     return angle;
 }
+
+namespace
+{
 
 struct Corners
 {

@@ -16,6 +16,8 @@
 #include <cstdint>
 
 class ParticleSystemParticles;
+struct Quaternionf;
+struct Vector3f;
 struct ParticleGeometryParameters;
 struct ParticleGeometryScratch;
 struct ParticleRendererSettings;
@@ -50,5 +52,8 @@ size_t GenerateBillboardGeometry(ParticleBillboardKind kind, bool general, uint8
 
 // The engine's sine and cosine of an angle in radians by one polynomial in turns.
 void ParticleSinCos(float radians, float& sine, float& cosine);
+// The roll that keeps quads upright against the world up for a camera of rotation q
+// looking along `forward`; 0 when it looks straight along the world up.
+float ComputeCameraRollAngle(const Quaternionf& q, const Vector3f& forward);
 // The seeded flip draws of a particle, in [0, 1).
 void ParticleFlipRandoms(uint32_t seed, float& rx, float& ry);

@@ -37,6 +37,7 @@ void BuildCustomStreamRecords(const uint8_t* streams, uint8_t* records, uint32_t
                               bool instanced)
 {
     table = ParticleStreamTable();
+    table.records = records;
     const size_t n = particles.GetCount();
     uint32_t offset = 0;
     for (int listed = 0; listed < kParticleStreamCount; ++listed)

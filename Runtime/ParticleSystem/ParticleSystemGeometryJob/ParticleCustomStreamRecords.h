@@ -20,6 +20,7 @@ struct ParticleGeometryScratch;
 struct ParticleStreamTable
 {
     uint8_t* slots[kParticleStreamCount] = {};
+    uint8_t* records = nullptr; // the record of particle 0
 };
 
 // The random factor of component k of a seed, in [0, 1).

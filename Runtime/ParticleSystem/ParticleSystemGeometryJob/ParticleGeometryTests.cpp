@@ -94,7 +94,7 @@ Vector3f VertexPosition(const std::vector<uint8_t>& bytes, size_t vertex, uint32
 
 void VertexUV(const std::vector<uint8_t>& bytes, size_t vertex, float uv[2]) { std::memcpy(uv, bytes.data() + vertex * 36 + 28, 8); }
 
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance, const char* what)
+void ExpectGeometryNear(const Vector3f& expected, const Vector3f& actual, float tolerance, const char* what)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance) << what;
     EXPECT_NEAR(expected.y, actual.y, tolerance) << what;
@@ -351,7 +351,7 @@ TEST(BillboardGeometryTest, AUnitQuadAtTheOrigin)
     const float uvs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (int c = 0; c < 4; ++c)
     {
-        ExpectNear(corners[c], VertexPosition(bytes, c), 1e-6f, "corner");
+        ExpectGeometryNear(corners[c], VertexPosition(bytes, c), 1e-6f, "corner");
         float uv[2];
         VertexUV(bytes, c, uv);
         EXPECT_EQ(uvs[c][0], uv[0]) << c;
@@ -361,7 +361,7 @@ TEST(BillboardGeometryTest, AUnitQuadAtTheOrigin)
         EXPECT_EQ(0xFFFFFFFFu, color);
     }
     // The padding particles of the block repeat the last one's corners.
-    ExpectNear(corners[0], VertexPosition(bytes, 12), 1e-6f, "padding");
+    ExpectGeometryNear(corners[0], VertexPosition(bytes, 12), 1e-6f, "padding");
 }
 
 TEST(BillboardGeometryTest, RotationModesAndClamps)
@@ -391,7 +391,7 @@ TEST(BillboardGeometryTest, RotationModesAndClamps)
         particles.particles->rotation[2][0] = c.rotation;
         particles.particles->lifetimePercentage[0] = c.age;
         const std::vector<uint8_t> bytes = fixture.Generate(*particles.particles, c.kind);
-        ExpectNear(c.corner0, VertexPosition(bytes, 0), 1e-5f, c.name);
+        ExpectGeometryNear(c.corner0, VertexPosition(bytes, 0), 1e-5f, c.name);
     }
 }
 
@@ -443,7 +443,7 @@ TEST(BillboardGeometryTest, SortedSystemsWriteInSortOrderAndStretchedStillQuadsC
     GenerateBillboardGeometry(kBillboardStretched, false, bytes.data(), fixture.parameters, fixture.settings,
                               nullptr, *particles.particles, scratch);
     for (int c = 0; c < 4; ++c)
-        ExpectNear(Vector3f(3, 0, 0), VertexPosition(bytes, c), 1e-5f, "collapsed");
+        ExpectGeometryNear(Vector3f(3, 0, 0), VertexPosition(bytes, c), 1e-5f, "collapsed");
     scratch.Free();
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
@@ -16,6 +17,8 @@
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleSystemGeometryJob.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -51,6 +54,23 @@ void DrawQuadParticlesNodeFor(const RenderNodeQueue& queue, uint32_t nodeIndex, 
 {
     const ParticleDrawEntry entry{nodeIndex, uint32_t(subMesh)};
     DrawQuadParticlesBatch(queue, &entry, 1, Mask);
+}
+
+template<int Mask>
+void DrawMeshParticlesNodeFor(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t, int subMesh)
+{
+    const ParticleDrawEntry entry{nodeIndex, uint32_t(subMesh)};
+    DrawMeshParticlesBatch(queue, &entry, 1, Mask);
+}
+
+// Identity world matrix (particle geometry is in world space), then the mask's state.
+GfxDevice& BeginParticleDraw(int maskInteraction)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+    if (maskInteraction == 1 || maskInteraction == 2)
+        device.SetStencilState(ParticleSystemRenderer::GetMaskStencilState(maskInteraction), ParticleSystemRenderer::kMaskStencilReference);
+    return device;
 }
 } // namespace
 
@@ -114,6 +134,8 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
         data.channels = renderer.GetVertexLayout().channels;
         data.vertexStride = renderer.GetVertexLayout().stride;
         data.meshCount = 0;
+        data.meshVertexTotal = data.meshIndexTotal = 0;
+        data.meshIndex32 = 0;
         data.trailVertexCount = 0;
         // Particles are drawn with the renderer's first material; without one there is
         // nothing to draw them with.
@@ -122,11 +144,14 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
             data.particleCount = 0;
             continue;
         }
-        // Mesh particles are not drawn by this submission.
-        if (!DrawsQuads(renderer.renderMode) || particles == 0)
+        const bool meshes = renderer.renderMode == ParticleSystemRenderer::kRenderMesh;
+        const bool quadsMode = DrawsQuads(renderer.renderMode);
+        // Mesh particles need their first mesh with vertex data.
+        const bool canDraw = quadsMode || (meshes && renderer.GetCachedMesh(0) != nullptr && renderer.GetCachedMesh(0)->HasVertexData());
+        if (!canDraw || particles == 0)
         {
-            if (!DrawsQuads(renderer.renderMode))
-                data.particleCount = renderer.renderMode == ParticleSystemRenderer::kRenderNone ? data.particleCount : 0;
+            if (!canDraw && renderer.renderMode != ParticleSystemRenderer::kRenderNone)
+                data.particleCount = 0;
             continue;
         }
         // A layout without bytes has nothing to write (and nothing to align to).
@@ -136,19 +161,47 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
             data.particleCount = 0;
             continue;
         }
-        const uint32_t padded = uint32_t((particles + 3) & ~size_t(3));
         ParticleSystemGeometryJob& job = batch->records[entries];
         InitParticleGeometryJob(job, system);
+        if (meshes)
+            system->GetParticles().AddAxisOfRotation();
         PrepareParticleGeometryParameters(renderer, *system, context, job.parameters, job.settings);
-        data.vertexOffset = RoundUpToMultiple(vertexBytes, stride);
         DynamicGeometryJobRecord& descriptor = batch->descriptors[entries];
-        descriptor.vertexCount = 4 * padded;
-        descriptor.indexCount = 0;
-        descriptor.vertexStride = stride;
-        descriptor.indexStride = 2;
+        data.vertexOffset = RoundUpToMultiple(vertexBytes, stride);
+        if (meshes)
+        {
+            if (!PrepareMeshParticleBuffers(renderer, system->GetParticles(), job.mesh))
+            {
+                WarningStringObject(kMesh32BitIndicesMessage, renderer.GetInstanceID());
+                ReleaseParticleMeshReferences(job.mesh);
+                InitParticleGeometryJob(job, nullptr);
+                data.particleCount = 0;
+                continue;
+            }
+            const uint32_t indexSize = job.mesh.index32 == 1 ? 4 : 2;
+            descriptor.vertexCount = job.mesh.vertexTotal;
+            descriptor.indexCount = job.mesh.indexTotal;
+            descriptor.vertexStride = stride;
+            descriptor.indexStride = indexSize;
+            data.indexOffset = RoundUpToMultiple(indexBytes, indexSize);
+            data.meshCount = uint32_t(job.mesh.meshCount);
+            data.meshVertexTotal = job.mesh.vertexTotal;
+            data.meshIndexTotal = job.mesh.indexTotal;
+            data.meshIndex32 = uint8_t(job.mesh.index32);
+            indexBytes = data.indexOffset + job.mesh.indexTotal * indexSize;
+            vertexBytes = data.vertexOffset + stride * job.mesh.vertexTotal;
+        }
+        else
+        {
+            const uint32_t padded = uint32_t((particles + 3) & ~size_t(3));
+            descriptor.vertexCount = 4 * padded;
+            descriptor.indexCount = 0;
+            descriptor.vertexStride = stride;
+            descriptor.indexStride = 2;
+            quads = std::max(quads, padded);
+            vertexBytes = data.vertexOffset + stride * 4 * padded;
+        }
         AddParticleGeometryJobReference(job);
-        quads = std::max(quads, padded);
-        vertexBytes = data.vertexOffset + stride * 4 * padded;
         targets[entries] = &data;
         ++entries;
     }
@@ -198,11 +251,7 @@ void DrawQuadParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntr
 {
     if (count == 0 || !HasGfxDevice())
         return;
-    GfxDevice& device = GetGfxDevice();
-    device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
-    if (maskInteraction == 1 || maskInteraction == 2)
-        device.SetStencilState(ParticleSystemRenderer::GetMaskStencilState(maskInteraction), ParticleSystemRenderer::kMaskStencilReference);
-
+    GfxDevice& device = BeginParticleDraw(maskInteraction);
     std::vector<DrawBuffersRange> ranges;
     ranges.reserve(size_t(count) * 2);
     const ParticleRenderData* first = nullptr;
@@ -244,6 +293,57 @@ void DrawQuadParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntr
     device.DrawBuffersAfterGeometryJobs(first->geometryFence, args, ranges.data(), int(ranges.size()));
 }
 
+void DrawMeshParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntry* entries, uint32_t count, int maskInteraction)
+{
+    if (count == 0 || !HasGfxDevice())
+        return;
+    GfxDevice& device = BeginParticleDraw(maskInteraction);
+    std::vector<DrawBuffersRange> ranges;
+    ranges.reserve(size_t(count) * 2);
+    const ParticleRenderData* first = nullptr;
+    for (uint32_t e = 0; e < count; ++e)
+    {
+        const ParticleRenderNodeData* node = NodeDataOf(queue, entries[e].node);
+        if (node == nullptr || entries[e].material == kTrailMaterialIndex)
+            continue;
+        const ParticleRenderData& data = node->data;
+        if (data.particleCount == 0 || data.meshIndexTotal == 0 || data.vertexStride == 0 || data.geometryFence == kNoGeometryJobFence)
+            continue;
+        if (first == nullptr)
+            first = &data;
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangles;
+        range.firstIndexByte = data.indexOffset;
+        range.indexCount = data.meshIndexTotal;
+        range.baseVertex = (data.vertexOffset + data.vertexStride - 1) / data.vertexStride;
+        range.firstVertex = 0;
+        range.vertexCount = data.meshVertexTotal;
+        ranges.push_back(range);
+    }
+    if (first == nullptr)
+        return;
+    GeometryJobDrawArgs args;
+    args.vertexBuffer = first->vertexBuffer;
+    args.vertexStride = first->vertexStride;
+    args.indexBuffer = first->indexBuffer;
+    args.indexSize = first->meshIndex32 == 1 ? 4 : 2;
+    args.declaration = device.GetVertexDeclaration(first->channels);
+    device.DrawBuffersAfterGeometryJobs(first->geometryFence, args, ranges.data(), int(ranges.size()));
+}
+
+void DrawMeshParticlesNode0(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
+{
+    DrawMeshParticlesNodeFor<0>(queue, nodeIndex, channelMask, subMesh);
+}
+void DrawMeshParticlesNode1(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
+{
+    DrawMeshParticlesNodeFor<1>(queue, nodeIndex, channelMask, subMesh);
+}
+void DrawMeshParticlesNode2(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
+{
+    DrawMeshParticlesNodeFor<2>(queue, nodeIndex, channelMask, subMesh);
+}
+
 void DrawQuadParticlesNode0(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
 {
     DrawQuadParticlesNodeFor<0>(queue, nodeIndex, channelMask, subMesh);
@@ -259,7 +359,8 @@ void DrawQuadParticlesNode2(const RenderNodeQueue& queue, uint32_t nodeIndex, ui
 
 bool IsParticleRenderNode(const RenderNode& node)
 {
-    return node.draw == &DrawQuadParticlesNode0 || node.draw == &DrawQuadParticlesNode1 || node.draw == &DrawQuadParticlesNode2;
+    return node.draw == &DrawQuadParticlesNode0 || node.draw == &DrawQuadParticlesNode1 || node.draw == &DrawQuadParticlesNode2 ||
+           node.draw == &DrawMeshParticlesNode0 || node.draw == &DrawMeshParticlesNode1 || node.draw == &DrawMeshParticlesNode2;
 }
 
 void ParticleSystemRenderer::PrepareGeometryJobs(void** renderers, size_t count, void* camera)
@@ -303,7 +404,10 @@ int32_t ParticleSystemRenderer::AddAsRenderNode(RenderNode* nodes, const RenderN
     node.instanceID = GetInstanceID();
     node.rendererType = static_cast<int32_t>(GetRendererType());
     node.rendererData = copy;
-    node.draw = maskInteraction == 1 ? &DrawQuadParticlesNode1 : maskInteraction == 2 ? &DrawQuadParticlesNode2 : &DrawQuadParticlesNode0;
+    if (renderMode == kRenderMesh)
+        node.draw = maskInteraction == 1 ? &DrawMeshParticlesNode1 : maskInteraction == 2 ? &DrawMeshParticlesNode2 : &DrawMeshParticlesNode0;
+    else
+        node.draw = maskInteraction == 1 ? &DrawQuadParticlesNode1 : maskInteraction == 2 ? &DrawQuadParticlesNode2 : &DrawQuadParticlesNode0;
     node.reservedWords[1] = kParticleNodeCustomDraw;
     node.meshKey = GetBatchingKey();
     return static_cast<int32_t>(context.nodeIndex);

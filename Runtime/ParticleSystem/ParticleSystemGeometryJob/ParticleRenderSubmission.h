@@ -48,7 +48,15 @@ void DrawQuadParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntr
 void DrawQuadParticlesNode0(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
 void DrawQuadParticlesNode1(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
 void DrawQuadParticlesNode2(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
+// The mesh-particle draws of a batch: one draw for all expanded mesh particles.
+void DrawMeshParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntry* entries, uint32_t count, int maskInteraction);
+void DrawMeshParticlesNode0(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
+void DrawMeshParticlesNode1(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
+void DrawMeshParticlesNode2(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
 bool IsParticleRenderNode(const RenderNode& node);
+
+inline constexpr const char* kMesh32BitIndicesMessage =
+    "Trying to render a mesh with 32 bit indices, but only 16 bit indices are supported on this platform.";
 
 // Registers and removes the renderer type's callback.
 void RegisterParticleRenderSubmission();

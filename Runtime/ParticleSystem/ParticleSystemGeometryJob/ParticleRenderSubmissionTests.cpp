@@ -6,6 +6,10 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -28,11 +32,18 @@ constexpr int32_t kSubmissionMaterialID = 4242;
 class ParticleSubmissionTest : public ParticleSystemComponentTest, public testing::WithParamInterface<int>
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        ParticleSystemComponentTest::RegisterMoreTestClasses();
+        RegisterMeshClass();
+    }
     void SetUp() override
     {
         SetJobWorkerCountOverride(GetParam());
         InitJobSystem();
         ParticleSystemComponentTest::SetUp();
+        ResetGraphicsCaps();
+        InstallSharedMeshDataReleaser();
         SetGfxDevice(&m_Device);
         SetRenderBufferManager(&m_Buffers);
         ParticleSystemRenderer::CreateMaskStencilStates();
@@ -46,6 +57,8 @@ protected:
         m_Buffers.Cleanup();
         ParticleSystemRenderer::ReleaseMaskStencilStates();
         ParticleSystemComponentTest::TearDown();
+        SetSharedMeshDataReleaser(nullptr);
+        ResetGraphicsCaps();
         SetRenderBufferManager(nullptr);
         SetGfxDevice(nullptr);
         ShutdownJobSystem();
@@ -73,6 +86,24 @@ protected:
         renderer->SetMaterialID(kSubmissionMaterialID, 0);
         renderer->SetStreamLayoutHash(0);
         return renderer;
+    }
+
+    // A readable mesh of `vertices` positions with one triangle.
+    Mesh* MakeSubmissionMesh(uint32_t vertices, int32_t indexFormat)
+    {
+        Mesh* mesh = NewObject<Mesh>();
+        mesh->ResizeVertices(vertices, 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        SubMesh part;
+        part.indexCount = 3;
+        part.topology = kMeshTopologyTriangles;
+        const uint32_t wide[3] = {0, 1, 2};
+        const uint16_t narrow[3] = {0, 1, 2};
+        if (indexFormat == kMeshIndexFormat32)
+            mesh->SetIndexData(kMeshIndexFormat32, wide, 3, &part, 1);
+        else
+            mesh->SetIndexData(kMeshIndexFormat16, narrow, 3, &part, 1);
+        mesh->RecalculateBounds();
+        return mesh;
     }
 
     // The type's callback, as the camera loop runs it, with a camera 10 units up the z
@@ -279,6 +310,40 @@ TEST_P(ParticleSubmissionTest, TheLastJobReferenceFreesTheParticles)
     EXPECT_EQ(nullptr, first.particles);
     ReleaseParticleGeometryJob(second);
     EXPECT_EQ(nullptr, second.modules);
+}
+
+TEST_P(ParticleSubmissionTest, MeshParticlesReserveWhatFitsAndDrawOnce)
+{
+    GetGraphicsCaps().has32BitIndexBuffer = false;
+    ParticleSystemRenderer* renderer = MakeParticles(100, ParticleSystemRenderer::kRenderMesh);
+    renderer->SetMeshID(0, MakeSubmissionMesh(1000, kMeshIndexFormat16)->GetInstanceID());
+    renderer->UpdateCachedMeshes();
+    renderer->SetStreamLayoutHash(0);
+    ParticleSystemRenderer* wide = MakeParticles(3, ParticleSystemRenderer::kRenderMesh);
+    wide->SetMeshID(0, MakeSubmissionMesh(4, kMeshIndexFormat32)->GetInstanceID());
+    wide->UpdateCachedMeshes();
+    wide->SetStreamLayoutHash(0);
+    LogCapture log;
+    Submit({renderer, wide});
+    EXPECT_EQ(1, log.Count(kMesh32BitIndicesMessage));
+    EXPECT_EQ(0u, wide->GetRenderData().particleCount) << "a renderer that needs 32-bit indices draws no particles";
+    const auto& batches = m_Device.GetScheduledGeometryBatches();
+    ASSERT_EQ(1u, batches.size());
+    ASSERT_EQ(1u, batches[0].size()) << "one mesh entry, no quad index list";
+    EXPECT_EQ(65000u, batches[0][0].vertexCount);
+    EXPECT_EQ(65u * 3u, batches[0][0].indexCount);
+    EXPECT_EQ(2u, batches[0][0].indexStride);
+
+    Nodes nodes;
+    ASSERT_EQ(0, nodes.Add(*renderer));
+    EXPECT_EQ(-1, nodes.Add(*wide));
+    m_Device.ClearCalls();
+    nodes.queue.nodes[0].draw(nodes.queue, 0, 0, 0);
+    EXPECT_EQ(1, m_Device.CountCalls("DrawBuffersAfterGeometryJobs"));
+    const auto& ranges = m_Device.GetDrawnRanges();
+    ASSERT_EQ(1u, ranges.size());
+    EXPECT_EQ(65u * 3u, ranges[0].range.indexCount);
+    EXPECT_EQ(65000u, ranges[0].range.vertexCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, ParticleSubmissionTest, testing::Values(0, 1, 8));

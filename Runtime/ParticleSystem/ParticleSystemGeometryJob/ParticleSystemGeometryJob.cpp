@@ -6,6 +6,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/BillboardGeometry.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 
@@ -40,7 +41,7 @@ void ParticleJobBatch::Destroy(ParticleJobBatch* batch)
 
 void InitParticleGeometryJob(ParticleSystemGeometryJob& job, ParticleSystem* system)
 {
-    job.meshCount = 0;
+    job.mesh = ParticleMeshBlock();
     if (system == nullptr)
     {
         job.particles = nullptr;
@@ -60,6 +61,7 @@ void AddParticleGeometryJobReference(ParticleSystemGeometryJob& job)
 
 void ReleaseParticleGeometryJob(ParticleSystemGeometryJob& job)
 {
+    ReleaseParticleMeshReferences(job.mesh);
     if (job.particles == nullptr)
         return;
     ParticleSystemParticles* particles = job.particles;
@@ -86,7 +88,7 @@ void FillQuadIndices(uint16_t* indices, uint32_t indexCount)
     }
 }
 
-size_t GenerateParticleGeometry(ParticleSystemGeometryJob& job, uint8_t* vertices, uint8_t*)
+size_t GenerateParticleGeometry(ParticleSystemGeometryJob& job, uint8_t* vertices, uint8_t* indices)
 {
     if (job.particles == nullptr || job.modules == nullptr)
         return 0;
@@ -100,7 +102,9 @@ size_t GenerateParticleGeometry(ParticleSystemGeometryJob& job, uint8_t* vertice
     try
     {
         PrepareParticlesForGeometry(modules, scratch, particles, job.parameters, job.settings);
-        if (job.meshCount == 0)
+        if (job.mesh.meshCount > 0)
+            written = GenerateMeshParticleGeometry(job.mesh, job.parameters, particles, scratch, job.settings, vertices, indices);
+        else
         {
             const ParticleBillboardKind kind = SelectBillboardKind(job.settings, job.parameters, particles);
             written = GenerateBillboardGeometry(kind, BillboardNeedsGeneralForm(job.settings, particles), vertices, job.parameters, job.settings,
@@ -121,10 +125,18 @@ void ParticleGeometryJobEntry(void* userData, uint32_t index)
     ParticleJobBatch& batch = *static_cast<ParticleJobBatch*>(userData);
     const DynamicGeometryJobRecord& descriptor = batch.descriptors[index];
     ParticleSystemGeometryJob& record = batch.records[index];
-    if (descriptor.indices != nullptr && descriptor.vertices == nullptr)
-        FillQuadIndices(static_cast<uint16_t*>(descriptor.indices), descriptor.indexCount);
-    else if (descriptor.vertices != nullptr)
-        GenerateParticleGeometry(record, static_cast<uint8_t*>(descriptor.vertices), static_cast<uint8_t*>(descriptor.indices));
+    try
+    {
+        if (descriptor.indices != nullptr && descriptor.vertices == nullptr)
+            FillQuadIndices(static_cast<uint16_t*>(descriptor.indices), descriptor.indexCount);
+        else if (descriptor.vertices != nullptr)
+            GenerateParticleGeometry(record, static_cast<uint8_t*>(descriptor.vertices), static_cast<uint8_t*>(descriptor.indices));
+    }
+    catch (...)
+    {
+        ReleaseParticleGeometryJob(record);
+        throw;
+    }
     ReleaseParticleGeometryJob(record);
 }
 

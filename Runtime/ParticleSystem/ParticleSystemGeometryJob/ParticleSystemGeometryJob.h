@@ -18,13 +18,38 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleGeometryParameters.h"
 
 struct DynamicGeometryJobRecord;
+struct SharedMeshData;
 class ParticleSystem;
+
+// One mesh a mesh-particle job draws: its index list (the renderer's triangle-list copy of
+// a strip mesh, else the mesh's own) and a counted reference on its data.
+struct ParticleMeshRecord
+{
+    uint32_t sourceIndex32 = 0; // 1: the index list holds 32-bit indices
+    uint32_t indexCount = 0;
+    const uint8_t* indexData = nullptr;
+    uint32_t instanceCount = 0;
+    SharedMeshData* mesh = nullptr;
+    uint32_t vertexCount = 0;
+};
+
+// The meshes of a mesh-particle job and what its ranges hold.
+struct ParticleMeshBlock
+{
+    int32_t meshCount = 0;
+    ParticleMeshRecord meshes[4];
+    uint32_t vertexTotal = 0;
+    uint32_t indexTotal = 0;
+    uint32_t index32 = 0; // 1: the batch's index range for this system holds 32-bit indices
+    Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+};
 
 struct ParticleSystemGeometryJob
 {
     MemLabelId label = kMemParticles;
     ParticleGeometryParameters parameters;
-    int32_t meshCount = 0;
+    ParticleMeshBlock mesh;
     ParticleRendererSettings settings;
     ParticleSystemParticles* particles = nullptr;
     ParticleSystemModuleSet* modules = nullptr;
@@ -47,7 +72,8 @@ struct ParticleJobBatch
 void InitParticleGeometryJob(ParticleSystemGeometryJob& job, ParticleSystem* system);
 // Takes one more reference on the record's particles.
 void AddParticleGeometryJobReference(ParticleSystemGeometryJob& job);
-// Drops the record's reference; the last one destroys the particles and the modules.
+// Drops the record's mesh references and its reference on the particles; the last one
+// destroys the particles and the modules.
 void ReleaseParticleGeometryJob(ParticleSystemGeometryJob& job);
 
 // Six 16-bit indices 4q, 4q + 1, 4q + 2, 4q, 4q + 2, 4q + 3 for every whole quad of
