@@ -31,6 +31,9 @@ public:
                               NavMeshPolyRef* cornerPolys, int* cornerCount) const;
     void OptimizeVisibility(const Vector3f& next, const NavMeshQuery* query, const QueryFilter* filter);
     void SnapToTarget();
+    // Replaces the start of the path up to the last polygon it shares with the prefix by
+    // the prefix; false, leaving the path, when they share none.
+    bool MergePrefix(const NavMeshPolyRef* prefix, int count) { return MergePathPrefix(m_Path, prefix, count); }
     bool MoveOverOffMeshLink(NavMeshPolyRef linkRef, const Vector3f& agentPos, Vector3f* linkStart, Vector3f* linkEnd);
 
     const Vector3f& GetPosition() const { return m_Position; }

@@ -565,3 +565,44 @@ void CrowdManager::UpdatePathRequests()
         m_RequestQueue.erase(m_RequestQueue.begin() + long(i));
     }
 }
+
+void CrowdManager::UpdateTopologyOptimization(float dt)
+{
+    int chosen = -1;
+    float longest = 0.5f;
+    for (int i = 0; i < m_AgentCapacity; ++i)
+    {
+        CrowdAgent& agent = m_Agents[size_t(i)];
+        if (!(agent.flags & kCrowdAgentActive) || agent.moveState != kCrowdMoveMoving || agent.corridor.GetPathCount() < 3)
+            continue;
+        agent.topologyTimer += dt;
+        if (agent.topologyTimer > longest)
+        {
+            longest = agent.topologyTimer;
+            chosen = i;
+        }
+    }
+    if (chosen < 0 || !m_NavMeshQuery)
+        return;
+    CrowdAgent& agent = m_Agents[size_t(chosen)];
+    AgentCorridor& corridor = agent.corridor;
+    const QueryFilter& filter = m_Filters[size_t(chosen)];
+    NavMeshStatus status = m_NavMeshQuery->InitSlicedFindPath(corridor.GetFirstPoly(), corridor.GetLastPoly(), corridor.GetPosition(),
+                                                              corridor.GetTarget(), &filter);
+    if (!NavMeshStatusFailed(status))
+    {
+        int iterations = 0;
+        status = m_NavMeshQuery->UpdateSlicedFindPath(8, &iterations);
+        if (status & kNavMeshSuccess)
+        {
+            NavMeshPolyRef found[8];
+            int count = 0;
+            status = m_NavMeshQuery->FinalizeSlicedFindPathPartial(corridor.GetPath(), corridor.GetPathCount(), &count);
+            if (!NavMeshStatusFailed(status))
+                status = m_NavMeshQuery->GetPath(found, &count, 8);
+            if (!NavMeshStatusFailed(status) && count > 0)
+                corridor.MergePrefix(found, count);
+        }
+    }
+    agent.topologyTimer = 0.0f;
+}

@@ -52,6 +52,9 @@ public:
     // Runs the queued searches in order within the iteration budget and hands finished
     // paths to their agents' corridors.
     void UpdatePathRequests();
+    // Shortens the start of one moving agent's corridor by a small search: the agent that
+    // waited longest beyond half a second since its last turn.
+    void UpdateTopologyOptimization(float dt);
     // Places the agent at the position along the surface; jobs of the transform dispatch
     // call it concurrently for distinct agents with distinct query indices.
     void MoveAgent(CrowdHandle handle, int queryIndex, const Vector3f& position);

@@ -316,3 +316,36 @@ TEST(CrowdManager, RemovingASearchingAgentFreesTheSearchForTheNext)
     row.crowd.UpdatePathRequests();
     EXPECT_EQ(row.crowd.GetAgent(b)->corridor.GetPathCount(), 4);
 }
+
+TEST(CrowdManager, TopologyOptimizationShortensADetourOfTheAgentThatWaitedLongest)
+{
+    // Four quads in a square: the corridor goes round by the far side, from A to D.
+    NavMesh mesh;
+    NavMeshTileBuilder builder;
+    const int A = builder.AddQuad(0, 0, 1, 1), D = builder.AddQuad(1, 0, 2, 1);
+    const int B = builder.AddQuad(0, 1, 1, 2), C = builder.AddQuad(1, 1, 2, 2);
+    const NavMeshPolyRef base = AddBuiltTile(mesh, builder, 1);
+    const auto ref = [base](int i) { return base | NavMeshPolyRef(i); };
+    CrowdManager crowd;
+    crowd.Initialize(4);
+    crowd.SetNavMesh(&mesh, 4096);
+    const CrowdHandle h = crowd.AddAgent(Vector3f(0.5f, 0, 0.5f), 0xffffffffu, 0, ManagedAgentParams());
+    const CrowdHandle idle = crowd.AddAgent(Vector3f(0.5f, 0, 0.6f), 0xffffffffu, 0, ManagedAgentParams());
+    CrowdAgent& agent = *crowd.GetAgent(h);
+    const NavMeshPolyRef detour[] = {ref(A), ref(B), ref(C), ref(D)};
+    agent.corridor.SetPath(Vector3f(1.5f, 0, 0.5f), detour, 4, false, nullptr);
+    agent.moveState = kCrowdMoveMoving;
+    crowd.GetAgent(idle)->corridor.SetPath(Vector3f(1.5f, 0, 0.5f), detour, 4, false, nullptr);
+
+    // Exactly half a second is not enough; only moving agents count.
+    crowd.UpdateTopologyOptimization(0.25f);
+    crowd.UpdateTopologyOptimization(0.25f);
+    EXPECT_EQ(agent.corridor.GetPathCount(), 4);
+    EXPECT_EQ(agent.topologyTimer, 0.5f);
+    EXPECT_EQ(crowd.GetAgent(idle)->topologyTimer, 0.0f);
+    crowd.UpdateTopologyOptimization(0.25f);
+    EXPECT_EQ(agent.topologyTimer, 0.0f);
+    ASSERT_EQ(agent.corridor.GetPathCount(), 2);
+    EXPECT_EQ(agent.corridor.GetPath()[0], ref(A));
+    EXPECT_EQ(agent.corridor.GetPath()[1], ref(D));
+}
