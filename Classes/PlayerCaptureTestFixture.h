@@ -146,7 +146,7 @@ protected:
         return WriteEditedBundle(name, [&](std::string& description) { Replace(description, replaced, replacement); });
     }
     // The default description's cube alone, unlit and point-filtered, drawn by the
-    // description's own program: no ground, lights, figure, sprite or box. The replacement follows.
+    // description's own program: no ground, lights, figure, sprites or sparks. The replacement follows.
     std::string WriteUnlitCubeBundle(const std::string& name, const std::string& replaced = std::string(), const std::string& replacement = std::string())
     {
         return WriteEditedBundle(name, [&](std::string& description) {
@@ -156,17 +156,23 @@ protected:
                                                                   {"figure = Figure\n", "figure-bend = 60\n"},
                                                                   {"sprite = Crate\n", "box-collider-color = 0.35 0.35 0.4 1\n"}};
             for (const auto& [firstLine, lastLine] : blocks)
-            {
-                const size_t first = description.find(firstLine);
-                const size_t last = description.find(lastLine);
-                EXPECT_TRUE(first != std::string::npos && last != std::string::npos && first < last) << firstLine;
-                if (first != std::string::npos && last != std::string::npos && first < last)
-                    description.erase(first, last + lastLine.size() - first);
-            }
+                EraseLines(description, firstLine, lastLine);
+            EraseSparks(description);
             if (!replaced.empty())
                 Replace(description, replaced, replacement);
         });
     }
+    // Takes out the lines from the one that starts with firstLine to the one lastLine is.
+    static void EraseLines(std::string& description, const std::string& firstLine, const std::string& lastLine)
+    {
+        const size_t first = description.find(firstLine);
+        const size_t last = description.find(lastLine);
+        EXPECT_TRUE(first != std::string::npos && last != std::string::npos && first < last) << firstLine;
+        if (first != std::string::npos && last != std::string::npos && first < last)
+            description.erase(first, last + lastLine.size() - first);
+    }
+    // The default scene's sparks, which never come to rest.
+    static void EraseSparks(std::string& description) { EraseLines(description, "particle-system = Sparks\n", "particle-system-lifetime = 1.2\n"); }
     static void Replace(std::string& text, const std::string& replaced, const std::string& replacement)
     {
         const size_t at = text.find(replaced);

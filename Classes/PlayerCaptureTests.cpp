@@ -138,7 +138,13 @@ TEST_F(PlayerCaptureTest, TheFirstFrameMatchesTheGoldenImage)
 // and the scene's frame is taken within a budget of frames.
 TEST_F(PlayerCaptureTest, TheSplashShowsWhileTheFirstSceneLoadsAndThenGivesWayToIt)
 {
-    const std::string bundle = WriteBundleCopy("splash", "show-splash = false", "show-splash = true");
+    // The sparks, which never come to rest, would differ after a later start: both runs are
+    // without them.
+    const std::string bundle = WriteEditedBundle("splash", [](std::string& description) {
+        Replace(description, "show-splash = false", "show-splash = true");
+        EraseSparks(description);
+    });
+    const std::string withoutSplash = WriteEditedBundle("nosplash", [](std::string& description) { EraseSparks(description); });
     constexpr uint8_t kSplashBackground[4] = {35, 31, 32, 255};
     CapturedFrame splash, scene, plain;
     ASSERT_TRUE(Capture(splash, 1, bundle));
@@ -168,7 +174,7 @@ TEST_F(PlayerCaptureTest, TheSplashShowsWhileTheFirstSceneLoadsAndThenGivesWayTo
             break;
     }
     ASSERT_TRUE(loaded) << m_LastRun.output;
-    ASSERT_TRUE(Capture(plain, taken));
+    ASSERT_TRUE(Capture(plain, taken, withoutSplash));
     EXPECT_EQ(scene.pixels, plain.pixels) << "the frame after the splash differs from the frame without it";
 }
 

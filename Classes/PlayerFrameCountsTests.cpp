@@ -52,7 +52,10 @@ TEST_F(PlayerCaptureTest, TheLastFramesCountsArePrintedOnceAndShowTheLitScene)
         EXPECT_GE(counts->shadowCasters, 1);
     }
     EXPECT_EQ(later.drawCalls, first.drawCalls);
-    EXPECT_EQ(later.triangles, first.triangles);
     EXPECT_EQ(later.visibleRenderers, first.visibleRenderers);
+    // The sparks' quads grow in number as the system emits, but a sum over six frames would
+    // be six times the first frame's.
+    EXPECT_GE(later.triangles, first.triangles);
+    EXPECT_LT(later.triangles, first.triangles * 2);
 }
 } // namespace

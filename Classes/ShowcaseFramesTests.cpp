@@ -5,6 +5,9 @@
 
 #include "Classes/PlayerCaptureTestFixture.h"
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
 constexpr int kShowcaseFrames[] = {1, 30, 60};
@@ -59,7 +62,7 @@ TEST_F(PlayerCaptureTest, TheSunShadesTheCubeAndCastsItsShadowAndTheLampTintsThe
 
 // The red crate starts above the shelf, falls under the 2D gravity, lands on the shelf's
 // box collider and comes to rest there: at frame 1 it is up in the sky, by frame 60 it is
-// down by the shelf, and frames 55 and 60 are the same.
+// down by the shelf, and frames 55 and 60 are the same around it.
 TEST_F(PlayerCaptureTest, TheCrateFallsOntoTheShelfAndComesToRest)
 {
     const std::string folder = m_Folder + "/crate";
@@ -85,7 +88,12 @@ TEST_F(PlayerCaptureTest, TheCrateFallsOntoTheShelfAndComesToRest)
     EXPECT_EQ(redPixels(first, 90, 160), 0);
     EXPECT_EQ(redPixels(last, 0, 60), 0) << "the crate has fallen";
     EXPECT_GT(redPixels(last, 90, 160), 100) << "the crate lies on the shelf";
-    EXPECT_EQ(CountDifferingPixels(settling, last), 0u) << "the crate is at rest";
+    // The left third, where the crate and the shelf are (the sparks fly on the right).
+    size_t moved = 0;
+    for (uint32_t y = 0; y < last.height; ++y)
+        for (uint32_t x = 0; x < last.width / 3; ++x)
+            moved += std::memcmp(settling.At(x, y), last.At(x, y), 4) != 0 ? 1 : 0;
+    EXPECT_EQ(moved, 0u) << "the crate is at rest";
 }
 
 // The green figure stands straight until PlayProbe sets its animator's "Bend" at one
@@ -130,5 +138,42 @@ TEST_F(PlayerCaptureTest, TheFigureStandsUntilTheProbeBendsItAtOneSecond)
     for (size_t at = run.output.find("PlayProbe bends the figure"); at != std::string::npos; at = run.output.find("PlayProbe bends the figure", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << run.output;
+}
+
+// The sparks rise behind the figure as quads facing the camera: the burst is there in the
+// first frame, and the rate keeps them coming, so frames 30 and 60 show sparks too, at
+// other places; a second run draws the same sparks (the system's seed is fixed).
+TEST_F(PlayerCaptureTest, TheSparksBurstAtTheStartKeepComingAndRepeatFromTheirSeed)
+{
+    const std::string folder = m_Folder + "/sparks";
+    const std::string again = m_Folder + "/sparks-again";
+    for (const std::string& capture : {folder, again})
+    {
+        const Run run = RunPlayer({"--frames", "60", "--size", "640x360", "--capture-frames", "1,30,60", "--capture", capture});
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    // The sparks' yellow pixels above the ground right of the cube.
+    auto sparkPixels = [](const CapturedFrame& frame) {
+        std::vector<size_t> found;
+        for (uint32_t y = 40; y < 200; ++y)
+            for (uint32_t x = 370; x < 600; ++x)
+            {
+                const uint8_t* pixel = frame.At(x, y);
+                if (pixel[0] > 200 && pixel[1] > 150 && pixel[2] < 120)
+                    found.push_back(size_t(y) * frame.width + x);
+            }
+        return found;
+    };
+    std::vector<std::vector<size_t>> sparks;
+    for (const char* name : {"Frame1.png", "Frame30.png", "Frame60.png"})
+    {
+        CapturedFrame frame, repeated;
+        ASSERT_TRUE(ReadCapturedFrame(folder + "/" + name, frame)) << name;
+        ASSERT_TRUE(ReadCapturedFrame(again + "/" + name, repeated)) << name;
+        sparks.push_back(sparkPixels(frame));
+        EXPECT_GT(sparks.back().size(), 40u) << name;
+        EXPECT_EQ(CountDifferingPixels(frame, repeated), 0u) << name << " of the second run";
+    }
+    EXPECT_NE(sparks[1], sparks[2]) << "the sparks move on between frames 30 and 60";
 }
 } // namespace

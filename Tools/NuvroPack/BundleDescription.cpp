@@ -453,6 +453,33 @@ bool ApplyFigureEntry(SceneFigureDescription& figure, const std::string& key, co
     return false;
 }
 
+bool ApplyParticlesEntry(SceneParticlesDescription& particles, const std::string& key, const std::string& value, std::string& error)
+{
+    if (particles.name.empty())
+    {
+        error = key + " needs a particle-system entry before it";
+        return false;
+    }
+    if (key == "particle-system-position")
+        return ParseFloats(value, 3, -kLargestCoordinate, kLargestCoordinate, particles.position, error);
+    if (key == "particle-system-seed")
+        return ParseInt(value, 1, 0x7FFFFFFF, particles.seed, error);
+    if (key == "particle-system-rate")
+        return ParseFloat(value, 0.0f, 10000.0f, particles.rate, error);
+    if (key == "particle-system-burst")
+        return ParseInt(value, 0, 10000, particles.burst, error);
+    if (key == "particle-system-color")
+        return ParseFloats(value, 4, 0.0f, 1.0f, particles.color, error);
+    if (key == "particle-system-size")
+        return ParseFloat(value, 0.001f, 1000.0f, particles.size, error);
+    if (key == "particle-system-speed")
+        return ParseFloat(value, 0.0f, 1000.0f, particles.speed, error);
+    if (key == "particle-system-lifetime")
+        return ParseFloat(value, 0.01f, 1000.0f, particles.lifetime, error);
+    error = "unknown key '" + key + "'";
+    return false;
+}
+
 // An assembly's file name: "Name.dll", with no folder in it.
 bool CheckAssemblyName(const std::string& name, std::string& error)
 {
@@ -684,7 +711,9 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         return ReadShaderSource(value, folder, description.shader.source, description.shader.sourcePath, error, "shader-source");
     }
     else if (key == "particle-system")
-        return NameTheSceneObject(description.particleSystemName, value, "particle system", "a particle system needs a game object name", error);
+        return NameTheSceneObject(description.particles.name, value, "particle system", "a particle system needs a game object name", error);
+    else if (key.rfind("particle-system-", 0) == 0)
+        return ApplyParticlesEntry(description.particles, key, value, error);
     else if (key == "graphics-api")
     {
         int renderer = 0;

@@ -93,6 +93,22 @@ struct SceneFigureDescription
     float bend = 60.0f;
 };
 
+// A particle system of the first scene, seeded so that every run emits alike: a burst of
+// `burst` particles when it starts and `rate` a second after that, each starting at `size`
+// and `speed` in `color` and living `lifetime` seconds, drawn as quads facing the camera.
+struct SceneParticlesDescription
+{
+    std::string name;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    int seed = 1;
+    float rate = 10.0f;
+    int burst = 0;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float size = 1.0f;
+    float speed = 5.0f;
+    float lifetime = 5.0f;
+};
+
 // Shadows a light casts.
 enum SceneLightShadows
 {
@@ -222,8 +238,8 @@ struct BundleDescription
     SceneBehaviourDescription behaviour;
     // In call order.
     std::vector<RunOnLoadMethodDescription> runOnLoadMethods;
-    // Empty means none.
-    std::string particleSystemName;
+    // An empty name means none.
+    SceneParticlesDescription particles;
     BundleShaderDescription shader;
     // The game's content (Tools/NuvroPack/GameContent) goes into the resources when set,
     // with the literals of the content manifest: its text and the file it came from.

@@ -108,8 +108,16 @@ const BundleDescriptionKey kKeys[] = {
     {"figure-width", "the bar's width and depth in world units", "0.001 to 1000", "0.3", "0.3"},
     {"figure-color", "the bar's colour", "r g b a, each 0 to 1", "1 1 1 1", "0.2 0.8 0.4 1"},
     {"figure-bend", "how far the bend turns the upper bone about z, in degrees", "-180 to 180", "60", "60"},
-    {"particle-system", "a game object in the first scene with a particle system of the defaults and its renderer", "a name; one system",
-     "none", "Sparks"},
+    {"particle-system", "a game object in the first scene with a seeded particle system and its renderer, which draws the particles as quads facing the camera",
+     "a name; one system", "none", "Sparks"},
+    {"particle-system-position", "where the system emits from", "x y z, each within -100000 to 100000", "0 0 0", "-0.5 1 -1"},
+    {"particle-system-seed", "the seed every play of the system starts from", "1 to 2147483647", "1", "7"},
+    {"particle-system-rate", "particles emitted a second", "0 to 10000", "10", "20"},
+    {"particle-system-burst", "particles emitted at once when the system starts (0 for no burst)", "0 to 10000", "0", "30"},
+    {"particle-system-color", "the particles' start colour", "r g b a, each 0 to 1", "1 1 1 1", "1 0.8 0.2 1"},
+    {"particle-system-size", "the particles' start size in world units", "0.001 to 1000", "1", "0.1"},
+    {"particle-system-speed", "the particles' start speed in world units a second", "0 to 1000", "5", "2"},
+    {"particle-system-lifetime", "how long a particle lives, in seconds", "0.01 to 1000", "5", "1.5"},
 };
 } // namespace
 

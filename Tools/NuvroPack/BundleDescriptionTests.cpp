@@ -385,6 +385,11 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         {"figure = A\nfigure-bend = 181", "line 3: 181 is outside -180 to 180"},
         {"figure = A\nfigure-color = 1 0 0", "line 3: '1 0 0' needs 4 numbers"},
         {"figure = A\nfigure-bones = 3", "line 3: unknown key 'figure-bones'"},
+        {"particle-system-seed = 1", "line 2: particle-system-seed needs a particle-system entry before it"},
+        {"particle-system = A\nparticle-system-seed = 0", "line 3: 0 is outside 1 to 2147483647"},
+        {"particle-system = A\nparticle-system-burst = 2.5", "line 3: '2.5' is not a whole number"},
+        {"particle-system = A\nparticle-system-rate = -1", "line 3: -1 is outside 0 to 10000"},
+        {"particle-system = A\nparticle-system-lifetime = 0", "line 3: 0 is outside 0.01 to 1000"},
     };
     for (const auto& c : cases)
     {

@@ -53,7 +53,11 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaScript.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -836,9 +840,9 @@ public:
         if (!description.shader.name.empty())
             ownShader = NewLoose(NewProgramShader(description.shader.name, description.shader.source, kGfxRendererOpenGLES3x, kPositionAndUVChannels,
                                                   {{"_Color", 0, {1, 1, 1, 1}}, {"_MainTex", 4, {0, 0, 0, 0}}}));
-        // The sprites' shader, when the sprite or the box draws with it.
+        // The sprites' shader, when the sprite, the box or the particles draw with it.
         Shader* spriteShader = nullptr;
-        if (!description.sprite.name.empty() || !description.boxCollider.name.empty())
+        if (!description.sprite.name.empty() || !description.boxCollider.name.empty() || !description.particles.name.empty())
             spriteShader = NewLoose(NewProgramShader("Sprites/Default", GetSpriteShaderSource(), kGfxRendererOpenGLES3x,
                                                      kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0,
                                                      {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeSpritePass));
@@ -900,8 +904,8 @@ public:
             AddCamera(level, description.camera, tone);
         if (!description.behaviour.name.empty())
             AddBehaviour(level, description.behaviour, static_cast<NovaScript&>(*scripts.front()));
-        if (!description.particleSystemName.empty())
-            AddParticleSystem(level, description.particleSystemName);
+        if (!description.particles.name.empty())
+            AddParticleSystem(level, description.particles);
 
         if (!m_Content.Assets().empty())
         {
@@ -945,6 +949,12 @@ public:
             Texture2D* texture = NewLoose(NewCheckerTexture(white, false, false));
             AddSceneObject(shared, texture);
             AddSceneObject(shared, material);
+            // The particles' quads carry their colour in their vertices, as the sprites'.
+            if (m_ParticleRenderer != nullptr)
+            {
+                m_ParticleRenderer->SetMaterialCount(1);
+                m_ParticleRenderer->SetMaterialID(material->GetInstanceID(), 0);
+            }
             if (!description.sprite.name.empty())
             {
                 const SceneSpriteDescription& sprite = description.sprite;
@@ -1088,15 +1098,41 @@ private:
         AddSceneObject(level, &behaviour);
     }
     // The particle system's game object with its Transform, the system and its renderer
-    // (the system adds the renderer it requires).
-    void AddParticleSystem(PlannedFile& level, const std::string& name)
+    // (the system adds the renderer it requires): a fixed seed, the burst at time 0 and the
+    // rate over time, and the start values of its particles.
+    void AddParticleSystem(PlannedFile& level, const SceneParticlesDescription& particles)
     {
-        GameObject* object = CreateGameObjectWithComponents(name.c_str(), "Transform", "ParticleSystem", nullptr);
+        GameObject* object = CreateGameObjectWithComponents(particles.name.c_str(), "Transform", "ParticleSystem", nullptr);
         m_SceneObjects.push_back(object);
+        Transform& transform = *object->QueryComponent<Transform>();
+        transform.SetPosition(Vector3f(particles.position[0], particles.position[1], particles.position[2]));
+        ParticleSystem& system = *object->QueryComponent<ParticleSystem>();
+        ParticleSystemReadOnlyState& header = system.GetReadOnlyState();
+        header.autoRandomSeed = false;
+        header.randomSeed = particles.seed;
+        ParticleSystemModuleSet& modules = system.GetModules();
+        ParticleSystemEmissionData& emission = modules.emission.GetData();
+        emission.rateOverTime.SetScalar(particles.rate);
+        emission.burstCount = particles.burst > 0 ? 1 : 0;
+        if (particles.burst > 0)
+        {
+            ParticleSystemEmissionBurst& burst = emission.bursts[0];
+            burst.Reset();
+            burst.time = 0.0f;
+            burst.countCurve.SetScalar(float(particles.burst));
+            burst.cycleCount = 1;
+        }
+        InitialModule& initial = modules.initial;
+        initial.startLifetime.SetScalar(particles.lifetime);
+        initial.startSpeed.SetScalar(particles.speed);
+        initial.startSize.SetScalar(particles.size);
+        initial.startColor.Reset(kMMGColor);
+        initial.startColor.maxColor = ColorRGBAf(particles.color[0], particles.color[1], particles.color[2], particles.color[3]);
+        m_ParticleRenderer = object->QueryComponent<ParticleSystemRenderer>();
         AddSceneObject(level, object);
-        AddSceneObject(level, object->QueryComponent<Transform>());
-        AddSceneObject(level, object->QueryComponent<ParticleSystem>());
-        AddSceneObject(level, object->QueryComponent<ParticleSystemRenderer>());
+        AddSceneObject(level, &transform);
+        AddSceneObject(level, &system);
+        AddSceneObject(level, m_ParticleRenderer);
     }
     // The cube's game object in the first scene, its mesh, texture, material and shader
     // in the shared assets.
@@ -1290,6 +1326,8 @@ private:
     GameObject* m_SceneRoot = nullptr;
     std::vector<GameObject*> m_SceneObjects;
     std::string m_FigureError;
+    // Drawn with the sprites' material, made after the scene's objects.
+    ParticleSystemRenderer* m_ParticleRenderer = nullptr;
 };
 
 std::vector<uint8_t> BootConfigText(const BundleDescription& description)

@@ -63,6 +63,10 @@
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/InitialModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Nova/NovaScript.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -682,6 +686,44 @@ TEST_F(BundleWriterTest, TheParticleSystemLoadsWithItsRenderer)
     ParticleSystemRenderer* renderer = Load<ParticleSystemRenderer>(data + "/level0", 6);
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->GetGameObject(), sparks);
+    // Without more entries the system is seeded all the same, and emits at the default rate.
+    EXPECT_FALSE(system->GetReadOnlyState().autoRandomSeed);
+    EXPECT_EQ(system->GetReadOnlyState().randomSeed, 1);
+    EXPECT_EQ(system->GetModules().emission.GetData().burstCount, 0);
+}
+
+// The system's entries as the player reads them: its seed instead of a random one, one burst
+// at its start beside the rate over time, and its particles' start values.
+TEST_F(BundleWriterTest, TheParticleSystemKeepsItsSeedBurstRateAndStartValues)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\nparticle-system = Sparks\nparticle-system-position = 1 2 3\n"
+                                       "particle-system-seed = 4711\nparticle-system-rate = 25\nparticle-system-burst = 40\n"
+                                       "particle-system-color = 1 0.5 0 1\nparticle-system-size = 0.2\nparticle-system-speed = 3\n"
+                                       "particle-system-lifetime = 1.5\n",
+                                       description, error))
+        << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Seeded", false, error)) << error;
+    InitPersistentManager();
+    const std::string data = DataPath("Seeded");
+    ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
+    ParticleSystem* system = Load<ParticleSystem>(data + "/level0", 5);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->GetGameObject()->QueryComponent<Transform>()->GetPosition(), Vector3f(1, 2, 3));
+    EXPECT_FALSE(system->GetReadOnlyState().autoRandomSeed);
+    EXPECT_EQ(system->GetReadOnlyState().randomSeed, 4711);
+    const ParticleSystemEmissionData& emission = system->GetModules().emission.GetData();
+    EXPECT_FLOAT_EQ(emission.rateOverTime.GetScalar(), 25.0f);
+    ASSERT_EQ(emission.burstCount, 1);
+    EXPECT_FLOAT_EQ(emission.bursts[0].time, 0.0f);
+    EXPECT_FLOAT_EQ(emission.bursts[0].countCurve.GetScalar(), 40.0f);
+    EXPECT_EQ(emission.bursts[0].cycleCount, 1);
+    const InitialModule& initial = system->GetModules().initial;
+    EXPECT_FLOAT_EQ(initial.startLifetime.GetScalar(), 1.5f);
+    EXPECT_FLOAT_EQ(initial.startSpeed.GetScalar(), 3.0f);
+    EXPECT_FLOAT_EQ(initial.startSize.GetScalar(), 0.2f);
+    EXPECT_EQ(initial.startColor.maxColor, ColorRGBAf(1, 0.5f, 0, 1));
 }
 
 // The figure as the player reads it: a bar skinned to the bones Base and Base/Joint that
