@@ -52,13 +52,15 @@ void WritePacketFormatSeeds(const std::filesystem::path& root)
     add("relay-connect", NNET::WriteRelayConnectRequest(buffer, 42, 43, 5, 2));
 
     // An announcement (acknowledgement bits 0: the listener takes its credentials), the
-    // relay's answer to a host's registration and its disconnect of the host's network.
+    // relay's answers to a host's registration and to connection 1's, and its disconnect of
+    // the host's network.
     FuzzSeedBytes broadcast = {uint8_t(3 << 3), 0, 0, NNET::kRequestBroadcast, 0x9c, 0x40, 0, 0, 0x30, 0x39};
     broadcast.resize(1 + 41 + 3, 0);
     broadcast.push_back(1);
     broadcast.insert(broadcast.end(), {0, 0, 0, 2, 'h', 'e', 'l', 'l', 'o'});
     seeds.Add("broadcast", broadcast);
     seeds.Add("relay-answer", FuzzSeedBytes{selector, 0, 0, NNET::kRequestRelayConnect, 0, 0, 0, 0, 9, 0, 9});
+    seeds.Add("relay-answer-for-connection", FuzzSeedBytes{selector, 0, 0, NNET::kRequestRelayConnect, 0, 0, 1, 0, 7, 0, 9});
     seeds.Add("relay-disconnect", FuzzSeedBytes{selector, 0, 0, NNET::kRequestRelayDisconnect, 8, 7, 6, 5, 4, 3, 2, 1});
 }
 }  // namespace

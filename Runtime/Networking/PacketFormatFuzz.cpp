@@ -7,7 +7,8 @@
 // and the user takes every event it gives. An announcement reaches a listening host (with
 // the datagram's own credentials when the acknowledgement bits are even, so that it gets
 // past them) whose user reads it through the getters; a relay answer or disconnect reaches
-// a host registering with the relay it comes from, and again once registered.
+// a host registering with the relay it comes from, and again once registered; a relay
+// answer for a connection reaches a connection registering with that relay.
 
 #include <cstdarg>
 #include <cstddef>
@@ -162,6 +163,33 @@ void FeedRegisteringHost(const uint8_t* packet, size_t length, const NNET::Recei
     (void)relay.ReceiveRelayEvent();
 }
 
+void FeedRegisteringConnection(const uint8_t* packet, size_t length)
+{
+    static NNET::NetLibraryManager library(NNET::HandTurnedConfig(64));
+    static uint32_t start = 0;
+    start += 100000;
+    const NNET::RuntimeHostTopology topology(EveryKindTopology());
+    NNET::RecordingLink link;
+    NNET::ConnectionTable table(topology, link, AF_INET, library, -1, start);
+    const std::vector<uint8_t> relayAddress = NNET::LoopbackAddress(42005);
+    uint8_t error = 0;
+    if (table.ConnectToNetworkPeer("127.0.0.1", 42005, 0, 0, 0x0102030405060708ull, 1, 2, 0, 0.0f, error, start) == 0)
+        return;
+    table.HandleRequests(start + 1);
+    table.HandleDatagram(packet, length, relayAddress.data(), int32_t(relayAddress.size()), start + 2);
+    table.HandleRequests(start + 3);
+    table.RunTimers(start + 3);
+    for (int events = 0; events < 16; ++events)
+    {
+        uint16_t id = 0;
+        uint8_t channel = 0;
+        size_t size = 0;
+        if (table.Receive(id, channel, nullptr, 0, size, error) == NNET::kNetworkEventNothing)
+            break;
+    }
+    table.HandleRequests(start + 4);
+}
+
 class ReceiveWindowStandIn : public NNET::ReliableIdFilter
 {
 public:
@@ -244,5 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FeedListeningHost(packet, length, acksType % 2 == 0);
     if (sorted.kind == NNET::kPacketRelayAnswerForHost || sorted.kind == NNET::kPacketRelayDisconnect)
         FeedRegisteringHost(packet, length, sorted);
+    if (sorted.kind == NNET::kPacketRelayAnswerForConnection)
+        FeedRegisteringConnection(packet, length);
     return 0;
 }
