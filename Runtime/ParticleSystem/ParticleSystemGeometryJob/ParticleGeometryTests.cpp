@@ -520,3 +520,41 @@ TEST(CustomStreamRecordsTest, RecordLayoutAndParticleValues)
     EXPECT_EQ(records.data(), table.slots[kParticleStreamCustom1X + 1]);
     scratch.Free();
 }
+
+TEST(BillboardGeometryTest, TheWriterIsChosenOncePerSystem)
+{
+    GeometryParticles particles({0});
+    struct Case
+    {
+        int renderMode;
+        int alignment;
+        bool shadow;
+        ParticleBillboardKind kind;
+    };
+    const Case cases[] = {
+        {ParticleSystemRenderer::kRenderBillboard, ParticleSystemRenderer::kAlignView, false, kBillboardBasisRoll},
+        {ParticleSystemRenderer::kRenderBillboard, ParticleSystemRenderer::kAlignFacing, false, kBillboardFacingRoll},
+        {ParticleSystemRenderer::kRenderBillboard, ParticleSystemRenderer::kAlignFacing, true, kBillboardBasisRoll},
+        {ParticleSystemRenderer::kRenderBillboard, ParticleSystemRenderer::kAlignVelocity, true, kBillboardVelocityRoll},
+        {ParticleSystemRenderer::kRenderBillboard, 17, false, kBillboardBasisRoll},
+        {ParticleSystemRenderer::kRenderStretch, ParticleSystemRenderer::kAlignFacing, false, kBillboardStretched},
+        {ParticleSystemRenderer::kRenderVerticalBillboard, 0, false, kBillboardVertical},
+        {ParticleSystemRenderer::kRenderMesh, 0, false, kBillboardNone},
+        {ParticleSystemRenderer::kRenderNone, 0, false, kBillboardNone},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleRendererSettings settings;
+        settings.renderMode = uint16_t(c.renderMode);
+        settings.renderAlignment = c.alignment;
+        ParticleGeometryParameters parameters;
+        if (c.shadow)
+            parameters.flags |= kParticleShadowCasterPass;
+        EXPECT_EQ(c.kind, SelectBillboardKind(settings, parameters, *particles.particles)) << c.renderMode << " " << c.alignment << " " << c.shadow;
+    }
+    ParticleRendererSettings settings;
+    settings.pivot = Vector3f(0.002f, 0.002f, 0.002f);
+    EXPECT_TRUE(BillboardNeedsGeneralForm(settings, *particles.particles));
+    settings.pivot = Vector3f(0.001f, 0.001f, 0.001f);
+    EXPECT_FALSE(BillboardNeedsGeneralForm(settings, *particles.particles));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -344,6 +345,29 @@ TEST_P(ParticleSubmissionTest, MeshParticlesReserveWhatFitsAndDrawOnce)
     ASSERT_EQ(1u, ranges.size());
     EXPECT_EQ(65u * 3u, ranges[0].range.indexCount);
     EXPECT_EQ(65000u, ranges[0].range.vertexCount);
+}
+
+TEST_P(ParticleSubmissionTest, TileCountsBeyondTheFlagsWordNeverDivideByZero)
+{
+    ParticleSystemRenderer* renderer = MakeParticles(4);
+    ParticleSystem* system = renderer->GetGameObject()->QueryComponent<ParticleSystem>();
+    UVModule& uv = system->GetModules().uv;
+    uv.enabled = true;
+    uv.tilesX = 1024;
+    uv.tilesY = 512;
+    Submit({renderer});
+    Nodes nodes;
+    ASSERT_EQ(0, nodes.Add(*renderer));
+    nodes.queue.nodes[0].draw(nodes.queue, 0, 0, 0);
+    const uint8_t* vertices = static_cast<NullGfxBuffer*>(renderer->GetRenderData().vertexBuffer)->Bytes() + renderer->GetRenderData().vertexOffset;
+    for (int v = 0; v < 16; ++v)
+    {
+        float uv2[2];
+        std::memcpy(uv2, vertices + v * 36 + 28, 8);
+        EXPECT_TRUE(std::isfinite(uv2[0]) && std::isfinite(uv2[1])) << v;
+        EXPECT_GE(uv2[0], 0.0f) << v;
+        EXPECT_LE(uv2[0], 1.0f) << v;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, ParticleSubmissionTest, testing::Values(0, 1, 8));
