@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Modules/AI/Crowd/CorridorValidation.h"
+#include "Modules/AI/NavMesh/NavMeshTestSupport.h"
+
+namespace
+{
+// Two lanes of 40 quads 0.5 wide along +x: lane 0 over z 0..1 (polygons 0-39), lane 1
+// over z 1..2 (polygons 40-79). Polygons listed as blocked get flags 2, which the agents'
+// filter (include flags 1) does not walk.
+struct LaneWorld
+{
+    explicit LaneWorld(const std::vector<int>& blocked)
+    {
+        NavMeshTileBuilder builder;
+        for (int lane = 0; lane < 2; ++lane)
+            for (int i = 0; i < 40; ++i)
+            {
+                const int poly = builder.AddQuad(0.5f * float(i), float(lane), 0.5f * float(i + 1), float(lane + 1));
+                builder.SetFlags(poly, std::find(blocked.begin(), blocked.end(), poly) != blocked.end() ? 2u : 1u);
+            }
+        base = AddBuiltTile(mesh, builder, 1);
+        filter.includeFlags = 1;
+        agent.corridor.SetNavMesh(&mesh);
+        agent.params.radius = 0.2f;
+        agent.params.updateFlags = kCrowdUpdateAutoRepath;
+        agent.position = Vector3f(0.25f, 0, 0.5f);
+        agent.moveState = kCrowdMoveMoving;
+        std::vector<NavMeshPolyRef> lane0;
+        for (int i = 0; i < 40; ++i)
+            lane0.push_back(Ref(i));
+        agent.corridor.Reset(Ref(0), agent.position);
+        agent.corridor.SetPath(Vector3f(19.75f, 0, 0.5f), lane0.data(), 40, false, nullptr);
+    }
+    NavMeshPolyRef Ref(int i) const { return base | NavMeshPolyRef(i); }
+    std::vector<NavMeshPolyRef> Path() const
+    {
+        return std::vector<NavMeshPolyRef>(agent.corridor.GetPath(), agent.corridor.GetPath() + agent.corridor.GetPathCount());
+    }
+    bool Repair()
+    {
+        NavMeshPolyRef startRef = 0;
+        Vector3f startPos;
+        return RepairCorridor(agent, &query, &filter, &startRef, &startPos);
+    }
+
+    NavMesh mesh;
+    NavMeshPolyRef base = 0;
+    NavMeshQuery query{&mesh, 512};
+    QueryFilter filter;
+    CrowdAgent agent;
+};
+} // namespace
+
+TEST(CorridorValidation, ABrokenPolygonNearTheStartIsBridged)
+{
+    LaneWorld world({3});
+    ASSERT_TRUE(world.Repair());
+    const std::vector<NavMeshPolyRef> path = world.Path();
+    EXPECT_EQ(path.front(), world.Ref(0));
+    EXPECT_EQ(path.back(), world.Ref(39));
+    EXPECT_EQ(std::count(path.begin(), path.end(), world.Ref(3)), 0);
+    EXPECT_EQ(std::count(path.begin(), path.end(), world.Ref(4)), 1);  // the bridge reaches it, the old tail follows
+    EXPECT_EQ(world.agent.corridor.GetTarget(), Vector3f(19.75f, 0, 0.5f));
+}
+
+TEST(CorridorValidation, OnlyTheFirstPolygonsAreCheckedUnlessAskedForAll)
+{
+    LaneWorld world({30});
+    ASSERT_TRUE(world.Repair());
+    EXPECT_EQ(world.Path().size(), 40u);  // index 30 is not looked at
+    world.agent.corridor.SetFlags(uint8_t(world.agent.corridor.GetFlags() | kCorridorValidateWhole));
+    ASSERT_TRUE(world.Repair());
+    const std::vector<NavMeshPolyRef> path = world.Path();
+    EXPECT_EQ(std::count(path.begin(), path.end(), world.Ref(30)), 0);
+    EXPECT_EQ(path.back(), world.Ref(39));
+}
+
+TEST(CorridorValidation, ALongBrokenStretchIsLeftOrStopsTheAgent)
+{
+    // Polygons 5 to 26 of the corridor are gone, lane 1 too at those places: no bridge
+    // within the window of 21.
+    std::vector<int> blocked;
+    for (int i = 5; i <= 26; ++i)
+    {
+        blocked.push_back(i);
+        blocked.push_back(40 + i);
+    }
+    LaneWorld world(blocked);
+    ASSERT_TRUE(world.Repair());  // tolerated: it starts at index 5
+    EXPECT_EQ(world.Path().size(), 40u);
+
+    // With a full check the corridor fails and validation stops the agent, which then
+    // asks for its destination again.
+    world.agent.corridor.SetFlags(uint8_t(world.agent.corridor.GetFlags() | kCorridorValidateWhole));
+    world.agent.flags = kCrowdAgentActive | kCrowdAgentHasDestination | kCrowdAgentRequestPending;
+    std::vector<CrowdAgent> agents(1);
+    agents[0] = world.agent;
+    const int32_t active[] = {0};
+    const CrowdStepData step{agents.data(), nullptr, &world.filter, 1, active, 1, nullptr, 0, nullptr, &world.mesh, 2.0f, 0.1f};
+    ValidateAgentCorridor(step, 0, &world.query);
+    EXPECT_EQ(agents[0].moveState, kCrowdMoveIdle);
+    EXPECT_EQ(agents[0].corridor.GetPathCount(), 1);
+    EXPECT_EQ(agents[0].corridor.GetFirstPoly(), world.Ref(0));
+    EXPECT_NE(agents[0].flags & kCrowdAgentReplan, 0);
+    EXPECT_EQ(agents[0].flags & kCrowdAgentRequestPending, 0);
+    EXPECT_EQ(agents[0].remainingDistance, -1.0f);
+}
+
+TEST(CorridorValidation, AStartPolygonTheAgentMayNotWalkIsReplacedByTheNearest)
+{
+    LaneWorld world({0});
+    NavMeshPolyRef startRef = 0;
+    Vector3f startPos;
+    world.agent.moveState = kCrowdMoveIdle;
+    ASSERT_TRUE(RepairCorridor(world.agent, &world.query, &world.filter, &startRef, &startPos));
+    EXPECT_NE(startRef, world.Ref(0));
+    EXPECT_EQ(world.agent.corridor.GetFirstPoly(), startRef);
+    EXPECT_EQ(world.agent.corridor.GetPathCount(), 1);
+    EXPECT_EQ(world.agent.position, startPos);
+}
