@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/MeshBuilding/Geometry/Bounds2D.h"
 #include "ScriptApi/MeshBuilding/Geometry/MeshMath.h"
 #include "ScriptApi/MeshBuilding/Geometry/UVProjection.h"
 
@@ -15,14 +14,42 @@ Vector2 UVLayout::s_AnchorShift{0.0f, 0.0f};
 
 namespace
 {
-// The per-component minimum and maximum of the named entries; an empty selection raises
-// the range error of its first entry.
-void NamedExtremes(ScriptRuntime::Array<Vector2>& uvs, ScriptRuntime::Array<int32_t>& indexes, Vector2* min, Vector2* max)
+// The named entries of a UV array, each access checked against both arrays.
+struct CheckedEntries
 {
-    *min = *max = uvs[indexes[0]];
-    for (int32_t k = 1; k < indexes.Length(); ++k)
+    ScriptRuntime::Array<Vector2>& uvs;
+    ScriptRuntime::Array<int32_t>& indexes;
+
+    int32_t Count() const { return indexes.Length(); }
+    // Entry 0 of an empty selection raises the range error, as a first entry must exist.
+    Vector2& operator[](int32_t k) { return uvs[indexes[k]]; }
+};
+
+// The same entries once a pass over the same arrays has checked every index (the in-place
+// projection of ProjectFace): read and written without a check.
+struct TrustedEntries
+{
+    Vector2* uvs;
+    const int32_t* indexes;
+    int32_t count;
+
+    int32_t Count() const { return count; }
+    Vector2& operator[](int32_t k) { return uvs[indexes[k]]; }
+};
+
+CheckedEntries Named(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes)
+{
+    return CheckedEntries{CoreUtilityDetail::Deref(uvs), CoreUtilityDetail::Deref(indexes)};
+}
+
+// The per-component minimum and maximum of the named entries.
+template<typename Entries>
+void Extremes(Entries& entries, Vector2* min, Vector2* max)
+{
+    *min = *max = entries[0];
+    for (int32_t k = 1; k < entries.Count(); ++k)
     {
-        const Vector2 v = uvs[indexes[k]];
+        const Vector2 v = entries[k];
         min->x = v.x < min->x ? v.x : min->x;
         min->y = v.y < min->y ? v.y : min->y;
         max->x = v.x > max->x ? v.x : max->x;
@@ -30,92 +57,67 @@ void NamedExtremes(ScriptRuntime::Array<Vector2>& uvs, ScriptRuntime::Array<int3
     }
 }
 
-void Shift(ScriptRuntime::Array<Vector2>& uvs, ScriptRuntime::Array<int32_t>& indexes, Vector2 shift)
+template<typename Entries>
+Vector2 Centre(Entries& entries)
 {
-    for (int32_t i : indexes)
-        uvs[i] = uvs[i] - shift;
+    Vector2 min;
+    Vector2 max;
+    Extremes(entries, &min, &max);
+    return Vector2{(max.x + min.x) * 0.5f, (max.y + min.y) * 0.5f};
+}
+
+template<typename Entries>
+void Shift(Entries& entries, Vector2 shift)
+{
+    for (int32_t k = 0; k < entries.Count(); ++k)
+        entries[k] = entries[k] - shift;
 }
 
 float Middle(float low, float high)
 {
     return low + (high - low) * 0.5f - 0.5f;
 }
-} // namespace
 
-void UVLayout::ProjectFace(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, UVSettings& settings, Vector3 normal)
+template<typename Entries>
+void Fit(Entries& entries)
 {
-    UVProjection::PlanarProjectInPlace(positions, uvs, indexes, UVProjection::AxisFromNormal(normal), normal);
-    ApplySettings(uvs, indexes, settings);
-}
-
-void UVLayout::ApplySettings(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, UVSettings& settings)
-{
-    ScriptRuntime::Array<Vector2>& entries = CoreUtilityDetail::Deref(uvs);
-    ScriptRuntime::Array<int32_t>& named = CoreUtilityDetail::Deref(indexes);
-    if (settings.fill == UVSettings::Fill::Fit)
-        FitToUnit(uvs, indexes);
-    else if (settings.fill == UVSettings::Fill::Stretch)
-        StretchToUnit(uvs, indexes);
-    if (!settings.worldSpace && settings.anchor != UVSettings::Anchor::None)
-        ApplyAnchor(uvs, indexes, static_cast<int32_t>(settings.anchor));
-    if (!(settings.scale.x == 1.0f && settings.scale.y == 1.0f) || settings.rotation != 0.0f)
-    {
-        const Vector2 centre = Bounds2D::Center(uvs, indexes);
-        for (int32_t i : named)
-            entries[i] = MeshMath::RotateAroundPoint(MeshMath::ScaleAroundPoint(entries[i], centre, settings.scale), centre, settings.rotation);
-    }
-    if (settings.flipU || settings.flipV || settings.swapUV)
-        for (int32_t i : named)
-        {
-            const float u = settings.flipU ? -entries[i].x : entries[i].x;
-            const float v = settings.flipV ? -entries[i].y : entries[i].y;
-            entries[i] = settings.swapUV ? Vector2{v, u} : Vector2{u, v};
-        }
-    settings.localPivot = Bounds2D::Center(uvs, indexes);
-    if (settings.offset.x != 0.0f || settings.offset.y != 0.0f)
-        Shift(entries, named, settings.offset);
-}
-
-void UVLayout::FitToUnit(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes)
-{
-    ScriptRuntime::Array<Vector2>& entries = CoreUtilityDetail::Deref(uvs);
-    ScriptRuntime::Array<int32_t>& named = CoreUtilityDetail::Deref(indexes);
     Vector2 min;
     Vector2 max;
-    NamedExtremes(entries, named, &min, &max);
+    Extremes(entries, &min, &max);
     const Vector2 extent = max - min;
     const float side = extent.x >= extent.y ? extent.x : extent.y;
     // A patch that is a single point has no side to fit; dividing would write NaN.
     if (side == 0.0f)
     {
-        Shift(entries, named, min);
+        Shift(entries, min);
         return;
     }
-    for (int32_t i : named)
-        entries[i] = (entries[i] - min) / side;
+    for (int32_t k = 0; k < entries.Count(); ++k)
+        entries[k] = (entries[k] - min) / side;
 }
 
-void UVLayout::StretchToUnit(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes)
+template<typename Entries>
+void Stretch(Entries& entries)
 {
-    ScriptRuntime::Array<Vector2>& entries = CoreUtilityDetail::Deref(uvs);
-    ScriptRuntime::Array<int32_t>& named = CoreUtilityDetail::Deref(indexes);
     Vector2 min;
     Vector2 max;
-    NamedExtremes(entries, named, &min, &max);
+    Extremes(entries, &min, &max);
     const Vector2 size = max - min;
     // An axis without extent (a patch on one line) keeps its values instead of infinities.
-    for (int32_t i : named)
-        entries[i] = Vector2{size.x != 0.0f ? entries[i].x / size.x : entries[i].x, size.y != 0.0f ? entries[i].y / size.y : entries[i].y};
+    for (int32_t k = 0; k < entries.Count(); ++k)
+    {
+        Vector2& entry = entries[k];
+        entry = Vector2{size.x != 0.0f ? entry.x / size.x : entry.x, size.y != 0.0f ? entry.y / size.y : entry.y};
+    }
 }
 
-void UVLayout::ApplyAnchor(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, int32_t anchor)
+template<typename Entries>
+void Anchor(Entries& entries, int32_t anchor, Vector2& shift)
 {
-    ScriptRuntime::Array<Vector2>& entries = CoreUtilityDetail::Deref(uvs);
-    ScriptRuntime::Array<int32_t>& named = CoreUtilityDetail::Deref(indexes);
-    s_AnchorShift = Vector2{0.0f, 0.0f};
+    shift = Vector2{0.0f, 0.0f};
     Vector2 min;
     Vector2 max;
-    NamedExtremes(entries, named, &min, &max);
+    Extremes(entries, &min, &max);
     const float left = min.x;
     const float centreX = Middle(min.x, max.x);
     const float right = max.x - 1.0f;
@@ -125,34 +127,101 @@ void UVLayout::ApplyAnchor(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>
     switch (anchor)
     {
     case 0:
-        s_AnchorShift = Vector2{left, top};
+        shift = Vector2{left, top};
         break;
     case 1:
-        s_AnchorShift = Vector2{centreX, top};
+        shift = Vector2{centreX, top};
         break;
     case 2:
-        s_AnchorShift = Vector2{right, top};
+        shift = Vector2{right, top};
         break;
     case 3:
-        s_AnchorShift = Vector2{left, middleY};
+        shift = Vector2{left, middleY};
         break;
     case 4:
-        s_AnchorShift = Vector2{centreX, middleY};
+        shift = Vector2{centreX, middleY};
         break;
     case 5:
-        s_AnchorShift = Vector2{right, middleY};
+        shift = Vector2{right, middleY};
         break;
     case 6:
-        s_AnchorShift = Vector2{left, bottom};
+        shift = Vector2{left, bottom};
         break;
     case 8:
-        s_AnchorShift = Vector2{right, bottom};
+        shift = Vector2{right, bottom};
         break;
     default: // 7, and any value outside the nine, take the middle of the lower side
-        s_AnchorShift = Vector2{centreX, bottom};
+        shift = Vector2{centreX, bottom};
         break;
     }
-    Shift(entries, named, s_AnchorShift);
+    Shift(entries, shift);
+}
+
+template<typename Entries>
+void Apply(Entries& entries, UVSettings& settings, Vector2& anchorShift)
+{
+    if (settings.fill == UVSettings::Fill::Fit)
+        Fit(entries);
+    else if (settings.fill == UVSettings::Fill::Stretch)
+        Stretch(entries);
+    if (!settings.worldSpace && settings.anchor != UVSettings::Anchor::None)
+        Anchor(entries, static_cast<int32_t>(settings.anchor), anchorShift);
+    if (!(settings.scale.x == 1.0f && settings.scale.y == 1.0f) || settings.rotation != 0.0f)
+    {
+        const Vector2 centre = Centre(entries);
+        for (int32_t k = 0; k < entries.Count(); ++k)
+            entries[k] = MeshMath::RotateAroundPoint(MeshMath::ScaleAroundPoint(entries[k], centre, settings.scale), centre, settings.rotation);
+    }
+    if (settings.flipU || settings.flipV || settings.swapUV)
+        for (int32_t k = 0; k < entries.Count(); ++k)
+        {
+            Vector2& entry = entries[k];
+            const float u = settings.flipU ? -entry.x : entry.x;
+            const float v = settings.flipV ? -entry.y : entry.y;
+            entry = settings.swapUV ? Vector2{v, u} : Vector2{u, v};
+        }
+    settings.localPivot = Centre(entries);
+    if (settings.offset.x != 0.0f || settings.offset.y != 0.0f)
+        Shift(entries, settings.offset);
+}
+} // namespace
+
+void UVLayout::ProjectFace(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, UVSettings& settings, Vector3 normal)
+{
+    // The projection checks every index against the positions and the UVs as it writes,
+    // so the layout after it works on the same entries unchecked.
+    UVProjection::PlanarProjectInPlace(positions, uvs, indexes, UVProjection::AxisFromNormal(normal), normal);
+    if (indexes->Length() == 0)
+    {
+        ApplySettings(uvs, indexes, settings);
+        return;
+    }
+    TrustedEntries entries{uvs->begin(), indexes->begin(), indexes->Length()};
+    Apply(entries, settings, s_AnchorShift);
+}
+
+void UVLayout::ApplySettings(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, UVSettings& settings)
+{
+    CheckedEntries entries = Named(uvs, indexes);
+    Apply(entries, settings, s_AnchorShift);
+}
+
+void UVLayout::FitToUnit(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes)
+{
+    CheckedEntries entries = Named(uvs, indexes);
+    Fit(entries);
+}
+
+void UVLayout::StretchToUnit(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes)
+{
+    CheckedEntries entries = Named(uvs, indexes);
+    Stretch(entries);
+}
+
+void UVLayout::ApplyAnchor(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, int32_t anchor)
+{
+    CheckedEntries entries = Named(uvs, indexes);
+    Anchor(entries, anchor, s_AnchorShift);
 }
 
 ArrayRef<Vector2> UVLayout::Justify(const ArrayRef<Vector2>& uvs, int32_t code)

@@ -135,8 +135,18 @@ void UVProjection::PlanarProjectInPlace(const ArrayRef<Vector3>& positions, cons
     // Local copies: the UV stores could otherwise alias the static axes and reload them.
     const Vector3 u = s_UAxis;
     const Vector3 v = s_VAxis;
+    const uint32_t readable = static_cast<uint32_t>(source.Length());
+    const uint32_t writable = static_cast<uint32_t>(target.Length());
+    const Vector3* from = source.begin();
+    Vector2* to = target.begin();
     for (int32_t i : selected)
-        target[i] = Project(u, v, source[i]);
+    {
+        // The bounds test inline; an index outside either array raises through the
+        // checked access, after the entries before it were written.
+        if (static_cast<uint32_t>(i) >= readable || static_cast<uint32_t>(i) >= writable)
+            target[i] = Project(u, v, source[i]);
+        to[i] = Project(u, v, from[i]);
+    }
 }
 
 ArrayRef<Vector2> UVProjection::SphericalProject(const ArrayRef<Vector3>& positions, const ArrayRef<int32_t>& indexes)
