@@ -351,7 +351,7 @@ void Terrain::ApplyPendingChanges()
         MarkNeighborhoodDirty();
     if ((pending & (kTerrainChangedHeightmap | kTerrainChangedTrees)) != 0)
         for (TerrainCameraRenderers& set : m_CameraRenderers)
-            set.trees->ReloadTrees();
+            set.trees->RebuildTrees();
     if ((pending & kTerrainChangedHeightmap) != 0)
         for (TerrainCameraRenderers& set : m_CameraRenderers)
             set.details->ReleaseAllPatches();
@@ -400,7 +400,7 @@ TerrainCameraRenderers* Terrain::GetCameraRenderers(int32_t cameraInstanceID)
     TerrainCameraRenderers set;
     set.cameraInstanceID = cameraInstanceID;
     set.terrain = NuvroNew<TerrainRenderer>(kMemTerrain, data->GetHeightmap(), position);
-    set.trees = NuvroNew<TreeRenderer>(kMemTerrain, data->GetTreeDatabase(), position);
+    set.trees = NuvroNew<TreeRenderer>(kMemTerrain, data->GetTreeDatabase(), data->GetHeightmap().GetSize(), position);
     set.details = NuvroNew<DetailRenderer>(kMemTerrain, data->GetInstanceID(), position);
     const uint32_t packed = GetPackedLightmapIndices();
     const Vector4f staticOffset = GetLightmapTilingOffset(0), dynamicOffset = GetLightmapTilingOffset(1);

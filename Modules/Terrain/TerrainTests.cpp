@@ -166,7 +166,7 @@ TEST_F(TerrainComponentTest, PendingChangesAreAppliedOnceBeforeTheNextDraw)
     terrain->ApplyPendingChanges();
     EXPECT_EQ(set->terrain->GetLevelCount(), 2);
     EXPECT_EQ(set->terrain->GetPatches().size(), size_t(Heightmap::GetPatchCount(2)));
-    EXPECT_EQ(set->trees->GetReloadCount(), 1);
+    EXPECT_TRUE(set->trees->IsRebuildPending());
     for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
         EXPECT_EQ(set->details->GetCachedPatchCount(mode), 0u) << mode;
     EXPECT_EQ(terrain->GetPendingChanges(), 0u);

@@ -1,0 +1,526 @@
+#include "Modules/Terrain/Public/TreeRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Modules/Terrain/Public/DetailRenderer.h"
+#include "Modules/Terrain/Public/ImposterRenderTexture.h"
+#include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/SerializedValues/ActiveColorSpace.h"
+#include "Runtime/Shaders/Asset/ScriptMapper.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+constexpr uint32_t kTreeBillboardHideFlags = 61;
+constexpr int kTreeLightSlots = 4;
+constexpr int kTreeBillboardSheetProperties = 5;
+constexpr float kTreeSplitEpsilon = 1e-6f;
+
+const Vector3f kTreeDirections[9] = {
+    Vector3f(-1, 0, 1), Vector3f(0, 0, 1), Vector3f(1, 0, 1), Vector3f(-1, 0, 0), Vector3f(0, 0, 0),
+    Vector3f(1, 0, 0),  Vector3f(-1, 0, -1), Vector3f(0, 0, -1), Vector3f(1, 0, -1),
+};
+
+int32_t BillboardPropertyID(const char* name)
+{
+    int32_t id = FastPropertyName::kNone;
+    FastPropertyName::Init(id, name);
+    return id;
+}
+
+// Squared distance in the horizontal plane from a point to a box's x/z rectangle (0 inside).
+float SqrHorizontalDistance(const Vector3f& point, const TreeBounds& bounds)
+{
+    const float dx = std::max({bounds.min.x - point.x, 0.0f, point.x - bounds.max.x});
+    const float dz = std::max({bounds.min.z - point.z, 0.0f, point.z - bounds.max.z});
+    return dx * dx + dz * dz;
+}
+
+float PackedColorChannel(float c)
+{
+    return std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f;
+}
+
+void DestroyTreeMesh(Mesh*& mesh)
+{
+    if (mesh != nullptr)
+        Object::DestroyPersistentAware(mesh);
+    mesh = nullptr;
+}
+
+void ReleaseNodeMeshes(TreeBillboardNode* node)
+{
+    if (node == nullptr)
+        return;
+    DestroyTreeMesh(node->mesh);
+    node->state = kTreeNodeNoMesh;
+    ReleaseNodeMeshes(node->left.get());
+    ReleaseNodeMeshes(node->right.get());
+}
+
+Mesh* NewTreeMesh(const char* name)
+{
+    Mesh* mesh = NewObject<Mesh>(kMemTerrain);
+    mesh->ResetToDefaults();
+    mesh->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    mesh->SetHideFlags(kTreeBillboardHideFlags);
+    if (name != nullptr)
+        mesh->SetName(name);
+    return mesh;
+}
+} // namespace
+
+void TreeBounds::Encapsulate(const Vector3f& low, const Vector3f& high)
+{
+    min = Vector3f(std::min(min.x, low.x), std::min(min.y, low.y), std::min(min.z, low.z));
+    max = Vector3f(std::max(max.x, high.x), std::max(max.y, high.y), std::max(max.z, high.z));
+}
+
+int32_t ComputeTreeCameraDirection(const TreeBounds& bounds, const Vector3f& position)
+{
+    const int32_t column = position.x > bounds.max.x ? 2 : position.x > bounds.min.x ? 1 : 0;
+    const int32_t row = position.z > bounds.max.z ? 0 : position.z > bounds.min.z ? 1 : 2;
+    return column + 3 * row;
+}
+
+TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainSize, const Vector3f& position, bool createMaterial)
+    : m_Database(database), m_TerrainSize(terrainSize), m_Position(position), m_ColorSpace(GetActiveColorSpace())
+{
+    bool drawable = false;
+    for (const TreePrototypeRecord& record : database.GetPrototypeRecords())
+        drawable = drawable || record.kind != kTreePrototypeInvalid;
+    if (!drawable)
+        return;
+    m_Trees = &database;
+    m_Imposter = std::make_unique<ImposterRenderTexture>(database);
+    if (createMaterial)
+        CreateBillboardMaterial();
+    m_BillboardTree = BuildBillboardTree(kTreeBillboardLeafSize);
+}
+
+TreeRenderer::~TreeRenderer()
+{
+    ReleaseBillboardMeshes();
+    ReleaseNodeMeshes(m_BillboardTree.get());
+    if (m_BillboardMaterial != nullptr)
+        Object::DestroyPersistentAware(m_BillboardMaterial);
+    m_BillboardMaterial = nullptr;
+}
+
+void TreeRenderer::CreateBillboardMaterial()
+{
+    const char* const name = "Hidden/TerrainEngine/BillboardTree";
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    if (shader == nullptr)
+    {
+        ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/BillboardTree shader in Graphics settings.");
+        shader = mapper != nullptr ? mapper->FindShader("Diffuse") : nullptr;
+    }
+    if (m_BillboardMaterial != nullptr)
+        Object::DestroyPersistentAware(m_BillboardMaterial);
+    m_BillboardMaterial = Material::CreateMaterial(shader, kTreeBillboardHideFlags);
+    const int32_t mainTex = BillboardPropertyID("_MainTex");
+    if (m_Imposter != nullptr && m_BillboardMaterial->HasProperty(mainTex))
+        if (RenderTexture* texture = m_Imposter->GetTexture())
+            m_BillboardMaterial->SetTexture(mainTex, texture->GetInstanceID());
+}
+
+Vector3f TreeRenderer::WorldPosition(uint64_t instance) const
+{
+    const TreeInstance& tree = m_Database.GetTreeInstances()[instance];
+    return Scale(tree.position, m_TerrainSize) + m_Position;
+}
+
+std::unique_ptr<TreeBillboardNode> TreeRenderer::BuildBillboardTree(int32_t maxLeafSize) const
+{
+    if (m_Trees == nullptr)
+        return nullptr;
+    const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
+    const dynamic_array<TreePrototypeRecord>& records = m_Database.GetPrototypeRecords();
+    auto root = std::make_unique<TreeBillboardNode>();
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        const int32_t prototype = instances[i].index;
+        if (prototype >= 0 && size_t(prototype) < records.size() && records[prototype].kind == kTreePrototypeMesh)
+            root->instances.push_back(uint64_t(i));
+    }
+    if (root->instances.empty())
+        return nullptr;
+    BuildNode(*root, maxLeafSize);
+    return root;
+}
+
+void TreeRenderer::BuildNode(TreeBillboardNode& node, int32_t maxLeafSize) const
+{
+    const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
+    const dynamic_array<TreePrototypeRecord>& records = m_Database.GetPrototypeRecords();
+    node.bounds = TreeBounds();
+    TreeBounds positions;
+    for (uint64_t index : node.instances)
+    {
+        const TreeInstance& tree = instances[index];
+        const TreePrototypeRecord& record = records[tree.index];
+        const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+        const Vector3f world = WorldPosition(index);
+        node.bounds.Encapsulate(world + Scale(record.boundsCenter - record.boundsExtents, scale), world + Scale(record.boundsCenter + record.boundsExtents, scale));
+        positions.Encapsulate(world, world);
+    }
+    if (node.bounds.IsEmpty())
+        node.bounds.min = node.bounds.max = m_Position;
+    if (node.instances.size() <= size_t(std::max(maxLeafSize, 0)))
+        return;
+    if (positions.IsEmpty())
+        positions.min = positions.max = m_Position;
+    const float hx = (positions.max.x - positions.min.x) * 0.5f;
+    const float hz = (positions.max.z - positions.min.z) * 0.5f;
+    if (std::fabs(hx) <= kTreeSplitEpsilon && std::fabs(hz) <= kTreeSplitEpsilon)
+        return;
+    // A tie splits along z.
+    const Vector3f normal = hx > hz ? Vector3f(1, 0, 0) : Vector3f(0, 0, 1);
+    const Vector3f centre = (positions.min + positions.max) * 0.5f;
+    const float distance = -Dot(normal, centre);
+    auto left = std::make_unique<TreeBillboardNode>();
+    auto right = std::make_unique<TreeBillboardNode>();
+    for (uint64_t index : node.instances)
+        (distance + Dot(normal, WorldPosition(index)) > 0.0f ? left : right)->instances.push_back(index);
+    if (left->instances.empty() || right->instances.empty())
+        return;
+    node.instances.clear();
+    node.plane = Plane(normal, distance);
+    BuildNode(*left, maxLeafSize);
+    BuildNode(*right, maxLeafSize);
+    node.left = std::move(left);
+    node.right = std::move(right);
+}
+
+void TreeRenderer::RebuildTrees()
+{
+    ReleaseBillboardMeshes();
+    ReleaseNodeMeshes(m_BillboardTree.get());
+    m_BillboardTree = BuildBillboardTree(kTreeBillboardLeafSize);
+    m_UsedNodes.clear();
+    m_MeshList.clear();
+    m_RebuildPending = true;
+}
+
+void TreeRenderer::ReleaseBillboardMeshes()
+{
+    for (TreeBillboardNode* node : m_UsedNodes)
+    {
+        DestroyTreeMesh(node->mesh);
+        node->state = kTreeNodeNoMesh;
+    }
+    m_UsedNodes.clear();
+    DestroyTreeMesh(m_NearBatchMesh);
+}
+
+void TreeRenderer::ClassifyNearInstance(uint64_t instance, const Vector3f& center, const Vector3f& extent, const Plane* planes, int32_t planeCount,
+                                        float sqrDistance, float sqrFadeEnd)
+{
+    if (sqrDistance >= sqrFadeEnd && TestPlanesAABBCount(AABB(center, extent), planes, planeCount))
+        m_NearBillboards.push_back(instance);
+    else
+        m_MeshList.push_back(instance);
+}
+
+void TreeRenderer::CullBillboardTree(float sqrFadeEnd, float sqrTreeDistance, const TreeRenderCamera& camera)
+{
+    if (m_BillboardTree == nullptr)
+    {
+        m_MeshList.clear();
+        return;
+    }
+    const int32_t colorSpace = GetActiveColorSpace();
+    if (colorSpace != m_ColorSpace)
+    {
+        // The vertex colours depend on the colour space: every mesh is built again.
+        m_ColorSpace = colorSpace;
+        ReleaseBillboardMeshes();
+    }
+    for (TreeBillboardNode* node : m_UsedNodes)
+        if (node->state == kTreeNodeDrawn)
+            node->state = kTreeNodeDrawnLastFrame;
+    dynamic_array<TreeBillboardNode*> previous(std::move(m_UsedNodes));
+    m_UsedNodes.clear();
+    VisitNode(*m_BillboardTree, sqrFadeEnd, sqrTreeDistance, camera);
+    for (TreeBillboardNode* node : previous)
+        if (node->state == kTreeNodeDrawnLastFrame)
+        {
+            DestroyTreeMesh(node->mesh);
+            node->state = kTreeNodeNoMesh;
+        }
+}
+
+void TreeRenderer::VisitNode(TreeBillboardNode& node, float sqrFadeEnd, float sqrTreeDistance, const TreeRenderCamera& camera)
+{
+    const Vector3f& eye = camera.position;
+    const float sqrDistance = SqrHorizontalDistance(eye, node.bounds);
+    if (sqrDistance > sqrTreeDistance)
+        return;
+    if (!node.IsLeaf())
+    {
+        // The far side first, so that nearer batches are drawn over farther ones.
+        const bool leftIsFar = node.plane.GetDistanceToPoint(eye) <= 0.0f;
+        VisitNode(leftIsFar ? *node.left : *node.right, sqrFadeEnd, sqrTreeDistance, camera);
+        VisitNode(leftIsFar ? *node.right : *node.left, sqrFadeEnd, sqrTreeDistance, camera);
+        return;
+    }
+    dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
+    const dynamic_array<TreePrototypeRecord>& records = m_Database.GetPrototypeRecords();
+    if (sqrDistance <= sqrFadeEnd)
+    {
+        for (uint64_t index : node.instances)
+        {
+            TreeInstance& tree = instances[index];
+            const Vector3f world = WorldPosition(index);
+            const float dx = world.x - eye.x, dz = world.z - eye.z;
+            tree.sqrCameraDistance = dx * dx + dz * dz;
+            if (tree.sqrCameraDistance >= sqrTreeDistance)
+                continue;
+            const TreePrototypeRecord& record = records[tree.index];
+            const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+            ClassifyNearInstance(index, world + Scale(record.boundsCenter, scale), Scale(record.boundsExtents, scale), camera.cullingPlanes,
+                                 camera.cullingPlaneCount, tree.sqrCameraDistance, sqrFadeEnd);
+        }
+        return;
+    }
+    const AABB box((node.bounds.min + node.bounds.max) * 0.5f, (node.bounds.max - node.bounds.min) * 0.5f);
+    if (!TestPlanesAABBCount(box, camera.cullingPlanes, camera.cullingPlaneCount))
+        return;
+    node.cameraDirection = ComputeTreeCameraDirection(node.bounds, eye);
+    if (node.state == kTreeNodeNoMesh || node.mesh == nullptr)
+    {
+        node.mesh = NewTreeMesh("tree billboard");
+        BuildBillboardMesh(*node.mesh, node.instances, false);
+        node.sortDirection = -1;
+    }
+    node.state = kTreeNodeDrawn;
+    m_UsedNodes.push_back(&node);
+    if (node.cameraDirection != node.sortDirection)
+    {
+        node.sortDirection = node.cameraDirection;
+        SortNodeTriangles(node, node.cameraDirection);
+    }
+}
+
+void TreeRenderer::SortNodeTriangles(TreeBillboardNode& node, int32_t direction) const
+{
+    if (node.mesh == nullptr)
+        return;
+    const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
+    const size_t count = node.instances.size();
+    dynamic_array<uint32_t> order(kMemTempAlloc);
+    order.resize_uninitialized(count);
+    for (size_t b = 0; b < count; ++b)
+        order[b] = uint32_t(b);
+    if (direction != 4 && direction >= 0 && direction < 9)
+    {
+        const Vector3f& axis = kTreeDirections[direction];
+        dynamic_array<float> keys(kMemTempAlloc);
+        keys.resize_uninitialized(count);
+        for (size_t b = 0; b < count; ++b)
+            keys[b] = Dot(instances[node.instances[b]].position, axis);
+        // Farthest from the camera first; equal keys keep the leaf's order.
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    }
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    indices.reserve(count * 6);
+    for (uint32_t b : order)
+    {
+        const uint16_t base = uint16_t(4 * b);
+        for (uint16_t corner : {0, 1, 2, 2, 1, 3})
+            indices.push_back(uint16_t(base + corner));
+    }
+    SubMesh subMesh;
+    subMesh.indexCount = uint32_t(indices.size());
+    subMesh.topology = kMeshTopologyTriangles;
+    const AABB bounds = node.mesh->GetLocalAABB();
+    node.mesh->SetIndexData(kMeshIndexFormat16, indices.data(), subMesh.indexCount, &subMesh, 1);
+    node.mesh->SetLocalAABB(bounds);
+}
+
+void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const dynamic_array<uint64_t>& list, bool withTriangles) const
+{
+    const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
+    const dynamic_array<TreePrototypeRecord>& records = m_Database.GetPrototypeRecords();
+    const dynamic_array<Rectf>* rects = m_Imposter != nullptr ? &m_Imposter->GetPrototypeRects() : nullptr;
+    const bool linear = GetActiveColorSpace() == 1;
+    const uint32_t count = uint32_t(list.size()) * 4;
+    const uint32_t channels = ShaderChannelBit(kShaderChannelVertex) | ShaderChannelBit(kShaderChannelColor) | ShaderChannelBit(kShaderChannelTexCoord0) |
+                              ShaderChannelBit(kShaderChannelTexCoord1);
+    mesh.Clear(false);
+    mesh.ResizeVertices(count, channels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    VertexData& vertices = mesh.GetSharedMeshData().m_VertexData;
+    const StrideIterator positions = vertices.GetChannelIterator(kShaderChannelVertex);
+    const StrideIterator colors = vertices.GetChannelIterator(kShaderChannelColor);
+    const StrideIterator uv0 = vertices.GetChannelIterator(kShaderChannelTexCoord0);
+    const StrideIterator uv1 = vertices.GetChannelIterator(kShaderChannelTexCoord1);
+    TreeBounds bounds;
+    for (size_t b = 0; b < list.size(); ++b)
+    {
+        const TreeInstance& tree = instances[list[b]];
+        const TreePrototypeRecord& record = records[tree.index];
+        const Vector3f world = WorldPosition(list[b]);
+        const float sw = tree.widthScale * record.scale.x, sh = tree.heightScale * record.scale.y;
+        const float hb = record.treeHeight, ob = record.treeVisibleHeight, wb = record.treeWidth;
+        const float width = sw * wb, largest = std::max(wb, hb), size = sw * largest;
+        const float bottom = -sh * ((hb - ob) + (largest - hb) * 0.5f);
+        const float top = sh * (ob + (largest - hb) * 0.5f);
+        float left = 0.0f, right = 1.0f;
+        if (rects != nullptr && size_t(tree.index) < rects->size())
+        {
+            left = (*rects)[tree.index].x;
+            right = (*rects)[tree.index].x + (*rects)[tree.index].width;
+        }
+        const float source[4] = {float(tree.color.r), float(tree.color.g), float(tree.color.b), float(tree.color.a)};
+        const float light[4] = {float(tree.lightmapColor.r), float(tree.lightmapColor.g), float(tree.lightmapColor.b), float(tree.lightmapColor.a)};
+        float c[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            c[k] = source[k] / 255.0f * (light[k] / 255.0f);
+            if (linear && k < 3)
+                c[k] = GammaToLinearSpace(c[k]);
+        }
+        const ColorRGBA32 packed(uint8_t(PackedColorChannel(c[0])), uint8_t(PackedColorChannel(c[1])), uint8_t(PackedColorChannel(c[2])),
+                                 uint8_t(PackedColorChannel(c[3])));
+        for (uint32_t corner = 0; corner < 4; ++corner)
+        {
+            const uint32_t v = uint32_t(b) * 4 + corner;
+            const bool isRight = (corner & 1) != 0, isUpper = corner >= 2;
+            *positions.As<Vector3f>(v) = world;
+            *colors.As<ColorRGBA32>(v) = packed;
+            *uv0.As<Vector2f>(v) = Vector2f(isRight ? right : left, isUpper ? size * 0.5f : -size * 0.5f);
+            *uv1.As<Vector2f>(v) = Vector2f(isRight ? width * 0.5f : -width * 0.5f, isUpper ? top : bottom);
+        }
+        const Vector3f centre(world.x, world.y + sh * (ob - hb * 0.5f), world.z);
+        const Vector3f half(width * 0.5f, sh * hb * 0.5f, width * 0.5f);
+        bounds.Encapsulate(centre - half, centre + half);
+    }
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    if (withTriangles)
+    {
+        indices.reserve(list.size() * 6);
+        for (size_t b = 0; b < list.size(); ++b)
+            for (uint16_t corner : {0, 1, 2, 2, 1, 3})
+                indices.push_back(uint16_t(4 * b + corner));
+    }
+    SubMesh subMesh;
+    subMesh.indexCount = uint32_t(indices.size());
+    subMesh.topology = kMeshTopologyTriangles;
+    mesh.SetIndexData(kMeshIndexFormat16, indices.data(), subMesh.indexCount, &subMesh, 1);
+    mesh.SetChannelsDirty(channels, true);
+    if (!bounds.IsEmpty())
+        mesh.SetLocalAABB(AABB((bounds.min + bounds.max) * 0.5f, (bounds.max - bounds.min) * 0.5f));
+}
+
+ShaderPropertySheet* TreeRenderer::MakeBillboardProperties(const Vector3f& cameraPosition, float sqrTreeDistance) const
+{
+    ShaderPropertySheet* sheet = NuvroNew<ShaderPropertySheet>(kMemTerrain, kMemTerrain);
+    sheet->Reserve(kTreeBillboardSheetProperties);
+    float oneMinusCos = 0.0f, squash = 0.0f;
+    Vector4f right(1, 0, 0, 0), up(0, 1, 0, 0), front(0, 0, 1, 0);
+    if (m_Imposter != nullptr)
+    {
+        m_Imposter->GetBillboardParameters(oneMinusCos, squash);
+        const Matrix4x4f& cameraToWorld = m_Imposter->GetCameraToWorld();
+        right = cameraToWorld.GetColumn(0);
+        up = cameraToWorld.GetColumn(1);
+        front = cameraToWorld.GetColumn(2);
+    }
+    sheet->SetVector(BillboardPropertyID("_TreeBillboardCameraRight"), Vector4f(right.x, right.y, right.z, 0.0f));
+    sheet->SetVector(BillboardPropertyID("_TreeBillboardCameraUp"), Vector4f(up.x, up.y, up.z, squash));
+    sheet->SetVector(BillboardPropertyID("_TreeBillboardCameraFront"), Vector4f(front.x, front.y, front.z, 0.0f));
+    sheet->SetVector(BillboardPropertyID("_TreeBillboardCameraPos"), Vector4f(cameraPosition.x, cameraPosition.y, cameraPosition.z, oneMinusCos));
+    sheet->SetVector(BillboardPropertyID("_TreeBillboardDistances"), Vector4f(sqrTreeDistance, 0.0f, 0.0f, 0.0f));
+    sheet->ComputeHash();
+    return sheet;
+}
+
+void TreeRenderer::DrawBillboardMesh(Mesh& mesh, uint32_t layer, ShaderPropertySheet* properties, const TreeRenderCamera& camera) const
+{
+    if (camera.cameraInstanceID == 0 || m_BillboardMaterial == nullptr)
+        return;
+    IntermediateRendererList& list = GetCameraIntermediateRenderers().GetOrCreate(camera.cameraInstanceID);
+    DetailPatchDraw* draw = new DetailPatchDraw(mesh, properties);
+    const uint32_t shadowsOn = 1;
+    draw->Initialize(Matrix4x4f(Matrix4x4f::IdentityTag()), mesh.GetLocalAABB(), m_BillboardMaterial->GetInstanceID(), layer, shadowsOn, true);
+    AddIntermediateRenderer(list, draw, kNoOwnerSceneHandle);
+}
+
+void TreeRenderer::SetTreeLights(const dynamic_array<TreeLight>& lights) const
+{
+    ShaderPassContext* global = GetGlobalShaderPassContext();
+    if (global == nullptr)
+        return;
+    Vector4f directions[kTreeLightSlots], colors[kTreeLightSlots];
+    for (int i = 0; i < kTreeLightSlots; ++i)
+    {
+        directions[i] = colors[i] = Vector4f(0, 0, 0, 0);
+        if (size_t(i) >= lights.size())
+            continue;
+        const Vector3f& forward = lights[i].forward;
+        directions[i] = Vector4f(-forward.x, -forward.y, -forward.z, 0.0f);
+        colors[i] = Vector4f(lights[i].color.r, lights[i].color.g, lights[i].color.b, lights[i].color.a);
+    }
+    global->properties.SetArray(BillboardPropertyID("_TerrainTreeLightDirections"), kShaderPropVector, directions, kTreeLightSlots);
+    global->properties.SetArray(BillboardPropertyID("_TerrainTreeLightColors"), kShaderPropVector, colors, kTreeLightSlots);
+}
+
+void TreeRenderer::Render(const TreeRenderCamera& camera, const dynamic_array<TreeLight>& lights, uint32_t layer, float treeDistance,
+                          float billboardDistance, float crossFadeLength)
+{
+    if (m_Trees == nullptr)
+        return;
+    m_RebuildPending = false;
+    const float meshDistance = std::min(treeDistance, billboardDistance);
+    const float fadeLength = crossFadeLength < 0.0f ? 0.0f : std::min(treeDistance - meshDistance, crossFadeLength);
+    const float fadeEnd = meshDistance + fadeLength;
+    const float sqrTreeDistance = treeDistance * treeDistance;
+    m_MeshList.clear();
+    m_NearBillboards.clear();
+    CullBillboardTree(fadeEnd * fadeEnd, sqrTreeDistance, camera);
+
+    // Back to front.
+    const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
+    std::stable_sort(m_NearBillboards.begin(), m_NearBillboards.end(),
+                     [&](uint64_t a, uint64_t b) { return instances[a].sqrCameraDistance > instances[b].sqrCameraDistance; });
+    SetTreeLights(lights);
+
+    const int32_t mainTex = BillboardPropertyID("_MainTex");
+    if (m_Imposter != nullptr && m_Imposter->UpdateImposters(camera.angles) && m_BillboardMaterial != nullptr && m_BillboardMaterial->HasProperty(mainTex))
+        if (RenderTexture* texture = m_Imposter->GetTexture())
+            m_BillboardMaterial->SetTexture(mainTex, texture->GetInstanceID());
+
+    ShaderPropertySheet* sheet = MakeBillboardProperties(camera.position, sqrTreeDistance);
+    for (TreeBillboardNode* node : m_UsedNodes)
+        if (node->mesh != nullptr)
+            DrawBillboardMesh(*node->mesh, layer, sheet, camera);
+    if (!m_NearBillboards.empty())
+    {
+        if (m_NearBatchMesh == nullptr)
+        {
+            m_NearBatchMesh = NewTreeMesh(nullptr);
+            m_NearBatchMesh->MarkDynamic();
+        }
+        BuildBillboardMesh(*m_NearBatchMesh, m_NearBillboards, true);
+        DrawBillboardMesh(*m_NearBatchMesh, layer, sheet, camera);
+    }
+    sheet->Release();
+
+    // Trees close enough for their mesh are drawn by their own instance renderers; a tree
+    // without one is not drawn, and none is made here yet.
+    m_MeshList.clear();
+}

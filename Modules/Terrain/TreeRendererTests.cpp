@@ -1,0 +1,514 @@
+#include "Modules/Terrain/Public/TreeRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Modules/Terrain/Public/DetailRenderer.h"
+#include "Modules/Terrain/Public/ImposterRenderTexture.h"
+#include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Modules/Terrain/PatchDrawTestSupport.h"
+#include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/SerializedValues/ActiveColorSpace.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+namespace
+{
+int s_TreeColorSpace = 0;
+constexpr int32_t kTreeCameraID = 91;
+
+class TreeRendererTest : public TerrainTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        TerrainTest::RegisterMoreTestClasses();
+        RegisterCameraClass();
+    }
+    void SetUp() override
+    {
+        TerrainTest::SetUp();
+        SetCameraScreenSizeFunction([] { return Vector2f(100, 100); });
+        UseShaderPrograms(m_DrawDevice);
+        GetGraphicsCaps().maxRenderTextureSize = 4096;
+        for (uint32_t& word : GetGraphicsCaps().formatUsage)
+            word = ~0u;
+        ShaderPassContext::CreateGlobal();
+        SetCameraIntermediateRenderers(&m_Lists);
+        s_TreeColorSpace = 0;
+        SetManagerInContext(kPlayerSettings, m_Mapper);
+        SetActiveColorSpaceReader([](const Object*) { return s_TreeColorSpace; });
+    }
+    void TearDown() override
+    {
+        m_Lists.RemoveAll();
+        SetCameraIntermediateRenderers(nullptr);
+        SetActiveColorSpaceReader(nullptr);
+        SetManagerInContext(kPlayerSettings, nullptr);
+        ShaderPassContext::DestroyGlobal();
+        TerrainTest::TearDown();
+        SetCameraScreenSizeFunction(nullptr);
+    }
+    void MakeTreeShaders(bool billboard = true)
+    {
+        if (billboard)
+            MakeParsedShader("Hidden/TerrainEngine/BillboardTree", nullptr, {}, {{"_MainTex", 4}});
+        MakeParsedShader("Diffuse", nullptr, {}, {{"_MainTex", 4}});
+    }
+    // One mesh prototype 10 high (a 2 × 10 × 2 box standing on its base), 2 wide.
+    void AddPrototype(int32_t kind = kTreePrototypeMesh)
+    {
+        TreePrototypeRecord& record = m_Trees.GetPrototypeRecords().emplace_back();
+        record.kind = kind;
+        record.boundsCenter = Vector3f(0, 5, 0);
+        record.boundsExtents = Vector3f(1, 5, 1);
+        record.treeHeight = 10.0f;
+        record.treeVisibleHeight = 10.0f;
+        record.treeWidth = 2.0f;
+        record.treeAspectRatio = 0.2f;
+    }
+    // An instance at world (x, 0, z) on the terrain of kSize at kPosition.
+    void AddTree(float x, float z, int32_t prototype = 0, ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255))
+    {
+        TreeInstance& tree = m_Trees.GetTreeInstances().emplace_back();
+        tree.position = Vector3f((x - kPosition.x) / kSize.x, 0.0f, (z - kPosition.z) / kSize.z);
+        tree.widthScale = 1.0f;
+        tree.heightScale = 1.0f;
+        tree.color = color;
+        tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+        tree.index = prototype;
+    }
+    TreeRenderCamera CameraAt(float x, float z)
+    {
+        TreeRenderCamera camera;
+        camera.cameraInstanceID = kTreeCameraID;
+        camera.position = Vector3f(x, 1, z);
+        return camera;
+    }
+    IntermediateRendererList* Queued() { return m_Lists.Find(kTreeCameraID); }
+    size_t QueuedCount()
+    {
+        IntermediateRendererList* list = Queued();
+        return list != nullptr ? list->GetCount() : 0;
+    }
+    DetailPatchDraw* QueuedDraw(size_t i) { return static_cast<DetailPatchDraw*>(static_cast<BaseRenderer*>(Queued()->nodes[i].renderer)); }
+    static Vector4f SheetVector(const ShaderPropertySheet& sheet, const char* name)
+    {
+        const int index = sheet.FindVectorIndex(GetPropertyNameID(name));
+        return index >= 0 ? sheet.GetVector(index) : Vector4f(-1, -1, -1, -1);
+    }
+    static std::vector<uint16_t> Indices(const Mesh& mesh)
+    {
+        const uint16_t* data = reinterpret_cast<const uint16_t*>(mesh.GetSharedMeshData().m_IndexBuffer.data());
+        return std::vector<uint16_t>(data, data + mesh.GetSharedMeshData().GetIndexCount());
+    }
+    static void Leaves(const TreeBillboardNode* node, std::vector<const TreeBillboardNode*>& out)
+    {
+        if (node == nullptr)
+            return;
+        if (node->IsLeaf())
+            out.push_back(node);
+        Leaves(node->left.get(), out);
+        Leaves(node->right.get(), out);
+    }
+    void TearDownTrees()
+    {
+        for (TreePrototypeRecord& record : m_Trees.GetPrototypeRecords())
+            record.materials.clear();
+    }
+
+    static inline const Vector3f kSize = Vector3f(1000, 100, 1000);
+    static inline const Vector3f kPosition = Vector3f(-500, 0, -500);
+    TreeDatabase m_Trees;
+    CameraIntermediateRenderers m_Lists;
+    PatchDrawDevice m_DrawDevice;
+};
+} // namespace
+
+TEST_F(TreeRendererTest, WithoutADrawablePrototypeNothingIsMadeOrDrawn)
+{
+    MakeTreeShaders();
+    for (bool withInvalidPrototype : {false, true})
+    {
+        m_Trees.GetPrototypeRecords().clear();
+        m_Trees.GetTreeInstances().clear();
+        if (withInvalidPrototype)
+        {
+            AddPrototype(kTreePrototypeInvalid);
+            AddTree(0, 0);
+        }
+        TreeRenderer renderer(m_Trees, kSize, kPosition);
+        EXPECT_TRUE(renderer.IsEmpty());
+        EXPECT_EQ(renderer.GetImposterTexture(), nullptr);
+        EXPECT_EQ(renderer.GetBillboardMaterial(), nullptr);
+        EXPECT_EQ(renderer.GetBillboardTree(), nullptr);
+        renderer.Render(CameraAt(0, 0), {}, 0, 500, 50, 5);
+        EXPECT_EQ(QueuedCount(), 0u) << withInvalidPrototype;
+    }
+}
+
+TEST_F(TreeRendererTest, AMissingBillboardShaderFallsBackToDiffuseWithAnError)
+{
+    AddPrototype();
+    AddTree(0, 0);
+    MakeTreeShaders(false);
+    for (bool present : {false, true})
+    {
+        if (present)
+            MakeParsedShader("Hidden/TerrainEngine/BillboardTree", nullptr, {}, {{"_MainTex", 4}});
+        LogCapture log;
+        TreeRenderer renderer(m_Trees, kSize, kPosition);
+        ASSERT_NE(renderer.GetBillboardMaterial(), nullptr);
+        EXPECT_EQ(renderer.GetBillboardMaterial()->GetShader()->GetName(), std::string(present ? "Hidden/TerrainEngine/BillboardTree" : "Diffuse"));
+        EXPECT_EQ(renderer.GetBillboardMaterial()->GetHideFlags(), 61u);
+        EXPECT_EQ(log.Count("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/BillboardTree shader in Graphics settings."),
+                  present ? 0 : 1);
+        // The imposter's picture is what the billboards show.
+        const int32_t mainTex = GetPropertyNameID("_MainTex");
+        EXPECT_EQ(renderer.GetBillboardMaterial()->GetTexture(mainTex), renderer.GetImposterTexture()->GetTexture()->GetInstanceID());
+    }
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, ThePartitionSplitsTheWiderSideAndTiesAlongZ)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    AddPrototype(kTreePrototypeLODGroup);
+    struct Case
+    {
+        const char* name;
+        std::vector<Vector2f> trees;
+        int32_t leafSize;
+        size_t leaves;
+        Vector3f normal; // of the root's plane; zero for a root leaf
+    };
+    const Case cases[] = {
+        {"within the leaf size", {{0, 0}, {100, 0}}, 2, 1, Vector3f(0, 0, 0)},
+        {"one point", {{7, 7}, {7, 7}, {7, 7}}, 1, 1, Vector3f(0, 0, 0)},
+        {"wider along x", {{0, 0}, {100, 10}}, 1, 2, Vector3f(1, 0, 0)},
+        {"wider along z", {{0, 0}, {10, 100}}, 1, 2, Vector3f(0, 0, 1)},
+        {"tie", {{0, 0}, {100, 100}}, 1, 2, Vector3f(0, 0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        m_Trees.GetTreeInstances().clear();
+        for (const Vector2f& p : c.trees)
+            AddTree(p.x, p.y);
+        AddTree(50, 50, 1); // an LOD tree is never a billboard
+        TreeRenderer renderer(m_Trees, kSize, kPosition, false);
+        std::unique_ptr<TreeBillboardNode> root = renderer.BuildBillboardTree(c.leafSize);
+        ASSERT_NE(root, nullptr) << c.name;
+        std::vector<const TreeBillboardNode*> leaves;
+        Leaves(root.get(), leaves);
+        EXPECT_EQ(leaves.size(), c.leaves) << c.name;
+        size_t total = 0;
+        for (const TreeBillboardNode* leaf : leaves)
+            total += leaf->instances.size();
+        EXPECT_EQ(total, c.trees.size()) << c.name;
+        EXPECT_EQ(root->IsLeaf() ? Vector3f(0, 0, 0) : root->plane.normal, c.normal) << c.name;
+        if (!root->IsLeaf())
+        {
+            // The left child keeps the positive side: the tree at the larger coordinate.
+            ASSERT_EQ(root->left->instances.size(), 1u);
+            EXPECT_EQ(root->left->instances[0], 1u) << c.name;
+        }
+    }
+    // The root's bounds hold every tree's box.
+    TreeRenderer renderer(m_Trees, kSize, kPosition, false);
+    const TreeBillboardNode* root = renderer.GetBillboardTree();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->bounds.min, Vector3f(-1, 0, -1));
+    EXPECT_EQ(root->bounds.max, Vector3f(101, 10, 101));
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, ALeafStraddlingTheFadeEndIsClassifiedTreeByTree)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    AddTree(10, 0);  // a mesh tree
+    AddTree(60, 0);  // beyond the fade end, in view: near billboard
+    AddTree(-60, 0); // beyond the fade end, out of view: mesh list
+    AddTree(300, 0); // beyond the tree distance: not drawn at all
+    TreeRenderer renderer(m_Trees, kSize, kPosition, false);
+    const Plane planes[1] = {Plane(Vector3f(1, 0, 0), 0.0f)}; // x ≥ 0 is in view
+    TreeRenderCamera camera = CameraAt(0, 0);
+    camera.cullingPlanes = planes;
+    camera.cullingPlaneCount = 1;
+    renderer.CullBillboardTree(50.0f * 50.0f, 200.0f * 200.0f, camera);
+    EXPECT_EQ(renderer.GetNearBillboards(), (dynamic_array<uint64_t>{1}));
+    EXPECT_EQ(renderer.GetMeshList(), (dynamic_array<uint64_t>{0, 2}));
+    EXPECT_TRUE(renderer.GetUsedNodes().empty()) << "no tree of a straddling leaf is drawn from a node mesh";
+    EXPECT_FLOAT_EQ(m_Trees.GetTreeInstances()[1].sqrCameraDistance, 3600.0f);
+
+    // Exactly at the fade end a tree is a billboard, not a mesh tree.
+    renderer.ClassifyNearInstance(0, Vector3f(50, 5, 0), Vector3f(1, 5, 1), planes, 1, 2500.0f, 2500.0f);
+    EXPECT_EQ(renderer.GetNearBillboards().back(), 0u);
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, AFarLeafDrawsItsSortedNodeMeshUntilItLeavesTheView)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    AddTree(100, 0);
+    AddTree(100, 20);
+    AddTree(100, 10);
+    TreeRenderer renderer(m_Trees, kSize, kPosition, false);
+    // The camera below the leaf in x, beyond it in z: direction 0, (-1, 0, 1).
+    TreeRenderCamera camera = CameraAt(0, 50);
+    renderer.CullBillboardTree(10.0f * 10.0f, 500.0f * 500.0f, camera);
+    ASSERT_EQ(renderer.GetUsedNodes().size(), 1u);
+    TreeBillboardNode* node = renderer.GetUsedNodes()[0];
+    ASSERT_NE(node->mesh, nullptr);
+    EXPECT_EQ(node->state, kTreeNodeDrawn);
+    EXPECT_EQ(node->sortDirection, 0);
+    EXPECT_EQ(node->mesh->GetName(), std::string("tree billboard"));
+    EXPECT_EQ(node->mesh->GetHideFlags(), 61u);
+    EXPECT_EQ(node->mesh->GetVertexCount(), 12u);
+    // Keys z · 1 ascending: the tree at z 0, then 10, then 20 (farthest from the camera first).
+    EXPECT_EQ(Indices(*node->mesh), (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 8, 9, 10, 10, 9, 11, 4, 5, 6, 6, 5, 7}));
+    EXPECT_TRUE(renderer.GetMeshList().empty());
+
+    // Moved to below the leaf in z, within it in x: direction 7, (0, 0, -1), resorted.
+    camera.position = Vector3f(100, 1, -100);
+    renderer.CullBillboardTree(1.0f, 500.0f * 500.0f, camera);
+    EXPECT_EQ(node->sortDirection, 7);
+    EXPECT_EQ(Indices(*node->mesh), (std::vector<uint16_t>{4, 5, 6, 6, 5, 7, 8, 9, 10, 10, 9, 11, 0, 1, 2, 2, 1, 3}));
+
+    // Out of view: the mesh goes in the same frame; back in view it is rebuilt and sorted.
+    const int32_t meshID = node->mesh->GetInstanceID();
+    const Plane planes[1] = {Plane(Vector3f(-1, 0, 0), 0.0f)}; // x ≤ 0 only
+    camera.position = Vector3f(0, 1, 50);
+    camera.cullingPlanes = planes;
+    camera.cullingPlaneCount = 1;
+    renderer.CullBillboardTree(100.0f, 500.0f * 500.0f, camera);
+    EXPECT_TRUE(renderer.GetUsedNodes().empty());
+    EXPECT_EQ(node->mesh, nullptr);
+    EXPECT_EQ(node->state, kTreeNodeNoMesh);
+    EXPECT_EQ(Object::IDToPointer(meshID), nullptr);
+    camera.cullingPlaneCount = 0;
+    renderer.CullBillboardTree(100.0f, 500.0f * 500.0f, camera);
+    ASSERT_NE(node->mesh, nullptr);
+    EXPECT_EQ(node->sortDirection, 0);
+    EXPECT_EQ(Indices(*node->mesh)[6], 8u);
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, BillboardVerticesCarryTheAtlasAndTheColourOfTheColourSpace)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    AddTree(100, 0, 0, ColorRGBA32(255, 128, 10, 255));
+    m_Trees.GetTreeInstances()[0].lightmapColor = ColorRGBA32(255, 255, 255, 128);
+    m_Trees.GetTreeInstances()[0].widthScale = 2.0f;
+    TreeRenderer renderer(m_Trees, kSize, kPosition, false);
+    const Rectf atlas = renderer.GetImposterTexture()->GetPrototypeRects()[0];
+    const dynamic_array<uint64_t> list{0};
+    struct Case
+    {
+        int colorSpace;
+        ColorRGBA32 color;
+    };
+    // 128/255 = 0.502 → 0.2158 linear; 10/255 = 0.0392 ≤ 0.04045 → 0.00304.
+    const Case cases[] = {{0, ColorRGBA32(255, 128, 10, 128)}, {1, ColorRGBA32(255, 55, 1, 128)}};
+    for (const Case& c : cases)
+    {
+        s_TreeColorSpace = c.colorSpace;
+        Mesh* mesh = Keep(NewObject<Mesh>());
+        renderer.BuildBillboardMesh(*mesh, list, true);
+        ASSERT_EQ(mesh->GetVertexCount(), 4u);
+        const VertexData& vertices = mesh->GetSharedMeshData().m_VertexData;
+        const StrideIterator positions = vertices.GetChannelIterator(kShaderChannelVertex);
+        const StrideIterator colors = vertices.GetChannelIterator(kShaderChannelColor);
+        const StrideIterator uv0 = vertices.GetChannelIterator(kShaderChannelTexCoord0);
+        const StrideIterator uv1 = vertices.GetChannelIterator(kShaderChannelTexCoord1);
+        // Width scale 2: B = 4, S = 2 × max(2, 10) = 20; the picture's top is 10 above the base.
+        const Vector2f expected0[4] = {{atlas.x, -10}, {atlas.x + atlas.width, -10}, {atlas.x, 10}, {atlas.x + atlas.width, 10}};
+        const Vector2f expected1[4] = {{-2, 0}, {2, 0}, {-2, 10}, {2, 10}};
+        for (uint32_t v = 0; v < 4; ++v)
+        {
+            EXPECT_EQ(*positions.As<Vector3f>(v), Vector3f(100, 0, 0));
+            const ColorRGBA32 color = *colors.As<ColorRGBA32>(v);
+            EXPECT_EQ(color.r, c.color.r) << c.colorSpace;
+            EXPECT_EQ(color.g, c.color.g) << c.colorSpace;
+            EXPECT_EQ(color.b, c.color.b) << c.colorSpace;
+            EXPECT_EQ(color.a, c.color.a) << c.colorSpace;
+            EXPECT_EQ(*uv0.As<Vector2f>(v), expected0[v]) << v;
+            EXPECT_EQ(*uv1.As<Vector2f>(v), expected1[v]) << v;
+        }
+        EXPECT_EQ(Indices(*mesh), (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+        EXPECT_EQ(mesh->GetLocalAABB().m_Center, Vector3f(100, 5, 0));
+        EXPECT_EQ(mesh->GetLocalAABB().m_Extent, Vector3f(2, 5, 2));
+    }
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, AColourSpaceChangeDropsTheBillboardMeshes)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    AddTree(100, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition, false);
+    const TreeRenderCamera camera = CameraAt(0, 0);
+    renderer.CullBillboardTree(1.0f, 1e6f, camera);
+    ASSERT_EQ(renderer.GetUsedNodes().size(), 1u);
+    const int32_t first = renderer.GetUsedNodes()[0]->mesh->GetInstanceID();
+    renderer.CullBillboardTree(1.0f, 1e6f, camera);
+    EXPECT_EQ(renderer.GetUsedNodes()[0]->mesh->GetInstanceID(), first) << "kept while drawn";
+    s_TreeColorSpace = 1;
+    renderer.CullBillboardTree(1.0f, 1e6f, camera);
+    EXPECT_EQ(Object::IDToPointer(first), nullptr);
+    ASSERT_EQ(renderer.GetUsedNodes().size(), 1u);
+    EXPECT_NE(renderer.GetUsedNodes()[0]->mesh, nullptr);
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, RenderQueuesTheBatchesWithTheBillboardSheetAndTheyDraw)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    AddTree(10, 0); // mesh tree
+    AddTree(60, 0); // near billboard
+    AddTree(70, 0); // near billboard, farther: first in the batch
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    dynamic_array<TreeLight> lights(kMemTerrain);
+    lights.push_back({Vector3f(0, -1, 0), ColorRGBAf(1, 0.5f, 0.25f, 1)});
+    renderer.Render(CameraAt(0, 0), lights, 6, 500.0f, 40.0f, 10.0f);
+    // The near batch only; the mesh tree has no instance renderer to draw it.
+    ASSERT_EQ(QueuedCount(), 1u);
+    ASSERT_NE(renderer.GetNearBatchMesh(), nullptr);
+    EXPECT_EQ(renderer.GetNearBillboards(), (dynamic_array<uint64_t>{2, 1}));
+    DetailPatchDraw* draw = QueuedDraw(0);
+    EXPECT_EQ(draw->GetMeshID(), renderer.GetNearBatchMesh()->GetInstanceID());
+    const StrideIterator positions = renderer.GetNearBatchMesh()->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex);
+    EXPECT_EQ(*positions.As<Vector3f>(0), Vector3f(70, 0, 0));
+    EXPECT_EQ(*positions.As<Vector3f>(4), Vector3f(60, 0, 0));
+    EXPECT_EQ(draw->GetMaterialID(0), renderer.GetBillboardMaterial()->GetInstanceID());
+    EXPECT_EQ(draw->GetLayer(), 6u);
+    EXPECT_EQ(draw->GetWorldMatrix().GetPosition(), Vector3f(0, 0, 0));
+    EXPECT_EQ(draw->GetWorldMatrix().GetColumn(0), Vector4f(1, 0, 0, 0));
+    const ShaderPropertySheet* sheet = draw->GetCustomProperties();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetPropertyCount(), 5);
+    EXPECT_EQ(SheetVector(*sheet, "_TreeBillboardDistances"), Vector4f(250000, 0, 0, 0));
+    EXPECT_EQ(SheetVector(*sheet, "_TreeBillboardCameraPos"), Vector4f(0, 1, 0, 0));
+    EXPECT_EQ(sheet->GetRefCount(), 1) << "the renderer let go of its reference";
+
+    // The batch draws its two billboards after applying the sheet.
+    PatchNodeQueue nodes(1);
+    BaseRenderer* batch = static_cast<BaseRenderer*>(Queued()->nodes[0].renderer);
+    ASSERT_EQ(batch->AddAsRenderNode(nodes.queue.nodes.data(), nodes.Context(0)), 0);
+    nodes.queue.nodes[0].draw(nodes.queue, 0, ~0u, 0);
+    ASSERT_EQ(m_DrawDevice.draws.size(), 1u);
+    EXPECT_EQ(m_DrawDevice.draws[0].range.indexCount, 12u);
+    ASSERT_EQ(m_DrawDevice.sharedSheets.size(), 1u);
+    EXPECT_EQ(m_DrawDevice.sharedSheets[0], sheet);
+    nodes.queue.nodes[0].cleanupCallback(nodes.queue, 0);
+
+    // A leaf wholly past the fade end is drawn from its node mesh.
+    m_Lists.RemoveAll();
+    renderer.Render(CameraAt(-300, 0), lights, 6, 500.0f, 40.0f, 10.0f);
+    ASSERT_EQ(QueuedCount(), 1u);
+    ASSERT_EQ(renderer.GetUsedNodes().size(), 1u);
+    EXPECT_EQ(QueuedDraw(0)->GetMeshID(), renderer.GetUsedNodes()[0]->mesh->GetInstanceID());
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, WithTheBillboardsBeyondTheTreeDistanceNothingIsABillboard)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    AddTree(10, 0);
+    AddTree(60, 0);
+    AddTree(400, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    // Db ≥ D: the mesh distance is D and there is no fade: every tree within D is a mesh tree.
+    renderer.CullBillboardTree(100.0f * 100.0f, 100.0f * 100.0f, CameraAt(0, 0));
+    EXPECT_TRUE(renderer.GetNearBillboards().empty());
+    EXPECT_EQ(renderer.GetMeshList(), (dynamic_array<uint64_t>{0, 1}));
+    renderer.Render(CameraAt(0, 0), {}, 0, 100.0f, 150.0f, 30.0f);
+    EXPECT_EQ(QueuedCount(), 0u);
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, FadeLengthsAreCutToTheRoomLeftAndNegativeOnesAreZero)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    AddTree(55, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    struct Case
+    {
+        float treeDistance, billboardDistance, crossFade;
+        bool billboard; // whether the tree at 55 is drawn as a billboard
+    };
+    const Case cases[] = {
+        {100, 50, -1, true},   // no fade: the fade end is 50
+        {100, 50, 3, true},    // fade end 53
+        {100, 50, 10, false},  // fade end 60: a mesh tree
+        {100, 150, 30, false}, // billboards beyond the tree distance: no fade, all meshes
+        {54, 50, 100, false},  // the fade is cut to 4, and 55 is beyond the tree distance
+    };
+    for (const Case& c : cases)
+    {
+        m_Lists.RemoveAll();
+        renderer.Render(CameraAt(0, 0), {}, 0, c.treeDistance, c.billboardDistance, c.crossFade);
+        EXPECT_EQ(QueuedCount(), c.billboard ? 1u : 0u) << c.treeDistance << " " << c.billboardDistance << " " << c.crossFade;
+    }
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, TreeLightsFillFourSlotsAndZeroTheRest)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    TreeRenderer renderer(m_Trees, kSize, kPosition, false);
+    ShaderPropertySheet& global = GetGlobalShaderPassContext()->properties;
+    for (size_t count : {size_t(1), size_t(5)})
+    {
+        dynamic_array<TreeLight> lights(kMemTerrain);
+        for (size_t i = 0; i < count; ++i)
+            lights.push_back({Vector3f(0, 0, float(i + 1)), ColorRGBAf(float(i), 1, 1, 1)});
+        renderer.SetTreeLights(lights);
+        const int directions = global.FindVectorIndex(GetPropertyNameID("_TerrainTreeLightDirections"));
+        const int colors = global.FindVectorIndex(GetPropertyNameID("_TerrainTreeLightColors"));
+        ASSERT_GE(directions, 0);
+        ASSERT_GE(colors, 0);
+        EXPECT_EQ(ShaderPropertyDescriptor::ArraySize(global.GetDescriptor(directions)), 4);
+        const Vector4f* d = reinterpret_cast<const Vector4f*>(global.GetValueFloats(directions));
+        const Vector4f* c = reinterpret_cast<const Vector4f*>(global.GetValueFloats(colors));
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const bool used = i < count;
+            EXPECT_EQ(d[i], used ? Vector4f(0, 0, -float(i + 1), 0) : Vector4f(0, 0, 0, 0)) << count << " " << i;
+            EXPECT_EQ(c[i], used ? Vector4f(float(i), 1, 1, 1) : Vector4f(0, 0, 0, 0)) << count << " " << i;
+        }
+    }
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, RebuildingReplacesThePartitionAndItsMeshes)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    AddTree(100, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition, false);
+    renderer.CullBillboardTree(1.0f, 1e6f, CameraAt(0, 0));
+    ASSERT_EQ(renderer.GetUsedNodes().size(), 1u);
+    const int32_t meshID = renderer.GetUsedNodes()[0]->mesh->GetInstanceID();
+    AddTree(-100, 0);
+    renderer.RebuildTrees();
+    EXPECT_EQ(Object::IDToPointer(meshID), nullptr);
+    EXPECT_TRUE(renderer.GetUsedNodes().empty());
+    EXPECT_TRUE(renderer.IsRebuildPending());
+    ASSERT_NE(renderer.GetBillboardTree(), nullptr);
+    EXPECT_EQ(renderer.GetBillboardTree()->instances.size(), 2u);
+    TearDownTrees();
+}
