@@ -16,14 +16,17 @@
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainManager.h"
 #include "Modules/Terrain/Public/TerrainSharedPatchBuffers.h"
+#include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Graphics/Lighting/LightManager.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Transform/Transform.h"
@@ -42,6 +45,7 @@ struct CulledTerrain
     Terrain* terrain;
     TerrainRenderer* renderer;
     DetailRenderer* details;
+    TreeRenderer* trees;
 };
 
 int32_t CullFrame()
@@ -94,6 +98,43 @@ DetailRenderCamera MakeDetailCamera(int32_t cameraInstanceID, const CullingParam
         camera.up = transform->TransformDirection(Vector3f(0, 1, 0));
     }
     return camera;
+}
+
+// The camera's position, forward axis, rotation angles about x and y and culling planes.
+TreeRenderCamera MakeTreeCamera(int32_t cameraInstanceID, const CullingParameters& parameters)
+{
+    TreeRenderCamera camera;
+    camera.cameraInstanceID = cameraInstanceID;
+    camera.position = parameters.lodParameters.cameraPosition;
+    camera.cullingPlanes = parameters.cullingPlanes;
+    camera.cullingPlaneCount = parameters.cullingPlaneCount;
+    Object* object = Object::IDToPointer(cameraInstanceID);
+    const Nuvro::Component* component = object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
+    const GameObject* gameObject = component != nullptr ? component->GetGameObject() : nullptr;
+    if (Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr)
+    {
+        camera.viewDirection = transform->TransformDirection(Vector3f(0, 0, 1));
+        const Vector3f euler = QuaternionToEuler(transform->GetRotation(), kOrderDefault);
+        camera.angles = Vector2f(euler.x, euler.y);
+    }
+    return camera;
+}
+
+// The directional lights that light the layer, in the light manager's order.
+dynamic_array<TreeLight> CollectTreeLights(uint32_t layer)
+{
+    dynamic_array<TreeLight> lights(kMemTempAlloc);
+    const LightManager* manager = GetLightManager();
+    size_t count = 0;
+    SharedLightData* const* list = manager != nullptr ? manager->GetLights(count) : nullptr;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SharedLightData* light = list[i];
+        if (light == nullptr || light->type != kLightDirectional || (light->cullingMask & (1u << (layer & 31))) == 0)
+            continue;
+        lights.push_back({light->GetDirection(), light->finalColor});
+    }
+    return lights;
 }
 
 Matrix4x4f TranslationTo(const Vector3f& position)
@@ -259,7 +300,7 @@ TerrainCullRecords* TerrainManager::ConnectNeighbors(int32_t cameraInstanceID, c
         entry.drawTrees = (terrain->m_RenderFlags & kTerrainDrawTrees) != 0 && terrain->m_DrawTreesAndFoliage && double(terrain->m_TreeDistance) > 0.001;
         entry.drawDetails =
             (terrain->m_RenderFlags & kTerrainDrawDetails) != 0 && terrain->m_DrawTreesAndFoliage && double(terrain->m_DetailObjectDistance) > 0.001;
-        culled.push_back({terrain, set->terrain, set->details});
+        culled.push_back({terrain, set->terrain, set->details, set->trees});
         if (!entry.drawHeightmap)
             continue;
         TerrainLODCamera camera;
@@ -326,6 +367,12 @@ TerrainCullRecords* TerrainManager::ConnectNeighbors(int32_t cameraInstanceID, c
         if (entry.drawDetails && culled[i].details != nullptr)
             culled[i].details->Render(MakeDetailCamera(cameraInstanceID, parameters), terrain.GetGameObject()->GetLayer(), terrain.m_FreeUnusedDetailPatches,
                                       terrain.m_DetailObjectDistance, terrain.m_DetailObjectDensity);
+        if (entry.drawTrees && culled[i].trees != nullptr)
+        {
+            const uint32_t layer = terrain.GetGameObject()->GetLayer();
+            culled[i].trees->Render(MakeTreeCamera(cameraInstanceID, parameters), CollectTreeLights(layer), layer, terrain.m_TreeDistance,
+                                    terrain.m_TreeBillboardDistance, terrain.m_TreeCrossFadeLength);
+        }
     }
     return records;
 }

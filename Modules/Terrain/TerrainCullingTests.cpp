@@ -13,6 +13,7 @@
 #include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/TerrainShaderProperties.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
@@ -20,7 +21,10 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/Graphics/Lighting/SharedLightData.h"
+#include "Runtime/Graphics/Lighting/TestLightManager.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -504,4 +508,75 @@ TEST_F(TerrainCullingTest, DetailsAreDrawnForTheCameraWhenTheirDistanceAndFlagsA
     CullResults results;
     Cull(results, CameraAt(Vector3f(16, 5, 16)));
     EXPECT_TRUE(results.terrainRecords->entries.at(0).drawDetails);
+}
+
+TEST_F(TerrainCullingTest, TreesAreDrawnWithTheLightsOfTheirLayerWhenTheirDistanceAndFlagsAllowIt)
+{
+    GetGraphicsCaps().maxRenderTextureSize = 4096;
+    for (uint32_t& word : GetGraphicsCaps().formatUsage)
+        word = ~0u;
+    ShaderPassContext::CreateGlobal();
+    MakeParsedShader("Hidden/TerrainEngine/BillboardTree", nullptr, {}, {{"_MainTex", 4}});
+    Terrain* terrain = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 1);
+    terrain->GetGameObject()->SetLayer(3);
+    terrain->m_DetailObjectDistance = 0.0f;
+    terrain->m_TreeBillboardDistance = 5.0f;
+    terrain->m_TreeCrossFadeLength = 0.0f;
+    TreeDatabase& trees = terrain->GetTerrainData()->GetTreeDatabase();
+    TreePrototypeRecord& record = trees.GetPrototypeRecords().emplace_back();
+    record.kind = kTreePrototypeMesh;
+    record.boundsCenter = Vector3f(0, 1, 0);
+    record.boundsExtents = Vector3f(1, 1, 1);
+    TreeInstance& tree = trees.GetTreeInstances().emplace_back();
+    tree.position = Vector3f(0.5f, 0, 0.5f);
+    tree.widthScale = tree.heightScale = 1.0f;
+
+    // Directional lights only, and only those lighting the terrain's layer.
+    SharedLightData lights[3];
+    lights[0].type = kLightPoint;
+    lights[1].type = kLightDirectional;
+    lights[1].cullingMask = ~(1u << 3);
+    lights[2].type = kLightDirectional;
+    lights[2].cullingMask = 1u << 3;
+    lights[2].finalColor = ColorRGBAf(0.5f, 0.25f, 1, 1);
+    TestLightManager manager;
+    manager.lights = {&lights[0], &lights[1], &lights[2]};
+    SetLightManager(&manager);
+
+    const float belowThousandth = std::nextafter(0.001f, 0.0f);
+    struct Case
+    {
+        int32_t renderFlags;
+        bool drawTreesAndFoliage;
+        float distance;
+        bool draws;
+    } cases[] = {
+        {kTerrainDrawAll, true, 100.0f, true},
+        {kTerrainDrawAll, true, belowThousandth, false},
+        {kTerrainDrawAll, false, 100.0f, false},
+        {kTerrainDrawHeightmap | kTerrainDrawDetails, true, 100.0f, false},
+        {kTerrainDrawTrees, true, 100.0f, true}, // without the heightmap
+    };
+    for (const Case& c : cases)
+    {
+        terrain->m_RenderFlags = c.renderFlags;
+        terrain->m_DrawTreesAndFoliage = c.drawTreesAndFoliage;
+        terrain->m_TreeDistance = c.distance;
+        m_Lists.ClearAll();
+        CullResults results;
+        // 16 units beside the tree: past the billboard distance.
+        const Vector3f size = terrain->GetTerrainData()->GetHeightmap().GetSize();
+        Cull(results, CameraAt(Vector3f(size.x * 0.5f, 5, size.z * 0.5f + 16)));
+        EXPECT_EQ(results.terrainRecords->entries.at(0).drawTrees, c.draws) << c.renderFlags << " " << c.distance;
+        const IntermediateRendererList* list = m_Lists.Find(m_Camera->GetInstanceID());
+        EXPECT_EQ(list != nullptr ? list->GetCount() : 0u, c.draws ? 1u : 0u) << c.renderFlags << " " << c.distance;
+    }
+    const ShaderPropertySheet& global = GetGlobalShaderPassContext()->properties;
+    const int colors = global.FindVectorIndex(GetPropertyNameID("_TerrainTreeLightColors"));
+    ASSERT_GE(colors, 0);
+    const Vector4f* values = reinterpret_cast<const Vector4f*>(global.GetValueFloats(colors));
+    EXPECT_EQ(values[0], Vector4f(0.5f, 0.25f, 1, 1));
+    EXPECT_EQ(values[1], Vector4f(0, 0, 0, 0));
+    SetLightManager(nullptr);
+    ShaderPassContext::DestroyGlobal();
 }
