@@ -2,6 +2,7 @@
 // System.Type, the collection interfaces, and the classes the engine looks up.
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptTemplateClasses.h"
 
 #include <cstring>
 
@@ -321,18 +322,7 @@ namespace ScriptRuntime
 Class* InflateCollectionClass(const char* name, std::vector<Class*> arguments, uint32_t instanceSize, ConstructFunction construct,
                               TraverseFunction traverse)
 {
-    for (Class* argument : arguments)
-        if (argument == nullptr)
-            return nullptr;
-    Class* definition = FindCorlibClass("System.Collections.Generic", name);
-    Class* klass = GetInflatedClass(definition, arguments);
-    if (klass == nullptr)
-        return nullptr;
-    klass->instanceSize = instanceSize;
-    klass->construct = construct;
-    klass->traverse = traverse;
-    klass->flags &= ~kClassAbstract;
-    return klass;
+    return InflateTemplateClass(FindCorlibClass("System.Collections.Generic", name), arguments, instanceSize, construct, traverse);
 }
 
 void RaiseArgumentOutOfRange(const char* parameterName)

@@ -1,5 +1,7 @@
 #include "ScriptApi/NetworkingModule/MatchResponseIterator.h"
 
+#include "Platform/ScriptRuntime/ScriptTemplateClasses.h"
+
 namespace NuvroEngine::Networking::Match
 {
 namespace
@@ -25,14 +27,7 @@ ScriptRuntime::Class* InflateMatchResponseIterator(ScriptRuntime::Class* respons
     ScriptRuntime::Class* callback = ScriptRuntime::FindCorlibClass("System", "MulticastDelegate");
     if (response == nullptr || callback == nullptr)
         return nullptr;
-    ScriptRuntime::Class* definition = ScriptRuntime::ClassOf<MatchResponseIteratorDefinition>();
-    ScriptRuntime::Class* klass = ScriptRuntime::GetInflatedClass(definition, {response, callback});
-    if (klass == nullptr)
-        return nullptr;
-    klass->instanceSize = instanceSize;
-    klass->construct = construct;
-    klass->traverse = traverse;
-    return klass;
+    return ScriptRuntime::InflateTemplateClass(ScriptRuntime::ClassOf<MatchResponseIteratorDefinition>(), {response, callback}, instanceSize, construct, traverse);
 }
 
 Ref<System::String> JsonFailureText(ScriptRuntime::Object* exception)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptTemplateClasses.h"
 #include "ScriptApi/CoreModule/BindingAttributes.h"
 
 namespace NuvroEngine::Events
@@ -77,20 +78,12 @@ bool IsEngineObject(ScriptRuntime::Object* object)
 ScriptRuntime::Class* InflateEventsClass(const char* definitionName, const std::vector<ScriptRuntime::Class*>& arguments, ScriptRuntime::Class* parent,
                                          uint32_t instanceSize, ScriptRuntime::ConstructFunction construct, ScriptRuntime::TraverseFunction traverse)
 {
-    for (ScriptRuntime::Class* argument : arguments)
-        if (argument == nullptr)
-            return nullptr;
     if (parent == nullptr)
         return nullptr;
     ScriptRuntime::Class* definition = ScriptRuntime::FindClass(ScriptRuntime::FindImage(kCoreModuleImage), kEventsNamespace, definitionName);
-    ScriptRuntime::Class* klass = ScriptRuntime::GetInflatedClass(definition, arguments);
-    if (klass == nullptr)
-        return nullptr;
-    klass->parent = parent;
-    klass->instanceSize = instanceSize;
-    klass->construct = construct;
-    klass->traverse = traverse;
-    klass->flags &= ~ScriptRuntime::kClassAbstract;
+    ScriptRuntime::Class* klass = ScriptRuntime::InflateTemplateClass(definition, arguments, instanceSize, construct, traverse);
+    if (klass != nullptr)
+        klass->parent = parent;
     return klass;
 }
 

@@ -76,25 +76,7 @@ Lookup GroupsOfTwoQuads()
     return SharedVertexGroup::ToLookup(TwoQuadsSharingAnEdge()->sharedVertexGroups());
 }
 
-class MeshBuildingEdgeMatchingTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ScriptRuntime::InitializeDomain("Edge Matching Tests");
-        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
-        m_World = std::make_unique<FakeMaterialWorld>(*m_Fakes);
-    }
-    void TearDown() override
-    {
-        m_World.reset();
-        m_Fakes.reset();
-        ScriptRuntime::Shutdown();
-    }
-
-    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
-    std::unique_ptr<FakeMaterialWorld> m_World;
-};
+using MeshBuildingEdgeMatchingTest = MeshBuildingModelTest;
 
 TEST_F(MeshBuildingEdgeMatchingTest, MatchingGivesTheFirstOutlineEdgeOfEachRequestedSurfaceEdgeInFaceOrder)
 {

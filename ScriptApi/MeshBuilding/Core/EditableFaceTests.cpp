@@ -20,24 +20,9 @@ using namespace Nuvro::MeshBuilding::TestSupport;
 using ScriptRuntime::Ref;
 using Pairs = std::vector<std::pair<int32_t, int32_t>>;
 
-class MeshBuildingEditableFaceTest : public ::testing::Test
+class MeshBuildingEditableFaceTest : public Nuvro::MeshBuilding::TestSupport::MeshBuildingModelTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptRuntime::InitializeDomain("Editable Face Tests");
-        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
-        m_World = std::make_unique<Nuvro::MeshBuilding::TestSupport::FakeMaterialWorld>(*m_Fakes);
-    }
-    void TearDown() override
-    {
-        m_World.reset();
-        m_Fakes.reset();
-        ScriptRuntime::Shutdown();
-    }
-
-    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
-    std::unique_ptr<Nuvro::MeshBuilding::TestSupport::FakeMaterialWorld> m_World;
 
     static Pairs EdgePairs(const ArrayRef<Ref<Edge>>& edges)
     {

@@ -24,27 +24,7 @@ using NuvroEngine::Vector3;
 using ScriptRuntime::Ref;
 using FaceAndEdge = SimpleTuple<Ref<EditableFace>, Ref<Edge>>;
 
-class MeshBuildingMaterialsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ScriptRuntime::InitializeDomain("Mesh Building Materials Tests");
-        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
-        NuvroEngine::AddFakeLogCall(*m_Fakes, &m_Log);
-        m_World = std::make_unique<FakeMaterialWorld>(*m_Fakes);
-    }
-    void TearDown() override
-    {
-        m_World.reset();
-        m_Fakes.reset();
-        ScriptRuntime::Shutdown();
-    }
-
-    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
-    std::unique_ptr<FakeMaterialWorld> m_World;
-    std::vector<std::string> m_Log;
-};
+using MeshBuildingMaterialsTest = MeshBuildingModelTest;
 
 TEST_F(MeshBuildingMaterialsTest, TheDefaultMaterialIsLoadedOnceAndFallsBackToThePrimitiveMaterial)
 {

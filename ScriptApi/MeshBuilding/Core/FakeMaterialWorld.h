@@ -5,10 +5,16 @@
 // Objects are named through a table. By default the package's default material resource
 // exists; tests change the tables.
 
+#include <gtest/gtest.h>
+
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Material.h"
@@ -92,5 +98,28 @@ public:
     int primitivesMade = 0;
     int primitivesDestroyed = 0;
     int32_t primitiveType = -1;
+};
+// The fixture of the package's model tests: a script domain of its own, the fake engine
+// calls of the materials, and the log the package's warnings reach.
+class MeshBuildingModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ScriptRuntime::InitializeDomain("Mesh building model tests");
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        NuvroEngine::AddFakeLogCall(*m_Fakes, &m_Log);
+        m_World = std::make_unique<FakeMaterialWorld>(*m_Fakes);
+    }
+    void TearDown() override
+    {
+        m_World.reset();
+        m_Fakes.reset();
+        ScriptRuntime::Shutdown();
+    }
+
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::unique_ptr<FakeMaterialWorld> m_World;
+    std::vector<std::string> m_Log;
 };
 } // namespace Nuvro::MeshBuilding::TestSupport

@@ -41,27 +41,15 @@ Ref<EditableMesh> ShortFaceMesh()
     return mesh;
 }
 
-class MeshBuildingNormalsTest : public ::testing::Test
+// The tangent frame reaches the engine's orthonormalisation.
+class MeshBuildingNormalsTest : public MeshBuildingModelTest
 {
 protected:
     void SetUp() override
     {
-        ScriptRuntime::InitializeDomain("Mesh Normals Tests");
+        MeshBuildingModelTest::SetUp();
         RegisterMathfInternalCalls();
-        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
-        NuvroEngine::AddFakeLogCall(*m_Fakes, &m_Log);
-        m_World = std::make_unique<FakeMaterialWorld>(*m_Fakes);
     }
-    void TearDown() override
-    {
-        m_World.reset();
-        m_Fakes.reset();
-        ScriptRuntime::Shutdown();
-    }
-
-    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
-    std::unique_ptr<FakeMaterialWorld> m_World;
-    std::vector<std::string> m_Log;
 };
 
 TEST_F(MeshBuildingNormalsTest, TriangleAndListNormals)

@@ -39,25 +39,7 @@ void ExpectNear(const std::vector<Vector2>& expected, const ArrayRef<Vector2>& a
     }
 }
 
-class MeshBuildingUVProjectionTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ScriptRuntime::InitializeDomain("UV Projection Tests");
-        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
-        m_World = std::make_unique<FakeMaterialWorld>(*m_Fakes);
-    }
-    void TearDown() override
-    {
-        m_World.reset();
-        m_Fakes.reset();
-        ScriptRuntime::Shutdown();
-    }
-
-    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
-    std::unique_ptr<FakeMaterialWorld> m_World;
-};
+using MeshBuildingUVProjectionTest = MeshBuildingModelTest;
 
 TEST_F(MeshBuildingUVProjectionTest, TheAxisIsTheStrictlyLargestComponentWithTiesToTheLaterAxis)
 {

@@ -1,5 +1,7 @@
 #include "ScriptApi/MeshBuilding/Helpers/InstancePool.h"
 
+#include "Platform/ScriptRuntime/ScriptTemplateClasses.h"
+
 namespace Nuvro::MeshBuilding
 {
 namespace
@@ -13,15 +15,7 @@ class InstancePoolDefinition : public ScriptRuntime::Object
 ScriptRuntime::Class* InstancePoolDetail::InflateInstancePool(ScriptRuntime::Class* element, uint32_t instanceSize, ScriptRuntime::ConstructFunction construct,
                                                               ScriptRuntime::TraverseFunction traverse)
 {
-    if (element == nullptr)
-        return nullptr;
-    ScriptRuntime::Class* klass = ScriptRuntime::GetInflatedClass(ScriptRuntime::ClassOf<InstancePoolDefinition>(), {element});
-    if (klass == nullptr)
-        return nullptr;
-    klass->instanceSize = instanceSize;
-    klass->construct = construct;
-    klass->traverse = traverse;
-    return klass;
+    return ScriptRuntime::InflateTemplateClass(ScriptRuntime::ClassOf<InstancePoolDefinition>(), {element}, instanceSize, construct, traverse);
 }
 } // namespace Nuvro::MeshBuilding
 

@@ -1,5 +1,7 @@
 #include "ScriptApi/MeshBuilding/Helpers/SimpleTuple.h"
 
+#include "Platform/ScriptRuntime/ScriptTemplateClasses.h"
+
 namespace Nuvro::MeshBuilding
 {
 namespace
@@ -19,19 +21,10 @@ class SimpleTupleOfFour : public ScriptRuntime::Object
 ScriptRuntime::Class* SimpleTupleDetail::InflateSimpleTuple(int itemCount, const std::vector<ScriptRuntime::Class*>& arguments, uint32_t instanceSize,
                                                             ScriptRuntime::ConstructFunction construct, ScriptRuntime::TraverseFunction traverse)
 {
-    for (ScriptRuntime::Class* argument : arguments)
-        if (argument == nullptr)
-            return nullptr;
     ScriptRuntime::Class* definition = itemCount == 2   ? ScriptRuntime::ClassOf<SimpleTupleOfTwo>()
                                        : itemCount == 3 ? ScriptRuntime::ClassOf<SimpleTupleOfThree>()
                                                         : ScriptRuntime::ClassOf<SimpleTupleOfFour>();
-    ScriptRuntime::Class* klass = ScriptRuntime::GetInflatedClass(definition, arguments);
-    if (klass == nullptr)
-        return nullptr;
-    klass->instanceSize = instanceSize;
-    klass->construct = construct;
-    klass->traverse = traverse;
-    return klass;
+    return ScriptRuntime::InflateTemplateClass(definition, arguments, instanceSize, construct, traverse);
 }
 } // namespace Nuvro::MeshBuilding
 
