@@ -122,3 +122,24 @@ TEST(CorridorValidation, AStartPolygonTheAgentMayNotWalkIsReplacedByTheNearest)
     EXPECT_EQ(world.agent.corridor.GetPathCount(), 1);
     EXPECT_EQ(world.agent.position, startPos);
 }
+
+TEST(CorridorValidation, SteeringRepairsACorridorWhoseCornersCannotBeFound)
+{
+    // A reference that no longer names a polygon sits in the corridor: the corner search
+    // fails, the repair bridges it and the corners are found again.
+    LaneWorld world({});
+    std::vector<NavMeshPolyRef> path = world.Path();
+    path[2] = world.Ref(2) + (NavMeshPolyRef(1) << 48);
+    world.agent.corridor.SetPath(Vector3f(19.75f, 0, 0.5f), path.data(), int(path.size()), false, nullptr);
+    std::vector<CrowdAgent> agents(1);
+    agents[0] = world.agent;
+    const int32_t active[] = {0};
+    ObstacleAvoidanceParams presets[kAvoidancePresetCount] = {};
+    const CrowdStepData step{agents.data(), nullptr, &world.filter, 1, active, 1, nullptr, 0, presets, &world.mesh, 2.0f, 0.1f};
+    SteerAgentCorners(step, 0, &world.query);
+    EXPECT_GT(agents[0].cornerCount, 0);
+    EXPECT_EQ(agents[0].corridor.GetFlags() & kCorridorValidateWhole, 0);
+    const std::vector<NavMeshPolyRef> repaired(agents[0].corridor.GetPath(), agents[0].corridor.GetPath() + agents[0].corridor.GetPathCount());
+    EXPECT_EQ(std::count(repaired.begin(), repaired.end(), path[2]), 0);
+    EXPECT_EQ(repaired.back(), world.Ref(39));
+}

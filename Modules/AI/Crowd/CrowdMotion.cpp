@@ -1,5 +1,6 @@
 #include "Modules/AI/Crowd/CrowdMotion.h"
 
+#include "Modules/AI/Crowd/CorridorValidation.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -114,12 +115,20 @@ void SteerAgentCorners(const CrowdStepData& step, int agentIndex, NavMeshQuery* 
         return;
     const QueryFilter* filter = &step.filters[agentIndex];
     AgentCorridor& corridor = agent.corridor;
-    const NavMeshStatus status =
+    NavMeshStatus status =
         corridor.FindCorners(query, kCrowdMaxCorners, agent.cornerVerts, agent.cornerFlags, agent.cornerPolys, &agent.cornerCount);
     if (NavMeshStatusFailed(status))
     {
-        // The corridor no longer holds: the next validation checks all of it.
+        // The corridor no longer holds: repair it now, or have the next validation check
+        // all of it.
         corridor.SetFlags(uint8_t(corridor.GetFlags() | kCorridorValidateWhole));
+        NavMeshPolyRef startRef = 0;
+        Vector3f startPos;
+        if (RepairCorridor(agent, query, filter, &startRef, &startPos))
+        {
+            status = corridor.FindCorners(query, kCrowdMaxCorners, agent.cornerVerts, agent.cornerFlags, agent.cornerPolys, &agent.cornerCount);
+            corridor.SetFlags(uint8_t(corridor.GetFlags() & ~kCorridorValidateWhole));
+        }
     }
     const Vector3f& position = corridor.GetPosition();
     agent.remainingDistance =
