@@ -1,0 +1,55 @@
+#pragma once
+// The shell's URL connection: each request the platform web transport makes becomes one
+// connection delegate, carried by libcurl on the web operation queue (one thread that
+// runs every transfer and makes every callback). Redirects are reported to the transport
+// rather than followed, a server's first authentication challenge is answered with the
+// user name and password the address carried, and a streamed body goes up in chunks of
+// at most 1024 bytes.
+
+#include <cstdint>
+#include <string>
+
+#include "Modules/NuvroWebRequest/WebConnection.h"
+
+// The size of each chunk of a streamed body.
+constexpr uint64_t kWWWUploadChunkSize = 1024;
+// The platform error code of a challenge the connection refused to answer.
+constexpr int64_t kWWWUserCancelledAuthentication = -1012;
+
+// The address without its user information ("user:password@"), every other part
+// unchanged; `user` and `password` get the percent-decoded parts and `hasPassword`
+// whether a password was given. An address without user information comes back as it is.
+std::string StripUserInfoFromUrl(const std::string& url, std::string& user, std::string& password, bool& hasPassword);
+
+// The length reported with a response's headers: the "Content-Length" when it is a
+// positive number and the status is not a redirect (300-399), else 0.
+uint64_t ExpectedResponseLength(int64_t status, const char* contentLength);
+
+// A libcurl result as the platform error code the transport maps.
+int64_t PlatformErrorOfTransfer(int curlResult);
+
+class WWWConnectionProvider final : public WebConnectionProvider
+{
+public:
+    WWWConnectionProvider();
+    ~WWWConnectionProvider() override;
+    WWWConnectionProvider(const WWWConnectionProvider&) = delete;
+    WWWConnectionProvider& operator=(const WWWConnectionProvider&) = delete;
+
+    WebConnection NuvroWebConnectionCreate(WebConnectionClient& client, const char* method, const HeaderHelper* headers, const char* url) override;
+    void NuvroWebConnectionSend(WebConnection connection, const uint8_t* body, uint64_t bodyLength, uint64_t timeoutSeconds, bool wantCertificateCallback) override;
+    void NuvroWebConnectionAbort(WebConnection connection) override;
+    void NuvroWebConnectionDestroy(WebConnection connection) override;
+
+    // The name of the queue's thread.
+    static const char* QueueName() { return "com.nuvro.WebOperationQueue"; }
+
+    struct Queue;
+
+private:
+    Queue* m_Queue = nullptr;
+};
+
+// Makes the shell's connection the web transport's provider; Remove takes it away again.
+void InstallWWWConnection();
+void RemoveWWWConnection();

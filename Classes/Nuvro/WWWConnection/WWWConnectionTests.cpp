@@ -1,0 +1,403 @@
+#include "Classes/Nuvro/WWWConnection/WWWConnection.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Modules/NuvroWebRequest/WebRequestHeaders.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Tools/TestServers/LoopbackHttpServer.h"
+
+namespace
+{
+constexpr uint64_t kNoTimeout = std::numeric_limits<uint64_t>::max();
+const char* const kHttpWarning = "You are using download over http. Currently Nuvro adds NSAllowsArbitraryLoads to Info.plist to simplify transition, but it will be removed soon. Please consider updating to https.";
+
+// Records every callback as a text and lets the test wait for one; a streamed body is
+// handed out from `upload`.
+class RecordingClient : public WebConnectionClient
+{
+public:
+    std::string upload;
+    size_t uploadPosition = 0;
+    std::vector<uint64_t> chunksGiven;
+
+    void OnResponseStatus(int64_t status) override { Note("status " + std::to_string(status)); }
+    void OnResponseHeader(const char* name, const char* value) override { Note(std::string("header ") + name + ": " + value); }
+    void OnResponseHeadersDone(uint64_t expectedLength) override { Note("headers-done " + std::to_string(expectedLength)); }
+    void OnReceiveData(const void* bytes, uint64_t length, uint64_t) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Body.append(static_cast<const char*>(bytes), length);
+    }
+    void OnFailWithError(int64_t platformError) override { Note("failed " + std::to_string(platformError)); }
+    void OnFinished() override { Note("finished"); }
+    void OnSentBody(uint64_t) override {}
+    const uint8_t* GetUploadChunk(uint64_t& length) override
+    {
+        if (uploadPosition >= upload.size())
+        {
+            chunksGiven.push_back(0);
+            length = 0;
+            return nullptr;
+        }
+        length = std::min<uint64_t>(length, upload.size() - uploadPosition);
+        chunksGiven.push_back(length);
+        return reinterpret_cast<const uint8_t*>(upload.data() + uploadPosition);
+    }
+    void AdvanceUpload(uint64_t count) override { uploadPosition += count; }
+    bool ValidateCertificate(const uint8_t*, uint64_t) override { return false; }
+
+    // Waits (with a budget that fails the test) until an event starting with `prefix`.
+    bool WaitFor(const std::string& prefix)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::seconds(30), [&] {
+            for (const std::string& event : m_Events)
+                if (event.rfind(prefix, 0) == 0)
+                    return true;
+            return false;
+        });
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Events;
+    }
+    std::string Body()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Body;
+    }
+    bool HasEvent(const std::string& text)
+    {
+        std::vector<std::string> events = Events();
+        return std::find(events.begin(), events.end(), text) != events.end();
+    }
+
+private:
+    void Note(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Events.push_back(event);
+        m_Changed.notify_all();
+    }
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::vector<std::string> m_Events;
+    std::string m_Body;
+};
+
+// Creates, sends and waits for the end of one exchange (finished, or the headers of a
+// reported redirect), then destroys the connection: no callback can follow.
+void RunExchange(WWWConnectionProvider& provider, RecordingClient& client, const char* method, const std::string& url,
+                 const HeaderHelper* headers, const std::string* body, uint64_t streamedLength, const std::string& endEvent = "finished")
+{
+    // Keeps the plain-http warning off the console.
+    LogCapture quiet;
+    WebConnection connection = provider.NuvroWebConnectionCreate(client, method, headers, url.c_str());
+    ASSERT_NE(connection, nullptr);
+    const uint8_t* bytes = body != nullptr ? reinterpret_cast<const uint8_t*>(body->data()) : nullptr;
+    uint64_t length = body != nullptr ? body->size() : streamedLength;
+    provider.NuvroWebConnectionSend(connection, bytes, length, kNoTimeout, false);
+    EXPECT_TRUE(client.WaitFor(endEvent));
+    provider.NuvroWebConnectionDestroy(connection);
+}
+} // namespace
+
+TEST(WWWConnectionTest, UserInformationIsTakenOutOfTheAddressAndEverythingElseKept)
+{
+    struct Case
+    {
+        const char* url;
+        const char* stripped;
+        const char* user;
+        const char* password;
+        bool hasPassword;
+    };
+    const Case cases[] = {
+        {"http://user:pass@host:8080/path/a?x=1#frag", "http://host:8080/path/a?x=1#frag", "user", "pass", true},
+        {"https://only@example.com/", "https://example.com/", "only", "", false},
+        {"http://us%40er:p%3Aw@h/", "http://h/", "us@er", "p:w", true},
+        {"http://a:b:c@h", "http://h", "a", "b:c", true},
+        {"http://host/path@not-user", "http://host/path@not-user", "", "", false},
+        {"http://host?q=a@b", "http://host?q=a@b", "", "", false},
+        {"no-scheme-user@host", "no-scheme-user@host", "", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string user, password;
+        bool hasPassword = true;
+        EXPECT_EQ(StripUserInfoFromUrl(c.url, user, password, hasPassword), c.stripped) << c.url;
+        EXPECT_EQ(user, c.user) << c.url;
+        EXPECT_EQ(password, c.password) << c.url;
+        EXPECT_EQ(hasPassword, c.hasPassword) << c.url;
+    }
+}
+
+TEST(WWWConnectionTest, TheExpectedLengthIsTheContentLengthOutsideRedirectsAndElseZero)
+{
+    struct Case
+    {
+        int64_t status;
+        const char* contentLength;
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        {200, "2500", 2500},
+        {200, "4294967301", 4294967301ull},
+        {304, "10", 0},
+        {302, "5", 0},
+        {399, "5", 0},
+        {400, "5", 5},
+        {200, nullptr, 0},
+        {200, "-1", 0},
+        {200, "12x", 0},
+        {200, "", 0},
+        {200, "99999999999999999999999", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpectedResponseLength(c.status, c.contentLength), c.expected) << c.status << " " << (c.contentLength ? c.contentLength : "(none)");
+}
+
+TEST(WWWConnectionTest, AGetSendsTheHeadersAndReportsStatusHeadersBodyAndTheEnd)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&, size_t) {
+        return LoopbackHttpServer::Response(200, {{"X-Answer", "42"}}, "hello");
+    });
+    WWWConnectionProvider provider;
+    RecordingClient client;
+    HeaderHelper headers;
+    headers.Set("X-Test", "one", true);
+    headers.Set("Accept-Language", "de", true);
+    RunExchange(provider, client, "GET", server.Url("/some/path?q=1"), &headers, nullptr, 0);
+
+    std::vector<std::string> events = client.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "status 200");
+    EXPECT_TRUE(client.HasEvent("header X-Answer: 42"));
+    EXPECT_TRUE(client.HasEvent("headers-done 5"));
+    EXPECT_EQ(events.back(), "finished");
+    EXPECT_EQ(client.Body(), "hello");
+    std::vector<LoopbackHttpServer::Request> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/some/path?q=1");
+    ASSERT_NE(requests[0].Header("X-Test"), nullptr);
+    EXPECT_EQ(*requests[0].Header("X-Test"), "one");
+    EXPECT_EQ(requests[0].Header("Authorization"), nullptr);
+}
+
+TEST(WWWConnectionTest, ABodyIsSentWithItsLengthAndACustomMethodAsGiven)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&, size_t) { return LoopbackHttpServer::Response(201, {}, ""); });
+    WWWConnectionProvider provider;
+    RecordingClient client;
+    std::string body = "name=value&x=1";
+    RunExchange(provider, client, "PATCH", server.Url("/items"), nullptr, &body, 0);
+    std::vector<LoopbackHttpServer::Request> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "PATCH");
+    EXPECT_EQ(requests[0].body, body);
+    ASSERT_NE(requests[0].Header("Content-Length"), nullptr);
+    EXPECT_EQ(*requests[0].Header("Content-Length"), "14");
+    EXPECT_TRUE(client.HasEvent("status 201"));
+}
+
+TEST(WWWConnectionTest, TheFirstChallengeIsAnsweredWithTheAddressUserAndALaterOneOrAMissingPasswordCancelled)
+{
+    // "user:pass" in base64.
+    const std::string expectedAuthorization = "Basic dXNlcjpwYXNz";
+    struct Case
+    {
+        const char* name;
+        const char* userInfo;
+        bool serverAccepts;
+        size_t requests;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"answered once", "user:pass@", true, 2, false},
+        {"wrong credentials", "user:pass@", false, 2, true},
+        {"user without password", "user@", true, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server([&](const LoopbackHttpServer::Request& request, size_t) {
+            const std::string* authorization = request.Header("Authorization");
+            if (c.serverAccepts && authorization != nullptr && *authorization == expectedAuthorization)
+                return LoopbackHttpServer::Response(200, {}, "secret");
+            return LoopbackHttpServer::Response(401, {{"WWW-Authenticate", "Basic realm=\"test\""}}, "denied");
+        });
+        WWWConnectionProvider provider;
+        RecordingClient client;
+        LogCapture log;
+        std::string url = "http://" + std::string(c.userInfo) + "127.0.0.1:" + std::to_string(server.Port()) + "/private";
+        RunExchange(provider, client, "GET", url, nullptr, nullptr, 0);
+
+        std::vector<LoopbackHttpServer::Request> requests = server.Requests();
+        ASSERT_EQ(requests.size(), c.requests);
+        EXPECT_EQ(requests[0].Header("Authorization"), nullptr);
+        if (c.requests > 1)
+        {
+            ASSERT_NE(requests[1].Header("Authorization"), nullptr);
+            EXPECT_EQ(*requests[1].Header("Authorization"), expectedAuthorization);
+        }
+        EXPECT_EQ(client.HasEvent("failed -1012"), c.fails);
+        EXPECT_EQ(client.HasEvent("status 401"), false);
+        EXPECT_EQ(client.Body(), c.fails ? "" : "secret");
+        // The credentials never reach the log.
+        EXPECT_EQ(log.ConsoleText().find("pass@"), std::string::npos);
+    }
+}
+
+TEST(WWWConnectionTest, ARedirectIsReportedWithItsAbsoluteLocationAndEndsTheConnectionWithoutBody)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&, size_t) {
+        return LoopbackHttpServer::Response(302, {{"Location", "../next/page?x=1"}}, "moved away");
+    });
+    WWWConnectionProvider provider;
+    RecordingClient client;
+    RunExchange(provider, client, "GET", server.Url("/dir/sub/start"), nullptr, nullptr, 0, "headers-done");
+
+    std::vector<std::string> events = client.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "status 302");
+    EXPECT_TRUE(client.HasEvent("header Location: " + server.Url("/dir/next/page?x=1")));
+    EXPECT_EQ(events.back(), "headers-done 0");
+    EXPECT_FALSE(client.HasEvent("finished"));
+    EXPECT_EQ(client.Body(), "");
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(WWWConnectionTest, NotModifiedWithALengthAndABodyWithoutLengthReportZero)
+{
+    struct Case
+    {
+        const char* name;
+        std::string response;
+        const char* status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"304 with a length", "HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\nConnection: close\r\n\r\n", "status 304", ""},
+        {"200 until the close", LoopbackHttpServer::Response(200, {}, "streamed to the end", false), "status 200", "streamed to the end"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server([&](const LoopbackHttpServer::Request&, size_t) { return c.response; });
+        WWWConnectionProvider provider;
+        RecordingClient client;
+        RunExchange(provider, client, "GET", server.Url("/x"), nullptr, nullptr, 0);
+        EXPECT_TRUE(client.HasEvent(c.status));
+        EXPECT_TRUE(client.HasEvent("headers-done 0"));
+        EXPECT_EQ(client.Body(), c.body);
+        EXPECT_FALSE(client.HasEvent("failed -1005"));
+    }
+}
+
+TEST(WWWConnectionTest, AStreamedBodyGoesUpChunkedInPiecesOfAtMost1024Bytes)
+{
+    struct Case
+    {
+        size_t size;
+        std::vector<uint64_t> chunks;
+    };
+    const Case cases[] = {
+        {2500, {1024, 1024, 452, 0}},
+        {1024, {1024, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        LoopbackHttpServer server([](const LoopbackHttpServer::Request&, size_t) { return LoopbackHttpServer::Response(200, {}, "ok"); });
+        WWWConnectionProvider provider;
+        RecordingClient client;
+        for (size_t i = 0; i < c.size; ++i)
+            client.upload += static_cast<char>('a' + i % 26);
+        RunExchange(provider, client, "POST", server.Url("/upload"), nullptr, nullptr, c.size);
+
+        std::vector<LoopbackHttpServer::Request> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_TRUE(requests[0].chunked);
+        EXPECT_EQ(requests[0].body, client.upload);
+        EXPECT_EQ(client.chunksGiven, c.chunks);
+        EXPECT_EQ(client.uploadPosition, c.size);
+    }
+}
+
+TEST(WWWConnectionTest, AStreamedBodyWithNothingToGiveSendsNoBody)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&, size_t) { return LoopbackHttpServer::Response(200, {}, ""); });
+    WWWConnectionProvider provider;
+    RecordingClient client;
+    RunExchange(provider, client, "POST", server.Url("/upload"), nullptr, nullptr, 100);
+    std::vector<LoopbackHttpServer::Request> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].chunked);
+    EXPECT_EQ(requests[0].body, "");
+    EXPECT_EQ(client.chunksGiven, std::vector<uint64_t>{0});
+}
+
+TEST(WWWConnectionTest, PlainHttpWarnsOncePerConnectionAndHttpsDoesNot)
+{
+    WWWConnectionProvider provider;
+    RecordingClient client;
+    LogCapture log;
+    for (const char* url : {"http://127.0.0.1:1/a", "HTTP://127.0.0.1:1/b", "https://127.0.0.1:1/c"})
+        provider.NuvroWebConnectionDestroy(provider.NuvroWebConnectionCreate(client, "GET", nullptr, url));
+    size_t count = 0;
+    for (size_t at = log.ConsoleText().find(kHttpWarning); at != std::string::npos; at = log.ConsoleText().find(kHttpWarning, at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u);
+    EXPECT_TRUE(client.Events().empty());
+}
+
+TEST(WWWConnectionTest, AConnectionCancelledBeforeItIsSentNeverStartsAndAClosedPortFails)
+{
+    WWWConnectionProvider provider;
+    {
+        RecordingClient client;
+        LoopbackHttpServer server([](const LoopbackHttpServer::Request&, size_t) { return LoopbackHttpServer::Response(200, {}, ""); });
+        std::string url = server.Url("/never");
+        WebConnection connection = provider.NuvroWebConnectionCreate(client, "GET", nullptr, url.c_str());
+        provider.NuvroWebConnectionAbort(connection);
+        provider.NuvroWebConnectionSend(connection, nullptr, 0, kNoTimeout, false);
+        provider.NuvroWebConnectionDestroy(connection);
+        EXPECT_TRUE(client.Events().empty());
+    }
+    {
+        // A port nobody listens on any more.
+        int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        close(probe);
+        RecordingClient client;
+        std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+        RunExchange(provider, client, "GET", url, nullptr, nullptr, 0);
+        EXPECT_EQ(client.Events(), (std::vector<std::string>{"failed -1004", "finished"}));
+    }
+}
+
+TEST(WWWConnectionTest, InstallingMakesTheConnectionTheWebTransportsProvider)
+{
+    InstallWWWConnection();
+    EXPECT_NE(GetWebConnectionProvider(), nullptr);
+    RemoveWWWConnection();
+    EXPECT_EQ(GetWebConnectionProvider(), nullptr);
+}
