@@ -24,6 +24,17 @@ void GameCenterCallbackQueue::ExecuteNext()
         invoker(next);
 }
 
+void GameCenterCallbackQueue::InvokeAtOnce(const GameCenterCompletion& completion)
+{
+    Invoker invoker;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        invoker = m_Invoker;
+    }
+    if (invoker != nullptr)
+        invoker(completion);
+}
+
 size_t GameCenterCallbackQueue::GetCount() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -14,6 +14,8 @@ struct GameCenterCompletion
 {
     std::string method;
     std::vector<std::string> arguments;
+    // Indices of the arguments that are null strings rather than texts.
+    std::vector<size_t> nullArguments = {};
 };
 
 class GameCenterCallbackQueue
@@ -26,6 +28,9 @@ public:
     // Hands the oldest completion, when there is one, to the invoker and removes it.
     // The invoker runs outside the lock, so a completion may post the next one.
     void ExecuteNext();
+    // Hands a completion to the invoker at once, on the calling thread, for the answers
+    // the platform gives synchronously.
+    void InvokeAtOnce(const GameCenterCompletion& completion);
     size_t GetCount() const;
     void Clear();
 

@@ -1,0 +1,120 @@
+#include "PlatformDependent/iPhonePlayer/GameCenterBridge.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "Modules/GameCenter/GameCenterCallbackQueue.h"
+#include "Platform/GameKit/GameKit.h"
+
+namespace
+{
+std::mutex s_GameCenterBridgeMutex;
+bool s_GameKitLoadDone = false;
+bool s_GameKitClassesResolved = false;
+std::unique_ptr<GameCenterBridge::State> s_GameCenterState;
+std::atomic<bool> s_AuthenticationViewShown{false};
+} // namespace
+
+namespace GameCenterBridge
+{
+bool LoadGameKitClasses()
+{
+    std::lock_guard<std::mutex> lock(s_GameCenterBridgeMutex);
+    if (!s_GameKitLoadDone)
+    {
+        s_GameKitClassesResolved = GameKitFrameworkLoad();
+        s_GameKitLoadDone = true;
+    }
+    return s_GameKitClassesResolved;
+}
+
+State& GetState()
+{
+    bool supported = LoadGameKitClasses();
+    std::lock_guard<std::mutex> lock(s_GameCenterBridgeMutex);
+    if (!s_GameCenterState)
+    {
+        s_GameCenterState = std::make_unique<State>();
+        s_GameCenterState->supported = supported;
+    }
+    return *s_GameCenterState;
+}
+
+void CallScript(const GameCenterCompletion& call)
+{
+    GetGameCenterCallbackQueue().InvokeAtOnce(call);
+}
+
+void QueueScriptCall(const GameCenterCompletion& call)
+{
+    GetGameCenterCallbackQueue().Post(call);
+}
+
+void ExecuteQueuedCallback()
+{
+    GetGameCenterCallbackQueue().ExecuteNext();
+}
+
+GameCenterCompletion AuthenticateAnswer(int result, const char* error)
+{
+    GameCenterCompletion answer{"AuthenticateCallbackWrapper", {std::to_string(result), error != nullptr ? error : ""}};
+    if (error == nullptr)
+        answer.nullArguments.push_back(1);
+    return answer;
+}
+
+void Authenticate()
+{
+    if (!GetState().supported)
+    {
+        CallScript(AuthenticateAnswer(0, "GameCenter is not supported"));
+        return;
+    }
+    GKLocalPlayer& player = GKLocalPlayer::localPlayer();
+    if (player.isAuthenticated())
+    {
+        CallScript(AuthenticateAnswer(1, nullptr));
+        return;
+    }
+    player.setAuthenticateHandler([](bool hasViewController, const std::string* error) { HandleAuthenticateEvent(hasViewController, error); });
+}
+
+void HandleAuthenticateEvent(bool hasViewController, const std::string* error)
+{
+    if (hasViewController)
+    {
+        // The framework's sign-in view is up until its next call without one.
+        s_AuthenticationViewShown.store(true, std::memory_order_release);
+        return;
+    }
+    s_AuthenticationViewShown.store(false, std::memory_order_release);
+    GKLocalPlayer& player = GKLocalPlayer::localPlayer();
+    if (player.isAuthenticated())
+    {
+        // The answer waits for the small photo, which is then the user's image.
+        player.loadPhotoForSize(0, [](bool, const std::string*) { QueueScriptCall(AuthenticateAnswer(1, nullptr)); });
+        return;
+    }
+    QueueScriptCall(AuthenticateAnswer(0, error != nullptr ? error->c_str() : nullptr));
+}
+
+bool IsAuthenticated()
+{
+    return GetState().supported && GKLocalPlayer::localPlayer().isAuthenticated();
+}
+
+bool IsAuthenticationViewShown()
+{
+    return s_AuthenticationViewShown.load(std::memory_order_acquire);
+}
+
+void ResetForTests()
+{
+    std::lock_guard<std::mutex> lock(s_GameCenterBridgeMutex);
+    s_GameKitLoadDone = false;
+    s_GameKitClassesResolved = false;
+    s_GameCenterState.reset();
+    s_AuthenticationViewShown = false;
+}
+} // namespace GameCenterBridge

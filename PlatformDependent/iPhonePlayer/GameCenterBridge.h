@@ -1,0 +1,52 @@
+#pragma once
+// The native side of the scripts' Game Center platform: the framework loaded once on
+// first use, the bridge state, the sign-in of the local player, and the two ways answers
+// reach the script class GameCenterPlatform: at once on the calling thread (answers the
+// platform gives synchronously) or through the Game Center completion queue, whose
+// calls run on the main thread one per frame (answers from the framework's threads).
+
+#include <string>
+#include <vector>
+
+struct GameCenterCompletion;
+
+namespace GameCenterBridge
+{
+struct State
+{
+    // The local player's class resolved; decided once, when the state is made.
+    bool supported = false;
+};
+
+// Made on first use.
+State& GetState();
+// Loads the framework the first time only (a failed load is never tried again); true
+// when its classes were resolved.
+bool LoadGameKitClasses();
+
+// Calls the script method at once on this thread.
+void CallScript(const GameCenterCompletion& call);
+// Appends the call to the completion queue; the player loop runs it later.
+void QueueScriptCall(const GameCenterCompletion& call);
+// Runs the oldest queued call (the player loop's per-frame step).
+void ExecuteQueuedCallback();
+
+// "AuthenticateCallbackWrapper"(result, error) with the error as a null string when
+// there is none.
+GameCenterCompletion AuthenticateAnswer(int result, const char* error);
+
+// Signs the local player in. Unsupported: answers (0, "GameCenter is not supported") at
+// once and installs nothing; already signed in: (1, null) at once; otherwise installs
+// the handler, whose answers are queued.
+void Authenticate();
+// What the installed handler runs for each call the framework makes of it.
+void HandleAuthenticateEvent(bool hasViewController, const std::string* error);
+// False when unsupported, else the local player's state.
+bool IsAuthenticated();
+// Set while the framework's sign-in view is shown, cleared at the next handler call
+// without one.
+bool IsAuthenticationViewShown();
+
+// Forgets the state and the framework load, for tests.
+void ResetForTests();
+} // namespace GameCenterBridge
