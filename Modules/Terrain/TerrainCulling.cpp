@@ -370,11 +370,27 @@ TerrainCullRecords* TerrainManager::ConnectNeighbors(int32_t cameraInstanceID, c
         if (entry.drawTrees && culled[i].trees != nullptr)
         {
             const uint32_t layer = terrain.GetGameObject()->GetLayer();
-            culled[i].trees->Render(MakeTreeCamera(cameraInstanceID, parameters), CollectTreeLights(layer), layer, terrain.m_TreeDistance,
-                                    terrain.m_TreeBillboardDistance, terrain.m_TreeCrossFadeLength);
+            culled[i].trees->Render(MakeTreeCamera(cameraInstanceID, parameters), CollectTreeLights(layer), layer, terrain.m_PreserveTreePrototypeLayers,
+                                    GetGameObjectSceneCullingMask(terrain.GetGameObject()), terrain.m_TreeDistance, terrain.m_TreeBillboardDistance,
+                                    terrain.m_TreeCrossFadeLength);
         }
     }
     return records;
+}
+
+void TerrainManager::AddTreeRenderers(TerrainCullRecords& records, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes)
+{
+    for (const TerrainCullEntry& entry : records.entries)
+    {
+        if (!entry.drawTrees)
+            continue;
+        const Terrain* terrain = PPtr<Terrain>(entry.terrainInstanceID).Get();
+        if (terrain == nullptr)
+            continue;
+        for (const TerrainCameraRenderers& set : terrain->GetAllCameraRenderers())
+            if (set.cameraInstanceID == entry.viewKey && set.trees != nullptr)
+                set.trees->CollectRenderNodes(bounds, nodes);
+    }
 }
 
 void TerrainManager::AddTerrainPatches(TerrainCullRecords& records, uint64_t sceneMask, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes)

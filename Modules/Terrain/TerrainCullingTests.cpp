@@ -580,3 +580,42 @@ TEST_F(TerrainCullingTest, TreesAreDrawnWithTheLightsOfTheirLayerWhenTheirDistan
     SetLightManager(nullptr);
     ShaderPassContext::DestroyGlobal();
 }
+
+TEST_F(TerrainCullingTest, TheCullListsTheMeshTreesOfTreeDrawingTerrains)
+{
+    GetGraphicsCaps().maxRenderTextureSize = 4096;
+    for (uint32_t& word : GetGraphicsCaps().formatUsage)
+        word = ~0u;
+    MakeParsedShader("Hidden/TerrainEngine/BillboardTree", nullptr, {}, {{"_MainTex", 4}});
+    Terrain* terrain = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 1);
+    terrain->m_DetailObjectDistance = 0.0f;
+    GameObject* prefab = MakeGameObject("Tree");
+    Add<MeshRenderer>(prefab)->ResetToDefaults();
+    Mesh* mesh = Keep(NewObject<Mesh>());
+    TreeDatabase& trees = terrain->GetTerrainData()->GetTreeDatabase();
+    TreePrototypeRecord& record = trees.GetPrototypeRecords().emplace_back();
+    record.kind = kTreePrototypeMesh;
+    record.prefabID = prefab->GetInstanceID();
+    record.meshID = mesh->GetInstanceID();
+    record.boundsCenter = Vector3f(0, 1, 0);
+    record.boundsExtents = Vector3f(1, 1, 1);
+    TreeInstance& tree = trees.GetTreeInstances().emplace_back();
+    tree.position = Vector3f(0.5f, 0, 0.5f);
+    tree.widthScale = tree.heightScale = 1.0f;
+    const Vector3f size = terrain->GetTerrainData()->GetHeightmap().GetSize();
+    for (bool drawTrees : {true, false})
+    {
+        terrain->m_RenderFlags = drawTrees ? kTerrainDrawAll : kTerrainDrawHeightmap | kTerrainDrawDetails;
+        CullResults results;
+        Cull(results, CameraAt(Vector3f(size.x * 0.5f + 2, 5, size.z * 0.5f)));
+        dynamic_array<AABB> bounds(kMemTerrain);
+        dynamic_array<SceneNode> nodes(kMemTerrain);
+        GetTerrainManager()->AddTreeRenderers(*results.terrainRecords, bounds, nodes);
+        ASSERT_EQ(nodes.size(), drawTrees ? 1u : 0u);
+        ASSERT_EQ(bounds.size(), nodes.size());
+        if (drawTrees)
+        {
+            EXPECT_EQ(bounds[0].m_Center, Vector3f(size.x * 0.5f, 1, size.z * 0.5f));
+        }
+    }
+}

@@ -6,6 +6,14 @@
 #include "Modules/Terrain/Public/DetailRenderer.h"
 #include "Modules/Terrain/Public/ImposterRenderTexture.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Modules/Terrain/Public/TreeInstanceRenderers.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Random.h"
+#include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
@@ -108,10 +116,12 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainSize, 
     if (createMaterial)
         CreateBillboardMaterial();
     m_BillboardTree = BuildBillboardTree(kTreeBillboardLeafSize);
+    BuildInstanceRenderers();
 }
 
 TreeRenderer::~TreeRenderer()
 {
+    ReleaseInstanceRenderers();
     ReleaseBillboardMeshes();
     ReleaseNodeMeshes(m_BillboardTree.get());
     if (m_BillboardMaterial != nullptr)
@@ -224,7 +234,9 @@ void TreeRenderer::ReleaseBillboardMeshes()
         node->state = kTreeNodeNoMesh;
     }
     m_UsedNodes.clear();
-    DestroyTreeMesh(m_NearBatchMesh);
+    for (Mesh*& mesh : m_NearBatchMeshes)
+        DestroyTreeMesh(mesh);
+    m_NearBatchMeshes.clear();
 }
 
 void TreeRenderer::ClassifyNearInstance(uint64_t instance, const Vector3f& center, const Vector3f& extent, const Plane* planes, int32_t planeCount,
@@ -479,12 +491,18 @@ void TreeRenderer::SetTreeLights(const dynamic_array<TreeLight>& lights) const
     global->properties.SetArray(BillboardPropertyID("_TerrainTreeLightColors"), kShaderPropVector, colors, kTreeLightSlots);
 }
 
-void TreeRenderer::Render(const TreeRenderCamera& camera, const dynamic_array<TreeLight>& lights, uint32_t layer, float treeDistance,
-                          float billboardDistance, float crossFadeLength)
+void TreeRenderer::Render(const TreeRenderCamera& camera, const dynamic_array<TreeLight>& lights, uint32_t layer, bool preservePrototypeLayers,
+                          uint64_t sceneCullingMask, float treeDistance, float billboardDistance, float crossFadeLength)
 {
     if (m_Trees == nullptr)
         return;
-    m_RebuildPending = false;
+    if (m_RebuildPending)
+    {
+        ReleaseInstanceRenderers();
+        BuildInstanceRenderers();
+        m_RebuildPending = false;
+    }
+    UpdateFrameSettings(int32_t(layer), preservePrototypeLayers, sceneCullingMask);
     const float meshDistance = std::min(treeDistance, billboardDistance);
     const float fadeLength = crossFadeLength < 0.0f ? 0.0f : std::min(treeDistance - meshDistance, crossFadeLength);
     const float fadeEnd = meshDistance + fadeLength;
@@ -508,19 +526,196 @@ void TreeRenderer::Render(const TreeRenderCamera& camera, const dynamic_array<Tr
     for (TreeBillboardNode* node : m_UsedNodes)
         if (node->mesh != nullptr)
             DrawBillboardMesh(*node->mesh, layer, sheet, camera);
-    if (!m_NearBillboards.empty())
+    // 16-bit indices address 16,384 billboards: a larger batch is drawn in several meshes.
+    const size_t chunks = (m_NearBillboards.size() + kTreeBillboardsPerMesh - 1) / kTreeBillboardsPerMesh;
+    dynamic_array<uint64_t> chunk(kMemTempAlloc);
+    for (size_t k = 0; k < chunks; ++k)
     {
-        if (m_NearBatchMesh == nullptr)
+        if (k == m_NearBatchMeshes.size())
         {
-            m_NearBatchMesh = NewTreeMesh(nullptr);
-            m_NearBatchMesh->MarkDynamic();
+            m_NearBatchMeshes.push_back(NewTreeMesh(nullptr));
+            m_NearBatchMeshes.back()->MarkDynamic();
         }
-        BuildBillboardMesh(*m_NearBatchMesh, m_NearBillboards, true);
-        DrawBillboardMesh(*m_NearBatchMesh, layer, sheet, camera);
+        const size_t begin = k * kTreeBillboardsPerMesh, end = std::min(begin + kTreeBillboardsPerMesh, m_NearBillboards.size());
+        chunk.assign(m_NearBillboards.begin() + begin, m_NearBillboards.begin() + end);
+        BuildBillboardMesh(*m_NearBatchMeshes[k], chunk, true);
+        DrawBillboardMesh(*m_NearBatchMeshes[k], layer, sheet, camera);
     }
     sheet->Release();
+    UpdateMeshTrees(camera.viewDirection, fadeLength, meshDistance, fadeEnd * fadeEnd);
+}
 
-    // Trees close enough for their mesh are drawn by their own instance renderers; a tree
-    // without one is not drawn, and none is made here yet.
-    m_MeshList.clear();
+void TreeRenderer::BuildInstanceRenderers()
+{
+    if (m_Trees == nullptr)
+        return;
+    const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
+    const dynamic_array<TreePrototypeRecord>& records = m_Database.GetPrototypeRecords();
+    m_InstanceRenderIndex.assign(instances.size(), -1);
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        const TreeInstance& tree = instances[i];
+        if (tree.index < 0 || size_t(tree.index) >= records.size() || records[tree.index].kind != kTreePrototypeMesh)
+            continue;
+        const TreePrototypeRecord& record = records[tree.index];
+        Mesh* mesh = PPtr<Mesh>(record.meshID).Get();
+        GameObject* prefab = PPtr<GameObject>(record.prefabID).Get();
+        const Renderer* prefabRenderer = prefab != nullptr ? prefab->QueryComponent<MeshRenderer>() : nullptr;
+        if (mesh == nullptr || prefabRenderer == nullptr)
+            continue;
+        const Vector3f world = WorldPosition(i);
+        const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+        Matrix4x4f matrix{Matrix4x4f::IdentityTag()};
+        matrix.SetTranslate(world);
+        // The instance's scale reaches the shader as "_TreeInstanceScale": the matrix only moves.
+        const AABB local(Scale(record.boundsCenter, scale), Scale(record.boundsExtents, scale));
+        LegacyTreeInstanceRenderer* renderer =
+            NuvroNew<LegacyTreeInstanceRenderer>(kMemTerrain, *this, int32_t(i), *prefabRenderer, mesh, &record.materials, matrix, local);
+        m_InstanceRenderIndex[i] = int32_t(m_LegacyRenderers.size());
+        m_LegacyRenderers.push_back(renderer);
+        SceneNode entry;
+        entry.renderer = renderer;
+        entry.sceneHandle = m_SceneCullingMask;
+        entry.layer = renderer->GetLayer();
+        const bool zeroScale = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+        entry.flags = (zeroScale ? 1u << 29 : 0u) | (renderer->GetShadowCastingMode() << 30);
+        m_LegacyCullEntries.push_back(entry);
+        m_LegacyBounds.push_back(AABB(world + local.m_Center, local.m_Extent));
+    }
+}
+
+void TreeRenderer::ReleaseInstanceRenderers()
+{
+    m_InstanceRenderIndex.clear();
+    for (LegacyTreeInstanceRenderer*& renderer : m_LegacyRenderers)
+        NuvroDelete(renderer, kMemTerrain);
+    m_LegacyRenderers.clear();
+    m_LegacyCullEntries.clear();
+    m_LegacyBounds.clear();
+}
+
+LegacyTreeInstanceRenderer* TreeRenderer::GetLegacyRenderer(uint64_t instance) const
+{
+    if (instance >= m_InstanceRenderIndex.size() || m_InstanceRenderIndex[instance] < 0)
+        return nullptr;
+    return m_LegacyRenderers[m_InstanceRenderIndex[instance]];
+}
+
+void TreeRenderer::UpdateFrameSettings(int32_t layer, bool preservePrototypeLayers, uint64_t sceneCullingMask)
+{
+    if (layer != m_Layer || preservePrototypeLayers != m_PreservePrototypeLayers)
+    {
+        m_Layer = layer;
+        m_PreservePrototypeLayers = preservePrototypeLayers;
+        for (SceneNode& entry : m_LegacyCullEntries)
+            entry.layer = entry.renderer->GetLayer();
+    }
+    if (sceneCullingMask != m_SceneCullingMask)
+    {
+        m_SceneCullingMask = sceneCullingMask;
+        for (SceneNode& entry : m_LegacyCullEntries)
+            entry.sceneHandle = sceneCullingMask;
+    }
+}
+
+void TreeRenderer::CollectRenderNodes(dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) const
+{
+    bounds.reserve(bounds.size() + m_MeshList.size());
+    nodes.reserve(nodes.size() + m_MeshList.size());
+    for (uint64_t instance : m_MeshList)
+    {
+        if (instance >= m_InstanceRenderIndex.size() || m_InstanceRenderIndex[instance] < 0)
+            continue;
+        const int32_t index = m_InstanceRenderIndex[instance];
+        nodes.push_back(m_LegacyCullEntries[index]);
+        bounds.push_back(m_LegacyBounds[index]);
+    }
+}
+
+Matrix4x4f ComputeTreeBend(const Vector3f& center, const Vector3f& extent, float bendAmount, float time, Vector4f& wind)
+{
+    constexpr float kDegrees = 3.14159265358979323846f / 180.0f;
+    IWind* manager = GetWindManager();
+    wind = manager != nullptr ? manager->ComputeWindForce(AABB(center, extent)) : Vector4f(0, 0, 0, 0);
+    float strength = std::sqrt(wind.z * wind.z + wind.x * wind.x);
+    Vector3f axis(0, 0, 0);
+    if (strength > 1e-5f)
+        axis = Vector3f(wind.z / strength, 0.0f, -wind.x / strength);
+    else
+        strength = 0.0f;
+    const float n1 = PerlinNoise(center.x * 0.22f - 4.7f * time, center.x * 9.005f);
+    const float n2 = PerlinNoise(center.z * 0.22f - 4.3f * time, center.z * 9.005f);
+    const float turbulence = bendAmount * kDegrees * wind.w;
+    const Quaternionf noise = EulerToQuaternion(Vector3f(n1 * 0.7f * turbulence, 0.0f, turbulence * n2 * 0.5f), kOrderZXY);
+    const float half = bendAmount * 7.0f * kDegrees * strength * 0.5f;
+    const float s = std::sin(half);
+    const Quaternionf bend(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
+    Matrix4x4f matrix{Matrix4x4f::IdentityTag()};
+    QuaternionToMatrix(bend * noise, matrix);
+    return matrix;
+}
+
+void TreeRenderer::UpdateMeshTrees(const Vector3f& squashDirection, float fadeLength, float meshDistance, float sqrFadeEnd)
+{
+    const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
+    const dynamic_array<TreePrototypeRecord>& records = m_Database.GetPrototypeRecords();
+    size_t kept = 0;
+    for (uint64_t instance : m_MeshList)
+        if (GetLegacyRenderer(instance) != nullptr && instances[instance].sqrCameraDistance < sqrFadeEnd)
+            m_MeshList[kept++] = instance;
+    m_MeshList.resize_uninitialized(kept);
+    if (m_MeshList.empty())
+        return;
+
+    const TimeManager* timeManager = GetTimeManagerPtr();
+    const float time = timeManager != nullptr ? float(timeManager->GetTimeSinceLevelLoad()) : 0.0f;
+    float oneMinusCos = 0.0f, squash = 0.0f;
+    if (m_Imposter != nullptr)
+        m_Imposter->GetBillboardParameters(oneMinusCos, squash);
+    const bool linear = GetActiveColorSpace() == 1;
+    const int32_t bendName = BillboardPropertyID("_TerrainEngineBendTree");
+    const int32_t colorName = BillboardPropertyID("_TreeInstanceColor");
+    const int32_t scaleName = BillboardPropertyID("_TreeInstanceScale");
+    const int32_t planeName = BillboardPropertyID("_SquashPlaneNormal");
+    const int32_t amountName = BillboardPropertyID("_SquashAmount");
+    const int32_t windName = BillboardPropertyID("_Wind");
+    for (uint64_t instance : m_MeshList)
+    {
+        const TreeInstance& tree = instances[instance];
+        const TreePrototypeRecord& record = records[tree.index];
+        LegacyTreeInstanceRenderer& renderer = *GetLegacyRenderer(instance);
+        float fade = 1.0f;
+        if (std::fabs(fadeLength) > 1e-6f)
+        {
+            const float v = std::clamp((fadeLength + meshDistance - std::sqrt(tree.sqrCameraDistance)) / fadeLength, 0.0f, 1.0f);
+            fade = 3.0f * v * v - 2.0f * v * v * v;
+        }
+        const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+        Vector4f wind;
+        const Matrix4x4f bend = ComputeTreeBend(WorldPosition(instance), Scale(record.boundsExtents, scale), fade * record.bendFactor, time, wind);
+        float color[3];
+        const uint8_t channels[3][2] = {{tree.color.r, tree.lightmapColor.r}, {tree.color.g, tree.lightmapColor.g}, {tree.color.b, tree.lightmapColor.b}};
+        for (int k = 0; k < 3; ++k)
+        {
+            color[k] = float((uint32_t(channels[k][0]) * (uint32_t(channels[k][1]) + 1)) >> 8) / 255.0f;
+            if (linear)
+                color[k] = GammaToLinearSpace(color[k]);
+        }
+        ShaderPropertySheet& sheet = renderer.GetProperties();
+        sheet.Reserve(6);
+        sheet.SetMatrix(bendName, bend.GetPtr());
+        sheet.SetVector(colorName, Vector4f(color[0], color[1], color[2], 1.0f));
+        sheet.SetVector(scaleName, Vector4f(tree.widthScale * record.scale.x, tree.heightScale * record.scale.y, tree.widthScale * record.scale.z, 1.0f));
+        sheet.SetVector(planeName, Vector4f(squashDirection.x, squashDirection.y, squashDirection.z, record.treeWidth * tree.widthScale * 0.5f * squash));
+        sheet.SetFloat(amountName, fade + (1.0f - fade) * 0.04f);
+        sheet.SetVector(windName, wind);
+        sheet.ComputeHash();
+        // Trees fading in cast and receive no shadows until they stand in full.
+        if (fade >= 1.0f)
+            renderer.ReapplyShadows();
+        else
+            renderer.DisableShadows();
+        SceneNode& entry = m_LegacyCullEntries[m_InstanceRenderIndex[instance]];
+        entry.flags = (entry.flags & ~(3u << 30)) | (renderer.GetShadowCastingMode() << 30);
+    }
 }

@@ -8,6 +8,7 @@
 #include "Modules/Terrain/Public/DetailRenderer.h"
 #include "Modules/Terrain/Public/ImposterRenderTexture.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Modules/Terrain/Public/TreeInstanceRenderers.h"
 #include "Modules/Terrain/PatchDrawTestSupport.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Runtime/Camera/Camera.h"
@@ -147,7 +148,7 @@ TEST_F(TreeRendererTest, WithoutADrawablePrototypeNothingIsMadeOrDrawn)
         EXPECT_EQ(renderer.GetImposterTexture(), nullptr);
         EXPECT_EQ(renderer.GetBillboardMaterial(), nullptr);
         EXPECT_EQ(renderer.GetBillboardTree(), nullptr);
-        renderer.Render(CameraAt(0, 0), {}, 0, 500, 50, 5);
+        renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500, 50, 5);
         EXPECT_EQ(QueuedCount(), 0u) << withInvalidPrototype;
     }
 }
@@ -380,7 +381,7 @@ TEST_F(TreeRendererTest, RenderQueuesTheBatchesWithTheBillboardSheetAndTheyDraw)
     TreeRenderer renderer(m_Trees, kSize, kPosition);
     dynamic_array<TreeLight> lights(kMemTerrain);
     lights.push_back({Vector3f(0, -1, 0), ColorRGBAf(1, 0.5f, 0.25f, 1)});
-    renderer.Render(CameraAt(0, 0), lights, 6, 500.0f, 40.0f, 10.0f);
+    renderer.Render(CameraAt(0, 0), lights, 6, false, ~0ull, 500.0f, 40.0f, 10.0f);
     // The near batch only; the mesh tree has no instance renderer to draw it.
     ASSERT_EQ(QueuedCount(), 1u);
     ASSERT_NE(renderer.GetNearBatchMesh(), nullptr);
@@ -414,7 +415,7 @@ TEST_F(TreeRendererTest, RenderQueuesTheBatchesWithTheBillboardSheetAndTheyDraw)
 
     // A leaf wholly past the fade end is drawn from its node mesh.
     m_Lists.RemoveAll();
-    renderer.Render(CameraAt(-300, 0), lights, 6, 500.0f, 40.0f, 10.0f);
+    renderer.Render(CameraAt(-300, 0), lights, 6, false, ~0ull, 500.0f, 40.0f, 10.0f);
     ASSERT_EQ(QueuedCount(), 1u);
     ASSERT_EQ(renderer.GetUsedNodes().size(), 1u);
     EXPECT_EQ(QueuedDraw(0)->GetMeshID(), renderer.GetUsedNodes()[0]->mesh->GetInstanceID());
@@ -433,7 +434,7 @@ TEST_F(TreeRendererTest, WithTheBillboardsBeyondTheTreeDistanceNothingIsABillboa
     renderer.CullBillboardTree(100.0f * 100.0f, 100.0f * 100.0f, CameraAt(0, 0));
     EXPECT_TRUE(renderer.GetNearBillboards().empty());
     EXPECT_EQ(renderer.GetMeshList(), (dynamic_array<uint64_t>{0, 1}));
-    renderer.Render(CameraAt(0, 0), {}, 0, 100.0f, 150.0f, 30.0f);
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 100.0f, 150.0f, 30.0f);
     EXPECT_EQ(QueuedCount(), 0u);
     TearDownTrees();
 }
@@ -459,7 +460,7 @@ TEST_F(TreeRendererTest, FadeLengthsAreCutToTheRoomLeftAndNegativeOnesAreZero)
     for (const Case& c : cases)
     {
         m_Lists.RemoveAll();
-        renderer.Render(CameraAt(0, 0), {}, 0, c.treeDistance, c.billboardDistance, c.crossFade);
+        renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, c.treeDistance, c.billboardDistance, c.crossFade);
         EXPECT_EQ(QueuedCount(), c.billboard ? 1u : 0u) << c.treeDistance << " " << c.billboardDistance << " " << c.crossFade;
     }
     TearDownTrees();
@@ -511,4 +512,165 @@ TEST_F(TreeRendererTest, RebuildingReplacesThePartitionAndItsMeshes)
     ASSERT_NE(renderer.GetBillboardTree(), nullptr);
     EXPECT_EQ(renderer.GetBillboardTree()->instances.size(), 2u);
     TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, ANearBatchBeyondTheIndexRangeIsDrawnInSeveralMeshes)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    // All at one point: one leaf reaching 59 to 61, straddling the fade end at 59.5, every
+    // tree a near billboard.
+    for (size_t i = 0; i < kTreeBillboardsPerMesh + 1; ++i)
+        AddTree(60, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 59.5f, 0.0f);
+    ASSERT_EQ(renderer.GetNearBatchMeshes().size(), 2u);
+    EXPECT_EQ(renderer.GetNearBatchMeshes()[0]->GetVertexCount(), uint32_t(kTreeBillboardsPerMesh * 4));
+    EXPECT_EQ(renderer.GetNearBatchMeshes()[1]->GetVertexCount(), 4u);
+    EXPECT_EQ(Indices(*renderer.GetNearBatchMeshes()[0]).back(), uint16_t(kTreeBillboardsPerMesh * 4 - 1));
+    EXPECT_EQ(Indices(*renderer.GetNearBatchMeshes()[1]), (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(QueuedCount(), 2u);
+    TearDownTrees();
+}
+
+namespace
+{
+class MeshTreeTest : public TreeRendererTest
+{
+protected:
+    // The prototype's prefab: a mesh renderer casting (mode 2) and receiving shadows on
+    // layer 5, and a one-triangle mesh.
+    void MakePrefab()
+    {
+        TreePrototypeRecord& record = m_Trees.GetPrototypeRecords()[0];
+        GameObject* prefab = MakeGameObject("Tree");
+        MeshRenderer* renderer = Add<MeshRenderer>(prefab);
+        renderer->ResetToDefaults();
+        renderer->SetShadowCastingMode(2);
+        renderer->SetReceiveShadows(true);
+        prefab->SetLayer(5);
+        Mesh* mesh = Keep(NewObject<Mesh>());
+        mesh->ResizeVertices(3, 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        const uint16_t indices[3] = {0, 1, 2};
+        SubMesh subMesh;
+        subMesh.indexCount = 3;
+        subMesh.topology = kMeshTopologyTriangles;
+        mesh->SetIndexData(kMeshIndexFormat16, indices, 3, &subMesh, 1);
+        record.prefabID = prefab->GetInstanceID();
+        record.meshID = mesh->GetInstanceID();
+        record.bendFactor = 1.0f;
+    }
+};
+} // namespace
+
+TEST_F(MeshTreeTest, MeshTreesGetRenderersWhoseEntriesFollowTheFrameSettings)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    MakePrefab();
+    AddTree(10, 0);
+    AddTree(20, 0);
+    m_Trees.GetTreeInstances()[1].widthScale = 0.0f;
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    ASSERT_NE(renderer.GetLegacyRenderer(0), nullptr);
+    ASSERT_NE(renderer.GetLegacyRenderer(1), nullptr);
+    const dynamic_array<SceneNode>& entries = renderer.GetLegacyCullEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].flags, 2u << 30);
+    EXPECT_EQ(entries[1].flags, (1u << 29) | (2u << 30)) << "zero width scale";
+    EXPECT_EQ(entries[0].sceneHandle, 0x8000000000000000ull);
+    EXPECT_EQ(renderer.GetLegacyRenderer(0)->GetWorldMatrix().GetPosition(), Vector3f(10, 0, 0));
+
+    // Layers: the terrain's, or with preserved prototype layers the prefab renderer's.
+    struct Case
+    {
+        bool preserve;
+        uint32_t layer;
+    };
+    for (const Case& c : {Case{false, 7u}, Case{true, 5u}})
+    {
+        renderer.UpdateFrameSettings(7, c.preserve, 0x3);
+        EXPECT_EQ(renderer.GetLegacyRenderer(0)->GetLayer(), c.layer);
+        EXPECT_EQ(entries[0].layer, c.layer);
+        EXPECT_EQ(entries[1].sceneHandle, 0x3u);
+    }
+
+    // Both trees are mesh trees for a camera beside them; the camera's cull gets their entries.
+    renderer.Render(CameraAt(0, 0), {}, 7, false, 0x3, 500.0f, 100.0f, 0.0f);
+    ASSERT_EQ(renderer.GetMeshList(), (dynamic_array<uint64_t>{0, 1}));
+    dynamic_array<AABB> bounds(kMemTerrain);
+    dynamic_array<SceneNode> nodes(kMemTerrain);
+    renderer.CollectRenderNodes(bounds, nodes);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].renderer, renderer.GetLegacyRenderer(0));
+    EXPECT_EQ(bounds[0].m_Center, Vector3f(10, 5, 0));
+    EXPECT_EQ(bounds[0].m_Extent, Vector3f(1, 5, 1));
+    TearDownTrees();
+}
+
+TEST_F(MeshTreeTest, MeshTreesFadeInWithoutShadowsAndGetTheirInstanceValues)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    MakePrefab();
+    AddTree(45, 0, 0, ColorRGBA32(128, 255, 0, 255)); // in the fade zone 40-50
+    AddTree(10, 0);                                    // fully faded in
+    m_Trees.GetTreeInstances()[0].widthScale = 2.0f;
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 40.0f, 10.0f);
+    ASSERT_EQ(renderer.GetMeshList(), (dynamic_array<uint64_t>{0, 1}));
+
+    LegacyTreeInstanceRenderer& fading = *renderer.GetLegacyRenderer(0);
+    LegacyTreeInstanceRenderer& full = *renderer.GetLegacyRenderer(1);
+    // v = (10 + 40 - 45) / 10 = 0.5: a = 0.5.
+    const ShaderPropertySheet& sheet = fading.GetProperties();
+    const int amount = sheet.FindPropertyIndex(GetPropertyNameID("_SquashAmount"), kShaderPropFloat);
+    ASSERT_GE(amount, 0);
+    EXPECT_FLOAT_EQ(sheet.GetFloat(amount), 0.5f + 0.5f * 0.04f);
+    EXPECT_EQ(SheetVector(sheet, "_TreeInstanceScale"), Vector4f(2, 1, 2, 1));
+    const Vector4f color = SheetVector(sheet, "_TreeInstanceColor");
+    EXPECT_FLOAT_EQ(color.x, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(color.y, 1.0f);
+    EXPECT_EQ(color.z, 0.0f);
+    EXPECT_EQ(SheetVector(sheet, "_Wind"), Vector4f(0, 0, 0, 0)) << "no wind manager";
+    EXPECT_EQ(fading.GetShadowCastingMode(), 0u);
+    EXPECT_FALSE(fading.GetReceiveShadows());
+    EXPECT_EQ(renderer.GetLegacyCullEntries()[0].flags >> 30, 0u);
+
+    const int fullAmount = full.GetProperties().FindPropertyIndex(GetPropertyNameID("_SquashAmount"), kShaderPropFloat);
+    ASSERT_GE(fullAmount, 0);
+    EXPECT_FLOAT_EQ(full.GetProperties().GetFloat(fullAmount), 1.0f);
+    EXPECT_EQ(full.GetShadowCastingMode(), 2u);
+    EXPECT_TRUE(full.GetReceiveShadows());
+
+    // Once the fading tree stands in full, its own shadow settings come back.
+    renderer.Render(CameraAt(35, 0), {}, 0, false, ~0ull, 500.0f, 40.0f, 10.0f);
+    EXPECT_EQ(fading.GetShadowCastingMode(), 2u);
+    EXPECT_TRUE(fading.GetReceiveShadows());
+    EXPECT_EQ(renderer.GetLegacyCullEntries()[0].flags >> 30, 2u);
+
+    // A mesh tree draws its mesh after applying its sheet.
+    PatchNodeQueue nodes(1);
+    ASSERT_EQ(full.AddAsRenderNode(nodes.queue.nodes.data(), nodes.Context(0)), 0);
+    EXPECT_EQ(nodes.queue.nodes[0].reserved0, 3u);
+    nodes.queue.nodes[0].draw(nodes.queue, 0, ~0u, 0);
+    ASSERT_EQ(m_DrawDevice.draws.size(), 1u);
+    EXPECT_EQ(m_DrawDevice.draws[0].range.indexCount, 3u);
+    ASSERT_EQ(m_DrawDevice.sharedSheets.size(), 1u);
+    EXPECT_EQ(m_DrawDevice.sharedSheets[0], &full.GetProperties());
+    nodes.queue.nodes[0].cleanupCallback(nodes.queue, 0);
+    TearDownTrees();
+}
+
+TEST_F(MeshTreeTest, WithoutWindTheBendIsTheIdentity)
+{
+    Vector4f wind(1, 1, 1, 1);
+    const Matrix4x4f bend = ComputeTreeBend(Vector3f(3, 0, 4), Vector3f(1, 1, 1), 1.0f, 2.0f, wind);
+    EXPECT_EQ(wind, Vector4f(0, 0, 0, 0));
+    for (int column = 0; column < 4; ++column)
+    {
+        Vector4f expected(0, 0, 0, 0);
+        (&expected.x)[column] = 1.0f;
+        EXPECT_EQ(bend.GetColumn(column), expected) << column;
+    }
 }

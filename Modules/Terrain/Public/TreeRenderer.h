@@ -10,18 +10,25 @@
 #include <memory>
 
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class ImposterRenderTexture;
+class LegacyTreeInstanceRenderer;
 class Material;
 class Mesh;
 class ShaderPropertySheet;
 class TreeDatabase;
 
 inline constexpr int32_t kTreeBillboardLeafSize = 500;
+// Billboards one mesh can address with 16-bit indices (4 vertices each).
+inline constexpr size_t kTreeBillboardsPerMesh = 16384;
 
 // What the tree renderer reads of the camera it draws for.
 struct TreeRenderCamera
@@ -87,8 +94,8 @@ public:
     TreeRenderer& operator=(const TreeRenderer&) = delete;
 
     // Draws the trees for the camera: tree distance D, billboard start Db, cross-fade length C.
-    virtual void Render(const TreeRenderCamera& camera, const dynamic_array<TreeLight>& lights, uint32_t layer, float treeDistance, float billboardDistance,
-                        float crossFadeLength);
+    virtual void Render(const TreeRenderCamera& camera, const dynamic_array<TreeLight>& lights, uint32_t layer, bool preservePrototypeLayers,
+                        uint64_t sceneCullingMask, float treeDistance, float billboardDistance, float crossFadeLength);
     // Puts the instance into the near billboard batch when it is at least at the fade end
     // and in view, else into the mesh list.
     virtual void ClassifyNearInstance(uint64_t instance, const Vector3f& center, const Vector3f& extent, const Plane* planes, int32_t planeCount,
@@ -115,18 +122,34 @@ public:
     void SetTreeLights(const dynamic_array<TreeLight>& lights) const;
     void ReleaseBillboardMeshes();
 
+    // The cull entries and world boxes of this frame's mesh trees, for the camera's cull.
+    void CollectRenderNodes(dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) const;
+    // Writes every listed mesh tree's bend, colour, scale, squash and wind for the frame and
+    // drops the trees that have no renderer or lie at or past the fade end.
+    void UpdateMeshTrees(const Vector3f& squashDirection, float fadeLength, float meshDistance, float sqrFadeEnd);
+    void UpdateFrameSettings(int32_t layer, bool preservePrototypeLayers, uint64_t sceneCullingMask);
+    int32_t GetLayer() const { return m_Layer; }
+    bool GetPreservePrototypeLayers() const { return m_PreservePrototypeLayers; }
+    // The legacy renderer of an instance, or null.
+    LegacyTreeInstanceRenderer* GetLegacyRenderer(uint64_t instance) const;
+    const dynamic_array<SceneNode>& GetLegacyCullEntries() const { return m_LegacyCullEntries; }
+
     Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
     const TreeBillboardNode* GetBillboardTree() const { return m_BillboardTree.get(); }
     const dynamic_array<TreeBillboardNode*>& GetUsedNodes() const { return m_UsedNodes; }
     const dynamic_array<uint64_t>& GetMeshList() const { return m_MeshList; }
     const dynamic_array<uint64_t>& GetNearBillboards() const { return m_NearBillboards; }
-    Mesh* GetNearBatchMesh() const { return m_NearBatchMesh; }
+    Mesh* GetNearBatchMesh() const { return m_NearBatchMeshes.empty() ? nullptr : m_NearBatchMeshes[0]; }
+    // The near batch in meshes of at most kTreeBillboardsPerMesh billboards.
+    const dynamic_array<Mesh*>& GetNearBatchMeshes() const { return m_NearBatchMeshes; }
 
 private:
     void BuildNode(TreeBillboardNode& node, int32_t maxLeafSize) const;
     void VisitNode(TreeBillboardNode& node, float sqrFadeEnd, float sqrTreeDistance, const TreeRenderCamera& camera);
     void DrawBillboardMesh(Mesh& mesh, uint32_t layer, ShaderPropertySheet* properties, const TreeRenderCamera& camera) const;
     Vector3f WorldPosition(uint64_t instance) const;
+    void BuildInstanceRenderers();
+    void ReleaseInstanceRenderers();
 
     TreeDatabase& m_Database;
     TreeDatabase* m_Trees = nullptr; // set only with a drawable prototype
@@ -134,7 +157,7 @@ private:
     Vector3f m_TerrainSize;
     Vector3f m_Position;
     std::unique_ptr<TreeBillboardNode> m_BillboardTree;
-    Mesh* m_NearBatchMesh = nullptr;
+    dynamic_array<Mesh*> m_NearBatchMeshes{kMemTerrain};
     dynamic_array<uint64_t> m_MeshList{kMemTerrain};
     dynamic_array<uint64_t> m_NearBillboards{kMemTerrain};
     dynamic_array<TreeBillboardNode*> m_UsedNodes{kMemTerrain};
@@ -142,4 +165,16 @@ private:
     int32_t m_ColorSpace = 0;
     float m_LODBiasMultiplier = 1.0f;
     bool m_RebuildPending = false;
+    int32_t m_Layer = -1;
+    uint64_t m_SceneCullingMask = 0x8000000000000000ull;
+    bool m_PreservePrototypeLayers = false;
+    dynamic_array<int32_t> m_InstanceRenderIndex{kMemTerrain};
+    dynamic_array<LegacyTreeInstanceRenderer*> m_LegacyRenderers{kMemTerrain};
+    dynamic_array<SceneNode> m_LegacyCullEntries{kMemTerrain};
+    dynamic_array<AABB> m_LegacyBounds{kMemTerrain};
 };
+
+// The bend of a tree swaying in the wind at its box: a rotation about the horizontal axis
+// across the wind by the wind's strength, with a noise of the turbulence on top; the
+// identity without wind. `wind` receives the wind force (xyz) and turbulence (w).
+Matrix4x4f ComputeTreeBend(const Vector3f& center, const Vector3f& extent, float bendAmount, float time, Vector4f& wind);

@@ -1,0 +1,158 @@
+#include "Modules/Terrain/Public/TreeInstanceRenderers.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Modules/Terrain/Public/TreeRenderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/Graphics/RenderScene/RendererData.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+constexpr uint32_t kTreeShadowBits = 7u << 6;
+constexpr uint32_t kTreeMeshNodeType = 3;
+
+// What a mesh tree's node holds until the queue is cleaned up: the mesh's references and
+// one reference on the instance's property sheet.
+struct TreeMeshNodeData
+{
+    MeshRenderingData mesh;
+    ShaderPropertySheet* properties;
+};
+
+void ReleaseTreeMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.nodes[nodeIndex];
+    if (TreeMeshNodeData* data = static_cast<TreeMeshNodeData*>(const_cast<void*>(node.rendererData)))
+    {
+        ReleaseMeshRenderingReferences(data->mesh);
+        if (data->properties != nullptr)
+            data->properties->Release();
+        data->properties = nullptr;
+    }
+    node.rendererData = nullptr;
+}
+
+// Applies the instance's sheet, then draws the sub-mesh (the last for one past it).
+void DrawTreeMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
+{
+    if (nodeIndex >= queue.nodes.size())
+        return;
+    const TreeMeshNodeData* data = static_cast<const TreeMeshNodeData*>(queue.nodes[nodeIndex].rendererData);
+    if (data == nullptr || data->mesh.sharedData == nullptr || data->mesh.sharedData->subMeshes.empty())
+        return;
+    PreparedMeshBuffers buffers;
+    if (!PrepareMeshRenderingBuffers(data->mesh, channelMask, buffers))
+        return;
+    const std::vector<SharedMeshSubMesh>& subMeshes = data->mesh.sharedData->subMeshes;
+    const DrawBuffersRange range = GetSubMeshDrawRange(subMeshes[std::min<size_t>(size_t(std::max(subMesh, 0)), subMeshes.size() - 1)], false);
+    if (range.indexCount == 0 || buffers.indexBuffer == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (data->properties != nullptr)
+        device.SetShaderPropertiesShared(*data->properties);
+    device.DrawBuffersWithIndexFormat(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.declaration);
+}
+} // namespace
+
+TreeIntermediateRenderer::TreeIntermediateRenderer(const TreeRenderer& owner, int32_t treeIndex, uint32_t rendererKind, uint32_t ownLayer)
+    : m_Owner(owner), m_RendererKind(rendererKind), m_TreeIndex(treeIndex), m_OwnLayer(ownLayer)
+{
+}
+
+uint32_t TreeIntermediateRenderer::GetLayer() const
+{
+    if (m_Owner.GetPreservePrototypeLayers())
+        return m_OwnLayer;
+    return uint32_t(std::max(m_Owner.GetLayer(), 0));
+}
+
+uint32_t TreeIntermediateRenderer::GetLightProbeUsage() const
+{
+    return (m_RendererData.flags >> kRendererLightProbeShift) & 7;
+}
+
+int32_t TreeIntermediateRenderer::AddTreeRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
+{
+    const int32_t index = IntermediateRenderer::AddAsRenderNode(nodes, context);
+    RenderNode& node = nodes[index];
+    if ((m_RendererData.flags & kRendererProbeBits) != 0)
+    {
+        node.data.flags = (node.data.flags & ~kRendererProbeBits) | (m_RendererData.flags & kRendererProbeBits);
+        int32_t cachedTetrahedron = -1;
+        FillRenderNodeProbes(0, &cachedTetrahedron, int16_t(-1), context.lightProbes, node);
+    }
+    return index;
+}
+
+LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(const TreeRenderer& owner, int32_t treeIndex, const Renderer& prefabRenderer, Mesh* mesh,
+                                                       const dynamic_array<Material*>* materials, const Matrix4x4f& matrix, const AABB& localBounds)
+    : TreeIntermediateRenderer(owner, treeIndex, kTreeInstanceLegacy | kTreeInstanceUsesLightProbes, prefabRenderer.GetLayer()), m_Materials(materials),
+      m_Mesh(mesh), m_ShadowCastingMode(int32_t(prefabRenderer.GetShadowCastingMode())), m_ReceiveShadows(prefabRenderer.GetReceiveShadows())
+{
+    Initialize(matrix, localBounds, 0, prefabRenderer.GetLayer(), uint32_t(m_ShadowCastingMode), m_ReceiveShadows);
+    SetProbeUsage(1, 1);
+    m_Properties = NuvroNew<ShaderPropertySheet>(kMemTerrain, kMemTerrain);
+}
+
+LegacyTreeInstanceRenderer::~LegacyTreeInstanceRenderer()
+{
+    if (m_Properties != nullptr)
+        m_Properties->Release();
+    m_Properties = nullptr;
+}
+
+uint32_t LegacyTreeInstanceRenderer::GetMaterialCount() const
+{
+    return m_Materials != nullptr ? uint32_t(m_Materials->size()) : 0u;
+}
+
+int32_t LegacyTreeInstanceRenderer::GetMaterialID(uint32_t index) const
+{
+    if (m_Materials == nullptr || index >= m_Materials->size() || (*m_Materials)[index] == nullptr)
+        return 0;
+    return (*m_Materials)[index]->GetInstanceID();
+}
+
+void LegacyTreeInstanceRenderer::ReapplyShadows()
+{
+    m_RendererData.flags = (m_RendererData.flags & ~kTreeShadowBits) | ((uint32_t(m_ShadowCastingMode) & 3) << 6) | (m_ReceiveShadows ? 1u << 8 : 0u);
+}
+
+void LegacyTreeInstanceRenderer::DisableShadows()
+{
+    m_RendererData.flags &= ~kTreeShadowBits;
+}
+
+int32_t LegacyTreeInstanceRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
+{
+    if (m_Mesh == nullptr)
+        return -1;
+    if (m_Mesh->HasFlag(Mesh::kVerticesDirty) || m_Mesh->HasFlag(Mesh::kIndicesDirty))
+        m_Mesh->CreateMeshBuffers();
+    TreeMeshNodeData* data = static_cast<TreeMeshNodeData*>(context.scratch->Reserve(sizeof(TreeMeshNodeData)));
+    if (data == nullptr)
+        return -1;
+    const int32_t index = AddTreeRenderNode(nodes, context);
+    RenderNode& node = nodes[index];
+    data->mesh = MeshRenderingData();
+    data->properties = m_Properties;
+    if (m_Properties != nullptr)
+        m_Properties->AddRef();
+    AttachMeshToRenderNode(*m_Mesh, data->mesh, node);
+    node.rendererData = data;
+    node.draw = &DrawTreeMeshNode;
+    node.cleanupCallback = &ReleaseTreeMeshNode;
+    node.reserved0 = kTreeMeshNodeType;
+    return index;
+}
