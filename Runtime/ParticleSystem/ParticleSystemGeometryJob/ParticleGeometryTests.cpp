@@ -558,3 +558,41 @@ TEST(BillboardGeometryTest, TheWriterIsChosenOncePerSystem)
     settings.pivot = Vector3f(0.001f, 0.001f, 0.001f);
     EXPECT_FALSE(BillboardNeedsGeneralForm(settings, *particles.particles));
 }
+
+// Grid texture sheets: frame n of a 4 x 4 sheet sits in column n mod 4 of row n / 4,
+// rows counted from the top of the texture.
+TEST(BillboardGeometryTest, TextureSheetFramesPickTheirTile)
+{
+    struct Case
+    {
+        float frame; // fraction of the sheet
+        float corner0[2], corner2[2];
+    };
+    const Case cases[] = {
+        {0.0f, {0.0f, 1.0f}, {0.25f, 0.75f}},
+        {5.5f / 16.0f, {0.25f, 0.75f}, {0.5f, 0.5f}},
+        {15.0f / 16.0f, {0.75f, 0.25f}, {1.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        BillboardFixture fixture;
+        fixture.parameters.flags = 4u | (4u << kParticleTilesYShift) | (0x3Fu << kParticleUVChannelShift) | kParticleSheetActive;
+        fixture.parameters.frameCount = 16.0f;
+        GeometryParticles particles({0});
+        ParticleGeometryScratch scratch;
+        scratch.Allocate(1, true, false);
+        std::memcpy(scratch.colors, particles.particles->color.data(), 16);
+        for (int i = 0; i < 4; ++i)
+            scratch.frames[i] = c.frame;
+        std::vector<uint8_t> bytes(16 * 36);
+        GenerateBillboardGeometry(kBillboardBasisRoll, false, bytes.data(), fixture.parameters, fixture.settings, nullptr, *particles.particles, scratch);
+        scratch.Free();
+        float uv0[2], uv2[2];
+        VertexUV(bytes, 0, uv0);
+        VertexUV(bytes, 2, uv2);
+        EXPECT_NEAR(c.corner0[0], uv0[0], 1e-6f) << c.frame;
+        EXPECT_NEAR(c.corner0[1], uv0[1], 1e-6f) << c.frame;
+        EXPECT_NEAR(c.corner2[0], uv2[0], 1e-6f) << c.frame;
+        EXPECT_NEAR(c.corner2[1], uv2[1], 1e-6f) << c.frame;
+    }
+}
