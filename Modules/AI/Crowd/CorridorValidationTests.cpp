@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Modules/AI/Crowd/CorridorValidation.h"
 #include "Modules/AI/NavMesh/NavMeshTestSupport.h"
+#include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/Concurrency/JobSystem.h"
 
 namespace
 {
@@ -142,4 +145,55 @@ TEST(CorridorValidation, SteeringRepairsACorridorWhoseCornersCannotBeFound)
     const std::vector<NavMeshPolyRef> repaired(agents[0].corridor.GetPath(), agents[0].corridor.GetPath() + agents[0].corridor.GetPathCount());
     EXPECT_EQ(std::count(repaired.begin(), repaired.end(), path[2]), 0);
     EXPECT_EQ(repaired.back(), world.Ref(39));
+}
+
+TEST(CorridorValidation, TheValidationPhaseGivesTheSameCorridorsWithAnyWorkerCount)
+{
+    // 30 agents on the lanes, every third with a corridor broken near its start.
+    std::vector<std::vector<NavMeshPolyRef>> results[3];
+    const int workerCounts[] = {0, 1, 4};
+    for (int run = 0; run < 3; ++run)
+    {
+        SetJobWorkerCountOverride(workerCounts[run]);
+        InitJobSystem();
+        {
+            LaneWorld world({3, 43});
+            std::vector<CrowdAgent> agents(30, world.agent);
+            std::vector<QueryFilter> filters(30, world.filter);
+            std::vector<int32_t> active;
+            for (int i = 0; i < 30; ++i)
+            {
+                active.push_back(i);
+                if (i % 3 != 0)
+                {
+                    // Not broken: a corridor from polygon 10 on.
+                    std::vector<NavMeshPolyRef> tail;
+                    for (int k = 10; k < 40; ++k)
+                        tail.push_back(world.Ref(k));
+                    agents[size_t(i)].corridor.SetPath(Vector3f(19.75f, 0, 0.5f), tail.data(), int(tail.size()), false, nullptr);
+                    agents[size_t(i)].position = Vector3f(5.25f, 0, 0.5f);
+                }
+            }
+            std::vector<std::unique_ptr<NavMeshQuery>> owned;
+            NavMeshQuery* queries[kCrowdMaxJobs];
+            for (int k = 0; k < kCrowdMaxJobs; ++k)
+            {
+                owned.push_back(std::make_unique<NavMeshQuery>(&world.mesh, 512));
+                queries[k] = owned.back().get();
+            }
+            ObstacleAvoidanceParams presets[kAvoidancePresetCount] = {};
+            const CrowdStepData step{agents.data(), nullptr, filters.data(), 30, active.data(), 30, nullptr, 0, presets, &world.mesh, 2.0f, 0.1f};
+            RunCrowdValidationPhase(step, queries);
+            for (const CrowdAgent& agent : agents)
+                results[run].emplace_back(agent.corridor.GetPath(), agent.corridor.GetPath() + agent.corridor.GetPathCount());
+            // The broken corridors were stopped (lane 1 is blocked beside polygon 3 too).
+            EXPECT_EQ(agents[0].moveState, kCrowdMoveIdle);
+            EXPECT_EQ(agents[1].moveState, kCrowdMoveMoving);
+        }
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(results[2], results[0]);
 }

@@ -533,6 +533,7 @@ namespace
 {
 enum CrowdMotionPhase
 {
+    kCrowdPhaseValidation,
     kCrowdPhaseSteering,
     kCrowdPhaseSeparation,
     kCrowdPhaseAvoidance,
@@ -561,6 +562,9 @@ void RunCrowdPhaseSlice(void* userData, uint32_t k)
         const int index = step.activeAgents[i];
         switch (job.phase)
         {
+            case kCrowdPhaseValidation:
+                ValidateAgentCorridor(step, index, query);
+                break;
             case kCrowdPhaseSteering:
                 SteerAgentCorners(step, index, query);
                 SteerAgentVelocity(step, index);
@@ -616,4 +620,13 @@ void RunCrowdMotionPhases(const CrowdStepData& step, NavMeshQuery* const* jobQue
     RunCrowdJobPhase(job, kCrowdPhaseMoveAlongSurface);
     UpdateCrowdOffMeshLinks(step, occupiedLinks, mainQuery);
     RunCrowdJobPhase(job, kCrowdPhaseRealisedVelocity);
+}
+
+void RunCrowdValidationPhase(const CrowdStepData& step, NavMeshQuery* const* jobQueries)
+{
+    if (step.activeAgentCount == 0)
+        return;
+    CrowdPhaseJobData job{&step, jobQueries, nullptr,
+                          CrowdJobCount(JobSystemExists() ? GetJobQueueThreadCount() : 0u, step.activeAgentCount), kCrowdPhaseValidation};
+    RunCrowdJobPhase(job, kCrowdPhaseValidation);
 }

@@ -78,6 +78,10 @@ void UpdateCrowdOffMeshLinks(const CrowdStepData& step, CrowdOccupiedLinks& occu
 void CompleteCrowdOffMeshLink(CrowdAgent& agent, OffMeshTraversal& traversal, CrowdOccupiedLinks& occupiedLinks);
 void UpdateRealisedVelocity(const CrowdStepData& step, int agentIndex);
 
+// The first job phase of a step: every agent's corridor checked and repaired against the
+// mesh (ValidateAgentCorridor), over CrowdJobCount jobs.
+void RunCrowdValidationPhase(const CrowdStepData& step, NavMeshQuery* const* jobQueries);
+
 // Runs every motion phase of one step in order, the job phases over CrowdJobCount jobs.
 // jobQueries and planners hold one entry per job (kCrowdMaxJobs suffice); mainQuery is
 // the main thread's.
