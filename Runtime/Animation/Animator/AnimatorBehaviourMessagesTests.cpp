@@ -653,6 +653,50 @@ TEST_F(StateMachineBehaviourTest, AParameterACurveDrivesFollowsTheCurveAndGetsIt
     EXPECT_EQ(0.5f, speed);
 }
 
+TEST_F(StateMachineBehaviourTest, ChangedOverrideClipsPlayInTheRunningStateWithItsTime)
+{
+    AnimatorComponent* animator = MakeAnimator({}, {}, {});
+    ASSERT_TRUE(animator->IsInitialized());
+    auto* base = static_cast<AnimatorController*>(animator->m_Controller.Get());
+    Transform* child = TransformOf(animator->GetGameObject())->GetChild(0);
+    auto heldAt = [this](float x) {
+        AnimationClip* held = NewAsset<AnimationClip>();
+        AnimationCurveVec3 still;
+        still.AddKey(AnimationCurveVec3::Keyframe(0, Vector3f(x, 0, 0)));
+        still.AddKey(AnimationCurveVec3::Keyframe(1, Vector3f(x, 0, 0)));
+        held->AddPositionCurve(still, core::string("B"));
+        held->EnsureMuscleClip();
+        return held;
+    };
+    AnimatorOverrideController* over = NewAsset<AnimatorOverrideController>();
+    over->SetName("Held");
+    over->m_Controller = base;
+    over->m_Clips.push_back(AnimationClipOverride{base->m_AnimationClips[1], PPtr<AnimationClip>(heldAt(5))});
+    over->OnLoaded(0);
+    ASSERT_TRUE(animator->SetController(over));
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    ASSERT_NE(nullptr, playable);
+    ASSERT_TRUE(playable->GotoState(0, kRunPath, 0.25f));
+    animator->Update(0.1f);
+    animator->Update(0.1f);
+    EXPECT_NEAR(5.0f, child->GetLocalPosition().x, 1e-4f);
+    AnimatorStateInfo before;
+    ASSERT_TRUE(playable->GetAnimatorStateInfo(0, true, before));
+
+    // The override now names another clip; its users hear that its clips changed.
+    over->m_Clips[0].m_OverrideClip = heldAt(7);
+    over->ClearOverrideData();
+    over->BuildOverrideData();
+    over->NotifyUsers(GetDidModifyOverrideClipMessage());
+    EXPECT_EQ(playable, animator->GetControllerPlayable()) << "the running playable stays";
+    AnimatorStateInfo after;
+    ASSERT_TRUE(playable->GetAnimatorStateInfo(0, true, after));
+    EXPECT_EQ(int32_t(kRunPath), after.fullPathHash);
+    EXPECT_EQ(before.normalizedTime, after.normalizedTime);
+    animator->Update(0.1f);
+    EXPECT_NEAR(7.0f, child->GetLocalPosition().x, 1e-4f) << "the new override clip plays in the running state";
+}
+
 TEST_F(StateMachineBehaviourTest, AControllerOverTheSameStateMachineTakesOverTheRunningStates)
 {
     // Each new controller, assigned while "Run" plays at a quarter past its start: one over

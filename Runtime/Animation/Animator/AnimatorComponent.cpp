@@ -65,6 +65,11 @@ void OnAnimatorControllerModified(Object* receiver, int32_t, const void*)
     static_cast<AnimatorComponent*>(receiver)->OnControllerModified();
 }
 
+void OnAnimatorOverrideClipModified(Object* receiver, int32_t, const void*)
+{
+    static_cast<AnimatorComponent*>(receiver)->OnOverrideClipModified();
+}
+
 void OnAnimatorAvatarModified(Object* receiver, int32_t, const void*)
 {
     static_cast<AnimatorComponent*>(receiver)->OnAvatarModified();
@@ -93,6 +98,7 @@ void RegisterAnimatorHandlers()
     MessageDispatchTable& table = GetMessageDispatchTable();
     const TypeRecord* type = AnimatorComponent::GetTypeStatic();
     table.RegisterHandler(type, GetDidModifyAnimatorControllerMessage(), &OnAnimatorControllerModified, nullptr);
+    table.RegisterHandler(type, GetDidModifyOverrideClipMessage(), &OnAnimatorOverrideClipModified, nullptr);
     table.RegisterHandler(type, GetDidModifyMotionMessage(), &OnAnimatorControllerModified, nullptr);
     table.RegisterHandler(type, GetDidDeleteMotionMessage(), &OnAnimatorControllerModified, nullptr);
     table.RegisterHandler(type, GetDidModifyAvatarMessage(), &OnAnimatorAvatarModified, nullptr);
@@ -727,6 +733,18 @@ void AnimatorComponent::OnControllerModified()
     FreeSavedControllerState();
     ClearBindings();
     DestroyControllerPlayable();
+}
+
+void AnimatorComponent::OnOverrideClipModified()
+{
+    // Without a bound controller playable there is nothing running to keep: the next
+    // binding reads the new clips anyway.
+    if (!m_AvatarBound || GetControllerPlayable() == nullptr || m_ControllerSource == nullptr)
+    {
+        FreeSavedControllerState();
+        return;
+    }
+    RebindClipsKeepingState();
 }
 
 void AnimatorComponent::OnAvatarModified()

@@ -147,6 +147,9 @@ public:
     void OnMotionEventsChanged(const AnimationClip* clip);
     // An edit of the controller, its clips or the avatar drops the bindings.
     void OnControllerModified();
+    // The override controller's clips changed: the running states play the new clips,
+    // their state machines and times kept.
+    void OnOverrideClipModified();
     void OnAvatarModified();
 
     // The frame's work on one animator (AnimatorFrame.cpp runs the passes).
@@ -332,6 +335,9 @@ private:
     // Another controller over the same state machine (an override controller of it, or its
     // base): the running playable plays its clips from where its state machines stand.
     void SwapControllerKeepingState(RuntimeAnimatorController& controller);
+    // Every controller playable's running states re-read their clips, and the controller
+    // is bound again over them.
+    void RebindClipsKeepingState();
     Transform* FindRootTransform();
     void StopWatchingRenderers();
     void RefreshBehaviourHosts();

@@ -174,7 +174,12 @@ void AnimatorComponent::SwapControllerKeepingState(RuntimeAnimatorController& co
     m_ControllerLink.Clear();
     controller.AddObjectUser(m_ControllerLink);
     m_ControllerSource->SetController(&controller);
-    // The running states' trees play the new controller's clips.
+    RebindClipsKeepingState();
+}
+
+void AnimatorComponent::RebindClipsKeepingState()
+{
+    // The running states' trees play the controller's current clips.
     for (AnimatorControllerPlayable* playable : m_Outputs.GetControllers())
         if (playable != nullptr)
             playable->RebindStateClips();
