@@ -370,6 +370,8 @@ TerrainCullRecords* TerrainManager::ConnectNeighbors(int32_t cameraInstanceID, c
         if (entry.drawTrees && culled[i].trees != nullptr)
         {
             const uint32_t layer = terrain.GetGameObject()->GetLayer();
+            // No baked probe sets for trees are reachable from here: the trees blend the scene's probes.
+            culled[i].trees->SetLightProbeRange(-1, 0);
             culled[i].trees->Render(MakeTreeCamera(cameraInstanceID, parameters), CollectTreeLights(layer), layer, terrain.m_PreserveTreePrototypeLayers,
                                     GetGameObjectSceneCullingMask(terrain.GetGameObject()), terrain.m_TreeDistance, terrain.m_TreeBillboardDistance,
                                     terrain.m_TreeCrossFadeLength);

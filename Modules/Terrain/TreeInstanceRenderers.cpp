@@ -82,6 +82,11 @@ uint32_t TreeIntermediateRenderer::GetLightProbeUsage() const
     return (m_RendererData.flags >> kRendererLightProbeShift) & 7;
 }
 
+uint32_t TreeIntermediateRenderer::GetReflectionProbeUsage() const
+{
+    return (m_RendererData.flags >> kRendererReflectionProbeShift) & 3;
+}
+
 int32_t TreeIntermediateRenderer::AddTreeRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
 {
     const int32_t index = IntermediateRenderer::AddAsRenderNode(nodes, context);
@@ -93,6 +98,15 @@ int32_t TreeIntermediateRenderer::AddTreeRenderNode(RenderNode* nodes, const Ren
         FillRenderNodeProbes(0, &cachedTetrahedron, int16_t(-1), context.lightProbes, node);
     }
     return index;
+}
+
+void ApplyLightProbeRange(TreeIntermediateRenderer& renderer, int32_t base, int32_t count)
+{
+    if ((renderer.GetRendererKind() & kTreeInstanceUsesLightProbes) == 0)
+        return;
+    const bool baked = base >= 0 && renderer.GetTreeIndex() < count;
+    renderer.SetProbeUsage(baked ? 3u : 1u, renderer.GetReflectionProbeUsage());
+    renderer.SetLightProbeIndex(baked ? base + renderer.GetTreeIndex() : -1);
 }
 
 LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(const TreeRenderer& owner, int32_t treeIndex, const Renderer& prefabRenderer, Mesh* mesh,

@@ -571,6 +571,7 @@ void TreeRenderer::BuildInstanceRenderers()
         const AABB local(Scale(record.boundsCenter, scale), Scale(record.boundsExtents, scale));
         LegacyTreeInstanceRenderer* renderer =
             NuvroNew<LegacyTreeInstanceRenderer>(kMemTerrain, *this, int32_t(i), *prefabRenderer, mesh, &record.materials, matrix, local);
+        ApplyLightProbeRange(*renderer, m_LightProbeBase, m_LightProbeCount);
         m_InstanceRenderIndex[i] = int32_t(m_LegacyRenderers.size());
         m_LegacyRenderers.push_back(renderer);
         SceneNode entry;
@@ -599,6 +600,16 @@ LegacyTreeInstanceRenderer* TreeRenderer::GetLegacyRenderer(uint64_t instance) c
     if (instance >= m_InstanceRenderIndex.size() || m_InstanceRenderIndex[instance] < 0)
         return nullptr;
     return m_LegacyRenderers[m_InstanceRenderIndex[instance]];
+}
+
+void TreeRenderer::SetLightProbeRange(int32_t base, int32_t count)
+{
+    if (base == m_LightProbeBase && count == m_LightProbeCount)
+        return;
+    m_LightProbeBase = base;
+    m_LightProbeCount = count;
+    for (LegacyTreeInstanceRenderer* renderer : m_LegacyRenderers)
+        ApplyLightProbeRange(*renderer, base, count);
 }
 
 void TreeRenderer::UpdateFrameSettings(int32_t layer, bool preservePrototypeLayers, uint64_t sceneCullingMask)

@@ -674,3 +674,46 @@ TEST_F(MeshTreeTest, WithoutWindTheBendIsTheIdentity)
         EXPECT_EQ(bend.GetColumn(column), expected) << column;
     }
 }
+
+TEST_F(MeshTreeTest, LightProbeRangesGiveTreesTheirBakedProbeOrBlendedOnes)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    MakePrefab();
+    AddTree(10, 0);
+    AddTree(20, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    struct Case
+    {
+        int32_t base, count;
+        uint32_t usage[2];
+        int32_t index[2];
+    };
+    const Case cases[] = {
+        {10, 1, {3, 1}, {10, -1}},
+        {-1, 0, {1, 1}, {-1, -1}},
+        {4, 2, {3, 3}, {4, 5}},
+        {-1, 5, {1, 1}, {-1, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        renderer.SetLightProbeRange(c.base, c.count);
+        for (uint64_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(renderer.GetLegacyRenderer(i)->GetLightProbeUsage(), c.usage[i]) << c.base << " " << c.count << " " << i;
+            EXPECT_EQ(renderer.GetLegacyRenderer(i)->GetLightProbeIndex(), c.index[i]) << c.base << " " << c.count << " " << i;
+            EXPECT_EQ(renderer.GetLegacyRenderer(i)->GetRendererData().flags & (0x7u << 15), c.usage[i] << 15);
+        }
+    }
+    // After a rebuild the next draw makes the renderers again, with the stored range.
+    renderer.SetLightProbeRange(4, 2);
+    AddTree(30, 0);
+    renderer.RebuildTrees();
+    EXPECT_EQ(renderer.GetLegacyRenderer(2), nullptr);
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 100.0f, 0.0f);
+    EXPECT_FALSE(renderer.IsRebuildPending());
+    ASSERT_NE(renderer.GetLegacyRenderer(2), nullptr);
+    EXPECT_EQ(renderer.GetLegacyRenderer(1)->GetLightProbeIndex(), 5);
+    EXPECT_EQ(renderer.GetLegacyRenderer(2)->GetLightProbeIndex(), -1);
+    TearDownTrees();
+}

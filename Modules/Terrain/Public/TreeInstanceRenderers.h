@@ -35,6 +35,7 @@ public:
     int32_t GetLightProbeIndex() const { return m_LightProbeIndex; }
     void SetLightProbeIndex(int32_t index) { m_LightProbeIndex = index; }
     uint32_t GetLightProbeUsage() const;
+    uint32_t GetReflectionProbeUsage() const;
 
 protected:
     // The base's node, with the renderer's probe usage and probe data when it uses probes.
@@ -49,6 +50,10 @@ protected:
 
 // A tree of a plain mesh prototype near enough to be drawn as its mesh, with the
 // instance's bend, colour, scale and squash in its own property sheet.
+// Baked probe `base` + tree index for a probe-using renderer whose tree index is below
+// `count` (light-probe usage 3), else blended probes (usage 1) and no probe index.
+void ApplyLightProbeRange(TreeIntermediateRenderer& renderer, int32_t base, int32_t count);
+
 class LegacyTreeInstanceRenderer : public TreeIntermediateRenderer
 {
 public:

@@ -128,6 +128,9 @@ public:
     // drops the trees that have no renderer or lie at or past the fade end.
     void UpdateMeshTrees(const Vector3f& squashDirection, float fadeLength, float meshDistance, float sqrFadeEnd);
     void UpdateFrameSettings(int32_t layer, bool preservePrototypeLayers, uint64_t sceneCullingMask);
+    // The terrain's baked probes for trees: instance i of a probe-using renderer samples
+    // probe base + i when base ≥ 0 and i < count, else it blends the scene's probes.
+    void SetLightProbeRange(int32_t base, int32_t count);
     int32_t GetLayer() const { return m_Layer; }
     bool GetPreservePrototypeLayers() const { return m_PreservePrototypeLayers; }
     // The legacy renderer of an instance, or null.
@@ -166,6 +169,8 @@ private:
     float m_LODBiasMultiplier = 1.0f;
     bool m_RebuildPending = false;
     int32_t m_Layer = -1;
+    int32_t m_LightProbeBase = -1;
+    int32_t m_LightProbeCount = 0;
     uint64_t m_SceneCullingMask = 0x8000000000000000ull;
     bool m_PreservePrototypeLayers = false;
     dynamic_array<int32_t> m_InstanceRenderIndex{kMemTerrain};
