@@ -221,7 +221,7 @@ void ConnectionTable::StartConnecting(Connection& connection)
     PostRequest(connection);
 }
 
-uint16_t ConnectionTable::Connect(const char* address, uint16_t port, uint16_t specialId, uint8_t& error, uint32_t now)
+uint16_t ConnectionTable::ReserveSlotForAddress(const char* address, uint16_t port, uint16_t specialId, uint8_t& error, uint32_t now)
 {
     error = kNetworkErrorOk;
     if (address == nullptr || address[0] == '\0')
@@ -243,6 +243,15 @@ uint16_t ConnectionTable::Connect(const char* address, uint16_t port, uint16_t s
         return 0;
     }
     connection.peerAddressLength = length;
+    return id;
+}
+
+uint16_t ConnectionTable::Connect(const char* address, uint16_t port, uint16_t specialId, uint8_t& error, uint32_t now)
+{
+    const uint16_t id = ReserveSlotForAddress(address, port, specialId, error, now);
+    if (id == 0)
+        return 0;
+    Connection& connection = m_Connections[id];
     StartConnecting(connection);
     return id;
 }
@@ -250,26 +259,10 @@ uint16_t ConnectionTable::Connect(const char* address, uint16_t port, uint16_t s
 uint16_t ConnectionTable::ConnectToNetworkPeer(const char* address, uint16_t port, uint16_t specialId, uint16_t ownRelayNode, uint64_t network,
                                                uint64_t source, uint16_t node, uint32_t bandwidth, float peakFactor, uint8_t& error, uint32_t now)
 {
-    error = kNetworkErrorOk;
-    if (address == nullptr || address[0] == '\0')
-    {
-        ErrorString(FormatString("Wrong ip address {} or port {%d}", int(port)).c_str());
-        error = kNetworkErrorWrongOperation;
-        return 0;
-    }
-    const uint16_t id = ReserveSlotToConnect(specialId, error, now);
+    const uint16_t id = ReserveSlotForAddress(address, port, specialId, error, now);
     if (id == 0)
         return 0;
     Connection& connection = m_Connections[id];
-    const int length = ResolveAddress(address, port, connection.peerAddress, kPacketAddressAreaSize, m_AddressFamily);
-    if (length <= 0)
-    {
-        ErrorString(FormatString("Wrong ip address {%s} or port {%d}", address, int(port)).c_str());
-        error = kNetworkErrorWrongOperation;
-        connection.state.store(kConnectionFree, std::memory_order_release);
-        return 0;
-    }
-    connection.peerAddressLength = length;
     connection.relayFallbackLength = MakeMappedIPv6Address(address, port, connection.relayFallbackAddress, kPacketAddressAreaSize);
     if (bandwidth != 0 && peakFactor != 0.0f)
     {

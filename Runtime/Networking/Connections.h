@@ -334,6 +334,9 @@ private:
     const RuntimeConnectionConfig& ConfigOf(uint16_t id) const;
     bool TakeSlot(uint16_t id, uint32_t now);
     uint16_t ReserveSlotToConnect(uint16_t specialId, uint8_t& error, uint32_t now);
+    // A reserved slot whose peer address is the resolved address; 0 with the error and its
+    // message for a missing or unresolvable address (the slot is freed again).
+    uint16_t ReserveSlotForAddress(const char* address, uint16_t port, uint16_t specialId, uint8_t& error, uint32_t now);
     void StartConnecting(Connection& connection);
     // Checks a received packet's number: false when it is dropped (a duplicate, logged with
     // the format, or one too far ahead, which ends the connection).
