@@ -226,15 +226,14 @@ const char* FindResponseHeader(const WebConnectionHandle& connection, const char
     return nullptr;
 }
 
-// The redirect's "Location" resolved against the address that was requested.
+// The redirect's "Location" resolved against the address that was requested (redirects
+// are never followed, so that is the transfer's own address).
 std::string AbsoluteLocation(const WebConnectionHandle& connection, const char* location)
 {
     std::string result = location;
     CURLU* resolver = curl_url();
-    char* effective = nullptr;
-    curl_easy_getinfo(connection.easy, CURLINFO_EFFECTIVE_URL, &effective);
     char* resolved = nullptr;
-    if (resolver != nullptr && effective != nullptr && curl_url_set(resolver, CURLUPART_URL, effective, 0) == CURLUE_OK &&
+    if (resolver != nullptr && curl_url_set(resolver, CURLUPART_URL, connection.url.c_str(), 0) == CURLUE_OK &&
         curl_url_set(resolver, CURLUPART_URL, location, 0) == CURLUE_OK && curl_url_get(resolver, CURLUPART_URL, &resolved, 0) == CURLUE_OK)
         result = resolved;
     curl_free(resolved);
@@ -430,6 +429,35 @@ void ConfigureTransfer(WebConnectionHandle& connection)
     }
 }
 } // namespace
+
+void FeedWWWResponseBytes(WebConnectionClient& client, const char* url, const uint8_t* bytes, size_t length)
+{
+    WebConnectionHandle connection;
+    connection.client = &client;
+    bool hasPassword = false;
+    connection.url = StripUserInfoFromUrl(url != nullptr ? url : "", connection.user, connection.password, hasPassword);
+    std::vector<char> line;
+    size_t at = 0;
+    bool inBody = false;
+    while (at < length && !inBody)
+    {
+        const void* newline = std::memchr(bytes + at, '\n', length - at);
+        size_t end = newline != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(newline) - bytes) + 1 : length;
+        line.assign(bytes + at, bytes + end);
+        // libcurl hands writable lines; the copy is the size of the line alone.
+        if (OnHeaderLine(line.data(), 1, line.size(), &connection) != line.size())
+            return;
+        // An interim (1xx) block is followed by the final answer's headers.
+        bool blank = line.size() <= 2 && (line[0] == '\n' || (line.size() == 2 && line[0] == '\r' && line[1] == '\n'));
+        inBody = blank && !(connection.status >= 100 && connection.status < 200);
+        at = end;
+    }
+    if (at < length)
+    {
+        line.assign(bytes + at, bytes + length);
+        OnBodyData(line.data(), 1, line.size(), &connection);
+    }
+}
 
 // The web operation queue: one thread running every transfer through a libcurl multi
 // handle. Connections are handed over under the mutex; the thread is woken for each.

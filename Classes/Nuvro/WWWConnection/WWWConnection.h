@@ -28,6 +28,13 @@ uint64_t ExpectedResponseLength(int64_t status, const char* contentLength);
 // A libcurl result as the platform error code the transport maps.
 int64_t PlatformErrorOfTransfer(int curlResult);
 
+// Hands raw response bytes, split into lines as libcurl hands them (each ending in LF),
+// through the connection's header handling and then, after the blank line, as body data,
+// with the reports going to the client: what a transfer does with a server's answer,
+// without the transfer. An address with user information gives the challenge rules their
+// credentials.
+void FeedWWWResponseBytes(WebConnectionClient& client, const char* url, const uint8_t* bytes, size_t length);
+
 class WWWConnectionProvider final : public WebConnectionProvider
 {
 public:

@@ -401,3 +401,14 @@ TEST(WWWConnectionTest, InstallingMakesTheConnectionTheWebTransportsProvider)
     RemoveWWWConnection();
     EXPECT_EQ(GetWebConnectionProvider(), nullptr);
 }
+
+TEST(WWWConnectionTest, RepeatedAndFoldedHeadersAreJoinedAndTheBodyFollowsTheBlankLine)
+{
+    RecordingClient client;
+    const std::string response =
+        "HTTP/1.1 100 Continue\r\n\r\n"
+        "HTTP/1.1 200 OK\r\nSet-Thing: a\r\nset-thing: b\r\n  folded on\r\nContent-Length: 3\r\n\r\nabc";
+    FeedWWWResponseBytes(client, "https://example.com/", reinterpret_cast<const uint8_t*>(response.data()), response.size());
+    EXPECT_EQ(client.Events(), (std::vector<std::string>{"status 200", "header Set-Thing: a, b folded on", "header Content-Length: 3", "headers-done 3"}));
+    EXPECT_EQ(client.Body(), "abc");
+}
