@@ -502,6 +502,8 @@ void TreeRenderer::Render(const TreeRenderCamera& camera, const dynamic_array<Tr
         BuildInstanceRenderers();
         m_RebuildPending = false;
     }
+    else
+        RefreshPrototypeObjects();
     UpdateFrameSettings(int32_t(layer), preservePrototypeLayers, sceneCullingMask);
     const float meshDistance = std::min(treeDistance, billboardDistance);
     const float fadeLength = crossFadeLength < 0.0f ? 0.0f : std::min(treeDistance - meshDistance, crossFadeLength);
@@ -552,13 +554,16 @@ void TreeRenderer::BuildInstanceRenderers()
     const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
     const dynamic_array<TreePrototypeRecord>& records = m_Database.GetPrototypeRecords();
     m_InstanceRenderIndex.assign(instances.size(), -1);
+    m_PrototypeMeshes.clear();
+    for (const TreePrototypeRecord& record : records)
+        m_PrototypeMeshes.push_back(record.kind == kTreePrototypeMesh ? PPtr<Mesh>(record.meshID).Get() : nullptr);
     for (size_t i = 0; i < instances.size(); ++i)
     {
         const TreeInstance& tree = instances[i];
         if (tree.index < 0 || size_t(tree.index) >= records.size() || records[tree.index].kind != kTreePrototypeMesh)
             continue;
         const TreePrototypeRecord& record = records[tree.index];
-        Mesh* mesh = PPtr<Mesh>(record.meshID).Get();
+        Mesh* mesh = m_PrototypeMeshes[tree.index];
         GameObject* prefab = PPtr<GameObject>(record.prefabID).Get();
         const Renderer* prefabRenderer = prefab != nullptr ? prefab->QueryComponent<MeshRenderer>() : nullptr;
         if (mesh == nullptr || prefabRenderer == nullptr)
@@ -591,8 +596,29 @@ void TreeRenderer::ReleaseInstanceRenderers()
     for (LegacyTreeInstanceRenderer*& renderer : m_LegacyRenderers)
         NuvroDelete(renderer, kMemTerrain);
     m_LegacyRenderers.clear();
+    m_PrototypeMeshes.clear();
     m_LegacyCullEntries.clear();
     m_LegacyBounds.clear();
+}
+
+void TreeRenderer::RefreshPrototypeObjects()
+{
+    const dynamic_array<TreePrototypeRecord>& records = m_Database.GetPrototypeRecords();
+    bool changed = false;
+    for (size_t p = 0; p < m_PrototypeMeshes.size(); ++p)
+    {
+        Mesh* mesh = p < records.size() && records[p].kind == kTreePrototypeMesh ? PPtr<Mesh>(records[p].meshID).Get() : nullptr;
+        changed = changed || mesh != m_PrototypeMeshes[p];
+        m_PrototypeMeshes[p] = mesh;
+    }
+    if (!changed)
+        return;
+    const dynamic_array<TreeInstance>& instances = m_Database.GetTreeInstances();
+    for (LegacyTreeInstanceRenderer* renderer : m_LegacyRenderers)
+    {
+        const int32_t prototype = instances[renderer->GetTreeIndex()].index;
+        renderer->SetMesh(prototype >= 0 && size_t(prototype) < m_PrototypeMeshes.size() ? m_PrototypeMeshes[prototype] : nullptr);
+    }
 }
 
 LegacyTreeInstanceRenderer* TreeRenderer::GetLegacyRenderer(uint64_t instance) const

@@ -717,3 +717,26 @@ TEST_F(MeshTreeTest, LightProbeRangesGiveTreesTheirBakedProbeOrBlendedOnes)
     EXPECT_EQ(renderer.GetLegacyRenderer(2)->GetLightProbeIndex(), -1);
     TearDownTrees();
 }
+
+TEST_F(MeshTreeTest, AMeshTreeWhosePrototypeMeshWentDrawsNothing)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    MakePrefab();
+    AddTree(10, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    LegacyTreeInstanceRenderer& tree = *renderer.GetLegacyRenderer(0);
+    ASSERT_NE(tree.GetMesh(), nullptr);
+    Object::DestroyPersistentAware(tree.GetMesh());
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 100.0f, 0.0f);
+    EXPECT_EQ(tree.GetMesh(), nullptr);
+    PatchNodeQueue nodes(1);
+    EXPECT_EQ(tree.AddAsRenderNode(nodes.queue.nodes.data(), nodes.Context(0)), -1);
+
+    // A new mesh for the prototype reaches the tree on the next draw.
+    Mesh* mesh = Keep(NewObject<Mesh>());
+    m_Trees.GetPrototypeRecords()[0].meshID = mesh->GetInstanceID();
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 100.0f, 0.0f);
+    EXPECT_EQ(tree.GetMesh(), mesh);
+    TearDownTrees();
+}

@@ -153,6 +153,9 @@ private:
     Vector3f WorldPosition(uint64_t instance) const;
     void BuildInstanceRenderers();
     void ReleaseInstanceRenderers();
+    // Resolves the prototypes' meshes again; when one changed (or went), every mesh tree
+    // takes its prototype's mesh anew.
+    void RefreshPrototypeObjects();
 
     TreeDatabase& m_Database;
     TreeDatabase* m_Trees = nullptr; // set only with a drawable prototype
@@ -175,6 +178,7 @@ private:
     bool m_PreservePrototypeLayers = false;
     dynamic_array<int32_t> m_InstanceRenderIndex{kMemTerrain};
     dynamic_array<LegacyTreeInstanceRenderer*> m_LegacyRenderers{kMemTerrain};
+    dynamic_array<Mesh*> m_PrototypeMeshes{kMemTerrain};
     dynamic_array<SceneNode> m_LegacyCullEntries{kMemTerrain};
     dynamic_array<AABB> m_LegacyBounds{kMemTerrain};
 };
