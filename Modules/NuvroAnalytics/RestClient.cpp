@@ -308,51 +308,10 @@ float WebRequestDownloadHandler::GetProgress() const
     return 0.5f;
 }
 
-WebRequestUploadHandler::WebRequestUploadHandler(const void* data, uint64_t length)
-{
-    if (data != nullptr && length != 0)
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        m_Data.assign(bytes, bytes + length);
-    }
-}
-
 int64_t WebRequestUploadHandler::Read(void* destination, uint64_t elementSize, uint64_t count)
 {
-    if (m_Data.empty())
+    if (GetData() == nullptr)
         return static_cast<int64_t>(0xFFFFFFFFu);
-    const uint64_t position = GetPosition();
-    const uint64_t remaining = position < m_Data.size() ? m_Data.size() - position : 0;
-    const uint64_t wanted = elementSize * count;
-    const uint64_t copied = std::min(wanted, remaining);
-    if (copied != 0)
-        std::memcpy(destination, m_Data.data() + position, copied);
-    m_Position.store(position + copied, std::memory_order_release);
-    return static_cast<int64_t>(copied);
-}
-
-const uint8_t* WebRequestUploadHandler::GetChunk(uint64_t& length)
-{
-    const uint64_t remaining = GetRemaining();
-    if (remaining == 0)
-    {
-        length = 0;
-        return nullptr;
-    }
-    length = std::min(length, remaining);
-    return m_Data.data() + GetPosition();
-}
-
-uint64_t WebRequestUploadHandler::GetRemaining() const
-{
-    const uint64_t position = GetPosition();
-    return position < m_Data.size() ? m_Data.size() - position : 0;
-}
-
-float WebRequestUploadHandler::GetProgress() const
-{
-    if (m_Data.empty())
-        return 1.0f;
-    return static_cast<float>(static_cast<double>(GetPosition()) / static_cast<double>(m_Data.size()));
+    return UploadHandlerRaw::Read(destination, elementSize, count);
 }
 } // namespace NuvroEngine::Analytics

@@ -225,23 +225,13 @@ private:
     std::atomic<bool> m_Ended{false};
 };
 
-// Sends its own copy of the post data.
-class WebRequestUploadHandler : public UploadHandler
+// Sends its own copy of the post data, as the web request module's raw upload handler
+// does; a read without data answers 4294967295.
+class WebRequestUploadHandler : public UploadHandlerRaw
 {
 public:
-    WebRequestUploadHandler(const void* data, uint64_t length);
+    WebRequestUploadHandler(const void* data, uint64_t length) : UploadHandlerRaw(data, length) {}
 
-    void Reset() override { m_Position.store(0, std::memory_order_release); }
     int64_t Read(void* destination, uint64_t elementSize, uint64_t count) override;
-    const uint8_t* GetChunk(uint64_t& length) override;
-    void Advance(uint64_t count) override { m_Position.fetch_add(count, std::memory_order_acq_rel); }
-    uint64_t GetRemaining() const override;
-    const uint8_t* GetData() const override { return m_Data.empty() ? nullptr : m_Data.data(); }
-    uint64_t GetPosition() const override { return m_Position.load(std::memory_order_acquire); }
-    float GetProgress() const override;
-
-private:
-    std::vector<uint8_t> m_Data;
-    std::atomic<uint64_t> m_Position{0};
 };
 } // namespace NuvroEngine::Analytics

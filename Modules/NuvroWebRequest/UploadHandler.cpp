@@ -6,12 +6,16 @@
 
 UploadHandlerRaw* UploadHandlerRaw::Create(const void* bytes, uint64_t length, ScriptingObjectPtr scriptObject)
 {
-    UploadHandlerRaw* handler = new UploadHandlerRaw();
-    if (bytes != nullptr && length != 0)
-        handler->m_Data.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
+    UploadHandlerRaw* handler = new UploadHandlerRaw(bytes, length);
     if (scriptObject != nullptr)
         handler->SetScriptObject(scriptObject);
     return handler;
+}
+
+UploadHandlerRaw::UploadHandlerRaw(const void* bytes, uint64_t length)
+{
+    if (bytes != nullptr && length != 0)
+        m_Data.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
 }
 
 uint64_t UploadHandlerRaw::GetRemaining() const

@@ -54,6 +54,10 @@ public:
     // The share sent; 1 when there is nothing to send.
     float GetProgress() const override;
 
+protected:
+    // A copy of the bytes (none for an empty array).
+    UploadHandlerRaw(const void* bytes, uint64_t length);
+
 private:
     std::vector<uint8_t> m_Data;
     // Advanced by the transport's thread, read for the progress.
