@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "Modules/Terrain/Public/DetailRenderer.h"
 #include "Modules/Terrain/Public/ImposterRenderTexture.h"
@@ -574,8 +575,10 @@ void TreeRenderer::BuildInstanceRenderers()
         matrix.SetTranslate(world);
         // The instance's scale reaches the shader as "_TreeInstanceScale": the matrix only moves.
         const AABB local(Scale(record.boundsCenter, scale), Scale(record.boundsExtents, scale));
-        LegacyTreeInstanceRenderer* renderer =
-            NuvroNew<LegacyTreeInstanceRenderer>(kMemTerrain, *this, int32_t(i), *prefabRenderer, mesh, &record.materials, matrix, local);
+        void* memory = m_InstancePool.Allocate(sizeof(LegacyTreeInstanceRenderer));
+        if (memory == nullptr)
+            continue;
+        LegacyTreeInstanceRenderer* renderer = new (memory) LegacyTreeInstanceRenderer(*this, int32_t(i), *prefabRenderer, mesh, &record.materials, matrix, local);
         ApplyLightProbeRange(*renderer, m_LightProbeBase, m_LightProbeCount);
         m_InstanceRenderIndex[i] = int32_t(m_LegacyRenderers.size());
         m_LegacyRenderers.push_back(renderer);
@@ -593,9 +596,11 @@ void TreeRenderer::BuildInstanceRenderers()
 void TreeRenderer::ReleaseInstanceRenderers()
 {
     m_InstanceRenderIndex.clear();
-    for (LegacyTreeInstanceRenderer*& renderer : m_LegacyRenderers)
-        NuvroDelete(renderer, kMemTerrain);
+    // The pool owns the memory: the renderers are only destroyed, then the pool is reset.
+    for (LegacyTreeInstanceRenderer* renderer : m_LegacyRenderers)
+        renderer->~LegacyTreeInstanceRenderer();
     m_LegacyRenderers.clear();
+    m_InstancePool.Reset();
     m_PrototypeMeshes.clear();
     m_LegacyCullEntries.clear();
     m_LegacyBounds.clear();

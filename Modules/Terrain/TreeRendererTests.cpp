@@ -580,6 +580,9 @@ TEST_F(MeshTreeTest, MeshTreesGetRenderersWhoseEntriesFollowTheFrameSettings)
     EXPECT_EQ(entries[1].flags, (1u << 29) | (2u << 30)) << "zero width scale";
     EXPECT_EQ(entries[0].sceneHandle, 0x8000000000000000ull);
     EXPECT_EQ(renderer.GetLegacyRenderer(0)->GetWorldMatrix().GetPosition(), Vector3f(10, 0, 0));
+    // Both live in the renderer's instance pool, aligned for their matrices.
+    EXPECT_EQ(renderer.GetInstancePool().GetBlockCount(), 1u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(renderer.GetLegacyRenderer(1)) % 16, 0u);
 
     // Layers: the terrain's, or with preserved prototype layers the prefab renderer's.
     struct Case

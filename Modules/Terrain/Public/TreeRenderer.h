@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Modules/Terrain/Public/TreeInstancePool.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
 #include "Runtime/Math/AABB.h"
@@ -136,6 +137,7 @@ public:
     // The legacy renderer of an instance, or null.
     LegacyTreeInstanceRenderer* GetLegacyRenderer(uint64_t instance) const;
     const dynamic_array<SceneNode>& GetLegacyCullEntries() const { return m_LegacyCullEntries; }
+    const TreeInstancePool& GetInstancePool() const { return m_InstancePool; }
 
     Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
     const TreeBillboardNode* GetBillboardTree() const { return m_BillboardTree.get(); }
@@ -177,6 +179,7 @@ private:
     uint64_t m_SceneCullingMask = 0x8000000000000000ull;
     bool m_PreservePrototypeLayers = false;
     dynamic_array<int32_t> m_InstanceRenderIndex{kMemTerrain};
+    TreeInstancePool m_InstancePool;
     dynamic_array<LegacyTreeInstanceRenderer*> m_LegacyRenderers{kMemTerrain};
     dynamic_array<Mesh*> m_PrototypeMeshes{kMemTerrain};
     dynamic_array<SceneNode> m_LegacyCullEntries{kMemTerrain};
