@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Modules/NuvroAnalytics/AnalyticsTimeSource.h"
+#include "Modules/NuvroAnalytics/EventContainer.h"
 #include "Runtime/File/ApplicationDataPaths.h"
 #include "Runtime/File/FileUtilities.h"
 
@@ -273,19 +274,7 @@ bool DispatcherService::ReadFile(const std::string& name, std::string& text)
     text.clear();
     if (!m_Started.load())
         return false;
-    File file;
-    if (!file.Open(PathOf(name), kFileOpenRead))
-        return false;
-    const uint64_t length = file.GetFileLength();
-    if (length == 0)
-        return false;
-    text.resize(length);
-    if (file.Read(length, text.data()) != length)
-    {
-        text.clear();
-        return false;
-    }
-    return true;
+    return ReadContainerFile(PathOf(name), text);
 }
 
 bool DispatcherService::ReadFileAsync(const std::string& name)

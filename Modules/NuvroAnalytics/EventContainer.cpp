@@ -26,24 +26,6 @@ bool WriteContainerFile(const std::string& path, const std::string& text)
     return text.empty() || file.Write(text.size(), text.data());
 }
 
-// The whole file; false when it is missing, empty or cannot be read.
-bool ReadContainerFile(const std::string& path, std::string& text)
-{
-    text.clear();
-    File file;
-    if (!file.Open(path, kFileOpenRead))
-        return false;
-    const uint64_t length = file.GetFileLength();
-    if (length == 0)
-        return false;
-    text.resize(length);
-    if (file.Read(length, text.data()) != length)
-    {
-        text.clear();
-        return false;
-    }
-    return true;
-}
 
 // "(%u)" at the start of a line: blanks, an optional sign, then at least one digit.
 bool ParseFlagsPrefix(const std::string& line, uint32_t& flags)
@@ -64,6 +46,24 @@ bool ParseFlagsPrefix(const std::string& line, uint32_t& flags)
     return true;
 }
 } // namespace
+
+bool ReadContainerFile(const std::string& path, std::string& text)
+{
+    text.clear();
+    File file;
+    if (!file.Open(path, kFileOpenRead))
+        return false;
+    const uint64_t length = file.GetFileLength();
+    if (length == 0)
+        return false;
+    text.resize(length);
+    if (file.Read(length, text.data()) != length)
+    {
+        text.clear();
+        return false;
+    }
+    return true;
+}
 
 uint64_t EventContainer::ParseId(const std::string& name)
 {

@@ -99,4 +99,6 @@ private:
     size_t m_SavedEventCount = 0;
     uint64_t m_SavedEventBytes = 0;
 };
+// The whole file; false when it is missing, empty or cannot be read (the text then empty).
+bool ReadContainerFile(const std::string& path, std::string& text);
 } // namespace NuvroEngine::Analytics
