@@ -35,23 +35,6 @@ namespace
 const char* const kControllerDidConnect = "GCControllerDidConnectNotification";
 const char* const kControllerDidDisconnect = "GCControllerDidDisconnectNotification";
 
-template<typename T>
-void PutValue(uint8_t* event, int offset, T value)
-{
-    std::memcpy(event + offset, &value, sizeof(value));
-}
-
-void PrepareSensorEvent(uint8_t* event, int32_t size, int32_t deviceId, uint32_t format)
-{
-    std::memset(event, 0, static_cast<size_t>(size));
-    NativeInputEvent header{};
-    header.type = kInputEventState;
-    header.sizeInBytes = static_cast<uint16_t>(size);
-    header.deviceId = static_cast<uint16_t>(deviceId);
-    std::memcpy(event, &header, sizeof(header));
-    PutValue(event, 20, format);
-}
-
 double CurrentInputTime()
 {
     IInput* input = GetIInput();
@@ -77,8 +60,8 @@ void SetButton(GameControllerEntry& entry, int32_t index, bool pressed, float va
     uint32_t buttons = 0;
     std::memcpy(&buttons, entry.stateEvent + 24, sizeof(buttons));
     buttons = pressed ? (buttons | (1u << index)) : (buttons & ~(1u << index));
-    PutValue(entry.stateEvent, 24, buttons);
-    PutValue(entry.stateEvent, 28 + 4 * index, value);
+    PutEventValue(entry.stateEvent, 24, buttons);
+    PutEventValue(entry.stateEvent, 28 + 4 * index, value);
 }
 
 void OnGameControllerElementChanged(GameControllerEntry& entry, const void* element)
@@ -86,7 +69,7 @@ void OnGameControllerElementChanged(GameControllerEntry& entry, const void* elem
     auto found = entry.elements.find(element);
     if (found == entry.elements.end())
         return;
-    PutValue(entry.stateEvent, 12, CurrentInputTime());
+    PutEventValue(entry.stateEvent, 12, CurrentInputTime());
     const GameControllerElementBinding binding = found->second;
     if (binding.kind == kGameControllerButton)
     {
@@ -105,8 +88,8 @@ void OnGameControllerElementChanged(GameControllerEntry& entry, const void* elem
     {
         const GCControllerDirectionPad& stick = *static_cast<const GCControllerDirectionPad*>(element);
         const int axis = binding.index == 5 ? 2 : 0;
-        PutValue(entry.stateEvent, 92 + 4 * axis, stick.xAxis.value);
-        PutValue(entry.stateEvent, 92 + 4 * (axis + 1), stick.yAxis.value);
+        PutEventValue(entry.stateEvent, 92 + 4 * axis, stick.xAxis.value);
+        PutEventValue(entry.stateEvent, 92 + 4 * (axis + 1), stick.yAxis.value);
     }
     QueueState(entry.stateEvent);
 }
@@ -117,7 +100,7 @@ void OnGameControllerPaused(NewInputPlatformState& state, GCController& controll
     GameControllerEntry* entry = FindEntry(state, controller);
     if (entry == nullptr)
         return;
-    PutValue(entry->stateEvent, 12, CurrentInputTime());
+    PutEventValue(entry->stateEvent, 12, CurrentInputTime());
     SetButton(*entry, 14, true, 1.0f);
     QueueState(entry->stateEvent);
     SetButton(*entry, 14, false, 0.0f);
@@ -167,7 +150,7 @@ void InstallGameControllerHandlers(NewInputPlatformState& state, GCController& c
 GameControllerEntry& CreateGameControllerState(NewInputPlatformState& state, int32_t deviceId)
 {
     std::shared_ptr<GameControllerEntry> entry = std::make_shared<GameControllerEntry>();
-    PrepareSensorEvent(entry->stateEvent, kGameControllerStateEventSize, deviceId, kGameControllerStateFormat);
+    PrepareStateEvent(entry->stateEvent, kGameControllerStateEventSize, deviceId, kGameControllerStateFormat);
     state.gameControllers[deviceId] = entry;
     return *entry;
 }
@@ -258,15 +241,15 @@ private:
         descriptor.type = type;
         SensorEvent& event = m_Events[m_DeviceCount++];
         event.deviceId = input.RegisterDevice(descriptor, this);
-        PrepareSensorEvent(event.bytes, size, event.deviceId, format);
+        PrepareStateEvent(event.bytes, size, event.deviceId, format);
     }
 
     void Put3(SensorEvent& event, double time, double x, double y, double z)
     {
-        PutValue(event.bytes, 12, time);
-        PutValue(event.bytes, 24, static_cast<float>(x));
-        PutValue(event.bytes, 28, static_cast<float>(y));
-        PutValue(event.bytes, 32, static_cast<float>(z));
+        PutEventValue(event.bytes, 12, time);
+        PutEventValue(event.bytes, 24, static_cast<float>(x));
+        PutEventValue(event.bytes, 28, static_cast<float>(y));
+        PutEventValue(event.bytes, 32, static_cast<float>(z));
     }
 
     void Start()
@@ -287,11 +270,11 @@ private:
                 Put3(m_Events[0], time, data.gravity.x, data.gravity.y, data.gravity.z);
                 Put3(m_Events[2], time, data.userAcceleration.x, data.userAcceleration.y, data.userAcceleration.z);
                 SensorEvent& attitude = m_Events[1];
-                PutValue(attitude.bytes, 12, time);
-                PutValue(attitude.bytes, 24, static_cast<float>(data.attitude.x));
-                PutValue(attitude.bytes, 28, static_cast<float>(data.attitude.y));
-                PutValue(attitude.bytes, 32, static_cast<float>(data.attitude.z));
-                PutValue(attitude.bytes, 36, static_cast<float>(data.attitude.w));
+                PutEventValue(attitude.bytes, 12, time);
+                PutEventValue(attitude.bytes, 24, static_cast<float>(data.attitude.x));
+                PutEventValue(attitude.bytes, 28, static_cast<float>(data.attitude.y));
+                PutEventValue(attitude.bytes, 32, static_cast<float>(data.attitude.z));
+                PutEventValue(attitude.bytes, 36, static_cast<float>(data.attitude.w));
                 QueueState(m_Events[2].bytes);
                 QueueState(m_Events[1].bytes);
                 QueueState(m_Events[0].bytes);

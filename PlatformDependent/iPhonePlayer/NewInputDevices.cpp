@@ -32,26 +32,9 @@ const KeyRange kKeyRanges[] = {
     {275, 275, 62}, {276, 276, 61}, {301, 301, 72}, {304, 304, 51}, {306, 306, 55}, {308, 308, 53}, {310, 310, 57},
 };
 
-template<typename T>
-void Put(uint8_t* event, int offset, T value)
-{
-    std::memcpy(event + offset, &value, sizeof(value));
-}
-
-void PrepareStateEvent(uint8_t* event, int32_t size, int32_t deviceId, uint32_t format)
-{
-    std::memset(event, 0, static_cast<size_t>(size));
-    NativeInputEvent header{};
-    header.type = kInputEventState;
-    header.sizeInBytes = static_cast<uint16_t>(size);
-    header.deviceId = static_cast<uint16_t>(deviceId);
-    std::memcpy(event, &header, sizeof(header));
-    Put(event, 20, format);
-}
-
 void SetEventTime(uint8_t* event, double time)
 {
-    Put(event, 12, time);
+    PutEventValue(event, 12, time);
 }
 
 InputDeviceDescriptor IOSDevice(const char* type)
@@ -83,16 +66,16 @@ void ProcessNewInputPen(NewInputPlatformState& state, IInput& input, const UITou
         buttons &= ~1u;
     else
         ErrorString(FormatString("Unknown stylus event: %d", phase).c_str());
-    Put(event, 56, buttons);
+    PutEventValue(event, 56, buttons);
 
     const Vector2f position = ScreenPixelsOf(touch);
     const float altitude = touch.altitudeAngle();
     const float azimuth = touch.azimuthAngleInView(touch.view());
-    Put(event, 24, position.x);
-    Put(event, 28, position.y);
-    Put(event, 40, std::cos(altitude) * std::cos(azimuth));
-    Put(event, 44, std::cos(altitude) * std::sin(azimuth));
-    Put(event, 48, touch.force() / touch.maximumPossibleForce());
+    PutEventValue(event, 24, position.x);
+    PutEventValue(event, 28, position.y);
+    PutEventValue(event, 40, std::cos(altitude) * std::cos(azimuth));
+    PutEventValue(event, 44, std::cos(altitude) * std::sin(azimuth));
+    PutEventValue(event, 48, touch.force() / touch.maximumPossibleForce());
     SetEventTime(event, InputTimeFromTimestamp(touch.timestamp()));
     input.QueueEvent(reinterpret_cast<NativeInputEvent*>(event));
 }
@@ -147,12 +130,12 @@ void ProcessNewInputTouch(NewInputPlatformState& state, IInput& input, const UIT
     PrepareStateEvent(event, kTouchscreenStateEventSize, state.touchscreenDeviceId, kTouchscreenStateFormat);
     SetEventTime(event, InputTimeFromTimestamp(touch.timestamp()));
     const Vector2f position = ScreenPixelsOf(touch);
-    Put(event, 24, touchId);
-    Put(event, 28, position.x);
-    Put(event, 32, position.y);
-    Put(event, 44, IsForceTouchAvailable() ? touch.force() : 1.0f);
-    Put(event, 48, touch.majorRadius());
-    Put(event, 52, touch.majorRadius());
+    PutEventValue(event, 24, touchId);
+    PutEventValue(event, 28, position.x);
+    PutEventValue(event, 32, position.y);
+    PutEventValue(event, 44, IsForceTouchAvailable() ? touch.force() : 1.0f);
+    PutEventValue(event, 48, touch.majorRadius());
+    PutEventValue(event, 52, touch.majorRadius());
     event[56] = eventPhase;
     event[59] = touch.type() == UITouchTypeIndirect ? 1 : 0;
     input.QueueEvent(reinterpret_cast<NativeInputEvent*>(event));
@@ -197,6 +180,17 @@ void ShutdownNewInputDevices(NewInputPlatformState& state)
     StopNewInputGameControllerObservers(state);
     if (IInput* input = GetIInput())
         input->Shutdown();
+}
+
+void PrepareStateEvent(uint8_t* event, int32_t size, int32_t deviceId, uint32_t format)
+{
+    std::memset(event, 0, static_cast<size_t>(size));
+    NativeInputEvent header{};
+    header.type = kInputEventState;
+    header.sizeInBytes = static_cast<uint16_t>(size);
+    header.deviceId = static_cast<uint16_t>(deviceId);
+    std::memcpy(event, &header, sizeof(header));
+    PutEventValue(event, 20, format);
 }
 
 double InputTimeFromTimestamp(double timestamp)

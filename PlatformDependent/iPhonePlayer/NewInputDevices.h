@@ -15,6 +15,7 @@
 //     n div 8).
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -77,6 +78,15 @@ void QueueNewInputKeyCommandText(NewInputPlatformState& state, const UIKeyComman
 
 // A UIKit timestamp (seconds since boot) on the input clock.
 double InputTimeFromTimestamp(double timestamp);
+
+// The bytes of one state event: cleared, with its header (state type, size, device) and
+// the state's format at offset 20; values written at their offsets.
+void PrepareStateEvent(uint8_t* event, int32_t size, int32_t deviceId, uint32_t format);
+template<typename T>
+void PutEventValue(uint8_t* event, int offset, T value)
+{
+    std::memcpy(event + offset, &value, sizeof(value));
+}
 
 // The touch ids: the next after the last, the counter wrapping as an unsigned number
 // and skipping 0, which is never an id; 0 when the touch already has one (allocation) or
