@@ -349,19 +349,31 @@ void TreeRenderer::SortNodeTriangles(TreeBillboardNode& node, int32_t direction)
         // Farthest from the camera first; equal keys keep the leaf's order.
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
     }
-    dynamic_array<uint16_t> indices(kMemTempAlloc);
-    indices.reserve(count * 6);
+    // A leaf of more billboards than 16-bit indices address (trees at one point are never
+    // split) takes 32-bit indices.
+    const bool wide = count > kTreeBillboardsPerMesh;
+    dynamic_array<uint16_t> narrow(kMemTempAlloc);
+    dynamic_array<uint32_t> broad(kMemTempAlloc);
+    if (wide)
+        broad.reserve(count * 6);
+    else
+        narrow.reserve(count * 6);
     for (uint32_t b : order)
-    {
-        const uint16_t base = uint16_t(4 * b);
-        for (uint16_t corner : {0, 1, 2, 2, 1, 3})
-            indices.push_back(uint16_t(base + corner));
-    }
+        for (uint32_t corner : {0u, 1u, 2u, 2u, 1u, 3u})
+        {
+            if (wide)
+                broad.push_back(4 * b + corner);
+            else
+                narrow.push_back(uint16_t(4 * b + corner));
+        }
     SubMesh subMesh;
-    subMesh.indexCount = uint32_t(indices.size());
+    subMesh.indexCount = uint32_t(count * 6);
     subMesh.topology = kMeshTopologyTriangles;
     const AABB bounds = node.mesh->GetLocalAABB();
-    node.mesh->SetIndexData(kMeshIndexFormat16, indices.data(), subMesh.indexCount, &subMesh, 1);
+    if (wide)
+        node.mesh->SetIndexData(kMeshIndexFormat32, broad.data(), subMesh.indexCount, &subMesh, 1);
+    else
+        node.mesh->SetIndexData(kMeshIndexFormat16, narrow.data(), subMesh.indexCount, &subMesh, 1);
     node.mesh->SetLocalAABB(bounds);
 }
 

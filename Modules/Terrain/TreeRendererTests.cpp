@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -511,6 +512,26 @@ TEST_F(TreeRendererTest, RebuildingReplacesThePartitionAndItsMeshes)
     EXPECT_TRUE(renderer.IsRebuildPending());
     ASSERT_NE(renderer.GetBillboardTree(), nullptr);
     EXPECT_EQ(renderer.GetBillboardTree()->instances.size(), 2u);
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, ALeafBeyondTheShortIndexRangeTakesWideIndices)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    for (size_t i = 0; i < kTreeBillboardsPerMesh + 1; ++i)
+        AddTree(100, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition, false);
+    renderer.CullBillboardTree(1.0f, 1e6f, CameraAt(0, 50));
+    ASSERT_EQ(renderer.GetUsedNodes().size(), 1u);
+    const SharedMeshData& data = renderer.GetUsedNodes()[0]->mesh->GetSharedMeshData();
+    ASSERT_EQ(data.GetIndexSize(), 4u);
+    ASSERT_EQ(data.GetIndexCount(), uint32_t((kTreeBillboardsPerMesh + 1) * 6));
+    const uint32_t* indices = reinterpret_cast<const uint32_t*>(data.m_IndexBuffer.data());
+    uint32_t largest = 0;
+    for (uint32_t i = 0; i < data.GetIndexCount(); ++i)
+        largest = std::max(largest, indices[i]);
+    EXPECT_EQ(largest, uint32_t((kTreeBillboardsPerMesh + 1) * 4 - 1));
     TearDownTrees();
 }
 
