@@ -85,9 +85,8 @@ TEST_F(ProceduralDrawingGLESTest, QuadsWithoutQuadTopologyDrawAsTrianglesOfTheSh
     // Three whole quads and two vertices too few for a fourth: the last band stays clear.
     DrawProcedural(kPrimitiveQuads, 14, 1);
 
-    std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4, 0xCD);
-    ImageReference image(kFrameSize, kFrameSize, kFrameSize * 4, 4, pixels.data());
-    ASSERT_TRUE(m_GLES->ReadPixelsIntoImage(image, 0, 0, kFrameSize, kFrameSize));
+    const std::vector<uint8_t> pixels = ReadGLESTestPixels(*m_GLES, kFrameSize, kFrameSize);
+    ASSERT_FALSE(pixels.empty());
     int wrong = 0;
     for (int y = 0; y < kFrameSize; ++y)
         for (int x = 0; x < kFrameSize; ++x)

@@ -33,21 +33,6 @@
 
 namespace
 {
-// Positions taken as clip coordinates, in the vertex colour.
-const char* const kSpriteTintProgram = R"(#version 300 es
-#ifdef VERTEX
-in vec4 in_POSITION0;
-in vec4 in_COLOR0;
-out vec4 tint;
-void main() { gl_Position = vec4(in_POSITION0.xy, 0.0, 1.0); tint = in_COLOR0; }
-#endif
-#ifdef FRAGMENT
-precision highp float;
-in vec4 tint;
-out vec4 color;
-void main() { color = tint; }
-#endif
-)";
 
 constexpr int kSpriteFrameSize = 16;
 
@@ -93,7 +78,7 @@ protected:
 
 TEST_F(SpriteDrawingGLESTest, AFlippedSpriteDrawsMirroredInItsRenderersColour)
 {
-    m_Program = MakeGLESTestProgram("Test/SpriteTint", kSpriteTintProgram);
+    m_Program = MakeGLESTestProgram("Test/SpriteTint", kGLESTestVertexColourProgram);
     ASSERT_NE(nullptr, m_Program);
     m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     m_GLES->BindGlslProgram(static_cast<GlslGpuProgramGLES*>(m_Program), GLESTestNoProgramValues());
@@ -123,9 +108,8 @@ TEST_F(SpriteDrawingGLESTest, AFlippedSpriteDrawsMirroredInItsRenderersColour)
     queue.nodes[0].rendererData = &data;
     DrawSpriteNode(queue, 0, 0, 0);
 
-    std::vector<uint8_t> pixels(size_t(kSpriteFrameSize) * kSpriteFrameSize * 4, 0xCD);
-    ImageReference image(kSpriteFrameSize, kSpriteFrameSize, kSpriteFrameSize * 4, 4, pixels.data());
-    ASSERT_TRUE(m_GLES->ReadPixelsIntoImage(image, 0, 0, kSpriteFrameSize, kSpriteFrameSize));
+    const std::vector<uint8_t> pixels = ReadGLESTestPixels(*m_GLES, kSpriteFrameSize, kSpriteFrameSize);
+    ASSERT_FALSE(pixels.empty());
     const uint8_t inside[4] = {0, 255, 0, 255};
     const uint8_t outside[4] = {0, 0, 0, 255};
     int wrong = 0;
@@ -142,7 +126,7 @@ TEST_F(SpriteDrawingGLESTest, AFlippedSpriteDrawsMirroredInItsRenderersColour)
 
 TEST_F(SpriteDrawingGLESTest, ABatchOfTwoSpritesDrawsEachWhereItsMatrixFlipAndColourPutIt)
 {
-    m_Program = MakeGLESTestProgram("Test/SpriteTint", kSpriteTintProgram);
+    m_Program = MakeGLESTestProgram("Test/SpriteTint", kGLESTestVertexColourProgram);
     ASSERT_NE(nullptr, m_Program);
     m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     m_GLES->BindGlslProgram(static_cast<GlslGpuProgramGLES*>(m_Program), GLESTestNoProgramValues());
@@ -181,9 +165,8 @@ TEST_F(SpriteDrawingGLESTest, ABatchOfTwoSpritesDrawsEachWhereItsMatrixFlipAndCo
     queue.nodes[0].localToWorld.SetTranslate(Vector3f(0, -1, 0));
     DrawSpriteNodeBatch(*m_GLES, queue, draws, 2, true, nullptr, 1u << kShaderChannelVertex);
 
-    std::vector<uint8_t> pixels(size_t(kSpriteFrameSize) * kSpriteFrameSize * 4, 0xCD);
-    ImageReference image(kSpriteFrameSize, kSpriteFrameSize, kSpriteFrameSize * 4, 4, pixels.data());
-    ASSERT_TRUE(m_GLES->ReadPixelsIntoImage(image, 0, 0, kSpriteFrameSize, kSpriteFrameSize));
+    const std::vector<uint8_t> pixels = ReadGLESTestPixels(*m_GLES, kSpriteFrameSize, kSpriteFrameSize);
+    ASSERT_FALSE(pixels.empty());
     const uint8_t green[4] = {0, 255, 0, 255};
     const uint8_t red[4] = {255, 0, 0, 255};
     const uint8_t black[4] = {0, 0, 0, 255};

@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ApiGLESExtensions.h"
+#include "Runtime/GfxDevice/opengles/GLESDeviceTestSupport.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -121,9 +122,8 @@ TEST_F(CameraGLESReadbackTest, ACameraClearsItsTargetToTheBackgroundColour)
     GetRenderManager()->RenderCameras(0);
     ASSERT_FALSE(passes.log.empty()) << "the camera rendered";
 
-    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0xCD);
-    ImageReference image(kSize, kSize, kSize * 4, 4, pixels.data());
-    ASSERT_TRUE(glesDevice->ReadPixelsIntoImage(image, 0, 0, kSize, kSize));
+    const std::vector<uint8_t> pixels = ReadGLESTestPixels(*glesDevice, kSize, kSize);
+    ASSERT_FALSE(pixels.empty());
     for (size_t i = 0; i < pixels.size(); i += 4)
     {
         EXPECT_EQ(pixels[i], 255);
@@ -293,9 +293,8 @@ TEST_F(CameraGLESReadbackTest, AForwardBaseCubeIsLitByTheMainDirectionalLight)
     DoForwardShaderRenderLoop(*context, context->opaque, &results, true, false, true, 0);
     EXPECT_EQ(cube.draws, 1);
 
-    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0xCD);
-    ImageReference image(kSize, kSize, kSize * 4, 4, pixels.data());
-    ASSERT_TRUE(glesDevice->ReadPixelsIntoImage(image, 0, 0, kSize, kSize));
+    const std::vector<uint8_t> pixels = ReadGLESTestPixels(*glesDevice, kSize, kSize);
+    ASSERT_FALSE(pixels.empty());
     const uint8_t* centre = &pixels[size_t((kSize / 2) * kSize + kSize / 2) * 4];
     EXPECT_NEAR(centre[0], 204, 1) << "0.8 of red 1";
     EXPECT_NEAR(centre[1], 102, 1) << "0.8 of green 0.5";

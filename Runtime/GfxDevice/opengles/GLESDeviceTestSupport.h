@@ -5,6 +5,7 @@
 // caller skips when HasGLDevice() answers false.
 
 #include <cstring>
+#include <vector>
 
 #include "Platform/EGL/EGLContext.h"
 #include "Platform/EGL/GLContext.h"
@@ -18,6 +19,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Graphics/Image.h"
 
 inline int GLESTestDeviceSelectedApi() { return 5; }
 
@@ -90,3 +92,29 @@ inline void DrawGLESTestBothSides(GfxDeviceGLES& device)
     noCull.cullMode = 0;
     device.SetRasterState(device.CreateRasterState(noCull));
 }
+
+// The current target's pixels, four bytes each, bottom row first; empty when the read fails.
+inline std::vector<uint8_t> ReadGLESTestPixels(GfxDevice& device, int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0xCD);
+    ImageReference image(width, height, width * 4, 4, pixels.data());
+    if (!device.ReadPixelsIntoImage(image, 0, 0, width, height))
+        pixels.clear();
+    return pixels;
+}
+
+// Positions taken as clip coordinates, drawn in their vertex colour.
+inline const char* const kGLESTestVertexColourProgram = R"(#version 300 es
+#ifdef VERTEX
+in vec4 in_POSITION0;
+in vec4 in_COLOR0;
+out vec4 tint;
+void main() { gl_Position = vec4(in_POSITION0.xy, 0.0, 1.0); tint = in_COLOR0; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+in vec4 tint;
+out vec4 color;
+void main() { color = tint; }
+#endif
+)";

@@ -32,21 +32,6 @@
 
 namespace
 {
-// World positions straight to clip space, in the vertex colour.
-const char* const kParticleQuadProgram = R"(#version 300 es
-#ifdef VERTEX
-in vec4 in_POSITION0;
-in vec4 in_COLOR0;
-out vec4 tint;
-void main() { gl_Position = vec4(in_POSITION0.xy, 0.0, 1.0); tint = in_COLOR0; }
-#endif
-#ifdef FRAGMENT
-precision highp float;
-in vec4 tint;
-out vec4 color;
-void main() { color = tint; }
-#endif
-)";
 } // namespace
 
 class ParticleBillboardGLESTest : public ParticleSystemComponentTest
@@ -118,15 +103,14 @@ TEST_F(ParticleBillboardGLESTest, OneRedParticleCoversTheMiddleOfTheFrame)
     ASSERT_EQ(0, renderer->AddAsRenderNode(queue.nodes.data(), context));
 
     m_GLES->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    GlslGpuProgramGLES* program = MakeGLESTestProgram("Test/ParticleQuad", kParticleQuadProgram);
+    GlslGpuProgramGLES* program = MakeGLESTestProgram("Test/ParticleQuad", kGLESTestVertexColourProgram);
     ASSERT_NE(nullptr, program);
     m_GLES->BindGlslProgram(program, GLESTestNoProgramValues());
     DrawGLESTestBothSides(*m_GLES);
     queue.nodes[0].draw(queue, 0, 0, 0);
 
-    std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4, 0xCD);
-    ImageReference image(kFrameSize, kFrameSize, kFrameSize * 4, 4, pixels.data());
-    ASSERT_TRUE(m_GLES->ReadPixelsIntoImage(image, 0, 0, kFrameSize, kFrameSize));
+    const std::vector<uint8_t> pixels = ReadGLESTestPixels(*m_GLES, kFrameSize, kFrameSize);
+    ASSERT_FALSE(pixels.empty());
     // The quad spans -0.5 .. 0.5 of clip space: pixels 4 to 11 on both axes.
     int wrong = 0;
     for (int y = 0; y < kFrameSize; ++y)
