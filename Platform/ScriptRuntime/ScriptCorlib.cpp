@@ -89,10 +89,9 @@ size_t EncodeUtf8(const char16_t* chars, size_t length, char* out)
     return static_cast<size_t>(out - start);
 }
 
-void ArrayObject::CheckIndex(int32_t index) const
+void ArrayObject::RaiseIndexOutOfRange()
 {
-    if (index < 0 || index >= m_Length)
-        RaiseCorlibException("System", "IndexOutOfRangeException", "Index was outside the bounds of the array.");
+    RaiseCorlibException("System", "IndexOutOfRangeException", "Index was outside the bounds of the array.");
 }
 
 Ref<System::Exception> CreateException(Class* exceptionClass, std::string_view message)

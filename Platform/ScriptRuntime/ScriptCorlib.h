@@ -95,8 +95,14 @@ public:
     int32_t Length() const { return static_cast<int32_t>(m_Length); }
     void* Data() { return reinterpret_cast<char*>(this) + 32; }
     const void* Data() const { return reinterpret_cast<const char*>(this) + 32; }
-    // Raises System.IndexOutOfRangeException for an index outside the array.
-    void CheckIndex(int32_t index) const;
+    // Raises System.IndexOutOfRangeException for an index outside the array. Inline, as
+    // every element access runs it; a negative index compares as a huge unsigned one.
+    void CheckIndex(int32_t index) const
+    {
+        if (static_cast<uint64_t>(static_cast<int64_t>(index)) >= static_cast<uint64_t>(m_Length))
+            RaiseIndexOutOfRange();
+    }
+    [[noreturn]] static void RaiseIndexOutOfRange();
 
     uintptr_t m_Bounds;
     int64_t m_Length;
