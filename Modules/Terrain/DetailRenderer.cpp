@@ -5,6 +5,7 @@
 
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/TerrainMeshNodes.h"
 #include "Modules/Terrain/TerrainRendererSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -71,44 +72,6 @@ Shader* FindDetailShader(const TerrainData* data, const char* name)
     return mapper != nullptr ? mapper->FindShader(name) : nullptr;
 }
 
-// What a detail draw node holds until the queue is cleaned up: the mesh's references, as
-// mesh nodes keep them, and one reference on the mode's property sheet.
-struct DetailDrawData
-{
-    MeshRenderingData mesh;
-    ShaderPropertySheet* properties;
-};
-
-void ReleaseDetailDrawData(RenderNodeQueue& queue, uint32_t nodeIndex)
-{
-    RenderNode& node = queue.nodes[nodeIndex];
-    if (DetailDrawData* data = static_cast<DetailDrawData*>(const_cast<void*>(node.rendererData)))
-    {
-        ReleaseMeshRenderingReferences(data->mesh);
-        HoldPropertySheet(data->properties, nullptr);
-    }
-    node.rendererData = nullptr;
-}
-
-void DrawDetailPatch(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int /*subMesh*/)
-{
-    if (nodeIndex >= queue.nodes.size())
-        return;
-    const DetailDrawData* data = static_cast<const DetailDrawData*>(queue.nodes[nodeIndex].rendererData);
-    if (data == nullptr || data->mesh.sharedData == nullptr || data->mesh.sharedData->subMeshes.empty())
-        return;
-    PreparedMeshBuffers buffers;
-    if (!PrepareMeshRenderingBuffers(data->mesh, channelMask, buffers))
-        return;
-    const DrawBuffersRange range = GetSubMeshDrawRange(data->mesh.sharedData->subMeshes[0], false);
-    if (range.indexCount == 0 || buffers.indexBuffer == nullptr)
-        return;
-    GfxDevice& device = GetGfxDevice();
-    if (data->properties != nullptr)
-        device.SetShaderPropertiesShared(*data->properties);
-    device.DrawBuffersWithIndexFormat(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.declaration);
-}
-
 Vector4f ColorInColorSpace(const ColorRGBAf& color)
 {
     if (GetActiveColorSpace() != 1)
@@ -158,18 +121,11 @@ int32_t DetailPatchDraw::AddAsRenderNode(RenderNode* nodes, const RenderNodePrep
         return -1;
     if (mesh->HasFlag(Mesh::kVerticesDirty) || mesh->HasFlag(Mesh::kIndicesDirty))
         mesh->CreateMeshBuffers();
-    DetailDrawData* data = static_cast<DetailDrawData*>(context.scratch->Reserve(sizeof(DetailDrawData)));
+    SheetMeshNodeData* data = ReserveSheetMeshNode(context);
     if (data == nullptr)
         return -1;
     const int32_t index = IntermediateRenderer::AddAsRenderNode(nodes, context);
-    RenderNode& node = nodes[index];
-    data->mesh = MeshRenderingData();
-    data->properties = nullptr;
-    AttachMeshToRenderNode(*mesh, data->mesh, node);
-    HoldPropertySheet(data->properties, m_Properties);
-    node.rendererData = data;
-    node.draw = &DrawDetailPatch;
-    node.cleanupCallback = &ReleaseDetailDrawData;
+    AttachSheetMeshNode(nodes[index], *data, *mesh, m_Properties);
     return index;
 }
 

@@ -81,6 +81,15 @@ int32_t AnchorOf(const Terrain& terrain)
     return transform != nullptr ? transform->GetInstanceID() : 0;
 }
 
+// The transform of the camera component with this instance ID; null when it is gone.
+Transform* CameraTransformOf(int32_t cameraInstanceID)
+{
+    Object* object = Object::IDToPointer(cameraInstanceID);
+    const Nuvro::Component* component = object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
+    const GameObject* gameObject = component != nullptr ? component->GetGameObject() : nullptr;
+    return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+}
+
 // The camera's position, its right and up axes in the world and its culling planes.
 DetailRenderCamera MakeDetailCamera(int32_t cameraInstanceID, const CullingParameters& parameters)
 {
@@ -89,10 +98,7 @@ DetailRenderCamera MakeDetailCamera(int32_t cameraInstanceID, const CullingParam
     camera.position = parameters.lodParameters.cameraPosition;
     camera.cullingPlanes = parameters.cullingPlanes;
     camera.cullingPlaneCount = parameters.cullingPlaneCount;
-    Object* object = Object::IDToPointer(cameraInstanceID);
-    const Nuvro::Component* component = object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
-    const GameObject* gameObject = component != nullptr ? component->GetGameObject() : nullptr;
-    if (Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr)
+    if (Transform* transform = CameraTransformOf(cameraInstanceID))
     {
         camera.right = transform->TransformDirection(Vector3f(1, 0, 0));
         camera.up = transform->TransformDirection(Vector3f(0, 1, 0));
@@ -108,10 +114,7 @@ TreeRenderCamera MakeTreeCamera(int32_t cameraInstanceID, const CullingParameter
     camera.position = parameters.lodParameters.cameraPosition;
     camera.cullingPlanes = parameters.cullingPlanes;
     camera.cullingPlaneCount = parameters.cullingPlaneCount;
-    Object* object = Object::IDToPointer(cameraInstanceID);
-    const Nuvro::Component* component = object != nullptr && object->Is<Nuvro::Component>() ? static_cast<Nuvro::Component*>(object) : nullptr;
-    const GameObject* gameObject = component != nullptr ? component->GetGameObject() : nullptr;
-    if (Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr)
+    if (Transform* transform = CameraTransformOf(cameraInstanceID))
     {
         camera.viewDirection = transform->TransformDirection(Vector3f(0, 0, 1));
         const Vector3f euler = QuaternionToEuler(transform->GetRotation(), kOrderDefault);

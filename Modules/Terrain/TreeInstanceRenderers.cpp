@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Modules/Terrain/Public/TreeRenderer.h"
+#include "Modules/Terrain/TerrainMeshNodes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -21,48 +22,6 @@ namespace
 {
 constexpr uint32_t kTreeShadowBits = 7u << 6;
 constexpr uint32_t kTreeMeshNodeType = 3;
-
-// What a mesh tree's node holds until the queue is cleaned up: the mesh's references and
-// one reference on the instance's property sheet.
-struct TreeMeshNodeData
-{
-    MeshRenderingData mesh;
-    ShaderPropertySheet* properties;
-};
-
-void ReleaseTreeMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex)
-{
-    RenderNode& node = queue.nodes[nodeIndex];
-    if (TreeMeshNodeData* data = static_cast<TreeMeshNodeData*>(const_cast<void*>(node.rendererData)))
-    {
-        ReleaseMeshRenderingReferences(data->mesh);
-        if (data->properties != nullptr)
-            data->properties->Release();
-        data->properties = nullptr;
-    }
-    node.rendererData = nullptr;
-}
-
-// Applies the instance's sheet, then draws the sub-mesh (the last for one past it).
-void DrawTreeMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
-{
-    if (nodeIndex >= queue.nodes.size())
-        return;
-    const TreeMeshNodeData* data = static_cast<const TreeMeshNodeData*>(queue.nodes[nodeIndex].rendererData);
-    if (data == nullptr || data->mesh.sharedData == nullptr || data->mesh.sharedData->subMeshes.empty())
-        return;
-    PreparedMeshBuffers buffers;
-    if (!PrepareMeshRenderingBuffers(data->mesh, channelMask, buffers))
-        return;
-    const std::vector<SharedMeshSubMesh>& subMeshes = data->mesh.sharedData->subMeshes;
-    const DrawBuffersRange range = GetSubMeshDrawRange(subMeshes[std::min<size_t>(size_t(std::max(subMesh, 0)), subMeshes.size() - 1)], false);
-    if (range.indexCount == 0 || buffers.indexBuffer == nullptr)
-        return;
-    GfxDevice& device = GetGfxDevice();
-    if (data->properties != nullptr)
-        device.SetShaderPropertiesShared(*data->properties);
-    device.DrawBuffersWithIndexFormat(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.declaration);
-}
 } // namespace
 
 TreeIntermediateRenderer::TreeIntermediateRenderer(const TreeRenderer& owner, int32_t treeIndex, uint32_t rendererKind, uint32_t ownLayer)
@@ -154,19 +113,11 @@ int32_t LegacyTreeInstanceRenderer::AddAsRenderNode(RenderNode* nodes, const Ren
         return -1;
     if (m_Mesh->HasFlag(Mesh::kVerticesDirty) || m_Mesh->HasFlag(Mesh::kIndicesDirty))
         m_Mesh->CreateMeshBuffers();
-    TreeMeshNodeData* data = static_cast<TreeMeshNodeData*>(context.scratch->Reserve(sizeof(TreeMeshNodeData)));
+    SheetMeshNodeData* data = ReserveSheetMeshNode(context);
     if (data == nullptr)
         return -1;
     const int32_t index = AddTreeRenderNode(nodes, context);
-    RenderNode& node = nodes[index];
-    data->mesh = MeshRenderingData();
-    data->properties = m_Properties;
-    if (m_Properties != nullptr)
-        m_Properties->AddRef();
-    AttachMeshToRenderNode(*m_Mesh, data->mesh, node);
-    node.rendererData = data;
-    node.draw = &DrawTreeMeshNode;
-    node.cleanupCallback = &ReleaseTreeMeshNode;
-    node.reserved0 = kTreeMeshNodeType;
+    AttachSheetMeshNode(nodes[index], *data, *m_Mesh, m_Properties);
+    nodes[index].reserved0 = kTreeMeshNodeType;
     return index;
 }
