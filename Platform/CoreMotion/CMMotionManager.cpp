@@ -20,10 +20,12 @@ struct MotionHardware
     std::vector<const CMMotionManager*> liveManagers;
 };
 
+// Never destroyed: managers held by other statics are destroyed at exit in an order no
+// translation unit controls, and each leaves this list as it goes.
 MotionHardware& Hardware()
 {
-    static MotionHardware s_Hardware;
-    return s_Hardware;
+    static MotionHardware* s_Hardware = new MotionHardware();
+    return *s_Hardware;
 }
 } // namespace
 

@@ -193,7 +193,9 @@ void AnimationClip::TransferRotationCurves(Fields& fields)
     const bool skipCompressed = (fields.GetTransfer().GetOptions() & kTransferSkipCompressedRotations) != 0;
     if constexpr (Fields::kReading)
     {
-        dynamic_array<QuaternionCurve> stored(kMemTempAlloc);
+        // Read under the clip's own label: the read list becomes the clip's by a swap, and
+        // temporary memory (a loading thread's stack allocator) would go with its thread.
+        dynamic_array<QuaternionCurve> stored(m_RotationCurves.get_memory_label());
         fields.Array("m_RotationCurves", stored, [&](QuaternionCurve& record) { TransferQuaternionCurve(fields, record); }, "vector", kListFlags);
         fields.Align();
         if (!m_Compressed)

@@ -90,6 +90,7 @@ TEST_F(AnimationClipTransferTest, StreamFormRoundTrips)
     Read(read, bytes);
     EXPECT_STREQ("Clip", read.GetName());
     ASSERT_EQ(1u, read.m_RotationCurves.size());
+    EXPECT_EQ(kMemAnimation, read.m_RotationCurves.get_memory_label()) << "the curves live in the clip's memory, not temporary memory";
     EXPECT_EQ("Hips", std::string(read.m_RotationCurves[0].path.c_str()));
     EXPECT_EQ(2, read.m_RotationCurves[0].curve.GetKeyCount());
     ASSERT_EQ(2u, read.m_FloatCurves.size());
