@@ -8,36 +8,17 @@
 
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace
 {
-class ImposterTest : public TerrainTest
+class ImposterTest : public TerrainCameraTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        TerrainTest::RegisterMoreTestClasses();
-        RegisterCameraClass();
-    }
-    void SetUp() override
-    {
-        TerrainTest::SetUp();
-        SetCameraScreenSizeFunction([] { return Vector2f(100, 100); });
-        UseShaderPrograms(m_Device);
-        GetGraphicsCaps().maxRenderTextureSize = 4096;
-        for (uint32_t& word : GetGraphicsCaps().formatUsage)
-            word = ~0u;
-        ShaderPassContext::CreateGlobal();
-    }
     void TearDown() override
     {
         for (TreePrototypeRecord& record : m_Trees.GetPrototypeRecords())
             record.materials.clear();
-        ShaderPassContext::DestroyGlobal();
-        TerrainTest::TearDown();
-        SetCameraScreenSizeFunction(nullptr);
+        TerrainCameraTest::TearDown();
     }
     // A prototype record of the aspect, drawn (when `drawn`) with a triangle and one material.
     void AddPrototype(float aspect, bool drawn = false)

@@ -16,6 +16,7 @@
 #include "Modules/Terrain/Public/TerrainManager.h"
 #include "Modules/Terrain/Public/TerrainShaderProperties.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -41,6 +42,7 @@
 #include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 class TerrainTest : public GameObjectTest
@@ -215,4 +217,35 @@ protected:
     FakeClock m_Clock;
     std::vector<Object*> m_Assets;
     std::vector<int32_t> m_AssetIDs;
+};
+
+// With the camera class and what the terrain's hidden cameras need: a screen size, shaders
+// drawing on the test's device, render textures of every format up to 4096 and the global
+// pass context.
+class TerrainCameraTest : public TerrainTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        TerrainTest::RegisterMoreTestClasses();
+        RegisterCameraClass();
+    }
+    void SetUp() override
+    {
+        TerrainTest::SetUp();
+        SetCameraScreenSizeFunction([] { return Vector2f(100, 100); });
+        UseShaderPrograms(ShaderDevice());
+        GetGraphicsCaps().maxRenderTextureSize = 4096;
+        for (uint32_t& word : GetGraphicsCaps().formatUsage)
+            word = ~0u;
+        ShaderPassContext::CreateGlobal();
+    }
+    void TearDown() override
+    {
+        ShaderPassContext::DestroyGlobal();
+        TerrainTest::TearDown();
+        SetCameraScreenSizeFunction(nullptr);
+    }
+    // The device the test's shaders draw on.
+    virtual RecordingGfxDevice& ShaderDevice() { return m_Device; }
 };

@@ -12,7 +12,6 @@
 #include "Modules/Terrain/Public/TreeInstanceRenderers.h"
 #include "Modules/Terrain/PatchDrawTestSupport.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/PageAllocator.h"
@@ -24,23 +23,12 @@ namespace
 int s_TreeColorSpace = 0;
 constexpr int32_t kTreeCameraID = 91;
 
-class TreeRendererTest : public TerrainTest
+class TreeRendererTest : public TerrainCameraTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        TerrainTest::RegisterMoreTestClasses();
-        RegisterCameraClass();
-    }
     void SetUp() override
     {
-        TerrainTest::SetUp();
-        SetCameraScreenSizeFunction([] { return Vector2f(100, 100); });
-        UseShaderPrograms(m_DrawDevice);
-        GetGraphicsCaps().maxRenderTextureSize = 4096;
-        for (uint32_t& word : GetGraphicsCaps().formatUsage)
-            word = ~0u;
-        ShaderPassContext::CreateGlobal();
+        TerrainCameraTest::SetUp();
         SetCameraIntermediateRenderers(&m_Lists);
         s_TreeColorSpace = 0;
         SetManagerInContext(kPlayerSettings, m_Mapper);
@@ -52,10 +40,9 @@ protected:
         SetCameraIntermediateRenderers(nullptr);
         SetActiveColorSpaceReader(nullptr);
         SetManagerInContext(kPlayerSettings, nullptr);
-        ShaderPassContext::DestroyGlobal();
-        TerrainTest::TearDown();
-        SetCameraScreenSizeFunction(nullptr);
+        TerrainCameraTest::TearDown();
     }
+    RecordingGfxDevice& ShaderDevice() override { return m_DrawDevice; }
     void MakeTreeShaders(bool billboard = true)
     {
         if (billboard)
