@@ -23,15 +23,6 @@ void ExternalForcesModule::Reset()
     enabled = false;
 }
 
-NoiseModule::NoiseModule(MemLabelId label) : ParticleSystemModule(false), sizeAmount(label)
-{
-    Reset();
-}
-void NoiseModule::Reset()
-{
-    enabled = false;
-}
-
 ColorBySpeedModule::ColorBySpeedModule(MemLabelId label) : ParticleSystemModule(false), gradient(label)
 {
     Reset();

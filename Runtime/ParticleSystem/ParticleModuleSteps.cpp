@@ -8,10 +8,6 @@ void ExternalForcesModule::UpdateStep(const ParticleStepContext&, size_t, size_t
 {
 }
 
-void NoiseModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
-{
-}
-
 void CustomDataModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
 {
 }

@@ -15,7 +15,6 @@
 #include "Runtime/ParticleSystem/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/ClampVelocityModule.h"
-#include "Runtime/ParticleSystem/NoiseModule.h"
 #include "Runtime/ParticleSystem/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/CollisionModule.h"
 #include "Runtime/ParticleSystem/TrailModule.h"
@@ -294,12 +293,6 @@ void ExternalForcesModule::TransferFields(Fields& fields)
 }
 
 template<typename Fields>
-void NoiseModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
-
-template<typename Fields>
 void ColorBySpeedModule::TransferFields(Fields& fields)
 {
     TransferEnabled(fields, *this);
@@ -349,7 +342,6 @@ NUVRO_INSTANTIATE_MODULE_TRANSFERS(SizeBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(RotationBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(UVModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ExternalForcesModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(NoiseModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ColorBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(CollisionModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(TrailModule)

@@ -243,7 +243,7 @@ private:
     void PrepareForUpdate();
     void StepThrough(const ParticleSystemUpdateData& data, float step, bool fixed);
     void FinishStopOnJob();
-    void UpdateModules(size_t first, size_t end, float d);
+    void UpdateModules(size_t first, size_t end, float d, bool advance = true);
     // Ages, moves and kills; the end of the surviving range. Each kill takes one off
     // *toStart when given.
     size_t IntegrateAndKill(size_t first, size_t end, float d, size_t* toStart);

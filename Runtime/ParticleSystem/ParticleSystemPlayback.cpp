@@ -130,6 +130,7 @@ void ParticleSystem::RestartSeeds()
         system.m_Modules->force.SeedFrameGenerator(seed);
         system.m_Modules->initial.SeedRandom(seed);
         system.m_Modules->shape.Seed(seed);
+        system.m_Modules->noise.ResetScrollOffset();
     };
     restart(*this);
     dynamic_array<ParticleSystem*> subEmitters(kMemTempAlloc);
@@ -422,6 +423,7 @@ void ParticleSystem::OnLoaded(int loadMode)
     state.proceduralInvalid = false;
     state.rotation3DForced = false;
     state.size3DForced = false;
+    m_Modules->noise.ResetScrollOffset();
     if (IsPlayModeActive() && m_ReadOnlyState->playOnAwake)
         Play();
     if (m_Particles->GetCount() != 0 || state.playState == kParticleSystemPlaying)

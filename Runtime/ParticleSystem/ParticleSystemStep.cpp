@@ -215,7 +215,7 @@ void ParticleSystem::FinishStopOnJob()
     state.procedural = ComputeProcedural();
 }
 
-void ParticleSystem::UpdateModules(size_t first, size_t end, float d)
+void ParticleSystem::UpdateModules(size_t first, size_t end, float d, bool advance)
 {
     ParticleSystemModuleSet& modules = *m_Modules;
     ParticleSystemParticles& particles = *m_Particles;
@@ -236,7 +236,7 @@ void ParticleSystem::UpdateModules(size_t first, size_t end, float d)
         modules.velocity.UpdateParticles(space, particles, first, end, d);
     }
     if (modules.noise.enabled)
-        modules.noise.UpdateStep(context, first, end, d);
+        modules.noise.UpdateParticles(header, particles, first, end, d, advance, state.currentTime);
     if (modules.inheritVelocity.enabled)
         modules.inheritVelocity.Update(world, state.transform.emitterVelocity, particles, first, end);
     if (modules.force.enabled)
@@ -375,15 +375,17 @@ void ParticleSystem::ComputeSizes(size_t first, size_t end)
     if (m.size.enabled)
         m.size.Update(particles, first, end);
     if (m.sizeBySpeed.enabled)
-    {
         m.sizeBySpeed.UpdateSizes(particles, first, end, m.size.enabled);
-        return;
+    const bool written = m.size.enabled || m.sizeBySpeed.enabled;
+    if (!written)
+    {
+        const int axes = particles.Uses3DSize() ? 3 : 1;
+        for (int axis = 0; axis < axes; ++axis)
+            std::copy(particles.startSize[axis].data() + first, particles.startSize[axis].data() + end, particles.size[axis].data() + first);
     }
-    if (m.size.enabled)
-        return;
-    const int axes = particles.Uses3DSize() ? 3 : 1;
-    for (int axis = 0; axis < axes; ++axis)
-        std::copy(particles.startSize[axis].data() + first, particles.startSize[axis].data() + end, particles.size[axis].data() + first);
+    // The noise scales the sizes of this pass by its latest value.
+    if (m.noise.enabled)
+        m.noise.ApplySize(particles, true, first, end);
 }
 
 void ParticleSystem::EmitForStep(uint32_t n, uint32_t rateCount, float t, float s, float timeOffset)
@@ -469,7 +471,7 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
             if (particles.Has(ParticleSystemParticles::kInheritedVelocity))
                 particles.inheritedVelocity[axis][index] = atBirth[axis];
         }
-        UpdateModules(index, index + 1, e);
+        UpdateModules(index, index + 1, e, false);
         particles.lifetimePercentage[index] = std::min(particles.lifetimePercentage[index] + e * 100.0f * particles.inverseStartLifetime[index],
                                                        kParticleDeadPercentage);
         // Each particle appears where the emitter was at its moment of emission.
