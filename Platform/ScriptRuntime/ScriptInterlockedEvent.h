@@ -115,6 +115,18 @@ public:
         for (const Handler& handler : *current)
             handler(arguments...);
     }
+    // Hands each handler of the list present when it starts to each(handler), in order:
+    // for raisers that deal with every handler's failure on their own.
+    template<typename Each>
+    void ForEachHandler(Each&& each) const
+    {
+        ReaderScope scope(m_Readers);
+        const List* current = m_List.load(std::memory_order_seq_cst);
+        if (current == nullptr)
+            return;
+        for (const Handler& handler : *current)
+            each(handler);
+    }
     bool IsEmpty() const { return m_List.load(std::memory_order_acquire) == nullptr; }
     size_t Count() const
     {

@@ -76,7 +76,8 @@ protected:
     {
         TextRendering::Font* font = Make<TextRendering::Font>();
         font->GetFaceSource().fontData = TextCore::TrueTypeWriter::PlainFace();
-        Ref<NuvroEngine::Font> wrapper = ScriptRuntime::New<NuvroEngine::Font>();
+        // A wrapper as the engine makes one: no script constructor, which would create a font of its own.
+        Ref<NuvroEngine::Font> wrapper(static_cast<NuvroEngine::Font*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<NuvroEngine::Font>())));
         Scripting::ConnectScriptingWrapper(wrapper.Get(), font);
         m_Fonts.push_back(wrapper);
         return wrapper;
