@@ -1,0 +1,135 @@
+#include "ScriptApi/RichText/Sprites/RichStyleSheet.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Resources.h"
+#include "ScriptApi/RichText/Fonts/RichTextSettings.h"
+#include "ScriptApi/RichText/TextInfo/RichTextStrings.h"
+
+namespace RichText
+{
+using ScriptRuntime::New;
+using ScriptRuntime::Ref;
+
+namespace
+{
+Ref<RichStyleSheet> s_ActiveStyleSheet;
+
+Ref<ScriptRuntime::Array<int32_t>> CodeUnits(const Ref<System::String>& text)
+{
+    const int32_t length = text.Get() != nullptr ? text->Length() : 0;
+    Ref<ScriptRuntime::Array<int32_t>> units = ScriptRuntime::NewArray<int32_t>(length);
+    for (int32_t i = 0; i < length; ++i)
+        (*units)[i] = int32_t(text->Chars()[i]);
+    return units;
+}
+} // namespace
+
+void RichStyle::set_name(Ref<System::String> value)
+{
+    if (value.Get() == m_Name.Get() || (value.Get() != nullptr && m_Name.Get() != nullptr && value->View() == m_Name->View()))
+        return;
+    m_Name = std::move(value);
+}
+
+void RichStyle::RefreshStyle()
+{
+    m_HashCode = RichTextParsingUtilities::ComputeNameHash(m_Name);
+    m_OpeningTagArray = CodeUnits(m_OpeningDefinition);
+    m_ClosingTagArray = CodeUnits(m_ClosingDefinition);
+}
+
+void RichStyleSheet::ctor()
+{
+    NuvroEngine::ScriptableObject::ctor();
+    m_StyleList = New<StyleList>();
+    m_StyleList->set_Capacity(1);
+    m_StyleDictionary = New<StyleLookup>();
+}
+
+Ref<RichStyleSheet> RichStyleSheet::instance()
+{
+    if (s_ActiveStyleSheet)
+        return s_ActiveStyleSheet;
+    s_ActiveStyleSheet = RichTextSettings::GetPrimaryStyleSheet();
+    if (!s_ActiveStyleSheet)
+        s_ActiveStyleSheet = NuvroEngine::Resources::Load<RichStyleSheet>(System::String::New(kResourcePath));
+    if (!s_ActiveStyleSheet)
+        return nullptr;
+    s_ActiveStyleSheet->BuildStyleLookup();
+    return s_ActiveStyleSheet;
+}
+
+Ref<RichStyle> RichStyleSheet::GetStyle(int32_t hashCode)
+{
+    Ref<RichStyleSheet> sheet = instance();
+    if (!sheet)
+        return nullptr;
+    Ref<RichStyle> style;
+    return sheet->m_StyleDictionary->TryGetValue(hashCode, &style) ? style : nullptr;
+}
+
+void RichStyleSheet::RekeyStyle(int32_t oldKey, int32_t newKey)
+{
+    Ref<RichStyle> style;
+    if (!m_StyleDictionary->TryGetValue(oldKey, &style))
+        return;
+    m_StyleDictionary->Add(newKey, style);
+    m_StyleDictionary->Remove(oldKey);
+}
+
+void RichStyleSheet::RebuildStyles()
+{
+    s_ActiveStyleSheet = nullptr;
+    LoadStyleDictionary();
+}
+
+void RichStyleSheet::LoadStyleDictionary()
+{
+    if (Ref<RichStyleSheet> sheet = instance())
+        sheet->BuildStyleLookup();
+}
+
+void RichStyleSheet::BuildStyleLookup()
+{
+    if (m_StyleDictionary.Get() == nullptr)
+        m_StyleDictionary = New<StyleLookup>();
+    m_StyleDictionary->Clear();
+    if (m_StyleList.Get() == nullptr)
+        return;
+    for (int32_t i = 0; i < m_StyleList->Count(); ++i)
+    {
+        const Ref<RichStyle>& style = (*m_StyleList)[i];
+        if (style.Get() == nullptr)
+            continue;
+        style->RefreshStyle();
+        if (!m_StyleDictionary->ContainsKey(style->m_HashCode))
+            m_StyleDictionary->Add(style->m_HashCode, style);
+    }
+}
+
+void RichStyleSheet::ResetStatics()
+{
+    s_ActiveStyleSheet = nullptr;
+}
+} // namespace RichText
+
+using RichText::RichStyle;
+using RichText::RichStyleSheet;
+
+NUVRO_SCRIPT_CLASS(RichText::RichStyle, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichStyle")
+{
+    c.Field("m_Name", &RichStyle::m_Name);
+    c.Field("m_HashCode", &RichStyle::m_HashCode);
+    c.Field("m_OpeningDefinition", &RichStyle::m_OpeningDefinition);
+    c.Field("m_ClosingDefinition", &RichStyle::m_ClosingDefinition);
+    c.Field("m_OpeningTagArray", &RichStyle::m_OpeningTagArray);
+    c.Field("m_ClosingTagArray", &RichStyle::m_ClosingTagArray);
+    c.Method("RefreshStyle", &RichStyle::RefreshStyle);
+}
+
+NUVRO_SCRIPT_CLASS(RichText::RichStyleSheet, NuvroEngine::ScriptableObject, "Nuvro.RichText.dll", "RichText", "RichStyleSheet")
+{
+    c.Field("m_StyleList", &RichStyleSheet::m_StyleList);
+    c.Field("m_StyleDictionary", &RichStyleSheet::m_StyleDictionary);
+    c.Method("RefreshStyles", &RichStyleSheet::RebuildStyles);
+}
