@@ -145,6 +145,7 @@ void BuildCorlibExtras()
                                       "FormatException"};
     for (const char* name : systemExceptions)
         plain("System", name, systemException);
+    plain("System", "UriFormatException", FindCorlibClass("System", "FormatException"));
     plain("System", "ObjectDisposedException", FindCorlibClass("System", "InvalidOperationException"));
     plain("System.Reflection", "TargetParameterCountException", exception);
     Class* argument = ClassOf<System::ArgumentException>();

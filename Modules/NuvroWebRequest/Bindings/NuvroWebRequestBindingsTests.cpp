@@ -21,29 +21,6 @@
 
 namespace
 {
-// Stands in for the module's script helper: joins a relative location to the URL's
-// host, and throws for a location of "!".
-class TestRedirectHelper : public ScriptRuntime::Object
-{
-public:
-    static ScriptRuntime::Ref<System::String> RedirectTo(ScriptRuntime::Ref<System::String> url, ScriptRuntime::Ref<System::String> location)
-    {
-        const std::string to = location.Get()->ToUtf8();
-        if (to == "!")
-            Scripting::RaiseException(Scripting::CreateArgumentException("no such place"));
-        const std::string from = url.Get()->ToUtf8();
-        return System::String::New(to[0] == '/' ? from.substr(0, from.find('/', 7)) + to : to);
-    }
-};
-} // namespace
-
-NUVRO_SCRIPT_CLASS(TestRedirectHelper, ScriptRuntime::Object, "NuvroEngine.NuvroWebRequestModule.dll", "NuvroEngineInternal", "WebRequestUtils")
-{
-    c.Method("RedirectTo", &TestRedirectHelper::RedirectTo);
-}
-
-namespace
-{
 using ScriptRuntime::ExpectInternalCall;
 using ScriptRuntime::Ref;
 using ByteArray = ScriptRuntime::Array<uint8_t>;
@@ -220,9 +197,9 @@ TEST_F(WebRequestBindings, RedirectsAreResolvedByTheScriptHelper)
     operation = Ref<ScriptRuntime::Object>();
     Call<SelfCall>(std::string(kRequest) + "Release")(request);
 
-    // A helper that throws: logged, and the request goes on with an empty URL, which no
-    // transport serves.
-    m_Connection.ScriptRedirect("http://b.test/", 301, "!");
+    // A helper that refuses the location: logged, and the request goes on with an empty
+    // URL, which no transport serves.
+    m_Connection.ScriptRedirect("http://b.test/", 301, "file:///etc/passwd");
     request = NewRequest("http://b.test/");
     LogCapture log;
     operation = Ref<ScriptRuntime::Object>(Call<BeginCall>(std::string(kRequest) + "BeginWebRequest")(request));
@@ -230,7 +207,7 @@ TEST_F(WebRequestBindings, RedirectsAreResolvedByTheScriptHelper)
     EXPECT_EQ(Call<GetTextCall>(std::string(kRequest) + "GetUrl")(request).Get()->ToUtf8(), "");
     EXPECT_TRUE(Call<FlagCall>(std::string(kRequest) + "get_isNetworkError")(request));
     ASSERT_EQ(log.Records().size(), 1u);
-    EXPECT_EQ(log.Records()[0].message, "NuvroWebRequest redirect failed: ArgumentException: no such place");
+    EXPECT_EQ(log.Records()[0].message.rfind("NuvroWebRequest redirect failed: InvalidOperationException: ", 0), 0u) << log.Records()[0].message;
     operation = Ref<ScriptRuntime::Object>();
     Call<SelfCall>(std::string(kRequest) + "Release")(request);
 }
