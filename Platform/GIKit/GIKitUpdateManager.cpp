@@ -606,7 +606,14 @@ void BaseUpdateManager::RunStep()
     RunPhase(kPhaseInputLighting, "Enlighten Input Lighting", m_StepSystems.size());
     RunPhase(kPhaseSolvers, "Enlighten Solvers", m_StepSystems.size());
     for (BaseSystem* system : m_StepSystems)
+    {
         system->m_Dirty.store(false, std::memory_order_release);
+        int32_t pending = system->m_PendingUpdateCount.load(std::memory_order_acquire);
+        while (pending > 0 && !system->m_PendingUpdateCount.compare_exchange_weak(pending, pending - 1, std::memory_order_acq_rel))
+        {
+        }
+        system->OnOutputWritten();
+    }
     RunPhase(kPhaseProbes, "Enlighten Dynamic Object Interpolation", m_ProbeSets.size());
 }
 

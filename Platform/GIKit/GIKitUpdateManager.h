@@ -81,6 +81,8 @@ public:
     // Takes the fresh output and tells the updaters.
     void Commit();
     bool IsOutputValid() const { return m_Valid.load(std::memory_order_acquire); }
+    // Our model converges in one solve: the space is converged once it holds valid output.
+    bool IsConverged() const { return IsOutputValid(); }
     int32_t GetIrradianceOutputFormat() const { return m_OutputFormat; }
 
 private:
@@ -110,9 +112,16 @@ public:
     // Solved every step, or only after something it depends on changed.
     void SetUpdateEveryFrame(bool every) { m_UpdateEveryFrame.store(every, std::memory_order_release); }
     bool HasPendingWork() const { return m_Dirty.load(std::memory_order_acquire); }
+    // Solves still asked of the system; each step that solves it lowers the count by one.
+    void SetPendingUpdateCount(int32_t count) { m_PendingUpdateCount.store(count, std::memory_order_release); }
+    int32_t GetPendingUpdateCount() const { return m_PendingUpdateCount.load(std::memory_order_acquire); }
+
+    // Called on the thread that ran the step, after the system's outputs were written.
+    virtual void OnOutputWritten() {}
 
 private:
     friend class BaseUpdateManager;
+    std::atomic<int32_t> m_PendingUpdateCount{0};
     Geo::GeoGuid m_Id;
     const InputWorkspace* m_Workspace;
     const void* m_Visibility;

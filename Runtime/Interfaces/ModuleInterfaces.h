@@ -616,6 +616,13 @@ public:
         (void)instanceIDs, (void)count, (void)lightmapRemap, (void)atlasRemap;
     }
     virtual void RemapAllLightmapIndices(uint64_t lightmapRemap, uint64_t atlasRemap) { (void)lightmapRemap, (void)atlasRemap; }
+    // The terrain's realtime lightmap scale-offset (scale x, y, offset x, y); false when the
+    // instance ID names no terrain.
+    virtual bool GetRealtimeLightmapScaleOffset(int32_t terrainInstanceID, float scaleOffset[4])
+    {
+        (void)terrainInstanceID, (void)scaleOffset;
+        return false;
+    }
     // The bounds of the terrain on the game object, relative to its position; false when
     // the game object carries no terrain.
     virtual bool GetTerrainBounds(int32_t gameObjectInstanceID, AABB& bounds)

@@ -45,6 +45,19 @@ inline bool KeyEqual(const KeyWords& a, const KeyWords& b)
 }
 }
 
+// Kit GUIDs and engine hashes are the same 16 bytes (the two 64-bit words in order).
+inline Hash128 GuidToHash(const Geo::GeoGuid& guid)
+{
+    Hash128 hash;
+    hash.u64[0] = guid.A;
+    hash.u64[1] = guid.B;
+    return hash;
+}
+inline Geo::GeoGuid HashToGuid(const Hash128& hash)
+{
+    return Geo::GeoGuid{hash.u64[0], hash.u64[1]};
+}
+
 // The combined key hash of a GI change key made of two integers.
 Hash128 HashIntPair(int32_t a, int32_t b);
 
@@ -132,6 +145,20 @@ public:
     template<typename Key>
     bool Contains(const Key& key) { return Find(key) != nullptr; }
 
+    // Removes the record with the key (the last record moves into its place); false when
+    // there is none.
+    template<typename Key>
+    bool EraseKey(const Key& key)
+    {
+        Record* found = Find(key);
+        if (found == nullptr)
+            return false;
+        *found = m_Records.back();
+        m_Records.pop_back();
+        MarkChanged();
+        return true;
+    }
+
     // The running SpookyHash of every key in order; zero when empty.
     Hash128 GetKeyHash()
     {
@@ -186,3 +213,44 @@ private:
 
     dynamic_array<Geo::GeoGuid> m_Keys{kMemGI};
 };
+
+// What a current collection lacks of a wanted one and holds beyond it. Equal key hashes
+// mean equal key sets, so the records are not walked then (values are not compared).
+template<typename Record, typename Wanted>
+struct GuidDifference
+{
+    dynamic_array<Wanted> added{kMemTempAlloc};
+    dynamic_array<Record> removed{kMemTempAlloc};
+    size_t Count() const { return added.size() + removed.size(); }
+};
+
+template<typename Record, typename Wanted>
+GuidDifference<Record, Wanted> ComputeGuidDifference(GuidSortedArray<Record>& current, GuidSortedArray<Wanted>& wanted)
+{
+    GuidDifference<Record, Wanted> result;
+    if (current.GetKeyHash() == wanted.GetKeyHash())
+        return result;
+    Record* c = current.begin();
+    Record* cEnd = current.end();
+    Wanted* w = wanted.begin();
+    Wanted* wEnd = wanted.end();
+    while (c != cEnd && w != wEnd)
+    {
+        const gi_keys::KeyWords ck = gi_keys::ReadKey(c);
+        const gi_keys::KeyWords wk = gi_keys::ReadKey(w);
+        if (gi_keys::KeyEqual(ck, wk))
+        {
+            ++c;
+            ++w;
+        }
+        else if (gi_keys::KeyLess(ck, wk))
+            result.removed.push_back(*c++);
+        else
+            result.added.push_back(*w++);
+    }
+    for (; c != cEnd; ++c)
+        result.removed.push_back(*c);
+    for (; w != wEnd; ++w)
+        result.added.push_back(*w);
+    return result;
+}

@@ -80,7 +80,7 @@ TEST_P(HLRTManagerTest, TheKitSolvesOnEnlightenWorkersIntoTheEnginesTexelMemory)
     Enlighten::BaseSystem* system = manager->AllocateSystem(workspace, nullptr);
     AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system);
     ASSERT_NE(atlased, nullptr);
-    EXPECT_EQ(atlased->m_RuntimeData, nullptr);
+    EXPECT_EQ(atlased->m_AtlasRecord, nullptr);
     EXPECT_EQ(atlased->GetInputLightingPrecisionHint(), 0);
     system->SetSolutionSpace(Enlighten::AllocateSystemSolutionSpace(core, irradiance, direction, NuvroGPUTextureUpdater::IrradianceOutputFormatFor(kitFormat)));
     ASSERT_TRUE(manager->AddSystem(system));

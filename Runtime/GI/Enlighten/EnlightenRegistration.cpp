@@ -1,0 +1,44 @@
+// What the realtime GI front end adds to the engine: once the engine is initialised, its
+// manager (the engine's IEnlighten and the lights' realtime GI runtime) with the kit's
+// allocator, the player-loop step "PostLateUpdate/EnlightenRuntimeUpdate" and the choice
+// of the irradiance format once the graphics caps are known; all of it leaves again after
+// the objects are cleaned up at shutdown.
+
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeServices.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+namespace
+{
+void UpdateRealtimeGI()
+{
+    if (EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager())
+        manager->Update();
+}
+
+void StopRealtimeGI()
+{
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateEnlightenRuntimeUpdate, nullptr);
+    GetGlobalCallbacks().didInitialiseGraphicsCaps.Unregister(&ChooseRealtimeGIOutputFormat);
+    StopEnlightenRuntimeModule();
+}
+
+void StartRealtimeGI()
+{
+    StartEnlightenRuntimeModule(GetEngineEnlightenRuntimeServices());
+    GetGlobalCallbacks().afterCleanupObjects.Unregister(&StopRealtimeGI);
+    GetGlobalCallbacks().afterCleanupObjects.Register(&StopRealtimeGI);
+    SetPlayerLoopCallback(kPlayerLoopPostLateUpdateEnlightenRuntimeUpdate, &UpdateRealtimeGI);
+    GetGlobalCallbacks().didInitialiseGraphicsCaps.Unregister(&ChooseRealtimeGIOutputFormat);
+    GetGlobalCallbacks().didInitialiseGraphicsCaps.Register(&ChooseRealtimeGIOutputFormat);
+}
+
+void RegisterEnlightenModule(ModuleCallbackRegistry&)
+{
+    GetGlobalCallbacks().didInitialiseEngine.Register(&StartRealtimeGI);
+}
+
+ModuleDeclaration s_EnlightenModule("Enlighten", &RegisterEnlightenModule);
+} // namespace
