@@ -32,14 +32,15 @@ void ConvertYCbCrToRGBA(YCbCrFrameSource& source, const RGBAFrameTarget& target)
         const uint8_t* cb = source.u + static_cast<intptr_t>(row / 2) * source.strideU;
         const uint8_t* cr = source.v + static_cast<intptr_t>(row / 2) * source.strideV;
         const uint8_t* alphaPlane = source.alphaFromPlane && source.a != nullptr ? source.a + static_cast<intptr_t>(row) * source.strideA : nullptr;
+        // Alpha meant to come from a plane that is missing (a frame without its alpha
+        // picture) is opaque rather than read from beside the colour picture.
+        const bool opaque = !source.hasAlpha || (source.alphaFromPlane && alphaPlane == nullptr);
         uint8_t* out = target.pixels + static_cast<intptr_t>(row) * target.stride;
         for (int32_t x = 0; x < width; ++x)
         {
             const int32_t u = cb[x / 2];
             const int32_t v = cr[x / 2];
-            uint8_t alpha = 255;
-            if (source.hasAlpha)
-                alpha = alphaPlane != nullptr ? alphaPlane[x] : luma[x + width];
+            const uint8_t alpha = opaque ? 255 : alphaPlane != nullptr ? alphaPlane[x] : luma[x + width];
             WritePixel(out + 4 * x, luma[x], 102 * v - 14240, -52 * v - 25 * u + 8672, 127 * u - 17440, alpha);
         }
     }

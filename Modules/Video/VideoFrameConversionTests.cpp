@@ -96,6 +96,20 @@ TEST(VideoFrameConversion, AlphaComesFromThePlaneOrFromTheLumaBesideThePicture)
         int first, second;
     };
     const Case cases[] = {{false, false, 255, 255}, {true, false, 40, 200}, {true, true, 9, 99}, {false, true, 255, 255}};
+    // A missing alpha plane leaves the pixels opaque.
+    {
+        uint8_t out[8] = {};
+        YCbCrFrameSource source;
+        source.y = luma;
+        source.u = cb;
+        source.v = cr;
+        source.hasAlpha = true;
+        source.alphaFromPlane = true;
+        RGBAFrameTarget target{2, 1, 8, out};
+        ConvertYCbCrToRGBA(source, target);
+        EXPECT_EQ(255, out[3]);
+        EXPECT_EQ(255, out[7]);
+    }
     for (const Case& test : cases)
     {
         uint8_t out[8] = {};
