@@ -14,15 +14,6 @@ void UVModule::Reset()
     enabled = false;
 }
 
-ExternalForcesModule::ExternalForcesModule(MemLabelId label) : ParticleSystemModule(false), influenceList(label)
-{
-    Reset();
-}
-void ExternalForcesModule::Reset()
-{
-    enabled = false;
-}
-
 ColorBySpeedModule::ColorBySpeedModule(MemLabelId label) : ParticleSystemModule(false), gradient(label)
 {
     Reset();

@@ -13,7 +13,6 @@
 #include "Runtime/ParticleSystem/UVModule.h"
 #include "Runtime/ParticleSystem/VelocityModule.h"
 #include "Runtime/ParticleSystem/InheritVelocityModule.h"
-#include "Runtime/ParticleSystem/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/CollisionModule.h"
@@ -287,12 +286,6 @@ void UVModule::TransferFields(Fields& fields)
 }
 
 template<typename Fields>
-void ExternalForcesModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
-
-template<typename Fields>
 void ColorBySpeedModule::TransferFields(Fields& fields)
 {
     TransferEnabled(fields, *this);
@@ -341,7 +334,6 @@ NUVRO_INSTANTIATE_MODULE_TRANSFERS(ForceModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(SizeBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(RotationBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(UVModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(ExternalForcesModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ColorBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(CollisionModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(TrailModule)

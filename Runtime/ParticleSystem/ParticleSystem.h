@@ -244,6 +244,8 @@ private:
     void StepThrough(const ParticleSystemUpdateData& data, float step, bool fixed);
     void FinishStopOnJob();
     void UpdateModules(size_t first, size_t end, float d, bool advance = true);
+    // Main thread, before the update runs: what the modules read of the scene.
+    void GatherPreUpdateData(ParticleSystemUpdateData& data);
     // Ages, moves and kills; the end of the surviving range. Each kill takes one off
     // *toStart when given.
     size_t IntegrateAndKill(size_t first, size_t end, float d, size_t* toStart);

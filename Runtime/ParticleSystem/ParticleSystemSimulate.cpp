@@ -69,6 +69,7 @@ void ParticleSystem::UpdateImmediate(int flags, float time)
     data.now = ParticleSystemHelpers::CurrentEngineTime();
     UpdateTransformData();
     PrepareForUpdate();
+    GatherPreUpdateData(data);
     UpdateSystem(data, flags, 0);
     FinishUpdate();
 }

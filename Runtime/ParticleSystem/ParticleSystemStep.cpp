@@ -225,8 +225,14 @@ void ParticleSystem::UpdateModules(size_t first, size_t end, float d, bool advan
     // The main module is always on: gravity, and the step's animated velocity cleared.
     const bool rotationModules = modules.rotation.enabled || modules.rotationBySpeed.enabled;
     modules.initial.ApplyGravity(header, state, particles, first, end, d, m_Gravity, rotationModules);
-    if (modules.externalForces.enabled)
-        modules.externalForces.UpdateStep(context, first, end, d);
+    if (modules.externalForces.enabled && m_RunningUpdate != nullptr && !m_RunningUpdate->forceInfluences.records.empty())
+    {
+        ExternalForcesModule::Space space{state.transform.localToWorld, state.transform.worldToLocal, Vector3f(), Vector3f()};
+        if (header.moveWithTransform == kSimulationSpaceWorld)
+            space.localToWorld = space.worldToLocal = Matrix4x4f(Matrix4x4f::IdentityTag{});
+        GetWorldBounds(space.boundsCenter, space.boundsExtents);
+        modules.externalForces.ApplyForceFields(m_RunningUpdate->forceInfluences, space, particles, first, end, d);
+    }
     if (modules.rotation.enabled)
         modules.rotation.Update(particles, modules.initial.randomizeRotationDirection, first, end);
     const bool world = header.moveWithTransform == kSimulationSpaceWorld;

@@ -301,6 +301,19 @@ void ParticleSystem::PrepareForUpdate()
         m_Modules->shape.ValidateSources(GetInstanceID());
 }
 
+void ParticleSystem::GatherPreUpdateData(ParticleSystemUpdateData& data)
+{
+    ParticleSystemModuleSet& modules = *m_Modules;
+    data.forceInfluences.Release();
+    if (modules.externalForces.enabled)
+    {
+        // Wind pulses by the time since the last scene load.
+        const TimeManager* timeManager = GetTimeManagerPtr();
+        const float time = timeManager != nullptr ? static_cast<float>(timeManager->GetTimeSinceLevelLoad()) : 0.0f;
+        modules.externalForces.GatherInfluences(data.forceInfluences, time);
+    }
+}
+
 void ParticleSystem::BeginUpdateAll()
 {
     RefreshTransformsBeforeUpdate();
@@ -420,6 +433,7 @@ void ParticleSystem::BeginUpdateAllJobs(float timeFactor)
                     }
             system.PrepareForUpdate();
             PrepareSubEmitterRecords(system, *entry.data);
+            system.GatherPreUpdateData(*entry.data);
             const CollisionModule& collision = system.m_Modules->collision;
             if (system.m_Modules->trigger.enabled || (collision.enabled && collision.type == CollisionModule::kTypeWorld))
                 collisionList.push_back(&system);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/ParticleSystem/ForceInfluence.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class ParticleSystem;
@@ -37,6 +38,8 @@ struct ParticleSystemUpdateData
     dynamic_array<ParticleSystemUpdateData*> children;
     // The records of each sub-emitter type (birth, collision, death, trigger, manual).
     dynamic_array<ParticleSubEmitterRecord> subEmitters[kSubEmitterTypeCount];
+    // The wind zones and force fields acting on the system, gathered on the main thread.
+    ForceInfluenceList forceInfluences;
 };
 
 // Flags of ParticleSystem::UpdateSystem.

@@ -22,6 +22,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleRenderSubmission.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleSystemGeometryJob.h"
+#include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
 

@@ -7,6 +7,7 @@
 #include "Runtime/ParticleSystem/CurveForms.h"
 #include "Runtime/ParticleSystem/NoiseModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/kernels/CachedCurveForm.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 using namespace four;
@@ -244,53 +245,6 @@ struct alignas(16) NoiseJob
     float timeStep[4];
 };
 
-// A curve of one kernel, evaluated in the form its mode takes; a keyed curve reads
-// through caches of the job's own, so parallel jobs share no curve state.
-struct JobCurve
-{
-    explicit JobCurve(const MinMaxCurve& c) : curve(c), form(GetCurveForm(c)) {}
-
-    float4 At(float4 t, float4 r)
-    {
-        switch (form)
-        {
-            case kCurveFormScalar:
-                return EvaluateCurveForm<kCurveFormScalar>(curve, t, r);
-            case kCurveFormRandomScalar:
-                return EvaluateCurveForm<kCurveFormRandomScalar>(curve, t, r);
-            case kCurveFormPolynomial:
-                return EvaluateCurveForm<kCurveFormPolynomial>(curve, t, r);
-            case kCurveFormRandomPolynomial:
-                return EvaluateCurveForm<kCurveFormRandomPolynomial>(curve, t, r);
-            default:
-                return Keyed(t, r);
-        }
-    }
-
-    float4 Keyed(float4 t, float4 r)
-    {
-        if (curve.maxCurve == nullptr)
-            return Splat(curve.scalar);
-        float times[4], factors[4], out[4];
-        Store(times, t);
-        Store(factors, r);
-        for (int lane = 0; lane < 4; ++lane)
-            out[lane] = curve.maxCurve->curve.Evaluate(times[lane], &maxCache) * curve.scalar;
-        if (curve.minMaxState == kMMCTwoCurves && curve.minCurve != nullptr)
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                const float lo = curve.minCurve->curve.Evaluate(times[lane], &minCache) * curve.scalar;
-                out[lane] = lo + factors[lane] * (out[lane] - lo);
-            }
-        return Load(out);
-    }
-
-    const MinMaxCurve& curve;
-    ParticleCurveForm form;
-    AnimationCurve::Cache maxCache;
-    AnimationCurve::Cache minCache;
-};
-
 template<int Dimension, bool Fractal, bool SeparateAxes>
 void NoiseKernel(void* userData)
 {
@@ -314,10 +268,10 @@ void NoiseKernel(void* userData)
     const bool noiseOffset = p.Has(ParticleSystemParticles::kNoise0);
     const bool noiseValue = p.Has(ParticleSystemParticles::kNoise1);
 
-    JobCurve strength[3] = {JobCurve(module.StrengthOfAxis(0)), JobCurve(module.StrengthOfAxis(1)), JobCurve(module.StrengthOfAxis(2))};
-    JobCurve remap[3] = {JobCurve(module.RemapOfAxis(0)), JobCurve(module.RemapOfAxis(1)), JobCurve(module.RemapOfAxis(2))};
-    JobCurve positionAmount(module.positionAmount);
-    JobCurve rotationAmount(module.rotationAmount);
+    CachedCurveForm strength[3] = {CachedCurveForm(module.StrengthOfAxis(0)), CachedCurveForm(module.StrengthOfAxis(1)), CachedCurveForm(module.StrengthOfAxis(2))};
+    CachedCurveForm remap[3] = {CachedCurveForm(module.RemapOfAxis(0)), CachedCurveForm(module.RemapOfAxis(1)), CachedCurveForm(module.RemapOfAxis(2))};
+    CachedCurveForm positionAmount(module.positionAmount);
+    CachedCurveForm rotationAmount(module.rotationAmount);
 
     auto potential = [&](const NoisePoint& point) {
         if constexpr (Fractal)
@@ -364,7 +318,7 @@ void NoiseKernel(void* userData)
             for (int axis = 0; axis < 3; ++axis)
             {
                 const float4 u = Min(Max(n[axis] * toUnit * Splat(0.5f) + Splat(0.5f), Zero()), Splat(1.0f));
-                JobCurve& curve = SeparateAxes ? remap[axis] : remap[0];
+                CachedCurveForm& curve = SeparateAxes ? remap[axis] : remap[0];
                 n[axis] = curve.At(u, Splat(1.0f)) * back;
             }
         }
