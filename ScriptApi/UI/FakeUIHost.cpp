@@ -2,25 +2,89 @@
 
 #include <algorithm>
 
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
-#include "ScriptApi/CoreModule/FakeEngineObjects.h"
 
 namespace NuvroEngine::UI
 {
 using ScriptRuntime::Object;
+using ComponentList = System::Collections::Generic::List<Ref<NuvroEngine::Component>>;
 
 FakeUIHost::FakeUIHost()
 {
     NuvroEngine::AddFakeLogCall(fakes, &log);
+    fakes.Add<void(Object*, Object*)>("NuvroEngine.DebugLogHandler::Internal_LogException", [this](Object* exception, Object*) {
+        std::string text = "exception: ";
+        if (exception != nullptr)
+        {
+            text += ScriptRuntime::GetObjectClass(exception)->FullName();
+            if (System::String* message = static_cast<System::Exception*>(exception)->m_Message.Get())
+                text += " " + message->ToUtf8();
+        }
+        log.push_back(text);
+    }).Static();
     fakes.Add<Ref<Object>(Object*)>("NuvroEngine.Component::get_gameObject()", [this](Object* component) {
-        Host* host = Find(component);
-        return host != nullptr ? Ref<Object>(host->gameObject.Get()) : Ref<Object>();
+        const int node = NodeOfComponent(component);
+        return node >= 0 ? Ref<Object>(m_Nodes[static_cast<size_t>(node)].gameObject.Get()) : Ref<Object>();
     });
-    fakes.Add<bool(Object*)>("NuvroEngine.GameObject::get_activeInHierarchy()", [this](Object* gameObject) {
-        for (const Host& host : m_Hosts)
-            if (host.gameObject.Get() == gameObject)
-                return host.active;
-        return false;
+    fakes.Add<Ref<Object>(Object*)>("NuvroEngine.Component::get_transform()", [this](Object* component) {
+        const int node = NodeOfComponent(component);
+        return node >= 0 ? Ref<Object>(m_Nodes[static_cast<size_t>(node)].transform.Get()) : Ref<Object>();
+    });
+    fakes.Add<Ref<Object>(Object*)>("NuvroEngine.GameObject::get_transform()", [this](Object* gameObject) {
+        const int node = NodeOfGameObject(gameObject);
+        return node >= 0 ? Ref<Object>(m_Nodes[static_cast<size_t>(node)].transform.Get()) : Ref<Object>();
+    });
+    fakes.Add<Ref<Object>(Object*)>("NuvroEngine.Transform::GetParent()", [this](Object* transform) {
+        const int node = NodeOfComponent(transform);
+        if (node < 0 || m_Nodes[static_cast<size_t>(node)].parent < 0)
+            return Ref<Object>();
+        return Ref<Object>(m_Nodes[static_cast<size_t>(m_Nodes[static_cast<size_t>(node)].parent)].transform.Get());
+    });
+    fakes.Add<bool(Object*)>("NuvroEngine.GameObject::get_activeInHierarchy()", [this](Object* gameObject) { return ActiveInHierarchy(NodeOfGameObject(gameObject)); });
+    fakes.Add<bool(Object*)>("NuvroEngine.GameObject::get_activeSelf()", [this](Object* gameObject) {
+        const int node = NodeOfGameObject(gameObject);
+        return node >= 0 && m_Nodes[static_cast<size_t>(node)].active;
+    });
+    fakes.Add<bool(Object*)>("NuvroEngine.Behaviour::get_enabled()", [this](Object* behaviour) {
+        const Attached* attached = FindAttached(behaviour);
+        return attached != nullptr && attached->enabled;
+    });
+    fakes.Add<void(Object*, bool)>("NuvroEngine.Behaviour::set_enabled(System.Boolean)", [this](Object* behaviour, bool enabled) {
+        if (Attached* attached = FindAttached(behaviour))
+            attached->enabled = enabled;
+    });
+    fakes.Add<bool(Object*)>("NuvroEngine.Behaviour::get_isActiveAndEnabled()", [this](Object* behaviour) {
+        const Attached* attached = FindAttached(behaviour);
+        return attached != nullptr && attached->enabled && ActiveInHierarchy(attached->node);
+    });
+    fakes.Add<void(Object*, Object*, Ref<Object>*)>("NuvroEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
+                                                   [this](Object* gameObject, Object* type, Ref<Object>* result) {
+                                                       *result = nullptr;
+                                                       FindComponents(NodeOfGameObject(gameObject), type, nullptr, result);
+                                                   });
+    fakes.Add<void(Object*, Object*, Ref<Object>*)>("NuvroEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)",
+                                                   [this](Object* component, Object* type, Ref<Object>* result) {
+                                                       *result = nullptr;
+                                                       FindComponents(NodeOfComponent(component), type, nullptr, result);
+                                                   });
+    fakes.Add<Ref<Object>(Object*, Object*, bool, bool, bool, bool, Object*)>(
+        "NuvroEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Object)",
+        [this](Object* gameObject, Object* type, bool, bool, bool, bool, Object* list) {
+            FindComponents(NodeOfGameObject(gameObject), type, list, nullptr);
+            return Ref<Object>();
+        });
+    fakes.Add<void(Object*, Object*, Object*)>("NuvroEngine.Component::GetComponentsForListInternal(System.Type,System.Object)",
+                                               [this](Object* component, Object* type, Object* list) { FindComponents(NodeOfComponent(component), type, list, nullptr); });
+    fakes.Add<Ref<Object>(Object*, Object*)>("NuvroEngine.GameObject::Internal_AddComponentWithType(System.Type)", [this](Object* gameObject, Object* type) {
+        ScriptRuntime::Class* klass = static_cast<System::Type*>(type)->m_Class;
+        Ref<Object> component(ScriptRuntime::AllocateObject(klass));
+        ScriptRuntime::RunConstructor(component.Get(), nullptr);
+        static_cast<NuvroEngine::Object*>(component.Get())->m_CachedPtr = NuvroEngine::FakeNativeObject();
+        Attach(static_cast<NuvroEngine::GameObject*>(gameObject), static_cast<NuvroEngine::Component*>(component.Get()));
+        return component;
     });
     fakes.Add<bool(Object*)>("NuvroEngine.NovaBehaviour::IsObjectNovaBehaviour(NuvroEngine.Object)", [](Object*) { return true; }).Static();
     fakes.Add<Ref<Object>(Object*, Object*)>("NuvroEngine.NovaBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)",
@@ -37,6 +101,18 @@ FakeUIHost::FakeUIHost()
                                           ++m_StoppedCount;
                                           std::erase_if(m_Running, [&](const ScriptRuntime::IEnumerator& running) { return running.Get() == routine; });
                                       });
+    fakes.Add<Ref<Object>(Object*)>("NuvroEngine.Object::GetName(NuvroEngine.Object)", [this](Object* object) {
+        auto found = names.find(object);
+        return Ref<Object>(System::String::New(found != names.end() ? found->second : std::string()).Get());
+    });
+    fakes.Add<float(Object*)>("NuvroEngine.Camera::get_depth()", [this](Object* camera) {
+        auto found = cameraDepths.find(camera);
+        return found != cameraDepths.end() ? found->second : 0.0f;
+    });
+    fakes.Add<int32_t(int32_t)>("NuvroEngine.SortingLayer::GetLayerValueFromID(System.Int32)", [this](int32_t id) {
+        auto found = sortingLayerValues.find(id);
+        return found != sortingLayerValues.end() ? found->second : id;
+    });
     fakes.Add<float()>("NuvroEngine.Time::get_deltaTime()", [this] { return deltaTime; });
     fakes.Add<float()>("NuvroEngine.Time::get_unscaledDeltaTime()", [this] { return unscaledDeltaTime; });
 }
@@ -44,22 +120,55 @@ FakeUIHost::FakeUIHost()
 FakeUIHost::~FakeUIHost()
 {
     m_Running.clear();
-    m_Hosts.clear();
+    m_Attached.clear();
+    m_Nodes.clear();
+}
+
+Ref<NuvroEngine::GameObject> FakeUIHost::NewGameObject(NuvroEngine::GameObject* parent)
+{
+    Node node;
+    node.gameObject = NuvroEngine::NewFakeEngineObject<NuvroEngine::GameObject>();
+    node.transform = NuvroEngine::NewFakeEngineObject<NuvroEngine::Transform>();
+    node.parent = parent != nullptr ? NodeOfGameObject(parent) : -1;
+    m_Nodes.push_back(node);
+    const int index = static_cast<int>(m_Nodes.size()) - 1;
+    m_Attached.push_back(Attached{Ref<NuvroEngine::Component>(node.transform.Get()), index, true});
+    m_Nodes.back().components.push_back(Ref<NuvroEngine::Component>(node.transform.Get()));
+    return node.gameObject;
 }
 
 Ref<NuvroEngine::NovaBehaviour> FakeUIHost::NewBehaviour()
 {
-    Host host;
-    host.behaviour = NuvroEngine::NewFakeEngineObject<NuvroEngine::NovaBehaviour>();
-    host.gameObject = NuvroEngine::NewFakeEngineObject<NuvroEngine::GameObject>();
-    m_Hosts.push_back(host);
-    return host.behaviour;
+    Ref<NuvroEngine::GameObject> gameObject = NewGameObject();
+    return AddComponent<NuvroEngine::NovaBehaviour>(gameObject.Get());
+}
+
+void FakeUIHost::Attach(NuvroEngine::GameObject* gameObject, NuvroEngine::Component* component)
+{
+    const int node = NodeOfGameObject(gameObject);
+    m_Attached.push_back(Attached{Ref<NuvroEngine::Component>(component), node, true});
+    if (node >= 0)
+        m_Nodes[static_cast<size_t>(node)].components.push_back(Ref<NuvroEngine::Component>(component));
+}
+
+void FakeUIHost::SetActive(NuvroEngine::GameObject* gameObject, bool active)
+{
+    const int node = NodeOfGameObject(gameObject);
+    if (node >= 0)
+        m_Nodes[static_cast<size_t>(node)].active = active;
 }
 
 void FakeUIHost::SetActive(NuvroEngine::Component* component, bool active)
 {
-    if (Host* host = Find(component))
-        host->active = active;
+    const int node = NodeOfComponent(component);
+    if (node >= 0)
+        m_Nodes[static_cast<size_t>(node)].active = active;
+}
+
+void FakeUIHost::SetEnabled(NuvroEngine::Component* component, bool enabled)
+{
+    if (Attached* attached = FindAttached(component))
+        attached->enabled = enabled;
 }
 
 void FakeUIHost::StepCoroutines()
@@ -70,11 +179,60 @@ void FakeUIHost::StepCoroutines()
             std::erase_if(m_Running, [&](const ScriptRuntime::IEnumerator& running) { return running.Get() == routine.Get(); });
 }
 
-FakeUIHost::Host* FakeUIHost::Find(const Object* component)
+int FakeUIHost::NodeOfGameObject(const Object* gameObject) const
 {
-    for (Host& host : m_Hosts)
-        if (host.behaviour.Get() == component)
-            return &host;
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+        if (m_Nodes[i].gameObject.Get() == gameObject)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int FakeUIHost::NodeOfComponent(const Object* component) const
+{
+    for (const Attached& attached : m_Attached)
+        if (attached.component.Get() == component)
+            return attached.node;
+    return -1;
+}
+
+FakeUIHost::Attached* FakeUIHost::FindAttached(const Object* component)
+{
+    for (Attached& attached : m_Attached)
+        if (attached.component.Get() == component)
+            return &attached;
     return nullptr;
+}
+
+bool FakeUIHost::ActiveInHierarchy(int node) const
+{
+    if (node < 0)
+        return false;
+    for (; node >= 0; node = m_Nodes[static_cast<size_t>(node)].parent)
+        if (!m_Nodes[static_cast<size_t>(node)].active)
+            return false;
+    return true;
+}
+
+void FakeUIHost::FindComponents(int node, Object* type, Object* list, Ref<Object>* first) const
+{
+    if (node < 0)
+        return;
+    ScriptRuntime::Class* wanted = static_cast<System::Type*>(type)->m_Class;
+    // Lists of every component class share one layout.
+    auto* results = static_cast<ComponentList*>(list);
+    for (const Ref<NuvroEngine::Component>& component : m_Nodes[static_cast<size_t>(node)].components)
+    {
+        if (component.Get() == nullptr || component->m_CachedPtr == nullptr)
+            continue;
+        ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(component.Get());
+        if (klass != wanted && !ScriptRuntime::IsSubclassOf(klass, wanted))
+            continue;
+        if (first != nullptr)
+        {
+            *first = Ref<Object>(component.Get());
+            return;
+        }
+        results->Add(component);
+    }
 }
 } // namespace NuvroEngine::UI

@@ -1,16 +1,22 @@
 #pragma once
-// Test support: the engine calls UI script code makes of its host behaviours, on a fake
-// call table: each behaviour's game object with an active flag the test sets, coroutines
-// the test steps itself (started ones in start order, stopped ones dropped), the frame's
-// scaled and unscaled delta time, and the log.
+// Test support: the engine calls UI script code makes, on a fake call table. Game objects
+// with a transform each, parents, active flags and components in the order added;
+// behaviours with an enabled flag; component look-ups by class (derived classes match);
+// coroutines the test steps itself (started ones in start order, stopped ones dropped);
+// camera depths and sorting-layer values; the frame's scaled and unscaled delta time;
+// and the log, exceptions included as
+// "exception: <class> <message>".
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/CoreModule/Transform.h"
 
 namespace NuvroEngine::UI
 {
@@ -21,9 +27,23 @@ public:
     FakeUIHost();
     ~FakeUIHost();
 
-    // A behaviour on a game object of its own, active unless the test says otherwise.
+    // A game object, active, under the parent's transform when one is given.
+    Ref<NuvroEngine::GameObject> NewGameObject(NuvroEngine::GameObject* parent = nullptr);
+    // A component of T (its script constructor run) at the end of the object's components.
+    template<typename T>
+    Ref<T> AddComponent(NuvroEngine::GameObject* gameObject)
+    {
+        Ref<T> component = ScriptRuntime::New<T>();
+        component->m_CachedPtr = NuvroEngine::FakeNativeObject();
+        Attach(gameObject, component.Get());
+        return component;
+    }
+    // A behaviour on a game object of its own.
     Ref<NuvroEngine::NovaBehaviour> NewBehaviour();
+    void SetActive(NuvroEngine::GameObject* gameObject, bool active);
     void SetActive(NuvroEngine::Component* component, bool active);
+    void SetEnabled(NuvroEngine::Component* component, bool enabled);
+    void Destroy(NuvroEngine::Object* object) { NuvroEngine::DestroyFakeEngineObject(object); }
 
     // One step of every running coroutine, in start order; finished ones are dropped.
     void StepCoroutines();
@@ -31,21 +51,41 @@ public:
     int StartedCoroutineCount() const { return m_StartedCount; }
     int StoppedCoroutineCount() const { return m_StoppedCount; }
 
+    // Cameras answer their depth from here (0 when not listed), sorting-layer ids their
+    // value (the id itself when not listed).
+    std::map<const ScriptRuntime::Object*, float> cameraDepths;
+    // Object names ("" when not listed).
+    std::map<const ScriptRuntime::Object*, std::string> names;
+    std::map<int32_t, int32_t> sortingLayerValues;
     float deltaTime = 0.125f;
     float unscaledDeltaTime = 0.25f;
     std::vector<std::string> log;
     ScriptRuntime::FakeInternalCalls fakes;
 
 private:
-    struct Host
+    struct Node
     {
-        Ref<NuvroEngine::NovaBehaviour> behaviour;
         Ref<NuvroEngine::GameObject> gameObject;
+        Ref<NuvroEngine::Transform> transform;
+        int parent = -1;
         bool active = true;
+        std::vector<Ref<NuvroEngine::Component>> components;
     };
-    Host* Find(const ScriptRuntime::Object* component);
+    struct Attached
+    {
+        Ref<NuvroEngine::Component> component;
+        int node = -1;
+        bool enabled = true;
+    };
+    void Attach(NuvroEngine::GameObject* gameObject, NuvroEngine::Component* component);
+    int NodeOfGameObject(const ScriptRuntime::Object* gameObject) const;
+    int NodeOfComponent(const ScriptRuntime::Object* component) const;
+    Attached* FindAttached(const ScriptRuntime::Object* component);
+    bool ActiveInHierarchy(int node) const;
+    void FindComponents(int node, ScriptRuntime::Object* type, ScriptRuntime::Object* list, Ref<ScriptRuntime::Object>* first) const;
 
-    std::vector<Host> m_Hosts;
+    std::vector<Node> m_Nodes;
+    std::vector<Attached> m_Attached;
     std::vector<ScriptRuntime::IEnumerator> m_Running;
     int m_StartedCount = 0;
     int m_StoppedCount = 0;

@@ -1,0 +1,161 @@
+// Delivery of UI events to handler components: component order, skipped components,
+// bubbling, errors of handlers and of event data.
+
+#include "ScriptApi/UI/EventSystem/EventExecution.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "ScriptApi/UI/EventSystem/PointerEventData.h"
+#include "ScriptApi/UI/EventSystem/UIEventTestSupport.h"
+
+namespace
+{
+using namespace NuvroEngine::UI;
+using NuvroEngine::GameObject;
+using ScriptRuntime::Ref;
+
+class UIEventExecutionTest : public UIEventTestFixture
+{
+protected:
+    Ref<BaseEventData> BaseData() { return ScriptRuntime::New<BaseEventData>(Ref<EventSystem>()); }
+    Ref<BaseEventData> PointerData() { return Ref<BaseEventData>(ScriptRuntime::New<PointerEventData>(Ref<EventSystem>()).Get()); }
+};
+
+TEST_F(UIEventExecutionTest, EveryKindCallsItsOwnMethod)
+{
+    Ref<TestEventHandler> handler = NewHandler("H");
+    Ref<GameObject> target = handler->gameObject();
+    Ref<BaseEventData> axis(ScriptRuntime::New<AxisEventData>(Ref<EventSystem>()).Get());
+    EXPECT_TRUE(EventExecution::Execute<IPointerEnterHandler>(target, PointerData(), EventExecution::pointerEnterHandler()));
+    EXPECT_TRUE(EventExecution::Execute<IPointerExitHandler>(target, PointerData(), EventExecution::pointerExitHandler()));
+    EXPECT_TRUE(EventExecution::Execute<IPointerClickHandler>(target, PointerData(), EventExecution::pointerClickHandler()));
+    EXPECT_TRUE(EventExecution::Execute<ISelectHandler>(target, BaseData(), EventExecution::selectHandler()));
+    EXPECT_TRUE(EventExecution::Execute<IDeselectHandler>(target, BaseData(), EventExecution::deselectHandler()));
+    EXPECT_TRUE(EventExecution::Execute<IMoveHandler>(target, axis, EventExecution::moveHandler()));
+    // Kinds the component does not implement find no handler.
+    EXPECT_FALSE(EventExecution::Execute<IDragHandler>(target, PointerData(), EventExecution::dragHandler()));
+    EXPECT_FALSE(EventExecution::Execute<ISubmitHandler>(target, BaseData(), EventExecution::submitHandler()));
+    EXPECT_EQ((std::vector<std::string>{"H: PointerEnter", "H: PointerExit", "H: PointerClick", "H: Select", "H: Deselect", "H: Move"}), TakeLog());
+
+    // A select sent with base event data reaches the handler with that very object.
+    Ref<BaseEventData> data = BaseData();
+    EventExecution::Execute<ISelectHandler>(target, data, EventExecution::selectHandler());
+    EXPECT_EQ(data.Get(), handler->lastEventData);
+
+    // The seventeen functions are distinct.
+    const void* functions[] = {
+        reinterpret_cast<const void*>(EventExecution::pointerEnterHandler()),   reinterpret_cast<const void*>(EventExecution::pointerExitHandler()),
+        reinterpret_cast<const void*>(EventExecution::pointerDownHandler()),    reinterpret_cast<const void*>(EventExecution::pointerUpHandler()),
+        reinterpret_cast<const void*>(EventExecution::pointerClickHandler()),   reinterpret_cast<const void*>(EventExecution::potentialDragHandler()),
+        reinterpret_cast<const void*>(EventExecution::beginDragHandler()),      reinterpret_cast<const void*>(EventExecution::dragHandler()),
+        reinterpret_cast<const void*>(EventExecution::endDragHandler()),        reinterpret_cast<const void*>(EventExecution::dropHandler()),
+        reinterpret_cast<const void*>(EventExecution::scrollHandler()),         reinterpret_cast<const void*>(EventExecution::updateSelectedHandler()),
+        reinterpret_cast<const void*>(EventExecution::selectHandler()),         reinterpret_cast<const void*>(EventExecution::deselectHandler()),
+        reinterpret_cast<const void*>(EventExecution::moveHandler()),           reinterpret_cast<const void*>(EventExecution::submitHandler()),
+        reinterpret_cast<const void*>(EventExecution::cancelHandler()),
+    };
+    for (size_t i = 0; i < std::size(functions); ++i)
+        for (size_t j = i + 1; j < std::size(functions); ++j)
+            EXPECT_NE(functions[i], functions[j]) << i << " " << j;
+}
+
+TEST_F(UIEventExecutionTest, HandlersRunInComponentOrderAndOnlyActiveBehavioursCount)
+{
+    Ref<GameObject> target = host->NewGameObject();
+    Ref<TestEventHandler> first = host->AddComponent<TestEventHandler>(target.Get());
+    first->label = "first";
+    Ref<TestPlainClickHandler> plain = host->AddComponent<TestPlainClickHandler>(target.Get());
+    plain->label = "plain";
+    Ref<TestEventHandler> disabled = host->AddComponent<TestEventHandler>(target.Get());
+    disabled->label = "disabled";
+    host->SetEnabled(disabled.Get(), false);
+    Ref<TestEventHandler> last = host->AddComponent<TestEventHandler>(target.Get());
+    last->label = "last";
+
+    EXPECT_TRUE(EventExecution::Execute<IPointerClickHandler>(target, PointerData(), EventExecution::pointerClickHandler()));
+    EXPECT_EQ((std::vector<std::string>{"first: PointerClick", "plain: PointerClick", "last: PointerClick"}), TakeLog());
+    EXPECT_TRUE(EventExecution::CanHandleEvent<IPointerClickHandler>(target.Get()));
+
+    // An inactive object, a destroyed one and none have no handlers.
+    host->SetActive(target.Get(), false);
+    EXPECT_FALSE(EventExecution::Execute<IPointerClickHandler>(target, PointerData(), EventExecution::pointerClickHandler()));
+    EXPECT_FALSE(EventExecution::CanHandleEvent<IPointerClickHandler>(target.Get()));
+    host->SetActive(target.Get(), true);
+    EXPECT_FALSE(EventExecution::Execute<IPointerClickHandler>(Ref<GameObject>(), PointerData(), EventExecution::pointerClickHandler()));
+    host->Destroy(target.Get());
+    EXPECT_FALSE(EventExecution::Execute<IPointerClickHandler>(target, PointerData(), EventExecution::pointerClickHandler()));
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_EQ("System.ArgumentException", ScriptRuntime::ScriptExceptionRaisedBy([&] { EventExecution::GetEventList<IPointerClickHandler>(target.Get(), nullptr); }));
+}
+
+TEST_F(UIEventExecutionTest, ErrorsOfHandlersAndOfEventDataAreLoggedPerHandler)
+{
+    Ref<GameObject> target = host->NewGameObject();
+    Ref<TestEventHandler> throwing = host->AddComponent<TestEventHandler>(target.Get());
+    throwing->label = "throwing";
+    throwing->reaction = [](const std::string&) { ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "handler failed"); };
+    Ref<TestEventHandler> next = host->AddComponent<TestEventHandler>(target.Get());
+    next->label = "next";
+
+    EXPECT_TRUE(EventExecution::Execute<IPointerClickHandler>(target, PointerData(), EventExecution::pointerClickHandler()));
+    EXPECT_EQ((std::vector<std::string>{"throwing: PointerClick", "next: PointerClick"}), TakeLog());
+    EXPECT_EQ((std::vector<std::string>{"exception: System.InvalidOperationException handler failed"}), host->log);
+
+    // A click with plain base data reaches no handler method and logs one error per handler.
+    host->log.clear();
+    EXPECT_TRUE(EventExecution::Execute<IPointerClickHandler>(target, BaseData(), EventExecution::pointerClickHandler()));
+    EXPECT_TRUE(TakeLog().empty());
+    ASSERT_EQ(2u, host->log.size());
+    for (const std::string& line : host->log)
+        EXPECT_EQ("exception: System.ArgumentException Invalid type: NuvroEngine.UI.BaseEventData passed to event expecting NuvroEngine.UI.PointerEventData", line);
+}
+
+TEST_F(UIEventExecutionTest, BubblingStopsAtTheFirstHandlingObject)
+{
+    Ref<TestEventHandler> grandparent = NewHandler("grandparent");
+    Ref<TestEventHandler> parent = NewHandler("parent", grandparent->gameObject().Get());
+    Ref<GameObject> child = host->NewGameObject(parent->gameObject().Get());
+    Ref<GameObject> grandchild = host->NewGameObject(child.Get());
+
+    EXPECT_EQ(parent->gameObject().Get(), EventExecution::ExecuteHierarchy<IPointerClickHandler>(grandchild, PointerData(), EventExecution::pointerClickHandler()).Get());
+    EXPECT_EQ((std::vector<std::string>{"parent: PointerClick"}), TakeLog());
+    EXPECT_EQ(parent->gameObject().Get(), EventExecution::GetEventHandler<IPointerClickHandler>(grandchild).Get());
+    EXPECT_TRUE(TakeLog().empty());
+
+    Ref<EventExecution::TransformList> chain = ScriptRuntime::New<EventExecution::TransformList>();
+    EventExecution::GetEventChain(grandchild, chain.Get());
+    ASSERT_EQ(4, chain->Count());
+    EXPECT_EQ(grandchild->transform().Get(), (*chain.Get())[0].Get());
+    EXPECT_EQ(grandparent->transform().Get(), (*chain.Get())[3].Get());
+    EventExecution::GetEventChain(Ref<GameObject>(), chain.Get());
+    EXPECT_EQ(0, chain->Count());
+
+    EXPECT_EQ(nullptr, EventExecution::ExecuteHierarchy<IPointerClickHandler>(Ref<GameObject>(), PointerData(), EventExecution::pointerClickHandler()).Get());
+    EXPECT_EQ(nullptr, EventExecution::ExecuteHierarchy<IDropHandler>(grandchild, PointerData(), EventExecution::dropHandler()).Get());
+    EXPECT_EQ(nullptr, EventExecution::GetEventHandler<IDropHandler>(grandchild).Get());
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(UIEventExecutionTest, AHierarchyDispatchInsideAHandlerDoesNotDisturbTheOuterOne)
+{
+    // The outer dispatch walks child, then parent; the child's handler of another kind
+    // is not hit, the parent's exit handler dispatches up another hierarchy.
+    Ref<TestEventHandler> other = NewHandler("other");
+    Ref<GameObject> otherLeaf = host->NewGameObject(other->gameObject().Get());
+    Ref<TestEventHandler> parent = NewHandler("parent");
+    Ref<GameObject> child = host->NewGameObject(parent->gameObject().Get());
+    Ref<TestPlainClickHandler> childClick = host->AddComponent<TestPlainClickHandler>(child.Get());
+    childClick->label = "child";
+    host->SetEnabled(parent.Get(), true);
+    parent->reaction = [&](const std::string& kind) {
+        if (kind == "PointerExit")
+            EventExecution::ExecuteHierarchy<IPointerClickHandler>(otherLeaf, PointerData(), EventExecution::pointerClickHandler());
+    };
+    EXPECT_EQ(parent->gameObject().Get(), EventExecution::ExecuteHierarchy<IPointerExitHandler>(child, PointerData(), EventExecution::pointerExitHandler()).Get());
+    EXPECT_EQ((std::vector<std::string>{"parent: PointerExit", "other: PointerClick"}), TakeLog());
+}
+} // namespace
