@@ -1,5 +1,8 @@
 #include "ScriptApi/RichText/Fonts/RichFontAssetSearch.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/TextCoreModule/FontEngineCalls.h"
 
@@ -13,8 +16,28 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-std::unordered_set<int32_t> s_VisitedAssetIds;
-std::unordered_set<int32_t> s_VisitedLookupIds;
+// Font assets already searched in the current search, by identity (a live engine object
+// is one script object for its whole life, as its instance id is one number). Fallback
+// graphs are small, so a reused list beats a hash set that allocates a node per visit.
+class VisitedSet
+{
+public:
+    void clear() { m_Assets.clear(); }
+    // False when the asset was visited already.
+    bool insert(const RichFontAsset* asset)
+    {
+        if (std::find(m_Assets.begin(), m_Assets.end(), asset) != m_Assets.end())
+            return false;
+        m_Assets.push_back(asset);
+        return true;
+    }
+
+private:
+    std::vector<const RichFontAsset*> m_Assets;
+};
+
+VisitedSet s_VisitedAssetIds;
+VisitedSet s_VisitedLookupIds;
 bool s_FontEngineReady = false;
 
 bool LiveAsset(const NuvroEngine::Object* object)
@@ -108,7 +131,7 @@ Ref<RichCharacterEntry> RichFontAssetSearch::SearchStep(uint32_t unicode, const 
         Ref<RichFontAsset> fallback = (*asset->m_FallbackFontAssetTable)[i];
         if (!LiveAsset(fallback.Get()))
             continue;
-        if (!s_VisitedAssetIds.insert(fallback->GetInstanceID()).second)
+        if (!s_VisitedAssetIds.insert(fallback.Get()))
             continue;
         if (Ref<RichCharacterEntry> entry = SearchStep(unicode, fallback, true, fontStyle, fontWeight, isAlternativeTypeface, fontAsset))
             return entry;
@@ -185,7 +208,7 @@ Ref<RichFontAsset> RichFallbackLookup::LookupStep(const Ref<RichFontAsset>& font
     for (int32_t i = 0; i < fontAsset->m_FallbackFontAssetTable->Count(); ++i)
     {
         Ref<RichFontAsset> fallback = (*fontAsset->m_FallbackFontAssetTable)[i];
-        if (!LiveAsset(fallback.Get()) || !s_VisitedLookupIds.insert(fallback->GetInstanceID()).second)
+        if (!LiveAsset(fallback.Get()) || !s_VisitedLookupIds.insert(fallback.Get()))
             continue;
         Ref<RichFontAsset> found = LookupStep(fallback, unicode, character);
         if (LiveAsset(found.Get()))

@@ -6,7 +6,6 @@
 // fallback lists end. Main thread only.
 
 #include <cstdint>
-#include <unordered_set>
 
 #include "ScriptApi/RichText/Fonts/RichFontAsset.h"
 

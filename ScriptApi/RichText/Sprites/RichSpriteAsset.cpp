@@ -22,7 +22,9 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-std::unordered_set<int32_t> s_SearchedSpriteAssets;
+// Sprite assets already searched in the current search, by identity (a live engine
+// object is one script object for its whole life, as its instance id is one number).
+std::unordered_set<const RichSpriteAsset*> s_SearchedSpriteAssets;
 
 bool SpriteSearchLive(const NuvroEngine::Object* object)
 {
@@ -54,7 +56,7 @@ Ref<RichSpriteAsset> SearchList(RichSpriteAsset::SpriteAssetList& list, Key key,
     for (int32_t i = 0; i < list.Count(); ++i)
     {
         Ref<RichSpriteAsset> entry = list[i];
-        if (!SpriteSearchLive(entry.Get()) || !s_SearchedSpriteAssets.insert(entry->GetInstanceID()).second)
+        if (!SpriteSearchLive(entry.Get()) || !s_SearchedSpriteAssets.insert(entry.Get()).second)
             continue;
         if (Ref<RichSpriteAsset> found = SearchOne(entry, key, includeFallbacks, index, find))
             return found;
@@ -87,7 +89,7 @@ Ref<RichSpriteAsset> Search(const Ref<RichSpriteAsset>& asset, Key key, bool inc
     if (*index != -1)
         return asset;
     s_SearchedSpriteAssets.clear();
-    s_SearchedSpriteAssets.insert(asset->GetInstanceID());
+    s_SearchedSpriteAssets.insert(asset.Get());
     if (includeFallbacks)
     {
         if (asset->fallbackSpriteAssets.Get() != nullptr && asset->fallbackSpriteAssets->Count() > 0)

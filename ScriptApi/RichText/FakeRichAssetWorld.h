@@ -1,0 +1,166 @@
+#pragma once
+// Test support: the engine behind the rich-text package's assets, on fake engine objects:
+// the log, scriptable objects made from a type, interned shader property names, shaders
+// found by name, materials with float properties and textures, textures with a size and
+// a readable flag, object names, immediate destruction, resources by
+// path and text assets. Tests read and change the tables. The font engine is the
+// scripted one of the text core, installed while the world lives.
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/FakeCoreCalls.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
+#include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Texture.h"
+#include "ScriptApi/TextCoreModule/FakeFontEngineCalls.h"
+
+namespace RichText
+{
+class FakeRichAssetWorld
+{
+public:
+    using Object = ScriptRuntime::Object;
+    using ObjectRef = ScriptRuntime::Ref<ScriptRuntime::Object>;
+
+    struct TextureState
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        bool readable = true;
+        int32_t applies = 0;
+    };
+
+    FakeRichAssetWorld()
+    {
+        NuvroEngine::AddFakeLogCall(fakes, &log);
+        NuvroEngine::AddFakeScriptableObjectCalls(fakes);
+        fakes.Add<int32_t(ScriptRuntime::Ref<System::String>)>("NuvroEngine.Shader::PropertyToID(System.String)", [this](ScriptRuntime::Ref<System::String> name) {
+                 auto inserted = propertyIds.emplace(name->ToUtf8(), int32_t(propertyIds.size()) + 1);
+                 return inserted.first->second;
+             })
+            .Static();
+        fakes.Add<Object*(ScriptRuntime::Ref<System::String>)>("NuvroEngine.Shader::Find(System.String)", [this](ScriptRuntime::Ref<System::String> name) -> Object* {
+                 auto found = shaders.find(name->ToUtf8());
+                 if (found != shaders.end())
+                     return found->second.Get();
+                 ObjectRef shader(NuvroEngine::NewFakeEngineObject<NuvroEngine::Shader>().Get());
+                 shaders[name->ToUtf8()] = shader;
+                 return shader.Get();
+             })
+            .Static();
+        fakes.Add<void(Object*, Object*)>("NuvroEngine.Material::CreateWithShader(NuvroEngine.Material,NuvroEngine.Shader)", [this](Object* material, Object* shader) {
+                 static_cast<NuvroEngine::Object*>(material)->m_CachedPtr = NuvroEngine::FakeNativeObject();
+                 shaderOf[material] = shader;
+             })
+            .Static();
+        fakes.Add<bool(Object*, int32_t)>("NuvroEngine.Material::HasProperty(System.Int32)",
+                                          [this](Object* material, int32_t id) { return floats.count({material, id}) != 0 || textures.count({material, id}) != 0; });
+        fakes.Add<void(Object*, int32_t, float)>("NuvroEngine.Material::SetFloatImpl(System.Int32,System.Single)",
+                                                 [this](Object* material, int32_t id, float value) { floats[{material, id}] = value; });
+        fakes.Add<float(Object*, int32_t)>("NuvroEngine.Material::GetFloatImpl(System.Int32)", [this](Object* material, int32_t id) {
+            auto found = floats.find({material, id});
+            return found != floats.end() ? found->second : 0.0f;
+        });
+        fakes.Add<void(Object*, int32_t, Object*)>("NuvroEngine.Material::SetTextureImpl(System.Int32,NuvroEngine.Texture)",
+                                                   [this](Object* material, int32_t id, Object* texture) { textures[{material, id}] = texture; });
+        fakes.Add<void(Object*, int32_t)>("NuvroEngine.Object::set_hideFlags(NuvroEngine.HideFlags)", [this](Object* object, int32_t flags) { hideFlags[object] = flags; });
+        fakes.Add<ObjectRef(Object*)>("NuvroEngine.Object::GetName(NuvroEngine.Object)", [this](Object* object) {
+            auto found = names.find(object);
+            return ObjectRef(System::String::New(found != names.end() ? found->second : std::string()).Get());
+        });
+        fakes.Add<void(Object*, bool)>("NuvroEngine.Object::DestroyImmediate(NuvroEngine.Object,System.Boolean)", [this](Object* object, bool) {
+                 destroyed.insert(object);
+                 NuvroEngine::DestroyFakeEngineObject(static_cast<NuvroEngine::Object*>(object));
+             })
+            .Static();
+        fakes.Add<Object*(Object*, Object*)>("NuvroEngine.Resources::Load", [this](Object* path, Object*) -> Object* {
+                 ++resourceLoads;
+                 auto found = resources.find(static_cast<System::String*>(path)->ToUtf8());
+                 return found != resources.end() ? found->second.Get() : nullptr;
+             })
+            .Static();
+        fakes.Add<ScriptRuntime::Ref<System::String>(Object*)>("NuvroEngine.TextAsset::get_text", [this](Object* asset) {
+            auto found = texts.find(asset);
+            return System::String::New(found != texts.end() ? found->second : std::string());
+        });
+        fakes.Add<bool(int32_t)>("NuvroEngine.SystemInfo::SupportsTextureFormatNative(NuvroEngine.TextureFormat)", [](int32_t) { return true; }).Static();
+        fakes.Add<int32_t(int32_t, bool)>("NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat(NuvroEngine.TextureFormat,System.Boolean)",
+                                          [](int32_t format, bool) { return format; })
+            .Static();
+        fakes.Add<bool(Object*, int32_t, int32_t, int32_t, int32_t, intptr_t)>(
+                 "NuvroEngine.Texture2D::Internal_CreateImpl(NuvroEngine.Texture2D,System.Int32,System.Int32,NuvroEngine.Experimental.Rendering.GraphicsFormat,"
+                 "NuvroEngine.Experimental.Rendering.TextureCreationFlags,System.IntPtr)",
+                 [this](Object* texture, int32_t width, int32_t height, int32_t, int32_t, intptr_t) {
+                     static_cast<NuvroEngine::Object*>(texture)->m_CachedPtr = NuvroEngine::FakeNativeObject();
+                     textureStates[texture] = TextureState{width, height, true, 0};
+                     return true;
+                 })
+            .Static();
+        fakes.Add<int32_t(Object*)>("NuvroEngine.Texture::GetDataWidth()", [this](Object* texture) { return textureStates[texture].width; });
+        fakes.Add<int32_t(Object*)>("NuvroEngine.Texture::GetDataHeight()", [this](Object* texture) { return textureStates[texture].height; });
+        fakes.Add<bool(Object*)>("NuvroEngine.Texture2D::get_isReadable()", [this](Object* texture) { return textureStates[texture].readable; });
+        fakes.Add<bool(Object*, int32_t, int32_t)>("NuvroEngine.Texture2D::ResizeImpl(System.Int32,System.Int32)", [this](Object* texture, int32_t width, int32_t height) {
+            textureStates[texture].width = width;
+            textureStates[texture].height = height;
+            return true;
+        });
+        fakes.Add<bool(Object*, int32_t, int32_t, int32_t, bool)>("NuvroEngine.Texture2D::ResizeWithFormatImpl(System.Int32,System.Int32,NuvroEngine.TextureFormat,System.Boolean)",
+                                                                  [this](Object* texture, int32_t width, int32_t height, int32_t, bool) {
+                                                                      textureStates[texture].width = width;
+                                                                      textureStates[texture].height = height;
+                                                                      return true;
+                                                                  });
+        fakes.Add<void(Object*, bool, bool)>("NuvroEngine.Texture2D::ApplyImpl(System.Boolean,System.Boolean)",
+                                             [this](Object* texture, bool, bool) { ++textureStates[texture].applies; });
+    }
+
+    // A fake engine object of the class, with its script constructor run and a name.
+    template<typename T>
+    ScriptRuntime::Ref<T> Make(const std::string& name = std::string())
+    {
+        ScriptRuntime::Ref<T> object = NuvroEngine::NewFakeEngineObject<T>();
+        if constexpr (requires { object->ctor(); })
+            object->ctor();
+        names[object.Get()] = name;
+        return object;
+    }
+    // A wrapper as the engine makes one for its own object: no script constructor.
+    template<typename T>
+    ScriptRuntime::Ref<T> MakeWrapper(const std::string& name = std::string())
+    {
+        ScriptRuntime::Ref<T> object = NuvroEngine::NewFakeEngineObject<T>();
+        names[object.Get()] = name;
+        return object;
+    }
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> MakeTexture(int32_t width, int32_t height, bool readable = true)
+    {
+        ScriptRuntime::Ref<NuvroEngine::Texture2D> texture = NuvroEngine::NewFakeEngineObject<NuvroEngine::Texture2D>();
+        textureStates[texture.Get()] = TextureState{width, height, readable, 0};
+        return texture;
+    }
+    int32_t PropertyId(const std::string& name) { return propertyIds.emplace(name, int32_t(propertyIds.size()) + 1).first->second; }
+
+    ScriptRuntime::FakeInternalCalls fakes;
+    NuvroEngine::TextCore::LowLevel::FakeFontEngineCalls fontEngine;
+    std::vector<std::string> log;
+    std::map<std::string, int32_t> propertyIds;
+    std::map<std::string, ObjectRef> shaders;
+    std::map<const Object*, const Object*> shaderOf;
+    std::map<std::pair<const Object*, int32_t>, float> floats;
+    std::map<std::pair<const Object*, int32_t>, const Object*> textures;
+    std::map<const Object*, int32_t> hideFlags;
+    std::map<const Object*, std::string> names;
+    std::set<const Object*> destroyed;
+    std::map<std::string, ObjectRef> resources;
+    int32_t resourceLoads = 0;
+    std::map<const Object*, std::string> texts;
+    std::map<const Object*, TextureState> textureStates;
+};
+} // namespace RichText

@@ -1,0 +1,151 @@
+// A dynamic font asset over the engine's own font engine (FreeType) with DejaVu Sans:
+// glyphs are rendered into a real atlas and the face's kerning gives pair records. The
+// rest of the engine (names, materials, texture sizes) is the fake asset world; only the
+// font engine calls and the atlas pixels are the engine's.
+
+#include "ScriptApi/RichText/Fonts/RichFontAsset.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Modules/TextCore/Bindings/TextCoreBindings.h"
+#include "Modules/TextCore/FontEngine.h"
+#include "Modules/TextCore/TextCoreTestSupport.h"
+#include "Modules/TextRendering/Font.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureTestFixture.h"
+#include "Runtime/Scripting/NovaManager.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/RichText/FakeRichAssetWorld.h"
+#include "ScriptApi/TextCoreModule/FontEngineCalls.h"
+
+namespace
+{
+using namespace RichText;
+using ScriptRuntime::Ref;
+
+class RichFontAssetFreeTypeTest : public TextureTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        TextureTest::RegisterTestClasses();
+        TextRendering::RegisterFontClass();
+        RegisterNovaManagerClass();
+    }
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        TextCore::FontEngine::ShutdownFontEngine();
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Rich text FreeType tests");
+        RegisterTextCoreInternalCalls();
+        m_Manager = NewObject<NovaManager>();
+        dynamic_array<core::string> assemblies(kMemTempAlloc);
+        assemblies.push_back(core::string("NuvroEngine.CoreModule.dll", kMemString));
+        assemblies.push_back(core::string("NuvroEngine.TextCoreModule.dll", kMemString));
+        dynamic_array<int32_t> flags(kMemTempAlloc);
+        flags.push_back(0);
+        flags.push_back(2);
+        m_Manager->SetAssemblies(assemblies, flags);
+        m_Manager->OpenAssemblies();
+        m_World = std::make_unique<FakeRichAssetWorld>();
+        // The engine's font engine, not the scripted one.
+        NuvroEngine::TextCore::LowLevel::FontEngineCalls::SetCurrent(nullptr);
+    }
+    void TearDown() override
+    {
+        m_Atlas->SetScriptWrapper(nullptr);
+        if (::Object* native = static_cast<::Object*>(Scripting::GetCachedPtr(m_Font.Get())))
+            native->SetScriptWrapper(nullptr);
+        m_Font = nullptr;
+        m_World.reset();
+        NuvroEngine::TextCore::LowLevel::FontEngine::ReleaseSharedArrays();
+        ::Object::DestroyPersistentAware(m_Manager);
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+        TextCore::FontEngine::ShutdownFontEngine();
+        TextureTest::TearDown();
+    }
+
+    // A dynamic asset on DejaVu Sans at 24 points, its 256 by 256 atlas the engine's own.
+    Ref<RichFontAsset> DejaVuAsset()
+    {
+        TextRendering::Font* font = Make<TextRendering::Font>();
+        font->GetFaceSource().fontData = TextCore::ReadSystemFont("DejaVuSans.ttf");
+        // A wrapper as the engine makes one: no script constructor, which would create a font of its own.
+        m_Font = Ref<NuvroEngine::Font>(static_cast<NuvroEngine::Font*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<NuvroEngine::Font>())));
+        Scripting::ConnectScriptingWrapper(m_Font.Get(), font);
+
+        m_Atlas = Make<Texture2D>();
+        EXPECT_TRUE(m_Atlas->InitializeStorage(256, 256, kTexFormatAlpha8, 0, 1, 1));
+        Ref<NuvroEngine::Texture2D> texture = ScriptRuntime::New<NuvroEngine::Texture2D>();
+        Scripting::ConnectScriptingWrapper(texture.Get(), m_Atlas);
+        m_World->textureStates[texture.Get()] = FakeRichAssetWorld::TextureState{256, 256, true, 0};
+
+        Ref<RichFontAsset> asset = m_World->Make<RichFontAsset>("DejaVu Sans");
+        asset->m_Version = System::String::New(RichFontAsset::kVersion);
+        asset->m_AtlasPopulationMode = kAtlasDynamic;
+        asset->m_SourceFontFile = m_Font;
+        asset->m_FaceInfo.m_PointSize = 24;
+        asset->m_AtlasWidth = 256;
+        asset->m_AtlasHeight = 256;
+        asset->m_AtlasPadding = 2;
+        asset->m_AtlasRenderMode = 4122;
+        asset->m_AtlasTextures = ScriptRuntime::NewArray<Ref<NuvroEngine::Texture2D>>(1);
+        (*asset->m_AtlasTextures)[0] = texture;
+        asset->m_FreeGlyphRects = ScriptRuntime::New<RichFontAsset::RectList>();
+        asset->m_FreeGlyphRects->Add({0, 0, 255, 255});
+        asset->m_UsedGlyphRects = ScriptRuntime::New<RichFontAsset::RectList>();
+        return asset;
+    }
+
+    std::unique_ptr<FakeRichAssetWorld> m_World;
+    Ref<NuvroEngine::Font> m_Font;
+    Texture2D* m_Atlas = nullptr;
+    NovaManager* m_Manager = nullptr;
+};
+
+TEST_F(RichFontAssetFreeTypeTest, AddingAVAVRendersTwoGlyphsAndFindsTheirPairs)
+{
+    Ref<RichFontAsset> asset = DejaVuAsset();
+    Ref<System::String> missing;
+    ASSERT_TRUE(asset->AddCharactersToAtlas(System::String::New("AVAV"), &missing));
+    EXPECT_EQ(0, missing->Length());
+    ASSERT_EQ(2, asset->m_CharacterTable->Count());
+    ASSERT_EQ(2, asset->m_GlyphTable->Count());
+    for (int32_t i = 0; i < asset->m_GlyphTable->Count(); ++i)
+    {
+        const NuvroEngine::TextCore::GlyphRect rect = (*asset->m_GlyphTable)[i]->glyphRect();
+        EXPECT_GT(rect.m_Width, 0) << i;
+        EXPECT_GT(rect.m_Height, 0) << i;
+        EXPECT_LE(rect.m_X + rect.m_Width, 256);
+        EXPECT_LE(rect.m_Y + rect.m_Height, 256);
+        EXPECT_GT((*asset->m_GlyphTable)[i]->metrics().m_HorizontalAdvance, 0.0f);
+    }
+    EXPECT_EQ(2, asset->m_UsedGlyphRects->Count());
+
+    // DejaVu Sans kerns A and V: the refresh after one more character finds their pairs.
+    Ref<RichCharacterEntry> entry;
+    ASSERT_TRUE(asset->AddDynamicCharacter('W', &entry));
+    const uint32_t a = (*asset->m_CharacterTable)[0]->glyphIndex();
+    const uint32_t v = (*asset->m_CharacterTable)[1]->glyphIndex();
+    Ref<RichGlyphPairAdjustmentRecord> record;
+    ASSERT_TRUE(asset->m_FontFeatureTable->m_PairRecordLookup->TryGetValue(RichGlyphPairKey::FromIndices(a, v).m_Key, &record));
+    EXPECT_LT(record->m_FirstAdjustmentRecord.m_GlyphValueRecord.m_XAdvance, 0.0f);
+    EXPECT_EQ(asset->m_FontFeatureTable->m_PairRecords->Count(), asset->m_FontFeatureTable->m_PairRecordLookup->Count());
+
+    // The atlas holds the glyphs' pixels.
+    uint64_t size = 0;
+    const uint8_t* pixels = m_Atlas->GetRawTextureBytes(size);
+    int32_t covered = 0;
+    for (uint64_t i = 0; i < size; ++i)
+        covered += pixels[i] != 0;
+    EXPECT_GT(covered, 0);
+}
+} // namespace
