@@ -282,13 +282,13 @@ void PreloadManager::Stop()
     m_Thread.WaitForExit(false);
     m_WorkSemaphore.Reset();
 
-    dynamic_array<PreloadManagerOperation*> dropped(kMemTempAlloc);
-    {
+    // Moving the queue out leaves it empty under its own label for what is queued after the stop.
+    const dynamic_array<PreloadManagerOperation*> dropped = [this] {
         Mutex::AutoLock lock(m_QueueMutex);
-        dropped.swap(m_Pending);
-        m_QueuedOperations.fetch_sub(dropped.size(), std::memory_order_release);
+        m_QueuedOperations.fetch_sub(m_Pending.size(), std::memory_order_release);
         m_ScriptDomain = nullptr;
-    }
+        return dynamic_array<PreloadManagerOperation*>(std::move(m_Pending));
+    }();
     for (PreloadManagerOperation* operation : dropped)
     {
         operation->CancelCompletionCallback();

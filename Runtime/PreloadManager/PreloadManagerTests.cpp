@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Memory/AllocationCounters.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 
 namespace
@@ -364,7 +365,13 @@ TEST_F(PreloadManagerTest, TheThreadStartsAgainAfterAStop)
     m_Manager->CompleteAll();
     m_Manager->Stop();
     TestOperation* second = Queue("second");
-    m_Manager->AddToQueue(second);
+    {
+        // The queue emptied by the stop grows again under its own label: temporary memory
+        // belongs to the thread and the moment that took it.
+        AllocationCountScope counts;
+        m_Manager->AddToQueue(second);
+        EXPECT_EQ(counts.Count(kMemTempAlloc), 0u);
+    }
     m_Manager->CompleteAll();
     EXPECT_TRUE(second->IsDone());
 }

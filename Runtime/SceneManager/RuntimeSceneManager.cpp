@@ -533,8 +533,7 @@ void RuntimeSceneManager::UnloadSceneContent(RuntimeScene* scene, bool destroyOw
 
 void RuntimeSceneManager::UnloadAllScenes()
 {
-    dynamic_array<RuntimeScene*> loading(kMemTempAlloc);
-    loading.swap(m_ScenesBeingLoaded);
+    const dynamic_array<RuntimeScene*> loading(std::move(m_ScenesBeingLoaded));
     for (RuntimeScene* scene : loading)
     {
         UnloadSceneContent(scene, false);

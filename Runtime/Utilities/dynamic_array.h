@@ -89,7 +89,9 @@ public:
     }
     dynamic_array(const dynamic_array& other) : Base(other.m_label) { assign(other.begin(), other.end()); }
     dynamic_array(const dynamic_array& other, MemLabelId label) : Base(label) { assign(other.begin(), other.end()); }
-    // The storage moves together with the label it was taken under.
+    // The storage moves together with the label it was taken under; the source is left
+    // empty under its own label, so taking a member's elements this way keeps the member's
+    // later growth under the member's label.
     dynamic_array(dynamic_array&& other) noexcept : Base(other.m_label) { Base::swap(other); }
     ~dynamic_array() { clear_dealloc(); }
 

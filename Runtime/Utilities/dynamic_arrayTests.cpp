@@ -171,6 +171,7 @@ TEST(DynamicArrayTests, SwapCopyAndMoveCarryLabels)
     dynamic_array<int> moved(std::move(second));
     EXPECT_EQ(Contents(moved), (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(second.empty());
+    EXPECT_EQ(second.get_memory_label(), kMemDynamicArray) << "the emptied source keeps its own label";
     dynamic_array<int> target(kMemManager);
     target = std::move(moved);
     EXPECT_EQ(target.get_memory_label(), kMemDynamicArray) << "the storage keeps the label it was taken under";
