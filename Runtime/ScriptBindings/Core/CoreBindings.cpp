@@ -22,7 +22,7 @@
 #include "Runtime/ScriptBindings/Core/MathfBindings.h"
 #include "Runtime/ScriptBindings/Core/SpriteBindings.h"
 #include "Runtime/ScriptBindings/Core/TimeBindings.h"
-#include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/ScriptingLists.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 
@@ -173,35 +173,19 @@ void PropertyNameUtils_PropertyNameFromString_Injected(ScriptingStringPtr text, 
     *result = static_cast<int32_t>(static_cast<uint32_t>(checksum));
 }
 
-// NoAllocHelpers, over the class library's list layout: the item array at +16, the
-// count at +24.
-ScriptRuntime::ArrayObject* ListItems(ScriptingObjectPtr list)
-{
-    return *reinterpret_cast<ScriptRuntime::ArrayObject**>(reinterpret_cast<char*>(list) + 16);
-}
-
-int32_t& ListCount(ScriptingObjectPtr list)
-{
-    return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(list) + 24);
-}
-
 void NoAllocHelpers_Internal_ResizeList(ScriptingObjectPtr list, int32_t size)
 {
-    if (list == nullptr || Scripting::GetListItemsField(Scripting::GetObjectClass(list)) == nullptr)
+    if (!Scripting::IsScriptingList(list))
         Scripting::RaiseException(Scripting::CreateNullReferenceException());
-    ScriptRuntime::ArrayObject* items = ListItems(list);
-    const int32_t capacity = items != nullptr ? items->Length() : 0;
     // A count beyond the items would let the list read past its array.
-    if (size < 0 || size > capacity)
+    if (size < 0 || size > Scripting::GetArrayLength(Scripting::GetListItems(list)))
         ScriptRuntime::RaiseArgumentOutOfRange("size");
-    ListCount(list) = size;
+    Scripting::SetListCount(list, size);
 }
 
 ScriptObjectRef NoAllocHelpers_ExtractArrayFromList(ScriptingObjectPtr list)
 {
-    if (list == nullptr || Scripting::GetListItemsField(Scripting::GetObjectClass(list)) == nullptr)
-        return ScriptObjectRef();
-    return ScriptObjectRef(ListItems(list));
+    return ScriptObjectRef(Scripting::GetListItems(list));
 }
 
 // Analytics

@@ -1,0 +1,139 @@
+#pragma once
+// The script faces of the canvas system: canvases with the values a nested canvas takes
+// from its root or its sorting root, canvas groups, canvas renderers that hold what an
+// interface element draws, pixel snapping and the rectangle hit test. Every member
+// forwards to one engine call.
+
+#include <cstdint>
+
+#include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+
+namespace NuvroEngine
+{
+class Camera;
+class Material;
+class Mesh;
+class RectTransform;
+class Texture;
+
+enum class RenderMode : int32_t
+{
+    ScreenSpaceOverlay = 0,
+    ScreenSpaceCamera = 1,
+    WorldSpace = 2,
+};
+
+enum class AdditionalCanvasShaderChannels : int32_t
+{
+    None = 0,
+    TexCoord1 = 1,
+    TexCoord2 = 2,
+    TexCoord3 = 4,
+    Normal = 8,
+    Tangent = 16,
+};
+
+class Canvas : public Behaviour
+{
+public:
+    RenderMode renderMode();
+    bool isRootCanvas();
+    Rect pixelRect();
+    float scaleFactor();
+    void set_scaleFactor(float value);
+    float referencePixelsPerUnit();
+    void set_referencePixelsPerUnit(float value);
+    bool pixelPerfect();
+    int32_t renderOrder();
+    bool overrideSorting();
+    void set_overrideSorting(bool value);
+    int32_t sortingOrder();
+    void set_sortingOrder(int32_t value);
+    int32_t targetDisplay();
+    int32_t sortingLayerID();
+    void set_sortingLayerID(int32_t value);
+    AdditionalCanvasShaderChannels additionalShaderChannels();
+    void set_additionalShaderChannels(AdditionalCanvasShaderChannels value);
+    Ref<Canvas> rootCanvas();
+    Ref<Camera> worldCamera();
+    static Ref<Material> GetDefaultCanvasMaterial();
+    static Ref<Material> GetETC1SupportedCanvasMaterial();
+};
+
+class CanvasGroup : public Behaviour
+{
+public:
+    float alpha();
+    // Clamped to 0..1 by the engine.
+    void set_alpha(float value);
+    bool interactable();
+    bool blocksRaycasts();
+    bool ignoreParentGroups();
+};
+
+class CanvasRenderer : public Component
+{
+public:
+    void set_hasPopInstruction(bool value);
+    int32_t materialCount();
+    void set_materialCount(int32_t value);
+    void set_popMaterialCount(int32_t value);
+    // -1 while the renderer is not part of a built canvas.
+    int32_t absoluteDepth();
+    bool hasMoved();
+    bool cull();
+    void set_cull(bool value);
+    void SetColor(Color color);
+    Color GetColor();
+    float GetAlpha() { return GetColor().a; }
+    void SetAlpha(float alpha);
+    void EnableRectClipping(Rect rect);
+    void DisableRectClipping();
+    // An index outside the slots logs "Failed setting material. Index is out of bounds.".
+    void SetMaterial(Material* material, int32_t index);
+    void SetPopMaterial(Material* material, int32_t index);
+    // Null for an index outside the slots.
+    Ref<Material> GetMaterial(int32_t index);
+    Ref<Material> GetMaterial() { return GetMaterial(0); }
+    void SetTexture(Texture* texture);
+    void SetAlphaTexture(Texture* texture);
+    void SetMesh(Mesh* mesh);
+    void Clear();
+
+    // The vertex-stream conversions over script lists (List<UIVertex>, List<Vector3>,
+    // List<Color32>, List<Vector2>, List<Vector4>, List<int>), filled in place.
+    static void SplitIndicesStreamsInternal(ScriptRuntime::Object* vertices, ScriptRuntime::Object* indices);
+    static void SplitUIVertexStreamsInternal(ScriptRuntime::Object* vertices, ScriptRuntime::Object* positions, ScriptRuntime::Object* colors,
+                                             ScriptRuntime::Object* uv0S, ScriptRuntime::Object* uv1S, ScriptRuntime::Object* uv2S,
+                                             ScriptRuntime::Object* uv3S, ScriptRuntime::Object* normals, ScriptRuntime::Object* tangents);
+    static void CreateUIVertexStreamInternal(ScriptRuntime::Object* vertices, ScriptRuntime::Object* positions, ScriptRuntime::Object* colors,
+                                             ScriptRuntime::Object* uv0S, ScriptRuntime::Object* uv1S, ScriptRuntime::Object* uv2S,
+                                             ScriptRuntime::Object* uv3S, ScriptRuntime::Object* normals, ScriptRuntime::Object* tangents,
+                                             ScriptRuntime::Object* indices);
+};
+
+class RectTransformUtility : public ScriptRuntime::Object
+{
+public:
+    // The point snapped to whole pixels of a pixel-perfect screen-space canvas, else unchanged.
+    static Vector2 PixelAdjustPoint(Vector2 point, Transform* elementTransform, Canvas* canvas);
+    static Rect PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas);
+    static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* camera);
+    static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint) { return RectangleContainsScreenPoint(rect, screenPoint, nullptr); }
+};
+
+// Markers of the interface system's profiler; they record nothing in this player.
+class UISystemProfilerApi : public ScriptRuntime::Object
+{
+public:
+    enum class SampleType : int32_t
+    {
+        Layout = 0,
+        Render = 1,
+    };
+    static void BeginSample(SampleType type);
+    static void EndSample(SampleType type);
+    static void AddMarker(Ref<System::String> name, Object* obj);
+};
+} // namespace NuvroEngine

@@ -1,0 +1,184 @@
+// The script canvas classes over the engine's canvas calls: inherited canvas values read and
+// set through a nested canvas, canvas groups, canvas renderer state and its errors, the
+// rect transform helpers and calls whose component is gone or of another type.
+
+#include "ScriptApi/UIModule/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Modules/UI/Bindings/UIBindings.h"
+#include "Modules/UI/UITestFixture.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace
+{
+namespace Script = NuvroEngine;
+using ScriptRuntime::Ref;
+
+class CanvasScriptTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        Scripting::InstallRuntimeHooks();
+        ScriptRuntime::InitializeDomain("Canvas script tests");
+        RegisterUIInternalCalls();
+    }
+    void TearDown() override
+    {
+        m_Wrappers.clear();
+        ScriptRuntime::Shutdown();
+        Scripting::RemoveRuntimeHooks();
+        UITest::TearDown();
+    }
+    template<typename Wrapper>
+    Wrapper* ScriptOf(::Object* native)
+    {
+        // The wrapper alone, as the engine makes one for an object it already has.
+        Ref<Wrapper> wrapper(static_cast<Wrapper*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<Wrapper>())));
+        Scripting::ConnectScriptingWrapper(wrapper.Get(), native);
+        m_Wrappers.push_back(Ref<ScriptRuntime::Object>(wrapper.Get()));
+        return wrapper.Get();
+    }
+    // A game object standing in for a material: a slot holds any object.
+    Script::Material* MaterialLike(const char* name)
+    {
+        return reinterpret_cast<Script::Material*>(ScriptOf<Script::GameObject>(MakeGameObject(name)));
+    }
+    std::vector<Ref<ScriptRuntime::Object>> m_Wrappers;
+};
+
+TEST_F(CanvasScriptTest, ANestedCanvasReadsAndSetsItsRootsValuesAndSortsOnlyWhenItOverrides)
+{
+    UI::Canvas* root = MakeCanvas("root", UI::kScreenSpaceCamera);
+    UI::Canvas* nested = MakeCanvas("nested", UI::kScreenSpaceCamera, root->GetGameObject());
+    Script::Canvas* rootScript = ScriptOf<Script::Canvas>(root);
+    Script::Canvas* nestedScript = ScriptOf<Script::Canvas>(nested);
+
+    EXPECT_FALSE(nestedScript->isRootCanvas());
+    EXPECT_EQ(nestedScript->rootCanvas().Get(), rootScript);
+    EXPECT_EQ(nestedScript->renderMode(), Script::RenderMode::ScreenSpaceOverlay) << "a camera-mode root without a camera";
+    EXPECT_EQ(nestedScript->worldCamera().Get(), nullptr);
+
+    nestedScript->set_scaleFactor(0.0f);
+    EXPECT_FLOAT_EQ(root->GetScaleFactor(), 0.0001f);
+    EXPECT_FLOAT_EQ(rootScript->scaleFactor(), 0.0001f);
+    nestedScript->set_scaleFactor(2.0f);
+    EXPECT_FLOAT_EQ(rootScript->scaleFactor(), 2.0f);
+
+    rootScript->set_sortingOrder(40000);
+    EXPECT_EQ(rootScript->sortingOrder(), -25536);
+    nestedScript->set_sortingOrder(7);
+    EXPECT_EQ(nestedScript->sortingOrder(), -25536) << "a nested canvas without its own sorting keeps its root's order";
+    nestedScript->set_overrideSorting(true);
+    nestedScript->set_sortingOrder(7);
+    EXPECT_TRUE(nestedScript->overrideSorting());
+    EXPECT_EQ(nestedScript->sortingOrder(), 7);
+
+    root->SetRenderMode(UI::kWorldSpace);
+    rootScript->set_sortingLayerID(12345);
+    EXPECT_EQ(rootScript->sortingLayerID(), 0) << "a layer the tag manager does not know";
+
+    nestedScript->set_additionalShaderChannels(Script::AdditionalCanvasShaderChannels::Normal);
+    EXPECT_EQ(nested->GetAdditionalShaderChannels(), UI::kCanvasShaderChannelNormal);
+    const Script::Rect pixels = rootScript->pixelRect();
+    EXPECT_EQ(pixels.width, 800.0f);
+    EXPECT_EQ(pixels.height, 600.0f);
+}
+
+TEST_F(CanvasScriptTest, AGroupClampsItsAlphaAndARendererKeepsItsColourClipAndMaterialSlots)
+{
+    UI::Canvas* canvas = MakeCanvas("canvas");
+    UI::CanvasGroup* group = Add<UI::CanvasGroup>(canvas->GetGameObject());
+    Script::CanvasGroup* groupScript = ScriptOf<Script::CanvasGroup>(group);
+    struct Case
+    {
+        float set;
+        float read;
+    };
+    for (const Case& c : {Case{2.0f, 1.0f}, Case{-1.0f, 0.0f}, Case{0.25f, 0.25f}})
+    {
+        groupScript->set_alpha(c.set);
+        EXPECT_EQ(groupScript->alpha(), c.read) << c.set;
+    }
+    EXPECT_TRUE(groupScript->interactable());
+    EXPECT_TRUE(groupScript->blocksRaycasts());
+    EXPECT_FALSE(groupScript->ignoreParentGroups());
+
+    UI::CanvasRenderer* renderer = MakeRenderer("element", canvas->GetGameObject());
+    Script::CanvasRenderer* script = ScriptOf<Script::CanvasRenderer>(renderer);
+    EXPECT_EQ(script->absoluteDepth(), -1) << "before the canvas is built";
+    script->SetColor(Script::Color{0.5f, 0.25f, 1.0f, 0.75f});
+    const Script::Color color = script->GetColor();
+    EXPECT_EQ(color.r, 0.5f);
+    EXPECT_EQ(color.g, 0.25f);
+    EXPECT_EQ(color.a, 0.75f);
+    script->SetAlpha(0.5f);
+    EXPECT_EQ(renderer->GetColor().a, 0.5f);
+    EXPECT_EQ(renderer->GetColor().b, 1.0f);
+
+    script->EnableRectClipping(Script::Rect{1, 2, 30, 40});
+    EXPECT_TRUE(renderer->HasRectClipping());
+    EXPECT_EQ(renderer->GetClipRect(), Rectf(1, 2, 30, 40));
+    script->DisableRectClipping();
+    EXPECT_FALSE(renderer->HasRectClipping());
+
+    script->set_materialCount(2);
+    Script::Material* first = MaterialLike("first");
+    script->SetMaterial(first, 1);
+    {
+        LogCapture log;
+        script->SetMaterial(first, -1);
+        script->SetPopMaterial(first, 0);
+        EXPECT_EQ(log.Count("Failed setting material. Index is out of bounds."), 2);
+    }
+    EXPECT_EQ(script->GetMaterial(-1).Get(), nullptr);
+    EXPECT_EQ(script->GetMaterial(0).Get(), nullptr);
+    EXPECT_EQ(static_cast<ScriptRuntime::Object*>(script->GetMaterial(1).Get()), static_cast<ScriptRuntime::Object*>(first));
+    EXPECT_EQ(script->materialCount(), 2);
+
+    script->Clear();
+    const Script::Color cleared = script->GetColor();
+    EXPECT_EQ(cleared.r, 1.0f);
+    EXPECT_EQ(cleared.a, 1.0f);
+    EXPECT_EQ(script->materialCount(), 0);
+    script->set_cull(true);
+    EXPECT_TRUE(script->cull());
+}
+
+TEST_F(CanvasScriptTest, TheRectHelpersAnswerMissingObjectsAndCallsWithoutTheirComponentRaise)
+{
+    UI::Canvas* canvas = MakeCanvas("canvas");
+    GameObject* element = MakeUIObject("element", canvas->GetGameObject());
+    element->Activate();
+    RectOf(element)->SetSizeDelta(Vector2f(100, 50));
+    Script::RectTransform* rect = ScriptOf<Script::RectTransform>(RectOf(element));
+
+    EXPECT_FALSE(Script::RectTransformUtility::RectangleContainsScreenPoint(nullptr, Script::Vector2{0, 0}));
+    EXPECT_TRUE(Script::RectTransformUtility::RectangleContainsScreenPoint(rect, Script::Vector2{0, 0}));
+    EXPECT_FALSE(Script::RectTransformUtility::RectangleContainsScreenPoint(rect, Script::Vector2{60, 0}));
+    const Script::Rect none = Script::RectTransformUtility::PixelAdjustRect(nullptr, nullptr);
+    EXPECT_EQ(none.width, 0.0f);
+    const Script::Vector2 point = Script::RectTransformUtility::PixelAdjustPoint(Script::Vector2{1.4f, 2.6f}, nullptr, nullptr);
+    EXPECT_EQ(point.x, 1.4f) << "unchanged without a canvas";
+
+    // A wrapper whose object is gone holds no native pointer.
+    Script::CanvasRenderer* script = ScriptOf<Script::CanvasRenderer>(nullptr);
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { script->Clear(); }), "System.NullReferenceException");
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { (void)script->GetColor(); }), "System.NullReferenceException");
+    Script::Canvas* wrongType = reinterpret_cast<Script::Canvas*>(ScriptOf<Script::CanvasGroup>(Add<UI::CanvasGroup>(canvas->GetGameObject())));
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { (void)wrongType->scaleFactor(); }), "System.NullReferenceException");
+}
+} // namespace
