@@ -119,12 +119,15 @@ core::string SimpleMediaAttributes::GetAudioLanguage(uint16_t track) const
     return track < m_AudioTracks.size() ? m_AudioTracks[track].language : core::string();
 }
 
-void TimingAverage::Add(float sample)
+void TimingAverage::AddTimingSample(float sample)
 {
     float average = m_Average.load(std::memory_order_relaxed);
-    while (!m_Average.compare_exchange_weak(average, average * m_Factor + sample * (1.0f - m_Factor), std::memory_order_relaxed))
+    float next = 0.0f;
+    do
     {
-    }
+        const float base = average == 0.0f ? sample : average;
+        next = sample * m_Factor + base * (1.0f - m_Factor);
+    } while (!m_Average.compare_exchange_weak(average, next, std::memory_order_relaxed));
 }
 
 bool VideoMedia::SeekToFrameAndDecode(int64_t frame, ImageReference& image)

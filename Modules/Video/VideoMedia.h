@@ -20,6 +20,9 @@ enum VideoMediaKind : int32_t
     kVideoMediaKindWebM = 4,
 };
 
+// The latest time a clip that does not loop reports: just before its duration.
+inline constexpr double kVideoLatestBeforeEnd = 2.220446049250313e-16;
+
 enum VideoOutputMode : int32_t
 {
     kVideoOutputPlain = 0,
@@ -144,11 +147,12 @@ struct VideoFrameInfo
     double time = 0.0;
 };
 
-// An average that follows new samples by (1 - factor).
+// An average of timing samples: the first sample is taken whole, each later one weighs
+// `factor` against the average so far. Updated from jobs, read from the main thread.
 class TimingAverage
 {
 public:
-    void Add(float sample);
+    void AddTimingSample(float sample);
     float Get() const { return m_Average.load(std::memory_order_relaxed); }
 
 private:

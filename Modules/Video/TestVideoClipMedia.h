@@ -1,0 +1,81 @@
+#pragma once
+// Test support: a media of `frames` frames at `frameRate` whose frames are numbered in
+// their first pixel's red byte (RGBA) or luma (YUV); it counts rewinds and can hold one
+// audio track whose decoded samples the test sets.
+
+#include <cstring>
+
+#include "Modules/Video/VideoMedia.h"
+#include "Runtime/Graphics/Image.h"
+
+class TestVideoClipMedia : public VideoClipMedia
+{
+public:
+    TestVideoClipMedia(int64_t frames, double frameRate) : m_Frames(frames), m_Rate(frameRate)
+    {
+        m_Attributes.SetSize(4, 4);
+        m_Attributes.SetFrameRate(static_cast<float>(frameRate));
+        m_Attributes.SetFrameCount(static_cast<uint64_t>(frames));
+    }
+
+    const MediaAttributes& GetAttributes() const override { return m_Attributes; }
+    void EnableAudioTrack(uint16_t, bool) override {}
+    bool ReadAudio(uint16_t track, dynamic_array<float>& samples) override
+    {
+        if (track != 0)
+            return false;
+        samples.swap(audio);
+        audio.clear();
+        return true;
+    }
+    bool Seek(double time, double) override
+    {
+        m_Next = TimeToFrame(time);
+        return true;
+    }
+    int64_t GetFrameCount() const override { return m_Frames; }
+    core::string GetPath() const override { return core::string("test"); }
+    bool Close() override { return true; }
+    bool DecodeFrameRGBA(ImageReference& image, VideoFrameInfo& info) override
+    {
+        if (m_Next >= m_Frames)
+            return false;
+        image.GetImageData()[0] = static_cast<uint8_t>(m_Next);
+        return Next(info);
+    }
+    bool DecodeFrameYUV(ImageReference* y, ImageReference*, ImageReference*, VideoFrameInfo& info) override
+    {
+        if (m_Next >= m_Frames)
+            return false;
+        y->GetImageData()[0] = static_cast<uint8_t>(m_Next);
+        return Next(info);
+    }
+    bool Rewind() override
+    {
+        m_Next = 0;
+        ++rewinds;
+        return true;
+    }
+
+    int rewinds = 0;
+    dynamic_array<float> audio{kMemVideo};
+    int decodes = 0;
+
+protected:
+    double GetMediaFrameRate() const override { return m_Rate; }
+
+private:
+    bool Next(VideoFrameInfo& info)
+    {
+        info.index = m_Next;
+        info.time = FrameToTime(m_Next);
+        ++m_Next;
+        ++decodes;
+        return true;
+    }
+
+    int64_t m_Frames;
+    double m_Rate;
+    int64_t m_Next = 0;
+    SimpleMediaAttributes m_Attributes;
+};
