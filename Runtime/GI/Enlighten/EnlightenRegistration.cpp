@@ -1,11 +1,12 @@
 // What the realtime GI front end adds to the engine: once the engine is initialised, its
 // manager (the engine's IEnlighten and the lights' realtime GI runtime) with the kit's
 // allocator, the player-loop step "PostLateUpdate/EnlightenRuntimeUpdate" and the choice
-// of the irradiance format once the graphics caps are known; all of it leaves again after
-// the objects are cleaned up at shutdown.
+// of the irradiance format once the graphics caps are known, and the debug overlay; all
+// of it leaves again after the objects are cleaned up at shutdown.
 
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeServices.h"
+#include "Runtime/GI/Enlighten/RealtimeGIDebugOverlay.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -22,12 +23,14 @@ void StopRealtimeGI()
 {
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateEnlightenRuntimeUpdate, nullptr);
     GetGlobalCallbacks().didInitialiseGraphicsCaps.Unregister(&ChooseRealtimeGIOutputFormat);
+    RealtimeGIDebugOverlay::Destroy();
     StopEnlightenRuntimeModule();
 }
 
 void StartRealtimeGI()
 {
     StartEnlightenRuntimeModule(GetEngineEnlightenRuntimeServices());
+    RealtimeGIDebugOverlay::Create();
     GetGlobalCallbacks().afterCleanupObjects.Unregister(&StopRealtimeGI);
     GetGlobalCallbacks().afterCleanupObjects.Register(&StopRealtimeGI);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateEnlightenRuntimeUpdate, &UpdateRealtimeGI);

@@ -30,6 +30,7 @@ class GIMetaPass;
 class LightProbes;
 class Texture2D;
 struct ProbeSetLookupEntry;
+struct ColorRGBA32;
 struct SharedLightData;
 
 // Engine texture formats of the realtime outputs: [0] irradiance (RGB9e5, 22, where the
@@ -146,6 +147,11 @@ public:
     bool GetInputWorkspace(const Hash128& dataHash, const Enlighten::InputWorkspace*& out);
     Texture2D* GetOutputTexture(const Hash128& dataHash, int32_t textureIndex);
     Hash128 GetGITextureKey(const Geo::GeoGuid& system, int32_t type) const;
+    // Views of a system's data (named by its kit GUID) as textures of a GI texture type.
+    bool GetGITextureSize(const Hash128& systemHash, int32_t type, int32_t& width, int32_t& height);
+    bool CopyGITextureData(const Hash128& systemHash, int32_t type, uint32_t* destination, size_t texelCount);
+    Texture2D* CreateGITexture(const Hash128& systemHash, int32_t type);
+    EnlightenRuntimeServices& GetServices() { return m_Services; }
     bool IsSystemRegistered(const Hash128& dataHash);
     bool IsProbeSetRegistered(const Hash128& dataHash);
 
@@ -186,6 +192,8 @@ private:
     void FlushKit();
     bool SetInstanceEmissive(const Hash128& instanceHash, RadiosityData* record, const ColorRGBAf& color);
     void SendLight(const GILightRecord200& record);
+    bool CopyTerrainChunks(const EnlightenSceneMapping& mapping, const Hash128& systemHash, int32_t type, int32_t width, int32_t height, int32_t chunksX,
+                           int32_t chunksY, ColorRGBA32* out);
 
     EnlightenRuntimeServices& m_Services;
     GIMetaPass* m_MetaPass = nullptr;

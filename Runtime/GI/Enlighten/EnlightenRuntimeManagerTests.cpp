@@ -6,14 +6,10 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Utilities/GUID.h"
 
+using namespace gi_fixture;
+
 namespace
 {
-const Hash128 kGuidA = EnlightenRuntimeTest::MakeHash(0x1000, 0xA);
-const Hash128 kGuidB = EnlightenRuntimeTest::MakeHash(0x2000, 0xB);
-const Hash128 kDataA = EnlightenRuntimeTest::MakeHash(0xDA7A, 0x1);
-const Hash128 kDataB = EnlightenRuntimeTest::MakeHash(0xDA7A, 0x2);
-const Hash128 kAtlas = EnlightenRuntimeTest::MakeHash(0xA71A5, 0x5);
-constexpr const char* kFolder = "gi:/Levels/GI/Forest";
 
 class EnlightenRuntimeManagerTest : public EnlightenRuntimeTest
 {

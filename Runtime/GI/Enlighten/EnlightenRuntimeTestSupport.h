@@ -106,3 +106,15 @@ protected:
     TestEnlightenRuntimeServices m_Services;
     std::unique_ptr<EnlightenRuntimeManager> m_Manager;
 };
+
+// The systems most tests use: two kit GUIDs with their data hashes, one atlas and the
+// scene folder their files are written to.
+namespace gi_fixture
+{
+inline const Hash128 kGuidA = EnlightenRuntimeTest::MakeHash(0x1000, 0xA);
+inline const Hash128 kGuidB = EnlightenRuntimeTest::MakeHash(0x2000, 0xB);
+inline const Hash128 kDataA = EnlightenRuntimeTest::MakeHash(0xDA7A, 0x1);
+inline const Hash128 kDataB = EnlightenRuntimeTest::MakeHash(0xDA7A, 0x2);
+inline const Hash128 kAtlas = EnlightenRuntimeTest::MakeHash(0xA71A5, 0x5);
+inline constexpr const char* kFolder = "gi:/Levels/GI/Forest";
+}
