@@ -1,11 +1,40 @@
 #pragma once
-// Collision: particles bounce off planes or the world, lose energy and die on impact.
+// Collision: particles bounce off up to six planes or the physics world, lose part of
+// their lifetime per hit and die when too slow or too fast. A hit mirrors the particle's
+// motion about the contact plane: (1 - dampen) scales the mirrored motion and its normal
+// part keeps the fraction bounce.
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Random.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Transform;
+
+// A plane of one update: points x with dot(normal, x) + distance = 0, in simulation space.
+struct CollisionPlane
+{
+    Vector3f normal;
+    float distance;
+    int32_t instanceID;
+};
+
+// One particle's contact, in simulation space.
+struct CollisionHit
+{
+    uint32_t particleIndex;
+    Vector3f origin;
+    Vector3f direction;
+    Vector3f normal;
+    Vector3f point;
+    int32_t colliderInstanceID;
+    int32_t bodyInstanceID;
+};
 
 class CollisionModule : public ParticleSystemModule
 {
@@ -15,33 +44,70 @@ public:
         kTypePlanes = 0,
         kTypeWorld = 1,
     };
+    enum Mode : int32_t
+    {
+        kMode3D = 0,
+        kMode2D = 1,
+    };
     enum Quality : int32_t
     {
         kQualityHigh = 0,
         kQualityMedium = 1,
         kQualityLow = 2,
     };
+    static constexpr int kMaxPlanes = 6;
+
+    // What a range's hits need of their system.
+    struct HitContext
+    {
+        float timeStep;
+        bool worldSpace;
+        Matrix4x4f localToWorld;
+        // Fires the collision sub-emitters of a hit particle at its normalized age.
+        void (*fireSubEmitters)(void* context, size_t particle, float age);
+        void* context;
+    };
 
     explicit CollisionModule(MemLabelId label = kMemParticles);
     void Reset() override;
+    // Version 3; older records convert their constant curves and the radius of world
+    // collision in 3D.
     template<typename Fields>
     void TransferFields(Fields& fields);
-    // One step of length step over the particles [first, end) of an update.
-    void UpdateStep(const ParticleStepContext& context, size_t first, size_t end, float step) const;
+    // Every lane from the system's seed, lane k from seed + 367 k.
+    void SeedRandom(uint32_t seed) { random.SetSeed(seed); }
 
+    // Main thread: the live planes of an update in simulation space, in order.
+    void PreparePlanes(dynamic_array<CollisionPlane>& planes, bool worldSpace, const Matrix4x4f& worldToLocal) const;
+    // The first plane each particle of [first, end) touches.
+    void FindPlaneHits(const CollisionPlane* planes, size_t planeCount, const ParticleSystemParticles& particles, size_t first, size_t end,
+                       dynamic_array<CollisionHit>& hits) const;
+    // Mirrors the hit particles, takes their lifetime, kills, fires sub-emitters and
+    // records events; hits of the cached world queries are first moved onto this step's travel.
+    void ApplyHits(const CollisionHit* hits, size_t count, bool cachedHits, ParticleSystemParticles& particles, const HitContext& context);
+    // The planes' hits over [first, end) applied.
+    void UpdatePlanes(const CollisionPlane* planes, size_t planeCount, ParticleSystemParticles& particles, size_t first, size_t end,
+                      const HitContext& context);
+
+    int32_t type = kTypePlanes;
+    int32_t collisionMode = kMode3D;
+    float colliderForce = 0.0f;
+    bool multiplyColliderForceByCollisionAngle = true;
+    bool multiplyColliderForceByParticleSpeed = false;
+    bool multiplyColliderForceByParticleSize = false;
     MinMaxCurve m_Dampen;
     MinMaxCurve m_Bounce;
     MinMaxCurve m_EnergyLossOnCollision;
-    void* planeCache[4] = {nullptr, nullptr, nullptr, nullptr};
-    int32_t cachedPlaneCount = 0;
-    int32_t cachedColliderCount = 0;
-    RandomGenerator4 random;
-    int32_t type = kTypePlanes;
-    int32_t quality = kQualityHigh;
     float minKillSpeed = 0.0f;
     float maxKillSpeed = 10000.0f;
     float radiusScale = 1.0f;
-    float colliderForce = 0.0f;
     bool collidesWithDynamic = true;
+    int32_t maxCollisionShapes = 256;
+    bool interiorCollisions = false;
+    uint32_t collidesWith = 0xFFFFFFFFu;
+    int32_t quality = kQualityHigh;
+    float voxelSize = 0.5f;
     bool collisionMessages = false;
+    PPtr<Transform> planes[kMaxPlanes];
+    RandomGenerator4 random;
 };

@@ -23,50 +23,12 @@ void ColorBySpeedModule::Reset()
     enabled = false;
 }
 
-CollisionModule::CollisionModule(MemLabelId label)
-    : ParticleSystemModule(false), m_Dampen(label), m_Bounce(label), m_EnergyLossOnCollision(label)
-{
-    // Every lane starts at the seed-0 state.
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        const RandomGenerator seedZero(0);
-        const RandomGenerator::State state = seedZero.GetState();
-        random.m_Words[lane] = state.x;
-        random.m_Words[4 + lane] = state.y;
-        random.m_Words[8 + lane] = state.z;
-        random.m_Words[12 + lane] = state.w;
-    }
-    Reset();
-}
-void CollisionModule::Reset()
-{
-    enabled = false;
-}
-
 TrailModule::TrailModule(MemLabelId label)
     : ParticleSystemModule(false), lifetime(label), colorOverLifetime(label), widthOverTrail(label), colorOverTrail(label)
 {
     Reset();
 }
 void TrailModule::Reset()
-{
-    enabled = false;
-}
-
-TriggerModule::TriggerModule(MemLabelId) : ParticleSystemModule(false)
-{
-    Reset();
-}
-void TriggerModule::Reset()
-{
-    enabled = false;
-}
-
-SubModule::SubModule(MemLabelId label) : ParticleSystemModule(false), subEmitters(label)
-{
-    Reset();
-}
-void SubModule::Reset()
 {
     enabled = false;
 }

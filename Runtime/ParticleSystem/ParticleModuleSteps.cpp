@@ -8,14 +8,6 @@ void CustomDataModule::UpdateStep(const ParticleStepContext&, size_t, size_t, fl
 {
 }
 
-void CollisionModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
-{
-}
-
-void TriggerModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
-{
-}
-
 void LightsModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
 {
 }

@@ -15,10 +15,7 @@
 #include "Runtime/ParticleSystem/InheritVelocityModule.h"
 #include "Runtime/ParticleSystem/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/ColorBySpeedModule.h"
-#include "Runtime/ParticleSystem/CollisionModule.h"
 #include "Runtime/ParticleSystem/TrailModule.h"
-#include "Runtime/ParticleSystem/TriggerModule.h"
-#include "Runtime/ParticleSystem/SubModule.h"
 #include "Runtime/ParticleSystem/LightsModule.h"
 #include "Runtime/ParticleSystem/CustomDataModule.h"
 #include "Runtime/ParticleSystem/EmissionModule.h"
@@ -292,25 +289,7 @@ void ColorBySpeedModule::TransferFields(Fields& fields)
 }
 
 template<typename Fields>
-void CollisionModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
-
-template<typename Fields>
 void TrailModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
-
-template<typename Fields>
-void TriggerModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
-
-template<typename Fields>
-void SubModule::TransferFields(Fields& fields)
 {
     TransferEnabled(fields, *this);
 }
@@ -335,9 +314,6 @@ NUVRO_INSTANTIATE_MODULE_TRANSFERS(SizeBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(RotationBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(UVModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ColorBySpeedModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(CollisionModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(TrailModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(TriggerModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(SubModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(LightsModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(CustomDataModule)

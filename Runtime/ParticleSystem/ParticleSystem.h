@@ -266,6 +266,11 @@ private:
     void EmitFromParent(const ParticleEmitParams& params, uint32_t count);
     // The death sub-emitters of the particle at index, before it is overwritten.
     void TriggerDeathSubEmitters(size_t index);
+    // The sub-emitters of one type (birth, collision, death, trigger) for a particle: each
+    // emits the first burst of its system where the particle is.
+    void TriggerSubEmitters(int type, size_t index);
+    static void OnParticleCollision(void* context, size_t index, float age);
+    static void OnParticleTriggered(void* context, size_t index);
     static void OnParticleDeath(void* context, const ParticleSystemParticles& particles, size_t index);
     // Empties the system and leaves it stopped.
     void FinishStop();

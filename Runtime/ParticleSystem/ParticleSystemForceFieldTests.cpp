@@ -10,6 +10,7 @@
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 

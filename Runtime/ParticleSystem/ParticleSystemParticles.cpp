@@ -51,6 +51,11 @@ ParticleSystemParticles::ParticleSystemParticles()
     LabelArrays(&lightsBits, 1);
     LabelArrays(&scriptMarkedBits, 1);
     LabelArrays(&collisionEvents, 1);
+    LabelArrays(&triggerInside, 1);
+    LabelArrays(&triggerOutside, 1);
+    LabelArrays(&triggerEnter, 1);
+    LabelArrays(&triggerExit, 1);
+    LabelArrays(&triggerInsideBits, 1);
     LabelArrays(&trailPoints, 1);
     LabelArrays(&trailHead, 1);
     LabelArrays(&trailStart, 1);
@@ -190,6 +195,23 @@ void ParticleSystemParticles::AddSpeedMultiplier()
     m_Presence |= kSpeedMultiplier;
     m_Allocated |= kSpeedMultiplier;
     GrowArray(speedMultiplier, 1.0f);
+}
+
+void ParticleSystemParticles::EnableTriggerInsideBits(bool on)
+{
+    if (on == Has(kTriggerInsideBits))
+        return;
+    if (on)
+    {
+        m_Presence |= kTriggerInsideBits;
+        m_Allocated |= kTriggerInsideBits;
+        GrowBits(triggerInsideBits);
+        std::fill(triggerInsideBits.begin(), triggerInsideBits.end(), 0u);
+        return;
+    }
+    m_Presence &= ~kTriggerInsideBits;
+    m_Allocated &= ~kTriggerInsideBits;
+    triggerInsideBits.clear_dealloc();
 }
 
 void ParticleSystemParticles::AddLightsBits()
@@ -381,6 +403,8 @@ void ParticleSystemParticles::Reserve(size_t requested)
         GrowArray(integers[i], 0);
     if (Allocated(kLightsBits))
         GrowBits(lightsBits);
+    if (Allocated(kTriggerInsideBits))
+        GrowBits(triggerInsideBits);
     if (Allocated(kScriptMarkedBits))
         GrowBits(scriptMarkedBits);
     if (Allocated(kRibbonParents))
@@ -445,6 +469,9 @@ void ParticleSystemParticles::Resize(size_t count)
     if (count > m_Count)
     {
         ClearTrail(m_Count, count);
+        if (Has(kTriggerInsideBits))
+            for (size_t i = m_Count; i < count; ++i)
+                SetBit(triggerInsideBits, i, false);
         for (int stream = 0; stream < 2; ++stream)
             for (ParticleFloatArray& a : customData[stream])
                 if (!a.empty())
@@ -497,6 +524,8 @@ void ParticleSystemParticles::CopyParticle(size_t d, size_t s)
         CopyElement(integers[i], d, s);
     if (Has(kLightsBits))
         SetBit(lightsBits, d, GetBit(lightsBits, s));
+    if (Has(kTriggerInsideBits))
+        SetBit(triggerInsideBits, d, GetBit(triggerInsideBits, s));
     if (Allocated(kTrailHistory))
     {
         CopyElement(trailHead, d, s);

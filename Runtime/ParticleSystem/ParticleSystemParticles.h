@@ -37,6 +37,8 @@ struct ParticleCollisionEvent
     Vector3f velocity;
     int32_t particleIndex;
     int32_t colliderInstanceID;
+    // The hit collider's rigid body, else the collider itself.
+    int32_t bodyInstanceID;
 };
 
 // What the enabled modules and the renderer need, gathered before every update.
@@ -89,6 +91,7 @@ public:
         kCustomData0 = 1u << 13,
         kCustomData1 = 1u << 14,
         kIntegers = 1u << 15,
+        kTriggerInsideBits = 1u << 16,
     };
     static constexpr size_t kCapacityGranularity = 32;
     // Elements every per-particle array holds beyond the capacity, so that a four-particle
@@ -128,6 +131,9 @@ public:
     void AddRibbonParents();
     void AddCustomData(int stream);
     void AddIntegerArrays(int count);
+    // One bit per particle, whether it was inside a trigger collider at the last test;
+    // switched off, the bits are freed. A new particle's bit is clear.
+    void EnableTriggerInsideBits(bool on);
     // The ordered requests of one update; clears the 3D flags no one asked for.
     void ApplyArrayRequests(const ParticleArrayRequests& requests);
 
@@ -176,6 +182,13 @@ public:
     ParticleWordArray lightsBits;
     ParticleWordArray scriptMarkedBits;
     dynamic_array<ParticleCollisionEvent> collisionEvents;
+    // The trigger module's lists of particle indices: inside and outside hold the last
+    // range tested, enter and exit the whole update; emptied after the trigger message.
+    dynamic_array<uint32_t> triggerInside;
+    dynamic_array<uint32_t> triggerOutside;
+    dynamic_array<uint32_t> triggerEnter;
+    dynamic_array<uint32_t> triggerExit;
+    ParticleWordArray triggerInsideBits;
     dynamic_array<ParticleTrailPoint, 16> trailPoints;
     ParticleWordArray trailHead;
     ParticleWordArray trailStart;

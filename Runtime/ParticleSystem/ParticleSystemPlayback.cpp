@@ -131,6 +131,7 @@ void ParticleSystem::RestartSeeds()
         system.m_Modules->initial.SeedRandom(seed);
         system.m_Modules->shape.Seed(seed);
         system.m_Modules->noise.ResetScrollOffset();
+        system.m_Modules->collision.SeedRandom(seed);
     };
     restart(*this);
     dynamic_array<ParticleSystem*> subEmitters(kMemTempAlloc);

@@ -340,10 +340,18 @@ void ParticleSystem::PostUpdateModules(size_t first, size_t end, float d)
     ParticleSystemModuleSet& modules = *m_Modules;
     ParticleSystemParticles& particles = *m_Particles;
     const ParticleStepContext context{*m_ReadOnlyState, *m_State, particles};
-    if (modules.collision.enabled)
-        modules.collision.UpdateStep(context, first, end, d);
+    if (modules.collision.enabled && modules.collision.type == CollisionModule::kTypePlanes && m_RunningUpdate != nullptr)
+    {
+        const CollisionModule::HitContext hits{d, m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld, m_State->transform.localToWorld,
+                                               &ParticleSystem::OnParticleCollision, this};
+        modules.collision.UpdatePlanes(m_RunningUpdate->planes.data(), m_RunningUpdate->planes.size(), particles, first, end, hits);
+    }
     if (modules.trigger.enabled)
-        modules.trigger.UpdateStep(context, first, end, d);
+    {
+        const TriggerModule::UpdateContext tests{d, m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld, m_State->transform.localToWorld,
+                                                 &ParticleSystem::OnParticleTriggered, this};
+        modules.trigger.Update(particles, first, end, tests);
+    }
     if (modules.lights.enabled)
         modules.lights.UpdateStep(context, first, end, d);
     if (modules.trail.enabled && modules.trail.mode == TrailModule::kModePerParticle)
@@ -515,7 +523,22 @@ void ParticleSystem::OnParticleDeath(void* context, const ParticleSystemParticle
     static_cast<ParticleSystem*>(context)->TriggerDeathSubEmitters(index);
 }
 
+void ParticleSystem::OnParticleCollision(void* context, size_t index, float)
+{
+    static_cast<ParticleSystem*>(context)->TriggerSubEmitters(SubEmitterEntry::kCollision, index);
+}
+
+void ParticleSystem::OnParticleTriggered(void* context, size_t index)
+{
+    static_cast<ParticleSystem*>(context)->TriggerSubEmitters(SubEmitterEntry::kTrigger, index);
+}
+
 void ParticleSystem::TriggerDeathSubEmitters(size_t index)
+{
+    TriggerSubEmitters(SubEmitterEntry::kDeath, index);
+}
+
+void ParticleSystem::TriggerSubEmitters(int type, size_t index)
 {
     const ParticleSystemParticles& particles = *m_Particles;
     const ParticleSystemState& state = *m_State;
@@ -530,7 +553,7 @@ void ParticleSystem::TriggerDeathSubEmitters(size_t index)
         position = state.transform.localToWorld.MultiplyPoint3(position);
         velocity = state.transform.localToWorld.MultiplyVector3(velocity);
     }
-    for (const ParticleSubEmitterRecord& record : m_RunningUpdate->subEmitters[SubEmitterEntry::kDeath])
+    for (const ParticleSubEmitterRecord& record : m_RunningUpdate->subEmitters[type])
     {
         if (!ParticleSystemStepping::SubEmitterFires(seed, record.probability))
             continue;

@@ -164,10 +164,11 @@ void BuildJobTree(ParticleSystem& system, int32_t depth, ParticleSystemUpdateDat
 void PrepareSubEmitterRecords(ParticleSystem& system, ParticleSystemUpdateData& data)
 {
     const SubModule& sub = system.GetModules().sub;
-    if (!sub.enabled)
-        return;
-    for (const SubEmitterEntry& entry : sub.subEmitters)
+    dynamic_array<const SubEmitterEntry*> usable(kMemTempAlloc);
+    sub.GetUsableSubEmitters(usable);
+    for (const SubEmitterEntry* usableEntry : usable)
     {
+        const SubEmitterEntry& entry = *usableEntry;
         ParticleSystem* target = entry.emitter;
         if (target == nullptr || entry.type < 0 || entry.type >= kSubEmitterTypeCount)
             continue;
@@ -245,6 +246,11 @@ void ParticleSystem::SendUpdateMessages()
         for (size_t i = 0; i < count; ++i)
             m_Particles->lifetimePercentage[i] = std::min(m_Particles->lifetimePercentage[i], kParticleDeadPercentage);
     }
+    // Every range of the update has added to the lists the message saw.
+    particles.triggerInside.clear();
+    particles.triggerOutside.clear();
+    particles.triggerEnter.clear();
+    particles.triggerExit.clear();
 }
 
 ParticleSystem* ParticleSystem::CompletePendingUpdate(ParticleSystem* system, bool syncAll)
@@ -312,6 +318,8 @@ void ParticleSystem::GatherPreUpdateData(ParticleSystemUpdateData& data)
         const float time = timeManager != nullptr ? static_cast<float>(timeManager->GetTimeSinceLevelLoad()) : 0.0f;
         modules.externalForces.GatherInfluences(data.forceInfluences, time);
     }
+    if (modules.collision.enabled)
+        modules.collision.PreparePlanes(data.planes, m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld, m_State->transform.worldToLocal);
 }
 
 void ParticleSystem::BeginUpdateAll()

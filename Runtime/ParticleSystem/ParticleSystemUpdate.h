@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Concurrency/JobQueue.h"
+#include "Runtime/ParticleSystem/CollisionModule.h"
 #include "Runtime/ParticleSystem/ForceInfluence.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -40,6 +41,8 @@ struct ParticleSystemUpdateData
     dynamic_array<ParticleSubEmitterRecord> subEmitters[kSubEmitterTypeCount];
     // The wind zones and force fields acting on the system, gathered on the main thread.
     ForceInfluenceList forceInfluences;
+    // The collision module's planes in simulation space.
+    dynamic_array<CollisionPlane> planes{kMemTempJobAlloc};
 };
 
 // Flags of ParticleSystem::UpdateSystem.

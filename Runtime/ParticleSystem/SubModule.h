@@ -40,6 +40,10 @@ public:
     void TransferFields(Fields& fields);
     // One step of length step over the particles [first, end) of an update.
     void UpdateStep(const ParticleStepContext& context, size_t first, size_t end, float step) const;
+    // Main thread: the elements an update uses, sorted by type and then by the emitter's
+    // instance ID, one per (type, emitter): those whose emitter is a live system on an
+    // active game object. None while the module is disabled.
+    size_t GetUsableSubEmitters(dynamic_array<const SubEmitterEntry*>& out) const;
 
     dynamic_array<SubEmitterEntry> subEmitters;
 };

@@ -1,0 +1,110 @@
+#include "Runtime/ParticleSystem/SubModule.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/ParticleSystem/ParticleModuleTransferHelpers.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Serialization/FieldTransfer.h"
+
+namespace
+{
+constexpr int32_t kLifetimeProperty = 8;
+constexpr int32_t kDurationProperty = 16;
+
+template<typename Fields>
+void TransferElement(Fields& fields, SubEmitterEntry& entry)
+{
+    using namespace particle_transfer;
+    fields.Record("data", "SubEmitterData", &entry, [&] {
+        fields.Version(3);
+        fields.Reference("emitter", entry.emitter, "ParticleSystem");
+        fields.Basic("type", entry.type);
+        entry.type = ClampInt(entry.type, SubEmitterEntry::kBirth, SubEmitterEntry::kManual);
+        fields.Basic("properties", entry.properties);
+        TransferUnitFloat(fields, "emitProbability", entry.emitProbability);
+        if constexpr (Fields::kChecked)
+        {
+            // Older elements knew neither the lifetime nor the duration flag.
+            CheckedReadTransfer& transfer = fields.GetTransfer();
+            if (transfer.IsStoredVersionAtMost(1))
+                entry.properties &= ~kLifetimeProperty;
+            if (transfer.IsStoredVersionAtMost(2))
+                entry.properties &= ~kDurationProperty;
+        }
+    });
+}
+} // namespace
+
+SubModule::SubModule(MemLabelId label) : ParticleSystemModule(false), subEmitters(label)
+{
+    Reset();
+}
+
+void SubModule::Reset()
+{
+    enabled = false;
+    subEmitters.clear();
+}
+
+template<typename Fields>
+void SubModule::TransferFields(Fields& fields)
+{
+    using namespace particle_transfer;
+    fields.Version(2);
+    TransferEnabled(fields, *this);
+    fields.Array("subEmitters", subEmitters, [&](SubEmitterEntry& entry) { TransferElement(fields, entry); });
+    fields.Align();
+    if constexpr (Fields::kChecked)
+    {
+        CheckedReadTransfer& transfer = fields.GetTransfer();
+        if (transfer.IsStoredVersionAtMost(1))
+        {
+            // The older form: two references per type for birth, collision and death.
+            subEmitters.clear();
+            static const char* const kNames[6] = {"subEmitterBirth", "subEmitterBirth1", "subEmitterCollision", "subEmitterCollision1",
+                                                  "subEmitterDeath", "subEmitterDeath1"};
+            for (int k = 0; k < 6; ++k)
+            {
+                PPtr<ParticleSystem> emitter;
+                fields.Reference(kNames[k], emitter, "ParticleSystem");
+                if (emitter.IsNull())
+                    continue;
+                SubEmitterEntry entry;
+                entry.emitter = emitter;
+                entry.type = k / 2;
+                subEmitters.push_back(entry);
+            }
+            if (subEmitters.empty())
+                subEmitters.resize(1);
+        }
+    }
+}
+
+size_t SubModule::GetUsableSubEmitters(dynamic_array<const SubEmitterEntry*>& out) const
+{
+    out.clear();
+    if (!enabled)
+        return 0;
+    for (const SubEmitterEntry& entry : subEmitters)
+    {
+        ParticleSystem* system = entry.emitter.Get();
+        GameObject* gameObject = system != nullptr ? system->GetGameObject() : nullptr;
+        if (gameObject != nullptr && gameObject->IsActive())
+            out.push_back(&entry);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const SubEmitterEntry* a, const SubEmitterEntry* b) {
+        if (a->type != b->type)
+            return a->type < b->type;
+        return a->emitter.GetInstanceID() < b->emitter.GetInstanceID();
+    });
+    // One sub-emitter per (type, system).
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const SubEmitterEntry* a, const SubEmitterEntry* b) {
+                              return a->type == b->type && a->emitter.GetInstanceID() == b->emitter.GetInstanceID();
+                          }),
+              out.end());
+    return out.size();
+}
+
+NUVRO_INSTANTIATE_MODULE_TRANSFERS(SubModule)
