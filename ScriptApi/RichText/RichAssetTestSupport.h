@@ -77,12 +77,12 @@ protected:
     ScriptRuntime::Ref<RichFontAsset> DynamicFont(const std::string& name)
     {
         ScriptRuntime::Ref<RichFontAsset> asset = StaticFont(name, {});
-        asset->m_AtlasPopulationMode = kAtlasDynamic;
-        asset->m_SourceFontFile = World().MakeWrapper<NuvroEngine::Font>("Face of " + name);
+        asset->m_AtlasFillMode = kAtlasDynamic;
+        asset->m_SourceFont = World().MakeWrapper<NuvroEngine::Font>("Face of " + name);
         (*asset->m_AtlasTextures)[0] = World().MakeTexture(0, 0);
-        asset->m_FreeGlyphRects = ScriptRuntime::New<RichFontAsset::RectList>();
-        asset->m_FreeGlyphRects->Add({0, 0, 255, 255});
-        asset->m_UsedGlyphRects = ScriptRuntime::New<RichFontAsset::RectList>();
+        asset->m_VacantRects = ScriptRuntime::New<RichFontAsset::RectList>();
+        asset->m_VacantRects->Add({0, 0, 255, 255});
+        asset->m_OccupiedRects = ScriptRuntime::New<RichFontAsset::RectList>();
         return asset;
     }
 

@@ -94,10 +94,19 @@ std::vector<GlyphPairAdjustmentRecord> EngineFontEngineCalls::GetGlyphPairAdjust
     const int32_t count = int32_t(used - glyphIndices.begin());
     Ref<ScriptRuntime::Array<uint32_t>> indices = ScriptRuntime::NewArray<uint32_t>(int32_t(glyphIndices.size()));
     std::copy(glyphIndices.begin(), glyphIndices.end(), indices->begin());
-    // Every ordered pair of the glyphs, a glyph with itself too, may kern.
-    Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> records = ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(std::max(1, count * count));
+    // Every ordered pair of the glyphs (a glyph with itself too) may kern, but few do: a
+    // modest buffer first, all n x n only when the first one came back full.
+    const int64_t all = std::clamp<int64_t>(int64_t(count) * int64_t(count), 1, int64_t(1) << 22);
+    int64_t length = std::min<int64_t>(all, std::max<int64_t>(64, int64_t(count) * 8));
+    Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> records = ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(int32_t(length));
     int32_t found = 0;
     FontEngine::GetGlyphPairAdjustmentTable(indices, records, &found);
+    if (found >= records->Length() && length < all)
+    {
+        records = ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(int32_t(all));
+        found = 0;
+        FontEngine::GetGlyphPairAdjustmentTable(indices, records, &found);
+    }
     std::vector<GlyphPairAdjustmentRecord> result;
     for (int32_t i = 0; i < found && i < records->Length(); ++i)
         result.push_back((*records)[i]);

@@ -56,21 +56,21 @@ struct FallbackQuery
 // without adding glyphs.
 bool LookUpWithFallbacks(RichFontAsset& asset, FallbackQuery& query)
 {
-    Ref<RichFontAsset::CharacterLookup> lookup = asset.m_CharacterLookupDictionary;
+    Ref<RichFontAsset::CharacterLookup> lookup = asset.m_CharacterLookup;
     if (lookup.Get() == nullptr)
     {
         asset.LoadDefinition();
-        lookup = asset.m_CharacterLookupDictionary;
+        lookup = asset.m_CharacterLookup;
         if (lookup.Get() == nullptr)
             return false;
     }
     if (lookup->ContainsKey(query.unicode))
         return true;
-    if (asset.m_FallbackFontAssetTable.Get() == nullptr)
+    if (asset.m_FallbackFonts.Get() == nullptr)
         return false;
-    for (int32_t i = 0; i < asset.m_FallbackFontAssetTable->Count(); ++i)
+    for (int32_t i = 0; i < asset.m_FallbackFonts->Count(); ++i)
     {
-        Ref<RichFontAsset> fallback = (*asset.m_FallbackFontAssetTable)[i];
+        Ref<RichFontAsset> fallback = (*asset.m_FallbackFonts)[i];
         if (!Live(fallback.Get()))
             break;
         if (query.Visit(fallback.Get()) && LookUpWithFallbacks(*fallback, query))
@@ -106,21 +106,21 @@ void RichFontAsset::ctor()
 {
     RichAssetBase::ctor();
     m_Version = System::String::Empty();
-    m_SourceFontFileGUID = System::String::Empty();
+    m_SourceFontId = System::String::Empty();
     m_GlyphTable = New<GlyphList>();
     m_CharacterTable = New<CharacterList>();
-    m_KerningTable = New<RichKerningTable>();
-    m_FontFeatureTable = New<RichPairAdjustmentTable>();
-    m_FontWeightTable = ScriptRuntime::NewArray<RichFontWeightPair>(10);
-    boldStyle = 0.75f;
-    boldSpacing = 7.0f;
-    italicStyle = 35;
-    tabSize = 10;
-    m_GlyphsToRender = New<GlyphList>();
-    m_GlyphsRendered = New<GlyphList>();
-    m_GlyphsToPack = New<GlyphList>();
-    m_GlyphIndexList = New<List<uint32_t>>();
-    m_CharactersToAdd = New<CharacterList>();
+    m_LegacyKerningTable = New<RichKerningTable>();
+    m_PairAdjustmentTable = New<RichPairAdjustmentTable>();
+    m_WeightVariants = ScriptRuntime::NewArray<RichFontWeightPair>(10);
+    m_BoldStyleWeight = 0.75f;
+    m_BoldExtraSpacing = 7.0f;
+    m_ItalicSlant = 35;
+    m_TabMultiple = 10;
+    m_QueuedGlyphs = New<GlyphList>();
+    m_RenderedScratch = New<GlyphList>();
+    m_PackScratch = New<GlyphList>();
+    m_GlyphIndices = New<List<uint32_t>>();
+    m_PendingCharacters = New<CharacterList>();
 }
 
 Ref<RichFontAsset> RichFontAsset::CreateDynamicFontAsset(Ref<NuvroEngine::Font> font)
@@ -138,12 +138,12 @@ Ref<RichFontAsset> RichFontAsset::CreateDynamicFontAsset(Ref<NuvroEngine::Font> 
     engine.LoadFontFace(font, samplingPointSize);
     asset->m_FaceInfo = engine.GetFaceInfo();
     if (atlasPopulationMode == kAtlasDynamic)
-        asset->m_SourceFontFile = font;
-    asset->m_AtlasPopulationMode = atlasPopulationMode;
+        asset->m_SourceFont = font;
+    asset->m_AtlasFillMode = atlasPopulationMode;
     asset->m_AtlasWidth = atlasWidth;
     asset->m_AtlasHeight = atlasHeight;
     asset->m_AtlasPadding = atlasPadding;
-    asset->m_AtlasRenderMode = renderMode;
+    asset->m_RasterMode = renderMode;
 
     Ref<NuvroEngine::Texture2D> texture = New<NuvroEngine::Texture2D>(0, 0, NuvroEngine::TextureFormat(1), false);
     asset->m_AtlasTextures = ScriptRuntime::NewArray<Ref<NuvroEngine::Texture2D>>(1);
@@ -167,14 +167,14 @@ Ref<RichFontAsset> RichFontAsset::CreateDynamicFontAsset(Ref<NuvroEngine::Font> 
         material->SetFloat(RichShaderUtilities::textureWidthId, float(atlasWidth));
         material->SetFloat(RichShaderUtilities::textureHeightId, float(atlasHeight));
         material->SetFloat(RichShaderUtilities::gradientScaleId, float(atlasPadding + 1));
-        material->SetFloat(RichShaderUtilities::regularWeightId, asset->normalStyle);
-        material->SetFloat(RichShaderUtilities::boldWeightId, asset->boldStyle);
+        material->SetFloat(RichShaderUtilities::regularWeightId, asset->m_RegularStyleWeight);
+        material->SetFloat(RichShaderUtilities::boldWeightId, asset->m_BoldStyleWeight);
         inset = 1;
     }
     asset->m_Material = material;
-    asset->m_FreeGlyphRects = New<RectList>();
-    asset->m_FreeGlyphRects->Add(GlyphRect{0, 0, atlasWidth - inset, atlasHeight - inset});
-    asset->m_UsedGlyphRects = New<RectList>();
+    asset->m_VacantRects = New<RectList>();
+    asset->m_VacantRects->Add(GlyphRect{0, 0, atlasWidth - inset, atlasHeight - inset});
+    asset->m_OccupiedRects = New<RectList>();
     asset->LoadDefinition();
     return asset;
 }
@@ -195,7 +195,7 @@ void RichFontAsset::LoadDefinition()
     }
     RebuildLookupTables();
 
-    CharacterLookup& lookup = *m_CharacterLookupDictionary;
+    CharacterLookup& lookup = *m_CharacterLookup;
     auto synthesize = [&](uint32_t unicode, GlyphMetrics metrics) -> Ref<RichCharacterEntry> {
         if (lookup.ContainsKey(unicode))
             return nullptr;
@@ -203,7 +203,7 @@ void RichFontAsset::LoadDefinition()
         lookup.Add(unicode, entry);
         return entry;
     };
-    synthesize(9, GlyphMetrics{0, 0, 0, 0, m_FaceInfo.m_Numbers[kFaceTabWidth] * float(tabSize)});
+    synthesize(9, GlyphMetrics{0, 0, 0, 0, m_FaceInfo.m_Numbers[kFaceTabWidth] * float(m_TabMultiple)});
     if (Ref<RichCharacterEntry> lineFeed = synthesize(10, GlyphMetrics{10, 0, 0, 0, 0}))
         if (!lookup.ContainsKey(13))
             lookup.Add(13, New<RichCharacterEntry>(13u, lineFeed->glyph()));
@@ -216,7 +216,7 @@ void RichFontAsset::LoadDefinition()
     Ref<RichCharacterEntry> capital;
     Ref<Glyph> capitalGlyph;
     if (m_FaceInfo.m_Numbers[kFaceCapLine] == 0.0f && lookup.TryGetValue(72, &capital) &&
-        m_GlyphLookupDictionary->TryGetValue(capital->glyphIndex(), &capitalGlyph))
+        m_GlyphLookup->TryGetValue(capital->glyphIndex(), &capitalGlyph))
         m_FaceInfo.m_Numbers[kFaceCapLine] = capitalGlyph->metrics().m_HorizontalBearingY;
     if (m_FaceInfo.m_Numbers[kFaceScale] == 0.0f)
         m_FaceInfo.m_Numbers[kFaceScale] = 1.0f;
@@ -236,7 +236,7 @@ void RichFontAsset::LoadDefinition()
     }
     m_HashCode = RichTextParsingUtilities::ComputeNameHash(name());
     m_MaterialHashCode = m_Material ? RichTextParsingUtilities::ComputeNameHash(m_Material->name()) : 0;
-    m_IsFontAssetLookupTablesDirty = false;
+    m_LookupTablesDirty = false;
 }
 
 bool RichFontAsset::IsValidStoredGlyph(const Glyph& glyph) const
@@ -257,14 +257,14 @@ bool RichFontAsset::IsValidStoredGlyph(const Glyph& glyph) const
 
 void RichFontAsset::RebuildLookupTables()
 {
-    if (m_GlyphLookupDictionary.Get() == nullptr)
-        m_GlyphLookupDictionary = New<GlyphLookup>();
+    if (m_GlyphLookup.Get() == nullptr)
+        m_GlyphLookup = New<GlyphLookup>();
     else
-        m_GlyphLookupDictionary->Clear();
-    if (m_GlyphIndexList.Get() == nullptr)
-        m_GlyphIndexList = New<List<uint32_t>>();
+        m_GlyphLookup->Clear();
+    if (m_GlyphIndices.Get() == nullptr)
+        m_GlyphIndices = New<List<uint32_t>>();
     else
-        m_GlyphIndexList->Clear();
+        m_GlyphIndices->Clear();
     if (m_GlyphTable.Get() == nullptr)
         m_GlyphTable = New<GlyphList>();
     if (m_CharacterTable.Get() == nullptr)
@@ -273,7 +273,7 @@ void RichFontAsset::RebuildLookupTables()
     for (int32_t i = 0; i < m_GlyphTable->Count(); ++i)
     {
         const Ref<Glyph>& glyph = (*m_GlyphTable)[i];
-        if (glyph.Get() == nullptr || m_GlyphLookupDictionary->ContainsKey(glyph->index()))
+        if (glyph.Get() == nullptr || m_GlyphLookup->ContainsKey(glyph->index()))
             continue;
         if (!IsValidStoredGlyph(*glyph))
         {
@@ -282,32 +282,32 @@ void RichFontAsset::RebuildLookupTables()
                                            Ref<NuvroEngine::Object>(this));
             continue;
         }
-        m_GlyphLookupDictionary->Add(glyph->index(), glyph);
-        m_GlyphIndexList->Add(glyph->index());
+        m_GlyphLookup->Add(glyph->index(), glyph);
+        m_GlyphIndices->Add(glyph->index());
     }
 
-    if (m_CharacterLookupDictionary.Get() == nullptr)
-        m_CharacterLookupDictionary = New<CharacterLookup>();
+    if (m_CharacterLookup.Get() == nullptr)
+        m_CharacterLookup = New<CharacterLookup>();
     else
-        m_CharacterLookupDictionary->Clear();
+        m_CharacterLookup->Clear();
     for (int32_t i = 0; i < m_CharacterTable->Count(); ++i)
     {
         const Ref<RichCharacterEntry>& entry = (*m_CharacterTable)[i];
         if (entry.Get() == nullptr)
             continue;
-        if (!m_CharacterLookupDictionary->ContainsKey(entry->unicode()))
-            m_CharacterLookupDictionary->Add(entry->unicode(), entry);
+        if (!m_CharacterLookup->ContainsKey(entry->unicode()))
+            m_CharacterLookup->Add(entry->unicode(), entry);
         Ref<Glyph> glyph;
-        if (m_GlyphLookupDictionary->TryGetValue(entry->glyphIndex(), &glyph))
+        if (m_GlyphLookup->TryGetValue(entry->glyphIndex(), &glyph))
             entry->set_glyph(glyph);
     }
 
-    if (m_KerningTable.Get() != nullptr && m_KerningTable->m_KerningPairs.Get() != nullptr && m_KerningTable->m_KerningPairs->Count() > 0)
+    if (m_LegacyKerningTable.Get() != nullptr && m_LegacyKerningTable->m_KerningPairs.Get() != nullptr && m_LegacyKerningTable->m_KerningPairs->Count() > 0)
         UpgradeLegacyKerning();
 
-    if (m_FontFeatureTable.Get() == nullptr)
-        m_FontFeatureTable = New<RichPairAdjustmentTable>();
-    RichPairAdjustmentTable& table = *m_FontFeatureTable;
+    if (m_PairAdjustmentTable.Get() == nullptr)
+        m_PairAdjustmentTable = New<RichPairAdjustmentTable>();
+    RichPairAdjustmentTable& table = *m_PairAdjustmentTable;
     if (table.m_PairRecordLookup.Get() == nullptr)
         table.m_PairRecordLookup = New<RichPairAdjustmentTable::RecordLookup>();
     else
@@ -327,16 +327,16 @@ void RichFontAsset::RebuildLookupTables()
 
 Ref<RichFontAsset::GlyphLookup> RichFontAsset::glyphLookup()
 {
-    if (m_GlyphLookupDictionary.Get() == nullptr)
+    if (m_GlyphLookup.Get() == nullptr)
         LoadDefinition();
-    return m_GlyphLookupDictionary;
+    return m_GlyphLookup;
 }
 
 Ref<RichFontAsset::CharacterLookup> RichFontAsset::characterLookup()
 {
-    if (m_CharacterLookupDictionary.Get() == nullptr)
+    if (m_CharacterLookup.Get() == nullptr)
         LoadDefinition();
-    return m_CharacterLookupDictionary;
+    return m_CharacterLookup;
 }
 
 Ref<NuvroEngine::Texture2D> RichFontAsset::atlasTexture()
@@ -348,25 +348,25 @@ Ref<NuvroEngine::Texture2D> RichFontAsset::atlasTexture()
 
 Ref<NuvroEngine::Texture2D> RichFontAsset::CurrentAtlasTexture()
 {
-    if (m_AtlasTextures.Get() == nullptr || m_AtlasTextureIndex < 0 || m_AtlasTextureIndex >= m_AtlasTextures->Length())
+    if (m_AtlasTextures.Get() == nullptr || m_CurrentAtlasIndex < 0 || m_CurrentAtlasIndex >= m_AtlasTextures->Length())
         return nullptr;
-    return (*m_AtlasTextures)[m_AtlasTextureIndex];
+    return (*m_AtlasTextures)[m_CurrentAtlasIndex];
 }
 
 bool RichFontAsset::ContainsCharacter(uint32_t unicode)
 {
-    return m_CharacterLookupDictionary.Get() != nullptr && m_CharacterLookupDictionary->ContainsKey(unicode);
+    return m_CharacterLookup.Get() != nullptr && m_CharacterLookup->ContainsKey(unicode);
 }
 
 bool RichFontAsset::ContainsCharacter(uint32_t unicode, bool searchFallbacks)
 {
-    if (m_CharacterLookupDictionary.Get() == nullptr)
+    if (m_CharacterLookup.Get() == nullptr)
     {
         LoadDefinition();
-        if (m_CharacterLookupDictionary.Get() == nullptr)
+        if (m_CharacterLookup.Get() == nullptr)
             return false;
     }
-    if (m_CharacterLookupDictionary->ContainsKey(unicode))
+    if (m_CharacterLookup->ContainsKey(unicode))
         return true;
     Ref<RichCharacterEntry> added;
     if (isDynamic() && AddDynamicCharacter(unicode, &added))
@@ -377,10 +377,10 @@ bool RichFontAsset::ContainsCharacter(uint32_t unicode, bool searchFallbacks)
     // The source asset is not marked visited: a fallback list that leads back to it asks
     // it once more.
     FallbackQuery query{unicode, {}};
-    if (m_FallbackFontAssetTable.Get() != nullptr)
-        for (int32_t i = 0; i < m_FallbackFontAssetTable->Count(); ++i)
+    if (m_FallbackFonts.Get() != nullptr)
+        for (int32_t i = 0; i < m_FallbackFonts->Count(); ++i)
         {
-            Ref<RichFontAsset> fallback = (*m_FallbackFontAssetTable)[i];
+            Ref<RichFontAsset> fallback = (*m_FallbackFonts)[i];
             if (!Live(fallback.Get()))
                 break;
             if (query.Visit(fallback.Get()) && LookUpWithFallbacks(*fallback, query))
@@ -448,10 +448,10 @@ void AppendUtf16(std::u16string& text, uint32_t code)
 
 bool RichFontAsset::ContainsCharacters(Ref<System::String> text)
 {
-    if (m_CharacterLookupDictionary.Get() == nullptr)
+    if (m_CharacterLookup.Get() == nullptr)
         return false;
     for (const DecodedCharacter& character : Decode(*text))
-        if (!character.valid || !m_CharacterLookupDictionary->ContainsKey(character.unicode))
+        if (!character.valid || !m_CharacterLookup->ContainsKey(character.unicode))
             return false;
     return true;
 }
@@ -459,12 +459,12 @@ bool RichFontAsset::ContainsCharacters(Ref<System::String> text)
 bool RichFontAsset::ContainsCharacters(Ref<System::String> text, Ref<List<char16_t>>* missing)
 {
     *missing = nullptr;
-    if (m_CharacterLookupDictionary.Get() == nullptr)
+    if (m_CharacterLookup.Get() == nullptr)
         return false;
     *missing = New<List<char16_t>>();
     const std::u16string_view units = text->View();
     for (const DecodedCharacter& character : Decode(*text))
-        if (!character.valid || !m_CharacterLookupDictionary->ContainsKey(character.unicode))
+        if (!character.valid || !m_CharacterLookup->ContainsKey(character.unicode))
             for (int32_t i = 0; i < character.length; ++i)
                 (*missing)->Add(units[size_t(character.start + i)]);
     return (*missing)->Count() == 0;
@@ -535,29 +535,29 @@ NUVRO_SCRIPT_STRUCT(RichText::RichFontWeightPair, "Nuvro.RichText.dll", "RichTex
     c.Field("italicTypeface", &RichFontWeightPair::italicTypeface);
 }
 
-NUVRO_SCRIPT_STRUCT(RichText::RichLegacyFaceInfo, "Nuvro.RichText.dll", "RichText", "FaceInfo_Legacy")
+NUVRO_SCRIPT_STRUCT(RichText::RichLegacyFaceInfo, "Nuvro.RichText.dll", "RichText", "RichLegacyFaceInfo")
 {
-    c.Field("Name", &RichLegacyFaceInfo::Name);
-    c.Field("PointSize", &RichLegacyFaceInfo::PointSize);
-    c.Field("Scale", &RichLegacyFaceInfo::Scale);
-    c.Field("CharacterCount", &RichLegacyFaceInfo::CharacterCount);
-    c.Field("LineHeight", &RichLegacyFaceInfo::LineHeight);
-    c.Field("Baseline", &RichLegacyFaceInfo::Baseline);
-    c.Field("Ascender", &RichLegacyFaceInfo::Ascender);
-    c.Field("CapHeight", &RichLegacyFaceInfo::CapHeight);
-    c.Field("Descender", &RichLegacyFaceInfo::Descender);
-    c.Field("CenterLine", &RichLegacyFaceInfo::CenterLine);
-    c.Field("SuperscriptOffset", &RichLegacyFaceInfo::SuperscriptOffset);
-    c.Field("SubscriptOffset", &RichLegacyFaceInfo::SubscriptOffset);
-    c.Field("SubSize", &RichLegacyFaceInfo::SubSize);
-    c.Field("Underline", &RichLegacyFaceInfo::Underline);
-    c.Field("UnderlineThickness", &RichLegacyFaceInfo::UnderlineThickness);
-    c.Field("strikethrough", &RichLegacyFaceInfo::strikethrough);
+    c.Field("faceName", &RichLegacyFaceInfo::faceName);
+    c.Field("pointSize", &RichLegacyFaceInfo::pointSize);
+    c.Field("scale", &RichLegacyFaceInfo::scale);
+    c.Field("unreadCount", &RichLegacyFaceInfo::unreadCount);
+    c.Field("lineHeight", &RichLegacyFaceInfo::lineHeight);
+    c.Field("baseline", &RichLegacyFaceInfo::baseline);
+    c.Field("ascender", &RichLegacyFaceInfo::ascender);
+    c.Field("capHeight", &RichLegacyFaceInfo::capHeight);
+    c.Field("descender", &RichLegacyFaceInfo::descender);
+    c.Field("centerLine", &RichLegacyFaceInfo::centerLine);
+    c.Field("superscriptOffset", &RichLegacyFaceInfo::superscriptOffset);
+    c.Field("subscriptOffset", &RichLegacyFaceInfo::subscriptOffset);
+    c.Field("scriptSize", &RichLegacyFaceInfo::scriptSize);
+    c.Field("underlineOffset", &RichLegacyFaceInfo::underlineOffset);
+    c.Field("underlineThickness", &RichLegacyFaceInfo::underlineThickness);
+    c.Field("strikethroughOffset", &RichLegacyFaceInfo::strikethroughOffset);
     c.Field("strikethroughThickness", &RichLegacyFaceInfo::strikethroughThickness);
-    c.Field("TabWidth", &RichLegacyFaceInfo::TabWidth);
-    c.Field("Padding", &RichLegacyFaceInfo::Padding);
-    c.Field("AtlasWidth", &RichLegacyFaceInfo::AtlasWidth);
-    c.Field("AtlasHeight", &RichLegacyFaceInfo::AtlasHeight);
+    c.Field("tabWidth", &RichLegacyFaceInfo::tabWidth);
+    c.Field("padding", &RichLegacyFaceInfo::padding);
+    c.Field("atlasWidth", &RichLegacyFaceInfo::atlasWidth);
+    c.Field("atlasHeight", &RichLegacyFaceInfo::atlasHeight);
 }
 
 NUVRO_SCRIPT_CLASS(RichText::RichLegacyGlyph, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichLegacyGlyph")
@@ -576,49 +576,48 @@ NUVRO_SCRIPT_CLASS(RichText::RichLegacyGlyph, ScriptRuntime::Object, "Nuvro.Rich
 
 NUVRO_SCRIPT_CLASS(RichText::RichFontAsset, RichText::RichAssetBase, "Nuvro.RichText.dll", "RichText", "RichFontAsset")
 {
-    c.Field("m_Version", &RichFontAsset::m_Version);
-    c.Field("m_SourceFontFileGUID", &RichFontAsset::m_SourceFontFileGUID);
-    c.Field("m_SourceFontFile", &RichFontAsset::m_SourceFontFile);
-    c.Field("m_AtlasPopulationMode", &RichFontAsset::m_AtlasPopulationMode);
-    c.Field("m_FaceInfo", &RichFontAsset::m_FaceInfo);
-    c.Field("m_GlyphTable", &RichFontAsset::m_GlyphTable);
-    c.Field("m_GlyphLookupDictionary", &RichFontAsset::m_GlyphLookupDictionary);
-    c.Field("m_CharacterTable", &RichFontAsset::m_CharacterTable);
-    c.Field("m_CharacterLookupDictionary", &RichFontAsset::m_CharacterLookupDictionary);
-    c.Field("m_AtlasTexture", &RichFontAsset::m_AtlasTexture);
-    c.Field("m_AtlasTextures", &RichFontAsset::m_AtlasTextures);
-    c.Field("m_AtlasTextureIndex", &RichFontAsset::m_AtlasTextureIndex);
-    c.Field("m_UsedGlyphRects", &RichFontAsset::m_UsedGlyphRects);
-    c.Field("m_FreeGlyphRects", &RichFontAsset::m_FreeGlyphRects);
-    c.Field("m_fontInfo", &RichFontAsset::m_fontInfo);
-    c.Field("atlas", &RichFontAsset::atlas);
-    c.Field("m_AtlasWidth", &RichFontAsset::m_AtlasWidth);
-    c.Field("m_AtlasHeight", &RichFontAsset::m_AtlasHeight);
-    c.Field("m_AtlasPadding", &RichFontAsset::m_AtlasPadding);
-    c.Field("m_AtlasRenderMode", &RichFontAsset::m_AtlasRenderMode);
-    c.Field("m_glyphInfoList", &RichFontAsset::m_glyphInfoList);
-    c.Field("m_KerningTable", &RichFontAsset::m_KerningTable);
-    c.Field("m_FontFeatureTable", &RichFontAsset::m_FontFeatureTable);
-    c.Field("fallbackFontAssets", &RichFontAsset::fallbackFontAssets);
-    c.Field("m_FallbackFontAssetTable", &RichFontAsset::m_FallbackFontAssetTable);
-    c.Field("m_CreationSettings", &RichFontAsset::m_CreationSettings);
-    c.Field("m_FontWeightTable", &RichFontAsset::m_FontWeightTable);
-    c.Field("fontWeights", &RichFontAsset::fontWeights);
-    c.Field("normalStyle", &RichFontAsset::normalStyle);
-    c.Field("normalSpacingOffset", &RichFontAsset::normalSpacingOffset);
-    c.Field("boldStyle", &RichFontAsset::boldStyle);
-    c.Field("boldSpacing", &RichFontAsset::boldSpacing);
-    c.Field("italicStyle", &RichFontAsset::italicStyle);
-    c.Field("tabSize", &RichFontAsset::tabSize);
-    c.Field("m_IsFontAssetLookupTablesDirty", &RichFontAsset::m_IsFontAssetLookupTablesDirty);
-    c.Field("m_GlyphsToRender", &RichFontAsset::m_GlyphsToRender);
-    c.Field("m_GlyphsRendered", &RichFontAsset::m_GlyphsRendered);
-    c.Field("m_GlyphsToPack", &RichFontAsset::m_GlyphsToPack);
-    c.Field("m_GlyphIndexList", &RichFontAsset::m_GlyphIndexList);
-    c.Field("m_CharactersToAdd", &RichFontAsset::m_CharactersToAdd);
+    c.Field("version", &RichFontAsset::m_Version);
+    c.Field("sourceFontId", &RichFontAsset::m_SourceFontId);
+    c.Field("sourceFont", &RichFontAsset::m_SourceFont);
+    c.Field("atlasFillMode", &RichFontAsset::m_AtlasFillMode);
+    c.Field("faceInfo", &RichFontAsset::m_FaceInfo);
+    c.Field("glyphTable", &RichFontAsset::m_GlyphTable);
+    c.Field("glyphLookup", &RichFontAsset::m_GlyphLookup);
+    c.Field("characterTable", &RichFontAsset::m_CharacterTable);
+    c.Field("characterLookup", &RichFontAsset::m_CharacterLookup);
+    c.Field("atlasTexture", &RichFontAsset::m_AtlasTexture);
+    c.Field("atlasTextures", &RichFontAsset::m_AtlasTextures);
+    c.Field("currentAtlasIndex", &RichFontAsset::m_CurrentAtlasIndex);
+    c.Field("occupiedRects", &RichFontAsset::m_OccupiedRects);
+    c.Field("vacantRects", &RichFontAsset::m_VacantRects);
+    c.Field("legacyFaceInfo", &RichFontAsset::m_LegacyFaceInfo);
+    c.Field("legacyAtlasTexture", &RichFontAsset::m_LegacyAtlasTexture);
+    c.Field("atlasWidth", &RichFontAsset::m_AtlasWidth);
+    c.Field("atlasHeight", &RichFontAsset::m_AtlasHeight);
+    c.Field("atlasPadding", &RichFontAsset::m_AtlasPadding);
+    c.Field("rasterMode", &RichFontAsset::m_RasterMode);
+    c.Field("legacyGlyphList", &RichFontAsset::m_LegacyGlyphList);
+    c.Field("legacyKerningTable", &RichFontAsset::m_LegacyKerningTable);
+    c.Field("pairAdjustmentTable", &RichFontAsset::m_PairAdjustmentTable);
+    c.Field("legacyFallbackFontAssets", &RichFontAsset::m_LegacyFallbackFontAssets);
+    c.Field("fallbackFonts", &RichFontAsset::m_FallbackFonts);
+    c.Field("buildSettings", &RichFontAsset::m_BuildSettings);
+    c.Field("weightVariants", &RichFontAsset::m_WeightVariants);
+    c.Field("legacyFontWeights", &RichFontAsset::m_LegacyFontWeights);
+    c.Field("regularStyleWeight", &RichFontAsset::m_RegularStyleWeight);
+    c.Field("regularSpacingOffset", &RichFontAsset::m_RegularSpacingOffset);
+    c.Field("boldStyleWeight", &RichFontAsset::m_BoldStyleWeight);
+    c.Field("boldExtraSpacing", &RichFontAsset::m_BoldExtraSpacing);
+    c.Field("italicSlant", &RichFontAsset::m_ItalicSlant);
+    c.Field("tabMultiple", &RichFontAsset::m_TabMultiple);
+    c.Field("lookupTablesDirty", &RichFontAsset::m_LookupTablesDirty);
+    c.Field("queuedGlyphs", &RichFontAsset::m_QueuedGlyphs);
+    c.Field("renderedScratch", &RichFontAsset::m_RenderedScratch);
+    c.Field("packScratch", &RichFontAsset::m_PackScratch);
+    c.Field("glyphIndices", &RichFontAsset::m_GlyphIndices);
+    c.Field("pendingCharacters", &RichFontAsset::m_PendingCharacters);
     c.Method("LoadDefinition", &RichFontAsset::LoadDefinition);
-    c.Method("ReadFontAssetDefinition", &RichFontAsset::LoadDefinition);
     c.Method("Awake", &RichFontAsset::Awake);
-    c.Method("SortGlyphAndCharacterTables", &RichFontAsset::SortTables);
-    c.Method("ClearFontAssetData", &RichFontAsset::ClearAtlasData);
+    c.Method("SortTables", &RichFontAsset::SortTables);
+    c.Method("ClearAtlasData", &RichFontAsset::ClearAtlasData);
 }

@@ -61,27 +61,27 @@ struct RichFontWeightPair
 // The face record of older font data, in its stored order.
 struct RichLegacyFaceInfo
 {
-    ScriptRuntime::Ref<System::String> Name;
-    float PointSize;
-    float Scale;
-    int32_t CharacterCount;
-    float LineHeight;
-    float Baseline;
-    float Ascender;
-    float CapHeight;
-    float Descender;
-    float CenterLine;
-    float SuperscriptOffset;
-    float SubscriptOffset;
-    float SubSize;
-    float Underline;
-    float UnderlineThickness;
-    float strikethrough;
+    ScriptRuntime::Ref<System::String> faceName;
+    float pointSize;
+    float scale;
+    int32_t unreadCount;
+    float lineHeight;
+    float baseline;
+    float ascender;
+    float capHeight;
+    float descender;
+    float centerLine;
+    float superscriptOffset;
+    float subscriptOffset;
+    float scriptSize;
+    float underlineOffset;
+    float underlineThickness;
+    float strikethroughOffset;
     float strikethroughThickness;
-    float TabWidth;
-    float Padding;
-    float AtlasWidth;
-    float AtlasHeight;
+    float tabWidth;
+    float padding;
+    float atlasWidth;
+    float atlasHeight;
 };
 
 // A glyph of older font data: its code point, atlas rectangle (y from the top) and metrics.
@@ -125,7 +125,7 @@ public:
     using CodeArray = ScriptRuntime::Array<uint32_t>;
 
     // The version text of the current data layout.
-    static constexpr const char* kVersion = "1.1.0";
+    static constexpr const char* kVersion = "Nuvro 1";
 
     void ctor();
 
@@ -177,7 +177,7 @@ public:
     Ref<NuvroEngine::Texture2D> atlasTexture();
     FaceInfo faceInfo() const { return m_FaceInfo; }
     void set_faceInfo(FaceInfo value) { m_FaceInfo = value; }
-    bool isDynamic() const { return m_AtlasPopulationMode == kAtlasDynamic; }
+    bool isDynamic() const { return m_AtlasFillMode == kAtlasDynamic; }
     // The texture that receives new glyphs, or null.
     Ref<NuvroEngine::Texture2D> CurrentAtlasTexture();
 
@@ -185,45 +185,45 @@ public:
     static const std::vector<uint32_t>& glyphIndexBuffer() { return s_GlyphIndexBuffer; }
 
     Ref<System::String> m_Version;
-    Ref<System::String> m_SourceFontFileGUID;
-    Ref<NuvroEngine::Font> m_SourceFontFile;
-    int32_t m_AtlasPopulationMode;
+    Ref<System::String> m_SourceFontId;
+    Ref<NuvroEngine::Font> m_SourceFont;
+    int32_t m_AtlasFillMode;
     FaceInfo m_FaceInfo;
     Ref<GlyphList> m_GlyphTable;
-    Ref<GlyphLookup> m_GlyphLookupDictionary;
+    Ref<GlyphLookup> m_GlyphLookup;
     Ref<CharacterList> m_CharacterTable;
-    Ref<CharacterLookup> m_CharacterLookupDictionary;
+    Ref<CharacterLookup> m_CharacterLookup;
     Ref<NuvroEngine::Texture2D> m_AtlasTexture;
     Ref<TextureArray> m_AtlasTextures;
-    int32_t m_AtlasTextureIndex;
-    Ref<RectList> m_UsedGlyphRects;
-    Ref<RectList> m_FreeGlyphRects;
-    RichLegacyFaceInfo m_fontInfo;
-    Ref<NuvroEngine::Texture2D> atlas;
+    int32_t m_CurrentAtlasIndex;
+    Ref<RectList> m_OccupiedRects;
+    Ref<RectList> m_VacantRects;
+    RichLegacyFaceInfo m_LegacyFaceInfo;
+    Ref<NuvroEngine::Texture2D> m_LegacyAtlasTexture;
     int32_t m_AtlasWidth;
     int32_t m_AtlasHeight;
     int32_t m_AtlasPadding;
-    int32_t m_AtlasRenderMode;
-    Ref<List<Ref<RichLegacyGlyph>>> m_glyphInfoList;
-    Ref<RichKerningTable> m_KerningTable;
-    Ref<RichPairAdjustmentTable> m_FontFeatureTable;
-    Ref<FontList> fallbackFontAssets;
-    Ref<FontList> m_FallbackFontAssetTable;
-    RichFontCreationSettings m_CreationSettings;
-    Ref<WeightArray> m_FontWeightTable;
-    Ref<WeightArray> fontWeights;
-    float normalStyle;
-    float normalSpacingOffset;
-    float boldStyle;
-    float boldSpacing;
-    uint8_t italicStyle;
-    uint8_t tabSize;
-    bool m_IsFontAssetLookupTablesDirty;
-    Ref<GlyphList> m_GlyphsToRender;
-    Ref<GlyphList> m_GlyphsRendered;
-    Ref<GlyphList> m_GlyphsToPack;
-    Ref<List<uint32_t>> m_GlyphIndexList;
-    Ref<CharacterList> m_CharactersToAdd;
+    int32_t m_RasterMode;
+    Ref<List<Ref<RichLegacyGlyph>>> m_LegacyGlyphList;
+    Ref<RichKerningTable> m_LegacyKerningTable;
+    Ref<RichPairAdjustmentTable> m_PairAdjustmentTable;
+    Ref<FontList> m_LegacyFallbackFontAssets;
+    Ref<FontList> m_FallbackFonts;
+    RichFontCreationSettings m_BuildSettings;
+    Ref<WeightArray> m_WeightVariants;
+    Ref<WeightArray> m_LegacyFontWeights;
+    float m_RegularStyleWeight;
+    float m_RegularSpacingOffset;
+    float m_BoldStyleWeight;
+    float m_BoldExtraSpacing;
+    uint8_t m_ItalicSlant;
+    uint8_t m_TabMultiple;
+    bool m_LookupTablesDirty;
+    Ref<GlyphList> m_QueuedGlyphs;
+    Ref<GlyphList> m_RenderedScratch;
+    Ref<GlyphList> m_PackScratch;
+    Ref<List<uint32_t>> m_GlyphIndices;
+    Ref<CharacterList> m_PendingCharacters;
 
 private:
     bool IsPresent(uint32_t unicode);

@@ -90,18 +90,18 @@ protected:
 
         Ref<RichFontAsset> asset = m_World->Make<RichFontAsset>("DejaVu Sans");
         asset->m_Version = System::String::New(RichFontAsset::kVersion);
-        asset->m_AtlasPopulationMode = kAtlasDynamic;
-        asset->m_SourceFontFile = m_Font;
+        asset->m_AtlasFillMode = kAtlasDynamic;
+        asset->m_SourceFont = m_Font;
         asset->m_FaceInfo.m_PointSize = 24;
         asset->m_AtlasWidth = 256;
         asset->m_AtlasHeight = 256;
         asset->m_AtlasPadding = 2;
-        asset->m_AtlasRenderMode = 4122;
+        asset->m_RasterMode = 4122;
         asset->m_AtlasTextures = ScriptRuntime::NewArray<Ref<NuvroEngine::Texture2D>>(1);
         (*asset->m_AtlasTextures)[0] = texture;
-        asset->m_FreeGlyphRects = ScriptRuntime::New<RichFontAsset::RectList>();
-        asset->m_FreeGlyphRects->Add({0, 0, 255, 255});
-        asset->m_UsedGlyphRects = ScriptRuntime::New<RichFontAsset::RectList>();
+        asset->m_VacantRects = ScriptRuntime::New<RichFontAsset::RectList>();
+        asset->m_VacantRects->Add({0, 0, 255, 255});
+        asset->m_OccupiedRects = ScriptRuntime::New<RichFontAsset::RectList>();
         return asset;
     }
 
@@ -128,7 +128,7 @@ TEST_F(RichFontAssetFreeTypeTest, AddingAVAVRendersTwoGlyphsAndFindsTheirPairs)
         EXPECT_LE(rect.m_Y + rect.m_Height, 256);
         EXPECT_GT((*asset->m_GlyphTable)[i]->metrics().m_HorizontalAdvance, 0.0f);
     }
-    EXPECT_EQ(2, asset->m_UsedGlyphRects->Count());
+    EXPECT_EQ(2, asset->m_OccupiedRects->Count());
 
     // DejaVu Sans kerns A and V: the refresh after one more character finds their pairs.
     Ref<RichCharacterEntry> entry;
@@ -136,9 +136,9 @@ TEST_F(RichFontAssetFreeTypeTest, AddingAVAVRendersTwoGlyphsAndFindsTheirPairs)
     const uint32_t a = (*asset->m_CharacterTable)[0]->glyphIndex();
     const uint32_t v = (*asset->m_CharacterTable)[1]->glyphIndex();
     Ref<RichGlyphPairAdjustmentRecord> record;
-    ASSERT_TRUE(asset->m_FontFeatureTable->m_PairRecordLookup->TryGetValue(RichGlyphPairKey::FromIndices(a, v).m_Key, &record));
+    ASSERT_TRUE(asset->m_PairAdjustmentTable->m_PairRecordLookup->TryGetValue(RichGlyphPairKey::FromIndices(a, v).m_Key, &record));
     EXPECT_LT(record->m_FirstAdjustmentRecord.m_GlyphValueRecord.m_XAdvance, 0.0f);
-    EXPECT_EQ(asset->m_FontFeatureTable->m_PairRecords->Count(), asset->m_FontFeatureTable->m_PairRecordLookup->Count());
+    EXPECT_EQ(asset->m_PairAdjustmentTable->m_PairRecords->Count(), asset->m_PairAdjustmentTable->m_PairRecordLookup->Count());
 
     // The atlas holds the glyphs' pixels.
     uint64_t size = 0;

@@ -47,7 +47,7 @@ bool LiveAsset(const NuvroEngine::Object* object)
 
 void EnsureLookups(RichFontAsset& asset)
 {
-    if (asset.m_CharacterLookupDictionary.Get() == nullptr)
+    if (asset.m_CharacterLookup.Get() == nullptr)
         asset.LoadDefinition();
 }
 
@@ -56,7 +56,7 @@ Ref<RichCharacterEntry> FromAsset(RichFontAsset& asset, uint32_t unicode)
 {
     EnsureLookups(asset);
     Ref<RichCharacterEntry> entry;
-    if (asset.m_CharacterLookupDictionary->TryGetValue(unicode, &entry))
+    if (asset.m_CharacterLookup->TryGetValue(unicode, &entry))
         return entry;
     if (asset.isDynamic() && asset.AddDynamicCharacter(unicode, &entry))
         return entry;
@@ -65,7 +65,7 @@ Ref<RichCharacterEntry> FromAsset(RichFontAsset& asset, uint32_t unicode)
 
 GlyphLoadFlags LoadFlagsOf(const RichFontAsset& asset)
 {
-    return (asset.m_AtlasRenderMode & 8) != 0 ? GlyphLoadFlags(4) : GlyphLoadFlags(6);
+    return (asset.m_RasterMode & 8) != 0 ? GlyphLoadFlags(4) : GlyphLoadFlags(6);
 }
 
 void LoadFaceOf(RichFontAsset& asset)
@@ -73,7 +73,7 @@ void LoadFaceOf(RichFontAsset& asset)
     FontEngineCalls& engine = FontEngineCalls::Current();
     if (!s_FontEngineReady && engine.InitializeFontEngine() == 0)
         s_FontEngineReady = true;
-    engine.LoadFontFace(asset.m_SourceFontFile, asset.m_FaceInfo.m_PointSize);
+    engine.LoadFontFace(asset.m_SourceFont, asset.m_FaceInfo.m_PointSize);
 }
 } // namespace
 
@@ -105,9 +105,9 @@ Ref<RichCharacterEntry> RichFontAssetSearch::SearchStep(uint32_t unicode, const 
     {
         const int32_t index = fontWeight % 100 == 0 && fontWeight >= 100 && fontWeight <= 900 ? fontWeight / 100 : 4;
         Ref<RichFontAsset> alternative;
-        if (asset->m_FontWeightTable.Get() != nullptr && index < asset->m_FontWeightTable->Length())
+        if (asset->m_WeightVariants.Get() != nullptr && index < asset->m_WeightVariants->Length())
         {
-            const RichFontWeightPair& pair = (*asset->m_FontWeightTable)[index];
+            const RichFontWeightPair& pair = (*asset->m_WeightVariants)[index];
             alternative = italic ? pair.italicTypeface : pair.regularTypeface;
         }
         *fontAsset = alternative;
@@ -124,11 +124,11 @@ Ref<RichCharacterEntry> RichFontAssetSearch::SearchStep(uint32_t unicode, const 
         *fontAsset = asset;
         return entry;
     }
-    if (!includeFallbacks || asset->m_FallbackFontAssetTable.Get() == nullptr)
+    if (!includeFallbacks || asset->m_FallbackFonts.Get() == nullptr)
         return nullptr;
-    for (int32_t i = 0; i < asset->m_FallbackFontAssetTable->Count(); ++i)
+    for (int32_t i = 0; i < asset->m_FallbackFonts->Count(); ++i)
     {
-        Ref<RichFontAsset> fallback = (*asset->m_FallbackFontAssetTable)[i];
+        Ref<RichFontAsset> fallback = (*asset->m_FallbackFonts)[i];
         if (!LiveAsset(fallback.Get()))
             continue;
         if (!s_VisitedAssetIds.insert(fallback.Get()))
@@ -201,13 +201,13 @@ Ref<RichFontAsset> RichFallbackLookup::LookupStep(const Ref<RichFontAsset>& font
     if (!LiveAsset(fontAsset.Get()))
         return nullptr;
     EnsureLookups(*fontAsset);
-    if (fontAsset->m_CharacterLookupDictionary->TryGetValue(unicode, character))
+    if (fontAsset->m_CharacterLookup->TryGetValue(unicode, character))
         return fontAsset;
-    if (fontAsset->m_FallbackFontAssetTable.Get() == nullptr)
+    if (fontAsset->m_FallbackFonts.Get() == nullptr)
         return nullptr;
-    for (int32_t i = 0; i < fontAsset->m_FallbackFontAssetTable->Count(); ++i)
+    for (int32_t i = 0; i < fontAsset->m_FallbackFonts->Count(); ++i)
     {
-        Ref<RichFontAsset> fallback = (*fontAsset->m_FallbackFontAssetTable)[i];
+        Ref<RichFontAsset> fallback = (*fontAsset->m_FallbackFonts)[i];
         if (!LiveAsset(fallback.Get()) || !s_VisitedLookupIds.insert(fallback.Get()))
             continue;
         Ref<RichFontAsset> found = LookupStep(fallback, unicode, character);

@@ -71,7 +71,7 @@ TEST_F(RichFontAssetTest, DerivedMetrics)
     Ref<RichFontAsset> padded = StaticFont("Padded", {{'A', 1}});
     padded->m_AtlasPadding = 0;
     padded->m_Material = World().Make<NuvroEngine::Material>("Padded Material");
-    padded->m_Material->SetFloat(World().PropertyId("_GradientScale"), 10.0f);
+    padded->m_Material->SetFloat(World().PropertyId("_DistanceFieldScale"), 10.0f);
     padded->LoadDefinition();
     EXPECT_EQ(9, padded->m_AtlasPadding);
     EXPECT_EQ(RichTextParsingUtilities::ComputeNameHash(System::String::New("Padded")), padded->m_HashCode);
@@ -127,13 +127,13 @@ TEST_F(RichFontAssetTest, WeightTableHasTenSlotsIndexedByHundreds)
 {
     Ref<RichFontAsset> font = StaticFont("Weights", {});
     Ref<RichFontAsset> regular = StaticFont("Regular 400", {});
-    ASSERT_EQ(10, font->m_FontWeightTable->Length());
-    (*font->m_FontWeightTable)[400 / 100].regularTypeface = regular;
-    EXPECT_EQ(regular.Get(), (*font->m_FontWeightTable)[4].regularTypeface.Get());
-    EXPECT_EQ(0.75f, font->boldStyle);
-    EXPECT_EQ(7.0f, font->boldSpacing);
-    EXPECT_EQ(35, font->italicStyle);
-    EXPECT_EQ(10, font->tabSize);
+    ASSERT_EQ(10, font->m_WeightVariants->Length());
+    (*font->m_WeightVariants)[400 / 100].regularTypeface = regular;
+    EXPECT_EQ(regular.Get(), (*font->m_WeightVariants)[4].regularTypeface.Get());
+    EXPECT_EQ(0.75f, font->m_BoldStyleWeight);
+    EXPECT_EQ(7.0f, font->m_BoldExtraSpacing);
+    EXPECT_EQ(35, font->m_ItalicSlant);
+    EXPECT_EQ(10, font->m_TabMultiple);
 }
 
 TEST_F(RichFontAssetTest, CreatingADynamicAsset)
@@ -145,35 +145,35 @@ TEST_F(RichFontAssetTest, CreatingADynamicAsset)
     EXPECT_EQ(std::string(RichFontAsset::kVersion), font->m_Version->ToUtf8());
     EXPECT_EQ(90, font->m_FaceInfo.m_PointSize);
     EXPECT_EQ(9, font->m_AtlasPadding);
-    EXPECT_EQ(4165, font->m_AtlasRenderMode);
+    EXPECT_EQ(4165, font->m_RasterMode);
     EXPECT_EQ(1024, font->m_AtlasWidth);
     EXPECT_EQ(1024, font->m_AtlasHeight);
     EXPECT_TRUE(font->isDynamic());
-    EXPECT_EQ(source.Get(), font->m_SourceFontFile.Get());
+    EXPECT_EQ(source.Get(), font->m_SourceFont.Get());
     ASSERT_EQ(1, font->m_AtlasTextures->Length());
     EXPECT_EQ(0, (*font->m_AtlasTextures)[0]->width());
-    ASSERT_EQ(1, font->m_FreeGlyphRects->Count());
-    const GlyphRect free = (*font->m_FreeGlyphRects)[0];
+    ASSERT_EQ(1, font->m_VacantRects->Count());
+    const GlyphRect free = (*font->m_VacantRects)[0];
     EXPECT_EQ((std::vector<int32_t>{0, 0, 1023, 1023}), (std::vector<int32_t>{free.m_X, free.m_Y, free.m_Width, free.m_Height}));
-    EXPECT_EQ(0, font->m_UsedGlyphRects->Count());
+    EXPECT_EQ(0, font->m_OccupiedRects->Count());
     // The distance-field material: the atlas, its size, gradient scale padding + 1 and the weights.
     const ScriptRuntime::Object* material = font->m_Material.Get();
     EXPECT_EQ(World().shaders[RichShaderUtilities::kDistanceFieldShaderName].Get(), World().shaderOf[material]);
     EXPECT_EQ((*font->m_AtlasTextures)[0].Get(), (World().textures[{material, World().PropertyId("_MainTex")}]));
-    EXPECT_EQ(10.0f, (World().floats[{material, World().PropertyId("_GradientScale")}]));
-    EXPECT_EQ(1024.0f, (World().floats[{material, World().PropertyId("_TextureWidth")}]));
-    EXPECT_EQ(0.75f, (World().floats[{material, World().PropertyId("_WeightBold")}]));
+    EXPECT_EQ(10.0f, (World().floats[{material, World().PropertyId("_DistanceFieldScale")}]));
+    EXPECT_EQ(1024.0f, (World().floats[{material, World().PropertyId("_AtlasWidth")}]));
+    EXPECT_EQ(0.75f, (World().floats[{material, World().PropertyId("_BoldWeight")}]));
     // The lookups are built: the tab is there.
     EXPECT_TRUE(font->ContainsCharacter(9));
 
     // A bitmap mode keeps the whole atlas free and draws with the bitmap material; a
     // static population mode keeps no source font.
     Ref<RichFontAsset> bitmap = RichFontAsset::CreateDynamicFontAsset(source, 20, 2, 4117 | 0x10, 1024, 1024, kAtlasStatic);
-    const GlyphRect whole = (*bitmap->m_FreeGlyphRects)[0];
+    const GlyphRect whole = (*bitmap->m_VacantRects)[0];
     EXPECT_EQ((std::vector<int32_t>{0, 0, 1024, 1024}), (std::vector<int32_t>{whole.m_X, whole.m_Y, whole.m_Width, whole.m_Height}));
     EXPECT_EQ(World().shaders[RichShaderUtilities::kBitmapShaderName].Get(), World().shaderOf[bitmap->m_Material.Get()]);
-    EXPECT_EQ(0u, (World().floats.count({bitmap->m_Material.Get(), World().PropertyId("_GradientScale")})));
-    EXPECT_EQ(nullptr, bitmap->m_SourceFontFile.Get());
+    EXPECT_EQ(0u, (World().floats.count({bitmap->m_Material.Get(), World().PropertyId("_DistanceFieldScale")})));
+    EXPECT_EQ(nullptr, bitmap->m_SourceFont.Get());
 }
 
 TEST_F(RichFontAssetTest, TextFormsTakeSurrogatePairsAsOneCharacter)
@@ -228,14 +228,14 @@ TEST_F(RichFontAssetTest, PairRecordsAreKeyedOnceOnRebuild)
     auto record = [](uint32_t first, uint32_t second, float advance) {
         return New<RichGlyphPairAdjustmentRecord>(RichGlyphAdjustmentRecord{first, {0, 0, advance, 0}}, RichGlyphAdjustmentRecord{second, {}});
     };
-    font->m_FontFeatureTable->m_PairRecords->Add(record(3, 5, -1.0f));
-    font->m_FontFeatureTable->m_PairRecords->Add(record(3, 5, -2.0f));
-    font->m_FontFeatureTable->m_PairRecords->Add(record(5, 3, -3.0f));
+    font->m_PairAdjustmentTable->m_PairRecords->Add(record(3, 5, -1.0f));
+    font->m_PairAdjustmentTable->m_PairRecords->Add(record(3, 5, -2.0f));
+    font->m_PairAdjustmentTable->m_PairRecords->Add(record(5, 3, -3.0f));
     font->LoadDefinition();
     Ref<RichGlyphPairAdjustmentRecord> found;
-    ASSERT_TRUE(font->m_FontFeatureTable->m_PairRecordLookup->TryGetValue(21474836483ull, &found));
+    ASSERT_TRUE(font->m_PairAdjustmentTable->m_PairRecordLookup->TryGetValue(21474836483ull, &found));
     EXPECT_EQ(-1.0f, found->m_FirstAdjustmentRecord.m_GlyphValueRecord.m_XAdvance);
-    EXPECT_EQ(2, font->m_FontFeatureTable->m_PairRecordLookup->Count());
+    EXPECT_EQ(2, font->m_PairAdjustmentTable->m_PairRecordLookup->Count());
 }
 
 class RichLegacyFontTest : public RichAssetTest
@@ -246,15 +246,15 @@ protected:
         Ref<RichFontAsset> font = World().Make<RichFontAsset>("Old");
         font->m_Version = System::String::Empty();
         font->m_Material = World().Make<NuvroEngine::Material>("Old Material");
-        font->atlas = World().MakeTexture(512, 512);
-        font->m_fontInfo.Name = System::String::New("Old Face");
-        font->m_fontInfo.PointSize = 36.7f;
-        font->m_fontInfo.Ascender = 30.0f;
-        font->m_fontInfo.SubSize = 0.5f;
-        font->m_fontInfo.AtlasWidth = 512.0f;
-        font->m_fontInfo.AtlasHeight = 512.0f;
-        font->m_fontInfo.Padding = 5.0f;
-        font->m_glyphInfoList = New<System::Collections::Generic::List<Ref<RichLegacyGlyph>>>();
+        font->m_LegacyAtlasTexture = World().MakeTexture(512, 512);
+        font->m_LegacyFaceInfo.faceName = System::String::New("Old Face");
+        font->m_LegacyFaceInfo.pointSize = 36.7f;
+        font->m_LegacyFaceInfo.ascender = 30.0f;
+        font->m_LegacyFaceInfo.scriptSize = 0.5f;
+        font->m_LegacyFaceInfo.atlasWidth = 512.0f;
+        font->m_LegacyFaceInfo.atlasHeight = 512.0f;
+        font->m_LegacyFaceInfo.padding = 5.0f;
+        font->m_LegacyGlyphList = New<System::Collections::Generic::List<Ref<RichLegacyGlyph>>>();
         return font;
     }
     static Ref<RichLegacyGlyph> Legacy(int32_t id, float x, float y, float width, float height)
@@ -279,9 +279,9 @@ protected:
 TEST_F(RichLegacyFontTest, GlyphsAreNumberedAndTheirRectanglesFlipped)
 {
     Ref<RichFontAsset> font = LegacyFont();
-    font->m_glyphInfoList->Add(Legacy('Z', 3.9f, 10.0f, 7.4f, 20.0f));
-    font->m_glyphInfoList->Add(Legacy('A', 0.0f, 0.0f, 7.6f, 8.0f));
-    font->m_glyphInfoList->Add(Legacy(' ', 0.0f, 0.0f, 0.0f, 0.0f));
+    font->m_LegacyGlyphList->Add(Legacy('Z', 3.9f, 10.0f, 7.4f, 20.0f));
+    font->m_LegacyGlyphList->Add(Legacy('A', 0.0f, 0.0f, 7.6f, 8.0f));
+    font->m_LegacyGlyphList->Add(Legacy(' ', 0.0f, 0.0f, 0.0f, 0.0f));
     font->LoadDefinition();
 
     EXPECT_EQ(std::string(RichFontAsset::kVersion), font->m_Version->ToUtf8());
@@ -296,14 +296,14 @@ TEST_F(RichLegacyFontTest, GlyphsAreNumberedAndTheirRectanglesFlipped)
     EXPECT_EQ(0.5f, font->m_FaceInfo.m_Numbers[kFaceSuperscriptSize]);
     EXPECT_EQ(0.5f, font->m_FaceInfo.m_Numbers[kFaceSubscriptSize]);
     EXPECT_EQ(5, font->m_AtlasPadding);
-    EXPECT_EQ(font->atlas.Get(), (*font->m_AtlasTextures)[0].Get());
+    EXPECT_EQ(font->m_LegacyAtlasTexture.Get(), (*font->m_AtlasTextures)[0].Get());
     EXPECT_TRUE(font->ContainsCharacter('Z'));
 }
 
 TEST_F(RichLegacyFontTest, AMissingSpaceIsAdded)
 {
     Ref<RichFontAsset> font = LegacyFont();
-    font->m_glyphInfoList->Add(Legacy('A', 0.0f, 0.0f, 7.0f, 8.0f));
+    font->m_LegacyGlyphList->Add(Legacy('A', 0.0f, 0.0f, 7.0f, 8.0f));
     font->UpgradeLegacyData();
     EXPECT_EQ((std::vector<uint32_t>{'A', ' '}), Codes(*font));
     Ref<RichCharacterEntry> space = (*font->m_CharacterTable)[1];
@@ -317,10 +317,10 @@ TEST_F(RichLegacyFontTest, RenderModesMap)
     for (const auto& [legacy, expected] : cases)
     {
         Ref<RichFontAsset> font = LegacyFont();
-        font->m_AtlasRenderMode = 77;
-        font->m_CreationSettings.renderMode = legacy;
+        font->m_RasterMode = 77;
+        font->m_BuildSettings.renderMode = legacy;
         font->UpgradeLegacyData();
-        EXPECT_EQ(expected, font->m_AtlasRenderMode) << legacy;
+        EXPECT_EQ(expected, font->m_RasterMode) << legacy;
     }
 }
 
@@ -330,23 +330,23 @@ TEST_F(RichLegacyFontTest, WeightsFallbacksAndKerningMoveOnce)
     Ref<RichFontAsset> bold = StaticFont("Bold", {});
     Ref<RichFontAsset> light = StaticFont("Light", {});
     Ref<RichFontAsset> fallback = StaticFont("Fallback", {});
-    font->fontWeights = ScriptRuntime::NewArray<RichFontWeightPair>(10);
-    (*font->fontWeights)[7].regularTypeface = bold;
-    (*font->fontWeights)[3].regularTypeface = light;
-    font->fallbackFontAssets = New<RichFontAsset::FontList>();
-    font->fallbackFontAssets->Add(fallback);
-    font->m_glyphInfoList->Add(Legacy('A', 0.0f, 0.0f, 7.0f, 8.0f));
-    font->m_glyphInfoList->Add(Legacy('V', 8.0f, 0.0f, 7.0f, 8.0f));
-    font->m_KerningTable->AddKerningPair('A', 'V', -2.0f);
-    font->m_KerningTable->AddKerningPair('A', 'Q', -1.0f);
+    font->m_LegacyFontWeights = ScriptRuntime::NewArray<RichFontWeightPair>(10);
+    (*font->m_LegacyFontWeights)[7].regularTypeface = bold;
+    (*font->m_LegacyFontWeights)[3].regularTypeface = light;
+    font->m_LegacyFallbackFontAssets = New<RichFontAsset::FontList>();
+    font->m_LegacyFallbackFontAssets->Add(fallback);
+    font->m_LegacyGlyphList->Add(Legacy('A', 0.0f, 0.0f, 7.0f, 8.0f));
+    font->m_LegacyGlyphList->Add(Legacy('V', 8.0f, 0.0f, 7.0f, 8.0f));
+    font->m_LegacyKerningTable->AddKerningPair('A', 'V', -2.0f);
+    font->m_LegacyKerningTable->AddKerningPair('A', 'Q', -1.0f);
     font->LoadDefinition();
 
-    EXPECT_EQ(bold.Get(), (*font->m_FontWeightTable)[7].regularTypeface.Get());
-    EXPECT_EQ(nullptr, (*font->m_FontWeightTable)[3].regularTypeface.Get());
-    ASSERT_NE(nullptr, font->m_FallbackFontAssetTable.Get());
-    EXPECT_EQ(fallback.Get(), (*font->m_FallbackFontAssetTable)[0].Get());
-    EXPECT_EQ(nullptr, font->m_KerningTable.Get());
-    const RichPairAdjustmentTable::RecordList& records = *font->m_FontFeatureTable->m_PairRecords;
+    EXPECT_EQ(bold.Get(), (*font->m_WeightVariants)[7].regularTypeface.Get());
+    EXPECT_EQ(nullptr, (*font->m_WeightVariants)[3].regularTypeface.Get());
+    ASSERT_NE(nullptr, font->m_FallbackFonts.Get());
+    EXPECT_EQ(fallback.Get(), (*font->m_FallbackFonts)[0].Get());
+    EXPECT_EQ(nullptr, font->m_LegacyKerningTable.Get());
+    const RichPairAdjustmentTable::RecordList& records = *font->m_PairAdjustmentTable->m_PairRecords;
     ASSERT_EQ(2, records.Count());
     EXPECT_EQ(1u, const_cast<RichPairAdjustmentTable::RecordList&>(records)[0]->m_FirstAdjustmentRecord.m_GlyphIndex);
     EXPECT_EQ(2u, const_cast<RichPairAdjustmentTable::RecordList&>(records)[0]->m_SecondAdjustmentRecord.m_GlyphIndex);
@@ -354,9 +354,9 @@ TEST_F(RichLegacyFontTest, WeightsFallbacksAndKerningMoveOnce)
     EXPECT_EQ(0u, const_cast<RichPairAdjustmentTable::RecordList&>(records)[1]->m_SecondAdjustmentRecord.m_GlyphIndex);
 
     // A second load neither upgrades nor converts again.
-    font->m_glyphInfoList->Clear();
+    font->m_LegacyGlyphList->Clear();
     font->LoadDefinition();
-    EXPECT_EQ(1, font->m_FallbackFontAssetTable->Count());
+    EXPECT_EQ(1, font->m_FallbackFonts->Count());
     EXPECT_EQ(3, font->m_CharacterTable->Count());
 }
 
@@ -367,12 +367,12 @@ TEST_F(RichLegacyFontTest, UnusableStoredNumbersAreRefused)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     Ref<RichFontAsset> font = LegacyFont();
-    font->m_fontInfo.PointSize = nan;
-    font->m_fontInfo.Padding = 3e9f;
-    font->m_glyphInfoList->Add(Legacy('A', nan, 0.0f, 7.0f, 8.0f));
-    font->m_glyphInfoList->Add(Legacy('B', 0.0f, inf, 7.0f, 8.0f));
-    font->m_glyphInfoList->Add(Legacy('C', 0.0f, 0.0f, -3e9f, 8.0f));
-    font->m_glyphInfoList->Add(Legacy('D', 0.0f, 0.0f, 7.0f, 8.0f));
+    font->m_LegacyFaceInfo.pointSize = nan;
+    font->m_LegacyFaceInfo.padding = 3e9f;
+    font->m_LegacyGlyphList->Add(Legacy('A', nan, 0.0f, 7.0f, 8.0f));
+    font->m_LegacyGlyphList->Add(Legacy('B', 0.0f, inf, 7.0f, 8.0f));
+    font->m_LegacyGlyphList->Add(Legacy('C', 0.0f, 0.0f, -3e9f, 8.0f));
+    font->m_LegacyGlyphList->Add(Legacy('D', 0.0f, 0.0f, 7.0f, 8.0f));
     World().log.clear();
     font->UpgradeLegacyData();
     EXPECT_EQ(0, font->m_FaceInfo.m_PointSize);

@@ -38,21 +38,21 @@ Ref<System::String> Text(const std::string& text)
 
 bool RichFontAsset::IsPresent(uint32_t unicode)
 {
-    return m_CharacterLookupDictionary.Get() != nullptr && m_CharacterLookupDictionary->ContainsKey(unicode);
+    return m_CharacterLookup.Get() != nullptr && m_CharacterLookup->ContainsKey(unicode);
 }
 
 void RichFontAsset::AddCharacterEntry(const Ref<RichCharacterEntry>& entry)
 {
     m_CharacterTable->Add(entry);
-    if (!m_CharacterLookupDictionary->ContainsKey(entry->unicode()))
-        m_CharacterLookupDictionary->Add(entry->unicode(), entry);
+    if (!m_CharacterLookup->ContainsKey(entry->unicode()))
+        m_CharacterLookup->Add(entry->unicode(), entry);
 }
 
 void RichFontAsset::AddGlyph(const Ref<Glyph>& glyph)
 {
     m_GlyphTable->Add(glyph);
-    if (!m_GlyphLookupDictionary->ContainsKey(glyph->index()))
-        m_GlyphLookupDictionary->Add(glyph->index(), glyph);
+    if (!m_GlyphLookup->ContainsKey(glyph->index()))
+        m_GlyphLookup->Add(glyph->index(), glyph);
 }
 
 void RichFontAsset::PrepareAtlasTexture(const Ref<NuvroEngine::Texture2D>& texture)
@@ -68,7 +68,7 @@ bool RichFontAsset::AddDynamicCharacter(uint32_t unicode, Ref<RichCharacterEntry
 {
     *character = nullptr;
     FontEngineCalls& engine = FontEngineCalls::Current();
-    if (engine.LoadFontFace(m_SourceFontFile, m_FaceInfo.m_PointSize) != 0)
+    if (engine.LoadFontFace(m_SourceFont, m_FaceInfo.m_PointSize) != 0)
         return false;
     const uint32_t glyphIndex = engine.GetGlyphIndex(unicode);
     if (glyphIndex == 0)
@@ -76,7 +76,7 @@ bool RichFontAsset::AddDynamicCharacter(uint32_t unicode, Ref<RichCharacterEntry
     characterLookup();
 
     Ref<Glyph> glyph;
-    if (m_GlyphLookupDictionary->TryGetValue(glyphIndex, &glyph))
+    if (m_GlyphLookup->TryGetValue(glyphIndex, &glyph))
     {
         *character = New<RichCharacterEntry>(unicode, glyph);
         AddCharacterEntry(*character);
@@ -100,15 +100,15 @@ bool RichFontAsset::AddDynamicCharacter(uint32_t unicode, Ref<RichCharacterEntry
         PrepareAtlasTexture(texture);
     }
     GlyphMarshallingStruct added{};
-    if (!engine.TryAddGlyphToTexture(glyphIndex, m_AtlasPadding, GlyphPackingMode::BestShortSideFit, m_FreeGlyphRects, m_UsedGlyphRects,
-                                     GlyphRenderMode(m_AtlasRenderMode), texture, &added))
+    if (!engine.TryAddGlyphToTexture(glyphIndex, m_AtlasPadding, GlyphPackingMode::BestShortSideFit, m_VacantRects, m_OccupiedRects,
+                                     GlyphRenderMode(m_RasterMode), texture, &added))
         return false;
-    added.m_AtlasIndex = m_AtlasTextureIndex;
+    added.m_AtlasIndex = m_CurrentAtlasIndex;
     glyph = NewRichGlyph(added);
     AddGlyph(glyph);
     *character = New<RichCharacterEntry>(unicode, glyph);
     AddCharacterEntry(*character);
-    m_GlyphIndexList->Add(glyphIndex);
+    m_GlyphIndices->Add(glyphIndex);
     if (RichTextSettings::refreshPairAdjustmentsOnAdd())
         RefreshPairAdjustments();
     return true;
@@ -132,13 +132,13 @@ bool RichFontAsset::AddCodesToAtlas(const std::vector<uint32_t>& codes, std::vec
 {
     FontEngineCalls& engine = FontEngineCalls::Current();
     characterLookup();
-    m_GlyphIndexList->Clear();
-    m_CharactersToAdd->Clear();
+    m_GlyphIndices->Clear();
+    m_PendingCharacters->Clear();
     anyMissing = false;
     std::vector<uint32_t> queued;
     for (uint32_t unicode : codes)
     {
-        if (m_CharacterLookupDictionary->ContainsKey(unicode) || std::find(queued.begin(), queued.end(), unicode) != queued.end())
+        if (m_CharacterLookup->ContainsKey(unicode) || std::find(queued.begin(), queued.end(), unicode) != queued.end())
             continue;
         const uint32_t glyphIndex = engine.GetGlyphIndex(unicode);
         if (glyphIndex == 0)
@@ -149,44 +149,44 @@ bool RichFontAsset::AddCodesToAtlas(const std::vector<uint32_t>& codes, std::vec
         }
         Ref<RichCharacterEntry> entry = New<RichCharacterEntry>(unicode, glyphIndex);
         Ref<Glyph> glyph;
-        if (m_GlyphLookupDictionary->TryGetValue(glyphIndex, &glyph))
+        if (m_GlyphLookup->TryGetValue(glyphIndex, &glyph))
         {
             entry->set_glyph(glyph);
             AddCharacterEntry(entry);
             continue;
         }
-        if (!m_GlyphIndexList->Contains(glyphIndex))
-            m_GlyphIndexList->Add(glyphIndex);
-        m_CharactersToAdd->Add(entry);
+        if (!m_GlyphIndices->Contains(glyphIndex))
+            m_GlyphIndices->Add(glyphIndex);
+        m_PendingCharacters->Add(entry);
         queued.push_back(unicode);
     }
-    if (m_GlyphIndexList->Count() == 0)
+    if (m_GlyphIndices->Count() == 0)
         return false;
 
     Ref<NuvroEngine::Texture2D> texture = CurrentAtlasTexture();
     if (!texture)
     {
-        for (int32_t i = 0; i < m_CharactersToAdd->Count(); ++i)
-            missing.push_back((*m_CharactersToAdd)[i]->unicode());
+        for (int32_t i = 0; i < m_PendingCharacters->Count(); ++i)
+            missing.push_back((*m_PendingCharacters)[i]->unicode());
         return true;
     }
     PrepareAtlasTexture(texture);
-    std::vector<uint32_t> indices(m_GlyphIndexList->begin(), m_GlyphIndexList->end());
+    std::vector<uint32_t> indices(m_GlyphIndices->begin(), m_GlyphIndices->end());
     std::vector<GlyphMarshallingStruct> glyphs;
-    const bool allAdded = engine.TryAddGlyphsToTexture(indices, m_AtlasPadding, GlyphPackingMode::BestShortSideFit, m_FreeGlyphRects, m_UsedGlyphRects,
-                                                       GlyphRenderMode(m_AtlasRenderMode), texture, glyphs);
+    const bool allAdded = engine.TryAddGlyphsToTexture(indices, m_AtlasPadding, GlyphPackingMode::BestShortSideFit, m_VacantRects, m_OccupiedRects,
+                                                       GlyphRenderMode(m_RasterMode), texture, glyphs);
     if (!allAdded)
         anyMissing = true;
     for (GlyphMarshallingStruct& added : glyphs)
     {
-        added.m_AtlasIndex = m_AtlasTextureIndex;
+        added.m_AtlasIndex = m_CurrentAtlasIndex;
         AddGlyph(NewRichGlyph(added));
     }
-    for (int32_t i = 0; i < m_CharactersToAdd->Count(); ++i)
+    for (int32_t i = 0; i < m_PendingCharacters->Count(); ++i)
     {
-        const Ref<RichCharacterEntry>& entry = (*m_CharactersToAdd)[i];
+        const Ref<RichCharacterEntry>& entry = (*m_PendingCharacters)[i];
         Ref<Glyph> glyph;
-        if (m_GlyphLookupDictionary->TryGetValue(entry->glyphIndex(), &glyph))
+        if (m_GlyphLookup->TryGetValue(entry->glyphIndex(), &glyph))
         {
             entry->set_glyph(glyph);
             AddCharacterEntry(entry);
@@ -206,7 +206,7 @@ bool RichFontAsset::AddCharactersToAtlas(Ref<CodeArray> unicodes, Ref<CodeArray>
         *missing = unicodes;
         return false;
     }
-    if (FontEngineCalls::Current().LoadFontFace(m_SourceFontFile, m_FaceInfo.m_PointSize) != 0)
+    if (FontEngineCalls::Current().LoadFontFace(m_SourceFont, m_FaceInfo.m_PointSize) != 0)
     {
         *missing = unicodes;
         return false;
@@ -243,7 +243,7 @@ bool RichFontAsset::AddCharactersToAtlas(Ref<System::String> characters, Ref<Sys
         *missing = characters;
         return false;
     }
-    if (FontEngineCalls::Current().LoadFontFace(m_SourceFontFile, m_FaceInfo.m_PointSize) != 0)
+    if (FontEngineCalls::Current().LoadFontFace(m_SourceFont, m_FaceInfo.m_PointSize) != 0)
     {
         *missing = characters;
         return false;
@@ -303,17 +303,17 @@ bool RichFontAsset::AddCharacterToAtlas(uint32_t unicode)
     if (glyphIndex == 0)
         return false;
     Ref<Glyph> glyph;
-    if (!m_GlyphLookupDictionary->TryGetValue(glyphIndex, &glyph))
+    if (!m_GlyphLookup->TryGetValue(glyphIndex, &glyph))
     {
         Ref<NuvroEngine::Texture2D> texture = CurrentAtlasTexture();
         if (!texture)
             return false;
         PrepareAtlasTexture(texture);
         GlyphMarshallingStruct added{};
-        if (!engine.TryAddGlyphToTexture(glyphIndex, m_AtlasPadding, GlyphPackingMode::BestShortSideFit, m_FreeGlyphRects, m_UsedGlyphRects,
-                                         GlyphRenderMode(m_AtlasRenderMode), texture, &added))
+        if (!engine.TryAddGlyphToTexture(glyphIndex, m_AtlasPadding, GlyphPackingMode::BestShortSideFit, m_VacantRects, m_OccupiedRects,
+                                         GlyphRenderMode(m_RasterMode), texture, &added))
             return false;
-        added.m_AtlasIndex = m_AtlasTextureIndex;
+        added.m_AtlasIndex = m_CurrentAtlasIndex;
         glyph = NewRichGlyph(added);
         AddGlyph(glyph);
     }
@@ -325,22 +325,22 @@ Ref<RichCharacterEntry> RichFontAsset::AddCharacterWithGlyph(uint32_t unicode, R
 {
     characterLookup();
     Ref<RichCharacterEntry> present;
-    if (m_CharacterLookupDictionary->TryGetValue(unicode, &present))
+    if (m_CharacterLookup->TryGetValue(unicode, &present))
         return present;
     Ref<NuvroEngine::Texture2D> texture = CurrentAtlasTexture();
     if (texture)
         PrepareAtlasTexture(texture);
-    if (!m_GlyphLookupDictionary->ContainsKey(glyph->index()))
+    if (!m_GlyphLookup->ContainsKey(glyph->index()))
     {
         const GlyphRect rect = glyph->glyphRect();
         if (rect.m_Width != 0 && rect.m_Height != 0)
         {
             GlyphMarshallingStruct packed = ToEngine(*glyph);
-            if (!FontEngineCalls::Current().TryPackGlyphInAtlas(&packed, m_AtlasPadding, GlyphPackingMode::ContactPointRule, GlyphRenderMode(m_AtlasRenderMode),
-                                                                m_AtlasWidth, m_AtlasHeight, m_FreeGlyphRects, m_UsedGlyphRects))
+            if (!FontEngineCalls::Current().TryPackGlyphInAtlas(&packed, m_AtlasPadding, GlyphPackingMode::ContactPointRule, GlyphRenderMode(m_RasterMode),
+                                                                m_AtlasWidth, m_AtlasHeight, m_VacantRects, m_OccupiedRects))
                 return nullptr;
             glyph->set_glyphRect(packed.m_GlyphRect);
-            m_GlyphsToRender->Add(glyph);
+            m_QueuedGlyphs->Add(glyph);
         }
         else
             m_GlyphTable->Add(glyph);
@@ -353,39 +353,39 @@ Ref<RichCharacterEntry> RichFontAsset::AddCharacterWithGlyph(uint32_t unicode, R
 
 void RichFontAsset::RenderQueuedGlyphs()
 {
-    if (m_GlyphsToRender->Count() == 0)
+    if (m_QueuedGlyphs->Count() == 0)
         return;
     Ref<NuvroEngine::Texture2D> texture = CurrentAtlasTexture();
     if (texture)
     {
         PrepareAtlasTexture(texture);
         std::vector<GlyphMarshallingStruct> glyphs;
-        for (int32_t i = 0; i < m_GlyphsToRender->Count(); ++i)
-            glyphs.push_back(ToEngine(*(*m_GlyphsToRender)[i]));
-        FontEngineCalls::Current().RenderGlyphsToTexture(glyphs, m_AtlasPadding, GlyphRenderMode(m_AtlasRenderMode), texture);
+        for (int32_t i = 0; i < m_QueuedGlyphs->Count(); ++i)
+            glyphs.push_back(ToEngine(*(*m_QueuedGlyphs)[i]));
+        FontEngineCalls::Current().RenderGlyphsToTexture(glyphs, m_AtlasPadding, GlyphRenderMode(m_RasterMode), texture);
         texture->Apply(false, false);
     }
-    for (int32_t i = 0; i < m_GlyphsToRender->Count(); ++i)
+    for (int32_t i = 0; i < m_QueuedGlyphs->Count(); ++i)
     {
-        const Ref<Glyph>& glyph = (*m_GlyphsToRender)[i];
-        glyph->set_atlasIndex(m_AtlasTextureIndex);
+        const Ref<Glyph>& glyph = (*m_QueuedGlyphs)[i];
+        glyph->set_atlasIndex(m_CurrentAtlasIndex);
         AddGlyph(glyph);
     }
-    m_GlyphsRendered->Clear();
-    m_GlyphsToRender->Clear();
+    m_RenderedScratch->Clear();
+    m_QueuedGlyphs->Clear();
 }
 
 void RichFontAsset::RefreshPairAdjustments()
 {
-    const int32_t count = m_GlyphIndexList->Count();
+    const int32_t count = m_GlyphIndices->Count();
     if (size_t(count) >= s_GlyphIndexBuffer.size())
         s_GlyphIndexBuffer.assign(std::bit_ceil(uint32_t(count + 1)), 0u);
     std::fill(s_GlyphIndexBuffer.begin(), s_GlyphIndexBuffer.end(), 0u);
-    std::copy(m_GlyphIndexList->begin(), m_GlyphIndexList->end(), s_GlyphIndexBuffer.begin());
+    std::copy(m_GlyphIndices->begin(), m_GlyphIndices->end(), s_GlyphIndexBuffer.begin());
     const std::vector<GlyphPairAdjustmentRecord> records = FontEngineCalls::Current().GetGlyphPairAdjustmentTable(s_GlyphIndexBuffer);
     if (records.empty())
         return;
-    RichPairAdjustmentTable& table = *m_FontFeatureTable;
+    RichPairAdjustmentTable& table = *m_PairAdjustmentTable;
     for (const GlyphPairAdjustmentRecord& record : records)
     {
         if (record.m_FirstAdjustmentRecord.m_GlyphIndex == 0)
@@ -402,7 +402,7 @@ void RichFontAsset::RefreshPairAdjustments()
 uint32_t RichFontAsset::GetGlyphIndexFromFont(uint32_t unicode)
 {
     FontEngineCalls& engine = FontEngineCalls::Current();
-    if (engine.LoadFontFace(m_SourceFontFile, m_FaceInfo.m_PointSize) != 0)
+    if (engine.LoadFontFace(m_SourceFont, m_FaceInfo.m_PointSize) != 0)
         return 0;
     return engine.GetGlyphIndex(unicode);
 }
@@ -411,19 +411,19 @@ void RichFontAsset::ClearAtlasData(bool shrinkToZero)
 {
     m_GlyphTable->Clear();
     m_CharacterTable->Clear();
-    if (m_UsedGlyphRects.Get() != nullptr)
-        m_UsedGlyphRects->Clear();
-    if (m_FreeGlyphRects.Get() != nullptr)
+    if (m_OccupiedRects.Get() != nullptr)
+        m_OccupiedRects->Clear();
+    if (m_VacantRects.Get() != nullptr)
     {
-        const int32_t inset = (m_AtlasRenderMode & 0x10) != 0 ? 0 : 1;
-        m_FreeGlyphRects = New<RectList>();
-        m_FreeGlyphRects->Add(GlyphRect{0, 0, m_AtlasWidth - inset, m_AtlasHeight - inset});
+        const int32_t inset = (m_RasterMode & 0x10) != 0 ? 0 : 1;
+        m_VacantRects = New<RectList>();
+        m_VacantRects->Add(GlyphRect{0, 0, m_AtlasWidth - inset, m_AtlasHeight - inset});
     }
-    m_GlyphsToPack->Clear();
-    m_GlyphsRendered->Clear();
-    if (m_FontFeatureTable.Get() != nullptr && m_FontFeatureTable->m_PairRecords.Get() != nullptr)
-        m_FontFeatureTable->m_PairRecords->Clear();
-    m_AtlasTextureIndex = 0;
+    m_PackScratch->Clear();
+    m_RenderedScratch->Clear();
+    if (m_PairAdjustmentTable.Get() != nullptr && m_PairAdjustmentTable->m_PairRecords.Get() != nullptr)
+        m_PairAdjustmentTable->m_PairRecords->Clear();
+    m_CurrentAtlasIndex = 0;
 
     if (m_AtlasTextures.Get() != nullptr)
     {

@@ -79,11 +79,11 @@ TEST_F(RichFontAtlasTest, ABatchAddsEachCharacterOnceAndReportsWhatTheFaceLacks)
     EXPECT_EQ((std::vector<uint32_t>{'A', 'B', ' '}), Codes(*font));
     EXPECT_EQ(3, font->m_GlyphTable->Count());
     EXPECT_EQ(font->glyphLookup()->Count(), font->m_GlyphTable->Count());
-    EXPECT_EQ((std::vector<uint32_t>{1, 2, 40}), std::vector<uint32_t>(font->m_GlyphIndexList->begin(), font->m_GlyphIndexList->end()));
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 40}), std::vector<uint32_t>(font->m_GlyphIndices->begin(), font->m_GlyphIndices->end()));
     // The unsized atlas was sized and cleared first; the space took no room.
     EXPECT_EQ(256, Atlas(*font).width);
     EXPECT_EQ(1, World().fontEngine.CallCount("ResetAtlasTexture"));
-    EXPECT_EQ(2, font->m_UsedGlyphRects->Count());
+    EXPECT_EQ(2, font->m_OccupiedRects->Count());
 
     EXPECT_TRUE(font->AddCharactersToAtlas(CodeArray({'C', 'A'}), &missing));
     EXPECT_EQ(nullptr, missing.Get());
@@ -170,7 +170,7 @@ TEST_F(RichFontAtlasTest, AddingAFetchedGlyph)
     EXPECT_EQ(1, Atlas(*font).applies);
     EXPECT_TRUE(font->glyphLookup()->ContainsKey(1));
     EXPECT_EQ(entry.Get(), font->AddCharacterWithGlyph('A', glyph).Get());
-    EXPECT_EQ(0, font->m_GlyphsToRender->Count());
+    EXPECT_EQ(0, font->m_QueuedGlyphs->Count());
 
     // A glyph without pixels joins the glyph table unpacked (not the lookup).
     Ref<NuvroEngine::TextCore::Glyph> blank = MakeGlyph(40, {0, 0, 0, 0});
@@ -197,19 +197,19 @@ TEST_F(RichFontAtlasTest, PairAdjustmentsOfAddedGlyphs)
     ASSERT_TRUE(font->AddDynamicCharacter('A', &entry));
     ASSERT_TRUE(font->AddDynamicCharacter('W', &entry));
     // Two records before the zero record; the doubled key keeps the first.
-    const auto& lookup = *font->m_FontFeatureTable->m_PairRecordLookup;
+    const auto& lookup = *font->m_PairAdjustmentTable->m_PairRecordLookup;
     EXPECT_EQ(2, lookup.Count());
     Ref<RichGlyphPairAdjustmentRecord> record;
-    ASSERT_TRUE(font->m_FontFeatureTable->m_PairRecordLookup->TryGetValue((uint64_t(22) << 32) | 1u, &record));
+    ASSERT_TRUE(font->m_PairAdjustmentTable->m_PairRecordLookup->TryGetValue((uint64_t(22) << 32) | 1u, &record));
     EXPECT_EQ(-1.0f, record->m_FirstAdjustmentRecord.m_GlyphValueRecord.m_XAdvance);
-    EXPECT_EQ(font->m_FontFeatureTable->m_PairRecords->Count(), lookup.Count());
+    EXPECT_EQ(font->m_PairAdjustmentTable->m_PairRecords->Count(), lookup.Count());
     EXPECT_EQ(16u, RichFontAsset::glyphIndexBuffer().size());
     EXPECT_EQ((std::vector<uint32_t>{1, 22, 0, 0}), std::vector<uint32_t>(World().fontEngine.pairQueries.back().begin(),
                                                                           World().fontEngine.pairQueries.back().begin() + 4));
 
     // The buffer grows to NextPowerOfTwo(n + 1) once n reaches its length.
     for (uint32_t i = 0; i < 15; ++i)
-        font->m_GlyphIndexList->Add(100 + i);
+        font->m_GlyphIndices->Add(100 + i);
     font->RefreshPairAdjustments();
     EXPECT_EQ(32u, RichFontAsset::glyphIndexBuffer().size());
 
@@ -229,17 +229,17 @@ TEST_F(RichFontAtlasTest, ClearingTheAtlas)
     (*textures)[1] = second;
     font->m_AtlasTextures = textures;
     ASSERT_TRUE(font->AddCharactersToAtlas(CodeArray({'A', 'B'})));
-    font->m_FontFeatureTable->m_PairRecords->Add(New<RichGlyphPairAdjustmentRecord>(RichGlyphAdjustmentRecord{1, {}}, RichGlyphAdjustmentRecord{2, {}}));
-    font->m_AtlasTextureIndex = 1;
+    font->m_PairAdjustmentTable->m_PairRecords->Add(New<RichGlyphPairAdjustmentRecord>(RichGlyphAdjustmentRecord{1, {}}, RichGlyphAdjustmentRecord{2, {}}));
+    font->m_CurrentAtlasIndex = 1;
 
     font->ClearAtlasData(false);
-    EXPECT_EQ(0, font->m_AtlasTextureIndex);
+    EXPECT_EQ(0, font->m_CurrentAtlasIndex);
     EXPECT_EQ(0, font->m_GlyphTable->Count());
     EXPECT_EQ(0, font->m_CharacterTable->Count());
-    EXPECT_EQ(0, font->m_UsedGlyphRects->Count());
-    EXPECT_EQ(0, font->m_FontFeatureTable->m_PairRecords->Count());
-    ASSERT_EQ(1, font->m_FreeGlyphRects->Count());
-    const GlyphRect free = (*font->m_FreeGlyphRects)[0];
+    EXPECT_EQ(0, font->m_OccupiedRects->Count());
+    EXPECT_EQ(0, font->m_PairAdjustmentTable->m_PairRecords->Count());
+    ASSERT_EQ(1, font->m_VacantRects->Count());
+    const GlyphRect free = (*font->m_VacantRects)[0];
     EXPECT_EQ((std::vector<int32_t>{0, 0, 255, 255}), (std::vector<int32_t>{free.m_X, free.m_Y, free.m_Width, free.m_Height}));
     EXPECT_TRUE((*font->m_AtlasTextures)[0]);
     EXPECT_FALSE(second);
@@ -261,9 +261,9 @@ protected:
     }
     static void AddFallback(const Ref<RichFontAsset>& font, const Ref<RichFontAsset>& fallback)
     {
-        if (font->m_FallbackFontAssetTable.Get() == nullptr)
-            font->m_FallbackFontAssetTable = New<RichFontAsset::FontList>();
-        font->m_FallbackFontAssetTable->Add(fallback);
+        if (font->m_FallbackFonts.Get() == nullptr)
+            font->m_FallbackFonts = New<RichFontAsset::FontList>();
+        font->m_FallbackFonts->Add(fallback);
     }
 };
 
@@ -272,10 +272,10 @@ TEST_F(RichFontSearchTest, AlternativeTypefacesByWeightAndStyle)
     Ref<RichFontAsset> source = StaticFont("Source", {{'A', 1}, {'B', 2}});
     Ref<RichFontAsset> italic = StaticFont("Italic", {{'A', 1}});
     Ref<RichFontAsset> boldItalic = StaticFont("Bold italic", {{'Z', 1}});
-    (*source->m_FontWeightTable)[4].italicTypeface = italic;
-    (*source->m_FontWeightTable)[7].italicTypeface = boldItalic;
+    (*source->m_WeightVariants)[4].italicTypeface = italic;
+    (*source->m_WeightVariants)[7].italicTypeface = boldItalic;
     // Weight 400 upright never reads the weight table.
-    (*source->m_FontWeightTable)[4].regularTypeface = StaticFont("Never", {{'A', 1}});
+    (*source->m_WeightVariants)[4].regularTypeface = StaticFont("Never", {{'A', 1}});
     bool alternative = true;
     Ref<RichFontAsset> found;
     EXPECT_NE(nullptr, Find('A', source, 0, 400, &alternative, &found).Get());

@@ -51,73 +51,73 @@ void RichFontAsset::UpgradeLegacyData()
     NuvroEngine::Debug::Log(System::String::New("Upgrading font asset [" + name()->ToUtf8() + "] to version " + std::string(kVersion) + "."),
                             Ref<NuvroEngine::Object>(this));
 
-    const RichLegacyFaceInfo& legacy = m_fontInfo;
-    m_FaceInfo.m_FamilyName = legacy.Name;
+    const RichLegacyFaceInfo& legacy = m_LegacyFaceInfo;
+    m_FaceInfo.m_FamilyName = legacy.faceName;
     m_FaceInfo.m_StyleName = System::String::Empty();
-    m_FaceInfo.m_PointSize = TruncateOrZero(*this, legacy.PointSize, "point size");
+    m_FaceInfo.m_PointSize = TruncateOrZero(*this, legacy.pointSize, "point size");
     float* numbers = m_FaceInfo.m_Numbers;
-    numbers[kFaceScale] = legacy.Scale;
-    numbers[kFaceLineHeight] = legacy.LineHeight;
-    numbers[kFaceBaseline] = legacy.Baseline;
-    numbers[kFaceAscentLine] = legacy.Ascender;
-    numbers[kFaceCapLine] = legacy.CapHeight;
-    numbers[kFaceMeanLine] = legacy.CenterLine;
-    numbers[kFaceDescentLine] = legacy.Descender;
-    numbers[kFaceSuperscriptOffset] = legacy.SuperscriptOffset;
-    numbers[kFaceSubscriptOffset] = legacy.SubscriptOffset;
-    numbers[kFaceSuperscriptSize] = legacy.SubSize;
-    numbers[kFaceSubscriptSize] = legacy.SubSize;
-    numbers[kFaceUnderlineOffset] = legacy.Underline;
-    numbers[kFaceUnderlineThickness] = legacy.UnderlineThickness;
-    numbers[kFaceStrikethroughOffset] = legacy.strikethrough;
+    numbers[kFaceScale] = legacy.scale;
+    numbers[kFaceLineHeight] = legacy.lineHeight;
+    numbers[kFaceBaseline] = legacy.baseline;
+    numbers[kFaceAscentLine] = legacy.ascender;
+    numbers[kFaceCapLine] = legacy.capHeight;
+    numbers[kFaceMeanLine] = legacy.centerLine;
+    numbers[kFaceDescentLine] = legacy.descender;
+    numbers[kFaceSuperscriptOffset] = legacy.superscriptOffset;
+    numbers[kFaceSubscriptOffset] = legacy.subscriptOffset;
+    numbers[kFaceSuperscriptSize] = legacy.scriptSize;
+    numbers[kFaceSubscriptSize] = legacy.scriptSize;
+    numbers[kFaceUnderlineOffset] = legacy.underlineOffset;
+    numbers[kFaceUnderlineThickness] = legacy.underlineThickness;
+    numbers[kFaceStrikethroughOffset] = legacy.strikethroughOffset;
     numbers[kFaceStrikethroughThickness] = legacy.strikethroughThickness;
-    numbers[kFaceTabWidth] = legacy.TabWidth;
+    numbers[kFaceTabWidth] = legacy.tabWidth;
 
     if (m_AtlasTextures.Get() == nullptr || m_AtlasTextures->Length() == 0)
         m_AtlasTextures = ScriptRuntime::NewArray<Ref<NuvroEngine::Texture2D>>(1);
-    (*m_AtlasTextures)[0] = atlas;
-    m_AtlasWidth = TruncateOrZero(*this, legacy.AtlasWidth, "atlas width");
-    m_AtlasHeight = TruncateOrZero(*this, legacy.AtlasHeight, "atlas height");
-    m_AtlasPadding = TruncateOrZero(*this, legacy.Padding, "padding");
+    (*m_AtlasTextures)[0] = m_LegacyAtlasTexture;
+    m_AtlasWidth = TruncateOrZero(*this, legacy.atlasWidth, "atlas width");
+    m_AtlasHeight = TruncateOrZero(*this, legacy.atlasHeight, "atlas height");
+    m_AtlasPadding = TruncateOrZero(*this, legacy.padding, "padding");
 
-    switch (m_CreationSettings.renderMode)
+    switch (m_BuildSettings.renderMode)
     {
-    case 0: m_AtlasRenderMode = 4121; break;
-    case 1: m_AtlasRenderMode = 4117; break;
-    case 2: m_AtlasRenderMode = 4122; break;
-    case 3: m_AtlasRenderMode = 4118; break;
-    case 6: m_AtlasRenderMode = 16426; break;
-    case 7: m_AtlasRenderMode = 32810; break;
+    case 0: m_RasterMode = 4121; break;
+    case 1: m_RasterMode = 4117; break;
+    case 2: m_RasterMode = 4122; break;
+    case 3: m_RasterMode = 4118; break;
+    case 6: m_RasterMode = 16426; break;
+    case 7: m_RasterMode = 32810; break;
     default: break;
     }
 
-    if (fontWeights.Get() != nullptr && m_FontWeightTable.Get() != nullptr)
+    if (m_LegacyFontWeights.Get() != nullptr && m_WeightVariants.Get() != nullptr)
         for (int32_t index : {4, 7})
-            if (index < fontWeights->Length() && index < m_FontWeightTable->Length())
-                (*m_FontWeightTable)[index] = (*fontWeights)[index];
+            if (index < m_LegacyFontWeights->Length() && index < m_WeightVariants->Length())
+                (*m_WeightVariants)[index] = (*m_LegacyFontWeights)[index];
 
-    if (fallbackFontAssets.Get() != nullptr && fallbackFontAssets->Count() > 0)
+    if (m_LegacyFallbackFontAssets.Get() != nullptr && m_LegacyFallbackFontAssets->Count() > 0)
     {
-        if (m_FallbackFontAssetTable.Get() == nullptr)
+        if (m_FallbackFonts.Get() == nullptr)
         {
-            m_FallbackFontAssetTable = New<FontList>();
-            m_FallbackFontAssetTable->set_Capacity(fallbackFontAssets->Count());
+            m_FallbackFonts = New<FontList>();
+            m_FallbackFonts->set_Capacity(m_LegacyFallbackFontAssets->Count());
         }
-        for (int32_t i = 0; i < fallbackFontAssets->Count(); ++i)
-            m_FallbackFontAssetTable->Add((*fallbackFontAssets)[i]);
+        for (int32_t i = 0; i < m_LegacyFallbackFontAssets->Count(); ++i)
+            m_FallbackFonts->Add((*m_LegacyFallbackFontAssets)[i]);
     }
 
-    m_SourceFontFileGUID = m_CreationSettings.sourceFontFileGUID;
+    m_SourceFontId = m_BuildSettings.sourceFontFileGUID;
 
     m_GlyphTable->Clear();
     m_CharacterTable->Clear();
     bool hasSpace = false;
-    if (m_glyphInfoList.Get() != nullptr)
+    if (m_LegacyGlyphList.Get() != nullptr)
     {
         uint32_t number = 0;
-        for (int32_t i = 0; i < m_glyphInfoList->Count(); ++i)
+        for (int32_t i = 0; i < m_LegacyGlyphList->Count(); ++i)
         {
-            const Ref<RichLegacyGlyph>& legacyGlyph = (*m_glyphInfoList)[i];
+            const Ref<RichLegacyGlyph>& legacyGlyph = (*m_LegacyGlyphList)[i];
             if (legacyGlyph.Get() == nullptr)
                 continue;
             ++number;
@@ -154,14 +154,14 @@ void RichFontAsset::UpgradeLegacyData()
 void RichFontAsset::UpgradeLegacyKerning()
 {
     NuvroEngine::Debug::Log(System::String::New("Converting the kerning pairs of font asset [" + name()->ToUtf8() + "]."), Ref<NuvroEngine::Object>(this));
-    if (m_FontFeatureTable.Get() == nullptr)
-        m_FontFeatureTable = New<RichPairAdjustmentTable>();
-    const RichKerningTable::PairList& pairs = *m_KerningTable->m_KerningPairs;
+    if (m_PairAdjustmentTable.Get() == nullptr)
+        m_PairAdjustmentTable = New<RichPairAdjustmentTable>();
+    const RichKerningTable::PairList& pairs = *m_LegacyKerningTable->m_KerningPairs;
     Ref<RichPairAdjustmentTable::RecordList> records = New<RichPairAdjustmentTable::RecordList>();
     records->set_Capacity(pairs.Count());
     auto indexOf = [this](uint32_t unicode) -> uint32_t {
         Ref<RichCharacterEntry> entry;
-        return m_CharacterLookupDictionary->TryGetValue(unicode, &entry) ? entry->glyphIndex() : 0u;
+        return m_CharacterLookup->TryGetValue(unicode, &entry) ? entry->glyphIndex() : 0u;
     };
     for (int32_t i = 0; i < pairs.Count(); ++i)
     {
@@ -174,8 +174,8 @@ void RichFontAsset::UpgradeLegacyKerning()
             RichGlyphAdjustmentRecord{indexOf(pair->m_FirstCharacter), {first.m_XPlacement, first.m_YPlacement, first.m_XAdvance, first.m_YAdvance}},
             RichGlyphAdjustmentRecord{indexOf(pair->m_SecondCharacter), {second.m_XPlacement, second.m_YPlacement, second.m_XAdvance, second.m_YAdvance}}));
     }
-    m_FontFeatureTable->m_PairRecords = records;
-    m_KerningTable->m_KerningPairs = nullptr;
-    m_KerningTable = nullptr;
+    m_PairAdjustmentTable->m_PairRecords = records;
+    m_LegacyKerningTable->m_KerningPairs = nullptr;
+    m_LegacyKerningTable = nullptr;
 }
 } // namespace RichText

@@ -152,7 +152,7 @@ Ref<RichStyleSheet> RichTextSettings::primaryStyleSheet() { return Read(&RichTex
 using RichText::RichLineBreakingRules;
 using RichText::RichTextSettings;
 
-NUVRO_SCRIPT_CLASS(RichText::RichLineBreakingRules, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichTextSettings/LineBreakingRules")
+NUVRO_SCRIPT_CLASS(RichText::RichLineBreakingRules, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichLineBreakingRules")
 {
     c.Field("noBreakAfter", &RichLineBreakingRules::noBreakAfter);
     c.Field("noBreakBefore", &RichLineBreakingRules::noBreakBefore);
@@ -160,31 +160,31 @@ NUVRO_SCRIPT_CLASS(RichText::RichLineBreakingRules, ScriptRuntime::Object, "Nuvr
 
 NUVRO_SCRIPT_CLASS(RichText::RichTextSettings, NuvroEngine::ScriptableObject, "Nuvro.RichText.dll", "RichText", "RichTextSettings")
 {
-    c.Field("m_wrapWordsByDefault", &RichTextSettings::m_wrapWordsByDefault);
-    c.Field("m_kerningByDefault", &RichTextSettings::m_kerningByDefault);
-    c.Field("m_extraPaddingByDefault", &RichTextSettings::m_extraPaddingByDefault);
-    c.Field("m_tintSpritesByDefault", &RichTextSettings::m_tintSpritesByDefault);
-    c.Field("m_parseEscapesByDefault", &RichTextSettings::m_parseEscapesByDefault);
-    c.Field("m_raycastTargetByDefault", &RichTextSettings::m_raycastTargetByDefault);
-    c.Field("m_refreshPairAdjustmentsOnAdd", &RichTextSettings::m_refreshPairAdjustmentsOnAdd);
-    c.Field("m_missingCharacterReplacement", &RichTextSettings::m_missingCharacterReplacement);
-    c.Field("m_suppressWarnings", &RichTextSettings::m_suppressWarnings);
-    c.Field("m_primaryFontAsset", &RichTextSettings::m_primaryFontAsset);
-    c.Field("m_fontAssetFolder", &RichTextSettings::m_fontAssetFolder);
-    c.Field("m_initialFontSize", &RichTextSettings::m_initialFontSize);
-    c.Field("m_autoSizeMinFactor", &RichTextSettings::m_autoSizeMinFactor);
-    c.Field("m_autoSizeMaxFactor", &RichTextSettings::m_autoSizeMaxFactor);
-    c.Field("m_firstContainerSize", &RichTextSettings::m_firstContainerSize);
-    c.Field("m_secondContainerSize", &RichTextSettings::m_secondContainerSize);
-    c.Field("m_autoSizeContainerByDefault", &RichTextSettings::m_autoSizeContainerByDefault);
-    c.Field("m_globalFallbackFontAssets", &RichTextSettings::m_globalFallbackFontAssets);
-    c.Field("m_fallbackMaterialsFollowPreset", &RichTextSettings::m_fallbackMaterialsFollowPreset);
-    c.Field("m_primarySpriteAsset", &RichTextSettings::m_primarySpriteAsset);
-    c.Field("m_spriteAssetFolder", &RichTextSettings::m_spriteAssetFolder);
-    c.Field("m_gradientPresetFolder", &RichTextSettings::m_gradientPresetFolder);
-    c.Field("m_extraFlag", &RichTextSettings::m_extraFlag);
-    c.Field("m_primaryStyleSheet", &RichTextSettings::m_primaryStyleSheet);
-    c.Field("m_noBreakAfterAsset", &RichTextSettings::m_noBreakAfterAsset);
-    c.Field("m_noBreakBeforeAsset", &RichTextSettings::m_noBreakBeforeAsset);
-    c.Field("m_noBreakRules", &RichTextSettings::m_noBreakRules);
+    c.Field("wrapWordsByDefault", &RichTextSettings::m_wrapWordsByDefault);
+    c.Field("kerningByDefault", &RichTextSettings::m_kerningByDefault);
+    c.Field("extraPaddingByDefault", &RichTextSettings::m_extraPaddingByDefault);
+    c.Field("tintSpritesByDefault", &RichTextSettings::m_tintSpritesByDefault);
+    c.Field("parseEscapesByDefault", &RichTextSettings::m_parseEscapesByDefault);
+    c.Field("raycastTargetByDefault", &RichTextSettings::m_raycastTargetByDefault);
+    c.Field("refreshPairAdjustmentsOnAdd", &RichTextSettings::m_refreshPairAdjustmentsOnAdd);
+    c.Field("missingCharacterReplacement", &RichTextSettings::m_missingCharacterReplacement);
+    c.Field("suppressWarnings", &RichTextSettings::m_suppressWarnings);
+    c.Field("primaryFontAsset", &RichTextSettings::m_primaryFontAsset);
+    c.Field("fontAssetFolder", &RichTextSettings::m_fontAssetFolder);
+    c.Field("initialFontSize", &RichTextSettings::m_initialFontSize);
+    c.Field("autoSizeMinFactor", &RichTextSettings::m_autoSizeMinFactor);
+    c.Field("autoSizeMaxFactor", &RichTextSettings::m_autoSizeMaxFactor);
+    c.Field("firstContainerSize", &RichTextSettings::m_firstContainerSize);
+    c.Field("secondContainerSize", &RichTextSettings::m_secondContainerSize);
+    c.Field("autoSizeContainerByDefault", &RichTextSettings::m_autoSizeContainerByDefault);
+    c.Field("globalFallbackFontAssets", &RichTextSettings::m_globalFallbackFontAssets);
+    c.Field("fallbackMaterialsFollowPreset", &RichTextSettings::m_fallbackMaterialsFollowPreset);
+    c.Field("primarySpriteAsset", &RichTextSettings::m_primarySpriteAsset);
+    c.Field("spriteAssetFolder", &RichTextSettings::m_spriteAssetFolder);
+    c.Field("gradientPresetFolder", &RichTextSettings::m_gradientPresetFolder);
+    c.Field("extraFlag", &RichTextSettings::m_extraFlag);
+    c.Field("primaryStyleSheet", &RichTextSettings::m_primaryStyleSheet);
+    c.Field("noBreakAfterAsset", &RichTextSettings::m_noBreakAfterAsset);
+    c.Field("noBreakBeforeAsset", &RichTextSettings::m_noBreakBeforeAsset);
+    c.Field("noBreakRules", &RichTextSettings::m_noBreakRules);
 }

@@ -39,7 +39,7 @@ public:
     using FontList = System::Collections::Generic::List<Ref<RichFontAsset>>;
 
     static constexpr const char* kResourcePath = "RichText Settings";
-    static constexpr const char* kVersion = "1.4.0";
+    static constexpr const char* kVersion = "Nuvro 1";
     static constexpr uint32_t kDefaultMissingCharacter = 9633;
 
     void ctor();

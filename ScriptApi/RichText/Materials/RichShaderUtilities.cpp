@@ -30,11 +30,11 @@ void RichShaderUtilities::GetShaderPropertyIDs()
     if (s_Resolved)
         return;
     mainTextureId = Id("_MainTex");
-    textureWidthId = Id("_TextureWidth");
-    textureHeightId = Id("_TextureHeight");
-    gradientScaleId = Id("_GradientScale");
-    regularWeightId = Id("_WeightNormal");
-    boldWeightId = Id("_WeightBold");
+    textureWidthId = Id("_AtlasWidth");
+    textureHeightId = Id("_AtlasHeight");
+    gradientScaleId = Id("_DistanceFieldScale");
+    regularWeightId = Id("_RegularWeight");
+    boldWeightId = Id("_BoldWeight");
     s_Resolved = true;
 }
 
@@ -63,11 +63,11 @@ using RichText::RichShaderUtilities;
 
 NUVRO_SCRIPT_CLASS(RichText::RichShaderUtilities, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichShaderUtilities")
 {
-    c.StaticField("ID_MainTex", &RichShaderUtilities::mainTextureId);
-    c.StaticField("ID_TextureWidth", &RichShaderUtilities::textureWidthId);
-    c.StaticField("ID_TextureHeight", &RichShaderUtilities::textureHeightId);
-    c.StaticField("ID_GradientScale", &RichShaderUtilities::gradientScaleId);
-    c.StaticField("ID_WeightNormal", &RichShaderUtilities::regularWeightId);
-    c.StaticField("ID_WeightBold", &RichShaderUtilities::boldWeightId);
+    c.StaticField("mainTextureId", &RichShaderUtilities::mainTextureId);
+    c.StaticField("textureWidthId", &RichShaderUtilities::textureWidthId);
+    c.StaticField("textureHeightId", &RichShaderUtilities::textureHeightId);
+    c.StaticField("gradientScaleId", &RichShaderUtilities::gradientScaleId);
+    c.StaticField("regularWeightId", &RichShaderUtilities::regularWeightId);
+    c.StaticField("boldWeightId", &RichShaderUtilities::boldWeightId);
     c.Method("GetShaderPropertyIDs", &RichShaderUtilities::GetShaderPropertyIDs);
 }

@@ -157,10 +157,10 @@ void RichSpriteAsset::RebuildLookups()
         if (glyph.Get() != nullptr && !m_GlyphIndexLookup->ContainsKey(glyph->index()))
             m_GlyphIndexLookup->Add(glyph->index(), i);
     }
-    if (m_NameLookup.Get() == nullptr)
-        m_NameLookup = New<Dictionary<int32_t, int32_t>>();
+    if (m_NameHashLookup.Get() == nullptr)
+        m_NameHashLookup = New<Dictionary<int32_t, int32_t>>();
     else
-        m_NameLookup->Clear();
+        m_NameHashLookup->Clear();
     if (m_UnicodeLookup.Get() == nullptr)
         m_UnicodeLookup = New<Dictionary<uint32_t, int32_t>>();
     else
@@ -170,15 +170,15 @@ void RichSpriteAsset::RebuildLookups()
         const Ref<RichSpriteCharacter>& character = (*m_SpriteCharacterTable)[j];
         if (character.Get() == nullptr)
             continue;
-        if (!m_NameLookup->ContainsKey(character->m_HashCode))
-            m_NameLookup->Add(character->m_HashCode, j);
+        if (!m_NameHashLookup->ContainsKey(character->m_HashCode))
+            m_NameHashLookup->Add(character->m_HashCode, j);
         if (!m_UnicodeLookup->ContainsKey(character->unicode()))
             m_UnicodeLookup->Add(character->unicode(), j);
         int32_t position = -1;
         if (m_GlyphIndexLookup->TryGetValue(character->glyphIndex(), &position))
             character->set_glyph((*m_SpriteGlyphTable)[position]);
     }
-    m_IsSpriteAssetLookupTablesDirty = false;
+    m_SpriteLookupTablesDirty = false;
 }
 
 void RichSpriteAsset::UpgradeSpriteAsset()
@@ -224,10 +224,10 @@ Ref<RichSpriteAsset::CharacterList> RichSpriteAsset::spriteCharacterTable()
 
 int32_t RichSpriteAsset::FindSpriteByNameHash(int32_t hashCode)
 {
-    if (m_NameLookup.Get() == nullptr)
+    if (m_NameHashLookup.Get() == nullptr)
         RebuildLookups();
     int32_t index = -1;
-    return m_NameLookup->TryGetValue(hashCode, &index) ? index : -1;
+    return m_NameHashLookup->TryGetValue(hashCode, &index) ? index : -1;
 }
 
 int32_t RichSpriteAsset::FindSpriteByCode(uint32_t unicode)
@@ -240,7 +240,7 @@ int32_t RichSpriteAsset::FindSpriteByCode(uint32_t unicode)
 
 int32_t RichSpriteAsset::FindSpriteByName(Ref<System::String> name)
 {
-    if (m_NameLookup.Get() == nullptr)
+    if (m_NameHashLookup.Get() == nullptr)
         RebuildLookups();
     return FindSpriteByNameHash(RichTextParsingUtilities::ComputeNameHash(name));
 }
@@ -312,8 +312,8 @@ NUVRO_SCRIPT_CLASS(RichText::RichSpriteGlyph, NuvroEngine::TextCore::Glyph, "Nuv
 
 NUVRO_SCRIPT_CLASS(RichText::RichSpriteCharacter, RichText::RichTextElement, "Nuvro.RichText.dll", "RichText", "RichSpriteCharacter")
 {
-    c.Field("m_Name", &RichSpriteCharacter::m_Name);
-    c.Field("m_HashCode", &RichSpriteCharacter::m_HashCode);
+    c.Field("name", &RichSpriteCharacter::m_Name);
+    c.Field("hashCode", &RichSpriteCharacter::m_HashCode);
     c.Method("get_name", &RichSpriteCharacter::name);
     c.Method("set_name", &RichSpriteCharacter::set_name);
     c.Method("get_hashCode", &RichSpriteCharacter::hashCode);
@@ -336,16 +336,16 @@ NUVRO_SCRIPT_CLASS(RichText::RichLegacySprite, ScriptRuntime::Object, "Nuvro.Ric
 
 NUVRO_SCRIPT_CLASS(RichText::RichSpriteAsset, RichText::RichAssetBase, "Nuvro.RichText.dll", "RichText", "RichSpriteAsset")
 {
-    c.Field("m_UnicodeLookup", &RichSpriteAsset::m_UnicodeLookup);
-    c.Field("m_NameLookup", &RichSpriteAsset::m_NameLookup);
-    c.Field("m_GlyphIndexLookup", &RichSpriteAsset::m_GlyphIndexLookup);
-    c.Field("m_Version", &RichSpriteAsset::m_Version);
+    c.Field("unicodeLookup", &RichSpriteAsset::m_UnicodeLookup);
+    c.Field("nameHashLookup", &RichSpriteAsset::m_NameHashLookup);
+    c.Field("glyphIndexLookup", &RichSpriteAsset::m_GlyphIndexLookup);
+    c.Field("version", &RichSpriteAsset::m_Version);
     c.Field("spriteSheet", &RichSpriteAsset::spriteSheet);
-    c.Field("m_SpriteCharacterTable", &RichSpriteAsset::m_SpriteCharacterTable);
-    c.Field("m_SpriteGlyphTable", &RichSpriteAsset::m_SpriteGlyphTable);
+    c.Field("spriteCharacterTable", &RichSpriteAsset::m_SpriteCharacterTable);
+    c.Field("spriteGlyphTable", &RichSpriteAsset::m_SpriteGlyphTable);
     c.Field("spriteInfoList", &RichSpriteAsset::spriteInfoList);
     c.Field("fallbackSpriteAssets", &RichSpriteAsset::fallbackSpriteAssets);
-    c.Field("m_IsSpriteAssetLookupTablesDirty", &RichSpriteAsset::m_IsSpriteAssetLookupTablesDirty);
+    c.Field("lookupTablesDirty", &RichSpriteAsset::m_SpriteLookupTablesDirty);
     c.Method("Awake", &RichSpriteAsset::Awake);
-    c.Method("UpdateLookupTables", &RichSpriteAsset::RebuildLookups);
+    c.Method("RebuildLookups", &RichSpriteAsset::RebuildLookups);
 }

@@ -82,7 +82,7 @@ public:
     using GlyphList = List<Ref<RichSpriteGlyph>>;
     using SpriteAssetList = List<Ref<RichSpriteAsset>>;
 
-    static constexpr const char* kVersion = "1.1.0";
+    static constexpr const char* kVersion = "Nuvro 1";
 
     void ctor();
     // The engine's wake message of a loaded asset.
@@ -104,7 +104,7 @@ public:
     Ref<NuvroEngine::Material> GetDefaultSpriteMaterial();
 
     Ref<Dictionary<uint32_t, int32_t>> m_UnicodeLookup;
-    Ref<Dictionary<int32_t, int32_t>> m_NameLookup;
+    Ref<Dictionary<int32_t, int32_t>> m_NameHashLookup;
     Ref<Dictionary<uint32_t, int32_t>> m_GlyphIndexLookup;
     Ref<System::String> m_Version;
     Ref<NuvroEngine::Texture> spriteSheet;
@@ -112,6 +112,6 @@ public:
     Ref<GlyphList> m_SpriteGlyphTable;
     Ref<List<Ref<RichLegacySprite>>> spriteInfoList;
     Ref<SpriteAssetList> fallbackSpriteAssets;
-    bool m_IsSpriteAssetLookupTablesDirty;
+    bool m_SpriteLookupTablesDirty;
 };
 } // namespace RichText

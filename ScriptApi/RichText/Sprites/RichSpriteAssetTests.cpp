@@ -207,7 +207,7 @@ TEST_F(RichStyleSheetTest, TheActiveSheetAndItsLookup)
     RichStyleSheet::RebuildStyles();
     EXPECT_EQ(fromResources.Get(), RichStyleSheet::instance().Get());
     EXPECT_EQ(first.Get(), RichStyleSheet::GetStyle(Hash("Title")).Get());
-    EXPECT_EQ(1, fromResources->m_StyleDictionary->Count());
+    EXPECT_EQ(1, fromResources->m_StyleLookup->Count());
     EXPECT_EQ(nullptr, RichStyleSheet::GetStyle(Hash("Missing")).Get());
 
     fromResources->RekeyStyle(Hash("Title"), 77);

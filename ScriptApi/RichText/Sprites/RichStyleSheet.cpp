@@ -43,7 +43,7 @@ void RichStyleSheet::ctor()
     NuvroEngine::ScriptableObject::ctor();
     m_StyleList = New<StyleList>();
     m_StyleList->set_Capacity(1);
-    m_StyleDictionary = New<StyleLookup>();
+    m_StyleLookup = New<StyleLookup>();
 }
 
 Ref<RichStyleSheet> RichStyleSheet::instance()
@@ -65,16 +65,16 @@ Ref<RichStyle> RichStyleSheet::GetStyle(int32_t hashCode)
     if (!sheet)
         return nullptr;
     Ref<RichStyle> style;
-    return sheet->m_StyleDictionary->TryGetValue(hashCode, &style) ? style : nullptr;
+    return sheet->m_StyleLookup->TryGetValue(hashCode, &style) ? style : nullptr;
 }
 
 void RichStyleSheet::RekeyStyle(int32_t oldKey, int32_t newKey)
 {
     Ref<RichStyle> style;
-    if (!m_StyleDictionary->TryGetValue(oldKey, &style))
+    if (!m_StyleLookup->TryGetValue(oldKey, &style))
         return;
-    m_StyleDictionary->Add(newKey, style);
-    m_StyleDictionary->Remove(oldKey);
+    m_StyleLookup->Add(newKey, style);
+    m_StyleLookup->Remove(oldKey);
 }
 
 void RichStyleSheet::RebuildStyles()
@@ -91,9 +91,9 @@ void RichStyleSheet::LoadStyleDictionary()
 
 void RichStyleSheet::BuildStyleLookup()
 {
-    if (m_StyleDictionary.Get() == nullptr)
-        m_StyleDictionary = New<StyleLookup>();
-    m_StyleDictionary->Clear();
+    if (m_StyleLookup.Get() == nullptr)
+        m_StyleLookup = New<StyleLookup>();
+    m_StyleLookup->Clear();
     if (m_StyleList.Get() == nullptr)
         return;
     for (int32_t i = 0; i < m_StyleList->Count(); ++i)
@@ -102,8 +102,8 @@ void RichStyleSheet::BuildStyleLookup()
         if (style.Get() == nullptr)
             continue;
         style->RefreshStyle();
-        if (!m_StyleDictionary->ContainsKey(style->m_HashCode))
-            m_StyleDictionary->Add(style->m_HashCode, style);
+        if (!m_StyleLookup->ContainsKey(style->m_HashCode))
+            m_StyleLookup->Add(style->m_HashCode, style);
     }
 }
 
@@ -118,18 +118,18 @@ using RichText::RichStyleSheet;
 
 NUVRO_SCRIPT_CLASS(RichText::RichStyle, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichStyle")
 {
-    c.Field("m_Name", &RichStyle::m_Name);
-    c.Field("m_HashCode", &RichStyle::m_HashCode);
-    c.Field("m_OpeningDefinition", &RichStyle::m_OpeningDefinition);
-    c.Field("m_ClosingDefinition", &RichStyle::m_ClosingDefinition);
-    c.Field("m_OpeningTagArray", &RichStyle::m_OpeningTagArray);
-    c.Field("m_ClosingTagArray", &RichStyle::m_ClosingTagArray);
+    c.Field("name", &RichStyle::m_Name);
+    c.Field("hashCode", &RichStyle::m_HashCode);
+    c.Field("openingDefinition", &RichStyle::m_OpeningDefinition);
+    c.Field("closingDefinition", &RichStyle::m_ClosingDefinition);
+    c.Field("openingTagArray", &RichStyle::m_OpeningTagArray);
+    c.Field("closingTagArray", &RichStyle::m_ClosingTagArray);
     c.Method("RefreshStyle", &RichStyle::RefreshStyle);
 }
 
 NUVRO_SCRIPT_CLASS(RichText::RichStyleSheet, NuvroEngine::ScriptableObject, "Nuvro.RichText.dll", "RichText", "RichStyleSheet")
 {
-    c.Field("m_StyleList", &RichStyleSheet::m_StyleList);
-    c.Field("m_StyleDictionary", &RichStyleSheet::m_StyleDictionary);
-    c.Method("RefreshStyles", &RichStyleSheet::RebuildStyles);
+    c.Field("styleList", &RichStyleSheet::m_StyleList);
+    c.Field("styleLookup", &RichStyleSheet::m_StyleLookup);
+    c.Method("RebuildStyles", &RichStyleSheet::RebuildStyles);
 }

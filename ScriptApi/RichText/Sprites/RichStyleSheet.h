@@ -22,10 +22,10 @@ public:
     void set_name(Ref<System::String> value);
     int32_t hashCode() const { return m_HashCode; }
     void set_hashCode(int32_t value) { m_HashCode = value; }
-    Ref<System::String> styleOpeningDefinition() const { return m_OpeningDefinition; }
-    Ref<System::String> styleClosingDefinition() const { return m_ClosingDefinition; }
-    Ref<ScriptRuntime::Array<int32_t>> styleOpeningTagArray() const { return m_OpeningTagArray; }
-    Ref<ScriptRuntime::Array<int32_t>> styleClosingTagArray() const { return m_ClosingTagArray; }
+    Ref<System::String> openingDefinition() const { return m_OpeningDefinition; }
+    Ref<System::String> closingDefinition() const { return m_ClosingDefinition; }
+    Ref<ScriptRuntime::Array<int32_t>> openingTagArray() const { return m_OpeningTagArray; }
+    Ref<ScriptRuntime::Array<int32_t>> closingTagArray() const { return m_ClosingTagArray; }
     // The name's hash and one element per UTF-16 unit of each definition; a null
     // definition gives an empty array.
     void RefreshStyle();
@@ -46,7 +46,7 @@ public:
     using StyleList = System::Collections::Generic::List<Ref<RichStyle>>;
     using StyleLookup = System::Collections::Generic::Dictionary<int32_t, Ref<RichStyle>>;
 
-    static constexpr const char* kResourcePath = "Style Sheets/Default Style Sheet";
+    static constexpr const char* kResourcePath = "RichText Styles";
 
     void ctor();
     // May be null.
@@ -61,6 +61,6 @@ public:
     static void ResetStatics();
 
     Ref<StyleList> m_StyleList;
-    Ref<StyleLookup> m_StyleDictionary;
+    Ref<StyleLookup> m_StyleLookup;
 };
 } // namespace RichText

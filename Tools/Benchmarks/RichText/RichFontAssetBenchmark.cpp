@@ -71,8 +71,8 @@ FontBench& Bench()
         }
         for (int i = 0; i < kChainLength; ++i)
         {
-            made->chain[size_t(i)]->m_FallbackFontAssetTable = New<RichFontAsset::FontList>();
-            made->chain[size_t(i)]->m_FallbackFontAssetTable->Add(made->chain[size_t(i + 1)]);
+            made->chain[size_t(i)]->m_FallbackFonts = New<RichFontAsset::FontList>();
+            made->chain[size_t(i)]->m_FallbackFonts->Add(made->chain[size_t(i + 1)]);
         }
         return made;
     }();
@@ -85,7 +85,7 @@ void BM_RichLoadDefinition(benchmark::State& state)
     for (auto _ : state)
     {
         bench.large->LoadDefinition();
-        benchmark::DoNotOptimize(bench.large->m_CharacterLookupDictionary.Get());
+        benchmark::DoNotOptimize(bench.large->m_CharacterLookup.Get());
     }
 }
 
