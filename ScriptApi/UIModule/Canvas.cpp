@@ -156,6 +156,22 @@ void CanvasRenderer::SetAlphaTexture(Texture* texture) { s_RendererSetAlphaTextu
 void CanvasRenderer::SetMesh(Mesh* mesh) { s_RendererSetMesh(this, mesh); }
 void CanvasRenderer::Clear() { s_RendererClear(this); }
 
+void CanvasRenderer::SplitUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                          Ref<List<Vector2>> uv1S, Ref<List<Vector2>> uv2S, Ref<List<Vector2>> uv3S, Ref<List<Vector3>> normals,
+                                          Ref<List<Vector4>> tangents, Ref<List<int32_t>> indices)
+{
+    SplitUIVertexStreamsInternal(verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), uv2S.Get(), uv3S.Get(), normals.Get(), tangents.Get());
+    SplitIndicesStreamsInternal(verts.Get(), indices.Get());
+}
+
+void CanvasRenderer::CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                          Ref<List<Vector2>> uv1S, Ref<List<Vector2>> uv2S, Ref<List<Vector2>> uv3S, Ref<List<Vector3>> normals,
+                                          Ref<List<Vector4>> tangents, Ref<List<int32_t>> indices)
+{
+    CreateUIVertexStreamInternal(verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), uv2S.Get(), uv3S.Get(), normals.Get(), tangents.Get(),
+                                 indices.Get());
+}
+
 void CanvasRenderer::SplitIndicesStreamsInternal(ScriptRuntime::Object* vertices, ScriptRuntime::Object* indices)
 {
     s_RendererSplitIndices(vertices, indices);

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/TextRenderingModule/TextGenerator.h"
 
 namespace NuvroEngine
 {
@@ -101,8 +103,19 @@ public:
     void SetMesh(Mesh* mesh);
     void Clear();
 
-    // The vertex-stream conversions over script lists (List<UIVertex>, List<Vector3>,
-    // List<Color32>, List<Vector2>, List<Vector4>, List<int>), filled in place.
+    template<typename T>
+    using List = System::Collections::Generic::List<T>;
+    // Each channel of the vertices into its own list, and the indices 0 to count - 1.
+    static void SplitUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                     Ref<List<Vector2>> uv1S, Ref<List<Vector2>> uv2S, Ref<List<Vector2>> uv3S, Ref<List<Vector3>> normals,
+                                     Ref<List<Vector4>> tangents, Ref<List<int32_t>> indices);
+    // One vertex per index, from the channel lists at that index (a channel too short for
+    // it gives that channel's zero value).
+    static void CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                     Ref<List<Vector2>> uv1S, Ref<List<Vector2>> uv2S, Ref<List<Vector2>> uv3S, Ref<List<Vector3>> normals,
+                                     Ref<List<Vector4>> tangents, Ref<List<int32_t>> indices);
+
+    // The engine's forms of the conversions, over any objects: a list is filled in place.
     static void SplitIndicesStreamsInternal(ScriptRuntime::Object* vertices, ScriptRuntime::Object* indices);
     static void SplitUIVertexStreamsInternal(ScriptRuntime::Object* vertices, ScriptRuntime::Object* positions, ScriptRuntime::Object* colors,
                                              ScriptRuntime::Object* uv0S, ScriptRuntime::Object* uv1S, ScriptRuntime::Object* uv2S,

@@ -182,3 +182,72 @@ TEST_F(CanvasScriptTest, TheRectHelpersAnswerMissingObjectsAndCallsWithoutTheirC
     EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { (void)wrongType->scaleFactor(); }), "System.NullReferenceException");
 }
 } // namespace
+
+namespace
+{
+template<typename T>
+using ScriptList = System::Collections::Generic::List<T>;
+
+template<typename T>
+Ref<ScriptList<T>> ListOf(std::initializer_list<T> items, int32_t capacity)
+{
+    Ref<ScriptList<T>> list = ScriptRuntime::New<ScriptList<T>>();
+    list->set_Capacity(capacity);
+    for (const T& item : items)
+        list->Add(item);
+    return list;
+}
+
+Script::UIVertex Vertex(float x, uint8_t red)
+{
+    Script::UIVertex vertex = Script::UIVertex::defaultVertex();
+    vertex.position = Script::Vector3{x, 2 * x, 0};
+    vertex.color = Script::Color32{red, 0, 0, 255};
+    vertex.uv0 = Script::Vector2{x / 10, 1};
+    return vertex;
+}
+
+TEST_F(CanvasScriptTest, VertexStreamsSplitIntoTheirChannelsAndAreBuiltAgainByIndex)
+{
+    Ref<ScriptList<Script::UIVertex>> vertices = ListOf({Vertex(0, 10), Vertex(1, 20), Vertex(2, 30), Vertex(3, 40)}, 4);
+    Ref<ScriptList<Script::Vector3>> positions = ListOf<Script::Vector3>({}, 0);
+    Ref<ScriptList<Script::Color32>> colors = ListOf<Script::Color32>({}, 8);
+    Ref<ScriptList<Script::Vector2>> uv0 = ListOf<Script::Vector2>({}, 0);
+    Ref<ScriptList<Script::Vector2>> uv1 = ListOf<Script::Vector2>({}, 0);
+    Ref<ScriptList<Script::Vector2>> uv2 = ListOf<Script::Vector2>({}, 0);
+    Ref<ScriptList<Script::Vector2>> uv3 = ListOf<Script::Vector2>({}, 0);
+    Ref<ScriptList<Script::Vector3>> normals = ListOf<Script::Vector3>({}, 0);
+    Ref<ScriptList<Script::Vector4>> tangents = ListOf<Script::Vector4>({}, 0);
+    Ref<ScriptList<int32_t>> indices = ListOf<int32_t>({9}, 1);
+    const int32_t indicesVersion = indices->_version;
+    ScriptRuntime::Object* oldColorItems = colors->_items.Get();
+
+    Script::CanvasRenderer::SplitUIVertexStreams(vertices, positions, colors, uv0, uv1, uv2, uv3, normals, tangents, indices);
+    ASSERT_EQ(indices->Count(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ((*indices)[i], i);
+    EXPECT_EQ(indices->Capacity(), 4) << "a shorter item array is replaced by one of exactly the count";
+    EXPECT_EQ(indices->_version, indicesVersion + 1);
+    EXPECT_EQ(colors->_items.Get(), oldColorItems) << "a long enough item array is kept";
+    ASSERT_EQ(positions->Count(), 4);
+    EXPECT_EQ((*positions)[3].y, 6.0f);
+    EXPECT_EQ((*colors)[2].r, 30);
+    EXPECT_EQ((*uv0)[1].x, 0.1f);
+    EXPECT_EQ((*normals)[0].z, -1.0f);
+    EXPECT_EQ((*tangents)[0].w, -1.0f);
+
+    Ref<ScriptList<Script::UIVertex>> rebuilt = ListOf<Script::UIVertex>({}, 0);
+    Script::CanvasRenderer::CreateUIVertexStream(rebuilt, positions, colors, uv0, uv1, uv2, uv3, normals, tangents, ListOf<int32_t>({3, 0, 7}, 3));
+    ASSERT_EQ(rebuilt->Count(), 3);
+    EXPECT_EQ((*rebuilt)[0].position.x, 3.0f);
+    EXPECT_EQ((*rebuilt)[0].color.r, 40);
+    EXPECT_EQ((*rebuilt)[1].uv0.y, 1.0f);
+    EXPECT_EQ((*rebuilt)[2].position.x, 0.0f) << "an index past the streams reads their zero values";
+    EXPECT_EQ((*rebuilt)[2].color.a, 0);
+
+    // Arguments that are not lists are read as empty and left alone.
+    Script::CanvasRenderer::SplitIndicesStreamsInternal(nullptr, indices.Get());
+    EXPECT_EQ(indices->Count(), 0);
+    Script::CanvasRenderer::SplitIndicesStreamsInternal(vertices.Get(), nullptr);
+}
+} // namespace
