@@ -1,0 +1,82 @@
+// Layout nodes: freeing the native node once and never a null one, and the measure and
+// baseline answers written for the layout engine, or refused without a callback.
+
+#include "ScriptApi/UIElementsModule/LayoutNode.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+
+namespace
+{
+using namespace NuvroEngine::Yoga;
+using ScriptRuntime::Ref;
+
+constexpr const char* kFree = "NuvroEngine.Yoga.Native::YGNodeFreeInternal(System.IntPtr)";
+
+LayoutSize MeasureText(Ref<LayoutNode> node, float width, MeasureMode widthMode, float height, MeasureMode heightMode)
+{
+    return LayoutSize{width * 0.5f + float(node->m_Ptr), height + float(int32_t(widthMode) * 10 + int32_t(heightMode))};
+}
+float BaselineAtThreeQuarters(Ref<LayoutNode>, float, float height)
+{
+    return height * 0.75f;
+}
+
+class LayoutNodeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ScriptRuntime::InitializeDomain("Layout node tests");
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_Fakes->Add<void(intptr_t)>(kFree);
+    }
+    void TearDown() override
+    {
+        ScriptRuntime::CollectGarbage();
+        m_Fakes.reset();
+        ScriptRuntime::Shutdown();
+    }
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+};
+} // namespace
+
+TEST_F(LayoutNodeTest, ANodeFreesItsNativeNodeOnceAndANullOneIsNoCall)
+{
+    Native::YGNodeFree(0);
+    Ref<LayoutNode> empty = ScriptRuntime::New<LayoutNode>();
+    empty = nullptr;
+    EXPECT_TRUE(m_Fakes->CallTexts().empty());
+    Ref<LayoutNode> node = ScriptRuntime::New<LayoutNode>();
+    node->m_Ptr = 0x40;
+    node = nullptr;
+    EXPECT_EQ((std::vector<std::string>{std::string(kFree) + " 64"}), m_Fakes->CallTexts());
+}
+
+TEST_F(LayoutNodeTest, QuestionsAreAnsweredThroughTheCallbacksAtTheResultAddress)
+{
+    Ref<LayoutNode> node = ScriptRuntime::New<LayoutNode>();
+    node->m_Ptr = 2;
+    float answer[2] = {-1.0f, -1.0f};
+    EXPECT_EQ("System.InvalidOperationException", ScriptRuntime::ScriptExceptionRaisedBy([&] {
+        LayoutNode::MeasureInternal(node, 10.0f, MeasureMode::Exactly, 20.0f, MeasureMode::AtMost, System::IntPtr{answer});
+    }));
+    EXPECT_EQ("System.InvalidOperationException",
+              ScriptRuntime::ScriptExceptionRaisedBy([&] { LayoutNode::BaselineInternal(node, 10.0f, 20.0f, System::IntPtr{answer}); }));
+    EXPECT_EQ(-1.0f, answer[0]);
+    EXPECT_EQ(-1.0f, answer[1]);
+
+    node->m_Measure = &MeasureText;
+    node->m_Baseline = &BaselineAtThreeQuarters;
+    LayoutNode::MeasureInternal(node, 10.0f, MeasureMode::Exactly, 20.0f, MeasureMode::AtMost, System::IntPtr{answer});
+    EXPECT_EQ(7.0f, answer[0]);
+    EXPECT_EQ(32.0f, answer[1]);
+    LayoutNode::BaselineInternal(node, 10.0f, 20.0f, System::IntPtr{answer});
+    EXPECT_EQ(15.0f, answer[0]);
+    node->m_Ptr = 0;
+}
