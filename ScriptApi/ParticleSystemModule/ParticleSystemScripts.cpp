@@ -26,7 +26,175 @@ InternalCall<int32_t(ObjectPointer)> s_GetMaxParticles("NuvroEngine.ParticleSyst
 InternalCall<void(ObjectPointer, int32_t)> s_SetMaxParticles("NuvroEngine.ParticleSystem/MainModule::SetMaxParticles");
 InternalCall<float(ObjectPointer)> s_GetStartLifetimeMultiplier("NuvroEngine.ParticleSystem/MainModule::GetStartLifetimeMultiplier");
 InternalCall<void(ObjectPointer, const ScriptMinMaxGradient*)> s_SetStartColor("NuvroEngine.ParticleSystem/MainModule::SetStartColor");
+InternalCall<void(ObjectPointer, const ScriptParticle*)> s_EmitOld("NuvroEngine.ParticleSystem::Internal_EmitOld");
+InternalCall<void(ObjectPointer, bool)> s_SetEmissionEnabled("NuvroEngine.ParticleSystem/EmissionModule::SetEnabled(NuvroEngine.ParticleSystem,System.Boolean)");
+InternalCall<void(ObjectPointer, ParticleMinMaxCurve*)> s_GetRateOverTime(
+    "NuvroEngine.ParticleSystem/EmissionModule::GetRateOverTime(NuvroEngine.ParticleSystem,NuvroEngine.ParticleSystem/MinMaxCurve&)");
+InternalCall<void(ObjectPointer, const ParticleMinMaxCurve*)> s_SetRateOverTime(
+    "NuvroEngine.ParticleSystem/EmissionModule::SetRateOverTime(NuvroEngine.ParticleSystem,NuvroEngine.ParticleSystem/MinMaxCurve&)");
+InternalCall<void(ObjectPointer, int32_t)> s_SetBurstCount("NuvroEngine.ParticleSystem/EmissionModule::SetBurstCount(NuvroEngine.ParticleSystem,System.Int32)");
+InternalCall<void(ObjectPointer, int32_t, ParticleBurst*)> s_GetBurst(
+    "NuvroEngine.ParticleSystem/EmissionModule::INTERNAL_CALL_GetBurst(NuvroEngine.ParticleSystem,System.Int32,NuvroEngine.ParticleSystem/Burst&)");
+InternalCall<void(ObjectPointer, int32_t, const ParticleBurst*)> s_SetBurst(
+    "NuvroEngine.ParticleSystem/EmissionModule::INTERNAL_CALL_SetBurst(NuvroEngine.ParticleSystem,System.Int32,NuvroEngine.ParticleSystem/Burst&)");
+InternalCall<void(ObjectPointer, Vector3*)> s_GetShapeScale("NuvroEngine.ParticleSystem/ShapeModule::INTERNAL_CALL_GetScale(NuvroEngine.ParticleSystem,NuvroEngine.Vector3&)");
+InternalCall<void(ObjectPointer, const Vector3*)> s_SetShapeScale(
+    "NuvroEngine.ParticleSystem/ShapeModule::INTERNAL_CALL_SetScale(NuvroEngine.ParticleSystem,NuvroEngine.Vector3&)");
+InternalCall<int32_t(ObjectPointer)> s_GetMeshCount("NuvroEngine.ParticleSystemRenderer::Internal_GetMeshCount()");
 } // namespace
+
+void ParticleSystem::EmissionModule::set_enabled(bool value)
+{
+    s_SetEmissionEnabled(m_ParticleSystem.Get(), value);
+}
+
+ParticleMinMaxCurve ParticleSystem::EmissionModule::rateOverTime() const
+{
+    ParticleMinMaxCurve curve{};
+    s_GetRateOverTime(m_ParticleSystem.Get(), &curve);
+    return curve;
+}
+
+void ParticleSystem::EmissionModule::set_rateOverTime(ParticleMinMaxCurve value)
+{
+    s_SetRateOverTime(m_ParticleSystem.Get(), &value);
+}
+
+void ParticleSystem::EmissionModule::set_burstCount(int32_t value)
+{
+    s_SetBurstCount(m_ParticleSystem.Get(), value);
+}
+
+void ParticleSystem::EmissionModule::SetBursts(Ref<ScriptRuntime::Array<ParticleBurst>> bursts)
+{
+    if (bursts.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    const int32_t size = bursts->Length();
+    SetBursts(std::move(bursts), size);
+}
+
+void ParticleSystem::EmissionModule::SetBursts(Ref<ScriptRuntime::Array<ParticleBurst>> bursts, int32_t size)
+{
+    // Checked first, so a bad array leaves the engine's bursts as they were instead of a
+    // new count over bursts that were never handed over.
+    if (bursts.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    if (size > bursts->Length())
+        ScriptRuntime::ArrayObject::RaiseIndexOutOfRange();
+    set_burstCount(size);
+    for (int32_t index = 0; index < size; ++index)
+        SetBurst(m_ParticleSystem.Get(), index, (*bursts)[index]);
+}
+
+ParticleBurst ParticleSystem::EmissionModule::GetBurst(int32_t index)
+{
+    return GetBurst(m_ParticleSystem.Get(), index);
+}
+
+void ParticleSystem::EmissionModule::SetBurst(ParticleSystem* system, int32_t index, ParticleBurst burst)
+{
+    s_SetBurst(system, index, &burst);
+}
+
+ParticleBurst ParticleSystem::EmissionModule::GetBurst(ParticleSystem* system, int32_t index)
+{
+    ParticleBurst burst{};
+    s_GetBurst(system, index, &burst);
+    return burst;
+}
+
+Vector3 ParticleSystem::ShapeModule::GetScale(ParticleSystem* system)
+{
+    Vector3 scale{};
+    s_GetShapeScale(system, &scale);
+    return scale;
+}
+
+void ParticleSystem::ShapeModule::SetScale(ParticleSystem* system, Vector3 value)
+{
+    s_SetShapeScale(system, &value);
+}
+
+ParticleSystem::EmissionModule ParticleSystem::emission()
+{
+    return EmissionModule{Ref<ParticleSystem>(this)};
+}
+
+ParticleSystem::ShapeModule ParticleSystem::shape()
+{
+    return ShapeModule{Ref<ParticleSystem>(this)};
+}
+
+void ParticleSystem::Emit(ScriptParticle particle)
+{
+    s_EmitOld(this, &particle);
+}
+
+void ParticleSystem::Emit(Vector3 position, Vector3 velocity, float size, float lifetime, Color32 color)
+{
+    ScriptParticle particle{};
+    particle.position = Vector3f(position.x, position.y, position.z);
+    particle.velocity = Vector3f(velocity.x, velocity.y, velocity.z);
+    ParticleRecords::SetRotation3D(particle, Vector3{0.0f, 0.0f, 0.0f});
+    ParticleRecords::SetAngularVelocity3D(particle, Vector3{0.0f, 0.0f, 0.0f});
+    ParticleRecords::SetStartSize(particle, size);
+    ParticleRecords::SetStartColor(particle, color);
+    particle.randomSeed = 5;
+    particle.remainingLifetime = lifetime;
+    particle.startLifetime = lifetime;
+    Emit(particle);
+}
+
+float ParticleSystem::duration()
+{
+    return s_GetDuration(this);
+}
+
+float ParticleSystem::simulationSpeed()
+{
+    return s_GetSimulationSpeed(this);
+}
+
+void ParticleSystem::set_simulationSpeed(float value)
+{
+    s_SetSimulationSpeed(this, value);
+}
+
+void ParticleSystem::set_emissionEnabled(bool value)
+{
+    s_SetEmissionEnabled(this, value);
+}
+
+void ParticleSystem::set_emissionRateOverTime(float value)
+{
+    const ParticleMinMaxCurve curve = ParticleMinMaxCurve::Constant(value);
+    s_SetRateOverTime(this, &curve);
+}
+
+float ParticleSystem::startLifetimeMultiplier()
+{
+    return s_GetStartLifetimeMultiplier(this);
+}
+
+int32_t ParticleSystem::maxParticles()
+{
+    return s_GetMaxParticles(this);
+}
+
+void ParticleSystem::set_maxParticles(int32_t value)
+{
+    s_SetMaxParticles(this, value);
+}
+
+int32_t ParticleSystem::simulationSpace()
+{
+    return s_GetSimulationSpace(this);
+}
+
+int32_t ParticleSystemRenderer::Internal_GetMeshCount()
+{
+    return s_GetMeshCount(this);
+}
 
 float ParticleSystem::MainModule::duration() const
 {
@@ -140,15 +308,66 @@ NUVRO_PARTICLE_SCRIPT_STRUCT(ParticleSystem::MainModule, "ParticleSystem/MainMod
     c.Method("get_startLifetimeMultiplier", &MainModule::startLifetimeMultiplier);
     c.Method("set_startColor", &MainModule::set_startColor);
 }
+NUVRO_PARTICLE_SCRIPT_STRUCT(ParticleSystem::EmissionModule, "ParticleSystem/EmissionModule")
+{
+    using EmissionModule = ParticleSystem::EmissionModule;
+    using Bursts = ScriptRuntime::Ref<ScriptRuntime::Array<NuvroEngine::ParticleBurst>>;
+    c.Field("m_ParticleSystem", &EmissionModule::m_ParticleSystem);
+    c.Method("set_enabled", &EmissionModule::set_enabled);
+    c.Method("get_rateOverTime", &EmissionModule::rateOverTime);
+    c.Method("set_rateOverTime", &EmissionModule::set_rateOverTime);
+    c.Method("get_rate", &EmissionModule::rateOverTime);
+    c.Method("set_rate", &EmissionModule::set_rateOverTime);
+    c.Method("set_burstCount", &EmissionModule::set_burstCount);
+    c.Method("SetBursts", static_cast<void (EmissionModule::*)(Bursts)>(&EmissionModule::SetBursts));
+    c.Method("SetBursts", static_cast<void (EmissionModule::*)(Bursts, int32_t)>(&EmissionModule::SetBursts));
+    c.Method("GetBurst", static_cast<NuvroEngine::ParticleBurst (EmissionModule::*)(int32_t)>(&EmissionModule::GetBurst));
+    c.Method("GetBurst", static_cast<NuvroEngine::ParticleBurst (*)(ParticleSystem*, int32_t)>(&EmissionModule::GetBurst));
+    c.Method("SetBurst", &EmissionModule::SetBurst);
+}
+NUVRO_PARTICLE_SCRIPT_STRUCT(ParticleSystem::ShapeModule, "ParticleSystem/ShapeModule")
+{
+    using ShapeModule = ParticleSystem::ShapeModule;
+    c.Field("m_ParticleSystem", &ShapeModule::m_ParticleSystem);
+    c.Method("get_scale", &ShapeModule::scale);
+    c.Method("set_scale", &ShapeModule::set_scale);
+    c.Method("GetScale", &ShapeModule::GetScale);
+    c.Method("SetScale", &ShapeModule::SetScale);
+}
 NUVRO_SCRIPT_CLASS(ParticleSystem, NuvroEngine::Component, "NuvroEngine.ParticleSystemModule.dll", "NuvroEngine", "ParticleSystem")
 {
+    using Particles = ScriptRuntime::Ref<ScriptRuntime::Array<ScriptParticle>>;
     c.Method("get_main", &ParticleSystem::main);
+    c.Method("get_emission", &ParticleSystem::emission);
+    c.Method("get_shape", &ParticleSystem::shape);
     c.Method("get_particleCount", &ParticleSystem::particleCount);
-    c.Method("Play", &ParticleSystem::Play);
-    c.Method("Stop", &ParticleSystem::Stop);
-    c.Method("Clear", &ParticleSystem::Clear);
+    c.Method("Play", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Play));
+    c.Method("Play", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Play));
+    c.Method("Stop", static_cast<void (ParticleSystem::*)(bool, NuvroEngine::ParticleSystemStopBehavior)>(&ParticleSystem::Stop));
+    c.Method("Stop", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Stop));
+    c.Method("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Stop));
+    c.Method("Clear", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Clear));
+    c.Method("Clear", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Clear));
     c.Method("Emit", static_cast<void (ParticleSystem::*)(int32_t)>(&ParticleSystem::Emit));
     c.Method("Emit", static_cast<void (ParticleSystem::*)(ParticleEmitParams, int32_t)>(&ParticleSystem::Emit));
-    c.Method("SetParticles", &ParticleSystem::SetParticles);
-    c.Method("GetParticles", &ParticleSystem::GetParticles);
+    c.Method("Emit", static_cast<void (ParticleSystem::*)(ScriptParticle)>(&ParticleSystem::Emit));
+    c.Method("Emit", static_cast<void (ParticleSystem::*)(NuvroEngine::Vector3, NuvroEngine::Vector3, float, float, NuvroEngine::Color32)>(&ParticleSystem::Emit));
+    c.Method("SetParticles", static_cast<void (ParticleSystem::*)(Particles, int32_t, int32_t)>(&ParticleSystem::SetParticles));
+    c.Method("SetParticles", static_cast<void (ParticleSystem::*)(Particles, int32_t)>(&ParticleSystem::SetParticles));
+    c.Method("GetParticles", static_cast<int32_t (ParticleSystem::*)(Particles, int32_t, int32_t)>(&ParticleSystem::GetParticles));
+    c.Method("GetParticles", static_cast<int32_t (ParticleSystem::*)(Particles, int32_t)>(&ParticleSystem::GetParticles));
+    c.Method("GetParticles", static_cast<int32_t (ParticleSystem::*)(Particles)>(&ParticleSystem::GetParticles));
+    c.Method("get_duration", &ParticleSystem::duration);
+    c.Method("get_simulationSpeed", &ParticleSystem::simulationSpeed);
+    c.Method("set_simulationSpeed", &ParticleSystem::set_simulationSpeed);
+    c.Method("set_emissionEnabled", &ParticleSystem::set_emissionEnabled);
+    c.Method("set_emissionRateOverTime", &ParticleSystem::set_emissionRateOverTime);
+    c.Method("get_startLifetimeMultiplier", &ParticleSystem::startLifetimeMultiplier);
+    c.Method("get_maxParticles", &ParticleSystem::maxParticles);
+    c.Method("set_maxParticles", &ParticleSystem::set_maxParticles);
+    c.Method("get_simulationSpace", &ParticleSystem::simulationSpace);
+}
+NUVRO_SCRIPT_CLASS(NuvroEngine::ParticleSystemRenderer, NuvroEngine::Renderer, "NuvroEngine.ParticleSystemModule.dll", "NuvroEngine", "ParticleSystemRenderer")
+{
+    c.Method("Internal_GetMeshCount", &NuvroEngine::ParticleSystemRenderer::Internal_GetMeshCount);
 }
