@@ -333,3 +333,59 @@ TEST_F(EnlightenRuntimeManagerTest, TextureKeysFollowTheVersionsOfTheDataBehindT
     EXPECT_EQ(m_Manager->GetGITextureKey(system, 0), charting);
     EXPECT_NE(m_Manager->GetGITextureKey(system, 3), irradiance);
 }
+
+namespace
+{
+class EnlightenRuntimeWorkersTest : public EnlightenRuntimeManagerTest, public ::testing::WithParamInterface<int32_t>
+{
+};
+}
+
+TEST_P(EnlightenRuntimeWorkersTest, TheSkyLightsTheSystemsTexelsInTheAtlasWithAnyWorkerCount)
+{
+    m_Services.cpuUsage = GetParam();
+    m_Services.ambient.ambientMode = 3;
+    m_Services.ambient.skyColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    WriteTwoSystemsInOneAtlas();
+    LoadScene(1, kFolder);
+    EXPECT_EQ(m_Manager->GetWorkerCount(), GetParam() == 100 ? 4 : 1);
+    for (int update = 0; update < 3; ++update)
+    {
+        m_Manager->Update();
+        FlushKit();
+    }
+    Texture2D* irradiance = m_Manager->GetOutputTexture(kDataA, 0);
+    ASSERT_NE(irradiance, nullptr);
+    uint64_t size = 0;
+    const uint8_t* bytes = irradiance->GetRawTextureBytes(size);
+    ASSERT_GE(size, 16u * 16u * 4u);
+    // Rows 0-3 of columns 0-7 hold the two systems; the rest of the atlas stays empty.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const uint8_t* texel = bytes + (size_t(y) * 16 + size_t(x)) * 4;
+            const bool lit = texel[0] != 0 || texel[1] != 0 || texel[2] != 0 || texel[3] != 0;
+            EXPECT_EQ(lit, x < 8 && y < 4) << x << "," << y;
+        }
+    EXPECT_TRUE(m_Manager->AreAllSystemsUpToDate());
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndFourWorkers, EnlightenRuntimeWorkersTest, ::testing::Values(25, 100));
+
+TEST_F(EnlightenRuntimeManagerTest, AFailedAddReturnsTheAtlasUseCountsItTookSoTheRecordIsFreed)
+{
+    // An atlas too large for a texture: both outputs take a use count, then fail.
+    WriteSystem(kFolder, kDataA, kGuidA, 4, 4);
+    AddSystem(m_Services.mapping, kGuidA, kDataA, 0, 0, 0);
+    AddAtlas(m_Services.mapping, 20000, kAtlas, 0);
+    LogCapture capture;
+    LoadScene(1, kFolder);
+    EXPECT_TRUE(capture.Contains("Failed to get the system texture pointer."));
+    EXPECT_FALSE(m_Manager->IsSystemRegistered(kDataA));
+    FlushKit();
+    ASSERT_NE(OnlyAtlasRecord(), nullptr);
+    EXPECT_EQ(OnlyAtlasRecord()->useCount.load(), 0);
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->GetAtlasTextures().empty());
+    EXPECT_FALSE(capture.Contains("in use"));
+}

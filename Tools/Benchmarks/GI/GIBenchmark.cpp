@@ -7,6 +7,10 @@
 //     std::vector and sorting it once with std::sort.
 //   StreamReads: a 1 MiB file read as 4-byte fields through NuvroGeoStream, beside pread
 //     of 4096-byte blocks with the fields copied out.
+//   UnchangedScene: what the realtime GI manager compares each frame of a scene that does
+//     not change (1000 realtime lights made into records and compared with the kit's, the
+//     256 systems of the mapping made into the wanted set and compared with the
+//     registered ones), beside hashing the keys of the same sets and comparing the hashes.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -21,7 +26,11 @@
 #include <vector>
 
 #include "Runtime/File/FileSystem.h"
+#include "Platform/GIKit/GIKitBase.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GuidCollections.h"
+#include "Runtime/GI/Enlighten/TestEnlightenRuntimeServices.h"
+#include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/GI/Enlighten/NuvroGeoStream.h"
 #include "Runtime/GI/Enlighten/TexelDilation.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -186,12 +195,99 @@ void BM_StreamReadsAnchor(benchmark::State& state)
     close(descriptor);
 }
 
+// The per-frame work of an unchanged scene: 256 systems and 1000 realtime lights.
+constexpr int kSceneSystems = 256;
+constexpr int kSceneLights = 1000;
+
+struct UnchangedScene
+{
+    Geo::AnsiAllocator allocator;
+    TestEnlightenRuntimeServices services;
+    std::vector<SharedLightData> lights{size_t(kSceneLights)};
+    GuidSortedArray<RegisteredGIItem> registered;
+    std::unique_ptr<EnlightenRuntimeManager> manager;
+
+    UnchangedScene()
+    {
+        Geo::SetMemoryAllocator(&allocator);
+        for (int i = 0; i < kSceneSystems; ++i)
+        {
+            EnlightenSystemInformation system;
+            system.radiositySystemHash.u64[0] = 0x5000 + uint64_t(i) * 7919;
+            system.radiositySystemHash.u64[1] = uint64_t(i);
+            services.mapping.m_Systems.push_back(system);
+            RegisteredGIItem& item = registered.Add();
+            item.dataHash = system.radiositySystemHash;
+        }
+        for (int i = 0; i < kSceneLights; ++i)
+        {
+            SharedLightData& light = lights[size_t(i)];
+            light.type = i % 3 == 0 ? kLightDirectional : (i % 3 == 1 ? kLightPoint : kLightSpot);
+            light.lightToWorld.Get(0, 3) = float(i);
+            light.worldToLight.Get(0, 3) = -float(i);
+            light.finalColor = ColorRGBAf(float(i) / float(kSceneLights), 0.5f, 0.25f, 1.0f);
+            services.realtimeLights.push_back(&light);
+        }
+        manager = std::make_unique<EnlightenRuntimeManager>(services);
+        manager->GetUpdateManager();
+        manager->UpdateLights();
+        manager->PeekUpdateManager()->FlushCommands();
+    }
+    ~UnchangedScene()
+    {
+        manager.reset();
+        Geo::SetMemoryAllocator(nullptr);
+    }
+};
+
+void BM_UnchangedSceneEngine(benchmark::State& state)
+{
+    UnchangedScene scene;
+    for (auto _ : state)
+    {
+        // What the update and a scene sync compare each frame: the lights' records made
+        // afresh against the kit's, the mapping's systems against the registered ones.
+        scene.manager->UpdateLights();
+        GuidSet wanted;
+        for (const EnlightenSystemInformation& system : scene.services.mapping.m_Systems)
+            wanted.Add() = HashToGuid(system.radiositySystemHash);
+        GuidDifference<RegisteredGIItem, Geo::GeoGuid> difference = ComputeGuidDifference(scene.registered, wanted);
+        benchmark::DoNotOptimize(difference.Count());
+    }
+    if (scene.manager->GetGILights().size() != size_t(kSceneLights))
+        state.SkipWithError("the lights did not all reach the kit");
+}
+
+void BM_UnchangedSceneAnchor(benchmark::State& state)
+{
+    // The same two comparisons as bare key hashes over the keys, both sides hashed afresh.
+    UnchangedScene scene;
+    std::vector<Hash128> lightKeys, systemKeys;
+    for (const GILightRecord200& record : scene.manager->GetGILights())
+        lightKeys.push_back(record.key);
+    for (const EnlightenSystemInformation& system : scene.services.mapping.m_Systems)
+        systemKeys.push_back(system.radiositySystemHash);
+    auto keyHash = [](const std::vector<Hash128>& keys) {
+        Hash128 hash;
+        for (const Hash128& key : keys)
+            hash.Append(&key, 16);
+        return hash;
+    };
+    for (auto _ : state)
+    {
+        const bool same = keyHash(lightKeys) == keyHash(lightKeys) && keyHash(systemKeys) == keyHash(systemKeys);
+        benchmark::DoNotOptimize(same);
+    }
+}
+
 BENCHMARK(BM_DilationEngine)->Name("Engine/Dilation")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DilationAnchor)->Name("Anchor/Dilation")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedKeysEngine)->Name("Engine/SortedKeys")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortedKeysAnchor)->Name("Anchor/SortedKeys")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamReadsEngine)->Name("Engine/StreamReads")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamReadsAnchor)->Name("Anchor/StreamReads")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedSceneEngine)->Name("Engine/UnchangedScene")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedSceneAnchor)->Name("Anchor/UnchangedScene")->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
