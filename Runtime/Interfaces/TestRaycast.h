@@ -44,6 +44,58 @@ public:
         }
     }
 
+    // Every sweep of the lanes below the particle count is kept (the groups cover particles
+    // 0 .. count - 1); against the horizontal floor at floorHeight (when set) a lane whose
+    // sphere crosses it going down hits it below its start, collider and body floorID.
+    void CollideParticleBatch(int32_t sceneHandle, const float* stepRecord, const ParticleCollisionGroup* groups, int32_t particleCount,
+                              const ParticleCollisionParameters& parameters, dynamic_array<ParticleCollisionRecord>& collisions,
+                              dynamic_array<ParticleForceRecord3D>&) override
+    {
+        ++sweepCalls;
+        lastSceneHandle = sceneHandle;
+        lastStep = stepRecord[0];
+        lastParameters = parameters;
+        for (int32_t g = 0; g < (particleCount + 3) / 4; ++g)
+        {
+            const ParticleCollisionGroup& lanes = groups[g];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                if (lanes.index[lane] >= particleCount)
+                    continue;
+                const Vector3f start(lanes.startX[lane], lanes.startY[lane], lanes.startZ[lane]);
+                const Vector3f end(lanes.endX[lane], lanes.endY[lane], lanes.endZ[lane]);
+                sweeps.push_back({lanes.index[lane], start, end});
+                const float r = lanes.radius[lane];
+                if (hasFloor && start.y - r >= floorHeight && end.y - r < floorHeight)
+                {
+                    ParticleCollisionRecord record;
+                    record.particleIndex = lanes.index[lane];
+                    record.origin = start;
+                    record.direction = end - start;
+                    record.normal = Vector3f(0, 1, 0);
+                    record.point = Vector3f(start.x, floorHeight, start.z);
+                    record.colliderInstanceID = record.bodyInstanceID = floorID;
+                    collisions.push_back(record);
+                }
+            }
+        }
+    }
+
+    struct Sweep
+    {
+        int32_t index;
+        Vector3f start;
+        Vector3f end;
+    };
+    bool hasFloor = false;
+    float floorHeight = 0.0f;
+    int32_t floorID = 55;
+    int sweepCalls = 0;
+    int32_t lastSceneHandle = -1;
+    float lastStep = 0.0f;
+    ParticleCollisionParameters lastParameters;
+    std::vector<Sweep> sweeps;
+
     struct TriggerSphere
     {
         Vector3f center;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/ParticleSystem/CollisionVoxelCache.h"
 #include "Runtime/ParticleSystem/CurveForms.h"
 #include "Runtime/ParticleSystem/ParticleModuleTransferHelpers.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -74,6 +75,8 @@ CollisionModule::CollisionModule(MemLabelId label)
     random.SetSameSeed(0);
     Reset();
 }
+
+CollisionModule::~CollisionModule() = default;
 
 void CollisionModule::Reset()
 {

@@ -5,6 +5,7 @@
 // part keeps the fraction bounce.
 
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -14,7 +15,12 @@
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class CollisionVoxelCache;
+class IPhysics2D;
+class IRaycast;
 class Transform;
+struct ParticleForceRecord2D;
+struct ParticleForceRecord3D;
 
 // A plane of one update: points x with dot(normal, x) + distance = 0, in simulation space.
 struct CollisionPlane
@@ -68,7 +74,29 @@ public:
         void* context;
     };
 
+    // What world collision asks of the physics services and the system's state for one
+    // update: the service of the module's mode, its scene, the rotating query window and
+    // the forces queued for the main thread.
+    struct WorldQuery
+    {
+        IRaycast* raycast;
+        IPhysics2D* physics2D;
+        int32_t sceneHandle3D;
+        int32_t sceneHandle2D;
+        int64_t* queryStart;
+        int64_t* queryBudget;
+        dynamic_array<ParticleForceRecord3D>* forces3D;
+        dynamic_array<ParticleForceRecord2D>* forces2D;
+        Matrix4x4f worldToLocal;
+    };
+    struct WorldWindow
+    {
+        size_t start;
+        size_t end;
+    };
+
     explicit CollisionModule(MemLabelId label = kMemParticles);
+    ~CollisionModule() override;
     void Reset() override;
     // Version 3; older records convert their constant curves and the radius of world
     // collision in 3D.
@@ -85,6 +113,19 @@ public:
     // Mirrors the hit particles, takes their lifetime, kills, fires sub-emitters and
     // records events; hits of the cached world queries are first moved onto this step's travel.
     void ApplyHits(const CollisionHit* hits, size_t count, bool cachedHits, ParticleSystemParticles& particles, const HitContext& context);
+    // The particles [first, end) queried at this update: all of them at high quality, else
+    // the window from the query start within the budget; both advance for the next range.
+    static WorldWindow NextWorldWindow(int64_t& queryStart, int64_t& queryBudget, size_t first, size_t end, bool cached);
+    // Main thread: the voxel cache of the budgeted qualities, made on first need.
+    void PrepareWorld();
+    // The window's sweeps sent to physics (their hits remembered in the cache at the
+    // budgeted qualities), then the cached hits of the particles outside the window.
+    void FindWorldHits(const ParticleSystemParticles& particles, size_t first, size_t end, const HitContext& context, WorldQuery& query,
+                       dynamic_array<CollisionHit>& hits);
+    void FindCachedHits(const CollisionVoxelCache& cache, const ParticleSystemParticles& particles, size_t from, size_t to,
+                        const HitContext& context, dynamic_array<CollisionHit>& hits) const;
+    // The world's hits over [first, end) applied.
+    void UpdateWorld(ParticleSystemParticles& particles, size_t first, size_t end, const HitContext& context, WorldQuery& query);
     // The planes' hits over [first, end) applied.
     void UpdatePlanes(const CollisionPlane* planes, size_t planeCount, ParticleSystemParticles& particles, size_t first, size_t end,
                       const HitContext& context);
@@ -110,4 +151,5 @@ public:
     bool collisionMessages = false;
     PPtr<Transform> planes[kMaxPlanes];
     RandomGenerator4 random;
+    std::unique_ptr<CollisionVoxelCache> voxelCache;
 };

@@ -271,6 +271,8 @@ private:
     void TriggerSubEmitters(int type, size_t index);
     static void OnParticleCollision(void* context, size_t index, float age);
     static void OnParticleTriggered(void* context, size_t index);
+    // Main thread, after the update: the forces the particles' world hits give bodies.
+    void ApplyColliderForces();
     static void OnParticleDeath(void* context, const ParticleSystemParticles& particles, size_t index);
     // Empties the system and leaves it stopped.
     void FinishStop();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -88,4 +89,10 @@ struct ParticleSystemState
     ParticleSystemEmissionState emission;
     dynamic_array<ParticleSystemCollisionQuery> collisionQueries;
     int32_t rayBudget = 0; // this update's world-collision rays, a multiple of 4
+    // The world-collision window: where the next query starts and the sweeps left.
+    int64_t collisionQueryStart = 0;
+    int64_t collisionQueryBudget = 0;
+    // Forces of world hits on bodies, applied on the main thread after the update.
+    dynamic_array<ParticleForceRecord3D> colliderForces3D{kMemParticles};
+    dynamic_array<ParticleForceRecord2D> colliderForces2D{kMemParticles};
 };

@@ -100,6 +100,7 @@ void ParticleSystem::UpdateSystem(ParticleSystemUpdateData& data, int flags, int
     ParticleSystemTransformData& transform = state.transform;
 
     state.rayBudget = (std::max(rayBudget, 0) + 3) & ~3;
+    state.collisionQueryBudget = state.rayBudget;
     system.m_RunningUpdate = &data;
     if (state.firstUpdate)
     {
@@ -345,6 +346,16 @@ void ParticleSystem::PostUpdateModules(size_t first, size_t end, float d)
         const CollisionModule::HitContext hits{d, m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld, m_State->transform.localToWorld,
                                                &ParticleSystem::OnParticleCollision, this};
         modules.collision.UpdatePlanes(m_RunningUpdate->planes.data(), m_RunningUpdate->planes.size(), particles, first, end, hits);
+    }
+    else if (modules.collision.enabled && m_RunningUpdate != nullptr)
+    {
+        ParticleSystemState& state = *m_State;
+        const CollisionModule::HitContext hits{d, m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld, state.transform.localToWorld,
+                                               &ParticleSystem::OnParticleCollision, this};
+        CollisionModule::WorldQuery query{m_RunningUpdate->raycast, m_RunningUpdate->physics2D, m_RunningUpdate->sceneHandle3D,
+                                          m_RunningUpdate->sceneHandle2D, &state.collisionQueryStart, &state.collisionQueryBudget,
+                                          &state.colliderForces3D, &state.colliderForces2D, state.transform.worldToLocal};
+        modules.collision.UpdateWorld(particles, first, end, hits, query);
     }
     if (modules.trigger.enabled)
     {

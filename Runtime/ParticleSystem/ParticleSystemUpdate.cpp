@@ -214,8 +214,22 @@ const EngineMessage& GetParticleTriggerMessage()
     return message;
 }
 
+void ParticleSystem::ApplyColliderForces()
+{
+    ParticleSystemState& state = *m_State;
+    if (!state.colliderForces3D.empty())
+        if (IRaycast* raycast = GetRaycastInterface())
+            raycast->ApplyCollisionForces(state.colliderForces3D);
+    if (!state.colliderForces2D.empty())
+        if (IPhysics2D* physics2D = GetPhysicsManager2D())
+            physics2D->ApplyParticleForces(state.colliderForces2D.data(), state.colliderForces2D.size());
+    state.colliderForces3D.clear();
+    state.colliderForces2D.clear();
+}
+
 void ParticleSystem::SendUpdateMessages()
 {
+    ApplyColliderForces();
     GameObject* gameObject = GetGameObject();
     if (gameObject == nullptr)
         return;
@@ -319,7 +333,24 @@ void ParticleSystem::GatherPreUpdateData(ParticleSystemUpdateData& data)
         modules.externalForces.GatherInfluences(data.forceInfluences, time);
     }
     if (modules.collision.enabled)
-        modules.collision.PreparePlanes(data.planes, m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld, m_State->transform.worldToLocal);
+    {
+        CollisionModule& collision = modules.collision;
+        collision.PreparePlanes(data.planes, m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld, m_State->transform.worldToLocal);
+        collision.PrepareWorld();
+        data.raycast = nullptr;
+        data.physics2D = nullptr;
+        if (collision.type == CollisionModule::kTypeWorld && collision.collisionMode == CollisionModule::kMode3D)
+        {
+            data.raycast = GetRaycastInterface();
+            IPhysics* physics = GetPhysicsModuleInterface();
+            data.sceneHandle3D = data.raycast != nullptr && physics != nullptr && GetGameObject() != nullptr ? physics->GetPhysicsSceneHandle(*GetGameObject()) : -1;
+        }
+        else if (collision.type == CollisionModule::kTypeWorld)
+        {
+            data.physics2D = GetPhysicsManager2D();
+            data.sceneHandle2D = data.physics2D != nullptr && GetGameObject() != nullptr ? data.physics2D->GetPhysicsSceneHandle(*GetGameObject()) : -1;
+        }
+    }
 }
 
 void ParticleSystem::BeginUpdateAll()

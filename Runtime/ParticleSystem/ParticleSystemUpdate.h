@@ -10,6 +10,8 @@
 #include "Runtime/ParticleSystem/ForceInfluence.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class IPhysics2D;
+class IRaycast;
 class ParticleSystem;
 
 // A sub-emitter the updated system emits into, as the main thread prepared it; the target
@@ -43,6 +45,11 @@ struct ParticleSystemUpdateData
     ForceInfluenceList forceInfluences;
     // The collision module's planes in simulation space.
     dynamic_array<CollisionPlane> planes{kMemTempJobAlloc};
+    // World collision's service and scene, found on the main thread.
+    IRaycast* raycast = nullptr;
+    IPhysics2D* physics2D = nullptr;
+    int32_t sceneHandle3D = -1;
+    int32_t sceneHandle2D = -1;
 };
 
 // Flags of ParticleSystem::UpdateSystem.

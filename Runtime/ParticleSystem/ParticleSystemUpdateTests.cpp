@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Interfaces/TestWind.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -843,4 +845,69 @@ TEST_F(ParticleSystemUpdateTest, TheShapePlacesAndHeadsTheNewParticles)
             EXPECT_NEAR(Magnitude(p), shapeOn ? 3.0f : 0.0f, 1e-4f) << i;
         }
     }
+}
+
+TEST_F(ParticleSystemUpdateTest, CollisionPlanesBounceTheParticlesInTheUpdate)
+{
+    ParticleSystem& system = *MakeEmitter("fx", 50.0f, 10.0f);
+    ParticleSystemModuleSet& modules = system.GetModules();
+    modules.shape.enabled = false;
+    modules.initial.startSpeed.Reset(kMMCScalar, 5.0f);
+    // A wall at z = 2 facing back towards the emitter.
+    GameObject* wall = MakeGameObject("wall");
+    TransformOf(wall)->SetPosition(Vector3f(0, 0, 2));
+    TransformOf(wall)->SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), -1.5707964f));
+    modules.collision.enabled = true;
+    modules.collision.planes[0] = PPtr<Transform>(TransformOf(wall));
+    system.Play();
+    for (int i = 0; i < 50; ++i)
+        Frame();
+    const ParticleSystemParticles& particles = system.GetParticles();
+    ASSERT_GT(particles.GetCount(), 10u);
+    int bounced = 0;
+    for (size_t i = 0; i < particles.GetCount(); ++i)
+    {
+        EXPECT_LT(particles.position[2][i], 2.0f) << i;
+        bounced += particles.velocity[2][i] < 0.0f ? 1 : 0;
+    }
+    EXPECT_GT(bounced, 0);
+}
+
+TEST_F(ParticleSystemUpdateTest, NoiseAndWindActInTheUpdate)
+{
+    TestWind wind;
+    TestWindZone zone;
+    zone.localToWorld.SetTRS(Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f), Vector3f(1, 1, 1)); // forward +x
+    zone.main = 3.0f;
+    wind.AddZone(zone);
+    SetIWind(&wind);
+
+    ParticleSystem& system = *MakeEmitter("fx", 50.0f, 10.0f);
+    ParticleSystemModuleSet& modules = system.GetModules();
+    modules.shape.enabled = false;
+    modules.initial.startSpeed.Reset(kMMCScalar, 0.0f);
+    modules.externalForces.enabled = true;
+    system.Play();
+    for (int i = 0; i < 25; ++i)
+        Frame();
+    const ParticleSystemParticles& particles = system.GetParticles();
+    ASSERT_GT(particles.GetCount(), 10u);
+    for (size_t i = 0; i < particles.GetCount(); ++i)
+        EXPECT_GT(particles.velocity[0][i], 0.0f) << i;
+    SetIWind(nullptr);
+
+    // Noise on a system at rest: the particles drift apart from the emitter.
+    ParticleSystem& noisy = *MakeEmitter("noisy", 50.0f, 10.0f);
+    noisy.GetModules().shape.enabled = false;
+    noisy.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+    noisy.GetModules().noise.enabled = true;
+    noisy.Play();
+    for (int i = 0; i < 25; ++i)
+        Frame();
+    const ParticleSystemParticles& drifting = noisy.GetParticles();
+    ASSERT_GT(drifting.GetCount(), 10u);
+    int moved = 0;
+    for (size_t i = 0; i < drifting.GetCount(); ++i)
+        moved += drifting.position[0][i] != 0.0f || drifting.position[1][i] != 0.0f ? 1 : 0;
+    EXPECT_GT(moved, 5);
 }
