@@ -1,0 +1,65 @@
+// The XR module's registration: at initialisation the manager is made, the kinds'
+// prototypes handed to it, the engine events it answers registered and the frame
+// callback lists installed in the player loop. Before the graphics device is created
+// every kind publishes its plug-in interface and the manifests are read; after the
+// engine's clean-up the manager goes.
+
+#include "Modules/XR/Subsystems/Depth/XRDepthSubsystem.h"
+#include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
+#include "Modules/XR/Subsystems/Meshing/XRMeshSubsystem.h"
+#include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/XRSubsystemManager.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+namespace
+{
+ModuleDescriptor s_XRModule = {"XR", false};
+bool s_XRModuleInitialized = false;
+
+void PrepareXRPlugins()
+{
+    XRSubsystemManager& manager = GetXRSubsystemManager();
+    manager.RegisterProviderInterfaces();
+    manager.LoadManifests();
+}
+
+void ReleaseXRManager()
+{
+    DestroyXRSubsystemManager();
+}
+
+void InitializeXRModule()
+{
+    if (s_XRModuleInitialized)
+        return;
+    s_XRModuleInitialized = true;
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    if (!callbacks.beforeCreateGraphicsDevice.Contains(&PrepareXRPlugins))
+        callbacks.beforeCreateGraphicsDevice.Register(&PrepareXRPlugins);
+    if (!callbacks.afterCleanupObjects.Contains(&ReleaseXRManager))
+        callbacks.afterCleanupObjects.Register(&ReleaseXRManager);
+    // The kinds in the order their lists are read from every manifest.
+    XRSubsystemManager& manager = GetXRSubsystemManager();
+    manager.AddPrototype(std::make_unique<XRExampleSubsystemDescriptor>());
+    manager.AddPrototype(std::make_unique<XRDepthSubsystemDescriptor>());
+    manager.AddPrototype(std::make_unique<xr::MeshSubsystemDescriptor>());
+    InstallXRFrameCallbacks();
+}
+
+void CleanupXRModule()
+{
+    s_XRModuleInitialized = false;
+    UninstallXRFrameCallbacks();
+    DestroyXRSubsystemManager();
+}
+
+void RegisterXR(ModuleCallbackRegistry& registry)
+{
+    RegisterModuleCallbacks(registry, s_XRModule);
+    registry.moduleInitialize.Register(&InitializeXRModule);
+    registry.moduleCleanup.Register(&CleanupXRModule);
+}
+
+ModuleDeclaration s_XRDeclaration("XR", &RegisterXR);
+} // namespace
