@@ -9,7 +9,8 @@
 #include "Modules/XR/XRAnalyticsRecord.h"
 #include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemDescriptor.h"
-#include "Platform/XR/XRPluginLoader.h"
+#include "PlatformDependent/iPhonePlayer/XRPluginLoading.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/File/PathNameUtility.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -105,12 +106,20 @@ void XRSubsystemManager::ReleaseManifests()
 
 void XRSubsystemManager::LoadManifests()
 {
+    // A process without a file system (a player started without data) has no plug-ins.
+    if (GetFileSystemPointer() == nullptr)
+    {
+        ReleaseManifests();
+        return;
+    }
     LoadManifests(GetDataFolder());
 }
 
 void XRSubsystemManager::LoadManifests(const core::string& dataFolder)
 {
     ReleaseManifests();
+    if (GetFileSystemPointer() == nullptr)
+        return;
     const core::string root = JoinPath(dataFolder, "NuvroSubsystems");
     // The set orders the entries byte-wise by path, so manifests are read in that order.
     std::set<core::string> entries;

@@ -11,7 +11,7 @@
 #include "Modules/XR/XRAnalyticsRecord.h"
 #include "Modules/XR/XRSubsystem.h"
 #include "Platform/TestSupport/TestEnvironment.h"
-#include "Platform/XR/XRPluginLoader.h"
+#include "Platform/Foundation/TestRuntimeClass.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Interfaces/TestAnalytics.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -51,10 +51,15 @@ int32_t ManagedInitialize(XRSubsystem*, void* argument)
 }
 const XRLifecycleProvider kProvider = {nullptr, &PluginInitialize, &PluginStart, &PluginStop, &PluginShutdown};
 
-bool LoadPlugin()
+// A plug-in class of the iOS shell whose "loadPlugin" counts its loads.
+std::unique_ptr<TestRuntimeClass> MakePluginClass(const char* name)
 {
-    ++s_Log.loads;
-    return true;
+    auto plugin = std::make_unique<TestRuntimeClass>(name);
+    plugin->AddMethod("loadPlugin", [](const FoundationObjectRef&, const FoundationObjectRef&) {
+        ++s_Log.loads;
+        return FoundationObjectRef();
+    });
+    return plugin;
 }
 
 class XRSubsystemManagerTest : public ::testing::Test
@@ -64,9 +69,8 @@ protected:
     {
         CreateGlobalFileSystem();
         s_Log = PluginLog();
-        ResetXRPluginLoaders();
-        RegisterXRPluginLoader("ExampleLib", &LoadPlugin);
-        RegisterXRPluginLoader("SupportLib", &LoadPlugin);
+        exampleLib = MakePluginClass("ExampleLib");
+        supportLib = MakePluginClass("SupportLib");
         GetXRSubsystemManager().AddPrototype(std::make_unique<XRExampleSubsystemDescriptor>());
         dataFolder = TestEnvironment::MakeTempFolder("xr");
         analytics.result = 0;
@@ -82,7 +86,6 @@ protected:
     {
         SetIAnalytics(nullptr);
         DestroyXRSubsystemManager();
-        ResetXRPluginLoaders();
         DestroyGlobalFileSystem();
     }
 
@@ -95,6 +98,8 @@ protected:
     void Load() { GetXRSubsystemManager().LoadManifests(core::string(dataFolder.c_str())); }
     XRSubsystemDescriptor* Creatable(size_t index) { return GetXRSubsystemManager().GetCreatableDescriptors().at(index); }
 
+    std::unique_ptr<TestRuntimeClass> exampleLib;
+    std::unique_ptr<TestRuntimeClass> supportLib;
     std::string dataFolder;
     TestAnalytics analytics;
     std::vector<std::string> events;
@@ -205,7 +210,7 @@ TEST_F(XRSubsystemManagerTest, LibraryNamesThatArePathsAreNeverLoaded)
     for (const char* name : {"../ExampleLib", "dir/ExampleLib", "dir\\ExampleLib", "..", "/ExampleLib"})
     {
         SCOPED_TRACE(name);
-        RegisterXRPluginLoader(name, &LoadPlugin);
+        std::unique_ptr<TestRuntimeClass> pathClass = MakePluginClass(name);
         XRLibrary library;
         EXPECT_FALSE(library.Load(core::string(name)));
     }

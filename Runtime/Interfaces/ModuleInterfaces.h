@@ -13,6 +13,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Interfaces/VRDeviceOperations.h"
 
 struct AABB;
 struct CullingParameters;
@@ -721,14 +722,25 @@ public:
     virtual void SetTerrainData(GameObject& gameObject, int32_t terrainDataInstanceID) { (void)gameObject, (void)terrainDataInstanceID; }
 };
 
-// What culling asks of the VR device: for a camera rendering in stereo, the view and
-// projection matrices that cover both eyes and the stereo value that goes with them.
-// False (nothing written) when the device has none for the camera. The shell's display
-// link asks it for a frame rate when the engine requests none.
+// The engine's interface of the live head-mounted-display device. Its operations are
+// listed once in VRDeviceOperations.h; each answers what a process without a device gets
+// until a device overrides it. The operations below the list are what culling, cameras,
+// the GLES surfaces and the shell's display link ask: for a camera rendering in stereo,
+// the view and projection matrices that cover both eyes and the stereo value that goes
+// with them (false, nothing written, when the device has none for the camera), and a
+// frame rate when the engine requests none.
 class IVRDevice
 {
 public:
     virtual ~IVRDevice() = default;
+#define NUVRO_VR_DECLARE_OPERATION(entry, Return, Name, Qualifier, NoDevice, Parameters, Arguments) \
+    virtual Return Name Parameters Qualifier { return NoDevice; }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+    NUVRO_VR_DEVICE_OPERATIONS(NUVRO_VR_DECLARE_OPERATION)
+#pragma GCC diagnostic pop
+#undef NUVRO_VR_DECLARE_OPERATION
+
     virtual bool GetCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection, float& stereoValue)
     {
         (void)camera; (void)view; (void)projection; (void)stereoValue;
@@ -737,7 +749,6 @@ public:
     // The camera's stereo geometry: whether the device runs, the cameras it renders
     // (target eye not 0), each eye's view and projection (eye 0 left, 1 right; false
     // leaves out as it was) and the eye separation when the device reports one.
-    virtual bool IsActive() const { return false; }
     virtual void AddCamera(Camera& camera) { (void)camera; }
     virtual void RemoveCamera(Camera& camera) { (void)camera; }
     virtual bool GetEyeViewMatrix(const Camera& camera, int eye, Matrix4x4f& out)
@@ -764,7 +775,6 @@ public:
     // True when the device paces frames itself; false lets the display link follow the
     // device's refresh rate.
     virtual bool HasOwnFrameRate() const { return false; }
-    virtual float GetRefreshRate() const { return 0.0f; }
     // Render surfaces whose texture the VR device owns (surface flag 0x400): it may make
     // the GL texture itself, handing back the GL name the surface then uses (another name
     // than the one given replaces it), and release it again; false leaves the texture to

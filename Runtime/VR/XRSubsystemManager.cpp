@@ -8,16 +8,8 @@
 namespace
 {
 std::unique_ptr<NullXRSubsystemManager> s_MadeXRSubsystemManager;
-XRSubsystemManager* s_InstalledXRSubsystemManager = nullptr;
+XRScriptSubsystemManager* s_InstalledXRSubsystemManager = nullptr;
 } // namespace
-
-const std::string* XRAnalyticsRecord::Find(const char* key) const
-{
-    for (const std::pair<std::string, std::string>& value : values)
-        if (value.first == key)
-            return &value.second;
-    return nullptr;
-}
 
 XRIntegratedSubsystem::~XRIntegratedSubsystem()
 {
@@ -38,7 +30,7 @@ void NullXRSubsystemManager::ReportSingleSubsystemAnalytics(const char* id)
     AnalyticsForward("xrSubsystemInfo", &record);
 }
 
-XRSubsystemManager& GetXRSubsystemManager()
+XRScriptSubsystemManager& GetXRScriptSubsystemManager()
 {
     if (s_InstalledXRSubsystemManager != nullptr)
         return *s_InstalledXRSubsystemManager;
@@ -47,12 +39,12 @@ XRSubsystemManager& GetXRSubsystemManager()
     return *s_MadeXRSubsystemManager;
 }
 
-void SetXRSubsystemManager(XRSubsystemManager* manager)
+void SetXRScriptSubsystemManager(XRScriptSubsystemManager* manager)
 {
     s_InstalledXRSubsystemManager = manager;
 }
 
-void ResetXRSubsystemManager()
+void ResetXRScriptSubsystemManager()
 {
     s_MadeXRSubsystemManager.reset();
     s_InstalledXRSubsystemManager = nullptr;

@@ -1,24 +1,15 @@
 #pragma once
-// The XR subsystem manager and the native side of integrated subsystems. The manager maps
-// native subsystem types to their script classes and reports subsystems to analytics;
-// until a plug-in provides subsystems, the null manager stands in: its map holds no
-// class, and it still reports each subsystem it is told of as one "xrSubsystemInfo"
-// analytics event whose record names the subsystem under the key "id".
+// What the XR script calls ask of the subsystem manager, and the native side of integrated
+// subsystems. The script-facing manager maps native subsystem types to their script
+// classes and reports subsystems to analytics; until the script module's classes are
+// bound, the null one stands in: its map holds no class, and it still reports each
+// subsystem it is told of as one "xrSubsystemInfo" analytics event whose record names the
+// subsystem under the key "id".
 
 #include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
 
+#include "Modules/XR/XRAnalyticsRecord.h"
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
-
-// The record of an analytics event from the XR module: named texts, in the order added.
-struct XRAnalyticsRecord
-{
-    std::vector<std::pair<std::string, std::string>> values;
-    // The text under the key, null when there is none.
-    const std::string* Find(const char* key) const;
-};
 
 // The native peer of a script integrated subsystem: it keeps a weak handle on its script
 // object, so the script side's collection decides the script object's life.
@@ -34,16 +25,16 @@ private:
     ScriptObjectHandle m_ScriptHandle;
 };
 
-class XRSubsystemManager
+class XRScriptSubsystemManager
 {
 public:
-    virtual ~XRSubsystemManager() = default;
+    virtual ~XRScriptSubsystemManager() = default;
     // Builds the map from native subsystem types to script classes.
     virtual void BuildScriptingClassMap() = 0;
     virtual void ReportSingleSubsystemAnalytics(const char* id) = 0;
 };
 
-class NullXRSubsystemManager final : public XRSubsystemManager
+class NullXRSubsystemManager final : public XRScriptSubsystemManager
 {
 public:
     void BuildScriptingClassMap() override { ++m_MapBuilds; }
@@ -55,8 +46,8 @@ private:
 };
 
 // The manager, made on first use (the null one unless another was installed).
-XRSubsystemManager& GetXRSubsystemManager();
+XRScriptSubsystemManager& GetXRScriptSubsystemManager();
 // Installs a manager the caller keeps; null goes back to the made-on-first-use one.
-void SetXRSubsystemManager(XRSubsystemManager* manager);
+void SetXRScriptSubsystemManager(XRScriptSubsystemManager* manager);
 // Forgets the manager made on first use, so that the next use makes a new one.
-void ResetXRSubsystemManager();
+void ResetXRScriptSubsystemManager();

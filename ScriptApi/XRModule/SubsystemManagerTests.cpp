@@ -29,12 +29,12 @@ protected:
         Scripting::InstallRuntimeHooks();
         ScriptRuntime::InitializeDomain("XR subsystem script tests");
         RegisterXRSubsystemInternalCalls();
-        ResetXRSubsystemManager();
+        ResetXRScriptSubsystemManager();
     }
     void TearDown() override
     {
         SetIAnalytics(nullptr);
-        ResetXRSubsystemManager();
+        ResetXRScriptSubsystemManager();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
         ObjectModelTest::TearDown();
@@ -75,11 +75,11 @@ TEST_F(SubsystemManagerScriptTest, ASubsystemIsReportedAsOneEventNamingItsIdAndN
 TEST_F(SubsystemManagerScriptTest, TheClassMapIsBuiltOnTheManagerMadeOnFirstUse)
 {
     Script::SubsystemManager::StaticConstructor();
-    auto* manager = dynamic_cast<NullXRSubsystemManager*>(&GetXRSubsystemManager());
+    auto* manager = dynamic_cast<NullXRSubsystemManager*>(&GetXRScriptSubsystemManager());
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetMapBuildCount(), 1);
     Script::SubsystemManager::StaticConstructScriptingClassMap();
-    EXPECT_EQ(&GetXRSubsystemManager(), manager) << "made once";
+    EXPECT_EQ(&GetXRScriptSubsystemManager(), manager) << "made once";
     EXPECT_EQ(manager->GetMapBuildCount(), 2);
 }
 

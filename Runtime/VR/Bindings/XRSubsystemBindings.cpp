@@ -10,12 +10,12 @@ namespace
 void SubsystemManager_ReportSingleSubsystemAnalytics(ScriptingStringPtr id)
 {
     ScriptStringArgument text(id);
-    GetXRSubsystemManager().ReportSingleSubsystemAnalytics(text.GetString().c_str());
+    GetXRScriptSubsystemManager().ReportSingleSubsystemAnalytics(text.GetString().c_str());
 }
 
 void SubsystemManager_StaticConstructScriptingClassMap()
 {
-    GetXRSubsystemManager().BuildScriptingClassMap();
+    GetXRScriptSubsystemManager().BuildScriptingClassMap();
 }
 
 // The script subsystem's first field (m_Ptr, where engine wrappers keep their native

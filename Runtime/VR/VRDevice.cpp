@@ -1,0 +1,725 @@
+#include "Runtime/VR/VRDevice.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/XRSubsystemManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/ScreenManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/VR/VRInputState.h"
+
+namespace
+{
+VREyeTextureFactory s_EyeTextureFactory = nullptr;
+VRPlayerPauseFunction s_PlayerPause = nullptr;
+
+constexpr float kScaleEpsilon = 0.000001f;
+
+// The frame hooks call the current device (the shim, when one is installed).
+void UpdateHook() { if (IVRDevice* device = GetIVRDevice()) device->OnUpdate(); }
+void FixedUpdateHook()
+{
+    if (!IsPlayModeActiveThisFrame())
+        return;
+    if (IVRDevice* device = GetIVRDevice())
+        device->OnFixedUpdate();
+}
+void FrameStartHook() { if (IVRDevice* device = GetIVRDevice()) device->OnBeforeRendering(); }
+void FrameEndHook() { if (IVRDevice* device = GetIVRDevice()) device->OnAfterRendering(); }
+void PostPresentHook() { if (IVRDevice* device = GetIVRDevice()) device->OnPostPresent(); }
+
+void RunRenderThreadEvent(int event, void* data)
+{
+    if (IVRDevice* device = GetIVRDevice())
+        device->OnRenderThreadEvent(event, reinterpret_cast<intptr_t>(data));
+}
+
+intptr_t FloatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return intptr_t(bits);
+}
+
+// x + 0.5 towards minus infinity, kept inside the int range.
+int32_t NearestInt(float value)
+{
+    const float rounded = std::floor(value + 0.5f);
+    if (!(rounded > -2147483648.0f))
+        return rounded != rounded ? 0 : INT32_MIN;
+    return rounded >= 2147483647.0f ? INT32_MAX : int32_t(rounded);
+}
+
+bool IsZeroId(const uint8_t* id)
+{
+    static const uint8_t zeros[16] = {};
+    return id == nullptr || std::memcmp(id, zeros, 16) == 0;
+}
+
+void RequestOrientation(ScreenManager& screen, int32_t orientation)
+{
+    if (screen.GetRequestedOrientation() == orientation && screen.GetScreenOrientation() == orientation)
+        return;
+    screen.RequestOrientation(orientation);
+}
+
+void ClearScreen()
+{
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+}
+} // namespace
+
+void SetVREyeTextureFactory(VREyeTextureFactory factory)
+{
+    s_EyeTextureFactory = factory;
+}
+
+void SetVRPlayerPauseFunction(VRPlayerPauseFunction function)
+{
+    s_PlayerPause = function;
+}
+
+VRDevice::VRDevice(const VRDeviceDefinition& definition)
+    : m_Definition(definition)
+{
+    std::memset(&m_Configuration, 0, sizeof(m_Configuration));
+}
+
+VRDevice::~VRDevice()
+{
+    // A device deleted without Shutdown must not leave its hooks behind.
+    if (m_HooksRegistered)
+    {
+        XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
+        callbacks.update.Unregister(&UpdateHook);
+        callbacks.fixedUpdate.Unregister(&FixedUpdateHook);
+        callbacks.frameStarted.Unregister(&FrameStartHook);
+        callbacks.frameCompleted.Unregister(&FrameEndHook);
+        callbacks.postPresent.Unregister(&PostPresentHook);
+    }
+}
+
+void VRDevice::SendEvent(int32_t event, intptr_t payload)
+{
+    if (m_Configuration.deviceEvent != nullptr)
+        m_Configuration.deviceEvent(event, payload);
+}
+
+void VRDevice::IssueRenderThreadEvent(int32_t event, intptr_t data)
+{
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->IssuePluginEventWithCallback(&RunRenderThreadEvent, event, reinterpret_cast<void*>(data));
+}
+
+void VRDevice::SynchronizeWithRenderThread()
+{
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->WaitOnCPUFence(device->InsertCPUFence());
+    SendEvent(kVRDeviceEventRenderThreadSynced, 0);
+}
+
+void VRDevice::SendDeviceStatus(const std::string& json)
+{
+    VRDeviceStatusRecord record{json};
+    AnalyticsForward("deviceStatus", &record);
+}
+
+bool VRDevice::Initialize(bool enable)
+{
+    m_SubsystemKinds = GetXRSubsystemManager().StartLegacyVRSubsystems(m_Definition.name, m_Definition.subsystemKindMask);
+    if (m_Definition.initialize != nullptr && !m_Definition.initialize(&m_Configuration))
+    {
+        GetXRSubsystemManager().DestroyVRSubsystems();
+        return false;
+    }
+    // The plug-in's texts are used as C texts: keep them terminated within their fields.
+    m_Configuration.modelName[sizeof(m_Configuration.modelName) - 1] = 0;
+    SetRenderScale(1.0f + m_Configuration.initialRenderScaleMinusOne);
+    SetEnabled(enable);
+    m_InputState = std::make_unique<VRInputState>(m_Definition, m_Configuration, m_PositionalTracking);
+
+    XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
+    callbacks.update.Register(&UpdateHook);
+    callbacks.fixedUpdate.Register(&FixedUpdateHook);
+    callbacks.frameStarted.Register(&FrameStartHook);
+    callbacks.frameCompleted.Register(&FrameEndHook);
+    callbacks.postPresent.Register(&PostPresentHook);
+    m_HooksRegistered = true;
+
+    ApplyAudioOutput();
+    return true;
+}
+
+void VRDevice::Shutdown()
+{
+    XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
+    callbacks.update.Unregister(&UpdateHook);
+    callbacks.fixedUpdate.Unregister(&FixedUpdateHook);
+    callbacks.frameStarted.Unregister(&FrameStartHook);
+    callbacks.frameCompleted.Unregister(&FrameEndHook);
+    callbacks.postPresent.Unregister(&PostPresentHook);
+    m_HooksRegistered = false;
+
+    SetEnabled(false);
+    if (GetUncheckedGfxDevice() != nullptr)
+    {
+        if (m_Configuration.renderThreadEvent != nullptr)
+            IssueRenderThreadEvent(9, 0);
+        SynchronizeWithRenderThread();
+    }
+    m_InputState.reset();
+    m_EyeTextures.reset();
+    GetXRSubsystemManager().DestroyVRSubsystems();
+    SendEvent(kVRDeviceEventShutdown, 0);
+    if (m_Definition.getAudioOutputId != nullptr)
+        if (IAudio* audio = GetIAudio())
+            audio->SetActiveOutputDriver(nullptr);
+}
+
+void VRDevice::UpdateUserPresence()
+{
+    m_UserPresent = m_Definition.isUserPresent != nullptr && m_Definition.isUserPresent(this) != 0;
+    const int32_t previous = m_UserPresence;
+    m_UserPresence = m_Configuration.getUserPresence != nullptr ? m_Configuration.getUserPresence(this) : -1;
+    if (previous != -1 && previous != m_UserPresence)
+        SendDeviceStatus("{\"vr_user_presence\":" + std::to_string(m_UserPresence) + "}");
+}
+
+bool VRDevice::CreateEyeTextures()
+{
+    m_EyeTextures.reset();
+    if (m_Configuration.eyeTextureBufferCount <= 0)
+        return true;
+    if (s_EyeTextureFactory == nullptr)
+        return false;
+    m_EyeTextures.reset(s_EyeTextureFactory(m_Configuration));
+    if (m_EyeTextures == nullptr)
+        return false;
+    SynchronizeWithRenderThread();
+    return true;
+}
+
+void VRDevice::DestroyEyeTextures()
+{
+    if (m_EyeTextures == nullptr)
+        return;
+    if (m_EyeTextures->ReleaseTextures() > 0)
+        SynchronizeWithRenderThread();
+    m_EyeTextures.reset();
+}
+
+void VRDevice::CreateWindow()
+{
+    if (!GetXRSubsystemManager().StartVRSubsystems())
+        return;
+    ResetInputTracking();
+    UpdateUserPresence();
+    m_MirrorMode = true;
+    m_Configuration.frameCounter = 0;
+    if (!m_Enabled || !m_UserPresent)
+        return;
+    if (m_Definition.checkGraphicsAdapter != nullptr && m_AdapterMismatch)
+        WarningString("If your machine has multiple graphics adapters, Nuvro may have created a WindowContext on the wrong adapter. If you experience a "
+                      "black screen when playing, please restart the Editor.");
+    SendEvent(kVRDeviceEventWindowCreating, 0);
+    IssueRenderThreadEvent(4, 0);
+    SynchronizeWithRenderThread();
+    SendEvent(kVRDeviceEventWindowCreated, 0);
+    if (m_Configuration.refreshConfiguration != nullptr)
+    {
+        const float aspect = m_Configuration.aspectRatio;
+        m_Configuration.refreshConfiguration(&m_Configuration);
+        m_Configuration.modelName[sizeof(m_Configuration.modelName) - 1] = 0;
+        if (m_Configuration.aspectRatio != aspect)
+        {
+            char text[64];
+            std::snprintf(text, sizeof(text), "{\"vr_aspect_ratio\":%g}", double(m_Configuration.aspectRatio));
+            SendDeviceStatus(text);
+        }
+    }
+    const bool eyeTextures = CreateEyeTextures();
+    m_Active = true;
+    if (!eyeTextures)
+        DestroyWindow();
+}
+
+void VRDevice::DestroyWindow()
+{
+    ResetInputTracking();
+    DestroyEyeTextures();
+    if (GetUncheckedGfxDevice() != nullptr && m_Active)
+    {
+        IssueRenderThreadEvent(5, 0);
+        SynchronizeWithRenderThread();
+        SendEvent(kVRDeviceEventWindowDestroyed, 0);
+    }
+    m_Active = false;
+    m_EyeTexturesEnabled = true;
+    GetXRSubsystemManager().StopVRSubsystems();
+}
+
+void VRDevice::DestroyWindowIfActive()
+{
+    if (m_Active)
+        DestroyWindow();
+}
+
+void VRDevice::ResetInputTracking()
+{
+    if (m_InputState != nullptr)
+        m_InputState->ReleaseTrackedCameras();
+}
+
+void VRDevice::SetEnabled(bool on)
+{
+    if (on == m_Enabled)
+        return;
+    m_Enabled = on;
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (on)
+    {
+        if (screen != nullptr)
+        {
+            const int32_t requested = screen->GetRequestedOrientation();
+            m_SavedOrientation = requested != 0 ? requested : screen->GetScreenOrientation();
+            if (m_SavedOrientation != kLandscapeLeft && m_SavedOrientation != kLandscapeRight)
+                RequestOrientation(*screen, kLandscapeLeft);
+        }
+        CreateWindow();
+    }
+    else
+    {
+        DestroyWindow();
+        if (screen != nullptr && m_SavedOrientation != 0)
+            RequestOrientation(*screen, m_SavedOrientation);
+    }
+}
+
+bool VRDevice::StoreAudioId(const uint8_t* id, uint8_t (&stored)[16], bool output)
+{
+    IAudio* audio = GetIAudio();
+    if (output)
+    {
+        if (!audio->SetActiveOutputDriver(id))
+        {
+            WarningString("XR: Error setting active audio output driver.  Falling back to default.");
+            return false;
+        }
+    }
+    else
+        audio->SetSecondaryOutputDriver(id);
+    if (id != nullptr)
+        std::memcpy(stored, id, 16);
+    else
+        std::memset(stored, 0, 16);
+    return true;
+}
+
+void VRDevice::ApplyAudioOutput()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr || audio->IsAudioDisabled())
+        return;
+    if (m_Definition.getAudioOutputId != nullptr)
+        StoreAudioId(m_Definition.getAudioOutputId(), m_AudioOutputId, true);
+    if (m_Definition.getAudioInputId != nullptr)
+        StoreAudioId(m_Definition.getAudioInputId(), m_AudioInputId, false);
+}
+
+void VRDevice::UpdateDevice()
+{
+    const bool wasPresent = m_UserPresent;
+    if (m_Configuration.isWindowRecreationRequested != nullptr && m_Configuration.isWindowRecreationRequested())
+    {
+        DestroyWindow();
+        CreateWindow();
+    }
+    if (m_WindowRecreationRequested)
+    {
+        DestroyWindow();
+        if (m_Configuration.afterWindowRecreation != nullptr)
+            m_Configuration.afterWindowRecreation();
+        m_WindowRecreationRequested = false;
+    }
+    UpdateUserPresence();
+    if (wasPresent != m_UserPresent)
+    {
+        if (!m_UserPresent)
+            std::memset(m_Configuration.modelName, 0, sizeof(m_Configuration.modelName));
+        else if (m_Configuration.refreshConfiguration != nullptr)
+        {
+            m_Configuration.refreshConfiguration(&m_Configuration);
+            m_Configuration.modelName[sizeof(m_Configuration.modelName) - 1] = 0;
+        }
+    }
+    if (m_UserPresent)
+        m_LoadedNotificationPending = false;  // the registry's device list is told by the registry
+    else
+    {
+        DestroyWindowIfActive();
+        if (m_Enabled)
+            m_LoadedNotificationPending = true;
+    }
+}
+
+void VRDevice::HandleDevicePause()
+{
+    if (m_Configuration.isPauseRequested == nullptr)
+        return;
+    const bool wanted = IsPauseRequestedByDevice();
+    m_PauseChangeInProgress = true;
+    if (s_PlayerPause != nullptr)
+        s_PlayerPause(wanted);
+    m_PauseChangeInProgress = false;
+    if (wanted && m_Configuration.whilePaused != nullptr)
+        m_Configuration.whilePaused(0);
+}
+
+bool VRDevice::ShouldQuit()
+{
+    return m_Active && m_Configuration.isQuitRequested != nullptr && m_Configuration.isQuitRequested();
+}
+
+int32_t VRDevice::CheckGraphicsAdapter(void* argument)
+{
+    m_AdapterMismatch = false;
+    const int32_t result = m_Definition.checkGraphicsAdapter != nullptr ? m_Definition.checkGraphicsAdapter(argument) : 0;
+    if (result == 0)
+        m_AdapterMismatch = true;
+    return result;
+}
+
+int32_t VRDevice::GetEyeTextureDepthFormat()
+{
+    return m_Active && m_EyeTextures != nullptr ? m_Configuration.eyeTextureDepthFormat : 2;
+}
+
+void VRDevice::OnBeforeRendering()
+{
+    if (!m_Active)
+        return;
+    EndGraphicsJobsAtSyncPoint(3);
+    if (m_RenderThreadEvent10Pending)
+    {
+        IssueRenderThreadEvent(10, 0);
+        m_RenderThreadEvent10Pending = false;
+    }
+    if (m_ClearBackBufferPending)
+    {
+        ClearScreen();
+        m_ClearBackBufferPending = false;
+    }
+    if (m_Configuration.renderThreadSyncMode == 2)
+    {
+        if (m_FencePending)
+            if (GfxDevice* device = GetUncheckedGfxDevice())
+                device->WaitOnCPUFence(m_PendingFence);
+        m_PendingFence = 0;
+        m_FencePending = false;
+        SendEvent(kVRDeviceEventRenderThreadSynced, 0);
+    }
+    IssueRenderThreadEvent(0, intptr_t(m_Configuration.frameCounter));
+    SendEvent(kVRDeviceEventFrameStart, intptr_t(m_Configuration.frameCounter));
+    if (m_EyeTexturesDirty)
+    {
+        if (m_EyeTexturesEnabled)
+        {
+            DestroyEyeTextures();
+            if (!CreateEyeTextures())
+                DestroyWindow();
+        }
+        m_EyeTexturesDirty = false;
+    }
+    if (m_EyeTextures != nullptr)
+        m_EyeTextures->SelectBuffer(m_Configuration.frameCounter);
+    if (m_InputState != nullptr)
+        m_InputState->RefreshNodeStates();
+    SendEvent(kVRDeviceEventFrameStartDone, 0);
+}
+
+void VRDevice::OnUpdate()
+{
+    if (m_Active || m_Configuration.updateWhileInactive != 0)
+    {
+        SendEvent(kVRDeviceEventUpdate, intptr_t(m_Configuration.frameCounter));
+        if (m_InputState != nullptr)
+        {
+            m_InputState->RefreshNodeStates();
+            m_InputState->UpdateControllers();
+            m_InputState->UpdateHaptics();
+        }
+    }
+    if (m_Active && m_Definition.getAudioOutputId != nullptr && m_Definition.getAudioInputId != nullptr)
+    {
+        const uint8_t* output = m_Definition.getAudioOutputId();
+        const uint8_t* input = m_Definition.getAudioInputId();
+        const bool outputChanged = !IsZeroId(output) && std::memcmp(output, m_AudioOutputId, 16) != 0;
+        const bool inputChanged = !IsZeroId(input) && std::memcmp(input, m_AudioInputId, 16) != 0;
+        if (outputChanged || inputChanged)
+            ApplyAudioOutput();
+    }
+}
+
+void VRDevice::OnFixedUpdate()
+{
+    if (m_Active)
+        SendEvent(kVRDeviceEventFixedUpdate, 0);
+}
+
+void VRDevice::OnAfterRendering()
+{
+    if (!m_Active)
+        return;
+    IssueRenderThreadEvent(2, intptr_t(m_Configuration.frameCounter));
+    if (m_Configuration.renderThreadSyncMode == 1)
+        SynchronizeWithRenderThread();
+    SendEvent(kVRDeviceEventFrameEnd, intptr_t(m_Configuration.frameCounter));
+    m_ViewportScaleMayChange = true;
+}
+
+void VRDevice::OnPostPresent()
+{
+    if (!m_Active)
+        return;
+    IssueRenderThreadEvent(3, intptr_t(m_Configuration.frameCounter));
+    SendEvent(kVRDeviceEventPostPresent, intptr_t(m_Configuration.frameCounter));
+    if (m_Configuration.renderThreadSyncMode == 2)
+        if (GfxDevice* device = GetUncheckedGfxDevice())
+        {
+            m_PendingFence = device->InsertCPUFence();
+            m_FencePending = true;
+        }
+    ++m_Configuration.frameCounter;
+}
+
+void VRDevice::OnPauseStateChanged(bool paused)
+{
+    if (!m_Active)
+        return;
+    SendEvent(kVRDeviceEventPauseChanged, paused ? 1 : 0);
+    IssueRenderThreadEvent(6, paused ? 1 : 0);
+}
+
+void VRDevice::BeginStereoRendering(Camera* camera, int32_t flag)
+{
+    (void)camera;
+    if (m_Active)
+        SendEvent(kVRDeviceEventBeginStereo, flag);
+}
+
+bool VRDevice::GetConfigurationFlag164()
+{
+    return m_Active && !IsPauseRequestedByDevice() && m_Configuration.flag164 != 0;
+}
+
+bool VRDevice::AdjustViewportForEye(int32_t eye, int32_t doubleWide, const Rectf& in, Rectf& out)
+{
+    if (doubleWide != 1)
+        return false;
+    out = in;
+    out.x = (float(eye) + in.x) / 2.0f;
+    out.width = in.width / 2.0f;
+    return true;
+}
+
+float VRDevice::GetStereoSeparation()
+{
+    if (m_InputState != nullptr && m_Configuration.eyePosesFromInputTracking != 0)
+        return m_InputState->GetEyeSeparation();
+    return 0.064f;
+}
+
+void VRDevice::SetRenderViewportScale(float scale)
+{
+    if (!m_ViewportScaleMayChange)
+    {
+        ErrorString("Cannot change renderViewportScale while cameras are rendering!");
+        return;
+    }
+    if (!m_ViewportScaleSupported)
+    {
+        ErrorString("RenderViewportScale is not supported on this rendering path");
+        return;
+    }
+    // NaN counts as 0, so that the stored scale is always within [0, 1].
+    scale = scale >= 1.0f ? 1.0f : scale > 0.0f ? scale : 0.0f;
+    if (std::fabs(scale - m_RenderViewportScale) <= kScaleEpsilon)
+        return;
+    if (m_Active && m_EyeTextures != nullptr)
+    {
+        const float width = float(m_EyeTextures->GetDescriptor().width);
+        if (width > 0.0f)
+            scale = std::floor(scale * width + 0.5f) / width;
+    }
+    m_RenderViewportScale = scale;
+    SendEvent(kVRDeviceEventViewportScale, FloatBits(scale));
+}
+
+float VRDevice::GetEyeViewportScale()
+{
+    if (m_Configuration.eyeViewportRect != nullptr)
+        return m_Configuration.eyeViewportRect(this, true).width;
+    return GetRenderViewportScale();
+}
+
+void VRDevice::SetOcclusionMaskScale(float scale)
+{
+    if (!(scale >= 1.0f))
+        scale = 1.0f;
+    if (std::fabs(scale - m_OcclusionMaskScale) <= kScaleEpsilon)
+        return;
+    m_OcclusionMaskScale = scale;
+    if (m_Active && m_Configuration.occlusionMaskScaleChanged != nullptr)
+        m_Configuration.occlusionMaskScaleChanged(scale);
+}
+
+void VRDevice::SetRenderViewportScaleSupported(bool supported)
+{
+    if (!supported && m_RenderViewportScale != 1.0f)
+    {
+        ErrorString("RenderViewportScale is not supported on this rendering path");
+        SetRenderViewportScale(1.0f);
+    }
+    m_ViewportScaleSupported = supported;
+}
+
+int32_t VRDevice::GetEyeTextureWidth()
+{
+    if (m_Configuration.eyeTextureWidth != 0)
+        return NearestInt(float(m_Configuration.eyeTextureWidth) * m_RenderScale);
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? NearestInt(float(screen->GetWidth()) * m_RenderScale) : 0;
+}
+
+int32_t VRDevice::GetEyeTextureHeight()
+{
+    if (m_Configuration.eyeTextureHeight != 0)
+        return NearestInt(float(m_Configuration.eyeTextureHeight) * m_RenderScale);
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? NearestInt(float(screen->GetHeight()) * m_RenderScale) : 0;
+}
+
+Vector3f VRDevice::GetEyePosition(int32_t eye)
+{
+    return m_InputState != nullptr ? m_InputState->GetNodeLocalPosition(eye, 0) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Quaternionf VRDevice::GetEyeRotation(int32_t eye)
+{
+    return m_InputState != nullptr ? m_InputState->GetNodeLocalRotation(eye, 0) : Quaternionf::identity();
+}
+
+void VRDevice::OnRenderThreadEvent(int32_t event, intptr_t data)
+{
+    if (m_Configuration.renderThreadEvent != nullptr)
+        m_Configuration.renderThreadEvent(event, data, nullptr);
+}
+
+bool VRDevice::CanChangePauseState(int32_t current, int32_t requested)
+{
+    if (m_PauseChangeInProgress)
+    {
+        m_LastRequestedPauseStates[0] = requested;
+        const int32_t newHighest = requested > m_LastRequestedPauseStates[1] ? requested : m_LastRequestedPauseStates[1];
+        return requested >= newHighest;
+    }
+    if (current == 1 && requested == 2)
+        return true;
+    if (m_Active && m_Configuration.refusePauseChanges != 0)
+        return false;
+    m_LastRequestedPauseStates[1] = requested;
+    const int32_t newHighest = requested > m_LastRequestedPauseStates[0] ? requested : m_LastRequestedPauseStates[0];
+    return requested >= newHighest;
+}
+
+bool VRDevice::IsPauseRequestedByDevice()
+{
+    return m_Configuration.isPauseRequested != nullptr && m_Configuration.isPauseRequested();
+}
+
+core::string VRDevice::GetDeviceName()
+{
+    return core::string(m_Definition.name, strnlen(m_Definition.name, sizeof(m_Definition.name)));
+}
+
+core::string VRDevice::GetDeviceModel()
+{
+    return core::string(m_Configuration.modelName, strnlen(m_Configuration.modelName, sizeof(m_Configuration.modelName)));
+}
+
+void VRDevice::SetRenderScale(float scale)
+{
+    if (std::fabs(scale - m_RenderScale) <= kScaleEpsilon)
+        return;
+    if (m_EyeTextures != nullptr && m_EyeTextures->HasFirstTexture())
+    {
+        const VREyeTextureDesc& desc = m_EyeTextures->GetDescriptor();
+        const float maximum = float(GetGraphicsCaps().maxRenderTextureSize);
+        if (float(desc.width) * scale > maximum || float(desc.height) * scale > maximum)
+        {
+            char text[256];
+            std::snprintf(text, sizeof(text),
+                          "The Requested Render Scale: %f, is too large. Not enough memory to allocate Eye Textures. VRSettings.renderScale reverted to %f.",
+                          double(scale), double(m_RenderScale));
+            WarningString(text);
+            return;
+        }
+    }
+    m_RenderScale = scale;
+    if (m_Active)
+    {
+        SendEvent(kVRDeviceEventRenderScale, FloatBits(scale));
+        m_EyeTexturesDirty = true;
+    }
+}
+
+float VRDevice::GetInterpupillaryDistance()
+{
+    if (m_InputState == nullptr)
+        return 0.0f;
+    const Vector3f left = m_InputState->GetNodeLocalPosition(0, 0);
+    const Vector3f right = m_InputState->GetNodeLocalPosition(1, 0);
+    const Vector3f d(right.x - left.x, right.y - left.y, right.z - left.z);
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+void VRDevice::SetMirrorMode(bool on)
+{
+    if (on == m_MirrorMode)
+        return;
+    m_MirrorMode = on;
+    m_ClearBackBufferPending = true;
+    if (m_Active)
+    {
+        SendEvent(kVRDeviceEventMirrorMode, on ? 1 : 0);
+        SendDeviceStatus(on ? "{\"vr_device_mirror_mode\":true}" : "{\"vr_device_mirror_mode\":false}");
+    }
+}
+
+bool VRDevice::SetMirrorBlitMode(int32_t mode)
+{
+    if (!m_UserPresent || mode < 1 || mode > 5 || m_Configuration.mirrorBlitModeLocked != 0)
+        return false;
+    m_Configuration.mirrorBlitMode = mode;
+    return true;
+}
+
+bool VRDevice::GetOptionalValue(int index, int32_t& value)
+{
+    const VRDeviceOptionalValue& optional = m_Configuration.optionalValues[index];
+    if (m_Active && optional.present != 0)
+    {
+        value = optional.value;
+        return true;
+    }
+    value = 0;
+    return false;
+}

@@ -1,0 +1,237 @@
+#pragma once
+// The engine's one live head-mounted-display device. It wraps a device a native VR
+// plug-in registered (its VRDeviceDefinition) and turns the plug-in's callbacks into the
+// engine-facing IVRDevice: settings (render scale, viewport scale, occlusion mask scale,
+// mirror mode, enabled state), the frame hooks that bracket rendering, user presence,
+// pause negotiation, audio routing and device-status analytics. The registry creates it,
+// calls Initialize and makes it current; other code reaches it only through GetIVRDevice.
+//
+// The device reports to the plug-in through two configuration callbacks: the main-thread
+// event (offset 240; events 0..17) and the render-thread event (248; events 0..10, issued
+// through the graphics device's command stream).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/VR/VRDeviceRecords.h"
+
+class VRInputState;
+
+// The eye textures the device renders into (built with the eye-texture set); the device
+// asks only these of them.
+class VREyeTextures
+{
+public:
+    virtual ~VREyeTextures() = default;
+    virtual const VREyeTextureDesc& GetDescriptor() const = 0;
+    virtual bool HasFirstTexture() const = 0;
+    virtual int32_t GetAntiAliasing() const { return GetDescriptor().antiAliasing; }
+    // How many textures were released.
+    virtual int32_t ReleaseTextures() = 0;
+    virtual void SelectBuffer(uint32_t frame) { (void)frame; }
+};
+// Makes the eye textures of a configuration; null when they cannot be made.
+typedef VREyeTextures* (*VREyeTextureFactory)(const VRDeviceConfiguration& configuration);
+// Null: a device that needs eye textures (buffer count above 0) cannot create them.
+void SetVREyeTextureFactory(VREyeTextureFactory factory);
+
+// How the device asks the player to pause (true) or resume; the player asks the device's
+// CanChangePauseState before it changes its state. Null: nobody to ask.
+typedef void (*VRPlayerPauseFunction)(bool pause);
+void SetVRPlayerPauseFunction(VRPlayerPauseFunction function);
+
+// Main-thread device events (configuration callback 240).
+enum VRDeviceEvent : int32_t
+{
+    kVRDeviceEventUpdate = 0,
+    kVRDeviceEventFixedUpdate = 1,
+    kVRDeviceEventRenderThreadSynced = 2,
+    kVRDeviceEventFrameStart = 3,
+    kVRDeviceEventViewportScale = 4,
+    kVRDeviceEventFirstEye = 5,
+    kVRDeviceEventFrameStartDone = 6,
+    kVRDeviceEventBeginStereo = 7,
+    kVRDeviceEventFrameEnd = 8,
+    kVRDeviceEventPostPresent = 9,
+    kVRDeviceEventWindowCreating = 10,
+    kVRDeviceEventWindowCreated = 11,
+    kVRDeviceEventWindowDestroyed = 12,
+    kVRDeviceEventRenderScale = 13,
+    kVRDeviceEventMirrorMode = 14,
+    kVRDeviceEventRecenter = 15,
+    kVRDeviceEventShutdown = 16,
+    kVRDeviceEventPauseChanged = 17,
+};
+
+// The record handed with a "deviceStatus" analytics event: one JSON object of one member.
+struct VRDeviceStatusRecord
+{
+    std::string json;
+};
+
+class VRDevice final : public IVRDevice
+{
+public:
+    // The definition is the plug-in's and outlives the device.
+    explicit VRDevice(const VRDeviceDefinition& definition);
+    ~VRDevice() override;
+
+    // Operations the registry calls.
+    bool Initialize(bool enable);
+    void CreateWindow();
+    void DestroyWindow();
+    bool CreateEyeTextures();
+    void DestroyEyeTextures();
+    void ResetInputTracking();
+    void ApplyAudioOutput();
+    void UpdateDevice();
+    void HandleDevicePause();
+    bool ShouldQuit();
+    void RequestRenderThreadEvent10() { m_RenderThreadEvent10Pending = true; }
+
+    // Interface operations built here (the others keep the interface's answers until the
+    // eye textures, stereo camera, splash and compositor layers join).
+    void Shutdown() override;
+    bool IsActive() const override { return m_Active; }
+    int32_t CheckGraphicsAdapter(void* argument) override;
+    bool GetDefinitionByte787() override { return m_Definition.byte787 != 0; }
+    bool GetDefinitionByte788() override { return m_Definition.byte788 != 0; }
+    bool GetDefinitionByte789() override { return m_Definition.byte789 != 0; }
+    bool GetDefinitionByte785() override { return m_Definition.byte785 != 0; }
+    int32_t GetEyeTextureDepthFormat() override;
+    bool RendersToStereoBackBuffer() override { return m_Definition.rendersToStereoBackBuffer != 0; }
+    void DestroyWindowIfActive() override;
+    void RequestEyeTextureRecreation() override { m_EyeTexturesDirty = true; }
+    bool GetDefinitionByte790() override { return m_Definition.byte790 != 0; }
+    intptr_t CallDefinitionHook840(intptr_t a, intptr_t b) override { return m_Definition.hook840 != nullptr ? m_Definition.hook840(a, b) : 0; }
+    intptr_t CallDefinitionHook848(intptr_t a, intptr_t b) override { return m_Definition.hook848 != nullptr ? m_Definition.hook848(a, b) : 0; }
+    void OnBeforeRendering() override;
+    void OnUpdate() override;
+    void OnFixedUpdate() override;
+    void OnAfterRendering() override;
+    void OnPostPresent() override;
+    void OnPauseStateChanged(bool paused) override;
+    void BeginStereoRendering(Camera* camera, int32_t flag) override;
+    bool GetEyeTexturesEnabled() override { return m_EyeTexturesEnabled; }
+    bool GetConfigurationFlag164() override;
+    bool GetConfigurationFlag165() override { return m_Active && m_Configuration.flag165 != 0; }
+    bool AdjustViewportForEye(int32_t eye, int32_t doubleWide, const Rectf& in, Rectf& out) override;
+    bool GetConfigurationFlag176() override { return m_Active && m_Configuration.flag176 == 0; }
+    bool HasDeviceFieldOfView() override { return m_Active && m_Configuration.hasDeviceFieldOfView != 0; }
+    float GetFieldOfView() override { return m_Configuration.fieldOfView; }
+    bool HasDeviceStereoSeparation() override { return m_Active && m_Configuration.hasDeviceStereoSeparation != 0; }
+    float GetStereoSeparation() override;
+    float GetRenderViewportScale() override { return m_RenderViewportScale; }
+    void SetRenderViewportScale(float scale) override;
+    float GetEyeViewportScale() override;
+    float GetOcclusionMaskScale() override { return m_OcclusionMaskScale; }
+    void SetOcclusionMaskScale(float scale) override;
+    void SetRenderViewportScaleSupported(bool supported) override;
+    bool IsRenderViewportScaleSupported() override { return m_ViewportScaleSupported; }
+    int32_t GetEyeTextureWidth() override;
+    int32_t GetEyeTextureHeight() override;
+    bool GetOcclusionMeshEnabled() override { return m_OcclusionMeshEnabled; }
+    void SetOcclusionMeshEnabled(bool enabled) override { m_OcclusionMeshEnabled = enabled; }
+    Vector3f GetEyePosition(int32_t eye) override;
+    Quaternionf GetEyeRotation(int32_t eye) override;
+    void OnRenderThreadEvent(int32_t event, intptr_t data) override;
+    bool CanChangePauseState(int32_t current, int32_t requested) override;
+    bool GetConfigurationFlag184() override { return m_Active && m_Configuration.refusePauseChanges != 0; }
+    bool IsPauseRequestedByDevice() override;
+    bool CallConfigurationHook392() override { return m_Active && m_Configuration.hook392 != nullptr && m_Configuration.hook392(); }
+    bool CallConfigurationHook400() override { return m_Active && m_Configuration.hook400 != nullptr && m_Configuration.hook400(); }
+    bool CallConfigurationHook568() override { return m_Active && m_Configuration.hook568 != nullptr && m_Configuration.hook568(); }
+    void RequestWindowRecreation() override { m_WindowRecreationRequested = true; }
+    core::string GetDeviceName() override;
+    core::string GetDeviceModel() override;
+    int32_t GetStereoRenderingMode() override { return m_StereoRenderingMode; }
+    float GetRefreshRate() const override { return m_Active ? m_Configuration.refreshRate : 0.0f; }
+    float GetAspectRatio() override { return m_Configuration.aspectRatio; }
+    int32_t GetEyeTextureDimension() override { return 2; }
+    int32_t GetEyeTextureDimensionForLayout() override { return 2; }
+    void SetProjectionZoom(float zoom) override { m_ProjectionZoom = zoom > 1.0f ? zoom : 1.0f; }
+    float GetProjectionZoom() override { return m_ProjectionZoom; }
+    intptr_t CallConfigurationHook504(intptr_t argument) override { return m_Configuration.hook504 != nullptr ? m_Configuration.hook504(argument) : 0; }
+    float GetRenderScale() override { return m_RenderScale; }
+    void SetRenderScale(float scale) override;
+    bool HasInputTracking() override { return m_InputState != nullptr; }
+    bool IsRenderingEye() override { return m_CurrentEye >= 0; }
+    float GetInterpupillaryDistance() override;
+    bool GetMirrorMode() override { return m_MirrorMode; }
+    void SetMirrorMode(bool on) override;
+    void SetMirrorTarget(void* texture) override { m_MirrorTarget = texture; }
+    bool GetConfigurationFlagBit5() override { return m_ConfigurationFlagBit5Gate && (m_Configuration.eyeTextureFlags & 32u) != 0; }
+    bool GetDefinitionByte792Clear() override { return m_Active && m_Definition.byte792 == 0; }
+    void* GetNativeDevicePointer() override { return m_Configuration.nativeDevicePointer; }
+    void* GetNativeContextPointer() override { return m_Configuration.nativeContextPointer; }
+    bool HasSubsystemKinds(int32_t mask) override { return (m_SubsystemKinds & mask) == mask; }
+    bool IsEnabled() override { return m_Enabled; }
+    void SetEnabled(bool on) override;
+    bool IsUnloadBlocked() override { return m_Configuration.unloadBlocked != 0; }
+    int32_t GetMirrorBlitMode() override { return m_UserPresent ? m_Configuration.mirrorBlitMode : 1; }
+    bool SetMirrorBlitMode(int32_t mode) override;
+    bool IsUserPresent() override { return m_UserPresent; }
+    int32_t GetUserPresence() override { return m_UserPresence; }
+    intptr_t CallConfigurationHook432(intptr_t a, intptr_t b) override { return m_Configuration.hook432 != nullptr ? m_Configuration.hook432(a, b) : 0; }
+    intptr_t CallConfigurationHook448(intptr_t a, intptr_t b) override { return m_Configuration.hook448 != nullptr ? m_Configuration.hook448(a, b) : 0; }
+    intptr_t CallConfigurationHook440(intptr_t a, intptr_t b) override { return m_Configuration.hook440 != nullptr ? m_Configuration.hook440(a, b) : 2; }
+    bool GetOptionalValue0(int32_t& value) override { return GetOptionalValue(0, value); }
+    bool GetOptionalValue1(int32_t& value) override { return GetOptionalValue(1, value); }
+    bool GetOptionalValue2(int32_t& value) override { return GetOptionalValue(2, value); }
+
+    VRDeviceConfiguration& GetConfiguration() { return m_Configuration; }
+    const VRDeviceDefinition& GetDefinition() const { return m_Definition; }
+    VRInputState* GetInputState() { return m_InputState.get(); }
+    bool IsEyeTexturesDirty() const { return m_EyeTexturesDirty; }
+    // Lets the device's stereo set-up mark the span in which the viewport scale is fixed.
+    void SetViewportScaleMayChange(bool mayChange) { m_ViewportScaleMayChange = mayChange; }
+
+private:
+    void SendEvent(int32_t event, intptr_t payload);
+    void IssueRenderThreadEvent(int32_t event, intptr_t data);
+    void SynchronizeWithRenderThread();
+    void UpdateUserPresence();
+    void SendDeviceStatus(const std::string& json);
+    bool GetOptionalValue(int index, int32_t& value);
+    bool StoreAudioId(const uint8_t* id, uint8_t (&stored)[16], bool output);
+
+    const VRDeviceDefinition& m_Definition;
+    VRDeviceConfiguration m_Configuration;
+    std::unique_ptr<VRInputState> m_InputState;
+    std::unique_ptr<VREyeTextures> m_EyeTextures;
+    int32_t m_SavedOrientation = 0;
+    bool m_Enabled = false;
+    bool m_UserPresent = false;
+    int32_t m_UserPresence = -1;
+    bool m_LoadedNotificationPending = false;
+    bool m_Active = false;
+    bool m_EyeTexturesEnabled = true;
+    bool m_ClearBackBufferPending = false;
+    bool m_WindowRecreationRequested = false;
+    bool m_MirrorMode = true;
+    bool m_EyeTexturesDirty = false;
+    void* m_MirrorTarget = nullptr;
+    float m_RenderScale = 1.0f;
+    float m_RenderViewportScale = 1.0f;
+    float m_OcclusionMaskScale = 1.0f;
+    int32_t m_CurrentEye = -1;
+    uint32_t m_PendingFence = 0;
+    bool m_FencePending = false;
+    bool m_PauseChangeInProgress = false;
+    int32_t m_LastRequestedPauseStates[2] = {0, 0};
+    bool m_AdapterMismatch = false;
+    bool m_ViewportScaleMayChange = true;
+    bool m_ViewportScaleSupported = true;
+    bool m_OcclusionMeshEnabled = true;
+    bool m_ConfigurationFlagBit5Gate = true;
+    bool m_PositionalTracking = true;
+    bool m_RenderThreadEvent10Pending = false;
+    int32_t m_StereoRenderingMode = 0;
+    float m_ProjectionZoom = 1.0f;
+    uint8_t m_AudioOutputId[16] = {};
+    uint8_t m_AudioInputId[16] = {};
+    int32_t m_SubsystemKinds = 0;
+    bool m_HooksRegistered = false;
+};

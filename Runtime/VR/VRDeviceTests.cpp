@@ -1,0 +1,297 @@
+#include "Runtime/VR/VRDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/XRSubsystemManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Interfaces/TestAnalytics.h"
+#include "Runtime/Interfaces/TestScreenManager.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+// The plug-in side: what the device reported and what the plug-in answers.
+struct DevicePlugin
+{
+    std::vector<std::pair<int32_t, intptr_t>> events;
+    uint8_t userPresent = 1;
+    int32_t presence = 1;
+    int32_t bufferCount = 0;
+    int32_t syncMode = 0;
+    bool pauseWanted = false;
+};
+DevicePlugin* s_DevicePlugin = nullptr;
+
+void NoteEvent(int32_t event, intptr_t payload) { s_DevicePlugin->events.emplace_back(event, payload); }
+uint8_t ReportUserPresent(void*) { return s_DevicePlugin->userPresent; }
+int32_t ReportPresence(void*) { return s_DevicePlugin->presence; }
+bool ReportPauseWanted() { return s_DevicePlugin->pauseWanted; }
+bool FillConfiguration(VRDeviceConfiguration* configuration)
+{
+    configuration->deviceEvent = &NoteEvent;
+    configuration->getUserPresence = &ReportPresence;
+    configuration->isPauseRequested = &ReportPauseWanted;
+    configuration->eyeTextureBufferCount = s_DevicePlugin->bufferCount;
+    configuration->renderThreadSyncMode = s_DevicePlugin->syncMode;
+    return true;
+}
+bool RefuseInitialize(VRDeviceConfiguration*) { return false; }
+
+class TestEyeTextures final : public VREyeTextures
+{
+public:
+    explicit TestEyeTextures(int32_t width) { m_Desc = {width, width, 1, 1, {}}; }
+    const VREyeTextureDesc& GetDescriptor() const override { return m_Desc; }
+    bool HasFirstTexture() const override { return true; }
+    int32_t ReleaseTextures() override { return 1; }
+
+private:
+    VREyeTextureDesc m_Desc;
+};
+int32_t s_EyeTextureWidth = 1000;
+VREyeTextures* MakeEyeTextures(const VRDeviceConfiguration&)
+{
+    return new TestEyeTextures(s_EyeTextureWidth);
+}
+
+class VRDeviceTest : public ::testing::Test
+{
+protected:
+    VRDeviceTest()
+    {
+        std::memset(&definition, 0, sizeof(definition));
+        std::strcpy(definition.name, "TestDevice");
+        s_DevicePlugin = &plugin;
+        SetVREyeTextureFactory(&MakeEyeTextures);
+    }
+    ~VRDeviceTest() override
+    {
+        device.reset();
+        SetVREyeTextureFactory(nullptr);
+        SetVRPlayerPauseFunction(nullptr);
+        SetIAnalytics(nullptr);
+        SetScreenManager(nullptr);
+        SetGfxDevice(nullptr);
+        DestroyXRSubsystemManager();
+        s_DevicePlugin = nullptr;
+    }
+    // A device whose plug-in reports events and a present user.
+    VRDevice& MakeActive()
+    {
+        definition.initialize = &FillConfiguration;
+        definition.isUserPresent = &ReportUserPresent;
+        device = std::make_unique<VRDevice>(definition);
+        EXPECT_TRUE(device->Initialize(true));
+        EXPECT_TRUE(device->IsActive());
+        plugin.events.clear();
+        return *device;
+    }
+    bool Sent(int32_t event) const
+    {
+        for (const auto& [sent, payload] : plugin.events)
+            if (sent == event)
+                return true;
+        return false;
+    }
+
+    DevicePlugin plugin;
+    VRDeviceDefinition definition;
+    std::unique_ptr<VRDevice> device;
+};
+} // namespace
+
+TEST_F(VRDeviceTest, ADefinitionWithoutCallbacksInitialisesWithoutAWindow)
+{
+    device = std::make_unique<VRDevice>(definition);
+    ASSERT_TRUE(device->Initialize(true));
+    EXPECT_EQ(device->GetUserPresence(), -1);
+    EXPECT_FALSE(device->IsUserPresent());
+    EXPECT_FALSE(device->IsActive());
+    EXPECT_TRUE(device->IsEnabled());
+    EXPECT_EQ(device->GetRenderScale(), 1.0f);
+    EXPECT_EQ(std::string(device->GetDeviceName().c_str()), "TestDevice");
+    EXPECT_TRUE(device->HasInputTracking());
+    EXPECT_EQ(GetXRFrameCallbacks().update.Count(), 1u);
+    device->Shutdown();
+    EXPECT_EQ(GetXRFrameCallbacks().update.Count(), 0u);
+}
+
+TEST_F(VRDeviceTest, ARefusedInitialisationReportsFalse)
+{
+    definition.initialize = &RefuseInitialize;
+    device = std::make_unique<VRDevice>(definition);
+    EXPECT_FALSE(device->Initialize(true));
+    EXPECT_FALSE(device->HasInputTracking());
+    EXPECT_EQ(GetXRFrameCallbacks().update.Count(), 0u);
+}
+
+TEST_F(VRDeviceTest, ScalesAreClampedAndTinyRenderScaleChangesSendNothing)
+{
+    VRDevice& vr = MakeActive();
+    vr.SetRenderScale(1.0000005f);
+    EXPECT_FALSE(Sent(kVRDeviceEventRenderScale));
+    EXPECT_FALSE(vr.IsEyeTexturesDirty());
+    vr.SetRenderScale(1.5f);
+    EXPECT_TRUE(Sent(kVRDeviceEventRenderScale));
+    EXPECT_TRUE(vr.IsEyeTexturesDirty());
+
+    struct Case
+    {
+        float requested, stored;
+    } cases[] = {{1.5f, 1.0f}, {-1.0f, 0.0f}, {0.5f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        vr.SetRenderViewportScale(c.requested);
+        EXPECT_EQ(vr.GetRenderViewportScale(), c.stored) << c.requested;
+    }
+    vr.SetOcclusionMaskScale(0.5f);
+    EXPECT_EQ(vr.GetOcclusionMaskScale(), 1.0f);
+    vr.SetOcclusionMaskScale(2.0f);
+    EXPECT_EQ(vr.GetOcclusionMaskScale(), 2.0f);
+}
+
+TEST_F(VRDeviceTest, TheViewportScaleSnapsToWholePixelsOfTheEyeTextures)
+{
+    plugin.bufferCount = 2;
+    VRDevice& vr = MakeActive();
+    vr.SetRenderViewportScale(0.3333f);
+    EXPECT_EQ(vr.GetRenderViewportScale(), 333.0f / 1000.0f);
+}
+
+TEST_F(VRDeviceTest, ViewportScaleChangesAtTheWrongTimeOrPathAreRefused)
+{
+    VRDevice& vr = MakeActive();
+    LogCapture log;
+    vr.SetViewportScaleMayChange(false);
+    vr.SetRenderViewportScale(0.5f);
+    EXPECT_EQ(log.Count("Cannot change renderViewportScale while cameras are rendering!"), 1);
+    EXPECT_EQ(vr.GetRenderViewportScale(), 1.0f);
+    vr.OnAfterRendering();
+    vr.SetRenderViewportScale(0.5f);
+    ASSERT_EQ(vr.GetRenderViewportScale(), 0.5f) << "the frame end lets it change again";
+
+    vr.SetRenderViewportScaleSupported(false);
+    EXPECT_EQ(log.Count("RenderViewportScale is not supported on this rendering path"), 1);
+    EXPECT_EQ(vr.GetRenderViewportScale(), 1.0f) << "switching the support off resets the scale";
+    vr.SetRenderViewportScale(0.5f);
+    EXPECT_EQ(log.Count("RenderViewportScale is not supported on this rendering path"), 2);
+    EXPECT_EQ(vr.GetRenderViewportScale(), 1.0f);
+}
+
+TEST_F(VRDeviceTest, ARenderScaleBeyondTheLargestRenderTextureIsRefused)
+{
+    plugin.bufferCount = 1;
+    s_EyeTextureWidth = 1000;
+    GetGraphicsCaps().maxRenderTextureSize = 1500;
+    VRDevice& vr = MakeActive();
+    LogCapture log;
+    vr.SetRenderScale(2.0f);
+    EXPECT_EQ(log.Count("The Requested Render Scale: 2.000000, is too large. Not enough memory to allocate Eye Textures. VRSettings.renderScale reverted to "
+                        "1.000000."),
+              1);
+    EXPECT_EQ(vr.GetRenderScale(), 1.0f);
+    vr.SetRenderScale(1.25f);
+    EXPECT_EQ(vr.GetRenderScale(), 1.25f);
+    GetGraphicsCaps().maxRenderTextureSize = 128;
+}
+
+TEST_F(VRDeviceTest, UserPresenceIsReportedOnlyWhenAKnownValueChanges)
+{
+    TestAnalytics analytics;
+    std::vector<std::string> statuses;
+    analytics.inspect = [&](const char* name, const void* parameters) {
+        if (std::string(name) == "deviceStatus")
+            statuses.push_back(static_cast<const VRDeviceStatusRecord*>(parameters)->json);
+    };
+    SetIAnalytics(&analytics);
+    VRDevice& vr = MakeActive();
+    EXPECT_TRUE(statuses.empty()) << "the first reading follows -1";
+    vr.UpdateDevice();
+    EXPECT_TRUE(statuses.empty());
+    plugin.presence = 0;
+    plugin.userPresent = 0;
+    vr.UpdateDevice();
+    EXPECT_EQ(statuses, std::vector<std::string>{"{\"vr_user_presence\":0}"});
+    EXPECT_FALSE(vr.IsActive()) << "losing the user destroys the window";
+    EXPECT_EQ(vr.GetMirrorBlitMode(), 1);
+}
+
+TEST_F(VRDeviceTest, MirrorBlitModesOutsideOneToFiveAreRefused)
+{
+    VRDevice& vr = MakeActive();
+    EXPECT_FALSE(vr.SetMirrorBlitMode(6));
+    EXPECT_FALSE(vr.SetMirrorBlitMode(0));
+    EXPECT_TRUE(vr.SetMirrorBlitMode(3));
+    EXPECT_EQ(vr.GetMirrorBlitMode(), 3);
+    vr.GetConfiguration().mirrorBlitModeLocked = 1;
+    EXPECT_FALSE(vr.SetMirrorBlitMode(2));
+}
+
+namespace
+{
+VRDevice* s_PausingDevice = nullptr;
+bool s_PauseAllowed = false;
+void AskDeviceToPause(bool pause)
+{
+    s_PauseAllowed = s_PausingDevice->CanChangePauseState(pause ? 0 : 2, pause ? 2 : 0);
+}
+} // namespace
+
+TEST_F(VRDeviceTest, TheDevicesHigherPauseRequestRefusesTheApplications)
+{
+    VRDevice& vr = MakeActive();
+    s_PausingDevice = &vr;
+    SetVRPlayerPauseFunction(&AskDeviceToPause);
+    plugin.pauseWanted = true;
+    vr.HandleDevicePause();
+    EXPECT_TRUE(s_PauseAllowed);
+    EXPECT_FALSE(vr.CanChangePauseState(2, 1)) << "the device still holds 2";
+    EXPECT_TRUE(vr.CanChangePauseState(2, 3));
+    EXPECT_TRUE(vr.CanChangePauseState(1, 2)) << "from 1 to 2 is always allowed";
+}
+
+TEST_F(VRDeviceTest, SynchronisationModeTwoFencesAtPresentAndWaitsAtTheNextStart)
+{
+    RecordingGfxDevice gfx;
+    SetGfxDevice(&gfx);
+    plugin.syncMode = 2;
+    VRDevice& vr = MakeActive();
+    SetIVRDevice(&vr);
+    gfx.ClearCalls();
+    XRPostPresentHook();
+    EXPECT_EQ(vr.GetConfiguration().frameCounter, 1u);
+    const auto count = [&](const char* name) {
+        int n = 0;
+        for (const char* call : gfx.Calls())
+            n += std::string(call) == name;
+        return n;
+    };
+    EXPECT_EQ(count("InsertCPUFence"), 1);
+    EXPECT_EQ(count("WaitOnCPUFence"), 0);
+    plugin.events.clear();
+    XRFrameStartedHook();
+    SetIVRDevice(nullptr);
+    EXPECT_EQ(count("WaitOnCPUFence"), 1);
+    EXPECT_TRUE(Sent(kVRDeviceEventRenderThreadSynced));
+    EXPECT_TRUE(Sent(kVRDeviceEventFrameStart));
+    EXPECT_TRUE(Sent(kVRDeviceEventFrameStartDone));
+}
+
+TEST_F(VRDeviceTest, EnablingTurnsAPortraitScreenToLandscapeAndDisablingTurnsItBack)
+{
+    TestScreenManager screen(640, 480);
+    SetScreenManager(&screen);
+    screen.RequestOrientation(1);
+    VRDevice& vr = MakeActive();
+    EXPECT_EQ(screen.GetRequestedOrientation(), 3);
+    vr.SetEnabled(false);
+    EXPECT_EQ(screen.GetRequestedOrientation(), 1);
+    EXPECT_FALSE(vr.IsActive());
+}
