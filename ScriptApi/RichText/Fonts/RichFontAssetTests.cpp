@@ -123,6 +123,24 @@ TEST_F(RichFontAssetTest, StoredGlyphsOutsideTheAtlasAreLeftOut)
     }
 }
 
+TEST_F(RichFontAssetTest, EmptySlotsInStoredTablesAreSkipped)
+{
+    Ref<RichFontAsset> font = StaticFont("Holes", {{'A', 1}});
+    font->m_GlyphTable->Add(nullptr);
+    font->m_CharacterTable->Add(nullptr);
+    font->m_CharacterTable->Add(New<RichCharacterEntry>(uint32_t('B'), 9u));
+    font->m_PairAdjustmentTable->m_PairRecords->Add(nullptr);
+    font->LoadDefinition();
+    EXPECT_EQ(1, font->glyphLookup()->Count());
+    EXPECT_TRUE(font->ContainsCharacter('A'));
+    // A character whose glyph index is in no glyph stays without a glyph.
+    EXPECT_TRUE(font->ContainsCharacter('B'));
+    EXPECT_EQ(nullptr, (*font->m_CharacterTable)[2]->glyph().Get());
+    EXPECT_EQ(u"AB", std::u16string(font->GetCharactersAsText()->View()));
+    font->SortTables();
+    EXPECT_EQ(3, font->m_CharacterTable->Count());
+}
+
 TEST_F(RichFontAssetTest, WeightTableHasTenSlotsIndexedByHundreds)
 {
     Ref<RichFontAsset> font = StaticFont("Weights", {});
@@ -437,4 +455,18 @@ TEST_F(RichTextSettingsTest, LineBreakingSetsHoldEachCharacterOnce)
     EXPECT_EQ(0, rules->noBreakBefore->Count());
     EXPECT_EQ(rules.Get(), RichTextSettings::noBreakRules().Get());
 }
+TEST_F(RichTextSettingsTest, LoadSettingsCachesOnlyAFoundAsset)
+{
+    EXPECT_EQ(nullptr, RichTextSettings::LoadSettings().Get());
+    EXPECT_EQ(nullptr, RichTextSettings::CurrentSettings().Get());
+    EXPECT_EQ(nullptr, RichTextSettings::GetPrimarySpriteAsset().Get());
+    EXPECT_EQ(nullptr, RichTextSettings::GetPrimaryStyleSheet().Get());
+    Ref<RichTextSettings> settings = InstallSettings();
+    EXPECT_EQ(settings.Get(), RichTextSettings::LoadSettings().Get());
+    const int32_t loads = World().resourceLoads;
+    EXPECT_EQ(settings.Get(), RichTextSettings::LoadSettings().Get());
+    EXPECT_EQ(settings.Get(), RichTextSettings::CurrentSettings().Get());
+    EXPECT_EQ(loads, World().resourceLoads);
+}
+
 } // namespace

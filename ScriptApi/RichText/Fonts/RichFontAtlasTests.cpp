@@ -160,6 +160,23 @@ TEST_F(RichFontAtlasTest, OneCharacterOnDemand)
     EXPECT_EQ(0u, font->GetGlyphIndexFromFont('Q'));
 }
 
+TEST_F(RichFontAtlasTest, OneCharacterWithoutLoadingTheFace)
+{
+    Ref<RichFontAsset> font = DynamicFont("Dynamic");
+    EXPECT_TRUE(font->AddCharacterToAtlas('A'));
+    EXPECT_TRUE(font->ContainsCharacter('A'));
+    EXPECT_EQ(0, World().fontEngine.CallCount("LoadFontFace"));
+    EXPECT_EQ(256, Atlas(*font).width);
+    // Present already, a code point the face lacks, a glyph that does not fit.
+    EXPECT_TRUE(font->AddCharacterToAtlas('A'));
+    EXPECT_EQ(1, font->m_CharacterTable->Count());
+    EXPECT_FALSE(font->AddCharacterToAtlas('Q'));
+    World().fontEngine.unpackable.insert(2);
+    EXPECT_FALSE(font->AddCharacterToAtlas('B'));
+    EXPECT_FALSE(font->ContainsCharacter('B'));
+    EXPECT_EQ(1, font->m_GlyphTable->Count());
+}
+
 TEST_F(RichFontAtlasTest, AddingAFetchedGlyph)
 {
     Ref<RichFontAsset> font = DynamicFont("Dynamic");
@@ -390,4 +407,22 @@ TEST_F(RichFontSearchTest, FetchingFromTheFace)
     EXPECT_EQ(11.0f, glyph->metrics().m_HorizontalAdvance);
     EXPECT_FALSE(RichFontAssetSearch::FetchGlyphFromFace(77, font, &glyph));
 }
+TEST_F(RichFontSearchTest, AListSearchVisitsEachFallbackOnce)
+{
+    // Both list entries name the same dynamic fallback: a miss tries its face once.
+    Ref<RichFontAsset> shared = DynamicFont("Shared");
+    Ref<RichFontAsset> first = StaticFont("First", {{'A', 1}});
+    Ref<RichFontAsset> second = StaticFont("Second", {{'B', 1}});
+    AddFallback(first, shared);
+    AddFallback(second, shared);
+    Ref<RichFontAsset::FontList> list = New<RichFontAsset::FontList>();
+    list->Add(first);
+    list->Add(second);
+    bool alternative = false;
+    Ref<RichFontAsset> found;
+    const int32_t loads = World().fontEngine.CallCount("LoadFontFace");
+    EXPECT_EQ(nullptr, RichFontAssetSearch::FindCharacterInList('Q', list, true, 0, 400, &alternative, &found).Get());
+    EXPECT_EQ(loads + 1, World().fontEngine.CallCount("LoadFontFace"));
+}
+
 } // namespace
