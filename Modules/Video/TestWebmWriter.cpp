@@ -86,7 +86,7 @@ int AlphaLuma(int index)
     return 230 - (index * 13) % 200;
 }
 
-std::vector<EncodedFrame> EncodeVP8(int width, int height, const std::vector<int>& lumas, int keyEvery)
+std::vector<EncodedFrame> EncodeVP8(int width, int height, const std::vector<int>& lumas, int keyEvery, bool textured)
 {
     std::vector<EncodedFrame> frames;
     vpx_codec_enc_cfg_t config;
@@ -107,12 +107,22 @@ std::vector<EncodedFrame> EncodeVP8(int width, int height, const std::vector<int
     vpx_img_alloc(&image, VPX_IMG_FMT_I420, static_cast<unsigned>(width), static_cast<unsigned>(height), 1);
     for (size_t index = 0; index < lumas.size(); ++index)
     {
+        const int shift = static_cast<int>(index) * 3;
         for (int row = 0; row < height; ++row)
-            std::memset(image.planes[0] + row * image.stride[0], lumas[index], static_cast<size_t>(width));
+        {
+            uint8_t* luma = image.planes[0] + row * image.stride[0];
+            for (int x = 0; x < width; ++x)
+                luma[x] = static_cast<uint8_t>(textured ? 16 + ((x + shift) * 3 + row * 2 + ((x ^ row) & 31)) % 220 : lumas[index]);
+        }
         for (int row = 0; row < (height + 1) / 2; ++row)
         {
-            std::memset(image.planes[1] + row * image.stride[1], 128, static_cast<size_t>((width + 1) / 2));
-            std::memset(image.planes[2] + row * image.stride[2], 128, static_cast<size_t>((width + 1) / 2));
+            uint8_t* cb = image.planes[1] + row * image.stride[1];
+            uint8_t* cr = image.planes[2] + row * image.stride[2];
+            for (int x = 0; x < (width + 1) / 2; ++x)
+            {
+                cb[x] = static_cast<uint8_t>(textured ? 64 + (x * 2 + shift) % 128 : 128);
+                cr[x] = static_cast<uint8_t>(textured ? 64 + (row * 2 + shift) % 128 : 128);
+            }
         }
         const vpx_enc_frame_flags_t flags = index % static_cast<size_t>(keyEvery) == 0 ? VPX_EFLAG_FORCE_KF : 0;
         vpx_codec_encode(&encoder, &image, static_cast<vpx_codec_pts_t>(index), 1, flags, VPX_DL_GOOD_QUALITY);
@@ -214,7 +224,7 @@ std::vector<uint8_t> WriteMovie(const Movie& movie)
         lumas.push_back(FrameLuma(i));
         alphas.push_back(AlphaLuma(i));
     }
-    const std::vector<EncodedFrame> colour = EncodeVP8(movie.width, movie.height, lumas, movie.keyEvery);
+    const std::vector<EncodedFrame> colour = EncodeVP8(movie.width, movie.height, lumas, movie.keyEvery, movie.textured);
     const std::vector<EncodedFrame> alpha = movie.alpha ? EncodeVP8(movie.width, movie.height, alphas, movie.keyEvery) : std::vector<EncodedFrame>();
     EXPECT_EQ(static_cast<size_t>(movie.frames), colour.size());
 

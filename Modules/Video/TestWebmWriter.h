@@ -25,8 +25,9 @@ struct EncodedFrame
     std::vector<uint8_t> bytes;
     bool key = false;
 };
-// Flat frames of the given lumas, a keyframe every keyEvery frames.
-std::vector<EncodedFrame> EncodeVP8(int width, int height, const std::vector<int>& lumas, int keyEvery);
+// Flat frames of the given lumas, a keyframe every keyEvery frames; textured frames add a
+// moving pattern to the luma and chroma, for measurements.
+std::vector<EncodedFrame> EncodeVP8(int width, int height, const std::vector<int>& lumas, int keyEvery, bool textured = false);
 
 // A Vorbis stream of `packets` packets of a tone: its codec private data (the three
 // headers, Xiph-laced) and its audio packets. A comment of commentLength bytes pads the
@@ -72,6 +73,7 @@ struct Movie
     bool alpha = false;
     bool cues = true;
     bool videoTrack = true;
+    bool textured = false;
     std::vector<AudioTrack> audio;
 };
 

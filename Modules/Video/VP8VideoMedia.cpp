@@ -9,6 +9,7 @@
 #include <vpx/vpx_decoder.h>
 
 #include "Modules/Video/VideoFrameConversion.h"
+#include "Modules/Video/VideoDataProvider.h"
 #include "Modules/Video/VorbisTrackDecoder.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -125,6 +126,7 @@ bool VP8VideoMedia::OpenRange(const char* path, uint64_t offset, uint64_t size, 
     m_Reader.reset(new NuvroVP8Reader());
     m_Reader->Open(path, offset, size);
 
+    const core::string shownPath = VideoPathForLog(path);
     auto fail = [&](const core::string& message) {
         ErrorString(message.c_str());
         ResetDemuxer();
@@ -133,11 +135,11 @@ bool VP8VideoMedia::OpenRange(const char* path, uint64_t offset, uint64_t size, 
     switch (m_Index.Build(*m_Reader))
     {
         case WebmMovieIndex::kNoHeader:
-            return fail(FormatString("Error: Unable to read movie header for %s\n\nmkvparser::EBMLHeader::Parse() failed", path));
+            return fail(FormatString("Error: Unable to read movie header for %s\n\nmkvparser::EBMLHeader::Parse() failed", shownPath.c_str()));
         case WebmMovieIndex::kNoSegment:
-            return fail(FormatString("Error: Unable to read movie header for %s\n\nmkvparser::Segment::CreateInstance() failed", path));
+            return fail(FormatString("Error: Unable to read movie header for %s\n\nmkvparser::Segment::CreateInstance() failed", shownPath.c_str()));
         case WebmMovieIndex::kSegmentNotLoaded:
-            return fail(FormatString("Error: Unable to read movie header for %s\n\nmkvparser::Segment::Load() failed", path));
+            return fail(FormatString("Error: Unable to read movie header for %s\n\nmkvparser::Segment::Load() failed", shownPath.c_str()));
         case WebmMovieIndex::kIndexed:
             break;
     }
@@ -152,7 +154,7 @@ bool VP8VideoMedia::OpenRange(const char* path, uint64_t offset, uint64_t size, 
             audio.push_back(&track);
     }
     if (video == nullptr)
-        return fail(FormatString("Error: No video tracks were found in %s", path));
+        return fail(FormatString("Error: No video tracks were found in %s", shownPath.c_str()));
     m_VideoTrack = video->number;
     m_HasVideoTrack = true;
     m_FrameRate = video->frameRate;
@@ -162,7 +164,7 @@ bool VP8VideoMedia::OpenRange(const char* path, uint64_t offset, uint64_t size, 
     {
         const std::string& codec = video->codecId;
         const std::string name = codec.size() > 2 && codec.compare(0, 2, "V_") == 0 ? codec.substr(2) : codec;
-        return fail(FormatString("Error: Unsupported video codec '%s' found in %s", name.c_str(), path));
+        return fail(FormatString("Error: Unsupported video codec '%s' found in %s", name.c_str(), shownPath.c_str()));
     }
 
     m_FourCC = 'V' | ('P' << 8) | ('8' << 16) | ('0' << 24);
@@ -173,7 +175,7 @@ bool VP8VideoMedia::OpenRange(const char* path, uint64_t offset, uint64_t size, 
     m_DisplayHeight = static_cast<int32_t>(std::min<uint64_t>(video->displayHeight, 16384));
     m_HasAlphaTrack = video->alphaMode != 0;
     for (size_t index = 0; index < audio.size(); ++index)
-        m_AudioDecoders.push_back(VorbisTrackDecoder::Create(*audio[index], static_cast<int>(index), path));
+        m_AudioDecoders.push_back(VorbisTrackDecoder::Create(*audio[index], static_cast<int>(index), shownPath.c_str()));
     m_NextFrame = 0;
 
     if (!(m_FrameRate > 0.0 && m_FrameRate <= kMaxGivenFrameRate))

@@ -548,3 +548,32 @@ TEST(XiphHeaders, SplitsLacedPacketsAndRefusesBadLayouts)
             EXPECT_EQ(test.sizes[i], packets[i].size()) << i;
     }
 }
+
+TEST_F(VP8VideoMediaTest, ElementsLargerThanTheMovieAreRefused)
+{
+    // Nested elements that all claim about a terabyte, in a file of a few dozen bytes.
+    auto putClaimed = [](std::vector<uint8_t>& out, uint32_t id, uint64_t size) {
+        webm_test::PutId(out, id);
+        out.push_back(0x01);
+        for (int i = 6; i >= 0; --i)
+            out.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    };
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> header;
+    webm_test::PutString(header, 0x4282, "webm");
+    webm_test::PutElement(bytes, 0x1A45DFA3, header);
+    const uint64_t huge = uint64_t(1) << 40;
+    putClaimed(bytes, 0x18538067, huge + 300);
+    putClaimed(bytes, 0x1654AE6B, huge + 200);
+    putClaimed(bytes, 0xAE, huge + 100);
+    webm_test::PutUnsigned(bytes, 0xD7, 1);
+    webm_test::PutUnsigned(bytes, 0x83, 1);
+    webm_test::PutString(bytes, 0x86, "V_VP8");
+    putClaimed(bytes, 0x63A2, huge);
+    bytes.insert(bytes.end(), 16, 0xAB);
+    const std::string path = webm_test::WriteBytesFile(bytes, "VP8VideoMediaTest_overflow.webm");
+    LogCapture log;
+    VP8VideoMedia media;
+    EXPECT_FALSE(media.OpenRange(path.c_str(), 0, 0, "r", Request()));
+    EXPECT_TRUE(log.Contains("mkvparser::Segment::Load() failed"));
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "Modules/NuvroWebRequest/DownloadHandler.h"
 #include "Modules/NuvroWebRequest/NuvroWebRequest.h"
@@ -25,6 +26,24 @@ bool IsVideoDataURL(const char* path)
     while ((path[letters] >= 'a' && path[letters] <= 'z') || (path[letters] >= 'A' && path[letters] <= 'Z'))
         ++letters;
     return letters > 0 && std::strncmp(path + letters, "://", 3) == 0;
+}
+
+core::string VideoPathForLog(const char* path)
+{
+    if (path == nullptr)
+        return core::string();
+    if (!IsVideoDataURL(path))
+        return core::string(path);
+    std::string text(path);
+    const size_t end = text.find_first_of("?#");
+    if (end != std::string::npos)
+        text.resize(end);
+    const size_t authority = text.find("://") + 3;
+    const size_t pathStart = text.find('/', authority);
+    const size_t at = text.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
+    if (at != std::string::npos && at >= authority && (pathStart == std::string::npos || at < pathStart))
+        text.erase(authority, at + 1 - authority);
+    return core::string(text.c_str());
 }
 
 core::string ResolveVideoDataPath(const char* path)

@@ -32,6 +32,9 @@ void ComputeVideoDataRange(uint64_t length, uint64_t offset, uint64_t size, uint
 // then "://") stay as they are; anything else is resolved as a path.
 core::string ResolveVideoDataPath(const char* path);
 bool IsVideoDataURL(const char* path);
+// The path as messages show it: a URL loses its user info, query and fragment, which may
+// hold credentials or tokens.
+core::string VideoPathForLog(const char* path);
 
 // Reads a range of a file on demand; the file stays open.
 class VideoDataFileProvider : public VideoDataProvider

@@ -230,3 +230,21 @@ TEST_P(VideoDataWebProviderTest, AFailedOrUnfinishedDownloadKeepsNothing)
     for (int i = 0; i < 50; ++i)
         m_Environment.Pump(&m_Connection);
 }
+
+TEST(VideoDataPaths, LoggedURLsLoseTheirUserInfoAndQuery)
+{
+    struct Case
+    {
+        const char* path;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"https://user:secret@host/a.webm?token=1", "https://host/a.webm"},
+        {"http://host/a.webm#part", "http://host/a.webm"},
+        {"http://host/dir@2/a.webm", "http://host/dir@2/a.webm"},
+        {"http://me@host", "http://host"},
+        {"local/a.webm?x", "local/a.webm?x"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(core::string(test.shown), VideoPathForLog(test.path)) << test.path;
+}

@@ -6,7 +6,6 @@
 #include "Modules/Video/VideoMedia.h"
 #include "Modules/Video/VideoMediaOutput.h"
 #include "Runtime/Concurrency/JobSystem.h"
-#include "Runtime/Concurrency/Thread.h"
 
 namespace
 {
@@ -37,17 +36,7 @@ VideoPlaybackMgr::~VideoPlaybackMgr()
         DestroyPlayback(m_NativePlaybacks.back());
     // Playbacks whose last job has not run yet are waited for: their jobs are scheduled
     // already, so the wait is short, and no record outlives the manager.
-    for (;;)
-    {
-        DeleteReady(*m_Deferred);
-        m_Deferred->mutex.Lock();
-        const bool pending = m_Deferred->pending > 0;
-        m_Deferred->mutex.Unlock();
-        if (!pending)
-            break;
-        if (!ExecuteOneQueuedJob())
-            Thread::YieldProcessor();
-    }
+    FinishDeferredDeletions();
     delete m_Deferred;
     SetVideoPlaybackReleaseFunction(nullptr);
 }
@@ -180,6 +169,7 @@ void VideoPlaybackMgr::DestroyPlayback(VideoPlayback* playback)
         JobFence fence;
         dispatcher.ScheduleJob(fence, &VideoPlaybackMgr::HandOverJob, new FinalJob{clipPlayback, m_Deferred}, clipPlayback->GetDecodeFence());
         dispatcher.Flush();
+        m_Deferred->handOvers.push_back(fence);
         return;
     }
     auto native = std::find(m_NativePlaybacks.begin(), m_NativePlaybacks.end(), playback);
@@ -196,6 +186,15 @@ void VideoPlaybackMgr::DeleteReady(DeferredDeletion& deletion)
     deletion.mutex.Unlock();
     for (VideoClipPlayback* playback : ready)
         delete playback;
+}
+
+void VideoPlaybackMgr::FinishDeferredDeletions()
+{
+    std::vector<JobFence> fences;
+    fences.swap(m_Deferred->handOvers);
+    if (!fences.empty())
+        SyncFences(fences.data(), static_cast<uint32_t>(fences.size()));
+    DeleteReady(*m_Deferred);
 }
 
 size_t VideoPlaybackMgr::GetDeferredCount()
@@ -288,5 +287,7 @@ void VideoPlaybackMgr::Update()
         if (std::find(m_UpdatedPlaybacks.begin(), m_UpdatedPlaybacks.end(), playback) != m_UpdatedPlaybacks.end())
             playback->Update();
     DeleteReady(*m_Deferred);
+    auto& handOvers = m_Deferred->handOvers;
+    handOvers.erase(std::remove_if(handOvers.begin(), handOvers.end(), [](const JobFence& fence) { return IsFenceDone(fence); }), handOvers.end());
     dispatcher.Flush();
 }

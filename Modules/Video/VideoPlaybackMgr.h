@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Modules/Video/VideoPlayback.h"
+#include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Concurrency/Mutex.h"
 
 class VideoClipPlayback;
@@ -38,6 +39,8 @@ public:
     const std::vector<VideoClipPlayback*>& GetClipPlaybacks() const { return m_ClipPlaybacks; }
     const std::vector<VideoClipPlayback*>& GetDecodeHistory() const { return m_DecodeHistory; }
     size_t GetDeferredCount();
+    // Waits for the last jobs of the playbacks given back, then deletes them.
+    void FinishDeferredDeletions();
 
 private:
     struct DeferredDeletion
@@ -45,6 +48,8 @@ private:
         Mutex mutex;
         std::vector<VideoClipPlayback*> ready;
         int32_t pending = 0;
+        // The hand-over jobs, so that the main thread can wait for them.
+        std::vector<JobFence> handOvers;
     };
     struct FinalJob;
     static void HandOverJob(void* record);

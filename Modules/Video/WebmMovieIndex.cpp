@@ -100,6 +100,20 @@ class WebmIndexCallback : public webm::Callback
 public:
     WebmIndexCallback(WebmMovieIndex& index, uint64_t length) : m_Index(index), m_Length(length) {}
 
+    webm::Status OnElementBegin(const webm::ElementMetadata& metadata, webm::Action* action) override
+    {
+        *action = webm::Action::kRead;
+        // The parser sizes its buffers by the sizes the movie claims: a body that runs past
+        // the movie's bytes is refused before anything is allocated for it. A segment or a
+        // cluster cut short is still read as far as it goes.
+        if (metadata.id == webm::Id::kSegment || metadata.id == webm::Id::kCluster || metadata.size == webm::kUnknownElementSize ||
+            metadata.position == webm::kUnknownElementPosition || metadata.header_size == webm::kUnknownHeaderSize)
+            return webm::Status(webm::Status::kOkCompleted);
+        const uint64_t bodyStart = metadata.position + metadata.header_size;
+        if (bodyStart > m_Length || metadata.size > m_Length - bodyStart)
+            return webm::Status(webm::Status::kElementOverflow);
+        return webm::Status(webm::Status::kOkCompleted);
+    }
     webm::Status OnEbml(const webm::ElementMetadata&, const webm::Ebml&) override
     {
         sawHeader = true;
