@@ -33,5 +33,6 @@ struct YCbCrFrameSource
 };
 
 // Studio-range BT.601 in integer arithmetic: 74 y + 102 v - 14240 and so on, shifted
-// right by 6 and clamped to 0..255.
+// right by 6 and clamped to 0..255. Sixteen pixels at a time with SSE2 where the target has
+// it, with the same results to the bit.
 void ConvertYCbCrToRGBA(YCbCrFrameSource& source, const RGBAFrameTarget& target);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Modules/Video/VideoFrameConversion.h"
@@ -125,5 +126,69 @@ TEST(VideoFrameConversion, AlphaComesFromThePlaneOrFromTheLumaBesideThePicture)
         EXPECT_EQ(test.first, out[3]) << test.hasAlpha << test.fromPlane;
         EXPECT_EQ(test.second, out[7]) << test.hasAlpha << test.fromPlane;
         EXPECT_EQ(0, out[0]);
+    }
+}
+
+TEST(VideoFrameConversion, WideRowsMatchTheFormulaPixelByPixel)
+{
+    // 37 pixels: two blocks of sixteen and an odd tail, over three rows and every alpha
+    // source, with samples spread over the whole range.
+    const int width = 37;
+    const int height = 3;
+    const int chromaWidth = (width + 1) / 2;
+    std::vector<uint8_t> luma(size_t(2 * width) * height);
+    std::vector<uint8_t> cb(size_t(chromaWidth) * 2);
+    std::vector<uint8_t> cr(cb.size());
+    std::vector<uint8_t> alphaPlane(size_t(width) * height);
+    for (size_t i = 0; i < luma.size(); ++i)
+        luma[i] = uint8_t(i * 97 + 13);
+    for (size_t i = 0; i < cb.size(); ++i)
+    {
+        cb[i] = uint8_t(i * 61 + 200);
+        cr[i] = uint8_t(i * 151 + 7);
+    }
+    for (size_t i = 0; i < alphaPlane.size(); ++i)
+        alphaPlane[i] = uint8_t(i * 29 + 1);
+    auto clamp = [](int value) { return std::min(255, std::max(0, value >> 6)); };
+    struct Case
+    {
+        bool hasAlpha;
+        bool fromPlane;
+        bool planeGiven;
+    };
+    const Case cases[] = {{false, false, true}, {true, false, true}, {true, true, true}, {true, true, false}};
+    for (const Case& test : cases)
+    {
+        std::vector<uint8_t> out(size_t(width) * height * 4, 0);
+        YCbCrFrameSource source;
+        source.y = luma.data();
+        source.u = cb.data();
+        source.v = cr.data();
+        source.a = test.planeGiven ? alphaPlane.data() : nullptr;
+        source.strideY = 2 * width;
+        source.strideU = chromaWidth;
+        source.strideV = chromaWidth;
+        source.strideA = width;
+        source.hasAlpha = test.hasAlpha;
+        source.alphaFromPlane = test.fromPlane;
+        RGBAFrameTarget target{width, height, width * 4, out.data()};
+        ConvertYCbCrToRGBA(source, target);
+        int mismatches = 0;
+        for (int row = 0; row < height; ++row)
+            for (int x = 0; x < width; ++x)
+            {
+                const int y = luma[size_t(row * 2 * width + x)];
+                const int u = cb[size_t((row / 2) * chromaWidth + x / 2)];
+                const int v = cr[size_t((row / 2) * chromaWidth + x / 2)];
+                int alpha = 255;
+                if (test.hasAlpha && !test.fromPlane)
+                    alpha = luma[size_t(row * 2 * width + x + width)];
+                else if (test.hasAlpha && test.planeGiven)
+                    alpha = alphaPlane[size_t(row * width + x)];
+                const uint8_t* pixel = &out[size_t(row * width + x) * 4];
+                mismatches += pixel[0] != clamp(74 * y + 102 * v - 14240) || pixel[1] != clamp(74 * y - 52 * v - 25 * u + 8672) ||
+                              pixel[2] != clamp(74 * y + 127 * u - 17440) || pixel[3] != alpha;
+            }
+        EXPECT_EQ(0, mismatches) << test.hasAlpha << test.fromPlane << test.planeGiven;
     }
 }
