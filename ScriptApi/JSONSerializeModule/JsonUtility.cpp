@@ -1,5 +1,7 @@
 #include "ScriptApi/JSONSerializeModule/JsonUtility.h"
 
+#include <string>
+
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
@@ -22,6 +24,14 @@ bool DerivesFrom(const ScriptRuntime::Class* klass, const ScriptRuntime::Class* 
 {
     return klass != nullptr && (klass == base || ScriptRuntime::IsSubclassOf(klass, base));
 }
+
+// Of the engine objects only behaviour scripts and scriptable objects carry script
+// fields; every other object does.
+bool CarriesScriptFields(const ScriptRuntime::Class* klass)
+{
+    return !DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::Object>()) || DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::NovaBehaviour>()) ||
+           DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::ScriptableObject>());
+}
 } // namespace
 
 Ref<System::String> JsonUtility::ToJson(Ref<ScriptRuntime::Object> obj)
@@ -33,6 +43,8 @@ Ref<System::String> JsonUtility::ToJson(Ref<ScriptRuntime::Object> obj, bool pre
 {
     if (obj.Get() == nullptr)
         return System::String::New("");
+    if (!CarriesScriptFields(ScriptRuntime::GetObjectClass(obj.Get())))
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "Of the engine objects only behaviour scripts and scriptable objects can be written as JSON");
     return Ref<System::String>(static_cast<System::String*>(s_ToJsonInternal(obj.Get(), prettyPrint)));
 }
 
@@ -43,9 +55,12 @@ Ref<ScriptRuntime::Object> JsonUtility::FromJson(Ref<System::String> json, Ref<S
     if (type.Get() == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "ArgumentNullException", "type");
     const ScriptRuntime::Class* klass = ScriptRuntime::ClassFromTypeObject(type.Get());
-    // Engine objects live with their native side: text cannot make one.
-    if (klass == nullptr || DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::Object>()))
-        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "JSON cannot create objects of this type");
+    // Engine objects live with their native side and abstract classes have no
+    // instances: text can make neither.
+    if (klass == nullptr || (klass->flags & ScriptRuntime::kClassAbstract) != 0 || DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::Object>()))
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException",
+                                            "JSON cannot create a new object of the type '" + (klass != nullptr ? klass->FullName() : std::string("?")) +
+                                                "': it is abstract or an engine object");
     return Ref<ScriptRuntime::Object>(s_FromJsonInternal(json.Get(), nullptr, type.Get()));
 }
 
@@ -55,13 +70,10 @@ void JsonUtility::FromJsonOverwrite(Ref<System::String> json, Ref<ScriptRuntime:
         return;
     if (objectToOverwrite.Get() == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "ArgumentNullException", "objectToOverwrite");
-    // Of the engine objects only behaviour scripts and scriptable objects carry script
-    // fields to fill.
-    const ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(objectToOverwrite.Get());
-    if (DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::Object>()) && !DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::NovaBehaviour>()) &&
-        !DerivesFrom(klass, ScriptRuntime::ClassOf<NuvroEngine::ScriptableObject>()))
+    ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(objectToOverwrite.Get());
+    if (!CarriesScriptFields(klass))
         ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "JSON can overwrite only behaviour scripts and scriptable objects among engine objects");
-    s_FromJsonInternal(json.Get(), objectToOverwrite.Get(), nullptr);
+    s_FromJsonInternal(json.Get(), objectToOverwrite.Get(), ScriptRuntime::GetTypeObject(klass));
 }
 } // namespace NuvroEngine
 

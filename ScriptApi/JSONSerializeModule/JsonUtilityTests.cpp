@@ -81,7 +81,7 @@ TEST_F(JsonUtilityScriptTest, CallsPassTheirArgumentsOn)
     Ref<Settings> made = JsonUtility::FromJson<Settings>(System::String::New("{\"x\":1}"));
     EXPECT_NE(nullptr, made.Get());
     JsonUtility::FromJsonOverwrite(System::String::New("{}"), settings);
-    EXPECT_EQ((std::vector<std::string>{"to compact", "to pretty", "from {\"x\":1} new", "from {} into"}), s_Calls);
+    EXPECT_EQ((std::vector<std::string>{"to compact", "to pretty", "from {\"x\":1} new", "from {} into new"}), s_Calls);
 }
 
 TEST_F(JsonUtilityScriptTest, MissingTargetsAndEngineObjectsAreRefused)
@@ -95,5 +95,32 @@ TEST_F(JsonUtilityScriptTest, MissingTargetsAndEngineObjectsAreRefused)
               ScriptRuntime::ScriptExceptionRaisedBy([&] { JsonUtility::FromJsonOverwrite(text, ScriptRuntime::New<NuvroEngine::Object>()); }));
     EXPECT_EQ("", ScriptRuntime::ScriptExceptionRaisedBy([&] { JsonUtility::FromJsonOverwrite(text, ScriptRuntime::New<NuvroEngine::ScriptableObject>()); }));
     EXPECT_EQ(1u, s_Calls.size());
+}
+
+TEST_F(JsonUtilityScriptTest, AbstractTypesAndEngineObjectsAreRefusedByName)
+{
+    const Ref<System::String> text = System::String::New("{}");
+    ScriptRuntime::ClassBuilder abstractBuilder("Tests.dll", "Tests", "AbstractSettings");
+    abstractBuilder.Parent(ScriptRuntime::ClassOf<ScriptRuntime::Object>());
+    abstractBuilder.Get()->flags |= ScriptRuntime::kClassAbstract;
+    for (ScriptRuntime::Class* klass : {abstractBuilder.Get(), ScriptRuntime::ClassOf<NuvroEngine::Object>()})
+    {
+        std::string message;
+        try
+        {
+            JsonUtility::FromJson(text, TypeOf(klass));
+        }
+        catch (const ScriptRuntime::ScriptException& exception)
+        {
+            EXPECT_EQ(ScriptRuntime::GetObjectClass(exception.GetException())->FullName(), "System.ArgumentException");
+            message = static_cast<System::Exception*>(exception.GetException())->m_Message->ToUtf8();
+        }
+        EXPECT_NE(message.find("'" + klass->FullName() + "'"), std::string::npos) << message;
+    }
+    EXPECT_EQ("System.ArgumentException", ScriptRuntime::ScriptExceptionRaisedBy([&] { JsonUtility::ToJson(ScriptRuntime::New<NuvroEngine::Object>()); }));
+    EXPECT_EQ("", ScriptRuntime::ScriptExceptionRaisedBy([&] { JsonUtility::ToJson(ScriptRuntime::New<NuvroEngine::ScriptableObject>()); }));
+    EXPECT_EQ(std::vector<std::string>{"to compact"}, s_Calls);
+    // An empty text returns before the type is looked at.
+    EXPECT_EQ(nullptr, JsonUtility::FromJson(System::String::New(""), nullptr).Get());
 }
 } // namespace

@@ -204,7 +204,7 @@ void NuvroWebRequest::InternalSetUrl(Ref<System::String> url)
 void NuvroWebRequest::set_method(Ref<System::String> value)
 {
     if (IsNullOrEmpty(value))
-        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "Cannot set a NuvroWebRequest's method to an empty or null string");
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "A request's method must be neither null nor empty");
     std::u16string upper(value->View());
     for (char16_t& c : upper)
         if (c >= u'a' && c <= u'z')
@@ -245,9 +245,9 @@ void NuvroWebRequest::set_chunked(bool value)
 void NuvroWebRequest::SetRequestHeader(Ref<System::String> name, Ref<System::String> value)
 {
     if (IsNullOrEmpty(name))
-        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "Cannot set a request header with a null or empty name");
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "A request header needs a name that is neither null nor empty");
     if (value.Get() == nullptr)
-        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "Cannot set a request header with a null value");
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "A request header needs a value that is not null");
     if (!isModifiable())
         RaiseInvalidOperation("Request headers cannot be set after the request has been sent");
     RaiseForCode(s_SetRequestHeader(m_NativePtr, name, value));
@@ -256,7 +256,7 @@ void NuvroWebRequest::SetRequestHeader(Ref<System::String> name, Ref<System::Str
 void NuvroWebRequest::set_downloadHandler(Ref<DownloadHandler> value)
 {
     if (!isModifiable())
-        RaiseInvalidOperation("Cannot modify a NuvroWebRequest's download handler after the request has been sent");
+        RaiseInvalidOperation("The download handler cannot be changed after the request has been sent");
     RaiseForCode(s_SetDownloadHandler(m_NativePtr, value.Get() != nullptr ? value->m_NativePtr : System::IntPtr{nullptr}));
     m_DownloadHandler = value;
 }
@@ -264,7 +264,7 @@ void NuvroWebRequest::set_downloadHandler(Ref<DownloadHandler> value)
 void NuvroWebRequest::set_uploadHandler(Ref<UploadHandler> value)
 {
     if (!isModifiable())
-        RaiseInvalidOperation("Cannot modify a NuvroWebRequest's upload handler after the request has been sent");
+        RaiseInvalidOperation("The upload handler cannot be changed after the request has been sent");
     RaiseForCode(s_SetUploadHandler(m_NativePtr, value.Get() != nullptr ? value->m_NativePtr : System::IntPtr{nullptr}));
     m_UploadHandler = value;
 }
@@ -307,7 +307,7 @@ Ref<System::String> NuvroWebRequest::error()
     {
         const int64_t code = responseCode();
         Ref<System::String> status = s_GetHTTPStatusString(code);
-        return System::String::New("HTTP/1.1 " + std::to_string(code) + " " + (status.Get() != nullptr ? status->ToUtf8() : std::string()));
+        return System::String::New("HTTP error " + std::to_string(code) + ": " + (status.Get() != nullptr ? status->ToUtf8() : std::string()));
     }
     return s_GetWebErrorString(s_GetError(m_NativePtr));
 }

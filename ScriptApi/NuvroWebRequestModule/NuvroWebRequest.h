@@ -78,7 +78,7 @@ public:
     virtual bool isHttpError();
     int64_t responseCode();
     uint64_t downloadedBytes();
-    // Null without an error; "HTTP/1.1 <code> <reason>" for an HTTP error; the engine's
+    // Null without an error; "HTTP error <code>: <reason>" for an HTTP error; the engine's
     // message for a network error.
     virtual Ref<System::String> error();
     // The download handler's text; null without a download handler.

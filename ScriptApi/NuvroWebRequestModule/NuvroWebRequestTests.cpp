@@ -31,12 +31,6 @@ using ScriptRuntime::ScriptExceptionRaisedBy;
 using ScriptRequest = NuvroEngine::Networking::NuvroWebRequest;
 
 
-TestWebConnection::Response Body(const std::string& body)
-{
-    TestWebConnection::Response response;
-    response.body = body;
-    return response;
-}
 
 using WebRequestScript = WebRequestScriptTest;
 } // namespace
@@ -155,7 +149,7 @@ TEST_F(WebRequestScript, ErrorsOfEndedRequests)
     EXPECT_TRUE(notFound->isHttpError());
     EXPECT_FALSE(notFound->isNetworkError());
     EXPECT_EQ(notFound->responseCode(), 404);
-    EXPECT_EQ(notFound->error()->ToUtf8(), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(notFound->error()->ToUtf8(), "HTTP error 404: Not Found");
     EXPECT_EQ(notFound->downloadedText()->ToUtf8(), "no such page");
 
     Ref<ScriptRequest> nowhere = ScriptRequest::Get(Text("http://nowhere.test/"));

@@ -173,7 +173,7 @@ void UploadHandler::SetContentType(Ref<System::String> value)
 void UploadHandlerRaw::ctor(Ref<ByteArray> data)
 {
     if (data.Get() != nullptr && data->Length() == 0)
-        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "Cannot create a data handler without payload data");
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "Raw upload data must not be an empty array; pass null to send no body");
     m_NativePtr = s_UploadHandlerRawCreate(this, data);
 }
 

@@ -23,6 +23,14 @@ inline ScriptRuntime::Ref<System::String> Text(const std::string& text)
     return System::String::New(text);
 }
 
+// A scripted answer of status 200 with the body.
+inline TestWebConnection::Response Body(const std::string& body)
+{
+    TestWebConnection::Response response;
+    response.body = body;
+    return response;
+}
+
 // The message of the script exception the body raises; "" when it returns.
 template<typename Body>
 std::string MessageRaisedBy(Body&& body)
