@@ -47,7 +47,8 @@ std::string MessageRaisedBy(Body&& body)
     return "";
 }
 
-class WebRequestScriptTest : public ::testing::Test
+// The runtime and the web module without a connection provider of its own.
+class WebRequestScriptRuntimeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -68,8 +69,15 @@ protected:
     {
         return *static_cast<::NuvroWebRequest*>(request->m_NativePtr.m_value);
     }
-    bool Run(const ScriptRuntime::Ref<NuvroEngine::Networking::NuvroWebRequest>& request) { return m_Environment.Run(&Native(request), &m_Connection); }
 
     WebRequestTestEnvironment m_Environment{0};
+};
+
+// With the web module's scripted connection as the provider.
+class WebRequestScriptTest : public WebRequestScriptRuntimeTest
+{
+protected:
+    bool Run(const ScriptRuntime::Ref<NuvroEngine::Networking::NuvroWebRequest>& request) { return m_Environment.Run(&Native(request), &m_Connection); }
+
     TestWebConnection m_Connection;
 };
