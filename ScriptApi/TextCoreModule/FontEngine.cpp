@@ -1,5 +1,6 @@
 #include "ScriptApi/TextCoreModule/FontEngine.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
@@ -51,6 +52,10 @@ InternalCall<int32_t(Self, Self, int32_t*)> s_GetGlyphPairAdjustmentTable(
     "NuvroEngine.TextCore.LowLevel.FontEngine::GetGlyphPairAdjustmentTable_Internal(System.UInt32[],"
     "NuvroEngine.TextCore.LowLevel.GlyphPairAdjustmentRecord[],System.Int32&)");
 InternalCall<void(Self)> s_ResetAtlasTexture("NuvroEngine.TextCore.LowLevel.FontEngine::ResetAtlasTexture(NuvroEngine.Texture2D)");
+InternalCall<bool(Self, int32_t, int32_t, Self, int32_t*, Self, int32_t*, int32_t, Self, Self, int32_t*)> s_TryAddGlyphsToTexture(
+    "NuvroEngine.TextCore.LowLevel.FontEngine::TryAddGlyphsToTexture_Internal(System.UInt32[],System.Int32,NuvroEngine.TextCore.LowLevel.GlyphPackingMode,"
+    "NuvroEngine.TextCore.GlyphRect[],System.Int32&,NuvroEngine.TextCore.GlyphRect[],System.Int32&,NuvroEngine.TextCore.LowLevel.GlyphRenderMode,"
+    "NuvroEngine.Texture2D,NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct[],System.Int32&)");
 
 // The two string references, then the point size and the sixteen numbers packed after it.
 static_assert(offsetof(FaceInfo, m_PointSize) == 2 * sizeof(void*) && offsetof(FaceInfo, m_Numbers) == offsetof(FaceInfo, m_PointSize) + 4);
@@ -58,6 +63,27 @@ static_assert(offsetof(FaceInfo, m_PointSize) == 2 * sizeof(void*) && offsetof(F
 // The two arrays the packing call's rectangle lists travel in, kept between calls.
 Ref<ScriptRuntime::Array<GlyphRect>> s_FreeRects;
 Ref<ScriptRuntime::Array<GlyphRect>> s_UsedRects;
+// The arrays the glyph-list call's indexes, engine records and glyphs travel in.
+Ref<ScriptRuntime::Array<uint32_t>> s_GlyphIndexBuffer;
+Ref<ScriptRuntime::Array<GlyphMarshallingStruct>> s_GlyphStructsOut;
+Ref<ScriptRuntime::Array<Ref<Glyph>>> s_GlyphBuffer;
+constexpr int32_t kInitialBufferLength = 16;
+
+int32_t GrownLength(int32_t needed)
+{
+    return int32_t(std::bit_ceil(uint32_t(needed + 1)));
+}
+
+// A buffer of at least `needed` elements: made at 16 on first use, replaced (not copied)
+// by one of the next power of two above the need when it is shorter.
+template<typename T>
+void EnsureBuffer(Ref<ScriptRuntime::Array<T>>& buffer, int32_t needed)
+{
+    if (buffer.Get() == nullptr)
+        buffer = ScriptRuntime::NewArray<T>(kInitialBufferLength);
+    if (buffer->Length() < needed)
+        buffer = ScriptRuntime::NewArray<T>(GrownLength(needed));
+}
 
 EngineGlyph* AsEngine(GlyphMarshallingStruct* glyph)
 {
@@ -79,6 +105,22 @@ void PrepareSharedArrays(System::Collections::Generic::List<GlyphRect>& freeRect
         (*s_FreeRects)[i] = freeRects[i];
     for (int32_t i = 0; i < usedRects.Count(); ++i)
         (*s_UsedRects)[i] = usedRects[i];
+}
+
+// The rectangle arrays for a call that needs `needed` elements in each: both replaced
+// together when either is shorter.
+void EnsureRectBuffers(int32_t needed)
+{
+    if (s_FreeRects.Get() == nullptr || s_UsedRects.Get() == nullptr)
+    {
+        s_FreeRects = ScriptRuntime::NewArray<GlyphRect>(kInitialBufferLength);
+        s_UsedRects = ScriptRuntime::NewArray<GlyphRect>(kInitialBufferLength);
+    }
+    if (s_FreeRects->Length() < needed || s_UsedRects->Length() < needed)
+    {
+        s_FreeRects = ScriptRuntime::NewArray<GlyphRect>(GrownLength(needed));
+        s_UsedRects = ScriptRuntime::NewArray<GlyphRect>(GrownLength(needed));
+    }
 }
 
 void FillList(System::Collections::Generic::List<GlyphRect>& list, const ScriptRuntime::Array<GlyphRect>& array, int32_t count)
@@ -157,6 +199,48 @@ bool FontEngine::TryAddGlyphToTexture(uint32_t glyphIndex, int32_t padding, Glyp
     return added;
 }
 
+bool FontEngine::TryAddGlyphsToTexture(Ref<List<uint32_t>> glyphIndexes, int32_t padding, GlyphPackingMode packingMode, Ref<List<GlyphRect>> freeRects,
+                                       Ref<List<GlyphRect>> usedRects, GlyphRenderMode renderMode, Ref<Texture2D> texture,
+                                       Ref<ScriptRuntime::Array<Ref<Glyph>>>* glyphs)
+{
+    if (glyphIndexes.Get() == nullptr || freeRects.Get() == nullptr || usedRects.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    const int32_t indexCount = glyphIndexes->Count();
+    const int32_t freeCount = freeRects->Count();
+    const int32_t usedCount = usedRects->Count();
+    EnsureRectBuffers(freeCount + usedCount + indexCount);
+    EnsureBuffer(s_GlyphIndexBuffer, indexCount);
+    EnsureBuffer(s_GlyphStructsOut, indexCount);
+    for (int32_t i = 0; i < indexCount; ++i)
+        (*s_GlyphIndexBuffer)[i] = (*glyphIndexes)[i];
+    for (int32_t i = 0; i < freeCount; ++i)
+        (*s_FreeRects)[i] = (*freeRects)[i];
+    for (int32_t i = 0; i < usedCount; ++i)
+        (*s_UsedRects)[i] = (*usedRects)[i];
+
+    int32_t newFree = freeCount;
+    int32_t newUsed = usedCount;
+    int32_t added = indexCount;
+    const bool result = s_TryAddGlyphsToTexture(s_GlyphIndexBuffer.Get(), padding, int32_t(packingMode), s_FreeRects.Get(), &newFree, s_UsedRects.Get(),
+                                                &newUsed, int32_t(renderMode), texture.Get(), s_GlyphStructsOut.Get(), &added);
+    // The counts come back from the engine: only what the arrays hold is read.
+    added = std::clamp(added, 0, s_GlyphStructsOut->Length());
+    EnsureBuffer(s_GlyphBuffer, 0);
+    if (s_GlyphBuffer->Length() <= added)
+        s_GlyphBuffer = ScriptRuntime::NewArray<Ref<Glyph>>(GrownLength(added));
+    (*s_GlyphBuffer)[added] = nullptr;
+    for (int32_t i = 0; i < added; ++i)
+    {
+        const GlyphMarshallingStruct& record = (*s_GlyphStructsOut)[i];
+        (*s_GlyphBuffer)[i] = ScriptRuntime::New<Glyph>(record.m_Index, record.m_Metrics, record.m_GlyphRect, record.m_Scale, record.m_AtlasIndex);
+    }
+    FillList(*freeRects, *s_FreeRects, newFree);
+    FillList(*usedRects, *s_UsedRects, newUsed);
+    if (glyphs != nullptr)
+        *glyphs = s_GlyphBuffer;
+    return result;
+}
+
 int32_t FontEngine::RenderGlyphsToTexture(Ref<ScriptRuntime::Array<GlyphMarshallingStruct>> glyphs, int32_t count, int32_t padding,
                                           GlyphRenderMode renderMode, Ref<Texture2D> texture)
 {
@@ -179,10 +263,18 @@ int32_t FontEngine::SharedRectArrayLength()
     return s_FreeRects.Get() != nullptr ? s_FreeRects->Length() : 0;
 }
 
+int32_t FontEngine::SharedGlyphArrayLength()
+{
+    return s_GlyphBuffer.Get() != nullptr ? s_GlyphBuffer->Length() : 0;
+}
+
 void FontEngine::ReleaseSharedArrays()
 {
     s_FreeRects = nullptr;
     s_UsedRects = nullptr;
+    s_GlyphIndexBuffer = nullptr;
+    s_GlyphStructsOut = nullptr;
+    s_GlyphBuffer = nullptr;
 }
 } // namespace NuvroEngine::TextCore::LowLevel
 
@@ -223,4 +315,5 @@ NUVRO_SCRIPT_CLASS(FontEngine, ScriptRuntime::Object, kTextCoreModule, "NuvroEng
     c.Method("RenderGlyphsToTexture", &FontEngine::RenderGlyphsToTexture);
     c.Method("GetGlyphPairAdjustmentTable", &FontEngine::GetGlyphPairAdjustmentTable);
     c.Method("ResetAtlasTexture", &FontEngine::ResetAtlasTexture);
+    c.Method("TryAddGlyphsToTexture", &FontEngine::TryAddGlyphsToTexture).ParameterAttributes(7, ScriptRuntime::kParamOut);
 }

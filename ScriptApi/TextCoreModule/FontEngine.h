@@ -108,6 +108,12 @@ public:
     // packing call places it.
     static bool TryAddGlyphToTexture(uint32_t glyphIndex, int32_t padding, GlyphPackingMode packingMode, Ref<List<GlyphRect>> freeRects,
                                      Ref<List<GlyphRect>> usedRects, GlyphRenderMode renderMode, Ref<Texture2D> texture, GlyphMarshallingStruct* glyph);
+    // Adds the glyphs where the lists give them room and rewrites both lists from the
+    // engine's counts whatever the result (the glyphs that fit were placed). `glyphs` gets
+    // the shared glyph array: the added glyphs, then null, then what earlier calls left.
+    static bool TryAddGlyphsToTexture(Ref<List<uint32_t>> glyphIndexes, int32_t padding, GlyphPackingMode packingMode, Ref<List<GlyphRect>> freeRects,
+                                      Ref<List<GlyphRect>> usedRects, GlyphRenderMode renderMode, Ref<Texture2D> texture,
+                                      Ref<ScriptRuntime::Array<Ref<Glyph>>>* glyphs);
     static int32_t RenderGlyphsToTexture(Ref<ScriptRuntime::Array<GlyphMarshallingStruct>> glyphs, int32_t count, int32_t padding,
                                          GlyphRenderMode renderMode, Ref<Texture2D> texture);
     // The kerning pairs among the glyphs, at most `records`'s length; `count` gets the
@@ -118,6 +124,7 @@ public:
 
     // The shared arrays of the packing call (tests read their lengths).
     static int32_t SharedRectArrayLength();
+    static int32_t SharedGlyphArrayLength();
     static void ReleaseSharedArrays();
 };
 } // namespace TextCore::LowLevel

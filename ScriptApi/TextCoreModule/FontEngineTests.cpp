@@ -179,4 +179,56 @@ TEST_F(ScriptFontEngineTest, AnAddedGlyphIsPlacedByTheListsAndWrittenIntoTheAtla
     EXPECT_GT(covered, 0);
     atlas->SetScriptWrapper(nullptr);
 }
+// Glyphs added as a list come back in the shared glyph array, ended by a null, and the
+// lists are rewritten from the engine's counts also when not every glyph fit.
+TEST_F(ScriptFontEngineTest, GlyphsAddedAsAListComeBackInTheSharedArrayEndedByNull)
+{
+    ASSERT_EQ(0, FontEngine::LoadFontFace(PlainFont(), 10));
+    Texture2D* atlas = Make<Texture2D>();
+    ASSERT_TRUE(atlas->InitializeStorage(256, 256, kTexFormatAlpha8, 0, 1, 1));
+    Ref<NuvroEngine::Texture2D> texture = ScriptRuntime::New<NuvroEngine::Texture2D>();
+    Scripting::ConnectScriptingWrapper(texture.Get(), atlas);
+    using IndexList = System::Collections::Generic::List<uint32_t>;
+
+    struct Case
+    {
+        int32_t glyphs;
+        int32_t atlasSide;
+        int32_t bufferLength;
+    };
+    for (const Case& c : {Case{1, 256, 16}, Case{15, 256, 16}, Case{16, 256, 32}})
+    {
+        Ref<IndexList> indexes = ScriptRuntime::New<IndexList>();
+        for (int32_t i = 0; i < c.glyphs; ++i)
+            indexes->Add(1);
+        Ref<RectList> freeRects = ScriptRuntime::New<RectList>();
+        Ref<RectList> usedRects = ScriptRuntime::New<RectList>();
+        freeRects->Add(GlyphRect{0, 0, c.atlasSide, c.atlasSide});
+        Ref<ScriptRuntime::Array<Ref<NuvroEngine::TextCore::Glyph>>> glyphs;
+        EXPECT_TRUE(FontEngine::TryAddGlyphsToTexture(indexes, 1, GlyphPackingMode::BestShortSideFit, freeRects, usedRects, GlyphRenderMode::RASTER_HINTED,
+                                                      texture, &glyphs))
+            << c.glyphs;
+        ASSERT_NE(nullptr, glyphs.Get());
+        EXPECT_EQ(c.bufferLength, glyphs->Length()) << c.glyphs;
+        EXPECT_EQ(c.glyphs, usedRects->Count()) << c.glyphs;
+        for (int32_t i = 0; i < c.glyphs; ++i)
+            ASSERT_NE(nullptr, (*glyphs)[i].Get()) << c.glyphs << " " << i;
+        EXPECT_EQ(1u, (*glyphs)[0]->m_Index);
+        EXPECT_EQ(nullptr, (*glyphs)[c.glyphs].Get()) << c.glyphs;
+    }
+
+    // No room: nothing added, the array starts with null and the lists hold what the
+    // engine left.
+    Ref<IndexList> one = ScriptRuntime::New<IndexList>();
+    one->Add(1);
+    Ref<RectList> freeRects = ScriptRuntime::New<RectList>();
+    Ref<RectList> usedRects = ScriptRuntime::New<RectList>();
+    freeRects->Add(GlyphRect{0, 0, 1, 1});
+    Ref<ScriptRuntime::Array<Ref<NuvroEngine::TextCore::Glyph>>> glyphs;
+    EXPECT_FALSE(FontEngine::TryAddGlyphsToTexture(one, 1, GlyphPackingMode::BestShortSideFit, freeRects, usedRects, GlyphRenderMode::RASTER_HINTED, texture,
+                                                   &glyphs));
+    EXPECT_EQ(nullptr, (*glyphs)[0].Get());
+    EXPECT_EQ(0, usedRects->Count());
+    atlas->SetScriptWrapper(nullptr);
+}
 } // namespace
