@@ -34,8 +34,19 @@ void RealtimeGIDebugOverlay::Destroy()
 
 RealtimeGIDebugOverlay::~RealtimeGIDebugOverlay()
 {
-    if (m_Texture != nullptr)
-        Object::DestroyPersistentAware(m_Texture);
+    if (Texture2D* texture = LiveTexture())
+        Object::DestroyPersistentAware(texture);
+}
+
+Texture2D* RealtimeGIDebugOverlay::LiveTexture()
+{
+    if (m_Texture != nullptr && (m_TextureID == 0 || Object::IDToPointer(m_TextureID) != m_Texture))
+    {
+        m_Texture = nullptr;
+        m_TextureID = 0;
+        m_TextureKey = Hash128();
+    }
+    return m_Texture;
 }
 
 std::vector<RealtimeGIDebugOverlay::Candidate> RealtimeGIDebugOverlay::BuildCandidateList(const EnlightenSceneMapping& mapping)
@@ -84,13 +95,15 @@ void RealtimeGIDebugOverlay::AdvanceSelection(EnlightenRuntimeManager& manager, 
 
 void RealtimeGIDebugOverlay::RefreshTexture(EnlightenRuntimeManager& manager)
 {
+    LiveTexture();
     const Hash128 key = manager.GetGITextureKey(HashToGuid(m_SystemHash), m_TextureType);
     if (key == m_TextureKey)
         return;
+    if (Texture2D* texture = LiveTexture())
+        Object::DestroyPersistentAware(texture);
     m_TextureKey = Hash128();
-    if (m_Texture != nullptr)
-        Object::DestroyPersistentAware(m_Texture);
     m_Texture = manager.CreateGITexture(m_SystemHash, m_TextureType);
+    m_TextureID = m_Texture != nullptr ? m_Texture->GetInstanceID() : 0;
     m_TextureKey = key;
 }
 

@@ -47,7 +47,10 @@ public:
     int32_t m_TextureType = 3;
     Hash128 m_SystemHash;
     Hash128 m_TextureKey;
+    // The texture is held by pointer and instance ID: objects can be destroyed under it
+    // (at shutdown, all are), and only a texture the ID still resolves to is used or freed.
     Texture2D* m_Texture = nullptr;
+    int32_t m_TextureID = 0;
     int32_t m_FilterMode = 0;
     uint8_t m_Cycle = 0;
     uint8_t m_Hold = 0;
@@ -60,5 +63,8 @@ public:
     PlayingFunction m_IsPlaying = nullptr;
 
 private:
+    // The held texture when it still exists; forgets it (and its key) when it does not.
+    Texture2D* LiveTexture();
+
     static RealtimeGIDebugOverlay* s_Instance;
 };

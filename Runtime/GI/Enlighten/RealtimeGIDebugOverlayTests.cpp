@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Overlay.m_Texture != nullptr)
+        if (m_Overlay.m_Texture != nullptr && Object::IDToPointer(m_Overlay.m_TextureID) == m_Overlay.m_Texture)
             Object::DestroyPersistentAware(m_Overlay.m_Texture);
         m_Overlay.m_Texture = nullptr;
         EnlightenRuntimeTest::TearDown();
@@ -170,4 +170,27 @@ TEST_F(RealtimeGIDebugOverlayTest, AnUnchangedKeyReusesTheTextureAndTheFilterMod
     m_Overlay.RenderForCamera(m_Manager.get());
     EXPECT_NE(m_Overlay.m_Texture, nullptr);
     EXPECT_EQ(Object::IDToPointer(firstID), nullptr) << "the old view is destroyed";
+}
+
+TEST_F(RealtimeGIDebugOverlayTest, ATextureDestroyedUnderTheOverlayIsBuiltAgainNotUsed)
+{
+    const Hash128 guid = MakeHash(0x100, 1);
+    const Hash128 data = MakeHash(0xDA, 0);
+    WriteSystem(kOverlayFolder, data, guid, 4, 4);
+    AddSystem(m_Services.mapping, guid, data, 0, 0, 0);
+    AddAtlas(m_Services.mapping, 4, MakeHash(0xA7, 1), 0);
+    LoadScene(1, kOverlayFolder);
+    ASSERT_NE(m_Manager->GetDataStore().FindSystem(data)->GetAlbedoTextureData(), nullptr);
+    m_Overlay.m_Target = AddRendererOf(0);
+    m_Overlay.m_SystemHash = guid;
+    m_Overlay.m_TextureType = kGITextureAlbedo;
+    m_Overlay.RenderForCamera(m_Manager.get());
+    ASSERT_NE(m_Overlay.m_Texture, nullptr);
+    const int32_t firstID = m_Overlay.m_TextureID;
+    Object::DestroyPersistentAware(m_Overlay.m_Texture);
+    m_Overlay.RenderForCamera(m_Manager.get());
+    ASSERT_NE(m_Overlay.m_Texture, nullptr);
+    EXPECT_NE(m_Overlay.m_TextureID, firstID);
+    EXPECT_EQ(Object::IDToPointer(m_Overlay.m_TextureID), m_Overlay.m_Texture);
+    EXPECT_EQ(s_Draws.size(), 2u);
 }
