@@ -9,31 +9,23 @@
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Transform/Transform.h"
 #include "Runtime/Nova/ComponentSearch.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaCoroutine.h"
 #include "Runtime/Nova/NovaObjectServices.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
 using ScriptObjectRef = ScriptRuntime::Ref<ScriptRuntime::Object>;
-
-template<typename T>
-T& NativeOf(ScriptingObjectPtr self)
-{
-    Object* native = static_cast<Object*>(Scripting::GetCachedPtr(self));
-    if (native == nullptr || !native->Is<T>())
-        Scripting::RaiseException(Scripting::CreateNullReferenceException());
-    return *static_cast<T*>(native);
-}
 
 // A script string as an engine string; null stays null (an empty engine string
 // with `isNull` set).
@@ -47,7 +39,7 @@ struct NameArgument
 
 GameObject& GameObjectOfComponent(ScriptingObjectPtr self)
 {
-    GameObject* gameObject = NativeOf<Nuvro::Component>(self).GetGameObject();
+    GameObject* gameObject = Scripting::GetNativeSelf<Nuvro::Component>(self).GetGameObject();
     if (gameObject == nullptr)
         Scripting::RaiseException(Scripting::CreateNullReferenceException());
     return *gameObject;
@@ -65,83 +57,83 @@ const char* RequireMethodName(const NameArgument& method)
 // NovaBehaviour
 ScriptObjectRef NovaBehaviour_CUSTOM_StartCoroutineManaged(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr argument)
 {
-    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    NovaBehaviour& behaviour = Scripting::GetNativeSelf<NovaBehaviour>(self);
     const NameArgument method(name);
     return ScriptObjectRef(Coroutine::WrapCoroutine(behaviour.StartCoroutineByName(method.Get(), argument)));
 }
 
 ScriptObjectRef NovaBehaviour_CUSTOM_StartCoroutineManaged2(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    return ScriptObjectRef(NativeOf<NovaBehaviour>(self).StartCoroutineFromEnumerator(enumerator));
+    return ScriptObjectRef(Scripting::GetNativeSelf<NovaBehaviour>(self).StartCoroutineFromEnumerator(enumerator));
 }
 
 void NovaBehaviour_CUSTOM_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    NovaBehaviour& behaviour = Scripting::GetNativeSelf<NovaBehaviour>(self);
     const NameArgument method(name);
     behaviour.StopCoroutineByName(RequireMethodName(method));
 }
 
 void NovaBehaviour_CUSTOM_StopCoroutineManaged(ScriptingObjectPtr self, ScriptingObjectPtr coroutine)
 {
-    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    NovaBehaviour& behaviour = Scripting::GetNativeSelf<NovaBehaviour>(self);
     behaviour.StopCoroutineByRecord(coroutine != nullptr ? static_cast<Coroutine*>(Scripting::GetCachedPtr(coroutine)) : nullptr);
 }
 
 void NovaBehaviour_CUSTOM_StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    NativeOf<NovaBehaviour>(self).StopCoroutineByEnumerator(enumerator);
+    Scripting::GetNativeSelf<NovaBehaviour>(self).StopCoroutineByEnumerator(enumerator);
 }
 
 void NovaBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self)
 {
-    NativeOf<NovaBehaviour>(self).StopAllCoroutines();
+    Scripting::GetNativeSelf<NovaBehaviour>(self).StopAllCoroutines();
 }
 
 void NovaBehaviour_CUSTOM_InvokeDelayed(ScriptingObjectPtr self, ScriptingStringPtr name, float delay, float repeatRate)
 {
-    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    NovaBehaviour& behaviour = Scripting::GetNativeSelf<NovaBehaviour>(self);
     const NameArgument method(name);
     Scripting::InvokeDelayed(behaviour, RequireMethodName(method), delay, repeatRate);
 }
 
 void NovaBehaviour_CUSTOM_CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    NovaBehaviour& behaviour = Scripting::GetNativeSelf<NovaBehaviour>(self);
     const NameArgument method(name);
     Scripting::CancelInvoke(behaviour, RequireMethodName(method));
 }
 
 void NovaBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingObjectPtr self)
 {
-    Scripting::CancelInvokeAll(NativeOf<NovaBehaviour>(self));
+    Scripting::CancelInvokeAll(Scripting::GetNativeSelf<NovaBehaviour>(self));
 }
 
 bool NovaBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    NovaBehaviour& behaviour = NativeOf<NovaBehaviour>(self);
+    NovaBehaviour& behaviour = Scripting::GetNativeSelf<NovaBehaviour>(self);
     const NameArgument method(name);
     return Scripting::IsInvoking(behaviour, RequireMethodName(method));
 }
 
 bool NovaBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self)
 {
-    return Scripting::IsInvokingAll(NativeOf<NovaBehaviour>(self));
+    return Scripting::IsInvokingAll(Scripting::GetNativeSelf<NovaBehaviour>(self));
 }
 
 bool NovaBehaviour_CUSTOM_get_useGUILayout(ScriptingObjectPtr self)
 {
-    return NativeOf<NovaBehaviour>(self).GetUseGUILayout();
+    return Scripting::GetNativeSelf<NovaBehaviour>(self).GetUseGUILayout();
 }
 
 void NovaBehaviour_CUSTOM_set_useGUILayout(ScriptingObjectPtr self, bool value)
 {
-    NativeOf<NovaBehaviour>(self).SetUseGUILayout(value);
+    Scripting::GetNativeSelf<NovaBehaviour>(self).SetUseGUILayout(value);
 }
 
 ScriptObjectRef NovaBehaviour_CUSTOM_GetScriptClassName(ScriptingObjectPtr self)
 {
-    return ScriptObjectRef(Scripting::NewString(NativeOf<NovaBehaviour>(self).GetManagedReference().GetScriptClassName().c_str()));
+    return ScriptObjectRef(Scripting::NewString(Scripting::GetNativeSelf<NovaBehaviour>(self).GetManagedReference().GetScriptClassName().c_str()));
 }
 
 bool NovaBehaviour_CUSTOM_IsObjectNovaBehaviour(ScriptingObjectPtr object)
@@ -277,14 +269,14 @@ void Resources_CUSTOM_UnloadAsset(ScriptingObjectPtr asset)
 // The options are carried and not acted on: a message without a receiver is silent.
 void GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
-    GameObject& gameObject = NativeOf<GameObject>(self);
+    GameObject& gameObject = Scripting::GetNativeSelf<GameObject>(self);
     const NameArgument method(name);
     Scripting::SendMessageToGameObject(gameObject, method.Get(), value);
 }
 
 void GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
-    GameObject& gameObject = NativeOf<GameObject>(self);
+    GameObject& gameObject = Scripting::GetNativeSelf<GameObject>(self);
     const NameArgument method(name);
     Scripting::BroadcastMessageToHierarchy(gameObject, method.Get(), value);
 }
@@ -322,7 +314,7 @@ ComponentSearchRecord SearchOf(GameObject& gameObject, ScriptingSystemTypeObject
 
 ScriptObjectRef GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)
 {
-    ComponentSearchRecord record = SearchOf(NativeOf<GameObject>(self), type);
+    ComponentSearchRecord record = SearchOf(Scripting::GetNativeSelf<GameObject>(self), type);
     record.firstOnly = true;
     record.includeInactive = true;
     return SearchOrThrow(record);
@@ -330,7 +322,7 @@ ScriptObjectRef GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, Scriptin
 
 ScriptObjectRef GameObject_CUSTOM_GetComponentInChildren(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type, bool includeInactive)
 {
-    ComponentSearchRecord record = SearchOf(NativeOf<GameObject>(self), type);
+    ComponentSearchRecord record = SearchOf(Scripting::GetNativeSelf<GameObject>(self), type);
     record.recursive = true;
     record.firstOnly = true;
     record.includeInactive = includeInactive;
@@ -339,7 +331,7 @@ ScriptObjectRef GameObject_CUSTOM_GetComponentInChildren(ScriptingObjectPtr self
 
 ScriptObjectRef GameObject_CUSTOM_GetComponentInParent(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)
 {
-    ComponentSearchRecord record = SearchOf(NativeOf<GameObject>(self), type);
+    ComponentSearchRecord record = SearchOf(Scripting::GetNativeSelf<GameObject>(self), type);
     record.recursive = true;
     record.firstOnly = true;
     record.direction = 1;
@@ -349,7 +341,7 @@ ScriptObjectRef GameObject_CUSTOM_GetComponentInParent(ScriptingObjectPtr self, 
 ScriptObjectRef GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type, bool useSearchTypeAsArrayReturnType,
                                                         bool recursive, bool includeInactive, bool reverse, ScriptingObjectPtr resultList)
 {
-    ComponentSearchRecord record = SearchOf(NativeOf<GameObject>(self), type);
+    ComponentSearchRecord record = SearchOf(Scripting::GetNativeSelf<GameObject>(self), type);
     record.useTypeAsArrayElement = useSearchTypeAsArrayReturnType;
     record.recursive = recursive;
     record.includeInactive = includeInactive;
@@ -369,13 +361,13 @@ void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, Scri
 // The fast paths write their result into the caller's typed slot.
 void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type, ScriptObjectRef* result)
 {
-    GameObject& gameObject = NativeOf<GameObject>(self);
+    GameObject& gameObject = Scripting::GetNativeSelf<GameObject>(self);
     *result = ScriptObjectRef(ComponentSearch::GetComponentFastPath(gameObject, type));
 }
 
 void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type, ScriptObjectRef* result)
 {
-    GameObject* gameObject = NativeOf<Nuvro::Component>(self).GetGameObject();
+    GameObject* gameObject = Scripting::GetNativeSelf<Nuvro::Component>(self).GetGameObject();
     if (gameObject == nullptr)
     {
         *result = ScriptObjectRef();

@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
 // The roll-off mode and the property name as the script side declares them, so that the
@@ -32,24 +33,6 @@ using NuvroEngine::AudioReverbPreset;
 using NuvroEngine::AudioRolloffMode;
 using NuvroEngine::PropertyName;
 
-template<typename T>
-T* NativeOf(ScriptingObjectPtr self)
-{
-    Object* native = self != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(self)) : nullptr;
-    return native != nullptr && native->Is<T>() ? static_cast<T*>(native) : nullptr;
-}
-
-// The object of a component wrapper; a destroyed or missing one raises the null reference
-// every instance call raises.
-template<typename T>
-T& Resolve(ScriptingObjectPtr self)
-{
-    T* native = NativeOf<T>(self);
-    if (native == nullptr)
-        Scripting::RaiseNullReference();
-    return *native;
-}
-
 int32_t& IdOf(PropertyName* name)
 {
     if (name == nullptr)
@@ -57,31 +40,31 @@ int32_t& IdOf(PropertyName* name)
     return *reinterpret_cast<int32_t*>(name);
 }
 
-float AudioSource_get_volume(ScriptingObjectPtr self) { return Resolve<AudioSource>(self).m_Volume; }
-void AudioSource_set_volume(ScriptingObjectPtr self, float value) { Resolve<AudioSource>(self).m_Volume = std::clamp(value, 0.0f, 1.0f); }
-float AudioSource_get_pitch(ScriptingObjectPtr self) { return Resolve<AudioSource>(self).m_Pitch; }
+float AudioSource_get_volume(ScriptingObjectPtr self) { return Scripting::GetNativeSelf<AudioSource>(self).m_Volume; }
+void AudioSource_set_volume(ScriptingObjectPtr self, float value) { Scripting::GetNativeSelf<AudioSource>(self).m_Volume = std::clamp(value, 0.0f, 1.0f); }
+float AudioSource_get_pitch(ScriptingObjectPtr self) { return Scripting::GetNativeSelf<AudioSource>(self).m_Pitch; }
 
 // An infinite or NaN pitch is warned about and ignored, also for a destroyed source.
 void AudioSource_set_pitch(ScriptingObjectPtr self, float value)
 {
     if (!std::isfinite(value))
     {
-        AudioSource* source = NativeOf<AudioSource>(self);
+        AudioSource* source = Scripting::GetNativeOrNull<AudioSource>(self);
         WarningStringObject(std::isinf(value) ? "Attempt to set pitch to infinite value from script ignored!" : "Attempt to set pitch to NaN value from script ignored!",
                             source != nullptr ? source->GetInstanceID() : 0);
         return;
     }
-    Resolve<AudioSource>(self).SetPitch(value);
+    Scripting::GetNativeSelf<AudioSource>(self).SetPitch(value);
 }
 
 ScriptingObjectPtr AudioSource_get_clip(ScriptingObjectPtr self)
 {
-    return Scripting::GetScriptingWrapper(Resolve<AudioSource>(self).GetAudioClip());
+    return Scripting::GetScriptingWrapper(Scripting::GetNativeSelf<AudioSource>(self).GetAudioClip());
 }
 
 void AudioSource_set_clip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
 {
-    Resolve<AudioSource>(self).SetAudioClip(NativeOf<AudioClip>(clip));
+    Scripting::GetNativeSelf<AudioSource>(self).SetAudioClip(Scripting::GetNativeOrNull<AudioClip>(clip));
 }
 
 // A delay in samples at 44.1 kHz; any delay is warned about as deprecated.
@@ -89,92 +72,92 @@ void AudioSource_Play(ScriptingObjectPtr self, uint64_t delay)
 {
     if (delay != 0)
     {
-        AudioSource* source = NativeOf<AudioSource>(self);
+        AudioSource* source = Scripting::GetNativeOrNull<AudioSource>(self);
         WarningStringObject("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
                             source != nullptr ? source->GetInstanceID() : 0);
     }
-    Resolve<AudioSource>(self).Play(static_cast<double>(delay) * 2.2675736961451248e-05);
+    Scripting::GetNativeSelf<AudioSource>(self).Play(static_cast<double>(delay) * 2.2675736961451248e-05);
 }
 
-void AudioSource_PlayDelayed(ScriptingObjectPtr self, float delay) { Resolve<AudioSource>(self).PlayDelayed(delay); }
-void AudioSource_Stop(ScriptingObjectPtr self) { Resolve<AudioSource>(self).Stop(true); }
-void AudioSource_Pause(ScriptingObjectPtr self) { Resolve<AudioSource>(self).Pause(); }
-void AudioSource_UnPause(ScriptingObjectPtr self) { Resolve<AudioSource>(self).UnPause(); }
-bool AudioSource_get_isPlaying(ScriptingObjectPtr self) { return Resolve<AudioSource>(self).IsPlaying(); }
+void AudioSource_PlayDelayed(ScriptingObjectPtr self, float delay) { Scripting::GetNativeSelf<AudioSource>(self).PlayDelayed(delay); }
+void AudioSource_Stop(ScriptingObjectPtr self) { Scripting::GetNativeSelf<AudioSource>(self).Stop(true); }
+void AudioSource_Pause(ScriptingObjectPtr self) { Scripting::GetNativeSelf<AudioSource>(self).Pause(); }
+void AudioSource_UnPause(ScriptingObjectPtr self) { Scripting::GetNativeSelf<AudioSource>(self).UnPause(); }
+bool AudioSource_get_isPlaying(ScriptingObjectPtr self) { return Scripting::GetNativeSelf<AudioSource>(self).IsPlaying(); }
 
 // Without a live clip nothing happens, and the source is not even looked at.
 void AudioSource_PlayOneShotHelper(ScriptingObjectPtr self, ScriptingObjectPtr clip, float volumeScale)
 {
-    AudioClip* native = NativeOf<AudioClip>(clip);
+    AudioClip* native = Scripting::GetNativeOrNull<AudioClip>(clip);
     if (native == nullptr)
         return;
-    Resolve<AudioSource>(self).PlayOneShot(*native, volumeScale);
+    Scripting::GetNativeSelf<AudioSource>(self).PlayOneShot(*native, volumeScale);
 }
 
-void AudioSource_set_loop(ScriptingObjectPtr self, bool value) { Resolve<AudioSource>(self).SetLoop(value); }
-void AudioSource_set_playOnAwake(ScriptingObjectPtr self, bool value) { Resolve<AudioSource>(self).m_PlayOnAwake = value; }
-void AudioSource_set_panStereo(ScriptingObjectPtr self, float value) { Resolve<AudioSource>(self).m_Pan2D = std::clamp(value, -1.0f, 1.0f); }
-bool AudioSource_get_spatializeInternal(ScriptingObjectPtr self) { return Resolve<AudioSource>(self).m_Spatialize; }
-void AudioSource_set_priority(ScriptingObjectPtr self, int32_t value) { Resolve<AudioSource>(self).m_Priority = std::clamp(value, 0, 256); }
-void AudioSource_set_mute(ScriptingObjectPtr self, bool value) { Resolve<AudioSource>(self).m_Mute = value; }
-float AudioSource_get_maxDistance(ScriptingObjectPtr self) { return Resolve<AudioSource>(self).m_MaxDistance; }
-void AudioSource_set_rolloffMode(ScriptingObjectPtr self, AudioRolloffMode mode) { Resolve<AudioSource>(self).m_RolloffMode = static_cast<int32_t>(mode); }
+void AudioSource_set_loop(ScriptingObjectPtr self, bool value) { Scripting::GetNativeSelf<AudioSource>(self).SetLoop(value); }
+void AudioSource_set_playOnAwake(ScriptingObjectPtr self, bool value) { Scripting::GetNativeSelf<AudioSource>(self).m_PlayOnAwake = value; }
+void AudioSource_set_panStereo(ScriptingObjectPtr self, float value) { Scripting::GetNativeSelf<AudioSource>(self).m_Pan2D = std::clamp(value, -1.0f, 1.0f); }
+bool AudioSource_get_spatializeInternal(ScriptingObjectPtr self) { return Scripting::GetNativeSelf<AudioSource>(self).m_Spatialize; }
+void AudioSource_set_priority(ScriptingObjectPtr self, int32_t value) { Scripting::GetNativeSelf<AudioSource>(self).m_Priority = std::clamp(value, 0, 256); }
+void AudioSource_set_mute(ScriptingObjectPtr self, bool value) { Scripting::GetNativeSelf<AudioSource>(self).m_Mute = value; }
+float AudioSource_get_maxDistance(ScriptingObjectPtr self) { return Scripting::GetNativeSelf<AudioSource>(self).m_MaxDistance; }
+void AudioSource_set_rolloffMode(ScriptingObjectPtr self, AudioRolloffMode mode) { Scripting::GetNativeSelf<AudioSource>(self).m_RolloffMode = static_cast<int32_t>(mode); }
 
 // The extension property records of a source or a listener; reads outside [0, count)
 // answer 0 (the natives' own rule).
 template<typename T>
 int32_t GetNumExtensionProperties(ScriptingObjectPtr self)
 {
-    return Resolve<T>(self).GetNumExtensionProperties();
+    return Scripting::GetNativeSelf<T>(self).GetNumExtensionProperties();
 }
 template<typename T>
 void ReadExtensionName(ScriptingObjectPtr self, int32_t index, PropertyName* name)
 {
-    IdOf(name) = static_cast<int32_t>(Resolve<T>(self).ReadExtensionName(index));
+    IdOf(name) = static_cast<int32_t>(Scripting::GetNativeSelf<T>(self).ReadExtensionName(index));
 }
 template<typename T>
 void ReadExtensionPropertyName(ScriptingObjectPtr self, int32_t index, PropertyName* name)
 {
-    IdOf(name) = static_cast<int32_t>(Resolve<T>(self).ReadExtensionPropertyName(index));
+    IdOf(name) = static_cast<int32_t>(Scripting::GetNativeSelf<T>(self).ReadExtensionPropertyName(index));
 }
 template<typename T>
 float ReadExtensionPropertyValue(ScriptingObjectPtr self, int32_t index)
 {
-    return Resolve<T>(self).ReadExtensionPropertyValue(index);
+    return Scripting::GetNativeSelf<T>(self).ReadExtensionPropertyValue(index);
 }
 template<typename T>
 void ClearExtensionProperties(ScriptingObjectPtr self, PropertyName* extensionName)
 {
-    T& native = Resolve<T>(self);
+    T& native = Scripting::GetNativeSelf<T>(self);
     native.ClearExtensionProperties(static_cast<decltype(native.ReadExtensionName(0))>(IdOf(extensionName)));
 }
 
 // The built-in filters: the low-pass keeps its cutoff as a one-key level curve; the others
 // store the value and hand it to their effect at once through their update.
-void AudioLowPassFilter_set_cutoffFrequency(ScriptingObjectPtr self, float hz) { Resolve<AudioLowPassFilter>(self).SetCutoffFrequency(hz); }
+void AudioLowPassFilter_set_cutoffFrequency(ScriptingObjectPtr self, float hz) { Scripting::GetNativeSelf<AudioLowPassFilter>(self).SetCutoffFrequency(hz); }
 
 void AudioHighPassFilter_set_cutoffFrequency(ScriptingObjectPtr self, float hz)
 {
-    AudioHighPassFilter& filter = Resolve<AudioHighPassFilter>(self);
+    AudioHighPassFilter& filter = Scripting::GetNativeSelf<AudioHighPassFilter>(self);
     filter.m_CutoffFrequency = hz;
     filter.Update();
 }
 
 void AudioDistortionFilter_set_distortionLevel(ScriptingObjectPtr self, float level)
 {
-    AudioDistortionFilter& filter = Resolve<AudioDistortionFilter>(self);
+    AudioDistortionFilter& filter = Scripting::GetNativeSelf<AudioDistortionFilter>(self);
     filter.m_DistortionLevel = level;
     filter.Update();
 }
 
 void AudioReverbFilter_set_reverbPreset(ScriptingObjectPtr self, AudioReverbPreset preset)
 {
-    Resolve<AudioReverbFilter>(self).SetReverbPreset(static_cast<int32_t>(preset));
+    Scripting::GetNativeSelf<AudioReverbFilter>(self).SetReverbPreset(static_cast<int32_t>(preset));
 }
 
 bool AudioClip_get_ambisonic(ScriptingObjectPtr self)
 {
-    return Resolve<AudioClip>(self).m_Ambisonic;
+    return Scripting::GetNativeSelf<AudioClip>(self).m_Ambisonic;
 }
 
 // Binds (or with null lets go of) the script object of the provider with the ID, which

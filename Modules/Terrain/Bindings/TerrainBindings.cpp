@@ -5,37 +5,21 @@
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainManager.h"
-#include "Runtime/Math/Vector3.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
 namespace
 {
 // The limits scripts check terrain settings against, by index.
 constexpr int32_t kTerrainBoundaryValues[] = {34816, 8, 1000, 10000, 16, 2048, 16, 2048};
-
-template<typename T>
-T* NativeOrNull(ScriptingObjectPtr object)
-{
-    Object* native = object != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(object)) : nullptr;
-    return native != nullptr && native->Is<T>() ? static_cast<T*>(native) : nullptr;
-}
-
-// A wrapper without its native object raises the null reference every instance call raises.
-template<typename T>
-T& NativeOf(ScriptingObjectPtr self)
-{
-    T* native = NativeOrNull<T>(self);
-    if (native == nullptr)
-        Scripting::RaiseNullReference();
-    return *native;
-}
 
 void TerrainData_Internal_Create(ScriptingObjectPtr self)
 {
@@ -54,36 +38,36 @@ int32_t TerrainData_GetBoundaryValue(int32_t index)
 
 void TerrainData_get_size_Injected(ScriptingObjectPtr self, Vector3f* size)
 {
-    const Vector3f value = NativeOf<TerrainData>(self).GetHeightmap().GetSize();
+    const Vector3f value = Scripting::GetNativeSelf<TerrainData>(self).GetHeightmap().GetSize();
     if (size != nullptr)
         *size = value;
 }
 
 float TerrainData_GetAlphamapResolutionInternal(ScriptingObjectPtr self)
 {
-    return float(NativeOf<TerrainData>(self).GetSplatDatabase().GetAlphamapResolution());
+    return float(Scripting::GetNativeSelf<TerrainData>(self).GetSplatDatabase().GetAlphamapResolution());
 }
 
 ScriptingObjectPtr Terrain_get_terrainData(ScriptingObjectPtr self)
 {
-    return Scripting::GetScriptingWrapper(NativeOf<Terrain>(self).GetTerrainData());
+    return Scripting::GetScriptingWrapper(Scripting::GetNativeSelf<Terrain>(self).GetTerrainData());
 }
 
 bool Terrain_get_allowAutoConnect(ScriptingObjectPtr self)
 {
-    return NativeOf<Terrain>(self).GetAllowAutoConnect();
+    return Scripting::GetNativeSelf<Terrain>(self).GetAllowAutoConnect();
 }
 
 int32_t Terrain_get_groupingID(ScriptingObjectPtr self)
 {
-    return NativeOf<Terrain>(self).GetGroupingID();
+    return Scripting::GetNativeSelf<Terrain>(self).GetGroupingID();
 }
 
 // A neighbour given as null, or whose terrain is gone, is none.
 void Terrain_SetNeighbors(ScriptingObjectPtr self, ScriptingObjectPtr left, ScriptingObjectPtr top, ScriptingObjectPtr right, ScriptingObjectPtr bottom)
 {
-    NativeOf<Terrain>(self).SetNeighbors(NativeOrNull<Terrain>(left), NativeOrNull<Terrain>(top), NativeOrNull<Terrain>(right),
-                                         NativeOrNull<Terrain>(bottom));
+    Scripting::GetNativeSelf<Terrain>(self).SetNeighbors(Scripting::GetNativeOrNull<Terrain>(left), Scripting::GetNativeOrNull<Terrain>(top), Scripting::GetNativeOrNull<Terrain>(right),
+                                         Scripting::GetNativeOrNull<Terrain>(bottom));
 }
 
 // A new array of the terrains' wrappers in the manager's order (empty without terrains);

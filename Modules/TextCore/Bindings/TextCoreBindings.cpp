@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
 namespace
@@ -20,13 +21,6 @@ using namespace TextCore;
 namespace Engine = TextCore::FontEngine;
 
 constexpr const char* kTextCoreAssembly = "NuvroEngine.TextCoreModule.dll";
-
-template<typename T>
-T* NativeOrNull(ScriptingObjectPtr object)
-{
-    ::Object* native = object != nullptr ? static_cast<::Object*>(Scripting::GetCachedPtr(object)) : nullptr;
-    return native != nullptr && native->Is<T>() ? static_cast<T*>(native) : nullptr;
-}
 
 // The first `count` elements of the array; a count below 0 or beyond the array raises.
 template<typename T>
@@ -59,7 +53,7 @@ int32_t FontEngine_InitializeFontEngine_Internal()
 
 int32_t FontEngine_LoadFontFace_With_Size_FromFont_Internal(ScriptingObjectPtr font, int32_t pointSize)
 {
-    return Engine::LoadFontFace(NativeOrNull<TextRendering::Font>(font), pointSize);
+    return Engine::LoadFontFace(Scripting::GetNativeOrNull<TextRendering::Font>(font), pointSize);
 }
 
 // The sixteen numbers of the face record, in the script's field order.
@@ -117,7 +111,7 @@ bool FontEngine_TryPackGlyphInAtlas_Internal(GlyphMarshallingStruct* glyph, int3
 int32_t FontEngine_RenderGlyphsToTexture_Internal(ScriptingArrayPtr glyphArray, int32_t count, int32_t padding, int32_t renderMode, ScriptingObjectPtr texture)
 {
     const std::vector<GlyphMarshallingStruct> glyphs = ElementsOf<GlyphMarshallingStruct>(glyphArray, count, "glyph");
-    const int32_t result = Engine::RenderGlyphsToTexture(glyphs.data(), count, padding, renderMode, NativeOrNull<Texture2D>(texture));
+    const int32_t result = Engine::RenderGlyphsToTexture(glyphs.data(), count, padding, renderMode, Scripting::GetNativeOrNull<Texture2D>(texture));
     int32_t written = 0;
     CopyBack(glyphs, glyphArray, "GlyphMarshallingStruct", written);
     return result;
@@ -129,7 +123,7 @@ bool FontEngine_TryAddGlyphToTexture_Internal(uint32_t index, int32_t padding, i
 {
     std::vector<GlyphRect> freeRects = ElementsOf<GlyphRect>(freeArray, *freeCount, "free");
     std::vector<GlyphRect> usedRects = ElementsOf<GlyphRect>(usedArray, *usedCount, "used");
-    bool result = Engine::TryAddGlyphToTexture(index, padding, packingMode, freeRects, usedRects, renderMode, NativeOrNull<Texture2D>(texture), *glyph);
+    bool result = Engine::TryAddGlyphToTexture(index, padding, packingMode, freeRects, usedRects, renderMode, Scripting::GetNativeOrNull<Texture2D>(texture), *glyph);
     result = CopyBack(freeRects, freeArray, "GlyphRect", *freeCount) && result;
     result = CopyBack(usedRects, usedArray, "GlyphRect", *usedCount) && result;
     return result;
@@ -143,7 +137,7 @@ bool FontEngine_TryAddGlyphsToTexture_Internal(ScriptingArrayPtr indexArray, int
     std::vector<GlyphRect> freeRects = ElementsOf<GlyphRect>(freeArray, *freeCount, "free");
     std::vector<GlyphRect> usedRects = ElementsOf<GlyphRect>(usedArray, *usedCount, "used");
     std::vector<GlyphMarshallingStruct> glyphs;
-    bool result = Engine::TryAddGlyphsToTexture(indexes, padding, packingMode, freeRects, usedRects, renderMode, NativeOrNull<Texture2D>(texture), glyphs);
+    bool result = Engine::TryAddGlyphsToTexture(indexes, padding, packingMode, freeRects, usedRects, renderMode, Scripting::GetNativeOrNull<Texture2D>(texture), glyphs);
     result = CopyBack(freeRects, freeArray, "GlyphRect", *freeCount) && result;
     result = CopyBack(usedRects, usedArray, "GlyphRect", *usedCount) && result;
     result = CopyBack(glyphs, glyphArray, "GlyphMarshallingStruct", *glyphCount) && result;
@@ -161,7 +155,7 @@ int32_t FontEngine_GetGlyphPairAdjustmentTable_Internal(ScriptingArrayPtr indexA
 
 void FontEngine_ResetAtlasTexture(ScriptingObjectPtr texture)
 {
-    Engine::ResetAtlasTexture(NativeOrNull<Texture2D>(texture));
+    Engine::ResetAtlasTexture(Scripting::GetNativeOrNull<Texture2D>(texture));
 }
 
 #define NUVRO_FONT_ENGINE_CALL(method) NUVRO_INTERNAL_CALL("NuvroEngine.TextCore.LowLevel.FontEngine::" #method, FontEngine_##method)

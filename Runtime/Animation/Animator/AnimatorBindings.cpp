@@ -8,10 +8,11 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
-#include "Runtime/BaseClasses/ScriptObjectHandle.h"
 
 // The record types and the slot enum as the script side declares them, so that the calls'
 // signatures are the ones script code resolves. Their fields are laid out as the engine's
@@ -33,15 +34,6 @@ AnimatorComponent& AnimatorOf(ScriptRuntime::Object* self)
     if (native == nullptr || !native->IsDerivedFrom(AnimatorComponent::GetTypeStatic()))
         Scripting::RaiseNullReference();
     return *static_cast<AnimatorComponent*>(native);
-}
-
-// The native object behind an engine object's script wrapper of the given class; null
-// for a null wrapper or one of another class.
-template<typename T>
-T* NativeOf(ScriptRuntime::Object* wrapper)
-{
-    Object* native = wrapper != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(wrapper)) : nullptr;
-    return native != nullptr && native->IsDerivedFrom(T::GetTypeStatic()) ? static_cast<T*>(native) : nullptr;
 }
 
 uint32_t HashOf(System::String* name)
@@ -174,12 +166,12 @@ ScriptRuntime::Object* Animator_CUSTOM_get_runtimeAnimatorController(ScriptRunti
 
 void Animator_CUSTOM_set_runtimeAnimatorController(ScriptRuntime::Object* self, ScriptRuntime::Object* controller)
 {
-    AnimatorOf(self).SetController(NativeOf<RuntimeAnimatorController>(controller));
+    AnimatorOf(self).SetController(Scripting::GetNativeOrNull<RuntimeAnimatorController>(controller));
 }
 
 void Animator_CUSTOM_set_avatar(ScriptRuntime::Object* self, ScriptRuntime::Object* avatar)
 {
-    AnimatorOf(self).SetAvatar(NativeOf<Avatar>(avatar));
+    AnimatorOf(self).SetAvatar(Scripting::GetNativeOrNull<Avatar>(avatar));
 }
 
 bool Animator_CUSTOM_GetAnimatorStateInfo(ScriptRuntime::Object* self, int32_t layer, NuvroEngine::StateInfoIndex slot, NuvroEngine::AnimatorStateInfo* out)

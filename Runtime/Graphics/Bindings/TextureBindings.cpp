@@ -28,20 +28,12 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
-template<typename T>
-T& NativeOf(ScriptingObjectPtr self)
-{
-    Object* native = static_cast<Object*>(Scripting::GetCachedPtr(self));
-    if (native == nullptr)
-        Scripting::RaiseNullReference();
-    return *static_cast<T*>(native);
-}
-
 // Creation's shared end: sRGB formats read as sRGB, the wrapper is bound and the texture
 // is told it was made from code; a refused texture is destroyed.
 bool FinishScriptCreation(ScriptingObjectPtr self, Texture& texture, bool created, GraphicsFormat format)
@@ -68,38 +60,38 @@ TextureFormat TextureFormatOf(GraphicsFormat format)
 
 int32_t Texture_GetDataWidth(ScriptingObjectPtr self)
 {
-    return NativeOf<Texture>(self).GetDataWidth();
+    return Scripting::GetNativeSelf<Texture>(self).GetDataWidth();
 }
 
 int32_t Texture_GetDataHeight(ScriptingObjectPtr self)
 {
-    return NativeOf<Texture>(self).GetDataHeight();
+    return Scripting::GetNativeSelf<Texture>(self).GetDataHeight();
 }
 
 bool Texture_get_isReadable(ScriptingObjectPtr self)
 {
-    return NativeOf<Texture>(self).GetIsReadable();
+    return Scripting::GetNativeSelf<Texture>(self).GetIsReadable();
 }
 
 int32_t Texture_get_wrapMode(ScriptingObjectPtr self)
 {
-    return NativeOf<Texture>(self).GetWrapMode();
+    return Scripting::GetNativeSelf<Texture>(self).GetWrapMode();
 }
 
 void Texture_set_wrapMode(ScriptingObjectPtr self, int32_t mode)
 {
-    NativeOf<Texture>(self).SetWrapMode(mode);
+    Scripting::GetNativeSelf<Texture>(self).SetWrapMode(mode);
 }
 
 void Texture_set_filterMode(ScriptingObjectPtr self, int32_t mode)
 {
-    NativeOf<Texture>(self).SetFilterMode(mode);
+    Scripting::GetNativeSelf<Texture>(self).SetFilterMode(mode);
 }
 
 void Texture_get_texelSize_Injected(ScriptingObjectPtr self, Vector2f* result)
 {
     float x = 0.0f, y = 0.0f;
-    NativeOf<Texture>(self).GetTexelSize(x, y);
+    Scripting::GetNativeSelf<Texture>(self).GetTexelSize(x, y);
     *result = Vector2f(x, y);
 }
 
@@ -115,7 +107,7 @@ bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32
 
 int32_t Texture2D_get_format(ScriptingObjectPtr self)
 {
-    return NativeOf<Texture2D>(self).GetTextureFormat();
+    return Scripting::GetNativeSelf<Texture2D>(self).GetTextureFormat();
 }
 
 // Null before the built-in textures are made.
@@ -126,37 +118,37 @@ ScriptingObjectPtr Texture2D_get_whiteTexture()
 
 bool Texture2D_get_isReadable(ScriptingObjectPtr self)
 {
-    return NativeOf<Texture2D>(self).GetIsReadable();
+    return Scripting::GetNativeSelf<Texture2D>(self).GetIsReadable();
 }
 
 void Texture2D_ApplyImpl(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
 {
-    NativeOf<Texture2D>(self).Apply(updateMipmaps, makeNoLongerReadable);
+    Scripting::GetNativeSelf<Texture2D>(self).Apply(updateMipmaps, makeNoLongerReadable);
 }
 
 bool Texture2D_ResizeImpl(ScriptingObjectPtr self, int32_t width, int32_t height)
 {
-    return NativeOf<Texture2D>(self).Resize(width, height);
+    return Scripting::GetNativeSelf<Texture2D>(self).Resize(width, height);
 }
 
 bool Texture2D_ResizeWithFormatImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t format, bool hasMipMap)
 {
-    return NativeOf<Texture2D>(self).Resize(width, height, format, hasMipMap);
+    return Scripting::GetNativeSelf<Texture2D>(self).Resize(width, height, format, hasMipMap);
 }
 
 void Texture2D_SetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t x, int32_t y, const ColorRGBAf* color)
 {
-    NativeOf<Texture2D>(self).SetPixel(image, x, y, *color);
+    Scripting::GetNativeSelf<Texture2D>(self).SetPixel(image, x, y, *color);
 }
 
 void Texture2D_GetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t x, int32_t y, ColorRGBAf* result)
 {
-    *result = NativeOf<Texture2D>(self).GetPixel(image, x, y);
+    *result = Scripting::GetNativeSelf<Texture2D>(self).GetPixel(image, x, y);
 }
 
 void Texture2D_GetPixelBilinearImpl_Injected(ScriptingObjectPtr self, int32_t image, float u, float v, ColorRGBAf* result)
 {
-    *result = NativeOf<Texture2D>(self).GetPixelBilinear(image, u, v);
+    *result = Scripting::GetNativeSelf<Texture2D>(self).GetPixelBilinear(image, u, v);
 }
 
 // Script rectangles are floats; the read takes whole pixels (toward zero), and values
@@ -168,7 +160,7 @@ int32_t PixelOf(float value)
 
 void Texture2D_ReadPixelsImpl_Injected(ScriptingObjectPtr self, const Rectf* source, int32_t destX, int32_t destY, bool recalculateMipMaps)
 {
-    Texture2D& texture = NativeOf<Texture2D>(self);
+    Texture2D& texture = Scripting::GetNativeSelf<Texture2D>(self);
     const uint32_t upsideDown = HasGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix() ? 1u : 0u;
     texture.ReadPixels(0, PixelOf(source->x), PixelOf(source->y), PixelOf(source->width), PixelOf(source->height), destX, destY,
                        (recalculateMipMaps ? 0x100u : 0u) | upsideDown);
@@ -182,7 +174,7 @@ ScriptRuntime::ArrayObject* NewByteArray(int64_t length)
 ScriptingArrayPtr Texture2D_GetRawTextureData(ScriptingObjectPtr self)
 {
     uint64_t size = 0;
-    const uint8_t* bytes = NativeOf<Texture2D>(self).GetRawTextureBytes(size);
+    const uint8_t* bytes = Scripting::GetNativeSelf<Texture2D>(self).GetRawTextureBytes(size);
     // Script arrays index with int32.
     if (size > uint64_t(INT32_MAX))
         Scripting::RaiseArgumentException("Texture data of %llu bytes does not fit in a script array", static_cast<unsigned long long>(size));
@@ -200,7 +192,7 @@ ScriptRuntime::Class* Color32Class()
 
 ScriptingArrayPtr Texture2D_GetPixels32(ScriptingObjectPtr self, int32_t mip)
 {
-    const Texture2D& texture = NativeOf<Texture2D>(self);
+    const Texture2D& texture = Scripting::GetNativeSelf<Texture2D>(self);
     if (!texture.GetIsReadable())
         Scripting::RaiseNuvroException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.",
                                        texture.GetName());
@@ -246,12 +238,12 @@ bool Texture3D_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32
 
 bool Texture3D_get_isReadable(ScriptingObjectPtr self)
 {
-    return NativeOf<Texture3D>(self).GetIsReadable();
+    return Scripting::GetNativeSelf<Texture3D>(self).GetIsReadable();
 }
 
 bool Texture2DArray_get_isReadable(ScriptingObjectPtr self)
 {
-    return NativeOf<Texture2DArray>(self).GetIsReadable();
+    return Scripting::GetNativeSelf<Texture2DArray>(self).GetIsReadable();
 }
 
 // ---- Cube textures: square faces of the edge size ----------------------------------------
@@ -276,12 +268,12 @@ bool CubemapArray_Internal_CreateImpl(ScriptingObjectPtr self, int32_t ext, int3
 
 bool Cubemap_get_isReadable(ScriptingObjectPtr self)
 {
-    return NativeOf<Cubemap>(self).GetIsReadable();
+    return Scripting::GetNativeSelf<Cubemap>(self).GetIsReadable();
 }
 
 bool CubemapArray_get_isReadable(ScriptingObjectPtr self)
 {
-    return NativeOf<CubemapArray>(self).GetIsReadable();
+    return Scripting::GetNativeSelf<CubemapArray>(self).GetIsReadable();
 }
 
 const InternalCallEntry kTextureCalls[] = {

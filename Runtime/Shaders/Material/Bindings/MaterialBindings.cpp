@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/Asset/ComputeShader.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
@@ -24,23 +25,6 @@ namespace
 {
 using System::Ref;
 typedef ScriptRuntime::Array<Ref<System::String>> StringArray;
-
-template<typename T>
-T& SelfOf(ScriptingObjectPtr self)
-{
-    Object* native = static_cast<Object*>(Scripting::GetCachedPtr(self));
-    if (native == nullptr || !native->IsDerivedFrom(T::GetTypeStatic()))
-        Scripting::RaiseNullReference();
-    return *static_cast<T*>(native);
-}
-
-// The native object of an argument wrapper; null for a null or destroyed one.
-template<typename T>
-T* ArgumentOf(ScriptingObjectPtr wrapper)
-{
-    Object* native = wrapper != nullptr ? static_cast<Object*>(Scripting::GetCachedPtr(wrapper)) : nullptr;
-    return native != nullptr && native->IsDerivedFrom(T::GetTypeStatic()) ? static_cast<T*>(native) : nullptr;
-}
 
 std::string TextOf(const Ref<System::String>& text)
 {
@@ -62,7 +46,7 @@ void BindNewMaterial(ScriptingObjectPtr self, Material* material)
 // A creation source that is null or destroyed is a missing argument.
 void Material_CreateWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shaderWrapper)
 {
-    Shader* shader = ArgumentOf<Shader>(shaderWrapper);
+    Shader* shader = Scripting::GetNativeOrNull<Shader>(shaderWrapper);
     if (shader == nullptr)
         Scripting::RaiseException(Scripting::CreateArgumentNullException("shader"));
     BindNewMaterial(self, Material::CreateMaterial(shader, 0));
@@ -70,7 +54,7 @@ void Material_CreateWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shade
 
 void Material_CreateWithMaterial(ScriptingObjectPtr self, ScriptingObjectPtr source)
 {
-    Material* material = ArgumentOf<Material>(source);
+    Material* material = Scripting::GetNativeOrNull<Material>(source);
     if (material == nullptr)
         Scripting::RaiseException(Scripting::CreateArgumentNullException("source"));
     BindNewMaterial(self, Material::CreateMaterialCopy(*material, 0));
@@ -86,38 +70,38 @@ void Material_CreateWithString(ScriptingObjectPtr self)
 
 ScriptingObjectPtr Material_get_shader(ScriptingObjectPtr self)
 {
-    return Scripting::GetScriptingWrapper(SelfOf<Material>(self).GetShader());
+    return Scripting::GetScriptingWrapper(Scripting::GetNativeSelf<Material>(self).GetShader());
 }
 
 void Material_set_shader(ScriptingObjectPtr self, ScriptingObjectPtr shader)
 {
-    SelfOf<Material>(self).SetShader(ArgumentOf<Shader>(shader));
+    Scripting::GetNativeSelf<Material>(self).SetShader(Scripting::GetNativeOrNull<Shader>(shader));
 }
 
 int32_t Material_get_renderQueue(ScriptingObjectPtr self)
 {
-    return SelfOf<Material>(self).GetRenderQueue();
+    return Scripting::GetNativeSelf<Material>(self).GetRenderQueue();
 }
 
 void Material_set_renderQueue(ScriptingObjectPtr self, int32_t queue)
 {
-    SelfOf<Material>(self).SetRenderQueue(queue);
+    Scripting::GetNativeSelf<Material>(self).SetRenderQueue(queue);
 }
 
 int32_t Material_get_passCount(ScriptingObjectPtr self)
 {
-    return SelfOf<Material>(self).GetPassCount();
+    return Scripting::GetNativeSelf<Material>(self).GetPassCount();
 }
 
 bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
 {
-    return SelfOf<Material>(self).SetPassFromScript(pass);
+    return Scripting::GetNativeSelf<Material>(self).SetPassFromScript(pass);
 }
 
 void Material_CopyPropertiesFromMaterial(ScriptingObjectPtr self, ScriptingObjectPtr source)
 {
-    Material& material = SelfOf<Material>(self);
-    Material* from = ArgumentOf<Material>(source);
+    Material& material = Scripting::GetNativeSelf<Material>(self);
+    Material* from = Scripting::GetNativeOrNull<Material>(source);
     if (from == nullptr)
     {
         ErrorString("Trying to copy properties from null material.");
@@ -130,23 +114,23 @@ void Material_CopyPropertiesFromMaterial(ScriptingObjectPtr self, ScriptingObjec
 
 void Material_EnableKeyword(ScriptingObjectPtr self, Ref<System::String> keyword)
 {
-    SelfOf<Material>(self).EnableKeyword(TextOf(keyword).c_str());
+    Scripting::GetNativeSelf<Material>(self).EnableKeyword(TextOf(keyword).c_str());
 }
 
 void Material_DisableKeyword(ScriptingObjectPtr self, Ref<System::String> keyword)
 {
-    SelfOf<Material>(self).DisableKeyword(TextOf(keyword).c_str());
+    Scripting::GetNativeSelf<Material>(self).DisableKeyword(TextOf(keyword).c_str());
 }
 
 bool Material_IsKeywordEnabled(ScriptingObjectPtr self, Ref<System::String> keyword)
 {
-    return SelfOf<Material>(self).IsKeywordEnabled(TextOf(keyword).c_str());
+    return Scripting::GetNativeSelf<Material>(self).IsKeywordEnabled(TextOf(keyword).c_str());
 }
 
 Ref<StringArray> Material_GetShaderKeywords(ScriptingObjectPtr self)
 {
     dynamic_array<core::string> names(kMemTempAlloc);
-    SelfOf<Material>(self).GetShaderKeywords(names);
+    Scripting::GetNativeSelf<Material>(self).GetShaderKeywords(names);
     Ref<StringArray> result = ScriptRuntime::NewArray<Ref<System::String>>(int32_t(names.size()));
     for (size_t i = 0; i < names.size(); ++i)
         (*result.Get())[int32_t(i)] = ScriptString(names[i]);
@@ -155,7 +139,7 @@ Ref<StringArray> Material_GetShaderKeywords(ScriptingObjectPtr self)
 
 void Material_SetShaderKeywords(ScriptingObjectPtr self, Ref<StringArray> keywords)
 {
-    Material& material = SelfOf<Material>(self);
+    Material& material = Scripting::GetNativeSelf<Material>(self);
     dynamic_array<core::string> names(kMemTempAlloc);
     if (keywords.Get() != nullptr)
     {
@@ -175,57 +159,57 @@ void Material_SetShaderKeywords(ScriptingObjectPtr self, Ref<StringArray> keywor
 
 bool Material_HasProperty(ScriptingObjectPtr self, int32_t name)
 {
-    return SelfOf<Material>(self).HasProperty(name);
+    return Scripting::GetNativeSelf<Material>(self).HasProperty(name);
 }
 
 void Material_SetFloatImpl(ScriptingObjectPtr self, int32_t name, float value)
 {
-    SelfOf<Material>(self).SetFloat(name, value);
+    Scripting::GetNativeSelf<Material>(self).SetFloat(name, value);
 }
 
 void Material_SetColorImpl_Injected(ScriptingObjectPtr self, int32_t name, const ColorRGBAf* color)
 {
-    SelfOf<Material>(self).SetColor(name, *color);
+    Scripting::GetNativeSelf<Material>(self).SetColor(name, *color);
 }
 
 void Material_SetMatrixImpl_Injected(ScriptingObjectPtr self, int32_t name, const float* matrix)
 {
-    SelfOf<Material>(self).SetMatrix(name, matrix);
+    Scripting::GetNativeSelf<Material>(self).SetMatrix(name, matrix);
 }
 
 void Material_SetTextureImpl(ScriptingObjectPtr self, int32_t name, ScriptingObjectPtr texture)
 {
-    SelfOf<Material>(self).SetTexture(name, Scripting::GetInstanceIDFromScriptingWrapper(texture));
+    Scripting::GetNativeSelf<Material>(self).SetTexture(name, Scripting::GetInstanceIDFromScriptingWrapper(texture));
 }
 
 void Material_SetTextureOffsetImpl_Injected(ScriptingObjectPtr self, int32_t name, const Vector2f* offset)
 {
-    SelfOf<Material>(self).SetTextureOffset(name, *offset);
+    Scripting::GetNativeSelf<Material>(self).SetTextureOffset(name, *offset);
 }
 
 void Material_SetTextureScaleImpl_Injected(ScriptingObjectPtr self, int32_t name, const Vector2f* scale)
 {
-    SelfOf<Material>(self).SetTextureScale(name, *scale);
+    Scripting::GetNativeSelf<Material>(self).SetTextureScale(name, *scale);
 }
 
 float Material_GetFloatImpl(ScriptingObjectPtr self, int32_t name)
 {
-    return SelfOf<Material>(self).GetFloat(name);
+    return Scripting::GetNativeSelf<Material>(self).GetFloat(name);
 }
 
 void Material_GetColorImpl_Injected(ScriptingObjectPtr self, int32_t name, ColorRGBAf* result)
 {
-    *result = SelfOf<Material>(self).GetColor(name);
+    *result = Scripting::GetNativeSelf<Material>(self).GetColor(name);
 }
 
 ScriptingObjectPtr Material_GetTextureImpl(ScriptingObjectPtr self, int32_t name)
 {
-    return Scripting::GetScriptingWrapperForInstanceID(SelfOf<Material>(self).GetTexture(name));
+    return Scripting::GetScriptingWrapperForInstanceID(Scripting::GetNativeSelf<Material>(self).GetTexture(name));
 }
 
 void Material_GetTextureScaleAndOffsetImpl_Injected(ScriptingObjectPtr self, int32_t name, Vector4f* result)
 {
-    *result = SelfOf<Material>(self).GetTextureScaleAndOffset(name);
+    *result = Scripting::GetNativeSelf<Material>(self).GetTextureScaleAndOffset(name);
 }
 
 // ---- Shader and compute shader -----------------------------------------------------------
@@ -257,7 +241,7 @@ int32_t Shader_PropertyToID(Ref<System::String> name)
 
 int32_t ComputeShader_FindKernel(ScriptingObjectPtr self, Ref<System::String> name)
 {
-    ComputeShader& shader = SelfOf<ComputeShader>(self);
+    ComputeShader& shader = Scripting::GetNativeSelf<ComputeShader>(self);
     const std::string text = TextOf(name);
     const int kernel = shader.FindKernel(GetPropertyNameID(text.c_str()));
     if (kernel < 0)
