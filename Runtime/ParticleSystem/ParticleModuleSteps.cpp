@@ -15,7 +15,3 @@ void LightsModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float)
 void TrailModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
 {
 }
-
-void SubModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
-{
-}

@@ -24,6 +24,7 @@ struct ParticleEmitParams;
 struct ParticleSystemState;
 struct ScriptParticle;
 struct ParticleSystemUpdateData;
+struct ParticleSubEmitterRecord;
 
 enum ParticleSystemStopBehavior : int32_t
 {
@@ -269,6 +270,10 @@ private:
     // The sub-emitters of one type (birth, collision, death, trigger) for a particle: each
     // emits the first burst of its system where the particle is.
     void TriggerSubEmitters(int type, size_t index);
+    // The birth sub-emitters of the particles [first, end) over a step of d seconds.
+    void EmitBirthSubEmitters(size_t first, size_t end, float d);
+    // count particles into the record's system where the particle is, with what it hands on.
+    void EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, size_t index, uint32_t count);
     static void OnParticleCollision(void* context, size_t index, float age);
     static void OnParticleTriggered(void* context, size_t index);
     // Main thread, after the update: the forces the particles' world hits give bodies.

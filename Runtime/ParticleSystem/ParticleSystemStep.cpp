@@ -372,7 +372,7 @@ void ParticleSystem::PostUpdateModules(size_t first, size_t end, float d)
     if (SizesNeededDuringSimulation())
         ComputeSizes(first, end);
     if (modules.sub.enabled)
-        modules.sub.UpdateStep(context, first, end, d);
+        EmitBirthSubEmitters(first, end, d);
 }
 
 void ParticleSystem::SimulateStep(size_t first, size_t end, float d, size_t* toStart)
@@ -551,10 +551,48 @@ void ParticleSystem::TriggerDeathSubEmitters(size_t index)
 
 void ParticleSystem::TriggerSubEmitters(int type, size_t index)
 {
+    for (const ParticleSubEmitterRecord& record : m_RunningUpdate->subEmitters[type])
+    {
+        if (!ParticleSystemStepping::SubEmitterFires(m_Particles->randomSeed[index], record.probability))
+            continue;
+        ParticleSystem& target = *record.target;
+        // Collision, death and trigger emit the target's first burst.
+        const ParticleSystemEmissionData& emission = target.m_Modules->emission.GetData();
+        if (emission.burstCount <= 0)
+            continue;
+        const float normalizedTime = target.m_State->currentTime / target.m_ReadOnlyState->lengthInSec;
+        EmitIntoSubEmitter(record, index, EmissionModule::GetBurstCount(target.m_State->emission, emission.bursts[0], normalizedTime));
+    }
+}
+
+void ParticleSystem::EmitBirthSubEmitters(size_t first, size_t end, float d)
+{
+    if (m_RunningUpdate == nullptr || first >= end)
+        return;
+    const ParticleSystemParticles& particles = *m_Particles;
+    for (const ParticleSubEmitterRecord& record : m_RunningUpdate->subEmitters[SubEmitterEntry::kBirth])
+    {
+        const ParticleSystem& target = *record.target;
+        const float limit = target.m_ReadOnlyState->looping ? 3.4028235e38f : target.m_ReadOnlyState->lengthInSec;
+        const float rate = target.m_Modules->emission.GetData().rateOverTime.scalar;
+        for (size_t i = first; i < end; ++i)
+        {
+            const uint32_t seed = particles.randomSeed[i];
+            const float delay = target.m_ReadOnlyState->startDelay.Evaluate(0.0f, FirstDrawOf(seed + SubModule::kStartDelayStream));
+            const SubModule::BirthInterval interval =
+                SubModule::ComputeBirthInterval(particles.lifetimePercentage[i], particles.inverseStartLifetime[i], delay, d, limit);
+            if (!interval.active || !ParticleSystemStepping::SubEmitterFires(seed, record.probability))
+                continue;
+            EmitIntoSubEmitter(record, i, SubModule::BirthCount(rate, interval));
+        }
+    }
+}
+
+void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, size_t index, uint32_t count)
+{
     const ParticleSystemParticles& particles = *m_Particles;
     const ParticleSystemState& state = *m_State;
     const bool worldSpace = m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld;
-    const uint32_t seed = particles.randomSeed[index];
     Vector3f position(particles.position[0][index], particles.position[1][index], particles.position[2][index]);
     Vector3f velocity(particles.velocity[0][index] + particles.animatedVelocity[0][index],
                       particles.velocity[1][index] + particles.animatedVelocity[1][index],
@@ -564,19 +602,10 @@ void ParticleSystem::TriggerSubEmitters(int type, size_t index)
         position = state.transform.localToWorld.MultiplyPoint3(position);
         velocity = state.transform.localToWorld.MultiplyVector3(velocity);
     }
-    for (const ParticleSubEmitterRecord& record : m_RunningUpdate->subEmitters[type])
     {
-        if (!ParticleSystemStepping::SubEmitterFires(seed, record.probability))
-            continue;
         ParticleSystem& target = *record.target;
-        // Death emits the target's first burst.
-        const ParticleSystemEmissionData& emission = target.m_Modules->emission.GetData();
-        if (emission.burstCount <= 0)
-            continue;
-        const float normalizedTime = target.m_State->currentTime / target.m_ReadOnlyState->lengthInSec;
-        const uint32_t count = EmissionModule::GetBurstCount(target.m_State->emission, emission.bursts[0], normalizedTime);
         if (count == 0)
-            continue;
+            return;
         ParticleEmitParams params{};
         params.particle.position = position;
         params.positionSet = true;

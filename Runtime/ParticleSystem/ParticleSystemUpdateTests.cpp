@@ -911,3 +911,29 @@ TEST_F(ParticleSystemUpdateTest, NoiseAndWindActInTheUpdate)
         moved += drifting.position[0][i] != 0.0f || drifting.position[1][i] != 0.0f ? 1 : 0;
     EXPECT_GT(moved, 5);
 }
+
+TEST_F(ParticleSystemUpdateTest, BirthSubEmittersEmitWhileTheirParentsLive)
+{
+    for (const float probability : {1.0f, 0.0f})
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 50.0f, 1.0f);
+        ParticleSystem& child = *MakeEmitter("child", 100.0f, 1.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().looping = true;
+        parent.GetModules().sub.enabled = true;
+        SubEmitterEntry entry;
+        entry.emitter = PPtr<ParticleSystem>(&child);
+        entry.type = SubEmitterEntry::kBirth;
+        entry.emitProbability = probability;
+        parent.GetModules().sub.subEmitters.push_back(entry);
+        parent.Play();
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        ASSERT_GT(parent.GetParticleCount(), 0);
+        if (probability > 0.0f)
+            EXPECT_GT(child.GetParticleCount(), parent.GetParticleCount()) << "about 2 a frame for each parent";
+        else
+            EXPECT_EQ(child.GetParticleCount(), 0);
+        parent.Stop(kStopEmittingAndClear);
+        child.Stop(kStopEmittingAndClear);
+    }
+}

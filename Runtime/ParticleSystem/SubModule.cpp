@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/SubModule.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/ParticleModuleTransferHelpers.h"
@@ -105,6 +106,30 @@ size_t SubModule::GetUsableSubEmitters(dynamic_array<const SubEmitterEntry*>& ou
                           }),
               out.end());
     return out.size();
+}
+
+SubModule::BirthInterval SubModule::ComputeBirthInterval(float agePercent, float inverseLifetime, float delay, float timeStep, float limit)
+{
+    BirthInterval interval{};
+    if (!(inverseLifetime > 0.0f))
+        return interval;
+    interval.now = agePercent * 0.01f - inverseLifetime * delay;
+    interval.nowSeconds = interval.now / inverseLifetime;
+    interval.previous = (agePercent - inverseLifetime * timeStep * 100.0f) * 0.01f - inverseLifetime * delay;
+    interval.previousSeconds = interval.previous / inverseLifetime;
+    interval.active = interval.now >= 0.0f && interval.nowSeconds < limit && interval.now < 1.0f;
+    return interval;
+}
+
+uint32_t SubModule::BirthCount(float rate, const BirthInterval& interval)
+{
+    if (!(rate > 0.0f) || !interval.active)
+        return 0;
+    const double from = std::max(0.0, static_cast<double>(interval.previousSeconds)) * rate;
+    const double to = static_cast<double>(interval.nowSeconds) * rate;
+    const double count = std::floor(to) - std::floor(from);
+    // A step never emits more than a frame could hold; the bound also keeps NaN out.
+    return count > 0.0 ? static_cast<uint32_t>(std::min(count, 100000.0)) : 0u;
 }
 
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(SubModule)

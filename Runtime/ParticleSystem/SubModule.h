@@ -34,12 +34,30 @@ struct SubEmitterEntry
 class SubModule : public ParticleSystemModule
 {
 public:
+    // Stream of the parent's draw of a birth sub-emitter's start delay.
+    static constexpr uint32_t kStartDelayStream = 0x34BFA39Au;
+
+    // A parent's time since a birth sub-emitter's start delay, normalized by its lifetime
+    // and in seconds, before and after a step; active while that time has started, is
+    // below the sub-emitter's limit (its duration unless it loops) and the parent lives.
+    struct BirthInterval
+    {
+        bool active;
+        float previous;
+        float now;
+        float previousSeconds;
+        float nowSeconds;
+    };
+    static BirthInterval ComputeBirthInterval(float agePercent, float inverseLifetime, float delay, float timeStep, float limit);
+    // The sub-emitter's particles of the interval at its rate over time: the whole
+    // particles its rate reaches between the two times in the parent's own time, so the
+    // fraction carries from step to step without a store of its own.
+    static uint32_t BirthCount(float rate, const BirthInterval& interval);
+
     explicit SubModule(MemLabelId label = kMemParticles);
     void Reset() override;
     template<typename Fields>
     void TransferFields(Fields& fields);
-    // One step of length step over the particles [first, end) of an update.
-    void UpdateStep(const ParticleStepContext& context, size_t first, size_t end, float step) const;
     // Main thread: the elements an update uses, sorted by type and then by the emitter's
     // instance ID, one per (type, emitter): those whose emitter is a live system on an
     // active game object. None while the module is disabled.

@@ -196,3 +196,47 @@ TEST_F(SubModuleTest, UsableSubEmittersAreLiveActiveAndDistinctPerType)
     module.enabled = false;
     EXPECT_EQ(module.GetUsableSubEmitters(usable), 0u);
 }
+
+TEST(SubModuleBirth, TheWindowAfterTheStartDelayWithinTheDuration)
+{
+    // A parent living 5 s; the sub-emitter starts 2 s into it and lasts 1 s unless it loops.
+    struct Case
+    {
+        float ageSeconds, limit;
+        bool active;
+    };
+    const float kForever = 3.4028235e38f;
+    const Case cases[] = {
+        {1.5f, 1.0f, false}, {2.01f, 1.0f, true}, {2.5f, 1.0f, true}, {2.99f, 1.0f, true},
+        {3.01f, 1.0f, false}, {4.0f, 1.0f, false}, {4.0f, kForever, true}, {4.99f, kForever, true},
+    };
+    for (const Case& c : cases)
+    {
+        const float agePercent = c.ageSeconds / 5.0f * 100.0f;
+        const SubModule::BirthInterval interval = SubModule::ComputeBirthInterval(agePercent, 0.2f, 2.0f, 0.02f, c.limit);
+        EXPECT_EQ(interval.active, c.active) << c.ageSeconds << " " << c.limit;
+        EXPECT_NEAR(interval.nowSeconds, c.ageSeconds - 2.0f, 1e-4f);
+        EXPECT_NEAR(interval.nowSeconds - interval.previousSeconds, 0.02f, 1e-4f);
+    }
+    // A lifetime of nothing never emits.
+    EXPECT_FALSE(SubModule::ComputeBirthInterval(50.0f, 0.0f, 0.0f, 0.02f, kForever).active);
+}
+
+TEST(SubModuleBirth, CountsCarryTheFractionInTheParentsTime)
+{
+    struct Case
+    {
+        float rate, previous, now;
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {10.0f, 0.45f, 0.55f, 1}, {10.0f, 0.41f, 0.49f, 0}, {10.0f, -0.5f, 0.25f, 2}, {0.0f, 0.0f, 5.0f, 0}, {100.0f, 0.0f, 1.0f, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SubModule::BirthInterval interval{true, 0.0f, 0.0f, c.previous, c.now};
+        EXPECT_EQ(SubModule::BirthCount(c.rate, interval), c.count) << c.rate << " " << c.previous << " " << c.now;
+    }
+    SubModule::BirthInterval broken{true, 0.0f, 0.0f, 0.0f, NAN};
+    EXPECT_EQ(SubModule::BirthCount(10.0f, broken), 0u);
+}
