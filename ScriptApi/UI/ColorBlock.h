@@ -41,4 +41,7 @@ struct ColorBlock
     static bool op_Equality(const ColorBlock& a, const ColorBlock& b) { return a.Equals(b); }
     static bool op_Inequality(const ColorBlock& a, const ColorBlock& b) { return !a.Equals(b); }
 };
+
+// The name the controls' colour transitions use for the block.
+using TransitionColors = ColorBlock;
 } // namespace NuvroEngine::UI

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 
 namespace NuvroEngine::UI
@@ -113,6 +114,179 @@ FakeUIHost::FakeUIHost()
         auto found = sortingLayerValues.find(id);
         return found != sortingLayerValues.end() ? found->second : id;
     });
+    fakes.Add<void(Object*, float*)>("NuvroEngine.Transform::get_rotation_Injected(NuvroEngine.Quaternion&)", [this](Object* transform, float* out) {
+        const int node = NodeOfComponent(transform);
+        const NuvroEngine::Quaternion q = node >= 0 ? m_Nodes[static_cast<size_t>(node)].rotation : NuvroEngine::Quaternion{0, 0, 0, 1};
+        out[0] = q.x;
+        out[1] = q.y;
+        out[2] = q.z;
+        out[3] = q.w;
+    });
+    fakes.Add<void(Object*, const float*, float*)>("NuvroEngine.Transform::TransformPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)",
+                                                   [this](Object* transform, const float* point, float* out) {
+                                                       const int node = NodeOfComponent(transform);
+                                                       NuvroEngine::Vector3 world{point[0], point[1], point[2]};
+                                                       if (node >= 0)
+                                                       {
+                                                           const Node& n = m_Nodes[static_cast<size_t>(node)];
+                                                           const NuvroEngine::Vector3 turned = NuvroEngine::Quaternion::op_Multiply(n.rotation, world);
+                                                           world = NuvroEngine::Vector3{turned.x + n.position.x, turned.y + n.position.y, turned.z + n.position.z};
+                                                       }
+                                                       out[0] = world.x;
+                                                       out[1] = world.y;
+                                                       out[2] = world.z;
+                                                   });
+    fakes.Add<void(Object*, float*)>("NuvroEngine.RectTransform::get_rect_Injected(NuvroEngine.Rect&)", [this](Object* transform, float* out) {
+        const int node = NodeOfComponent(transform);
+        const NuvroEngine::Rect r = node >= 0 ? m_Nodes[static_cast<size_t>(node)].rect : NuvroEngine::Rect{0, 0, 0, 0};
+        out[0] = r.x;
+        out[1] = r.y;
+        out[2] = r.width;
+        out[3] = r.height;
+    });
+    fakes.Add<void(Object*, float*)>("NuvroEngine.RectTransform::get_anchorMin_Injected(NuvroEngine.Vector2&)", [this](Object* transform, float* out) {
+        const int node = NodeOfComponent(transform);
+        const NuvroEngine::Vector2 v = node >= 0 ? m_Nodes[static_cast<size_t>(node)].anchorMin : NuvroEngine::Vector2{0, 0};
+        out[0] = v.x;
+        out[1] = v.y;
+    });
+    fakes.Add<void(Object*, const float*)>("NuvroEngine.RectTransform::set_anchorMin_Injected(NuvroEngine.Vector2&)", [this](Object* transform, const float* in) {
+        const int node = NodeOfComponent(transform);
+        if (node >= 0)
+            m_Nodes[static_cast<size_t>(node)].anchorMin = NuvroEngine::Vector2{in[0], in[1]};
+    });
+    fakes.Add<void(Object*, float*)>("NuvroEngine.RectTransform::get_anchorMax_Injected(NuvroEngine.Vector2&)", [this](Object* transform, float* out) {
+        const int node = NodeOfComponent(transform);
+        const NuvroEngine::Vector2 v = node >= 0 ? m_Nodes[static_cast<size_t>(node)].anchorMax : NuvroEngine::Vector2{0, 0};
+        out[0] = v.x;
+        out[1] = v.y;
+    });
+    fakes.Add<void(Object*, const float*)>("NuvroEngine.RectTransform::set_anchorMax_Injected(NuvroEngine.Vector2&)", [this](Object* transform, const float* in) {
+        const int node = NodeOfComponent(transform);
+        if (node >= 0)
+            m_Nodes[static_cast<size_t>(node)].anchorMax = NuvroEngine::Vector2{in[0], in[1]};
+    });
+    fakes.Add<void(Object*, float*)>("NuvroEngine.RectTransform::get_anchoredPosition_Injected(NuvroEngine.Vector2&)", [this](Object* transform, float* out) {
+        const int node = NodeOfComponent(transform);
+        const NuvroEngine::Vector3 p = node >= 0 ? m_Nodes[static_cast<size_t>(node)].position : NuvroEngine::Vector3{0, 0, 0};
+        out[0] = p.x;
+        out[1] = p.y;
+    });
+    fakes.Add<void(Object*, const float*)>("NuvroEngine.RectTransform::set_anchoredPosition_Injected(NuvroEngine.Vector2&)", [this](Object* transform, const float* in) {
+        const int node = NodeOfComponent(transform);
+        if (node >= 0)
+        {
+            m_Nodes[static_cast<size_t>(node)].position.x = in[0];
+            m_Nodes[static_cast<size_t>(node)].position.y = in[1];
+        }
+    });
+    fakes.Add<void(Object*, float*)>("NuvroEngine.Transform::get_localPosition_Injected(NuvroEngine.Vector3&)", [this](Object* transform, float* out) {
+        const int node = NodeOfComponent(transform);
+        const NuvroEngine::Vector3 p = node >= 0 ? m_Nodes[static_cast<size_t>(node)].position : NuvroEngine::Vector3{0, 0, 0};
+        out[0] = p.x;
+        out[1] = p.y;
+        out[2] = p.z;
+    });
+    fakes.Add<void(Object*, const float*)>("NuvroEngine.Transform::set_localPosition_Injected(NuvroEngine.Vector3&)", [this](Object* transform, const float* in) {
+        const int node = NodeOfComponent(transform);
+        if (node >= 0)
+            m_Nodes[static_cast<size_t>(node)].position = NuvroEngine::Vector3{in[0], in[1], in[2]};
+    });
+    fakes.Add<void(Object*, float*)>("NuvroEngine.RectTransform::get_pivot_Injected(NuvroEngine.Vector2&)", [this](Object* transform, float* out) {
+        const int node = NodeOfComponent(transform);
+        const NuvroEngine::Vector2 p = node >= 0 ? m_Nodes[static_cast<size_t>(node)].pivot : NuvroEngine::Vector2{0.5f, 0.5f};
+        out[0] = p.x;
+        out[1] = p.y;
+    });
+    for (int sign : {1, -1})
+    {
+        const char* name = sign > 0 ? "NuvroEngine.Transform::get_localToWorldMatrix_Injected(NuvroEngine.Matrix4x4&)"
+                                    : "NuvroEngine.Transform::get_worldToLocalMatrix_Injected(NuvroEngine.Matrix4x4&)";
+        fakes.Add<void(Object*, float*)>(name, [this, sign](Object* transform, float* out) {
+            const int node = NodeOfComponent(transform);
+            const NuvroEngine::Vector3 p = node >= 0 ? m_Nodes[static_cast<size_t>(node)].position : NuvroEngine::Vector3{0, 0, 0};
+            for (int i = 0; i < 16; ++i)
+                out[i] = i % 5 == 0 ? 1.0f : 0.0f;
+            out[12] = sign * p.x;
+            out[13] = sign * p.y;
+            out[14] = sign * p.z;
+        });
+    }
+    fakes.Add<void(Object*, float*)>("NuvroEngine.RectTransform::get_sizeDelta_Injected(NuvroEngine.Vector2&)", [this](Object* transform, float* out) {
+        const int node = NodeOfComponent(transform);
+        const NuvroEngine::Vector2 v = node >= 0 ? m_Nodes[static_cast<size_t>(node)].sizeDelta : NuvroEngine::Vector2{0, 0};
+        out[0] = v.x;
+        out[1] = v.y;
+    });
+    fakes.Add<void(Object*, const float*)>("NuvroEngine.RectTransform::set_sizeDelta_Injected(NuvroEngine.Vector2&)", [this](Object* transform, const float* in) {
+        const int node = NodeOfComponent(transform);
+        if (node >= 0)
+            m_Nodes[static_cast<size_t>(node)].sizeDelta = NuvroEngine::Vector2{in[0], in[1]};
+    });
+    fakes.Add<void(Object*, bool)>("NuvroEngine.GameObject::SetActive(System.Boolean)", [this](Object* gameObject, bool active) {
+        const int node = NodeOfGameObject(gameObject);
+        if (node >= 0)
+            m_Nodes[static_cast<size_t>(node)].active = active;
+    });
+    fakes.Add<void(Object*, float*)>("NuvroEngine.Transform::get_position_Injected(NuvroEngine.Vector3&)", [this](Object* transform, float* out) {
+        const int node = NodeOfComponent(transform);
+        const NuvroEngine::Vector3 p = node >= 0 ? m_Nodes[static_cast<size_t>(node)].position : NuvroEngine::Vector3{0, 0, 0};
+        out[0] = p.x;
+        out[1] = p.y;
+        out[2] = p.z;
+    });
+    fakes.Add<void(Object*, const float*, float*)>("NuvroEngine.Transform::InverseTransformPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)",
+                                                   [this](Object* transform, const float* point, float* out) {
+                                                       const int node = NodeOfComponent(transform);
+                                                       NuvroEngine::Vector3 local{point[0], point[1], point[2]};
+                                                       if (node >= 0)
+                                                       {
+                                                           const Node& n = m_Nodes[static_cast<size_t>(node)];
+                                                           const NuvroEngine::Quaternion back{-n.rotation.x, -n.rotation.y, -n.rotation.z, n.rotation.w};
+                                                           local = NuvroEngine::Quaternion::op_Multiply(
+                                                               back, NuvroEngine::Vector3{local.x - n.position.x, local.y - n.position.y, local.z - n.position.z});
+                                                       }
+                                                       out[0] = local.x;
+                                                       out[1] = local.y;
+                                                       out[2] = local.z;
+                                                   });
+    // Screen points are world points: an overlay canvas at the origin, rects unrotated.
+    fakes.Add<bool(const Vector2f*, Object*, Object*)>(
+        "NuvroEngine.RectTransformUtility::PointInRectangle_Injected(NuvroEngine.Vector2&,NuvroEngine.RectTransform,NuvroEngine.Camera)",
+        [this](const Vector2f* screenPoint, Object* rect, Object*) {
+            const float* point = reinterpret_cast<const float*>(screenPoint);
+            const int node = NodeOfComponent(rect);
+            if (node < 0)
+                return false;
+            const Node& n = m_Nodes[static_cast<size_t>(node)];
+            const float x = point[0] - n.position.x;
+            const float y = point[1] - n.position.y;
+            return x >= n.rect.x && x <= n.rect.x + n.rect.width && y >= n.rect.y && y <= n.rect.y + n.rect.height;
+        });
+    fakes.Add<void(Object*, ColorRGBAf*)>("NuvroEngine.CanvasRenderer::GetColor_Injected(NuvroEngine.Color&)", [this](Object* renderer, ColorRGBAf* color) {
+        float* out = reinterpret_cast<float*>(color);
+        auto found = canvasRendererAlpha.find(renderer);
+        out[0] = out[1] = out[2] = 1.0f;
+        out[3] = found != canvasRendererAlpha.end() ? found->second : 1.0f;
+    });
+    fakes.Add<bool(Object*)>("NuvroEngine.CanvasGroup::get_interactable()", [this](Object* group) {
+        auto found = canvasGroupFlags.find(group);
+        return found == canvasGroupFlags.end() || found->second.first;
+    });
+    fakes.Add<bool(Object*)>("NuvroEngine.CanvasGroup::get_ignoreParentGroups()", [this](Object* group) {
+        auto found = canvasGroupFlags.find(group);
+        return found != canvasGroupFlags.end() && found->second.second;
+    });
+    fakes.Add<bool(Object*)>("NuvroEngine.Animator::get_hasBoundPlayables()", [this](Object* animator) {
+        auto found = animatorHasPlayables.find(animator);
+        return found == animatorHasPlayables.end() || found->second;
+    });
+    fakes.Add<void(Object*, System::String*)>("NuvroEngine.Animator::SetTriggerString(System.String)", [this](Object*, System::String* name) {
+        animatorCalls.push_back("set " + (name != nullptr ? name->ToUtf8() : std::string("null")));
+    });
+    fakes.Add<void(Object*, System::String*)>("NuvroEngine.Animator::ResetTriggerString(System.String)", [this](Object*, System::String* name) {
+        animatorCalls.push_back("reset " + (name != nullptr ? name->ToUtf8() : std::string("null")));
+    });
     fakes.Add<float()>("NuvroEngine.Time::get_deltaTime()", [this] { return deltaTime; });
     fakes.Add<float()>("NuvroEngine.Time::get_unscaledDeltaTime()", [this] { return unscaledDeltaTime; });
 }
@@ -130,6 +304,23 @@ Ref<NuvroEngine::GameObject> FakeUIHost::NewGameObject(NuvroEngine::GameObject* 
     node.gameObject = NuvroEngine::NewFakeEngineObject<NuvroEngine::GameObject>();
     node.transform = NuvroEngine::NewFakeEngineObject<NuvroEngine::Transform>();
     node.parent = parent != nullptr ? NodeOfGameObject(parent) : -1;
+    m_Nodes.push_back(node);
+    const int index = static_cast<int>(m_Nodes.size()) - 1;
+    m_Attached.push_back(Attached{Ref<NuvroEngine::Component>(node.transform.Get()), index, true});
+    m_Nodes.back().components.push_back(Ref<NuvroEngine::Component>(node.transform.Get()));
+    return node.gameObject;
+}
+
+Ref<NuvroEngine::GameObject> FakeUIHost::NewRectGameObject(NuvroEngine::Rect rect, NuvroEngine::Vector3 position, NuvroEngine::Quaternion rotation,
+                                                           NuvroEngine::GameObject* parent)
+{
+    Node node;
+    node.gameObject = NuvroEngine::NewFakeEngineObject<NuvroEngine::GameObject>();
+    node.transform = Ref<NuvroEngine::Transform>(NuvroEngine::NewFakeEngineObject<NuvroEngine::RectTransform>().Get());
+    node.parent = parent != nullptr ? NodeOfGameObject(parent) : -1;
+    node.rect = rect;
+    node.position = position;
+    node.rotation = rotation;
     m_Nodes.push_back(node);
     const int index = static_cast<int>(m_Nodes.size()) - 1;
     m_Attached.push_back(Attached{Ref<NuvroEngine::Component>(node.transform.Get()), index, true});
@@ -169,6 +360,45 @@ void FakeUIHost::SetEnabled(NuvroEngine::Component* component, bool enabled)
 {
     if (Attached* attached = FindAttached(component))
         attached->enabled = enabled;
+}
+
+void FakeUIHost::SetPivot(const NuvroEngine::Component* transform, NuvroEngine::Vector2 pivot)
+{
+    const int node = NodeOfComponent(transform);
+    if (node >= 0)
+        m_Nodes[static_cast<size_t>(node)].pivot = pivot;
+}
+
+NuvroEngine::Vector2 FakeUIHost::SizeDelta(const NuvroEngine::Component* transform) const
+{
+    const int node = NodeOfComponent(transform);
+    return node >= 0 ? m_Nodes[static_cast<size_t>(node)].sizeDelta : NuvroEngine::Vector2{0, 0};
+}
+
+void FakeUIHost::SetPosition(const NuvroEngine::Component* transform, NuvroEngine::Vector3 position)
+{
+    const int node = NodeOfComponent(transform);
+    if (node >= 0)
+        m_Nodes[static_cast<size_t>(node)].position = position;
+}
+
+void FakeUIHost::SetRect(const NuvroEngine::Component* transform, NuvroEngine::Rect rect)
+{
+    const int node = NodeOfComponent(transform);
+    if (node >= 0)
+        m_Nodes[static_cast<size_t>(node)].rect = rect;
+}
+
+NuvroEngine::Vector2 FakeUIHost::AnchorMin(const NuvroEngine::Component* transform) const
+{
+    const int node = NodeOfComponent(transform);
+    return node >= 0 ? m_Nodes[static_cast<size_t>(node)].anchorMin : NuvroEngine::Vector2{0, 0};
+}
+
+NuvroEngine::Vector2 FakeUIHost::AnchorMax(const NuvroEngine::Component* transform) const
+{
+    const int node = NodeOfComponent(transform);
+    return node >= 0 ? m_Nodes[static_cast<size_t>(node)].anchorMax : NuvroEngine::Vector2{0, 0};
 }
 
 void FakeUIHost::StepCoroutines()

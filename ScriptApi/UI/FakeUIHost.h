@@ -38,11 +38,24 @@ public:
         Attach(gameObject, component.Get());
         return component;
     }
+    // A game object whose transform is a rect transform with the rectangle, placed at the
+    // world position with the world rotation (transform points ignore the parents). Its
+    // local and anchored positions are that position; its matrices translate only.
+    Ref<NuvroEngine::GameObject> NewRectGameObject(NuvroEngine::Rect rect, NuvroEngine::Vector3 position,
+                                                   NuvroEngine::Quaternion rotation = NuvroEngine::Quaternion{0, 0, 0, 1}, NuvroEngine::GameObject* parent = nullptr);
     // A behaviour on a game object of its own.
     Ref<NuvroEngine::NovaBehaviour> NewBehaviour();
     void SetActive(NuvroEngine::GameObject* gameObject, bool active);
     void SetActive(NuvroEngine::Component* component, bool active);
     void SetEnabled(NuvroEngine::Component* component, bool enabled);
+    void SetPivot(const NuvroEngine::Component* transform, NuvroEngine::Vector2 pivot);
+    NuvroEngine::Vector2 SizeDelta(const NuvroEngine::Component* transform) const;
+    void SetPosition(const NuvroEngine::Component* transform, NuvroEngine::Vector3 position);
+    // Sets the local rectangle, as a layout would.
+    void SetRect(const NuvroEngine::Component* transform, NuvroEngine::Rect rect);
+    // The anchors last set on a rect transform.
+    NuvroEngine::Vector2 AnchorMin(const NuvroEngine::Component* transform) const;
+    NuvroEngine::Vector2 AnchorMax(const NuvroEngine::Component* transform) const;
     void Destroy(NuvroEngine::Object* object) { NuvroEngine::DestroyFakeEngineObject(object); }
 
     // One step of every running coroutine, in start order; finished ones are dropped.
@@ -59,6 +72,13 @@ public:
     std::map<int32_t, int32_t> sortingLayerValues;
     float deltaTime = 0.125f;
     float unscaledDeltaTime = 0.25f;
+    // Canvas groups answer their flags from here (interactable, ignore parent groups).
+    std::map<const ScriptRuntime::Object*, std::pair<bool, bool>> canvasGroupFlags;
+    // Canvas renderers draw white with this alpha (1 when not listed).
+    std::map<const ScriptRuntime::Object*, float> canvasRendererAlpha;
+    // Animators: whether they have bound playables, and the trigger calls made.
+    std::map<const ScriptRuntime::Object*, bool> animatorHasPlayables;
+    std::vector<std::string> animatorCalls;
     std::vector<std::string> log;
     ScriptRuntime::FakeInternalCalls fakes;
 
@@ -69,6 +89,13 @@ private:
         Ref<NuvroEngine::Transform> transform;
         int parent = -1;
         bool active = true;
+        NuvroEngine::Rect rect{0, 0, 0, 0};
+        NuvroEngine::Vector3 position{0, 0, 0};
+        NuvroEngine::Quaternion rotation{0, 0, 0, 1};
+        NuvroEngine::Vector2 pivot{0.5f, 0.5f};
+        NuvroEngine::Vector2 sizeDelta{0, 0};
+        NuvroEngine::Vector2 anchorMin{0.5f, 0.5f};
+        NuvroEngine::Vector2 anchorMax{0.5f, 0.5f};
         std::vector<Ref<NuvroEngine::Component>> components;
     };
     struct Attached

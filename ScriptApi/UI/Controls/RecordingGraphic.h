@@ -1,0 +1,28 @@
+#pragma once
+// Test support: a graphic that records every colour and alpha fade it is asked for.
+
+#include <vector>
+
+#include "ScriptApi/UI/Graphic.h"
+
+namespace NuvroEngine::UI
+{
+class RecordingGraphic : public Graphic
+{
+public:
+    struct Fade
+    {
+        NuvroEngine::Color color;
+        float duration;
+        bool ignoreTimeScale;
+        bool useAlpha;
+    };
+    void FadeColorTo(NuvroEngine::Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha) override
+    {
+        fades.push_back(Fade{targetColor, duration, ignoreTimeScale, useAlpha});
+    }
+    void FadeAlphaTo(float alpha, float duration, bool ignoreTimeScale) override { alphaFades.push_back(Fade{NuvroEngine::Color{0, 0, 0, alpha}, duration, ignoreTimeScale, true}); }
+    std::vector<Fade> fades;
+    std::vector<Fade> alphaFades;
+};
+} // namespace NuvroEngine::UI

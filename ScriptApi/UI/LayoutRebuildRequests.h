@@ -1,0 +1,31 @@
+#pragma once
+// What interface elements ask of the canvas update registry and the layout rebuilder: to
+// be rebuilt in the layout phases, to have a rect's layout rebuilt, and a canvas update
+// forced before they read a layout. Those come with the canvas update; until then the
+// requests go to a null implementation, and tests install a recording one.
+
+namespace NuvroEngine
+{
+class Object;
+class RectTransform;
+}
+
+namespace NuvroEngine::UI
+{
+class LayoutRebuildRequests
+{
+public:
+    virtual ~LayoutRebuildRequests() = default;
+    virtual void RegisterForLayoutRebuild(NuvroEngine::Object*) {}
+    virtual void UnregisterForLayoutRebuild(NuvroEngine::Object*) {}
+    virtual void MarkLayoutForRebuild(NuvroEngine::RectTransform*) {}
+    virtual void ForceRebuildLayoutImmediate(NuvroEngine::RectTransform*) {}
+    virtual bool IsRebuildingLayout() { return false; }
+    virtual void ForceCanvasUpdate() {}
+
+    // The installed requests; the null implementation when none is.
+    static LayoutRebuildRequests& Current();
+    // Installs the requests (none restores the null implementation); returns the former.
+    static LayoutRebuildRequests* Install(LayoutRebuildRequests* requests);
+};
+} // namespace NuvroEngine::UI

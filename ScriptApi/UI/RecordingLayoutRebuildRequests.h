@@ -1,0 +1,31 @@
+#pragma once
+// Test support: layout rebuild requests that are counted, installed while the object lives.
+
+#include "ScriptApi/UI/LayoutRebuildRequests.h"
+
+namespace NuvroEngine::UI
+{
+class RecordingLayoutRebuildRequests : public LayoutRebuildRequests
+{
+public:
+    RecordingLayoutRebuildRequests() : m_Former(Install(this)) {}
+    ~RecordingLayoutRebuildRequests() override { Install(m_Former); }
+
+    void RegisterForLayoutRebuild(NuvroEngine::Object*) override { ++registrations; }
+    void UnregisterForLayoutRebuild(NuvroEngine::Object*) override { ++unregistrations; }
+    void MarkLayoutForRebuild(NuvroEngine::RectTransform*) override { ++layoutMarks; }
+    void ForceRebuildLayoutImmediate(NuvroEngine::RectTransform*) override { ++immediateRebuilds; }
+    bool IsRebuildingLayout() override { return rebuildingLayout; }
+    void ForceCanvasUpdate() override { ++forcedUpdates; }
+
+    int registrations = 0;
+    int unregistrations = 0;
+    int layoutMarks = 0;
+    int forcedUpdates = 0;
+    int immediateRebuilds = 0;
+    bool rebuildingLayout = false;
+
+private:
+    LayoutRebuildRequests* m_Former;
+};
+} // namespace NuvroEngine::UI
