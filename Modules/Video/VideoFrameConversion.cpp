@@ -30,35 +30,54 @@ enum AlphaSource
 };
 
 #if defined(__SSE2__)
-// Sixteen pixels. The chroma terms are formed once per chroma sample and doubled for its two
-// pixels. Every sum is formed with saturating 16-bit additions: in range the results equal
-// the 32-bit ones, a sum that saturates lies far above 255 << 6 and clamps to 255 either way,
-// and the pack clamps below 0 and above 255 as the scalar code does.
-inline void ConvertSixteen(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, const uint8_t* alpha, uint8_t* out)
+// The chroma terms of sixteen pixels, formed once per chroma sample, doubled for its two
+// pixels, and shared by the two luma rows of the chroma row.
+struct ChromaTerms
+{
+    __m128i low[3];
+    __m128i high[3];
+};
+
+inline ChromaTerms LoadChromaTerms(const uint8_t* cb, const uint8_t* cr)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i u = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)), zero);
     const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)), zero);
-    const __m128i redChroma = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(102)), _mm_set1_epi16(-14240));
-    const __m128i greenChroma =
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(-52)), _mm_mullo_epi16(u, _mm_set1_epi16(-25))), _mm_set1_epi16(8672));
-    const __m128i blueChroma = _mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(127)), _mm_set1_epi16(-17440));
+    const __m128i terms[3] = {
+        _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(102)), _mm_set1_epi16(-14240)),
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(-52)), _mm_mullo_epi16(u, _mm_set1_epi16(-25))), _mm_set1_epi16(8672)),
+        _mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(127)), _mm_set1_epi16(-17440)),
+    };
+    ChromaTerms result;
+    for (int i = 0; i < 3; ++i)
+    {
+        result.low[i] = _mm_unpacklo_epi16(terms[i], terms[i]);
+        result.high[i] = _mm_unpackhi_epi16(terms[i], terms[i]);
+    }
+    return result;
+}
+
+// Sixteen pixels of one row. Every sum is formed with saturating 16-bit additions: in range
+// the results equal the 32-bit ones, a sum that saturates lies far above 255 << 6 and clamps
+// to 255 either way, and the pack clamps below 0 and above 255 as the scalar code does.
+inline void ConvertSixteen(const ChromaTerms& chroma, const uint8_t* luma, const uint8_t* alpha, uint8_t* out)
+{
+    const __m128i zero = _mm_setzero_si128();
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma));
     const __m128i scaledLow = _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), _mm_set1_epi16(74));
     const __m128i scaledHigh = _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), _mm_set1_epi16(74));
-    auto channel = [&](__m128i chroma) {
-        const __m128i low = _mm_srai_epi16(_mm_adds_epi16(scaledLow, _mm_unpacklo_epi16(chroma, chroma)), 6);
-        const __m128i high = _mm_srai_epi16(_mm_adds_epi16(scaledHigh, _mm_unpackhi_epi16(chroma, chroma)), 6);
-        return _mm_packus_epi16(low, high);
-    };
-    const __m128i r = channel(redChroma);
-    const __m128i g = channel(greenChroma);
-    const __m128i b = channel(blueChroma);
+    __m128i channels[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const __m128i low = _mm_srai_epi16(_mm_adds_epi16(scaledLow, chroma.low[i]), 6);
+        const __m128i high = _mm_srai_epi16(_mm_adds_epi16(scaledHigh, chroma.high[i]), 6);
+        channels[i] = _mm_packus_epi16(low, high);
+    }
     const __m128i a = alpha != nullptr ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha)) : _mm_set1_epi8(static_cast<char>(0xFF));
-    const __m128i rgLow = _mm_unpacklo_epi8(r, g);
-    const __m128i rgHigh = _mm_unpackhi_epi8(r, g);
-    const __m128i baLow = _mm_unpacklo_epi8(b, a);
-    const __m128i baHigh = _mm_unpackhi_epi8(b, a);
+    const __m128i rgLow = _mm_unpacklo_epi8(channels[0], channels[1]);
+    const __m128i rgHigh = _mm_unpackhi_epi8(channels[0], channels[1]);
+    const __m128i baLow = _mm_unpacklo_epi8(channels[2], a);
+    const __m128i baHigh = _mm_unpackhi_epi8(channels[2], a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(rgLow, baLow));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(rgLow, baLow));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(rgHigh, baHigh));
@@ -66,18 +85,35 @@ inline void ConvertSixteen(const uint8_t* luma, const uint8_t* cb, const uint8_t
 }
 #endif
 
-template<AlphaSource kAlpha>
-void ConvertRow(const uint8_t* __restrict luma, const uint8_t* __restrict cb, const uint8_t* __restrict cr, const uint8_t* __restrict alphaPlane,
-                uint8_t* __restrict out, int32_t width)
+struct RowPair
 {
-    const uint8_t* alpha = kAlpha == kAlphaPlane ? alphaPlane : kAlpha == kAlphaBeside ? luma + width : nullptr;
+    const uint8_t* luma[2];
+    const uint8_t* alpha[2];
+    uint8_t* out[2];
+    int rows;
+};
+
+// One or two rows that share a chroma row.
+template<AlphaSource kAlpha>
+void ConvertRows(const RowPair& pair, const uint8_t* __restrict cb, const uint8_t* __restrict cr, int32_t width)
+{
     int32_t x = 0;
 #if defined(__SSE2__)
     for (; x + 16 <= width; x += 16)
-        ConvertSixteen(luma + x, cb + x / 2, cr + x / 2, alpha != nullptr ? alpha + x : nullptr, out + 4 * x);
+    {
+        const ChromaTerms chroma = LoadChromaTerms(cb + x / 2, cr + x / 2);
+        for (int row = 0; row < pair.rows; ++row)
+            ConvertSixteen(chroma, pair.luma[row] + x, kAlpha == kAlphaOpaque ? nullptr : pair.alpha[row] + x, pair.out[row] + 4 * x);
+    }
 #endif
-    for (; x < width; ++x)
-        WritePixel(out + 4 * x, luma[x], cb[x / 2], cr[x / 2], alpha != nullptr ? alpha[x] : 255);
+    for (int row = 0; row < pair.rows; ++row)
+    {
+        const uint8_t* __restrict luma = pair.luma[row];
+        const uint8_t* __restrict alpha = pair.alpha[row];
+        uint8_t* __restrict out = pair.out[row];
+        for (int32_t column = x; column < width; ++column)
+            WritePixel(out + 4 * column, luma[column], cb[column / 2], cr[column / 2], kAlpha == kAlphaOpaque ? 255 : alpha[column]);
+    }
 }
 } // namespace
 
@@ -87,19 +123,30 @@ void ConvertYCbCrToRGBA(YCbCrFrameSource& source, const RGBAFrameTarget& target)
     source.outStride = target.stride;
     source.outWidth = target.width;
     source.outHeight = target.height;
-    for (int32_t row = 0; row < target.height; ++row)
+    // Alpha meant to come from a plane that is missing (a frame without its alpha picture)
+    // is opaque rather than read from beside the colour picture.
+    const AlphaSource alphaSource = !source.hasAlpha || (source.alphaFromPlane && source.a == nullptr) ? kAlphaOpaque
+                                    : source.alphaFromPlane                                          ? kAlphaPlane
+                                                                                                     : kAlphaBeside;
+    for (int32_t row = 0; row < target.height; row += 2)
     {
-        const uint8_t* luma = source.y + static_cast<intptr_t>(row) * source.strideY;
+        RowPair pair;
+        pair.rows = row + 1 < target.height ? 2 : 1;
+        for (int i = 0; i < pair.rows; ++i)
+        {
+            pair.luma[i] = source.y + static_cast<intptr_t>(row + i) * source.strideY;
+            pair.out[i] = target.pixels + static_cast<intptr_t>(row + i) * target.stride;
+            pair.alpha[i] = alphaSource == kAlphaPlane  ? source.a + static_cast<intptr_t>(row + i) * source.strideA
+                            : alphaSource == kAlphaBeside ? pair.luma[i] + target.width
+                                                          : nullptr;
+        }
         const uint8_t* cb = source.u + static_cast<intptr_t>(row / 2) * source.strideU;
         const uint8_t* cr = source.v + static_cast<intptr_t>(row / 2) * source.strideV;
-        uint8_t* out = target.pixels + static_cast<intptr_t>(row) * target.stride;
-        // Alpha meant to come from a plane that is missing (a frame without its alpha
-        // picture) is opaque rather than read from beside the colour picture.
-        if (!source.hasAlpha || (source.alphaFromPlane && source.a == nullptr))
-            ConvertRow<kAlphaOpaque>(luma, cb, cr, nullptr, out, target.width);
-        else if (source.alphaFromPlane)
-            ConvertRow<kAlphaPlane>(luma, cb, cr, source.a + static_cast<intptr_t>(row) * source.strideA, out, target.width);
+        if (alphaSource == kAlphaOpaque)
+            ConvertRows<kAlphaOpaque>(pair, cb, cr, target.width);
+        else if (alphaSource == kAlphaPlane)
+            ConvertRows<kAlphaPlane>(pair, cb, cr, target.width);
         else
-            ConvertRow<kAlphaBeside>(luma, cb, cr, nullptr, out, target.width);
+            ConvertRows<kAlphaBeside>(pair, cb, cr, target.width);
     }
 }
