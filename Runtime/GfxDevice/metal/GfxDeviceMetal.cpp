@@ -141,6 +141,15 @@ void GfxDeviceMetalBase::InvalidateState()
     GfxThreadableDevice::InvalidateState();
     m_RasterStateDirty = true;
     m_DepthStencilStateDirty = true;
+    m_StencilRef = -1;
+    m_ConstantBuffers.OnInvalidate();
+}
+
+void GfxDeviceMetalBase::UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length)
+{
+    int binding = m_ConstantBuffers.FindBinding(key);
+    if (binding >= 0)
+        m_ConstantBuffers.WriteConstantBuffer(binding, 0, data, length);
 }
 
 void GfxDeviceMetalBase::SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings)

@@ -143,6 +143,8 @@ public:
     void SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings) override;
     void SetTextureParams(TextureID texture, TextureDimension dimension, const GfxTextureSamplerSettings& settings) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // Writes the bytes into the bound constant buffer with the key, from its start.
+    void UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length) override;
     void SetShadersThreadable(const GfxShaderProgramSet& programs, const ShaderPropertySheet* localProperties, const ShaderPropertySheet* globalProperties) override;
     void SetShadersThreadablePacked(const GfxShaderProgramSet& programs, const uint8_t* const* packedValues, const uint32_t* packedSizes) override;
     bool IsShaderStageActive(int shaderStage) const override;
@@ -222,6 +224,7 @@ public:
     bool IsRasterStateDirty() const { return m_RasterStateDirty; }
     bool IsDepthStencilStateDirty() const { return m_DepthStencilStateDirty; }
     int GetStencilRef() const { return m_StencilRef; }
+    MetalConstantBufferManager& GetConstantBuffers() { return m_ConstantBuffers; }
 
 protected:
     bool IsFrameTimingEnabled() const { return m_Shell.enableFrameTimingStats; }

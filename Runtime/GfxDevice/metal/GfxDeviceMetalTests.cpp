@@ -430,3 +430,31 @@ TEST_F(GfxDeviceMetalTest, PlugInsHearOfTheDeviceAndItKeepsAReadbackRecordPool)
     graphics->RemoveDeviceEventCallback(&RecordMetalDeviceEvent);
     EXPECT_EQ((std::vector<int32_t>{kGfxDeviceEventCreated, kGfxDeviceEventDestroyed}), s_MetalDeviceEvents);
 }
+
+TEST_F(GfxDeviceMetalTest, ConstantBufferBytesGoToTheBindingAndAFlushStartsANewChunk)
+{
+    GfxDeviceMetal& gfx = Create();
+    gfx.StartFrame(nullptr, nullptr);
+    MetalConstantBufferManager& buffers = gfx.GetConstantBuffers();
+    const ConstantBufferKey key = MakeConstantBufferKey(5, 16);
+    int binding = buffers.AddBinding(key, 16, false, 1, 0);
+    const uint8_t bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    gfx.UpdateConstantBuffer(MakeConstantBufferKey(6, 16), bytes, 16);
+    EXPECT_EQ(buffers.GetKind(0).state, kMetalConstantBufferLayoutPending) << "no binding has that key";
+    gfx.UpdateConstantBuffer(key, bytes, 16);
+    ASSERT_NE(buffers.GetBindingContents(binding), nullptr);
+    EXPECT_EQ(std::memcmp(buffers.GetBindingContents(binding), bytes, 16), 0);
+    const MTLBuffer* firstBuffer = buffers.GetKind(0).buffer.get();
+    uint32_t firstBase = buffers.GetKind(0).baseOffset;
+
+    gfx.InvalidateState();
+    EXPECT_EQ(buffers.GetKind(0).state, kMetalConstantBufferRebind);
+    EXPECT_EQ(gfx.GetStencilRef(), -1);
+
+    gfx.Flush();
+    const uint8_t changed[16] = {9};
+    gfx.UpdateConstantBuffer(key, changed, 16);
+    EXPECT_EQ(buffers.GetKind(0).capacity, MetalConstantBufferManager::kChunkSize);
+    EXPECT_TRUE(buffers.GetKind(0).buffer.get() != firstBuffer || buffers.GetKind(0).baseOffset != firstBase) << "a new 256 KB chunk";
+    EXPECT_EQ(std::memcmp(buffers.GetBindingContents(binding), changed, 16), 0);
+}
