@@ -144,8 +144,6 @@ std::u16string Encoding::Decode(const uint8_t* bytes, size_t length) const
 {
     if (length == 0)
         return std::u16string();
-    if (m_Builtin == Builtin::Utf8)
-        return std::u16string(String::New(std::string_view(reinterpret_cast<const char*>(bytes), length))->View());
     if (m_Builtin == Builtin::Ascii)
     {
         std::u16string result(length, u'?');
@@ -154,16 +152,28 @@ std::u16string Encoding::Decode(const uint8_t* bytes, size_t length) const
                 result[i] = bytes[i];
         return result;
     }
-    Converter converter = OpenConverter(m_ConverterName);
+    // ICU's UTF-8 converter is several times faster than a decoder of our own, and
+    // replaces broken sequences with U+FFFD all the same.
+    Converter converter = OpenConverter(m_Builtin == Builtin::Utf8 ? std::string("UTF-8") : m_ConverterName);
     if (!converter)
         return std::u16string();
+    // Nearly every charset gives at most one UTF-16 unit per byte; a longer result is
+    // converted again into a buffer of the size ICU asks for.
+    std::unique_ptr<char16_t[]> buffer(new char16_t[length + 1]);
     UErrorCode status = U_ZERO_ERROR;
-    // A decoded charset never takes more UTF-16 units than two per byte.
-    std::u16string result(length * 2 + 2, u'\0');
-    const int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(result.data()), static_cast<int32_t>(result.size()),
-                                          reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), &status);
-    result.resize(U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING ? static_cast<size_t>(written) : 0);
-    return result;
+    int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(buffer.get()), static_cast<int32_t>(length + 1), reinterpret_cast<const char*>(bytes),
+                                    static_cast<int32_t>(length), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR && written > 0)
+    {
+        buffer.reset(new char16_t[static_cast<size_t>(written) + 1]);
+        ucnv_resetToUnicode(converter.get());
+        status = U_ZERO_ERROR;
+        written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(buffer.get()), written + 1, reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length),
+                                &status);
+    }
+    if (U_FAILURE(status))
+        return std::u16string();
+    return std::u16string(buffer.get(), static_cast<size_t>(written));
 }
 
 Ref<ScriptRuntime::Array<uint8_t>> Encoding::GetBytes(Ref<String> text) const
@@ -186,8 +196,6 @@ Ref<String> Encoding::GetString(Ref<ScriptRuntime::Array<uint8_t>> bytes) const
 
 Ref<String> Encoding::GetString(const uint8_t* bytes, size_t length) const
 {
-    if (m_Builtin == Builtin::Utf8)
-        return String::New(std::string_view(reinterpret_cast<const char*>(bytes), length));
     return String::NewUtf16(Decode(bytes, length));
 }
 } // namespace System::Text
