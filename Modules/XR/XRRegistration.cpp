@@ -4,6 +4,7 @@
 // every kind publishes its plug-in interface and the manifests are read; after the
 // engine's clean-up the manager goes.
 
+#include "Modules/XR/Subsystems/Camera/XRCameraSubsystem.h"
 #include "Modules/XR/Subsystems/Depth/XRDepthSubsystem.h"
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
 #include "Modules/XR/Subsystems/Meshing/XRMeshSubsystem.h"
@@ -42,6 +43,7 @@ void InitializeXRModule()
     // The kinds in the order their lists are read from every manifest.
     XRSubsystemManager& manager = GetXRSubsystemManager();
     manager.AddPrototype(std::make_unique<XRExampleSubsystemDescriptor>());
+    manager.AddPrototype(std::make_unique<XRCameraSubsystemDescriptor>());
     manager.AddPrototype(std::make_unique<XRDepthSubsystemDescriptor>());
     manager.AddPrototype(std::make_unique<xr::MeshSubsystemDescriptor>());
     InstallXRFrameCallbacks();
