@@ -1,6 +1,7 @@
 #include "ScriptApi/TextCoreModule/FontEngine.h"
 
 #include <algorithm>
+#include <climits>
 #include <bit>
 #include <cstddef>
 
@@ -67,6 +68,7 @@ Ref<ScriptRuntime::Array<GlyphRect>> s_UsedRects;
 Ref<ScriptRuntime::Array<uint32_t>> s_GlyphIndexBuffer;
 Ref<ScriptRuntime::Array<GlyphMarshallingStruct>> s_GlyphStructsOut;
 Ref<ScriptRuntime::Array<Ref<Glyph>>> s_GlyphBuffer;
+Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> s_PairAdjustmentBuffer;
 constexpr int32_t kInitialBufferLength = 16;
 
 int32_t GrownLength(int32_t needed)
@@ -253,6 +255,27 @@ int32_t FontEngine::GetGlyphPairAdjustmentTable(Ref<ScriptRuntime::Array<uint32_
     return s_GetGlyphPairAdjustmentTable(glyphIndexes.Get(), records.Get(), count);
 }
 
+Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> FontEngine::GetGlyphPairAdjustmentTable(Ref<ScriptRuntime::Array<uint32_t>> glyphIndexes)
+{
+    if (glyphIndexes.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    const int64_t glyphCount = glyphIndexes->Length();
+    const int64_t needed = glyphCount * glyphCount;
+    if (needed > INT32_MAX)
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentOutOfRangeException", "Too many glyphs for a pair adjustment table.");
+    if (s_PairAdjustmentBuffer.Get() == nullptr || s_PairAdjustmentBuffer->Length() < needed)
+        s_PairAdjustmentBuffer = ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(int32_t(needed));
+    int32_t found = 0;
+    if (s_GetGlyphPairAdjustmentTable(glyphIndexes.Get(), s_PairAdjustmentBuffer.Get(), &found) != 0)
+        return nullptr;
+    // The count comes back from the engine: only what the buffer holds is read.
+    found = std::clamp(found, 0, s_PairAdjustmentBuffer->Length());
+    Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> records = ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(found);
+    for (int32_t i = 0; i < found; ++i)
+        (*records)[i] = (*s_PairAdjustmentBuffer)[i];
+    return records;
+}
+
 void FontEngine::ResetAtlasTexture(Ref<Texture2D> texture)
 {
     s_ResetAtlasTexture(texture.Get());
@@ -261,6 +284,11 @@ void FontEngine::ResetAtlasTexture(Ref<Texture2D> texture)
 int32_t FontEngine::SharedRectArrayLength()
 {
     return s_FreeRects.Get() != nullptr ? s_FreeRects->Length() : 0;
+}
+
+int32_t FontEngine::SharedPairArrayLength()
+{
+    return s_PairAdjustmentBuffer.Get() != nullptr ? s_PairAdjustmentBuffer->Length() : 0;
 }
 
 int32_t FontEngine::SharedGlyphArrayLength()
@@ -275,6 +303,7 @@ void FontEngine::ReleaseSharedArrays()
     s_GlyphIndexBuffer = nullptr;
     s_GlyphStructsOut = nullptr;
     s_GlyphBuffer = nullptr;
+    s_PairAdjustmentBuffer = nullptr;
 }
 } // namespace NuvroEngine::TextCore::LowLevel
 
@@ -313,7 +342,11 @@ NUVRO_SCRIPT_CLASS(FontEngine, ScriptRuntime::Object, kTextCoreModule, "NuvroEng
     c.Method("TryPackGlyphInAtlas", &FontEngine::TryPackGlyphInAtlas);
     c.Method("TryAddGlyphToTexture", &FontEngine::TryAddGlyphToTexture);
     c.Method("RenderGlyphsToTexture", &FontEngine::RenderGlyphsToTexture);
-    c.Method("GetGlyphPairAdjustmentTable", &FontEngine::GetGlyphPairAdjustmentTable);
+    c.Method("GetGlyphPairAdjustmentTable",
+             static_cast<int32_t (*)(Ref<ScriptRuntime::Array<uint32_t>>, Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>>, int32_t*)>(
+                 &FontEngine::GetGlyphPairAdjustmentTable));
+    c.Method("GetGlyphPairAdjustmentTable",
+             static_cast<Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> (*)(Ref<ScriptRuntime::Array<uint32_t>>)>(&FontEngine::GetGlyphPairAdjustmentTable));
     c.Method("ResetAtlasTexture", &FontEngine::ResetAtlasTexture);
     c.Method("TryAddGlyphsToTexture", &FontEngine::TryAddGlyphsToTexture).ParameterAttributes(7, ScriptRuntime::kParamOut);
 }

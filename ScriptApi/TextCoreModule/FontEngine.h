@@ -120,11 +120,16 @@ public:
     // number the engine found.
     static int32_t GetGlyphPairAdjustmentTable(Ref<ScriptRuntime::Array<uint32_t>> glyphIndexes,
                                                Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> records, int32_t* count);
+    // The kerning pairs among the glyphs as a new array of the records the engine found,
+    // null when it failed. The records travel in a shared buffer of k x k elements for k
+    // glyphs, which only grows.
+    static Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> GetGlyphPairAdjustmentTable(Ref<ScriptRuntime::Array<uint32_t>> glyphIndexes);
     static void ResetAtlasTexture(Ref<Texture2D> texture);
 
     // The shared arrays of the packing call (tests read their lengths).
     static int32_t SharedRectArrayLength();
     static int32_t SharedGlyphArrayLength();
+    static int32_t SharedPairArrayLength();
     static void ReleaseSharedArrays();
 };
 } // namespace TextCore::LowLevel

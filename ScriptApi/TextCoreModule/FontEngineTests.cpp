@@ -231,4 +231,29 @@ TEST_F(ScriptFontEngineTest, GlyphsAddedAsAListComeBackInTheSharedArrayEndedByNu
     EXPECT_EQ(0, usedRects->Count());
     atlas->SetScriptWrapper(nullptr);
 }
+// The pair table of k glyphs travels in a buffer of k x k records that only grows, and
+// comes back as an array of exactly the records found (null when the engine fails, as
+// for this face without a kerning table).
+TEST_F(ScriptFontEngineTest, PairTablesComeBackAsArraysOfTheRecordsFound)
+{
+    ASSERT_EQ(0, FontEngine::LoadFontFace(PlainFont(), 10));
+    struct Case
+    {
+        int32_t glyphs;
+        int32_t bufferLength;
+    };
+    for (const Case& c : {Case{3, 9}, Case{2, 9}, Case{4, 16}})
+    {
+        Ref<ScriptRuntime::Array<uint32_t>> indexes = ScriptRuntime::NewArray<uint32_t>(c.glyphs);
+        for (int32_t i = 0; i < c.glyphs; ++i)
+            (*indexes)[i] = uint32_t(i + 1);
+        Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> records = FontEngine::GetGlyphPairAdjustmentTable(indexes);
+        if (records.Get() != nullptr)
+        {
+            EXPECT_LE(records->Length(), c.glyphs * c.glyphs);
+        }
+        EXPECT_EQ(c.bufferLength, FontEngine::SharedPairArrayLength()) << c.glyphs;
+    }
+    EXPECT_THROW(FontEngine::GetGlyphPairAdjustmentTable(nullptr), ScriptRuntime::ScriptException);
+}
 } // namespace
