@@ -1,10 +1,12 @@
 #pragma once
-// The layout and decode choices of the GI debug views: where the overlay of a GI system
-// texture goes on screen (with its one-texel border) and how a texture type is decoded
-// and which lightmap UVs show it.
+// The GI debug views: where the overlay of a GI system texture goes on screen (with its
+// one-texel border), how a texture type is decoded and which lightmap UVs show it, and the
+// wire box drawn around an object's bounds.
 
 #include <cstdint>
 
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
 struct GIOverlayViewports
@@ -31,3 +33,22 @@ struct GIDebugDecode
 };
 // bakedDecode: the baked lightmaps' decode values, kept for baked lightmaps (type 5).
 GIDebugDecode GetDebugDecodeParameters(int32_t type, const Vector4f& bakedDecode, bool deviceSamplesRGB9e5, bool gammaColorSpace);
+
+struct AABB;
+
+// The box grown by 1 % of each extent, as the wire box's line batches: the bottom face
+// (y low) and the top face as closed loops of five corners, then the four vertical edges.
+struct GIWireBoxBatches
+{
+    Vector3f bottom[5];
+    Vector3f top[5];
+    Vector3f edges[4][2];
+};
+GIWireBoxBatches ComputeGIWireBox(const AABB& bounds);
+
+// Draws the box in lines with the "Unlit/Color" debug material in the box colour; nothing
+// (and the device's world matrix untouched) while that shader cannot be found.
+void DrawWireBox(const AABB& bounds);
+// The "Unlit/Color" material's pass 0 with the colour applied; its vertex channel mask, or
+// -1 without the material or when the pass cannot be applied.
+int64_t SetUnlitColorPass(const ColorRGBAf& colour);

@@ -2,6 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Math/AABB.h"
+
+namespace
+{
+class GIWireBoxTest : public ObjectModelTest
+{
+};
+}
+
 TEST(GIDebugViews, AScaledOverlayFitsTheScreenAtTheTexturesAspect)
 {
     const GIOverlayViewports view = ComputeGIOverlayViewports(256, 64, 1024, 768, 1.0f);
@@ -77,4 +89,37 @@ TEST(GIDebugViews, DecodeParametersFollowTheTextureType)
         EXPECT_EQ(decode.convertToLinear, c.linear) << c.type;
         EXPECT_EQ(decode.staticUV, c.staticUV) << c.type;
     }
+}
+
+TEST(GIDebugViews, TheWireBoxIsTheBoundsGrownByOnePercent)
+{
+    const GIWireBoxBatches box = ComputeGIWireBox(AABB(Vector3f(1, 2, 3), Vector3f(100, 10, 1)));
+    const Vector3f bottom[5] = {Vector3f(-100, -8.1f, 1.99f), Vector3f(102, -8.1f, 1.99f), Vector3f(102, -8.1f, 4.01f), Vector3f(-100, -8.1f, 4.01f),
+                                Vector3f(-100, -8.1f, 1.99f)};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_NEAR(box.bottom[i].x, bottom[i].x, 1e-4f) << i;
+        EXPECT_NEAR(box.bottom[i].y, bottom[i].y, 1e-4f) << i;
+        EXPECT_NEAR(box.bottom[i].z, bottom[i].z, 1e-4f) << i;
+        EXPECT_NEAR(box.top[i].y, 12.1f, 1e-4f) << i;
+        EXPECT_EQ(box.top[i].x, box.bottom[i].x);
+    }
+    EXPECT_EQ(box.edges[2][0].x, box.bottom[2].x);
+    EXPECT_EQ(box.edges[2][0].z, box.bottom[2].z);
+    EXPECT_EQ(box.edges[2][1].y, box.top[2].y);
+}
+
+TEST_F(GIWireBoxTest, WithoutTheUnlitColourShaderTheWireBoxDrawsNothing)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    Matrix4x4f world{Matrix4x4f::IdentityTag()};
+    world.Get(0, 3) = 5.0f;
+    device.SetWorldMatrix(world);
+    device.ClearCalls();
+    DrawWireBox(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 5.0f);
+    EXPECT_EQ(device.CountCalls("ImmediateBegin"), 0);
+    EXPECT_EQ(device.CountCalls("ImmediateVertex"), 0);
+    SetGfxDevice(nullptr);
 }
