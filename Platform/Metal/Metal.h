@@ -8,6 +8,7 @@
 #include "Platform/Metal/MetalCommandBuffer.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalEncoders.h"
+#include "Platform/Metal/MetalLibrary.h"
 #include "Platform/Metal/MetalResources.h"
 #include "Platform/Metal/MetalRuntime.h"
 #include "Platform/Metal/MetalTypes.h"

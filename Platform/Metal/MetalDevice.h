@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/Metal/MetalCommandBuffer.h"
+#include "Platform/Metal/MetalLibrary.h"
 #include "Platform/Metal/MetalResources.h"
 
 class MTLDevice
@@ -38,6 +39,13 @@ public:
     MTLHeapRef newHeapWithDescriptor(const MTLHeapDescriptor& descriptor);
     MTLSizeAndAlign heapBufferSizeAndAlignWithLength(uint64_t length, MTLResourceOptions options) const;
     MTLFenceRef newFence() { return std::make_shared<MTLFence>(); }
+    // Null with an error for a failed compile; a library may come with a warning.
+    MTLLibraryRef newLibraryWithSource(const std::string& source, const MTLCompileOptions& options, NSErrorRef* error)
+    {
+        ++m_LibrariesCompiled;
+        return MTLLibrary::Compile(source, options, error);
+    }
+    uint32_t LibrariesCompiled() const { return m_LibrariesCompiled; }
 
     MTLGpuTimeline& Timeline() { return *m_Timeline; }
     uint32_t TexturesMade() const { return m_TexturesMade; }
@@ -52,6 +60,7 @@ private:
     uint32_t m_TexturesMade = 0;
     uint32_t m_BuffersMade = 0;
     uint32_t m_SamplersMade = 0;
+    uint32_t m_LibrariesCompiled = 0;
 };
 typedef std::shared_ptr<MTLDevice> MTLDeviceRef;
 

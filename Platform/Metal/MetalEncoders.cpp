@@ -294,6 +294,53 @@ void MTLRenderCommandEncoder::setViewport(const MTLViewport& viewport)
     m_State.viewport = viewport;
 }
 
+void MTLRenderCommandEncoder::setCullMode(MTLCullMode mode)
+{
+    if (!Usable("setCullMode:"))
+        return;
+    Log("setCullMode: " + std::to_string(mode));
+    m_State.cullMode = mode;
+}
+
+void MTLRenderCommandEncoder::setFrontFacingWinding(MTLWinding winding)
+{
+    if (!Usable("setFrontFacingWinding:"))
+        return;
+    Log("setFrontFacingWinding: " + std::to_string(winding));
+    m_State.frontFacingWinding = winding;
+}
+
+void MTLRenderCommandEncoder::setDepthBias(float depthBias, float slopeScale, float clamp)
+{
+    if (!Usable("setDepthBias:slopeScale:clamp:"))
+        return;
+    Log("setDepthBias:slopeScale:clamp:");
+    m_State.depthBias = depthBias;
+    m_State.depthSlopeScale = slopeScale;
+    m_State.depthBiasClamp = clamp;
+}
+
+void MTLRenderCommandEncoder::setDepthClipMode(MTLDepthClipMode mode)
+{
+    if (!MetalProtocolHasMethod("MTLRenderCommandEncoder", "setDepthClipMode:"))
+    {
+        MetalReportValidationError("setDepthClipMode: is not available on this system");
+        return;
+    }
+    if (!Usable("setDepthClipMode:"))
+        return;
+    Log("setDepthClipMode: " + std::to_string(mode));
+    m_State.depthClipMode = mode;
+}
+
+void MTLRenderCommandEncoder::setTriangleFillMode(MTLTriangleFillMode mode)
+{
+    if (!Usable("setTriangleFillMode:"))
+        return;
+    Log("setTriangleFillMode: " + std::to_string(mode));
+    m_State.triangleFillMode = mode;
+}
+
 void MTLRenderCommandEncoder::setScissorRect(const MTLScissorRect& rect)
 {
     if (!Usable("setScissorRect:"))
@@ -338,6 +385,43 @@ void MTLRenderCommandEncoder::setFragmentBufferOffset(uint32_t offset, uint32_t 
         SetBuffer(m_State.fragment, m_State.fragment.buffers[index].buffer, offset, index, "setFragmentBufferOffset:atIndex:");
     else
         SetBuffer(m_State.fragment, nullptr, offset, index, "setFragmentBufferOffset:atIndex:");
+}
+
+bool MTLRenderCommandEncoder::SetBuffers(MTLStageBindings& stage, const MTLBufferRef* buffers, const uint32_t* offsets, MTLRange range, const char* call)
+{
+    // Checked whole first: a refused range binds nothing.
+    for (uint32_t i = 0; i < range.length; ++i)
+    {
+        if (range.location + i > kMTLMaxBufferIndex)
+        {
+            MetalReportValidationError(std::string(call) + ": buffer index above 30");
+            return false;
+        }
+        if (buffers[i] != nullptr && offsets[i] > buffers[i]->length())
+        {
+            MetalReportValidationError(std::string(call) + ": offset past the end of the buffer");
+            return false;
+        }
+    }
+    for (uint32_t i = 0; i < range.length; ++i)
+        stage.buffers[range.location + i] = MTLBoundBuffer{buffers[i], offsets[i]};
+    return true;
+}
+
+void MTLRenderCommandEncoder::setVertexBuffers(const MTLBufferRef* buffers, const uint32_t* offsets, MTLRange range)
+{
+    if (!Usable("setVertexBuffers:offsets:withRange:"))
+        return;
+    if (SetBuffers(m_State.vertex, buffers, offsets, range, "setVertexBuffers:offsets:withRange:"))
+        Log(Join("setVertexBuffers:offsets:withRange:", range.location, range.length));
+}
+
+void MTLRenderCommandEncoder::setFragmentBuffers(const MTLBufferRef* buffers, const uint32_t* offsets, MTLRange range)
+{
+    if (!Usable("setFragmentBuffers:offsets:withRange:"))
+        return;
+    if (SetBuffers(m_State.fragment, buffers, offsets, range, "setFragmentBuffers:offsets:withRange:"))
+        Log(Join("setFragmentBuffers:offsets:withRange:", range.location, range.length));
 }
 
 void MTLRenderCommandEncoder::setVertexBytes(const void* bytes, uint32_t length, uint32_t index)
@@ -586,6 +670,20 @@ void MTLComputeCommandEncoder::setBuffer(const MTLBufferRef& buffer, uint32_t of
 void MTLComputeCommandEncoder::setBufferOffset(uint32_t offset, uint32_t index)
 {
     setBuffer(index <= kMTLMaxBufferIndex ? m_Bindings.buffers[index].buffer : nullptr, offset, index);
+}
+
+void MTLComputeCommandEncoder::setBuffers(const MTLBufferRef* buffers, const uint32_t* offsets, MTLRange range)
+{
+    if (!Usable("setBuffers:offsets:withRange:"))
+        return;
+    if (range.location + range.length > kMTLMaxBufferIndex + 1)
+    {
+        MetalReportValidationError("setBuffers:offsets:withRange:: buffer index above 30");
+        return;
+    }
+    Log(Join("setBuffers:offsets:withRange:", range.location, range.length));
+    for (uint32_t i = 0; i < range.length; ++i)
+        m_Bindings.buffers[range.location + i] = MTLBoundBuffer{buffers[i], offsets[i]};
 }
 
 void MTLComputeCommandEncoder::setBytes(const void* bytes, uint32_t length, uint32_t index)

@@ -107,6 +107,11 @@ struct MTLDrawRecord
     MTLRenderPipelineStateRef pipeline;
     MTLDepthStencilStateRef depthStencil;
     uint32_t stencilReference = 0;
+    MTLCullMode cullMode = MTLCullModeNone;
+    MTLWinding frontFacingWinding = MTLWindingClockwise;
+    float depthBias = 0.0f, depthSlopeScale = 0.0f, depthBiasClamp = 0.0f;
+    MTLDepthClipMode depthClipMode = MTLDepthClipModeClip;
+    MTLTriangleFillMode triangleFillMode = MTLTriangleFillModeFill;
     MTLStageBindings vertex, fragment;
     MTLViewport viewport;
     MTLScissorRect scissor;
@@ -122,11 +127,19 @@ public:
     void setDepthStencilState(const MTLDepthStencilStateRef& state);
     void setStencilReferenceValue(uint32_t value);
     void setViewport(const MTLViewport& viewport);
+    void setCullMode(MTLCullMode mode);
+    void setFrontFacingWinding(MTLWinding winding);
+    void setDepthBias(float depthBias, float slopeScale, float clamp);
+    // Optional ("setDepthClipMode:").
+    void setDepthClipMode(MTLDepthClipMode mode);
+    void setTriangleFillMode(MTLTriangleFillMode mode);
     void setScissorRect(const MTLScissorRect& rect);
     void setVertexBuffer(const MTLBufferRef& buffer, uint32_t offset, uint32_t index);
     void setVertexBufferOffset(uint32_t offset, uint32_t index);
     void setFragmentBuffer(const MTLBufferRef& buffer, uint32_t offset, uint32_t index);
     void setFragmentBufferOffset(uint32_t offset, uint32_t index);
+    void setVertexBuffers(const MTLBufferRef* buffers, const uint32_t* offsets, MTLRange range);
+    void setFragmentBuffers(const MTLBufferRef* buffers, const uint32_t* offsets, MTLRange range);
     void setVertexBytes(const void* bytes, uint32_t length, uint32_t index);
     void setFragmentBytes(const void* bytes, uint32_t length, uint32_t index);
     void setVertexTexture(const MTLTextureRef& texture, uint32_t index);
@@ -147,6 +160,8 @@ public:
     void setStencilStoreAction(MTLStoreAction action);
 
     const std::vector<MTLDrawRecord>& Draws() const { return m_Draws; }
+    // The state the next draw takes.
+    const MTLDrawRecord& State() const { return m_State; }
     const MTLStageBindings& VertexBindings() const { return m_State.vertex; }
     const MTLStageBindings& FragmentBindings() const { return m_State.fragment; }
 
@@ -160,6 +175,7 @@ private:
     void OnEnd() override;
     void Draw(MTLDrawRecord record, const char* call);
     bool SetBuffer(MTLStageBindings& stage, const MTLBufferRef& buffer, uint32_t offset, uint32_t index, const char* call);
+    bool SetBuffers(MTLStageBindings& stage, const MTLBufferRef* buffers, const uint32_t* offsets, MTLRange range, const char* call);
     bool SetTexture(MTLStageBindings& stage, const MTLTextureRef& texture, uint32_t index, const char* call);
     bool SetSampler(MTLStageBindings& stage, const MTLSamplerStateRef& sampler, uint32_t index, const char* call);
 
@@ -205,6 +221,7 @@ public:
     void setComputePipelineState(const MTLComputePipelineStateRef& pipeline);
     void setBuffer(const MTLBufferRef& buffer, uint32_t offset, uint32_t index);
     void setBufferOffset(uint32_t offset, uint32_t index);
+    void setBuffers(const MTLBufferRef* buffers, const uint32_t* offsets, MTLRange range);
     void setBytes(const void* bytes, uint32_t length, uint32_t index);
     void setTexture(const MTLTextureRef& texture, uint32_t index);
     void setTextures(const MTLTextureRef* textures, MTLRange range);

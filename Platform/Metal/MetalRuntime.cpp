@@ -18,7 +18,7 @@ const char* const kMetalClassNames[] = {
 std::map<std::string, std::set<std::string>> DefaultProtocolMethods()
 {
     return {
-        {"MTLRenderCommandEncoder", {"setVertexBufferOffset:atIndex:", "setFragmentBufferOffset:atIndex:"}},
+        {"MTLRenderCommandEncoder", {"setVertexBufferOffset:atIndex:", "setFragmentBufferOffset:atIndex:", "setDepthClipMode:"}},
         {"MTLComputeCommandEncoder", {"setBufferOffset:atIndex:", "dispatchThreadgroupsWithIndirectBuffer:indirectBufferOffset:threadsPerThreadgroup:"}},
         {"MTLTexture", {"newTextureViewWithPixelFormat:", "newTextureViewWithPixelFormat:textureType:levels:slices:"}},
         {"MTLResource", {"setLabel:", "setPurgeableState:", "heap", "makeAliasable"}},

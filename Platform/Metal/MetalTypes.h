@@ -163,6 +163,31 @@ enum MTLStencilOperation : uint32_t
     MTLStencilOperationDecrementWrap = 7,
 };
 
+enum MTLCullMode : uint32_t
+{
+    MTLCullModeNone = 0,
+    MTLCullModeFront = 1,
+    MTLCullModeBack = 2,
+};
+
+enum MTLWinding : uint32_t
+{
+    MTLWindingClockwise = 0,
+    MTLWindingCounterClockwise = 1,
+};
+
+enum MTLDepthClipMode : uint32_t
+{
+    MTLDepthClipModeClip = 0,
+    MTLDepthClipModeClamp = 1,
+};
+
+enum MTLTriangleFillMode : uint32_t
+{
+    MTLTriangleFillModeFill = 0,
+    MTLTriangleFillModeLines = 1,
+};
+
 enum MTLSamplerMinMagFilter : uint32_t
 {
     MTLSamplerMinMagFilterNearest = 0,

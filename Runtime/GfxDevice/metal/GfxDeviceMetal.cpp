@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrame.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
@@ -20,6 +21,15 @@
 namespace
 {
 GfxDeviceMetal* s_MetalDevice = nullptr;
+
+// Programs of the Metal types compile on the Metal device of the process.
+GpuProgram* CreateMetalProgramOnDevice(int programType, const uint8_t* data, size_t size, GpuProgramCreateInfo&)
+{
+    MetalProgramContext context;
+    if (s_MetalDevice != nullptr)
+        context = MetalProgramContext{&s_MetalDevice->GetMTLDevice(), s_MetalDevice->GetMetalCaps().hasTessellation};
+    return CreateGpuProgramMetal(context, programType, data, size);
+}
 
 const char* const kMetalClassNames[kMetalClassCount] = {
     "MTLDepthStencilDescriptor", "MTLStencilDescriptor", "MTLRenderPipelineDescriptor", "MTLComputePipelineDescriptor",
@@ -425,6 +435,7 @@ GfxDeviceMetal::GfxDeviceMetal(const MetalShell& shell, const MetalCaps& caps)
     : GfxDeviceMetalBase(shell, caps), m_FramePermits(std::make_shared<CountingSemaphore>(kBufferedFrames, kBufferedFrames))
 {
     s_MetalDevice = this;
+    SetMetalGpuProgramFactory(&CreateMetalProgramOnDevice);
     m_BufferContext.device = m_Shell.device.get();
     m_BufferContext.commandState = m_Commands.get();
     m_BufferContext.endRenderPass = [this] { EndOpenRenderPass(true); };
@@ -460,7 +471,10 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_ConstantBuffers.SetScratchBuffer(nullptr);
     m_RetiredBlocks.Trim(true);
     if (s_MetalDevice == this)
+    {
         s_MetalDevice = nullptr;
+        SetMetalGpuProgramFactory(nullptr);
+    }
     // The back-buffer records hold textures: release them here, not in the base.
     DeallocRenderSurface(m_BackBufferColor);
     DeallocRenderSurface(m_BackBufferDepth);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "Platform/Metal/Metal.h"
 #include "Runtime/Memory/FixedSizePool.h"
@@ -108,6 +109,48 @@ struct MetalRenderStateCaches
     ~MetalRenderStateCaches();
 };
 
+// Engine compare functions on Metal: depth compares are reversed (the depth buffer holds
+// 1 at the near plane), stencil compares are not. 0 (disabled) is Always.
+MTLCompareFunction MetalDepthCompareFunction(uint8_t engineFunction);
+MTLCompareFunction MetalStencilCompareFunction(uint8_t engineFunction);
+
+// One depth-stencil state object per bound depth and stencil record, projection flip and
+// what the bound depth surface holds. Compared and hashed as bytes, so the padding is zero.
+struct MetalDepthStencilKey
+{
+    const DeviceDepthState* depth = nullptr;
+    const DeviceStencilState* stencil = nullptr;
+    bool invertProjection = false;
+    bool hasDepth = false;
+    bool hasStencil = false;
+    uint8_t padding[5] = {};
+};
+// Stencil faces swap under a flipped projection where the system's faces follow winding.
+MTLDepthStencilDescriptor MakeMetalDepthStencilDescriptor(const MetalDepthStencilKey& key, bool stencilFacesFollowWinding);
+
+// What the raster state sets on a render encoder.
+struct MetalRasterSettings
+{
+    MTLCullMode cullMode = MTLCullModeNone;
+    MTLWinding winding = MTLWindingClockwise;
+    float depthBias = 0.0f;
+    float slopeScale = 0.0f;
+    MTLDepthClipMode depthClipMode = MTLDepthClipModeClip;
+    MTLTriangleFillMode fillMode = MTLTriangleFillModeFill;
+};
+struct MetalRasterInputs
+{
+    GfxRasterState state;
+    int forcedCullMode = -1;
+    bool objectFlipWinding = false;
+    bool invertProjection = false;
+    bool userFlipWinding = false;
+    float globalDepthBias = 0.0f;
+    float globalSlopeDepthBias = 0.0f;
+    bool wireframe = false;
+};
+MetalRasterSettings MakeMetalRasterSettings(const MetalRasterInputs& inputs);
+
 class GfxDeviceMetalBase : public GfxThreadableDevice
 {
 public:
@@ -128,7 +171,9 @@ public:
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetUserFlipWinding(bool enable) override;
     void SetForceCullMode(int cullMode) override;
-    void SetWireframe(bool wireframe) override { m_Wireframe = wireframe; }
+    void SetWireframe(bool wireframe) override;
+    void SetInvertProjectionMatrix(bool enable) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
     bool GetWireframe() const override { return m_Wireframe; }
     void SetObjectFlipWinding(bool enable) override;
     void SetViewport(const RectInt& rect) override { m_Viewport = rect; }
@@ -198,6 +243,10 @@ public:
     bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) override;
     void GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height) override;
     void BeforeDrawCall() override {}
+    // Sets the depth-stencil and raster state on the encoder when they changed.
+    void PrepareDrawState(MTLRenderCommandEncoder& encoder);
+    // The cached depth-stencil state object of a key, made on first use.
+    const MTLDepthStencilStateRef& GetDepthStencilStateMetal(const MetalDepthStencilKey& key);
     void* GetNativeDevice() override { return m_Shell.device.get(); }
 
     // Command-buffer splitting: commits at once outside a render pass, at the end of the
@@ -253,6 +302,7 @@ protected:
     RectInt m_Viewport;
     RectInt m_Scissor;
     bool m_ScissorEnabled = false;
+    std::unordered_map<MetalDepthStencilKey, MTLDepthStencilStateRef, GfxGenericHash<MetalDepthStencilKey>, GfxBytewiseEqual<MetalDepthStencilKey>> m_DepthStencilStates;
 };
 
 class GfxDeviceMetal : public GfxDeviceMetalBase

@@ -3,9 +3,12 @@
 // life); setting one marks the raster or depth-stencil state dirty for the next draw.
 
 #include <cstring>
+#include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
@@ -107,8 +110,162 @@ void GfxDeviceMetalBase::SetForceCullMode(int cullMode)
 void GfxDeviceMetalBase::SetObjectFlipWinding(bool enable)
 {
     if (enable != m_ObjectFlipWinding)
-        m_RasterStateDirty = true;
+        m_RasterStateDirty = m_DepthStencilStateDirty = true;
     m_ObjectFlipWinding = enable;
+}
+
+void GfxDeviceMetalBase::SetWireframe(bool wireframe)
+{
+    if (wireframe != m_Wireframe)
+        m_RasterStateDirty = true;
+    m_Wireframe = wireframe;
+}
+
+void GfxDeviceMetalBase::SetInvertProjectionMatrix(bool enable)
+{
+    if (enable == m_InvertProjectionMatrix)
+        return;
+    GfxThreadableDevice::SetInvertProjectionMatrix(enable);
+    m_RasterStateDirty = m_DepthStencilStateDirty = true;
+}
+
+void GfxDeviceMetalBase::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    GfxThreadableDevice::SetGlobalDepthBias(bias, slopeBias);
+    m_RasterStateDirty = true;
+}
+
+MTLCompareFunction MetalDepthCompareFunction(uint8_t engineFunction)
+{
+    static const MTLCompareFunction kReversed[] = {MTLCompareFunctionAlways, MTLCompareFunctionNever, MTLCompareFunctionGreater, MTLCompareFunctionEqual,
+        MTLCompareFunctionGreaterEqual, MTLCompareFunctionLess, MTLCompareFunctionNotEqual, MTLCompareFunctionLessEqual, MTLCompareFunctionAlways};
+    return engineFunction < std::size(kReversed) ? kReversed[engineFunction] : MTLCompareFunctionAlways;
+}
+
+MTLCompareFunction MetalStencilCompareFunction(uint8_t engineFunction)
+{
+    static const MTLCompareFunction kDirect[] = {MTLCompareFunctionAlways, MTLCompareFunctionNever, MTLCompareFunctionLess, MTLCompareFunctionEqual,
+        MTLCompareFunctionLessEqual, MTLCompareFunctionGreater, MTLCompareFunctionNotEqual, MTLCompareFunctionGreaterEqual, MTLCompareFunctionAlways};
+    return engineFunction < std::size(kDirect) ? kDirect[engineFunction] : MTLCompareFunctionAlways;
+}
+
+namespace
+{
+MTLStencilOperation StencilOperation(uint8_t engineOperation)
+{
+    return engineOperation <= MTLStencilOperationDecrementWrap ? MTLStencilOperation(engineOperation) : MTLStencilOperationKeep;
+}
+
+std::shared_ptr<MTLStencilDescriptor> StencilFace(const GfxStencilState& state, uint8_t compare, uint8_t pass, uint8_t fail, uint8_t depthFail)
+{
+    if (compare == 0)
+        return nullptr;
+    auto face = std::make_shared<MTLStencilDescriptor>();
+    face->stencilCompareFunction = MetalStencilCompareFunction(compare);
+    face->stencilFailureOperation = StencilOperation(fail);
+    face->depthFailureOperation = StencilOperation(depthFail);
+    face->depthStencilPassOperation = StencilOperation(pass);
+    face->readMask = state.readMask;
+    face->writeMask = state.writeMask;
+    return face;
+}
+
+bool FormatHasDepth(MTLPixelFormat format)
+{
+    return format == MTLPixelFormatDepth32Float || format == MTLPixelFormatDepth32Float_Stencil8;
+}
+
+bool FormatHasStencil(MTLPixelFormat format)
+{
+    return format == MTLPixelFormatStencil8 || format == MTLPixelFormatDepth32Float_Stencil8;
+}
+}
+
+MTLDepthStencilDescriptor MakeMetalDepthStencilDescriptor(const MetalDepthStencilKey& key, bool stencilFacesFollowWinding)
+{
+    std::shared_ptr<MTLStencilDescriptor> front, back;
+    if (key.stencil != nullptr && key.hasStencil)
+    {
+        const GfxStencilState& stencil = key.stencil->sourceState;
+        front = StencilFace(stencil, stencil.stencilFuncFront, stencil.stencilPassOpFront, stencil.stencilFailOpFront, stencil.stencilZFailOpFront);
+        back = StencilFace(stencil, stencil.stencilFuncBack, stencil.stencilPassOpBack, stencil.stencilFailOpBack, stencil.stencilZFailOpBack);
+    }
+    MTLDepthStencilDescriptor descriptor;
+    const GfxDepthState depth = key.depth != nullptr ? key.depth->sourceState : GfxDepthState();
+    descriptor.depthCompareFunction = MetalDepthCompareFunction(depth.depthFunc);
+    descriptor.depthWriteEnabled = key.hasDepth && depth.depthWrite;
+    if (stencilFacesFollowWinding && key.invertProjection)
+        std::swap(front, back);
+    descriptor.frontFaceStencil = front;
+    descriptor.backFaceStencil = back;
+    descriptor.label = "DepthState";
+    return descriptor;
+}
+
+MetalRasterSettings MakeMetalRasterSettings(const MetalRasterInputs& inputs)
+{
+    MetalRasterSettings settings;
+    int cull = inputs.forcedCullMode != -1 ? inputs.forcedCullMode : inputs.state.cullMode;
+    settings.cullMode = cull == 1 ? MTLCullModeFront : cull == 2 ? MTLCullModeBack : MTLCullModeNone;
+    bool counterClockwise = (inputs.objectFlipWinding != inputs.invertProjection) != inputs.userFlipWinding;
+    settings.winding = counterClockwise ? MTLWindingCounterClockwise : MTLWindingClockwise;
+    settings.depthBias = -(float(inputs.state.depthBias) + inputs.globalDepthBias);
+    settings.slopeScale = -(inputs.state.slopeScaledDepthBias + inputs.globalSlopeDepthBias);
+    settings.depthClipMode = inputs.state.depthClip ? MTLDepthClipModeClip : MTLDepthClipModeClamp;
+    settings.fillMode = inputs.wireframe ? MTLTriangleFillModeLines : MTLTriangleFillModeFill;
+    return settings;
+}
+
+const MTLDepthStencilStateRef& GfxDeviceMetalBase::GetDepthStencilStateMetal(const MetalDepthStencilKey& key)
+{
+    auto found = m_DepthStencilStates.find(key);
+    if (found != m_DepthStencilStates.end())
+        return found->second;
+    MTLDepthStencilStateRef made = m_Shell.device->newDepthStencilStateWithDescriptor(MakeMetalDepthStencilDescriptor(key, m_Caps.stencilFacesFollowWinding));
+    return m_DepthStencilStates.emplace(key, std::move(made)).first->second;
+}
+
+void GfxDeviceMetalBase::PrepareDrawState(MTLRenderCommandEncoder& encoder)
+{
+    if (m_DepthStencilStateDirty)
+    {
+        m_DepthStencilStateDirty = false;
+        MetalDepthStencilKey key;
+        key.depth = m_DepthState;
+        key.stencil = m_StencilState;
+        key.invertProjection = m_InvertProjectionMatrix;
+        const RenderSurfaceMetal* depthSurface = static_cast<const RenderSurfaceMetal*>(m_Targets.depth);
+        if (depthSurface != nullptr && depthSurface->texture != nullptr)
+        {
+            // A depth surface keeps its stencil in a texture of its own.
+            const MTLTextureRef& stencil = depthSurface->resolveOrStencil;
+            key.hasDepth = FormatHasDepth(depthSurface->texture->pixelFormat());
+            key.hasStencil = FormatHasStencil(depthSurface->texture->pixelFormat()) || (stencil != nullptr && FormatHasStencil(stencil->pixelFormat()));
+        }
+        if (key.hasDepth)
+            encoder.setDepthStencilState(GetDepthStencilStateMetal(key));
+        encoder.setStencilReferenceValue(uint32_t(m_StencilRef));
+    }
+    if (m_RasterState != nullptr && m_RasterStateDirty)
+    {
+        m_RasterStateDirty = false;
+        MetalRasterInputs inputs;
+        inputs.state = m_RasterState->sourceState;
+        inputs.forcedCullMode = m_ForceCullMode;
+        inputs.objectFlipWinding = m_ObjectFlipWinding;
+        inputs.invertProjection = m_InvertProjectionMatrix;
+        inputs.userFlipWinding = m_UserFlipWinding;
+        inputs.globalDepthBias = m_GlobalDepthBias;
+        inputs.globalSlopeDepthBias = m_GlobalSlopeDepthBias;
+        inputs.wireframe = m_Wireframe;
+        MetalRasterSettings settings = MakeMetalRasterSettings(inputs);
+        encoder.setCullMode(settings.cullMode);
+        encoder.setFrontFacingWinding(settings.winding);
+        encoder.setDepthBias(settings.depthBias, settings.slopeScale, 0.0f);
+        if (MetalProtocolHasMethod("MTLRenderCommandEncoder", "setDepthClipMode:"))
+            encoder.setDepthClipMode(settings.depthClipMode);
+        encoder.setTriangleFillMode(settings.fillMode);
+    }
 }
 
 // Passes, clears, programs, parameters and readback are encoded by the pass and draw

@@ -3,6 +3,8 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
@@ -457,4 +459,228 @@ TEST_F(GfxDeviceMetalTest, ConstantBufferBytesGoToTheBindingAndAFlushStartsANewC
     EXPECT_EQ(buffers.GetKind(0).capacity, MetalConstantBufferManager::kChunkSize);
     EXPECT_TRUE(buffers.GetKind(0).buffer.get() != firstBuffer || buffers.GetKind(0).baseOffset != firstBase) << "a new 256 KB chunk";
     EXPECT_EQ(std::memcmp(buffers.GetBindingContents(binding), changed, 16), 0);
+}
+
+namespace
+{
+std::shared_ptr<MTLRenderCommandEncoder> OpenEncoder(MTLDevice& device, MTLCommandBuffer& buffer)
+{
+    MTLTextureDescriptor d;
+    d.pixelFormat = MTLPixelFormatBGRA8Unorm;
+    d.width = d.height = 4;
+    d.usage = MTLTextureUsageRenderTarget;
+    MTLRenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = device.newTextureWithDescriptor(d);
+    return buffer.renderCommandEncoderWithDescriptor(pass);
+}
+}
+
+TEST(MetalRenderState, CompareFunctionsAreReversedForDepthOnly)
+{
+    struct Case
+    {
+        uint8_t engine;
+        MTLCompareFunction depth, stencil;
+    };
+    const Case cases[] = {
+        {0, MTLCompareFunctionAlways, MTLCompareFunctionAlways},
+        {1, MTLCompareFunctionNever, MTLCompareFunctionNever},
+        {2, MTLCompareFunctionGreater, MTLCompareFunctionLess},
+        {3, MTLCompareFunctionEqual, MTLCompareFunctionEqual},
+        {4, MTLCompareFunctionGreaterEqual, MTLCompareFunctionLessEqual},
+        {5, MTLCompareFunctionLess, MTLCompareFunctionGreater},
+        {6, MTLCompareFunctionNotEqual, MTLCompareFunctionNotEqual},
+        {7, MTLCompareFunctionLessEqual, MTLCompareFunctionGreaterEqual},
+        {8, MTLCompareFunctionAlways, MTLCompareFunctionAlways},
+        {200, MTLCompareFunctionAlways, MTLCompareFunctionAlways},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.engine));
+        EXPECT_EQ(MetalDepthCompareFunction(c.engine), c.depth);
+        EXPECT_EQ(MetalStencilCompareFunction(c.engine), c.stencil);
+    }
+}
+
+TEST(MetalRenderState, RasterSettingsCombineTheStateWithTheDevicesDynamicValues)
+{
+    struct Case
+    {
+        const char* name;
+        MetalRasterInputs inputs;
+        MTLCullMode cull;
+        MTLWinding winding;
+        float bias, slope;
+        MTLDepthClipMode clip;
+        MTLTriangleFillMode fill;
+    };
+    auto inputs = [](int cull, int forced, bool objectFlip, bool invert, bool userFlip, bool wireframe, bool depthClip) {
+        MetalRasterInputs in;
+        in.state.cullMode = cull;
+        in.state.depthClip = depthClip;
+        in.forcedCullMode = forced;
+        in.objectFlipWinding = objectFlip;
+        in.invertProjection = invert;
+        in.userFlipWinding = userFlip;
+        in.wireframe = wireframe;
+        return in;
+    };
+    MetalRasterInputs biased = inputs(2, -1, false, false, false, false, true);
+    biased.state.depthBias = 1;
+    biased.state.slopeScaledDepthBias = 2.0f;
+    biased.globalDepthBias = 0.5f;
+    biased.globalSlopeDepthBias = 0.25f;
+    const Case cases[] = {
+        {"biases add and negate", biased, MTLCullModeBack, MTLWindingClockwise, -1.5f, -2.25f, MTLDepthClipModeClip, MTLTriangleFillModeFill},
+        {"forced cull over cull off", inputs(0, 1, false, false, false, false, true), MTLCullModeFront, MTLWindingClockwise, -0.0f, -0.0f, MTLDepthClipModeClip, MTLTriangleFillModeFill},
+        {"forced off over back", inputs(2, 0, false, false, false, false, true), MTLCullModeNone, MTLWindingClockwise, -0.0f, -0.0f, MTLDepthClipModeClip, MTLTriangleFillModeFill},
+        {"object flip", inputs(2, -1, true, false, false, false, true), MTLCullModeBack, MTLWindingCounterClockwise, -0.0f, -0.0f, MTLDepthClipModeClip, MTLTriangleFillModeFill},
+        {"flip and inverted projection cancel", inputs(2, -1, true, true, false, false, true), MTLCullModeBack, MTLWindingClockwise, -0.0f, -0.0f, MTLDepthClipModeClip, MTLTriangleFillModeFill},
+        {"user flip", inputs(2, -1, false, false, true, false, true), MTLCullModeBack, MTLWindingCounterClockwise, -0.0f, -0.0f, MTLDepthClipModeClip, MTLTriangleFillModeFill},
+        {"inverted projection and user flip", inputs(1, -1, false, true, true, false, true), MTLCullModeFront, MTLWindingClockwise, -0.0f, -0.0f, MTLDepthClipModeClip, MTLTriangleFillModeFill},
+        {"wireframe without depth clip", inputs(2, -1, false, false, false, true, false), MTLCullModeBack, MTLWindingClockwise, -0.0f, -0.0f, MTLDepthClipModeClamp, MTLTriangleFillModeLines},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MetalRasterSettings settings = MakeMetalRasterSettings(c.inputs);
+        EXPECT_EQ(settings.cullMode, c.cull);
+        EXPECT_EQ(settings.winding, c.winding);
+        EXPECT_FLOAT_EQ(settings.depthBias, c.bias);
+        EXPECT_FLOAT_EQ(settings.slopeScale, c.slope);
+        EXPECT_EQ(settings.depthClipMode, c.clip);
+        EXPECT_EQ(settings.fillMode, c.fill);
+    }
+}
+
+TEST(MetalRenderState, DepthStencilDescriptorsFollowTheTargetAndTheFaces)
+{
+    DeviceDepthState depth;
+    depth.sourceState.depthWrite = true;
+    depth.sourceState.depthFunc = 2;  // Less
+    DeviceStencilState stencil;
+    stencil.sourceState.stencilEnable = true;
+    stencil.sourceState.readMask = 0x0F;
+    stencil.sourceState.writeMask = 0xF0;
+    stencil.sourceState.stencilFuncFront = 3;
+    stencil.sourceState.stencilPassOpFront = 2;
+    stencil.sourceState.stencilFailOpFront = 1;
+    stencil.sourceState.stencilZFailOpFront = 6;
+    stencil.sourceState.stencilFuncBack = 0;  // disabled
+
+    MetalDepthStencilKey key;
+    key.depth = &depth;
+    key.stencil = &stencil;
+    key.hasDepth = true;
+    key.hasStencil = true;
+    MTLDepthStencilDescriptor full = MakeMetalDepthStencilDescriptor(key, false);
+    EXPECT_EQ(full.depthCompareFunction, MTLCompareFunctionGreater);
+    EXPECT_TRUE(full.depthWriteEnabled);
+    EXPECT_EQ(full.label, "DepthState");
+    ASSERT_NE(full.frontFaceStencil, nullptr);
+    EXPECT_EQ(full.backFaceStencil, nullptr) << "a disabled face has no descriptor";
+    EXPECT_EQ(full.frontFaceStencil->stencilCompareFunction, MTLCompareFunctionEqual);
+    EXPECT_EQ(full.frontFaceStencil->depthStencilPassOperation, MTLStencilOperationReplace);
+    EXPECT_EQ(full.frontFaceStencil->stencilFailureOperation, MTLStencilOperationZero);
+    EXPECT_EQ(full.frontFaceStencil->depthFailureOperation, MTLStencilOperationIncrementWrap);
+    EXPECT_EQ(full.frontFaceStencil->readMask, 0x0Fu);
+    EXPECT_EQ(full.frontFaceStencil->writeMask, 0xF0u);
+
+    key.invertProjection = true;
+    EXPECT_NE(MakeMetalDepthStencilDescriptor(key, false).frontFaceStencil, nullptr) << "faces stay where they do not follow winding";
+    MTLDepthStencilDescriptor swapped = MakeMetalDepthStencilDescriptor(key, true);
+    EXPECT_EQ(swapped.frontFaceStencil, nullptr);
+    EXPECT_NE(swapped.backFaceStencil, nullptr);
+
+    key.hasDepth = key.hasStencil = false;
+    MTLDepthStencilDescriptor bare = MakeMetalDepthStencilDescriptor(key, false);
+    EXPECT_FALSE(bare.depthWriteEnabled) << "no depth to write to";
+    EXPECT_EQ(bare.frontFaceStencil, nullptr);
+    EXPECT_EQ(bare.backFaceStencil, nullptr);
+}
+
+TEST_F(GfxDeviceMetalTest, DrawStateReachesTheEncoderOnlyWhenItChanged)
+{
+    GfxDeviceMetal& gfx = Create();
+    MTLCommandBufferRef buffer = mainQueue->commandBuffer();
+    std::shared_ptr<MTLRenderCommandEncoder> encoder = OpenEncoder(*device, *buffer);
+    ASSERT_NE(encoder, nullptr);
+
+    GfxDepthState depthDescriptor;
+    depthDescriptor.depthWrite = true;
+    DeviceDepthState* depth = gfx.CreateDepthState(depthDescriptor);
+    DeviceStencilState* stencil = gfx.CreateStencilState(GfxStencilState());
+    GfxRasterState rasterDescriptor;
+    rasterDescriptor.cullMode = 0;
+    rasterDescriptor.depthBias = 1;
+    rasterDescriptor.slopeScaledDepthBias = 2.0f;
+    DeviceRasterState* raster = gfx.CreateRasterState(rasterDescriptor);
+    EXPECT_EQ(gfx.CreateRasterState(rasterDescriptor), raster);
+    gfx.SetDepthState(depth);
+    gfx.SetStencilState(stencil, 3);
+    gfx.SetRasterState(raster);
+    gfx.SetForceCullMode(1);
+    gfx.SetGlobalDepthBias(0.5f, 0.25f);
+    gfx.PrepareDrawState(*encoder);
+    EXPECT_EQ(encoder->Calls(), (std::vector<std::string>{"setStencilReferenceValue: 3", "setCullMode: 1", "setFrontFacingWinding: 0", "setDepthBias:slopeScale:clamp:",
+                                    "setDepthClipMode: 0", "setTriangleFillMode: 0"}))
+        << "no depth in the target: only the reference is set";
+    EXPECT_EQ(encoder->State().cullMode, MTLCullModeFront);
+    EXPECT_FLOAT_EQ(encoder->State().depthBias, -1.5f);
+    EXPECT_FLOAT_EQ(encoder->State().depthSlopeScale, -2.25f);
+
+    // The same records again: nothing is dirty and nothing is sent.
+    gfx.SetDepthState(gfx.CreateDepthState(depthDescriptor));
+    gfx.SetStencilState(stencil, 3);
+    gfx.SetRasterState(raster);
+    EXPECT_FALSE(gfx.IsDepthStencilStateDirty());
+    EXPECT_FALSE(gfx.IsRasterStateDirty());
+    size_t sent = encoder->Calls().size();
+    gfx.PrepareDrawState(*encoder);
+    EXPECT_EQ(encoder->Calls().size(), sent);
+
+    gfx.SetStencilState(stencil, 7);
+    EXPECT_TRUE(gfx.IsDepthStencilStateDirty()) << "a new reference";
+    gfx.SetWireframe(true);
+    MetalRemoveProtocolMethodForTests("MTLRenderCommandEncoder", "setDepthClipMode:");
+    gfx.PrepareDrawState(*encoder);
+    EXPECT_EQ(std::vector<std::string>(encoder->Calls().begin() + sent, encoder->Calls().end()),
+        (std::vector<std::string>{"setStencilReferenceValue: 7", "setCullMode: 1", "setFrontFacingWinding: 0", "setDepthBias:slopeScale:clamp:", "setTriangleFillMode: 1"}))
+        << "a system without depth clip modes is not asked for one";
+    EXPECT_TRUE(MetalValidationErrors().empty());
+    encoder->endEncoding();
+}
+
+TEST_F(GfxDeviceMetalTest, DepthStencilStatesAreMadeOncePerKey)
+{
+    GfxDeviceMetal& gfx = Create();
+    GfxDepthState depthDescriptor;
+    depthDescriptor.depthWrite = true;
+    depthDescriptor.depthFunc = 2;
+    MetalDepthStencilKey key;
+    key.depth = gfx.CreateDepthState(depthDescriptor);
+    key.hasDepth = true;
+    const MTLDepthStencilStateRef first = gfx.GetDepthStencilStateMetal(key);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(gfx.GetDepthStencilStateMetal(key), first);
+    EXPECT_EQ(first->descriptor().depthCompareFunction, MTLCompareFunctionGreater);
+    EXPECT_TRUE(first->descriptor().depthWriteEnabled);
+    key.invertProjection = true;
+    EXPECT_NE(gfx.GetDepthStencilStateMetal(key), first);
+}
+
+TEST_F(GfxDeviceMetalTest, MetalProgramsAreMadeOnTheDevice)
+{
+    GfxDeviceMetal& gfx = Create();
+    GpuProgramCreateInfo info;
+    const std::string source = "fragment half4 frag() { return half4(0); }";
+    std::vector<uint8_t> data = {9, 0, 0, 0, 'f', 'r', 'a', 'g', 0};
+    data.insert(data.end(), source.begin(), source.end());
+    SetRealGfxDevice(&gfx);
+    std::unique_ptr<GpuProgram> program(gfx.CreateGpuProgram(kGpuProgramMetalFragment, data.data(), data.size(), info));
+    SetRealGfxDevice(nullptr);
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->IsSupported());
+    EXPECT_EQ(program->m_SecondKind, 2) << "a Metal program, not the empty vertex stand-in";
+    EXPECT_EQ(device->LibrariesCompiled(), 1u);
 }

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Metal/Metal.h"
+
+namespace
+{
+const char kShaders[] = R"(#include <metal_stdlib>
+using namespace metal;
+struct VertexIn { float4 position [[attribute(0)]]; float2 uv [[attribute(3)]]; };
+struct VertexOut { float4 position [[position]]; };
+vertex VertexOut vert(VertexIn in [[stage_in]]) { VertexOut out; out.position = in.position; return out; }
+fragment half4 frag(VertexOut in [[stage_in]]) { return half4(1.0h); }
+kernel void clearBuffer(device uint* data [[buffer(0)]], uint id [[thread_position_in_grid]]) { data[id] = 0; }
+[[patch(triangle, 3)]]
+vertex VertexOut domain(VertexIn in [[stage_in]]) { VertexOut out; return out; }
+)";
+}
+
+TEST(MetalLibrary, TheReaderFindsFunctionsPatchesAndAttributes)
+{
+    MTLDeviceRef device = MTLCreateSystemDefaultDevice();
+    NSErrorRef error;
+    MTLCompileOptions options;
+    options.fastMathEnabled = false;
+    MTLLibraryRef library = device->newLibraryWithSource(kShaders, options, &error);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(error, nullptr);
+    EXPECT_FALSE(library->Options().fastMathEnabled);
+    EXPECT_EQ(library->functionNames(), (std::vector<std::string>{"vert", "frag", "clearBuffer", "domain"}));
+
+    struct Case
+    {
+        const char* name;
+        MTLFunctionType type;
+        MTLPatchType patch;
+        int32_t controlPoints;
+        size_t attributes;
+    };
+    const Case cases[] = {
+        {"vert", MTLFunctionTypeVertex, MTLPatchTypeNone, 0, 2},
+        {"frag", MTLFunctionTypeFragment, MTLPatchTypeNone, 0, 0},
+        {"clearBuffer", MTLFunctionTypeKernel, MTLPatchTypeNone, 0, 0},
+        {"domain", MTLFunctionTypeVertex, MTLPatchTypeTriangle, 3, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MTLFunctionRef function = library->newFunctionWithName(c.name);
+        ASSERT_NE(function, nullptr);
+        EXPECT_EQ(function->functionType(), c.type);
+        EXPECT_EQ(function->patchType(), c.patch);
+        EXPECT_EQ(function->patchControlPointCount(), c.controlPoints);
+        EXPECT_EQ(function->vertexAttributes().size(), c.attributes);
+    }
+    EXPECT_EQ(library->newFunctionWithName("VertexOut"), nullptr) << "a struct is no function";
+    EXPECT_EQ(library->newFunctionWithName("missing"), nullptr);
+    EXPECT_EQ(library->newFunctionWithName("vert")->vertexAttributes(), (std::vector<uint32_t>{0, 3}));
+}
+
+TEST(MetalLibrary, ErrorLinesFailTheCompileAndWarningsStillMakeALibrary)
+{
+    MTLDeviceRef device = MTLCreateSystemDefaultDevice();
+    NSErrorRef error;
+    EXPECT_EQ(device->newLibraryWithSource("#error no such type\nvertex float4 v() {}", MTLCompileOptions(), &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->localizedDescription().find("no such type"), std::string::npos);
+
+    MTLLibraryRef warned = device->newLibraryWithSource("  #warning unused variable\nfragment half4 f() {}", MTLCompileOptions(), &error);
+    ASSERT_NE(warned, nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->localizedDescription().find("unused variable"), std::string::npos);
+    EXPECT_NE(warned->newFunctionWithName("f"), nullptr);
+
+    MTLLibraryRef empty = device->newLibraryWithSource("", MTLCompileOptions(), &error);
+    ASSERT_NE(empty, nullptr) << "an empty text is an empty library";
+    EXPECT_EQ(error, nullptr);
+    EXPECT_TRUE(empty->functionNames().empty());
+    EXPECT_EQ(device->LibrariesCompiled(), 3u);
+}
