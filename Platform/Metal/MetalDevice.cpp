@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Platform/Metal/MetalLibrary.h"
 #include "Platform/Metal/MetalRuntime.h"
 
 MTLDevice::MTLDevice() : m_Timeline(std::make_shared<MTLGpuTimeline>())
@@ -79,7 +80,47 @@ MTLRenderPipelineStateRef MTLDevice::newRenderPipelineStateWithDescriptor(const 
         MetalReportValidationError("newRenderPipelineStateWithDescriptor: sample count not supported");
         return nullptr;
     }
+    if (descriptor.maxTessellationFactor > 16)
+    {
+        MetalReportValidationError("newRenderPipelineStateWithDescriptor: maximum tessellation factor above 16");
+        return nullptr;
+    }
+    // The vertex function's attributes must each be described where a layout exists.
+    bool anyLayout = false;
+    for (const MTLVertexBufferLayoutDescriptor& layout : descriptor.vertexDescriptor.layouts)
+        anyLayout = anyLayout || layout.set;
+    if (descriptor.vertexFunction != nullptr && anyLayout)
+    {
+        for (uint32_t attribute : descriptor.vertexFunction->vertexAttributes())
+        {
+            if (attribute > 30 || !descriptor.vertexDescriptor.attributes[attribute].set)
+            {
+                MetalReportValidationError("newRenderPipelineStateWithDescriptor: vertex attribute " + std::to_string(attribute) + " is not described");
+                return nullptr;
+            }
+        }
+    }
+    for (const MTLVertexAttributeDescriptor& attribute : descriptor.vertexDescriptor.attributes)
+    {
+        if (attribute.set && (attribute.bufferIndex > 30 || !descriptor.vertexDescriptor.layouts[attribute.bufferIndex].set))
+        {
+            MetalReportValidationError("newRenderPipelineStateWithDescriptor: a vertex attribute reads a buffer without a layout");
+            return nullptr;
+        }
+    }
     return std::make_shared<MTLRenderPipelineState>(descriptor);
+}
+
+MTLRenderPipelineStateRef MTLDevice::newRenderPipelineStateWithDescriptor(const MTLRenderPipelineDescriptor& descriptor, NSErrorRef* error)
+{
+    const size_t reported = MetalValidationErrors().size();
+    MTLRenderPipelineStateRef state = newRenderPipelineStateWithDescriptor(descriptor);
+    if (error != nullptr)
+    {
+        const std::vector<std::string> errors = MetalValidationErrors();
+        *error = state == nullptr && errors.size() > reported ? std::make_shared<NSError>(errors.back(), "") : nullptr;
+    }
+    return state;
 }
 
 MTLComputePipelineStateRef MTLDevice::newComputePipelineStateWithDescriptor(const MTLComputePipelineDescriptor& descriptor)

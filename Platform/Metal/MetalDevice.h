@@ -34,6 +34,8 @@ public:
     MTLDepthStencilStateRef newDepthStencilStateWithDescriptor(const MTLDepthStencilDescriptor& descriptor);
     // Null when a colour format cannot be rendered to or the sample count is not supported.
     MTLRenderPipelineStateRef newRenderPipelineStateWithDescriptor(const MTLRenderPipelineDescriptor& descriptor);
+    // The same with the refusal handed back as an error object.
+    MTLRenderPipelineStateRef newRenderPipelineStateWithDescriptor(const MTLRenderPipelineDescriptor& descriptor, NSErrorRef* error);
     MTLComputePipelineStateRef newComputePipelineStateWithDescriptor(const MTLComputePipelineDescriptor& descriptor);
     // Null with a size of 0 or storage other than private.
     MTLHeapRef newHeapWithDescriptor(const MTLHeapDescriptor& descriptor);

@@ -77,3 +77,29 @@ TEST(MetalLibrary, ErrorLinesFailTheCompileAndWarningsStillMakeALibrary)
     EXPECT_TRUE(empty->functionNames().empty());
     EXPECT_EQ(device->LibrariesCompiled(), 3u);
 }
+
+TEST(MetalLibrary, PipelinesAreCheckedAgainstTheVertexFunction)
+{
+    MetalClearValidationErrors();
+    MTLDeviceRef device = MTLCreateSystemDefaultDevice();
+    MTLLibraryRef library = device->newLibraryWithSource(kShaders, MTLCompileOptions(), nullptr);
+    ASSERT_NE(library, nullptr);
+    MTLRenderPipelineDescriptor descriptor;
+    descriptor.colorPixelFormats[0] = MTLPixelFormatBGRA8Unorm;
+    descriptor.vertexFunction = library->newFunctionWithName("vert");
+    descriptor.vertexDescriptor.layouts[0] = MTLVertexBufferLayoutDescriptor{true, 16, MTLVertexStepFunctionPerVertex, 1};
+    descriptor.vertexDescriptor.attributes[0] = MTLVertexAttributeDescriptor{true, MTLVertexFormatFloat4, 0, 0};
+    NSErrorRef error;
+    EXPECT_EQ(device->newRenderPipelineStateWithDescriptor(descriptor, &error), nullptr) << "attribute 3 is read but not described";
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->localizedDescription().find("vertex attribute 3"), std::string::npos);
+
+    descriptor.vertexDescriptor.attributes[3] = MTLVertexAttributeDescriptor{true, MTLVertexFormatFloat2, 16, 1};
+    EXPECT_EQ(device->newRenderPipelineStateWithDescriptor(descriptor, &error), nullptr) << "buffer 1 has no layout";
+    descriptor.vertexDescriptor.attributes[3].bufferIndex = 0;
+    EXPECT_NE(device->newRenderPipelineStateWithDescriptor(descriptor, &error), nullptr);
+    EXPECT_EQ(error, nullptr);
+    descriptor.maxTessellationFactor = 64;
+    EXPECT_EQ(device->newRenderPipelineStateWithDescriptor(descriptor, &error), nullptr);
+    MetalClearValidationErrors();
+}

@@ -241,12 +241,88 @@ typedef std::shared_ptr<MTLDepthStencilState> MTLDepthStencilStateRef;
 
 // What a draw is checked against: the formats and sample count the pipeline was made for.
 // Shader functions are not part of the stand-in.
+enum MTLBlendFactor : uint32_t
+{
+    MTLBlendFactorZero = 0,
+    MTLBlendFactorOne = 1,
+    MTLBlendFactorSourceColor = 2,
+    MTLBlendFactorOneMinusSourceColor = 3,
+    MTLBlendFactorSourceAlpha = 4,
+    MTLBlendFactorOneMinusSourceAlpha = 5,
+    MTLBlendFactorDestinationColor = 6,
+    MTLBlendFactorOneMinusDestinationColor = 7,
+    MTLBlendFactorDestinationAlpha = 8,
+    MTLBlendFactorOneMinusDestinationAlpha = 9,
+    MTLBlendFactorSourceAlphaSaturated = 10,
+};
+
+enum MTLBlendOperation : uint32_t
+{
+    MTLBlendOperationAdd = 0,
+    MTLBlendOperationSubtract = 1,
+    MTLBlendOperationReverseSubtract = 2,
+    MTLBlendOperationMin = 3,
+    MTLBlendOperationMax = 4,
+};
+
+enum MTLVertexStepFunction : uint32_t
+{
+    MTLVertexStepFunctionConstant = 0,
+    MTLVertexStepFunctionPerVertex = 1,
+    MTLVertexStepFunctionPerInstance = 2,
+    MTLVertexStepFunctionPerPatch = 3,
+    MTLVertexStepFunctionPerPatchControlPoint = 4,
+};
+
+// The pixel format of attachment i is the descriptor's colorPixelFormats[i].
+struct MTLRenderPipelineColorAttachmentDescriptor
+{
+    bool blendingEnabled = false;
+    MTLBlendFactor sourceRGBBlendFactor = MTLBlendFactorOne, destinationRGBBlendFactor = MTLBlendFactorZero;
+    MTLBlendFactor sourceAlphaBlendFactor = MTLBlendFactorOne, destinationAlphaBlendFactor = MTLBlendFactorZero;
+    MTLBlendOperation rgbBlendOperation = MTLBlendOperationAdd, alphaBlendOperation = MTLBlendOperationAdd;
+    uint32_t writeMask = 15;
+};
+
+struct MTLVertexBufferLayoutDescriptor
+{
+    bool set = false;
+    uint32_t stride = 0;
+    MTLVertexStepFunction stepFunction = MTLVertexStepFunctionPerVertex;
+    uint32_t stepRate = 1;
+};
+
+struct MTLVertexAttributeDescriptor
+{
+    bool set = false;
+    MTLVertexFormat format = MTLVertexFormatInvalid;
+    uint32_t offset = 0;
+    uint32_t bufferIndex = 0;
+};
+
+struct MTLVertexDescriptor
+{
+    MTLVertexAttributeDescriptor attributes[31];
+    MTLVertexBufferLayoutDescriptor layouts[31];
+};
+
+class MTLFunction;
+
 struct MTLRenderPipelineDescriptor
 {
     MTLPixelFormat colorPixelFormats[8] = {};
+    MTLRenderPipelineColorAttachmentDescriptor colorAttachments[8];
     MTLPixelFormat depthAttachmentPixelFormat = MTLPixelFormatInvalid;
     MTLPixelFormat stencilAttachmentPixelFormat = MTLPixelFormatInvalid;
     uint32_t sampleCount = 1;
+    bool alphaToCoverageEnabled = false;
+    std::shared_ptr<MTLFunction> vertexFunction, fragmentFunction;
+    MTLVertexDescriptor vertexDescriptor;
+    uint32_t maxTessellationFactor = 16;
+    uint32_t tessellationPartitionMode = 0;
+    uint32_t tessellationOutputWindingOrder = 0;
+    uint32_t tessellationFactorStepFunction = 0;
+    bool tessellationFactorScaleEnabled = false;
     std::string label;
 };
 

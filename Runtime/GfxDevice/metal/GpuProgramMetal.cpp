@@ -104,6 +104,21 @@ MTLFunctionRef GpuProgramMetal::GetFunction(uint64_t remapKey)
     return function;
 }
 
+MTLRenderPipelineStateRef GpuProgramMetal::GetPipelineState(const MetalPipeKey& key, const std::function<MTLRenderPipelineStateRef()>& create)
+{
+    Mutex::AutoLock lock(m_PipelineMutex);
+    auto found = m_Pipelines.find(key);
+    if (found != m_Pipelines.end())
+        return found->second;
+    return m_Pipelines.emplace(key, create()).first->second;
+}
+
+size_t GpuProgramMetal::GetPipelineCount() const
+{
+    Mutex::AutoLock lock(m_PipelineMutex);
+    return m_Pipelines.size();
+}
+
 GpuProgramMetal* CreateGpuProgramMetal(const MetalProgramContext& context, int programType, const uint8_t* data, size_t size)
 {
     GpuProgramMetal* program = new GpuProgramMetal();

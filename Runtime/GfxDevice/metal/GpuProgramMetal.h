@@ -17,11 +17,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
 #include "Platform/Metal/Metal.h"
+#include "Runtime/Concurrency/Mutex.h"
+#include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/metal/MetalPipelineState.h"
 
 inline constexpr uint32_t kMetalProgramMagic = 0xF00DCAFE;
 inline constexpr uint64_t kMetalIdentityRemapKey = 0x0123456701234567ull;
@@ -63,6 +67,10 @@ public:
     // the entry function (neither is cached, so the next request tries again).
     MTLFunctionRef GetFunction(uint64_t remapKey);
     const MTLFunctionRef& GetPatchKernel() const { return m_PatchKernel; }
+    // The pipeline of a key whose vertex program this is, made by `create` the first time;
+    // a key whose creation failed answers null from then on without trying again.
+    MTLRenderPipelineStateRef GetPipelineState(const MetalPipeKey& key, const std::function<MTLRenderPipelineStateRef()>& create);
+    size_t GetPipelineCount() const;
 
     const MetalProgramHeader& GetHeader() const { return m_Header; }
     void SetHeader(const MetalProgramHeader& header) { m_Header = header; }
@@ -90,6 +98,8 @@ private:
     std::unordered_map<uint64_t, MTLFunctionRef> m_Functions;
     MTLFunctionRef m_PatchKernel;
     uint32_t m_MetalStage = 0;
+    std::unordered_map<MetalPipeKey, MTLRenderPipelineStateRef, GfxGenericHash<MetalPipeKey>, GfxBytewiseEqual<MetalPipeKey>> m_Pipelines;
+    mutable Mutex m_PipelineMutex;
 };
 
 // A program of type 23 (vertex) or 24 (fragment) from its program data; never null. Data
