@@ -11,6 +11,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class ParticleSystemParticles;
+struct ScriptParticle;
 
 class ColorBySpeedModule : public ParticleSystemModule
 {
@@ -19,6 +20,11 @@ public:
     void Reset() override;
     template<typename Fields>
     void TransferFields(Fields& fields);
+
+    // Multiplies every particle's output colour by the gradient at its speed.
+    void Update(const ParticleSystemParticles& particles, uint32_t* colors) const;
+    // The same for one particle's colour, rounded as (c * (g + 1)) >> 8 per channel.
+    void EvaluateParticleColor(const ScriptParticle& particle, uint32_t& color) const;
 
     MinMaxGradient gradient;
     Vector2f range = Vector2f(0.0f, 1.0f);

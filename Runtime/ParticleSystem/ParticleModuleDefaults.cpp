@@ -21,6 +21,8 @@ ColorBySpeedModule::ColorBySpeedModule(MemLabelId label) : ParticleSystemModule(
 void ColorBySpeedModule::Reset()
 {
     enabled = false;
+    gradient.Reset(kMMGGradient);
+    range = Vector2f(0.0f, 1.0f);
 }
 
 TrailModule::TrailModule(MemLabelId label)
@@ -47,19 +49,6 @@ void LightsModule::ReleaseLights()
     while (!activeLights.IsAlone())
         activeLights.next->LinkBefore(freeLights);
     lightCount = 0;
-}
-
-CustomDataModule::CustomDataModule(MemLabelId label)
-    : ParticleSystemModule(false),
-      vectors{{MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label)},
-              {MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label)}},
-      colors{MinMaxGradient(label), MinMaxGradient(label)}
-{
-    Reset();
-}
-void CustomDataModule::Reset()
-{
-    enabled = false;
 }
 
 ParticleSystemModuleSet::ParticleSystemModuleSet(MemLabelId label)

@@ -4,10 +4,6 @@
 
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 
-void CustomDataModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
-{
-}
-
 void LightsModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
 {
 }

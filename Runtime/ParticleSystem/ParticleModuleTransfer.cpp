@@ -274,6 +274,14 @@ void RotationBySpeedModule::TransferFields(Fields& fields)
     TransferSpeedRange(fields, range);
 }
 
+template<typename Fields>
+void ColorBySpeedModule::TransferFields(Fields& fields)
+{
+    TransferEnabled(fields, *this);
+    TransferMinMaxValue(fields, "gradient", gradient);
+    TransferSpeedRange(fields, range);
+}
+
 // The records of the modules whose fields are filled in with their behaviour: the
 // switch only.
 template<typename Fields>
@@ -282,11 +290,6 @@ void UVModule::TransferFields(Fields& fields)
     TransferEnabled(fields, *this);
 }
 
-template<typename Fields>
-void ColorBySpeedModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
 
 template<typename Fields>
 void TrailModule::TransferFields(Fields& fields)
@@ -303,7 +306,20 @@ void LightsModule::TransferFields(Fields& fields)
 template<typename Fields>
 void CustomDataModule::TransferFields(Fields& fields)
 {
+    static const char* const kModeNames[2] = {"mode0", "mode1"};
+    static const char* const kCountNames[2] = {"vectorComponentCount0", "vectorComponentCount1"};
+    static const char* const kColorNames[2] = {"color0", "color1"};
+    static const char* const kVectorNames[2][4] = {{"vector0_0", "vector0_1", "vector0_2", "vector0_3"},
+                                                   {"vector1_0", "vector1_1", "vector1_2", "vector1_3"}};
     TransferEnabled(fields, *this);
+    for (int stream = 0; stream < 2; ++stream)
+    {
+        TransferIntZeroToTwo(fields, kModeNames[stream], mode[stream]);
+        TransferIntOneToFour(fields, kCountNames[stream], componentCount[stream]);
+        TransferMinMaxValue(fields, kColorNames[stream], colors[stream]);
+        for (int component = 0; component < 4; ++component)
+            TransferCurve(fields, kVectorNames[stream][component], vectors[stream][component]);
+    }
 }
 
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ParticleSystemEmissionBurst)

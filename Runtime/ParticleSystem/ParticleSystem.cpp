@@ -500,14 +500,7 @@ void ParticleSystem::ComputeRenderColors(const ParticleSystemModuleSet& modules,
     if (modules.color.enabled)
         modules.color.UpdateColors(particles, colors);
     if (modules.colorBySpeed.enabled)
-    {
-        OptimizedGradient tables[2];
-        modules.colorBySpeed.gradient.PrepareForEvaluation(tables);
-        float scale, offset;
-        GetSpeedScaleOffset(modules.colorBySpeed.range.x, modules.colorBySpeed.range.y, scale, offset);
-        ColorBySpeedModule::SelectKernel(modules.colorBySpeed.gradient)(particles, colors, tables, modules.colorBySpeed.gradient,
-                                                                        scale, offset);
-    }
+        modules.colorBySpeed.Update(particles, colors);
     if (linearColorSpace)
     {
         for (size_t i = 0; i < count; ++i)
