@@ -5,19 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "Modules/TextCore/Bindings/TextCoreBindings.h"
-#include "Modules/TextCore/FontEngine.h"
 #include "Modules/TextCore/TextCoreTestSupport.h"
 #include "Modules/TextRendering/Font.h"
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureTestFixture.h"
-#include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/Scripting.h"
-#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
-#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptApi/CoreModule/Texture.h"
-#include "ScriptApi/TextRenderingModule/Font.h"
+#include "ScriptApi/TextCoreModule/ScriptFontEngineTestSupport.h"
 
 namespace
 {
@@ -30,62 +23,6 @@ bool SameRect(const GlyphRect& a, const GlyphRect& b)
 {
     return a.m_X == b.m_X && a.m_Y == b.m_Y && a.m_Width == b.m_Width && a.m_Height == b.m_Height;
 }
-
-// The script-side font engine over the engine's own calls, with the text core module's
-// assembly open so that results are copied back into script arrays.
-class ScriptFontEngineTest : public TextureTest
-{
-protected:
-    void RegisterTestClasses() override
-    {
-        TextureTest::RegisterTestClasses();
-        TextRendering::RegisterFontClass();
-        RegisterNovaManagerClass();
-    }
-    void SetUp() override
-    {
-        TextureTest::SetUp();
-        TextCore::FontEngine::ShutdownFontEngine();
-        Scripting::InstallRuntimeHooks();
-        ScriptRuntime::InitializeDomain("Script font engine tests");
-        RegisterTextCoreInternalCalls();
-        m_Manager = NewObject<NovaManager>();
-        dynamic_array<core::string> assemblies(kMemTempAlloc);
-        assemblies.push_back(core::string("NuvroEngine.CoreModule.dll", kMemString));
-        assemblies.push_back(core::string("NuvroEngine.TextCoreModule.dll", kMemString));
-        dynamic_array<int32_t> flags(kMemTempAlloc);
-        flags.push_back(0);
-        flags.push_back(2);
-        m_Manager->SetAssemblies(assemblies, flags);
-        m_Manager->OpenAssemblies();
-    }
-    void TearDown() override
-    {
-        for (Ref<NuvroEngine::Font>& wrapper : m_Fonts)
-            if (::Object* native = static_cast<::Object*>(Scripting::GetCachedPtr(wrapper.Get())))
-                native->SetScriptWrapper(nullptr);
-        m_Fonts.clear();
-        FontEngine::ReleaseSharedArrays();
-        ::Object::DestroyPersistentAware(m_Manager);
-        ScriptRuntime::Shutdown();
-        Scripting::RemoveRuntimeHooks();
-        TextCore::FontEngine::ShutdownFontEngine();
-        TextureTest::TearDown();
-    }
-    Ref<NuvroEngine::Font> PlainFont()
-    {
-        TextRendering::Font* font = Make<TextRendering::Font>();
-        font->GetFaceSource().fontData = TextCore::TrueTypeWriter::PlainFace();
-        // A wrapper as the engine makes one: no script constructor, which would create a font of its own.
-        Ref<NuvroEngine::Font> wrapper(static_cast<NuvroEngine::Font*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<NuvroEngine::Font>())));
-        Scripting::ConnectScriptingWrapper(wrapper.Get(), font);
-        m_Fonts.push_back(wrapper);
-        return wrapper;
-    }
-
-    std::vector<Ref<NuvroEngine::Font>> m_Fonts;
-    NovaManager* m_Manager = nullptr;
-};
 
 // Every call the class makes resolves to the engine's call of the same signature (a
 // record or argument that differed would raise a missing method instead).

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/Material.h"
 
@@ -12,6 +13,14 @@ namespace RichText
 class RichAssetBase : public NuvroEngine::ScriptableObject
 {
 public:
+    // The script types the assets hold their tables in.
+    template<typename T>
+    using Ref = ScriptRuntime::Ref<T>;
+    template<typename T>
+    using List = System::Collections::Generic::List<T>;
+    template<typename K, typename V>
+    using Dictionary = System::Collections::Generic::Dictionary<K, V>;
+
     void ctor() { NuvroEngine::ScriptableObject::ctor(); }
 
     int32_t hashCode() const { return m_HashCode; }

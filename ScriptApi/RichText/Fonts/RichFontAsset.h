@@ -105,12 +105,6 @@ public:
 class RichFontAsset : public RichAssetBase
 {
 public:
-    template<typename T>
-    using Ref = ScriptRuntime::Ref<T>;
-    template<typename T>
-    using List = System::Collections::Generic::List<T>;
-    template<typename K, typename V>
-    using Dictionary = System::Collections::Generic::Dictionary<K, V>;
     using Glyph = NuvroEngine::TextCore::Glyph;
     using GlyphRect = NuvroEngine::TextCore::GlyphRect;
     using FaceInfo = NuvroEngine::TextCore::FaceInfo;
@@ -231,6 +225,9 @@ private:
     void AddGlyph(const Ref<Glyph>& glyph);
     // Sizes a zero-sized current atlas to the atlas size and clears it.
     void PrepareAtlasTexture(const Ref<NuvroEngine::Texture2D>& texture);
+    // Packs and renders the glyph into the current atlas and adds it to the glyph table;
+    // null when it does not fit.
+    Ref<Glyph> AddGlyphToCurrentAtlas(uint32_t glyphIndex, const Ref<NuvroEngine::Texture2D>& texture);
     bool IsValidStoredGlyph(const Glyph& glyph) const;
     bool AddCodesToAtlas(const std::vector<uint32_t>& codes, std::vector<uint32_t>& missing, bool& anyMissing);
     void WarnAboutRequest(bool textForm);

@@ -10,67 +10,34 @@
 #include <memory>
 #include <vector>
 
-#include "Modules/TextCore/Bindings/TextCoreBindings.h"
-#include "Modules/TextCore/FontEngine.h"
 #include "Modules/TextCore/TextCoreTestSupport.h"
 #include "Modules/TextRendering/Font.h"
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureTestFixture.h"
-#include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/Scripting.h"
-#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
-#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptApi/RichText/FakeRichAssetWorld.h"
 #include "ScriptApi/TextCoreModule/FontEngineCalls.h"
+#include "ScriptApi/TextCoreModule/ScriptFontEngineTestSupport.h"
 
 namespace
 {
 using namespace RichText;
 using ScriptRuntime::Ref;
 
-class RichFontAssetFreeTypeTest : public TextureTest
+class RichFontAssetFreeTypeTest : public ScriptFontEngineTest
 {
 protected:
-    void RegisterTestClasses() override
-    {
-        TextureTest::RegisterTestClasses();
-        TextRendering::RegisterFontClass();
-        RegisterNovaManagerClass();
-    }
     void SetUp() override
     {
-        TextureTest::SetUp();
-        TextCore::FontEngine::ShutdownFontEngine();
-        Scripting::InstallRuntimeHooks();
-        ScriptRuntime::InitializeDomain("Rich text FreeType tests");
-        RegisterTextCoreInternalCalls();
-        m_Manager = NewObject<NovaManager>();
-        dynamic_array<core::string> assemblies(kMemTempAlloc);
-        assemblies.push_back(core::string("NuvroEngine.CoreModule.dll", kMemString));
-        assemblies.push_back(core::string("NuvroEngine.TextCoreModule.dll", kMemString));
-        dynamic_array<int32_t> flags(kMemTempAlloc);
-        flags.push_back(0);
-        flags.push_back(2);
-        m_Manager->SetAssemblies(assemblies, flags);
-        m_Manager->OpenAssemblies();
+        ScriptFontEngineTest::SetUp();
         m_World = std::make_unique<FakeRichAssetWorld>();
         // The engine's font engine, not the scripted one.
         NuvroEngine::TextCore::LowLevel::FontEngineCalls::SetCurrent(nullptr);
     }
     void TearDown() override
     {
-        m_Atlas->SetScriptWrapper(nullptr);
-        if (::Object* native = static_cast<::Object*>(Scripting::GetCachedPtr(m_Font.Get())))
-            native->SetScriptWrapper(nullptr);
         m_Font = nullptr;
         m_World.reset();
-        NuvroEngine::TextCore::LowLevel::FontEngine::ReleaseSharedArrays();
-        ::Object::DestroyPersistentAware(m_Manager);
-        ScriptRuntime::Shutdown();
-        Scripting::RemoveRuntimeHooks();
-        TextCore::FontEngine::ShutdownFontEngine();
-        TextureTest::TearDown();
+        ScriptFontEngineTest::TearDown();
     }
 
     // A dynamic asset on DejaVu Sans at 24 points, its 256 by 256 atlas the engine's own.
@@ -78,14 +45,13 @@ protected:
     {
         TextRendering::Font* font = Make<TextRendering::Font>();
         font->GetFaceSource().fontData = TextCore::ReadSystemFont("DejaVuSans.ttf");
-        // A wrapper as the engine makes one: no script constructor, which would create a font of its own.
-        m_Font = Ref<NuvroEngine::Font>(static_cast<NuvroEngine::Font*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<NuvroEngine::Font>())));
-        Scripting::ConnectScriptingWrapper(m_Font.Get(), font);
+        m_Font = WrapFont(font);
 
         m_Atlas = Make<Texture2D>();
         EXPECT_TRUE(m_Atlas->InitializeStorage(256, 256, kTexFormatAlpha8, 0, 1, 1));
         Ref<NuvroEngine::Texture2D> texture = ScriptRuntime::New<NuvroEngine::Texture2D>();
         Scripting::ConnectScriptingWrapper(texture.Get(), m_Atlas);
+        m_Wrappers.push_back(Ref<ScriptRuntime::Object>(texture.Get()));
         m_World->textureStates[texture.Get()] = FakeRichAssetWorld::TextureState{256, 256, true, 0};
 
         Ref<RichFontAsset> asset = m_World->Make<RichFontAsset>("DejaVu Sans");
@@ -108,7 +74,6 @@ protected:
     std::unique_ptr<FakeRichAssetWorld> m_World;
     Ref<NuvroEngine::Font> m_Font;
     Texture2D* m_Atlas = nullptr;
-    NovaManager* m_Manager = nullptr;
 };
 
 TEST_F(RichFontAssetFreeTypeTest, AddingAVAVRendersTwoGlyphsAndFindsTheirPairs)

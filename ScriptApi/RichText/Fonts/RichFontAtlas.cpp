@@ -99,19 +99,27 @@ bool RichFontAsset::AddDynamicCharacter(uint32_t unicode, Ref<RichCharacterEntry
         }
         PrepareAtlasTexture(texture);
     }
-    GlyphMarshallingStruct added{};
-    if (!engine.TryAddGlyphToTexture(glyphIndex, m_AtlasPadding, GlyphPackingMode::BestShortSideFit, m_VacantRects, m_OccupiedRects,
-                                     GlyphRenderMode(m_RasterMode), texture, &added))
+    glyph = AddGlyphToCurrentAtlas(glyphIndex, texture);
+    if (!glyph)
         return false;
-    added.m_AtlasIndex = m_CurrentAtlasIndex;
-    glyph = NewRichGlyph(added);
-    AddGlyph(glyph);
     *character = New<RichCharacterEntry>(unicode, glyph);
     AddCharacterEntry(*character);
     m_GlyphIndices->Add(glyphIndex);
     if (RichTextSettings::refreshPairAdjustmentsOnAdd())
         RefreshPairAdjustments();
     return true;
+}
+
+RichFontAsset::Ref<RichFontAsset::Glyph> RichFontAsset::AddGlyphToCurrentAtlas(uint32_t glyphIndex, const Ref<NuvroEngine::Texture2D>& texture)
+{
+    GlyphMarshallingStruct added{};
+    if (!FontEngineCalls::Current().TryAddGlyphToTexture(glyphIndex, m_AtlasPadding, GlyphPackingMode::BestShortSideFit, m_VacantRects, m_OccupiedRects,
+                                                          GlyphRenderMode(m_RasterMode), texture, &added))
+        return nullptr;
+    added.m_AtlasIndex = m_CurrentAtlasIndex;
+    Ref<Glyph> glyph = NewRichGlyph(added);
+    AddGlyph(glyph);
+    return glyph;
 }
 
 void RichFontAsset::WarnAboutRequest(bool textForm)
@@ -309,13 +317,9 @@ bool RichFontAsset::AddCharacterToAtlas(uint32_t unicode)
         if (!texture)
             return false;
         PrepareAtlasTexture(texture);
-        GlyphMarshallingStruct added{};
-        if (!engine.TryAddGlyphToTexture(glyphIndex, m_AtlasPadding, GlyphPackingMode::BestShortSideFit, m_VacantRects, m_OccupiedRects,
-                                         GlyphRenderMode(m_RasterMode), texture, &added))
+        glyph = AddGlyphToCurrentAtlas(glyphIndex, texture);
+        if (!glyph)
             return false;
-        added.m_AtlasIndex = m_CurrentAtlasIndex;
-        glyph = NewRichGlyph(added);
-        AddGlyph(glyph);
     }
     AddCharacterEntry(New<RichCharacterEntry>(unicode, glyph));
     return true;

@@ -72,12 +72,6 @@ public:
 class RichSpriteAsset : public RichAssetBase
 {
 public:
-    template<typename T>
-    using Ref = ScriptRuntime::Ref<T>;
-    template<typename T>
-    using List = System::Collections::Generic::List<T>;
-    template<typename K, typename V>
-    using Dictionary = System::Collections::Generic::Dictionary<K, V>;
     using CharacterList = List<Ref<RichSpriteCharacter>>;
     using GlyphList = List<Ref<RichSpriteGlyph>>;
     using SpriteAssetList = List<Ref<RichSpriteAsset>>;
