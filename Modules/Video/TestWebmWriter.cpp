@@ -1,9 +1,9 @@
 #include "Modules/Video/TestWebmWriter.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
-#include <gtest/gtest.h>
 #include <vpx/vp8cx.h>
 #include <vorbis/vorbisenc.h>
 #include <vpx/vpx_encoder.h>
@@ -226,7 +226,10 @@ std::vector<uint8_t> WriteMovie(const Movie& movie)
     }
     const std::vector<EncodedFrame> colour = EncodeVP8(movie.width, movie.height, lumas, movie.keyEvery, movie.textured);
     const std::vector<EncodedFrame> alpha = movie.alpha ? EncodeVP8(movie.width, movie.height, alphas, movie.keyEvery) : std::vector<EncodedFrame>();
-    EXPECT_EQ(static_cast<size_t>(movie.frames), colour.size());
+    // An encoder that made fewer frames than asked gives no movie: the caller's checks of
+    // the (empty) bytes then fail instead of the writer reading past the frames.
+    if (colour.size() != static_cast<size_t>(movie.frames) || (movie.alpha && alpha.size() != colour.size()))
+        return {};
 
     std::vector<uint8_t> out;
     std::vector<uint8_t> header;
@@ -357,9 +360,19 @@ std::vector<uint8_t> WriteMovie(const Movie& movie)
 
 std::string WriteBytesFile(const std::vector<uint8_t>& bytes, const std::string& name)
 {
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
+    // The system's temporary folder (TMPDIR when set); an empty path when none can be found
+    // or the file cannot be written, which the caller's open then refuses.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error)
+        return {};
+    const std::string path = (folder / name).string();
+    std::ofstream file(path, std::ios::binary);
+    if (!file)
+        return {};
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return file ? path : std::string();
 }
 
 std::string WriteMovieFile(const Movie& movie, const std::string& name)

@@ -77,6 +77,7 @@ struct Movie
     std::vector<AudioTrack> audio;
 };
 
+// Empty when the encoder could not make every frame.
 std::vector<uint8_t> WriteMovie(const Movie& movie);
 std::string WriteMovieFile(const Movie& movie, const std::string& name);
 std::string WriteBytesFile(const std::vector<uint8_t>& bytes, const std::string& name);
