@@ -128,6 +128,21 @@ MTLComputePipelineStateRef MTLDevice::newComputePipelineStateWithDescriptor(cons
     return std::make_shared<MTLComputePipelineState>(descriptor);
 }
 
+MTLComputePipelineStateRef MTLDevice::newComputePipelineStateWithDescriptor(const MTLComputePipelineDescriptor& descriptor, NSErrorRef* error)
+{
+    if (error != nullptr)
+        error->reset();
+    if (descriptor.function != nullptr && descriptor.function->functionType() != MTLFunctionTypeKernel)
+    {
+        if (error != nullptr)
+            *error = std::make_shared<NSError>("Compute pipeline function is not a kernel", descriptor.function->name());
+        return nullptr;
+    }
+    MTLComputePipelineDescriptor limited = descriptor;
+    limited.maxTotalThreadsPerThreadgroup = m_MaxThreadsPerThreadgroup;
+    return newComputePipelineStateWithDescriptor(limited);
+}
+
 MTLHeapRef MTLDevice::newHeapWithDescriptor(const MTLHeapDescriptor& descriptor)
 {
     if (descriptor.size == 0 || descriptor.storageMode != MTLStorageModePrivate)

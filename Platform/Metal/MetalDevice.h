@@ -37,6 +37,10 @@ public:
     // The same with the refusal handed back as an error object.
     MTLRenderPipelineStateRef newRenderPipelineStateWithDescriptor(const MTLRenderPipelineDescriptor& descriptor, NSErrorRef* error);
     MTLComputePipelineStateRef newComputePipelineStateWithDescriptor(const MTLComputePipelineDescriptor& descriptor);
+    // Refuses a function that is not a kernel, with an error object.
+    MTLComputePipelineStateRef newComputePipelineStateWithDescriptor(const MTLComputePipelineDescriptor& descriptor, NSErrorRef* error);
+    // The thread limit of the compute pipelines made from now on (512 by default).
+    void SetMaxThreadsPerThreadgroupForTests(uint32_t limit) { m_MaxThreadsPerThreadgroup = limit; }
     // Null with a size of 0 or storage other than private.
     MTLHeapRef newHeapWithDescriptor(const MTLHeapDescriptor& descriptor);
     MTLSizeAndAlign heapBufferSizeAndAlignWithLength(uint64_t length, MTLResourceOptions options) const;
@@ -63,6 +67,7 @@ private:
     uint32_t m_BuffersMade = 0;
     uint32_t m_SamplersMade = 0;
     uint32_t m_LibrariesCompiled = 0;
+    uint32_t m_MaxThreadsPerThreadgroup = 512;
 };
 typedef std::shared_ptr<MTLDevice> MTLDeviceRef;
 

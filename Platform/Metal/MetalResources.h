@@ -340,6 +340,8 @@ typedef std::shared_ptr<MTLRenderPipelineState> MTLRenderPipelineStateRef;
 
 struct MTLComputePipelineDescriptor
 {
+    // When set, a kernel function (checked at creation).
+    std::shared_ptr<MTLFunction> function;
     std::string functionName;
     uint32_t maxTotalThreadsPerThreadgroup = 512;
     std::string label;

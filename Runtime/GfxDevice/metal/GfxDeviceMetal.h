@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
+#include "Runtime/GfxDevice/metal/MetalCompute.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBufferManager.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
@@ -243,6 +244,20 @@ public:
     bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) override;
     void GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height) override;
     void BeforeDrawCall() override {}
+
+    void SetRandomWriteTarget(int index, TextureID texture, int mipLevel) override;
+    void SetRandomWriteTargetBuffer(int index, GfxBuffer* buffer) override;
+    void ClearRandomWriteTargets() override { m_RandomWriteTargets.Clear(); }
+    bool HasRandomWriteTargets() const override { return m_RandomWriteTargets.Any(); }
+    const MetalRandomWriteTargets& GetRandomWriteTargets() const { return m_RandomWriteTargets; }
+    // Null without compute support or a kernel named "computeMain" in the blob.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* label) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // Opens a compute encoder on the frame command buffer for the program's dispatches.
+    void UpdateComputeResources(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, GfxBuffer* arguments, uint32_t byteOffset) override;
+    MetalComputePipelines& GetComputePipelines() { return m_ComputePipelines; }
     // Sets the depth-stencil and raster state on the encoder when they changed.
     void PrepareDrawState(MTLRenderCommandEncoder& encoder);
     // The cached depth-stencil state object of a key, made on first use.
@@ -302,6 +317,10 @@ protected:
     RectInt m_Viewport;
     RectInt m_Scissor;
     bool m_ScissorEnabled = false;
+    MetalRandomWriteTargets m_RandomWriteTargets;
+    MetalComputePipelines m_ComputePipelines;
+    MetalComputeProgram* m_ComputeProgram = nullptr;
+    MTLComputePipelineStateRef m_LastComputePipeline;
     std::unordered_map<MetalDepthStencilKey, MTLDepthStencilStateRef, GfxGenericHash<MetalDepthStencilKey>, GfxBytewiseEqual<MetalDepthStencilKey>> m_DepthStencilStates;
 };
 

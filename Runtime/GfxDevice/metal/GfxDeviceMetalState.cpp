@@ -268,6 +268,103 @@ void GfxDeviceMetalBase::PrepareDrawState(MTLRenderCommandEncoder& encoder)
     }
 }
 
+void GfxDeviceMetalBase::SetRandomWriteTarget(int index, TextureID texture, int)
+{
+    m_RandomWriteTargets.SetTexture(index, texture);
+}
+
+void GfxDeviceMetalBase::SetRandomWriteTargetBuffer(int index, GfxBuffer* buffer)
+{
+    m_RandomWriteTargets.SetBuffer(index, uint64_t(reinterpret_cast<uintptr_t>(buffer)));
+}
+
+ComputeProgramHandle GfxDeviceMetalBase::CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* label)
+{
+    if (!GetGraphicsCaps().hasComputeShaders)
+        return 0;
+    return reinterpret_cast<ComputeProgramHandle>(CreateMetalComputeProgram(*m_Shell.device, m_ComputePipelines, code, codeSize, label, m_Caps.hasDebugLabels));
+}
+
+void GfxDeviceMetalBase::DestroyComputeProgram(ComputeProgramHandle& handle)
+{
+    MetalComputeProgram* program = reinterpret_cast<MetalComputeProgram*>(handle);
+    if (program == nullptr)
+        return;
+    if (m_ComputeProgram == program)
+        m_ComputeProgram = nullptr;
+    if (m_LastComputePipeline == program->pipeline)
+        m_LastComputePipeline = nullptr;
+    DestroyMetalComputeProgram(m_ComputePipelines, program);
+    handle = 0;
+}
+
+void GfxDeviceMetalBase::UpdateComputeResources(ComputeProgramHandle handle)
+{
+    EndOpenRenderPass(true);
+    m_Commands->EndComputeEncoder();
+    m_Commands->EnsureCommandBuffer();
+    m_Commands->BeginComputeOnFrameBuffer();
+    InvalidateState();
+    m_ComputeProgram = reinterpret_cast<MetalComputeProgram*>(handle);
+    m_LastComputePipeline = nullptr;
+}
+
+namespace
+{
+MTLComputeCommandEncoder* ComputeEncoderFor(MetalCommandState& commands, const MetalComputeProgram& program, MTLComputePipelineStateRef& last)
+{
+    MTLComputeCommandEncoder* encoder = commands.GetComputeEncoder().get();
+    if (encoder != nullptr && program.pipeline != last)
+    {
+        encoder->setComputePipelineState(program.pipeline);
+        last = program.pipeline;
+    }
+    return encoder;
+}
+}
+
+void GfxDeviceMetalBase::DispatchComputeProgram(ComputeProgramHandle handle, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ)
+{
+    const MetalComputeProgram* program = reinterpret_cast<const MetalComputeProgram*>(handle);
+    if (program == nullptr)
+        return;
+    if (MTLComputeCommandEncoder* encoder = ComputeEncoderFor(*m_Commands, *program, m_LastComputePipeline))
+    {
+        const uint32_t* size = program->threadgroupSize;
+        encoder->dispatchThreadgroups(MTLSize{groupsX, groupsY, groupsZ}, MTLSize{size[0], size[1], size[2]});
+    }
+    m_Commands->EndComputeEncoder();
+    m_LastComputePipeline = nullptr;
+}
+
+void GfxDeviceMetalBase::DispatchComputeProgramIndirect(ComputeProgramHandle handle, GfxBuffer* arguments, uint32_t byteOffset)
+{
+    const MetalComputeProgram* program = reinterpret_cast<const MetalComputeProgram*>(handle);
+    if (program == nullptr)
+        return;
+    const BufferMetal* buffer = static_cast<const BufferMetal*>(arguments);
+    if (buffer != nullptr && buffer->GetStorage().buffer != nullptr)
+    {
+        const MetalAllocation& storage = buffer->GetStorage();
+        const uint32_t* size = program->threadgroupSize;
+        const MTLSize threads{size[0], size[1], size[2]};
+        MTLComputeCommandEncoder* encoder = ComputeEncoderFor(*m_Commands, *program, m_LastComputePipeline);
+        const uint32_t argumentOffset = storage.offset + buffer->GetCounterHeader() + byteOffset;
+        if (encoder != nullptr && m_Caps.hasIndirectDraws)
+            encoder->dispatchThreadgroupsWithIndirectBuffer(storage.buffer, argumentOffset, threads);
+        else if (encoder != nullptr)
+        {
+            // Without indirect dispatch the group counts are read as they are now.
+            uint32_t groups[3];
+            const uint8_t* contents = static_cast<const uint8_t*>(storage.buffer->contents());
+            if (ReadMetalDispatchArguments(contents, storage.buffer->length(), argumentOffset, groups))
+                encoder->dispatchThreadgroups(MTLSize{groups[0], groups[1], groups[2]}, threads);
+        }
+    }
+    m_Commands->EndComputeEncoder();
+    m_LastComputePipeline = nullptr;
+}
+
 // Passes, clears, programs, parameters and readback are encoded by the pass and draw
 // code, which this device does not carry yet: these keep the interface whole and do
 // nothing.

@@ -684,3 +684,64 @@ TEST_F(GfxDeviceMetalTest, MetalProgramsAreMadeOnTheDevice)
     EXPECT_EQ(program->m_SecondKind, 2) << "a Metal program, not the empty vertex stand-in";
     EXPECT_EQ(device->LibrariesCompiled(), 1u);
 }
+
+TEST_F(GfxDeviceMetalTest, ComputeDispatchesRunOnTheFrameBufferAndEndTheirEncoder)
+{
+    // A GPU without indirect dispatch: its arguments are read on the CPU.
+    device->SetSupportedFeatureSets({MTLFeatureSet_iOS_GPUFamily1_v3, MTLFeatureSet_iOS_GPUFamily2_v1});
+    GfxDeviceMetal& gfx = Create();
+    ASSERT_FALSE(gfx.GetMetalCaps().hasIndirectDraws);
+    if (!GetGraphicsCaps().hasComputeShaders)
+        GTEST_SKIP() << "the stand-in device offers compute";
+    gfx.StartFrame(nullptr, nullptr);
+    std::string source = "kernel void computeMain() {}\n";
+    std::vector<uint8_t> blob(source.begin(), source.end());
+    for (uint32_t word : {4u, 4u, 1u})
+        for (int i = 0; i < 4; ++i)
+            blob.push_back(uint8_t(word >> (8 * i)));
+    ComputeProgramHandle program = gfx.CreateComputeProgram(blob.data(), blob.size(), "Fill");
+    ASSERT_NE(program, 0u);
+
+    gfx.UpdateComputeResources(program);
+    gfx.DispatchComputeProgram(program, 3, 2, 1);
+    const MTLCommandBufferRef frame = gfx.GetCommandState().GetFrameCommandBuffer();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->Encoders().empty());
+    const auto* compute = dynamic_cast<const MTLComputeCommandEncoder*>(frame->Encoders().back().get());
+    ASSERT_NE(compute, nullptr);
+    ASSERT_EQ(compute->Dispatches().size(), 1u);
+    EXPECT_EQ(compute->Dispatches()[0].threadgroups.width, 3u);
+    EXPECT_EQ(compute->Dispatches()[0].threadsPerThreadgroup.width, 4u);
+    EXPECT_TRUE(compute->IsEnded());
+
+    // Indirect arguments that are all zero, read on the CPU: nothing is dispatched, the
+    // encoder still ends.
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = kGfxBufferTargetRaw;
+    GfxBuffer* arguments = gfx.CreateBuffer(desc);
+    const uint32_t zeros[4] = {};
+    gfx.InitializeBuffer(arguments, zeros, 0);
+    gfx.UpdateComputeResources(program);
+    gfx.DispatchComputeProgramIndirect(program, arguments, 0);
+    const auto* indirect = dynamic_cast<const MTLComputeCommandEncoder*>(frame->Encoders().back().get());
+    ASSERT_NE(indirect, nullptr);
+    EXPECT_NE(indirect, compute);
+    EXPECT_TRUE(indirect->Dispatches().empty());
+    EXPECT_TRUE(indirect->IsEnded());
+    const uint32_t counts[4] = {5, 1, 1, 0};
+    gfx.UpdateBuffer(arguments, counts, 0);
+    gfx.UpdateComputeResources(program);
+    gfx.DispatchComputeProgramIndirect(program, arguments, 0);
+    const auto* read = dynamic_cast<const MTLComputeCommandEncoder*>(frame->Encoders().back().get());
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->Dispatches().size(), 1u);
+    EXPECT_EQ(read->Dispatches()[0].threadgroups.width, 5u);
+    EXPECT_EQ(read->Dispatches()[0].indirectBuffer, nullptr);
+    EXPECT_TRUE(MetalValidationErrors().empty());
+
+    gfx.DeleteBuffer(arguments);
+    gfx.DestroyComputeProgram(program);
+    EXPECT_EQ(program, 0u);
+    EXPECT_EQ(gfx.GetComputePipelines().Count(), 0u);
+}
