@@ -8,11 +8,15 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Utilities/Word.h"
 
 // The record types and the slot enum as the script side declares them, so that the calls'
 // signatures are the ones script code resolves. Their fields are laid out as the engine's
@@ -36,78 +40,141 @@ AnimatorComponent& AnimatorOf(ScriptRuntime::Object* self)
     return *static_cast<AnimatorComponent*>(native);
 }
 
-uint32_t HashOf(System::String* name)
+// A parameter named by a script string: its hash, and the name the error reports use.
+struct NamedParameter
 {
-    if (name == nullptr)
-        return 0;
-    const std::string text = name->ToUtf8();
-    return uint32_t(AnimatorComponent::StringToHash(text.c_str()));
-}
+    explicit NamedParameter(System::String* name)
+        : text(name != nullptr ? name->ToUtf8() : std::string())
+        , hash(name != nullptr ? uint32_t(AnimatorComponent::StringToHash(text.c_str())) : 0u)
+    {
+    }
+    std::string text;
+    uint32_t hash;
+};
 
 int32_t Animator_CUSTOM_StringToHash(System::String* name)
 {
-    return int32_t(HashOf(name));
+    return int32_t(NamedParameter(name).hash);
+}
+
+void Report(const AnimatorComponent& animator, int32_t result, const char* name)
+{
+    if (result != kParameterDone)
+        animator.ReportParameterError(result, name);
+}
+
+void ReportByHash(const AnimatorComponent& animator, int32_t result, uint32_t hash)
+{
+    if (result != kParameterDone)
+        animator.ReportParameterError(result, FormatString("Hash %d", int32_t(hash)).c_str());
+}
+
+// A getter's value, which stays zero (false) when the operation fails.
+template<typename T>
+T GetParameter(const AnimatorComponent& animator, uint32_t hash, const char* name, int32_t (AnimatorComponent::*get)(uint32_t, T&) const)
+{
+    T value = T();
+    const int32_t result = (animator.*get)(hash, value);
+    if (name != nullptr)
+        Report(animator, result, name);
+    else
+        ReportByHash(animator, result, hash);
+    return result == kParameterDone ? value : T();
 }
 
 float Animator_CUSTOM_GetFloatID(ScriptRuntime::Object* self, int32_t id)
 {
-    float value = 0;
-    AnimatorOf(self).GetFloat(uint32_t(id), value);
-    return value;
+    return GetParameter(AnimatorOf(self), uint32_t(id), nullptr, &AnimatorComponent::GetFloat);
 }
 
 float Animator_CUSTOM_GetFloatString(ScriptRuntime::Object* self, System::String* name)
 {
-    return Animator_CUSTOM_GetFloatID(self, int32_t(HashOf(name)));
+    AnimatorComponent& animator = AnimatorOf(self);
+    const NamedParameter parameter(name);
+    return GetParameter(animator, parameter.hash, parameter.text.c_str(), &AnimatorComponent::GetFloat);
+}
+
+void Animator_CUSTOM_SetFloatID(ScriptRuntime::Object* self, int32_t id, float value)
+{
+    AnimatorComponent& animator = AnimatorOf(self);
+    ReportByHash(animator, animator.SetFloat(uint32_t(id), value), uint32_t(id));
 }
 
 void Animator_CUSTOM_SetFloatString(ScriptRuntime::Object* self, System::String* name, float value)
 {
-    AnimatorOf(self).SetFloat(HashOf(name), value);
+    AnimatorComponent& animator = AnimatorOf(self);
+    const NamedParameter parameter(name);
+    Report(animator, animator.SetFloat(parameter.hash, value), parameter.text.c_str());
 }
 
 bool Animator_CUSTOM_GetBoolID(ScriptRuntime::Object* self, int32_t id)
 {
-    bool value = false;
-    AnimatorOf(self).GetBool(uint32_t(id), value);
-    return value;
+    return GetParameter(AnimatorOf(self), uint32_t(id), nullptr, &AnimatorComponent::GetBool);
 }
 
 bool Animator_CUSTOM_GetBoolString(ScriptRuntime::Object* self, System::String* name)
 {
-    return Animator_CUSTOM_GetBoolID(self, int32_t(HashOf(name)));
+    AnimatorComponent& animator = AnimatorOf(self);
+    const NamedParameter parameter(name);
+    return GetParameter(animator, parameter.hash, parameter.text.c_str(), &AnimatorComponent::GetBool);
+}
+
+void Animator_CUSTOM_SetBoolID(ScriptRuntime::Object* self, int32_t id, bool value)
+{
+    AnimatorComponent& animator = AnimatorOf(self);
+    ReportByHash(animator, animator.SetBool(uint32_t(id), value), uint32_t(id));
 }
 
 void Animator_CUSTOM_SetBoolString(ScriptRuntime::Object* self, System::String* name, bool value)
 {
-    AnimatorOf(self).SetBool(HashOf(name), value);
+    AnimatorComponent& animator = AnimatorOf(self);
+    const NamedParameter parameter(name);
+    Report(animator, animator.SetBool(parameter.hash, value), parameter.text.c_str());
 }
 
 int32_t Animator_CUSTOM_GetIntegerID(ScriptRuntime::Object* self, int32_t id)
 {
-    int32_t value = 0;
-    AnimatorOf(self).GetInteger(uint32_t(id), value);
-    return value;
+    return GetParameter(AnimatorOf(self), uint32_t(id), nullptr, &AnimatorComponent::GetInteger);
 }
 
 int32_t Animator_CUSTOM_GetIntegerString(ScriptRuntime::Object* self, System::String* name)
 {
-    return Animator_CUSTOM_GetIntegerID(self, int32_t(HashOf(name)));
+    AnimatorComponent& animator = AnimatorOf(self);
+    const NamedParameter parameter(name);
+    return GetParameter(animator, parameter.hash, parameter.text.c_str(), &AnimatorComponent::GetInteger);
+}
+
+void Animator_CUSTOM_SetIntegerID(ScriptRuntime::Object* self, int32_t id, int32_t value)
+{
+    AnimatorComponent& animator = AnimatorOf(self);
+    ReportByHash(animator, animator.SetInteger(uint32_t(id), value), uint32_t(id));
 }
 
 void Animator_CUSTOM_SetIntegerString(ScriptRuntime::Object* self, System::String* name, int32_t value)
 {
-    AnimatorOf(self).SetInteger(HashOf(name), value);
+    AnimatorComponent& animator = AnimatorOf(self);
+    const NamedParameter parameter(name);
+    Report(animator, animator.SetInteger(parameter.hash, value), parameter.text.c_str());
+}
+
+void Animator_CUSTOM_SetTriggerID(ScriptRuntime::Object* self, int32_t id)
+{
+    AnimatorComponent& animator = AnimatorOf(self);
+    ReportByHash(animator, animator.SetTrigger(uint32_t(id)), uint32_t(id));
 }
 
 void Animator_CUSTOM_SetTriggerString(ScriptRuntime::Object* self, System::String* name)
 {
-    AnimatorOf(self).SetTrigger(HashOf(name));
+    AnimatorComponent& animator = AnimatorOf(self);
+    const NamedParameter parameter(name);
+    Report(animator, animator.SetTrigger(parameter.hash), parameter.text.c_str());
 }
 
 void Animator_CUSTOM_ResetTriggerString(ScriptRuntime::Object* self, System::String* name)
 {
-    AnimatorOf(self).ResetTrigger(HashOf(name));
+    AnimatorComponent& animator = AnimatorOf(self);
+    const NamedParameter parameter(name);
+    Report(animator, animator.ResetTrigger(parameter.hash), parameter.text.c_str());
 }
 
 int32_t Animator_CUSTOM_GetLayerIndex(ScriptRuntime::Object* self, System::String* name)
@@ -273,18 +340,50 @@ ScriptRuntime::Object* Animator_CUSTOM_get_parameters(ScriptRuntime::Object* sel
     return array;
 }
 
+// The clip with the instance ID, loaded when needed, as its script wrapper; null for 0, an
+// unknown ID or an object that is not a clip.
+ScriptRuntime::Object* AnimatorClipInfo_CUSTOM_InstanceIDToAnimationClipPPtr(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = PPtr<Object>::Dereference(instanceID);
+    if (object == nullptr || !object->Is<AnimationClip>())
+        return nullptr;
+    return static_cast<ScriptRuntime::Object*>(Scripting::GetScriptingWrapper(object));
+}
+
+void AnimationClip_CUSTOM_Internal_CreateAnimationClip(ScriptRuntime::Object* self)
+{
+    AnimationClip* clip = NewObject<AnimationClip>(kMemBaseObject);
+    clip->ResetToDefaults();
+    Scripting::ConnectScriptingWrapper(self, clip);
+    clip->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+float AnimationClip_CUSTOM_get_length(ScriptRuntime::Object* self)
+{
+    return Scripting::GetNativeSelf<AnimationClip>(self).GetLength();
+}
+
 const InternalCallEntry kAnimatorCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.AnimatorClipInfo::InstanceIDToAnimationClipPPtr", AnimatorClipInfo_CUSTOM_InstanceIDToAnimationClipPPtr),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationClip::Internal_CreateAnimationClip", AnimationClip_CUSTOM_Internal_CreateAnimationClip),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationClip::get_length", AnimationClip_CUSTOM_get_length),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::StringToHash", Animator_CUSTOM_StringToHash),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetFloatID", Animator_CUSTOM_GetFloatID),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetFloatString", Animator_CUSTOM_GetFloatString),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetFloatString", Animator_CUSTOM_SetFloatString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetFloatID", Animator_CUSTOM_SetFloatID),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetBoolID", Animator_CUSTOM_GetBoolID),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetBoolString", Animator_CUSTOM_GetBoolString),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetBoolString", Animator_CUSTOM_SetBoolString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetBoolID", Animator_CUSTOM_SetBoolID),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetIntegerID", Animator_CUSTOM_GetIntegerID),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetIntegerString", Animator_CUSTOM_GetIntegerString),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetIntegerString", Animator_CUSTOM_SetIntegerString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetIntegerID", Animator_CUSTOM_SetIntegerID),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetTriggerString", Animator_CUSTOM_SetTriggerString),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetTriggerID", Animator_CUSTOM_SetTriggerID),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::ResetTriggerString", Animator_CUSTOM_ResetTriggerString),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetLayerIndex", Animator_CUSTOM_GetLayerIndex),
     NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetLayerWeight", Animator_CUSTOM_GetLayerWeight),

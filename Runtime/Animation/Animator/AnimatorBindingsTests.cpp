@@ -7,11 +7,15 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Animation/Animator/AnimatorBindings.h"
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
+#include "Runtime/Animation/Animator/AnimatorTestFixture.h"
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Binding/ScriptBehaviourTestSupport.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Scripting/ScriptingNativeObjects.h"
 
 // The record types and the slot enum under the script side's names, for the calls'
 // signatures; the records are handled here as raw bytes of the script side's sizes.
@@ -206,5 +210,156 @@ TEST_F(AnimatorBindingsTest, QueriesWithoutAnAnsweringControllerGiveZeroedRecord
     }
     DestroyCreatedGameObjects();
     Object::DestroyPersistentAware(controller);
+}
+// Parameters named by a string report that name, by hash the text "Hash <hash>"; the
+// getters answer 0 and false after the report.
+TEST_F(AnimatorBindingsTest, MissingParametersAreReportedByNameOrByHash)
+{
+    RegisterAnimatorInternalCalls();
+    using Self = ScriptRuntime::Object*;
+    auto* setFloatString = ScriptRuntime::FindInternalCall<void(Self, System::String*, float)>("NuvroEngine.Animator::SetFloatString");
+    auto* setFloatID = ScriptRuntime::FindInternalCall<void(Self, int32_t, float)>("NuvroEngine.Animator::SetFloatID");
+    auto* setBoolID = ScriptRuntime::FindInternalCall<void(Self, int32_t, bool)>("NuvroEngine.Animator::SetBoolID");
+    auto* setIntegerID = ScriptRuntime::FindInternalCall<void(Self, int32_t, int32_t)>("NuvroEngine.Animator::SetIntegerID");
+    auto* setTriggerID = ScriptRuntime::FindInternalCall<void(Self, int32_t)>("NuvroEngine.Animator::SetTriggerID");
+    auto* getFloatString = ScriptRuntime::FindInternalCall<float(Self, System::String*)>("NuvroEngine.Animator::GetFloatString");
+    auto* getBoolID = ScriptRuntime::FindInternalCall<bool(Self, int32_t)>("NuvroEngine.Animator::GetBoolID");
+    auto* setController = ScriptRuntime::FindInternalCall<void(Self, Self)>("NuvroEngine.Animator::set_runtimeAnimatorController");
+    ASSERT_NE(nullptr, setFloatString);
+    ASSERT_NE(nullptr, setFloatID);
+    ASSERT_NE(nullptr, setBoolID);
+    ASSERT_NE(nullptr, setIntegerID);
+    ASSERT_NE(nullptr, setTriggerID);
+    ASSERT_NE(nullptr, getFloatString);
+    ASSERT_NE(nullptr, getBoolID);
+
+    GameObject* object = MakeGameObject("Hero");
+    object->SetActive(true);
+    AnimatorComponent* animator = NewObject<AnimatorComponent>();
+    object->AppendComponent(animator);
+    ScriptRuntime::Ref<ScriptRuntime::Object> self = Wrap(animator);
+    const int32_t hash = AnimatorComponent::StringToHash("Speed");
+    const std::string byHash = "Parameter 'Hash " + std::to_string(hash) + "' does not exist.";
+    {
+        LogCapture log;
+        setFloatString(self.Get(), System::String::New("Speed").Get(), 1.0f);
+        setFloatID(self.Get(), hash, 1.0f);
+        EXPECT_TRUE(log.Records().empty()) << "an animator without bound playables reports nothing";
+    }
+
+    // A controller of one layer over one empty state with the one float "Walk".
+    namespace data = kolvex::animation;
+    data::ControllerBlobBuilder blob;
+    data::ControllerConstant* constant = blob.New<data::ControllerConstant>();
+    data::ValueArrayConstant* values = blob.New<data::ValueArrayConstant>();
+    blob.Fill(values->m_ValueArray, {data::ValueConstant{uint32_t(AnimatorComponent::StringToHash("Walk")), data::kFloatType, 0}});
+    constant->m_Values.Set(values);
+    data::ParameterValueArray* defaults = blob.New<data::ParameterValueArray>();
+    blob.Fill(defaults->m_FloatValues, {0.5f});
+    constant->m_DefaultValues.Set(defaults);
+    data::StateMachineConstant* machine = blob.New<data::StateMachineConstant>();
+    machine->m_SynchronizedLayerCount = 1;
+    data::StateConstant* state = blob.New<data::StateConstant>();
+    state->m_NameID = 0x11;
+    state->m_FullPathID = 0x12;
+    state->m_Speed = 1.0f;
+    blob.Link(machine->m_StateConstantArray, {state});
+    data::LayerConstant* layer = blob.New<data::LayerConstant>();
+    layer->m_DefaultWeight = 1.0f;
+    blob.Link(constant->m_LayerArray, {layer});
+    blob.Link(constant->m_StateMachineArray, {machine});
+    AnimatorController* controller = NewObject<AnimatorController>();
+    controller->SetName("Moves");
+    AnimatorController* scratch = NewObject<AnimatorController>();
+    ASSERT_TRUE(LoadControllerConstant(*controller, *scratch, *constant));
+    controller->m_MultiThreadedStateMachine = false;
+    controller->OnLoaded(0);
+    ScriptRuntime::Ref<ScriptRuntime::Object> controllerWrapper = Wrap(controller);
+    setController(self.Get(), controllerWrapper.Get());
+    {
+        LogCapture log;
+        setFloatString(self.Get(), System::String::New("Walk").Get(), 2.0f);
+        EXPECT_EQ(2.0f, getFloatString(self.Get(), System::String::New("Walk").Get()));
+        EXPECT_TRUE(log.Records().empty()) << "a parameter that exists reports nothing";
+        setFloatString(self.Get(), System::String::New("Speed").Get(), 1.0f);
+        EXPECT_EQ(1, log.Count("Parameter 'Speed' does not exist."));
+        setFloatID(self.Get(), hash, 1.0f);
+        setBoolID(self.Get(), hash, true);
+        setIntegerID(self.Get(), hash, 3);
+        setTriggerID(self.Get(), hash);
+        EXPECT_EQ(4, log.Count(byHash));
+        EXPECT_EQ(0.0f, getFloatString(self.Get(), System::String::New("Speed").Get()));
+        EXPECT_FALSE(getBoolID(self.Get(), hash));
+        EXPECT_EQ(2, log.Count("Parameter 'Speed' does not exist."));
+        EXPECT_EQ(5, log.Count(byHash));
+        for (const CapturedLog& record : log.Records())
+            EXPECT_EQ(animator->GetInstanceID(), record.instanceID);
+    }
+    DestroyCreatedGameObjects();
+    Object::DestroyPersistentAware(controller);
+    Object::DestroyPersistentAware(scratch);
+}
+
+// Each reported result forms its own message; done, unbound and combined results none.
+TEST_F(AnimatorBindingsTest, ParameterResultsFormTheirMessages)
+{
+    AnimatorComponent* animator = NewObject<AnimatorComponent>();
+    const struct
+    {
+        int32_t result;
+        const char* message;
+    } cases[] = {
+        {kParameterNotFound, "Parameter 'Jump' does not exist."},
+        {kParameterTypeMismatch, "Parameter type 'Jump' does not match."},
+        {kParameterDrivenByCurve, "Parameter 'Jump' is controlled by a curve."},
+        {kParameterDone, nullptr},
+        {0, nullptr},
+        {AnimatorComponent::kNoBoundOutput, nullptr},
+        {kParameterNotFound | kParameterTypeMismatch, nullptr},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.result);
+        LogCapture log;
+        animator->ReportParameterError(entry.result, "Jump");
+        if (entry.message == nullptr)
+            EXPECT_TRUE(log.Records().empty());
+        else
+        {
+            ASSERT_EQ(1u, log.Records().size());
+            EXPECT_EQ(entry.message, log.Records()[0].message);
+        }
+    }
+    Object::DestroyPersistentAware(animator);
+}
+
+// A clip made from script is bound to its wrapper and found again by its instance ID;
+// 0, an unknown ID and an object of another type give null.
+TEST_F(AnimatorBindingsTest, ClipsAreCreatedForTheirWrappersAndFoundByInstanceID)
+{
+    RegisterAnimatorInternalCalls();
+    using Self = ScriptRuntime::Object*;
+    auto* create = ScriptRuntime::FindInternalCall<void(Self)>("NuvroEngine.AnimationClip::Internal_CreateAnimationClip");
+    auto* length = ScriptRuntime::FindInternalCall<float(Self)>("NuvroEngine.AnimationClip::get_length");
+    auto* byID = ScriptRuntime::FindInternalCall<Self(int32_t)>("NuvroEngine.AnimatorClipInfo::InstanceIDToAnimationClipPPtr");
+    ASSERT_NE(nullptr, create);
+    ASSERT_NE(nullptr, length);
+    ASSERT_NE(nullptr, byID);
+
+    ScriptRuntime::Ref<ScriptRuntime::Object> wrapper = Wrap(nullptr);
+    create(wrapper.Get());
+    AnimationClip* clip = Scripting::GetNativeOrNull<AnimationClip>(wrapper.Get());
+    ASSERT_NE(nullptr, clip);
+    EXPECT_EQ(0.0f, length(wrapper.Get()));
+    EXPECT_EQ(wrapper.Get(), byID(clip->GetInstanceID()));
+    EXPECT_EQ(nullptr, byID(0));
+    EXPECT_EQ(nullptr, byID(clip->GetInstanceID() + 1000001));
+    AnimatorComponent* animator = NewObject<AnimatorComponent>();
+    EXPECT_EQ(nullptr, byID(animator->GetInstanceID()));
+
+    ScriptRuntime::Ref<ScriptRuntime::Object> dead = Wrap(nullptr);
+    EXPECT_THROW(length(dead.Get()), ScriptRuntime::ScriptException);
+    Object::DestroyPersistentAware(animator);
+    Object::DestroyPersistentAware(clip);
 }
 } // namespace

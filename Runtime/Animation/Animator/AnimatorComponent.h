@@ -251,6 +251,10 @@ public:
     int32_t GetBool(uint32_t id, bool& value) const;
     int32_t SetTrigger(uint32_t id);
     int32_t ResetTrigger(uint32_t id);
+    // Logs, as a warning on this animator, the message a parameter result reports: absent
+    // (4), type mismatch (2) or driven by a curve (16), named by `name`. Done, unbound and
+    // combined results log nothing.
+    void ReportParameterError(int32_t result, const char* name) const;
     int GetLayerIndex(const char* name) const;
     float GetLayerWeight(int layer) const;
     void SetLayerWeight(int layer, float weight);

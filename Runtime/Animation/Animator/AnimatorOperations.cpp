@@ -197,6 +197,24 @@ void AnimatorComponent::SetAvatar(Avatar* avatar)
     Refresh(true);
 }
 
+void AnimatorComponent::ReportParameterError(int32_t result, const char* name) const
+{
+    const char* text = name != nullptr ? name : "";
+    switch (result)
+    {
+        case kParameterNotFound:
+            WarningStringObject(FormatString("Parameter '%s' does not exist.", text).c_str(), GetInstanceID());
+            break;
+        case kParameterTypeMismatch:
+            WarningStringObject(FormatString("Parameter type '%s' does not match.", text).c_str(), GetInstanceID());
+            break;
+        case kParameterDrivenByCurve:
+            WarningStringObject(FormatString("Parameter '%s' is controlled by a curve.", text).c_str(), GetInstanceID());
+            break;
+        default: break;
+    }
+}
+
 int32_t AnimatorComponent::StringToHash(const char* name)
 {
     return name != nullptr ? int32_t(CRC32::ComputeText(name)) : 0;
