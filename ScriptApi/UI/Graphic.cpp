@@ -19,4 +19,5 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::NovaBehaviour, "NuvroE
     c.Method("set_color", &NuvroEngine::UI::Graphic::set_color);
     c.Method("FadeColorTo", &NuvroEngine::UI::Graphic::FadeColorTo).Virtual();
     c.Method("FadeAlphaTo", &NuvroEngine::UI::Graphic::FadeAlphaTo).Virtual();
+    c.Method("SetVerticesDirty", &NuvroEngine::UI::Graphic::SetVerticesDirty).Virtual();
 }

@@ -32,6 +32,10 @@ public:
         (void)useAlpha;
     }
 
+    // Asks for the mesh to be rebuilt before the next draw. The rebuild queue lands with
+    // the graphic's renderer; until then the request changes nothing.
+    virtual void SetVerticesDirty() {}
+
     // Fades the alpha the renderer draws with to the target; lands with the renderer too.
     virtual void FadeAlphaTo(float alpha, float duration, bool ignoreTimeScale)
     {

@@ -1,5 +1,6 @@
 #pragma once
-// Test support: a graphic that records every colour and alpha fade it is asked for.
+// Test support: a graphic that records every colour and alpha fade it is asked for and counts
+// the mesh rebuilds it is asked for.
 
 #include <vector>
 
@@ -22,7 +23,9 @@ public:
         fades.push_back(Fade{targetColor, duration, ignoreTimeScale, useAlpha});
     }
     void FadeAlphaTo(float alpha, float duration, bool ignoreTimeScale) override { alphaFades.push_back(Fade{NuvroEngine::Color{0, 0, 0, alpha}, duration, ignoreTimeScale, true}); }
+    void SetVerticesDirty() override { ++verticesDirtied; }
     std::vector<Fade> fades;
     std::vector<Fade> alphaFades;
+    int verticesDirtied = 0;
 };
 } // namespace NuvroEngine::UI
