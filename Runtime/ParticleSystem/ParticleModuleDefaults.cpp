@@ -25,15 +25,6 @@ void ColorBySpeedModule::Reset()
     range = Vector2f(0.0f, 1.0f);
 }
 
-TrailModule::TrailModule(MemLabelId label)
-    : ParticleSystemModule(false), lifetime(label), colorOverLifetime(label), widthOverTrail(label), colorOverTrail(label)
-{
-    Reset();
-}
-void TrailModule::Reset()
-{
-    enabled = false;
-}
 
 LightsModule::LightsModule(MemLabelId label) : ParticleSystemModule(false), range(label), intensity(label)
 {

@@ -7,7 +7,3 @@
 void LightsModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
 {
 }
-
-void TrailModule::UpdateStep(const ParticleStepContext&, size_t, size_t, float) const
-{
-}

@@ -291,11 +291,6 @@ void UVModule::TransferFields(Fields& fields)
 }
 
 
-template<typename Fields>
-void TrailModule::TransferFields(Fields& fields)
-{
-    TransferEnabled(fields, *this);
-}
 
 template<typename Fields>
 void LightsModule::TransferFields(Fields& fields)
@@ -330,6 +325,5 @@ NUVRO_INSTANTIATE_MODULE_TRANSFERS(SizeBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(RotationBySpeedModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(UVModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(ColorBySpeedModule)
-NUVRO_INSTANTIATE_MODULE_TRANSFERS(TrailModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(LightsModule)
 NUVRO_INSTANTIATE_MODULE_TRANSFERS(CustomDataModule)

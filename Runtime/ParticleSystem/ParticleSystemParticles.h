@@ -162,6 +162,8 @@ public:
     ParticleTrailPoint* GetTrailPoints(size_t particle) { return trailPoints.data() + particle * m_TrailRingCapacity; }
     const ParticleTrailPoint* GetTrailPoints(size_t particle) const { return trailPoints.data() + particle * m_TrailRingCapacity; }
     void AppendTrailPoint(size_t particle, const ParticleTrailPoint& point);
+    // Empties the trails of [first, end): no points, the next one lands in ring slot 0.
+    void ClearTrail(size_t first, size_t end);
 
     ParticleFloatArray position[3];
     ParticleFloatArray velocity[3];
@@ -206,7 +208,6 @@ private:
     void GrowBits(ParticleWordArray& bits) { bits.resize_initialized(m_Capacity / 32, 0u, true); }
     // Points every particle's ring to ringCapacity slots of a buffer for the current capacity.
     void RelayTrailHistory(uint32_t ringCapacity);
-    void ClearTrail(size_t first, size_t end);
 
     bool Allocated(Presence p) const { return (m_Allocated & p) != 0; }
 

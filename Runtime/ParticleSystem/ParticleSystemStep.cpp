@@ -366,7 +366,7 @@ void ParticleSystem::PostUpdateModules(size_t first, size_t end, float d)
     if (modules.lights.enabled)
         modules.lights.UpdateStep(context, first, end, d);
     if (modules.trail.enabled && modules.trail.mode == TrailModule::kModePerParticle)
-        modules.trail.UpdateStep(context, first, end, d);
+        modules.trail.RecordPoints(context, first, end, d);
     else if (particles.Has(ParticleSystemParticles::kTrailHistory))
         std::fill(particles.trailCount.begin(), particles.trailCount.end(), 0u);
     if (SizesNeededDuringSimulation())
