@@ -7,6 +7,7 @@
 
 #include "Modules/NuvroWebRequest/WebRequestTestSupport.h"
 #include "Modules/Video/VideoDataProvider.h"
+#include "Runtime/Concurrency/Thread.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/File/FileUtilities.h"
 
@@ -164,7 +165,9 @@ protected:
     void SetUp() override
     {
         VideoDataWebProvider::SetWaitFunction(&PumpOnce, this);
-        VideoDataWebProvider::SetWaitBudget(1000);
+        // With workers the download ends on their threads: each look then also waits a
+        // moment, and the budget is far beyond what a loaded machine needs.
+        VideoDataWebProvider::SetWaitBudget(GetParam() == 0 ? 1000 : 20000);
     }
     void TearDown() override { VideoDataWebProvider::ResetWaiting(); }
     static void PumpOnce(void* self)
@@ -172,6 +175,8 @@ protected:
         VideoDataWebProviderTest* test = static_cast<VideoDataWebProviderTest*>(self);
         if (test->m_Deliver)
             test->m_Environment.Pump(&test->m_Connection);
+        if (test->GetParam() != 0)
+            Thread::Sleep(0.001);
         ++test->m_Waits;
     }
     WebRequestTestEnvironment m_Environment{GetParam()};

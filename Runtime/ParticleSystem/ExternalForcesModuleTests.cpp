@@ -10,6 +10,7 @@
 #include "Runtime/ParticleSystem/ForceInfluence.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticlesAtPointsTestSupport.h"
 #include "Runtime/ParticleSystem/kernels/ForceFieldKernels.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -32,30 +33,6 @@ ForceInfluence WindRecord(int mode, float strength, float radius, const Matrix4x
     record.parameters = nullptr;
     return record;
 }
-
-class ParticlesAt
-{
-public:
-    explicit ParticlesAt(const std::vector<Vector3f>& points) : m_Particles(ParticleSystemParticles::Create())
-    {
-        m_Particles->Resize(points.size());
-        for (size_t i = 0; i < points.size(); ++i)
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                m_Particles->position[axis][i] = points[i][axis];
-                m_Particles->velocity[axis][i] = 0.0f;
-                m_Particles->animatedVelocity[axis][i] = 0.0f;
-            }
-        m_Particles->PadLastGroup();
-    }
-    ~ParticlesAt() { m_Particles->Release(); }
-    ParticleSystemParticles& operator*() { return *m_Particles; }
-    Vector3f Velocity(size_t i) const { return Vector3f(m_Particles->velocity[0][i], m_Particles->velocity[1][i], m_Particles->velocity[2][i]); }
-    size_t Count() const { return m_Particles->GetCount(); }
-
-private:
-    ParticleSystemParticles* m_Particles;
-};
 
 dynamic_array<uint8_t> WriteModule(ExternalForcesModule& module)
 {
@@ -131,7 +108,7 @@ TEST(ExternalForcesModule, MultipliersOfZeroOrBelowDoNothing)
     {
         ExternalForcesModule module;
         module.multiplier = multiplier;
-        ParticlesAt particles({{1, 2, 3}});
+        ParticlesAtPoints particles({{1, 2, 3}});
         module.ApplyForceFields(influences, WorldSpace(), *particles, 0, 1, 0.5f);
         EXPECT_EQ(particles.Velocity(0).z, multiplier > 0.0f ? 2.5f : 0.0f) << multiplier;
     }
@@ -145,7 +122,7 @@ TEST(ExternalForcesModule, DirectionalWindFollowsTheUnnormalizedForwardAxis)
     ForceInfluenceList influences;
     influences.records.push_back(WindRecord(0, 1.0f, 0.0f, world));
     ExternalForcesModule module;
-    ParticlesAt particles({{0, 0, 0}, {50, 0, 0}});
+    ParticlesAtPoints particles({{0, 0, 0}, {50, 0, 0}});
     module.ApplyForceFields(influences, WorldSpace(), *particles, 0, 2, 1.0f);
     for (size_t i = 0; i < 2; ++i)
     {
@@ -157,7 +134,7 @@ TEST(ExternalForcesModule, DirectionalWindFollowsTheUnnormalizedForwardAxis)
     localToWorld.SetTRS(Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f), Vector3f(1, 1, 1));
     Matrix4x4f::InvertAffine(localToWorld, worldToLocal);
     const ExternalForcesModule::Space local{localToWorld, worldToLocal, Vector3f(0, 0, 0), Vector3f(100, 100, 100)};
-    ParticlesAt localParticles({{0, 0, 0}});
+    ParticlesAtPoints localParticles({{0, 0, 0}});
     module.ApplyForceFields(influences, local, *localParticles, 0, 1, 1.0f);
     const Vector3f pushed = localToWorld.MultiplyVector3(localParticles.Velocity(0));
     EXPECT_NEAR(pushed.x, 2.0f, 1e-5f);
@@ -171,19 +148,19 @@ TEST(ExternalForcesModule, SphericalWindFadesFromTheCentreToTheRadius)
     world.SetTranslate(Vector3f(1, 1, 1));
     influences.records.push_back(WindRecord(1, 2.0f, 4.0f, world));
     ExternalForcesModule module;
-    ParticlesAt particles({{1, 1, 1}, {3, 1, 1}, {1, 5, 1}, {1, 1, -9}});
+    ParticlesAtPoints particles({{1, 1, 1}, {3, 1, 1}, {1, 5, 1}, {1, 1, -9}});
     module.ApplyForceFields(influences, WorldSpace(), *particles, 0, 4, 0.5f);
     const Vector3f expected[4] = {{0, 0, 0}, {0.75f, 0, 0}, {0, 0, 0}, {0, 0, 0}}; // v = 1
     for (size_t i = 0; i < 4; ++i)
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_NEAR(particles.Velocity(i)[axis], expected[i][axis], 1e-6f) << i;
     // A zone whose sphere misses the system's bounds does nothing.
-    ParticlesAt far({{3, 1, 1}});
+    ParticlesAtPoints far({{3, 1, 1}});
     module.ApplyForceFields(influences, WorldSpace(Vector3f(50, 0, 0), Vector3f(1, 1, 1)), *far, 0, 1, 0.5f);
     EXPECT_EQ(far.Velocity(0).x, 0.0f);
     // Unknown modes do nothing.
     influences.records[0].windMode = 2;
-    ParticlesAt unknown({{3, 1, 1}});
+    ParticlesAtPoints unknown({{3, 1, 1}});
     module.ApplyForceFields(influences, WorldSpace(), *unknown, 0, 1, 0.5f);
     EXPECT_EQ(unknown.Velocity(0).x, 0.0f);
 }
@@ -203,14 +180,14 @@ TEST(ExternalForcesModule, AFieldWhoseSphereMissesTheBoundsDoesNothing)
     influences.records.push_back(record);
     ExternalForcesModule module;
     // The box corner (0.9, 0.9, 0.9) is inside the field's box; bounds far away skip it.
-    ParticlesAt particles({{0.9f, 0.9f, 0.9f}});
+    ParticlesAtPoints particles({{0.9f, 0.9f, 0.9f}});
     module.ApplyForceFields(influences, WorldSpace(Vector3f(10, 0, 0), Vector3f(1, 1, 1)), *particles, 0, 1, 1.0f);
     EXPECT_EQ(particles.Velocity(0).y, 0.0f);
     module.ApplyForceFields(influences, WorldSpace(), *particles, 0, 1, 1.0f);
     EXPECT_EQ(particles.Velocity(0).y, 1.0f);
     // A field scaled to 0 on all axes is never applied.
     influences.records[0].worldMatrix.SetScale(Vector3f(0, 0, 0));
-    ParticlesAt flat({{0, 0, 0}});
+    ParticlesAtPoints flat({{0, 0, 0}});
     module.ApplyForceFields(influences, WorldSpace(), *flat, 0, 1, 1.0f);
     EXPECT_EQ(flat.Velocity(0).y, 0.0f);
 }

@@ -6,45 +6,12 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticlesAtPointsTestSupport.h"
 #include "Runtime/ParticleSystem/kernels/ForceFieldKernels.h"
 
 namespace
 {
 const Matrix4x4f kIdentity(Matrix4x4f::IdentityTag{});
-
-// Particles at the given points, at rest, one random seed each.
-class FieldParticles
-{
-public:
-    explicit FieldParticles(const std::vector<Vector3f>& points) : m_Particles(ParticleSystemParticles::Create())
-    {
-        m_Particles->Resize(points.size());
-        for (size_t i = 0; i < points.size(); ++i)
-        {
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                m_Particles->position[axis][i] = points[i][axis];
-                m_Particles->velocity[axis][i] = 0.0f;
-                m_Particles->animatedVelocity[axis][i] = 0.0f;
-            }
-            m_Particles->randomSeed[i] = 1000u + static_cast<uint32_t>(i) * 7919u;
-            m_Particles->startSize[0][i] = 1.0f;
-        }
-        m_Particles->PadLastGroup();
-    }
-    ~FieldParticles() { m_Particles->Release(); }
-    ParticleSystemParticles* operator->() { return m_Particles; }
-    ParticleSystemParticles& operator*() { return *m_Particles; }
-    Vector3f Velocity(size_t i) const { return Vector3f(m_Particles->velocity[0][i], m_Particles->velocity[1][i], m_Particles->velocity[2][i]); }
-    void SetVelocity(size_t i, const Vector3f& v)
-    {
-        for (int axis = 0; axis < 3; ++axis)
-            m_Particles->velocity[axis][i] = v[axis];
-    }
-
-private:
-    ParticleSystemParticles* m_Particles;
-};
 
 // A field block with every term off, released after the test.
 struct Field
@@ -52,7 +19,7 @@ struct Field
     Field() : block(ParticleSystemForceFieldParameters::Create(kMemParticles)) { block->m_GravityCurve.Reset(kMMCScalar, 0.0f); }
     ~Field() { block->Release(); }
     ParticleSystemForceFieldParameters* operator->() { return block; }
-    void Apply(FieldParticles& particles, float dt = 0.1f, float multiplier = 1.0f)
+    void Apply(ParticlesAtPoints& particles, float dt = 0.1f, float multiplier = 1.0f)
     {
         ApplyForceField(*block, kIdentity, kIdentity, *particles, 0, particles->GetCount(), dt, multiplier);
     }
@@ -93,7 +60,7 @@ TEST(ForceFieldKernels, InsideTestsPerShape)
         field->m_EndRange = c.end;
         field->m_Length = c.length;
         field->m_DirectionCurveX.Reset(kMMCScalar, 1.0f);
-        FieldParticles particles({c.point});
+        ParticlesAtPoints particles({c.point});
         field.Apply(particles, 0.5f, 2.0f);
         const Vector3f v = particles.Velocity(0);
         EXPECT_EQ(v.x, c.inside ? 1.0f : 0.0f) << c.shape << " (" << c.point.x << ", " << c.point.y << ", " << c.point.z << ")";
@@ -107,7 +74,7 @@ TEST(ForceFieldKernels, CurvesAreEvaluatedAtTheNormalizedDistance)
     Field field;
     field->m_EndRange = 10.0f;
     field->m_DirectionCurveY.Reset(kMMCCurve, 1.0f); // the ramp 0 -> 1
-    FieldParticles particles({{5.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 2.5f}, {0.0f, 10.0f, 0.0f}});
+    ParticlesAtPoints particles({{5.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 2.5f}, {0.0f, 10.0f, 0.0f}});
     field.Apply(particles, 1.0f);
     EXPECT_NEAR(particles.Velocity(0).y, 0.5f, 1e-6f);
     EXPECT_NEAR(particles.Velocity(1).y, 0.25f, 1e-6f);
@@ -133,7 +100,7 @@ TEST(ForceFieldKernels, GravityFocus)
         field->m_EndRange = 10.0f;
         field->m_GravityFocus = c.focus;
         field->m_GravityCurve.Reset(kMMCScalar, 1.0f);
-        FieldParticles particles({{c.distance, 0.0f, 0.0f}});
+        ParticlesAtPoints particles({{c.distance, 0.0f, 0.0f}});
         field.Apply(particles);
         EXPECT_NEAR(particles.Velocity(0).x, c.expectedX, 1e-5f) << c.focus << " " << c.distance;
     }
@@ -168,7 +135,7 @@ TEST(ForceFieldKernels, DirectionAndDragScaleWithTheStepAndTheBlendsDoNot)
             Field field;
             field->m_EndRange = 10.0f;
             term.set(*field.block);
-            FieldParticles particles({{3.0f, 0.0f, 0.0f}});
+            ParticlesAtPoints particles({{3.0f, 0.0f, 0.0f}});
             particles.SetVelocity(0, Vector3f(1.0f, 0.0f, 0.0f));
             field.Apply(particles, k == 0 ? 0.1f : 0.2f);
             const Vector3f d = particles.Velocity(0) - Vector3f(1.0f, 0.0f, 0.0f);
@@ -186,7 +153,7 @@ TEST(ForceFieldKernels, DragNeverReversesAndScalesWithTheSquaredSpeed)
     field->m_DragCurve.Reset(kMMCScalar, 1000.0f);
     field->m_MultiplyDragByParticleSize = false;
     field->m_MultiplyDragByParticleVelocity = false;
-    FieldParticles particles({{1.0f, 0.0f, 0.0f}});
+    ParticlesAtPoints particles({{1.0f, 0.0f, 0.0f}});
     particles.SetVelocity(0, Vector3f(3.0f, -1.0f, 0.0f));
     particles->animatedVelocity[1][0] = 0.5f;
     field.Apply(particles);
@@ -200,7 +167,7 @@ TEST(ForceFieldKernels, DragNeverReversesAndScalesWithTheSquaredSpeed)
     squared->m_DragCurve.Reset(kMMCScalar, 0.01f);
     squared->m_MultiplyDragByParticleSize = false;
     squared->m_MultiplyDragByParticleVelocity = true;
-    FieldParticles two({{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}});
+    ParticlesAtPoints two({{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}});
     two.SetVelocity(0, Vector3f(1.0f, 0.0f, 0.0f));
     two.SetVelocity(1, Vector3f(2.0f, 0.0f, 0.0f));
     squared.Apply(two, 1.0f);
@@ -221,13 +188,13 @@ TEST(ForceFieldKernels, TheVectorFieldPullsTowardsItsCellsSample)
     field->vectorFieldTexels[3 + 4 * (2 + 4 * 2)] = Vector4f(0.0f, 0.0f, 1.0f, 9.0f);
     field->m_Shape = kForceFieldBox;
     // x = -2 sits on the cube's edge (cell 0); x = 1.9 in cell 3.
-    FieldParticles particles({{-2.0f, 0.1f, 0.1f}, {1.9f, 0.1f, 0.1f}});
+    ParticlesAtPoints particles({{-2.0f, 0.1f, 0.1f}, {1.9f, 0.1f, 0.1f}});
     field.Apply(particles);
     EXPECT_NEAR(particles.Velocity(0).y, 3.0f, 1e-6f);
     EXPECT_NEAR(particles.Velocity(1).z, 3.0f, 1e-6f);
     // No attraction: nothing.
     field->m_VectorFieldAttractionCurve.Reset(kMMCScalar, 0.0f);
-    FieldParticles still({{-2.0f, 0.1f, 0.1f}});
+    ParticlesAtPoints still({{-2.0f, 0.1f, 0.1f}});
     field.Apply(still);
     EXPECT_EQ(still.Velocity(0).y, 0.0f);
 }
@@ -238,7 +205,7 @@ TEST(ForceFieldKernels, ADirectionWithZeroScalarsIsSkippedWhateverItsMinimum)
     field->m_EndRange = 10.0f;
     field->m_DirectionCurveX.Reset(kMMCTwoConstants, 0.0f);
     field->m_DirectionCurveX.SetMinScalar(5.0f);
-    FieldParticles particles({{1.0f, 0.0f, 0.0f}});
+    ParticlesAtPoints particles({{1.0f, 0.0f, 0.0f}});
     field.Apply(particles);
     EXPECT_EQ(particles.Velocity(0).x, 0.0f);
 }
@@ -251,10 +218,10 @@ TEST(ForceFieldKernels, TiltTurnsTheFieldPerParticle)
     field->m_DirectionCurveX.Reset(kMMCScalar, 1.0f);
     // Points just above the hemisphere's base: some tilts take them out, none without tilt.
     std::vector<Vector3f> points(64, Vector3f(3.0f, 0.05f, 0.0f));
-    FieldParticles straight(points);
+    ParticlesAtPoints straight(points);
     field.Apply(straight, 1.0f);
     field->m_RotationRandomness = Vector2f(1.0f, 1.0f);
-    FieldParticles tilted(points);
+    ParticlesAtPoints tilted(points);
     field.Apply(tilted, 1.0f);
     int inside = 0;
     for (size_t i = 0; i < points.size(); ++i)

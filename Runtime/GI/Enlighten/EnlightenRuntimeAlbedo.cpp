@@ -12,6 +12,7 @@
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/Lighting/LightmapSettings/LightmapSettingsManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -203,7 +204,7 @@ bool EnlightenRuntimeManager::SetInstanceEmissive(const Hash128& instanceHash, R
     Enlighten::EmissiveBuffer* emissive = record->GetEmissionBuffer();
     if (materials == nullptr || emission == nullptr || emissive == nullptr || record->m_ClusterAlbedoMaterialData == nullptr)
         return false;
-    const float linear[3] = {GIGammaToLinear(color.r), GIGammaToLinear(color.g), GIGammaToLinear(color.b)};
+    const float linear[3] = {GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b)};
     const Geo::GeoGuid material = HashToGuid(instanceHash);
     const bool dynamic = Enlighten::InitialiseMaterialEmissiveAsDynamic(materials, material);
     const bool coloured = Enlighten::SetMaterialEmissiveColour(materials, material, linear);

@@ -8,6 +8,7 @@
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/GUID.h"
 
 using namespace gi_fixture;
@@ -115,9 +116,9 @@ TEST_F(EnlightenRuntimeInputsTest, LightColoursAreLinearisedWithTheBounceOrTaken
     light.settings.color = ColorRGBAf(0.5f, 1.0f, 0.04045f, 0.5f);
     light.finalColor = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
     const GILightRecord200 gamma = m_Manager->MakeGILightRecord(light);
-    EXPECT_FLOAT_EQ(gamma.colour[0], GIGammaToLinear(0.5f));
+    EXPECT_FLOAT_EQ(gamma.colour[0], GammaToLinearSpace(0.5f));
     EXPECT_FLOAT_EQ(gamma.colour[1], 1.0f);
-    EXPECT_FLOAT_EQ(gamma.colour[2], GIGammaToLinear(0.04045f));
+    EXPECT_FLOAT_EQ(gamma.colour[2], GammaToLinearSpace(0.04045f));
     EXPECT_FLOAT_EQ(gamma.colour[3], 0.5f);
     m_Services.linearIntensity = true;
     const GILightRecord200 linear = m_Manager->MakeGILightRecord(light);

@@ -11,6 +11,7 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeServices.h"
 #include "Runtime/GI/Enlighten/GIEnvironment.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
+#include "Runtime/Math/Color.h"
 
 namespace
 {
@@ -58,9 +59,9 @@ GILightRecord200 EnlightenRuntimeManager::MakeGILightRecord(const SharedLightDat
     {
         const float intensity = light.settings.intensity;
         const ColorRGBAf& colour = light.settings.color;
-        record.colour[0] = GIGammaToLinear(intensity * colour.r * bounce);
-        record.colour[1] = GIGammaToLinear(intensity * colour.g * bounce);
-        record.colour[2] = GIGammaToLinear(intensity * colour.b * bounce);
+        record.colour[0] = GammaToLinearSpace(intensity * colour.r * bounce);
+        record.colour[1] = GammaToLinearSpace(intensity * colour.g * bounce);
+        record.colour[2] = GammaToLinearSpace(intensity * colour.b * bounce);
         record.colour[3] = intensity * colour.a * bounce;
     }
     record.range = light.GetRange();

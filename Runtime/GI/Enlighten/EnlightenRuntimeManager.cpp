@@ -61,17 +61,6 @@ int32_t GetRealtimeGIWorkerCount(int32_t processorCount, int32_t cpuUsagePercent
     return std::max(count, 1);
 }
 
-float GIGammaToLinear(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
-}
-
 EnlightenRuntimeManager::EnlightenRuntimeManager(EnlightenRuntimeServices& services) : m_Services(services)
 {
     m_ProcessorCount = services.GetProcessorCount();

@@ -240,8 +240,6 @@ private:
 
 // The number of kit workers for n processors at the given CPU usage (percent).
 int32_t GetRealtimeGIWorkerCount(int32_t processorCount, int32_t cpuUsagePercent);
-// Gamma to linear of one colour channel, as the GI inputs convert colours.
-float GIGammaToLinear(float value);
 
 // The running module's manager; null before start-up and after shutdown.
 EnlightenRuntimeManager* GetEnlightenRuntimeManager();

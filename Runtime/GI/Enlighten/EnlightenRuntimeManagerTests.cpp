@@ -4,6 +4,7 @@
 
 #include "Runtime/GI/Enlighten/EnlightenRuntimeTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/GUID.h"
 
 using namespace gi_fixture;
@@ -45,11 +46,11 @@ TEST(RealtimeGIWorkers, TheCPUUsageOfFourProcessorsGivesTheWorkerCount)
 
 TEST(RealtimeGIColour, GammaToLinearFollowsTheBranchesOfTheCurve)
 {
-    EXPECT_EQ(GIGammaToLinear(1.0f), 1.0f);
-    EXPECT_FLOAT_EQ(GIGammaToLinear(0.04045f), 0.04045f / 12.92f);
-    EXPECT_FLOAT_EQ(GIGammaToLinear(2.0f), std::pow(2.0f, 2.2f));
-    EXPECT_NEAR(GIGammaToLinear(0.5f), 0.214f, 0.001f);
-    EXPECT_EQ(GIGammaToLinear(0.0f), 0.0f);
+    EXPECT_EQ(GammaToLinearSpace(1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(GammaToLinearSpace(0.04045f), 0.04045f / 12.92f);
+    EXPECT_FLOAT_EQ(GammaToLinearSpace(2.0f), std::pow(2.0f, 2.2f));
+    EXPECT_NEAR(GammaToLinearSpace(0.5f), 0.214f, 0.001f);
+    EXPECT_EQ(GammaToLinearSpace(0.0f), 0.0f);
 }
 
 TEST_F(EnlightenRuntimeManagerTest, TheFalloffTableSamplesTheEngineAttenuation)

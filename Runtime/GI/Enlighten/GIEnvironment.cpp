@@ -7,6 +7,7 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
+#include "Runtime/Math/Color.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ constexpr uint32_t kAmbientHashSalt = 0x0C02D526u;
 
 void AppendLinearColour(Hash128& hash, const ColorRGBAf& colour)
 {
-    const float linear[4] = {GIGammaToLinear(colour.r), GIGammaToLinear(colour.g), GIGammaToLinear(colour.b), colour.a};
+    const float linear[4] = {GammaToLinearSpace(colour.r), GammaToLinearSpace(colour.g), GammaToLinearSpace(colour.b), colour.a};
     hash.Append(linear, sizeof(linear));
 }
 
@@ -44,19 +45,6 @@ uint8_t ToByte(float value)
     const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
     return uint8_t(clamped * 255.0f + 0.5f);
 }
-}
-
-float GILinearToGamma(float value)
-{
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return 12.92f * value;
-    if (value < 1.0f)
-        return 1.055f * std::pow(value, 0.4166667f) - 0.055f;
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 0.45454547f);
 }
 
 bool IsGIThreeColourAmbient(int32_t ambientMode)
@@ -105,7 +93,7 @@ void ConvertSkyFace(float* output, float intensity, const ImageReference& image,
                 std::memcpy(rgb, row + size_t(x) * 16 + 4, 12);
             float* texel = output + (size_t(face) * size_t(n) * size_t(n) + size_t(y) * size_t(n) + size_t(x)) * 4;
             for (int c = 0; c < 3; ++c)
-                texel[c] = gamma ? GIGammaToLinear(intensity * rgb[c]) : GIGammaToLinear(intensity * GILinearToGamma(rgb[c]));
+                texel[c] = gamma ? GammaToLinearSpace(intensity * rgb[c]) : GammaToLinearSpace(intensity * LinearToGammaSpace(rgb[c]));
             texel[3] = 1.0f;
         }
     }
@@ -132,7 +120,7 @@ bool FillAmbientEnvironment(const GIAmbientSettings& settings, int32_t resolutio
         }
         return true;
     }
-    const float flat[4] = {GIGammaToLinear(settings.skyColor.r), GIGammaToLinear(settings.skyColor.g), GIGammaToLinear(settings.skyColor.b), settings.skyColor.a};
+    const float flat[4] = {GammaToLinearSpace(settings.skyColor.r), GammaToLinearSpace(settings.skyColor.g), GammaToLinearSpace(settings.skyColor.b), settings.skyColor.a};
     for (int32_t face = 0; face < 6; ++face)
         FillFace(output, resolution, face, flat);
     return true;

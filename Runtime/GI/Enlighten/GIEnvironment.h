@@ -25,7 +25,6 @@ struct GIAmbientSettings
     Hash128 skyMaterialHash;
 };
 
-float GILinearToGamma(float value);
 bool IsGIThreeColourAmbient(int32_t ambientMode);
 
 Hash128 ComputeAmbientHash(const GIAmbientSettings& settings);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
+#include "Runtime/Math/Color.h"
 
 namespace
 {
@@ -153,10 +154,10 @@ TEST(GIEnvironment, SkyFacesConvertFromBytesAndFloatsAndIgnoreOtherFormats)
 
 TEST(GIEnvironment, LinearToGammaFollowsTheBranchesOfTheCurve)
 {
-    EXPECT_EQ(GILinearToGamma(-1.0f), 0.0f);
-    EXPECT_FLOAT_EQ(GILinearToGamma(0.001f), 0.01292f);
-    EXPECT_EQ(GILinearToGamma(1.0f), 1.0f);
-    EXPECT_FLOAT_EQ(GILinearToGamma(4.0f), std::pow(4.0f, 0.45454547f));
+    EXPECT_EQ(LinearToGammaSpace(-1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(LinearToGammaSpace(0.001f), 0.01292f);
+    EXPECT_EQ(LinearToGammaSpace(1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(LinearToGammaSpace(4.0f), std::pow(4.0f, 0.45454547f));
 }
 
 TEST(GILightHash, MovingADirectionalLightKeepsItsHashWhileTurningOrRecolouringChangesIt)
