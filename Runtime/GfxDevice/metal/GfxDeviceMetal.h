@@ -23,6 +23,7 @@
 #include "Runtime/Memory/FixedSizePool.h"
 #include "Runtime/Concurrency/Semaphore.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
@@ -243,6 +244,14 @@ public:
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY) override;
     bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) override;
     void GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height) override;
+    // Readback records come from the device's pool; a request copies a texture region
+    // (slices one after the other) and commits the frame command buffer at once.
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadback(GfxAsyncReadbackData* data, const AsyncReadbackRequest& request) override;
+    // The record's status; with bit 0 of `wait`, yields until a pending copy is done. Null
+    // data gives `wait` back.
+    int32_t WaitForAsyncReadback(GfxAsyncReadbackData* data, int32_t wait);
     void BeforeDrawCall() override {}
 
     void SetRandomWriteTarget(int index, TextureID texture, int mipLevel) override;

@@ -745,3 +745,74 @@ TEST_F(GfxDeviceMetalTest, ComputeDispatchesRunOnTheFrameBufferAndEndTheirEncode
     EXPECT_EQ(program, 0u);
     EXPECT_EQ(gfx.GetComputePipelines().Count(), 0u);
 }
+
+TEST_F(GfxDeviceMetalTest, AsyncReadbackCopiesSlicesInOrderAndCommitsTheFrameEarly)
+{
+    GfxDeviceMetal& gfx = Create();
+    gfx.StartFrame(nullptr, nullptr);
+    // Five 2x2 RGBA slices; every byte of slice s is 10 x s.
+    std::vector<uint8_t> pixels;
+    for (int slice = 0; slice < 5; ++slice)
+        pixels.insert(pixels.end(), 16, uint8_t(10 * slice));
+    gfx.GetTextureState().UploadTexture(TextureID(60), kTexDim2DArray, 4, pixels.data(), pixels.size(), 16, 2, 2, 5, 1, false);
+
+    GfxAsyncReadbackData* never = gfx.CreateAsyncReadbackData();
+    EXPECT_EQ(gfx.WaitForAsyncReadback(never, 1), GfxAsyncReadbackData::kUnsupported) << "never requested: at once";
+    EXPECT_EQ(gfx.WaitForAsyncReadback(nullptr, 5), 5);
+
+    GfxAsyncReadbackData* data = gfx.CreateAsyncReadbackData();
+    std::vector<uint8_t> destination(48, 0xEE);
+    AsyncReadbackRequest request;
+    request.resourceID = 60;
+    request.kind = 1;
+    request.width = request.height = 2;
+    request.z = 2;
+    request.depth = 3;
+    request.destination = destination.data();
+    const MTLCommandBufferRef frame = gfx.GetCommandState().GetFrameCommandBuffer();
+    gfx.RequestAsyncReadback(data, request);
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kInProgress);
+    EXPECT_TRUE(frame->isCommitted()) << "the readback does not wait for the frame's end";
+    EXPECT_EQ(destination[0], 0xEE) << "nothing before the GPU ran";
+    device->Timeline().CompleteAll();
+    EXPECT_EQ(gfx.WaitForAsyncReadback(data, 1), GfxAsyncReadbackData::kDone);
+    std::vector<uint8_t> expected;
+    for (int slice = 2; slice <= 4; ++slice)
+        expected.insert(expected.end(), 16, uint8_t(10 * slice));
+    EXPECT_EQ(destination, expected);
+
+    // Requests that do not fit leave the record as it was; unknown kinds mark it unsupported.
+    struct Case
+    {
+        const char* name;
+        uint32_t id, kind;
+        int32_t z, depth, width;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"slices past the array", 60, 1, 3, 3, 2, GfxAsyncReadbackData::kDone},
+        {"wider than the level", 60, 1, 0, 1, 3, GfxAsyncReadbackData::kDone},
+        {"unknown texture", 61, 1, 0, 1, 2, GfxAsyncReadbackData::kDone},
+        {"kind 6", 60, 6, 0, 1, 2, GfxAsyncReadbackData::kUnsupported},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AsyncReadbackRequest bad = request;
+        bad.resourceID = c.id;
+        bad.kind = c.kind;
+        bad.z = c.z;
+        bad.depth = c.depth;
+        bad.width = c.width;
+        gfx.RequestAsyncReadback(data, bad);
+        EXPECT_EQ(data->status, c.status);
+    }
+    LogCapture log;
+    AsyncReadbackRequest huge = request;
+    huge.resourceID = 0x100000;
+    gfx.RequestAsyncReadback(never, huge);
+    EXPECT_TRUE(log.Contains("Resource ID out of range in GetResource: 1048576 (max is 1048575)"));
+    EXPECT_EQ(destination, expected);
+    gfx.DeleteAsyncReadbackData(data);
+    gfx.DeleteAsyncReadbackData(never);
+}
