@@ -7,7 +7,7 @@ class NullAnalyticsService final : public IAnalyticsService
 public:
     bool IsInitialized() const override { return false; }
     AnalyticsResult SendCustomEventName(const char*) override { return kAnalyticsResultNotInitialized; }
-    AnalyticsResult SendCustomEvent(const CustomEventData&) override { return kAnalyticsResultNotInitialized; }
+    AnalyticsResult SendCustomEvent(const UserCustomEvent&) override { return kAnalyticsResultNotInitialized; }
 };
 
 NullAnalyticsService s_NullAnalyticsService;

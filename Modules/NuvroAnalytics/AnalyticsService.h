@@ -1,8 +1,8 @@
 #pragma once
 // The engine's analytics service as the script bindings reach it: whether it exists,
-// and custom events by name or from a script event's native data. Until the service
-// is built the null service answers: no analytics, and every event is refused as
-// "not initialized". Main thread.
+// custom events by name or from a script event's native data, and the remote settings it
+// receives. Until the service is built the null service answers: no analytics, every
+// event refused as "not initialized", and no remote settings. Main thread.
 
 #include <cstdint>
 
@@ -19,7 +19,8 @@ enum AnalyticsResult : int32_t
 };
 
 // The native record behind a script custom event.
-struct CustomEventData;
+class UserCustomEvent;
+class RemoteSettings;
 
 class IAnalyticsService
 {
@@ -27,7 +28,9 @@ public:
     virtual ~IAnalyticsService() = default;
     virtual bool IsInitialized() const = 0;
     virtual AnalyticsResult SendCustomEventName(const char* name) = 0;
-    virtual AnalyticsResult SendCustomEvent(const CustomEventData& data) = 0;
+    virtual AnalyticsResult SendCustomEvent(const UserCustomEvent& data) = 0;
+    // The service's remote settings store; null until the service sets one up.
+    virtual RemoteSettings* GetRemoteSettings() { return nullptr; }
 };
 
 // The installed service; the null service until one is installed. Null restores it.

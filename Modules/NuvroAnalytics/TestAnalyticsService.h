@@ -1,7 +1,8 @@
 #pragma once
 // A test analytics service for code that sends custom events: it exists, notes every
 // event name and event record it is handed, and answers each with the result it is set
-// to. Constructing one installs it; the destructor restores the null service.
+// to, and hands out the remote settings store it is given. Constructing one installs it;
+// the destructor restores the null service.
 
 #include <string>
 #include <vector>
@@ -22,13 +23,16 @@ public:
         names.push_back(name != nullptr ? name : "(null)");
         return result;
     }
-    AnalyticsResult SendCustomEvent(const CustomEventData& data) override
+    AnalyticsResult SendCustomEvent(const UserCustomEvent& data) override
     {
         events.push_back(&data);
         return result;
     }
 
+    RemoteSettings* GetRemoteSettings() override { return remoteSettings; }
+
     AnalyticsResult result = kAnalyticsResultOk;
+    RemoteSettings* remoteSettings = nullptr;
     std::vector<std::string> names;
-    std::vector<const CustomEventData*> events;
+    std::vector<const UserCustomEvent*> events;
 };

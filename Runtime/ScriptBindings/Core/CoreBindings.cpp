@@ -203,8 +203,8 @@ int32_t Analytics_SendCustomEventName(ScriptingStringPtr name)
 // The event data's own native pointer is its first field.
 int32_t Analytics_SendCustomEvent(ScriptingObjectPtr eventData)
 {
-    const CustomEventData* data =
-        eventData != nullptr ? *reinterpret_cast<const CustomEventData* const*>(reinterpret_cast<const char*>(eventData) + 16) : nullptr;
+    const UserCustomEvent* data =
+        eventData != nullptr ? *reinterpret_cast<const UserCustomEvent* const*>(reinterpret_cast<const char*>(eventData) + 16) : nullptr;
     if (data == nullptr)
         return kAnalyticsResultInvalidData;
     return GetAnalyticsService().SendCustomEvent(*data);
