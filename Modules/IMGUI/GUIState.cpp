@@ -192,7 +192,11 @@ void GUIState::EndGUICode()
 
 int64_t GUIState::GetEventType() const
 {
-    const int64_t type = currentEvent->type;
+    return FilterEventType(currentEvent->type);
+}
+
+int64_t GUIState::FilterEventType(int64_t type) const
+{
     if (clipState.IsMouseInside())
         return type;
     switch (type)
@@ -210,10 +214,14 @@ int64_t GUIState::GetEventType() const
 
 int64_t GUIState::GetTypeForControl(int32_t controlID) const
 {
+    return FilterEventTypeForControl(currentEvent->type, controlID);
+}
+
+int64_t GUIState::FilterEventTypeForControl(int64_t type, int32_t controlID) const
+{
     const int32_t hot = eternal->hotControl;
     if (hot == 0)
-        return GetEventType();
-    const int64_t type = currentEvent->type;
+        return FilterEventType(type);
     const bool inside = clipState.IsMouseInside();
     if (type > kGUIMouseLikeType21)
         return type;

@@ -107,6 +107,9 @@ struct GUIState
     // is the type the script's event reads.
     int64_t GetTypeForControl(int32_t controlID) const;
     int64_t GetEventType() const;
+    // The same rules for an event type of another record.
+    int64_t FilterEventTypeForControl(int64_t type, int32_t controlID) const;
+    int64_t FilterEventType(int64_t type) const;
     // Makes another record the current event; the state's own record is freed.
     void SetCurrentEvent(InputEvent* event);
 
