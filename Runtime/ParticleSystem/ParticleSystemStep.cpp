@@ -527,6 +527,11 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
         else
             ++i;
     }
+    // The new particles' custom data and the first points of their trails.
+    if (modules.customData.enabled)
+        modules.customData.Update(particles, first, count);
+    if (modules.trail.enabled && modules.trail.mode == TrailModule::kModePerParticle)
+        m_Modules->trail.RecordPoints(ParticleStepContext{header, state, particles}, first, count, 0.0f);
 }
 
 void ParticleSystem::OnParticleDeath(void* context, const ParticleSystemParticles&, size_t index)

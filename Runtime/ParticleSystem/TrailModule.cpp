@@ -98,6 +98,17 @@ void TrailModule::RecordPoints(const ParticleStepContext& context, size_t first,
         needsClear = false;
     }
     trailClock += dt;
+    // Time stamps lose their fraction of a second as the clock grows: past the limit the
+    // clock and every stored point move back by the same amount, keeping all their spans.
+    if (trailClock >= kTrailClockRebaseLimit)
+    {
+        const float base = trailClock;
+        const uint32_t ring = p.GetTrailRingCapacity();
+        for (size_t i = 0; i < p.GetCount(); ++i)
+            for (uint32_t k = 0; k < p.trailCount[i]; ++k)
+                p.GetTrailPoints(i)[(p.trailStart[i] + k) % ring].w -= base;
+        trailClock = 0.0f;
+    }
     const float minDistanceSquared = minVertexDistance * minVertexDistance;
     const ParticleFloatArray* size = p.Has(ParticleSystemParticles::kCurrentSize) ? p.size : p.startSize;
     const bool toWorld = worldSpace && context.header.moveWithTransform != kSimulationSpaceWorld;

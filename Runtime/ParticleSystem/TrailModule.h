@@ -33,6 +33,7 @@ public:
 
     static constexpr uint32_t kLifetimeRandomOffset = 0x34BBAB1Bu;
     static constexpr uint32_t kRatioRandomOffset = 0x8ABFF360u;
+    static constexpr float kTrailClockRebaseLimit = 4096.0f; // seconds
 
     int32_t mode = kModePerParticle;
     float ratio = 1.0f; // share of the particles that record points

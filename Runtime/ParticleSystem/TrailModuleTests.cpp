@@ -255,3 +255,23 @@ TEST(TrailModule, WorldSpacePointsOfALocalSystemAndAPendingClear)
     EXPECT_FALSE(module.needsClear);
     EXPECT_EQ(p.Xs(0), (std::vector<float>{3.0f}));
 }
+
+TEST(TrailModule, ALargeClockIsRebasedWithThePointsKeepingTheirAges)
+{
+    TrailParticles p(2);
+    TrailModule module = PerParticleTrail();
+    module.ratio = 0.0f;
+    p->AppendTrailPoint(0, ParticleTrailPoint{0, 0, 0, 4095.5f});
+    p->AppendTrailPoint(0, ParticleTrailPoint{1, 0, 0, 4095.75f});
+    p->AppendTrailPoint(1, ParticleTrailPoint{0, 0, 0, 4095.5f});
+    module.trailClock = 4095.75f;
+    TrailStep step;
+    step.Record(module, *p, 0.5f);
+    EXPECT_EQ(module.trailClock, 0.0f);
+    EXPECT_EQ(p.Times(0), (std::vector<float>{-0.75f, -0.5f}));
+    EXPECT_EQ(p.Times(1), (std::vector<float>{-0.75f}));
+    // Expiry goes on in the rebased times: the lifetime is 1 s.
+    step.Record(module, *p, 0.3f);
+    EXPECT_EQ(p.Times(0), (std::vector<float>{-0.75f, -0.5f}));
+    EXPECT_TRUE(p.Times(1).empty());
+}
