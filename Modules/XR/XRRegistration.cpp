@@ -7,6 +7,7 @@
 #include "Modules/XR/Subsystems/Camera/XRCameraSubsystem.h"
 #include "Modules/XR/Subsystems/Depth/XRDepthSubsystem.h"
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
+#include "Modules/XR/Subsystems/Input/XRInputSubsystem.h"
 #include "Modules/XR/Subsystems/Meshing/XRMeshSubsystem.h"
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRSubsystemManager.h"
@@ -46,6 +47,7 @@ void InitializeXRModule()
     manager.AddPrototype(std::make_unique<XRCameraSubsystemDescriptor>());
     manager.AddPrototype(std::make_unique<XRDepthSubsystemDescriptor>());
     manager.AddPrototype(std::make_unique<xr::MeshSubsystemDescriptor>());
+    manager.AddPrototype(std::make_unique<XRInputSubsystemDescriptor>());
     InstallXRFrameCallbacks();
 }
 
