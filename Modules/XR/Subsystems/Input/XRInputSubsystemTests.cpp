@@ -11,12 +11,12 @@
 
 namespace
 {
-using Journal = std::vector<std::string>;
+using InputJournal = std::vector<std::string>;
 
 // A plug-in with two features per device: a binary button then a 3D position.
 struct InputPlugin
 {
-    Journal journal;
+    InputJournal journal;
     int32_t commandStatus = 0;
 };
 
@@ -55,14 +55,14 @@ int32_t Command(XRSubsystem*, void* userData, uint32_t commandCode, uint64_t dev
 class ListenerJournal final : public IXRInputSubsystemListener
 {
 public:
-    ListenerJournal(XRInputSubsystemRegistry& registry, Journal& journal) : IXRInputSubsystemListener(registry), m_Journal(journal) {}
+    ListenerJournal(XRInputSubsystemRegistry& registry, InputJournal& journal) : IXRInputSubsystemListener(registry), m_Journal(journal) {}
     void OnReset() override {}
     void OnDeviceConnected(XRInputDevice& device) override { m_Journal.push_back(std::string("connected ") + device.definition.name.c_str()); }
     void OnDeviceDisconnected(XRInputDevice& device) override { m_Journal.push_back(std::string("disconnected ") + device.definition.name.c_str()); }
     void OnUpdate(int32_t) override {}
 
 private:
-    Journal& m_Journal;
+    InputJournal& m_Journal;
 };
 
 int32_t LifecycleOk(XRSubsystem*, void*) { return 0; }
@@ -92,7 +92,7 @@ protected:
     uint32_t Slot() const { return static_cast<uint32_t>(subsystem.GetRegistrySlot()); }
 
     XRInputSubsystemRegistry registry;
-    Journal heard;
+    InputJournal heard;
     ListenerJournal listener{registry, heard};
     InputPlugin plugin;
     XRInputSubsystemDescriptor descriptor;
@@ -109,8 +109,8 @@ TEST_F(XRInputSubsystemTest, AConnectAndADisconnectQueuedBeforeOneUpdateAreBothH
     EXPECT_TRUE(subsystem.GetDevices().empty());
     subsystem.Update(kXRInputUpdateDynamic);
 
-    EXPECT_EQ(heard, (Journal{"connected device 7", "connected device 8", "disconnected device 7"}));
-    EXPECT_EQ(plugin.journal, (Journal{"tick", "fill 7", "fill 8", "state 8 0"}));
+    EXPECT_EQ(heard, (InputJournal{"connected device 7", "connected device 8", "disconnected device 7"}));
+    EXPECT_EQ(plugin.journal, (InputJournal{"tick", "fill 7", "fill 8", "state 8 0"}));
     ASSERT_EQ(subsystem.GetDevices().size(), 1u);
     XRInputDevice& device = *subsystem.GetDevices()[0];
     EXPECT_EQ(device.definition.deviceHandle, MakeXRInputDeviceHandle(Slot(), 8));
@@ -128,8 +128,8 @@ TEST_F(XRInputSubsystemTest, RepeatedConnectsAndUnknownDisconnectsAreIgnored)
     entries.DeviceConnected(&subsystem, 3);
     entries.DeviceDisconnected(&subsystem, 4);
     subsystem.Update(kXRInputUpdateDynamic);
-    EXPECT_EQ(plugin.journal, (Journal{"tick", "fill 3", "state 3 0", "tick", "state 3 0"}));
-    EXPECT_EQ(heard, (Journal{"connected device 3"}));
+    EXPECT_EQ(plugin.journal, (InputJournal{"tick", "fill 3", "state 3 0", "tick", "state 3 0"}));
+    EXPECT_EQ(heard, (InputJournal{"connected device 3"}));
     EXPECT_EQ(subsystem.GetDevices().size(), 1u);
 }
 
@@ -141,9 +141,9 @@ TEST_F(XRInputSubsystemTest, TheUpdateBeforeRenderingOnlyWritesStates)
     plugin.journal.clear();
     entries.DeviceConnected(&subsystem, 2);
     subsystem.Update(kXRInputUpdateBeforeRender);
-    EXPECT_EQ(plugin.journal, (Journal{"state 1 1"}));
+    EXPECT_EQ(plugin.journal, (InputJournal{"state 1 1"}));
     subsystem.Update(kXRInputUpdateDynamic);
-    EXPECT_EQ(plugin.journal, (Journal{"state 1 1", "tick", "fill 2", "state 1 0", "state 2 0"}));
+    EXPECT_EQ(plugin.journal, (InputJournal{"state 1 1", "tick", "fill 2", "state 1 0", "state 2 0"}));
 }
 
 TEST_F(XRInputSubsystemTest, DevicesAreFoundByHandleOnlyUnderTheSubsystemsSlot)
@@ -179,7 +179,7 @@ TEST_F(XRInputSubsystemTest, ShutdownDisconnectsEveryDeviceAndFreesTheSlotForThe
     EXPECT_EQ(subsystem.GetRegistrySlot(), -1);
     EXPECT_TRUE(subsystem.GetDevices().empty());
     EXPECT_TRUE(registry.GetDeviceHandles().empty());
-    EXPECT_EQ(heard, (Journal{"connected device 1", "connected device 2", "disconnected device 1", "disconnected device 2"}));
+    EXPECT_EQ(heard, (InputJournal{"connected device 1", "connected device 2", "disconnected device 1", "disconnected device 2"}));
 
     XRInputSubsystem third{registry};
     third.SetDescriptor(&descriptor);
@@ -254,7 +254,7 @@ TEST(XRInputSubsystemEntries, EventsSentFromAnotherThreadArriveInTheirOrder)
 {
     XRInputSubsystemRegistry registry;
     XRInputSubsystem subsystem{registry};
-    Journal heard;
+    InputJournal heard;
     ListenerJournal listener(registry, heard);
     std::thread sender([&subsystem] {
         for (uint32_t id = 0; id < 200; ++id)
