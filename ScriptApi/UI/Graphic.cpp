@@ -2,22 +2,167 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/UI/LayoutRebuildRequests.h"
+#include "ScriptApi/UI/MeshEffects.h"
+#include "ScriptApi/UI/ObjectPool.h"
 #include "ScriptApi/UIModule/Canvas.h"
 
-NuvroEngine::CanvasRenderer* NuvroEngine::UI::Graphic::canvasRenderer()
+namespace NuvroEngine::UI
+{
+namespace
+{
+Ref<VertexHelper>& SharedBuilder()
+{
+    static Ref<VertexHelper> builder;
+    return builder;
+}
+} // namespace
+
+VertexHelper* Graphic::SharedVertexHelper()
+{
+    if (SharedBuilder().Get() == nullptr)
+        SharedBuilder() = ScriptRuntime::New<VertexHelper>();
+    return SharedBuilder().Get();
+}
+
+void Graphic::ResetForTests()
+{
+    if (SharedBuilder().Get() != nullptr)
+        SharedBuilder()->Dispose();
+    SharedBuilder() = nullptr;
+    ListPool<Ref<BaseMeshEffect>>::ResetForTests();
+}
+
+NuvroEngine::CanvasRenderer* Graphic::canvasRenderer()
 {
     if (m_CanvasRenderer == nullptr)
         m_CanvasRenderer = Ref<NuvroEngine::Component>(GetComponent<NuvroEngine::CanvasRenderer>().Get());
     return static_cast<NuvroEngine::CanvasRenderer*>(m_CanvasRenderer.Get());
 }
 
-NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::NovaBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "Graphic")
+NuvroEngine::RectTransform* Graphic::rectTransform()
 {
-    c.Field("m_Color", &NuvroEngine::UI::Graphic::m_Color);
-    c.Field("m_CanvasRenderer", &NuvroEngine::UI::Graphic::m_CanvasRenderer, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
-    c.Method("get_color", &NuvroEngine::UI::Graphic::color);
-    c.Method("set_color", &NuvroEngine::UI::Graphic::set_color);
-    c.Method("FadeColorTo", &NuvroEngine::UI::Graphic::FadeColorTo).Virtual();
-    c.Method("FadeAlphaTo", &NuvroEngine::UI::Graphic::FadeAlphaTo).Virtual();
-    c.Method("SetVerticesDirty", &NuvroEngine::UI::Graphic::SetVerticesDirty).Virtual();
+    if (m_RectTransform.Get() == nullptr)
+        m_RectTransform = Ref<NuvroEngine::Component>(dynamic_cast<NuvroEngine::RectTransform*>(transform().Get()));
+    return static_cast<NuvroEngine::RectTransform*>(m_RectTransform.Get());
+}
+
+void Graphic::FlagAllDirty()
+{
+    FlagLayoutDirty();
+    FlagVerticesDirty();
+    FlagMaterialDirty();
+}
+
+void Graphic::FlagLayoutDirty()
+{
+    if (!IsActive())
+        return;
+    LayoutRebuildRequests::Current().MarkLayoutForRebuild(rectTransform());
+    m_OnDirtyLayoutCallback.Invoke();
+}
+
+void Graphic::FlagVerticesDirty()
+{
+    if (!IsActive())
+        return;
+    m_VertsDirty = true;
+    LayoutRebuildRequests::Current().RegisterForGraphicRebuild(this);
+    m_OnDirtyVertsCallback.Invoke();
+}
+
+void Graphic::FlagMaterialDirty()
+{
+    if (!IsActive())
+        return;
+    m_MaterialDirty = true;
+    LayoutRebuildRequests::Current().RegisterForGraphicRebuild(this);
+    m_OnDirtyMaterialCallback.Invoke();
+}
+
+void Graphic::Rebuild(CanvasUpdate update)
+{
+    NuvroEngine::CanvasRenderer* renderer = canvasRenderer();
+    if (renderer == nullptr || renderer->cull())
+        return;
+    if (update != CanvasUpdate::PreRender)
+        return;
+    if (m_VertsDirty)
+    {
+        UpdateGeometry();
+        m_VertsDirty = false;
+    }
+    if (m_MaterialDirty)
+    {
+        UpdateMaterial();
+        m_MaterialDirty = false;
+    }
+}
+
+void Graphic::OnCullingChanged()
+{
+    NuvroEngine::CanvasRenderer* renderer = canvasRenderer();
+    if (renderer != nullptr && !renderer->cull() && (m_VertsDirty || m_MaterialDirty))
+        LayoutRebuildRequests::Current().RegisterForGraphicRebuild(this);
+}
+
+NuvroEngine::Rect Graphic::GetPixelAdjustedRect()
+{
+    NuvroEngine::RectTransform* rect = rectTransform();
+    return rect != nullptr ? rect->rect() : NuvroEngine::Rect{0, 0, 0, 0};
+}
+
+void Graphic::PopulateSharedMesh()
+{
+    VertexHelper* builder = SharedVertexHelper();
+    NuvroEngine::RectTransform* rect = rectTransform();
+    NuvroEngine::Rect area = rect != nullptr ? rect->rect() : NuvroEngine::Rect{0, 0, -1, -1};
+    if (area.width >= 0 && area.height >= 0)
+        OnPopulateMesh(builder);
+    else
+        builder->Clear();
+
+    Ref<VertexHelper::List<Ref<BaseMeshEffect>>> modifiers = ListPool<Ref<BaseMeshEffect>>::Get();
+    GetComponents<BaseMeshEffect>(modifiers);
+    for (int32_t i = 0; i < modifiers->Count(); ++i)
+        (*modifiers)[i]->ModifyMesh(builder);
+    ListPool<Ref<BaseMeshEffect>>::Release(modifiers);
+}
+
+void Graphic::OnPopulateMesh(VertexHelper* vh)
+{
+    NuvroEngine::Rect r = GetPixelAdjustedRect();
+    float left = r.x;
+    float bottom = r.y;
+    float right = r.x + r.width;
+    float top = r.y + r.height;
+    NuvroEngine::Color32 color = NuvroEngine::Color32::op_Implicit(m_Color);
+    vh->Clear();
+    vh->AddVert(NuvroEngine::Vector3{left, bottom, 0}, color, NuvroEngine::Vector2{0, 0});
+    vh->AddVert(NuvroEngine::Vector3{left, top, 0}, color, NuvroEngine::Vector2{0, 1});
+    vh->AddVert(NuvroEngine::Vector3{right, top, 0}, color, NuvroEngine::Vector2{1, 1});
+    vh->AddVert(NuvroEngine::Vector3{right, bottom, 0}, color, NuvroEngine::Vector2{1, 0});
+    vh->AddTriangle(0, 1, 2);
+    vh->AddTriangle(2, 3, 0);
+}
+} // namespace NuvroEngine::UI
+
+NUVRO_SCRIPT_STRUCT(NuvroEngine::UI::CanvasUpdate, "NuvroEngine.UI.dll", "NuvroEngine.UI", "CanvasUpdate") {}
+NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::UI::UIBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "Graphic")
+{
+    using NuvroEngine::UI::Graphic;
+    c.Field("m_Color", &Graphic::m_Color);
+    c.Field("m_RaycastTarget", &Graphic::m_RaycastTarget);
+    c.Field("m_CanvasRenderer", &Graphic::m_CanvasRenderer, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("m_RectTransform", &Graphic::m_RectTransform, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("useLegacyMeshGeneration", &Graphic::useLegacyMeshGeneration, ScriptRuntime::kFieldNotSerialized);
+    c.Method("get_color", &Graphic::color);
+    c.Method("set_color", &Graphic::set_color);
+    c.Method("FlagAllDirty", &Graphic::FlagAllDirty);
+    c.Method("FlagLayoutDirty", &Graphic::FlagLayoutDirty).Virtual();
+    c.Method("FlagVerticesDirty", &Graphic::FlagVerticesDirty).Virtual();
+    c.Method("FlagMaterialDirty", &Graphic::FlagMaterialDirty).Virtual();
+    c.Method("FadeColorTo", &Graphic::FadeColorTo).Virtual();
+    c.Method("FadeAlphaTo", &Graphic::FadeAlphaTo).Virtual();
 }

@@ -1,25 +1,77 @@
 #pragma once
-// The base of the UI package's drawn elements (images, texts): a script behaviour with a
-// colour. Only the colour is kept so far; nothing draws it until the UI renderer comes.
+// The base of the UI package's drawn elements (images, texts): a UI behaviour with a
+// colour that marks its layout, vertices and material dirty for the canvas update to
+// rebuild, and builds its mesh in the class-wide mesh builder: populated by the graphic,
+// then edited by the mesh modifiers on its object, in component order.
 
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
-#include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/UI/EventSystem/UIBehaviour.h"
+#include "ScriptApi/UI/VertexHelper.h"
 
 namespace NuvroEngine
 {
 class CanvasRenderer;
+class RectTransform;
 }
 
 namespace NuvroEngine::UI
 {
-class Graphic : public NuvroEngine::NovaBehaviour
+// The stages of the canvas-element rebuild.
+enum class CanvasUpdate : int32_t
+{
+    Prelayout = 0,
+    Layout = 1,
+    PostLayout = 2,
+    PreRender = 3,
+    LatePreRender = 4,
+};
+
+class Graphic : public UIBehaviour
 {
 public:
+    using Callback = ScriptRuntime::Delegate<void()>;
+    using Callbacks = ScriptRuntime::Event<>;
+
     NuvroEngine::Color color() const { return m_Color; }
     void set_color(NuvroEngine::Color value) { m_Color = value; }
-    void ctor() { m_Color = NuvroEngine::Color{1, 1, 1, 1}; }
+    void ctor()
+    {
+        m_Color = NuvroEngine::Color{1, 1, 1, 1};
+        m_RaycastTarget = true;
+        useLegacyMeshGeneration = true;
+    }
     // The canvas renderer on the same game object, looked up again once it is gone.
     NuvroEngine::CanvasRenderer* canvasRenderer();
+    NuvroEngine::RectTransform* rectTransform();
+
+    // Each returns at once while the graphic is not active.
+    // Layout, then vertices, then material.
+    void FlagAllDirty();
+    virtual void FlagLayoutDirty();
+    virtual void FlagVerticesDirty();
+    virtual void FlagMaterialDirty();
+    bool verticesDirty() const { return m_VertsDirty; }
+    bool materialDirty() const { return m_MaterialDirty; }
+
+    void RegisterDirtyVerticesCallback(Callback action) { m_OnDirtyVertsCallback.Add(action); }
+    void UnregisterDirtyVerticesCallback(Callback action) { m_OnDirtyVertsCallback.Remove(action); }
+    void RegisterDirtyMaterialCallback(Callback action) { m_OnDirtyMaterialCallback.Add(action); }
+    void UnregisterDirtyMaterialCallback(Callback action) { m_OnDirtyMaterialCallback.Remove(action); }
+    void RegisterDirtyLayoutCallback(Callback action) { m_OnDirtyLayoutCallback.Add(action); }
+    void UnregisterDirtyLayoutCallback(Callback action) { m_OnDirtyLayoutCallback.Remove(action); }
+
+    // The pre-render stage updates what is dirty, unless the renderer culls the graphic.
+    virtual void Rebuild(CanvasUpdate update);
+    // A renderer that stops culling a dirty graphic has it rebuilt.
+    virtual void OnCullingChanged();
+
+    // Fills the shared builder: the graphic's own quad, then each mesh modifier's edit.
+    void PopulateSharedMesh();
+    // The rectangle the default quad fills.
+    virtual NuvroEngine::Rect GetPixelAdjustedRect();
 
     // Cross-fades the tint the renderer draws with to the target over the duration. The
     // fade lands with the graphic's renderer; until then the tint is not drawn and the
@@ -32,10 +84,6 @@ public:
         (void)useAlpha;
     }
 
-    // Asks for the mesh to be rebuilt before the next draw. The rebuild queue lands with
-    // the graphic's renderer; until then the request changes nothing.
-    virtual void SetVerticesDirty() {}
-
     // Fades the alpha the renderer draws with to the target; lands with the renderer too.
     virtual void FadeAlphaTo(float alpha, float duration, bool ignoreTimeScale)
     {
@@ -44,8 +92,29 @@ public:
         (void)ignoreTimeScale;
     }
 
+    // The one builder every graphic fills, made at first use; tests reset it before the
+    // script runtime stops.
+    static VertexHelper* SharedVertexHelper();
+    static void ResetForTests();
+
     NuvroEngine::Color m_Color;
+    bool m_RaycastTarget = true;
+    bool useLegacyMeshGeneration = true;
     // Held as a component, so that this header needs no canvas renderer.
     Ref<NuvroEngine::Component> m_CanvasRenderer;
+    Ref<NuvroEngine::Component> m_RectTransform;
+    Callbacks m_OnDirtyLayoutCallback;
+    Callbacks m_OnDirtyVertsCallback;
+    Callbacks m_OnDirtyMaterialCallback;
+
+protected:
+    // A quad over the pixel-adjusted rectangle in the graphic's colour.
+    virtual void OnPopulateMesh(VertexHelper* vh);
+    // Where the built mesh goes to the renderer; the renderer's mesh comes with it.
+    virtual void UpdateGeometry() { PopulateSharedMesh(); }
+    virtual void UpdateMaterial() {}
+
+    bool m_VertsDirty = false;
+    bool m_MaterialDirty = false;
 };
 } // namespace NuvroEngine::UI

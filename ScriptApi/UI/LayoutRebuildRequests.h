@@ -1,6 +1,6 @@
 #pragma once
 // What interface elements ask of the canvas update registry and the layout rebuilder: to
-// be rebuilt in the layout phases, to have a rect's layout rebuilt, and a canvas update
+// be rebuilt in the layout or render phases, to have a rect's layout rebuilt, and a canvas update
 // forced before they read a layout. Those come with the canvas update; until then the
 // requests go to a null implementation, and tests install a recording one.
 
@@ -21,6 +21,9 @@ public:
     virtual void MarkLayoutForRebuild(NuvroEngine::RectTransform*) {}
     virtual void ForceRebuildLayoutImmediate(NuvroEngine::RectTransform*) {}
     virtual bool IsRebuildingLayout() { return false; }
+    // A graphic asks to be rebuilt in the render stages of the next canvas update.
+    virtual void RegisterForGraphicRebuild(NuvroEngine::Object*) {}
+    virtual void UnregisterForGraphicRebuild(NuvroEngine::Object*) {}
     virtual void ForceCanvasUpdate() {}
 
     // The installed requests; the null implementation when none is.

@@ -30,7 +30,7 @@ void BaseMeshEffect::MarkGraphicVerticesDirty()
 {
     Graphic* target = graphic();
     if (NuvroEngine::Object::op_Implicit(target))
-        target->SetVerticesDirty();
+        target->FlagVerticesDirty();
 }
 
 void Shadow::ctor()

@@ -17,6 +17,8 @@ public:
     void ForceRebuildLayoutImmediate(NuvroEngine::RectTransform*) override { ++immediateRebuilds; }
     bool IsRebuildingLayout() override { return rebuildingLayout; }
     void ForceCanvasUpdate() override { ++forcedUpdates; }
+    void RegisterForGraphicRebuild(NuvroEngine::Object*) override { ++graphicRegistrations; }
+    void UnregisterForGraphicRebuild(NuvroEngine::Object*) override { ++graphicUnregistrations; }
 
     int registrations = 0;
     int unregistrations = 0;
@@ -24,6 +26,8 @@ public:
     int forcedUpdates = 0;
     int immediateRebuilds = 0;
     bool rebuildingLayout = false;
+    int graphicRegistrations = 0;
+    int graphicUnregistrations = 0;
 
 private:
     LayoutRebuildRequests* m_Former;

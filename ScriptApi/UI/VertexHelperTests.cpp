@@ -42,6 +42,7 @@ protected:
         ListPool<Color32>::ResetForTests();
         ListPool<int32_t>::ResetForTests();
         ListPool<UIVertex>::ResetForTests();
+        Graphic::ResetForTests();
         host.reset();
         ScriptRuntime::Shutdown();
     }

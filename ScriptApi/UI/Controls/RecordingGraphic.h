@@ -23,7 +23,11 @@ public:
         fades.push_back(Fade{targetColor, duration, ignoreTimeScale, useAlpha});
     }
     void FadeAlphaTo(float alpha, float duration, bool ignoreTimeScale) override { alphaFades.push_back(Fade{NuvroEngine::Color{0, 0, 0, alpha}, duration, ignoreTimeScale, true}); }
-    void SetVerticesDirty() override { ++verticesDirtied; }
+    void FlagVerticesDirty() override
+    {
+        ++verticesDirtied;
+        Graphic::FlagVerticesDirty();
+    }
     std::vector<Fade> fades;
     std::vector<Fade> alphaFades;
     int verticesDirtied = 0;

@@ -1,0 +1,179 @@
+// The graphic base: dirty flags that only an active graphic raises, with their rebuild
+// requests and callbacks; the pre-render rebuild a culling renderer
+// skips; and the shared builder filled with the graphic's quad and edited by the mesh
+// modifiers on its object.
+
+#include "ScriptApi/UI/Graphic.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/UI/FakeUIHost.h"
+#include "ScriptApi/UI/MeshEffects.h"
+#include "ScriptApi/UI/ObjectPool.h"
+#include "ScriptApi/UI/RecordingLayoutRebuildRequests.h"
+#include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/UIModule/Canvas.h"
+
+namespace NuvroEngine::UI
+{
+namespace
+{
+// A graphic that logs its callbacks and counts its geometry and material updates.
+class LoggingGraphic : public Graphic
+{
+public:
+    void OnLayout() { log.push_back("layout"); }
+    void OnVertices() { log.push_back("vertices"); }
+    void OnMaterial() { log.push_back("material"); }
+    std::vector<std::string> log;
+    int geometryUpdates = 0;
+    int materialUpdates = 0;
+
+protected:
+    void UpdateGeometry() override
+    {
+        ++geometryUpdates;
+        Graphic::UpdateGeometry();
+    }
+    void UpdateMaterial() override { ++materialUpdates; }
+};
+} // namespace
+} // namespace NuvroEngine::UI
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::UI::LoggingGraphic, NuvroEngine::UI::Graphic, "NuvroEngine.UI.Tests.dll", "NuvroEngine.UI.Tests", "LoggingGraphic") {}
+
+namespace NuvroEngine::UI
+{
+namespace
+{
+class GraphicTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ScriptRuntime::InitializeDomain("Graphic tests");
+        host = std::make_unique<FakeUIHost>();
+        rendererFakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        rendererFakes->Add<bool(ScriptRuntime::Object*)>("NuvroEngine.CanvasRenderer::get_cull()", [this](ScriptRuntime::Object*) { return culled; });
+        Ref<NuvroEngine::GameObject> gameObject = host->NewRectGameObject(NuvroEngine::Rect{-10, -5, 20, 10}, NuvroEngine::Vector3{0, 0, 0});
+        host->AddComponent<NuvroEngine::CanvasRenderer>(gameObject.Get());
+        graphic = host->AddComponent<LoggingGraphic>(gameObject.Get());
+    }
+    void TearDown() override
+    {
+        graphic = nullptr;
+        Graphic::ResetForTests();
+        ListPool<Vector3>::ResetForTests();
+        ListPool<Vector4>::ResetForTests();
+        ListPool<Vector2>::ResetForTests();
+        ListPool<Color32>::ResetForTests();
+        ListPool<int32_t>::ResetForTests();
+        rendererFakes.reset();
+        host.reset();
+        ScriptRuntime::Shutdown();
+    }
+    void ListenToAll()
+    {
+        graphic->RegisterDirtyLayoutCallback(Graphic::Callback(graphic.Get(), &LoggingGraphic::OnLayout));
+        graphic->RegisterDirtyVerticesCallback(Graphic::Callback(graphic.Get(), &LoggingGraphic::OnVertices));
+        graphic->RegisterDirtyMaterialCallback(Graphic::Callback(graphic.Get(), &LoggingGraphic::OnMaterial));
+    }
+
+    std::unique_ptr<FakeUIHost> host;
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> rendererFakes;
+    RecordingLayoutRebuildRequests requests;
+    Ref<LoggingGraphic> graphic;
+    bool culled = false;
+};
+
+TEST_F(GraphicTest, OnlyAnActiveGraphicFlagsItselfDirtyAndCallsItsListeners)
+{
+    ListenToAll();
+    host->SetEnabled(graphic.Get(), false);
+    graphic->FlagAllDirty();
+    EXPECT_TRUE(graphic->log.empty());
+    EXPECT_FALSE(graphic->verticesDirty());
+    EXPECT_FALSE(graphic->materialDirty());
+    EXPECT_EQ(requests.layoutMarks, 0);
+    EXPECT_EQ(requests.graphicRegistrations, 0);
+
+    host->SetEnabled(graphic.Get(), true);
+    graphic->FlagAllDirty();
+    EXPECT_EQ(graphic->log, (std::vector<std::string>{"layout", "vertices", "material"}));
+    EXPECT_TRUE(graphic->verticesDirty());
+    EXPECT_TRUE(graphic->materialDirty());
+    EXPECT_EQ(requests.layoutMarks, 1);
+    EXPECT_EQ(requests.graphicRegistrations, 2);
+
+    graphic->UnregisterDirtyVerticesCallback(Graphic::Callback(graphic.Get(), &LoggingGraphic::OnVertices));
+    graphic->log.clear();
+    graphic->FlagVerticesDirty();
+    EXPECT_TRUE(graphic->log.empty()) << "an unregistered callback is not called";
+}
+
+TEST_F(GraphicTest, ThePreRenderStageUpdatesWhatIsDirtyUnlessTheRendererCulls)
+{
+    graphic->FlagAllDirty();
+    culled = true;
+    graphic->Rebuild(CanvasUpdate::PreRender);
+    EXPECT_EQ(graphic->geometryUpdates, 0);
+    EXPECT_TRUE(graphic->verticesDirty()) << "a culled graphic keeps its flags";
+
+    int before = requests.graphicRegistrations;
+    graphic->OnCullingChanged();
+    EXPECT_EQ(requests.graphicRegistrations, before) << "still culled";
+    culled = false;
+    graphic->OnCullingChanged();
+    EXPECT_EQ(requests.graphicRegistrations, before + 1) << "shown again while dirty";
+
+    graphic->Rebuild(CanvasUpdate::Prelayout);
+    EXPECT_EQ(graphic->geometryUpdates, 0);
+    graphic->Rebuild(CanvasUpdate::PreRender);
+    EXPECT_EQ(graphic->geometryUpdates, 1);
+    EXPECT_EQ(graphic->materialUpdates, 1);
+    EXPECT_FALSE(graphic->verticesDirty());
+    EXPECT_FALSE(graphic->materialDirty());
+    graphic->Rebuild(CanvasUpdate::PreRender);
+    EXPECT_EQ(graphic->geometryUpdates, 1) << "nothing left to update";
+    graphic->OnCullingChanged();
+    EXPECT_EQ(requests.graphicRegistrations, before + 1) << "a clean graphic is not registered";
+}
+
+TEST_F(GraphicTest, TheSharedBuilderHoldsTheRectQuadInTheColourThenTheModifiersEdits)
+{
+    graphic->set_color(NuvroEngine::Color{1, 0, 0, 0.5f});
+    graphic->PopulateSharedMesh();
+    VertexHelper* builder = Graphic::SharedVertexHelper();
+    ASSERT_EQ(builder->currentVertCount(), 4);
+    ASSERT_EQ(builder->currentIndexCount(), 6);
+    const float expected[4][4] = {{-10, -5, 0, 0}, {-10, 5, 0, 1}, {10, 5, 1, 1}, {10, -5, 1, 0}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        UIVertex vertex{};
+        builder->ReadVertex(&vertex, i);
+        EXPECT_EQ(vertex.position, (Vector3{expected[i][0], expected[i][1], 0})) << i;
+        EXPECT_EQ(vertex.uv0, (Vector2{expected[i][2], expected[i][3]})) << i;
+        EXPECT_EQ(vertex.color.r, 255);
+        EXPECT_EQ(vertex.color.a, 127);
+        EXPECT_EQ(vertex.uv1, (Vector2{0, 0}));
+    }
+
+    host->AddComponent<PositionAsUV1>(graphic->gameObject().Get());
+    graphic->PopulateSharedMesh();
+    ASSERT_EQ(builder->currentVertCount(), 4) << "the builder is refilled, not appended to";
+    UIVertex corner{};
+    builder->ReadVertex(&corner, 2);
+    EXPECT_EQ(corner.uv1, (Vector2{10, 5})) << "the modifier ran after the quad";
+
+    host->SetRect(graphic->transform().Get(), NuvroEngine::Rect{0, 0, -1, 4});
+    graphic->PopulateSharedMesh();
+    EXPECT_EQ(builder->currentVertCount(), 0) << "a rectangle of negative size builds nothing";
+}
+} // namespace
+} // namespace NuvroEngine::UI
