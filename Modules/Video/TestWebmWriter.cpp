@@ -3,6 +3,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include <vpx/vp8cx.h>
 #include <vorbis/vorbisenc.h>
@@ -366,7 +369,9 @@ std::string WriteBytesFile(const std::vector<uint8_t>& bytes, const std::string&
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error)
         return {};
-    const std::string path = (folder / name).string();
+    // Named after the process too: test programs of several builds run at once and would
+    // otherwise write and read one another's movies.
+    const std::string path = (folder / ("nuvro-" + std::to_string(getpid()) + "-" + name)).string();
     std::ofstream file(path, std::ios::binary);
     if (!file)
         return {};

@@ -10,15 +10,16 @@
 
 #include "Modules/UI/Bindings/UIBindings.h"
 #include "Modules/UI/UITestFixture.h"
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/Material.h"
-#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace
@@ -39,6 +40,8 @@ protected:
     void TearDown() override
     {
         m_Wrappers.clear();
+        for (::Material* material : m_Materials)
+            Object::DestroyPersistentAware(material);
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
         UITest::TearDown();
@@ -52,11 +55,20 @@ protected:
         m_Wrappers.push_back(Ref<ScriptRuntime::Object>(wrapper.Get()));
         return wrapper.Get();
     }
-    // A game object standing in for a material: a slot holds any object.
-    Script::Material* MaterialLike(const char* name)
+    void RegisterMoreTestClasses() override
     {
-        return reinterpret_cast<Script::Material*>(ScriptOf<Script::GameObject>(MakeGameObject(name)));
+        UITest::RegisterMoreTestClasses();
+        RegisterMaterialClass();
     }
+    // A material without a shader: the slots only keep it.
+    Script::Material* MakeMaterial(const char* name)
+    {
+        ::Material* material = NewObject<::Material>();
+        material->SetName(name);
+        m_Materials.push_back(material);
+        return ScriptOf<Script::Material>(material);
+    }
+    std::vector<::Material*> m_Materials;
     std::vector<Ref<ScriptRuntime::Object>> m_Wrappers;
 };
 
@@ -136,7 +148,7 @@ TEST_F(CanvasScriptTest, AGroupClampsItsAlphaAndARendererKeepsItsColourClipAndMa
     EXPECT_FALSE(renderer->HasRectClipping());
 
     script->set_materialCount(2);
-    Script::Material* first = MaterialLike("first");
+    Script::Material* first = MakeMaterial("first");
     script->SetMaterial(first, 1);
     {
         LogCapture log;
@@ -178,8 +190,10 @@ TEST_F(CanvasScriptTest, TheRectHelpersAnswerMissingObjectsAndCallsWithoutTheirC
     Script::CanvasRenderer* script = ScriptOf<Script::CanvasRenderer>(nullptr);
     EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { script->Clear(); }), "System.NullReferenceException");
     EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { (void)script->GetColor(); }), "System.NullReferenceException");
-    Script::Canvas* wrongType = reinterpret_cast<Script::Canvas*>(ScriptOf<Script::CanvasGroup>(Add<UI::CanvasGroup>(canvas->GetGameObject())));
-    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { (void)wrongType->scaleFactor(); }), "System.NullReferenceException");
+    // A canvas call on the wrapper of a canvas group, as a script could only make it through the call itself.
+    ScriptRuntime::InternalCall<float(ScriptRuntime::Object*)> scaleFactor("NuvroEngine.Canvas::get_scaleFactor()");
+    Script::CanvasGroup* group = ScriptOf<Script::CanvasGroup>(Add<UI::CanvasGroup>(canvas->GetGameObject()));
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { (void)scaleFactor(group); }), "System.NullReferenceException");
 }
 } // namespace
 

@@ -153,6 +153,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::Experimental::IntegratedSubsystemDescriptor, Scr
 NUVRO_SCRIPT_CLASS(NuvroEngine::Experimental::IntegratedSubsystem, ScriptRuntime::Object, "NuvroEngine.XRModule.dll", "NuvroEngine.Experimental",
                    "IntegratedSubsystem")
 {
+    c.Field("m_subsystemDescriptor", &NuvroEngine::Experimental::IntegratedSubsystem::m_subsystemDescriptor);
 }
 NUVRO_SCRIPT_CLASS(NuvroEngine::Experimental::SubsystemManager, ScriptRuntime::Object, "NuvroEngine.XRModule.dll", "NuvroEngine.Experimental", "SubsystemManager")
 {

@@ -68,17 +68,20 @@ void CanvasRenderer_DisableRectClipping(ScriptingObjectPtr self) { RendererOf(se
 
 void CanvasRenderer_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material, int32_t index)
 {
-    RendererOf(self).SetMaterial(GetNativeOrNull<Object>(material), index);
+    RendererOf(self).SetMaterial(GetNativeOrNull<Material>(material), index);
 }
 
 void CanvasRenderer_SetPopMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material, int32_t index)
 {
-    RendererOf(self).SetPopMaterial(GetNativeOrNull<Object>(material), index);
+    RendererOf(self).SetPopMaterial(GetNativeOrNull<Material>(material), index);
 }
 
+// A slot that stored data filled with another kind of object answers null: the script
+// side reads the result as a material.
 ScriptingObjectPtr CanvasRenderer_GetMaterial(ScriptingObjectPtr self, int32_t index)
 {
-    return Scripting::GetScriptingWrapper(RendererOf(self).GetMaterial(index));
+    Object* material = RendererOf(self).GetMaterial(index);
+    return material != nullptr && material->Is<Material>() ? Scripting::GetScriptingWrapper(material) : nullptr;
 }
 
 void CanvasRenderer_SetTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)

@@ -66,12 +66,14 @@ TEST_F(MetalPipelineTest, BlendEntriesOtherThanOpaqueEnableBlending)
         {"alpha blending", alpha, MTLPixelFormatRGBA16Float, true, 15},
         {"format that does not blend", alpha, MTLPixelFormatR32Uint, false, 15},
     };
+    // Outlives the loop: the last case's state is described once more below.
+    DeviceBlendState caseBlend;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DeviceBlendState blend;
-        blend.sourceState.renderTarget[0] = c.entry;
-        key.blend = &blend;
+        caseBlend = DeviceBlendState();
+        caseBlend.sourceState.renderTarget[0] = c.entry;
+        key.blend = &caseBlend;
         pass.colorFormats[0] = uint16_t(c.format);
         LogCapture log;
         MTLRenderPipelineDescriptor descriptor = Describe();

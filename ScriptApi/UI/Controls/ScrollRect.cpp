@@ -626,6 +626,8 @@ NUVRO_SCRIPT_CLASS(ScrollRect, NuvroEngine::UI::UIBehaviour, "NuvroEngine.UI.dll
     c.Field("m_VerticalScrollbarSpacing", &ScrollRect::m_VerticalScrollbarSpacing, ScriptRuntime::kFieldPrivate);
     c.Field("m_OnValueChanged", &ScrollRect::m_OnValueChanged, ScriptRuntime::kFieldPrivate);
     c.Field("m_ViewRect", &ScrollRect::m_ViewRect, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("m_HorizontalScrollbarRect", &ScrollRect::m_HorizontalScrollbarRect, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("m_VerticalScrollbarRect", &ScrollRect::m_VerticalScrollbarRect, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("LateUpdate", &ScrollRect::LateUpdate);
     c.Method("OnEnable", &ScrollRect::OnEnable).Virtual();
     c.Method("OnDisable", &ScrollRect::OnDisable).Virtual();
