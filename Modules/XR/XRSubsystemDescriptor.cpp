@@ -68,8 +68,10 @@ void ReadXRDescriptorList(const char* text, const char* listKey, XRJsonListReade
     document.Parse(text);
     if (document.HasParseError() || !document.IsObject())
         return;
-    const auto found = document.FindMember(listKey);
-    if (found == document.MemberEnd())
+    // Read through the constant view: both iterators are then of one kind.
+    const rapidjson::Value& root = document;
+    const auto found = root.FindMember(listKey);
+    if (found == root.MemberEnd())
         return;
     const rapidjson::Value& node = found->value;
     if (node.IsNull())

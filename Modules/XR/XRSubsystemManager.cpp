@@ -40,16 +40,18 @@ void ReadManifestHeader(const core::string& text, XRLibraryRecord& record)
     document.Parse(text.c_str());
     if (document.HasParseError() || !document.IsObject())
         return;
+    // Read through the constant view: both iterators are then of one kind.
+    const rapidjson::Value& root = document;
     const auto readString = [&](const char* key, core::string& value) {
-        const auto found = document.FindMember(key);
-        if (found != document.MemberEnd() && found->value.IsString())
+        const auto found = root.FindMember(key);
+        if (found != root.MemberEnd() && found->value.IsString())
             value.assign(found->value.GetString(), found->value.GetStringLength());
     };
     readString("name", record.name);
     readString("version", record.version);
     readString("libraryName", record.libraryName);
-    const auto managed = document.FindMember("supportsManagedProviders");
-    if (managed != document.MemberEnd() && managed->value.IsBool())
+    const auto managed = root.FindMember("supportsManagedProviders");
+    if (managed != root.MemberEnd() && managed->value.IsBool())
         record.supportsManagedProviders = managed->value.GetBool();
 }
 

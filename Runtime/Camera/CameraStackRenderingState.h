@@ -17,7 +17,7 @@
 #include "Runtime/Math/Rect.h"
 
 class Camera;
-class RenderSurfaceBase;
+struct RenderSurfaceBase;
 class RenderTexture;
 class Texture;
 
