@@ -29,8 +29,10 @@ double NoManagerTime()
 // Keeps the background queue's one worker busy until the test lets go, so that an open job
 // scheduled behind it waits.
 std::atomic<bool> s_HoldBackgroundQueue{false};
+std::atomic<bool> s_HoldStarted{false};
 void HoldBackgroundQueue(void*)
 {
+    s_HoldStarted = true;
     SpinUntil([] { return !s_HoldBackgroundQueue.load(); });
 }
 
@@ -172,7 +174,11 @@ TEST_P(VideoPlaybackMgrTest, APlaybackStillOpeningIsDeletedOnceItsOpenJobEnded)
 {
     const int live = VP8VideoMedia::GetLiveCount();
     s_HoldBackgroundQueue = true;
+    s_HoldStarted = false;
     const JobFence hold = GetBackgroundJobQueue()->ScheduleJob(&HoldBackgroundQueue, nullptr);
+    // The queue's one worker must be held before the open job is queued: a worker that
+    // wakes to both may take the later job first.
+    SpinUntil([] { return s_HoldStarted.load(); });
     ManagerSource source;
     VideoClipPlayback* playback = Create(source);
     EXPECT_EQ(live + 1, VP8VideoMedia::GetLiveCount());
