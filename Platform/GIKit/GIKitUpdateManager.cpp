@@ -665,8 +665,15 @@ void BaseUpdateManager::ComputeInputLighting(BaseSystem& system)
     }
 }
 
+std::mutex& GetSystemBufferMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 void BaseUpdateManager::Solve(BaseSystem& system)
 {
+    std::lock_guard<std::mutex> bufferLock(GetSystemBufferMutex());
     SolutionSpace* space = system.m_SolutionSpace;
     const RadSystemCore* core = space->m_Core;
     int32_t width = 0, height = 0;

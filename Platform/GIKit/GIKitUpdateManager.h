@@ -56,6 +56,11 @@ struct Spotlight
 };
 
 class SolutionSpace;
+
+// The kit's workers read a system's albedo and emission buffers and write its output texels
+// in place, into the textures the engine uploads from; the engine writes those inputs and
+// reads those outputs on its own thread. Each side holds this lock while it does.
+std::mutex& GetSystemBufferMutex();
 // The solved output of a system with the given core, written through the two textures
 // (see SolutionSpace::Allocate); null when they cannot take it.
 SolutionSpace* AllocateSystemSolutionSpace(const RadSystemCore* core, IGpuTexture* irradiance, IGpuTexture* directionality, int32_t irradianceOutputFormat);

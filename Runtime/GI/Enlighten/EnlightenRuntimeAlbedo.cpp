@@ -3,6 +3,7 @@
 // in and sends the buffers to the kit; the fast emissive path recolours one instance.
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "Platform/GIKit/GIKitBase.h"
@@ -111,6 +112,8 @@ bool EnlightenRuntimeManager::RecomputeSystemAlbedo(const Geo::GeoGuid& system, 
     else
         std::memset(emission, 0, texels * 8);
 
+    // The kit's workers read these buffers while they solve.
+    std::lock_guard<std::mutex> bufferLock(Enlighten::GetSystemBufferMutex());
     if (!Enlighten::InitialiseAlbedoBufferFromTexture(record->m_InputWorkspace, albedo, width, height, record->GetAlbedoBuffer()))
         return false;
     return Enlighten::InitialiseEmissiveBufferFromTexture(record->m_InputWorkspace, emission, width, height, record->GetEmissionBuffer());
@@ -211,5 +214,7 @@ bool EnlightenRuntimeManager::SetInstanceEmissive(const Hash128& instanceHash, R
     int32_t width = 0, height = 0;
     if (!dynamic || !coloured || !record->GetAlbedoTextureSize(width, height))
         return false;
+    // The kit's workers read the buffer while they solve.
+    std::lock_guard<std::mutex> bufferLock(Enlighten::GetSystemBufferMutex());
     return Enlighten::InitialiseEmissiveBufferFromTexture(record->m_InputWorkspace, emission, width, height, emissive);
 }

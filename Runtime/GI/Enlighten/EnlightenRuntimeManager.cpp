@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "Platform/GIKit/GIKitBase.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -297,6 +298,8 @@ void EnlightenRuntimeManager::Update()
 bool EnlightenRuntimeManager::UploadOutputs(bool& probesChanged)
 {
     bool cleared = false;
+    // The kit's workers may be writing the next solution into these texels.
+    std::unique_lock<std::mutex> texelLock(Enlighten::GetSystemBufferMutex());
     for (auto& [hash, record] : m_AtlasTextures)
     {
         for (int index = 0; index < AtlasTextureRecord::kTextureCount; ++index)
@@ -309,6 +312,7 @@ bool EnlightenRuntimeManager::UploadOutputs(bool& probesChanged)
                 texture->Apply(false, false);
         }
     }
+    texelLock.unlock();
     for (auto& [guid, entry] : m_ProbeSets)
     {
         const uint32_t version = entry.probeSet != nullptr ? entry.probeSet->GetOutputVersion() : 0;
