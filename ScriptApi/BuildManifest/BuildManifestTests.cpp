@@ -118,6 +118,13 @@ TEST_F(BuildManifestTest, DeepNestingFailsInsteadOfExhaustingTheStack)
     EXPECT_EQ(Read(tooDeep).Get(), nullptr);
 }
 
+TEST_F(BuildManifestTest, AColonInAnArrayFailsInsteadOfAddingValuesForEver)
+{
+    for (const char* text : {"[:]", "[1, :, 2]", "{\"a\": [:]}"})
+        EXPECT_EQ(Read(text).Get(), nullptr) << text;
+    EXPECT_NE(Read("[null, true, 1]").Get(), nullptr);
+}
+
 TEST_F(BuildManifestTest, TheTextFollowsEverySetValue)
 {
     Ref<BuildManifestAsset> manifest = ScriptRuntime::New<BuildManifestAsset>();

@@ -171,6 +171,10 @@ private:
                 return FailNested();
             if (token == Token::SquaredClose)
                 break;
+            // No value starts with a colon, and looking at one does not move past it: an
+            // array holding one is malformed (taking it as a value would loop for ever).
+            if (token == Token::Colon)
+                return FailNested();
             array->Add(ParseByToken(token));
         }
         --m_Depth;
