@@ -246,70 +246,42 @@ void Scrollbar::HandlePointerUp(Ref<PointerEventData> eventData)
 
 void Scrollbar::HandleMove(Ref<AxisEventData> eventData)
 {
-    if (!IsActive() || !IsInteractionAllowed())
-    {
+    const int step = IsActive() && IsInteractionAllowed() ? ValueStepForMove(*this, m_Direction, eventData->moveDir()) : 0;
+    if (step != 0)
+        Set(value() + static_cast<float>(step) * stepSize(), true);
+    else
         Selectable::HandleMove(std::move(eventData));
-        return;
-    }
-    const bool horizontal = ScrollAxis(m_Direction) == 0;
-    const bool reversed = ScrollReversed(m_Direction);
-    switch (eventData->moveDir())
-    {
-    case MoveDirection::Left:
-        if (horizontal && FindLeftNeighbour() == nullptr)
-            Set(reversed ? value() + stepSize() : value() - stepSize(), true);
-        else
-            Selectable::HandleMove(eventData);
-        break;
-    case MoveDirection::Right:
-        if (horizontal && FindRightNeighbour() == nullptr)
-            Set(reversed ? value() - stepSize() : value() + stepSize(), true);
-        else
-            Selectable::HandleMove(eventData);
-        break;
-    case MoveDirection::Up:
-        if (!horizontal && FindUpNeighbour() == nullptr)
-            Set(reversed ? value() - stepSize() : value() + stepSize(), true);
-        else
-            Selectable::HandleMove(eventData);
-        break;
-    case MoveDirection::Down:
-        if (!horizontal && FindDownNeighbour() == nullptr)
-            Set(reversed ? value() + stepSize() : value() - stepSize(), true);
-        else
-            Selectable::HandleMove(eventData);
-        break;
-    case MoveDirection::None:
-        break;
-    }
 }
 
 Ref<Selectable> Scrollbar::FindLeftNeighbour()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && ScrollAxis(m_Direction) == 0)
-        return nullptr;
-    return Selectable::FindLeftNeighbour();
+    return AutomaticNavigationStaysOnAxis(m_Navigation.m_Mode, m_Direction, 0) ? nullptr : Selectable::FindLeftNeighbour();
 }
 
 Ref<Selectable> Scrollbar::FindRightNeighbour()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && ScrollAxis(m_Direction) == 0)
-        return nullptr;
-    return Selectable::FindRightNeighbour();
+    return AutomaticNavigationStaysOnAxis(m_Navigation.m_Mode, m_Direction, 0) ? nullptr : Selectable::FindRightNeighbour();
 }
 
 Ref<Selectable> Scrollbar::FindUpNeighbour()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && ScrollAxis(m_Direction) == 1)
-        return nullptr;
-    return Selectable::FindUpNeighbour();
+    return AutomaticNavigationStaysOnAxis(m_Navigation.m_Mode, m_Direction, 1) ? nullptr : Selectable::FindUpNeighbour();
 }
 
 Ref<Selectable> Scrollbar::FindDownNeighbour()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && ScrollAxis(m_Direction) == 1)
-        return nullptr;
-    return Selectable::FindDownNeighbour();
+    return AutomaticNavigationStaysOnAxis(m_Navigation.m_Mode, m_Direction, 1) ? nullptr : Selectable::FindDownNeighbour();
+}
+
+int ValueStepForMove(Selectable& control, ScrollbarDirection direction, MoveDirection move)
+{
+    if (move == MoveDirection::None)
+        return 0;
+    const bool horizontalMove = move == MoveDirection::Left || move == MoveDirection::Right;
+    if (horizontalMove != (ScrollAxis(direction) == 0) || control.FindNeighbourFor(move) != nullptr)
+        return 0;
+    const bool raises = move == MoveDirection::Right || move == MoveDirection::Up;
+    return raises != ScrollReversed(direction) ? 1 : -1;
 }
 } // namespace NuvroEngine::UI
 

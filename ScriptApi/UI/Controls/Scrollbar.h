@@ -31,6 +31,17 @@ inline bool ScrollReversed(ScrollbarDirection direction)
 }
 // Halves go to the even neighbour.
 float RoundHalfToEven(float value);
+// Automatic navigation never leaves a value control along its own axis: moves that way
+// change the value instead.
+inline bool AutomaticNavigationStaysOnAxis(NavigationMode mode, ScrollbarDirection direction, int axis)
+{
+    return mode == NavigationMode::Automatic && ScrollAxis(direction) == axis;
+}
+// What a move event does to a value control laid out along `direction`: +1 or -1 (a step
+// up or down the value) for a move along the control's axis with no neighbour that way,
+// where right and up raise the value unless the direction is reversed; 0 for every other
+// move, which navigates as any control does.
+int ValueStepForMove(Selectable& control, ScrollbarDirection direction, MoveDirection move);
 
 class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandler, public IPotentialDragHandler
 {

@@ -193,6 +193,33 @@ TEST_F(UIScrollbarSliderTest, MovesAlongTheAxisChangeTheValue)
     EXPECT_FLOAT_EQ(1.0f, slider->value());
 }
 
+TEST_F(UIScrollbarSliderTest, EachDirectionStepsTheWayItsMovesPoint)
+{
+    const struct
+    {
+        ScrollbarDirection direction;
+        MoveDirection move;
+        float value;
+    } cases[] = {
+        {ScrollbarDirection::LeftToRight, MoveDirection::Right, 0.6f}, {ScrollbarDirection::LeftToRight, MoveDirection::Left, 0.4f},
+        {ScrollbarDirection::RightToLeft, MoveDirection::Right, 0.4f}, {ScrollbarDirection::RightToLeft, MoveDirection::Left, 0.6f},
+        {ScrollbarDirection::BottomToTop, MoveDirection::Up, 0.6f},    {ScrollbarDirection::BottomToTop, MoveDirection::Down, 0.4f},
+        {ScrollbarDirection::TopToBottom, MoveDirection::Up, 0.4f},    {ScrollbarDirection::TopToBottom, MoveDirection::Down, 0.6f},
+        {ScrollbarDirection::BottomToTop, MoveDirection::Right, 0.5f}, {ScrollbarDirection::LeftToRight, MoveDirection::None, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<Scrollbar> scrollbar = NewScrollbar();
+        scrollbar->set_direction(c.direction);
+        scrollbar->set_value(0.5f);
+        scrollbar->HandleMove(Move(c.move));
+        EXPECT_FLOAT_EQ(c.value, scrollbar->value()) << static_cast<int>(c.direction) << " " << static_cast<int>(c.move);
+        // Automatic navigation finds no neighbour along the control's own axis.
+        const bool vertical = c.direction == ScrollbarDirection::BottomToTop || c.direction == ScrollbarDirection::TopToBottom;
+        EXPECT_EQ(nullptr, (vertical ? scrollbar->FindUpNeighbour() : scrollbar->FindLeftNeighbour()).Get());
+    }
+}
+
 TEST_F(UIScrollbarSliderTest, SliderClampsRoundsAndNormalizes)
 {
     Ref<Slider> slider = NewSlider();

@@ -372,25 +372,29 @@ void Selectable::FireAnimationTrigger(Ref<System::String> trigger)
     controller->SetTrigger(std::move(trigger));
 }
 
-void Selectable::HandleMove(Ref<AxisEventData> eventData)
+Ref<Selectable> Selectable::FindNeighbourFor(MoveDirection move)
 {
-    switch (eventData->moveDir())
+    switch (move)
     {
     case MoveDirection::Left:
-        NavigateTo(eventData, FindLeftNeighbour());
-        break;
+        return FindLeftNeighbour();
     case MoveDirection::Up:
-        NavigateTo(eventData, FindUpNeighbour());
-        break;
+        return FindUpNeighbour();
     case MoveDirection::Right:
-        NavigateTo(eventData, FindRightNeighbour());
-        break;
+        return FindRightNeighbour();
     case MoveDirection::Down:
-        NavigateTo(eventData, FindDownNeighbour());
-        break;
+        return FindDownNeighbour();
     case MoveDirection::None:
         break;
     }
+    return nullptr;
+}
+
+void Selectable::HandleMove(Ref<AxisEventData> eventData)
+{
+    const MoveDirection move = eventData->moveDir();
+    if (move != MoveDirection::None)
+        NavigateTo(eventData, FindNeighbourFor(move));
 }
 
 void Selectable::HandlePointerDown(Ref<PointerEventData> eventData)

@@ -24,6 +24,7 @@
 namespace NuvroEngine::UI
 {
 class Selectable;
+enum class MoveDirection : int32_t;
 
 enum class InteractionState : int32_t
 {
@@ -142,6 +143,8 @@ public:
     virtual Ref<Selectable> FindRightNeighbour();
     virtual Ref<Selectable> FindUpNeighbour();
     virtual Ref<Selectable> FindDownNeighbour();
+    // The neighbour a move event goes to: one of the four finds above; none for no move.
+    Ref<Selectable> FindNeighbourFor(MoveDirection move);
 
     virtual void HandleMove(Ref<AxisEventData> eventData);
     virtual void HandlePointerDown(Ref<PointerEventData> eventData);

@@ -251,70 +251,31 @@ void Slider::OnPotentialDrag(Ref<PointerEventData> eventData)
 
 void Slider::HandleMove(Ref<AxisEventData> eventData)
 {
-    if (!IsActive() || !IsInteractionAllowed())
-    {
+    const int step = IsActive() && IsInteractionAllowed() ? ValueStepForMove(*this, m_Direction, eventData->moveDir()) : 0;
+    if (step != 0)
+        Set(value() + static_cast<float>(step) * stepSize(), true);
+    else
         Selectable::HandleMove(std::move(eventData));
-        return;
-    }
-    const bool horizontal = ScrollAxis(m_Direction) == 0;
-    const bool reversed = ScrollReversed(m_Direction);
-    switch (eventData->moveDir())
-    {
-    case MoveDirection::Left:
-        if (horizontal && FindLeftNeighbour() == nullptr)
-            Set(reversed ? value() + stepSize() : value() - stepSize(), true);
-        else
-            Selectable::HandleMove(eventData);
-        break;
-    case MoveDirection::Right:
-        if (horizontal && FindRightNeighbour() == nullptr)
-            Set(reversed ? value() - stepSize() : value() + stepSize(), true);
-        else
-            Selectable::HandleMove(eventData);
-        break;
-    case MoveDirection::Up:
-        if (!horizontal && FindUpNeighbour() == nullptr)
-            Set(reversed ? value() - stepSize() : value() + stepSize(), true);
-        else
-            Selectable::HandleMove(eventData);
-        break;
-    case MoveDirection::Down:
-        if (!horizontal && FindDownNeighbour() == nullptr)
-            Set(reversed ? value() + stepSize() : value() - stepSize(), true);
-        else
-            Selectable::HandleMove(eventData);
-        break;
-    case MoveDirection::None:
-        break;
-    }
 }
 
 Ref<Selectable> Slider::FindLeftNeighbour()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && ScrollAxis(m_Direction) == 0)
-        return nullptr;
-    return Selectable::FindLeftNeighbour();
+    return AutomaticNavigationStaysOnAxis(m_Navigation.m_Mode, m_Direction, 0) ? nullptr : Selectable::FindLeftNeighbour();
 }
 
 Ref<Selectable> Slider::FindRightNeighbour()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && ScrollAxis(m_Direction) == 0)
-        return nullptr;
-    return Selectable::FindRightNeighbour();
+    return AutomaticNavigationStaysOnAxis(m_Navigation.m_Mode, m_Direction, 0) ? nullptr : Selectable::FindRightNeighbour();
 }
 
 Ref<Selectable> Slider::FindUpNeighbour()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && ScrollAxis(m_Direction) == 1)
-        return nullptr;
-    return Selectable::FindUpNeighbour();
+    return AutomaticNavigationStaysOnAxis(m_Navigation.m_Mode, m_Direction, 1) ? nullptr : Selectable::FindUpNeighbour();
 }
 
 Ref<Selectable> Slider::FindDownNeighbour()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && ScrollAxis(m_Direction) == 1)
-        return nullptr;
-    return Selectable::FindDownNeighbour();
+    return AutomaticNavigationStaysOnAxis(m_Navigation.m_Mode, m_Direction, 1) ? nullptr : Selectable::FindDownNeighbour();
 }
 } // namespace NuvroEngine::UI
 
