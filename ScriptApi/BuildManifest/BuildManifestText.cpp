@@ -130,11 +130,17 @@ private:
             return nullptr;
         }
     }
-    Ref<ScriptRuntime::Object> ParseObject()
+    // The entries of an object or an array, from its opening token up to its closing one:
+    // commas between entries are skipped, and `readEntry` reads one entry from its first
+    // token and answers whether it was well formed.
+    template <class ReadEntry>
+    bool ParseEntries(Token close, ReadEntry readEntry)
     {
         if (++m_Depth > BuildManifestText::kMaxDepth)
-            return FailTooDeep();
-        Ref<ManifestDictionary> table = ScriptRuntime::New<ManifestDictionary>();
+        {
+            FailTooDeep();
+            return false;
+        }
         ++m_At;
         while (true)
         {
@@ -142,43 +148,43 @@ private:
             if (token == Token::Comma)
                 continue;
             if (token == Token::None)
-                return FailNested();
-            if (token == Token::CurlyClose)
                 break;
+            if (token == close)
+            {
+                --m_Depth;
+                return true;
+            }
+            if (!readEntry(token))
+                break;
+        }
+        FailNested();
+        return false;
+    }
+    Ref<ScriptRuntime::Object> ParseObject()
+    {
+        Ref<ManifestDictionary> table = ScriptRuntime::New<ManifestDictionary>();
+        const bool read = ParseEntries(Token::CurlyClose, [&](Token token) {
             Ref<System::String> name = token == Token::String ? ParseString() : Ref<System::String>();
-            if (name.Get() == nullptr)
-                return FailNested();
-            if (NextToken() != Token::Colon)
-                return FailNested();
+            if (name.Get() == nullptr || NextToken() != Token::Colon)
+                return false;
             ++m_At;
             table->Set(name, ParseByToken(NextToken()));
-        }
-        --m_Depth;
-        return Ref<ScriptRuntime::Object>(table.Get());
+            return true;
+        });
+        return read ? Ref<ScriptRuntime::Object>(table.Get()) : nullptr;
     }
     Ref<ScriptRuntime::Object> ParseArray()
     {
-        if (++m_Depth > BuildManifestText::kMaxDepth)
-            return FailTooDeep();
         Ref<ManifestList> array = ScriptRuntime::New<ManifestList>();
-        ++m_At;
-        while (true)
-        {
-            const Token token = NextToken();
-            if (token == Token::Comma)
-                continue;
-            if (token == Token::None)
-                return FailNested();
-            if (token == Token::SquaredClose)
-                break;
+        const bool read = ParseEntries(Token::SquaredClose, [&](Token token) {
             // No value starts with a colon, and looking at one does not move past it: an
             // array holding one is malformed (taking it as a value would loop for ever).
             if (token == Token::Colon)
-                return FailNested();
+                return false;
             array->Add(ParseByToken(token));
-        }
-        --m_Depth;
-        return Ref<ScriptRuntime::Object>(array.Get());
+            return true;
+        });
+        return read ? Ref<ScriptRuntime::Object>(array.Get()) : nullptr;
     }
     Ref<ScriptRuntime::Object> FailNested()
     {
