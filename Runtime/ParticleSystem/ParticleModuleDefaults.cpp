@@ -4,16 +4,6 @@
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 
-UVModule::UVModule(MemLabelId label)
-    : ParticleSystemModule(false), frameOverTime(label), startFrame(label), sprites(label), spriteTimes(label)
-{
-    Reset();
-}
-void UVModule::Reset()
-{
-    enabled = false;
-}
-
 ColorBySpeedModule::ColorBySpeedModule(MemLabelId label) : ParticleSystemModule(false), gradient(label)
 {
     Reset();

@@ -282,12 +282,39 @@ void ColorBySpeedModule::TransferFields(Fields& fields)
     TransferSpeedRange(fields, range);
 }
 
-// The records of the modules whose fields are filled in with their behaviour: the
-// switch only.
+// The sheet's record; flipU and flipV follow the sprites in the stream.
 template<typename Fields>
 void UVModule::TransferFields(Fields& fields)
 {
     TransferEnabled(fields, *this);
+    fields.Basic("mode", mode);
+    mode = ClampInt(mode, kModeTextureGrid, kModeSpriteList);
+    fields.Basic("timeMode", timeMode);
+    timeMode = ClampInt(timeMode, kTimeLifetime, kTimeFPS);
+    TransferBoundedFloat(fields, "fps", fps);
+    TransferMinMaxValue(fields, "frameOverTime", frameOverTime);
+    ClampCurveBelowOne(frameOverTime);
+    TransferMinMaxValue(fields, "startFrame", startFrame);
+    ClampCurveBelowOne(startFrame);
+    fields.Value("speedRange", speedRange, 0x200000);
+    speedRange.x = speedRange.x > 0.0f ? speedRange.x : 0.0f;
+    speedRange.y = speedRange.y > 0.0f ? speedRange.y : 0.0f;
+    TransferPositiveInt(fields, "tilesX", tilesX);
+    TransferPositiveInt(fields, "tilesY", tilesY);
+    fields.Basic("animationType", animationType);
+    animationType = ClampInt(animationType, kWholeSheet, kSingleRow);
+    fields.Basic("rowIndex", rowIndex);
+    fields.Basic("cycles", cycles);
+    cycles = ClampToRange(cycles, 1.0f, INFINITY);
+    fields.Basic("uvChannelMask", uvChannelMask);
+    fields.Basic("randomRow", randomRow);
+    fields.Align();
+    fields.Array("sprites", sprites, [&](PPtr<Object>& sprite) {
+        fields.Record("data", "SpriteData", &sprite, [&] { fields.Reference("sprite", sprite, "Object"); });
+    });
+    fields.Align();
+    fields.Basic("flipU", flipU);
+    fields.Basic("flipV", flipV);
 }
 
 

@@ -113,6 +113,7 @@ void ParticleSystem::CheckConsistency()
     if (header.prewarm)
         header.startDelay.Reset(kMMCScalar, 0.0f);
     EmissionModule::CheckBurstConsistency(m_Modules->emission.GetData().bursts, header.lengthInSec);
+    m_Modules->uv.CheckConsistency();
 }
 
 bool ParticleSystem::ComputeProcedural() const
@@ -511,7 +512,7 @@ void ParticleSystem::ComputeRenderColors(const ParticleSystemModuleSet& modules,
         }
     }
     if (frames != nullptr && modules.uv.enabled)
-        modules.uv.ComputeFrames(particles, frames);
+        modules.uv.UpdateParticles(particles, frames);
 }
 
 void ParticleSystem::GetTextureSheetTiles(int32_t& tilesX, int32_t& tilesY) const

@@ -617,10 +617,10 @@ TEST_F(ParticleSystemTest, TheTextureSheetWritesEachParticlesFrame)
     uv.enabled = true;
     ParticleSystem::ComputeRenderColors(system.GetModules(), system.GetParticles(), colors, nullptr, false);
     ParticleSystem::ComputeRenderColors(system.GetModules(), system.GetParticles(), colors, frames, false);
-    // (start + over time) wrapped into the sheet, in tiles of the 8.
-    EXPECT_NEAR(frames[0], 4.0f, 1e-4f);
-    EXPECT_NEAR(frames[1], 0.0f, 1e-4f);
-    EXPECT_NEAR(frames[2], 2.0f, 1e-4f);
+    // (start + over time) wrapped into [0, 1): the share of the sheet's 8 tiles.
+    EXPECT_NEAR(frames[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(frames[1] < 0.5f ? frames[1] : frames[1] - 1.0f, 0.0f, 1e-4f);
+    EXPECT_NEAR(frames[2], 0.25f, 1e-4f);
 }
 
 TEST_F(ParticleSystemTest, TilesAndWorldBoundsForTheRenderer)

@@ -391,16 +391,16 @@ float PrepareParticlesForGeometry(const ParticleSystemModuleSet& modules, Partic
     if (scratch.colors != nullptr)
     {
         ParticleSystem::ComputeRenderColors(modules, particles, scratch.colors, scratch.frames, (parameters.flags & kParticleLinearColors) != 0);
-        // The texture sheet gives frames scaled by its tile count; the writers take
-        // fractions of the sheet.
+        // The sheet's positions may reach 1 (a tiny negative curve value, or a random row
+        // of exactly 1): they are kept below 1, so the frame index stays within the sheet.
         if (scratch.frames != nullptr)
         {
-            const float tiles = float(std::max(modules.uv.tilesX, 1) * std::max(modules.uv.tilesY, 1));
+            const float belowOne = std::nextafter(1.0f, 0.0f);
             const size_t count = particles.GetCount();
             for (size_t i = 0; i < count; ++i)
             {
-                float frame = scratch.frames[i] / tiles;
-                scratch.frames[i] = frame < 1.0f ? std::max(frame, 0.0f) : 0.0f;
+                const float frame = scratch.frames[i];
+                scratch.frames[i] = frame >= 0.0f ? std::min(frame, belowOne) : 0.0f;
             }
             for (size_t i = count; (i & 3) != 0; ++i)
                 scratch.frames[i] = count != 0 ? scratch.frames[count - 1] : 0.0f;

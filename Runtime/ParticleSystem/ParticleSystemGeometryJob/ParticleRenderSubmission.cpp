@@ -106,6 +106,21 @@ ParticleBatchContext MakeParticleBatchContext(const RendererCallbackCameraData& 
     return context;
 }
 
+namespace
+{
+// Loaded texture sheets carry flip values that belong to the renderer: they move over
+// once and the sheet's copies are cleared.
+void TakeOverSheetFlip(ParticleSystemRenderer& renderer, UVModule& uv)
+{
+    if (uv.flipU == 0.0f && uv.flipV == 0.0f)
+        return;
+    renderer.flip.x = std::clamp(uv.flipU, 0.0f, 1.0f);
+    renderer.flip.y = std::clamp(uv.flipV, 0.0f, 1.0f);
+    uv.flipU = 0.0f;
+    uv.flipV = 0.0f;
+}
+} // namespace
+
 void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t count, const ParticleBatchContext& context)
 {
     if (count == 0 || !HasGfxDevice())
@@ -127,6 +142,8 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
         {
             ParticleSystem::CompletePendingUpdate(system, false);
             particles = system->GetParticles().GetCount();
+            TakeOverSheetFlip(renderer, system->GetModules().uv);
+            system->GetModules().uv.PrepareSpriteFrames(data);
         }
         data.particleCount = uint32_t(particles);
         if (particles > 0 || renderer.GetStreamLayoutHash() == 0)
