@@ -40,9 +40,17 @@ public:
         answer = found->second.animation;
         return true;
     }
-    void StartUp(Object&, const Vector3Int& position, Tilemap&, GameObject*) override { startedUp.push_back(position); }
+    void StartUp(Object&, const Vector3Int& position, Tilemap&, GameObject* instance) override
+    {
+        startedUp.push_back(position);
+        startedUpWith.push_back(instance);
+    }
+    void ForgetScriptState() override { ++forgotten; }
 
     std::vector<Vector3Int> startedUp;
+    // The instantiated object each start-up was given, null for none.
+    std::vector<GameObject*> startedUpWith;
+    int forgotten = 0;
 
 private:
     std::map<int32_t, Answers> m_Answers;

@@ -29,6 +29,8 @@ public:
     // False when the cell has no animation.
     virtual bool GetTileAnimationData(Object& asset, const Vector3Int& position, Tilemap& tilemap, TileAnimationAnswer& answer) = 0;
     virtual void StartUp(Object& asset, const Vector3Int& position, Tilemap& tilemap, GameObject* instance) = 0;
+    // Runs before the script domain unloads: script objects kept between calls go.
+    virtual void ForgetScriptState() {}
 };
 
 void SetTileAssetCalls(TileAssetCalls* calls);

@@ -1,6 +1,7 @@
 #include "Modules/Tilemap/Tilemap.h"
 
 #include "Modules/Grid/GridMessages.h"
+#include "Modules/Tilemap/TileAssetCalls.h"
 #include "Modules/Tilemap/TilemapMessages.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -8,9 +9,12 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 TypeRecord Tilemap::s_Type;
+TransformHierarchyChangeSystemHandle Tilemap::kSystemParentHierarchy = -1;
 
 namespace
 {
@@ -50,9 +54,42 @@ void OnTilemapGridDimensionsChanged(Object* receiver, int32_t, const void*)
     static_cast<Tilemap*>(receiver)->RefreshParentGrid();
 }
 
-void RegisterTilemapHandlers()
+// A tilemap whose transform moved to another parent looks its grid up again.
+void OnTilemapParentHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const TransformAccess& access = accesses[i];
+        if (access.hierarchy == nullptr)
+            continue;
+        Transform* transform = access.hierarchy->transforms[access.index];
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        if (Tilemap* tilemap = gameObject != nullptr ? gameObject->QueryComponent<Tilemap>() : nullptr)
+            tilemap->RefreshParentGrid();
+    }
+}
+
+// The tile asset calls keep script objects that must not outlive the script domain.
+void ForgetTileScriptState()
+{
+    if (TileAssetCalls* calls = GetTileAssetCalls())
+        calls->ForgetScriptState();
+}
+
+void InitializeTilemapClass()
 {
     GetMessageDispatchTable().RegisterHandler(Tilemap::GetTypeStatic(), GetGridDimensionsChangedMessage(), &OnTilemapGridDimensionsChanged, nullptr);
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch(); hierarchy != nullptr && Tilemap::kSystemParentHierarchy == -1)
+        Tilemap::kSystemParentHierarchy = hierarchy->RegisterSystem("Tilemap::kSystemParentHierarchy", kHierarchyChangeParent, &OnTilemapParentHierarchyChanged);
+    GetGlobalCallbacks().beforeDomainUnload.Register(&ForgetTileScriptState);
+}
+
+void CleanupTilemapClass()
+{
+    GetGlobalCallbacks().beforeDomainUnload.Unregister(&ForgetTileScriptState);
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch(); hierarchy != nullptr && Tilemap::kSystemParentHierarchy != -1)
+        hierarchy->UnregisterSystem(Tilemap::kSystemParentHierarchy);
+    Tilemap::kSystemParentHierarchy = -1;
 }
 
 void WarnNoGrid(const char* message, int32_t instanceID)
@@ -114,11 +151,25 @@ void Tilemap::RegisterWithManager()
 {
     m_UpdateNode.RemoveFromList();
     GetBehaviourManager().AddBehaviour(m_UpdateNode, kEngineBehaviourExecutionOrder);
+    SetParentHierarchyInterest(true);
 }
 
 void Tilemap::UnregisterFromManager()
 {
     m_UpdateNode.RemoveFromList();
+    SetParentHierarchyInterest(false);
+}
+
+void Tilemap::SetParentHierarchyInterest(bool interested)
+{
+    TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch();
+    GameObject* gameObject = GetGameObject();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (hierarchy == nullptr || kSystemParentHierarchy == -1 || transform == nullptr)
+        return;
+    const TransformAccess access = transform->GetTransformAccess();
+    if (access.hierarchy != nullptr)
+        hierarchy->SetSystemInterested(*access.hierarchy, access.index, kSystemParentHierarchy, interested);
 }
 
 Grid* Tilemap::FindParentGrid() const
@@ -302,5 +353,5 @@ void Tilemap::ClearAllTiles()
 void RegisterTilemapClass()
 {
     RegisterObjectClass({&Tilemap::s_Type, GridLayout::GetTypeStatic(), "Tilemap", "", "Tilemap", 1839735485, sizeof(Tilemap), &ProduceObjectOfType<Tilemap>,
-                         &RegisterTilemapHandlers});
+                         &InitializeTilemapClass, nullptr, &CleanupTilemapClass});
 }

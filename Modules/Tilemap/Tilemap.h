@@ -38,6 +38,9 @@ public:
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     static TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    // The hierarchy system that tells a tilemap its transform changed parent; -1 until
+    // the class starts.
+    static int32_t kSystemParentHierarchy;
 
     void ResetToDefaults() override;
     void Reset() override;
@@ -150,7 +153,10 @@ protected:
     void DestroyTileInstance(Tile& tile);
     bool RefreshTileFromAsset(const Vector3Int& position, Object& asset);
     void InstantiateAndStartUpTile(const Vector3Int& position, Tile& tile);
+    // A copy of the cell's object under the tilemap at the cell; null without one.
+    GameObject* InstantiateTileObject(const Vector3Int& position, Tile& tile);
     void StartUpAllTiles();
+    void SetParentHierarchyInterest(bool interested);
     void StepAnimation(const Vector3Int& position, TileAnimationData& animation, double now);
     uint32_t AddObjectRef(ObjectArray& array, int32_t instanceID);
     uint32_t AddMatrixRef(const Matrix4x4f& matrix);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Modules/Tilemap/TestTileAssetCalls.h"
 #include "Modules/Tilemap/TilemapTestFixture.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Transform/TransformTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 
 TEST_F(TilemapTest, GridSettersWithoutAGridWarnAndChangeNothing)
@@ -138,4 +141,48 @@ TEST_F(TilemapTest, OrientationPresetsRotateTheTileAxes)
     tilemap->SetTileOrientationMatrix(custom);
     tilemap->SetTileOrientation(6);
     EXPECT_EQ(tilemap->GetTileOrientationMatrix().Get(0, 3), 5.0f);
+}
+
+namespace
+{
+// With the transform dispatches running, so that the class start-up registers the
+// tilemap's hierarchy system.
+class TilemapHierarchyTest : public TilemapTest
+{
+protected:
+    ScopedTransformDispatches m_Dispatches;
+};
+} // namespace
+
+TEST_F(TilemapHierarchyTest, MovingUnderAnotherGridAttachesToIt)
+{
+    ASSERT_NE(Tilemap::kSystemParentHierarchy, -1);
+    Grid* first = nullptr;
+    Tilemap* tilemap = MakeTilemapOnGrid(&first);
+    tilemap->RegisterWithManager();
+    ASSERT_EQ(tilemap->GetParentGrid(), first);
+    GameObject* otherObject = MakeGameObject("Other grid");
+    Grid* other = MakeGrid(otherObject);
+    otherObject->Activate();
+
+    TransformOf(tilemap->GetGameObject())->SetParent(TransformOf(otherObject));
+    EXPECT_EQ(tilemap->GetParentGrid(), other);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back().mask, kTilemapChangedGrid);
+
+    // Out of every grid: none.
+    TransformOf(tilemap->GetGameObject())->SetParent(nullptr);
+    EXPECT_EQ(tilemap->GetParentGrid(), nullptr);
+
+    // Unregistered, it no longer listens.
+    tilemap->UnregisterFromManager();
+    TransformOf(tilemap->GetGameObject())->SetParent(TransformOf(otherObject));
+    EXPECT_EQ(tilemap->GetParentGrid(), nullptr);
+}
+
+TEST_F(TilemapTest, TheScriptDomainUnloadLetsTheTileCallsForgetTheirState)
+{
+    TestTileAssetCalls calls;
+    GetGlobalCallbacks().beforeDomainUnload.Invoke();
+    EXPECT_EQ(calls.forgotten, 1);
 }

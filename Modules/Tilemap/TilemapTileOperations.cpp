@@ -10,6 +10,8 @@
 #include "Modules/Tilemap/Tilemap.h"
 #include "Modules/Tilemap/TilemapMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 
 namespace
@@ -289,11 +291,40 @@ bool Tilemap::RefreshTileFromAsset(const Vector3Int& position, Object& asset)
 void Tilemap::InstantiateAndStartUpTile(const Vector3Int& position, Tile& tile)
 {
     DestroyTileInstance(tile);
+    GameObject* instance = InstantiateTileObject(position, tile);
     TileAssetCalls* calls = GetTileAssetCalls();
     const int32_t assetID = GetTileAsset(position);
     Object* asset = assetID != 0 ? PPtr<Object>::Dereference(assetID) : nullptr;
     if (calls != nullptr && asset != nullptr)
-        calls->StartUp(*asset, position, *this, nullptr);
+        calls->StartUp(*asset, position, *this, instance);
+}
+
+GameObject* Tilemap::InstantiateTileObject(const Vector3Int& position, Tile& tile)
+{
+    // Hidden, unsaved tilemaps (previews) get no copies in the scene.
+    constexpr uint32_t kHiddenAndUnsaved = 0x3D;
+    GameObject* owner = GetGameObject();
+    if (owner != nullptr && (owner->GetHideFlags() & kHiddenAndUnsaved) == kHiddenAndUnsaved)
+        return nullptr;
+    Object* source = tile.m_ObjectToInstantiate.GetInstanceID() != 0 ? Object::IDToPointer(tile.m_ObjectToInstantiate.GetInstanceID()) : nullptr;
+    if (source == nullptr)
+        return nullptr;
+    Object* copy = InstantiateObject(*source, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity());
+    GameObject* instance = copy != nullptr && copy->Is<GameObject>() ? static_cast<GameObject*>(copy) : nullptr;
+    if (instance == nullptr)
+        return nullptr;
+    tile.m_RuntimeInstanceID = instance->GetInstanceID();
+    Transform* transform = instance->QueryComponent<Transform>();
+    Transform* parent = owner != nullptr ? owner->QueryComponent<Transform>() : nullptr;
+    if (transform != nullptr)
+    {
+        if (parent != nullptr)
+            transform->SetParent(parent, Transform::kWorldPositionStays);
+        const Vector3f local = CellToLocal(position);
+        if (!(transform->GetLocalPosition() == local))
+            transform->SetLocalPosition(local);
+    }
+    return instance;
 }
 
 void Tilemap::StartUpAllTiles()

@@ -246,3 +246,54 @@ TEST_F(TilemapTileTest, NonLoopingAnimationStopsOnItsLastFrame)
         EXPECT_EQ(m_Tilemap->GetAnimatedTiles().at(Vector3Int(0, 0, 0)).m_CurrentFrame, step.frame) << step.now;
     }
 }
+
+TEST_F(TilemapTileTest, ACellsObjectIsCopiedUnderTheTilemapAtTheCell)
+{
+    TestTileAssetCalls calls;
+    GameObject* prefab = MakeGameObject("Lamp");
+    TransformOf(prefab)->SetLocalPosition(Vector3f(7.0f, 7.0f, 7.0f));
+    const Vector3Int cell(2, 3, 0);
+    Paint(cell);
+    TileData data = DataWith(m_Sprites[0], ColorRGBAf(1, 1, 1, 1), 0.0f, 0);
+    data.gameObject = prefab->GetInstanceID();
+    m_Tilemap->ApplyTileData(cell, data);
+
+    const Tile& tile = m_Tilemap->GetTiles().at(cell);
+    GameObject* copy = static_cast<GameObject*>(Object::IDToPointer(tile.m_RuntimeInstanceID));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, prefab);
+    Transform* copyTransform = TransformOf(copy);
+    EXPECT_EQ(copyTransform->GetParent(), TransformOf(m_Tilemap->GetGameObject()));
+    EXPECT_EQ(copyTransform->GetLocalPosition(), m_Tilemap->CellToLocal(cell));
+    ASSERT_EQ(calls.startedUpWith.size(), 1u);
+    EXPECT_EQ(calls.startedUpWith[0], copy) << "the start-up is told the copy";
+
+    // Data without the object destroys the copy; start-up still runs, with none.
+    const int32_t copyID = tile.m_RuntimeInstanceID;
+    m_Tilemap->ApplyTileData(cell, DataWith(m_Sprites[0], ColorRGBAf(1, 1, 1, 1), 0.0f, 0));
+    EXPECT_EQ(Object::IDToPointer(copyID), nullptr);
+    EXPECT_EQ(tile.m_RuntimeInstanceID, 0);
+    ASSERT_EQ(calls.startedUpWith.size(), 2u);
+    EXPECT_EQ(calls.startedUpWith[1], nullptr);
+
+    // An object that no longer exists gives no copy.
+    GameObject* gone = MakeGameObject("Gone");
+    data.gameObject = gone->GetInstanceID();
+    DestroyGameObject(gone);
+    m_Tilemap->ApplyTileData(cell, data);
+    EXPECT_EQ(tile.m_RuntimeInstanceID, 0);
+}
+
+TEST_F(TilemapTileTest, AHiddenUnsavedTilemapCopiesNoObjects)
+{
+    TestTileAssetCalls calls;
+    GameObject* prefab = MakeGameObject("Lamp");
+    m_Tilemap->GetGameObject()->SetHideFlags(61);
+    Paint(Vector3Int(0, 0, 0));
+    TileData data = DataWith(m_Sprites[0], ColorRGBAf(1, 1, 1, 1), 0.0f, 0);
+    data.gameObject = prefab->GetInstanceID();
+    m_Tilemap->ApplyTileData(Vector3Int(0, 0, 0), data);
+    EXPECT_EQ(m_Tilemap->GetTiles().at(Vector3Int(0, 0, 0)).m_RuntimeInstanceID, 0);
+    ASSERT_EQ(calls.startedUpWith.size(), 1u);
+    EXPECT_EQ(calls.startedUpWith[0], nullptr);
+}
