@@ -18,7 +18,7 @@ struct GlobalCallbacks
 {
     CallbackList<> didLoadScene;                                            // 0
     CallbackList<> didResetTime;                                            // 1
-    CallbackList<> moduleEvent2;                                            // 2
+    CallbackList<> releaseRuntimeData;                                      // 2: drop cached run-time data
     CallbackList<int> didUnloadScene;                                       // 3: scene handle
     CallbackList<> didUnloadSceneObjects;                                   // 4
     CallbackList<> loadingThreadStep;                                       // 5
@@ -51,7 +51,8 @@ struct GlobalCallbacks
     CallbackList<> moduleEvent31;                                           // 31
     CallbackList<> moduleEvent32;                                           // 32
     CallbackList<bool> audioConfigurationChanged;                           // 33
-    CallbackList<> analyticsSessionStateChanged;                            // 34
+    // 34: state, session id, elapsed ms, session count, reason; raised only by the analytics session.
+    CallbackList<int32_t, uint64_t, uint64_t, uint64_t, int32_t> analyticsSessionChanged;
     CallbackList<bool> playerPauseChanged;                                  // 35: the new state
     CallbackList<> moduleEvent36;                                           // 36
     CallbackList<> lowMemory;                                               // 37

@@ -1,0 +1,60 @@
+#include "Modules/NuvroAnalytics/Bindings/AnalyticsRegistration.h"
+
+#include "Modules/NuvroAnalytics/AnalyticsSessionService.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/ScriptBindings/Core/CoreBindings.h"
+#include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
+#include "Runtime/ScriptBindings/FeatureModuleScriptInvokers.h"
+
+namespace
+{
+class PlayerPrefsSessionPreferences final : public IAnalyticsSessionPreferences
+{
+public:
+    core::string GetString(const core::string& key, const core::string& defaultValue) override { return PlayerPrefs::GetString(key, defaultValue); }
+    void SetString(const core::string& key, const core::string& value) override { PlayerPrefs::SetString(key, value); }
+    void Sync() override { PlayerPrefs::Sync(); }
+};
+
+PlayerPrefsSessionPreferences s_Preferences;
+ModuleDescriptor s_NuvroAnalyticsModule = {"NuvroAnalytics", false};
+bool s_Loaded = false;
+
+void NotifySessionScripts(int32_t state, uint64_t sessionId, uint64_t elapsedMs, bool sessionChanged)
+{
+    if (GetNuvroAnalyticsScriptingClasses().analyticsSessionInfo_CallSessionStateChanged == nullptr)
+        return;
+    Scripting::NuvroEngine::Analytics::AnalyticsSessionInfoProxy::CallSessionStateChanged(
+        state, static_cast<int64_t>(sessionId), static_cast<int64_t>(elapsedMs), sessionChanged);
+}
+
+void InitializeNuvroAnalytics()
+{
+    if (s_Loaded)
+        return;
+    s_Loaded = true;
+    AnalyticsSessionHost host;
+    host.preferences = &s_Preferences;
+    host.preferencesDeleteAll = &GetPlayerPrefsDeleteAllCallbacks();
+    host.notifyScripts = &NotifySessionScripts;
+    CreateAnalyticsSessionService(host);
+}
+
+void CleanupNuvroAnalytics()
+{
+    if (!s_Loaded)
+        return;
+    s_Loaded = false;
+    DestroyAnalyticsSessionService();
+}
+
+ModuleDeclaration s_NuvroAnalyticsDeclaration("NuvroAnalytics", &RegisterNuvroAnalyticsModule);
+} // namespace
+
+void RegisterNuvroAnalyticsModule(ModuleCallbackRegistry& registry)
+{
+    RegisterModuleCallbacks(registry, s_NuvroAnalyticsModule);
+    registry.moduleInitialize.Register(&InitializeNuvroAnalytics);
+    registry.moduleCleanup.Register(&CleanupNuvroAnalytics);
+}
