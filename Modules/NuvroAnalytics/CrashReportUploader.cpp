@@ -37,6 +37,12 @@ CrashReportUploader::CrashReportUploader(CrashReportingState& log, AnalyticsTime
 {
 }
 
+CrashReportUploader::~CrashReportUploader()
+{
+    for (UploadUnderWay& upload : m_Uploads)
+        upload.request->Release();
+}
+
 void CrashReportUploader::Configure(const CrashReportingSettings& settings, const std::string& cloudProjectId)
 {
     m_Enabled = settings.m_Enabled;
@@ -46,15 +52,88 @@ void CrashReportUploader::Configure(const CrashReportingSettings& settings, cons
     std::snprintf(url, sizeof(url), "%s/api/v2/projects/%s/reports", settings.m_EventUrl.c_str(), cloudProjectId.c_str());
     m_ReportsUrl = url;
     SetLogBufferSize(settings.m_LogBufferSize);
-    if (m_Started)
-        return;
-    if (m_PendingSource)
-        if (std::unique_ptr<CrashReportRecord> pending = m_PendingSource())
+    bool delivered = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        delivered = CollectLocked();
+        if (!m_Started)
         {
-            FillReport(*pending, false);
-            Upload(*pending);
+            if (m_PendingSource)
+                m_PendingReport = m_PendingSource();
+            m_Started = true;
         }
-    m_Started = true;
+        if (m_PendingReport != nullptr && !m_PendingUploadUnderWay)
+            UploadPendingReportLocked();
+    }
+    if (delivered && m_PendingDelivered)
+        m_PendingDelivered();
+}
+
+void CrashReportUploader::UploadPendingReportLocked()
+{
+    FillReport(*m_PendingReport, false);
+    if (NuvroWebRequest* request = Upload(*m_PendingReport))
+    {
+        m_Uploads.push_back({request, kUploadPendingReport, {}, CrashReportRecord()});
+        m_PendingUploadUnderWay = true;
+    }
+}
+
+void CrashReportUploader::UploadException(const std::pair<uint64_t, uint64_t>& key, const CrashReportRecord& report)
+{
+    if (NuvroWebRequest* request = Upload(report))
+        m_Uploads.push_back({request, kUploadException, key, report});
+    else
+        KeepFailedCounts(key, report);
+}
+
+void CrashReportUploader::KeepFailedCounts(const std::pair<uint64_t, uint64_t>& key, const CrashReportRecord& report)
+{
+    auto [kept, added] = m_FailedCounts.try_emplace(key, report);
+    if (!added)
+        kept->second.counter += report.counter;
+}
+
+bool CrashReportUploader::CollectLocked()
+{
+    bool pendingDelivered = false;
+    std::vector<UploadUnderWay> running;
+    for (UploadUnderWay& upload : m_Uploads)
+    {
+        NuvroWebRequest* request = upload.request;
+        if (!request->IsDone())
+        {
+            running.push_back(std::move(upload));
+            continue;
+        }
+        const int64_t code = request->GetResponseCode();
+        const bool succeeded = request->GetState() == NuvroWebRequest::kStateDone && code >= 200 && code < 300;
+        if (upload.kind == kUploadPendingReport)
+        {
+            m_PendingUploadUnderWay = false;
+            if (succeeded)
+            {
+                m_PendingReport.reset();
+                pendingDelivered = true;
+            }
+        }
+        else if (!succeeded)
+            KeepFailedCounts(upload.key, upload.report);
+        request->Release();
+    }
+    m_Uploads.swap(running);
+    return pendingDelivered;
+}
+
+void CrashReportUploader::CollectFinishedUploads()
+{
+    bool delivered = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        delivered = CollectLocked();
+    }
+    if (delivered && m_PendingDelivered)
+        m_PendingDelivered();
 }
 
 std::string CrashReportUploader::SetLogBufferSize(uint32_t size)
@@ -111,7 +190,7 @@ void CrashReportUploader::OnLogMessage(const std::string& message, const std::st
         report.SetManagedExceptionMessage(CoreText(message));
         report.SetManagedExceptionStackTrace(CoreText(stackTrace));
         FillReport(report, true);
-        Upload(report);
+        UploadException(key, report);
         report.counter = 0;
         m_Stored.emplace(key, report);
         stop = m_Stored.size() > kMaximumStoredReports;
@@ -131,11 +210,22 @@ void CrashReportUploader::OnLogMessage(const std::string& message, const std::st
 
 size_t CrashReportUploader::FlushLocked()
 {
+    // Repetitions whose upload failed go out again, added to what came since.
+    std::map<std::pair<uint64_t, uint64_t>, CrashReportRecord> failed;
+    failed.swap(m_FailedCounts);
+    for (auto& [key, report] : failed)
+    {
+        auto stored = m_Stored.find(key);
+        if (stored != m_Stored.end())
+            stored->second.counter += report.counter;
+        else
+            m_Stored.emplace(key, report);
+    }
     size_t uploaded = 0;
     for (auto& [key, report] : m_Stored)
         if (report.counter != 0)
         {
-            Upload(report);
+            UploadException(key, report);
             report.counter = 0;
             ++uploaded;
         }
@@ -145,8 +235,28 @@ size_t CrashReportUploader::FlushLocked()
 
 size_t CrashReportUploader::FlushReports()
 {
+    bool delivered = false;
+    size_t uploaded = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        delivered = CollectLocked();
+        uploaded = FlushLocked();
+    }
+    if (delivered && m_PendingDelivered)
+        m_PendingDelivered();
+    return uploaded;
+}
+
+size_t CrashReportUploader::CountUploadsUnderWay()
+{
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return FlushLocked();
+    return m_Uploads.size();
+}
+
+bool CrashReportUploader::HoldsPendingReport()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_PendingReport != nullptr;
 }
 
 size_t CrashReportUploader::CountStoredReports()
@@ -155,15 +265,15 @@ size_t CrashReportUploader::CountStoredReports()
     return m_Stored.size();
 }
 
-void CrashReportUploader::Upload(const CrashReportRecord& report)
+NuvroWebRequest* CrashReportUploader::Upload(const CrashReportRecord& report)
 {
     if (!IsHttpsUrl(m_ReportsUrl))
-        return;
+        return nullptr;
     const core::string text = report.ToJson();
     PrintConsole("Uploading Crash Report\n");
     NuvroWebRequest* request = NuvroWebRequest::Create();
     if (request == nullptr)
-        return;
+        return nullptr;
     UploadHandlerRaw* upload = UploadHandlerRaw::Create(text.c_str(), text.size());
     upload->SetContentType("application/json");
     request->SetUrl(m_ReportsUrl);
@@ -172,6 +282,6 @@ void CrashReportUploader::Upload(const CrashReportRecord& report)
     request->SetUploadHandler(upload);
     request->Begin();
     upload->Release();
-    request->Release();
+    return request;
 }
 } // namespace NuvroEngine::Analytics

@@ -20,20 +20,35 @@ namespace
 {
 const char kReportsUrl[] = "https://crash.test/api/v2/projects/project-7/reports";
 
-class CrashReportUploaderTest : public ::testing::Test
+class CrashReportUploaderFixture : public ::testing::Test
 {
 protected:
-    CrashReportUploaderTest()
+    CrashReportUploaderFixture()
     {
         m_Settings.m_Enabled = true;
         m_Settings.m_EventUrl = "https://crash.test";
         m_Settings.m_LogBufferSize = 10;
-        m_Uploader.SetPendingReportSource([this] {
-            ++m_PendingAsked;
-            return std::move(m_Pending);
-        });
-        for (int i = 0; i < 200; ++i)
-            m_Connection.Script(kReportsUrl, {});
+        m_Uploader.SetPendingReportSource(
+            [this] {
+                ++m_PendingAsked;
+                return std::move(m_Pending);
+            },
+            [this] { ++m_PendingDelivered; });
+    }
+
+    // Until every upload has ended and been looked at; false when the budget ran out.
+    bool SettleUploads()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            m_Web.Pump(&m_Connection);
+            m_Uploader.CollectFinishedUploads();
+            if (m_Uploader.CountUploadsUnderWay() == 0)
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
     }
 
     // The bodies posted so far, once every request began has reached the connection.
@@ -72,6 +87,32 @@ protected:
     CrashReportingSettings m_Settings;
     std::unique_ptr<CrashReportRecord> m_Pending;
     int m_PendingAsked = 0;
+    int m_PendingDelivered = 0;
+};
+
+class CrashReportUploaderTest : public CrashReportUploaderFixture
+{
+protected:
+    CrashReportUploaderTest()
+    {
+        for (int i = 0; i < 200; ++i)
+            m_Connection.Script(kReportsUrl, {});
+    }
+};
+
+// Each test scripts its own answers, failures among them.
+class CrashReportRetryTest : public CrashReportUploaderFixture
+{
+protected:
+    void Answer(std::initializer_list<int64_t> statuses)
+    {
+        for (int64_t status : statuses)
+        {
+            TestWebConnection::Response response;
+            response.status = status;
+            m_Connection.Script(kReportsUrl, response);
+        }
+    }
 };
 } // namespace
 
@@ -167,4 +208,80 @@ TEST_F(CrashReportUploaderTest, ReportsGoOnlyToAnHttpsUrl)
     m_Web.Pump(&m_Connection);
     EXPECT_EQ(m_Connection.CountExchanges(), 0u);
     EXPECT_EQ(m_Uploader.CountStoredReports(), 1u);
+}
+
+TEST_F(CrashReportRetryTest, APendingReportWhoseUploadFailedIsKeptAndSentAgain)
+{
+    Answer({500, 404, 201});
+    m_Pending = std::make_unique<CrashReportRecord>();
+    m_Pending->nativeCrashPresent = true;
+    m_Pending->signal_name = "SIGBUS";
+    m_Uploader.Configure(m_Settings, "project-7");
+    ASSERT_TRUE(SettleUploads());
+    EXPECT_TRUE(m_Uploader.HoldsPendingReport());
+    EXPECT_EQ(m_PendingDelivered, 0);
+
+    // Every later configuration tries again, until an answer is 2xx.
+    m_Uploader.Configure(m_Settings, "project-7");
+    ASSERT_TRUE(SettleUploads());
+    EXPECT_TRUE(m_Uploader.HoldsPendingReport());
+    m_Uploader.Configure(m_Settings, "project-7");
+    ASSERT_TRUE(SettleUploads());
+    EXPECT_FALSE(m_Uploader.HoldsPendingReport());
+    EXPECT_EQ(m_PendingDelivered, 1);
+    EXPECT_EQ(m_PendingAsked, 1);
+
+    const std::vector<rapidjson::Document> uploads = Uploads(3);
+    ASSERT_EQ(uploads.size(), 3u);
+    for (const rapidjson::Document& upload : uploads)
+        EXPECT_STREQ(upload["native_crash"]["signal_name"].GetString(), "SIGBUS");
+    m_Uploader.Configure(m_Settings, "project-7");
+    EXPECT_EQ(Uploads(3).size(), 3u);
+}
+
+TEST_F(CrashReportRetryTest, APendingReportIsNotSentTwiceWhileItsUploadIsUnderWay)
+{
+    Answer({200});
+    m_Pending = std::make_unique<CrashReportRecord>();
+    m_Uploader.Configure(m_Settings, "project-7");
+    m_Uploader.Configure(m_Settings, "project-7");
+    ASSERT_TRUE(SettleUploads());
+    EXPECT_EQ(m_Connection.CountExchanges(), 1u);
+    EXPECT_EQ(m_PendingDelivered, 1);
+}
+
+TEST_F(CrashReportRetryTest, RepetitionsOfAFailedUploadGoWithTheNextFlush)
+{
+    // The first upload fails, so the flush tells all three occurrences.
+    Answer({503, 200});
+    m_Uploader.Configure(m_Settings, "project-7");
+    for (int i = 0; i < 3; ++i)
+        Throw("InvalidOperationException");
+    ASSERT_TRUE(SettleUploads());
+    EXPECT_EQ(m_Uploader.FlushReports(), 1u);
+    ASSERT_TRUE(SettleUploads());
+    const std::vector<rapidjson::Document> uploads = Uploads(2);
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[0]["counter"].GetUint(), 1u);
+    EXPECT_EQ(uploads[1]["counter"].GetUint(), 3u);
+    EXPECT_STREQ(uploads[1]["managed_exception"]["type"].GetString(), "InvalidOperationException");
+    // Delivered: nothing is left to tell.
+    EXPECT_EQ(m_Uploader.FlushReports(), 0u);
+}
+
+TEST_F(CrashReportRetryTest, AFlushWhoseUploadFailedIsToldAgainAtTheNextFlush)
+{
+    Answer({200, 500, 200});
+    m_Uploader.Configure(m_Settings, "project-7");
+    Throw("E");
+    Throw("E");
+    EXPECT_EQ(m_Uploader.FlushReports(), 1u);
+    ASSERT_TRUE(SettleUploads());
+    EXPECT_EQ(m_Uploader.FlushReports(), 1u);
+    ASSERT_TRUE(SettleUploads());
+    EXPECT_EQ(m_Uploader.FlushReports(), 0u);
+    const std::vector<rapidjson::Document> uploads = Uploads(3);
+    ASSERT_EQ(uploads.size(), 3u);
+    EXPECT_EQ(uploads[1]["counter"].GetUint(), 1u);
+    EXPECT_EQ(uploads[2]["counter"].GetUint(), 1u);
 }
