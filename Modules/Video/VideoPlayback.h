@@ -84,6 +84,8 @@ public:
     void SetFrameDroppedCallback(FrameDroppedCallback callback, void* userData);
     bool UpdateFrame(Texture* target, int64_t* frameIndex);
     bool IsClockRunning();
+    // The index of the frame UpdateFrame delivered last; -1 before the first.
+    int64_t GetLastFrameIndex() const { return m_LastFrameIndex; }
     void ResyncToReferenceClock();
 
     // Media kinds from a path's extension: 0 for the platform's containers and remote

@@ -122,7 +122,13 @@ public:
 };
 NUVRO_MODULE_INTERFACE(INetwork);
 NUVRO_MODULE_INTERFACE(IUISystem);
-NUVRO_MODULE_INTERFACE(IVideo);
+// The video module's service: the frame's render-texture pass of every video player.
+class IVideo
+{
+public:
+    virtual ~IVideo() = default;
+    virtual void RenderToTargetTextures() = 0;
+};
 #undef NUVRO_MODULE_INTERFACE
 
 template<typename T>
