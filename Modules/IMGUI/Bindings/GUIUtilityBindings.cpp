@@ -1,0 +1,125 @@
+#include "Modules/IMGUI/Bindings/GUIUtilityBindings.h"
+
+#include <cstdint>
+#include <string>
+
+#include "Modules/IMGUI/GUIContent.h"
+#include "Modules/IMGUI/GUIDefaultSkin.h"
+#include "Modules/IMGUI/GUIState.h"
+#include "Modules/IMGUI/GUIWindows.h"
+#include "PlatformDependent/iPhonePlayer/Clipboard.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Misc/InputEvent.h"
+#include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+
+namespace
+{
+using ScriptArgument = ScriptRuntime::Object*;
+
+InputEvent* PopTargetRecord(ScriptArgument self)
+{
+    return self != nullptr ? *reinterpret_cast<InputEvent* const*>(reinterpret_cast<const char*>(self) + sizeof(ScriptRuntime::Object)) : nullptr;
+}
+
+// A null target (or one without a record) takes nothing from the queue.
+bool Event_PopEvent(ScriptArgument target)
+{
+    InputEvent* record = PopTargetRecord(target);
+    return record != nullptr && GetGUIEventManager().PopEvent(*record);
+}
+
+// The reference field of the name, null when the class has no such field.
+ScriptingObjectPtr ReadReferenceField(ScriptingObjectPtr object, const char* name)
+{
+    ScriptingFieldPtr field = Scripting::GetFieldByName(Scripting::GetObjectClass(object), name);
+    if (field == nullptr)
+        return nullptr;
+    return *reinterpret_cast<ScriptingObjectPtr const*>(reinterpret_cast<const char*>(object) + Scripting::GetFieldOffset(field));
+}
+
+void ReadStringField(ScriptingObjectPtr content, const char* name, const char16_t*& text, size_t& length)
+{
+    ScriptingStringPtr value = static_cast<ScriptingStringPtr>(ReadReferenceField(content, name));
+    text = value != nullptr ? reinterpret_cast<const char16_t*>(Scripting::GetStringChars(value)) : nullptr;
+    length = value != nullptr ? size_t(Scripting::GetStringLength(value)) : 0;
+}
+
+// A script GUIContent: its text, tooltip and image fields.
+const GUIContent& ContentFromScript(ScriptingObjectPtr content)
+{
+    if (content == nullptr)
+        return ConvertScriptGUIContent(nullptr);
+    ScriptGUIContentView view;
+    ReadStringField(content, "m_Text", view.text, view.textLength);
+    ReadStringField(content, "m_Tooltip", view.tooltip, view.tooltipLength);
+    view.image = Scripting::GetInstanceIDFromScriptingWrapper(ReadReferenceField(content, "m_Image"));
+    return ConvertScriptGUIContent(&view);
+}
+
+void GUI_Internal_DoWindow_Injected(int32_t id, int32_t instanceID, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,
+                                    ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRectOnLayout, Rectf* result)
+{
+    GUIWindowDeclaration declaration;
+    declaration.id = id;
+    declaration.instanceID = instanceID;
+    declaration.clientRect = *clientRect;
+    declaration.function = function;
+    declaration.title = ContentFromScript(title);
+    declaration.style = style;
+    declaration.skin = skin;
+    declaration.forceRect = forceRectOnLayout;
+    declaration.modal = false;
+    *result = DoGUIWindow(GetGUIState(), declaration);
+}
+
+void GUIUtility_set_textFieldInput(bool value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetTextFieldInput(value);
+}
+
+System::String* GUIUtility_get_systemCopyBuffer()
+{
+    const core::string text = Clipboard::GetText();
+    return static_cast<System::String*>(Scripting::NewStringWithLength(text.c_str(), int(text.size())));
+}
+
+void GUIUtility_set_systemCopyBuffer(System::String* text) { Clipboard::SetText(ScriptStrings::ToCoreString(text)); }
+
+// A skin is a script asset: its script object is the behaviour's instance.
+ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
+{
+    Object* skin = GetDefaultGUISkin();
+    if (skin == nullptr)
+        return nullptr;
+    if (NovaBehaviour* behaviour = dynamic_cast<NovaBehaviour*>(skin))
+        return behaviour->GetInstance();
+    return Scripting::GetScriptingWrapper(skin);
+}
+
+const InternalCallEntry kGUIUtilityCalls[] = {
+    NUVRO_INTERNAL_CALL("NuvroEngine.Event::PopEvent", Event_PopEvent),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::Internal_DoWindow_Injected", GUI_Internal_DoWindow_Injected),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::set_textFieldInput", GUIUtility_set_textFieldInput),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::get_systemCopyBuffer", GUIUtility_get_systemCopyBuffer),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::set_systemCopyBuffer", GUIUtility_set_systemCopyBuffer),
+    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::Internal_GetDefaultSkin", GUIUtility_Internal_GetDefaultSkin),
+};
+
+struct GUIUtilityCallsRegistrar
+{
+    GUIUtilityCallsRegistrar() { AddInternalCallRegistrar(&RegisterGUIUtilityInternalCalls); }
+} s_GUIUtilityCallsRegistrar;
+} // namespace
+
+void RegisterGUIUtilityInternalCalls()
+{
+    RegisterInternalCalls(kGUIUtilityCalls, sizeof(kGUIUtilityCalls) / sizeof(kGUIUtilityCalls[0]));
+}
