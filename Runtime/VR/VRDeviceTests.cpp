@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Modules/XR/Subsystems/Input/XRInputSubsystemRegistry.h"
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -104,6 +105,9 @@ protected:
     DevicePlugin plugin;
     VRDeviceDefinition definition;
     std::unique_ptr<VRDevice> device;
+    // The input registry the device's input state publishes to hangs its own update on
+    // the list too.
+    const uint32_t updateHooksBefore = (GetXRInputSubsystemRegistry(), GetXRFrameCallbacks().update.Count());
 };
 } // namespace
 
@@ -118,9 +122,9 @@ TEST_F(VRDeviceTest, ADefinitionWithoutCallbacksInitialisesWithoutAWindow)
     EXPECT_EQ(device->GetRenderScale(), 1.0f);
     EXPECT_EQ(std::string(device->GetDeviceName().c_str()), "TestDevice");
     EXPECT_TRUE(device->HasInputTracking());
-    EXPECT_EQ(GetXRFrameCallbacks().update.Count(), 1u);
+    EXPECT_EQ(GetXRFrameCallbacks().update.Count(), updateHooksBefore + 1);
     device->Shutdown();
-    EXPECT_EQ(GetXRFrameCallbacks().update.Count(), 0u);
+    EXPECT_EQ(GetXRFrameCallbacks().update.Count(), updateHooksBefore);
 }
 
 TEST_F(VRDeviceTest, ARefusedInitialisationReportsFalse)
@@ -129,7 +133,7 @@ TEST_F(VRDeviceTest, ARefusedInitialisationReportsFalse)
     device = std::make_unique<VRDevice>(definition);
     EXPECT_FALSE(device->Initialize(true));
     EXPECT_FALSE(device->HasInputTracking());
-    EXPECT_EQ(GetXRFrameCallbacks().update.Count(), 0u);
+    EXPECT_EQ(GetXRFrameCallbacks().update.Count(), updateHooksBefore);
 }
 
 TEST_F(VRDeviceTest, ScalesAreClampedAndTinyRenderScaleChangesSendNothing)

@@ -109,6 +109,17 @@ bool VRHaptics::GetHapticChannelBuffer(int32_t deviceId, int32_t channel, std::v
     return true;
 }
 
+bool VRHaptics::GetHapticChannelPosition(int32_t deviceId, int32_t channel, uint32_t& readPosition, uint32_t& length) const
+{
+    DeviceHaptics* device = const_cast<VRHaptics*>(this)->FindChannelOwner(deviceId, channel);
+    if (device == nullptr)
+        return false;
+    const ChannelBuffer& source = device->channels[size_t(channel)];
+    readPosition = source.readPosition;
+    length = uint32_t(source.samples.size());
+    return true;
+}
+
 void VRHaptics::StopHaptics(int32_t deviceId)
 {
     const auto found = m_Devices.find(deviceId);

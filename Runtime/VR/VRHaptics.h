@@ -40,6 +40,8 @@ public:
     bool SendHapticImpulse(int32_t deviceId, int32_t channel, float amplitude, float duration);
     bool SendHapticBuffer(int32_t deviceId, int32_t channel, const uint8_t* data, uint32_t length);
     bool GetHapticChannelBuffer(int32_t deviceId, int32_t channel, std::vector<uint8_t>& buffer) const;
+    // Where streaming of a channel has got to and how many sample bytes its buffer holds.
+    bool GetHapticChannelPosition(int32_t deviceId, int32_t channel, uint32_t& readPosition, uint32_t& length) const;
     void StopHaptics(int32_t deviceId);
     // Once per frame: streams the unsent samples of every channel.
     void SendPendingHaptics();

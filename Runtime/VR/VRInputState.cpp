@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VR/VRDeviceRecords.h"
+#include "Runtime/VR/VRInputSubsystem.h"
 
 namespace
 {
@@ -73,9 +74,13 @@ VRInputState::VRInputState(const VRDeviceDefinition& definition, const VRDeviceC
 {
     (void)definition;
     ReleaseTrackedCameras();
+    GetVRInputSubsystem().SetConfiguration(configuration, &m_Haptics);
 }
 
-VRInputState::~VRInputState() = default;
+VRInputState::~VRInputState()
+{
+    GetVRInputSubsystem().ClearConfiguration(m_Configuration);
+}
 
 void VRInputState::ResetNodeStates()
 {
@@ -186,6 +191,7 @@ void VRInputState::RefreshNodeStates()
     // The plug-in's names are used as C texts: keep them terminated within their field.
     for (VRNodeState& node : m_NodeStates)
         node.name[sizeof(node.name) - 1] = 0;
+    GetVRInputSubsystem().UpdateNodeDevices(m_NodeStates.data(), int32_t(m_NodeStates.size()));
     ++m_Tracking.m_RefreshCount;
     m_FirstNode = &m_NodeStates[0];
     m_SecondNode = &m_NodeStates[1];
@@ -204,6 +210,7 @@ void VRInputState::UpdateControllers()
         std::memset(controller.buttons, 255, sizeof(controller.buttons));
     }
     m_Configuration.updateControllers(controllers, kVRControllerStateCount);
+    GetVRInputSubsystem().UpdateControllerDevices(controllers, kVRControllerStateCount);
 }
 
 float VRInputState::GetEyeSeparation() const

@@ -11,6 +11,7 @@
 
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/VR/Bindings/VRBindings.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 
 namespace
@@ -79,4 +80,12 @@ TEST_F(VRScriptsTest, TheEnabledFlagIsTheEngines)
     EXPECT_FALSE(XRSettings::enabled());
     m_Enabled = true;
     EXPECT_TRUE(XRSettings::enabled());
+}
+
+TEST(VRScriptsEngineCalls, TheEnginesEnabledFlagIsFalseWithoutADevice)
+{
+    ScriptRuntime::InitializeDomain("VR engine call tests");
+    RegisterVRInternalCalls();
+    EXPECT_FALSE(XRSettings::enabled());
+    ScriptRuntime::Shutdown();
 }
