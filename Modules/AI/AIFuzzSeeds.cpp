@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Modules/AI/Manager/NavMeshData.h"
 #include "Modules/AI/Manager/NavMeshObstacle.h"
 #include "Modules/AI/Manager/OffMeshLink.h"
 #include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
@@ -112,6 +113,41 @@ void WriteNavMeshComponentSeeds(const std::filesystem::path& root)
         Object::DestroyPersistentAware(link);
     }
 }
+
+void WriteNavMeshDataSeeds(const std::filesystem::path& root)
+{
+    // The first byte is the read mode: bit 0 swaps the byte order, bit 1 reads through the
+    // type tree. The asset holds a tile, an empty tile, a height mesh with a node tree, a
+    // heightmap and a link.
+    const FuzzSeedFolder seeds(root, "Modules/AI", "NavMeshDataReadFuzz");
+    static const char* const kModes[] = {"asset-little", "asset-big", "asset-tree-little", "asset-tree-big"};
+    for (uint8_t mode = 0; mode < 4; ++mode)
+    {
+        NavMeshData* asset = NewObject<NavMeshData>();
+        FuzzSeedBytes tile = NavMeshSeedTile(true);
+        if (mode & 1)
+        {
+            NavMeshDataSwapEndian(tile.data(), tile.size());
+            NavMeshHeaderSwapEndian(tile.data());
+        }
+        asset->m_NavMeshTiles.push_back(NavMeshTileData{tile, Hash128()});
+        asset->m_NavMeshTiles.push_back(NavMeshTileData{});
+        HeightMeshData mesh;
+        mesh.m_Vertices = {Vector3f(0, 0, 0), Vector3f(0, 0.5f, 2), Vector3f(2, 0, 0)};
+        mesh.m_Indices = {0, 1, 2};
+        mesh.m_Nodes.push_back(HeightMeshBVNode{Vector3f(0, 0, 0), Vector3f(2, 0.5f, 2), -2, 0});
+        mesh.m_Nodes.push_back(HeightMeshBVNode{Vector3f(0, 0, 0), Vector3f(2, 0.5f, 2), 0, 1});
+        mesh.m_Bounds = AABB(Vector3f(1, 0.25f, 1), Vector3f(1, 0.25f, 1));
+        asset->m_HeightMeshes.push_back(mesh);
+        asset->m_Heightmaps.push_back(HeightmapData{Vector3f(0, 0, 0), PPtr<Object>()});
+        asset->m_OffMeshLinks.push_back(AutoOffMeshLinkData{Vector3f(0.5f, 0, 0.5f), Vector3f(1.5f, 0, 1.5f), 0.5f, 1, 2, 1});
+        FuzzSeedBytes bytes = {mode};
+        const FuzzSeedBytes stream = StoredObjectBytes(*asset, (mode & 1) != 0);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        seeds.Add(kModes[mode], bytes);
+        Object::DestroyPersistentAware(asset);
+    }
+}
 }  // namespace
 
 void WriteAIFuzzSeeds(const std::filesystem::path& root)
@@ -119,4 +155,5 @@ void WriteAIFuzzSeeds(const std::filesystem::path& root)
     WriteNavMeshTileSeeds(root);
     WriteCarveNavMeshTileSeeds(root);
     WriteNavMeshComponentSeeds(root);
+    WriteNavMeshDataSeeds(root);
 }

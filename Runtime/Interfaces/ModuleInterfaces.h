@@ -684,6 +684,14 @@ public:
         (void)terrainDataInstanceID;
         return nullptr;
     }
+    // The height of a loaded terrain data asset, placed at terrainPosition, below the point
+    // (x and z of position; its y is where the caller stands), interpolated between the
+    // heightmap samples. False when the asset is unknown or the point lies outside it.
+    virtual bool GetInterpolatedHeight(int32_t terrainDataInstanceID, const Vector3f& terrainPosition, const Vector3f& position, float& height)
+    {
+        (void)terrainDataInstanceID, (void)terrainPosition, (void)position, (void)height;
+        return false;
+    }
     // The heightmap's scale (x, y, z) and its size in world units: scale x × (width − 1),
     // scale y, scale z × (height − 1). False when the asset is unknown.
     virtual bool GetHeightmapScaleAndSize(int32_t terrainDataInstanceID, Vector3f& scale, Vector3f& size)

@@ -5,6 +5,7 @@
 // Install it with SetITerrainManager and remove it with SetITerrainManager(nullptr).
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -24,6 +25,8 @@ public:
         int32_t height = 2;
         std::vector<int32_t> prototypePrefabs;
         std::vector<TerrainTreePlacement> trees;
+        // Answers GetInterpolatedHeight; without it the terrain has no height anywhere.
+        std::function<bool(const Vector3f& terrainPosition, const Vector3f& position, float& height)> interpolatedHeight;
     };
 
     // The record of a terrain data asset, made on first use.
@@ -44,6 +47,11 @@ public:
         scale = data.scale;
         size = Vector3f(data.scale.x * float(data.width - 1), data.scale.y, data.scale.z * float(data.height - 1));
         return true;
+    }
+    bool GetInterpolatedHeight(int32_t terrainDataInstanceID, const Vector3f& terrainPosition, const Vector3f& position, float& height) override
+    {
+        const auto found = m_Data.find(terrainDataInstanceID);
+        return found != m_Data.end() && found->second.interpolatedHeight && found->second.interpolatedHeight(terrainPosition, position, height);
     }
     bool KeepsTreePrototypeLayers(int32_t gameObjectInstanceID) override
     {

@@ -17,6 +17,7 @@
 #include "Game/Core/Localization/LocalizationFuzzSeeds.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationFuzzSeeds.h"
 #include "Modules/AI/AIFuzzSeeds.h"
+#include "Modules/AI/Manager/NavMeshData.h"
 #include "Modules/AI/Manager/NavMeshObstacle.h"
 #include "Modules/AI/Manager/OffMeshLink.h"
 #include "Modules/Audio/AudioFuzzSeeds.h"
@@ -156,6 +157,7 @@ void RegisterClasses()
     RegisterPhysics2DClasses();
     RegisterNavMeshObstacleClass();
     RegisterOffMeshLinkClass();
+    RegisterNavMeshDataClass();
     RegisterRendererClass();
     RegisterParticleSystemClass();
     RegisterPhysicsClasses();

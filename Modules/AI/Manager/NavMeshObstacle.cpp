@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Modules/AI/Manager/NavMeshManager.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"
@@ -68,6 +69,19 @@ void NavMeshObstacle::RegisterWithManager()
 {
     // A newly registered obstacle is carved and avoided from its present shape.
     m_ChangeFlags |= kObstacleChangedShape;
+    if (m_ManagerIndex != -1)
+        return;
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->RegisterObstacle(*this, m_ManagerIndex);
+}
+
+void NavMeshObstacle::UnregisterFromManager()
+{
+    if (m_ManagerIndex == -1)
+        return;
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->UnregisterObstacle(m_ManagerIndex);
+    m_ManagerIndex = -1;
 }
 
 void NavMeshObstacle::FitToRendererBounds()

@@ -48,6 +48,7 @@ public:
     void ResetToDefaults() override;
     void Reset() override;
     void RegisterWithManager() override;
+    void UnregisterFromManager() override;
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
     void BuildTypeTree(TypeTreeTransfer& transfer) override;
@@ -76,6 +77,9 @@ public:
     void AddChangeFlags(uint32_t flags) { m_ChangeFlags |= flags; }
     uint32_t GetChangeFlags() const { return m_ChangeFlags; }
     bool IsMoving() const { return m_Moving; }
+    // The manager keeps the index right when it moves the component in its list.
+    void SetManagerIndex(int32_t index) { m_ManagerIndex = index; }
+    int32_t GetManagerIndex() const { return m_ManagerIndex; }
     void SetVelocity(const Vector3f& velocity) { m_Velocity = velocity; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
 

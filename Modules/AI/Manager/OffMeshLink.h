@@ -52,6 +52,9 @@ public:
     bool EndsMoved();
 
     uint64_t GetConnection() const { return m_Connection; }
+    // The manager keeps the index right when it moves the component in its list.
+    void SetManagerIndex(int32_t index) { m_ManagerIndex = index; }
+    int32_t GetManagerIndex() const { return m_ManagerIndex; }
     void SetNeedsUpdate() { m_NeedsUpdate = true; }
     bool GetNeedsUpdate() const { return m_NeedsUpdate; }
     const Vector3f& GetLastStart() const { return m_LastStart; }
