@@ -319,10 +319,20 @@ void UVModule::TransferFields(Fields& fields)
 
 
 
+// The four switches end on a 4-byte boundary, so no alignment follows them.
 template<typename Fields>
 void LightsModule::TransferFields(Fields& fields)
 {
     TransferEnabled(fields, *this);
+    TransferUnitFloat(fields, "ratio", ratio);
+    fields.Reference("light", light, "Light");
+    fields.Basic("randomDistribution", randomDistribution);
+    fields.Basic("color", color);
+    fields.Basic("range", range);
+    fields.Basic("intensity", intensity);
+    TransferCurveNonNegative(fields, "rangeCurve", rangeCurve);
+    TransferCurveNonNegative(fields, "intensityCurve", intensityCurve);
+    TransferNonNegativeInt(fields, "maxLights", maxLights);
 }
 
 template<typename Fields>

@@ -132,6 +132,7 @@ void ParticleSystem::RestartSeeds()
         system.m_Modules->shape.Seed(seed);
         system.m_Modules->noise.ResetScrollOffset();
         system.m_Modules->collision.SeedRandom(seed);
+        system.m_Modules->lights.SeedRandom(header);
     };
     restart(*this);
     dynamic_array<ParticleSystem*> subEmitters(kMemTempAlloc);
@@ -425,6 +426,7 @@ void ParticleSystem::OnLoaded(int loadMode)
     state.rotation3DForced = false;
     state.size3DForced = false;
     m_Modules->noise.ResetScrollOffset();
+    m_Modules->lights.SeedRandom(*m_ReadOnlyState);
     if (IsPlayModeActive() && m_ReadOnlyState->playOnAwake)
         Play();
     if (m_Particles->GetCount() != 0 || state.playState == kParticleSystemPlaying)

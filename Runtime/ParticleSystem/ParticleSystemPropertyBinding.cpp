@@ -1,13 +1,16 @@
 #include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleModuleTransferHelpers.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Utilities/CRC32.h"
 
 namespace
@@ -41,6 +44,40 @@ void ClampRange(Vector2f& range)
     range.x = AtLeast(range.x, 0.0f);
     range.y = AtLeast(range.y, 0.0f);
 }
+
+void ClampUnitVector(Vector3f& vector)
+{
+    vector.x = ClampTo(vector.x, 0.0f, 1.0f);
+    vector.y = ClampTo(vector.y, 0.0f, 1.0f);
+    vector.z = ClampTo(vector.z, 0.0f, 1.0f);
+}
+
+// An integer field's value: truncated toward zero, then limited; NaN gives low and values
+// beyond the integer range are limited before the conversion.
+int32_t TruncateToRange(float value, int32_t low, int32_t high)
+{
+    if (!(value > static_cast<float>(low)))
+        return low;
+    if (value >= static_cast<float>(high))
+        return high;
+    return std::clamp(static_cast<int32_t>(value), low, high);
+}
+
+using particle_transfer::ClampCurveAngle;
+using particle_transfer::ClampCurveLarge;
+using particle_transfer::ClampCurvePositive;
+using particle_transfer::ClampCurveSigned;
+using particle_transfer::ClampCurveUnit;
+
+void ClampCurveNonNegative(MinMaxCurve& curve)
+{
+    particle_transfer::ClampCurveAtLeast(curve, 0.0f);
+}
+
+void ClampCurveLifetime(MinMaxCurve& curve)
+{
+    particle_transfer::ClampCurveAtLeast(curve, 0.0001f);
+}
 } // namespace
 
 // Rows are written as (name, switch, getter over `m`, setter over `m` and `v`) with `m`
@@ -49,10 +86,12 @@ void ClampRange(Vector2f& range)
     {                                                                                       \
         name, isSwitch, [](const ParticleSystem& s) -> float {                              \
             const ParticleSystemModuleSet& m = s.GetModules();                              \
+            (void)m;                                                                        \
             return (getExpression);                                                         \
         },                                                                                  \
             [](ParticleSystem& s, float v) {                                                \
                 ParticleSystemModuleSet& m = s.GetModules();                                \
+                (void)m;                                                                    \
                 (void)v;                                                                    \
                 setStatement;                                                               \
             }                                                                               \
@@ -65,6 +104,11 @@ void ClampRange(Vector2f& range)
 #define NUVRO_CLAMPED_CURVE_ROWS(name, curve, low, high)                                                          \
     NUVRO_ROW(name ".scalar", false, m.curve.GetScalar(), (m.curve.scalar = v, ClampCurve(m.curve, low, high))), \
         NUVRO_ROW(name ".minScalar", false, m.curve.GetMinScalar(), (m.curve.minScalar = v, ClampCurve(m.curve, low, high)))
+// A curve whose writes end in one of the record's curve clamps (which rebuilds the
+// optimized form).
+#define NUVRO_CURVE_CLAMP_ROWS(name, curve, clamp)                                                     \
+    NUVRO_ROW(name ".scalar", false, m.curve.GetScalar(), (m.curve.SetScalar(v), clamp(m.curve))),     \
+        NUVRO_ROW(name ".minScalar", false, m.curve.GetMinScalar(), (m.curve.minScalar = v, clamp(m.curve)))
 #define NUVRO_COLOR_ROWS(name, color)                                                                         \
     NUVRO_FLOAT_ROW(name ".r", color.r), NUVRO_FLOAT_ROW(name ".g", color.g), NUVRO_FLOAT_ROW(name ".b", color.b), \
         NUVRO_FLOAT_ROW(name ".a", color.a)
@@ -146,10 +190,215 @@ const ParticleSystemPropertyRow kRotationBySpeedRows[] = {
     NUVRO_CURVE_ROWS("RotationBySpeedModule.curve", rotationBySpeed.curve),
     NUVRO_RANGE_ROWS("RotationBySpeedModule.range", rotationBySpeed.range),
 };
+
+#define NUVRO_BURST_ROWS(field, rowOf) rowOf(0, field), rowOf(1, field), rowOf(2, field), rowOf(3, field), rowOf(4, field), \
+    rowOf(5, field), rowOf(6, field), rowOf(7, field)
+#define NUVRO_BURST_NAME(k, field) "EmissionModule.m_Bursts.Array.data[" #k "]." #field
+#define NUVRO_BURST_COUNT_ROWS(k, field) \
+    NUVRO_CURVE_CLAMP_ROWS(NUVRO_BURST_NAME(k, field), emission.GetData().bursts[k].countCurve, ClampCurveNonNegative)
+#define NUVRO_BURST_TIME_ROW(k, field)                                        \
+    NUVRO_ROW(NUVRO_BURST_NAME(k, field), false, m.emission.GetData().bursts[k].time, \
+              m.emission.GetData().bursts[k].time = AtLeast(v, 0.0f))
+#define NUVRO_BURST_CYCLES_ROW(k, field)                                                               \
+    NUVRO_ROW(NUVRO_BURST_NAME(k, field), false, static_cast<float>(m.emission.GetData().bursts[k].cycleCount), \
+              m.emission.GetData().bursts[k].cycleCount = TruncateToRange(v, 0, INT32_MAX))
+#define NUVRO_BURST_INTERVAL_ROW(k, field)                                              \
+    NUVRO_ROW(NUVRO_BURST_NAME(k, field), false, m.emission.GetData().bursts[k].repeatInterval, \
+              m.emission.GetData().bursts[k].repeatInterval = AtLeast(v, 0.0001f))
+#define NUVRO_BURST_PROBABILITY_ROW(k, field)                                         \
+    NUVRO_ROW(NUVRO_BURST_NAME(k, field), false, m.emission.GetData().bursts[k].probability, \
+              m.emission.GetData().bursts[k].probability = ClampTo(v, 0.0f, 1.0f))
+#define NUVRO_VECTOR_ROWS(name, vector)                                   \
+    NUVRO_FLOAT_ROW(name ".x", vector.x), NUVRO_FLOAT_ROW(name ".y", vector.y), NUVRO_FLOAT_ROW(name ".z", vector.z)
+#define NUVRO_UNIT_ROW(name, member) NUVRO_ROW(name, false, m.member, m.member = ClampTo(v, 0.0f, 1.0f))
+#define NUVRO_AT_LEAST_ROW(name, member, low) NUVRO_ROW(name, false, m.member, m.member = AtLeast(v, low))
+
+const ParticleSystemPropertyRow kColorRows[] = {
+    NUVRO_SWITCH_ROW("ColorModule.enabled", color.enabled),
+    NUVRO_COLOR_ROWS("ColorModule.gradient.minColor", color.gradient.minColor),
+    NUVRO_COLOR_ROWS("ColorModule.gradient.maxColor", color.gradient.maxColor),
+};
+
+// Burst properties address the module's eight inline slots whatever the count in use.
+const ParticleSystemPropertyRow kEmissionRows[] = {
+    NUVRO_SWITCH_ROW("EmissionModule.enabled", emission.enabled),
+    NUVRO_CURVE_CLAMP_ROWS("EmissionModule.rateOverTime", emission.GetData().rateOverTime, ClampCurveLarge),
+    NUVRO_CURVE_CLAMP_ROWS("EmissionModule.rateOverDistance", emission.GetData().rateOverDistance, ClampCurveLarge),
+    NUVRO_BURST_ROWS(countCurve, NUVRO_BURST_COUNT_ROWS),
+    NUVRO_BURST_ROWS(time, NUVRO_BURST_TIME_ROW),
+    NUVRO_BURST_ROWS(cycleCount, NUVRO_BURST_CYCLES_ROW),
+    NUVRO_BURST_ROWS(repeatInterval, NUVRO_BURST_INTERVAL_ROW),
+    NUVRO_BURST_ROWS(probability, NUVRO_BURST_PROBABILITY_ROW),
+    NUVRO_ROW("EmissionModule.m_BurstCount", false, static_cast<float>(m.emission.GetData().burstCount),
+              m.emission.GetData().burstCount = TruncateToRange(v, 0, ParticleSystemEmissionData::kMaxBursts)),
+};
+
+const ParticleSystemPropertyRow kShapeRows[] = {
+    NUVRO_SWITCH_ROW("ShapeModule.enabled", shape.enabled),
+    NUVRO_AT_LEAST_ROW("ShapeModule.radius.value", shape.radius.value, 0.0001f),
+    NUVRO_UNIT_ROW("ShapeModule.radius.spread", shape.radius.spread),
+    NUVRO_CURVE_ROWS("ShapeModule.radius.speed", shape.radius.speed),
+    NUVRO_UNIT_ROW("ShapeModule.radiusThickness", shape.radiusThickness),
+    NUVRO_ROW("ShapeModule.angle", false, m.shape.angle, m.shape.angle = ClampTo(v, 0.0f, 90.0f)),
+    NUVRO_AT_LEAST_ROW("ShapeModule.length", shape.length, 0.0f),
+    NUVRO_ROW("ShapeModule.boxThickness.x", false, m.shape.boxThickness.x, (m.shape.boxThickness.x = v, ClampUnitVector(m.shape.boxThickness))),
+    NUVRO_ROW("ShapeModule.boxThickness.y", false, m.shape.boxThickness.y, (m.shape.boxThickness.y = v, ClampUnitVector(m.shape.boxThickness))),
+    NUVRO_ROW("ShapeModule.boxThickness.z", false, m.shape.boxThickness.z, (m.shape.boxThickness.z = v, ClampUnitVector(m.shape.boxThickness))),
+    NUVRO_ROW("ShapeModule.arc.value", false, m.shape.arc.value, m.shape.arc.value = ClampTo(v, 0.0f, 360.0f)),
+    NUVRO_UNIT_ROW("ShapeModule.arc.spread", shape.arc.spread),
+    NUVRO_CURVE_ROWS("ShapeModule.arc.speed", shape.arc.speed),
+    NUVRO_ROW("ShapeModule.m_MeshMaterialIndex", false, static_cast<float>(m.shape.m_MeshMaterialIndex),
+              m.shape.m_MeshMaterialIndex = TruncateToRange(v, 0, INT32_MAX)),
+    NUVRO_FLOAT_ROW("ShapeModule.m_MeshNormalOffset", shape.m_MeshNormalOffset),
+    NUVRO_FLOAT_ROW("ShapeModule.m_MeshSpawn.value", shape.m_MeshSpawn.value),
+    NUVRO_UNIT_ROW("ShapeModule.m_MeshSpawn.spread", shape.m_MeshSpawn.spread),
+    NUVRO_CURVE_ROWS("ShapeModule.m_MeshSpawn.speed", shape.m_MeshSpawn.speed),
+    NUVRO_SWITCH_ROW("ShapeModule.alignToDirection", shape.alignToDirection),
+    NUVRO_UNIT_ROW("ShapeModule.randomDirectionAmount", shape.randomDirectionAmount),
+    NUVRO_UNIT_ROW("ShapeModule.sphericalDirectionAmount", shape.sphericalDirectionAmount),
+    NUVRO_AT_LEAST_ROW("ShapeModule.randomPositionAmount", shape.randomPositionAmount, 0.0f),
+    NUVRO_SWITCH_ROW("ShapeModule.m_UseMeshMaterialIndex", shape.m_UseMeshMaterialIndex),
+    NUVRO_SWITCH_ROW("ShapeModule.m_UseMeshColors", shape.m_UseMeshColors),
+    NUVRO_VECTOR_ROWS("ShapeModule.m_Position", shape.m_Position),
+    NUVRO_VECTOR_ROWS("ShapeModule.m_Rotation", shape.m_Rotation),
+    NUVRO_VECTOR_ROWS("ShapeModule.m_Scale", shape.m_Scale),
+    NUVRO_UNIT_ROW("ShapeModule.m_TextureClipThreshold", shape.m_TextureClipThreshold),
+};
+
+const ParticleSystemPropertyRow kSizeBySpeedRows[] = {
+    NUVRO_SWITCH_ROW("SizeBySpeedModule.enabled", sizeBySpeed.enabled),
+    NUVRO_CURVE_ROWS("SizeBySpeedModule.curve", sizeBySpeed.curve),
+    NUVRO_CURVE_ROWS("SizeBySpeedModule.y", sizeBySpeed.y),
+    NUVRO_CURVE_ROWS("SizeBySpeedModule.z", sizeBySpeed.z),
+    NUVRO_RANGE_ROWS("SizeBySpeedModule.range", sizeBySpeed.range),
+};
+
+const ParticleSystemPropertyRow kInheritVelocityRows[] = {
+    NUVRO_SWITCH_ROW("InheritVelocityModule.enabled", inheritVelocity.enabled),
+    NUVRO_CURVE_CLAMP_ROWS("InheritVelocityModule.m_Curve", inheritVelocity.curve, ClampCurveSigned),
+};
+
+const ParticleSystemPropertyRow kNoiseRows[] = {
+    NUVRO_SWITCH_ROW("NoiseModule.enabled", noise.enabled),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.strength", noise.strength, ClampCurveSigned),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.strengthY", noise.strengthY, ClampCurveSigned),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.strengthZ", noise.strengthZ, ClampCurveSigned),
+    NUVRO_ROW("NoiseModule.frequency", false, m.noise.frequency, m.noise.frequency = ClampTo(v, 0.0001f, 100000.0f)),
+    // Damping is on for any value but 0, unlike the other switches.
+    NUVRO_ROW("NoiseModule.damping", true, m.noise.damping ? 1.0f : 0.0f, m.noise.damping = v != 0.0f),
+    NUVRO_UNIT_ROW("NoiseModule.octaveMultiplier", noise.octaveMultiplier),
+    NUVRO_ROW("NoiseModule.octaveScale", false, m.noise.octaveScale, m.noise.octaveScale = ClampTo(v, 1.0f, 4.0f)),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.scrollSpeed", noise.scrollSpeed, ClampCurveSigned),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.remap", noise.remap, ClampCurveSigned),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.remapY", noise.remapY, ClampCurveSigned),
+    NUVRO_CURVE_CLAMP_ROWS("NoiseModule.remapZ", noise.remapZ, ClampCurveSigned),
+    NUVRO_CURVE_ROWS("NoiseModule.positionAmount", noise.positionAmount),
+    NUVRO_CURVE_ROWS("NoiseModule.rotationAmount", noise.rotationAmount),
+    NUVRO_CURVE_ROWS("NoiseModule.sizeAmount", noise.sizeAmount),
+};
+
+const ParticleSystemPropertyRow kRotationRows[] = {
+    NUVRO_SWITCH_ROW("RotationModule.enabled", rotation.enabled),
+    NUVRO_CURVE_ROWS("RotationModule.x", rotation.x),
+    NUVRO_CURVE_ROWS("RotationModule.y", rotation.y),
+    NUVRO_CURVE_ROWS("RotationModule.curve", rotation.curve),
+};
+
+const ParticleSystemPropertyRow kTrailRows[] = {
+    NUVRO_SWITCH_ROW("TrailModule.enabled", trail.enabled),
+    NUVRO_UNIT_ROW("TrailModule.ratio", trail.ratio),
+    NUVRO_CURVE_CLAMP_ROWS("TrailModule.lifetime", trail.lifetime, ClampCurveUnit),
+    NUVRO_AT_LEAST_ROW("TrailModule.minVertexDistance", trail.minVertexDistance, 0.0f),
+    NUVRO_SWITCH_ROW("TrailModule.dieWithParticles", trail.dieWithParticles),
+    NUVRO_SWITCH_ROW("TrailModule.sizeAffectsWidth", trail.sizeAffectsWidth),
+    NUVRO_SWITCH_ROW("TrailModule.sizeAffectsLifetime", trail.sizeAffectsLifetime),
+    NUVRO_SWITCH_ROW("TrailModule.inheritParticleColor", trail.inheritParticleColor),
+    NUVRO_COLOR_ROWS("TrailModule.colorOverLifetime.minColor", trail.colorOverLifetime.minColor),
+    NUVRO_COLOR_ROWS("TrailModule.colorOverLifetime.maxColor", trail.colorOverLifetime.maxColor),
+    NUVRO_CURVE_CLAMP_ROWS("TrailModule.widthOverTrail", trail.widthOverTrail, ClampCurveNonNegative),
+    NUVRO_COLOR_ROWS("TrailModule.colorOverTrail.minColor", trail.colorOverTrail.minColor),
+    NUVRO_COLOR_ROWS("TrailModule.colorOverTrail.maxColor", trail.colorOverTrail.maxColor),
+    NUVRO_AT_LEAST_ROW("TrailModule.shadowBias", trail.shadowBias, 0.0f),
+};
+
+const ParticleSystemPropertyRow kExternalForcesRows[] = {
+    NUVRO_SWITCH_ROW("ExternalForcesModule.enabled", externalForces.enabled),
+    NUVRO_FLOAT_ROW("ExternalForcesModule.multiplier", externalForces.multiplier),
+};
+
+const ParticleSystemPropertyRow kForceRows[] = {
+    NUVRO_SWITCH_ROW("ForceModule.enabled", force.enabled),
+    NUVRO_CURVE_ROWS("ForceModule.x", force.x),
+    NUVRO_CURVE_ROWS("ForceModule.y", force.y),
+    NUVRO_CURVE_ROWS("ForceModule.z", force.z),
+    NUVRO_SWITCH_ROW("ForceModule.randomizePerFrame", force.randomizePerFrame),
+};
+
+// Three names differ from the record's: useParticleColor is "color", sizeAffectsRange
+// "range" and alphaAffectsIntensity "intensity".
+const ParticleSystemPropertyRow kLightsRows[] = {
+    NUVRO_SWITCH_ROW("LightsModule.enabled", lights.enabled),
+    NUVRO_UNIT_ROW("LightsModule.ratio", lights.ratio),
+    NUVRO_SWITCH_ROW("LightsModule.randomDistribution", lights.randomDistribution),
+    NUVRO_SWITCH_ROW("LightsModule.useParticleColor", lights.color),
+    NUVRO_SWITCH_ROW("LightsModule.sizeAffectsRange", lights.range),
+    NUVRO_SWITCH_ROW("LightsModule.alphaAffectsIntensity", lights.intensity),
+    NUVRO_CURVE_CLAMP_ROWS("LightsModule.rangeCurve", lights.rangeCurve, ClampCurveNonNegative),
+    NUVRO_CURVE_CLAMP_ROWS("LightsModule.intensityCurve", lights.intensityCurve, ClampCurveNonNegative),
+};
+
+const ParticleSystemPropertyRow kClampVelocityRows[] = {
+    NUVRO_SWITCH_ROW("ClampVelocityModule.enabled", clampVelocity.enabled),
+    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.x", clampVelocity.x, ClampCurveNonNegative),
+    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.y", clampVelocity.y, ClampCurveNonNegative),
+    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.z", clampVelocity.z, ClampCurveNonNegative),
+    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.magnitude", clampVelocity.magnitude, ClampCurveNonNegative),
+    NUVRO_UNIT_ROW("ClampVelocityModule.dampen", clampVelocity.dampen),
+    NUVRO_CURVE_CLAMP_ROWS("ClampVelocityModule.drag", clampVelocity.drag, ClampCurvePositive),
+};
+
+// The first three are the system's own settings, written through its setters (which
+// complete the pending update like every other write); "startDelay" keeps any value and
+// draws the delay still to wait anew.
+const ParticleSystemPropertyRow kInitialRows[] = {
+    NUVRO_ROW("looping", true, s.GetLooping() ? 1.0f : 0.0f, s.SetLooping(IsSwitchOn(v))),
+    NUVRO_ROW("simulationSpeed", false, s.GetReadOnlyState().simulationSpeed, s.SetSimulationSpeed(v)),
+    NUVRO_ROW("startDelay", false, s.GetStartDelayConstant(), s.SetStartDelayConstant(v)),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startLifetime", initial.startLifetime, ClampCurveLifetime),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSpeed", initial.startSpeed, ClampCurveSigned),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSize", initial.startSize, ClampCurvePositive),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSizeY", initial.startSizeY, ClampCurvePositive),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startSizeZ", initial.startSizeZ, ClampCurvePositive),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startRotationX", initial.startRotationX, ClampCurveAngle),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startRotationY", initial.startRotationY, ClampCurveAngle),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.startRotation", initial.startRotation, ClampCurveAngle),
+    NUVRO_COLOR_ROWS("InitialModule.startColor.minColor", initial.startColor.minColor),
+    NUVRO_COLOR_ROWS("InitialModule.startColor.maxColor", initial.startColor.maxColor),
+    NUVRO_UNIT_ROW("InitialModule.randomizeRotationDirection", initial.randomizeRotationDirection),
+    NUVRO_CURVE_CLAMP_ROWS("InitialModule.gravityModifier", initial.gravityModifier, ClampCurveSigned),
+};
+
+const ParticleSystemPropertyRow kTriggerRows[] = {
+    NUVRO_SWITCH_ROW("TriggerModule.enabled", trigger.enabled),
+    NUVRO_AT_LEAST_ROW("TriggerModule.radiusScale", trigger.radiusScale, 0.0001f),
+};
+
+#undef NUVRO_AT_LEAST_ROW
+#undef NUVRO_UNIT_ROW
+#undef NUVRO_VECTOR_ROWS
+#undef NUVRO_BURST_PROBABILITY_ROW
+#undef NUVRO_BURST_INTERVAL_ROW
+#undef NUVRO_BURST_CYCLES_ROW
+#undef NUVRO_BURST_TIME_ROW
+#undef NUVRO_BURST_COUNT_ROWS
+#undef NUVRO_BURST_NAME
+#undef NUVRO_BURST_ROWS
+
 } // namespace
 
 #undef NUVRO_RANGE_ROWS
 #undef NUVRO_COLOR_ROWS
+#undef NUVRO_CURVE_CLAMP_ROWS
 #undef NUVRO_CLAMPED_CURVE_ROWS
 #undef NUVRO_CURVE_ROWS
 #undef NUVRO_FLOAT_ROW
@@ -183,9 +432,6 @@ void ParticleSystemModuleRowBindings::SetFloatValue(ParticleSystem& system, int3
 
 #define NUVRO_DEFINE_MODULE_BINDINGS(Name, rows, syncAll) \
     Name::Name() : ParticleSystemModuleRowBindings(rows, static_cast<int32_t>(std::size(rows)), syncAll) {}
-// The values of these modules are bound by the modules' own rows, added with their behaviour.
-#define NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(Name) \
-    Name::Name() : ParticleSystemModuleRowBindings(nullptr, 0, false) {}
 
 NUVRO_DEFINE_MODULE_BINDINGS(ColorBySpeedModulePropertyBindings, kColorBySpeedRows, true)
 NUVRO_DEFINE_MODULE_BINDINGS(CustomDataModulePropertyBindings, kCustomDataRows, false)
@@ -194,21 +440,20 @@ NUVRO_DEFINE_MODULE_BINDINGS(UVModulePropertyBindings, kUVRows, true)
 NUVRO_DEFINE_MODULE_BINDINGS(VelocityModulePropertyBindings, kVelocityRows, false)
 NUVRO_DEFINE_MODULE_BINDINGS(CollisionModulePropertyBindings, kCollisionRows, false)
 NUVRO_DEFINE_MODULE_BINDINGS(RotationBySpeedModulePropertyBindings, kRotationBySpeedRows, false)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(ClampVelocityModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(ColorModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(ExternalForcesModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(EmissionModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(ForceModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(InheritVelocityModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(InitialModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(LightsModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(NoiseModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(RotationModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(ShapeModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(SizeBySpeedModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(TrailModulePropertyBindings)
-NUVRO_DEFINE_EMPTY_MODULE_BINDINGS(TriggerModulePropertyBindings)
-#undef NUVRO_DEFINE_EMPTY_MODULE_BINDINGS
+NUVRO_DEFINE_MODULE_BINDINGS(ClampVelocityModulePropertyBindings, kClampVelocityRows, false)
+NUVRO_DEFINE_MODULE_BINDINGS(ColorModulePropertyBindings, kColorRows, true)
+NUVRO_DEFINE_MODULE_BINDINGS(ExternalForcesModulePropertyBindings, kExternalForcesRows, false)
+NUVRO_DEFINE_MODULE_BINDINGS(EmissionModulePropertyBindings, kEmissionRows, false)
+NUVRO_DEFINE_MODULE_BINDINGS(ForceModulePropertyBindings, kForceRows, false)
+NUVRO_DEFINE_MODULE_BINDINGS(InheritVelocityModulePropertyBindings, kInheritVelocityRows, false)
+NUVRO_DEFINE_MODULE_BINDINGS(InitialModulePropertyBindings, kInitialRows, false)
+NUVRO_DEFINE_MODULE_BINDINGS(LightsModulePropertyBindings, kLightsRows, false)
+NUVRO_DEFINE_MODULE_BINDINGS(NoiseModulePropertyBindings, kNoiseRows, false)
+NUVRO_DEFINE_MODULE_BINDINGS(RotationModulePropertyBindings, kRotationRows, false)
+NUVRO_DEFINE_MODULE_BINDINGS(ShapeModulePropertyBindings, kShapeRows, false)
+NUVRO_DEFINE_MODULE_BINDINGS(SizeBySpeedModulePropertyBindings, kSizeBySpeedRows, false)
+NUVRO_DEFINE_MODULE_BINDINGS(TrailModulePropertyBindings, kTrailRows, true)
+NUVRO_DEFINE_MODULE_BINDINGS(TriggerModulePropertyBindings, kTriggerRows, false)
 #undef NUVRO_DEFINE_MODULE_BINDINGS
 
 ParticleSystemPropertyBinding::ParticleSystemPropertyBinding()

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
+
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -89,7 +93,7 @@ TEST_F(ParticleBindingTest, TheTablesAreRegisteredForTheirClassesOnlyWithAnimati
     EXPECT_EQ(s_BindingRegistrations[1].type, ParticleSystemForceField::GetTypeStatic());
     EXPECT_EQ(s_BindingRegistrations[1].bindingType, 39);
     EXPECT_TRUE(GetParticleSystemPropertyBinding()->IsValid());
-    EXPECT_EQ(GetParticleSystemPropertyBinding()->GetEntryCount(), 103u); // the seven tables of this module set
+    EXPECT_EQ(GetParticleSystemPropertyBinding()->GetEntryCount(), 339u); // every module's table, no key twice
     EXPECT_EQ(GetParticleSystemForceFieldPropertyBinding()->GetProperties().GetCount(), 26);
 
     UnregisterParticleSystemForceFieldPropertyBinding();
@@ -235,4 +239,174 @@ TEST_F(ParticleBindingTest, ForceFieldWritesCopyASharedBlockFirst)
     BoundCurveRecord shape;
     EXPECT_FALSE(binding.GenerateBinding("m_Parameters.m_Shape", false, shape));
     Object::DestroyPersistentAware(field);
+}
+
+TEST_F(ParticleBindingTest, EveryModuleHasItsTableAndKeysAreTheNamesCrc)
+{
+    const struct
+    {
+        const char* module;
+        int32_t rows;
+        int32_t expected;
+    } tables[] = {
+        {"Color", ColorModulePropertyBindings().GetRowCount(), 9},
+        {"Emission", EmissionModulePropertyBindings().GetRowCount(), 54},
+        {"Shape", ShapeModulePropertyBindings().GetRowCount(), 37},
+        {"SizeBySpeed", SizeBySpeedModulePropertyBindings().GetRowCount(), 9},
+        {"InheritVelocity", InheritVelocityModulePropertyBindings().GetRowCount(), 3},
+        {"Noise", NoiseModulePropertyBindings().GetRowCount(), 25},
+        {"Rotation", RotationModulePropertyBindings().GetRowCount(), 7},
+        {"Trail", TrailModulePropertyBindings().GetRowCount(), 28},
+        {"ExternalForces", ExternalForcesModulePropertyBindings().GetRowCount(), 2},
+        {"Force", ForceModulePropertyBindings().GetRowCount(), 8},
+        {"Lights", LightsModulePropertyBindings().GetRowCount(), 10},
+        {"ClampVelocity", ClampVelocityModulePropertyBindings().GetRowCount(), 12},
+        {"Initial", InitialModulePropertyBindings().GetRowCount(), 30},
+        {"Trigger", TriggerModulePropertyBindings().GetRowCount(), 2},
+    };
+    int32_t total = 0;
+    for (const auto& table : tables)
+    {
+        EXPECT_EQ(table.rows, table.expected) << table.module;
+        total += table.rows;
+    }
+    EXPECT_EQ(total, 236);
+
+    const ParticleSystemPropertyBinding& binding = *GetParticleSystemPropertyBinding();
+    EXPECT_EQ(ParticleSystemPropertyKey("RotationModule.x.scalar"), static_cast<int32_t>(0x5DDDA394u));
+    const ParticleSystemPropertyEntry* entry = binding.Find(static_cast<int32_t>(0x5DDDA394u));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->index, 1);
+    EXPECT_NE(dynamic_cast<const RotationModulePropertyBindings*>(entry->module), nullptr);
+    const std::vector<ParticleSystemPropertyEntry>& entries = binding.GetEntries();
+    for (size_t i = 1; i < entries.size(); ++i)
+        EXPECT_LT(entries[i - 1].key, entries[i].key) << "sorted as signed keys";
+    // The system's three own settings come first in the initial table.
+    for (const auto& [name, index] : {std::pair{"looping", 0}, std::pair{"simulationSpeed", 1}, std::pair{"startDelay", 2},
+                                      std::pair{"InitialModule.startLifetime.scalar", 3}, std::pair{"InitialModule.gravityModifier.minScalar", 29}})
+    {
+        const ParticleSystemPropertyEntry* found = binding.Find(ParticleSystemPropertyKey(name));
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(found->index, index) << name;
+    }
+}
+
+TEST_F(ParticleBindingTest, ModuleWritesKeepTheRecordsRanges)
+{
+    ParticleSystem& system = *MakeSystem();
+    const ParticleSystemPropertyBinding& binding = *GetParticleSystemPropertyBinding();
+    ParticleSystemModuleSet& m = system.GetModules();
+    ASSERT_EQ(m.emission.GetData().burstCount, 0);
+    struct Case
+    {
+        const char* attribute;
+        float written;
+        float read;
+    };
+    const Case cases[] = {
+        {"EmissionModule.m_BurstCount", 9.7f, 8.0f},
+        {"EmissionModule.m_BurstCount", -2.0f, 0.0f},
+        {"EmissionModule.m_BurstCount", 3.9f, 3.0f},
+        {"EmissionModule.m_Bursts.Array.data[5].probability", 1.5f, 1.0f},
+        {"EmissionModule.m_Bursts.Array.data[7].cycleCount", 2.9f, 2.0f},
+        {"EmissionModule.m_Bursts.Array.data[7].cycleCount", std::nanf(""), 0.0f},
+        {"EmissionModule.m_Bursts.Array.data[0].cycleCount", 1e20f, 2147483648.0f},
+        {"EmissionModule.m_Bursts.Array.data[2].repeatInterval", 0.0f, 0.0001f},
+        {"EmissionModule.m_Bursts.Array.data[4].countCurve.minScalar", -3.0f, 0.0f},
+        {"EmissionModule.rateOverTime.scalar", 2e7f, 1e7f},
+        {"InitialModule.startLifetime.minScalar", 0.0f, 0.0001f},
+        {"InitialModule.startRotation.scalar", 2000.0f, 1745.3292f},
+        {"InitialModule.startSize.scalar", -1.0f, 0.0f},
+        {"InitialModule.randomizeRotationDirection", 4.0f, 1.0f},
+        {"ShapeModule.arc.value", 400.0f, 360.0f},
+        {"ShapeModule.angle", 95.0f, 90.0f},
+        {"ShapeModule.radius.value", 0.0f, 0.0001f},
+        {"ShapeModule.m_MeshMaterialIndex", -3.5f, 0.0f},
+        {"ShapeModule.m_Position.y", -12.0f, -12.0f},
+        {"NoiseModule.octaveScale", 9.0f, 4.0f},
+        {"NoiseModule.frequency", 0.0f, 0.0001f},
+        {"NoiseModule.strengthY.scalar", -2e5f, -1e5f},
+        {"TrailModule.lifetime.scalar", 3.0f, 1.0f},
+        {"TrailModule.widthOverTrail.minScalar", -1.0f, 0.0f},
+        {"TrailModule.colorOverTrail.maxColor.g", 7.0f, 7.0f},
+        {"LightsModule.ratio", 1.5f, 1.0f},
+        {"LightsModule.rangeCurve.scalar", -2.0f, 0.0f},
+        {"ClampVelocityModule.dampen", -1.0f, 0.0f},
+        {"ClampVelocityModule.drag.scalar", -1.0f, 0.0f},
+        {"TriggerModule.radiusScale", 0.0f, 0.0001f},
+        {"InheritVelocityModule.m_Curve.scalar", 3e5f, 1e5f},
+        {"SizeBySpeedModule.range.y", -1.0f, 0.0f},
+        {"ExternalForcesModule.multiplier", -3.0f, -3.0f},
+        {"ColorModule.gradient.maxColor.r", 2.0f, 2.0f},
+        {"simulationSpeed", 500.0f, 100.0f},
+        {"startDelay", -1.0f, -1.0f}, // kept as given
+    };
+    for (const Case& c : cases)
+    {
+        const BoundCurveRecord record = Bind(binding, c.attribute, &system);
+        binding.SetFloatValue(record, c.written);
+        EXPECT_EQ(binding.GetFloatValue(record), c.read) << c.attribute << " " << c.written;
+    }
+    EXPECT_EQ(m.emission.GetData().bursts[5].probability, 1.0f) << "a slot beyond the count in use";
+    EXPECT_EQ(m.initial.startLifetime.GetMinScalar(), 0.0001f);
+
+    // Writing one box axis clamps all three.
+    m.shape.boxThickness = Vector3f(-1.0f, 0.5f, 3.0f);
+    binding.SetFloatValue(Bind(binding, "ShapeModule.boxThickness.y", &system), 2.0f);
+    EXPECT_EQ(m.shape.boxThickness, Vector3f(0.0f, 1.0f, 1.0f));
+
+    // Switches read 1 or 0; damping is on for anything but 0.
+    const struct
+    {
+        const char* attribute;
+        float written;
+        bool on;
+    } switches[] = {
+        {"RotationModule.enabled", 0.0005f, false},   {"RotationModule.enabled", -0.002f, true},
+        {"NoiseModule.damping", 0.0005f, true},       {"NoiseModule.damping", 0.0f, false},
+        {"TrailModule.dieWithParticles", 0.0f, false}, {"TrailModule.dieWithParticles", 1.0f, true},
+        {"LightsModule.useParticleColor", 0.0f, false}, {"ShapeModule.m_UseMeshColors", 0.0f, false},
+        {"ForceModule.randomizePerFrame", 5.0f, true}, {"looping", 0.0f, false},
+        {"looping", 0.5f, true},
+    };
+    for (const auto& c : switches)
+    {
+        const BoundCurveRecord record = Bind(binding, c.attribute, &system, "bool");
+        binding.SetFloatValue(record, c.written);
+        EXPECT_EQ(binding.GetFloatValue(record), c.on ? 1.0f : 0.0f) << c.attribute << " " << c.written;
+    }
+    EXPECT_FALSE(m.lights.color);
+    EXPECT_TRUE(system.GetLooping());
+}
+
+TEST_F(ParticleBindingTest, CurveWritesRebuildAtOnceAndIndicesPastTheTableDoNothing)
+{
+    ParticleSystem& system = *MakeSystem();
+    const ParticleSystemPropertyBinding& binding = *GetParticleSystemPropertyBinding();
+    MinMaxCurve& z = system.GetModules().rotation.curve;
+    z.Reset(kMMCCurve, 1.0f);
+    const float before = z.Evaluate(0.5f, 0.0f);
+    binding.SetFloatValue(Bind(binding, "RotationModule.curve.scalar", &system), 3.0f);
+    EXPECT_TRUE(z.IsOptimized());
+    EXPECT_NEAR(z.Evaluate(0.5f, 0.0f), 3.0f * before, 1e-5f);
+
+    const RotationModulePropertyBindings rotation;
+    EXPECT_EQ(rotation.GetFloatValue(system, 7), 0.0f);
+    EXPECT_EQ(rotation.GetFloatValue(system, -1), 0.0f);
+    rotation.SetFloatValue(system, 7, 5.0f);
+    EXPECT_EQ(z.GetScalar(), 3.0f);
+    EXPECT_EQ(rotation.GetFloatValue(system, 5), 3.0f);
+}
+
+TEST_F(ParticleBindingTest, TheSystemsOwnSettingsCompleteThePendingUpdateToo)
+{
+    ParticleSystem& system = *MakeSystem();
+    const ParticleSystemPropertyBinding& binding = *GetParticleSystemPropertyBinding();
+    for (const char* name : {"looping", "simulationSpeed", "startDelay"})
+    {
+        system.SetPendingUpdate(JobFence());
+        const BoundCurveRecord record = Bind(binding, name, &system, std::string(name) == "looping" ? "bool" : "float");
+        binding.SetFloatValue(record, 1.0f);
+        EXPECT_FALSE(system.IsUpdatePending()) << name;
+    }
 }

@@ -385,7 +385,7 @@ void ParticleSystem::SimulateStep(size_t first, size_t end, float d, size_t* toS
 bool ParticleSystem::SizesNeededDuringSimulation() const
 {
     const ParticleSystemModuleSet& m = *m_Modules;
-    return m.collision.enabled || m.trigger.enabled || (m.lights.enabled && m.lights.useRange) ||
+    return m.collision.enabled || m.trigger.enabled || (m.lights.enabled && m.lights.range) ||
            (m.trail.enabled && m.trail.sizeAffectsLifetime) || (m.clampVelocity.enabled && m.clampVelocity.DragScalesWithSize());
 }
 
@@ -530,6 +530,8 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
     // The new particles' custom data and the first points of their trails.
     if (modules.customData.enabled)
         modules.customData.Update(particles, first, count);
+    if (modules.lights.enabled)
+        m_Modules->lights.AssignLights(particles, first, count, count - first);
     if (modules.trail.enabled && modules.trail.mode == TrailModule::kModePerParticle)
         m_Modules->trail.RecordPoints(ParticleStepContext{header, state, particles}, first, count, 0.0f);
 }
