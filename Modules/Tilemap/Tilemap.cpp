@@ -1,11 +1,14 @@
 #include "Modules/Tilemap/Tilemap.h"
 
+#include <algorithm>
+
 #include "Modules/Grid/GridMessages.h"
 #include "Modules/Tilemap/TileAssetCalls.h"
 #include "Modules/Tilemap/TilemapMessages.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -100,7 +103,28 @@ void WarnNoGrid(const char* message, int32_t instanceID)
 
 Tilemap::Tilemap(MemLabelId label, int creationMode) : GridLayout(label, creationMode), m_TileOrientationMatrix(Matrix4x4f::identity), m_UpdateNode(this) {}
 
-Tilemap::~Tilemap() = default;
+Tilemap::~Tilemap()
+{
+    SyncPendingReaders();
+}
+
+void Tilemap::AddPendingReader(const JobFence& fence) const
+{
+    if (fence.IsEmpty())
+        return;
+    // Finished builds are dropped now and then, so that a map nobody writes keeps few.
+    if (m_PendingReaders.size() >= 64)
+        m_PendingReaders.erase(std::remove_if(m_PendingReaders.begin(), m_PendingReaders.end(), [](const JobFence& pending) { return IsFenceDone(pending); }),
+                               m_PendingReaders.end());
+    m_PendingReaders.push_back(fence);
+}
+
+void Tilemap::SyncPendingReaders() const
+{
+    for (JobFence& fence : m_PendingReaders)
+        fence.Sync();
+    m_PendingReaders.clear();
+}
 
 void Tilemap::ResetToDefaults()
 {
@@ -335,6 +359,7 @@ void Tilemap::DestroyTileInstance(Tile& tile)
 
 void Tilemap::ClearAllTiles()
 {
+    SyncPendingReaders();
     m_Origin = Vector3Int(0, 0, 0);
     m_Size = Vector3Int(0, 0, 1);
     for (auto& [position, tile] : m_Tiles)

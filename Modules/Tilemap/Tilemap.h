@@ -21,6 +21,7 @@
 #include "Modules/Grid/Grid.h"
 #include "Modules/Grid/GridLayout.h"
 #include "Modules/Tilemap/TilemapTypes.h"
+#include "Runtime/Concurrency/JobQueue.h"
 
 class EngineMessage;
 
@@ -144,6 +145,15 @@ public:
 
     bool IsStartUpPending() const { return m_StartUpPending; }
 
+    // The run-time sprite list that animation frames name; 0 for a released entry.
+    uint32_t GetRuntimeSpriteCount() const { return static_cast<uint32_t>(m_RuntimeSprites.size()); }
+    int32_t GetRuntimeSprite(uint32_t index) const { return index < m_RuntimeSprites.size() ? m_RuntimeSprites[index].spriteInstanceID : 0; }
+
+    // Chunk builds read the cells and value arrays from worker jobs: every writer waits
+    // for the builds scheduled so far before it changes them.
+    void AddPendingReader(const JobFence& fence) const;
+    void SyncPendingReaders() const;
+
     template<typename Fields>
     void TransferFields(Fields& fields);
 
@@ -196,6 +206,7 @@ protected:
     PPtr<Grid> m_ParentGrid;
     BehaviourListNode m_UpdateNode;
     bool m_StartUpPending = false;
+    mutable std::vector<JobFence> m_PendingReaders;
 
 private:
     // Indices that name no element of their array become none, so that a stored index

@@ -2,6 +2,7 @@
 // initialised flag.
 
 #include "Modules/Tilemap/Tilemap.h"
+#include "Modules/Tilemap/TilemapChunks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -12,6 +13,7 @@ void RegisterTilemap(ModuleCallbackRegistry& registry)
 {
     RegisterModuleCallbacks(registry, s_TilemapModule);
     RegisterTilemapClass();
+    InstallTilemapSpriteResolver();
 }
 
 ModuleDeclaration s_TilemapDeclaration("Tilemap", &RegisterTilemap);

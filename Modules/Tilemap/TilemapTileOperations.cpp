@@ -174,6 +174,7 @@ ColorRGBAf Tilemap::GetTileColor(const Tile& tile) const
 
 void Tilemap::ApplyTileData(const Vector3Int& position, const TileData& data)
 {
+    SyncPendingReaders();
     const auto found = m_Tiles.find(position);
     if (found == m_Tiles.end())
         return;
@@ -207,6 +208,7 @@ void Tilemap::ApplyTileData(const Vector3Int& position, const TileData& data)
 
 void Tilemap::ClearTileData(const Vector3Int& position)
 {
+    SyncPendingReaders();
     const auto found = m_Tiles.find(position);
     if (found == m_Tiles.end())
         return;
@@ -226,6 +228,7 @@ void Tilemap::ClearTileData(const Vector3Int& position)
 
 void Tilemap::SetTileAnimationData(const Vector3Int& position, const std::vector<PPtr<Object>>& frames, float speed, float timeOffset)
 {
+    SyncPendingReaders();
     SendTileChange(GetTilemapTilePreChangeMessage(), position, kTileChangeAnimation);
     if (frames.empty())
     {
@@ -244,6 +247,7 @@ void Tilemap::SetTileAnimationData(const Vector3Int& position, const std::vector
 
 void Tilemap::SetAnimationFrameSprite(const Vector3Int& position, int32_t sprite)
 {
+    SyncPendingReaders();
     const auto found = m_Tiles.find(position);
     if (found == m_Tiles.end())
         return;

@@ -141,6 +141,7 @@ void Tilemap::WriteToStream(StreamWriteTransfer& transfer)
 
 void Tilemap::ReadFromStream(StreamReadTransfer& transfer)
 {
+    SyncPendingReaders();
     GridLayout::ReadFromStream(transfer);
     StreamReadFields fields(transfer);
     TransferFields(fields);
@@ -155,6 +156,7 @@ void Tilemap::BuildTypeTree(TypeTreeTransfer& transfer)
 
 void Tilemap::ReadWithTypeTree(CheckedReadTransfer& transfer)
 {
+    SyncPendingReaders();
     GridLayout::ReadWithTypeTree(transfer);
     CheckedReadFields fields(transfer);
     TransferFields(fields);

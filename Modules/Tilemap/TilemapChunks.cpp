@@ -1,0 +1,426 @@
+#include "Modules/Tilemap/TilemapChunks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Modules/Tilemap/Tilemap.h"
+#include "Runtime/2D/Sprite/SpriteDrawing.h"
+#include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+TilemapSpriteResolver s_SpriteResolver = nullptr;
+
+int32_t FloorDivide(float value, float divisor)
+{
+    return static_cast<int32_t>(std::floor(value / divisor));
+}
+
+// The row offsets (s, k) of the hexagon chunk skew per sort order.
+void HexagonSkew(int32_t sortOrder, int32_t height, int32_t& start, int32_t& step)
+{
+    switch (sortOrder)
+    {
+        case 1: start = 0, step = 1; break;
+        case 2: start = -height, step = -1; break;
+        case 3: start = -height, step = 1; break;
+        default: start = -1, step = -1; break;
+    }
+}
+
+uint32_t ReadSpriteIndex(const SharedMeshData& mesh, uint32_t i)
+{
+    if (mesh.m_IndexFormat == kMeshIndexFormat32)
+    {
+        uint32_t value;
+        std::memcpy(&value, mesh.m_IndexBuffer.data() + size_t(i) * 4, 4);
+        return value;
+    }
+    uint16_t value;
+    std::memcpy(&value, mesh.m_IndexBuffer.data() + size_t(i) * 2, 2);
+    return value;
+}
+
+// One placed tile of a build.
+struct BuildEntry
+{
+    const TilemapSpriteEntry* sprite;
+    Matrix4x4f matrix;
+    ColorRGBAf color;
+};
+
+struct BuildGroup
+{
+    uint32_t textureID = 0;
+    Vector4f texelSize{0, 0, 0, 0};
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    std::vector<BuildEntry> entries;
+};
+
+void FillGroup(const BuildGroup& group, const ColorRGBAf& tilemapColor, TilemapChunkSubMesh& out)
+{
+    out.textureID = group.textureID;
+    out.texelSize = group.texelSize;
+    out.vertices.resize(group.vertexCount);
+    out.indices.resize(group.indexCount);
+    uint32_t vertex = 0;
+    uint32_t index = 0;
+    for (const BuildEntry& entry : group.entries)
+    {
+        const SharedMeshData& mesh = *entry.sprite->mesh;
+        const VertexData& source = mesh.m_VertexData;
+        const StrideIterator positions = source.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
+        const StrideIterator uvs = source.GetChannelIterator(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+        const float color[4] = {entry.color.r * tilemapColor.r, entry.color.g * tilemapColor.g, entry.color.b * tilemapColor.b, entry.color.a * tilemapColor.a};
+        const uint32_t packed = PackSpriteNodeColor(color);
+        const uint32_t vertexCount = source.GetVertexCount();
+        for (uint32_t i = 0; i < vertexCount; ++i)
+        {
+            TilemapChunkVertex& v = out.vertices[vertex + i];
+            float p[3];
+            std::memcpy(p, positions.As<uint8_t>(i), sizeof(p));
+            const Vector3f placed = entry.matrix.MultiplyPoint3(Vector3f(p[0], p[1], p[2]));
+            v.position[0] = placed.x;
+            v.position[1] = placed.y;
+            v.position[2] = placed.z;
+            v.color = packed;
+            v.uv[0] = v.uv[1] = 0.0f;
+            if (uvs)
+                std::memcpy(v.uv, uvs.As<uint8_t>(i), sizeof(v.uv));
+        }
+        const uint32_t indexCount = mesh.GetIndexCount();
+        for (uint32_t i = 0; i < indexCount; ++i)
+            out.indices[index + i] = static_cast<uint16_t>(ReadSpriteIndex(mesh, i) + vertex);
+        vertex += vertexCount;
+        index += indexCount;
+    }
+}
+
+Vector3f CellPosition(const TilemapChunkBuildSettings& settings, const Vector3Int& cell)
+{
+    if (!settings.hasGrid)
+        return Vector3f(0, 0, 0);
+    const Vector3f lattice(static_cast<float>(cell.x), static_cast<float>(cell.y), static_cast<float>(cell.z));
+    return ApplyCellSwizzle(settings.grid.swizzle, GetCellLayout(settings.grid.layout).CellToLocal(settings.grid, lattice));
+}
+
+struct ChunkBuildJob
+{
+    const Tilemap* tilemap;
+    TilemapChunkBuildSettings settings;
+    TilemapSpriteTable* table;
+    TilemapChunkCoord chunk;
+    TilemapChunkMesh* mesh;
+
+    static void Run(void* userData)
+    {
+        ChunkBuildJob* job = static_cast<ChunkBuildJob*>(userData);
+        BuildTilemapChunkMesh(*job->tilemap, job->settings, *job->table, job->chunk, *job->mesh);
+        job->table->Release();
+        job->mesh->Release();
+        delete job;
+    }
+};
+} // namespace
+
+int32_t TilemapChunkLayout::RowShift(int32_t row) const
+{
+    if (!hexagon)
+        return 0;
+    int32_t start = 0;
+    int32_t step = 0;
+    HexagonSkew(sortOrder, height, start, step);
+    return (start + row * step) / 2;
+}
+
+TilemapChunkCoord TilemapChunkLayout::ChunkOf(const Vector3Int& cell) const
+{
+    const int32_t chunkY = FloorDivide(static_cast<float>(cell.y), static_cast<float>(height));
+    if (!hexagon)
+        return TilemapChunkCoord{FloorDivide(static_cast<float>(cell.x), static_cast<float>(width)), chunkY};
+    const int32_t row = RowsDownward() ? (chunkY + 1) * height - 1 - cell.y : cell.y - chunkY * height;
+    return TilemapChunkCoord{FloorDivide(static_cast<float>(cell.x - RowShift(row)), static_cast<float>(width)), chunkY};
+}
+
+// The last reference may be the build job's own, so the fence is not waited for here.
+TilemapChunkMesh::~TilemapChunkMesh() = default;
+
+void TilemapChunkMesh::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_release) == 1)
+    {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        delete this;
+    }
+}
+
+void TilemapChunkMesh::SyncBuild()
+{
+    if (!buildFence.IsEmpty())
+        buildFence.Sync();
+}
+
+TilemapSpriteTable::~TilemapSpriteTable()
+{
+    for (TilemapSpriteEntry& entry : entries)
+        if (entry.mesh != nullptr)
+            entry.mesh->Release();
+}
+
+void TilemapSpriteTable::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_release) == 1)
+    {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        delete this;
+    }
+}
+
+const TilemapSpriteEntry* TilemapSpriteTable::EntryOf(uint32_t spriteIndex, bool animationFrame, uint32_t frameIndex) const
+{
+    size_t index = spriteIndex;
+    if (animationFrame)
+    {
+        // A frame index outside the run-time list names no sprite, never a stored one.
+        if (frameIndex == kTileIndexNone || size_t(frameIndex) >= entries.size() - storedCount)
+            return nullptr;
+        index = storedCount + frameIndex;
+    }
+    return index < entries.size() ? &entries[index] : nullptr;
+}
+
+void SetTilemapSpriteResolver(TilemapSpriteResolver resolver)
+{
+    s_SpriteResolver = resolver;
+}
+
+TilemapSpriteResolver GetTilemapSpriteResolver()
+{
+    return s_SpriteResolver;
+}
+
+TilemapSpriteTable* MakeTilemapSpriteTable(const Tilemap& tilemap)
+{
+    TilemapSpriteTable* table = new TilemapSpriteTable();
+    const Tilemap::ObjectArray& stored = tilemap.GetTileSpriteArray();
+    const uint32_t runtimeCount = tilemap.GetRuntimeSpriteCount();
+    table->storedCount = stored.size();
+    table->entries.resize(stored.size() + runtimeCount);
+    TilemapSpriteResolver resolver = GetTilemapSpriteResolver();
+    if (resolver == nullptr)
+        return table;
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (stored[i].m_Data.GetInstanceID() != 0 && !resolver(stored[i].m_Data.GetInstanceID(), table->entries[i]))
+            table->entries[i] = TilemapSpriteEntry();
+    for (uint32_t i = 0; i < runtimeCount; ++i)
+    {
+        const int32_t sprite = tilemap.GetRuntimeSprite(i);
+        if (sprite != 0 && !resolver(sprite, table->entries[stored.size() + i]))
+            table->entries[stored.size() + i] = TilemapSpriteEntry();
+    }
+    return table;
+}
+
+void BuildTilemapChunkMesh(const Tilemap& tilemap, const TilemapChunkBuildSettings& settings, const TilemapSpriteTable& table, TilemapChunkCoord chunk,
+                           TilemapChunkMesh& mesh)
+{
+    const TilemapChunkLayout& layout = settings.layout;
+    const Tilemap::TileMap& tiles = tilemap.GetTiles();
+    const Tilemap::MatrixArray& matrices = tilemap.GetTileMatrixArray();
+    const Tilemap::ColorArray& colors = tilemap.GetTileColorArray();
+    std::vector<BuildGroup> groups;
+    auto place = [&](const Vector3Int& cell, const Tile& tile) {
+        const TilemapSpriteEntry* sprite = table.EntryOf(tile.m_TileSpriteIndex, (tile.m_TileFlags & kTileFlagAnimationFrame) != 0, tile.m_RuntimeFrameIndex);
+        if (sprite == nullptr || sprite->mesh == nullptr)
+            return;
+        const uint32_t vertexCount = sprite->mesh->m_VertexData.GetVertexCount();
+        const uint32_t indexCount = sprite->mesh->GetIndexCount();
+        BuildGroup* group = nullptr;
+        for (BuildGroup& candidate : groups)
+            if (candidate.textureID == sprite->textureID && candidate.vertexCount + vertexCount <= kTilemapMaxGroupVertices &&
+                candidate.indexCount + indexCount < kTilemapMaxGroupIndices)
+            {
+                group = &candidate;
+                break;
+            }
+        if (group == nullptr)
+        {
+            groups.emplace_back();
+            group = &groups.back();
+            group->textureID = sprite->textureID;
+            group->texelSize = sprite->texelSize;
+        }
+        BuildEntry entry;
+        entry.sprite = sprite;
+        const Matrix4x4f tileMatrix = tile.m_TileMatrixIndex < matrices.size() ? matrices[tile.m_TileMatrixIndex].m_Data : Matrix4x4f::identity;
+        MultiplyMatrices4x4(settings.orientation, tileMatrix, entry.matrix);
+        const Vector3f offset = CellPosition(settings, cell) + settings.anchorOffset;
+        entry.matrix.Get(0, 3) += offset.x;
+        entry.matrix.Get(1, 3) += offset.y;
+        entry.matrix.Get(2, 3) += offset.z;
+        entry.color = tile.m_TileColorIndex < colors.size() ? colors[tile.m_TileColorIndex].m_Data : ColorRGBAf(1, 1, 1, 1);
+        group->vertexCount += vertexCount;
+        group->indexCount += indexCount;
+        group->entries.push_back(entry);
+    };
+    for (int32_t row = 0; row < layout.height; ++row)
+    {
+        const int32_t y = layout.RowY(chunk.y, row);
+        const int64_t xMin = int64_t(chunk.x) * layout.width + layout.RowShift(row);
+        const int64_t xMax = xMin + layout.width - 1;
+        if (xMax < std::numeric_limits<int32_t>::min() || xMin > std::numeric_limits<int32_t>::max())
+            continue;
+        const int32_t low = int32_t(std::max<int64_t>(xMin, std::numeric_limits<int32_t>::min()));
+        const int32_t high = int32_t(std::min<int64_t>(xMax, std::numeric_limits<int32_t>::max()));
+        auto first = tiles.lower_bound(Vector3Int(low, y, std::numeric_limits<int32_t>::min()));
+        auto last = tiles.upper_bound(Vector3Int(high, y, std::numeric_limits<int32_t>::max()));
+        if (layout.CellsLeftward())
+        {
+            for (auto cell = last; cell != first;)
+            {
+                --cell;
+                place(cell->first, cell->second);
+            }
+        }
+        else
+        {
+            for (auto cell = first; cell != last; ++cell)
+                place(cell->first, cell->second);
+        }
+    }
+    mesh.subMeshes.resize(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i)
+    {
+        FillGroup(groups[i], settings.color, mesh.subMeshes[i]);
+        mesh.tileCount += static_cast<uint32_t>(groups[i].entries.size());
+    }
+}
+
+TilemapChunkBuildSettings MakeTilemapChunkBuildSettings(const Tilemap& tilemap, int32_t width, int32_t height, int32_t sortOrder)
+{
+    TilemapChunkBuildSettings settings;
+    const Grid* grid = tilemap.GetParentGrid();
+    settings.hasGrid = grid != nullptr;
+    if (grid != nullptr)
+        settings.grid = grid->GetLayoutParams();
+    settings.layout = TilemapChunkLayout{width, height, sortOrder, grid != nullptr && grid->GetCellLayout() == kHexagon};
+    settings.orientation = tilemap.GetTileOrientationMatrix();
+    settings.anchorOffset = tilemap.CellToLocalInterpolated(tilemap.GetTileAnchor());
+    settings.color = tilemap.GetColor();
+    return settings;
+}
+
+TilemapChunk* TilemapChunkCache::Find(TilemapChunkCoord coord)
+{
+    const auto found = m_Chunks.find(coord);
+    return found != m_Chunks.end() ? &found->second : nullptr;
+}
+
+const TilemapChunk* TilemapChunkCache::Find(TilemapChunkCoord coord) const
+{
+    const auto found = m_Chunks.find(coord);
+    return found != m_Chunks.end() ? &found->second : nullptr;
+}
+
+void TilemapChunkCache::Clear()
+{
+    for (auto& [coord, chunk] : m_Chunks)
+        if (chunk.mesh != nullptr)
+            chunk.mesh->Release();
+    m_Chunks.clear();
+}
+
+bool TilemapChunkCache::AllCurrent(const TilemapChunkRange& range, const TilemapChunkLayout& layout) const
+{
+    bool current = true;
+    layout.ForEachChunk(range, [&](TilemapChunkCoord coord) {
+        const TilemapChunk* chunk = current ? Find(coord) : nullptr;
+        current = chunk != nullptr && chunk->buildStamp >= changeStamp;
+    });
+    return current;
+}
+
+uint32_t TilemapChunkCache::BuildChunks(const TilemapChunkRange& range, int32_t targetStamp, const Tilemap& tilemap, const TilemapChunkBuildSettings& settings)
+{
+    std::vector<TilemapChunkCoord> toBuild;
+    settings.layout.ForEachChunk(range, [&](TilemapChunkCoord coord) {
+        auto [found, inserted] = m_Chunks.try_emplace(coord);
+        if (inserted)
+            found->second.mesh = new TilemapChunkMesh();
+        else if (found->second.buildStamp >= targetStamp)
+            return;
+        toBuild.push_back(coord);
+    });
+    if (toBuild.empty())
+        return 0;
+    TilemapSpriteTable* table = MakeTilemapSpriteTable(tilemap);
+    for (const TilemapChunkCoord& coord : toBuild)
+    {
+        TilemapChunk& chunk = m_Chunks[coord];
+        // The previous build's job lets its reference go when it ends; a mesh still held
+        // after that (by a render node) keeps what it drew and the chunk builds anew.
+        chunk.mesh->SyncBuild();
+        if (chunk.mesh->RefCount() > 1)
+        {
+            chunk.mesh->Release();
+            chunk.mesh = new TilemapChunkMesh();
+        }
+        chunk.mesh->subMeshes.clear();
+        chunk.mesh->tileCount = 0;
+        chunk.buildStamp = targetStamp;
+        table->AddRef();
+        chunk.mesh->AddRef();
+        ChunkBuildJob* job = new ChunkBuildJob{&tilemap, settings, table, coord, chunk.mesh};
+        ScheduleJob(chunk.mesh->buildFence, &ChunkBuildJob::Run, job);
+        tilemap.AddPendingReader(chunk.mesh->buildFence);
+    }
+    table->Release();
+    return static_cast<uint32_t>(toBuild.size());
+}
+
+void TilemapChunkCache::CollectVisibleChunks(const TilemapChunkRange& range, const TilemapChunkLayout& layout, int32_t frame, std::vector<TilemapChunkMesh*>& out)
+{
+    layout.ForEachChunk(range, [&](TilemapChunkCoord coord) {
+        if (TilemapChunk* chunk = Find(coord))
+        {
+            chunk->mesh->AddRef();
+            out.push_back(chunk->mesh);
+            chunk->lastVisibleFrame = frame;
+        }
+    });
+}
+
+void TilemapChunkCache::EvictChunks(uint32_t visibleChunks, uint32_t maxChunks, uint32_t maxFrameAge, int32_t frame)
+{
+    const size_t keep = std::max<size_t>(maxChunks, visibleChunks);
+    if (m_Chunks.size() <= keep)
+        return;
+    std::vector<std::pair<int32_t, TilemapChunkCoord>> byAge;
+    byAge.reserve(m_Chunks.size());
+    for (const auto& [coord, chunk] : m_Chunks)
+        byAge.push_back({chunk.lastVisibleFrame, coord});
+    // Newest first; ties in any order.
+    std::stable_sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    while (m_Chunks.size() > keep && !byAge.empty())
+    {
+        const auto [lastSeen, coord] = byAge.back();
+        if (int64_t(lastSeen) + int64_t(maxFrameAge) >= int64_t(frame))
+            break;
+        byAge.pop_back();
+        TilemapChunk& chunk = m_Chunks[coord];
+        chunk.mesh->Release();
+        m_Chunks.erase(coord);
+    }
+}
+
+void TilemapChunkCache::SyncBuilds() const
+{
+    for (const auto& [coord, chunk] : m_Chunks)
+        if (chunk.mesh != nullptr)
+            chunk.mesh->SyncBuild();
+}
