@@ -1,0 +1,145 @@
+#include "Modules/NuvroAnalytics/AnalyticsEventSubmission.h"
+
+#include "Modules/NuvroAnalytics/AnalyticsEventRecord.h"
+#include "Modules/NuvroAnalytics/AnalyticsEvents.h"
+#include "Modules/NuvroAnalytics/AnalyticsTimeSource.h"
+
+namespace NuvroEngine::Analytics
+{
+double AnalyticsEventSubmission::LimitClock::GetElapsedSeconds()
+{
+    return m_Time.GetElapsedSeconds();
+}
+
+AnalyticsEventSubmission::AnalyticsEventSubmission(AnalyticsTimeSource& time, IAnalyticsEventTarget& target)
+    : m_Time(time), m_Target(target), m_LimitClock(time), m_Limits(m_LimitClock, *this)
+{
+}
+
+AnalyticsEventSubmission::~AnalyticsEventSubmission()
+{
+    DiscardPending();
+}
+
+uint64_t AnalyticsEventSubmission::GetTimestampMs()
+{
+    const double elapsed = m_Time.GetElapsedSeconds();
+    if (!m_Anchored)
+    {
+        m_Anchored = true;
+        m_AnchorWallMs = m_Time.GetCurrentTimeMs();
+        m_AnchorElapsed = elapsed;
+    }
+    const double advanced = (elapsed - m_AnchorElapsed) * 1000.0;
+    return m_AnchorWallMs + (advanced > 0.0 ? static_cast<uint64_t>(advanced) : 0);
+}
+
+uint64_t AnalyticsEventSubmission::GetTimeSinceStartUs()
+{
+    const double elapsed = m_Time.GetElapsedSeconds();
+    return elapsed > 0.0 ? static_cast<uint64_t>(elapsed * 1000000.0) : 0;
+}
+
+AnalyticsLimitResult AnalyticsEventSubmission::SendEventRecord(BaseAnalyticsEvent& event, core::string_ref prefix, uint32_t version, bool important,
+                                                                bool skipLimits)
+{
+    if (!skipLimits)
+    {
+        const AnalyticsLimitResult result = m_Limits.CheckEventLimits(FormatEventName(event.GetName(), version, prefix), true);
+        if (result != kAnalyticsLimitAccepted)
+            return result;
+    }
+    event.SetTimeStamps(GetTimestampMs(), GetTimeSinceStartUs());
+    const core::string envelopePrefix = prefix.empty() ? core::string(kServicePrefix) : core::string(prefix.data(), prefix.size());
+    core::string json;
+    const core::string type = SerializeAnalyticsEvent(event, json, version, envelopePrefix.c_str());
+    AnalyticsEventRecord* record = new AnalyticsEventRecord(std::string(type.c_str(), type.size()), std::string(json.c_str(), json.size()),
+                                                            event.GetDispatchFlags(), version != 0 ? AnalyticsEventRecord::kLineFormat : 0);
+    QueueEventRecord(record, important);
+    return kAnalyticsLimitAccepted;
+}
+
+AnalyticsLimitResult AnalyticsEventSubmission::SendServiceEvent(BaseAnalyticsEvent& event, bool important, bool skipLimits)
+{
+    return SendEventRecord(event, kServicePrefix, m_EventVersion, important, skipLimits);
+}
+
+void AnalyticsEventSubmission::QueueEventRecord(AnalyticsEventRecord* record, bool important)
+{
+    if (!m_Limits.IsSending())
+    {
+        record->Release();
+        return;
+    }
+    if ((m_Target.IsDispatcherInitialized() || (record->GetFlags() & AnalyticsEventRecord::kAlwaysAccept) != 0) && (important || m_Target.IsRunning()))
+    {
+        m_Target.DispatchEventRecord(record);
+        record->Release();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_PendingMutex);
+    m_Pending.push_back(record);
+}
+
+AnalyticsLimitResult AnalyticsEventSubmission::SendEventWithParams(core::string_ref name, const rapidjson::Value& parameters, uint32_t version,
+                                                                    core::string_ref prefix)
+{
+    if (!m_Limits.IsSending())
+        return kAnalyticsLimitNotRegistered;
+    BaseAnalyticsEventWithParam event(name, 0);
+    AnalyticsJsonObject target = event.Parameters();
+    if (parameters.IsObject())
+        target.GetObject().CopyFrom(parameters, target.GetAllocator());
+    return SendEventRecord(event, prefix, version, false, false);
+}
+
+AnalyticsLimitResult AnalyticsEventSubmission::SendApiUsage(core::string_ref apiName)
+{
+    rapidjson::Document parameters(rapidjson::kObjectType);
+    AnalyticsJsonObject(parameters, parameters.GetAllocator()).AddString("api_name", apiName);
+    return SendEventWithParams("apiUsage", parameters, 1, kServicePrefix);
+}
+
+void AnalyticsEventSubmission::FlushPending()
+{
+    std::vector<AnalyticsEventRecord*> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_PendingMutex);
+        pending.swap(m_Pending);
+    }
+    for (AnalyticsEventRecord* record : pending)
+    {
+        m_Target.DispatchEventRecord(record);
+        record->Release();
+    }
+}
+
+void AnalyticsEventSubmission::DiscardPending()
+{
+    std::vector<AnalyticsEventRecord*> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_PendingMutex);
+        pending.swap(m_Pending);
+    }
+    for (AnalyticsEventRecord* record : pending)
+        record->Release();
+}
+
+size_t AnalyticsEventSubmission::CountPending()
+{
+    std::lock_guard<std::mutex> lock(m_PendingMutex);
+    return m_Pending.size();
+}
+
+void AnalyticsEventSubmission::LimitReached(uint32_t limit, uint64_t elapsedMs, uint64_t remainingMs, const core::string& fullName, bool custom)
+{
+    EventLimitReachedEvent event(limit, elapsedMs, remainingMs, fullName, custom);
+    SendServiceEvent(event, false, false);
+}
+
+void AnalyticsEventSubmission::LimitResumed(uint32_t droppedCount, const core::string& fullName, bool custom)
+{
+    EventLimitResumedEvent event(droppedCount, fullName, custom);
+    SendServiceEvent(event, false, false);
+}
+} // namespace NuvroEngine::Analytics
