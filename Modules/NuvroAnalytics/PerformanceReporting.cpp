@@ -1,0 +1,311 @@
+#include "Modules/NuvroAnalytics/PerformanceReporting.h"
+
+#include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
+#include "Modules/NuvroAnalytics/AnalyticsEventSubmission.h"
+#include "Modules/NuvroAnalytics/AnalyticsTimeSource.h"
+#include "Modules/NuvroAnalytics/ContinuousEventManager.h"
+#include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Misc/TargetFrameRate.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+
+namespace NuvroEngine::Analytics
+{
+namespace
+{
+PerformanceReporting* s_Instance = nullptr;
+
+bool SettingsEnablePerformanceReporting()
+{
+    return HasConnectSettings() && (GetNuvroAnalyticsSettings().m_Enabled || GetPerformanceReportingSettings().m_Enabled);
+}
+
+core::string EngineSceneName(int32_t handle)
+{
+    RuntimeSceneManager* manager = GetRuntimeSceneManager();
+    RuntimeScene* scene = manager != nullptr ? manager->GetSceneByHandle(handle) : nullptr;
+    return scene != nullptr ? scene->GetName() : core::string("null");
+}
+
+float EngineFrameDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
+float (*s_FrameDeltaTime)() = &EngineFrameDeltaTime;
+
+unsigned long long FrameDeltaTimeMs()
+{
+    const float ms = s_FrameDeltaTime() * 1000.0f;
+    return ms > 0.0f ? static_cast<uint64_t>(ms) : 0;
+}
+
+void OnSessionChanged(const void* self, int32_t state, uint64_t, uint64_t, uint64_t, int32_t)
+{
+    auto* reporter = static_cast<PerformanceReporting*>(const_cast<void*>(self));
+    if (state == 1)
+        reporter->Start();
+    else if (state == 0)
+        reporter->Stop();
+}
+
+void OnBeforeGfxDeviceInit(const void* self)
+{
+    static_cast<PerformanceReporting*>(const_cast<void*>(self))->UpdateAnalyticsUse();
+}
+
+void OnSceneUnloaded(const void* self, int scene)
+{
+    static_cast<PerformanceReporting*>(const_cast<void*>(self))->OnSceneUnloaded(scene);
+}
+
+void OnActiveSceneChanged(const void* self, int previous, int next)
+{
+    static_cast<PerformanceReporting*>(const_cast<void*>(self))->OnActiveSceneChanged(previous, next);
+}
+
+void OnScenesMerged(const void* self, int source, int destination)
+{
+    static_cast<PerformanceReporting*>(const_cast<void*>(self))->OnScenesMerged(source, destination);
+}
+
+void PerformanceAnalyticsUpdate()
+{
+    if (s_Instance != nullptr)
+        s_Instance->Update();
+}
+} // namespace
+
+PerformanceReporting::PerformanceReporting(const PerformanceReportingHost& host) : m_Host(host)
+{
+    if (m_Host.frameDeltaTime != nullptr)
+        s_FrameDeltaTime = m_Host.frameDeltaTime;
+    m_LastTargetFrameRate = TargetFrameRate();
+}
+
+PerformanceReporting::~PerformanceReporting()
+{
+    UnregisterCallbacks();
+    Stop();
+    s_FrameDeltaTime = &EngineFrameDeltaTime;
+}
+
+void PerformanceReporting::RegisterCallbacks()
+{
+    if (m_CallbacksRegistered)
+        return;
+    m_CallbacksRegistered = true;
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.beforeCreateGraphicsDevice.Register(&OnBeforeGfxDeviceInit, this);
+    callbacks.analyticsSessionChanged.Register(&OnSessionChanged, this);
+    callbacks.didUnloadScene.Register(&::NuvroEngine::Analytics::OnSceneUnloaded, this);
+    callbacks.activeSceneChanged.Register(&::NuvroEngine::Analytics::OnActiveSceneChanged, this);
+    callbacks.didMergeScenes.Register(&::NuvroEngine::Analytics::OnScenesMerged, this);
+    GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdatePerformanceAnalyticsUpdate] = &PerformanceAnalyticsUpdate;
+}
+
+void PerformanceReporting::UnregisterCallbacks()
+{
+    if (!m_CallbacksRegistered)
+        return;
+    m_CallbacksRegistered = false;
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.beforeCreateGraphicsDevice.Unregister(&OnBeforeGfxDeviceInit, this);
+    callbacks.analyticsSessionChanged.Unregister(&OnSessionChanged, this);
+    callbacks.didUnloadScene.Unregister(&::NuvroEngine::Analytics::OnSceneUnloaded, this);
+    callbacks.activeSceneChanged.Unregister(&::NuvroEngine::Analytics::OnActiveSceneChanged, this);
+    callbacks.didMergeScenes.Unregister(&::NuvroEngine::Analytics::OnScenesMerged, this);
+    GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdatePerformanceAnalyticsUpdate] = nullptr;
+}
+
+bool PerformanceReporting::IsEnabledBySettings() const
+{
+    return m_Host.isEnabledBySettings != nullptr ? m_Host.isEnabledBySettings() : SettingsEnablePerformanceReporting();
+}
+
+bool PerformanceReporting::IsReporting() const
+{
+    return m_Active && m_RemoteEnabled && IsEnabledBySettings();
+}
+
+int32_t PerformanceReporting::TargetFrameRate() const
+{
+    return m_Host.targetFrameRate != nullptr ? m_Host.targetFrameRate() : GetTargetFrameRate();
+}
+
+core::string PerformanceReporting::SceneName(int32_t handle) const
+{
+    return m_Host.sceneName != nullptr ? m_Host.sceneName(handle) : EngineSceneName(handle);
+}
+
+double PerformanceReporting::NowSeconds() const
+{
+    return (m_Host.clock != nullptr ? *m_Host.clock : GetSystemAnalyticsTimeSource()).GetElapsedSeconds();
+}
+
+void PerformanceReporting::UpdateAnalyticsUse()
+{
+    if (m_Host.submission != nullptr)
+        m_Host.submission->GetLimits().SetServiceEnabled(kServiceName, IsEnabledBySettings() && m_RemoteEnabled);
+}
+
+void PerformanceReporting::Start()
+{
+    if (m_Active)
+        return;
+    UpdateAnalyticsUse();
+    if (!IsEnabledBySettings() || !m_RemoteEnabled)
+        return;
+    m_Active = true;
+    if (!m_ListeningToConfig && m_Host.configStore != nullptr)
+    {
+        m_Host.configStore->Retain();
+        m_Host.configStore->RegisterSectionListener(kServiceName, &OnPerformanceSection, this);
+        m_ListeningToConfig = true;
+    }
+    m_LastTime = NowSeconds();
+    if (ContinuousEvent::Manager* manager = m_Host.continuousEvents)
+    {
+        auto* factory = new ContinuousEvent::FactoryForFunctorT<unsigned long long>(&FrameDeltaTimeMs);
+        manager->RegisterCollector(kFrameTimeCollectorName, factory);
+        factory->Release();
+        ContinuousEvent::EventDataConfig config;
+        config.collectorName = kFrameTimeCollectorName;
+        config.period = 300.0f;
+        manager->ConfigureEvent(kFrameTimeEventName, true, config);
+        if (auto* event = dynamic_cast<ContinuousEvent::EventDataT<unsigned long long>*>(manager->FindEvent(kFrameTimeEventName)))
+        {
+            static const unsigned long long kThresholds[] = {1000 / 1, 1000 / 4, 1000 / 7, 1000 / 15, 1000 / 30, 1000 / 45, 1000 / 60, 1000 / 90, 1000 / 120};
+            event->SetHistogramThresholds(9, kThresholds);
+        }
+    }
+}
+
+void PerformanceReporting::Stop()
+{
+    if (!m_Active)
+        return;
+    m_Active = false;
+    if (m_ListeningToConfig)
+    {
+        m_Host.configStore->UnregisterSectionListener(kServiceName, &OnPerformanceSection, this);
+        m_Host.configStore->Release();
+        m_ListeningToConfig = false;
+    }
+}
+
+void PerformanceReporting::OnPerformanceSection(const void* self, const char* section, const rapidjson::Value& document, bool, bool present)
+{
+    if (!present || !document.IsObject())
+        return;
+    auto member = document.FindMember(section);
+    if (member == document.MemberEnd() || !member->value.IsObject())
+        return;
+    auto enabled = member->value.FindMember("enabled");
+    if (enabled != member->value.MemberEnd() && enabled->value.IsBool())
+        static_cast<PerformanceReporting*>(const_cast<void*>(self))->m_RemoteEnabled = enabled->value.GetBool();
+}
+
+void PerformanceReporting::Update()
+{
+    if (!IsReporting())
+        return;
+    CheckTargetFrameRate();
+    const double now = NowSeconds();
+    uint32_t drawCalls = 0;
+    uint32_t batches = 0;
+    if (m_Host.frameCounters != nullptr)
+        m_Host.frameCounters(drawCalls, batches);
+    m_Statistics.AddFrame(static_cast<float>(now - m_LastTime), TargetFrameRate(), drawCalls, batches);
+    m_LastTime = now;
+}
+
+void PerformanceReporting::CheckTargetFrameRate()
+{
+    const int32_t target = TargetFrameRate();
+    if (target == m_LastTargetFrameRate)
+        return;
+    const int32_t previous = m_LastTargetFrameRate;
+    m_LastTargetFrameRate = target;
+    RenderingInfoEvent2 event;
+    event.Parameters().AddString("ctx_name", "changed_target_frame_rate");
+    event.Parameters().AddInt32("ctx_prev_frame_rate", previous);
+    SendRenderingInfo(event);
+}
+
+void PerformanceReporting::SendRenderingInfo(RenderingInfoEvent2& event)
+{
+    if (!IsReporting())
+        return;
+    CheckTargetFrameRate();
+    AnalyticsJsonObject parameters = event.Parameters();
+    m_Statistics.Write(parameters.GetObject(), parameters.GetAllocator(), TargetFrameRate());
+    m_Statistics.Reset();
+    if (m_Host.submission != nullptr)
+        m_Host.submission->SendEventRecord(event, "perf", 3, false, false);
+}
+
+void PerformanceReporting::OnSceneUnloaded(int32_t scene)
+{
+    RenderingInfoEvent2 event;
+    event.Parameters().AddString("ctx_name", "unload_scene");
+    event.Parameters().AddString("ctx_scene", SceneName(scene));
+    SendRenderingInfo(event);
+}
+
+void PerformanceReporting::OnActiveSceneChanged(int32_t previous, int32_t next)
+{
+    RenderingInfoEvent2 event;
+    event.Parameters().AddString("ctx_name", "change_active_scene");
+    event.Parameters().AddString("ctx_prev_scene", SceneName(previous));
+    event.Parameters().AddString("ctx_new_scene", SceneName(next));
+    SendRenderingInfo(event);
+}
+
+void PerformanceReporting::OnScenesMerged(int32_t source, int32_t destination)
+{
+    RenderingInfoEvent2 event;
+    event.Parameters().AddString("ctx_name", "merge_scenes");
+    event.Parameters().AddString("ctx_scene1", SceneName(source));
+    event.Parameters().AddString("ctx_scene2", SceneName(destination));
+    SendRenderingInfo(event);
+}
+
+void PerformanceReporting::OnSceneLoadedAfterAwake(int32_t scene, int32_t loadMode)
+{
+    RenderingInfoEvent2 event;
+    event.Parameters().AddString("ctx_name", "scene_loaded_after_awake");
+    event.Parameters().AddString("ctx_scene", SceneName(scene));
+    event.Parameters().AddString("ctx_mode", LoadModeText(loadMode));
+    SendRenderingInfo(event);
+}
+
+const char* PerformanceReporting::LoadModeText(int32_t mode)
+{
+    static const char* const kTexts[] = {"scene_load", "scene_load_additive", "scene_load_first_scene", "scene_open_editor", "scene_open_editor_playmode",
+                                         "scene_open_additive_editor"};
+    return mode >= 0 && mode < 6 ? kTexts[mode] : "";
+}
+
+PerformanceReporting* GetPerformanceReporting()
+{
+    return s_Instance;
+}
+
+void CreatePerformanceReporting(const PerformanceReportingHost& host)
+{
+    if (s_Instance != nullptr)
+        return;
+    s_Instance = new PerformanceReporting(host);
+    s_Instance->RegisterCallbacks();
+}
+
+void DestroyPerformanceReporting()
+{
+    delete s_Instance;
+    s_Instance = nullptr;
+}
+} // namespace NuvroEngine::Analytics
