@@ -383,7 +383,7 @@ bool FillRecordFromReport(const uint8_t* data, size_t size, CrashReportRecord& r
     return true;
 }
 
-std::unique_ptr<CrashReportRecord> LoadPendingReport()
+std::unique_ptr<CrashReportRecord> ReadPendingReport()
 {
     const core::string path = JoinPath(ReportsDirectory(), kPendingReportName);
     struct stat info{};
@@ -406,10 +406,23 @@ std::unique_ptr<CrashReportRecord> LoadPendingReport()
         PrintConsole("CrashReporter: Could not parse crash report: %s\n", reason.c_str());
         return nullptr;
     }
+    return record;
+}
+
+void DeletePendingReport()
+{
+    const core::string path = JoinPath(ReportsDirectory(), kPendingReportName);
     if (unlink(path.c_str()) == 0)
         PrintConsole("CrashReporter: Successfully deleted pending crash report after sending it: %s\n", path.c_str());
     else
         PrintConsole("CrashReporter: Failed to delete pending crash report after sending it: %s - Error: %s\n", path.c_str(), strerror(errno));
+}
+
+std::unique_ptr<CrashReportRecord> LoadPendingReport()
+{
+    std::unique_ptr<CrashReportRecord> record = ReadPendingReport();
+    if (record != nullptr)
+        DeletePendingReport();
     return record;
 }
 

@@ -48,7 +48,11 @@ dynamic_array<core::string> ListReports();
 bool GetReportText(const core::string& name, core::string& text, int64_t& seconds);
 
 // The pending report as a new record for the uploader, who owns it; null when there is
-// none or it cannot be read (the file then stays). The file is deleted after reading.
+// none or it cannot be read. The file stays until DeletePendingReport, which the uploader
+// calls once the report was delivered.
+std::unique_ptr<CrashReportRecord> ReadPendingReport();
+void DeletePendingReport();
+// ReadPendingReport, then the file deleted when a record was read.
 std::unique_ptr<CrashReportRecord> LoadPendingReport();
 // Fills a record from report bytes; false with the parser's reason.
 bool FillRecordFromReport(const uint8_t* data, size_t size, CrashReportRecord& record, core::string& error);

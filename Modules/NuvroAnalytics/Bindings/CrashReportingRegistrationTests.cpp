@@ -1,0 +1,51 @@
+#include "Modules/NuvroAnalytics/Bindings/CrashReportingRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include "Modules/NuvroAnalytics/CrashReportUploader.h"
+#include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
+#include "Modules/NuvroWebRequest/WebRequestTestSupport.h"
+
+// The module's uploader listens to the log once, however often run-time data is released,
+// captures exceptions the log reports, flushes when the session pauses, and lets go of
+// everything at the module's end.
+TEST(CrashReportingRegistration, TheUploaderListensOnceAndFlushesWithTheSession)
+{
+    TestWebConnection connection;
+    WebRequestTestEnvironment web{0};
+    for (int i = 0; i < 4; ++i)
+        connection.Script("https://crash.test/api/v2/projects/project-3/reports", {});
+
+    ModuleCallbackRegistry registry;
+    RegisterCrashReportingModule(registry);
+    ASSERT_EQ(registry.modules.size(), 1u);
+    EXPECT_STREQ(registry.modules[0]->name, "CrashReporting");
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    const uint32_t listeners = callbacks.logMessage.Count();
+    registry.moduleInitialize.Invoke();
+    registry.moduleInitialize.Invoke();
+    EXPECT_EQ(callbacks.logMessage.Count(), listeners + 1);
+    callbacks.releaseRuntimeData.Invoke();
+    callbacks.releaseRuntimeData.Invoke();
+    EXPECT_EQ(callbacks.logMessage.Count(), listeners + 1);
+
+    CrashReportingSettings settings;
+    settings.m_Enabled = true;
+    settings.m_EventUrl = "https://crash.test";
+    GetCrashReportUploader().Configure(settings, "project-3");
+    LogRecord record;
+    record.message = "Battle state lost";
+    record.stackTrace = "Game.Battle.Resolve ()";
+    callbacks.logMessage.Invoke(record, kLogTypeException, true);
+    callbacks.logMessage.Invoke(record, kLogTypeException, true);
+    EXPECT_EQ(GetCrashReportUploader().CountStoredReports(), 1u);
+    callbacks.analyticsSessionChanged.Invoke(2, 7, 0, 1, 0);
+    EXPECT_EQ(GetCrashReportUploader().CountStoredReports(), 0u);
+    for (int i = 0; i < 100 && connection.CountExchanges() < 2; ++i)
+        web.Pump(&connection);
+    EXPECT_EQ(connection.CountExchanges(), 2u);
+
+    registry.moduleCleanup.Invoke();
+    EXPECT_EQ(callbacks.logMessage.Count(), listeners);
+    EXPECT_FALSE(registry.modules[0]->initialized);
+}
