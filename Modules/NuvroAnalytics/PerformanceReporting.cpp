@@ -6,6 +6,7 @@
 #include "Modules/NuvroAnalytics/ContinuousEventManager.h"
 #include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Misc/TargetFrameRate.h"
@@ -52,11 +53,6 @@ void OnSessionChanged(const void* self, int32_t state, uint64_t, uint64_t, uint6
         reporter->Stop();
 }
 
-void OnBeforeGfxDeviceInit(const void* self)
-{
-    static_cast<PerformanceReporting*>(const_cast<void*>(self))->UpdateAnalyticsUse();
-}
-
 void OnSceneUnloaded(const void* self, int scene)
 {
     static_cast<PerformanceReporting*>(const_cast<void*>(self))->OnSceneUnloaded(scene);
@@ -70,6 +66,58 @@ void OnActiveSceneChanged(const void* self, int previous, int next)
 void OnScenesMerged(const void* self, int source, int destination)
 {
     static_cast<PerformanceReporting*>(const_cast<void*>(self))->OnScenesMerged(source, destination);
+}
+
+PerformanceReporting* Reporter(const void* self)
+{
+    return static_cast<PerformanceReporting*>(const_cast<void*>(self));
+}
+
+void OnStartupGfxBeforeInit(const void* self)
+{
+    Reporter(self)->StampStartup(kStartupGfxBeforeInit);
+    Reporter(self)->UpdateAnalyticsUse();
+}
+
+void OnStartupGfxInitialized(const void* self)
+{
+    Reporter(self)->StampStartup(kStartupGfxInitialized);
+}
+
+void OnStartupGfxDone(const void* self)
+{
+    Reporter(self)->StampStartup(kStartupGfxDone);
+}
+
+void OnStartupAssembliesDone(const void* self)
+{
+    Reporter(self)->StampStartup(kStartupAssembliesDone);
+}
+
+void OnStartupDomainDone(const void* self)
+{
+    Reporter(self)->StampStartup(kStartupDomainDone);
+}
+
+void OnStartupFirstScene(const void* self)
+{
+    Reporter(self)->StampStartup(kStartupFirstScene);
+}
+
+void OnStartupSceneInit(const void* self, int, const int32_t*, size_t, int)
+{
+    Reporter(self)->StampStartup(kStartupSceneInit);
+}
+
+void OnStartupSplash(const void* self, int state)
+{
+    Reporter(self)->OnSplashScreenStateChanged(state);
+}
+
+uint64_t Microseconds(double seconds)
+{
+    const double us = seconds * 1000000.0;
+    return us > 0.0 ? static_cast<uint64_t>(us) : 0;
 }
 
 void PerformanceAnalyticsUpdate()
@@ -99,7 +147,14 @@ void PerformanceReporting::RegisterCallbacks()
         return;
     m_CallbacksRegistered = true;
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    callbacks.beforeCreateGraphicsDevice.Register(&OnBeforeGfxDeviceInit, this);
+    callbacks.beforeCreateGraphicsDevice.Register(&OnStartupGfxBeforeInit, this);
+    callbacks.initialiseEngineGraphics.Register(&OnStartupGfxInitialized, this);
+    callbacks.didInitialiseEngineGraphics.Register(&OnStartupGfxDone, this);
+    callbacks.assembliesLoaded.Register(&OnStartupAssembliesDone, this);
+    callbacks.domainReady.Register(&OnStartupDomainDone, this);
+    callbacks.playerStart.Register(&OnStartupFirstScene, this);
+    callbacks.didLoadSceneObjects.Register(&OnStartupSceneInit, this);
+    callbacks.splashScreenStateChanged.Register(&OnStartupSplash, this);
     callbacks.analyticsSessionChanged.Register(&OnSessionChanged, this);
     callbacks.didUnloadScene.Register(&::NuvroEngine::Analytics::OnSceneUnloaded, this);
     callbacks.activeSceneChanged.Register(&::NuvroEngine::Analytics::OnActiveSceneChanged, this);
@@ -113,7 +168,14 @@ void PerformanceReporting::UnregisterCallbacks()
         return;
     m_CallbacksRegistered = false;
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    callbacks.beforeCreateGraphicsDevice.Unregister(&OnBeforeGfxDeviceInit, this);
+    callbacks.beforeCreateGraphicsDevice.Unregister(&OnStartupGfxBeforeInit, this);
+    callbacks.initialiseEngineGraphics.Unregister(&OnStartupGfxInitialized, this);
+    callbacks.didInitialiseEngineGraphics.Unregister(&OnStartupGfxDone, this);
+    callbacks.assembliesLoaded.Unregister(&OnStartupAssembliesDone, this);
+    callbacks.domainReady.Unregister(&OnStartupDomainDone, this);
+    callbacks.playerStart.Unregister(&OnStartupFirstScene, this);
+    callbacks.didLoadSceneObjects.Unregister(&OnStartupSceneInit, this);
+    callbacks.splashScreenStateChanged.Unregister(&OnStartupSplash, this);
     callbacks.analyticsSessionChanged.Unregister(&OnSessionChanged, this);
     callbacks.didUnloadScene.Unregister(&::NuvroEngine::Analytics::OnSceneUnloaded, this);
     callbacks.activeSceneChanged.Unregister(&::NuvroEngine::Analytics::OnActiveSceneChanged, this);
@@ -160,6 +222,7 @@ void PerformanceReporting::Start()
     if (!IsEnabledBySettings() || !m_RemoteEnabled)
         return;
     m_Active = true;
+    m_SceneLoadTimesConnected = true;
     if (!m_ListeningToConfig && m_Host.configStore != nullptr)
     {
         m_Host.configStore->Retain();
@@ -189,6 +252,7 @@ void PerformanceReporting::Stop()
     if (!m_Active)
         return;
     m_Active = false;
+    m_SceneLoadTimesConnected = false;
     if (m_ListeningToConfig)
     {
         m_Host.configStore->UnregisterSectionListener(kServiceName, &OnPerformanceSection, this);
@@ -281,6 +345,76 @@ void PerformanceReporting::OnSceneLoadedAfterAwake(int32_t scene, int32_t loadMo
     event.Parameters().AddString("ctx_scene", SceneName(scene));
     event.Parameters().AddString("ctx_mode", LoadModeText(loadMode));
     SendRenderingInfo(event);
+    SendStartupTime();
+}
+
+void PerformanceReporting::StampStartup(StartupStage stage)
+{
+    DebugAssert(stage >= 0 && stage < kStartupStageCount);
+    m_StartupTimes[stage] = Microseconds(NowSeconds());
+}
+
+void PerformanceReporting::OnSplashScreenStateChanged(int32_t state)
+{
+    if (state == 1)
+        StampStartup(kStartupSplashBegin);
+    else if (state == 2)
+        StampStartup(kStartupSplashFadingOut);
+    else if (state == 3)
+        StampStartup(kStartupSplashDone);
+}
+
+void PerformanceReporting::SendStartupTime()
+{
+    if (m_StartupSent)
+        return;
+    m_StartupSent = true;
+    StampStartup(kStartupSceneDone);
+    if (!IsReporting() || m_Host.submission == nullptr)
+        return;
+    StartupTimeEvent event(m_StartupTimes);
+    m_Host.submission->SendEventRecord(event, "perf", 1, false, false);
+}
+
+void PerformanceReporting::OnSceneLoadTime(core::string_ref sceneName, int32_t buildIndex, float background, float integrate, float tsIntegrate, float total)
+{
+    if (!m_SceneLoadTimesConnected || !IsReporting() || buildIndex < 0 || m_Host.submission == nullptr)
+        return;
+    SceneLoadTimeEvent event(sceneName, buildIndex, background, integrate, tsIntegrate, total);
+    m_Host.submission->SendEventRecord(event, "perf", 1, false, false);
+}
+
+StartupTimeEvent::StartupTimeEvent(const uint64_t (&times)[kStartupStageCount]) : BaseAnalyticsEvent("startupTime", kDispatchFlush)
+{
+    for (int stage = 0; stage < kStartupStageCount; ++stage)
+        m_Times[stage] = times[stage];
+}
+
+void StartupTimeEvent::WriteFields(AnalyticsJsonObject& object)
+{
+    static const char* const kNames[kStartupStageCount] = {"gfx_before_init", "gfx_initialized", "gfx_done", "assemblies_done", "domain_done", "first_scene",
+                                                           "scene_init", "scene_done", "splash_begin", "splash_fading_out", "splash_done"};
+    BaseAnalyticsEvent::WriteFields(object);
+    for (int stage = 0; stage < kStartupStageCount; ++stage)
+        if (m_Times[stage] != 0)
+            object.AddUInt64(kNames[stage], m_Times[stage]);
+}
+
+SceneLoadTimeEvent::SceneLoadTimeEvent(core::string_ref sceneName, int32_t sceneIndex, float background, float integrate, float tsIntegrate, float total)
+    : BaseAnalyticsEvent("sceneLoadingTime", 0), m_SceneName(sceneName.data(), sceneName.size()), m_SceneIndex(sceneIndex),
+      m_Background(Microseconds(background)), m_Integrate(Microseconds(integrate)), m_TsIntegrate(Microseconds(tsIntegrate)), m_Total(Microseconds(total))
+{
+}
+
+void SceneLoadTimeEvent::WriteFields(AnalyticsJsonObject& object)
+{
+    BaseAnalyticsEvent::WriteFields(object);
+    object.AddString("scene_name", m_SceneName);
+    object.AddInt32("scene_index", m_SceneIndex);
+    object.AddUInt64("background_time", m_Background);
+    object.AddUInt64("integrate_time", m_Integrate);
+    object.AddUInt64("ts_integrate_time", m_TsIntegrate);
+    object.AddUInt64("total_time", m_Total);
 }
 
 const char* PerformanceReporting::LoadModeText(int32_t mode)

@@ -4,7 +4,10 @@
 // unloaded, loaded, merged or made active, the target frame rate changed), and the
 // continuous event "perf.frame_delta_time_ms.v1". It runs between a session's start and
 // its stop, while the connect settings enable analytics or performance reporting and the
-// remote section "performance" does not switch it off. Main thread.
+// remote section "performance" does not switch it off. It also stamps the engine's start-up
+// stages from its creation on and sends them once as "startupTime" when the first scene has
+// loaded, and each scene load's times as "sceneLoadingTime" (both "perf", version 1).
+// Main thread.
 
 #include <cstdint>
 
@@ -48,6 +51,49 @@ public:
     RenderingInfoEvent2() : BaseAnalyticsEventWithParam("renderingInfo", 0) {}
 };
 
+// The start-up stages, in microseconds of the engine clock; 0 for a stage that never came.
+enum StartupStage
+{
+    kStartupGfxBeforeInit,
+    kStartupGfxInitialized,
+    kStartupGfxDone,
+    kStartupAssembliesDone,
+    kStartupDomainDone,
+    kStartupFirstScene,
+    kStartupSceneInit,
+    kStartupSceneDone,
+    kStartupSplashBegin,
+    kStartupSplashFadingOut,
+    kStartupSplashDone,
+    kStartupStageCount,
+};
+
+class StartupTimeEvent final : public BaseAnalyticsEvent
+{
+public:
+    explicit StartupTimeEvent(const uint64_t (&times)[kStartupStageCount]);
+    void WriteFields(AnalyticsJsonObject& object) override;
+
+private:
+    uint64_t m_Times[kStartupStageCount];
+};
+
+class SceneLoadTimeEvent final : public BaseAnalyticsEvent
+{
+public:
+    // The durations in seconds, as the scene loader measures them.
+    SceneLoadTimeEvent(core::string_ref sceneName, int32_t sceneIndex, float background, float integrate, float tsIntegrate, float total);
+    void WriteFields(AnalyticsJsonObject& object) override;
+
+private:
+    core::string m_SceneName;
+    int32_t m_SceneIndex;
+    uint64_t m_Background;
+    uint64_t m_Integrate;
+    uint64_t m_TsIntegrate;
+    uint64_t m_Total;
+};
+
 class PerformanceReporting
 {
 public:
@@ -76,7 +122,16 @@ public:
     void OnSceneUnloaded(int32_t scene);
     void OnActiveSceneChanged(int32_t previous, int32_t next);
     void OnScenesMerged(int32_t source, int32_t destination);
+    // Also stamps the end of start-up and sends it at the first call.
     void OnSceneLoadedAfterAwake(int32_t scene, int32_t loadMode);
+
+    void StampStartup(StartupStage stage);
+    void OnSplashScreenStateChanged(int32_t state);
+    void SendStartupTime();
+    // A scene load's report: sent while active, for scenes of the build list.
+    void OnSceneLoadTime(core::string_ref sceneName, int32_t buildIndex, float background, float integrate, float tsIntegrate, float total);
+    uint64_t GetStartupTime(StartupStage stage) const { return m_StartupTimes[stage]; }
+    bool IsStartupSent() const { return m_StartupSent; }
 
     bool IsActive() const { return m_Active; }
     bool IsRemoteEnabled() const { return m_RemoteEnabled; }
@@ -100,6 +155,9 @@ private:
     FrameTimeStatistics m_Statistics;
     int32_t m_LastTargetFrameRate = 0;
     double m_LastTime = 0.0;
+    bool m_StartupSent = false;
+    bool m_SceneLoadTimesConnected = false;
+    uint64_t m_StartupTimes[kStartupStageCount] = {};
 };
 
 // The one instance the engine module makes; null before it and after its end.

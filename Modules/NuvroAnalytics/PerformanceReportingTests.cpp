@@ -116,8 +116,11 @@ TEST_F(PerformanceReportingTest, ASceneEventSendsTheStatisticsSinceTheLastOneAnd
     reporter.OnScenesMerged(5, 6);
     EXPECT_TRUE(LastHas(R"("ctx_name":"merge_scenes","ctx_scene1":"scene-5","ctx_scene2":"scene-6",)"));
     reporter.OnSceneLoadedAfterAwake(7, 1);
-    EXPECT_TRUE(LastHas(R"("ctx_name":"scene_loaded_after_awake","ctx_scene":"scene-7","ctx_mode":"scene_load_additive",)"));
-    EXPECT_EQ(m_Target.handed.size(), 4u);
+    // The first scene loaded after its awake also ends the start-up.
+    ASSERT_EQ(m_Target.handed.size(), 5u);
+    EXPECT_NE(m_Target.handed[3].json.find(R"("ctx_name":"scene_loaded_after_awake","ctx_scene":"scene-7","ctx_mode":"scene_load_additive",)"),
+              std::string::npos);
+    EXPECT_EQ(m_Target.handed[4].type, "perf.startupTime.v1");
 }
 
 TEST_F(PerformanceReportingTest, SceneEventsWhileInactiveAreDropped)
@@ -226,5 +229,88 @@ TEST(PerformanceReportingModes, LoadModesHaveTheirTexts)
         EXPECT_STREQ(PerformanceReporting::LoadModeText(mode), texts[mode]);
     EXPECT_STREQ(PerformanceReporting::LoadModeText(6), "");
     EXPECT_STREQ(PerformanceReporting::LoadModeText(-1), "");
+}
+} // namespace
+
+namespace
+{
+TEST_F(PerformanceReportingTest, StartUpStagesAreStampedFromCreationAndSentOnceWhenTheFirstSceneHasLoaded)
+{
+    PerformanceReporting reporter(m_Host);
+    reporter.RegisterCallbacks();
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    m_Clock.elapsed = 1.0;
+    callbacks.beforeCreateGraphicsDevice.Invoke();
+    m_Clock.elapsed = 1.5;
+    callbacks.didInitialiseEngineGraphics.Invoke();
+    m_Clock.elapsed = 2.0;
+    callbacks.playerStart.Invoke();
+    callbacks.splashScreenStateChanged.Invoke(7);
+    m_Clock.elapsed = 2.25;
+    callbacks.didLoadSceneObjects.Invoke(1, nullptr, 0, 2);
+    EXPECT_EQ(reporter.GetStartupTime(kStartupGfxBeforeInit), 1000000u);
+    EXPECT_EQ(reporter.GetStartupTime(kStartupSplashBegin), 0u);
+    reporter.Start();
+
+    m_Clock.elapsed = 3.0;
+    reporter.OnSceneLoadedAfterAwake(1, 2);
+    ASSERT_EQ(m_Target.handed.size(), 2u);
+    EXPECT_EQ(m_Target.handed[1].type, "perf.startupTime.v1");
+    EXPECT_EQ(m_Target.handed[1].json, R"({"type":"perf.startupTime.v1","msg":{"ts":1767225600000,"t_since_start":3000000,)"
+                                       R"("gfx_before_init":1000000,"gfx_done":1500000,"first_scene":2000000,"scene_init":2250000,"scene_done":3000000}})");
+    EXPECT_EQ(m_Target.handed[1].flags, 1);
+    reporter.OnSceneLoadedAfterAwake(1, 1);
+    EXPECT_EQ(m_Target.handed.size(), 3u) << "one more rendering info, no second start-up event";
+    reporter.UnregisterCallbacks();
+    reporter.Stop();
+}
+
+TEST_F(PerformanceReportingTest, AnInactiveReporterAtTheFirstSceneNeverSendsTheStartUp)
+{
+    PerformanceReporting reporter(m_Host);
+    reporter.OnSceneLoadedAfterAwake(1, 2);
+    EXPECT_TRUE(reporter.IsStartupSent());
+    reporter.Start();
+    reporter.OnSceneLoadedAfterAwake(1, 2);
+    for (const TestAnalyticsEventTarget::Handed& event : m_Target.handed)
+        EXPECT_NE(event.type, "perf.startupTime.v1");
+}
+
+TEST_F(PerformanceReportingTest, SceneLoadTimesAreSentWhileActiveForScenesOfTheBuildList)
+{
+    PerformanceReporting reporter(m_Host);
+    reporter.OnSceneLoadTime("Forest", 2, 0.25f, 0.5f, 0.125f, 1.5f);
+    EXPECT_TRUE(m_Target.handed.empty());
+    reporter.Start();
+    reporter.OnSceneLoadTime("Streamed", -1, 0.25f, 0.5f, 0.125f, 1.5f);
+    EXPECT_TRUE(m_Target.handed.empty());
+    reporter.OnSceneLoadTime("Forest", 2, 0.25f, 0.5f, 0.125f, 1.5f);
+    ASSERT_EQ(m_Target.handed.size(), 1u);
+    EXPECT_EQ(m_Target.handed[0].json, R"({"type":"perf.sceneLoadingTime.v1","msg":{"ts":1767225600000,"t_since_start":100000000,"scene_name":"Forest",)"
+                                       R"("scene_index":2,"background_time":250000,"integrate_time":500000,"ts_integrate_time":125000,"total_time":1500000}})");
+    reporter.Stop();
+    reporter.OnSceneLoadTime("Forest", 2, 0.25f, 0.5f, 0.125f, 1.5f);
+    EXPECT_EQ(m_Target.handed.size(), 1u);
+}
+
+TEST_F(PerformanceReportingTest, SplashStatesOutsideOneToThreeAreIgnored)
+{
+    PerformanceReporting reporter(m_Host);
+    const struct
+    {
+        int32_t state;
+        StartupStage stage;
+    } cases[] = {{1, kStartupSplashBegin}, {2, kStartupSplashFadingOut}, {3, kStartupSplashDone}};
+    for (const auto& row : cases)
+    {
+        m_Clock.elapsed = 10.0 + row.state;
+        reporter.OnSplashScreenStateChanged(row.state);
+        EXPECT_EQ(reporter.GetStartupTime(row.stage), static_cast<uint64_t>(10 + row.state) * 1000000u);
+    }
+    m_Clock.elapsed = 50.0;
+    reporter.OnSplashScreenStateChanged(0);
+    reporter.OnSplashScreenStateChanged(4);
+    for (const auto& row : cases)
+        EXPECT_EQ(reporter.GetStartupTime(row.stage), static_cast<uint64_t>(10 + row.state) * 1000000u);
 }
 } // namespace

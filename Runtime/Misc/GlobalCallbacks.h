@@ -28,7 +28,7 @@ struct GlobalCallbacks
     CallbackList<Object**, size_t> didIntegrateSceneObjects;                // 8
     CallbackList<Object*, int> objectSceneChanged;                          // 9: object, new scene
     CallbackList<Object*, int> objectSceneHandleChanged;                    // 10
-    CallbackList<int> moduleEvent11;                                        // 11: new value
+    CallbackList<int> splashScreenStateChanged;                             // 11: the new splash state
     CallbackList<void*> collectUnusedAssetRoots;                            // 12: the collector
     CallbackList<> didBuildScriptCache;                                     // 13
     CallbackList<> afterSceneLoadCleanup;                                   // 14
@@ -45,11 +45,11 @@ struct GlobalCallbacks
     CallbackList<> afterCleanupObjects;                                     // 25
     CallbackList<> beforeDomainUnload;                                      // 26
     CallbackList<> moduleEvent27;                                           // 27
-    CallbackList<> moduleEvent28;                                           // 28
+    CallbackList<> domainReady;                                             // 28: the script domain is ready
     CallbackList<> didLoadScripts;                                          // 29
     CallbackList<> moduleEvent30;                                           // 30
     CallbackList<> moduleEvent31;                                           // 31
-    CallbackList<> moduleEvent32;                                           // 32
+    CallbackList<> assembliesLoaded;                                        // 32: the script assemblies are loaded
     CallbackList<bool> audioConfigurationChanged;                           // 33
     // 34: state, session id, elapsed ms, session count, reason; raised only by the analytics session.
     CallbackList<int32_t, uint64_t, uint64_t, uint64_t, int32_t> analyticsSessionChanged;
