@@ -6,6 +6,10 @@
 //   "Engine/SaveEachEvent": 1,000 events added to a container that is saved after each
 //   one, as events marked to be saved at once are; "Bare/SaveEachEvent": the same lines
 //   appended to a file opened and closed for each one.
+//   "Engine/SendEventRecord": one event stamped, written with its envelope into an event
+//   record and handed to a running dispatcher (the hourly limit is skipped, as a run of
+//   millions of events would reach it); "Bare/SendEventRecord":
+//   the same JSON line written with the bare JSON writer into a string.
 // The ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +20,12 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Modules/NuvroAnalytics/AnalyticsEventRecord.h"
+#include "Modules/NuvroAnalytics/AnalyticsEventSubmission.h"
+#include "Modules/NuvroAnalytics/AnalyticsEvents.h"
 #include "Modules/NuvroAnalytics/CloudJobQueue.h"
 #include "Modules/NuvroAnalytics/DataDispatcher.h"
 #include "Modules/NuvroAnalytics/EventContainer.h"
@@ -153,6 +163,57 @@ void BareSaveEachEvent(benchmark::State& state)
     }
 }
 BENCHMARK(BareSaveEachEvent)->Name("Bare/SaveEachEvent")->Unit(benchmark::kMillisecond);
+// A running dispatcher that keeps only the length of what it is handed.
+class CountingTarget final : public IAnalyticsEventTarget
+{
+public:
+    bool IsDispatcherInitialized() const override { return true; }
+    bool IsRunning() const override { return true; }
+    void DispatchEventRecord(AnalyticsEventRecord* record) override { bytes += record->GetJson().size(); }
+    size_t bytes = 0;
+};
+
+void EngineSendEventRecord(benchmark::State& state)
+{
+    TestAnalyticsTimeSource time;
+    CountingTarget target;
+    AnalyticsEventSubmission submission(time, target);
+    submission.GetLimits().SetServiceEnabled("analytics", true);
+    for (auto _ : state)
+    {
+        BaseAnalyticsEvent event("appRunning", 0);
+        submission.SendServiceEvent(event, false, true);
+    }
+    benchmark::DoNotOptimize(target.bytes);
+}
+BENCHMARK(EngineSendEventRecord)->Name("Engine/SendEventRecord")->Unit(benchmark::kNanosecond);
+
+void BareSendEventRecord(benchmark::State& state)
+{
+    TestAnalyticsTimeSource time;
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        writer.StartObject();
+        writer.Key("type");
+        writer.String("analytics.appRunning.v1");
+        writer.Key("msg");
+        writer.StartObject();
+        writer.Key("ts");
+        writer.Uint64(time.GetCurrentTimeMs());
+        writer.Key("t_since_start");
+        writer.Uint64(static_cast<uint64_t>(time.GetElapsedSeconds() * 1000000.0));
+        writer.EndObject();
+        writer.EndObject();
+        const std::string line(buffer.GetString(), buffer.GetSize());
+        bytes += line.size();
+        benchmark::DoNotOptimize(line.data());
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BareSendEventRecord)->Name("Bare/SendEventRecord")->Unit(benchmark::kNanosecond);
 } // namespace
 
 int main(int argc, char** argv)
