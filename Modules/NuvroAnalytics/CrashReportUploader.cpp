@@ -52,9 +52,14 @@ void CrashReportUploader::Configure(const CrashReportingSettings& settings, cons
     std::snprintf(url, sizeof(url), "%s/api/v2/projects/%s/reports", settings.m_EventUrl.c_str(), cloudProjectId.c_str());
     m_ReportsUrl = url;
     SetLogBufferSize(settings.m_LogBufferSize);
+    CrashDeviceInfo snapshot;
+    if (m_DeviceSnapshotSource)
+        m_DeviceSnapshotSource(snapshot);
     bool delivered = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_DeviceSnapshotSource)
+            m_DeviceSnapshot = snapshot;
         delivered = CollectLocked();
         if (!m_Started)
         {
@@ -149,6 +154,8 @@ std::string CrashReportUploader::SetLogBufferSize(uint32_t size)
 
 void CrashReportUploader::FillReport(CrashReportRecord& report, bool includeLog)
 {
+    if (m_DeviceSnapshotSource)
+        report.device = m_DeviceSnapshot;
     report.device.client_ts = m_TimeSource.GetCurrentTimeMs();
     report.device.device_type = 1;
     report.device.platform = "iPhonePlayer";

@@ -55,6 +55,9 @@ public:
         m_PendingSource = std::move(source);
         m_PendingDelivered = std::move(delivered);
     }
+    // What the reports say of the application, build, device and graphics; read on the
+    // main thread at every enabled configuration, copied into each report.
+    void SetDeviceSnapshotSource(std::function<void(CrashDeviceInfo&)> source) { m_DeviceSnapshotSource = std::move(source); }
     // Takes the switch, and when on the reports URL and the log size; the first enabled
     // configuration uploads the pending native report and starts capture.
     void Configure(const CrashReportingSettings& settings, const std::string& cloudProjectId);
@@ -106,6 +109,8 @@ private:
     AnalyticsTimeSource& m_TimeSource;
     PendingReportSource m_PendingSource;
     std::function<void()> m_PendingDelivered;
+    std::function<void(CrashDeviceInfo&)> m_DeviceSnapshotSource;
+    CrashDeviceInfo m_DeviceSnapshot;
     std::unique_ptr<CrashReportRecord> m_PendingReport;
     bool m_PendingUploadUnderWay = false;
     std::vector<UploadUnderWay> m_Uploads;

@@ -285,3 +285,25 @@ TEST_F(CrashReportRetryTest, AFlushWhoseUploadFailedIsToldAgainAtTheNextFlush)
     EXPECT_EQ(uploads[1]["counter"].GetUint(), 1u);
     EXPECT_EQ(uploads[2]["counter"].GetUint(), 1u);
 }
+
+TEST_F(CrashReportUploaderTest, ReportsCarryTheDeviceSnapshotTakenAtTheLastConfiguration)
+{
+    int snapshots = 0;
+    m_Uploader.SetDeviceSnapshotSource([&snapshots](CrashDeviceInfo& device) {
+        ++snapshots;
+        device.device_model = "iPhone14,2";
+        device.sessionid = 40 + snapshots;
+    });
+    m_Uploader.Configure(m_Settings, "project-7");
+    Throw("First");
+    m_Uploader.Configure(m_Settings, "project-7");
+    Throw("Second");
+    EXPECT_EQ(snapshots, 2);
+    const std::vector<rapidjson::Document> uploads = Uploads(2);
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_STREQ(uploads[0]["device_model"].GetString(), "iPhone14,2");
+    EXPECT_EQ(uploads[0]["sessionid"].GetUint64(), 41u);
+    EXPECT_EQ(uploads[1]["sessionid"].GetUint64(), 42u);
+    EXPECT_STREQ(uploads[1]["platform"].GetString(), "iPhonePlayer");
+    EXPECT_EQ(uploads[1]["device_type"].GetInt(), 1);
+}

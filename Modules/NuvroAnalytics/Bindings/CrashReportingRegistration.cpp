@@ -1,6 +1,7 @@
 #include "Modules/NuvroAnalytics/Bindings/CrashReportingRegistration.h"
 
 #include "Modules/NuvroAnalytics/AnalyticsTimeSource.h"
+#include "Modules/NuvroAnalytics/Bindings/AnalyticsPlatformProbes.h"
 #include "Modules/NuvroAnalytics/CrashReportRecord.h"
 #include "Modules/NuvroAnalytics/CrashReportUploader.h"
 #include "Modules/NuvroAnalytics/CrashReportingState.h"
@@ -83,6 +84,7 @@ CrashReportUploader& GetCrashReportUploader()
         return *s_Uploader;
     s_Uploader = new CrashReportUploader(GetCrashReportingState(), NuvroEngine::Analytics::GetSystemAnalyticsTimeSource());
     s_Uploader->SetPendingReportSource(&CrashReporter::ReadPendingReport, &CrashReporter::DeletePendingReport);
+    s_Uploader->SetDeviceSnapshotSource(&NuvroEngine::Analytics::FillCrashDeviceInfo);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.analyticsSessionChanged.Register(&OnCrashReportingSessionChanged);
     callbacks.playerQuit.Register(&FlushCrashReports);
