@@ -1,0 +1,530 @@
+#include "Modules/NuvroAnalytics/AnalyticsCore.h"
+
+#include <ctime>
+
+#include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
+#include "Modules/NuvroAnalytics/AnalyticsEventRecord.h"
+#include "Modules/NuvroAnalytics/AnalyticsSessionService.h"
+#include "Modules/NuvroAnalytics/AnalyticsTimeSource.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace NuvroEngine::Analytics
+{
+namespace
+{
+BaseNuvroAnalytics* s_UpdatedCore = nullptr;
+
+void CoreSessionChanged(const void* self, int32_t state, uint64_t sessionId, uint64_t elapsed, uint64_t count, int32_t reason)
+{
+    static_cast<BaseNuvroAnalytics*>(const_cast<void*>(self))->OnSessionChanged(state, sessionId, elapsed, count, reason);
+}
+
+void AnalyticsCoreStatsUpdate()
+{
+    if (s_UpdatedCore != nullptr)
+        s_UpdatedCore->Update();
+}
+
+void RunConfigReceived(void* core)
+{
+    static_cast<BaseNuvroAnalytics*>(core)->OnConfigReceived();
+}
+
+// Milliseconds between the UTC broken-down time read as local time and the local time:
+// negative east of UTC.
+int32_t LocalTimeOffsetMs()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    utc.tm_isdst = -1;
+    const std::time_t utcAsLocal = std::mktime(&utc);
+    return static_cast<int32_t>(std::difftime(utcAsLocal, now) * 1000.0);
+}
+} // namespace
+
+BaseNuvroAnalytics::BaseNuvroAnalytics(const AnalyticsCoreHost& host)
+    : m_Host(host), m_Submission(host.clock != nullptr ? *host.clock : GetSystemAnalyticsTimeSource(), *this)
+{
+    m_Header.sessionid = 0;
+}
+
+BaseNuvroAnalytics::~BaseNuvroAnalytics()
+{
+    DetachHooks();
+    StopService();
+    if (m_ListeningToConnect)
+        m_Host.configStore->UnregisterSectionListener("connect", &OnConnectSection, this);
+}
+
+double BaseNuvroAnalytics::NowSeconds() const
+{
+    return (m_Host.clock != nullptr ? *m_Host.clock : GetSystemAnalyticsTimeSource()).GetElapsedSeconds();
+}
+
+void BaseNuvroAnalytics::AttachHooks()
+{
+    if (m_HooksAttached)
+        return;
+    m_HooksAttached = true;
+    GetGlobalCallbacks().analyticsSessionChanged.Register(&CoreSessionChanged, this);
+    s_UpdatedCore = this;
+    GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateAnalyticsCoreStatsUpdate] = &AnalyticsCoreStatsUpdate;
+}
+
+void BaseNuvroAnalytics::DetachHooks()
+{
+    if (!m_HooksAttached)
+        return;
+    m_HooksAttached = false;
+    GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopEarlyUpdateAnalyticsCoreStatsUpdate] = nullptr;
+    if (s_UpdatedCore == this)
+        s_UpdatedCore = nullptr;
+    GetGlobalCallbacks().analyticsSessionChanged.Unregister(&CoreSessionChanged, this);
+}
+
+bool BaseNuvroAnalytics::SetState(int32_t requested)
+{
+    if (m_TransitionInProgress)
+        return false;
+    const int32_t current = m_State.load();
+    int32_t next = requested;
+    if (requested == current)
+        return false;
+    if (current == kStateNone || current == kStateStopped)
+    {
+        if (requested != kStateStarted)
+            return false;
+    }
+    else if (current == kStateStarted && requested == kStatePaused)
+        return false;
+    else if (current == kStateStarted && requested == kStateRunning)
+        next = kStateConfiguring;
+    else if (current == kStateConfiguring && requested == kStateRunning)
+        next = m_AnalyticsEnabled ? kStateRunning : kStatePaused;
+    else if (current == kStatePaused && requested == kStateRunning)
+        next = (!m_ConfigReceived.load() || m_NewSession) ? kStateConfiguring : kStateRunning;
+    if (next == current)
+        return false;
+    m_TransitionInProgress = true;
+    switch (next)
+    {
+        case kStateStarted: OnStart(); break;
+        case kStateConfiguring: OnRequestConfig(current); break;
+        case kStateRunning: OnRun(); break;
+        case kStatePaused: OnPause(); break;
+        case kStateStopped: OnStop(); break;
+        default: break;
+    }
+    m_TransitionInProgress = false;
+    // A configuration that arrived while configuring completes the transition.
+    if (next == kStateConfiguring && m_State.load() == kStateConfiguring && m_ConfigReceived.load())
+        SetState(kStateRunning);
+    return true;
+}
+
+void BaseNuvroAnalytics::OnSessionChanged(int32_t state, uint64_t sessionId, uint64_t, uint64_t count, int32_t reason)
+{
+    if (state == kAnalyticsSessionPaused)
+    {
+        SetState(kStatePaused);
+        return;
+    }
+    if (state == kAnalyticsSessionStopped)
+    {
+        if (reason == kAnalyticsSessionReasonExitPlayMode)
+            SetState(kStatePaused);
+        else
+            StopService();
+        return;
+    }
+    m_NewSession = sessionId != m_SessionId;
+    m_SessionId = sessionId;
+    m_SessionCount = count;
+    m_Header.sessionid = sessionId;
+    m_Header.sessionCount = count;
+    const int32_t current = m_State.load();
+    if (current != kStateNone && current != kStateStopped)
+    {
+        AnalyticsCoreHost::ConnectSettings settings;
+        const bool haveSettings = m_Host.readConnectSettings != nullptr && m_Host.readConnectSettings(settings);
+        if (haveSettings && settings.cloudProjectId == m_ConfiguredProjectId)
+        {
+            SetState(kStateRunning);
+            return;
+        }
+        StopService();
+    }
+    if (ReadConnectSettings())
+    {
+        m_ConfiguredProjectId = m_Settings.cloudProjectId;
+        Initialise();
+        SetState(kStateRunning);
+    }
+}
+
+bool BaseNuvroAnalytics::ReadConnectSettings()
+{
+    AnalyticsCoreHost::ConnectSettings settings;
+    if (m_Host.readConnectSettings == nullptr || !m_Host.readConnectSettings(settings))
+        return false;
+    const bool interactive = m_Host.isInteractiveRun == nullptr || m_Host.isInteractiveRun();
+    if (!settings.testMode && !interactive)
+        return false;
+    if (settings.configUrl.empty() || settings.eventUrl.empty())
+        return false;
+    if (settings.eventOldUrl.empty())
+        settings.eventOldUrl = settings.eventUrl;
+    m_InitMode = settings.testMode && settings.testInitMode >= 0 && settings.testInitMode <= 2 ? settings.testInitMode : 0;
+    m_Settings = settings;
+    return true;
+}
+
+void BaseNuvroAnalytics::Initialise()
+{
+    m_AppId = m_Settings.cloudProjectId.empty() ? FormatString("local.%s", m_Settings.productId.c_str()) : m_Settings.cloudProjectId;
+    SetState(kStateStarted);
+}
+
+void BaseNuvroAnalytics::OnStart()
+{
+    m_State.store(kStateStarted);
+    m_ConfigReceived.store(false);
+    m_Header.appid = m_AppId;
+    m_Header.sdkVersion = FormatString("u%s", m_Settings.engineVersion.c_str());
+    m_Header.platform = "iPhonePlayer";
+    m_Header.platformid = 8;
+    m_Header.localProjectId = m_Settings.productId;
+    m_Header.debugDevice = m_Settings.debugBuild;
+    if (AnalyticsSessionService* session = GetAnalyticsSessionService())
+        m_Header.userid = session->GetCloudUserId();
+    m_Submission.GetLimits().SetServiceEnabled("deviceStats", m_AnalyticsEnabled && m_Settings.enabled);
+    m_Header.serviceDisabled = !m_Submission.GetLimits().HasEnabledServices();
+    if (m_Host.dispatcher != nullptr && !m_Host.dispatcher->IsStarted())
+    {
+        if (!m_ListeningToConnect && m_Host.configStore != nullptr)
+        {
+            m_Host.configStore->RegisterSectionListener("connect", &OnConnectSection, this);
+            m_ListeningToConnect = true;
+        }
+        m_Host.dispatcher->Start(m_AppId.c_str(), static_cast<uint32_t>(m_InitMode));
+    }
+}
+
+void BaseNuvroAnalytics::OnRequestConfig(int32_t previous)
+{
+    m_State.store(kStateConfiguring);
+    if (previous == kStatePaused && !m_ConfigReceived.load())
+        return;
+    m_ConfigReceived.store(false);
+    m_ConfigRequestIssued.store(false);
+    if (m_Host.configStore != nullptr)
+        m_Host.configStore->ClearLastHash();
+    if (m_Host.dispatcher != nullptr)
+        m_Host.dispatcher->LoadCachedConfig();
+}
+
+void BaseNuvroAnalytics::OnConfigLoaded(const std::string& text, bool success)
+{
+    if (m_State.load() == kStateStopped)
+        return;
+    if (m_Host.configStore != nullptr)
+        m_Host.configStore->ApplyConfig(core::string_ref(text.data(), text.size()), m_ConfigRequestIssued.load(), success, 0);
+    if (!m_ValuesLoaded)
+        m_ValuesLoaded = true;
+    if (m_ConfigRequestIssued.load())
+    {
+        if (!m_ConfigReceived.load())
+            Post(&RunConfigReceived);
+        return;
+    }
+    m_ConfigRequestIssued.store(true);
+    Post([](void* core) { static_cast<BaseNuvroAnalytics*>(core)->BuildConfigRequest(); });
+}
+
+void BaseNuvroAnalytics::Post(void (*job)(void*))
+{
+    if (m_Host.postToMainThread != nullptr)
+        m_Host.postToMainThread(job, this);
+    else
+        job(this);
+}
+
+void BaseNuvroAnalytics::BuildConfigRequest()
+{
+    if (!m_InitializeOnStartup && m_ConfigRequestBody.empty())
+        return;
+    if (m_Host.configStore != nullptr)
+        m_Host.configStore->GetBeforeRequestCallbacks().Invoke();
+    std::string body = WriteHeader();
+    if (!body.empty())
+        body += "\n";
+    m_ConfigRequestBody = body;
+    const core::string& url = m_Config.configEndPoint.empty() ? m_Settings.configUrl : m_Config.configEndPoint;
+    if (m_Host.dispatcher != nullptr)
+        m_Host.dispatcher->RequestConfig(url.c_str(), {{"Accept", "*/*"}, {"Content-Type", "application/json"}}, m_ConfigRequestBody);
+}
+
+void BaseNuvroAnalytics::OnConfigDownloaded(int32_t, const std::string& entityTag)
+{
+    if (m_State.load() == kStateStopped)
+        return;
+    if (!entityTag.empty())
+        m_Values.configEtag = entityTag.c_str();
+    if (m_Host.dispatcher != nullptr)
+        m_Host.dispatcher->LoadCachedConfig();
+}
+
+void BaseNuvroAnalytics::OnConnectSection(const void* self, const char* section, const rapidjson::Value& document, bool, bool present)
+{
+    if (!present)
+        return;
+    auto* core = static_cast<BaseNuvroAnalytics*>(const_cast<void*>(self));
+    ReadConnectConfig(core->m_Config, section, document);
+}
+
+void BaseNuvroAnalytics::OnConfigReceived()
+{
+    // A player who opted out is not measured: nothing is collected or sent.
+    m_AnalyticsEnabled = m_Config.enabled && !m_Config.playerOptedOut;
+    m_Submission.GetLimits().SetAnalyticsEnabledByConfig(m_AnalyticsEnabled);
+    m_Submission.GetLimits().SetConfiguredLimits(m_Config.events.limits);
+    if (!m_AnalyticsEnabled)
+        m_Submission.DiscardPending();
+    if (m_Config.protocolVersion >= 0)
+        m_Submission.SetEventVersion(static_cast<uint32_t>(m_Config.protocolVersion));
+    m_RunningIntervalIndex = 0;
+    m_RunningInterval = m_Config.appRunningTimeoutInSec.empty() ? 3600 : m_Config.appRunningTimeoutInSec[0];
+    m_ConfigReceived.store(true);
+    if (m_State.load() == kStateConfiguring)
+        SetState(kStateRunning);
+}
+
+std::string BaseNuvroAnalytics::WriteHeader() const
+{
+    core::string text;
+    m_Header.ToText(text);
+    return std::string(text.c_str(), text.size());
+}
+
+DispatcherConfig BaseNuvroAnalytics::MakeDispatcherConfig() const
+{
+    const GroupingConfig& grouping = m_Config.session.grouping;
+    DispatcherConfig config;
+    config.format = 1;
+    config.maxKilobytesInGroup = grouping.maxKbytesInGroup;
+    config.maxNumInGroup = grouping.maxNumInGroup;
+    config.archivedSessionExpiryTimeInSec = grouping.archivedSessionExpiryTimeInSec;
+    config.maxContinuousRequest = grouping.maxContinuousRequest;
+    config.maxContinuousRequestTimeoutInSec = grouping.maxContinuousRequestTimeoutInSec;
+    config.format1Url = (m_Config.eventsEndPoint.empty() ? m_Settings.eventOldUrl : m_Config.eventsEndPoint).c_str();
+    config.format2Url = (m_Config.eventsNewEndPoint.empty() ? m_Settings.eventUrl : m_Config.eventsNewEndPoint).c_str();
+    config.retrySchedule = m_Config.session.dispatchRetryInSec;
+    return config;
+}
+
+void BaseNuvroAnalytics::OnRun()
+{
+    m_State.store(kStateRunning);
+    IAnalyticsDispatcherService* dispatcher = m_Host.dispatcher;
+    if (dispatcher != nullptr)
+    {
+        if (m_NewSession)
+            dispatcher->StartNewSession();
+        const GroupingConfig& grouping = m_Config.session.grouping;
+        dispatcher->BeginProducing(WriteHeader(), static_cast<int32_t>(grouping.maxNumInQueue), static_cast<int32_t>(grouping.maxTimeoutInSec));
+        IAnalyticsDispatcherService::Headers headers;
+        if (m_Settings.debugBuild)
+            headers.push_back({"debug_device", "true"});
+        dispatcher->BeginDispatching(MakeDispatcherConfig(), headers);
+    }
+    const bool installedBefore = m_Values.appInstalled;
+    if (m_NewSession)
+    {
+        BaseAnalyticsEventWithParam start("appStart", 1);
+        const AnalyticsSessionService* session = GetAnalyticsSessionService();
+        start.Parameters().AddUInt64("previous_sessionid", static_cast<uint64_t>(session != nullptr ? session->GetPreviousSessionId() : 0));
+        SendEvent(start, true);
+        if (!m_Values.appInstalled)
+        {
+            SendVersionEvent("appInstall", m_Settings.engineVersion, m_Settings.appVersion);
+            m_Values.appInstalled = true;
+        }
+    }
+    else
+        SendLifecycleEvent("appResume", true);
+    CheckDeviceInfo(installedBefore);
+    SavePersistentValues();
+    m_Submission.FlushPending();
+    m_NewSession = false;
+}
+
+void BaseNuvroAnalytics::SendEvent(BaseAnalyticsEvent& event, bool important)
+{
+    if (m_Submission.GetLimits().HasEnabledServices() && m_AnalyticsEnabled)
+        m_Submission.SendServiceEvent(event, important, false);
+}
+
+void BaseNuvroAnalytics::SendLifecycleEvent(const char* name, bool important, int32_t flags)
+{
+    BaseAnalyticsEvent event(name, flags);
+    SendEvent(event, important);
+}
+
+void BaseNuvroAnalytics::SendVersionEvent(const char* name, const core::string& engineVersion, const core::string& appVersion)
+{
+    BaseAnalyticsEventWithParam event(name, 1);
+    if (!engineVersion.empty())
+        event.Parameters().AddString("nuvro_ver", engineVersion);
+    if (!appVersion.empty())
+        event.Parameters().AddString("app_ver", appVersion);
+    SendEvent(event, true);
+}
+
+void BaseNuvroAnalytics::CheckDeviceInfo(bool installedBefore)
+{
+    DeviceIdentity identity;
+    if (m_Host.collectDeviceIdentity == nullptr || !m_Host.collectDeviceIdentity(identity))
+        return;
+    DeviceInfoEvent event(identity);
+    const bool changed = identity.osVersion != m_LastDevice.osVersion || identity.appVersion != m_LastDevice.appVersion ||
+                         identity.engineVersion != m_LastDevice.engineVersion || identity.debugBuild != m_LastDevice.debugBuild;
+    m_LastDevice = identity;
+    if (!changed || event.GetDeviceInfoHash() == m_Values.appInfoHash)
+        return;
+    m_Values.appInfoHash = event.GetDeviceInfoHash();
+    bool updateSent = false;
+    if (installedBefore)
+    {
+        const core::string engine = identity.engineVersion != m_Values.engineVersion ? identity.engineVersion : core::string();
+        const core::string app = identity.appVersion != m_Values.appVersion ? identity.appVersion : core::string();
+        if (!engine.empty() || !app.empty())
+        {
+            SendVersionEvent("appUpdate", engine, app);
+            updateSent = true;
+        }
+    }
+    DeviceDetails details;
+    if (m_Host.collectDeviceDetails != nullptr)
+        m_Host.collectDeviceDetails(details);
+    event.CollectDetails(details);
+    SendEvent(event, true);
+    if (updateSent || !installedBefore)
+    {
+        m_Values.engineVersion = identity.engineVersion;
+        m_Values.appVersion = identity.appVersion;
+    }
+}
+
+void BaseNuvroAnalytics::OnPause()
+{
+    if (m_ConfigReceived.load())
+        SendLifecycleEvent("appPause", true);
+    OnRunningTick(true);
+    m_State.store(kStatePaused);
+    if (m_Host.dispatcher != nullptr)
+    {
+        m_Host.dispatcher->Flush();
+        m_Host.dispatcher->PauseProducing();
+    }
+}
+
+void BaseNuvroAnalytics::OnStop()
+{
+    if (m_State.load() == kStateRunning)
+        OnRunningTick(true);
+    SendLifecycleEvent("appStop", true);
+    if (m_Host.dispatcher != nullptr)
+        m_Host.dispatcher->Flush();
+    m_State.store(kStateStopped);
+    if (m_Host.dispatcher != nullptr)
+    {
+        m_Host.dispatcher->StopProducing();
+        m_Host.dispatcher->EndDispatching();
+    }
+}
+
+uint64_t BaseNuvroAnalytics::SessionElapsedMs() const
+{
+    const AnalyticsSessionService* session = GetAnalyticsSessionService();
+    return session != nullptr ? session->GetSessionElapsedMs() : 0;
+}
+
+void BaseNuvroAnalytics::OnRunningTick(bool save)
+{
+    if (m_ConfigReceived.load())
+    {
+        BaseAnalyticsEventWithParam running("appRunning", 0);
+        running.Parameters().AddUInt64("duration", SessionElapsedMs() / 1000);
+        running.Parameters().AddInt32("local_time_offset", LocalTimeOffsetMs());
+        SendEvent(running, false);
+    }
+    if (save)
+        SavePersistentValues();
+}
+
+void BaseNuvroAnalytics::SavePersistentValues()
+{
+    if (m_Host.dispatcher != nullptr)
+    {
+        const core::string text = m_Values.ToText();
+        m_Host.dispatcher->WriteFile("values", std::string(text.c_str(), text.size()));
+    }
+}
+
+void BaseNuvroAnalytics::Update()
+{
+    if (!m_HooksAttached || m_State.load() != kStateRunning)
+        return;
+    const double now = NowSeconds();
+    if (m_RunningTimerStart == 0)
+    {
+        m_RunningTimerStart = static_cast<uint32_t>(now);
+        m_LastTickTime = now;
+        return;
+    }
+    if (static_cast<int32_t>(now - m_RunningTimerStart) >= m_RunningInterval)
+    {
+        const std::vector<int32_t>& intervals = m_Config.appRunningTimeoutInSec;
+        if (m_RunningIntervalIndex + 1 < intervals.size())
+            ++m_RunningIntervalIndex;
+        m_RunningInterval = intervals.empty() ? 3600 : intervals[m_RunningIntervalIndex];
+        m_RunningTimerStart = static_cast<uint32_t>(now);
+        OnRunningTick(false);
+    }
+    m_LastTickTime = now;
+}
+
+bool BaseNuvroAnalytics::StopService()
+{
+    const int32_t state = m_State.load();
+    if (state == kStateNone || m_Host.dispatcher == nullptr || !m_Host.dispatcher->IsStarted() || m_TransitionInProgress)
+        return false;
+    SetState(kStateStopped);
+    if (m_ListeningToConnect)
+    {
+        m_Host.configStore->UnregisterSectionListener("connect", &OnConnectSection, this);
+        m_ListeningToConnect = false;
+    }
+    m_Host.dispatcher->Stop();
+    return true;
+}
+
+bool BaseNuvroAnalytics::IsDispatcherInitialized() const
+{
+    return m_Host.dispatcher != nullptr && m_Host.dispatcher->IsStarted();
+}
+
+bool BaseNuvroAnalytics::IsRunning() const
+{
+    return m_State.load() == kStateRunning;
+}
+
+void BaseNuvroAnalytics::DispatchEventRecord(AnalyticsEventRecord* record)
+{
+    if (m_Host.dispatcher != nullptr)
+        m_Host.dispatcher->QueueEvent(record);
+}
+} // namespace NuvroEngine::Analytics

@@ -1,0 +1,188 @@
+#pragma once
+// The analytics core: the engine's analytics service object. It follows the analytics
+// session, fetches the remote configuration, and runs a small state machine
+//   0 none, 1 started, 2 configuring, 3 running, 4 paused, 5 stopped
+// whose handlers send the lifecycle events ("appStart", "appInstall", "appUpdate",
+// "appResume", "appRunning", "appPause", "appStop") and the device description, and hand
+// every event to the dispatcher service. A configuration that disables analytics, or says
+// the player opted out, stops collection and sending: pending events are discarded and the
+// service pauses instead of running.
+//
+// Main thread, except OnConfigLoaded (the dispatcher's worker), which hands its follow-up
+// to the main thread through the posting function of the host.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Modules/NuvroAnalytics/AnalyticsConfigRecords.h"
+#include "Modules/NuvroAnalytics/AnalyticsEventSubmission.h"
+#include "Modules/NuvroAnalytics/AnalyticsEvents.h"
+#include "Modules/NuvroAnalytics/DataDispatcher.h"
+#include "Runtime/Utilities/CoreString.h"
+
+class AnalyticsConfigStore;
+
+namespace NuvroEngine::Analytics
+{
+class AnalyticsTimeSource;
+
+// The dispatcher service as the core drives it.
+class IAnalyticsDispatcherService
+{
+public:
+    typedef std::vector<std::pair<std::string, std::string>> Headers;
+    virtual ~IAnalyticsDispatcherService() = default;
+    virtual bool IsStarted() const = 0;
+    virtual bool Start(const std::string& projectIdentifier, uint32_t flags) = 0;
+    virtual void Stop() = 0;
+    virtual void BeginProducing(const std::string& sessionHeader, int32_t maxNumInQueue, int32_t maxTimeoutInSec) = 0;
+    virtual void PauseProducing() = 0;
+    virtual void StopProducing() = 0;
+    virtual void StartNewSession() = 0;
+    // Takes a reference of its own.
+    virtual void QueueEvent(AnalyticsEventRecord* event) = 0;
+    virtual void Flush() = 0;
+    virtual void BeginDispatching(const DispatcherConfig& config, const Headers& extraHeaders) = 0;
+    virtual void EndDispatching() = 0;
+    // The cached file "config", reported through the core's OnConfigLoaded.
+    virtual void LoadCachedConfig() = 0;
+    // Posts the body; the answer lands in the cached file and OnConfigDownloaded follows.
+    virtual void RequestConfig(const std::string& url, const Headers& headers, const std::string& body) = 0;
+    virtual void WriteFile(const std::string& name, const std::string& text) = 0;
+};
+
+// What the core reads of the engine. Null functions: no connect settings (nothing starts),
+// no device description, nothing posted (the call runs at once).
+struct AnalyticsCoreHost
+{
+    struct ConnectSettings
+    {
+        bool enabled = false;
+        bool testMode = false;
+        int32_t testInitMode = 0;
+        core::string configUrl;
+        core::string eventUrl;
+        core::string eventOldUrl;
+        core::string cloudProjectId;
+        core::string productId; // 32 hexadecimal characters
+        bool debugBuild = false;
+        core::string engineVersion;
+        core::string appVersion;
+    };
+
+    IAnalyticsDispatcherService* dispatcher = nullptr;
+    AnalyticsConfigStore* configStore = nullptr;
+    AnalyticsTimeSource* clock = nullptr;
+    // False without connect settings.
+    bool (*readConnectSettings)(ConnectSettings& settings) = nullptr;
+    // The run has none of "batchmode", "runTests", "runEditorTests", "automated".
+    bool (*isInteractiveRun)() = nullptr;
+    bool (*collectDeviceIdentity)(DeviceIdentity& identity) = nullptr;
+    void (*collectDeviceDetails)(DeviceDetails& details) = nullptr;
+    void (*postToMainThread)(void (*job)(void*), void* data) = nullptr;
+};
+
+class BaseNuvroAnalytics final : private IAnalyticsEventTarget
+{
+public:
+    enum State : int32_t
+    {
+        kStateNone = 0,
+        kStateStarted = 1,
+        kStateConfiguring = 2,
+        kStateRunning = 3,
+        kStatePaused = 4,
+        kStateStopped = 5,
+    };
+
+    explicit BaseNuvroAnalytics(const AnalyticsCoreHost& host);
+    ~BaseNuvroAnalytics() override;
+    BaseNuvroAnalytics(const BaseNuvroAnalytics&) = delete;
+    BaseNuvroAnalytics& operator=(const BaseNuvroAnalytics&) = delete;
+
+    // The session listener and the per-frame update in the player loop (once).
+    void AttachHooks();
+    void DetachHooks();
+
+    // The state machine: true when a handler ran.
+    bool SetState(int32_t requested);
+    State GetState() const { return static_cast<State>(m_State.load()); }
+    void OnSessionChanged(int32_t state, uint64_t sessionId, uint64_t elapsedMs, uint64_t count, int32_t reason);
+    bool StopService();
+    void Update();
+
+    // From the dispatcher service.
+    void OnConfigLoaded(const std::string& text, bool success);
+    void OnConfigDownloaded(int32_t status, const std::string& entityTag);
+    void OnConfigReceived();
+
+    AnalyticsEventSubmission& GetSubmission() { return m_Submission; }
+    const core::string& GetAppId() const { return m_AppId; }
+    const CommonHeader& GetCommonHeader() const { return m_Header; }
+    const ConfigValue& GetConfig() const { return m_Config; }
+    const BasePersistentValues& GetPersistentValues() const { return m_Values; }
+    bool IsConfigReceived() const { return m_ConfigReceived.load(); }
+    bool IsAnalyticsEnabled() const { return m_AnalyticsEnabled; }
+    int32_t GetRunningInterval() const { return m_RunningInterval; }
+    void SetInitializeOnStartup(bool initialize) { m_InitializeOnStartup = initialize; }
+
+private:
+    bool ReadConnectSettings();
+    void Initialise();
+    void OnStart();
+    void OnRequestConfig(int32_t previous);
+    void OnRun();
+    void OnPause();
+    void OnStop();
+    void OnRunningTick(bool save);
+    void CheckDeviceInfo(bool installedBefore);
+    // Sent only while a service is enabled and the configuration allows analytics.
+    void SendEvent(BaseAnalyticsEvent& event, bool important);
+    void SendLifecycleEvent(const char* name, bool important, int32_t flags = 1);
+    void SendVersionEvent(const char* name, const core::string& engineVersion, const core::string& appVersion);
+    void BuildConfigRequest();
+    void SavePersistentValues();
+    void Post(void (*job)(void*));
+    std::string WriteHeader() const;
+    DispatcherConfig MakeDispatcherConfig() const;
+    uint64_t SessionElapsedMs() const;
+    double NowSeconds() const;
+
+    static void OnConnectSection(const void* self, const char* section, const rapidjson::Value& document, bool fromResponse, bool present);
+
+    // The event submission's view of the dispatcher service.
+    bool IsDispatcherInitialized() const override;
+    bool IsRunning() const override;
+    void DispatchEventRecord(AnalyticsEventRecord* record) override;
+
+    AnalyticsCoreHost m_Host;
+    AnalyticsEventSubmission m_Submission;
+    std::atomic<int32_t> m_State{kStateNone};
+    bool m_TransitionInProgress = false;
+    bool m_HooksAttached = false;
+    bool m_ListeningToConnect = false;
+    AnalyticsCoreHost::ConnectSettings m_Settings;
+    int32_t m_InitMode = 0;
+    core::string m_AppId;
+    core::string m_ConfiguredProjectId;
+    CommonHeader m_Header;
+    ConfigValue m_Config;
+    PersistentValues m_Values;
+    bool m_ValuesLoaded = false;
+    std::atomic<bool> m_ConfigRequestIssued{false};
+    std::atomic<bool> m_ConfigReceived{false};
+    bool m_NewSession = false;
+    bool m_AnalyticsEnabled = true;
+    bool m_InitializeOnStartup = true;
+    std::string m_ConfigRequestBody;
+    uint32_t m_RunningTimerStart = 0;
+    size_t m_RunningIntervalIndex = 0;
+    int32_t m_RunningInterval = 3600;
+    double m_LastTickTime = 0.0;
+    uint64_t m_SessionId = 0;
+    uint64_t m_SessionCount = 0;
+    DeviceIdentity m_LastDevice;
+};
+} // namespace NuvroEngine::Analytics

@@ -1,0 +1,283 @@
+#include "Modules/NuvroAnalytics/AnalyticsCore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
+#include "Modules/NuvroAnalytics/TestAnalyticsDispatcherService.h"
+#include "Modules/NuvroAnalytics/TestAnalyticsTimeSource.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+
+using namespace NuvroEngine::Analytics;
+
+namespace
+{
+AnalyticsCoreHost::ConnectSettings s_Settings;
+bool s_HaveSettings = true;
+bool s_Interactive = true;
+DeviceIdentity s_Device;
+
+bool TestConnectSettings(AnalyticsCoreHost::ConnectSettings& settings)
+{
+    settings = s_Settings;
+    return s_HaveSettings;
+}
+
+bool TestInteractive()
+{
+    return s_Interactive;
+}
+
+bool TestDeviceIdentity(DeviceIdentity& identity)
+{
+    identity = s_Device;
+    return true;
+}
+
+const char kConfig[] = R"({"connect":{"enabled":true,"app_running_timeout_in_sec":[60,300]}})";
+
+class AnalyticsCoreTest : public ::testing::Test
+{
+protected:
+    AnalyticsCoreTest()
+    {
+        s_Settings = AnalyticsCoreHost::ConnectSettings();
+        s_Settings.enabled = true;
+        s_Settings.configUrl = "https://config.test/v1";
+        s_Settings.eventUrl = "https://events.test/v1";
+        s_Settings.cloudProjectId = "project-9";
+        s_Settings.productId = "0123456789abcdef0123456789abcdef";
+        s_Settings.engineVersion = "2024.1.0";
+        s_Settings.appVersion = "1.0";
+        s_HaveSettings = true;
+        s_Interactive = true;
+        s_Device = DeviceIdentity();
+        s_Device.osVersion = "iOS 17.2";
+        s_Device.appVersion = "1.0";
+        s_Device.engineVersion = "2024.1.0";
+        m_Host.dispatcher = &m_Dispatcher;
+        m_Host.configStore = &m_Store;
+        m_Host.clock = &m_Clock;
+        m_Host.readConnectSettings = &TestConnectSettings;
+        m_Host.isInteractiveRun = &TestInteractive;
+        m_Host.collectDeviceIdentity = &TestDeviceIdentity;
+    }
+
+    void StartSession(BaseNuvroAnalytics& core, uint64_t id) { core.OnSessionChanged(1, id, 0, 1, 5); }
+
+    // The cached configuration, then the downloaded one.
+    void ReceiveConfig(BaseNuvroAnalytics& core, const char* text = kConfig)
+    {
+        core.OnConfigLoaded("", false);
+        core.OnConfigDownloaded(200, "\"tag-1\"");
+        core.OnConfigLoaded(text, true);
+    }
+
+    bool HasEventContaining(const char* type, const char* text) const
+    {
+        for (const AnalyticsEventRecord* event : m_Dispatcher.events)
+            if (event->GetTypeName() == type && event->GetJson().find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    TestAnalyticsTimeSource m_Clock;
+    TestAnalyticsDispatcherService m_Dispatcher;
+    AnalyticsConfigStore m_Store;
+    AnalyticsCoreHost m_Host;
+};
+
+TEST_F(AnalyticsCoreTest, ANonInteractiveRunWithoutTestModeNeverStarts)
+{
+    s_Interactive = false;
+    BaseNuvroAnalytics core(m_Host);
+    StartSession(core, 7);
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateNone);
+    EXPECT_TRUE(m_Dispatcher.calls.empty());
+
+    s_Settings.testMode = true;
+    s_Settings.testInitMode = 3;
+    StartSession(core, 8);
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateConfiguring);
+    EXPECT_TRUE(m_Dispatcher.Called("Start project-9 0")) << "init mode 3 counts as 0";
+}
+
+TEST_F(AnalyticsCoreTest, MissingSettingsOrEndpointsKeepTheServiceIdle)
+{
+    const struct
+    {
+        bool have;
+        const char* configUrl;
+        const char* eventUrl;
+    } cases[] = {{false, "https://config.test/v1", "https://events.test/v1"}, {true, "", "https://events.test/v1"}, {true, "https://config.test/v1", ""}};
+    for (const auto& row : cases)
+    {
+        s_HaveSettings = row.have;
+        s_Settings.configUrl = row.configUrl;
+        s_Settings.eventUrl = row.eventUrl;
+        BaseNuvroAnalytics core(m_Host);
+        StartSession(core, 7);
+        EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateNone) << row.have << row.configUrl << row.eventUrl;
+    }
+}
+
+TEST_F(AnalyticsCoreTest, WithoutACloudProjectTheAppIdIsLocalAndTheProductId)
+{
+    s_Settings.cloudProjectId = "";
+    BaseNuvroAnalytics core(m_Host);
+    StartSession(core, 7);
+    EXPECT_EQ(core.GetAppId(), "local.0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(core.GetCommonHeader().appid, core.GetAppId());
+    EXPECT_EQ(core.GetCommonHeader().sdkVersion, "u2024.1.0");
+    EXPECT_EQ(core.GetCommonHeader().sessionid, 7u);
+}
+
+TEST_F(AnalyticsCoreTest, TheStateMachineConfiguresBeforeRunningAndRefusesAPauseWhileStarted)
+{
+    BaseNuvroAnalytics core(m_Host);
+    EXPECT_FALSE(core.SetState(BaseNuvroAnalytics::kStateRunning));
+    EXPECT_FALSE(core.SetState(BaseNuvroAnalytics::kStatePaused));
+    EXPECT_TRUE(core.SetState(BaseNuvroAnalytics::kStateStarted));
+    EXPECT_FALSE(core.SetState(BaseNuvroAnalytics::kStateStarted));
+    EXPECT_FALSE(core.SetState(BaseNuvroAnalytics::kStatePaused));
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateStarted);
+    EXPECT_TRUE(core.SetState(BaseNuvroAnalytics::kStateRunning));
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateConfiguring);
+    EXPECT_TRUE(m_Dispatcher.Called("LoadCachedConfig"));
+}
+
+TEST_F(AnalyticsCoreTest, TheFirstRunRequestsTheConfigurationThenSendsAppStartAndAppInstall)
+{
+    BaseNuvroAnalytics core(m_Host);
+    StartSession(core, 7);
+    core.OnConfigLoaded("", false);
+    EXPECT_EQ(m_Dispatcher.configUrl, "https://config.test/v1");
+    EXPECT_NE(m_Dispatcher.configBody.find(R"("appid":"project-9")"), std::string::npos);
+    EXPECT_EQ(m_Dispatcher.configBody.back(), '\n');
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateConfiguring);
+
+    core.OnConfigDownloaded(200, "\"tag-1\"");
+    core.OnConfigLoaded(kConfig, true);
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateRunning);
+    EXPECT_EQ(core.GetPersistentValues().configEtag, "\"tag-1\"");
+    const std::vector<std::string> types = m_Dispatcher.EventTypes();
+    ASSERT_GE(types.size(), 3u);
+    EXPECT_EQ(types[0], "analytics.appStart.v1");
+    EXPECT_EQ(types[1], "analytics.appInstall.v1");
+    EXPECT_EQ(types[2], "analytics.deviceInfo.v1");
+    EXPECT_TRUE(HasEventContaining("analytics.appStart.v1", R"("previous_sessionid":0)"));
+    EXPECT_TRUE(HasEventContaining("analytics.appInstall.v1", R"("nuvro_ver":"2024.1.0","app_ver":"1.0")"));
+    EXPECT_TRUE(core.GetPersistentValues().appInstalled);
+    EXPECT_TRUE(m_Dispatcher.Called("StartNewSession"));
+    EXPECT_NE(m_Dispatcher.sessionHeader.find(R"("sessionid":7)"), std::string::npos);
+    EXPECT_EQ(m_Dispatcher.dispatcherConfig.format1Url, "https://events.test/v1");
+}
+
+TEST_F(AnalyticsCoreTest, AResumeOfTheSameSessionSendsAppResume)
+{
+    BaseNuvroAnalytics core(m_Host);
+    StartSession(core, 7);
+    ReceiveConfig(core);
+    core.OnSessionChanged(2, 7, 0, 1, 0);
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStatePaused);
+    EXPECT_EQ(m_Dispatcher.EventTypes().back(), "analytics.appRunning.v1");
+    EXPECT_TRUE(m_Dispatcher.Called("PauseProducing"));
+    const size_t before = m_Dispatcher.events.size();
+    core.OnSessionChanged(3, 7, 0, 1, 1);
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateRunning);
+    ASSERT_GT(m_Dispatcher.events.size(), before);
+    EXPECT_EQ(m_Dispatcher.events[before]->GetTypeName(), "analytics.appResume.v1");
+    for (size_t i = before; i < m_Dispatcher.events.size(); ++i)
+        EXPECT_NE(m_Dispatcher.events[i]->GetTypeName(), "analytics.appStart.v1");
+}
+
+TEST_F(AnalyticsCoreTest, AppRunningFollowsTheConfiguredIntervals)
+{
+    BaseNuvroAnalytics core(m_Host);
+    core.AttachHooks();
+    StartSession(core, 7);
+    ReceiveConfig(core);
+    EXPECT_EQ(core.GetRunningInterval(), 60);
+    auto runningEvents = [this] {
+        size_t count = 0;
+        for (const std::string& type : m_Dispatcher.EventTypes())
+            count += type == "analytics.appRunning.v1" ? 1 : 0;
+        return count;
+    };
+    core.Update();
+    const struct
+    {
+        double advance;
+        size_t running;
+    } steps[] = {{59.0, 0}, {1.0, 1}, {299.0, 1}, {1.0, 2}, {300.0, 3}};
+    for (const auto& step : steps)
+    {
+        m_Clock.Advance(step.advance);
+        core.Update();
+        EXPECT_EQ(runningEvents(), step.running) << m_Clock.elapsed.load();
+    }
+    EXPECT_EQ(core.GetRunningInterval(), 300);
+    core.DetachHooks();
+}
+
+TEST_F(AnalyticsCoreTest, AConfigurationThatDisablesAnalyticsOrSaysThePlayerOptedOutStopsEverything)
+{
+    const char* const configurations[] = {R"({"connect":{"enabled":false}})", R"({"connect":{"enabled":true,"player_opted_out":true}})"};
+    for (const char* configuration : configurations)
+    {
+        TestAnalyticsDispatcherService dispatcher;
+        m_Host.dispatcher = &dispatcher;
+        BaseNuvroAnalytics core(m_Host);
+        StartSession(core, 7);
+        BaseAnalyticsEvent early("levelStart", 0);
+        core.GetSubmission().SendServiceEvent(early, false, false);
+        EXPECT_EQ(core.GetSubmission().CountPending(), 1u);
+        core.OnConfigLoaded("", false);
+        core.OnConfigLoaded(configuration, true);
+        EXPECT_FALSE(core.IsAnalyticsEnabled()) << configuration;
+        EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStatePaused) << configuration;
+        EXPECT_EQ(core.GetSubmission().CountPending(), 0u);
+        BaseAnalyticsEvent late("levelEnd", 0);
+        core.GetSubmission().SendServiceEvent(late, true, false);
+        EXPECT_TRUE(dispatcher.events.empty()) << configuration;
+        m_Host.dispatcher = &m_Dispatcher;
+    }
+}
+
+TEST_F(AnalyticsCoreTest, ANewApplicationVersionSendsAppUpdateWithOnlyTheAppVersion)
+{
+    BaseNuvroAnalytics core(m_Host);
+    StartSession(core, 7);
+    ReceiveConfig(core);
+    core.OnSessionChanged(0, 7, 0, 1, 2);
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateStopped);
+    EXPECT_EQ(m_Dispatcher.EventTypes().back(), "analytics.appStop.v1");
+    EXPECT_TRUE(m_Dispatcher.Called("Stop"));
+
+    s_Device.appVersion = "1.1";
+    s_Settings.appVersion = "1.1";
+    const size_t before = m_Dispatcher.events.size();
+    StartSession(core, 8);
+    ReceiveConfig(core);
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateRunning);
+    std::vector<std::string> types;
+    for (size_t i = before; i < m_Dispatcher.events.size(); ++i)
+        types.push_back(m_Dispatcher.events[i]->GetTypeName());
+    EXPECT_EQ(types, (std::vector<std::string>{"analytics.appStart.v1", "analytics.appUpdate.v1", "analytics.deviceInfo.v1"}));
+    EXPECT_TRUE(HasEventContaining("analytics.appUpdate.v1", R"("msg":{"app_ver":"1.1","ts")"));
+    EXPECT_EQ(core.GetPersistentValues().appVersion, "1.1");
+}
+
+TEST_F(AnalyticsCoreTest, TheSessionBroadcastReachesTheAttachedCore)
+{
+    BaseNuvroAnalytics core(m_Host);
+    core.AttachHooks();
+    GetGlobalCallbacks().analyticsSessionChanged.Invoke(1, 7, 0, 1, 5);
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateConfiguring);
+    core.DetachHooks();
+    GetGlobalCallbacks().analyticsSessionChanged.Invoke(0, 7, 0, 1, 2);
+    EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateConfiguring);
+}
+} // namespace

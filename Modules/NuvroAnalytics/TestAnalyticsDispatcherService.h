@@ -1,0 +1,96 @@
+#pragma once
+// The dispatcher service as the analytics core drives it, for tests: it notes every call
+// in order, keeps a reference on every queued event and remembers the last configuration
+// request and session header.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Modules/NuvroAnalytics/AnalyticsCore.h"
+#include "Modules/NuvroAnalytics/AnalyticsEventRecord.h"
+
+namespace NuvroEngine::Analytics
+{
+class TestAnalyticsDispatcherService final : public IAnalyticsDispatcherService
+{
+public:
+    ~TestAnalyticsDispatcherService() override
+    {
+        for (AnalyticsEventRecord* event : events)
+            event->Release();
+    }
+
+    bool IsStarted() const override { return started; }
+    bool Start(const std::string& project, uint32_t flags) override
+    {
+        calls.push_back("Start " + project + " " + std::to_string(flags));
+        started = true;
+        return true;
+    }
+    void Stop() override
+    {
+        calls.push_back("Stop");
+        started = false;
+    }
+    void BeginProducing(const std::string& header, int32_t maxNumInQueue, int32_t maxTimeoutInSec) override
+    {
+        sessionHeader = header;
+        calls.push_back("BeginProducing " + std::to_string(maxNumInQueue) + " " + std::to_string(maxTimeoutInSec));
+    }
+    void PauseProducing() override { calls.push_back("PauseProducing"); }
+    void StopProducing() override { calls.push_back("StopProducing"); }
+    void StartNewSession() override { calls.push_back("StartNewSession"); }
+    void QueueEvent(AnalyticsEventRecord* event) override
+    {
+        event->AddRef();
+        events.push_back(event);
+    }
+    void Flush() override { calls.push_back("Flush"); }
+    void BeginDispatching(const DispatcherConfig& config, const Headers& headers) override
+    {
+        dispatcherConfig = config;
+        extraHeaders = headers;
+        calls.push_back("BeginDispatching");
+    }
+    void EndDispatching() override { calls.push_back("EndDispatching"); }
+    void LoadCachedConfig() override { calls.push_back("LoadCachedConfig"); }
+    void RequestConfig(const std::string& url, const Headers& headers, const std::string& body) override
+    {
+        configUrl = url;
+        configHeaders = headers;
+        configBody = body;
+        calls.push_back("RequestConfig");
+    }
+    void WriteFile(const std::string& name, const std::string& text) override
+    {
+        files[name] = text;
+    }
+
+    std::vector<std::string> EventTypes() const
+    {
+        std::vector<std::string> types;
+        for (const AnalyticsEventRecord* event : events)
+            types.push_back(event->GetTypeName());
+        return types;
+    }
+    bool Called(const std::string& call) const
+    {
+        for (const std::string& made : calls)
+            if (made == call)
+                return true;
+        return false;
+    }
+
+    bool started = false;
+    std::vector<std::string> calls;
+    std::vector<AnalyticsEventRecord*> events;
+    std::string sessionHeader;
+    DispatcherConfig dispatcherConfig;
+    Headers extraHeaders;
+    std::string configUrl;
+    Headers configHeaders;
+    std::string configBody;
+    std::map<std::string, std::string> files;
+};
+} // namespace NuvroEngine::Analytics
