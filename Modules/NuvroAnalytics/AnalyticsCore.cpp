@@ -476,6 +476,8 @@ void BaseNuvroAnalytics::SavePersistentValues()
 
 void BaseNuvroAnalytics::Update()
 {
+    if (m_Host.dispatcher != nullptr)
+        m_Host.dispatcher->Update();
     if (!m_HooksAttached || m_State.load() != kStateRunning)
         return;
     const double now = NowSeconds();

@@ -51,6 +51,8 @@ public:
     // Posts the body; the answer lands in the cached file and OnConfigDownloaded follows.
     virtual void RequestConfig(const std::string& url, const Headers& headers, const std::string& body) = 0;
     virtual void WriteFile(const std::string& name, const std::string& text) = 0;
+    // The per-frame work of the service (main thread).
+    virtual void Update() {}
 };
 
 // What the core reads of the engine. Null functions: no connect settings (nothing starts),
@@ -119,6 +121,7 @@ public:
     void OnConfigReceived();
 
     AnalyticsEventSubmission& GetSubmission() { return m_Submission; }
+    AnalyticsConfigStore* GetConfigStore() const { return m_Host.configStore; }
     const core::string& GetAppId() const { return m_AppId; }
     const CommonHeader& GetCommonHeader() const { return m_Header; }
     const ConfigValue& GetConfig() const { return m_Config; }

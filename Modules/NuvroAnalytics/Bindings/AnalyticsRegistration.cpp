@@ -1,6 +1,9 @@
 #include "Modules/NuvroAnalytics/Bindings/AnalyticsRegistration.h"
 
 #include "Modules/NuvroAnalytics/AnalyticsSessionService.h"
+#include "Modules/NuvroAnalytics/Bindings/AnalyticsPlatformProbes.h"
+#include "Modules/NuvroAnalytics/GlobalAnalytics.h"
+#include "PlatformDependent/iPhonePlayer/BundleInformation.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/ScriptBindings/Core/CoreBindings.h"
@@ -29,6 +32,25 @@ void NotifySessionScripts(int32_t state, uint64_t sessionId, uint64_t elapsedMs,
         state, static_cast<int64_t>(sessionId), static_cast<int64_t>(elapsedMs), sessionChanged);
 }
 
+bool ReadConnectSettingsWithAppVersion(NuvroEngine::Analytics::AnalyticsCoreHost::ConnectSettings& settings)
+{
+    if (!NuvroEngine::Analytics::ReadEngineConnectSettings(settings))
+        return false;
+    settings.appVersion = ReadBundleReleaseNumber();
+    return true;
+}
+
+bool CollectIdentity(NuvroEngine::Analytics::DeviceIdentity& identity)
+{
+    identity = NuvroEngine::Analytics::CollectDeviceIdentity();
+    return true;
+}
+
+void CollectDetails(NuvroEngine::Analytics::DeviceDetails& details)
+{
+    details = NuvroEngine::Analytics::CollectDeviceDetails();
+}
+
 void InitializeNuvroAnalytics()
 {
     if (s_Loaded)
@@ -39,6 +61,11 @@ void InitializeNuvroAnalytics()
     host.preferencesDeleteAll = &GetPlayerPrefsDeleteAllCallbacks();
     host.notifyScripts = &NotifySessionScripts;
     CreateAnalyticsSessionService(host);
+    NuvroEngine::Analytics::AnalyticsCoreHost core;
+    core.readConnectSettings = &ReadConnectSettingsWithAppVersion;
+    core.collectDeviceIdentity = &CollectIdentity;
+    core.collectDeviceDetails = &CollectDetails;
+    NuvroEngine::Analytics::CreateGlobalAnalytics(core);
 }
 
 void CleanupNuvroAnalytics()
@@ -46,6 +73,7 @@ void CleanupNuvroAnalytics()
     if (!s_Loaded)
         return;
     s_Loaded = false;
+    NuvroEngine::Analytics::DestroyGlobalAnalytics();
     DestroyAnalyticsSessionService();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Modules/NuvroAnalytics/AnalyticsSessionService.h"
+#include "Modules/NuvroAnalytics/GlobalAnalytics.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/ScriptBindings/Core/CoreBindings.h"
 
@@ -20,8 +21,11 @@ TEST(AnalyticsRegistration, TheModuleCreatesTheSessionOnceAndDestroysIt)
     registry.moduleInitialize.Invoke();
     AnalyticsSessionService* session = GetAnalyticsSessionService();
     ASSERT_NE(session, nullptr);
+    NuvroEngine::Analytics::BaseNuvroAnalytics* core = NuvroEngine::Analytics::GetGlobalAnalytics();
+    ASSERT_NE(core, nullptr);
     registry.moduleInitialize.Invoke();
     EXPECT_EQ(GetAnalyticsSessionService(), session);
+    EXPECT_EQ(NuvroEngine::Analytics::GetGlobalAnalytics(), core);
 
     GetGlobalCallbacks().didLoadSceneObjects.Invoke(1, nullptr, 0, 2);
     EXPECT_EQ(session->GetSessionCount(), static_cast<uint64_t>(std::stoull(PlayerPrefs::GetString("nuvro.player_session_count", "0").c_str())));
@@ -32,7 +36,11 @@ TEST(AnalyticsRegistration, TheModuleCreatesTheSessionOnceAndDestroysIt)
     DeleteAllPlayerPrefsWithCallback();
     EXPECT_EQ(PlayerPrefs::GetString("nuvro.player_sessionid", ""), id);
 
+    // Without connect settings the started session leaves the core idle.
+    EXPECT_EQ(core->GetState(), NuvroEngine::Analytics::BaseNuvroAnalytics::kStateNone);
+
     registry.moduleCleanup.Invoke();
     EXPECT_EQ(GetAnalyticsSessionService(), nullptr);
+    EXPECT_EQ(NuvroEngine::Analytics::GetGlobalAnalytics(), nullptr);
     EXPECT_FALSE(registry.modules[0]->initialized);
 }

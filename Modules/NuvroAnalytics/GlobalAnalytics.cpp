@@ -1,0 +1,126 @@
+#include "Modules/NuvroAnalytics/GlobalAnalytics.h"
+
+#include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
+#include "Modules/NuvroAnalytics/AnalyticsTimeSource.h"
+#include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
+#include "Runtime/Concurrency/BackgroundJobQueue.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CommandLine.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/EngineVersion.h"
+#include "Runtime/Utilities/GUID.h"
+
+namespace NuvroEngine::Analytics
+{
+namespace
+{
+struct GlobalAnalytics
+{
+    explicit GlobalAnalytics(const AnalyticsCoreHost& host) : dispatcher(GetSystemAnalyticsTimeSource()), core(Complete(host)) { dispatcher.SetCore(&core); }
+    ~GlobalAnalytics()
+    {
+        core.DetachHooks();
+        core.StopService();
+        dispatcher.SetCore(nullptr);
+    }
+
+    AnalyticsCoreHost Complete(AnalyticsCoreHost host)
+    {
+        host.dispatcher = &dispatcher;
+        host.configStore = &configStore;
+        if (host.readConnectSettings == nullptr)
+            host.readConnectSettings = &ReadEngineConnectSettings;
+        if (host.isInteractiveRun == nullptr)
+            host.isInteractiveRun = &IsInteractiveRun;
+        if (host.postToMainThread == nullptr)
+            host.postToMainThread = &PostToMainThread;
+        return host;
+    }
+
+    static void PostToMainThread(void (*job)(void*), void* data)
+    {
+        if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+            queue->ScheduleMainThreadJob(job, data);
+        else
+            job(data);
+    }
+
+    AnalyticsConfigStore configStore;
+    CoreDispatcherService dispatcher;
+    BaseNuvroAnalytics core;
+};
+
+GlobalAnalytics* s_Global = nullptr;
+} // namespace
+
+CoreDispatcherService::~CoreDispatcherService()
+{
+    m_Service.SetListener(nullptr);
+}
+
+bool CoreDispatcherService::Start(const std::string& projectIdentifier, uint32_t flags)
+{
+    m_Service.SetServiceKind(DispatcherService::kAnalytics);
+    m_Service.SetListener(this);
+    return m_Service.Start(projectIdentifier, flags);
+}
+
+void CoreDispatcherService::OnConfigDownloaded(const std::string&, const std::string& etag, bool, int32_t status)
+{
+    if (m_Core != nullptr)
+        m_Core->OnConfigDownloaded(status, etag);
+}
+
+void CoreDispatcherService::OnConfigLoaded(const std::string&, const std::string& text, bool success)
+{
+    if (m_Core != nullptr)
+        m_Core->OnConfigLoaded(text, success);
+}
+
+bool ReadEngineConnectSettings(AnalyticsCoreHost::ConnectSettings& settings)
+{
+    if (!HasConnectSettings())
+        return false;
+    const NuvroConnectSettings& connect = GetConnectSettings();
+    settings.enabled = connect.m_Enabled;
+    settings.testMode = connect.m_TestMode;
+    settings.testInitMode = connect.GetTestInitMode();
+    settings.configUrl = connect.m_ConfigUrl;
+    settings.eventUrl = connect.m_EventUrl;
+    settings.eventOldUrl = connect.GetEventOldUrl();
+    if (const PlayerSettings* player = GetPlayerSettings())
+    {
+        settings.cloudProjectId = player->m_CloudProjectId;
+        settings.productId = GUIDToString(player->m_ProductGUID);
+    }
+    if (const BuildSettings* build = GetBuildSettings())
+        settings.debugBuild = build->IsDebugBuild();
+    const core::string withRevision = GetEngineVersionWithRevision();
+    settings.engineVersion = withRevision.substr(0, withRevision.find(' '));
+    return true;
+}
+
+bool IsInteractiveRun()
+{
+    return !HasArgument("batchmode") && !HasArgument("runTests") && !HasArgument("runEditorTests") && !HasArgument("automated");
+}
+
+void CreateGlobalAnalytics(const AnalyticsCoreHost& host)
+{
+    if (s_Global != nullptr)
+        return;
+    s_Global = new GlobalAnalytics(host);
+    s_Global->core.AttachHooks();
+}
+
+void DestroyGlobalAnalytics()
+{
+    delete s_Global;
+    s_Global = nullptr;
+}
+
+BaseNuvroAnalytics* GetGlobalAnalytics()
+{
+    return s_Global != nullptr ? &s_Global->core : nullptr;
+}
+} // namespace NuvroEngine::Analytics

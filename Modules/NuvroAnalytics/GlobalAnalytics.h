@@ -1,0 +1,62 @@
+#pragma once
+// The one live analytics core of the engine, over the real dispatcher service: the core
+// drives it through the dispatcher interface, and the service's answers (the cached and the
+// downloaded configuration) come back to the core through its listener. The core's
+// follow-up work is posted to the main thread's job queue.
+
+#include "Modules/NuvroAnalytics/AnalyticsCore.h"
+#include "Modules/NuvroAnalytics/DispatcherService.h"
+
+namespace NuvroEngine::Analytics
+{
+class CoreDispatcherService final : public IAnalyticsDispatcherService, public IDispatcherServiceListener
+{
+public:
+    explicit CoreDispatcherService(AnalyticsTimeSource& time, uint32_t workerCount = 1) : m_Service(time, workerCount) {}
+    ~CoreDispatcherService() override;
+
+    void SetCore(BaseNuvroAnalytics* core) { m_Core = core; }
+    DispatcherService& GetService() { return m_Service; }
+
+    bool IsStarted() const override { return m_Service.IsStarted(); }
+    bool Start(const std::string& projectIdentifier, uint32_t flags) override;
+    void Stop() override { m_Service.Stop(); }
+    void BeginProducing(const std::string& sessionHeader, int32_t maxNumInQueue, int32_t maxTimeoutInSec) override
+    {
+        m_Service.BeginProducing(sessionHeader, maxNumInQueue, maxTimeoutInSec);
+    }
+    void PauseProducing() override { m_Service.PauseProducing(); }
+    void StopProducing() override { m_Service.StopProducing(); }
+    void StartNewSession() override { m_Service.ResetRetrySchedule(); }
+    void QueueEvent(AnalyticsEventRecord* event) override { m_Service.QueueEvent(event); }
+    void Flush() override { m_Service.Flush(); }
+    void BeginDispatching(const DispatcherConfig& config, const Headers& extraHeaders) override { m_Service.BeginDispatching(config, extraHeaders); }
+    void EndDispatching() override { m_Service.EndDispatching(); }
+    void LoadCachedConfig() override { m_Service.ReadFileAsync("config"); }
+    void RequestConfig(const std::string& url, const Headers& headers, const std::string& body) override
+    {
+        m_Service.DownloadFile("config", url, headers, body);
+    }
+    void WriteFile(const std::string& name, const std::string& text) override { m_Service.WriteFile(name, text.data(), text.size()); }
+    void Update() override { m_Service.Update(); }
+
+    void OnConfigDownloaded(const std::string& path, const std::string& etag, bool modified, int32_t status) override;
+    void OnConfigLoaded(const std::string& name, const std::string& text, bool success) override;
+    int OnDispatcherStatsRequested() override { return 0; }
+
+private:
+    DispatcherService m_Service;
+    BaseNuvroAnalytics* m_Core = nullptr;
+};
+
+// The engine's facts the core reads: the connect settings with the player and build
+// settings, and whether the run is interactive.
+bool ReadEngineConnectSettings(AnalyticsCoreHost::ConnectSettings& settings);
+bool IsInteractiveRun();
+
+// Creates the core once (the given host's device probes are kept; the engine fills the
+// rest) and attaches its hooks; Destroy detaches and destroys it.
+void CreateGlobalAnalytics(const AnalyticsCoreHost& host);
+void DestroyGlobalAnalytics();
+BaseNuvroAnalytics* GetGlobalAnalytics();
+} // namespace NuvroEngine::Analytics

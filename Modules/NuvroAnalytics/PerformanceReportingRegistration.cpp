@@ -1,0 +1,45 @@
+// The "PerformanceReporting" module: its initialise callback makes the performance reporter
+// over the analytics core's event road and configuration (the core's module initialises
+// first), its clean-up destroys it.
+
+#include "Modules/NuvroAnalytics/GlobalAnalytics.h"
+#include "Modules/NuvroAnalytics/PerformanceReporting.h"
+#include "Modules/NuvroAnalytics/PerformanceReportingRegistration.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+namespace
+{
+ModuleDescriptor s_PerformanceReportingModule = {"PerformanceReporting", false};
+bool s_PerformanceReportingLoaded = false;
+
+void InitializePerformanceReporting()
+{
+    if (s_PerformanceReportingLoaded)
+        return;
+    s_PerformanceReportingLoaded = true;
+    NuvroEngine::Analytics::PerformanceReportingHost host;
+    if (NuvroEngine::Analytics::BaseNuvroAnalytics* core = NuvroEngine::Analytics::GetGlobalAnalytics())
+    {
+        host.submission = &core->GetSubmission();
+        host.configStore = core->GetConfigStore();
+    }
+    NuvroEngine::Analytics::CreatePerformanceReporting(host);
+}
+
+void CleanupPerformanceReporting()
+{
+    if (!s_PerformanceReportingLoaded)
+        return;
+    s_PerformanceReportingLoaded = false;
+    NuvroEngine::Analytics::DestroyPerformanceReporting();
+}
+
+ModuleDeclaration s_PerformanceReportingDeclaration("PerformanceReporting", &RegisterPerformanceReportingModule);
+} // namespace
+
+void RegisterPerformanceReportingModule(ModuleCallbackRegistry& registry)
+{
+    RegisterModuleCallbacks(registry, s_PerformanceReportingModule);
+    registry.moduleInitialize.Register(&InitializePerformanceReporting);
+    registry.moduleCleanup.Register(&CleanupPerformanceReporting);
+}
