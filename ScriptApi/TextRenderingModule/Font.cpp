@@ -12,13 +12,13 @@ namespace
 using ScriptRuntime::InternalCall;
 using Self = ScriptRuntime::Object*;
 
-InternalCall<void(Self, System::String*)> s_CreateFont("NuvroEngine.Font::Internal_CreateFont(NuvroEngine.Font,System.String)");
-InternalCall<Ref<ScriptRuntime::Object>(Self)> s_GetMaterial("NuvroEngine.Font::get_material()");
+InternalCall<void(Self, Self)> s_CreateFont("NuvroEngine.Font::Internal_CreateFont(NuvroEngine.Font,System.String)");
+InternalCall<Self(Self)> s_GetMaterial("NuvroEngine.Font::get_material()");
 InternalCall<bool(Self)> s_GetDynamic("NuvroEngine.Font::get_dynamic()");
 InternalCall<int32_t(Self)> s_GetFontSize("NuvroEngine.Font::get_fontSize()");
 InternalCall<bool(Self, int32_t)> s_HasCharacter("NuvroEngine.Font::HasCharacter(System.Int32)");
-InternalCall<void(Self, System::String*)> s_GUITextSetText("NuvroEngine.GUIText::set_text(System.String)");
-InternalCall<void(Self, System::String*)> s_TextMeshSetText("NuvroEngine.TextMesh::set_text(System.String)");
+InternalCall<void(Self, Self)> s_GUITextSetText("NuvroEngine.GUIText::set_text(System.String)");
+InternalCall<void(Self, Self)> s_TextMeshSetText("NuvroEngine.TextMesh::set_text(System.String)");
 
 void LogRaised(const ScriptRuntime::ScriptException& exception)
 {
@@ -33,7 +33,7 @@ void Font::ctor()
 
 Ref<Material> Font::material()
 {
-    return CastTo<Material>(s_GetMaterial(this).Get());
+    return CastTo<Material>(s_GetMaterial(this));
 }
 
 bool Font::dynamic()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 
 namespace NuvroEngine
@@ -49,22 +50,22 @@ Ref<Font> TestTextCalls::NewFont(const std::string& name, bool dynamic, int32_t 
 TestTextCalls::TestTextCalls() : m_Fakes(std::make_unique<ScriptRuntime::FakeInternalCalls>())
 {
     auto& fakes = *m_Fakes;
-    fakes.Add<void(ScriptObject*, System::String*)>("NuvroEngine.Font::Internal_CreateFont(NuvroEngine.Font,System.String)",
-                                              [this](ScriptObject* font, System::String* name) {
-                                                  static_cast<Font*>(font)->m_CachedPtr = FakeNativeObject();
-                                                  m_Fonts[font].name = name != nullptr ? name->ToUtf8() : "";
-                                              })
+    fakes.Add<void(ScriptObject*, ScriptObject*)>("NuvroEngine.Font::Internal_CreateFont(NuvroEngine.Font,System.String)",
+                                                  [this](ScriptObject* font, ScriptObject* name) {
+                                                      static_cast<Font*>(font)->m_CachedPtr = FakeNativeObject();
+                                                      m_Fonts[font].name = name != nullptr ? static_cast<System::String*>(name)->ToUtf8() : "";
+                                                  })
         .Static();
     fakes.Add<Ref<ScriptObject>(ScriptObject*)>("NuvroEngine.Object::GetName(NuvroEngine.Object)",
                                     [this](ScriptObject* object) -> Ref<ScriptObject> { return System::String::New(m_Fonts[object].name); });
     fakes.Add<bool(ScriptObject*)>("NuvroEngine.Font::get_dynamic()", [this](ScriptObject* font) { return m_Fonts[font].dynamic; });
     fakes.Add<int32_t(ScriptObject*)>("NuvroEngine.Font::get_fontSize()", [this](ScriptObject* font) { return m_Fonts[font].size; });
-    fakes.Add<Ref<ScriptObject>(ScriptObject*)>("NuvroEngine.Font::get_material()");
+    fakes.Add<ScriptObject*(ScriptObject*)>("NuvroEngine.Font::get_material()");
     // A dynamic font rasterises every printable character on demand.
     fakes.Add<bool(ScriptObject*, int32_t)>("NuvroEngine.Font::HasCharacter(System.Int32)",
                                       [this](ScriptObject* font, int32_t character) { return m_Fonts[font].dynamic && character >= 32; });
-    fakes.Add<void(ScriptObject*, System::String*)>("NuvroEngine.GUIText::set_text(System.String)");
-    fakes.Add<void(ScriptObject*, System::String*)>("NuvroEngine.TextMesh::set_text(System.String)");
+    fakes.Add<void(ScriptObject*, ScriptObject*)>("NuvroEngine.GUIText::set_text(System.String)");
+    fakes.Add<void(ScriptObject*, ScriptObject*)>("NuvroEngine.TextMesh::set_text(System.String)");
 
     fakes.Add<intptr_t()>("NuvroEngine.TextGenerator::Internal_Create()", [this] {
         ++m_Created;
@@ -82,14 +83,15 @@ TestTextCalls::TestTextCalls() : m_Fakes(std::make_unique<ScriptRuntime::FakeInt
             RaiseNoSelf();
         return m_Generators[native];
     };
-    fakes.Add<bool(ScriptObject*, System::String*, ScriptObject*, Color*, int32_t, float, float, FontStyle, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, TextAnchor,
-                   float, float, float, float, bool, bool, uint32_t*)>(
+    fakes.Add<bool(ScriptObject*, ScriptObject*, ScriptObject*, const ColorRGBAf*, int32_t, float, float, int32_t, bool, bool, int32_t, int32_t, int32_t, int32_t, bool,
+                   int32_t, float, float, float, float, bool, bool, uint32_t*)>(
         "NuvroEngine.TextGenerator::Populate_Internal_Injected(System.String,NuvroEngine.Font,NuvroEngine.Color&,System.Int32,System.Single,"
         "System.Single,NuvroEngine.FontStyle,System.Boolean,System.Boolean,System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,"
         "NuvroEngine.TextAnchor,System.Single,System.Single,System.Single,System.Single,System.Boolean,System.Boolean,System.UInt32&)",
-        [this, self](ScriptObject* generator, System::String* text, ScriptObject* font, Color*, int32_t, float scale, float, FontStyle, bool, bool, int32_t, int32_t,
-                     int32_t verticalOverflow, int32_t horizontalOverflow, bool computeBounds, TextAnchor, float extentsX, float extentsY, float, float, bool,
-                     bool, uint32_t* result) {
+        [this, self](ScriptObject* generator, ScriptObject* textObject, ScriptObject* font, const ColorRGBAf*, int32_t, float scale, float, int32_t, bool, bool,
+                     int32_t, int32_t, int32_t verticalOverflow, int32_t horizontalOverflow, bool computeBounds, int32_t, float extentsX, float extentsY, float,
+                     float, bool, bool, uint32_t* result) {
+            const System::String* text = static_cast<const System::String*>(textObject);
             GeneratorState& state = self(generator);
             *result = 0;
             if (font == nullptr || static_cast<Font*>(font)->m_CachedPtr == nullptr)
@@ -119,8 +121,8 @@ TestTextCalls::TestTextCalls() : m_Fakes(std::make_unique<ScriptRuntime::FakeInt
     fakes.Add<int32_t(ScriptObject*)>("NuvroEngine.TextGenerator::get_characterCount()",
                                 [self](ScriptObject* generator) { return int32_t(self(generator).characters.size()); });
     fakes.Add<int32_t(ScriptObject*)>("NuvroEngine.TextGenerator::get_lineCount()", [self](ScriptObject* generator) { return int32_t(self(generator).lines.size()); });
-    fakes.Add<void(ScriptObject*, Rect*)>("NuvroEngine.TextGenerator::get_rectExtents_Injected(NuvroEngine.Rect&)",
-                                    [self](ScriptObject* generator, Rect* extents) { *extents = self(generator).extents; });
+    fakes.Add<void(ScriptObject*, Rectf*)>("NuvroEngine.TextGenerator::get_rectExtents_Injected(NuvroEngine.Rect&)",
+                                           [self](ScriptObject* generator, Rectf* extents) { *reinterpret_cast<Rect*>(extents) = self(generator).extents; });
 }
 
 TestTextCalls::~TestTextCalls() = default;

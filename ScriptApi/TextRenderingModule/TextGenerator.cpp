@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 
@@ -15,7 +16,7 @@ using Self = ScriptRuntime::Object*;
 
 InternalCall<intptr_t()> s_Create("NuvroEngine.TextGenerator::Internal_Create()");
 InternalCall<void(intptr_t)> s_Destroy("NuvroEngine.TextGenerator::Internal_Destroy(System.IntPtr)");
-InternalCall<bool(Self, System::String*, Self, Color*, int32_t, float, float, FontStyle, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, TextAnchor, float,
+InternalCall<bool(Self, Self, Self, const ColorRGBAf*, int32_t, float, float, int32_t, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t, float,
                   float, float, float, bool, bool, uint32_t*)>
     s_Populate("NuvroEngine.TextGenerator::Populate_Internal_Injected(System.String,NuvroEngine.Font,NuvroEngine.Color&,System.Int32,System.Single,"
                "System.Single,NuvroEngine.FontStyle,System.Boolean,System.Boolean,System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,"
@@ -25,7 +26,7 @@ InternalCall<void(Self, Self)> s_GetCharacters("NuvroEngine.TextGenerator::GetCh
 InternalCall<void(Self, Self)> s_GetLines("NuvroEngine.TextGenerator::GetLinesInternal(System.Object)");
 InternalCall<int32_t(Self)> s_GetCharacterCount("NuvroEngine.TextGenerator::get_characterCount()");
 InternalCall<int32_t(Self)> s_GetLineCount("NuvroEngine.TextGenerator::get_lineCount()");
-InternalCall<void(Self, Rect*)> s_GetRectExtents("NuvroEngine.TextGenerator::get_rectExtents_Injected(NuvroEngine.Rect&)");
+InternalCall<void(Self, Rectf*)> s_GetRectExtents("NuvroEngine.TextGenerator::get_rectExtents_Injected(NuvroEngine.Rect&)");
 
 constexpr const char* kSizeAndStyleWarning = "Font size and style overrides are only supported for dynamic fonts. Font '{0}' is not dynamic.";
 constexpr const char* kBestFitWarning = "Best fit is only supported for dynamic fonts. Font '{0}' is not dynamic.";
@@ -291,7 +292,7 @@ int32_t TextGenerator::lineCount()
 Rect TextGenerator::rectExtents()
 {
     Rect extents{};
-    s_GetRectExtents(this, &extents);
+    s_GetRectExtents(this, AsEngine<Rectf>(&extents));
     return extents;
 }
 
@@ -318,9 +319,9 @@ bool TextGenerator::Populate_Internal(Ref<System::String> text, Ref<Font> font, 
                                       int32_t verticalOverflow, int32_t horizontalOverflow, bool updateBounds, TextAnchor anchor, float extentsX, float extentsY,
                                       float pivotX, float pivotY, bool generateOutOfBounds, bool alignByGeometry, uint32_t* result)
 {
-    return s_Populate(this, text.Get(), font.Get(), &color, fontSize, scaleFactor, lineSpacing, style, richText, resizeTextForBestFit, resizeTextMinSize,
-                      resizeTextMaxSize, verticalOverflow, horizontalOverflow, updateBounds, anchor, extentsX, extentsY, pivotX, pivotY, generateOutOfBounds,
-                      alignByGeometry, result);
+    return s_Populate(this, text.Get(), font.Get(), AsEngine<ColorRGBAf>(&color), fontSize, scaleFactor, lineSpacing, int32_t(style), richText,
+                      resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, verticalOverflow, horizontalOverflow, updateBounds, int32_t(anchor), extentsX,
+                      extentsY, pivotX, pivotY, generateOutOfBounds, alignByGeometry, result);
 }
 } // namespace NuvroEngine
 
