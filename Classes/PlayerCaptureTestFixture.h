@@ -158,6 +158,7 @@ protected:
             for (const auto& [firstLine, lastLine] : blocks)
                 EraseLines(description, firstLine, lastLine);
             EraseSparks(description);
+            EraseLabel(description);
             if (!replaced.empty())
                 Replace(description, replaced, replacement);
         });
@@ -173,6 +174,8 @@ protected:
     }
     // The default scene's sparks, which never come to rest.
     static void EraseSparks(std::string& description) { EraseLines(description, "particle-system = Sparks\n", "particle-system-lifetime = 1.2\n"); }
+    // The default scene's label, whose frame number changes in every frame.
+    static void EraseLabel(std::string& description) { EraseLines(description, "label = Label\n", "label-margin = 8\n"); }
     static void Replace(std::string& text, const std::string& replaced, const std::string& replacement)
     {
         const size_t at = text.find(replaced);

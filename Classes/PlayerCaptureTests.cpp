@@ -138,13 +138,17 @@ TEST_F(PlayerCaptureTest, TheFirstFrameMatchesTheGoldenImage)
 // and the scene's frame is taken within a budget of frames.
 TEST_F(PlayerCaptureTest, TheSplashShowsWhileTheFirstSceneLoadsAndThenGivesWayToIt)
 {
-    // The sparks, which never come to rest, would differ after a later start: both runs are
-    // without them.
+    // The sparks, which never come to rest, and the label's frame number would differ after
+    // a later start: both runs are without them.
     const std::string bundle = WriteEditedBundle("splash", [](std::string& description) {
         Replace(description, "show-splash = false", "show-splash = true");
         EraseSparks(description);
+        EraseLabel(description);
     });
-    const std::string withoutSplash = WriteEditedBundle("nosplash", [](std::string& description) { EraseSparks(description); });
+    const std::string withoutSplash = WriteEditedBundle("nosplash", [](std::string& description) {
+        EraseSparks(description);
+        EraseLabel(description);
+    });
     constexpr uint8_t kSplashBackground[4] = {35, 31, 32, 255};
     CapturedFrame splash, scene, plain;
     ASSERT_TRUE(Capture(splash, 1, bundle));

@@ -5,6 +5,8 @@
 
 #include "Classes/PlayerCaptureTestFixture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -138,6 +140,61 @@ TEST_F(PlayerCaptureTest, TheFigureStandsUntilTheProbeBendsItAtOneSecond)
     for (size_t at = run.output.find("PlayProbe bends the figure"); at != std::string::npos; at = run.output.find("PlayProbe bends the figure", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << run.output;
+}
+
+// PlayProbe writes "Nuvro" and the frame number into the canvas label at the top right
+// corner in every frame, in the built-in font's white glyphs over the background: each
+// frame shows the text, right-aligned against the label's right edge 8 pixels in, and the
+// number changes from frame to frame while the word before it stays where it is.
+TEST_F(PlayerCaptureTest, TheLabelShowsTheFrameNumberAtTheTopRightCorner)
+{
+    const std::string folder = m_Folder + "/label";
+    const Run run = RunPlayer({"--frames", "60", "--size", "640x360", "--capture-frames", "1,30,60", "--capture", folder});
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The label's 240 x 40 rectangle, 8 pixels in from the top right corner.
+    constexpr uint32_t kLeft = 640 - 8 - 240, kRight = 640 - 8, kTop = 8, kBottom = 8 + 40;
+    struct Glyphs
+    {
+        size_t count = 0;
+        uint32_t left = UINT32_MAX, right = 0;
+    };
+    auto whitePixels = [&](const CapturedFrame& frame, uint32_t left, uint32_t right) {
+        Glyphs glyphs;
+        for (uint32_t y = kTop; y < kBottom; ++y)
+            for (uint32_t x = left; x < right; ++x)
+            {
+                const uint8_t* pixel = frame.At(x, y);
+                if (pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200)
+                {
+                    ++glyphs.count;
+                    glyphs.left = std::min(glyphs.left, x);
+                    glyphs.right = std::max(glyphs.right, x + 1);
+                }
+            }
+        return glyphs;
+    };
+    CapturedFrame frames[3];
+    const char* names[] = {"Frame1.png", "Frame30.png", "Frame60.png"};
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(ReadCapturedFrame(folder + "/" + names[i], frames[i])) << names[i];
+        const Glyphs glyphs = whitePixels(frames[i], kLeft, kRight);
+        EXPECT_GT(glyphs.count, 100u) << names[i];
+        EXPECT_GE(glyphs.right, kRight - 4) << names[i] << ": the text ends at the label's right edge";
+        EXPECT_EQ(whitePixels(frames[i], 0, kLeft).count, 0u) << names[i] << ": nothing of the text left of the label";
+        EXPECT_TRUE(PixelIs(frames[i], kLeft - 1, kTop, kBackground, 0)) << names[i];
+    }
+    // "Nuvro 31" and "Nuvro 61": as wide, so the word stands alike and the last digits differ.
+    const Glyphs thirty = whitePixels(frames[1], kLeft, kRight);
+    const Glyphs sixty = whitePixels(frames[2], kLeft, kRight);
+    EXPECT_EQ(thirty.left, sixty.left);
+    size_t differing = 0;
+    for (uint32_t y = kTop; y < kBottom; ++y)
+        for (uint32_t x = kLeft; x < kRight; ++x)
+            differing += std::memcmp(frames[1].At(x, y), frames[2].At(x, y), 4) != 0 ? 1 : 0;
+    EXPECT_GT(differing, 20u) << "the frame number changes";
+    EXPECT_LT(whitePixels(frames[0], kLeft, kRight).right - whitePixels(frames[0], kLeft, kRight).left, thirty.right - thirty.left)
+        << "frame 1's number has one digit fewer";
 }
 
 // The sparks rise behind the figure as quads facing the camera: the burst is there in the

@@ -431,3 +431,71 @@ void main()
 )");
     return kSource;
 }
+
+namespace
+{
+// The interface shaders' vertex stage: canvas vertices in the root canvas's space (which
+// the clip rectangle is given in), through the device's matrices.
+const char* const kUIVertexStage = R"(#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+in highp vec4 in_POSITION0;
+in lowp vec4 in_COLOR0;
+in highp vec2 in_TEXCOORD0;
+out lowp vec4 vs_COLOR0;
+out highp vec2 vs_TEXCOORD0;
+out highp vec2 vs_CANVAS;
+void main()
+{
+    vs_COLOR0 = in_COLOR0;
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    vs_CANVAS = in_POSITION0.xy;
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+)";
+
+// The texture (its alpha from "_AlphaTex" for the ETC1 form), plus "_TextureSampleAdd"
+// (white with no alpha for one-channel textures, so a glyph atlas gives the vertex colour
+// at the glyph's coverage), times the vertex colour; with the clip keyword and
+// "_UseClipRect" set, nothing outside "_ClipRect" (min x, min y, max x, max y).
+const char* const kUIFragmentStage = R"(#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform lowp sampler2D _AlphaTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform mediump vec4 _TextureSampleAdd;
+uniform highp vec4 _ClipRect;
+uniform mediump float _UseClipRect;
+in lowp vec4 vs_COLOR0;
+in highp vec2 vs_TEXCOORD0;
+in highp vec2 vs_CANVAS;
+layout(location = 0) out lowp vec4 SV_Target0;
+void main()
+{
+    mediump vec4 texel = texture(_MainTex, vs_TEXCOORD0);
+#ifdef NUVRO_UI_ETC1
+    texel.a = texture(_AlphaTex, vs_TEXCOORD0).r;
+#endif
+    mediump vec4 color = (texel + _TextureSampleAdd) * vs_COLOR0;
+#ifdef NUVRO_UI_CLIP_RECT
+    highp vec2 inside = step(_ClipRect.xy, vs_CANVAS) * step(vs_CANVAS, _ClipRect.zw);
+    color.a *= mix(1.0, inside.x * inside.y, step(0.5, _UseClipRect));
+#endif
+    SV_Target0 = color;
+}
+#endif
+)";
+} // namespace
+
+std::vector<BuiltinProgramVariant> GetUIDefaultPrograms(bool etc1)
+{
+    std::vector<BuiltinProgramVariant> programs;
+    for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{}, {"NUVRO_UI_CLIP_RECT"}})
+    {
+        std::vector<std::string> defined = keywords;
+        if (etc1)
+            defined.push_back("NUVRO_UI_ETC1");
+        programs.push_back({keywords, WithKeywords(defined, std::string(kUIVertexStage) + kUIFragmentStage)});
+    }
+    return programs;
+}

@@ -51,3 +51,9 @@ const std::string& GetHaloShaderSource();
 // The lens flares (the graphics settings' flare shader): "_FlareTexture" times the
 // element's colour, added to the frame.
 const std::string& GetLensFlareShaderSource();
+
+// The canvases' shaders ("UI/Default", and with etc1 "UI/DefaultETC1", whose alpha comes
+// from "_AlphaTex"): the texture plus "_TextureSampleAdd" times the vertex colour, in a
+// variant without clipping and one for the keyword "NUVRO_UI_CLIP_RECT" that drops what
+// lies outside "_ClipRect".
+std::vector<BuiltinProgramVariant> GetUIDefaultPrograms(bool etc1);

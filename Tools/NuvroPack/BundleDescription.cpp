@@ -415,6 +415,21 @@ bool ApplySpriteEntry(SceneSpriteDescription& sprite, const std::string& key, co
     return false;
 }
 
+bool ApplyLabelEntry(SceneLabelDescription& label, const std::string& key, const std::string& value, std::string& error)
+{
+    if (label.name.empty())
+    {
+        error = key + " needs a label entry before it";
+        return false;
+    }
+    if (key == "label-size")
+        return ParseFloats(value, 2, 1.0f, 16384.0f, label.size, error);
+    if (key == "label-margin")
+        return ParseFloat(value, 0.0f, 16384.0f, label.margin, error);
+    error = "unknown key '" + key + "'";
+    return false;
+}
+
 bool ApplyBoxColliderEntry(SceneBoxColliderDescription& box, const std::string& key, const std::string& value, std::string& error)
 {
     if (box.name.empty())
@@ -637,6 +652,10 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         return NameTheSceneObject(description.directionalLight.name, value, "directional light", "a light needs a name", error);
     else if (key.rfind("directional-light-", 0) == 0)
         return ApplyLightEntry(description.directionalLight, true, "directional-light-", key, value, error);
+    else if (key == "label")
+        return NameTheSceneObject(description.label.name, value, "label", "a label needs a name", error);
+    else if (key.rfind("label-", 0) == 0)
+        return ApplyLabelEntry(description.label, key, value, error);
     else if (key == "sprite")
         return NameTheSceneObject(description.sprite.name, value, "sprite", "a sprite needs a name", error);
     else if (key.rfind("sprite-", 0) == 0)

@@ -77,6 +77,18 @@ struct SceneBoxColliderDescription
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+// A text label of the first scene, drawn through a screen-space canvas: the canvas game
+// object takes the name, and its child "Text", a rectangle of size pixels whose top right
+// corner lies margin pixels in from the screen's top right corner, has the canvas
+// renderer a script fills with the text (the default bundle's PlayProbe does).
+inline constexpr const char* kLabelTextName = "Text";
+struct SceneLabelDescription
+{
+    std::string name;
+    float size[2] = {320.0f, 48.0f};
+    float margin = 8.0f;
+};
+
 // A skinned figure of the first scene: a square bar of width on a side and height tall
 // standing on its position, skinned to two bones (its lower half's and its upper half's,
 // jointed at mid-height) and drawn in its colour with the built-in lit shader. An
@@ -231,6 +243,7 @@ struct BundleDescription
     SceneBoxColliderDescription boxCollider;
     // An empty name means none.
     SceneFigureDescription figure;
+    SceneLabelDescription label;
     // How far from the camera shadows are drawn, in every quality level (with shadows).
     float shadowDistance = 20.0f;
     // The script assemblies beside the engine's; an empty behaviour name means none.

@@ -17,6 +17,8 @@
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/TextRendering/Font.h"
+#include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasRenderer.h"
 #include "Runtime/Archive/ArchiveBuilder.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -77,6 +79,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Tools/NuvroPack/BundleContent.h"
@@ -219,9 +222,9 @@ std::vector<uint8_t> WriteSerializedFile(const PlannedFile& file, size_t index, 
 // The script manager finds the script class of an engine type only in the assemblies
 // it lists, so the bundle lists the assembly of every engine module whose script classes
 // the player links: the animation module's for the animators of the game's prefabs, the
-// physics, 2D physics, audio and particle modules' for their components (and for the
-// scripts' calls into those modules), and the JSON module's for its utility class. A
-// runtime without one of them skips it as it opens the list.
+// physics, 2D physics, audio, particle, text and canvas modules' for their components and
+// assets (and for the scripts' calls into those modules), and the JSON module's for its
+// utility class. A runtime without one of them skips it as it opens the list.
 constexpr BundleEngineAssembly kEngineAssemblies[] = {
     {"NuvroEngine.dll", 0},
     {"NuvroEngine.CoreModule.dll", 2},
@@ -231,6 +234,8 @@ constexpr BundleEngineAssembly kEngineAssemblies[] = {
     {"NuvroEngine.ParticleSystemModule.dll", 0},
     {"NuvroEngine.PhysicsModule.dll", 0},
     {"NuvroEngine.Physics2DModule.dll", 0},
+    {"NuvroEngine.TextRenderingModule.dll", 0},
+    {"NuvroEngine.UIModule.dll", 0},
 };
 
 void FillScriptManager(NovaManager& manager, const BundleDescription& description, const std::vector<Object*>& scripts)
@@ -672,6 +677,40 @@ Shader* NewStandardShader()
     return shader;
 }
 
+// The canvases' shader: one pass over both clip variants, drawn over whatever is there
+// (blended by alpha, both faces, no depth written) with the depth comparison the canvas
+// drawing sets in "nuvro_GUIZTestMode" (always while overlays draw).
+Shader* NewUIShader(const char* name, bool etc1)
+{
+    Shader* shader = NewObject<Shader>();
+    shader->SetName(name);
+    auto description = std::make_unique<SerializedShader>();
+    description->m_Name = name;
+    for (const char* texture : {"_MainTex", "_AlphaTex"})
+    {
+        if (!etc1 && texture[1] == 'A')
+            continue;
+        SerializedProperty& stored = description->m_PropInfo.m_Props.emplace_back();
+        stored.m_Name = texture;
+        stored.m_Description = texture;
+        stored.m_Type = 4;
+        stored.m_DefTexture.m_DefaultName = "white";
+        stored.m_DefTexture.m_TexDim = kTexDim2D;
+    }
+    std::vector<ProgramVariant> variants;
+    for (const BuiltinProgramVariant& program : GetUIDefaultPrograms(etc1))
+        variants.push_back({program.keywords, program.text});
+    std::vector<std::vector<uint8_t>> entries;
+    constexpr uint32_t kChannels = 1u << kShaderChannelVertex | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0;
+    SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
+    SerializedPass& pass = subShader.m_Passes.emplace_back(MakeVariantPass(kGfxRendererOpenGLES3x, kChannels, variants, entries));
+    MakeOverlayPass(pass.m_State);
+    pass.m_State.zTest.name = GetPropertyNameID("nuvro_GUIZTestMode");
+    shader->SetParsedForm(std::move(description));
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});
+    return shader;
+}
+
 // The screen-space shadow collection of the graphics settings: pass 0 for hard shadows,
 // pass 1 (tagged as the soft filter) averaging four taps. Full-screen quads without
 // depth or culling.
@@ -862,9 +901,12 @@ public:
         Shader* haloShader = NewLoose(NewProgramShader(kHaloShaderName, GetHaloShaderSource(), kGfxRendererOpenGLES3x, kGlowChannels, {}, &MakeGlowPass));
         Shader* flareShader = NewLoose(NewProgramShader(kLensFlareShaderName, GetLensFlareShaderSource(), kGfxRendererOpenGLES3x, kGlowChannels,
                                                         {{"_FlareTexture", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeFlarePass));
+        // The canvases' default materials are made on their shaders, found by name.
+        Shader* uiShader = NewLoose(NewUIShader("UI/Default", false));
+        Shader* uiETC1Shader = NewLoose(NewUIShader("UI/DefaultETC1", true));
         std::vector<Shader*> shaders;
         for (Shader* shader : {guiTexture, standardShader, cubeShader == standardShader ? nullptr : cubeShader, ownShader, spriteShader, shadowCollection, errorShader,
-                               clearShader, textShader, blitCopy, haloShader, flareShader})
+                               clearShader, textShader, blitCopy, haloShader, flareShader, uiShader, uiETC1Shader})
             if (shader != nullptr)
                 shaders.push_back(shader);
 
@@ -892,6 +934,8 @@ public:
         AddSceneObject(managerAssets, blitCopy);
         AddSceneObject(managerAssets, haloShader);
         AddSceneObject(managerAssets, flareShader);
+        AddSceneObject(managerAssets, uiShader);
+        AddSceneObject(managerAssets, uiETC1Shader);
 
         m_SceneRoot = CreateGameObjectWithComponents(description.level0ObjectName.c_str(), "Transform", nullptr);
         PlannedFile& level = AddFile("level0");
@@ -906,6 +950,8 @@ public:
             AddBehaviour(level, description.behaviour, static_cast<NovaScript&>(*scripts.front()));
         if (!description.particles.name.empty())
             AddParticleSystem(level, description.particles);
+        if (!description.label.name.empty())
+            AddLabel(level, description.label);
 
         if (!m_Content.Assets().empty())
         {
@@ -1075,6 +1121,32 @@ private:
             AddSceneObject(level, object->QueryComponent<AudioListener>());
             AddSceneObject(level, &source);
         }
+    }
+    // The label's screen-space canvas (a game object of its name with a rect transform and
+    // an overlay canvas) and below it "Text", a rect transform of the label's size at the
+    // canvas's top right corner, the margin in from both edges, with a canvas renderer that
+    // scripts fill.
+    void AddLabel(PlannedFile& level, const SceneLabelDescription& label)
+    {
+        GameObject* canvasObject = CreateGameObjectWithComponents(label.name.c_str(), "RectTransform", "Canvas", nullptr);
+        m_SceneObjects.push_back(canvasObject);
+        UI::Canvas& canvas = *canvasObject->QueryComponent<UI::Canvas>();
+        canvas.SetRenderMode(UI::kScreenSpaceOverlay);
+        GameObject* textObject = CreateGameObjectWithComponents(kLabelTextName, "RectTransform", "CanvasRenderer", nullptr);
+        UI::RectTransform& text = *static_cast<UI::RectTransform*>(textObject->QueryComponent<Transform>());
+        text.SetParent(canvasObject->QueryComponent<Transform>());
+        const Vector2f corner(1.0f, 1.0f);
+        text.SetAnchorMin(corner);
+        text.SetAnchorMax(corner);
+        text.SetPivot(corner);
+        text.SetSizeDelta(Vector2f(label.size[0], label.size[1]));
+        text.SetAnchoredPosition(Vector2f(-label.margin, -label.margin));
+        AddSceneObject(level, canvasObject);
+        AddSceneObject(level, canvasObject->QueryComponent<Transform>());
+        AddSceneObject(level, &canvas);
+        AddSceneObject(level, textObject);
+        AddSceneObject(level, &text);
+        AddSceneObject(level, textObject->QueryComponent<UI::CanvasRenderer>());
     }
     // A script asset naming the behaviour's class, with the default execution order.
     static NovaScript* NewScriptAsset(const SceneBehaviourDescription& description)

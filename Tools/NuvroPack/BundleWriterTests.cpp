@@ -72,7 +72,10 @@
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasRenderer.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 
 namespace
@@ -643,6 +646,66 @@ TEST_F(BundleWriterTest, TheSpriteHasADynamicBodyAndTheBoxColliderNone)
     ResetGraphicsCaps();
 }
 
+// The label is an overlay canvas with a child "Text" at its top right corner, the margin
+// in from both edges, holding the canvas renderer a script fills; the canvases' default
+// material finds its shader by name, and that shader tests the depth as the canvas drawing
+// asks through "nuvro_GUIZTestMode".
+TEST_F(BundleWriterTest, TheLabelIsAnOverlayCanvasWithARendererAtItsTopRightCorner)
+{
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription("scene = Assets/Main.nuvro\ngraphics-api = gles3\nlabel = Score\nlabel-size = 200 30\nlabel-margin = 5\n", description, error))
+        << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/Label", false, error)) << error;
+    m_Device.SetRenderer(kGfxRendererOpenGLES3x);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gpuProgramTypes[0] = 4;
+    caps.gpuProgramTypeCount = 1;
+    InitPersistentManager();
+    LogCapture log;
+    const std::string data = DataPath("Label");
+    FileSystem::SetCurrentDirectory(data.c_str());
+    ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
+    // Root and its Transform; the canvas's three objects; the text's three.
+    GameObject* canvasObject = Load<GameObject>(data + "/level0", 3);
+    ASSERT_NE(canvasObject, nullptr);
+    EXPECT_STREQ(canvasObject->GetName(), "Score");
+    UI::Canvas* canvas = canvasObject->QueryComponent<UI::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->GetRenderMode(), UI::kScreenSpaceOverlay);
+    Transform* canvasTransform = canvasObject->QueryComponent<Transform>();
+    ASSERT_TRUE(canvasTransform->Is<UI::RectTransform>());
+    ASSERT_EQ(canvasTransform->GetChildCount(), 1u);
+    Transform* textTransform = canvasTransform->GetChild(0);
+    ASSERT_TRUE(textTransform->Is<UI::RectTransform>());
+    EXPECT_STREQ(textTransform->GetGameObject()->GetName(), kLabelTextName);
+    EXPECT_NE(textTransform->GetGameObject()->QueryComponent<UI::CanvasRenderer>(), nullptr);
+    UI::RectTransform& text = static_cast<UI::RectTransform&>(*textTransform);
+    EXPECT_EQ(text.GetAnchorMin(), Vector2f(1, 1));
+    EXPECT_EQ(text.GetAnchorMax(), Vector2f(1, 1));
+    EXPECT_EQ(text.GetPivot(), Vector2f(1, 1));
+    EXPECT_EQ(text.GetSizeDelta(), Vector2f(200, 30));
+    EXPECT_EQ(text.GetAnchoredPosition(), Vector2f(-5, -5));
+
+    GetPathNamePersistentManager()->SetPathRemap(kDefaultResourcesPath, (data + "/nuvro default resources").c_str());
+    const ScriptMapper* mapper = Load<ScriptMapper>(data + "/globalgamemanagers", kScriptMapper + 1);
+    ASSERT_NE(mapper, nullptr);
+    for (const char* name : {"UI/Default", "UI/DefaultETC1"})
+    {
+        Shader* shader = mapper->FindShader(name);
+        ASSERT_NE(shader, nullptr) << name;
+        EXPECT_TRUE(shader->IsSupported()) << name;
+        const RuntimeShader* runtime = shader->GetRuntimeShader();
+        ASSERT_NE(runtime, nullptr) << name;
+        ASSERT_EQ(runtime->GetSubShaderCount(), 1) << name;
+        ASSERT_EQ(runtime->GetSubShader(0).GetPassCount(), 1) << name;
+        EXPECT_EQ(runtime->GetSubShader(0).GetPass(0).m_State.zTest.name, GetPropertyNameID("nuvro_GUIZTestMode")) << name;
+    }
+    EXPECT_EQ(log.CountOfType(kLogTypeError), 0) << log.ConsoleText();
+    FileSystem::SetCurrentDirectory("");
+    ResetGraphicsCaps();
+}
+
 TEST_F(BundleWriterTest, ACubeWithoutItsMeshKeepsItsRendererAndNoMesh)
 {
     std::ofstream(m_Folder + "/Cube.glsl") << "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n";
@@ -940,9 +1003,9 @@ TEST_P(BundleSplashTest, TheSplashShaderIsFoundByNameWhereTheSplashShows)
     }
     std::vector<int64_t> managerAssets;
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
-    // Preload data, the copy blit's, halo and flare shaders, and the splash's shader when
-    // it is shown.
-    EXPECT_EQ(managerAssets.size(), show ? 5u : 4u);
+    // Preload data, the copy blit's, halo, flare and the two canvas shaders, and the
+    // splash's shader when it is shown.
+    EXPECT_EQ(managerAssets.size(), show ? 7u : 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShownAndNot, BundleSplashTest, ::testing::Bool());
@@ -972,8 +1035,10 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     // whose script classes the player links), then the description's in its order.
     EXPECT_EQ(names, (std::vector<std::string>{"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.AnimationModule.dll", "NuvroEngine.AudioModule.dll",
                                                "NuvroEngine.JSONSerializeModule.dll", "NuvroEngine.ParticleSystemModule.dll", "NuvroEngine.PhysicsModule.dll",
-                                               "NuvroEngine.Physics2DModule.dll", "Tools.dll", "Game.dll"}));
-    EXPECT_EQ(std::vector<int32_t>(manager->GetAssemblyTypes().begin(), manager->GetAssemblyTypes().end()), (std::vector<int32_t>{0, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
+                                               "NuvroEngine.Physics2DModule.dll", "NuvroEngine.TextRenderingModule.dll", "NuvroEngine.UIModule.dll",
+                                               "Tools.dll", "Game.dll"}));
+    EXPECT_EQ(std::vector<int32_t>(manager->GetAssemblyTypes().begin(), manager->GetAssemblyTypes().end()),
+              (std::vector<int32_t>{0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     ASSERT_EQ(manager->GetScripts().size(), 1u);
     Object* listed = manager->GetScripts()[0].Get();
     ASSERT_NE(listed, nullptr);
@@ -985,8 +1050,9 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     EXPECT_EQ(script.GetExecutionOrder(), 0);
     std::vector<int64_t> managerAssets;
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
-    // Preload data, script, the splash's shader, the copy blit's, halo and flare shaders.
-    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
+    // Preload data, script, the splash's shader, the copy blit's, halo, flare and the two
+    // canvas shaders.
+    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 
     // Game object, Transform, behaviour.
     ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
@@ -1095,13 +1161,13 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
     const ScriptMapper* mapper = Load<ScriptMapper>(data + "/globalgamemanagers", kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
     for (const char* name : {"Test/Unlit", "Test/Own", "Hidden/Internal-GUITexture", "Hidden/InternalErrorShader", "Hidden/InternalClear",
-                             "GUI/Text Shader", "Hidden/BlitCopy", "Hidden/Internal-Halo", "Hidden/Internal-Flare"})
+                             "GUI/Text Shader", "Hidden/BlitCopy", "Hidden/Internal-Halo", "Hidden/Internal-Flare", "UI/Default", "UI/DefaultETC1"})
     {
         const Shader* shader = mapper->FindShader(name);
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_STREQ(shader->GetName(), name);
     }
-    EXPECT_EQ(mapper->GetObjectToName().size(), 9u);
+    EXPECT_EQ(mapper->GetObjectToName().size(), 11u);
     // The graphics settings name the halo and flare shaders the lights draw with.
     GraphicsSettings* settings = Load<GraphicsSettings>(data + "/globalgamemanagers", kGraphicsSettings + 1);
     ASSERT_NE(settings, nullptr);
