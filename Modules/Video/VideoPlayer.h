@@ -234,3 +234,6 @@ private:
 };
 
 void RegisterVideoPlayerClass();
+// The player's internal calls (set the URL, play, stop, is playing), also run by the
+// script runtime's start through their registrar.
+void RegisterVideoInternalCalls();

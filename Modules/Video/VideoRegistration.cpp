@@ -4,6 +4,7 @@
 #include "Modules/Video/VideoClip.h"
 #include "Modules/Video/VideoManager.h"
 #include "Modules/Video/VideoPlayer.h"
+#include "Modules/Video/VideoTexture.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
@@ -18,6 +19,7 @@ void RegisterVideo(ModuleCallbackRegistry& registry)
     registry.moduleCleanup.Register(&VideoModuleCleanup);
     RegisterVideoClipClass();
     RegisterVideoPlayerClass();
+    RegisterVideoTextureClasses();
 }
 
 ModuleDeclaration s_VideoDeclaration("Video", &RegisterVideo);
