@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Modules/IMGUI/GUIClipState.h"
 #include "Runtime/Math/Color.h"
@@ -130,6 +131,8 @@ struct GUIState
     int guiDepth = 0;
     float pixelsPerPoint = 1.0f;
     int32_t displayIndex;
+    // The tooltip of the control under the mouse, as script code last set it.
+    std::u16string mouseTooltip;
 };
 
 // Tab navigation over control lists in depth order: direction +1 forward, -1 backward.

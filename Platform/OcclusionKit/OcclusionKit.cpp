@@ -209,6 +209,21 @@ void InitVisibility(Visibility& visibility, IndexListHeader& objects, int32_t* o
         std::memset(buffer, 0, kOcclusionBufferSize);
 }
 
+void SetupUserClipPlanes(CameraView& view, const float (*planes)[4], int32_t count)
+{
+    view.userPlaneCount = count < 0 ? 0 : (count > kMaxUserClipPlanes ? kMaxUserClipPlanes : count);
+    for (int32_t i = 0; i < view.userPlaneCount; ++i)
+        std::memcpy(view.userPlanes[i], planes[i], sizeof(view.userPlanes[i]));
+}
+
+void SetupCameraTransform(CameraView& view, const float worldToClip[16], const float eye[3], int32_t flag0, int32_t flag1)
+{
+    std::memcpy(view.worldToClip, worldToClip, sizeof(view.worldToClip));
+    std::memcpy(view.eye, eye, sizeof(view.eye));
+    view.transformFlags[0] = flag0;
+    view.transformFlags[1] = flag1;
+}
+
 void InitQueryScratch(void* scratch) { std::memset(scratch, 0, kQueryScratchSize); }
 
 void InitQuery(void* query, const void* data, const uint8_t* portalStates, const CameraView& view)

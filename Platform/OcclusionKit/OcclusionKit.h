@@ -118,6 +118,9 @@ struct Visibility
 };
 static_assert(sizeof(Visibility) == kVisibilitySize, "a visibility object has 128 bytes");
 
+// A camera's clip planes beyond its frustum's six.
+constexpr int32_t kMaxUserClipPlanes = 4;
+
 // What a query needs of the camera. Planes point inward: a point p is inside plane i
 // when planes[i][0..2] . p + planes[i][3] >= 0.
 struct CameraView
@@ -126,7 +129,19 @@ struct CameraView
     int32_t orthographic;
     float planes[6][4];
     int32_t planeCount;
+    // What the camera set-up calls leave: the camera's own clip planes beyond its
+    // frustum, its world-to-clip matrix (column-major) and the two flags its caller
+    // passes. The query keeps them with the view and culls by the frustum planes only.
+    float userPlanes[kMaxUserClipPlanes][4];
+    int32_t userPlaneCount;
+    float worldToClip[16];
+    int32_t transformFlags[2];
 };
+
+// Keeps up to kMaxUserClipPlanes planes (a negative count keeps none).
+void SetupUserClipPlanes(CameraView& view, const float (*planes)[4], int32_t count);
+// Sets the eye and the world-to-clip matrix of the view.
+void SetupCameraTransform(CameraView& view, const float worldToClip[16], const float eye[3], int32_t flag0, int32_t flag1);
 
 // Prepares a visibility object in caller memory over the caller's lists and buffer.
 void InitVisibility(Visibility& visibility, IndexListHeader& objects, int32_t* objectIndices, int32_t objectCapacity,

@@ -210,3 +210,35 @@ TEST(OcclusionKit, AllVisibleDataListsEverythingAndFailingDataFailsEveryQuery)
     const KitBlock failing(WriteOcclusionData(description));
     EXPECT_EQ(OcclusionKit::kQueryFailed, RunQuery(failing, nullptr, ForwardView()).status);
 }
+
+TEST(OcclusionKit, TheCameraSetUpKeepsAtMostFourUserPlanesAndTheTransform)
+{
+    float planes[6][4];
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 4; ++k)
+            planes[i][k] = float(10 * i + k);
+    struct Case
+    {
+        int32_t count;
+        int32_t kept;
+    };
+    const Case cases[] = {{-1, 0}, {0, 0}, {2, 2}, {4, 4}, {6, 4}};
+    for (const Case& c : cases)
+    {
+        OcclusionKit::CameraView view = {};
+        OcclusionKit::SetupUserClipPlanes(view, planes, c.count);
+        ASSERT_EQ(c.kept, view.userPlaneCount) << c.count;
+        for (int32_t i = 0; i < c.kept; ++i)
+            EXPECT_EQ(float(10 * i + 3), view.userPlanes[i][3]) << c.count;
+    }
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = float(i);
+    const float eye[3] = {4.0f, 5.0f, 6.0f};
+    OcclusionKit::CameraView view = {};
+    OcclusionKit::SetupCameraTransform(view, matrix, eye, 1, 0);
+    EXPECT_EQ(15.0f, view.worldToClip[15]);
+    EXPECT_EQ(5.0f, view.eye[1]);
+    EXPECT_EQ(1, view.transformFlags[0]);
+    EXPECT_EQ(0, view.transformFlags[1]);
+}

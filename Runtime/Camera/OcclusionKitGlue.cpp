@@ -295,9 +295,7 @@ bool IsOcclusionSphereVisible(const void* buffer, const Vector4f& sphere)
 OcclusionKit::CameraView MakeOcclusionCameraView(const CullingParameters& parameters, bool orthographic)
 {
     OcclusionKit::CameraView view = {};
-    view.eye[0] = parameters.cullingPosition.x;
-    view.eye[1] = parameters.cullingPosition.y;
-    view.eye[2] = parameters.cullingPosition.z;
+    SetupOcclusionCameraTransform(parameters, view);
     view.orthographic = orthographic ? 1 : 0;
     view.planeCount = parameters.cullingPlaneCount < 6 ? parameters.cullingPlaneCount : 6;
     for (int32_t i = 0; i < view.planeCount; ++i)

@@ -104,5 +104,9 @@ void CleanupUmbraModule();
 bool IsOcclusionBoxVisible(const void* buffer, const AABB& box);
 bool IsOcclusionSphereVisible(const void* buffer, const Vector4f& sphere);
 
-// The camera's view as the kit takes it.
+// The camera's view as the kit takes it: the frustum planes, and the camera set-up below.
 OcclusionKit::CameraView MakeOcclusionCameraView(const CullingParameters& parameters, bool orthographic);
+// Passes the kit the planes beyond the frustum's six (the seventh to the last, in order)
+// and then the culling matrix and position with the values 1 and 0. Reads only the
+// parameters and writes only the view, so culling jobs may run it at once.
+void SetupOcclusionCameraTransform(const CullingParameters& parameters, OcclusionKit::CameraView& view);

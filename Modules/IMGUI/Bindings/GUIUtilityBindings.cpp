@@ -1,9 +1,8 @@
 #include "Modules/IMGUI/Bindings/GUIUtilityBindings.h"
 
 #include <cstdint>
-#include <string>
 
-#include "Modules/IMGUI/GUIContent.h"
+#include "Modules/IMGUI/Bindings/GUIScriptContent.h"
 #include "Modules/IMGUI/GUIDefaultSkin.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIWindows.h"
@@ -35,34 +34,6 @@ bool Event_PopEvent(ScriptArgument target)
     return record != nullptr && GetGUIEventManager().PopEvent(*record);
 }
 
-// The reference field of the name, null when the class has no such field.
-ScriptingObjectPtr ReadReferenceField(ScriptingObjectPtr object, const char* name)
-{
-    ScriptingFieldPtr field = Scripting::GetFieldByName(Scripting::GetObjectClass(object), name);
-    if (field == nullptr)
-        return nullptr;
-    return *reinterpret_cast<ScriptingObjectPtr const*>(reinterpret_cast<const char*>(object) + Scripting::GetFieldOffset(field));
-}
-
-void ReadStringField(ScriptingObjectPtr content, const char* name, const char16_t*& text, size_t& length)
-{
-    ScriptingStringPtr value = static_cast<ScriptingStringPtr>(ReadReferenceField(content, name));
-    text = value != nullptr ? reinterpret_cast<const char16_t*>(Scripting::GetStringChars(value)) : nullptr;
-    length = value != nullptr ? size_t(Scripting::GetStringLength(value)) : 0;
-}
-
-// A script GUIContent: its text, tooltip and image fields.
-const GUIContent& ContentFromScript(ScriptingObjectPtr content)
-{
-    if (content == nullptr)
-        return ConvertScriptGUIContent(nullptr);
-    ScriptGUIContentView view;
-    ReadStringField(content, "m_Text", view.text, view.textLength);
-    ReadStringField(content, "m_Tooltip", view.tooltip, view.tooltipLength);
-    view.image = Scripting::GetInstanceIDFromScriptingWrapper(ReadReferenceField(content, "m_Image"));
-    return ConvertScriptGUIContent(&view);
-}
-
 void GUI_Internal_DoWindow_Injected(int32_t id, int32_t instanceID, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,
                                     ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRectOnLayout, Rectf* result)
 {
@@ -71,7 +42,7 @@ void GUI_Internal_DoWindow_Injected(int32_t id, int32_t instanceID, const Rectf*
     declaration.instanceID = instanceID;
     declaration.clientRect = *clientRect;
     declaration.function = function;
-    declaration.title = ContentFromScript(title);
+    declaration.title = GUIContentFromScript(title);
     declaration.style = style;
     declaration.skin = skin;
     declaration.forceRect = forceRectOnLayout;

@@ -14,9 +14,14 @@
 //   "NuvroEngine.RectOffset::InternalCreate" (a zeroed block), "InternalDestroy" (block)
 //   "NuvroEngine.RectOffset::get_left" ... "set_bottom", "get_horizontal", "get_vertical",
 //       "Remove_Injected": the receiver's native block of four int32 values; a null
-//       receiver or block raises ArgumentNullException for "_nuvro_self"
+//       receiver or block raises ArgumentNullException for "_nuvro_self". An offset that
+//       lives inside another record (a GUI style's) is held as a view handle, a value
+//       with the top bit set, which the record's owner resolves; a view whose record is
+//       gone counts as no block, and destroying a view frees nothing
 //
 // Main thread, as script code runs there.
+
+#include <cstdint>
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
@@ -48,3 +53,7 @@ void RegisterQuaternionInternalCalls();
 void RegisterMatrixInternalCalls();
 void RegisterRandomInternalCalls();
 void RegisterRectOffsetInternalCalls();
+
+// Resolves the view handles of offsets inside other records (null once the record is
+// gone); without a resolver every view counts as no block.
+void SetRectOffsetViewResolver(RectOffset* (*resolver)(intptr_t view));

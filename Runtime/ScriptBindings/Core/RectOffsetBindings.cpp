@@ -18,6 +18,10 @@ Rectf RemoveRectOffset(const RectOffset& offset, const Rectf& rect)
 
 namespace
 {
+RectOffset* (*s_RectOffsetViewResolver)(intptr_t view) = nullptr;
+
+bool IsRectOffsetView(intptr_t block) { return block < 0; }
+
 // All four offsets 0.
 intptr_t RectOffset_CUSTOM_InternalCreate()
 {
@@ -26,13 +30,18 @@ intptr_t RectOffset_CUSTOM_InternalCreate()
 
 void RectOffset_CUSTOM_InternalDestroy(intptr_t block)
 {
-    NuvroDelete(reinterpret_cast<RectOffset*>(block), kMemDefault);
+    if (!IsRectOffsetView(block))
+        NuvroDelete(reinterpret_cast<RectOffset*>(block), kMemDefault);
 }
 
 // The receiver's block; a null receiver or one whose block is gone raises.
 RectOffset& OffsetOf(ScriptingObjectPtr self)
 {
-    return Scripting::RequireSelf(ScriptValueConversions::GetWrappedValue<RectOffset>(self));
+    RectOffset* block = ScriptValueConversions::GetWrappedValue<RectOffset>(self);
+    const intptr_t value = reinterpret_cast<intptr_t>(block);
+    if (IsRectOffsetView(value))
+        block = s_RectOffsetViewResolver != nullptr ? s_RectOffsetViewResolver(value) : nullptr;
+    return Scripting::RequireSelf(block);
 }
 
 int32_t RectOffset_Get_Custom_PropLeft(ScriptingObjectPtr self) { return OffsetOf(self).m_Left; }
@@ -95,3 +104,5 @@ void RegisterMathBindingsInternalCalls()
     RegisterRandomInternalCalls();
     RegisterRectOffsetInternalCalls();
 }
+
+void SetRectOffsetViewResolver(RectOffset* (*resolver)(intptr_t view)) { s_RectOffsetViewResolver = resolver; }
