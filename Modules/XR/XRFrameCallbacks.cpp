@@ -67,6 +67,10 @@ void InstallXRFrameCallbacks()
     SetPlayerLoopCallback(kPlayerLoopFixedUpdateXRFixedUpdate, &XRFixedUpdate);
     if (!GetFrameStartedHooks().Contains(&XRFrameStartedHook))
         GetFrameStartedHooks().Register(&XRFrameStartedHook);
+    if (!GetFrameCompletedHooks().Contains(&XRFrameCompletedHook))
+        GetFrameCompletedHooks().Register(&XRFrameCompletedHook);
+    if (!GetFramePostPresentHooks().Contains(&XRPostPresentHook))
+        GetFramePostPresentHooks().Register(&XRPostPresentHook);
     if (!GetGlobalCallbacks().playerPauseChanged.Contains(&ForwardPauseChanged))
         GetGlobalCallbacks().playerPauseChanged.Register(&ForwardPauseChanged);
 }
@@ -77,5 +81,7 @@ void UninstallXRFrameCallbacks()
     SetPlayerLoopCallback(kPlayerLoopEarlyUpdateXRUpdate, nullptr);
     SetPlayerLoopCallback(kPlayerLoopFixedUpdateXRFixedUpdate, nullptr);
     GetFrameStartedHooks().Unregister(&XRFrameStartedHook);
+    GetFrameCompletedHooks().Unregister(&XRFrameCompletedHook);
+    GetFramePostPresentHooks().Unregister(&XRPostPresentHook);
     GetGlobalCallbacks().playerPauseChanged.Unregister(&ForwardPauseChanged);
 }

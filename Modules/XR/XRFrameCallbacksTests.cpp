@@ -8,7 +8,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/CorePlayerLoopCallbacks.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 
 namespace
@@ -128,4 +130,32 @@ TEST_F(XRFrameCallbacksTest, InstallingFillsTheSlotsOnceAndForwardsThePauseEvent
     EXPECT_EQ(slots.callbacks[kPlayerLoopEarlyUpdateXRUpdate], nullptr);
     GetGlobalCallbacks().playerPauseChanged.Invoke(false);
     EXPECT_EQ(s_Order.size(), 1u);
+}
+
+TEST_F(XRFrameCallbacksTest, TheFrameEndListsRunFromTheFrameCompleteSystemAndThePostPresentHooksOfRenderedFrames)
+{
+    InstallCorePlayerLoopCallbacks();
+    InstallXRFrameCallbacks();
+    InstallXRFrameCallbacks();
+    GetXRFrameCallbacks().frameCompleted.Register(&Note, "frameCompleted");
+    GetXRFrameCallbacks().postPresent.Register(&Note, "postPresent");
+    PlayerLoopCallbackSlots& slots = GetPlayerLoopCallbackSlots();
+    ASSERT_NE(slots.callbacks[kPlayerLoopPostLateUpdatePlayerSendFrameComplete], nullptr);
+
+    const bool wasRendering = IsPlayerRenderingEnabled();
+    SetPlayerRenderingEnabled(false);
+    slots.callbacks[kPlayerLoopPostLateUpdatePlayerSendFrameComplete]();
+    EXPECT_TRUE(s_Order.empty()) << "a frame the shell does not render completes nothing";
+
+    SetPlayerRenderingEnabled(true);
+    slots.callbacks[kPlayerLoopPostLateUpdatePlayerSendFrameComplete]();
+    GetFramePostPresentHooks().Invoke();
+    EXPECT_EQ(s_Order, (std::vector<std::string>{"frameCompleted", "postPresent"})) << "each hook joined once";
+
+    UninstallXRFrameCallbacks();
+    slots.callbacks[kPlayerLoopPostLateUpdatePlayerSendFrameComplete]();
+    GetFramePostPresentHooks().Invoke();
+    EXPECT_EQ(s_Order.size(), 2u);
+    RemoveCorePlayerLoopCallbacks();
+    SetPlayerRenderingEnabled(wasRendering);
 }

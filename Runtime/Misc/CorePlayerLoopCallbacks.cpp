@@ -38,8 +38,10 @@ void DelayedFixedFrameRate()
 
 void FrameComplete()
 {
-    if (IsPlayerRenderingEnabled())
-        RunDelayedCalls(kEndOfFrame);
+    if (!IsPlayerRenderingEnabled())
+        return;
+    RunDelayedCalls(kEndOfFrame);
+    GetFrameCompletedHooks().Invoke();
 }
 
 void BehaviourUpdate()

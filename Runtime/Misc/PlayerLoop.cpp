@@ -98,6 +98,18 @@ CallbackList<>& GetFrameStartedHooks()
     return hooks;
 }
 
+CallbackList<>& GetFrameCompletedHooks()
+{
+    static CallbackList<> hooks;
+    return hooks;
+}
+
+CallbackList<>& GetFramePostPresentHooks()
+{
+    static CallbackList<> hooks;
+    return hooks;
+}
+
 void SetPlayerLoopScriptTypes(const PlayerLoopScriptTypes& types)
 {
     s_ScriptTypes = types;

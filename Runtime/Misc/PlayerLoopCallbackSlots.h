@@ -144,6 +144,12 @@ void ClearPlayerLoopCallbackSlots();
 // Hooks that modules add when they must act as a frame's rendering starts; the body of
 // "PostLateUpdate/PlayerSendFrameStarted" runs them in order, then its script method.
 CallbackList<>& GetFrameStartedHooks();
+// Hooks run as a rendered frame completes (after the body of
+// "PostLateUpdate/PlayerSendFrameComplete") and after it was presented (by
+// "PostLateUpdate/PlayerSendFramePostPresent"); neither runs for a frame the shell does
+// not render.
+CallbackList<>& GetFrameCompletedHooks();
+CallbackList<>& GetFramePostPresentHooks();
 
 extern const char* const kPlayerLoopSystemNames[kPlayerLoopSystemCount];
 extern const char* const kPlayerLoopPhaseNames[kPlayerLoopPhaseCount];

@@ -130,8 +130,11 @@ void PresentAfterDraw()
 
 void SendFramePostPresent()
 {
-    if (IsPlayerRenderingEnabled() && s_FrameHooks.xrPostPresent != nullptr)
+    if (!IsPlayerRenderingEnabled())
+        return;
+    if (s_FrameHooks.xrPostPresent != nullptr)
         s_FrameHooks.xrPostPresent();
+    GetFramePostPresentHooks().Invoke();
 }
 
 void UpdateResolution()

@@ -196,3 +196,22 @@ TEST_F(PlayerRenderingTest, ModuleHooksJoinTheMainDisplayWithTheGUIInGamma)
     EXPECT_FALSE(s_SRGBAtRepaint);
 }
 } // namespace
+
+namespace
+{
+int s_PostPresentHookRuns = 0;
+void CountPostPresentHook() { ++s_PostPresentHookRuns; }
+} // namespace
+
+TEST_F(PlayerRenderingTest, PostPresentHooksRunOnlyForRenderedFrames)
+{
+    s_PostPresentHookRuns = 0;
+    GetFramePostPresentHooks().Register(&CountPostPresentHook);
+    SetPlayerRenderingEnabled(false);
+    Run(kPlayerLoopPostLateUpdatePlayerSendFramePostPresent);
+    EXPECT_EQ(s_PostPresentHookRuns, 0);
+    SetPlayerRenderingEnabled(true);
+    Run(kPlayerLoopPostLateUpdatePlayerSendFramePostPresent);
+    EXPECT_EQ(s_PostPresentHookRuns, 1);
+    GetFramePostPresentHooks().Unregister(&CountPostPresentHook);
+}

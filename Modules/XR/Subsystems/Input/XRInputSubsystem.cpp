@@ -1,5 +1,7 @@
 #include "Modules/XR/Subsystems/Input/XRInputSubsystem.h"
 
+#include <typeinfo>
+
 #include "Modules/XR/XRPluginInterfaces.h"
 #include "Runtime/Concurrency/AtomicContainers.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -213,9 +215,19 @@ XRInputDevice* XRInputSubsystem::GetDeviceById(uint32_t deviceId)
     return nullptr;
 }
 
+namespace
+{
+// Entries 2 and 3 run for every device event, so the plug-in's subsystem is checked by its
+// exact type (the class is final) rather than by a cast that searches the hierarchy.
+XRInputSubsystem* AsInputSubsystem(XRSubsystem* subsystem)
+{
+    return subsystem != nullptr && typeid(*subsystem) == typeid(XRInputSubsystem) ? static_cast<XRInputSubsystem*>(subsystem) : nullptr;
+}
+} // namespace
+
 int32_t XRInputSubsystem::RegisterInputProvider(XRSubsystem* subsystem, const XRInputProvider* provider)
 {
-    auto* input = dynamic_cast<XRInputSubsystem*>(subsystem);
+    auto* input = AsInputSubsystem(subsystem);
     if (input == nullptr)
         return kXRStatusInvalidArgument;
     if (provider == nullptr || provider->FillDeviceDefinition == nullptr || provider->UpdateDeviceState == nullptr || provider->HandleDeviceCommand == nullptr)
@@ -231,7 +243,7 @@ int32_t XRInputSubsystem::RegisterInputProvider(XRSubsystem* subsystem, const XR
 
 int32_t XRInputSubsystem::DeviceConnected(XRSubsystem* subsystem, uint32_t deviceId)
 {
-    auto* input = dynamic_cast<XRInputSubsystem*>(subsystem);
+    auto* input = AsInputSubsystem(subsystem);
     if (input == nullptr || deviceId == kXRInputInvalidDeviceId)
         return kXRStatusInvalidArgument;
     input->QueueEvent(deviceId, kEventConnect);
@@ -240,7 +252,7 @@ int32_t XRInputSubsystem::DeviceConnected(XRSubsystem* subsystem, uint32_t devic
 
 int32_t XRInputSubsystem::DeviceDisconnected(XRSubsystem* subsystem, uint32_t deviceId)
 {
-    auto* input = dynamic_cast<XRInputSubsystem*>(subsystem);
+    auto* input = AsInputSubsystem(subsystem);
     if (input == nullptr || deviceId == kXRInputInvalidDeviceId)
         return kXRStatusInvalidArgument;
     input->QueueEvent(deviceId, kEventDisconnect);
