@@ -18,6 +18,7 @@
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
@@ -122,6 +123,32 @@ TEST_F(Joint2DTest, EachRefusedCreationWarnsLeavesNoSolverJointAndTriesAgainNext
             EXPECT_NE(joint->GetSolverJoint(), nullptr);
         }
     }
+}
+
+TEST_F(Joint2DTest, ABodyOfAnotherPhysicsSceneIsRefusedWithAWarning)
+{
+    Rigidbody2D* own = MakeBody("Joint");
+    // A scene of its own 2D world: the other body's game object is one of its roots.
+    RuntimeScene* apartScene = NuvroNew<RuntimeScene>(kMemSceneManager, kMemSceneManager);
+    apartScene->CreatePhysicsScenes(1);
+    ASSERT_NE(apartScene->GetPhysicsScene2D(), Manager().GetDefaultPhysicsSceneHandle());
+    GameObject* apart = MakeGameObject("Apart");
+    apartScene->AddRoot(*TransformOf(apart));
+    Rigidbody2D* other = Add<Rigidbody2D>(apart);
+    other->ResetToDefaults();
+    apart->Activate();
+
+    LogCapture capture;
+    HingeJoint2D* joint = AddJoint<HingeJoint2D>(own->GetGameObject(), [&](HingeJoint2D& j) { j.m_ConnectedRigidBody = other; });
+    ASSERT_NE(other->GetBody(), nullptr);
+    EXPECT_NE(other->GetBody()->GetWorld(), DefaultScene().GetWorld()) << "the other body lives in its scene's own world";
+    EXPECT_EQ(joint->GetSolverJoint(), nullptr);
+    EXPECT_GE(capture.Count("Cannot create the 2D joint on 'Joint' because it connects to a Rigidbody2D in a different physics scene. This is not supported.\n"), 1);
+    EXPECT_EQ(DefaultScene().GetWorld()->GetJointCount(), 0);
+    EXPECT_NE(joint->GetScene(), nullptr) << "the joint stays registered";
+
+    DestroyGameObject(apart);
+    apartScene->Release();
 }
 
 TEST_F(Joint2DTest, AnInactiveConnectedGameObjectGivesNoJointAndNoMessage)
