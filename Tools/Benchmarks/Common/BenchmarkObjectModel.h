@@ -1,8 +1,9 @@
 #pragma once
 // The object model of a benchmark program that builds scenes of components: the core and
 // game-object classes and the program's own registered and numbered, the manager slots
-// resolved, the transform change dispatches made (unless a class's start-up makes them)
-// and the message table built, and the program's manager put in its slot; all of it undone
+// resolved, the classes' integration groups set (so that objects activated together wake
+// in the engine's order: a body before its colliders), the transform change dispatches
+// made (unless a class's start-up makes them) and the message table built, and the program's manager put in its slot; all of it undone
 // when the scope ends, in the engine's shutdown order.
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -10,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Serialization/LoadIntegrationQueue.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
@@ -26,6 +28,8 @@ public:
         RegisterGameObjectClasses();
         registerClasses();
         GetTypeRegistry()->AssignRuntimeTypeIndices();
+        CreateIntegrationGroupTable();
+        RegisterIntegrationGroups();
         ClearManagerContext();
         ManagerSlots::Resolve();
         m_OwnsDispatches = GetTransformChangeDispatch() == nullptr;
@@ -70,6 +74,7 @@ public:
             TransformChangeDispatch::CleanupClass();
         }
         ClearManagerContext();
+        DestroyIntegrationGroupTable();
         CleanupObjectModel();
     }
 

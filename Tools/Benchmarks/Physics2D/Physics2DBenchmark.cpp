@@ -8,17 +8,25 @@
 //   1,000 ray casts through the engine's query (filter, one hit per collider, sorting), vs
 //   1,000 bare ray casts of the library world keeping the nearest fixture;
 //   the contact records' update of 10,000 staying trigger pairs in job ranges, vs the
-//   serial update of the same records.
+//   serial update of the same records;
+//   one step of a chain of 200 hinge joints among 500 boxes in a buoyancy effector's
+//   fluid, vs the same scene in a bare world with the same buoyancy forces applied by a
+//   plain loop over its bodies.
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include <box2d/box2d.h>
 #include <polyclipping/clipper.hpp>
 
+#include "Modules/Physics2D/Box2D/Box2DAdapter.h"
+#include "Modules/Physics2D/Public/ForceEffectors2D.h"
+#include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsContacts2D.h"
@@ -44,6 +52,8 @@ constexpr int kMovedBodies = 1000;
 constexpr int kUnitedBoxes = 1000;
 constexpr int kRaycasts = 1000;
 constexpr int kTriggerPairs = 10000;
+constexpr int kChainJoints = 200;
+constexpr int kFloatingBoxes = 500;
 constexpr float kStep = 1.0f / 60.0f;
 
 // A body of the engine: a Rigidbody2D (dynamic unless told) with a unit box collider.
@@ -62,6 +72,20 @@ GameObject* MakeEngineBox(const Vector3f& position, int32_t bodyType, const Vect
     return gameObject;
 }
 
+// The mean height of the dynamic bodies: both sides of a pair end where the other does.
+double MeanDynamicHeight(const b2World& world)
+{
+    double sum = 0;
+    int count = 0;
+    for (const b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+        if (body->GetType() == b2_dynamicBody)
+        {
+            sum += body->GetPosition().y;
+            ++count;
+        }
+    return count > 0 ? sum / count : 0;
+}
+
 int CountAwakeBodies(const b2World& world)
 {
     int awake = 0;
@@ -70,8 +94,11 @@ int CountAwakeBodies(const b2World& world)
     return awake;
 }
 
-// Bodies and fixtures are listed newest first: the copy creates them oldest first.
-void CopyWorld(const b2World& source, b2World& copy)
+using BodyMap = std::unordered_map<const b2Body*, b2Body*>;
+
+// Bodies and fixtures are listed newest first: the copy creates them oldest first. The
+// map, when given, tells each source body's copy.
+void CopyWorld(const b2World& source, b2World& copy, BodyMap* copies = nullptr)
 {
     copy.SetGravity(source.GetGravity());
     std::vector<const b2Body*> bodies;
@@ -95,6 +122,8 @@ void CopyWorld(const b2World& source, b2World& copy)
         definition.enabled = from.IsEnabled();
         definition.gravityScale = from.GetGravityScale();
         b2Body* to = copy.CreateBody(&definition);
+        if (copies != nullptr)
+            (*copies)[&from] = to;
         std::vector<const b2Fixture*> fixtures;
         for (const b2Fixture* fixture = from.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
             fixtures.push_back(fixture);
@@ -377,6 +406,154 @@ void BM_UpdateRecordsSerial(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateRecordsSerial)->Iterations(50);
 
+// The chain: box i + 1 holds a hinge to box i at their shared edge; the rest float apart.
+// All start under the surface (y = 0) of a 240 x 40 fluid whose zone is centred on it.
+Vector3f FloatingBoxPosition(int index)
+{
+    if (index <= kChainJoints)
+        return Vector3f(-110.0f + float(index) * 1.0f, -2.0f, 0);
+    const int loose = index - kChainJoints - 1;
+    return Vector3f(-110.0f + float(loose % 100) * 2.2f, -6.0f - float(loose / 100) * 2.0f, 0);
+}
+
+std::vector<GameObject*> MakeEngineFluidScene()
+{
+    std::vector<GameObject*> objects;
+    GameObject* zone = MakeGameObjectWithTransform(Vector3f(0, 0, 0));
+    BuoyancyEffector2D* effector = NewObject<BuoyancyEffector2D>();
+    zone->AppendComponent(effector);
+    effector->ResetToDefaults();
+    BoxCollider2D* fluid = NewObject<BoxCollider2D>();
+    zone->AppendComponent(fluid);
+    fluid->ResetToDefaults();
+    fluid->m_Size = Vector2f(240, 40);
+    fluid->m_IsTrigger = true;
+    fluid->m_UsedByEffector = true;
+    zone->Activate();
+    objects.push_back(zone);
+
+    for (int i = 0; i < kFloatingBoxes; ++i)
+        objects.push_back(MakeEngineBox(FloatingBoxPosition(i), kRigidbodyDynamic, Vector2f(0.9f, 0.9f)));
+    for (int i = 1; i <= kChainJoints; ++i)
+    {
+        HingeJoint2D* hinge = NewObject<HingeJoint2D>();
+        objects[i + 1]->AppendComponent(hinge);
+        hinge->ResetToDefaults();
+        hinge->Reset();
+        hinge->m_Anchor = Vector2f(-0.5f, 0);
+        hinge->m_ConnectedRigidBody = objects[i]->QueryComponent<Rigidbody2D>();
+        hinge->CheckConsistency();
+        hinge->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+    // One step finds the fluid's visitors, so both sides start from the same contacts.
+    PhysicsManager2D::Get()->Simulate(DefaultScene(), kStep);
+    return objects;
+}
+
+void BM_EngineHingeChainInFluid(benchmark::State& state)
+{
+    const std::vector<GameObject*> objects = MakeEngineFluidScene();
+    PhysicsScene2DData& scene = DefaultScene();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PhysicsManager2D::Get()->Simulate(scene, kStep));
+    state.counters["joints"] = double(scene.GetWorld()->GetJointCount());
+    state.counters["height"] = MeanDynamicHeight(*scene.GetWorld());
+    state.counters["awake"] = double(CountAwakeBodies(*scene.GetWorld()));
+    for (GameObject* gameObject : objects)
+        DestroyGameObjectWithComponents(gameObject);
+}
+BENCHMARK(BM_EngineHingeChainInFluid)->Iterations(300);
+
+// The fluid's forces on every dynamic, non-sensor box whose bounds reach into the zone: the
+// effector's own formula (buoyancy of the submerged part, drag capped at mass and inertia
+// over the step, the sleep-tolerance cut) without its contact records and components.
+void ApplyFluidForces(b2World& world, const b2AABB& zone, float surface, float density, float linearDragFactor, float angularDragFactor, b2Vec2 gravity)
+{
+    const Physics2DSolverTuning& tuning = GetPhysics2DSolverTuning();
+    const float linearTolerance = tuning.linearSleepTolerance * tuning.linearSleepTolerance;
+    const float angularTolerance = tuning.angularSleepTolerance * tuning.angularSleepTolerance;
+    for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        if (body->GetType() != b2_dynamicBody)
+            continue;
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        {
+            if (fixture->IsSensor() || fixture->GetShape()->GetType() != b2Shape::e_polygon || !b2TestOverlap(fixture->GetAABB(0), zone))
+                continue;
+            const b2PolygonShape& polygon = *static_cast<const b2PolygonShape*>(fixture->GetShape());
+            b2MassData mass;
+            polygon.ComputeMass(&mass, 1.0f);
+            Vector2f vertices[b2_maxPolygonVertices];
+            for (int i = 0; i < polygon.m_count; ++i)
+                vertices[i] = Vector2f(polygon.m_vertices[i].x, polygon.m_vertices[i].y);
+            float area = 0;
+            Vector2f centroidValue;
+            if (!SubmergedPolygon2D(vertices, polygon.m_count, body->GetTransform(), surface, mass.mass, Vector2f(mass.center.x, mass.center.y), area, centroidValue) ||
+                area < 1e-5f)
+                continue;
+            const b2Vec2 centroid(centroidValue.x, centroidValue.y);
+            const b2Vec2 buoyancy = -(density * area) * gravity;
+            const b2Vec2 relative = body->GetLinearVelocity() + b2Cross(body->GetAngularVelocity(), centroid - body->GetWorldCenter());
+            const float linearDrag = std::min(body->GetMass() / kStep, area * linearDragFactor);
+            const b2Vec2 force = buoyancy - linearDrag * relative;
+            if (force.LengthSquared() > linearTolerance)
+                body->ApplyForce(force, centroid, true);
+            const float angularDrag = body->GetAngularVelocity() * std::min(body->GetInertia() / kStep, area * angularDragFactor);
+            if (angularDrag * angularDrag > angularTolerance)
+                body->ApplyTorque(-angularDrag, true);
+        }
+    }
+}
+
+// The same scene in a bare world: bodies, fixtures and hinges copied from the engine's
+// world after its first step, the fluid's forces applied by the loop above before each step.
+void BM_LibraryHingeChainInFluid(benchmark::State& state)
+{
+    b2World world(b2Vec2(0, 0));
+    float density = 0, linearDrag = 0, angularDrag = 0;
+    {
+        const std::vector<GameObject*> objects = MakeEngineFluidScene();
+        const b2World& source = *DefaultScene().GetWorld();
+        BodyMap copies;
+        CopyWorld(source, world, &copies);
+        // The library's body getters are not const: the source world is only read.
+        std::vector<b2Joint*> joints;
+        for (b2Joint* joint = const_cast<b2World&>(source).GetJointList(); joint != nullptr; joint = joint->GetNext())
+            joints.push_back(joint);
+        for (auto joint = joints.rbegin(); joint != joints.rend(); ++joint)
+        {
+            b2RevoluteJoint& from = *static_cast<b2RevoluteJoint*>(*joint);
+            b2RevoluteJointDef definition;
+            definition.bodyA = copies.at(from.GetBodyA());
+            definition.bodyB = copies.at(from.GetBodyB());
+            definition.localAnchorA = from.GetLocalAnchorA();
+            definition.localAnchorB = from.GetLocalAnchorB();
+            definition.referenceAngle = from.GetReferenceAngle();
+            definition.collideConnected = from.GetCollideConnected();
+            world.CreateJoint(&definition);
+        }
+        const BuoyancyEffector2D& effector = *objects[0]->QueryComponent<BuoyancyEffector2D>();
+        density = effector.m_Density;
+        linearDrag = effector.m_LinearDrag;
+        angularDrag = effector.m_AngularDrag;
+        for (GameObject* gameObject : objects)
+            DestroyGameObjectWithComponents(gameObject);
+    }
+    b2AABB zone;
+    zone.lowerBound = b2Vec2(-120, -20);
+    zone.upperBound = b2Vec2(120, 20);
+    const b2Vec2 gravity = world.GetGravity();
+    for (auto _ : state)
+    {
+        ApplyFluidForces(world, zone, 0.0f, density, linearDrag, angularDrag, gravity);
+        world.Step(kStep, 8, 3);
+    }
+    state.counters["joints"] = double(world.GetJointCount());
+    state.counters["height"] = MeanDynamicHeight(world);
+    state.counters["awake"] = double(CountAwakeBodies(world));
+}
+BENCHMARK(BM_LibraryHingeChainInFluid)->Iterations(300);
+
 bool SilentPrint(LogType, const char*, va_list)
 {
     return true;
@@ -398,6 +575,7 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_EngineUniteBoxes", "BM_ClipperUniteBoxes");
         reporter.PrintPair("BM_EngineRaycasts", "BM_LibraryRaycasts");
         reporter.PrintPair("BM_UpdateRecordsInRanges/iterations:50", "BM_UpdateRecordsSerial/iterations:50");
+        reporter.PrintPair("BM_EngineHingeChainInFluid/iterations:300", "BM_LibraryHingeChainInFluid/iterations:300");
     });
     SetConsolePrintHook(previousHook);
     ShutdownJobSystem();
