@@ -254,6 +254,11 @@ void ParticleSystemRenderer::TransferFields(Fields& fields)
 }
 
 NUVRO_DEFINE_FIELD_TRANSFERS(ParticleSystemRenderer)
+// The renderer's own fields are also read alone, without the renderer base's, by tests of
+// stored renderer records: an optimised build inlines the transfers above and emits no
+// copy of these forms otherwise.
+template void ParticleSystemRenderer::TransferFields(StreamReadFields&);
+template void ParticleSystemRenderer::TransferFields(CheckedReadFields&);
 
 void ParticleSystemRenderer::OnLoaded(int loadMode)
 {
