@@ -70,18 +70,34 @@ void FillGroup(const BuildGroup& group, const ColorRGBAf& tilemapColor, TilemapC
     out.indices.resize(group.indexCount);
     uint32_t vertex = 0;
     uint32_t index = 0;
+    // Neighbouring tiles mostly share their sprite and colour: what is read of them is
+    // kept from one entry to the next.
+    const SharedMeshData* lastMesh = nullptr;
+    StrideIterator positions;
+    StrideIterator uvs;
+    ColorRGBAf lastColor(-1, -1, -1, -1);
+    uint32_t packed = 0;
     for (const BuildEntry& entry : group.entries)
     {
         const SharedMeshData& mesh = *entry.sprite->mesh;
         const VertexData& source = mesh.m_VertexData;
-        const StrideIterator positions = source.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
-        const StrideIterator uvs = source.GetChannelIterator(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
-        const float color[4] = {entry.color.r * tilemapColor.r, entry.color.g * tilemapColor.g, entry.color.b * tilemapColor.b, entry.color.a * tilemapColor.a};
-        const uint32_t packed = PackSpriteNodeColor(color);
+        if (&mesh != lastMesh)
+        {
+            positions = source.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
+            uvs = source.GetChannelIterator(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+            lastMesh = &mesh;
+        }
+        if (!(entry.color == lastColor))
+        {
+            const float color[4] = {entry.color.r * tilemapColor.r, entry.color.g * tilemapColor.g, entry.color.b * tilemapColor.b, entry.color.a * tilemapColor.a};
+            packed = PackSpriteNodeColor(color);
+            lastColor = entry.color;
+        }
         const uint32_t vertexCount = source.GetVertexCount();
+        TilemapChunkVertex* placedVertices = out.vertices.data() + vertex;
         for (uint32_t i = 0; i < vertexCount; ++i)
         {
-            TilemapChunkVertex& v = out.vertices[vertex + i];
+            TilemapChunkVertex& v = placedVertices[i];
             float p[3];
             std::memcpy(p, positions.As<uint8_t>(i), sizeof(p));
             const Vector3f placed = entry.matrix.MultiplyPoint3(Vector3f(p[0], p[1], p[2]));
@@ -94,8 +110,22 @@ void FillGroup(const BuildGroup& group, const ColorRGBAf& tilemapColor, TilemapC
                 std::memcpy(v.uv, uvs.As<uint8_t>(i), sizeof(v.uv));
         }
         const uint32_t indexCount = mesh.GetIndexCount();
-        for (uint32_t i = 0; i < indexCount; ++i)
-            out.indices[index + i] = static_cast<uint16_t>(ReadSpriteIndex(mesh, i) + vertex);
+        uint16_t* outIndices = out.indices.data() + index;
+        if (mesh.m_IndexFormat == kMeshIndexFormat16)
+        {
+            const uint8_t* bytes = mesh.m_IndexBuffer.data();
+            for (uint32_t i = 0; i < indexCount; ++i)
+            {
+                uint16_t value;
+                std::memcpy(&value, bytes + size_t(i) * 2, 2);
+                outIndices[i] = static_cast<uint16_t>(value + vertex);
+            }
+        }
+        else
+        {
+            for (uint32_t i = 0; i < indexCount; ++i)
+                outIndices[i] = static_cast<uint16_t>(ReadSpriteIndex(mesh, i) + vertex);
+        }
         vertex += vertexCount;
         index += indexCount;
     }
@@ -234,6 +264,7 @@ void BuildTilemapChunkMesh(const Tilemap& tilemap, const TilemapChunkBuildSettin
     const Tilemap::MatrixArray& matrices = tilemap.GetTileMatrixArray();
     const Tilemap::ColorArray& colors = tilemap.GetTileColorArray();
     std::vector<BuildGroup> groups;
+    const bool orientationIsIdentity = std::memcmp(settings.orientation.m_Data, Matrix4x4f::identity.m_Data, sizeof(settings.orientation.m_Data)) == 0;
     auto place = [&](const Vector3Int& cell, const Tile& tile) {
         const TilemapSpriteEntry* sprite = table.EntryOf(tile.m_TileSpriteIndex, (tile.m_TileFlags & kTileFlagAnimationFrame) != 0, tile.m_RuntimeFrameIndex);
         if (sprite == nullptr || sprite->mesh == nullptr)
@@ -258,7 +289,10 @@ void BuildTilemapChunkMesh(const Tilemap& tilemap, const TilemapChunkBuildSettin
         BuildEntry entry;
         entry.sprite = sprite;
         const Matrix4x4f tileMatrix = tile.m_TileMatrixIndex < matrices.size() ? matrices[tile.m_TileMatrixIndex].m_Data : Matrix4x4f::identity;
-        MultiplyMatrices4x4(settings.orientation, tileMatrix, entry.matrix);
+        if (orientationIsIdentity)
+            entry.matrix = tileMatrix;
+        else
+            MultiplyMatrices4x4(settings.orientation, tileMatrix, entry.matrix);
         const Vector3f offset = CellPosition(settings, cell) + settings.anchorOffset;
         entry.matrix.Get(0, 3) += offset.x;
         entry.matrix.Get(1, 3) += offset.y;

@@ -3,6 +3,8 @@
 
 #include "Modules/Tilemap/Tilemap.h"
 #include "Modules/Tilemap/TilemapChunks.h"
+#include "Modules/Tilemap/TilemapCollider2D.h"
+#include "Modules/Tilemap/TilemapRenderer.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -13,6 +15,8 @@ void RegisterTilemap(ModuleCallbackRegistry& registry)
 {
     RegisterModuleCallbacks(registry, s_TilemapModule);
     RegisterTilemapClass();
+    RegisterTilemapRendererClass();
+    RegisterTilemapCollider2DClass();
     InstallTilemapSpriteResolver();
 }
 

@@ -1,0 +1,275 @@
+// Tilemap throughput, each figure beside its reference from the same run:
+//   BuildTilemapChunkMesh of a full 32 x 32 chunk of quad tiles vs copying the same 1024
+//   quads once, transformed and coloured, into one vertex and index array (the work of
+//   one mesh of those quads)
+//   DrawTilemapChunks over 16 built chunks vs one dynamic-geometry copy of all their
+//   quads (one mesh draw of the same quads)
+// After the usual table, a summary prints each pair's times and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Modules/Grid/Grid.h"
+#include "Modules/Tilemap/Tilemap.h"
+#include "Modules/Tilemap/TilemapChunkDrawing.h"
+#include "Modules/Tilemap/TilemapChunks.h"
+#include "Runtime/2D/Sprite/SpriteDrawing.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/TestDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+constexpr int32_t kChunk = 32;
+
+SharedMeshData* NewQuad()
+{
+    SharedMeshData* mesh = NuvroNew<SharedMeshData>(kMemSprites, kMemSprites);
+    mesh->m_VertexData.Resize(4, (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0), 0, DefaultStreamsLayout, DefaultChannelsLayout);
+    const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        float* p = mesh->m_VertexData.GetChannelIterator(kShaderChannelVertex).As<float>(i);
+        p[0] = corners[i][0];
+        p[1] = corners[i][1];
+        p[2] = 0;
+        float* uv = mesh->m_VertexData.GetChannelIterator(kShaderChannelTexCoord0).As<float>(i);
+        uv[0] = corners[i][0];
+        uv[1] = corners[i][1];
+    }
+    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+    mesh->m_IndexBuffer.resize_initialized(12, 0);
+    std::memcpy(mesh->m_IndexBuffer.data(), indices, 12);
+    mesh->RefreshView();
+    return mesh;
+}
+
+SharedMeshData* s_Quad = nullptr;
+
+bool ResolveQuad(int32_t, TilemapSpriteEntry& entry)
+{
+    entry.textureID = 1;
+    entry.texelSize = Vector4f(1.0f / 16, 1.0f / 16, 16, 16);
+    s_Quad->AddRef();
+    entry.mesh = s_Quad;
+    return true;
+}
+
+void RegisterTilemapClasses()
+{
+    RegisterGridLayoutClass();
+    RegisterGridClass();
+    RegisterTilemapClass();
+}
+
+// A grid with a tilemap of 4 x 4 chunks, every cell painted with one quad sprite.
+struct TilemapScene
+{
+    BenchmarkObjectModel model{&RegisterTilemapClasses};
+    GameObject* gridObject = nullptr;
+    GameObject* tilemapObject = nullptr;
+    Tilemap* tilemap = nullptr;
+    TilemapSpriteTable* table = nullptr;
+    TilemapChunkBuildSettings settings;
+
+    static GameObject* MakeObject(Transform* parent)
+    {
+        GameObject* gameObject = NewObject<GameObject>();
+        gameObject->ResetToDefaults();
+        gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        Transform* transform = NewObject<Transform>();
+        transform->ResetToDefaults();
+        gameObject->InsertComponentFirst(transform);
+        if (parent != nullptr)
+            transform->SetParent(parent);
+        return gameObject;
+    }
+
+    TilemapScene()
+    {
+        s_Quad = NewQuad();
+        SetTilemapSpriteResolver(&ResolveQuad);
+        gridObject = MakeObject(nullptr);
+        Grid* grid = NewObject<Grid>();
+        grid->ResetToDefaults();
+        gridObject->AppendComponent(grid);
+        tilemapObject = MakeObject(gridObject->QueryComponent<Transform>());
+        tilemap = NewObject<Tilemap>();
+        tilemap->ResetToDefaults();
+        tilemapObject->AppendComponent(tilemap);
+        tilemapObject->Activate();
+        gridObject->Activate();
+        tilemap->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        tilemap->GetTileSpriteArray().push_back({0, PPtr<Object>(gridObject->GetInstanceID())});
+        tilemap->GetTileMatrixArray().push_back({0, Matrix4x4f::identity});
+        tilemap->GetTileColorArray().push_back({0, ColorRGBAf(1, 1, 1, 1)});
+        for (int32_t y = 0; y < 4 * kChunk; ++y)
+            for (int32_t x = 0; x < 4 * kChunk; ++x)
+            {
+                Tile tile;
+                tile.m_TileSpriteIndex = 0;
+                tile.m_TileMatrixIndex = 0;
+                tile.m_TileColorIndex = 0;
+                tilemap->GetTiles()[Vector3Int(x, y, 0)] = tile;
+            }
+        table = MakeTilemapSpriteTable(*tilemap);
+        settings = MakeTilemapChunkBuildSettings(*tilemap, kChunk, kChunk, 0);
+    }
+};
+
+TilemapScene& Scene()
+{
+    static TilemapScene scene;
+    return scene;
+}
+
+void BM_ChunkBuild(benchmark::State& state)
+{
+    TilemapScene& scene = Scene();
+    for (auto _ : state)
+    {
+        TilemapChunkMesh* mesh = new TilemapChunkMesh();
+        BuildTilemapChunkMesh(*scene.tilemap, scene.settings, *scene.table, TilemapChunkCoord{1, 1}, *mesh);
+        benchmark::DoNotOptimize(mesh->subMeshes.data());
+        mesh->Release();
+    }
+}
+BENCHMARK(BM_ChunkBuild);
+
+// The same 1024 quads copied once into one array, each placed by a matrix and coloured.
+void BM_ChunkQuadCopy(benchmark::State& state)
+{
+    const SharedMeshData& quad = *s_Quad;
+    (void)Scene();
+    std::vector<TilemapChunkVertex> vertices;
+    std::vector<uint16_t> indices;
+    const float white[4] = {1, 1, 1, 1};
+    for (auto _ : state)
+    {
+        vertices.clear();
+        indices.clear();
+        const StrideIterator positions = quad.m_VertexData.GetChannelIterator(kShaderChannelVertex);
+        const StrideIterator uvs = quad.m_VertexData.GetChannelIterator(kShaderChannelTexCoord0);
+        const uint32_t color = PackSpriteNodeColor(white);
+        for (int32_t y = 0; y < kChunk; ++y)
+            for (int32_t x = 0; x < kChunk; ++x)
+            {
+                Matrix4x4f matrix = Matrix4x4f::identity;
+                matrix.SetTranslate(Vector3f(float(x) + 0.5f, float(y) + 0.5f, 0));
+                const uint16_t base = static_cast<uint16_t>(vertices.size() % 65536);
+                for (uint32_t i = 0; i < 4; ++i)
+                {
+                    const float* p = positions.As<float>(i);
+                    const Vector3f placed = matrix.MultiplyPoint3(Vector3f(p[0], p[1], p[2]));
+                    TilemapChunkVertex v{{placed.x, placed.y, placed.z}, color, {0, 0}};
+                    std::memcpy(v.uv, uvs.As<float>(i), sizeof(v.uv));
+                    vertices.push_back(v);
+                }
+                const uint16_t* source = reinterpret_cast<const uint16_t*>(quad.m_IndexBuffer.data());
+                for (int i = 0; i < 6; ++i)
+                    indices.push_back(static_cast<uint16_t>(source[i] + base));
+            }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+}
+BENCHMARK(BM_ChunkQuadCopy);
+
+struct DrawScene
+{
+    RecordingGfxDevice device;
+    TilemapChunkDrawList list;
+
+    DrawScene()
+    {
+        SetDynamicVBOFactory(&TestDynamicVBO::Create);
+        SetGfxDevice(&device);
+        TilemapScene& scene = Scene();
+        for (int32_t cy = 0; cy < 4; ++cy)
+            for (int32_t cx = 0; cx < 4; ++cx)
+            {
+                TilemapChunkMesh* mesh = new TilemapChunkMesh();
+                BuildTilemapChunkMesh(*scene.tilemap, scene.settings, *scene.table, TilemapChunkCoord{cx, cy}, *mesh);
+                list.chunks.push_back(mesh);
+            }
+    }
+};
+
+DrawScene& Draws()
+{
+    static DrawScene draws;
+    return draws;
+}
+
+void BM_DrawChunks(benchmark::State& state)
+{
+    DrawScene& draws = Draws();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DrawTilemapChunks(draws.device, &draws.list, 1));
+}
+BENCHMARK(BM_DrawChunks);
+
+// The same quads handed to the device as one mesh: one dynamic-geometry chunk filled with
+// all vertices in world space and their indices.
+void BM_DrawOneMesh(benchmark::State& state)
+{
+    DrawScene& draws = Draws();
+    for (auto _ : state)
+    {
+        uint32_t vertexCount = 0;
+        uint32_t indexCount = 0;
+        for (const TilemapChunkMesh* mesh : draws.list.chunks)
+            for (const TilemapChunkSubMesh& subMesh : mesh->subMeshes)
+            {
+                vertexCount += uint32_t(subMesh.vertices.size());
+                indexCount += uint32_t(subMesh.indices.size());
+            }
+        DynamicVBO& vbo = draws.device.GetDynamicVBO();
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        if (!vbo.GetChunk(sizeof(TilemapChunkVertex), vertexCount, indexCount, kPrimitiveTriangles, &vertices, &indices))
+            continue;
+        TilemapChunkVertex* outVertices = static_cast<TilemapChunkVertex*>(vertices);
+        uint16_t* outIndices = static_cast<uint16_t*>(indices);
+        uint32_t base = 0;
+        for (const TilemapChunkMesh* mesh : draws.list.chunks)
+            for (const TilemapChunkSubMesh& subMesh : mesh->subMeshes)
+            {
+                for (const TilemapChunkVertex& source : subMesh.vertices)
+                {
+                    TilemapChunkVertex placed = source;
+                    const Vector3f world = draws.list.localToWorld.MultiplyPoint3(Vector3f(source.position[0], source.position[1], source.position[2]));
+                    placed.position[0] = world.x;
+                    placed.position[1] = world.y;
+                    placed.position[2] = world.z;
+                    *outVertices++ = placed;
+                }
+                for (uint16_t index : subMesh.indices)
+                    *outIndices++ = static_cast<uint16_t>(index + base);
+                base += uint32_t(subMesh.vertices.size());
+            }
+        vbo.ReleaseChunk(vertexCount, indexCount);
+        vbo.DrawChunkWithDeclaration(draws.device.GetVertexDeclaration(SpriteDrawVertexChannels()));
+    }
+}
+BENCHMARK(BM_DrawOneMesh);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_ChunkBuild", "BM_ChunkQuadCopy");
+        reporter.PrintPair("BM_DrawChunks", "BM_DrawOneMesh");
+    });
+}
