@@ -3,7 +3,6 @@
 
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
-#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 
 ColorBySpeedModule::ColorBySpeedModule(MemLabelId label) : ParticleSystemModule(false), gradient(label)
 {
@@ -16,63 +15,6 @@ void ColorBySpeedModule::Reset()
     range = Vector2f(0.0f, 1.0f);
 }
 
-
-LightsModule::LightsModule(MemLabelId label) : ParticleSystemModule(false), rangeCurve(label), intensityCurve(label)
-{
-    Reset();
-}
-void LightsModule::Reset()
-{
-    enabled = false;
-    ratio = 0.0f;
-    randomDistribution = true;
-    color = true;
-    range = true;
-    intensity = true;
-    rangeCurve.Reset(kMMCScalar, 1.0f);
-    intensityCurve.Reset(kMMCScalar, 1.0f);
-    maxLights = 20;
-    ratioAccumulator = 0.0f;
-    ReleaseLights();
-}
-
-void LightsModule::SeedRandom(const ParticleSystemReadOnlyState& state)
-{
-    random.SetSeed(static_cast<uint32_t>(state.randomSeed));
-    ratioAccumulator = 0.0f;
-}
-
-void LightsModule::AssignLights(ParticleSystemParticles& particles, size_t first, size_t end, size_t newCount)
-{
-    if (particles.lightsBits.empty())
-        return;
-    for (size_t i = first; i < end; ++i)
-    {
-        bool lit = false;
-        if (randomDistribution)
-            lit = ratio != 0.0f && random.GetFloat() <= ratio;
-        else if (newCount > 0)
-        {
-            // The accumulator carries over between emissions, so a ratio of 0.25 lights
-            // every fourth particle however they are emitted.
-            --newCount;
-            ratioAccumulator += ratio;
-            if (ratioAccumulator >= 1.0f)
-            {
-                lit = true;
-                ratioAccumulator -= 1.0f;
-            }
-        }
-        particles.SetBit(particles.lightsBits, i, lit);
-    }
-}
-
-void LightsModule::ReleaseLights()
-{
-    while (!activeLights.IsAlone())
-        activeLights.next->LinkBefore(freeLights);
-    lightCount = 0;
-}
 
 ParticleSystemModuleSet::ParticleSystemModuleSet(MemLabelId label)
     : initial(label), shape(label), emission(label), size(label), rotation(label), color(label), uv(label), velocity(label),

@@ -198,7 +198,7 @@ void ParticleSystem::Clear()
     if (state.stoppedEmitting)
     {
         state.playState = kParticleSystemStopped;
-        m_Modules->lights.ReleaseLights();
+        m_Modules->lights.RecycleLights();
     }
     state.procedural = ComputeProcedural();
     RecomputeBounds();

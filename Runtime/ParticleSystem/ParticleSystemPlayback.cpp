@@ -448,6 +448,6 @@ void ParticleSystem::CleanupBeforeDestroy()
 {
     CompletePendingUpdate(this, false);
     m_Modules->shape.CleanupBeforeDestroy();
-    m_Modules->lights.ReleaseLights();
+    m_Modules->lights.RecycleLights();
     Super::CleanupBeforeDestroy();
 }

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Input/FakeClock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -404,15 +405,16 @@ TEST_F(ParticleSystemPlaybackTest, ActivationPlaysOnAwakeAndDeactivationStopsAnd
     EXPECT_EQ(system.GetState().playState, kParticleSystemPlaying) << "playOnAwake is on by default";
     EXPECT_GE(system.GetActiveIndex(), 0);
 
-    // Lights in use go back to the free list when the stopped system is cleared.
-    ParticleListLink lights[2];
+    // Lights only the module holds go back to the free list when the stopped system is
+    // cleared; one a camera still holds stays in use.
     LightsModule& module = system.GetModules().lights;
-    for (ParticleListLink& light : lights)
-        light.LinkBefore(module.activeLights);
-    module.lightCount = 2;
+    SharedLightData* lights[3] = {new SharedLightData(), new SharedLightData(), new SharedLightData()};
+    for (SharedLightData* light : lights)
+        module.activeLights.push_back(light);
+    lights[2]->AddRef();
     system.Emit(3);
     system.Clear();
-    EXPECT_FALSE(module.activeLights.IsAlone()) << "an emitting system keeps its lights";
+    EXPECT_EQ(module.activeLights.size(), 3u) << "an emitting system keeps its lights";
 
     system.Emit(3);
     gameObject->Deactivate(kDefaultDeactivate);
@@ -422,12 +424,12 @@ TEST_F(ParticleSystemPlaybackTest, ActivationPlaysOnAwakeAndDeactivationStopsAnd
     EXPECT_TRUE(state.needsRestart);
     EXPECT_EQ(system.GetParticleCount(), 0);
     EXPECT_EQ(system.GetActiveIndex(), -1);
-    EXPECT_TRUE(module.activeLights.IsAlone());
-    EXPECT_EQ(module.freeLights.next, &lights[0]);
-    EXPECT_EQ(module.freeLights.previous, &lights[1]);
-    EXPECT_EQ(module.lightCount, 0);
-    for (ParticleListLink& light : lights)
-        light.Unlink();
+    ASSERT_EQ(module.activeLights.size(), 1u);
+    EXPECT_EQ(module.activeLights[0], lights[2]);
+    ASSERT_EQ(module.freeLights.size(), 2u);
+    EXPECT_EQ(module.freeLights[0], lights[0]);
+    EXPECT_EQ(module.freeLights[1], lights[1]);
+    lights[2]->Release();
 
     // Destruction takes the shape module out of its source list.
     ParticleListLink sources;

@@ -1,13 +1,16 @@
 // The particle system joins the engine as the module "ParticleSystem": its classes, and
 // what lives from the module's start-up to its shut-down: the manager of active systems,
-// the force-field manager, the animation bindings (when the animation module is there)
-// and the module interface cameras call before they render.
+// the force-field manager, the animation bindings (when the animation module is there),
+// the module interface cameras call before they render, and the particles' lights offered
+// to every camera's light culling.
 
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/LightsModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
 #include "Runtime/ParticleSystem/ParticleSystemForceFieldPropertyBinding.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
@@ -44,12 +47,14 @@ void StartParticleSystemModule()
     SetIParticleSystem(s_ParticlesModule);
     SetPlayerLoopCallback(kPlayerLoopPreLateUpdateParticleSystemBeginUpdateAll, &ParticleSystem::BeginUpdateAll);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateParticleSystemEndUpdateAll, &ParticleSystem::EndUpdateAll);
+    RegisterExtraLightProvider(&AddParticleSystemLights, nullptr);
 }
 
 void StopParticleSystemModule()
 {
     if (!s_ParticleSystemStarted)
         return;
+    UnregisterExtraLightProvider(&AddParticleSystemLights, nullptr);
     SetPlayerLoopCallback(kPlayerLoopPreLateUpdateParticleSystemBeginUpdateAll, nullptr);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateParticleSystemEndUpdateAll, nullptr);
     SetIParticleSystem(nullptr);

@@ -11,9 +11,15 @@
 #include "Runtime/ParticleSystem/ParticleSystemForceField.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Shaders/CameraMaterialQueries.h"
+#include "Runtime/Shaders/MaterialAccess.h"
 
 TEST(ParticleSystemRegistration, TheModuleRegistersItsClassesAndOwnsTheForceFieldManager)
 {
+    // Registering every linked module installs the engine's material services; the
+    // other tests of this program keep the ones they had.
+    MaterialAccess* const materialAccess = GetMaterialAccess();
+    CameraMaterialQueries* const materialQueries = GetCameraMaterialQueries();
     InitializeObjectModel();
     ResetClassRegistration();
     ModuleCallbackRegistry registry;
@@ -54,4 +60,6 @@ TEST(ParticleSystemRegistration, TheModuleRegistersItsClassesAndOwnsTheForceFiel
 
     ResetClassRegistration();
     CleanupObjectModel();
+    SetMaterialAccess(materialAccess);
+    SetCameraMaterialQueries(materialQueries);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
 
@@ -212,7 +213,7 @@ void ParticleSystem::FinishStopOnJob()
     state.cullTime = 0.0;
     state.stopTime = 0.0;
     state.playState = kParticleSystemStopped;
-    m_Modules->lights.ReleaseLights();
+    m_Modules->lights.RecycleLights();
     state.procedural = ComputeProcedural();
 }
 
@@ -364,7 +365,17 @@ void ParticleSystem::PostUpdateModules(size_t first, size_t end, float d)
         modules.trigger.Update(particles, first, end, tests);
     }
     if (modules.lights.enabled)
-        modules.lights.UpdateStep(context, first, end, d);
+    {
+        const LightsModule::UpdateContext lights{particles,
+                                                 m_ReadOnlyState->moveWithTransform == kSimulationSpaceWorld,
+                                                 m_State->transform.localToWorld,
+                                                 m_State->transform.particleScale,
+                                                 particles.Uses3DSize() && m_RendererSettings.renderMode == ParticleSystemRenderer::kRenderMesh,
+                                                 modules.color.enabled ? &modules.color : nullptr,
+                                                 modules.colorBySpeed.enabled ? &modules.colorBySpeed : nullptr,
+                                                 first == 0};
+        modules.lights.Update(lights, first, end);
+    }
     if (modules.trail.enabled && modules.trail.mode == TrailModule::kModePerParticle)
         modules.trail.RecordPoints(context, first, end, d);
     else if (particles.Has(ParticleSystemParticles::kTrailHistory))

@@ -325,6 +325,8 @@ void ParticleSystem::GatherPreUpdateData(ParticleSystemUpdateData& data)
 {
     ParticleSystemModuleSet& modules = *m_Modules;
     data.forceInfluences.Release();
+    if (modules.lights.enabled)
+        modules.lights.RefreshTemplate();
     if (modules.externalForces.enabled)
     {
         // Wind pulses by the time since the last scene load.
@@ -530,7 +532,7 @@ void ParticleSystem::EndUpdateAll()
         }
         // Its last particle has died: removal moves the last system into this slot.
         state.playState = kParticleSystemStopped;
-        system.m_Modules->lights.ReleaseLights();
+        system.m_Modules->lights.RecycleLights();
         manager->RemoveActive(system);
         if (ParticleSystemRenderer* renderer = RendererOf(system))
             renderer->OnSystemNoLongerUpdated();
