@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Modules/AI/Manager/NavMeshAgent.h"
 #include "Modules/AI/Manager/NavMeshData.h"
 #include "Modules/AI/Manager/NavMeshObstacle.h"
 #include "Modules/AI/Manager/OffMeshLink.h"
@@ -84,7 +85,7 @@ void WriteCarveNavMeshTileSeeds(const std::filesystem::path& root)
 void WriteNavMeshComponentSeeds(const std::filesystem::path& root)
 {
     // The first byte is the read mode: bit 0 swaps the byte order, bit 1 reads through the
-    // type tree, bit 2 picks the link.
+    // type tree, bit 2 picks the link, bit 3 the agent.
     const FuzzSeedFolder seeds(root, "Modules/AI", "NavMeshComponentsReadFuzz");
     static const char* const kModes[] = {"little", "big", "tree-little", "tree-big"};
     for (uint8_t mode = 0; mode < 4; ++mode)
@@ -111,6 +112,15 @@ void WriteNavMeshComponentSeeds(const std::filesystem::path& root)
         bytes.insert(bytes.end(), stream.begin(), stream.end());
         seeds.Add(std::string("link-") + kModes[mode], bytes);
         Object::DestroyPersistentAware(link);
+        NavMeshAgent* agent = NewObject<NavMeshAgent>();
+        agent->ResetToDefaults();
+        agent->SetAvoidancePriority(30);
+        agent->SetWalkableMask(0x5u);
+        FuzzSeedBytes agentBytes = {uint8_t(mode | 8)};
+        const FuzzSeedBytes agentStream = StoredObjectBytes(*agent, (mode & 1) != 0);
+        agentBytes.insert(agentBytes.end(), agentStream.begin(), agentStream.end());
+        seeds.Add(std::string("agent-") + kModes[mode], agentBytes);
+        Object::DestroyPersistentAware(agent);
     }
 }
 

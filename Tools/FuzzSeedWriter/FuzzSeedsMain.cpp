@@ -17,6 +17,7 @@
 #include "Game/Core/Localization/LocalizationFuzzSeeds.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationFuzzSeeds.h"
 #include "Modules/AI/AIFuzzSeeds.h"
+#include "Modules/AI/Manager/NavMeshAgent.h"
 #include "Modules/AI/Manager/NavMeshData.h"
 #include "Modules/AI/Manager/NavMeshObstacle.h"
 #include "Modules/AI/Manager/OffMeshLink.h"
@@ -158,6 +159,7 @@ void RegisterClasses()
     RegisterNavMeshObstacleClass();
     RegisterOffMeshLinkClass();
     RegisterNavMeshDataClass();
+    RegisterNavMeshAgentClass();
     RegisterRendererClass();
     RegisterParticleSystemClass();
     RegisterPhysicsClasses();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Modules/AI/Crowd/CrowdNeighbours.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/Obstacles/ObstacleShapeGeometry.h"
 #include "Runtime/Logging/DebugAssert.h"
@@ -228,7 +229,7 @@ void CrowdManager::UpdateAgentFilter(CrowdHandle handle, uint32_t areaMask, int3
         agent.corridor.SetFlags(uint8_t(agent.corridor.GetFlags() & ~kCorridorValid));
         agent.moveState = kCrowdMoveIdle;
         agent.remainingDistance = -1.0f;
-        return;
+        // The mask given in the same call applies too, or it would be lost.
     }
     if (filter.includeFlags != areaMask)
     {
@@ -418,10 +419,15 @@ bool CrowdManager::RequestMoveTarget(CrowdHandle handle, const Vector3f& positio
     }
     if (agent.moveState != kCrowdMoveOffMeshLink)
         agent.moveState = kCrowdMoveMoving;
+    // An entry still in the queue serves the new request; it is marked pending again, since
+    // an agent stopped meanwhile had its pending mark cleared and the queue would drop it.
     if (agent.requestState == 2)
     {
         if (ref == agent.targetRef)
+        {
+            agent.flags |= kCrowdAgentRequestPending;
             return true;  // the running search already heads there
+        }
         AbandonSearch();
         EraseRequest(index);
         agent.requestState = 0;
@@ -430,6 +436,7 @@ bool CrowdManager::RequestMoveTarget(CrowdHandle handle, const Vector3f& positio
     {
         // The queued request looks the destination up again when it starts.
         agent.targetRef = ref;
+        agent.flags |= kCrowdAgentRequestPending;
         return true;
     }
     else
@@ -605,4 +612,65 @@ void CrowdManager::UpdateTopologyOptimization(float dt)
         }
     }
     agent.topologyTimer = 0.0f;
+}
+
+void CrowdManager::Update(float dt)
+{
+    m_ActiveAgents.clear();
+    m_OccupiedLinks.clear();
+    for (int i = 0; i < m_AgentCapacity; ++i)
+    {
+        if (!(m_Agents[size_t(i)].flags & kCrowdAgentActive))
+            continue;
+        m_ActiveAgents.push_back(i);
+        if (m_Traversals[size_t(i)].linkRef != 0)
+            m_OccupiedLinks.insert(m_Traversals[size_t(i)].linkRef);
+    }
+    if (m_ActiveAgents.empty() || !m_NavMeshQuery)
+        return;
+    m_ActiveObstacles.clear();
+    for (int i = 0; i < m_ObstacleCapacity; ++i)
+        if (m_Obstacles[size_t(i)].shape != kCrowdObstacleNone)
+            m_ActiveObstacles.push_back(i);
+
+    const CrowdStepData step{m_Agents.data(),
+                             m_Traversals.data(),
+                             m_Filters.data(),
+                             m_AgentCapacity,
+                             m_ActiveAgents.data(),
+                             int(m_ActiveAgents.size()),
+                             m_Obstacles.data(),
+                             m_ObstacleCapacity,
+                             m_AvoidanceParams,
+                             m_NavMeshQuery->GetNavMesh(),
+                             m_AvoidanceHorizon,
+                             dt};
+    NavMeshQuery* jobQueries[kCrowdMaxJobs];
+    for (int k = 0; k < kCrowdMaxJobs; ++k)
+        jobQueries[k] = m_JobQueries[k].get();
+
+    RunCrowdValidationPhase(step, jobQueries);
+    for (int32_t index : m_ActiveAgents)
+    {
+        CrowdAgent& agent = m_Agents[size_t(index)];
+        if (!(agent.flags & kCrowdAgentReplan))
+            continue;
+        agent.flags = uint8_t(agent.flags & ~kCrowdAgentReplan);
+        RequestMoveTarget(MakeCrowdHandle(kCrowdHandleAgent, uint32_t(index), agent.salt), agent.requestedDestination);
+    }
+    UpdatePathRequests();
+    UpdateTopologyOptimization(dt);
+
+    // Room for eight cells a footprint, made again whenever the storage grew.
+    if (m_GridCapacity != m_AgentCapacity + m_ObstacleCapacity)
+    {
+        m_GridCapacity = m_AgentCapacity + m_ObstacleCapacity;
+        m_Grid.Init(8 * m_GridCapacity);
+    }
+    UpdateCrowdSpatialGrid(m_Grid, step, m_ActiveObstacles.data(), int(m_ActiveObstacles.size()));
+    RunCrowdNeighbourPhase(step, m_Grid, jobQueries);
+
+    if (!m_Planners)
+        m_Planners = std::make_unique<VelocityPlanner[]>(kCrowdMaxJobs);
+    RunCrowdMotionPhases(step, jobQueries, m_Planners.get(), m_NavMeshQuery.get(), m_OccupiedLinks);
 }

@@ -14,6 +14,8 @@
 #include "Modules/AI/Crowd/CrowdPathQuery.h"
 #include "Modules/AI/Crowd/CrowdTypes.h"
 #include "Modules/AI/Crowd/ObstacleAvoidanceParams.h"
+#include "Modules/AI/Crowd/SpatialHashGrid.h"
+#include "Modules/AI/Crowd/VelocityPlanner.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 
 class CrowdManager
@@ -40,8 +42,8 @@ public:
     void RemoveAgent(CrowdHandle handle);
     CrowdAgent* GetAgent(CrowdHandle handle);
     void UpdateAgentParameters(CrowdHandle handle, const CrowdAgentParams& params);
-    // A new agent type places the agent again (the mask waits for a later call); a new
-    // mask alone makes its path be checked again.
+    // A new agent type places the agent again; a new mask makes its path be checked again.
+    // Both apply when both change.
     void UpdateAgentFilter(CrowdHandle handle, uint32_t areaMask, int32_t agentTypeID);
     void SetAgentAreaCosts(CrowdHandle handle, const float* costs, int count);
     const QueryFilter* GetAgentFilter(CrowdHandle handle) const;
@@ -59,6 +61,13 @@ public:
     // call it concurrently for distinct agents with distinct query indices.
     void MoveAgent(CrowdHandle handle, int queryIndex, const Vector3f& position);
     Vector3f GetAgentUpVector(CrowdHandle handle) const;
+    // One simulation step: corridors checked, re-plans and searches, the neighbour grid,
+    // then steering, avoidance, integration, collisions, the move along the surface, links
+    // and realised velocities. The job phases run over the slices of the active agents.
+    void Update(float dt);
+    const std::vector<int32_t>& GetActiveAgents() const { return m_ActiveAgents; }
+    const std::vector<int32_t>& GetActiveObstacles() const { return m_ActiveObstacles; }
+    const SpatialHashGrid& GetGrid() const { return m_Grid; }
     OffMeshTraversal* GetOffMeshTraversal(CrowdHandle handle);
     void SetOffMeshTraversalLink(CrowdHandle handle, NavMeshPolyRef linkRef);
     void CompleteOffMeshLink(CrowdHandle handle);
@@ -110,4 +119,9 @@ private:
     std::vector<int32_t> m_RequestQueue;  // agent slots in arrival order
     uint32_t m_CurrentRequestId = 0;
     dynamic_array<NavMeshPolyRef> m_PathBuffer{kMemAI};
+    std::vector<int32_t> m_ActiveAgents;
+    std::vector<int32_t> m_ActiveObstacles;
+    SpatialHashGrid m_Grid;
+    int m_GridCapacity = -1;  // agent plus obstacle capacity the grid was made for
+    std::unique_ptr<VelocityPlanner[]> m_Planners;
 };

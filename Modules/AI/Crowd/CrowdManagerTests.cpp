@@ -104,13 +104,13 @@ TEST(CrowdManager, FiltersAndAreaCosts)
 {
     ManagedCrowd m;
     const CrowdHandle h = m.Add(Vector3f(1, 0, 1));
-    // A new type and a new mask in one call set only the type.
+    // A new type and a new mask in one call set both.
     m.crowd.UpdateAgentFilter(h, 0x5u, 3);
     EXPECT_EQ(m.crowd.GetAgentFilter(h)->agentTypeID, 3);
-    EXPECT_EQ(m.crowd.GetAgentFilter(h)->includeFlags, 0xffffffffu);
-    EXPECT_EQ(m.crowd.GetAgent(h)->moveState, kCrowdMoveIdle);
-    m.crowd.UpdateAgentFilter(h, 0x5u, 3);
     EXPECT_EQ(m.crowd.GetAgentFilter(h)->includeFlags, 0x5u);
+    EXPECT_EQ(m.crowd.GetAgent(h)->moveState, kCrowdMoveIdle);
+    m.crowd.UpdateAgentFilter(h, 0x7u, 3);
+    EXPECT_EQ(m.crowd.GetAgentFilter(h)->includeFlags, 0x7u);
 
     std::vector<float> costs(40);
     for (size_t i = 0; i < costs.size(); ++i)

@@ -1,13 +1,15 @@
-// Feeds arbitrary bytes to the stream read of the navigation components (the obstacle and
-// the off-mesh link) and to their checked read against their own type trees, then to what
-// runs on loaded values: the obstacle's corrections, state update and carved shape, the
-// link's connection update. Any input must give corrected values, never a crash or an
-// unbounded allocation. The first byte is the read mode: bit 0 swaps the byte order, bit 1
-// reads through the type tree, bit 2 picks the link.
+// Feeds arbitrary bytes to the stream read of the navigation components (the obstacle, the
+// off-mesh link and the agent) and to their checked read against their own type trees, then
+// to what runs on loaded values: the obstacle's corrections, state update and carved shape,
+// the link's connection update, the agent's clamps and crowd parameters. Any input must
+// give corrected values, never a crash or an unbounded allocation. The first byte is the
+// read mode: bit 0 swaps the byte order, bit 1 reads through the type tree, bit 2 picks the
+// link, bit 3 the agent.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "Modules/AI/Manager/NavMeshAgent.h"
 #include "Modules/AI/Manager/NavMeshLinkHostTestSupport.h"
 #include "Modules/AI/Manager/NavMeshObstacle.h"
 #include "Modules/AI/Manager/OffMeshLink.h"
@@ -24,6 +26,7 @@ void RegisterNavigationFuzzClasses()
     RegisterGameObjectClasses();
     RegisterNavMeshObstacleClass();
     RegisterOffMeshLinkClass();
+    RegisterNavMeshAgentClass();
 }
 
 void FuzzObstacle(uint8_t mode, const uint8_t* data, size_t size)
@@ -61,6 +64,19 @@ void FuzzLink(uint8_t mode, const uint8_t* data, size_t size)
     link->Update();
     DestroyGameObjectWithComponents(gameObject);
 }
+void FuzzAgent(uint8_t mode, const uint8_t* data, size_t size)
+{
+    NavMeshAgent* agent = NewObject<NavMeshAgent>();
+    agent->ResetToDefaults();
+    ReadFuzzInputIntoObject(*agent, mode & 3, data, size);
+    agent->CheckConsistency();
+    GameObject* gameObject = MakeGameObjectWithTransform(Vector3f(1, 2, 3));
+    gameObject->AttachComponentNoNotify(agent);
+    const CrowdAgentParams params = agent->FillCrowdParameters();
+    (void)params;
+    agent->FitToRendererBounds();
+    DestroyGameObjectWithComponents(gameObject);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -69,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];
-    if (mode & 4)
+    if (mode & 8)
+        FuzzAgent(mode, data + 1, size - 1);
+    else if (mode & 4)
         FuzzLink(mode, data + 1, size - 1);
     else
         FuzzObstacle(mode, data + 1, size - 1);

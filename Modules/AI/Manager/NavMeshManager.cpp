@@ -8,6 +8,8 @@
 #include "Modules/AI/Carving/NavMeshCarving.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/Manager/HeightMeshQuery.h"
+#include "Modules/AI/Manager/NavMeshAgent.h"
+#include "Modules/AI/Manager/NavMeshBuildManager.h"
 #include "Modules/AI/Manager/NavMeshData.h"
 #include "Modules/AI/Manager/NavMeshObstacle.h"
 #include "Modules/AI/Manager/NavMeshProjectSettings.h"
@@ -17,6 +19,8 @@
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/NavMesh/NavMeshTileData.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -39,11 +43,12 @@ bool IsSettingsLoadMode(int loadMode) { return loadMode == 1 || loadMode == 5 ||
 uint32_t AreaFlag(uint32_t area) { return area < kAreaLimit ? 1u << area : 0u; }
 } // namespace
 
-NavMeshManager::NavMeshManager() = default;
+NavMeshManager::NavMeshManager() : m_BuildManager(std::make_unique<NavMeshBuildManager>(*this)) {}
 
 NavMeshManager::~NavMeshManager()
 {
     CleanupNavMesh();
+    m_BuildManager.reset();
     m_Crowd.reset();
     m_Carving.reset();
 }
@@ -121,6 +126,8 @@ void NavMeshManager::CreateNavMesh()
 
 void NavMeshManager::CleanupNavMesh()
 {
+    for (NavMeshAgent* agent : m_Agents)
+        agent->RemoveFromCrowd();
     for (OffMeshLink* link : m_OffMeshLinks)
         link->ClearConnection();
     // The carving job reads the mesh: it finishes before the mesh goes.
@@ -231,6 +238,8 @@ int32_t NavMeshManager::LoadNavMeshData(NavMeshData& data, const Vector3f& posit
 
 void NavMeshManager::NotifyNavMeshAdded()
 {
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->OnNavMeshAdded();
     for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
         m_OffMeshLinks[i]->OnNavMeshAdded();
 }
@@ -312,6 +321,7 @@ void NavMeshManager::RemoveNavMeshData(NavMeshData& data)
         else
             ++i;
     }
+    m_BuildManager->CancelOperationsForData(data);
 }
 
 void NavMeshManager::OnSceneLoaded(int32_t sceneHandle, const int32_t* loadedInstanceIDs, size_t count, int loadMode)
@@ -360,12 +370,51 @@ Vector3f NavMeshManager::GetLinkQueryExtents(int32_t agentTypeID) const
 
 // Registries.
 
+namespace
+{
+constexpr const char* kAgentAndObstacleWarning =
+    "NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead to errorneous behavior.";
+
+template<typename Component>
+bool HasRegisteredComponent(GameObject* gameObject)
+{
+    Component* component = gameObject != nullptr ? gameObject->QueryComponent<Component>() : nullptr;
+    return component != nullptr && component->GetManagerIndex() != -1;
+}
+} // namespace
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int32_t& index)
+{
+    m_Agents.push_back(&agent);
+    index = int32_t(m_Agents.size()) - 1;
+    if (HasRegisteredComponent<NavMeshObstacle>(agent.GetGameObject()))
+        WarningStringObject(kAgentAndObstacleWarning, agent.GetGameObject()->GetInstanceID());
+}
+
+void NavMeshManager::UnregisterAgent(int32_t& index)
+{
+    if (index < 0 || size_t(index) >= m_Agents.size())
+    {
+        index = -1;
+        return;
+    }
+    if (size_t(index) != m_Agents.size() - 1)
+    {
+        m_Agents[size_t(index)] = m_Agents.back();
+        m_Agents[size_t(index)]->SetManagerIndex(index);
+    }
+    m_Agents.pop_back();
+    index = -1;
+}
+
 void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int32_t& index)
 {
     if (!m_NavMesh)
         CreateNavMesh();
     m_Obstacles.push_back({&obstacle, -1, 0});
     index = int32_t(m_Obstacles.size()) - 1;
+    if (HasRegisteredComponent<NavMeshAgent>(obstacle.GetGameObject()))
+        WarningStringObject(kAgentAndObstacleWarning, obstacle.GetGameObject()->GetInstanceID());
 }
 
 void NavMeshManager::UnregisterObstacle(int32_t& index)
@@ -647,11 +696,19 @@ void NavMeshManager::CallScriptPreUpdate()
 
 void NavMeshManager::Update(float deltaTime)
 {
-    (void)deltaTime;
     CallScriptPreUpdate();
     if (m_NavMesh)
     {
         ApplyPendingCarving();
+        // Agents riding a link, by the link component's instance ID.
+        std::vector<std::pair<size_t, int32_t>> riders;
+        for (size_t i = 0; i < m_Agents.size(); ++i)
+        {
+            const NavMeshPolyRef ref = m_Agents[i]->GetCurrentOffMeshConnection();
+            int32_t userID = 0;
+            if (ref != 0 && NavMeshStatusSucceed(m_NavMesh->GetOffMeshConnectionUserID(ref, &userID)) && userID != 0)
+                riders.emplace_back(i, userID);
+        }
         for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
         {
             if (m_Playing)
@@ -659,8 +716,60 @@ void NavMeshManager::Update(float deltaTime)
             else
                 m_OffMeshLinks[i]->UpdateLink();
         }
-        m_NavMesh->PurgeCompletedFences();
+        // A link may have made its connection again: its riders go on along the new one.
+        for (const auto& [agentIndex, userID] : riders)
+        {
+            Object* object = Object::IDToPointer(userID);
+            if (object == nullptr || !object->Is<OffMeshLink>() || agentIndex >= m_Agents.size())
+                continue;
+            const uint64_t connection = static_cast<OffMeshLink*>(object)->GetConnection();
+            if (connection != 0)
+                m_Agents[agentIndex]->SetCurrentOffMeshConnection(connection);
+        }
+        if (deltaTime != 0.0f && !m_Agents.empty() && m_Crowd)
+        {
+            // Agents whose transforms were moved from outside follow them first.
+            for (NavMeshAgent* agent : m_Agents)
+                if (agent->GetCrowdHandle() != 0 && agent->GetUpdatePosition())
+                    agent->SynchronizeSimulationIfMoved();
+            m_Crowd->Update(deltaTime);
+            UpdateAgentTransforms(deltaTime);
+        }
     }
+    m_BuildManager->Update();
+    if (m_NavMesh)
+        m_NavMesh->PurgeCompletedFences();
+}
+
+void NavMeshManager::UpdateAgentTransforms(float deltaTime)
+{
+    struct Entry
+    {
+        NavMeshAgent* agent;
+        const void* hierarchy;
+        uint32_t node;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_Agents.size());
+    for (NavMeshAgent* agent : m_Agents)
+    {
+        Transform* transform = agent->GetTransformOrNull();
+        if (transform == nullptr)
+            continue;
+        const TransformAccess access = transform->GetTransformAccessUnsynced();
+        entries.push_back({agent, access.hierarchy, access.index});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.hierarchy != b.hierarchy)
+            return std::less<const void*>()(a.hierarchy, b.hierarchy);
+        return a.node < b.node;
+    });
+    m_LastAgentBatches = PartitionAgentBatches(int32_t(entries.size()),
+                                               [&](int32_t i) { return entries[size_t(i)].hierarchy == entries[size_t(i) - 1].hierarchy; });
+    // Each batch holds whole hierarchies; the writes go through the transforms' own calls,
+    // which the main thread makes, batch after batch.
+    for (const Entry& entry : entries)
+        entry.agent->UpdateTransform(deltaTime);
 }
 
 void NavMeshManager::UpdateObstacles(float deltaTime)

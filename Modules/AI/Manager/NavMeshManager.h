@@ -7,6 +7,7 @@
 // carving its tiles (NavMeshTileHost) and links their connections (NavMeshLinkHost), and
 // drives navigation once per frame from two player-loop systems.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,6 +21,8 @@
 class CrowdManager;
 class HeightMeshQuery;
 class NavMesh;
+class NavMeshAgent;
+class NavMeshBuildManager;
 class NavMeshCarving;
 class NavMeshData;
 class NavMeshObstacle;
@@ -86,6 +89,9 @@ public:
     void NotifyNavMeshAdded();
 
     // Registries.
+    void RegisterAgent(NavMeshAgent& agent, int32_t& index);
+    void UnregisterAgent(int32_t& index);
+    const std::vector<NavMeshAgent*>& GetAgents() const { return m_Agents; }
     void RegisterObstacle(NavMeshObstacle& obstacle, int32_t& index);
     void UnregisterObstacle(int32_t& index);
     int32_t RegisterOffMeshLink(OffMeshLink& link) override;
@@ -119,11 +125,16 @@ public:
     void Update(float deltaTime);
     void UpdateObstacles(float deltaTime);
     void UpdateCarving();
+    // Writes the simulated poses of the agents into their transforms, hierarchy by
+    // hierarchy in the batches of PartitionAgentBatches.
+    void UpdateAgentTransforms(float deltaTime);
+    const std::vector<int32_t>& GetLastAgentBatches() const { return m_LastAgentBatches; }
 
     NavMesh* GetNavMesh() const { return m_NavMesh.get(); }
     NavMeshQuery* GetNavMeshQuery() const { return m_NavMeshQuery.get(); }
     HeightMeshQuery* GetHeightMeshQuery() const { return m_HeightMeshQuery.get(); }
     CrowdManager* GetCrowd() const { return m_Crowd.get(); }
+    NavMeshBuildManager& GetBuildManager() const { return *m_BuildManager; }
     NavMeshCarving* GetCarving() const { return m_Carving.get(); }
     float GetAvoidanceHorizon() const { return m_AvoidanceHorizon; }
     int32_t GetPathIterationBudget() const { return m_PathIterationBudget; }
@@ -131,6 +142,7 @@ public:
     void SetCreationFailureForTests(CreationStep step) { m_FailingStep = step; }
     // Outside play mode carving results are applied at once and links re-created every frame.
     void SetPlayModeForTests(bool playing) { m_Playing = playing; }
+    bool IsPlaying() const { return m_Playing; }
 
 private:
     bool InitializeCrowd();
@@ -142,8 +154,11 @@ private:
     float m_AvoidanceHorizon = 2.0f;
     int32_t m_PathIterationBudget = 100;
     Vector3f m_LinkQueryExtents{0.5f, 0.4f, 0.5f};
+    std::vector<NavMeshAgent*> m_Agents;
+    std::vector<int32_t> m_LastAgentBatches;
     std::vector<ObstacleRecord> m_Obstacles;
     std::vector<OffMeshLink*> m_OffMeshLinks;
+    std::unique_ptr<NavMeshBuildManager> m_BuildManager;
     std::unique_ptr<CrowdManager> m_Crowd;
     std::unique_ptr<NavMeshCarving> m_Carving;
     std::unique_ptr<NavMesh> m_NavMesh;
@@ -154,6 +169,29 @@ private:
     CreationStep m_FailingStep = kCreateNothingFails;
     bool m_Playing = true;
 };
+
+// The first entry of each batch of the agent transform update over n entries sorted by
+// hierarchy: about ten agents a batch, at most 16, and a hierarchy never split between two.
+// sameHierarchy(i) tells whether entry i belongs to the hierarchy of entry i - 1.
+template<typename SameHierarchy>
+std::vector<int32_t> PartitionAgentBatches(int32_t n, SameHierarchy&& sameHierarchy)
+{
+    std::vector<int32_t> starts;
+    const int32_t jobs = std::min(n / 10 + 1, 16);
+    int32_t begin = 0;
+    for (int32_t made = 0; begin < n && made < jobs; ++made)
+    {
+        starts.push_back(begin);
+        const int32_t left = jobs - made;
+        int32_t end = begin + (n - begin) / left;
+        if (made == jobs - 1)
+            end = n;
+        while (end < n && end > begin && sameHierarchy(end))
+            ++end;
+        begin = end;
+    }
+    return starts;
+}
 
 // Creates the process-wide manager and installs its two player-loop callbacks.
 void InitializeNavMeshManager();

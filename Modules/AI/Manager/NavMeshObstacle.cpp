@@ -5,7 +5,9 @@
 
 #include "Modules/AI/Manager/NavMeshManager.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
@@ -16,6 +18,23 @@ TypeRecord NavMeshObstacle::s_Type;
 
 namespace
 {
+// The velocity the physics step tells a body's game object; the same message as the
+// physics module's, which the message list merges.
+EngineMessage s_DidVelocityChangeMessage{"OnDidVelocityChange", EngineMessage::kEnabledBehavioursOnly | EngineMessage::kInSupportedMessagesMask,
+                                         GetCoreValueType("Vector3f")};
+
+void ObstacleDidVelocityChange(Object* receiver, int32_t, const void* data)
+{
+    if (data != nullptr)
+        static_cast<NavMeshObstacle*>(receiver)->SetVelocity(*static_cast<const Vector3f*>(data));
+}
+
+void InitializeNavMeshObstacleClass()
+{
+    GetMessageDispatchTable().RegisterHandler(NavMeshObstacle::GetTypeStatic(), s_DidVelocityChangeMessage, &ObstacleDidVelocityChange,
+                                              GetCoreValueType("Vector3f"));
+}
+
 float RoundToThousandth(float v) { return std::floor(v / 0.001f + 0.5f) * 0.001f; }
 Vector3f RoundToThousandths(const Vector3f& v) { return Vector3f(RoundToThousandth(v.x), RoundToThousandth(v.y), RoundToThousandth(v.z)); }
 Vector3f AbsoluteScale(const Vector3f& s) { return Vector3f(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)); }
@@ -288,5 +307,7 @@ NUVRO_DEFINE_FIELD_TRANSFERS(NavMeshObstacle)
 void RegisterNavMeshObstacleClass()
 {
     RegisterObjectClass({&NavMeshObstacle::s_Type, Behaviour::GetTypeStatic(), "NavMeshObstacle", "", "AI", 208, sizeof(NavMeshObstacle),
-                         &ProduceObjectOfType<NavMeshObstacle>});
+                         &ProduceObjectOfType<NavMeshObstacle>, &InitializeNavMeshObstacleClass});
 }
+
+const EngineMessage& GetDidVelocityChangeMessage() { return s_DidVelocityChangeMessage; }

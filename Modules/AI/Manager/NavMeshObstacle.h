@@ -16,6 +16,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+class EngineMessage;
 class Transform;
 
 enum NavMeshObstacleShape : int32_t
@@ -124,3 +125,5 @@ private:
 };
 
 void RegisterNavMeshObstacleClass();
+// "OnDidVelocityChange": the velocity of the obstacle's body, which the obstacle keeps.
+const EngineMessage& GetDidVelocityChangeMessage();

@@ -277,3 +277,14 @@ TEST_F(NavMeshObstacleTest, ConsistencyAndTheCarvedShape)
     EXPECT_TRUE(CompareApproximately(shape.bounds.m_Min, Vector3f(4, 0, 4), 1e-5f));
     EXPECT_TRUE(CompareApproximately(shape.bounds.m_Max, Vector3f(6, 6, 6), 1e-5f));
 }
+
+TEST_F(NavMeshObstacleTest, TheVelocityOfItsBodyReachesTheObstacle)
+{
+    GameObject* gameObject = nullptr;
+    NavMeshObstacle* obstacle = MakeObstacle(&gameObject);
+    gameObject->Activate();
+    const Vector3f velocity(1.5f, 0, -2);
+    ASSERT_TRUE(gameObject->WillHandleMessage(GetDidVelocityChangeMessage(), &velocity));
+    gameObject->SendMessageToComponents(GetDidVelocityChangeMessage(), &velocity);
+    EXPECT_EQ(obstacle->GetVelocity(), velocity);
+}

@@ -9,6 +9,9 @@
 //   CarvingPass/1 and /10 (CrowdBenchmark.cpp, the carving context's whole pass) vs
 //   CarveTile/1 and /10
 //   CrowdStep/agents/workers (CrowdBenchmark.cpp) with 1 and all workers vs without workers
+//   CrowdUpdate/agents/workers (CrowdUpdateBenchmark.cpp, the crowd's whole update) vs
+//   CrowdBareLoop/agents, and with workers vs without
+//   PathRequests (CrowdUpdateBenchmark.cpp) vs PolygonLoop
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -224,5 +227,13 @@ int main(int argc, char** argv)
             for (const char* workers : {"1", "-1"})
                 reporter.PrintPair(std::string("BM_CrowdStep/") + agents + "/" + workers + "/real_time",
                                    std::string("BM_CrowdStep/") + agents + "/0/real_time");
+        for (const char* agents : {"100", "500", "1000"})
+        {
+            reporter.PrintPair(std::string("BM_CrowdUpdate/") + agents + "/0/real_time", std::string("BM_CrowdBareLoop/") + agents);
+            for (const char* workers : {"1", "-1"})
+                reporter.PrintPair(std::string("BM_CrowdUpdate/") + agents + "/" + workers + "/real_time",
+                                   std::string("BM_CrowdUpdate/") + agents + "/0/real_time");
+        }
+        reporter.PrintPair("BM_PathRequests", "BM_PolygonLoop");
     });
 }
