@@ -1,7 +1,9 @@
 #include "Modules/AI/Crowd/AgentCorridor.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -35,6 +37,14 @@ void AgentCorridor::SetPath(const Vector3f& target, const NavMeshPolyRef* refs, 
 {
     if (count <= 0)
         return;
+    // A path taken from this corridor's own storage would be read after growing it frees it.
+    const std::less<const NavMeshPolyRef*> before;
+    if (!m_Path.empty() && !before(refs, m_Path.data()) && before(refs, m_Path.data() + m_Path.size()))
+    {
+        const std::vector<NavMeshPolyRef> copy(refs, refs + count);
+        SetPath(target, copy.data(), count, partial, query);
+        return;
+    }
     size_t wanted = size_t((count + 31) / 16 * 16);
     if (wanted < size_t(count) + 16)
         wanted = size_t(count) + 16;

@@ -49,6 +49,21 @@ TEST(AgentCorridor, ResetAndSetPath)
     EXPECT_EQ(corridor.GetTarget(), Vector3f(0.5f, 0, 0.5f));  // projected onto the last polygon
 }
 
+TEST(AgentCorridor, SettingThePathItAlreadyHoldsKeepsIt)
+{
+    // A corridor reset to one polygon holds less room than a new path wants: setting its own
+    // path again must copy it before the storage grows.
+    NavMesh mesh;
+    const NavMeshPolyRef base = AddBuiltTile(mesh, RowTileBuilder(3), 1);
+    AgentCorridor corridor(&mesh);
+    corridor.Reset(base, Vector3f(0.5f, 0, 0.5f));
+    const size_t capacity = corridor.GetPathCapacity();
+    corridor.SetPath(Vector3f(2.5f, 0, 0.5f), corridor.GetPath(), corridor.GetPathCount(), false, nullptr);
+    EXPECT_EQ(PathOf(corridor), (std::vector<NavMeshPolyRef>{base}));
+    EXPECT_GE(corridor.GetPathCapacity(), capacity);
+    EXPECT_EQ(corridor.GetTarget(), Vector3f(2.5f, 0, 0.5f));
+}
+
 TEST(AgentCorridor, MovePositionSplicesTheVisitedPolygons)
 {
     // A at (0, 0), B and C east of it, D and E north of it.
