@@ -1,5 +1,6 @@
 #include "Modules/AI/Manager/HeightMeshQuery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -154,8 +155,12 @@ bool HeightMeshQuery::SampleHeightMeshes(const Vector3f& p, float& height) const
                 const bool leaf = node.i >= 0;
                 const bool overlap = Overlaps(node.min, node.max, QueryBox{Vector3f(p.x - e, best, p.z - e), Vector3f(p.x + e, ceiling, p.z + e)});
                 if (leaf && overlap)
-                    for (int64_t t = node.i; t < int64_t(node.i) + node.n; ++t)
+                {
+                    // A leaf's count comes from the asset: only the triangles there are.
+                    const int64_t end = std::min(int64_t(node.i) + int64_t(node.n), int64_t(triangleCount));
+                    for (int64_t t = node.i; t < end; ++t)
                         testTriangle(size_t(t));
+                }
                 if (leaf || overlap)
                     ++index;
                 else

@@ -173,7 +173,8 @@ TEST_F(HeightMeshQueryTest, TrianglesNamingMissingVerticesAreLeftOut)
 {
     HeightMeshData mesh = Triangle(0.5f, 0.5f, 0.5f);
     mesh.m_Indices = {0, 1, 9, 0, 1, 2, -1, 0, 1};
-    mesh.m_Nodes.push_back(HeightMeshBVNode{Vector3f(-2, 0, -2), Vector3f(4, 1, 4), 0, 40});
+    // A leaf claiming far more triangles than there are covers only those there are.
+    mesh.m_Nodes.push_back(HeightMeshBVNode{Vector3f(-2, 0, -2), Vector3f(4, 1, 4), 0, 0x7fffffff});
     std::vector<HeightMeshData> meshes = {mesh};
     HeightMeshQuery query;
     query.AddSurface(1, &meshes, nullptr, 0.1f, 0.5f);
