@@ -196,6 +196,12 @@ bool ReadPairMap(std::map<core::string, Value>& map, const AnalyticsRecordJson& 
 }
 } // namespace
 
+void ReadLimitEventRecord(LimitEventConfig& config, const AnalyticsRecordJson& node)
+{
+    if (node.IsObject())
+        ReadLimitEventConfig(node, config);
+}
+
 bool IsAcceptedEndPoint(core::string_ref url)
 {
     const char kScheme[] = "https://";

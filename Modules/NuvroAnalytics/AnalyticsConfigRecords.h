@@ -79,6 +79,8 @@ struct ConfigValue
 // Reads the member named section of the current node as the connect record; nothing
 // happens when the node is no object or the member is missing.
 void ReadConnectConfig(ConfigValue& config, const char* section, const AnalyticsRecordJson& current);
+// Reads one limit record from its object: members present replace, missing ones stay.
+void ReadLimitEventRecord(LimitEventConfig& config, const AnalyticsRecordJson& node);
 // Reads a map of named limit records from its node (null, array or object).
 void ReadNamedLimitEventConfig(NamedLimitEventConfig& limits, const AnalyticsRecordJson& node);
 // Whether an endpoint text is an https URL with a host.

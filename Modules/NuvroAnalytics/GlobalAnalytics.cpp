@@ -2,6 +2,7 @@
 
 #include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
 #include "Modules/NuvroAnalytics/AnalyticsTimeSource.h"
+#include "Modules/NuvroAnalytics/NuvroAnalyticsService.h"
 #include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
 #include "Runtime/Concurrency/BackgroundJobQueue.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -16,7 +17,10 @@ namespace
 {
 struct GlobalAnalytics
 {
-    explicit GlobalAnalytics(const AnalyticsCoreHost& host) : dispatcher(GetSystemAnalyticsTimeSource()), core(Complete(host)) { dispatcher.SetCore(&core); }
+    explicit GlobalAnalytics(const AnalyticsCoreHost& host) : dispatcher(GetSystemAnalyticsTimeSource()), core(Complete(host)), service(core)
+    {
+        dispatcher.SetCore(&core);
+    }
     ~GlobalAnalytics()
     {
         core.DetachHooks();
@@ -48,6 +52,7 @@ struct GlobalAnalytics
     AnalyticsConfigStore configStore;
     CoreDispatcherService dispatcher;
     BaseNuvroAnalytics core;
+    NuvroAnalyticsService service;
 };
 
 GlobalAnalytics* s_Global = nullptr;
@@ -111,10 +116,14 @@ void CreateGlobalAnalytics(const AnalyticsCoreHost& host)
         return;
     s_Global = new GlobalAnalytics(host);
     s_Global->core.AttachHooks();
+    // Scripts' custom events and remote settings reach the service from now on.
+    SetAnalyticsService(&s_Global->service);
 }
 
 void DestroyGlobalAnalytics()
 {
+    if (s_Global != nullptr)
+        SetAnalyticsService(nullptr);
     delete s_Global;
     s_Global = nullptr;
 }

@@ -1,0 +1,151 @@
+#include "Modules/NuvroAnalytics/NuvroAnalyticsService.h"
+
+#include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
+#include "Modules/NuvroAnalytics/AnalyticsCore.h"
+#include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
+#include "Modules/NuvroAnalytics/UserCustomEvent.h"
+
+namespace NuvroEngine::Analytics
+{
+namespace
+{
+// A custom event as it is queued: its parameters under "custom_params", the time stamps,
+// then "name".
+class QueuedCustomEvent final : public BaseAnalyticsEventWithParam
+{
+public:
+    explicit QueuedCustomEvent(const UserCustomEvent& data) : BaseAnalyticsEventWithParam("custom", 0), m_CustomName(data.GetName())
+    {
+        SetParameterKey(UserCustomEvent::kParameterObjectName);
+        AnalyticsJsonObject parameters = Parameters();
+        parameters.GetObject().CopyFrom(data.GetParameters(), parameters.GetAllocator());
+    }
+
+    void WriteFields(AnalyticsJsonObject& object) override
+    {
+        BaseAnalyticsEventWithParam::WriteFields(object);
+        object.AddString("name", m_CustomName);
+    }
+
+private:
+    core::string m_CustomName;
+};
+
+bool ConnectSettingsEnableAnalytics()
+{
+    return HasConnectSettings() && GetNuvroAnalyticsSettings().m_Enabled;
+}
+} // namespace
+
+NuvroAnalyticsService::NuvroAnalyticsService(BaseNuvroAnalytics& core, bool (*analyticsEnabledBySettings)())
+    : m_Core(core), m_AnalyticsEnabledBySettings(analyticsEnabledBySettings != nullptr ? analyticsEnabledBySettings : &ConnectSettingsEnableAnalytics)
+{
+    if (AnalyticsConfigStore* store = m_Core.GetConfigStore())
+    {
+        store->RegisterSectionListener("analytics", &OnAnalyticsSection, this);
+        store->RegisterSectionListener("prefs", &OnPrefsSection, this);
+    }
+    UpdateAnalyticsServiceEntry();
+}
+
+NuvroAnalyticsService::~NuvroAnalyticsService()
+{
+    if (AnalyticsConfigStore* store = m_Core.GetConfigStore())
+    {
+        store->UnregisterSectionListener("analytics", &OnAnalyticsSection, this);
+        store->UnregisterSectionListener("prefs", &OnPrefsSection, this);
+    }
+}
+
+bool NuvroAnalyticsService::SettingsEnableAnalytics() const
+{
+    return m_AnalyticsEnabledBySettings();
+}
+
+void NuvroAnalyticsService::UpdateAnalyticsServiceEntry()
+{
+    m_Core.GetSubmission().GetLimits().SetServiceEnabled("analytics", m_Limits.enabled && SettingsEnableAnalytics());
+}
+
+void NuvroAnalyticsService::OnAnalyticsSection(const void* self, const char* section, const rapidjson::Value& document, bool, bool present)
+{
+    if (!present || !document.IsObject())
+        return;
+    auto member = document.FindMember(section);
+    if (member == document.MemberEnd() || !member->value.IsObject())
+        return;
+    auto* service = static_cast<NuvroAnalyticsService*>(const_cast<void*>(self));
+    const rapidjson::Value& analytics = member->value;
+    auto enabled = analytics.FindMember("enabled");
+    if (enabled != analytics.MemberEnd() && enabled->value.IsBool())
+        service->m_Limits.enabled = enabled->value.GetBool();
+    auto events = analytics.FindMember("events");
+    if (events != analytics.MemberEnd() && events->value.IsObject())
+    {
+        auto customEvent = events->value.FindMember("custom_event");
+        if (customEvent != events->value.MemberEnd())
+            ReadLimitEventRecord(service->m_Limits.customEvent, customEvent->value);
+        auto customLimits = events->value.FindMember("custom_limits");
+        if (customLimits != events->value.MemberEnd())
+            ReadNamedLimitEventConfig(service->m_Limits.customLimits, customLimits->value);
+    }
+}
+
+void NuvroAnalyticsService::OnPrefsSection(const void* self, const char* section, const rapidjson::Value&, bool, bool present)
+{
+    auto* service = static_cast<NuvroAnalyticsService*>(const_cast<void*>(self));
+    AnalyticsConfigStore* store = service->m_Core.GetConfigStore();
+    // The store calls its section listeners with its lock held.
+    const std::map<core::string, AnalyticsConfigValue>* prefs = present && store != nullptr ? store->GetConfigObject(section) : nullptr;
+    if (prefs != nullptr)
+        service->m_RemoteSettings.SetConfiguration(*prefs);
+}
+
+AnalyticsResult NuvroAnalyticsService::CanSendCustomEvent() const
+{
+    if (!SettingsEnableAnalytics())
+        return kAnalyticsResultNotInitialized;
+    return m_Limits.enabled ? kAnalyticsResultOk : kAnalyticsResultAnalyticsDisabled;
+}
+
+AnalyticsResult NuvroAnalyticsService::CheckCustomEventLimits(const UserCustomEvent& data)
+{
+    auto named = m_Limits.customLimits.find(data.GetName());
+    const bool own = named != m_Limits.customLimits.end();
+    const LimitEventConfig& limits = own ? named->second : m_Limits.customEvent;
+    AnalyticsLimiterState& counter = own ? m_Counters[data.GetName()] : m_SharedCounter;
+    if (!limits.enabled)
+        return kAnalyticsResultAnalyticsDisabled;
+    if (data.GetName().size() > limits.limits)
+        return kAnalyticsResultSizeLimitReached;
+    if (data.GetParameterCount() > limits.maxNumOfItems)
+        return kAnalyticsResultTooManyItems;
+    if (data.GetParameterSize() > limits.maxTotalItemsSize)
+        return kAnalyticsResultSizeLimitReached;
+    const core::string windowName = own ? data.GetName() : core::string();
+    if (!m_Core.GetSubmission().GetLimits().ApplyHourlyLimit(limits.maxEventPerHour, counter, windowName, true))
+        return kAnalyticsResultTooManyRequests;
+    return kAnalyticsResultOk;
+}
+
+AnalyticsResult NuvroAnalyticsService::SendCustomEventName(const char* name)
+{
+    const AnalyticsResult allowed = CanSendCustomEvent();
+    if (allowed != kAnalyticsResultOk)
+        return allowed;
+    UserCustomEvent event(name != nullptr ? core::string_ref(name) : core::string_ref());
+    return SendCustomEvent(event);
+}
+
+AnalyticsResult NuvroAnalyticsService::SendCustomEvent(const UserCustomEvent& data)
+{
+    AnalyticsResult result = CanSendCustomEvent();
+    if (result == kAnalyticsResultOk)
+        result = CheckCustomEventLimits(data);
+    if (result != kAnalyticsResultOk)
+        return result;
+    QueuedCustomEvent event(data);
+    m_Core.GetSubmission().SendServiceEvent(event, false, true);
+    return kAnalyticsResultOk;
+}
+} // namespace NuvroEngine::Analytics

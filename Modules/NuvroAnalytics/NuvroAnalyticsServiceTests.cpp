@@ -1,0 +1,164 @@
+#include "Modules/NuvroAnalytics/NuvroAnalyticsService.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
+#include "Modules/NuvroAnalytics/AnalyticsCore.h"
+#include "Modules/NuvroAnalytics/TestAnalyticsDispatcherService.h"
+#include "Modules/NuvroAnalytics/TestAnalyticsTimeSource.h"
+#include "Modules/NuvroAnalytics/UserCustomEvent.h"
+
+using namespace NuvroEngine::Analytics;
+
+namespace
+{
+bool s_AnalyticsSwitch = true;
+
+bool TestAnalyticsSwitch()
+{
+    return s_AnalyticsSwitch;
+}
+
+class NuvroAnalyticsServiceTest : public ::testing::Test
+{
+protected:
+    // The host is made before the core and the service that read it.
+    AnalyticsCoreHost MakeHost()
+    {
+        s_AnalyticsSwitch = true;
+        AnalyticsCoreHost host;
+        host.dispatcher = &m_Dispatcher;
+        host.configStore = &m_Store;
+        host.clock = &m_Clock;
+        return host;
+    }
+
+    void Apply(const char* text) { m_Store.ApplyConfig(text, true, true, 200); }
+
+    // What was queued, handed over.
+    std::vector<std::string> Sent()
+    {
+        m_Dispatcher.started = true;
+        m_Core.GetSubmission().FlushPending();
+        std::vector<std::string> json;
+        for (const AnalyticsEventRecord* event : m_Dispatcher.events)
+            json.push_back(event->GetJson());
+        return json;
+    }
+
+    TestAnalyticsTimeSource m_Clock;
+    TestAnalyticsDispatcherService m_Dispatcher;
+    AnalyticsConfigStore m_Store;
+    AnalyticsCoreHost m_Host = MakeHost();
+    BaseNuvroAnalytics m_Core{m_Host};
+    NuvroAnalyticsService m_Service{m_Core, &TestAnalyticsSwitch};
+};
+
+TEST_F(NuvroAnalyticsServiceTest, ACustomEventIsQueuedWithItsParametersBeforeTheStampsAndItsNameAfter)
+{
+    UserCustomEvent event("levelUp");
+    event.AddString("level", "forest");
+    EXPECT_EQ(m_Service.SendCustomEvent(event), kAnalyticsResultOk);
+    EXPECT_EQ(m_Service.SendCustomEventName("quit"), kAnalyticsResultOk);
+    const std::vector<std::string> sent = Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], R"({"type":"analytics.custom.v1","msg":{"custom_params":{"level":"forest"},"ts":1767225600000,"t_since_start":100000000,"name":"levelUp"}})");
+    EXPECT_EQ(sent[1], R"({"type":"analytics.custom.v1","msg":{"ts":1767225600000,"t_since_start":100000000,"name":"quit"}})");
+    // The script's event keeps its parameters: it is not consumed by sending.
+    EXPECT_EQ(event.GetParameterCount(), 1u);
+}
+
+TEST_F(NuvroAnalyticsServiceTest, TheSwitchesAreCheckedFirst)
+{
+    s_AnalyticsSwitch = false;
+    EXPECT_EQ(m_Service.SendCustomEventName("a"), kAnalyticsResultNotInitialized);
+    s_AnalyticsSwitch = true;
+    Apply(R"({"analytics":{"enabled":false}})");
+    EXPECT_EQ(m_Service.SendCustomEventName("a"), kAnalyticsResultAnalyticsDisabled);
+    UserCustomEvent tooLong(std::string(101, 'n'));
+    EXPECT_EQ(m_Service.SendCustomEvent(tooLong), kAnalyticsResultAnalyticsDisabled) << "the switch comes before the limits";
+    Apply(R"({"analytics":{"enabled":true}})");
+    EXPECT_EQ(m_Service.SendCustomEventName("a"), kAnalyticsResultOk);
+}
+
+TEST_F(NuvroAnalyticsServiceTest, TheDefaultLimitsBoundNameItemsAndSize)
+{
+    const struct
+    {
+        size_t nameLength;
+        int items;
+        size_t valueLength;
+        AnalyticsResult result;
+    } cases[] = {
+        {100, 0, 0, kAnalyticsResultOk},
+        {101, 0, 0, kAnalyticsResultSizeLimitReached},
+        {4, 10, 1, kAnalyticsResultOk},
+        {4, 11, 1, kAnalyticsResultTooManyItems},
+        {4, 1, 498, kAnalyticsResultOk},
+        {4, 1, 499, kAnalyticsResultSizeLimitReached},
+    };
+    for (const auto& row : cases)
+    {
+        UserCustomEvent event(std::string(row.nameLength, 'e'));
+        for (int item = 0; item < row.items; ++item)
+            event.AddString(("k" + std::to_string(item % 10) + (item >= 10 ? "x" : "")).c_str(), std::string(row.valueLength, 'v'));
+        EXPECT_EQ(m_Service.SendCustomEvent(event), row.result) << row.nameLength << " " << row.items << " " << row.valueLength;
+    }
+}
+
+TEST_F(NuvroAnalyticsServiceTest, TheHundredAndFirstCustomEventOfTheHourIsRefusedWithOneNotice)
+{
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(m_Service.SendCustomEventName(("e" + std::to_string(i)).c_str()), kAnalyticsResultOk);
+    EXPECT_EQ(m_Service.SendCustomEventName("late"), kAnalyticsResultTooManyRequests);
+    EXPECT_EQ(m_Service.SendCustomEventName("later"), kAnalyticsResultTooManyRequests);
+    const std::vector<std::string> sent = Sent();
+    ASSERT_EQ(sent.size(), 101u);
+    EXPECT_EQ(sent[100].find(R"({"type":"analytics.customLimitReached.v1")"), 0u) << sent[100];
+    EXPECT_EQ(sent[100].find("\"name\""), std::string::npos) << "the shared window has no name";
+}
+
+TEST_F(NuvroAnalyticsServiceTest, ANameWithLimitsOfItsOwnHasItsOwnWindow)
+{
+    Apply(R"({"analytics":{"events":{"custom_limits":{"boss":{"max_event_per_hour":1}}}}})");
+    ASSERT_EQ(m_Service.GetCustomLimits().customLimits.count("boss"), 1u);
+    EXPECT_EQ(m_Service.SendCustomEventName("boss"), kAnalyticsResultOk);
+    EXPECT_EQ(m_Service.SendCustomEventName("boss"), kAnalyticsResultTooManyRequests);
+    EXPECT_EQ(m_Service.SendCustomEventName("other"), kAnalyticsResultOk);
+    const std::vector<std::string> sent = Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_NE(sent[1].find(R"("limit":1,)"), std::string::npos) << sent[1];
+    EXPECT_NE(sent[1].find(R"("name":"boss")"), std::string::npos) << sent[1];
+}
+
+TEST_F(NuvroAnalyticsServiceTest, RemoteSettingsFollowThePrefsSection)
+{
+    RemoteSettings* settings = m_Service.GetRemoteSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(RemoteSettings::GetInt(settings, "speed", 7), 7);
+    Apply(R"({"prefs":{"speed":3.9,"name":"forest"}})");
+    EXPECT_EQ(RemoteSettings::GetInt(settings, "speed", 7), 3);
+    EXPECT_EQ(RemoteSettings::GetString(settings, "name", ""), "forest");
+    // A configuration without the section keeps what came before.
+    Apply(R"({"other":1})");
+    EXPECT_EQ(RemoteSettings::GetInt(settings, "speed", 7), 3);
+}
+
+TEST(NuvroAnalyticsServiceEntry, TheAnalyticsServiceIsEnabledOnlyWithTheSwitches)
+{
+    TestAnalyticsTimeSource clock;
+    AnalyticsConfigStore store;
+    AnalyticsCoreHost host;
+    host.configStore = &store;
+    host.clock = &clock;
+    BaseNuvroAnalytics core(host);
+    s_AnalyticsSwitch = false;
+    NuvroAnalyticsService off(core, &TestAnalyticsSwitch);
+    EXPECT_FALSE(core.GetSubmission().GetLimits().HasEnabledServices());
+    s_AnalyticsSwitch = true;
+    off.UpdateAnalyticsServiceEntry();
+    EXPECT_TRUE(core.GetSubmission().GetLimits().HasEnabledServices());
+}
+} // namespace
