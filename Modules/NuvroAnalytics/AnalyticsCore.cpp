@@ -233,7 +233,13 @@ void BaseNuvroAnalytics::OnConfigLoaded(const std::string& text, bool success)
     if (m_Host.configStore != nullptr)
         m_Host.configStore->ApplyConfig(core::string_ref(text.data(), text.size()), m_ConfigRequestIssued.load(), success, 0);
     if (!m_ValuesLoaded)
+    {
+        // What earlier runs stored: the install, the versions and the device hash.
         m_ValuesLoaded = true;
+        std::string values;
+        if (m_Host.dispatcher != nullptr && m_Host.dispatcher->ReadFile("values", values))
+            m_Values.FromText(core::string_ref(values.data(), values.size()));
+    }
     if (m_ConfigRequestIssued.load())
     {
         if (!m_ConfigReceived.load())

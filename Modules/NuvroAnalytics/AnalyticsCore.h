@@ -8,8 +8,8 @@
 // the player opted out, stops collection and sending: pending events are discarded and the
 // service pauses instead of running.
 //
-// Main thread, except OnConfigLoaded (the dispatcher's worker), which hands its follow-up
-// to the main thread through the posting function of the host.
+// Main thread: the dispatcher service's answers are posted there before they reach the core
+// (GlobalAnalytics.h), and the core posts its own follow-up through the host.
 
 #include <atomic>
 #include <cstdint>
@@ -51,6 +51,8 @@ public:
     // Posts the body; the answer lands in the cached file and OnConfigDownloaded follows.
     virtual void RequestConfig(const std::string& url, const Headers& headers, const std::string& body) = 0;
     virtual void WriteFile(const std::string& name, const std::string& text) = 0;
+    // False when the file is missing or cannot be read.
+    virtual bool ReadFile(const std::string& name, std::string& text) = 0;
     // The per-frame work of the service (main thread).
     virtual void Update() {}
 };

@@ -281,3 +281,28 @@ TEST_F(AnalyticsCoreTest, TheSessionBroadcastReachesTheAttachedCore)
     EXPECT_EQ(core.GetState(), BaseNuvroAnalytics::kStateConfiguring);
 }
 } // namespace
+
+namespace
+{
+TEST_F(AnalyticsCoreTest, AnInstallStoredByAnEarlierRunIsNotSentAgain)
+{
+    PersistentValues earlier;
+    earlier.appInstalled = true;
+    earlier.engineVersion = "2024.1.0";
+    earlier.appVersion = "1.0";
+    m_Dispatcher.files["values"] = earlier.ToText().c_str();
+    BaseNuvroAnalytics core(m_Host);
+    StartSession(core, 7);
+    ReceiveConfig(core);
+    const std::vector<std::string> types = m_Dispatcher.EventTypes();
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types[0], "analytics.appStart.v1");
+    for (const std::string& type : types)
+        EXPECT_NE(type, "analytics.appInstall.v1");
+    // The values are written back with what this run saw.
+    PersistentValues written;
+    ASSERT_TRUE(written.FromText(m_Dispatcher.files["values"].c_str()));
+    EXPECT_TRUE(written.appInstalled);
+    EXPECT_NE(written.appInfoHash, 0u);
+}
+} // namespace

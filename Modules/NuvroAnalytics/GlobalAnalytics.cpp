@@ -15,6 +15,14 @@ namespace NuvroEngine::Analytics
 {
 namespace
 {
+void PostToMainThreadQueue(void (*job)(void*), void* data)
+{
+    if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+        queue->ScheduleMainThreadJob(job, data);
+    else
+        job(data);
+}
+
 struct GlobalAnalytics
 {
     explicit GlobalAnalytics(const AnalyticsCoreHost& host) : dispatcher(GetSystemAnalyticsTimeSource()), core(Complete(host)), service(core)
@@ -41,13 +49,7 @@ struct GlobalAnalytics
         return host;
     }
 
-    static void PostToMainThread(void (*job)(void*), void* data)
-    {
-        if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
-            queue->ScheduleMainThreadJob(job, data);
-        else
-            job(data);
-    }
+    static void PostToMainThread(void (*job)(void*), void* data) { PostToMainThreadQueue(job, data); }
 
     AnalyticsConfigStore configStore;
     CoreDispatcherService dispatcher;
@@ -58,9 +60,36 @@ struct GlobalAnalytics
 GlobalAnalytics* s_Global = nullptr;
 } // namespace
 
+struct CoreDispatcherService::Answer
+{
+    std::shared_ptr<std::atomic<BaseNuvroAnalytics*>> target;
+    bool downloaded;
+    std::string text; // the configuration, or the entity tag of a download
+    bool success;
+    int32_t status;
+};
+
+CoreDispatcherService::CoreDispatcherService(AnalyticsTimeSource& time, uint32_t workerCount, Poster post)
+    : m_Service(time, workerCount), m_Post(post != nullptr ? post : &PostToMainThreadQueue)
+{
+}
+
 CoreDispatcherService::~CoreDispatcherService()
 {
+    m_Target->store(nullptr);
     m_Service.SetListener(nullptr);
+}
+
+void CoreDispatcherService::Deliver(void* data)
+{
+    std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+    BaseNuvroAnalytics* core = answer->target->load();
+    if (core == nullptr)
+        return;
+    if (answer->downloaded)
+        core->OnConfigDownloaded(answer->status, answer->text);
+    else
+        core->OnConfigLoaded(answer->text, answer->success);
 }
 
 bool CoreDispatcherService::Start(const std::string& projectIdentifier, uint32_t flags)
@@ -72,14 +101,14 @@ bool CoreDispatcherService::Start(const std::string& projectIdentifier, uint32_t
 
 void CoreDispatcherService::OnConfigDownloaded(const std::string&, const std::string& etag, bool, int32_t status)
 {
-    if (m_Core != nullptr)
-        m_Core->OnConfigDownloaded(status, etag);
+    if (m_Core.load() != nullptr)
+        m_Post(&Deliver, new Answer{m_Target, true, etag, true, status});
 }
 
 void CoreDispatcherService::OnConfigLoaded(const std::string&, const std::string& text, bool success)
 {
-    if (m_Core != nullptr)
-        m_Core->OnConfigLoaded(text, success);
+    if (m_Core.load() != nullptr)
+        m_Post(&Deliver, new Answer{m_Target, false, text, success, 0});
 }
 
 bool ReadEngineConnectSettings(AnalyticsCoreHost::ConnectSettings& settings)

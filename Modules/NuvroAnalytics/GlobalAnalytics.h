@@ -1,8 +1,13 @@
 #pragma once
 // The one live analytics core of the engine, over the real dispatcher service: the core
 // drives it through the dispatcher interface, and the service's answers (the cached and the
-// downloaded configuration) come back to the core through its listener. The core's
-// follow-up work is posted to the main thread's job queue.
+// downloaded configuration) come back to the core through its listener. They arrive on the
+// service's worker and the web threads, so they are posted to the main thread and reach the
+// core there: the configuration's section listeners (the core's, the service object's,
+// performance reporting's) then run where their owners read what they write.
+
+#include <atomic>
+#include <memory>
 
 #include "Modules/NuvroAnalytics/AnalyticsCore.h"
 #include "Modules/NuvroAnalytics/DispatcherService.h"
@@ -12,10 +17,16 @@ namespace NuvroEngine::Analytics
 class CoreDispatcherService final : public IAnalyticsDispatcherService, public IDispatcherServiceListener
 {
 public:
-    explicit CoreDispatcherService(AnalyticsTimeSource& time, uint32_t workerCount = 1) : m_Service(time, workerCount) {}
+    typedef void (*Poster)(void (*job)(void*), void* data);
+    // `post` hands a job to the main thread; null: the main thread's job queue.
+    explicit CoreDispatcherService(AnalyticsTimeSource& time, uint32_t workerCount = 1, Poster post = nullptr);
     ~CoreDispatcherService() override;
 
-    void SetCore(BaseNuvroAnalytics* core) { m_Core = core; }
+    void SetCore(BaseNuvroAnalytics* core)
+    {
+        m_Core.store(core);
+        m_Target->store(core);
+    }
     DispatcherService& GetService() { return m_Service; }
 
     bool IsStarted() const override { return m_Service.IsStarted(); }
@@ -38,6 +49,7 @@ public:
         m_Service.DownloadFile("config", url, headers, body);
     }
     void WriteFile(const std::string& name, const std::string& text) override { m_Service.WriteFile(name, text.data(), text.size()); }
+    bool ReadFile(const std::string& name, std::string& text) override { return m_Service.ReadFile(name, text); }
     void Update() override { m_Service.Update(); }
 
     void OnConfigDownloaded(const std::string& path, const std::string& etag, bool modified, int32_t status) override;
@@ -45,8 +57,14 @@ public:
     int OnDispatcherStatsRequested() override { return 0; }
 
 private:
+    struct Answer;
+    static void Deliver(void* answer);
+
     DispatcherService m_Service;
-    BaseNuvroAnalytics* m_Core = nullptr;
+    Poster m_Post;
+    std::atomic<BaseNuvroAnalytics*> m_Core{nullptr};
+    // Answers posted before the core was let go are dropped when they run.
+    std::shared_ptr<std::atomic<BaseNuvroAnalytics*>> m_Target = std::make_shared<std::atomic<BaseNuvroAnalytics*>>(nullptr);
 };
 
 // The engine's facts the core reads: the connect settings with the player and build

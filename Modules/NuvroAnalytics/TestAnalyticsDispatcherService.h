@@ -66,6 +66,14 @@ public:
     {
         files[name] = text;
     }
+    bool ReadFile(const std::string& name, std::string& text) override
+    {
+        auto file = files.find(name);
+        if (file == files.end())
+            return false;
+        text = file->second;
+        return true;
+    }
 
     std::vector<std::string> EventTypes() const
     {
