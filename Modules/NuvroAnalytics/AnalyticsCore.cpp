@@ -55,6 +55,7 @@ BaseNuvroAnalytics::~BaseNuvroAnalytics()
 {
     DetachHooks();
     StopService();
+    m_ContinuousEvents.Clear();
     if (m_ListeningToConnect)
         m_Host.configStore->UnregisterSectionListener("connect", &OnConnectSection, this);
 }
@@ -211,6 +212,7 @@ void BaseNuvroAnalytics::OnStart()
         }
         m_Host.dispatcher->Start(m_AppId.c_str(), static_cast<uint32_t>(m_InitMode));
     }
+    m_ContinuousEvents.Start();
 }
 
 void BaseNuvroAnalytics::OnRequestConfig(int32_t previous)
@@ -289,6 +291,7 @@ void BaseNuvroAnalytics::OnConnectSection(const void* self, const char* section,
         return;
     auto* core = static_cast<BaseNuvroAnalytics*>(const_cast<void*>(self));
     ReadConnectConfig(core->m_Config, section, document);
+    core->m_ContinuousEvents.ApplyConfiguration(core->m_Config.events.limits);
 }
 
 void BaseNuvroAnalytics::OnConfigReceived()
@@ -363,6 +366,8 @@ void BaseNuvroAnalytics::OnRun()
         SendLifecycleEvent("appResume", true);
     CheckDeviceInfo(installedBefore);
     SavePersistentValues();
+    m_LastTickTime = NowSeconds();
+    m_ContinuousEvents.ResetAll();
     m_Submission.FlushPending();
     m_NewSession = false;
 }
@@ -428,6 +433,7 @@ void BaseNuvroAnalytics::OnPause()
 {
     if (m_ConfigReceived.load())
         SendLifecycleEvent("appPause", true);
+    m_ContinuousEvents.FlushAll();
     OnRunningTick(true);
     m_State.store(kStatePaused);
     if (m_Host.dispatcher != nullptr)
@@ -442,6 +448,7 @@ void BaseNuvroAnalytics::OnStop()
     if (m_State.load() == kStateRunning)
         OnRunningTick(true);
     SendLifecycleEvent("appStop", true);
+    m_ContinuousEvents.FlushAll();
     if (m_Host.dispatcher != nullptr)
         m_Host.dispatcher->Flush();
     m_State.store(kStateStopped);
@@ -502,6 +509,7 @@ void BaseNuvroAnalytics::Update()
         m_RunningTimerStart = static_cast<uint32_t>(now);
         OnRunningTick(false);
     }
+    m_ContinuousEvents.UpdateAll(static_cast<float>(now - m_LastTickTime));
     m_LastTickTime = now;
 }
 
@@ -528,6 +536,49 @@ bool BaseNuvroAnalytics::IsDispatcherInitialized() const
 bool BaseNuvroAnalytics::IsRunning() const
 {
     return m_State.load() == kStateRunning;
+}
+
+bool BaseNuvroAnalytics::IsEventAllowed(const core::string& fullName)
+{
+    return m_Submission.GetLimits().CheckEventLimits(fullName, true) == kAnalyticsLimitAccepted;
+}
+
+LimitEventConfig& BaseNuvroAnalytics::GetEventLimits(const core::string& fullName)
+{
+    return m_Submission.GetLimits().GetRegisteredLimits(fullName);
+}
+
+void BaseNuvroAnalytics::SendContinuousEvent(const core::string& prefix, const core::string& eventName, uint32_t version, bool custom,
+                                             const ContinuousEvent::EventData& event)
+{
+    if (custom)
+    {
+        // A user custom event of that name, carrying the statistics as its parameters.
+        class ContinuousCustomEvent final : public BaseAnalyticsEventWithParam
+        {
+        public:
+            explicit ContinuousCustomEvent(const core::string& name) : BaseAnalyticsEventWithParam("custom", 0), m_CustomName(name)
+            {
+                SetParameterKey("custom_params");
+            }
+            void WriteFields(AnalyticsJsonObject& object) override
+            {
+                BaseAnalyticsEventWithParam::WriteFields(object);
+                object.AddString("name", m_CustomName);
+            }
+
+        private:
+            core::string m_CustomName;
+        } customEvent(eventName);
+        AnalyticsJsonObject parameters = customEvent.Parameters();
+        event.WriteStatistics(parameters.GetObject(), parameters.GetAllocator());
+        m_Submission.SendServiceEvent(customEvent, false, true);
+        return;
+    }
+    BaseAnalyticsEventWithParam statistics(eventName, 0);
+    AnalyticsJsonObject parameters = statistics.Parameters();
+    event.WriteStatistics(parameters.GetObject(), parameters.GetAllocator());
+    m_Submission.SendEventRecord(statistics, prefix, version, false, true);
 }
 
 void BaseNuvroAnalytics::DispatchEventRecord(AnalyticsEventRecord* record)

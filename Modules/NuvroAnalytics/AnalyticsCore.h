@@ -19,6 +19,7 @@
 #include "Modules/NuvroAnalytics/AnalyticsConfigRecords.h"
 #include "Modules/NuvroAnalytics/AnalyticsEventSubmission.h"
 #include "Modules/NuvroAnalytics/AnalyticsEvents.h"
+#include "Modules/NuvroAnalytics/ContinuousEventManager.h"
 #include "Modules/NuvroAnalytics/DataDispatcher.h"
 #include "Runtime/Utilities/CoreString.h"
 
@@ -88,7 +89,7 @@ struct AnalyticsCoreHost
     void (*postToMainThread)(void (*job)(void*), void* data) = nullptr;
 };
 
-class BaseNuvroAnalytics final : private IAnalyticsEventTarget
+class BaseNuvroAnalytics final : private IAnalyticsEventTarget, private ContinuousEvent::IContinuousEventService
 {
 public:
     enum State : int32_t
@@ -124,6 +125,9 @@ public:
 
     AnalyticsEventSubmission& GetSubmission() { return m_Submission; }
     AnalyticsConfigStore* GetConfigStore() const { return m_Host.configStore; }
+    // Started with the service, reset when it runs, advanced by its update, flushed when it
+    // pauses or stops.
+    ContinuousEvent::Manager& GetContinuousEventManager() { return m_ContinuousEvents; }
     const core::string& GetAppId() const { return m_AppId; }
     const CommonHeader& GetCommonHeader() const { return m_Header; }
     const ConfigValue& GetConfig() const { return m_Config; }
@@ -162,6 +166,12 @@ private:
     bool IsRunning() const override;
     void DispatchEventRecord(AnalyticsEventRecord* record) override;
 
+    // The continuous event manager's view of the service.
+    bool IsEventAllowed(const core::string& fullName) override;
+    LimitEventConfig& GetEventLimits(const core::string& fullName) override;
+    void SendContinuousEvent(const core::string& prefix, const core::string& eventName, uint32_t version, bool custom,
+                             const ContinuousEvent::EventData& event) override;
+
     AnalyticsCoreHost m_Host;
     AnalyticsEventSubmission m_Submission;
     std::atomic<int32_t> m_State{kStateNone};
@@ -189,5 +199,6 @@ private:
     uint64_t m_SessionId = 0;
     uint64_t m_SessionCount = 0;
     DeviceIdentity m_LastDevice;
+    ContinuousEvent::Manager m_ContinuousEvents{*this};
 };
 } // namespace NuvroEngine::Analytics

@@ -306,3 +306,43 @@ TEST_F(AnalyticsCoreTest, AnInstallStoredByAnEarlierRunIsNotSentAgain)
     EXPECT_NE(written.appInfoHash, 0u);
 }
 } // namespace
+
+namespace
+{
+unsigned long long s_Sample = 0;
+
+unsigned long long CollectSample()
+{
+    return s_Sample;
+}
+
+TEST_F(AnalyticsCoreTest, ContinuousEventsAreSampledWhileRunningAndSentWhenTheServicePauses)
+{
+    BaseNuvroAnalytics core(m_Host);
+    core.AttachHooks();
+    StartSession(core, 7);
+    ReceiveConfig(core);
+    ContinuousEvent::Manager& manager = core.GetContinuousEventManager();
+    auto* factory = new ContinuousEvent::FactoryForFunctorT<unsigned long long>(&CollectSample);
+    manager.RegisterCollector("col_test", factory);
+    factory->Release();
+    ContinuousEvent::EventDataConfig config;
+    config.collectorName = "col_test";
+    config.period = 300.0f;
+    ASSERT_NE(manager.ConfigureEvent("perf.sample_ms.v1", true, config), nullptr);
+    core.Update();
+    for (unsigned long long sample : {10ull, 20ull, 30ull})
+    {
+        s_Sample = sample;
+        m_Clock.Advance(1.0);
+        core.Update();
+    }
+    core.OnSessionChanged(2, 7, 0, 1, 0);
+    bool found = false;
+    for (const AnalyticsEventRecord* event : m_Dispatcher.events)
+        if (event->GetTypeName() == "perf.sample_ms.v1")
+            found = true;
+    EXPECT_TRUE(found) << "the pause flushes the continuous events";
+    core.DetachHooks();
+}
+} // namespace

@@ -22,6 +22,7 @@ void InitializePerformanceReporting()
     {
         host.submission = &core->GetSubmission();
         host.configStore = core->GetConfigStore();
+        host.continuousEvents = &core->GetContinuousEventManager();
     }
     NuvroEngine::Analytics::CreatePerformanceReporting(host);
 }
