@@ -25,9 +25,13 @@ void PostToMainThreadQueue(void (*job)(void*), void* data)
 
 struct GlobalAnalytics
 {
-    explicit GlobalAnalytics(const AnalyticsCoreHost& host) : dispatcher(GetSystemAnalyticsTimeSource()), core(Complete(host)), service(core)
+    GlobalAnalytics(const AnalyticsCoreHost& host, RemoteSettingsNotices notices)
+        : dispatcher(GetSystemAnalyticsTimeSource()), core(Complete(host)), service(core)
     {
         dispatcher.SetCore(&core);
+        if (notices.post == nullptr)
+            notices.post = &PostToMainThreadQueue;
+        service.SetRemoteSettingsNotices(notices);
     }
     ~GlobalAnalytics()
     {
@@ -139,11 +143,11 @@ bool IsInteractiveRun()
     return !HasArgument("batchmode") && !HasArgument("runTests") && !HasArgument("runEditorTests") && !HasArgument("automated");
 }
 
-void CreateGlobalAnalytics(const AnalyticsCoreHost& host)
+void CreateGlobalAnalytics(const AnalyticsCoreHost& host, const RemoteSettingsNotices& notices)
 {
     if (s_Global != nullptr)
         return;
-    s_Global = new GlobalAnalytics(host);
+    s_Global = new GlobalAnalytics(host, notices);
     s_Global->core.AttachHooks();
     // Scripts' custom events and remote settings reach the service from now on.
     SetAnalyticsService(&s_Global->service);
@@ -160,5 +164,10 @@ void DestroyGlobalAnalytics()
 BaseNuvroAnalytics* GetGlobalAnalytics()
 {
     return s_Global != nullptr ? &s_Global->core : nullptr;
+}
+
+NuvroAnalyticsService* GetGlobalAnalyticsService()
+{
+    return s_Global != nullptr ? &s_Global->service : nullptr;
 }
 } // namespace NuvroEngine::Analytics

@@ -11,6 +11,7 @@
 
 #include "Modules/NuvroAnalytics/AnalyticsCore.h"
 #include "Modules/NuvroAnalytics/DispatcherService.h"
+#include "Modules/NuvroAnalytics/NuvroAnalyticsService.h"
 
 namespace NuvroEngine::Analytics
 {
@@ -73,8 +74,12 @@ bool ReadEngineConnectSettings(AnalyticsCoreHost::ConnectSettings& settings);
 bool IsInteractiveRun();
 
 // Creates the core once (the given host's device probes are kept; the engine fills the
-// rest) and attaches its hooks; Destroy detaches and destroys it.
-void CreateGlobalAnalytics(const AnalyticsCoreHost& host);
+// rest) and attaches its hooks, with the service object and its remote-settings notices
+// (queued to the main thread's job queue unless they say otherwise); Destroy detaches and
+// destroys them.
+void CreateGlobalAnalytics(const AnalyticsCoreHost& host, const RemoteSettingsNotices& notices = RemoteSettingsNotices());
 void DestroyGlobalAnalytics();
 BaseNuvroAnalytics* GetGlobalAnalytics();
+// The service object scripts reach, beside the core; null without it.
+NuvroAnalyticsService* GetGlobalAnalyticsService();
 } // namespace NuvroEngine::Analytics

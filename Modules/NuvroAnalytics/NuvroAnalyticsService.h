@@ -23,6 +23,17 @@ struct CustomLimitConfig
     NamedLimitEventConfig customLimits;
 };
 
+// The scripts' remote-settings notices: before a configuration request (at once), when a
+// configuration brings the "prefs" section, and after every applied configuration (both
+// queued through `post`, which hands a job to the main thread; null runs it at once).
+struct RemoteSettingsNotices
+{
+    void (*beforeFetch)() = nullptr;
+    void (*updated)(bool fromResponse) = nullptr;
+    void (*completed)(bool fromResponse, bool changed, int32_t status) = nullptr;
+    void (*post)(void (*job)(void*), void* data) = nullptr;
+};
+
 class NuvroAnalyticsService final : public IAnalyticsService
 {
 public:
@@ -45,8 +56,14 @@ public:
     // "analytics" in the enabled services exactly when custom events may be sent.
     void UpdateAnalyticsServiceEntry();
     const CustomLimitConfig& GetCustomLimits() const { return m_Limits; }
+    void SetRemoteSettingsNotices(const RemoteSettingsNotices& notices) { m_Notices = notices; }
 
 private:
+    struct Notice;
+    static void RunNotice(void* notice);
+    void Queue(const Notice& notice);
+    static void OnBeforeRequest(const void* self);
+    static void OnApplied(const void* self, bool fromResponse, bool changed, int32_t status);
     static void OnAnalyticsSection(const void* self, const char* section, const rapidjson::Value& document, bool fromResponse, bool present);
     static void OnPrefsSection(const void* self, const char* section, const rapidjson::Value& document, bool fromResponse, bool present);
     bool SettingsEnableAnalytics() const;
@@ -57,5 +74,6 @@ private:
     AnalyticsLimiterState m_SharedCounter;
     std::map<core::string, AnalyticsLimiterState> m_Counters;
     RemoteSettings m_RemoteSettings;
+    RemoteSettingsNotices m_Notices;
 };
 } // namespace NuvroEngine::Analytics

@@ -162,3 +162,51 @@ TEST(NuvroAnalyticsServiceEntry, TheAnalyticsServiceIsEnabledOnlyWithTheSwitches
     EXPECT_TRUE(core.GetSubmission().GetLimits().HasEnabledServices());
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> s_Notices;
+std::vector<std::pair<void (*)(void*), void*>> s_Queued;
+
+void NoteBeforeFetch()
+{
+    s_Notices.push_back("before");
+}
+
+void NoteUpdated(bool fromResponse)
+{
+    s_Notices.push_back(std::string("updated ") + (fromResponse ? "1" : "0"));
+}
+
+void NoteCompleted(bool fromResponse, bool changed, int32_t status)
+{
+    s_Notices.push_back("completed " + std::to_string(fromResponse) + " " + std::to_string(changed) + " " + std::to_string(status));
+}
+
+void QueueNotice(void (*job)(void*), void* data)
+{
+    s_Queued.push_back({job, data});
+}
+
+TEST_F(NuvroAnalyticsServiceTest, RemoteSettingsNoticesAreQueuedAroundEachConfiguration)
+{
+    s_Notices.clear();
+    s_Queued.clear();
+    RemoteSettingsNotices notices;
+    notices.beforeFetch = &NoteBeforeFetch;
+    notices.updated = &NoteUpdated;
+    notices.completed = &NoteCompleted;
+    notices.post = &QueueNotice;
+    m_Service.SetRemoteSettingsNotices(notices);
+
+    m_Store.GetBeforeRequestCallbacks().Invoke();
+    EXPECT_EQ(s_Notices, (std::vector<std::string>{"before"}));
+    Apply(R"({"prefs":{"speed":2}})");
+    Apply(R"({"prefs":{"speed":2}})");
+    Apply(R"({"other":1})");
+    EXPECT_EQ(s_Notices.size(), 1u) << "the others wait for the main thread";
+    for (auto& [job, data] : s_Queued)
+        job(data);
+    EXPECT_EQ(s_Notices, (std::vector<std::string>{"before", "updated 1", "completed 1 1 200", "completed 1 0 200", "completed 1 1 200"}));
+}
+} // namespace

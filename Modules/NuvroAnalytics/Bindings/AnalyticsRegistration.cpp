@@ -32,6 +32,25 @@ void NotifySessionScripts(int32_t state, uint64_t sessionId, uint64_t elapsedMs,
         state, static_cast<int64_t>(sessionId), static_cast<int64_t>(elapsedMs), sessionChanged);
 }
 
+// The remote-settings notices reach scripts only once their classes are loaded.
+void NotifyBeforeFetch()
+{
+    if (GetNuvroAnalyticsScriptingClasses().remoteSettings_RemoteSettingsBeforeFetchFromServer != nullptr)
+        Scripting::NuvroEngine::RemoteSettingsProxy::RemoteSettingsBeforeFetchFromServer();
+}
+
+void NotifyUpdated(bool fromResponse)
+{
+    if (GetNuvroAnalyticsScriptingClasses().remoteSettings_RemoteSettingsUpdated != nullptr)
+        Scripting::NuvroEngine::RemoteSettingsProxy::RemoteSettingsUpdated(fromResponse);
+}
+
+void NotifyCompleted(bool fromResponse, bool changed, int32_t status)
+{
+    if (GetNuvroAnalyticsScriptingClasses().remoteSettings_RemoteSettingsUpdateCompleted != nullptr)
+        Scripting::NuvroEngine::RemoteSettingsProxy::RemoteSettingsUpdateCompleted(fromResponse, changed, status);
+}
+
 bool ReadConnectSettingsWithAppVersion(NuvroEngine::Analytics::AnalyticsCoreHost::ConnectSettings& settings)
 {
     if (!NuvroEngine::Analytics::ReadEngineConnectSettings(settings))
@@ -65,7 +84,11 @@ void InitializeNuvroAnalytics()
     core.readConnectSettings = &ReadConnectSettingsWithAppVersion;
     core.collectDeviceIdentity = &CollectIdentity;
     core.collectDeviceDetails = &CollectDetails;
-    NuvroEngine::Analytics::CreateGlobalAnalytics(core);
+    NuvroEngine::Analytics::RemoteSettingsNotices notices;
+    notices.beforeFetch = &NotifyBeforeFetch;
+    notices.updated = &NotifyUpdated;
+    notices.completed = &NotifyCompleted;
+    NuvroEngine::Analytics::CreateGlobalAnalytics(core, notices);
 }
 
 void CleanupNuvroAnalytics()
