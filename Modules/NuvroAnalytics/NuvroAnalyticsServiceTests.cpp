@@ -165,22 +165,22 @@ TEST(NuvroAnalyticsServiceEntry, TheAnalyticsServiceIsEnabledOnlyWithTheSwitches
 
 namespace
 {
-std::vector<std::string> s_Notices;
+std::vector<std::string> s_RemoteNotices;
 std::vector<std::pair<void (*)(void*), void*>> s_Queued;
 
 void NoteBeforeFetch()
 {
-    s_Notices.push_back("before");
+    s_RemoteNotices.push_back("before");
 }
 
 void NoteUpdated(bool fromResponse)
 {
-    s_Notices.push_back(std::string("updated ") + (fromResponse ? "1" : "0"));
+    s_RemoteNotices.push_back(std::string("updated ") + (fromResponse ? "1" : "0"));
 }
 
 void NoteCompleted(bool fromResponse, bool changed, int32_t status)
 {
-    s_Notices.push_back("completed " + std::to_string(fromResponse) + " " + std::to_string(changed) + " " + std::to_string(status));
+    s_RemoteNotices.push_back("completed " + std::to_string(fromResponse) + " " + std::to_string(changed) + " " + std::to_string(status));
 }
 
 void QueueNotice(void (*job)(void*), void* data)
@@ -190,7 +190,7 @@ void QueueNotice(void (*job)(void*), void* data)
 
 TEST_F(NuvroAnalyticsServiceTest, RemoteSettingsNoticesAreQueuedAroundEachConfiguration)
 {
-    s_Notices.clear();
+    s_RemoteNotices.clear();
     s_Queued.clear();
     RemoteSettingsNotices notices;
     notices.beforeFetch = &NoteBeforeFetch;
@@ -200,13 +200,13 @@ TEST_F(NuvroAnalyticsServiceTest, RemoteSettingsNoticesAreQueuedAroundEachConfig
     m_Service.SetRemoteSettingsNotices(notices);
 
     m_Store.GetBeforeRequestCallbacks().Invoke();
-    EXPECT_EQ(s_Notices, (std::vector<std::string>{"before"}));
+    EXPECT_EQ(s_RemoteNotices, (std::vector<std::string>{"before"}));
     Apply(R"({"prefs":{"speed":2}})");
     Apply(R"({"prefs":{"speed":2}})");
     Apply(R"({"other":1})");
-    EXPECT_EQ(s_Notices.size(), 1u) << "the others wait for the main thread";
+    EXPECT_EQ(s_RemoteNotices.size(), 1u) << "the others wait for the main thread";
     for (auto& [job, data] : s_Queued)
         job(data);
-    EXPECT_EQ(s_Notices, (std::vector<std::string>{"before", "updated 1", "completed 1 1 200", "completed 1 0 200", "completed 1 1 200"}));
+    EXPECT_EQ(s_RemoteNotices, (std::vector<std::string>{"before", "updated 1", "completed 1 1 200", "completed 1 0 200", "completed 1 1 200"}));
 }
 } // namespace
