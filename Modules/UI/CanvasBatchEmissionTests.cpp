@@ -5,6 +5,7 @@
 
 #include "Modules/UI/CanvasBatchIntermediateRenderer.h"
 #include "Modules/UI/UITestFixture.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
@@ -116,6 +117,27 @@ TEST_F(CanvasEmissionTest, ACameraCanvasOfADisabledCameraIsEmittedOnlyWhenThatCa
     EXPECT_TRUE(Emitted(camera).empty());
     EmitCanvasGeometryForCamera(Manager(), *camera);
     EXPECT_EQ(1u, Emitted(camera).size());
+}
+
+// A camera's standalone render asks the canvas module through the camera's render hook,
+// which the canvas class installs: the camera gets its canvas even while disabled, and
+// another camera's screen canvas stays with that camera.
+TEST_F(CanvasEmissionTest, TheStandaloneRenderHookHandsTheRenderedCameraItsCanvases)
+{
+    Camera* rendered = MakeCamera(Vector3f(0, 0, -10));
+    Camera* other = MakeCamera(Vector3f(0, 0, -20));
+    UI::Canvas* own = MakeCanvas("own canvas", kScreenSpaceCamera);
+    own->SetWorldCameraReference(rendered);
+    UI::Canvas* others = MakeCanvas("other canvas", kScreenSpaceCamera);
+    others->SetWorldCameraReference(other);
+    FillBatches(*own, 2);
+    FillBatches(*others, 1);
+    rendered->SetEnabled(false);
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
+    ASSERT_NE(hooks.standaloneRender, nullptr);
+    hooks.standaloneRender(*rendered);
+    EXPECT_EQ(2u, Emitted(rendered).size());
+    EXPECT_TRUE(Emitted(other).empty());
 }
 
 TEST_F(CanvasEmissionTest, ACameraCanvasGoesOnlyToItsOwnCameraAndEmptyBoundsGoNowhere)

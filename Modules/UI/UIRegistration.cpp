@@ -1,16 +1,18 @@
 // What the UI module adds to the engine: its three classes under the namespace "UI", the
 // two messages they define, and, through the canvas class's initialisation, the canvas
-// manager with its player-loop callbacks.
+// manager with its player-loop callbacks and the canvases of a camera rendered alone.
 
 #include "Modules/UI/UIRegistration.h"
 
 #include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasBatchIntermediateRenderer.h"
 #include "Modules/UI/CanvasGroup.h"
 #include "Modules/UI/CanvasJobBatchBuilder.h"
 #include "Modules/UI/CanvasManager.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/EngineMessage.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -26,8 +28,17 @@ struct UIMessages
 };
 UIMessages* s_UIMessages = nullptr;
 
-// The canvas class brings the canvas manager, the batch jobs and the systems that size
-// the screen-space canvases before the scripts' update and after their late update.
+// A camera rendered on its own (a standalone or cubemap render, outside the frame's
+// camera loop) gets the camera and world canvases it sees, whether or not it is enabled.
+void EmitCanvasGeometryForStandaloneCamera(Camera& camera)
+{
+    if (CanvasManager* manager = GetCanvasManagerPtr())
+        EmitCanvasGeometryForCamera(*manager, camera);
+}
+
+// The canvas class brings the canvas manager, the batch jobs, the systems that size
+// the screen-space canvases before the scripts' update and after their late update, and
+// the canvases of a camera rendered on its own.
 void InitializeCanvasClass()
 {
     Canvas::InitializeClass();
@@ -35,10 +46,13 @@ void InitializeCanvasClass()
         SetCanvasBatchBuilder(&GetCanvasJobBatchBuilder());
     SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateCanvasRectTransform, &UpdateCanvasRectTransformsInFrame);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateCanvasRectTransform, &UpdateCanvasRectTransformsInFrame);
+    GetCameraRenderHooks().standaloneRender = &EmitCanvasGeometryForStandaloneCamera;
 }
 
 void CleanupCanvasClass()
 {
+    if (GetCameraRenderHooks().standaloneRender == &EmitCanvasGeometryForStandaloneCamera)
+        GetCameraRenderHooks().standaloneRender = nullptr;
     SetPlayerLoopCallback(kPlayerLoopEarlyUpdateUpdateCanvasRectTransform, nullptr);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateCanvasRectTransform, nullptr);
     Canvas::CleanupClass();
