@@ -182,11 +182,9 @@ TilemapChunkMesh::~TilemapChunkMesh() = default;
 
 void TilemapChunkMesh::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_release) == 1)
-    {
-        std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire and release in one step: the last holder sees every other holder's writes.
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
-    }
 }
 
 void TilemapChunkMesh::SyncBuild()
@@ -204,11 +202,9 @@ TilemapSpriteTable::~TilemapSpriteTable()
 
 void TilemapSpriteTable::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_release) == 1)
-    {
-        std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire and release in one step: the last holder sees every other holder's writes.
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
-    }
 }
 
 const TilemapSpriteEntry* TilemapSpriteTable::EntryOf(uint32_t spriteIndex, bool animationFrame, uint32_t frameIndex) const

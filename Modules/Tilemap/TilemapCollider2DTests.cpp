@@ -8,7 +8,10 @@
 
 #include <algorithm>
 
+#include <box2d/b2_polygon_shape.h>
+
 #include "Modules/Grid/Grid.h"
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Tilemap/Tilemap.h"
 #include "Runtime/2D/Sprite/Sprite.h"
@@ -221,5 +224,46 @@ TEST_F(TilemapCollider2DTest, SpriteCellsUseTheCustomShapeElseOneTracedOutlinePe
     FloatPaths2D none;
     EXPECT_FALSE(m_Collider->BuildCellPaths(none, Vector3Int(), goneID, Matrix4x4f::identity, 1));
     DestroyObjectImmediate(shaped);
+}
+
+TEST_F(TilemapCollider2DTest, UnderACompositeARemovedCellNeverCutsWhatTheOthersCover)
+{
+    Rigidbody2D* body = Add<Rigidbody2D>(m_Grid->GetGameObject());
+    body->ResetToDefaults();
+    body->m_BodyType = kRigidbodyStatic;
+    body->OnLoaded(kDidLoadFromActivation);
+    CompositeCollider2D* composite = AddCollider<CompositeCollider2D>(m_Grid->GetGameObject());
+    composite->m_GeometryType = CompositeCollider2D::kPolygons;
+    m_Collider->m_UsedByComposite = true;
+    m_Collider->RefindBody();
+    ASSERT_TRUE(m_Collider->FeedsComposite());
+    auto area = [&] {
+        float total = 0;
+        for (const b2Fixture* fixture : composite->GetFixtures())
+        {
+            const b2PolygonShape& polygon = *static_cast<const b2PolygonShape*>(fixture->GetShape());
+            for (int v = 0; v < polygon.m_count; ++v)
+                total += 0.5f * b2Cross(polygon.m_vertices[v], polygon.m_vertices[(v + 1) % polygon.m_count]);
+        }
+        return total;
+    };
+    // Two cells whose boxes are 1.5 wide overlap by 0.5.
+    TileData wide;
+    wide.colliderType = 2;
+    wide.transform.Get(0, 0) = 1.5f;
+    for (int32_t x = 0; x < 2; ++x)
+    {
+        Tile tile;
+        tile.m_TileIndex = 0;
+        m_Tilemap->GetTiles()[Vector3Int(x, 0, 0)] = tile;
+        m_Tilemap->ApplyTileData(Vector3Int(x, 0, 0), wide);
+    }
+    m_Collider->LateUpdate();
+    EXPECT_TRUE(m_Collider->GetFixtures().empty()) << "the composite holds the shapes";
+    EXPECT_NEAR(area(), 2.5f, 1e-3f);
+
+    m_Tilemap->ClearTileData(Vector3Int(1, 0, 0));
+    m_Collider->LateUpdate();
+    EXPECT_NEAR(area(), 1.5f, 1e-3f) << "the remaining cell keeps its whole box";
 }
 } // namespace

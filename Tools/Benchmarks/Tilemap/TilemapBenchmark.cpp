@@ -4,6 +4,8 @@
 //   one mesh of those quads)
 //   DrawTilemapChunks over 16 built chunks vs one dynamic-geometry copy of all their
 //   quads (one mesh draw of the same quads)
+//   ApplyPendingChanges giving 1,000 painted grid cells their shapes vs one union of
+//   the same 1,000 cell boxes (what a composite collider would do with them)
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,12 @@
 #include <vector>
 
 #include "Modules/Grid/Grid.h"
+#include "Modules/Physics2D/Public/Physics2DRegistration.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/PolygonPaths2D.h"
+#include "Modules/Tilemap/TilemapCollider2D.h"
+#include "Runtime/Geometry/Polygon2D.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Modules/Tilemap/Tilemap.h"
 #include "Modules/Tilemap/TilemapChunkDrawing.h"
 #include "Modules/Tilemap/TilemapChunks.h"
@@ -67,15 +75,16 @@ bool ResolveQuad(int32_t, TilemapSpriteEntry& entry)
 
 void RegisterTilemapClasses()
 {
+    RegisterPhysics2DClasses();
     RegisterGridLayoutClass();
     RegisterGridClass();
     RegisterTilemapClass();
+    RegisterTilemapCollider2DClass();
 }
 
 // A grid with a tilemap of 4 x 4 chunks, every cell painted with one quad sprite.
 struct TilemapScene
 {
-    BenchmarkObjectModel model{&RegisterTilemapClasses};
     GameObject* gridObject = nullptr;
     GameObject* tilemapObject = nullptr;
     Tilemap* tilemap = nullptr;
@@ -263,13 +272,111 @@ void BM_DrawOneMesh(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DrawOneMesh);
+
+constexpr int kColliderCells = 1000;
+
+// A tilemap of its own with a collider; every iteration paints 1,000 grid-cell tiles
+// (not timed) and times the late update that gives them their shapes.
+struct ColliderScene
+{
+    Tilemap* tilemap = nullptr;
+    TilemapCollider2D* collider = nullptr;
+
+    ColliderScene()
+    {
+        GameObject* gridObject = TilemapScene::MakeObject(nullptr);
+        Grid* grid = NewObject<Grid>();
+        grid->ResetToDefaults();
+        gridObject->AppendComponent(grid);
+        GameObject* tilemapObject = TilemapScene::MakeObject(gridObject->QueryComponent<Transform>());
+        tilemap = NewObject<Tilemap>();
+        tilemap->ResetToDefaults();
+        tilemapObject->AppendComponent(tilemap);
+        tilemapObject->Activate();
+        gridObject->Activate();
+        tilemap->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        tilemap->Update();
+        tilemap->GetTileAssetArray().push_back({0, PPtr<Object>(gridObject->GetInstanceID())});
+        collider = NewObject<TilemapCollider2D>();
+        tilemapObject->AppendComponent(collider);
+        collider->ResetToDefaults();
+        collider->OnLoaded(kDidLoadFromActivation);
+    }
+    void Paint()
+    {
+        TileData data;
+        data.colliderType = 2;
+        for (int i = 0; i < kColliderCells; ++i)
+        {
+            const Vector3Int cell(i % 40, i / 40, 0);
+            Tile tile;
+            tile.m_TileIndex = 0;
+            tilemap->GetTiles()[cell] = tile;
+            tilemap->ApplyTileData(cell, data);
+        }
+    }
+};
+
+ColliderScene& Colliders()
+{
+    static ColliderScene scene;
+    return scene;
+}
+
+void BM_ColliderApplyChanges(benchmark::State& state)
+{
+    ColliderScene& scene = Colliders();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.tilemap->ClearAllTiles();
+        scene.collider->LateUpdate();
+        scene.tilemap->GetTileAssetArray().push_back({0, PPtr<Object>(scene.tilemap->GetInstanceID())});
+        scene.Paint();
+        state.ResumeTiming();
+        scene.collider->ApplyPendingChanges();
+    }
+    state.counters["fixtures"] = double(scene.collider->GetFixtures().size());
+}
+BENCHMARK(BM_ColliderApplyChanges);
+
+// The same 1,000 cell boxes united once.
+void BM_UniteCellBoxes(benchmark::State& state)
+{
+    Polygon2D boxes(kMemTempAlloc);
+    boxes.SetPathCount(kColliderCells);
+    for (int i = 0; i < kColliderCells; ++i)
+    {
+        const float x = float(i % 40);
+        const float y = float(i / 40);
+        const Vector2f corners[4] = {{x, y}, {x, y + 1}, {x + 1, y + 1}, {x + 1, y}};
+        boxes.SetPath(i, Polygon2D::Path(corners, corners + 4, kMemTempAlloc));
+    }
+    const Matrix4x4f identity{Matrix4x4f::IdentityTag{}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UnitePaths(ToIntegerPaths(boxes, identity, Vector2f(0, 0))));
+}
+BENCHMARK(BM_UniteCellBoxes);
+
+// The console stays quiet while the benchmarks run.
+bool SilentPrint(LogType, const char*, va_list)
+{
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+    BenchmarkObjectModel objectModel(&RegisterTilemapClasses);
+    objectModel.AddManager<Physics2DSettings>(kPhysics2DSettings);
+    const ConsolePrintHook previousHook = GetConsolePrintHook();
+    SetConsolePrintHook(SilentPrint);
+    const int status = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_ChunkBuild", "BM_ChunkQuadCopy");
         reporter.PrintPair("BM_DrawChunks", "BM_DrawOneMesh");
+        reporter.PrintPair("BM_ColliderApplyChanges", "BM_UniteCellBoxes");
     });
+    SetConsolePrintHook(previousHook);
+    return status;
 }
