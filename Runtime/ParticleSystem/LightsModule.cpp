@@ -249,9 +249,13 @@ void LightsModule::Update(const UpdateContext& context, size_t first, size_t end
         copy->lightToWorld = transform;
         Matrix4x4f::InvertAffine(transform, copy->worldToLight);
 
-        particles.CopyOut(d, 1, &record);
-        const float startLifetime = record.startLifetime;
-        const float t = startLifetime != 0.0f ? (startLifetime - record.remainingLifetime) / startLifetime : 0.0f;
+        // The particle's record is built only for the colour modules that read it.
+        if (context.color != nullptr || context.colorBySpeed != nullptr)
+            particles.CopyOut(d, 1, &record);
+        const float inverse = particles.inverseStartLifetime[d];
+        const float startLifetime = inverse != 0.0f ? 1.0f / inverse : 0.0f;
+        const float remaining = startLifetime * (1.0f - particles.lifetimePercentage[d] * 0.01f);
+        const float t = startLifetime != 0.0f ? (startLifetime - remaining) / startLifetime : 0.0f;
         const uint32_t seed = particles.randomSeed[d];
         const float rangeValue = rangeCurve.Evaluate(t, StreamFactor(seed, kRangeStream));
         const float intensityValue = intensityCurve.Evaluate(t, StreamFactor(seed, kIntensityStream));

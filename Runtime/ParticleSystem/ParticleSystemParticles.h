@@ -98,6 +98,10 @@ public:
     // block may start at any particle index.
     static constexpr size_t kBlockSlack = 4;
     static constexpr uint32_t kMinTrailRingCapacity = 4;
+    // Trail rings stop doubling at either bound; a full ring then drops its oldest point
+    // for each new one, so trail storage never grows without limit.
+    static constexpr uint32_t kMaxTrailRingCapacity = 1u << 16;
+    static constexpr size_t kMaxTrailPoints = size_t(1) << 22; // over every particle's ring
     static constexpr int kMaxIntegerArrays = 2;
 
     // Empty, reference count 1; Release frees it.
@@ -113,6 +117,11 @@ public:
     bool Uses3DSize() const { return Has(k3DSize); }
     int GetIntegerArrayCount() const { return m_IntegerArrayCount; }
     uint32_t GetTrailRingCapacity() const { return m_TrailRingCapacity; }
+    // Whether the rings may double within both bounds.
+    bool CanGrowTrailRings() const
+    {
+        return m_TrailRingCapacity <= kMaxTrailRingCapacity / 2 && m_Capacity <= kMaxTrailPoints / (2 * size_t(m_TrailRingCapacity));
+    }
     // The smallest and largest position on each axis; only for a system with particles.
     void GetPositionRange(float low[3], float high[3]) const;
 

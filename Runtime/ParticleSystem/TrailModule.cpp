@@ -145,8 +145,9 @@ void TrailModule::RecordPoints(const ParticleStepContext& context, size_t first,
             if (!(dx * dx + dy * dy + dz * dz > minDistanceSquared))
                 continue;
         }
-        // A full ring doubles every particle's ring, unwrapped to start at slot 0.
-        if (p.trailCount[i] == p.GetTrailRingCapacity())
+        // A full ring doubles every particle's ring, unwrapped to start at slot 0, while
+        // the storage stays within its bounds; past them the oldest point makes room.
+        if (p.trailCount[i] == p.GetTrailRingCapacity() && p.CanGrowTrailRings())
             p.AddTrailHistory(2u * p.GetTrailRingCapacity());
         p.AppendTrailPoint(i, ParticleTrailPoint{position.x, position.y, position.z, trailClock});
     }

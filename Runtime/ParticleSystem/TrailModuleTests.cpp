@@ -275,3 +275,23 @@ TEST(TrailModule, ALargeClockIsRebasedWithThePointsKeepingTheirAges)
     EXPECT_EQ(p.Times(0), (std::vector<float>{-0.75f, -0.5f}));
     EXPECT_TRUE(p.Times(1).empty());
 }
+
+TEST(TrailModule, RingsStopGrowingAtTheirBoundAndDropTheOldestPoint)
+{
+    TrailParticles particles(1);
+    const uint32_t limit = ParticleSystemParticles::kMaxTrailRingCapacity;
+    particles->AddTrailHistory(limit);
+    ASSERT_FALSE(particles->CanGrowTrailRings());
+    TrailModule module = PerParticleTrail();
+    TrailStep step;
+    for (uint32_t k = 0; k <= limit; ++k)
+    {
+        particles.MoveX(0, float(k));
+        step.Record(module, *particles, 0.0f);
+    }
+    EXPECT_EQ(particles->GetTrailRingCapacity(), limit);
+    const std::vector<float> xs = particles.Xs(0);
+    ASSERT_EQ(xs.size(), size_t(limit));
+    EXPECT_EQ(xs.front(), 1.0f) << "the first point made room";
+    EXPECT_EQ(xs.back(), float(limit));
+}

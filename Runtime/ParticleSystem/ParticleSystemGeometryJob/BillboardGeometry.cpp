@@ -137,16 +137,39 @@ void GridFrameUVs(float frame, int tilesX, int tilesY, float out[4][2])
     out[3][0] = ul, out[3][1] = vb;
 }
 
-void ComputeSheetUVs(const ParticleGeometryParameters& parameters, float frames, bool customStreams, SheetUVs& uvs)
+// A sprite rectangle's corner UVs in corner order: (umin, vmax), (umax, vmax), (umax, vmin), (umin, vmin).
+void SpriteFrameUVs(const SpriteFrame& frame, float out[4][2])
+{
+    out[0][0] = frame.uvMin.x, out[0][1] = frame.uvMax.y;
+    out[1][0] = frame.uvMax.x, out[1][1] = frame.uvMax.y;
+    out[2][0] = frame.uvMax.x, out[2][1] = frame.uvMin.y;
+    out[3][0] = frame.uvMin.x, out[3][1] = frame.uvMin.y;
+}
+
+void ComputeSheetUVs(const ParticleGeometryParameters& parameters, const SpriteFrame* sprites, size_t spriteCount, float frames,
+                     bool customStreams, SheetUVs& uvs)
 {
     const uint32_t mask = parameters.GetUVChannelMask();
     const float n = std::floor(frames);
+    // Sprite frames past the table's end read its last entry; the next frame wraps to the first.
+    auto sprite = [&](float index) -> const SpriteFrame& {
+        const size_t last = spriteCount - 1;
+        return index > 0.0f ? sprites[index < float(last) ? size_t(index) : last] : sprites[0];
+    };
     if ((mask & 1u) != 0)
-        GridFrameUVs(n, parameters.GetTilesX(), parameters.GetTilesY(), uvs.uv);
+    {
+        if (sprites != nullptr)
+            SpriteFrameUVs(sprite(n), uvs.uv);
+        else
+            GridFrameUVs(n, parameters.GetTilesX(), parameters.GetTilesY(), uvs.uv);
+    }
     if (customStreams && (mask & 2u) != 0)
     {
         float next[4][2];
-        GridFrameUVs(n + 1.0f, parameters.GetTilesX(), parameters.GetTilesY(), next);
+        if (sprites != nullptr)
+            SpriteFrameUVs(sprite(n + 1.0f >= float(spriteCount) ? 0.0f : n + 1.0f), next);
+        else
+            GridFrameUVs(n + 1.0f, parameters.GetTilesX(), parameters.GetTilesY(), next);
         for (int c = 0; c < 4; ++c)
         {
             uvs.next[c][0] = next[c][0];
@@ -195,7 +218,18 @@ struct BillboardSetup
     uint8_t* records = nullptr;
     ParticleStreamTable table;
     bool writePosition = true, writeNormal = false, writeTangent = false, writeColor = false;
+    // The texture sheet's sprite frames in sprite-list mode, else none.
+    const SpriteFrame* sprites = nullptr;
+    size_t spriteCount = 0;
 };
+
+// The sprite frame of a sheet position: floor(frame x count) kept within the table.
+const SpriteFrame& SpriteFrameAt(const BillboardSetup& s, float frames)
+{
+    const float n = std::floor(frames);
+    const size_t last = s.spriteCount - 1;
+    return n > 0.0f ? s.sprites[n < float(last) ? size_t(n) : last] : s.sprites[0];
+}
 
 template<int Kind, bool General>
 void ComputeCorners(const BillboardSetup& s, const Vector3f& centre, const Vector3f& velocity, const float rotation[3], float hx, float hy,
@@ -354,8 +388,8 @@ uint8_t* WriteBlocks(const BillboardSetup& s, uint8_t* out)
                        particles.velocity[2][i] + particles.animatedVelocity[2][i]);
             if (speedModifier)
                 v = v * particles.speedMultiplier[i];
-            const float sizeX = sizes[0][i];
-            const float sizeY = size3D ? sizes[1][i] : sizeX;
+            float sizeX = sizes[0][i];
+            float sizeY = size3D ? sizes[1][i] : sizeX;
             const Vector3f centre = Apply3x3(parameters.systemMatrix, p) + BillboardColumn(parameters.systemMatrix, 3) + s.viewForward * (s.shadowBias * sizeX);
             const float e = parameters.depthRow[0] * p.x + parameters.depthRow[1] * p.y + parameters.depthRow[2] * p.z + parameters.depthRow[3];
             const float minimum = e * clamp[0] + clamp[2];
@@ -363,6 +397,19 @@ uint8_t* WriteBlocks(const BillboardSetup& s, uint8_t* out)
             Vector3f pivot(0.0f, 0.0f, 0.0f);
             if constexpr (General)
                 pivot = Vector3f(settings.pivot.x * sizeX, settings.pivot.y * sizeY, settings.pivot.z * sizeX);
+            // A sprite frame scales the quad by its size against the first sprite's and
+            // moves it by its own pivot.
+            if (sheet && s.sprites != nullptr)
+            {
+                const SpriteFrame& frame = SpriteFrameAt(s, scratch.frames[i] * parameters.frameCount);
+                sizeX *= frame.sizeScale.x;
+                sizeY *= frame.sizeScale.y;
+                if constexpr (General)
+                {
+                    pivot.x += frame.pivotOffset.x * sizeX;
+                    pivot.y += frame.pivotOffset.y * sizeY;
+                }
+            }
             const float m = std::max(std::max(sizeX, sizeY), 1e-6f);
             const float a = minimum >= 0.0f ? std::max(m, minimum) * 0.5f : 0.0f;
             const float b = maximum >= 0.0f ? std::min(a, maximum * 0.5f) : a;
@@ -403,7 +450,7 @@ uint8_t* WriteBlocks(const BillboardSetup& s, uint8_t* out)
             SheetUVs uvs;
             BaseUVs(uvs);
             if (sheet)
-                ComputeSheetUVs(parameters, scratch.frames[i] * parameters.frameCount, Custom, uvs);
+                ComputeSheetUVs(parameters, s.sprites, s.spriteCount, scratch.frames[i] * parameters.frameCount, Custom, uvs);
 
             const Vector3f o1n = NormalizeOr(corners.o1, Vector3f(0.0f, 0.0f, 0.0f));
             const Vector3f o2n = NormalizeOr(corners.o2, Vector3f(0.0f, 0.0f, 0.0f));
@@ -568,7 +615,7 @@ ParticleBillboardKind SelectBillboardKind(const ParticleRendererSettings& settin
 }
 
 size_t GenerateBillboardGeometry(ParticleBillboardKind kind, bool general, uint8_t* vertices, const ParticleGeometryParameters& parameters,
-                                 const ParticleRendererSettings& settings, const ParticleSystemModuleSet*, const ParticleSystemParticles& particles,
+                                 const ParticleRendererSettings& settings, const ParticleSystemModuleSet* modules, const ParticleSystemParticles& particles,
                                  const ParticleGeometryScratch& scratch)
 {
     const size_t count = particles.GetCount();
@@ -588,6 +635,11 @@ size_t GenerateBillboardGeometry(ParticleBillboardKind kind, bool general, uint8
     s.viewForward = BillboardColumn(parameters.cameraToWorld, 2);
     s.cameraPosition = BillboardColumn(parameters.cameraToWorld, 3);
     s.shadowBias = (parameters.flags & kParticleShadowCasterPass) != 0 ? settings.shadowBias : 0.0f;
+    if (modules != nullptr && modules->uv.mode == UVModule::kModeSpriteList && !modules->uv.spriteFrames.empty())
+    {
+        s.sprites = modules->uv.spriteFrames.data();
+        s.spriteCount = modules->uv.spriteFrames.size();
+    }
 
     Vector3f x0 = s.viewRight, y0 = s.viewUp, z0 = s.viewForward;
     const bool basisKind = kind <= kBillboardVelocity3D;

@@ -315,11 +315,13 @@ void PrepareParticleGeometryParameters(const ParticleSystemRenderer& renderer, c
     const uint32_t storedX = std::max<uint32_t>(flags & kParticleTilesXMask, 1u);
     const uint32_t storedY = std::max<uint32_t>((flags >> kParticleTilesYShift) & kParticleTilesYMask, 1u);
     flags = (flags & ~(kParticleTilesXMask | (kParticleTilesYMask << kParticleTilesYShift))) | storedX | (storedY << kParticleTilesYShift);
-    parameters.frameCount = float(storedX * storedY);
-    // The texture sheet animates every UV channel.
-    const uint32_t channelMask = 0x3Fu;
+    // Sprite-list sheets count their frames; an empty table draws the base quad.
+    const bool sprites = uv.enabled && uv.mode == UVModule::kModeSpriteList;
+    parameters.frameCount = sprites ? float(uv.spriteFrames.size()) : float(storedX * storedY);
+    const uint32_t channelMask = uv.enabled ? uint32_t(uv.uvChannelMask) & 0x3Fu : 0x3Fu;
     flags |= channelMask << kParticleUVChannelShift;
-    if (uv.enabled && channelMask != 0 && (tilesX > 1 || tilesY > 1))
+    // Mesh particles take no sprite frames: their texture coordinates stay the mesh's.
+    if (uv.IsSheetActive() && (!sprites || (!uv.spriteFrames.empty() && settings.renderMode != ParticleSystemRenderer::kRenderMesh)))
         flags |= kParticleSheetActive;
     if (settings.flip.x != 0.0f || settings.flip.y != 0.0f || settings.flip.z != 0.0f)
         flags |= kParticleFlipActive;

@@ -596,3 +596,50 @@ TEST(BillboardGeometryTest, TextureSheetFramesPickTheirTile)
         EXPECT_NEAR(c.corner2[1], uv2[1], 1e-6f) << c.frame;
     }
 }
+
+TEST(BillboardGeometryTest, SpriteFramesGiveTheirRectanglesAndSizes)
+{
+    ParticleSystemModuleSet modules(kMemParticles);
+    UVModule& uv = modules.uv;
+    uv.enabled = true;
+    uv.mode = UVModule::kModeSpriteList;
+    uv.spriteFrames.resize_uninitialized(2);
+    uv.spriteFrames[0] = {Vector2f(0.0f, 0.0f), Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f)};
+    uv.spriteFrames[1] = {Vector2f(0.5f, 0.25f), Vector2f(1.0f, 0.75f), Vector2f(0.0f, 0.0f), Vector2f(2.0f, 1.0f)};
+    const struct
+    {
+        float frame;
+        float corner0[2], corner2[2];
+        float width;
+    } cases[] = {
+        {0.25f, {0.0f, 1.0f}, {0.5f, 0.0f}, 1.0f},
+        {0.75f, {0.5f, 0.75f}, {1.0f, 0.25f}, 2.0f},
+        {0.9999999f, {0.5f, 0.75f}, {1.0f, 0.25f}, 2.0f}, // never past the table
+    };
+    for (const auto& c : cases)
+    {
+        BillboardFixture fixture;
+        fixture.parameters.flags = 1u | (1u << kParticleTilesYShift) | (0x3Fu << kParticleUVChannelShift) | kParticleSheetActive;
+        fixture.parameters.frameCount = 2.0f;
+        GeometryParticles particles({0});
+        ParticleGeometryScratch scratch;
+        scratch.Allocate(1, true, false);
+        std::memcpy(scratch.colors, particles.particles->color.data(), 16);
+        for (int i = 0; i < 4; ++i)
+            scratch.frames[i] = c.frame;
+        std::vector<uint8_t> bytes(16 * 36);
+        GenerateBillboardGeometry(kBillboardBasisRoll, false, bytes.data(), fixture.parameters, fixture.settings, &modules, *particles.particles, scratch);
+        scratch.Free();
+        float uv0[2], uv2[2];
+        VertexUV(bytes, 0, uv0);
+        VertexUV(bytes, 2, uv2);
+        EXPECT_EQ(uv0[0], c.corner0[0]) << c.frame;
+        EXPECT_EQ(uv0[1], c.corner0[1]) << c.frame;
+        EXPECT_EQ(uv2[0], c.corner2[0]) << c.frame;
+        EXPECT_EQ(uv2[1], c.corner2[1]) << c.frame;
+        float p0[3], p1[3];
+        std::memcpy(p0, bytes.data(), 12);
+        std::memcpy(p1, bytes.data() + 36, 12);
+        EXPECT_NEAR(std::fabs(p1[0] - p0[0]), c.width, 1e-5f) << c.frame;
+    }
+}

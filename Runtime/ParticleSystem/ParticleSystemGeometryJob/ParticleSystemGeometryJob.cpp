@@ -95,7 +95,7 @@ size_t GenerateParticleGeometry(ParticleSystemGeometryJob& job, uint8_t* vertice
     const ParticleSystemParticles& particles = *job.particles;
     const ParticleSystemModuleSet& modules = *job.modules;
     const UVModule& uv = modules.uv;
-    const bool framesWanted = uv.enabled && (uv.tilesX > 1 || uv.tilesY > 1);
+    const bool framesWanted = uv.IsSheetActive();
     ParticleGeometryScratch scratch;
     scratch.Allocate(particles.GetCount(), framesWanted, job.settings.sortMode != kParticleSortNone);
     size_t written = 0;
