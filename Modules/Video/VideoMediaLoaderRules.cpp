@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Modules/Video/VideoDataProvider.h"
+#include "Modules/Video/VideoPlayerErrors.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -66,8 +67,9 @@ core::string MakeVideoPlatformURL(const char* path, bool& isHttp)
     std::string text(path);
     if (text.find('\\') != std::string::npos)
     {
+        // The text is shown without the URL's user info, which may hold credentials.
         WarningString(FormatString("URL passed to VideoPlayer contains '\\' which is explicitly forbidden by RFC 2396. They were changed to '/'.\n%s\n",
-                                   VideoPathForLog(path).c_str())
+                                   VideoURLWithoutUserInfo(path).c_str())
                           .c_str());
         for (char& c : text)
             if (c == '\\')

@@ -26,6 +26,18 @@ TEST(VideoMediaLoaderRules, BackslashesAreWarnedAboutOnceAndBecomeSlashes)
     DestroyGlobalFileSystem();
 }
 
+TEST(VideoMediaLoaderRules, TheBackslashWarningShowsNoCredentials)
+{
+    LogCapture log;
+    bool isHttp = false;
+    const core::string url = MakeVideoPlatformURL("https://ann:secret@cdn.example\\clips\\a.mp4?t=1", isHttp);
+    EXPECT_TRUE(isHttp);
+    EXPECT_EQ(std::string("https://ann:secret@cdn.example/clips/a.mp4?t=1"), url.c_str()) << "the platform gets the URL whole";
+    ASSERT_EQ(1u, log.Records().size());
+    EXPECT_EQ(std::string::npos, log.Records()[0].message.find("secret"));
+    EXPECT_NE(std::string::npos, log.Records()[0].message.find("cdn.example\\clips\\a.mp4?t=1"));
+}
+
 TEST(VideoMediaLoaderRules, RemoteURLsAreKnownWhateverTheirCase)
 {
     struct Case

@@ -81,6 +81,18 @@ TEST_F(VideoPlayerTest, APlaybackStatusIsReportedWithItsTextAndStopsThePlayer)
     }
 }
 
+TEST_F(VideoPlayerTest, AnErrorInTheFrameThePlaybackBecomesReadyRaisesNoPreparation)
+{
+    VideoPlayer* player = MakePlayer(MakeClip());
+    player->SetPlayCondition(kVideoPlayRequested);
+    ASSERT_NE(nullptr, m_Factory.last);
+    m_Factory.last->ready = true;
+    m_Factory.last->status = 2;
+    Frame();
+    EXPECT_EQ(nullptr, player->GetPlayback());
+    EXPECT_EQ(std::vector<VideoPlayerEventKind>{kVideoEventErrorReceived}, EventKinds()) << "the stopped player is not reported prepared";
+}
+
 TEST_F(VideoPlayerTest, APlayWhilePreparingWaitsForTheFirstFrameOnlyWhenAsked)
 {
     for (bool wait : {true, false})
