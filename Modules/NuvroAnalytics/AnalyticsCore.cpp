@@ -351,6 +351,8 @@ void BaseNuvroAnalytics::OnRun()
     }
     const bool installedBefore = m_Values.appInstalled;
     if (m_NewSession)
+        RequestAdvertisingId();
+    if (m_NewSession)
     {
         BaseAnalyticsEventWithParam start("appStart", 1);
         const AnalyticsSessionService* session = GetAnalyticsSessionService();
@@ -392,6 +394,19 @@ void BaseNuvroAnalytics::SendVersionEvent(const char* name, const core::string& 
     if (!appVersion.empty())
         event.Parameters().AddString("app_ver", appVersion);
     SendEvent(event, true);
+}
+
+void BaseNuvroAnalytics::RequestAdvertisingId()
+{
+    const bool interactive = m_Host.isInteractiveRun == nullptr || m_Host.isInteractiveRun();
+    if (m_Config.limitUserTracking || !m_Settings.adsEnabled || !interactive || m_Host.advertisingId == nullptr)
+        return;
+    core::string id;
+    bool tracking = false;
+    if (!m_Host.advertisingId(id, tracking) || id.empty())
+        return;
+    DeviceInfoEvent event(id, tracking);
+    SendEvent(event, false);
 }
 
 void BaseNuvroAnalytics::CheckDeviceInfo(bool installedBefore)

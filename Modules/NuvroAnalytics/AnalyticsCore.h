@@ -65,6 +65,7 @@ struct AnalyticsCoreHost
     struct ConnectSettings
     {
         bool enabled = false;
+        bool adsEnabled = false; // the ads record's switch
         bool testMode = false;
         int32_t testInitMode = 0;
         core::string configUrl;
@@ -87,6 +88,8 @@ struct AnalyticsCoreHost
     bool (*collectDeviceIdentity)(DeviceIdentity& identity) = nullptr;
     void (*collectDeviceDetails)(DeviceDetails& details) = nullptr;
     void (*postToMainThread)(void (*job)(void*), void* data) = nullptr;
+    // The device's advertising identifier and its tracking switch; false when there is none.
+    bool (*advertisingId)(core::string& id, bool& trackingEnabled) = nullptr;
 };
 
 class BaseNuvroAnalytics final : private IAnalyticsEventTarget, private ContinuousEvent::IContinuousEventService
@@ -147,6 +150,8 @@ private:
     void OnStop();
     void OnRunningTick(bool save);
     void CheckDeviceInfo(bool installedBefore);
+    // At a new session with ads on: the advertising form of the device event.
+    void RequestAdvertisingId();
     // Sent only while a service is enabled and the configuration allows analytics.
     void SendEvent(BaseAnalyticsEvent& event, bool important);
     void SendLifecycleEvent(const char* name, bool important, int32_t flags = 1);

@@ -346,3 +346,43 @@ TEST_F(AnalyticsCoreTest, ContinuousEventsAreSampledWhileRunningAndSentWhenTheSe
     core.DetachHooks();
 }
 } // namespace
+
+namespace
+{
+bool TestAdvertisingId(core::string& id, bool& tracking)
+{
+    id = "6D92078A-8246-4BA4-AE5B-76104861E7DC";
+    tracking = true;
+    return true;
+}
+
+TEST_F(AnalyticsCoreTest, ANewSessionWithAdsOnSendsTheAdvertisingFormOfTheDeviceEvent)
+{
+    const struct
+    {
+        bool ads;
+        const char* config;
+        bool sent;
+    } cases[] = {
+        {true, kConfig, true},
+        {false, kConfig, false},
+        {true, R"({"connect":{"enabled":true,"limit_user_tracking":true}})", false},
+    };
+    for (const auto& row : cases)
+    {
+        TestAnalyticsDispatcherService dispatcher;
+        m_Host.dispatcher = &dispatcher;
+        m_Host.advertisingId = &TestAdvertisingId;
+        s_Settings.adsEnabled = row.ads;
+        BaseNuvroAnalytics core(m_Host);
+        StartSession(core, 7);
+        ReceiveConfig(core, row.config);
+        bool found = false;
+        for (const AnalyticsEventRecord* event : dispatcher.events)
+            if (event->GetJson().find(R"("adsid":"6D92078A-8246-4BA4-AE5B-76104861E7DC","ads_tracking":true)") != std::string::npos)
+                found = true;
+        EXPECT_EQ(found, row.sent) << row.ads << " " << row.config;
+        m_Host.dispatcher = &m_Dispatcher;
+    }
+}
+} // namespace

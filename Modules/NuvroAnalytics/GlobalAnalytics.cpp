@@ -121,6 +121,7 @@ bool ReadEngineConnectSettings(AnalyticsCoreHost::ConnectSettings& settings)
         return false;
     const NuvroConnectSettings& connect = GetConnectSettings();
     settings.enabled = connect.m_Enabled;
+    settings.adsEnabled = GetNuvroAdsSettings().m_Enabled;
     settings.testMode = connect.m_TestMode;
     settings.testInitMode = connect.GetTestInitMode();
     settings.configUrl = connect.m_ConfigUrl;

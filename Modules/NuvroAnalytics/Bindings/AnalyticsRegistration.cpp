@@ -4,6 +4,7 @@
 #include "Modules/NuvroAnalytics/Bindings/AnalyticsPlatformProbes.h"
 #include "Modules/NuvroAnalytics/GlobalAnalytics.h"
 #include "PlatformDependent/iPhonePlayer/BundleInformation.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/ScriptBindings/Core/CoreBindings.h"
@@ -70,6 +71,16 @@ void CollectDetails(NuvroEngine::Analytics::DeviceDetails& details)
     details = NuvroEngine::Analytics::CollectDeviceDetails();
 }
 
+bool ReadAdvertisingId(core::string& id, bool& trackingEnabled)
+{
+    const char* identifier = NuvroGetAdvertisingIdentifier();
+    if (identifier == nullptr)
+        return false;
+    id = identifier;
+    trackingEnabled = NuvroIsAdvertisingTrackingEnabled();
+    return true;
+}
+
 void InitializeNuvroAnalytics()
 {
     if (s_Loaded)
@@ -84,6 +95,7 @@ void InitializeNuvroAnalytics()
     core.readConnectSettings = &ReadConnectSettingsWithAppVersion;
     core.collectDeviceIdentity = &CollectIdentity;
     core.collectDeviceDetails = &CollectDetails;
+    core.advertisingId = &ReadAdvertisingId;
     NuvroEngine::Analytics::RemoteSettingsNotices notices;
     notices.beforeFetch = &NotifyBeforeFetch;
     notices.updated = &NotifyUpdated;
