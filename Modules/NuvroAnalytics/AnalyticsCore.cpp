@@ -238,9 +238,17 @@ void BaseNuvroAnalytics::OnConfigLoaded(const std::string& text, bool success)
     {
         // What earlier runs stored: the install, the versions and the device hash.
         m_ValuesLoaded = true;
-        std::string values;
-        if (m_Host.dispatcher != nullptr && m_Host.dispatcher->ReadFile("values", values))
-            m_Values.FromText(core::string_ref(values.data(), values.size()));
+        if (ValuesInPreferences())
+        {
+            if (m_Host.readValuesPreference != nullptr)
+                m_Values.FromText(m_Host.readValuesPreference());
+        }
+        else
+        {
+            std::string values;
+            if (m_Host.dispatcher != nullptr && m_Host.dispatcher->ReadFile("values", values))
+                m_Values.FromText(core::string_ref(values.data(), values.size()));
+        }
     }
     if (m_ConfigRequestIssued.load())
     {
@@ -493,13 +501,21 @@ void BaseNuvroAnalytics::OnRunningTick(bool save)
         SavePersistentValues();
 }
 
+bool BaseNuvroAnalytics::ValuesInPreferences() const
+{
+    return m_Host.hasPersistentDataPath != nullptr && !m_Host.hasPersistentDataPath();
+}
+
 void BaseNuvroAnalytics::SavePersistentValues()
 {
-    if (m_Host.dispatcher != nullptr)
+    const core::string text = m_Values.ToText();
+    if (ValuesInPreferences())
     {
-        const core::string text = m_Values.ToText();
-        m_Host.dispatcher->WriteFile("values", std::string(text.c_str(), text.size()));
+        if (m_Host.writeValuesPreference != nullptr)
+            m_Host.writeValuesPreference(text);
     }
+    else if (m_Host.dispatcher != nullptr)
+        m_Host.dispatcher->WriteFile("values", std::string(text.c_str(), text.size()));
 }
 
 void BaseNuvroAnalytics::Update()

@@ -90,6 +90,11 @@ struct AnalyticsCoreHost
     void (*postToMainThread)(void (*job)(void*), void* data) = nullptr;
     // The device's advertising identifier and its tracking switch; false when there is none.
     bool (*advertisingId)(core::string& id, bool& trackingEnabled) = nullptr;
+    // Without a persistent data path the values live in the player preference
+    // "nuvro.analytics_values" instead of the service's file; null functions: a path exists.
+    bool (*hasPersistentDataPath)() = nullptr;
+    core::string (*readValuesPreference)() = nullptr;
+    void (*writeValuesPreference)(const core::string& text) = nullptr;
 };
 
 class BaseNuvroAnalytics final : private IAnalyticsEventTarget, private ContinuousEvent::IContinuousEventService
@@ -158,6 +163,7 @@ private:
     void SendVersionEvent(const char* name, const core::string& engineVersion, const core::string& appVersion);
     void BuildConfigRequest();
     void SavePersistentValues();
+    bool ValuesInPreferences() const;
     void Post(void (*job)(void*));
     std::string WriteHeader() const;
     DispatcherConfig MakeDispatcherConfig() const;

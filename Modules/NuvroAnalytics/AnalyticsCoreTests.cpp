@@ -386,3 +386,43 @@ TEST_F(AnalyticsCoreTest, ANewSessionWithAdsOnSendsTheAdvertisingFormOfTheDevice
     }
 }
 } // namespace
+
+namespace
+{
+core::string s_ValuesPreference;
+
+bool NoPersistentPath()
+{
+    return false;
+}
+
+core::string ReadTestValuesPreference()
+{
+    return s_ValuesPreference;
+}
+
+void WriteTestValuesPreference(const core::string& text)
+{
+    s_ValuesPreference = text;
+}
+
+TEST_F(AnalyticsCoreTest, WithoutAPersistentPathTheValuesLiveInThePreferences)
+{
+    PersistentValues earlier;
+    earlier.appInstalled = true;
+    s_ValuesPreference = earlier.ToText();
+    m_Host.hasPersistentDataPath = &NoPersistentPath;
+    m_Host.readValuesPreference = &ReadTestValuesPreference;
+    m_Host.writeValuesPreference = &WriteTestValuesPreference;
+    BaseNuvroAnalytics core(m_Host);
+    StartSession(core, 7);
+    ReceiveConfig(core);
+    for (const std::string& type : m_Dispatcher.EventTypes())
+        EXPECT_NE(type, "analytics.appInstall.v1");
+    EXPECT_EQ(m_Dispatcher.files.count("values"), 0u);
+    PersistentValues written;
+    ASSERT_TRUE(written.FromText(s_ValuesPreference));
+    EXPECT_TRUE(written.appInstalled);
+    EXPECT_NE(written.appInfoHash, 0u);
+}
+} // namespace

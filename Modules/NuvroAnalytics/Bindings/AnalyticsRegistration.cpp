@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/BundleInformation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/File/ApplicationDataPaths.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/ScriptBindings/Core/CoreBindings.h"
 #include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
@@ -81,6 +82,21 @@ bool ReadAdvertisingId(core::string& id, bool& trackingEnabled)
     return true;
 }
 
+bool HasPersistentDataPath()
+{
+    return !GetPersistentDataPath().empty();
+}
+
+core::string ReadValuesPreference()
+{
+    return PlayerPrefs::GetString("nuvro.analytics_values", core::string());
+}
+
+void WriteValuesPreference(const core::string& text)
+{
+    PlayerPrefs::SetString("nuvro.analytics_values", text);
+}
+
 void InitializeNuvroAnalytics()
 {
     if (s_Loaded)
@@ -96,6 +112,9 @@ void InitializeNuvroAnalytics()
     core.collectDeviceIdentity = &CollectIdentity;
     core.collectDeviceDetails = &CollectDetails;
     core.advertisingId = &ReadAdvertisingId;
+    core.hasPersistentDataPath = &HasPersistentDataPath;
+    core.readValuesPreference = &ReadValuesPreference;
+    core.writeValuesPreference = &WriteValuesPreference;
     NuvroEngine::Analytics::RemoteSettingsNotices notices;
     notices.beforeFetch = &NotifyBeforeFetch;
     notices.updated = &NotifyUpdated;
