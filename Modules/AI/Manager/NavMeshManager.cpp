@@ -779,6 +779,9 @@ void NavMeshManager::UpdateObstacles(float deltaTime)
     for (ObstacleRecord& record : m_Obstacles)
     {
         NavMeshObstacle& obstacle = *record.obstacle;
+        // Every obstacle's pose is compared with the one it recorded: one that did not move
+        // finds no change.
+        obstacle.AddChangeFlags(kObstacleChangedPosition | kObstacleChangedRotation | kObstacleChangedScale);
         obstacle.UpdateState(deltaTime);
         const bool carved = obstacle.GetCarving() && !obstacle.IsMoving();
         if (m_Carving)

@@ -351,7 +351,6 @@ TEST_F(NavMeshManagerTest, ObstaclesAreAvoidedWhileMovingAndCarvedOnceStationary
     EXPECT_NE(Manager().GetObstacles()[0].carveHandle, -1);
     // Moving: in the crowd, not carved.
     transform->SetPosition(Vector3f(1, 0, 0.5f));
-    obstacle->AddChangeFlags(kObstacleChangedPosition);
     Manager().UpdateObstacles(0.1f);
     ASSERT_TRUE(obstacle->IsMoving());
     EXPECT_NE(Manager().GetObstacles()[0].crowdHandle, 0u);
@@ -461,4 +460,28 @@ TEST_F(NavMeshManagerTest, ComponentConnectionsNeedAMeshAndAnAreaBelowThe32)
     EXPECT_EQ(start.x, 0.5f);
     Manager().RemoveOffMeshConnection(ref);
     EXPECT_FALSE(Manager().GetOffMeshConnectionEnds(ref, &start, &end));
+}
+
+TEST_F(NavMeshManagerTest, TheFrameUpdateGoesOnWithoutTheScriptHookAndUpdatesLinks)
+{
+    NavMeshData* data = MakeData({true, true, true});
+    Manager().AddNavMeshData(*data, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
+    GameObject* startObject = MakeGameObject("Start");
+    TransformOf(startObject)->SetPosition(Vector3f(0.5f, 0, 0.5f));
+    GameObject* endObject = MakeGameObject("End");
+    TransformOf(endObject)->SetPosition(Vector3f(2.5f, 0, 0.5f));
+    GameObject* linkObject = MakeGameObject("Link");
+    OffMeshLink* link = Add<OffMeshLink>(linkObject);
+    link->SetStart(TransformOf(startObject));
+    link->SetEnd(TransformOf(endObject));
+    linkObject->Activate();
+    {
+        // No script runtime here: the hook is not found, at most once, and the rest runs.
+        LogCapture log;
+        Manager().Update(0.1f);
+        Manager().Update(0.1f);
+        EXPECT_LE(log.Count("Unable to find method Internal_CallOnNavMeshPreUpdate"), 1);
+    }
+    EXPECT_NE(link->GetConnection(), 0u);
+    EXPECT_NE(Manager().GetNavMesh()->GetOffMeshConnection(link->GetConnection()), nullptr);
 }
