@@ -7,6 +7,7 @@
 #include <rapidjson/document.h>
 
 #include "Modules/XR/XRAnalyticsRecord.h"
+#include "Modules/XR/XRScriptMirror.h"
 #include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemDescriptor.h"
 #include "PlatformDependent/iPhonePlayer/XRPluginLoading.h"
@@ -104,6 +105,18 @@ void XRSubsystemManager::ReleaseManifests()
     m_SupportDescriptors.clear();
     m_DescriptorLists.clear();
     m_Libraries.clear();
+    if (XRScriptMirror* mirror = GetXRScriptMirror())
+        mirror->ClearManagedDescriptors();
+}
+
+void XRSubsystemManager::CreateManagedDescriptors()
+{
+    XRScriptMirror* mirror = GetXRScriptMirror();
+    if (mirror == nullptr)
+        return;
+    mirror->ClearManagedDescriptors();
+    for (XRSubsystemDescriptor* descriptor : m_CreatableDescriptors)
+        mirror->InitializeManagedDescriptor(*descriptor, descriptor->GetManagedDescriptorClass());
 }
 
 void XRSubsystemManager::LoadManifests()
@@ -204,6 +217,8 @@ XRSubsystem* XRSubsystemManager::CreateSubsystem(XRSubsystemDescriptor* descript
         return nullptr;
     }
     m_Instances.push_back(instance);
+    if (XRScriptMirror* mirror = GetXRScriptMirror())
+        mirror->InitializeManagedInstance(*instance, instance->GetManagedClass());
     return instance;
 }
 
@@ -234,6 +249,8 @@ void XRSubsystemManager::DestroySubsystem(XRSubsystem* instance)
 
 void XRSubsystemManager::DestroyAllSubsystems()
 {
+    if (XRScriptMirror* mirror = GetXRScriptMirror())
+        mirror->ClearManagedInstances();
     for (XRSubsystem* instance : m_Instances)
         instance->Shutdown();
     for (XRSubsystem* instance : m_Instances)

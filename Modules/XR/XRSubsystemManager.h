@@ -77,6 +77,9 @@ public:
     XRSubsystem* CreateSubsystem(XRSubsystemDescriptor* descriptor);
     void DestroySubsystem(XRSubsystem* instance);
     void DestroyAllSubsystems();
+    // The script side's descriptor objects made anew: one per creatable descriptor (the
+    // support descriptors get none).
+    void CreateManagedDescriptors();
 
     // Creates for each kind of the mask the first creatable descriptor that overrides the
     // legacy VR device and whose id contains the device name; the mask of kinds created.

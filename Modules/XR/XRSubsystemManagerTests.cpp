@@ -9,6 +9,7 @@
 
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
 #include "Modules/XR/XRAnalyticsRecord.h"
+#include "Modules/XR/RecordingXRScriptMirror.h"
 #include "Modules/XR/XRSubsystem.h"
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Platform/Foundation/TestRuntimeClass.h"
@@ -387,4 +388,32 @@ TEST_F(XRSubsystemManagerTest, ExampleValuesArePrintedWithTheirDefaultsAndNullAr
     EXPECT_EQ(XRExampleSubsystem::PrintBool(instance, nullptr), 2);
     EXPECT_EQ(XRExampleSubsystem::RegisterExampleProvider(instance, nullptr), 2);
     EXPECT_EQ(log.ConsoleText(), "");
+}
+
+TEST_F(XRSubsystemManagerTest, TheScriptSideMirrorsCreatableDescriptorsAndLiveInstances)
+{
+    RecordingXRScriptMirror mirror;
+    SetXRScriptMirror(&mirror);
+    WriteManifest("a", Manifest("Plugin", "ExampleLib", "[{\"id\":\"one\"},{\"id\":\"two\"}]"));
+    WriteManifest("b", "{\"name\":\"Support\",\"version\":\"3\",\"libraryName\":\"SupportLib\",\"supportsManagedProviders\":true,"
+                       "\"examples\":[{\"id\":\"supported\"}]}");
+    Load();
+    ASSERT_EQ(GetXRSubsystemManager().GetSupportDescriptors().size(), 1u);
+    GetXRSubsystemManager().CreateManagedDescriptors();
+    GetXRSubsystemManager().RegisterLifecycleProvider("Plugin", "one", &kProvider);
+    XRSubsystem* instance = GetXRSubsystemManager().CreateSubsystem(Creatable(0));
+    ASSERT_NE(instance, nullptr);
+    GetXRSubsystemManager().CreateSubsystem(Creatable(0));
+    GetXRSubsystemManager().DestroyAllSubsystems();
+    Load();
+    SetXRScriptMirror(nullptr);
+    GetXRSubsystemManager().CreateSubsystem(Creatable(0));
+    GetXRSubsystemManager().CreateManagedDescriptors();
+    EXPECT_EQ(mirror.calls, (std::vector<std::string>{
+                                "clear instances", "clear descriptors",  // the first reading releases an empty set
+                                "clear descriptors", "descriptor XRExampleSubsystemDescriptor one", "descriptor XRExampleSubsystemDescriptor two",
+                                "instance XRExampleSubsystem one",  // once: the second creation finds the instance
+                                "clear instances",
+                                "clear instances", "clear descriptors",  // the second reading
+                            }));
 }

@@ -5,6 +5,7 @@
 
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRPluginInterfaces.h"
+#include "Modules/XR/XRScriptMirror.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -250,7 +251,7 @@ void XRCameraSubsystem::UpdateFrame()
         record.desc = frame.textures[i];
         CreateTexture(record);
     }
-    // The script mirror's "InvokeFrameReceivedEvent" goes through this count until the XR
-    // script module is bound.
     ++m_FrameEvents;
+    if (XRScriptMirror* mirror = GetXRScriptMirror())
+        mirror->InvokeEvent(*this, GetManagedClass(), "InvokeFrameReceivedEvent");
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/RecordingXRScriptMirror.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 
 namespace
@@ -162,4 +163,16 @@ TEST(XRCameraProvider, AnIncompleteProviderFallsBackToTheDefaults)
     EXPECT_EQ(XRCameraSubsystem::RegisterCameraProvider(nullptr, &noThird), 2);
     subsystem.UpdateFrame();
     EXPECT_EQ(subsystem.GetFrameEventCount(), 0) << "the default GetFrame fails";
+}
+
+TEST_F(XRCameraSubsystemTest, EachFrameRaisesTheEventOnTheScriptMirror)
+{
+    RecordingXRScriptMirror mirror;
+    SetXRScriptMirror(&mirror);
+    descriptor.id = "camera";
+    XREarlyUpdate();
+    plugin.status = 1;
+    XREarlyUpdate();
+    SetXRScriptMirror(nullptr);
+    EXPECT_EQ(mirror.calls, std::vector<std::string>{"event XRCameraSubsystem.InvokeFrameReceivedEvent camera"}) << "a failed frame raises nothing";
 }

@@ -2,6 +2,7 @@
 
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRPluginInterfaces.h"
+#include "Modules/XR/XRScriptMirror.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Input/TimeManager.h"
 
@@ -163,9 +164,9 @@ void XRDepthSubsystem::CollectPointCloud()
         m_FrameNumber = CurrentFrame();
         m_Positions = m_Job->buffers.positions;
         m_Confidences = m_Job->buffers.confidences;
-        // The script mirror's "InvokePointCloudUpdatedEvent" goes through this count until
-        // the XR script module is bound.
         ++m_PointCloudEvents;
+        if (XRScriptMirror* mirror = GetXRScriptMirror())
+            mirror->InvokeEvent(*this, GetManagedClass(), "InvokePointCloudUpdatedEvent");
     }
     DropJob();
 }
