@@ -7,6 +7,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -48,6 +49,10 @@ void StartParticleSystemModule()
     SetPlayerLoopCallback(kPlayerLoopPreLateUpdateParticleSystemBeginUpdateAll, &ParticleSystem::BeginUpdateAll);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateParticleSystemEndUpdateAll, &ParticleSystem::EndUpdateAll);
     RegisterExtraLightProvider(&AddParticleSystemLights, nullptr);
+    // Listed once, also when the module starts again.
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    if (!callbacks.moduleEvent65.Contains(&ParticleSystem::UpdateAllImmediate))
+        callbacks.moduleEvent65.Register(&ParticleSystem::UpdateAllImmediate);
 }
 
 void StopParticleSystemModule()

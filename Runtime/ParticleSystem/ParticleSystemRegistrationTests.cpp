@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -50,6 +51,7 @@ TEST(ParticleSystemRegistration, TheModuleRegistersItsClassesAndOwnsTheForceFiel
     const PlayerLoopCallback* slots = GetPlayerLoopCallbackSlots().callbacks;
     EXPECT_EQ(slots[kPlayerLoopPreLateUpdateParticleSystemBeginUpdateAll], &ParticleSystem::BeginUpdateAll);
     EXPECT_EQ(slots[kPlayerLoopPostLateUpdateParticleSystemEndUpdateAll], &ParticleSystem::EndUpdateAll);
+    EXPECT_TRUE(GetGlobalCallbacks().moduleEvent65.Contains(&ParticleSystem::UpdateAllImmediate));
     registry.moduleCleanup.Invoke();
     EXPECT_EQ(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopPreLateUpdateParticleSystemBeginUpdateAll], nullptr);
     EXPECT_EQ(GetParticleSystemForceFieldManager(), nullptr);

@@ -178,6 +178,20 @@ TEST_F(ParticleSystemUpdateTest, APlayingSystemEmitsAndAdvancesEveryFrame)
     EXPECT_FALSE(system.IsUpdatePending());
 }
 
+TEST_F(ParticleSystemUpdateTest, TheImmediateUpdateRunsBothPhasesAtOnce)
+{
+    ParticleSystem& immediate = *MakeEmitter("immediate", 100.0f, 1.0f);
+    immediate.Play();
+    for (int i = 0; i < 10; ++i)
+    {
+        m_Clock.Advance(0.02);
+        m_Time->Update();
+        ParticleSystem::UpdateAllImmediate();
+        EXPECT_FALSE(immediate.IsUpdatePending()) << "nothing is left running, frame " << i;
+    }
+    EXPECT_NEAR(immediate.GetParticleCount(), 20, 1) << "100 a second for 0.2 s";
+}
+
 TEST_F(ParticleSystemUpdateTest, ANonLoopingSystemStopsEmittingAtItsDurationAndLeavesWhenEmpty)
 {
     ParticleSystem& system = *MakeEmitter("fx", 50.0f, 0.5f);
