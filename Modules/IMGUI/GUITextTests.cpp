@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "Modules/IMGUI/IMGUITestSupport.h"
 #include "Modules/TextRendering/FontEngine.h"
 #include "Modules/TextRendering/TextGenerationCache.h"
@@ -13,6 +17,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/TestScreenManager.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
+#include "Runtime/Serialization/StreamTransfer.h"
 
 namespace
 {
@@ -155,5 +160,46 @@ TEST_F(GUITextTest, ACameraDrawSendsTheFirstMaterialsQuadsOncePerPassAndRestores
     text->RenderGUIElement(Rectf(0.0f, 0.0f, 200.0f, 100.0f), *camera);
     EXPECT_EQ(1, Buffer().draws);
     EXPECT_EQ(1u, m_Device.GetDrawnRanges().size()) << "an empty text draws nothing";
+}
+
+TEST_F(GUITextTest, TheStoredFormKeepsEveryFieldInOrderWithOnlyTheTextPadded)
+{
+    GUIText* source = MakeText("hello", Vector3f(0.5f, 0.5f, 0.0f));
+    source->SetAnchor(4);
+    source->SetAlignment(1);
+    source->SetPixelOffset(Vector2f(1.5f, -2.0f));
+    source->SetLineSpacing(1.25f);
+    source->SetTabSize(8.0f);
+    source->SetMaterial(m_Material);
+    source->SetFontSize(14);
+    source->SetFontStyle(3);
+    source->SetColor(ColorRGBA32(1, 2, 3, 4));
+    source->SetPixelCorrect(false);
+    source->SetRichText(true);
+    StreamWriteTransfer writer;
+    source->WriteToStream(writer);
+    const std::vector<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+
+    const uint8_t text[] = {5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 0, 0, 0, 4, 0, 1, 0};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(text), std::end(text));
+    ASSERT_NE(bytes.end(), at) << "the text padded to four bytes, then anchor and alignment as two bytes each";
+    float offsetX = 0.0f;
+    std::memcpy(&offsetX, &*(at + sizeof(text)), 4);
+    EXPECT_EQ(1.5f, offsetX);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(0, bytes[bytes.size() - 2]) << "pixel correct, then rich text, last and unpadded";
+    EXPECT_EQ(1, bytes[bytes.size() - 1]);
+
+    GUIText* copy = NewObject<GUIText>();
+    m_Objects.push_back(copy);
+    m_ObjectIDs.push_back(copy->GetInstanceID());
+    StreamReadTransfer reader(bytes.data(), bytes.size(), 0);
+    copy->ReadFromStream(reader);
+    EXPECT_EQ(core::string("hello"), copy->GetText());
+    EXPECT_EQ(m_Font, copy->GetFont());
+    EXPECT_EQ(m_Material, copy->GetMaterial());
+    copy->ResetToDefaults();
+    EXPECT_EQ(m_Font, copy->GetFont()) << "a reset keeps the font and text";
+    EXPECT_EQ(core::string("hello"), copy->GetText());
 }
 } // namespace

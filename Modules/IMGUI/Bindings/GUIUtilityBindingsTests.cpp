@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "Modules/IMGUI/Bindings/GUITextBindings.h"
 #include "Modules/IMGUI/GUIDefaultSkin.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIWindows.h"
@@ -195,5 +197,27 @@ TEST_F(GUIUtilityBindingsTest, AMissingDefaultSkinIsAFatalErrorAndNull)
     SetDebugBreakHook(nullptr);
     EXPECT_EQ(2, log.Count("Failed to find default skin in editor resources!"));
     EXPECT_EQ(2, s_DebugBreaks) << "logged as fatal";
+}
+
+TEST_F(GUIUtilityBindingsTest, SettingTheTextOfAGUITextWhoseElementIsGoneRaises)
+{
+    RegisterGUITextInternalCalls();
+    auto* setText = Call<void(ScriptArgument, System::String*)>("NuvroEngine.GUIText::set_text");
+    ASSERT_NE(nullptr, setText);
+    ScriptRuntime::Ref<System::String> text = System::String::New("Score");
+    ScriptRuntime::Ref<PopTarget> unbound = ScriptRuntime::New<PopTarget>();
+    for (ScriptArgument self : {static_cast<ScriptArgument>(nullptr), static_cast<ScriptArgument>(unbound.Get())})
+    {
+        std::string raised;
+        try
+        {
+            setText(self, text.Get());
+        }
+        catch (const ScriptRuntime::ScriptException& exception)
+        {
+            raised = ScriptRuntime::GetObjectClass(exception.GetException())->FullName();
+        }
+        EXPECT_EQ("System.NullReferenceException", raised);
+    }
 }
 } // namespace

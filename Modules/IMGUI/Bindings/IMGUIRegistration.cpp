@@ -1,7 +1,8 @@
 // What the immediate-mode GUI adds to the player: its module, whose load makes the GUI
 // driver and its display states and fills the hook tables through which the driver
 // reaches the script side (the GUI utility's begin, end and capture methods, the
-// behaviours' OnGUI methods and window functions), and whose unload takes all of it
+// behaviours' OnGUI methods and window functions, the target-display attribute, the
+// master event, the real time of input), and whose unload takes all of it
 // down again. The GUI's internal calls register themselves with the script runtime.
 
 #include "Modules/IMGUI/Bindings/IMGUIRegistration.h"
@@ -12,7 +13,9 @@
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Nova/NovaBehaviour.h"
+#include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
 #include "Runtime/ScriptBindings/FeatureModuleScriptInvokers.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -21,6 +24,8 @@ namespace
 {
 namespace GUIProxy = Scripting::NuvroEngine::GUIProxy;
 namespace GUIUtilityProxy = Scripting::NuvroEngine::GUIUtilityProxy;
+namespace EventProxy = Scripting::NuvroEngine::EventProxy;
+namespace GUITargetAttributeProxy = Scripting::NuvroEngine::GUITargetAttributeProxy;
 
 ModuleDescriptor s_IMGUIModule = {"IMGUI", false};
 
@@ -84,6 +89,28 @@ void RemoveCapture()
 }
 void MarkGUIChanged() { GUIUtilityProxy::MarkGUIChanged(); }
 
+// Without the GUI's script assembly there is no attribute to read: every display mask is 1.
+bool GetGUITargetDisplays(ScriptingClassPtr klass, int32_t& mask)
+{
+    if (GetIMGUIScriptingClasses().guiTargetAttribute_GetGUITargetAttrValue == nullptr)
+        return false;
+    ScriptingExceptionPtr exception = nullptr;
+    mask = GUITargetAttributeProxy::GetGUITargetAttrValue(Scripting::GetClassTypeObject(klass), "OnGUI", &exception);
+    return exception == nullptr;
+}
+
+void MakeMasterEventCurrent(int32_t displayIndex)
+{
+    if (GetIMGUIScriptingClasses().event_Internal_MakeMasterEventCurrent != nullptr)
+        EventProxy::Internal_MakeMasterEventCurrent(displayIndex);
+}
+
+double RealtimeSinceStartup()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetRealtimeSinceStartup() : 0.0;
+}
+
 void CallWindowFunction(GUIWindow& window)
 {
     GUIProxy::CallWindowDelegate(window.function, window.id, window.instanceID, window.skin, window.forceRect ? 1 : 0, window.rect.width,
@@ -105,7 +132,12 @@ void LoadIMGUIPlayerModule()
     behaviourHooks.invokeOnGUI = &InvokeOnGUI;
     behaviourHooks.endGUIFromException = &EndGUIFromException;
     behaviourHooks.logException = &LogGUIException;
+    behaviourHooks.getGUITargetDisplays = &GetGUITargetDisplays;
     module->SetHooks(behaviourHooks);
+    GUIManagerHooks managerHooks;
+    managerHooks.makeMasterEventCurrent = &MakeMasterEventCurrent;
+    managerHooks.realtime = &RealtimeSinceStartup;
+    module->GetManager().SetHooks(managerHooks);
     GUIScriptCallbacks callbacks;
     callbacks.takeCapture = &TakeCapture;
     callbacks.removeCapture = &RemoveCapture;
