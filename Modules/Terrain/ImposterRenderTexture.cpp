@@ -15,6 +15,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/Material/PassSelection.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -107,6 +109,9 @@ ImposterRenderTexture::ImposterRenderTexture(TreeDatabase& database)
     m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 0.0f));
     m_Camera->SetOrthographic(true);
     m_Camera->SetCullingMask(0);
+    // The pictures outlive a scene load: the camera that takes them goes with them.
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager(); scenes != nullptr && IsPlayModeActive())
+        scenes->DontDestroyOnLoad(*gameObject);
 }
 
 ImposterRenderTexture::~ImposterRenderTexture()
@@ -253,6 +258,8 @@ void ImposterRenderTexture::RenderImposters()
                 continue;
             for (int pass = 0; pass < material->GetPassCount(); ++pass)
             {
+                if (!IsPassUsableWithSoftVegetation(pass, *material))
+                    continue;
                 const uint32_t channels = material->SetPass(pass, *passContext, 0);
                 if (channels == 0xFFFFFFFFu)
                     continue;

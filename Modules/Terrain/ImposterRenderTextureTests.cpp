@@ -8,14 +8,27 @@
 
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/Asset/RuntimeShader.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
 class ImposterTest : public TerrainCameraTest
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        TerrainCameraTest::RegisterMoreTestClasses();
+        RegisterQualitySettingsClass();
+    }
     void TearDown() override
     {
+        SetManagerInContext(kQualitySettings, nullptr);
+        if (m_Quality != nullptr)
+            Object::DestroyPersistentAware(m_Quality);
         for (TreePrototypeRecord& record : m_Trees.GetPrototypeRecords())
             record.materials.clear();
         TerrainCameraTest::TearDown();
@@ -44,8 +57,23 @@ protected:
         record.materials.push_back(Keep(Material::CreateMaterial(m_TreeShader, 61)));
     }
 
+    // A quality manager whose current level has soft vegetation as given.
+    void SetSoftVegetation(bool on)
+    {
+        if (m_Quality == nullptr)
+        {
+            m_Quality = NewObject<QualitySettings>();
+            m_Quality->ResetToDefaults();
+            SetManagerInContext(kQualitySettings, m_Quality);
+        }
+        m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())].softVegetation = on;
+    }
+    // Passes set on the device: each pass the pictures are drawn with.
+    int PassCount() const { return m_Device.CountCalls("CountSetPassCall"); }
+
     TreeDatabase m_Trees;
     Shader* m_TreeShader = nullptr;
+    QualitySettings* m_Quality = nullptr;
 };
 
 constexpr float kDegree = 3.14159265358979323846f / 180.0f;
@@ -161,4 +189,35 @@ TEST_F(ImposterTest, BillboardsFadeAsTheCameraLooksDown)
         const float pitch = c.pitchDegrees > 90 ? c.pitchDegrees - 360 : c.pitchDegrees;
         EXPECT_NEAR(oneMinusCos, 1 - std::cos(pitch * kDegree), 1e-5f) << c.pitchDegrees;
     }
+}
+
+TEST_F(ImposterTest, PassesNeedingSoftVegetationAreLeftOutWhileTheQualityLevelHasItOff)
+{
+    AddPrototype(1.0f, true);
+    m_TreeShader->GetRuntimeShader()->GetSubShader(0).GetPass(0).m_PassFlags |= kPassFlagSoftVegetation;
+    ImposterRenderTexture imposter(m_Trees);
+    SetSoftVegetation(false);
+    int before = PassCount();
+    ASSERT_TRUE(imposter.UpdateImposters(Vector2f(10 * kDegree, 0)));
+    EXPECT_EQ(PassCount(), before) << "the tree's only pass needs soft vegetation";
+
+    SetSoftVegetation(true);
+    before = PassCount();
+    imposter.UpdateImposters(Vector2f(20 * kDegree, 0));
+    EXPECT_EQ(PassCount(), before + 1);
+}
+
+TEST_F(ImposterTest, TheImposterCameraIsKeptAcrossSceneLoads)
+{
+    AddPrototype(1.0f);
+    RuntimeSceneManager scenes;
+    SetRuntimeSceneManager(&scenes);
+    scenes.CreateAndActivateEmptyScene();
+    {
+        ImposterRenderTexture imposter(m_Trees);
+        Transform* transform = imposter.GetCamera()->GetGameObject()->QueryComponent<Transform>();
+        ASSERT_NE(transform, nullptr);
+        EXPECT_EQ(transform->GetScene(), &scenes.GetDontDestroyOnLoadScene());
+    }
+    SetRuntimeSceneManager(nullptr);
 }

@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -476,6 +477,70 @@ void TerrainManager::CollectVisiblePatches(TerrainCullRecords& records, CullResu
         }
     }
     results.customCallbacks.push_back(&records);
+}
+
+uint32_t TerrainManager::AppendShadowCasterPatchNodes(TerrainCullRecords& records, const int32_t* patchIndices, int32_t count, RenderNodeQueue& queue)
+{
+    if (patchIndices == nullptr || count <= 0)
+        return 0;
+    // The light's culling names scene nodes of renderer list 5; each entry takes the ones
+    // in its node range, once each, whatever order they came in.
+    dynamic_array<int32_t> named(kMemTempAlloc);
+    named.assign(patchIndices, patchIndices + count);
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    PagedScratchBuffer scratch(queue.pageAllocator);
+    const size_t first = queue.nodes.size();
+    size_t cursor = 0;
+    for (TerrainCullEntry& entry : records.entries)
+    {
+        const int32_t end = entry.firstPatchNode + entry.patchNodeCount;
+        while (cursor < named.size() && named[cursor] < entry.firstPatchNode)
+            ++cursor;
+        const size_t from = cursor;
+        while (cursor < named.size() && named[cursor] < end)
+            ++cursor;
+        if (from == cursor || ResolveEntry(entry, entry.renderer) == nullptr)
+            continue;
+        if (!entry.instanced)
+        {
+            for (size_t i = from; i < cursor; ++i)
+            {
+                QuadTreeNodeRenderer* renderer = entry.patchRenderers[size_t(named[i] - entry.firstPatchNode)];
+                const size_t index = queue.nodes.size();
+                queue.nodes.resize(index + 1);
+                RenderNodePrepareContext context;
+                context.nodeIndex = uint32_t(index);
+                context.scratch = &scratch;
+                if (renderer == nullptr || renderer->AddAsRenderNode(queue.nodes.data(), context) < 0)
+                    queue.nodes.resize(index);
+            }
+            continue;
+        }
+        // A batch per half of the named patches, each node holding its own instances.
+        dynamic_array<uint8_t> seen(kMemTempAlloc);
+        seen.resize_initialized(size_t(entry.patchNodeCount), 0);
+        for (size_t i = from; i < cursor; ++i)
+            seen[size_t(named[i] - entry.firstPatchNode)] = 1;
+        size_t offset = 0;
+        for (int half = 0; half < 2; ++half)
+        {
+            const size_t halfCount = entry.batches.CountHalf(half);
+            if (entry.batchRenderers[half] == nullptr)
+                continue;
+            SharedQuadTreeNodeInstanceData* instances = SharedQuadTreeNodeInstanceData::Create(kMemTempJobAlloc);
+            entry.renderer->CollectInstances(entry.batches, half, *instances, seen.data() + offset, nullptr, 0);
+            offset += halfCount;
+            instances->renderer = entry.batchRenderers[half];
+            instances->bounds = AABB(instances->relativeBounds.m_Center + entry.renderer->GetTerrainPosition(), instances->relativeBounds.m_Extent);
+            const size_t index = queue.nodes.size();
+            queue.nodes.resize(index + 1);
+            if (instances->AddRenderNode(queue.nodes.data(), uint32_t(index), nullptr, scratch) == uint32_t(index))
+                queue.nodes.resize(index);
+            instances->Release(); // the node holds its own reference
+        }
+    }
+    return uint32_t(queue.nodes.size() - first);
 }
 
 void TerrainManager::ReleaseCullRecords(TerrainCullRecords* records)

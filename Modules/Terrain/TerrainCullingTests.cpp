@@ -303,6 +303,72 @@ TEST_F(TerrainCullingTest, BatchesInsideTheShadowVolumeReceiveShadowsAndEmptyBat
     empty->Release();
 }
 
+TEST_F(TerrainCullingTest, AShadowPassGetsTheNodesOfThePatchesItNamesOnceEach)
+{
+    Terrain* terrain = MakeDrawnTerrain(33, Vector3f(100, 0, 0), 5);
+    terrain->m_HeightmapMaximumLOD = 1; // the root alone, one renderer per pass
+    CullResults results;
+    Cull(results, CameraAt(Vector3f(0, 10, 0)));
+    TerrainCullRecords& records = *results.terrainRecords;
+    const TerrainCullEntry& entry = records.entries[0];
+    ASSERT_EQ(entry.patchRenderers.size(), 2u);
+    PatchNodeQueue nodes(1); // a node of the light's own before the terrain's
+    // Out-of-range, negative and repeated indices name nothing more.
+    const int32_t named[] = {1, 7, 1, -1, 0};
+    ASSERT_EQ(GetTerrainManager()->AppendShadowCasterPatchNodes(records, named, 5, nodes.queue), 2u);
+    ASSERT_EQ(nodes.queue.nodes.size(), 3u);
+    EXPECT_EQ(nodes.queue.nodes[1].renderer, entry.patchRenderers[0]);
+    EXPECT_EQ(nodes.queue.nodes[2].renderer, entry.patchRenderers[1]);
+    nodes.queue.nodes[1].draw(nodes.queue, 1, 1u << kShaderChannelVertex, 0);
+    ASSERT_EQ(m_Draws.draws.size(), 1u);
+    EXPECT_EQ(m_Draws.draws[0].range.indexCount, 1536u);
+    EXPECT_EQ(GetTerrainManager()->AppendShadowCasterPatchNodes(records, named, 0, nodes.queue), 0u);
+
+    // A terrain whose renderers were flushed since the cull adds nothing.
+    terrain->FlushRenderers();
+    EXPECT_EQ(GetTerrainManager()->AppendShadowCasterPatchNodes(records, named, 5, nodes.queue), 0u);
+    EXPECT_EQ(nodes.queue.nodes.size(), 3u);
+}
+
+TEST_F(TerrainCullingTest, AShadowPassDrawsTheInstancedPatchesItNamesOneNodePerHalf)
+{
+    Terrain* terrain = MakeDrawnTerrain(65, Vector3f(0, 0, 0), 1, true);
+    terrain->m_SplatMapDistance = 10.0f;
+    CullResults results;
+    Cull(results, CameraAt(Vector3f(8, 0, 8)));
+    TerrainCullEntry& entry = results.terrainRecords->entries[0];
+    ASSERT_TRUE(entry.instanced);
+    ASSERT_EQ(entry.batches.CountHalf(0), 3u); // nodes 0-2 near, 3-6 far
+    ASSERT_EQ(entry.batches.CountHalf(1), 4u);
+    const struct
+    {
+        std::vector<int32_t> named;
+        std::vector<uint32_t> instancesPerNode;
+    } cases[] = {
+        {{4, 0, 2}, {2, 1}},
+        {{5}, {1}},
+        {{0, 1, 2, 3, 4, 5, 6}, {3, 4}},
+    };
+    for (const auto& c : cases)
+    {
+        PatchNodeQueue nodes(0);
+        m_Draws.draws.clear();
+        const uint32_t added = GetTerrainManager()->AppendShadowCasterPatchNodes(*results.terrainRecords, c.named.data(), int32_t(c.named.size()), nodes.queue);
+        ASSERT_EQ(added, c.instancesPerNode.size()) << c.named.size();
+        for (uint32_t n = 0; n < added; ++n)
+        {
+            EXPECT_EQ(nodes.queue.nodes[n].renderer, entry.batchRenderers[c.instancesPerNode.size() == 1 ? 1 : n]);
+            const size_t before = m_Draws.draws.size();
+            nodes.queue.nodes[n].draw(nodes.queue, n, 1u << kShaderChannelVertex, 0);
+            uint32_t drawn = 0;
+            for (size_t d = before; d < m_Draws.draws.size(); ++d)
+                drawn += m_Draws.draws[d].range.instanceCount;
+            EXPECT_EQ(drawn, c.instancesPerNode[n]) << "node " << n;
+        }
+        nodes.queue.Cleanup(false); // the nodes drop the instances they hold
+    }
+}
+
 TEST_F(TerrainCullingTest, NeighboursOfAnotherResolutionAreNotStitchedAndSaySo)
 {
     Terrain* west = MakeDrawnTerrain(33, Vector3f(0, 0, 0), 1);

@@ -65,6 +65,10 @@ public:
     void AddTerrainPatches(TerrainCullRecords& records, uint64_t sceneMask, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) override;
     void CollectVisiblePatches(TerrainCullRecords& records, CullResults& results) override;
     void ReleaseCullRecords(TerrainCullRecords* records) override;
+    // The render nodes of the heightmap patches a light's shadow pass names (scene nodes of
+    // renderer list 5), appended to the queue: patches drawn alone one node each, instanced
+    // ones one node per half; how many were appended.
+    uint32_t AppendShadowCasterPatchNodes(TerrainCullRecords& records, const int32_t* patchIndices, int32_t count, RenderNodeQueue& queue) override;
 
     void AddTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID) override;
     void RemoveTerrainColliderUser(int32_t terrainDataInstanceID, int32_t colliderInstanceID) override;
