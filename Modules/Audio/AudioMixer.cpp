@@ -7,6 +7,7 @@
 #include "Modules/Audio/AudioMixerUnits.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialization/SerializedFile.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
@@ -18,6 +19,15 @@ namespace
 {
 // Objects made from script code get a fresh identity.
 constexpr int kCreatedFromScriptLoadMode = 4;
+
+// Files may store the three mixer classes under a second ID each; such objects load as
+// the class itself.
+constexpr int32_t kAudioMixerAliasID = 241;
+constexpr int32_t kAudioMixerSnapshotAliasID = 245;
+constexpr int32_t kAudioMixerGroupAliasID = 243;
+const TypeAttribute kAudioMixerAttributes[] = {{&kFormerClassIDAttribute, &kAudioMixerAliasID}};
+const TypeAttribute kAudioMixerSnapshotAttributes[] = {{&kFormerClassIDAttribute, &kAudioMixerSnapshotAliasID}};
+const TypeAttribute kAudioMixerGroupAttributes[] = {{&kFormerClassIDAttribute, &kAudioMixerGroupAliasID}};
 
 void LogMixerMessage(const char* format, const char* text, bool warning, int instanceID = 0)
 {
@@ -446,4 +456,10 @@ void RegisterAudioMixerClasses()
                          sizeof(AudioMixerSnapshot), &ProduceObjectOfType<AudioMixerSnapshot>});
     RegisterObjectClass({&AudioMixerGroup::s_Type, NamedObject::GetTypeStatic(), "AudioMixerGroup", "", "Audio", 273, sizeof(AudioMixerGroup),
                          &ProduceObjectOfType<AudioMixerGroup>});
+    AudioMixer::s_Type.attributes = kAudioMixerAttributes;
+    AudioMixer::s_Type.attributeCount = 1;
+    AudioMixerSnapshot::s_Type.attributes = kAudioMixerSnapshotAttributes;
+    AudioMixerSnapshot::s_Type.attributeCount = 1;
+    AudioMixerGroup::s_Type.attributes = kAudioMixerGroupAttributes;
+    AudioMixerGroup::s_Type.attributeCount = 1;
 }

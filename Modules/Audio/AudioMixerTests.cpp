@@ -12,6 +12,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/RenderingPlugins.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Serialization/SerializedFile.h"
 
 namespace
 {
@@ -578,5 +579,15 @@ TEST_F(AudioMixerTest, TheClassesAreRegisteredUnderTheirIDs)
     EXPECT_EQ(240, AudioMixer::GetTypeStatic()->persistentTypeID);
     EXPECT_EQ(272, AudioMixerSnapshot::GetTypeStatic()->persistentTypeID);
     EXPECT_EQ(273, AudioMixerGroup::GetTypeStatic()->persistentTypeID);
+}
+
+TEST_F(AudioMixerTest, ObjectsStoredUnderTheSecondIDsLoadAsTheMixerClasses)
+{
+    InitializeClassIDRemapping();
+    const int32_t aliases[][2] = {{241, 240}, {245, 272}, {243, 273}};
+    for (const auto& alias : aliases)
+        EXPECT_EQ(alias[1], FindRemappedClassID(alias[0])) << alias[0];
+    EXPECT_EQ(-1, FindRemappedClassID(240)) << "the class's own ID stays its own";
+    CleanupClassIDRemapping();
 }
 } // namespace

@@ -115,6 +115,17 @@ enum DSP_TYPE : int
     DSP_TYPE_SFXREVERB = 17,  // "SFX Reverb": the 14 reverb values (passes on)
 };
 
+// Windows of the spectrum analysis.
+enum DSP_FFT_WINDOW : int
+{
+    DSP_FFT_WINDOW_RECT = 0,
+    DSP_FFT_WINDOW_TRIANGLE = 1,
+    DSP_FFT_WINDOW_HAMMING = 2,
+    DSP_FFT_WINDOW_HANNING = 3,
+    DSP_FFT_WINDOW_BLACKMAN = 4,
+    DSP_FFT_WINDOW_BLACKMANHARRIS = 5,
+};
+
 enum TIMEUNIT : unsigned
 {
     TIMEUNIT_MS = 1,

@@ -1,11 +1,12 @@
-// The kit's built-in effect types: their names and parameter ranges, and the low- and
-// high-pass biquads, which process their input. Echo, distortion, chorus and the SFX
-// reverb keep their parameters and pass their input on.
+// The kit's built-in effect types: their names and parameter ranges, the low- and
+// high-pass biquads and the echo, which process their input. Distortion, chorus and the
+// SFX reverb keep their parameters and pass their input on.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Platform/SoundKit/SoundKitInternal.h"
 
@@ -130,6 +131,92 @@ RESULT BiquadRead(DSP_STATE* state, float* in, float* out, unsigned length, int 
     return OK;
 }
 
+constexpr int kMaxEchoChannels = 16;
+
+// A feedback delay line per channel: each output sample is dry × input + wet × the line's
+// sample one delay ago, and the line takes input + decay × that sample. The line is sized
+// when the delay or the channel count changes, and starts silent then.
+struct EchoState
+{
+    float sampleRate = 48000.0f;
+    float delayMilliseconds = 500.0f;
+    float decay = 0.5f;
+    float dry = 1.0f;
+    float wet = 1.0f;
+    int channels = 0;
+    size_t delayFrames = 0;
+    size_t position = 0;
+    std::vector<float> line;
+
+    void Resize(int channelCount)
+    {
+        channels = channelCount;
+        delayFrames = std::max<size_t>(1, static_cast<size_t>(std::lround(delayMilliseconds * sampleRate / 1000.0f)));
+        line.assign(delayFrames * static_cast<size_t>(channels), 0.0f);
+        position = 0;
+    }
+};
+
+RESULT EchoRelease(DSP_STATE* state)
+{
+    delete static_cast<EchoState*>(state->plugindata);
+    state->plugindata = nullptr;
+    return OK;
+}
+
+RESULT EchoReset(DSP_STATE* state)
+{
+    EchoState& echo = *static_cast<EchoState*>(state->plugindata);
+    std::fill(echo.line.begin(), echo.line.end(), 0.0f);
+    echo.position = 0;
+    return OK;
+}
+
+RESULT EchoSetParameter(DSP_STATE* state, int index, float value)
+{
+    EchoState& echo = *static_cast<EchoState*>(state->plugindata);
+    switch (index)
+    {
+    case 0:
+        echo.delayMilliseconds = value;
+        if (echo.channels > 0)
+            echo.Resize(echo.channels);
+        break;
+    case 1: echo.decay = value; break;
+    case 3: echo.dry = value; break;
+    case 4: echo.wet = value; break;
+    default: break;  // the channel limit is kept only
+    }
+    return OK;
+}
+
+RESULT EchoRead(DSP_STATE* state, float* in, float* out, unsigned length, int inChannels, int outChannels)
+{
+    EchoState& echo = *static_cast<EchoState*>(state->plugindata);
+    std::memset(out, 0, sizeof(float) * length * static_cast<size_t>(outChannels));
+    const int channels = std::min({inChannels, outChannels, kMaxEchoChannels});
+    if (channels <= 0)
+        return OK;
+    if (channels != echo.channels)
+        echo.Resize(channels);
+    const size_t inStride = static_cast<size_t>(inChannels);
+    const size_t outStride = static_cast<size_t>(outChannels);
+    for (unsigned i = 0; i < length; ++i)
+    {
+        float* delayed = echo.line.data() + echo.position * static_cast<size_t>(channels);
+        for (int c = 0; c < channels; ++c)
+        {
+            const float x = in[i * inStride + static_cast<size_t>(c)];
+            const float echoed = delayed[c];
+            out[i * outStride + static_cast<size_t>(c)] = echo.dry * x + echo.wet * echoed;
+            delayed[c] = x + echo.decay * echoed;
+        }
+        if (++echo.position == echo.delayFrames)
+            echo.position = 0;
+    }
+    return OK;
+}
+
 template<size_t N>
 void DescribeEffect(DSP_DESCRIPTION& description, const char* name, DSP_PARAMETERDESC (&parameters)[N])
 {
@@ -164,7 +251,18 @@ bool DescribeBuiltInEffect(DSP_TYPE type, int sampleRate, DSP_DESCRIPTION& descr
         description.setparameter = &BiquadSetParameter;
         return true;
     }
-    case DSP_TYPE_ECHO: DescribeEffect(description, "FMOD Echo", s_EchoParameters); return true;
+    case DSP_TYPE_ECHO:
+    {
+        DescribeEffect(description, "FMOD Echo", s_EchoParameters);
+        EchoState* state = new EchoState();
+        state->sampleRate = static_cast<float>(sampleRate > 0 ? sampleRate : 48000);
+        description.userdata = state;
+        description.release = &EchoRelease;
+        description.reset = &EchoReset;
+        description.read = &EchoRead;
+        description.setparameter = &EchoSetParameter;
+        return true;
+    }
     case DSP_TYPE_DISTORTION: DescribeEffect(description, "FMOD Distortion", s_DistortionParameters); return true;
     case DSP_TYPE_CHORUS: DescribeEffect(description, "FMOD Chorus", s_ChorusParameters); return true;
     case DSP_TYPE_SFXREVERB: DescribeEffect(description, "SFX Reverb", s_ReverbParameters); return true;

@@ -123,6 +123,11 @@ public:
     // The index-th channel that plays in the group, in the kit's channel order.
     RESULT getChannel(int index, Channel** channel);
     RESULT stop();
+    // The magnitudes of the first numvalues bins of a transform over the last
+    // 2 × numvalues frames of one output channel, windowed: a full-scale sine on a bin
+    // reads 1, a constant its value in bin 0. Only the master group keeps that history; numvalues is a power of two
+    // from 64 to 8192.
+    RESULT getSpectrum(float* spectrumarray, int numvalues, int channeloffset, DSP_FFT_WINDOW windowtype);
 
 private:
     friend class System;
@@ -410,6 +415,7 @@ private:
     RESULT StartOutputLocked();
     void StopOutputLocked();
     void MixBlockLocked();
+    void KeepSpectrumHistoryLocked(const float* mixed, size_t frames, int channels);
     float* PullLocked(DSP* dsp);
     DSP* NewUnitLocked(DSP::Kind kind);
     void DestroyUnitLocked(DSP* dsp);
@@ -467,6 +473,12 @@ private:
 
     bool m_Capture = false;
     std::vector<float> m_Captured;
+    // The newest mixed output frames, a ring of kSpectrumHistoryFrames frames, for the
+    // master group's spectrum; m_SpectrumWrite counts the frames written.
+    static constexpr size_t kSpectrumHistoryFrames = 16384;
+    std::vector<float> m_SpectrumHistory;
+    int m_SpectrumChannels = 0;
+    uint64_t m_SpectrumWrite = 0;
     std::string m_WavPath = "soundkit-output.wav";
     FILE* m_WavFile = nullptr;
     uint64_t m_WavFrames = 0;

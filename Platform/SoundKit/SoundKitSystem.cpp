@@ -312,6 +312,9 @@ RESULT System::close()
     m_Master = nullptr;
     m_OutputUnit = nullptr;
     m_Captured.clear();
+    m_SpectrumHistory.clear();
+    m_SpectrumChannels = 0;
+    m_SpectrumWrite = 0;
     StopOutputLocked();
     m_Initialized = false;
     return OK;
@@ -1176,6 +1179,7 @@ void System::MixBlockLocked()
     size_t samples = static_cast<size_t>(m_DSPBufferLength) * static_cast<size_t>(channels);
     if (m_Capture && m_ActiveOutput != OUTPUTTYPE_WAVWRITER)
         m_Captured.insert(m_Captured.end(), mixed, mixed + samples);
+    KeepSpectrumHistoryLocked(mixed, static_cast<size_t>(m_DSPBufferLength), channels);
     if (m_WavFile != nullptr)
     {
         std::fwrite(mixed, sizeof(float), samples, m_WavFile);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -235,6 +236,95 @@ TEST_F(SoundKitTest, GroupTreeVolumesAndUnitOrder)
     head->getInfo(name, nullptr, nullptr, nullptr, nullptr);
     EXPECT_STREQ("ChannelGroup", name);
     first->release();
+}
+
+TEST_F(SoundKitTest, TheEchoRepeatsItsInputAfterEachDelayScaledByTheDecay)
+{
+    Init();
+    FMOD::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    std::vector<float> impulse(4800, 0.0f);
+    impulse[0] = 1.0f;
+    FMOD::Sound* sound = OpenMemory(SoundKit::WriteWav(impulse.data(), impulse.size(), 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT));
+    ASSERT_NE(nullptr, sound);
+    // Delay 10 ms is 480 frames at 48 kHz; each echo is the one before times the decay.
+    struct Case
+    {
+        float decay, dry, wet;
+        float at0, at480, at960, at1440;
+    };
+    const Case cases[] = {
+        {0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.25f},
+        {0.25f, 0.5f, 0.5f, 0.5f, 0.5f, 0.125f, 0.03125f},
+        {0.5f, 0.0f, 1.0f, 0.0f, 1.0f, 0.5f, 0.25f},
+        {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        FMOD::DSP* echo = nullptr;
+        ASSERT_EQ(FMOD::OK, system->createDSPByType(FMOD::DSP_TYPE_ECHO, &echo));
+        echo->setParameter(0, 10.0f);
+        echo->setParameter(1, c.decay);
+        echo->setParameter(3, c.dry);
+        echo->setParameter(4, c.wet);
+        master->addDSP(echo, nullptr);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD::OK, system->playSound(-1, sound, false, &channel));
+        system->Pump(4096);
+        const std::vector<float> out = Take();
+        ASSERT_GE(out.size(), 4096u * 2);
+        const float expected[] = {c.at0, c.at480, c.at960, c.at1440};
+        for (size_t echoIndex = 0; echoIndex < 4; ++echoIndex)
+            for (size_t side = 0; side < 2; ++side)
+                EXPECT_NEAR(expected[echoIndex], out[echoIndex * 480 * 2 + side], 1e-6f) << c.decay << " echo " << echoIndex;
+        float between = 0.0f;
+        for (size_t frame = 1; frame < 480; ++frame)
+            between = std::max(between, std::fabs(out[frame * 2]));
+        EXPECT_EQ(0.0f, between) << "nothing sounds between the impulse and its first echo";
+        channel->stop();
+        echo->release();
+    }
+    sound->release();
+}
+
+TEST_F(SoundKitTest, TheMasterGroupsSpectrumPeaksAtItsSinesBin)
+{
+    Init();
+    FMOD::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    float spectrum[512] = {};
+    EXPECT_EQ(FMOD::OK, master->getSpectrum(spectrum, 512, 0, FMOD::DSP_FFT_WINDOW_RECT));
+    EXPECT_EQ(0.0f, *std::max_element(spectrum, spectrum + 512)) << "nothing mixed yet reads as silence";
+
+    // 512 values transform 1024 frames: bin 32 is 1500 Hz at 48 kHz.
+    std::vector<float> sine = MakeSine(1500.0f, 48000, 48000);
+    FMOD::Sound* sound = OpenMemory(SoundKit::WriteWav(sine.data(), sine.size(), 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD::OK, system->playSound(-1, sound, false, &channel));
+    system->Pump(4096);
+    const FMOD::DSP_FFT_WINDOW windows[] = {FMOD::DSP_FFT_WINDOW_RECT,    FMOD::DSP_FFT_WINDOW_TRIANGLE, FMOD::DSP_FFT_WINDOW_HAMMING,
+                                            FMOD::DSP_FFT_WINDOW_HANNING, FMOD::DSP_FFT_WINDOW_BLACKMAN, FMOD::DSP_FFT_WINDOW_BLACKMANHARRIS};
+    for (FMOD::DSP_FFT_WINDOW window : windows)
+        for (int side = 0; side < 2; ++side)
+        {
+            ASSERT_EQ(FMOD::OK, master->getSpectrum(spectrum, 512, side, window));
+            EXPECT_EQ(spectrum + 32, std::max_element(spectrum, spectrum + 512)) << window;
+            EXPECT_NEAR(1.0f, spectrum[32], 0.02f) << window;
+            EXPECT_LT(spectrum[100], 0.01f) << window;
+        }
+
+    struct Refusal
+    {
+        int values, channel;
+    };
+    const Refusal refusals[] = {{100, 0}, {32, 0}, {16384, 0}, {64, 2}, {64, -1}};
+    for (const Refusal& r : refusals)
+        EXPECT_EQ(FMOD::ERR_INVALID_PARAM, master->getSpectrum(spectrum, r.values, r.channel, FMOD::DSP_FFT_WINDOW_RECT)) << r.values << " " << r.channel;
+    FMOD::ChannelGroup* other = nullptr;
+    system->createChannelGroup("other", &other);
+    EXPECT_EQ(FMOD::ERR_UNSUPPORTED, other->getSpectrum(spectrum, 64, 0, FMOD::DSP_FFT_WINDOW_RECT)) << "only the master keeps a history";
+    channel->stop();
+    sound->release();
 }
 
 struct EndRecord

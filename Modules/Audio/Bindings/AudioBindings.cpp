@@ -24,6 +24,7 @@ namespace NuvroEngine
 {
 enum class AudioRolloffMode : int32_t;
 enum class AudioReverbPreset : int32_t;
+enum class FFTWindow : int32_t;
 struct PropertyName;
 } // namespace NuvroEngine
 
@@ -31,6 +32,7 @@ namespace
 {
 using NuvroEngine::AudioReverbPreset;
 using NuvroEngine::AudioRolloffMode;
+using NuvroEngine::FFTWindow;
 using NuvroEngine::PropertyName;
 
 int32_t& IdOf(PropertyName* name)
@@ -184,6 +186,36 @@ float AudioListener_get_volume()
     return manager != nullptr ? manager->GetVolume() : 1.0f;
 }
 
+// The master group's spectrum of one output channel written straight into the array. A
+// length the kit cannot analyse is logged; a missing master group is silent; a channel
+// the output does not have throws.
+void AudioListener_GetSpectrumDataHelper(ScriptingArrayPtr samples, int32_t channel, FFTWindow window)
+{
+    const int length = Scripting::GetArrayLength(samples);
+    if (length < 64 || length > 8192 || (length & (length - 1)) != 0)
+    {
+        ErrorString("AudioListener.GetSpectrumData failed; Length of sample buffer must be a power of two between 64 and 8192.");
+        return;
+    }
+    AudioManager* manager = GetAudioManagerPtr();
+    FMOD::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
+    if (system == nullptr)
+    {
+        if (IsAudioDisabled())
+            ErrorString("Audio system is disabled, so AudioListener.GetSpectrumData cannot be called. Please check the audio project settings.");
+        return;
+    }
+    FMOD::ChannelGroup* master = nullptr;
+    if (system->getMasterChannelGroup(&master) != FMOD::OK || master == nullptr)
+        return;
+    int outputChannels = 0;
+    if (channel < 0 || system->getSoftwareFormat(nullptr, nullptr, &outputChannels, nullptr, nullptr, nullptr) != FMOD::OK ||
+        channel >= outputChannels)
+        Scripting::RaiseArgumentException("AudioListener.GetSpectrumData failed; invalid channel");
+    float* values = static_cast<float*>(Scripting::GetArrayElementAddress(samples, 0, sizeof(float)));
+    master->getSpectrum(values, length, channel, static_cast<FMOD::DSP_FFT_WINDOW>(window));
+}
+
 // Without an audio manager (audio off) there is no plug-in: the names are empty.
 ScriptingObjectPtr AudioSettings_GetSpatializerPluginName()
 {
@@ -228,6 +260,8 @@ const InternalCallEntry kAudioCalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::INTERNAL_CALL_ClearExtensionProperties(NuvroEngine.AudioSource,NuvroEngine.PropertyName&)",
                         ClearExtensionProperties<AudioSource>),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::get_volume()", AudioListener_get_volume),
+    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::GetSpectrumDataHelper(System.Single[],System.Int32,NuvroEngine.FFTWindow)",
+                        AudioListener_GetSpectrumDataHelper),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::GetNumExtensionProperties()", GetNumExtensionProperties<AudioListener>),
     NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::INTERNAL_CALL_ReadExtensionName(NuvroEngine.AudioListener,System.Int32,NuvroEngine.PropertyName&)",
                         ReadExtensionName<AudioListener>),

@@ -31,6 +31,7 @@ namespace NuvroEngine
 {
 struct PropertyName;
 enum class AudioReverbPreset : int32_t;
+enum class FFTWindow : int32_t;
 } // namespace NuvroEngine
 
 namespace AudioBindingsTestClasses
@@ -442,5 +443,46 @@ TEST_F(AudioBindingsTest, TheListenerIsTheFirstRegisteredAndNoPlugInIsNamed)
         ASSERT_NE(text, nullptr) << name;
         EXPECT_EQ(ScriptStrings::ToCoreString(text), "") << name;
     }
+}
+TEST_F(AudioBindingsTest, TheListenersSpectrumIsCheckedAndReadFromTheMaster)
+{
+    typedef void SpectrumCall(ScriptingArrayPtr, int32_t, NuvroEngine::FFTWindow);
+    SpectrumCall* spectrum = Call<SpectrumCall>("NuvroEngine.AudioListener::GetSpectrumDataHelper(System.Single[],System.Int32,NuvroEngine.FFTWindow)");
+    const char* lengthMessage = "AudioListener.GetSpectrumData failed; Length of sample buffer must be a power of two between 64 and 8192.";
+    for (int length : {0, 32, 100, 16384})
+    {
+        ScriptRuntime::Ref<ScriptRuntime::Array<float>> samples = ScriptRuntime::NewArray<float>(length);
+        LogCapture log;
+        spectrum(length == 0 ? nullptr : samples.Get(), 0, NuvroEngine::FFTWindow(0));
+        EXPECT_TRUE(log.Contains(lengthMessage)) << length;
+    }
+    ScriptRuntime::Ref<ScriptRuntime::Array<float>> samples = ScriptRuntime::NewArray<float>(64);
+    for (int32_t channel : {5, 2, -1})
+        EXPECT_EQ("System.ArgumentException", ScriptRuntime::ScriptExceptionRaisedBy([&] { spectrum(samples.Get(), channel, NuvroEngine::FFTWindow(0)); }))
+            << channel;
+
+    // A constant of 0.5 in the master group reads 0.5 in bin 0 and nothing elsewhere.
+    FMOD::Channel* channel = PlayConstantSound(m_Manager->GetFMODSystem(), 0.5f, 48000, nullptr);
+    ASSERT_NE(nullptr, channel);
+    m_Manager->GetFMODSystem()->Pump(4096);
+    spectrum(samples.Get(), 1, NuvroEngine::FFTWindow(0));
+    float* values = static_cast<float*>(Scripting::GetArrayElementAddress(samples.Get(), 0, sizeof(float)));
+    EXPECT_NEAR(0.5f, values[0], 1e-4f);
+    EXPECT_NEAR(0.0f, values[20], 1e-4f);
+    channel->stop();
+
+    // A manager without a kit logs only when audio is switched off.
+    AudioManager* unstarted = NewObject<AudioManager>();
+    SetManagerInContext(kAudioManager, unstarted);
+    for (bool off : {true, false})
+    {
+        unstarted->m_DisableAudio = off;
+        LogCapture log;
+        spectrum(samples.Get(), 0, NuvroEngine::FFTWindow(0));
+        EXPECT_EQ(off, log.Contains("Audio system is disabled, so AudioListener.GetSpectrumData cannot be called. Please check the audio project settings."));
+        EXPECT_EQ(off ? 1u : 0u, log.Records().size());
+    }
+    SetManagerInContext(kAudioManager, m_Manager);
+    Object::DestroyPersistentAware(unstarted);
 }
 } // namespace
