@@ -11,17 +11,6 @@ std::unique_ptr<NullXRSubsystemManager> s_MadeXRSubsystemManager;
 XRScriptSubsystemManager* s_InstalledXRSubsystemManager = nullptr;
 } // namespace
 
-XRIntegratedSubsystem::~XRIntegratedSubsystem()
-{
-    ScriptObjectHandle::Release(m_ScriptHandle);
-}
-
-void XRIntegratedSubsystem::SetHandle(ScriptingObjectPtr scriptObject)
-{
-    ScriptObjectHandle::Release(m_ScriptHandle);
-    ScriptObjectHandle::AcquireWeak(m_ScriptHandle, scriptObject);
-}
-
 void NullXRSubsystemManager::ReportSingleSubsystemAnalytics(const char* id)
 {
     XRAnalyticsRecord record;

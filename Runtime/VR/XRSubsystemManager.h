@@ -1,29 +1,13 @@
 #pragma once
-// What the XR script calls ask of the subsystem manager, and the native side of integrated
-// subsystems. The script-facing manager maps native subsystem types to their script
-// classes and reports subsystems to analytics; until the script module's classes are
-// bound, the null one stands in: its map holds no class, and it still reports each
+// What the XR script calls ask of the subsystem manager. The script-facing manager maps
+// native subsystem types to their script classes and reports subsystems to analytics;
+// until the script module's classes are bound, the null one stands in: its map holds no class, and it still reports each
 // subsystem it is told of as one "xrSubsystemInfo" analytics event whose record names the
 // subsystem under the key "id".
 
 #include <cstdint>
 
 #include "Modules/XR/XRAnalyticsRecord.h"
-#include "Runtime/BaseClasses/ScriptObjectHandle.h"
-
-// The native peer of a script integrated subsystem: it keeps a weak handle on its script
-// object, so the script side's collection decides the script object's life.
-class XRIntegratedSubsystem
-{
-public:
-    virtual ~XRIntegratedSubsystem();
-    void SetHandle(ScriptingObjectPtr scriptObject);
-    // Null before SetHandle and once the script object is collected.
-    ScriptingObjectPtr GetScriptObject() const { return m_ScriptHandle.Resolve(); }
-
-private:
-    ScriptObjectHandle m_ScriptHandle;
-};
 
 class XRScriptSubsystemManager
 {

@@ -12,6 +12,8 @@
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Interfaces/TestAnalytics.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
+#include "Modules/XR/XRScriptMirror.h"
 #include "Runtime/VR/Bindings/XRSubsystemBindings.h"
 #include "Runtime/VR/XRSubsystemManager.h"
 
@@ -85,13 +87,36 @@ TEST_F(SubsystemManagerScriptTest, TheClassMapIsBuiltOnTheManagerMadeOnFirstUse)
 
 TEST_F(SubsystemManagerScriptTest, ANativeSubsystemHoldsItsScriptPeerWeaklyAndADetachedOneRaises)
 {
-    XRIntegratedSubsystem native;
+    XRExampleSubsystem native;
+    XRSubsystem* peer = &native;
     Ref<Script::IntegratedSubsystem> subsystem = ScriptRuntime::New<Script::IntegratedSubsystem>();
-    Script::Internal_SubsystemInstances::Internal_InitializeManagedInstance(&native, subsystem.Get());
-    EXPECT_EQ(subsystem->m_Ptr, &native);
-    EXPECT_EQ(native.GetScriptObject(), subsystem.Get());
+    Script::Internal_SubsystemInstances::Internal_InitializeManagedInstance(peer, subsystem.Get());
+    EXPECT_EQ(subsystem->m_Ptr, peer);
+    EXPECT_EQ(native.GetScriptObject().Resolve(), subsystem.Get());
 
     Ref<Script::IntegratedSubsystem> detached = ScriptRuntime::New<Script::IntegratedSubsystem>();
     EXPECT_EQ(XRErrorOf([&] { detached->SetHandle(detached.Get()); }), "System.ArgumentNullException");
+}
+TEST_F(SubsystemManagerScriptTest, TheEngineMirrorsDescriptorsAndInstancesWithTheKindsScriptClasses)
+{
+    XRScriptMirror* mirror = GetXRScriptMirror();
+    ASSERT_NE(mirror, nullptr);
+    // Native kinds and script classes are paired by the caller; any pairing shows the rule.
+    XRExampleSubsystemDescriptor descriptor;
+    mirror->InitializeManagedDescriptor(descriptor, "XRCameraSubsystemDescriptor");
+    mirror->InitializeManagedDescriptor(descriptor, "NoSuchDescriptor");
+    ASSERT_EQ(Script::Internal_SubsystemDescriptors::integratedDescriptors().Count(), 1);
+    Ref<Script::IntegratedSubsystemDescriptor> mirrored = Script::Internal_SubsystemDescriptors::integratedDescriptors()[0];
+    EXPECT_EQ(mirrored->m_Ptr, static_cast<XRSubsystemDescriptor*>(&descriptor));
+    mirror->ClearManagedDescriptors();
+    EXPECT_EQ(Script::Internal_SubsystemDescriptors::integratedDescriptors().Count(), 0);
+    EXPECT_EQ(mirrored->m_Ptr, nullptr);
+
+    XRExampleSubsystem instance;
+    mirror->InitializeManagedInstance(instance, "XRCameraSubsystem");
+    ScriptingObjectPtr object = instance.GetScriptObject().Resolve();
+    ASSERT_NE(object, nullptr) << "the script object took its handle through SetHandle";
+    mirror->InvokeEvent(instance, "XRCameraSubsystem", "InvokeFrameReceivedEvent");
+    mirror->ClearManagedInstances();
 }
 } // namespace

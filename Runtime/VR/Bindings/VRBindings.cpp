@@ -1,8 +1,10 @@
 #include "Runtime/VR/Bindings/VRBindings.h"
 
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
 #include "Runtime/ScriptBindings/ScriptingClassCache.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/VR/VRDeviceRegistry.h"
 
@@ -13,9 +15,12 @@ bool XRSettings_get_enabled()
     return IsXREnabled();
 }
 
-// Without the VR module's script assembly the method is absent and nobody is told.
+// Without a script runtime or the VR module's script assembly nobody is told (and the
+// class is looked up without complaint before the cache that insists on its method).
 void NotifyScriptsOfLoadedDevice(const core::string& loadedDeviceName)
 {
+    if (!ScriptRuntime::IsInitialized() || Scripting::FindClassInAssembly("NuvroEngine.VRModule.dll", "NuvroEngine.XR", "XRDevice") == nullptr)
+        return;
     ScriptingMethodPtr method = GetVRScriptingClasses().xrDevice_InvokeDeviceLoaded;
     if (method == nullptr)
         return;

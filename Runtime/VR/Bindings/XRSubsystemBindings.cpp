@@ -1,5 +1,6 @@
 #include "Runtime/VR/Bindings/XRSubsystemBindings.h"
 
+#include "Modules/XR/XRSubsystem.h"
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
@@ -19,11 +20,14 @@ void SubsystemManager_StaticConstructScriptingClassMap()
 }
 
 // The script subsystem's first field (m_Ptr, where engine wrappers keep their native
-// pointer) holds its native peer.
+// pointer) holds its native peer, the instance's XRSubsystem part; the peer holds its
+// script object weakly, so the script side's collection decides the object's life.
 void IntegratedSubsystem_SetHandle(ScriptingObjectPtr self, ScriptingObjectPtr scriptObject)
 {
-    XRIntegratedSubsystem& subsystem = Scripting::RequireSelf(static_cast<XRIntegratedSubsystem*>(Scripting::GetCachedPtr(self)));
-    subsystem.SetHandle(scriptObject);
+    XRSubsystem& subsystem = Scripting::RequireSelf(static_cast<XRSubsystem*>(Scripting::GetCachedPtr(self)));
+    ScriptObjectHandle& handle = subsystem.GetScriptObject();
+    ScriptObjectHandle::Release(handle);
+    ScriptObjectHandle::AcquireWeak(handle, scriptObject);
 }
 
 const InternalCallEntry kXRSubsystemCalls[] = {
