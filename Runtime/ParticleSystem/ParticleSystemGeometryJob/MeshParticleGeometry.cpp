@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleCustomStreamRecords.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/UVModule.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -160,6 +161,17 @@ void BuildMeshParticleTransform(const MeshParticleSetup& s, size_t p, MeshPartic
 // the next one (the others).
 void SheetUV(const ParticleGeometryParameters& parameters, float phi, int channel, float uv[2])
 {
+    // Sprite frames map the mesh's coordinates into the sprite's rectangle; the frame after
+    // the last stays on the last sprite.
+    if (parameters.spriteFrames != nullptr && parameters.spriteCount > 0)
+    {
+        const uint32_t k0 = phi > 0.0f ? uint32_t(std::min(phi, float(parameters.spriteCount))) : 0u;
+        const uint32_t frame = std::min(channel == 0 ? k0 : k0 + 1, parameters.spriteCount - 1);
+        const SpriteFrame& sprite = parameters.spriteFrames[frame];
+        uv[0] = sprite.uvMin.x + (sprite.uvMax.x - sprite.uvMin.x) * uv[0];
+        uv[1] = sprite.uvMin.y + (sprite.uvMax.y - sprite.uvMin.y) * uv[1];
+        return;
+    }
     const uint32_t tilesX = std::max<uint32_t>(uint32_t(parameters.GetTilesX()), 1u);
     const uint32_t tilesY = std::max<uint32_t>(uint32_t(parameters.GetTilesY()), 1u);
     const uint32_t k0 = phi > 0.0f ? uint32_t(phi) : 0u;

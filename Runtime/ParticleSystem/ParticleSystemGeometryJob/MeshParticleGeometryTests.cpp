@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleCustomStreamRecords.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/UVModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
 
@@ -381,4 +382,51 @@ TEST_F(MeshParticleGeometryTest, SortedMixedMeshesStayWithinTheReservation)
     for (size_t b = size_t(block.indexTotal) * 2; b < indices.size(); ++b)
         ASSERT_EQ(0xCD, indices[b]) << "index guard " << b;
     ReleaseParticleMeshReferences(block);
+}
+
+TEST_F(MeshParticleGeometryTest, SpriteFramesMapTheMeshCoordinatesIntoTheirRectangles)
+{
+    Mesh* mesh = MakeLineMesh(2, (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0));
+    const StrideIterator uvs = mesh->GetChannel(kShaderChannelTexCoord0, kVertexFormatFloat, 2);
+    uvs.As<float>(0)[0] = 0.0f, uvs.As<float>(0)[1] = 0.0f;
+    uvs.As<float>(1)[0] = 1.0f, uvs.As<float>(1)[1] = 1.0f;
+    const SpriteFrame sprites[2] = {{Vector2f(0.0f, 0.0f), Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f)},
+                                    {Vector2f(0.5f, 0.25f), Vector2f(1.0f, 0.75f), Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f)}};
+    const struct
+    {
+        float frame;
+        float low[2], high[2];
+    } cases[] = {
+        {0.25f, {0.0f, 0.0f}, {0.5f, 1.0f}},
+        {0.75f, {0.5f, 0.25f}, {1.0f, 0.75f}},
+        {1.0f, {0.5f, 0.25f}, {1.0f, 0.75f}}, // a position of 1 stays on the last sprite
+    };
+    for (const auto& c : cases)
+    {
+        MeshTestParticles particles(1);
+        ParticleMeshRecord record;
+        record.mesh = &mesh->GetSharedMeshData();
+        record.vertexCount = mesh->GetVertexCount();
+        ParticleRendererSettings settings;
+        std::memcpy(settings.vertexStreams, kMeshTestStreams, sizeof(kMeshTestStreams));
+        settings.texCoordStreams = 1;
+        ParticleGeometryParameters parameters;
+        parameters.flags = 1u | (1u << kParticleTilesYShift) | (0x3Fu << kParticleUVChannelShift) | kParticleSheetActive;
+        parameters.frameCount = 2.0f;
+        parameters.spriteFrames = sprites;
+        parameters.spriteCount = 2;
+        const uint32_t stride = kMeshTestStride + 8;
+        std::vector<uint8_t> bytes(record.vertexCount * stride + 8, 0xCD);
+        ParticleStreamTable table;
+        uint8_t* end = TransformMeshParticleVertices(record, 0, parameters, c.frame, 0xFFFFFFFFu, settings, Scaled(1, 1, 1), *particles.particles, 0,
+                                                     table, bytes.data());
+        ASSERT_EQ(bytes.data() + record.vertexCount * stride, end);
+        float low[2], high[2];
+        std::memcpy(low, bytes.data() + kMeshTestStride, 8);
+        std::memcpy(high, bytes.data() + stride + kMeshTestStride, 8);
+        EXPECT_EQ(low[0], c.low[0]) << c.frame;
+        EXPECT_EQ(low[1], c.low[1]) << c.frame;
+        EXPECT_EQ(high[0], c.high[0]) << c.frame;
+        EXPECT_EQ(high[1], c.high[1]) << c.frame;
+    }
 }

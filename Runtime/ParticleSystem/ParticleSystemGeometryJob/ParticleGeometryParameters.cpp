@@ -320,8 +320,12 @@ void PrepareParticleGeometryParameters(const ParticleSystemRenderer& renderer, c
     parameters.frameCount = sprites ? float(uv.spriteFrames.size()) : float(storedX * storedY);
     const uint32_t channelMask = uv.enabled ? uint32_t(uv.uvChannelMask) & 0x3Fu : 0x3Fu;
     flags |= channelMask << kParticleUVChannelShift;
-    // Mesh particles take no sprite frames: their texture coordinates stay the mesh's.
-    if (uv.IsSheetActive() && (!sprites || (!uv.spriteFrames.empty() && settings.renderMode != ParticleSystemRenderer::kRenderMesh)))
+    if (sprites && !uv.spriteFrames.empty())
+    {
+        parameters.spriteFrames = uv.spriteFrames.data();
+        parameters.spriteCount = uint32_t(uv.spriteFrames.size());
+    }
+    if (uv.IsSheetActive() && (!sprites || !uv.spriteFrames.empty()))
         flags |= kParticleSheetActive;
     if (settings.flip.x != 0.0f || settings.flip.y != 0.0f || settings.flip.z != 0.0f)
         flags |= kParticleFlipActive;

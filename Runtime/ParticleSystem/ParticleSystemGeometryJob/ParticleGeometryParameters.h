@@ -48,6 +48,8 @@ struct ParticleBatchContext
     bool shadowCasterPass = false;
 };
 
+struct SpriteFrame;
+
 struct ParticleGeometryParameters
 {
     Matrix4x4f cameraMatrix = Matrix4x4f(Matrix4x4f::IdentityTag());
@@ -64,6 +66,10 @@ struct ParticleGeometryParameters
     float sizeClamp[4] = {0.0f, 0.0f, 0.0f, -1.0f};
     float nearClip = 0.0f;
     float frameCount = 1.0f;
+    // The texture sheet's sprite frames in sprite-list mode (the module's table, which
+    // no one changes while geometry is generated), else none.
+    const SpriteFrame* spriteFrames = nullptr;
+    uint32_t spriteCount = 0;
     float normalBend = 0.0f;
     uint32_t flags = 1u | (1u << kParticleTilesYShift);
 
