@@ -10,6 +10,9 @@
 //   DetailMeshAtCap (the grass mesh of one patch whose 300-vertex prototype fills it up to
 //   the 65536-vertex limit, 218 objects) vs VertexCopy (the same vertices copied with an
 //   offset into plain streams, the floor of any mesh fill)
+//   CullBillboardTree (the tree renderer's billboard cull of 10^5 trees for a camera at the
+//   forest's edge, leaves drawn from their cached meshes) vs TreeBoxLoop (the distance and
+//   view test of every tree's box)
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -20,16 +23,31 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/Heightmap.h"
 #include "Modules/Terrain/Public/SpeedTreeWind.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ScriptableCullingParameters.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Quaternion.h"
 
 namespace
 {
@@ -268,6 +286,163 @@ void BM_VertexCopy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VertexCopy)->Unit(benchmark::kMicrosecond);
+
+constexpr int kBenchmarkTrees = 100000;
+const Vector3f kForestSize(2000, 600, 2000);
+constexpr float kForestTreeDistance = 1000.0f;
+
+// The same 10^5 trees for the tree renderer and for the plain loop: a seeded scatter over
+// the forest, one 2 × 10 × 2 box standing on each tree's base.
+std::vector<Vector3f> ForestPositions()
+{
+    std::vector<Vector3f> positions(kBenchmarkTrees);
+    uint32_t seed = 12345u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (Vector3f& position : positions)
+    {
+        const float x = next();
+        position = Vector3f(x, 0.0f, next());
+    }
+    return positions;
+}
+
+// A camera at the position looking along +x with a 60-degree view: its frustum planes.
+struct ForestCamera
+{
+    Plane planes[6];
+    TreeRenderCamera camera;
+
+    explicit ForestCamera(const Vector3f& position)
+    {
+        Matrix4x4f projection, view, worldToClip;
+        projection.SetPerspective(60.0f, 16.0f / 9.0f, 0.3f, 1500.0f);
+        // The view looks down its -z axis: a quarter turn about y points it along +x.
+        Matrix4x4f cameraToWorld;
+        cameraToWorld.SetTR(position, AxisAngleToQuaternion(Vector3f(0, 1, 0), -3.14159265358979323846f * 0.5f));
+        Matrix4x4f::InvertAffine(cameraToWorld, view);
+        MultiplyMatrices4x4(projection, view, worldToClip);
+        ExtractProjectionPlanes(worldToClip, planes);
+        camera.position = position;
+        camera.viewDirection = Vector3f(1, 0, 0);
+        camera.cullingPlanes = planes;
+        camera.cullingPlaneCount = 6;
+    }
+};
+
+// The object model, the classes a tree renderer makes (meshes, the imposter's camera and
+// render textures) and a device that draws nothing, for one benchmark call.
+struct TreeRendererWorld
+{
+    NullGfxDevice device;
+    TreeDatabase trees;
+
+    TreeRendererWorld()
+    {
+        InitializeObjectModel();
+        RegisterCoreClasses();
+        RegisterGameObjectClasses();
+        RegisterMeshClass();
+        RegisterTextureClass();
+        RegisterRenderTextureClass();
+        RegisterCameraClass();
+        GetTypeRegistry()->AssignRuntimeTypeIndices();
+        GetMessageDispatchTable().Initialize(Object::GetTypeStatic());
+        GetTypeRegistry()->CallInitializeCallbacks();
+        GetMessageDispatchTable().Build();
+        Texture::InitializeClass();
+        ResetGraphicsCaps();
+        GetGraphicsCaps().maxTextureSize = 4096;
+        GetGraphicsCaps().maxRenderTextureSize = 4096;
+        for (uint32_t& word : GetGraphicsCaps().formatUsage)
+            word = ~0u;
+        InstallGraphicsFormatServices(GetGfxDeviceServices());
+        InstallSharedMeshDataReleaser();
+        SetGfxDevice(&device);
+        SetCameraScreenSizeFunction([] { return Vector2f(1920, 1080); });
+
+        TreePrototypeRecord& record = trees.GetPrototypeRecords().emplace_back();
+        record.kind = kTreePrototypeMesh;
+        record.boundsCenter = Vector3f(0, 5, 0);
+        record.boundsExtents = Vector3f(1, 5, 1);
+        record.treeHeight = 10.0f;
+        record.treeVisibleHeight = 10.0f;
+        record.treeWidth = 2.0f;
+        record.treeAspectRatio = 0.2f;
+        for (const Vector3f& position : ForestPositions())
+        {
+            TreeInstance& tree = trees.GetTreeInstances().emplace_back();
+            tree.position = position;
+            tree.widthScale = tree.heightScale = 1.0f;
+            tree.color = tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+        }
+    }
+    ~TreeRendererWorld()
+    {
+        SetCameraScreenSizeFunction(nullptr);
+        SetGfxDevice(nullptr);
+        SetSharedMeshDataReleaser(nullptr);
+        Texture::CleanupClass();
+        ResetGfxDeviceServices();
+        ResetGraphicsCaps();
+        GetTypeRegistry()->CallCleanupCallbacks();
+        GetMessageDispatchTable().Clear();
+        CleanupObjectModel();
+    }
+};
+
+// The tree renderer's cull of the forest for a camera at its edge looking in: the leaves of
+// at most 500 trees within the tree distance are tested against the view and drawn from
+// their cached billboard meshes (made by the first cull, outside the timing).
+void BM_CullBillboardTree(benchmark::State& state)
+{
+    TreeRendererWorld world;
+    {
+        TreeRenderer renderer(world.trees, kForestSize, Vector3f(0, 0, 0), false);
+        const ForestCamera view(Vector3f(-20, 10, 1000));
+        const float sqrDistance = kForestTreeDistance * kForestTreeDistance;
+        renderer.CullBillboardTree(0.0f, sqrDistance, view.camera);
+        if (!renderer.GetMeshList().empty() || !renderer.GetNearBillboards().empty() || renderer.GetUsedNodes().empty())
+        {
+            state.SkipWithError("the camera at the edge should draw leaves only");
+            return;
+        }
+        for (auto _ : state)
+        {
+            renderer.CullBillboardTree(0.0f, sqrDistance, view.camera);
+            benchmark::DoNotOptimize(renderer.GetUsedNodes().data());
+        }
+        state.counters["leaves"] = double(renderer.GetUsedNodes().size());
+    }
+}
+BENCHMARK(BM_CullBillboardTree)->Unit(benchmark::kMicrosecond);
+
+// The plain loop the cull is measured against: every tree's box, its horizontal distance
+// from the camera against the tree distance and, when near enough, the view test.
+void BM_TreeBoxLoop(benchmark::State& state)
+{
+    std::vector<AABB> boxes;
+    for (const Vector3f& position : ForestPositions())
+        boxes.push_back(AABB(Scale(position, kForestSize) + Vector3f(0, 5, 0), Vector3f(1, 5, 1)));
+    const ForestCamera view(Vector3f(-20, 10, 1000));
+    const float sqrDistance = kForestTreeDistance * kForestTreeDistance;
+    int visible = 0;
+    for (auto _ : state)
+    {
+        visible = 0;
+        for (const AABB& box : boxes)
+        {
+            const float dx = box.m_Center.x - view.camera.position.x, dz = box.m_Center.z - view.camera.position.z;
+            if (dx * dx + dz * dz < sqrDistance && TestPlanesAABBCount(box, view.planes, 6))
+                ++visible;
+        }
+        benchmark::DoNotOptimize(visible);
+    }
+    state.counters["visible"] = double(visible);
+}
+BENCHMARK(BM_TreeBoxLoop)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -278,5 +453,6 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_SelectLOD", "BM_PatchLoop");
         reporter.PrintPair("BM_WindAdvance", "BM_TableCopy");
         reporter.PrintPair("BM_DetailMeshAtCap", "BM_VertexCopy");
+        reporter.PrintPair("BM_CullBillboardTree", "BM_TreeBoxLoop");
     });
 }
