@@ -110,49 +110,55 @@ void ConvertTileAnimationData(const ScriptTileAnimationData& source, TileAnimati
     animation.timeOffset = source.timeOffset;
 }
 
-bool CallGetTileData(const Vector3Int& position, int32_t tileAssetID, Tilemap& tilemap, TileData& data)
+namespace
+{
+// Runs a tile asset's override of `methodName` with the cell's position, the shared tilemap
+// wrapper and what `addLast` adds (the record the override fills, or the cell's object).
+// It answers whether an override ran without raising and, for an override that answers a
+// bool, whether it answered true; an exception is logged with `errorText`.
+template<typename AddLast>
+bool CallTileOverride(int32_t tileAssetID, const char* methodName, const char* errorText, const Vector3Int& position, Tilemap& tilemap, bool answersBool,
+                      AddLast addLast)
 {
     ScriptingObjectPtr target = nullptr;
     ScriptingMethodPtr method = nullptr;
-    if (!FindTarget(tileAssetID, "GetTileData", target, method))
+    if (!FindTarget(tileAssetID, methodName, target, method))
         return false;
-    ScriptTileData record;
     ScriptMethodCall call(target, method);
     call.AddStruct(&position);
     call.AddObject(GetITilemap(tilemap));
-    call.AddStruct(&record);
+    addLast(call);
     call.contextInstanceID = tileAssetID;
     ScriptingExceptionPtr exception = nullptr;
-    call.Invoke(&exception);
+    bool answer = true;
+    if (answersBool)
+        answer = call.InvokeReturningBool(&exception);
+    else
+        call.Invoke(&exception);
     if (exception != nullptr)
     {
-        Scripting::LogException(exception, tileAssetID, "Error running GetTileData for new Tile", true);
+        Scripting::LogException(exception, tileAssetID, errorText, true);
         return false;
     }
+    return answer;
+}
+} // namespace
+
+bool CallGetTileData(const Vector3Int& position, int32_t tileAssetID, Tilemap& tilemap, TileData& data)
+{
+    ScriptTileData record;
+    if (!CallTileOverride(tileAssetID, "GetTileData", "Error running GetTileData for new Tile", position, tilemap, false,
+                          [&](ScriptMethodCall& call) { call.AddStruct(&record); }))
+        return false;
     ConvertTileData(record, data);
     return true;
 }
 
 bool CallGetTileAnimationData(const Vector3Int& position, int32_t tileAssetID, Tilemap& tilemap, TileAnimationAnswer& animation)
 {
-    ScriptingObjectPtr target = nullptr;
-    ScriptingMethodPtr method = nullptr;
-    if (!FindTarget(tileAssetID, "GetTileAnimationData", target, method))
-        return false;
     ScriptTileAnimationData record;
-    ScriptMethodCall call(target, method);
-    call.AddStruct(&position);
-    call.AddObject(GetITilemap(tilemap));
-    call.AddStruct(&record);
-    call.contextInstanceID = tileAssetID;
-    ScriptingExceptionPtr exception = nullptr;
-    const bool animated = call.InvokeReturningBool(&exception);
-    if (exception != nullptr)
-    {
-        Scripting::LogException(exception, tileAssetID, "Error running GetTileAnimationData for new Tile", true);
-        return false;
-    }
-    if (!animated)
+    if (!CallTileOverride(tileAssetID, "GetTileAnimationData", "Error running GetTileAnimationData for new Tile", position, tilemap, true,
+                          [&](ScriptMethodCall& call) { call.AddStruct(&record); }))
         return false;
     ConvertTileAnimationData(record, animation);
     return true;
@@ -160,23 +166,9 @@ bool CallGetTileAnimationData(const Vector3Int& position, int32_t tileAssetID, T
 
 bool CallStartUp(const Vector3Int& position, int32_t tileAssetID, Tilemap& tilemap, GameObject* instance)
 {
-    ScriptingObjectPtr target = nullptr;
-    ScriptingMethodPtr method = nullptr;
-    if (!FindTarget(tileAssetID, "StartUp", target, method))
-        return false;
-    ScriptMethodCall call(target, method);
-    call.AddStruct(&position);
-    call.AddObject(GetITilemap(tilemap));
-    call.AddObject(instance != nullptr ? Scripting::GetScriptingWrapper(instance) : nullptr);
-    call.contextInstanceID = tileAssetID;
-    ScriptingExceptionPtr exception = nullptr;
-    call.Invoke(&exception);
-    if (exception != nullptr)
-    {
-        Scripting::LogException(exception, tileAssetID, "Error running StartUp for Tile.", true);
-        return false;
-    }
-    return true;
+    return CallTileOverride(tileAssetID, "StartUp", "Error running StartUp for Tile.", position, tilemap, false, [&](ScriptMethodCall& call) {
+        call.AddObject(instance != nullptr ? Scripting::GetScriptingWrapper(instance) : nullptr);
+    });
 }
 } // namespace TilemapScripting
 
