@@ -218,13 +218,6 @@ VertexDeclaration* GfxDeviceMetalBase::GetVertexDeclaration(const VertexChannels
     return device != nullptr ? device->GetVertexDeclaration(channels) : nullptr;
 }
 
-void GfxDeviceMetalBase::SetRenderTargets(const RenderTargetSetup& setup)
-{
-    if (m_Caps.dropMultisampleFlagsWhenUnbound)
-        UnbindMultisampledSurfaces(m_Targets, setup);
-    m_Targets = setup;
-}
-
 void GfxDeviceMetalBase::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     EndOpenRenderPass(true);
@@ -245,22 +238,19 @@ void GfxDeviceMetalBase::BindBackBuffer()
 {
     if (m_BackBufferColor == nullptr)
         return;
-    RenderTargetSetup setup;
-    setup.color[0] = m_BackBufferColor;
-    setup.depth = m_BackBufferDepth;
-    setup.colorCount = 1;
-    setup.mipLevel = 0;
-    setup.cubemapFace = -1;
-    setup.depthSlice = 0;
-    SetRenderTargets(setup);
-}
-
-void GfxDeviceMetalBase::EndOpenRenderPass(bool keepTargets)
-{
-    if (m_Commands->IsRenderEncoderOpen())
-        m_Commands->EndRenderEncoder();
-    if (!keepTargets)
-        BindBackBuffer();
+    // The other members of the setup stay as they were.
+    m_Targets.color[0] = m_BackBufferColor;
+    m_Targets.depth = m_BackBufferDepth;
+    m_Targets.colorCount = 1;
+    m_Targets.mipLevel = 0;
+    m_Targets.colorLoadAction[0] = m_BackBufferColor->loadAction;
+    m_Targets.colorStoreAction[0] = m_BackBufferColor->storeAction;
+    if (m_BackBufferDepth != nullptr)
+    {
+        m_Targets.depthLoadAction = m_BackBufferDepth->loadAction;
+        m_Targets.depthStoreAction = m_BackBufferDepth->storeAction;
+    }
+    ResetViewportToTarget();
 }
 
 void GfxDeviceMetalBase::SplitCommandBuffer()

@@ -12,6 +12,7 @@
 // the app shell (MetalShell). Render thread only, except the completion handlers, which
 // run on Metal's completion threads.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <unordered_map>
 
 #include "Platform/Metal/Metal.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Memory/FixedSizePool.h"
 #include "Runtime/Concurrency/Semaphore.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -30,6 +32,7 @@
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalCompute.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBufferManager.h"
+#include "Runtime/GfxDevice/metal/MetalPipelineState.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
 
@@ -55,6 +58,9 @@ struct MetalShell
     // holds none at that point), then starts the next frame's rendering.
     std::function<void()> endFrameRendering;
     std::function<void()> startFrameRendering;
+    // The drawable of a back-buffer surface that waits for one; null when the display
+    // has none to give.
+    std::function<MTLTextureRef(RenderSurfaceBase* surface)> takeDrawable;
     // 60 when the shell has no display.
     std::function<float()> mainDisplayRefreshRate;
     MetalCapsInputs capsInputs;
@@ -160,6 +166,8 @@ public:
     ~GfxDeviceMetalBase() override;
 
     void InvalidateState() override;
+    // Before the pass opens the clear becomes its load actions and values, as it does in
+    // an open pass that has drawn nothing yet; after draws nothing is drawn for it yet.
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
@@ -178,9 +186,9 @@ public:
     void SetGlobalDepthBias(float bias, float slopeBias) override;
     bool GetWireframe() const override { return m_Wireframe; }
     void SetObjectFlipWinding(bool enable) override;
-    void SetViewport(const RectInt& rect) override { m_Viewport = rect; }
+    void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() const override { return m_Viewport; }
-    void SetScissorRect(const RectInt& rect) override { m_Scissor = rect, m_ScissorEnabled = true; }
+    void SetScissorRect(const RectInt& rect) override;
     void DisableScissor() override { m_ScissorEnabled = false; }
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     RectInt GetScissorRect() const override { return m_Scissor; }
@@ -211,7 +219,20 @@ public:
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
     int GetActiveRenderTargetCount() const override { return m_Targets.colorCount; }
+    // Records the setup; the pass opens at the first clear or draw. Rebinding the same
+    // surfaces keeps the discard store actions that DiscardContents gave them.
     void SetRenderTargets(const RenderTargetSetup& setup) override;
+    // Opens a pass on the bound setup unless one is open.
+    void EnsureRenderPass();
+    // Flags: 1 clear colour, 2 clear depth, 4 clear stencil, with the given values;
+    // other attachments take the setup's load actions and stored clear values.
+    void OpenRenderPass(uint32_t clearFlags, const ColorRGBAf& color, uint32_t stencil, float depth);
+    // The index of a pass's attachment formats, in order of first use.
+    uint16_t GetPassSignatureIndex(const MetalPassSignature& signature);
+    uint16_t GetCurrentPassIndex() const { return m_CurrentPassIndex; }
+    const MetalPassSignature& GetCurrentPassSignature() const { return m_CurrentPassSignature; }
+    const RenderTargetSetup& GetBoundTargets() const { return m_Targets; }
+    uint32_t GetRenderTargetChangeCount() const { return m_RenderTargetChanges; }
     // Ends any pass first.
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
 
@@ -302,6 +323,10 @@ public:
 protected:
     bool IsFrameTimingEnabled() const { return m_Shell.enableFrameTimingStats; }
     void BindBackBuffer();
+    // Ends the pass and stores the setup with its clear values (16 bytes a colour, then
+    // depth and stencil); null values are zero.
+    void BindRenderTargetSetup(const RenderTargetSetup& setup, const ColorRGBAf* colors, const float* depth, const uint32_t* stencil);
+    void ResetViewportToTarget();
 
     MetalShell m_Shell;
     MetalCaps m_Caps;
@@ -314,6 +339,23 @@ protected:
     // The records of asynchronous readbacks: 16-byte elements, 256 to a block.
     std::unique_ptr<FixedSizePool> m_AsyncDataPool;
     RenderTargetSetup m_Targets;
+    // The clears the open pass was opened with.
+    struct PassClear
+    {
+        uint32_t flags = 0;
+        ColorRGBAf color{0, 0, 0, 0};
+        float depth = 1.0f;
+        uint32_t stencil = 0;
+    };
+    PassClear m_OpenPassClear;
+    ColorRGBAf m_ClearColors[8] = {};
+    float m_ClearDepth = 0.0f;
+    uint32_t m_ClearStencil = 0;
+    uint32_t m_RenderTargetChanges = 0;
+    int m_DepthAttachmentIndex = -1;
+    uint16_t m_CurrentPassIndex = 0xFFFF;
+    MetalPassSignature m_CurrentPassSignature;
+    std::map<std::array<uint8_t, sizeof(MetalPassSignature)>, uint16_t> m_PassSignatures;
     const DeviceBlendState* m_BlendState = nullptr;
     const DeviceRasterState* m_RasterState = nullptr;
     const DeviceDepthState* m_DepthState = nullptr;

@@ -365,17 +365,15 @@ void GfxDeviceMetalBase::DispatchComputeProgramIndirect(ComputeProgramHandle han
     m_LastComputePipeline = nullptr;
 }
 
-// Passes, clears, programs, parameters and readback are encoded by the pass and draw
-// code, which this device does not carry yet: these keep the interface whole and do
+// Programs, parameters, resolves and pixel readback are encoded by the draw code,
+// which this device does not carry yet: these keep the interface whole and do
 // nothing.
-void GfxDeviceMetalBase::Clear(uint32_t, const ColorRGBAf&, float, uint32_t) {}
 void GfxDeviceMetalBase::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
 void GfxDeviceMetalBase::SetShadersThreadable(const GfxShaderProgramSet&, const ShaderPropertySheet*, const ShaderPropertySheet*) {}
 void GfxDeviceMetalBase::SetShadersThreadablePacked(const GfxShaderProgramSet&, const uint8_t* const*, const uint32_t*) {}
 bool GfxDeviceMetalBase::IsShaderStageActive(int) const { return false; }
 void GfxDeviceMetalBase::DestroySubProgram(SubProgram*) {}
 void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) {}
-void GfxDeviceMetalBase::DiscardContents(RenderSurfaceHandle&) {}
 bool GfxDeviceMetalBase::ReadbackImage(ImageReference&, int, int, int, int, int, int) { return false; }
 bool GfxDeviceMetalBase::ReadPixelsIntoImage(ImageReference&, int, int, int, int) { return false; }
 void GfxDeviceMetalBase::GrabIntoRenderSurface(RenderSurfaceHandle, int, int, int, int) {}

@@ -34,6 +34,8 @@ struct RenderSurfaceMetal : RenderSurfaceBase
     // Depth only: the resolve textures, or the fallbacks of a memoryless surface.
     MTLTextureRef depthResolve;
     MTLTextureRef stencilResolve;
+    // A back-buffer surface whose drawable is taken at the first pass that renders to it.
+    bool awaitsDrawable = false;
 };
 
 // What the surface code needs of its device.

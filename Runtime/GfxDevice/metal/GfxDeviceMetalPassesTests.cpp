@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
+#include "Runtime/GfxDevice/metal/MetalTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+class MetalPassTest : public MetalTest
+{
+protected:
+    void SetUp() override
+    {
+        MetalTest::SetUp();
+        mainQueue = device->newCommandQueue();
+        shell.device = device;
+        shell.queues.mainQueue = [this] { return mainQueue; };
+        shell.queues.secondQueue = [this] { return mainQueue; };
+    }
+    void TearDown() override
+    {
+        if (metal != nullptr)
+            for (RenderSurfaceBase* surface : surfaces)
+                metal->DeallocRenderSurface(surface);
+        metal.reset();
+        MetalFrameworkBundle::Get().Reset();
+        MetalTest::TearDown();
+    }
+    GfxDeviceMetal& Create()
+    {
+        LogCapture quiet;
+        metal.reset(static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal(shell)));
+        return *metal;
+    }
+    // A device of the second family: no memoryless targets, no deferred store actions.
+    GfxDeviceMetal& CreateSecondFamily()
+    {
+        device->SetSupportedFeatureSets({MTLFeatureSet_iOS_GPUFamily1_v3, MTLFeatureSet_iOS_GPUFamily2_v1});
+        return Create();
+    }
+    RenderSurfaceMetal& Surface(bool color, int size, int samples, uint32_t flagsWord = 0)
+    {
+        RenderSurfaceMetal* surface = static_cast<RenderSurfaceMetal*>(metal->AllocRenderSurface(color));
+        surfaces.push_back(surface);
+        surface->colorSurface = color;
+        surface->textureID = TextureID(200 + uint32_t(surfaces.size()));
+        surface->width = surface->scaledWidth = uint16_t(size);
+        surface->height = surface->scaledHeight = uint16_t(size);
+        surface->samples = uint8_t(samples);
+        surface->flagsWord = flagsWord;
+        if (color)
+            EXPECT_TRUE(metal->CreateColorSurfacePlatform(surface, kFormatR8G8B8A8_UNorm));
+        else
+            EXPECT_TRUE(metal->CreateDepthSurfacePlatform(surface, 2));
+        return *surface;
+    }
+    RenderTargetSetup Targets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.depth = depth;
+        setup.colorCount = color != nullptr ? 1 : 0;
+        return setup;
+    }
+    const MTLRenderPassDescriptor& OpenPass()
+    {
+        const std::shared_ptr<MTLRenderCommandEncoder>& encoder = metal->GetCommandState().GetRenderEncoder();
+        EXPECT_NE(encoder, nullptr);
+        static const MTLRenderPassDescriptor none;
+        return encoder != nullptr ? encoder->Pass() : none;
+    }
+
+    MTLCommandQueueRef mainQueue;
+    MetalShell shell;
+    std::unique_ptr<GfxDeviceMetal> metal;
+    std::vector<RenderSurfaceBase*> surfaces;
+};
+}
+
+TEST_F(MetalPassTest, AClearBeforeAnyDrawBecomesTheLoadActionsOfThePass)
+{
+    GfxDeviceMetal& gfx = Create();
+    RenderSurfaceMetal& color = Surface(true, 8, 1);
+    RenderSurfaceMetal& depth = Surface(false, 8, 1);
+    gfx.SetRenderTargets(Targets(&color, &depth));
+    EXPECT_FALSE(gfx.GetCommandState().IsRenderEncoderOpen()) << "binding opens no pass";
+
+    gfx.Clear(1 | 2 | 4, ColorRGBAf(1, 0, 0, 1), 1.0f, 7);
+    const MTLRenderPassDescriptor& first = OpenPass();
+    EXPECT_EQ(first.colorAttachments[0].texture, color.texture);
+    EXPECT_EQ(first.colorAttachments[0].loadAction, MTLLoadActionClear);
+    EXPECT_DOUBLE_EQ(first.colorAttachments[0].clearColor.red, 1.0);
+    EXPECT_EQ(first.colorAttachments[0].storeAction, MTLStoreActionUnknown) << "settled when the pass ends";
+    EXPECT_EQ(first.depthAttachment.loadAction, MTLLoadActionClear);
+    EXPECT_DOUBLE_EQ(first.depthAttachment.clearDepth, 0.0) << "the depth buffer is reversed";
+    EXPECT_EQ(first.stencilAttachment.clearStencil, 7u);
+    EXPECT_EQ(gfx.GetCurrentPassIndex(), 0);
+
+    // A second clear before any draw replaces the values it names and keeps the others.
+    gfx.Clear(1, ColorRGBAf(0, 1, 0, 1), 0.25f, 0);
+    const MTLRenderPassDescriptor& second = OpenPass();
+    EXPECT_DOUBLE_EQ(second.colorAttachments[0].clearColor.red, 0.0);
+    EXPECT_DOUBLE_EQ(second.colorAttachments[0].clearColor.green, 1.0);
+    EXPECT_DOUBLE_EQ(second.depthAttachment.clearDepth, 0.0);
+    EXPECT_EQ(second.stencilAttachment.clearStencil, 7u);
+    EXPECT_EQ(gfx.GetCurrentPassIndex(), 0) << "the same formats keep their index";
+    EXPECT_TRUE(MetalValidationErrors().empty());
+}
+
+TEST_F(MetalPassTest, WithoutAClearThePassTakesTheSetupsLoadActions)
+{
+    GfxDeviceMetal& gfx = Create();
+    RenderSurfaceMetal& color = Surface(true, 8, 1);
+    RenderSurfaceMetal& depth = Surface(false, 8, 1);
+    struct Case
+    {
+        uint8_t engine;
+        MTLLoadAction metal;
+    };
+    const Case cases[] = {{kGfxRTLoadActionLoad, MTLLoadActionLoad}, {kGfxRTLoadActionClear, MTLLoadActionClear}, {kGfxRTLoadActionDontCare, MTLLoadActionDontCare}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.engine));
+        RenderTargetSetup setup = Targets(&color, &depth);
+        setup.colorLoadAction[0] = c.engine;
+        setup.depthLoadAction = c.engine;
+        gfx.SetRenderTargets(Targets(nullptr, &depth));  // a different setup, so the next is bound anew
+        gfx.SetRenderTargets(setup);
+        gfx.EnsureRenderPass();
+        const MTLRenderPassDescriptor& pass = OpenPass();
+        EXPECT_EQ(pass.colorAttachments[0].loadAction, c.metal);
+        EXPECT_EQ(pass.depthAttachment.loadAction, c.metal);
+        EXPECT_DOUBLE_EQ(pass.depthAttachment.clearDepth, 1.0) << "stored clear depth 0 is Metal's 1";
+    }
+    EXPECT_EQ(gfx.GetRenderTargetChangeCount(), 6u);
+}
+
+TEST_F(MetalPassTest, RebindingTheSameSurfacesKeepsDiscardedStoreActions)
+{
+    GfxDeviceMetal& gfx = CreateSecondFamily();
+    RenderSurfaceMetal& color = Surface(true, 8, 1);
+    RenderSurfaceMetal& depth = Surface(false, 8, 1);
+    gfx.SetRenderTargets(Targets(&color, &depth));
+    const uint32_t changes = gfx.GetRenderTargetChangeCount();
+    RenderSurfaceHandle colorHandle(&color), depthHandle(&depth);
+    gfx.DiscardContents(colorHandle);
+    gfx.DiscardContents(depthHandle);
+    EXPECT_EQ(color.loadAction, kGfxRTLoadActionDontCare);
+
+    gfx.SetRenderTargets(Targets(&color, &depth));
+    EXPECT_EQ(gfx.GetRenderTargetChangeCount(), changes) << "the same surfaces are no change";
+    EXPECT_EQ(gfx.GetBoundTargets().colorStoreAction[0], 3);
+    EXPECT_EQ(gfx.GetBoundTargets().depthStoreAction, 3);
+    gfx.EnsureRenderPass();
+    EXPECT_EQ(OpenPass().colorAttachments[0].storeAction, MTLStoreActionDontCare);
+    EXPECT_EQ(OpenPass().depthAttachment.storeAction, MTLStoreActionDontCare);
+}
+
+TEST_F(MetalPassTest, AMemorylessMultisampledTargetWithoutSupportRendersIntoItsResolveTexture)
+{
+    GfxDeviceMetal& gfx = CreateSecondFamily();
+    ASSERT_FALSE(gfx.GetMetalCaps().hasMemorylessRenderTargets);
+    RenderSurfaceMetal& color = Surface(true, 8, 4, kMetalSurfaceFlagSingleSample);
+    ASSERT_NE(color.resolveOrStencil, nullptr);
+    RenderTargetSetup setup = Targets(&color, nullptr);
+    setup.colorStoreAction[0] = 3;  // discard is kept as store: the surface is all there is
+    gfx.SetRenderTargets(setup);
+    gfx.EnsureRenderPass();
+    const MTLRenderPassDescriptor& pass = OpenPass();
+    EXPECT_EQ(pass.colorAttachments[0].texture, color.resolveOrStencil);
+    EXPECT_EQ(pass.colorAttachments[0].texture->sampleCount(), 1u);
+    EXPECT_EQ(pass.colorAttachments[0].storeAction, MTLStoreActionStore);
+    EXPECT_EQ(gfx.GetCurrentPassSignature().sampleCount, 1);
+    EXPECT_TRUE(MetalValidationErrors().empty());
+}
+
+TEST_F(MetalPassTest, TheDrawableIsTakenAtTheFirstBackBufferPassOnly)
+{
+    MTLTextureRef drawable;
+    int taken = 0;
+    shell.takeDrawable = [&](RenderSurfaceBase*) {
+        ++taken;
+        return drawable;
+    };
+    GfxDeviceMetal& gfx = Create();
+    MTLTextureDescriptor descriptor;
+    descriptor.width = descriptor.height = 8;
+    descriptor.pixelFormat = MTLPixelFormatBGRA8Unorm;
+    descriptor.usage = MTLTextureUsageRenderTarget;
+    drawable = device->newTextureWithDescriptor(descriptor);
+    RenderSurfaceMetal& backBuffer = *static_cast<RenderSurfaceMetal*>(gfx.AllocRenderSurface(true));
+    surfaces.push_back(&backBuffer);
+    backBuffer.colorSurface = backBuffer.backBuffer = true;
+    backBuffer.width = backBuffer.scaledWidth = backBuffer.height = backBuffer.scaledHeight = 8;
+    backBuffer.awaitsDrawable = true;
+    RenderSurfaceMetal& other = Surface(true, 8, 1);
+
+    gfx.StartFrame(&backBuffer, nullptr);
+    gfx.SetRenderTargets(Targets(&other, nullptr));
+    gfx.EnsureRenderPass();
+    EXPECT_EQ(taken, 0) << "a pass into another target takes none";
+
+    gfx.SetRenderTargets(Targets(gfx.GetBackBufferColorSurface().object, nullptr));
+    gfx.Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(OpenPass().colorAttachments[0].texture, drawable);
+    EXPECT_TRUE(gfx.GetCommandState().IsBackBufferPass());
+    gfx.SetRenderTargets(Targets(&other, nullptr));
+    gfx.SetRenderTargets(Targets(gfx.GetBackBufferColorSurface().object, nullptr));
+    gfx.EnsureRenderPass();
+    EXPECT_EQ(taken, 1) << "taken once a frame";
+    EXPECT_EQ(OpenPass().colorAttachments[0].texture, drawable);
+}
+
+TEST_F(MetalPassTest, ASurfaceWithAnIdOutOfRangeStillOpensItsPass)
+{
+    GfxDeviceMetal& gfx = Create();
+    RenderSurfaceMetal& color = Surface(true, 8, 4);
+    color.textureID = TextureID(0x100000);
+    gfx.SetRenderTargets(Targets(&color, nullptr));
+    LogCapture log;
+    gfx.EnsureRenderPass();
+    EXPECT_TRUE(log.Contains("Resource ID out of range in GetResource: 1048576 (max is 1048575)"));
+    EXPECT_EQ(OpenPass().colorAttachments[0].texture, color.texture);
+    EXPECT_EQ(OpenPass().colorAttachments[0].resolveTexture, color.resolveOrStencil) << "the surface's own resolve texture";
+}
+
+TEST_F(MetalPassTest, PassSignaturesAreNumberedInOrderOfFirstUse)
+{
+    GfxDeviceMetal& gfx = Create();
+    MetalPassSignature a, b;
+    a.colorFormats[0] = uint16_t(MTLPixelFormatRGBA8Unorm);
+    a.colorCount = 1;
+    b = a;
+    b.sampleCount = 4;
+    EXPECT_EQ(gfx.GetPassSignatureIndex(a), 0);
+    EXPECT_EQ(gfx.GetPassSignatureIndex(b), 1);
+    EXPECT_EQ(gfx.GetPassSignatureIndex(a), 0);
+}
