@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
 #include "Modules/XR/XRScriptMirror.h"
+#include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/VR/Bindings/XRSubsystemBindings.h"
 #include "Runtime/VR/XRSubsystemManager.h"
 
@@ -36,6 +37,7 @@ protected:
     void TearDown() override
     {
         SetIAnalytics(nullptr);
+        DestroyXRSubsystemManager();
         ResetXRScriptSubsystemManager();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
@@ -118,5 +120,15 @@ TEST_F(SubsystemManagerScriptTest, TheEngineMirrorsDescriptorsAndInstancesWithTh
     ASSERT_NE(object, nullptr) << "the script object took its handle through SetHandle";
     mirror->InvokeEvent(instance, "XRCameraSubsystem", "InvokeFrameReceivedEvent");
     mirror->ClearManagedInstances();
+}
+TEST_F(SubsystemManagerScriptTest, BuildingTheClassMapMakesTheDescriptorObjectsAnew)
+{
+    Ref<Script::IntegratedSubsystemDescriptor> stale = ScriptRuntime::New<Script::IntegratedSubsystemDescriptor>();
+    int native = 0;
+    Script::Internal_SubsystemDescriptors::Internal_InitializeManagedDescriptor(&native, stale.Get());
+    ASSERT_EQ(Script::Internal_SubsystemDescriptors::integratedDescriptors().Count(), 1);
+    Script::SubsystemManager::StaticConstructScriptingClassMap();
+    EXPECT_EQ(Script::Internal_SubsystemDescriptors::integratedDescriptors().Count(), 0) << "the manager has no descriptors";
+    EXPECT_EQ(stale->m_Ptr, nullptr);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "Runtime/VR/Bindings/XRSubsystemBindings.h"
 
 #include "Modules/XR/XRSubsystem.h"
+#include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
@@ -14,9 +15,11 @@ void SubsystemManager_ReportSingleSubsystemAnalytics(ScriptingStringPtr id)
     GetXRScriptSubsystemManager().ReportSingleSubsystemAnalytics(text.GetString().c_str());
 }
 
+// The script side's class map, then its descriptor objects made anew from the manager's.
 void SubsystemManager_StaticConstructScriptingClassMap()
 {
     GetXRScriptSubsystemManager().BuildScriptingClassMap();
+    GetXRSubsystemManager().CreateManagedDescriptors();
 }
 
 // The script subsystem's first field (m_Ptr, where engine wrappers keep their native
