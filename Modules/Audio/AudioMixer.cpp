@@ -1,10 +1,13 @@
 #include "Modules/Audio/AudioMixer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unordered_set>
 
 #include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioMixerUnits.h"
+#include "Modules/Audio/AudioPluginEffect.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialization/SerializedFile.h"
@@ -42,6 +45,42 @@ void LogMixerMessage(const char* format, const char* text, bool warning, int ins
 void MixerNotInitialized()
 {
     ErrorString("Mixer is not initialized");
+}
+
+// A sink's unit, on the kit's mixer thread: as much of the block as the buffer still
+// holds is copied there.
+int ProcessSink(AudioEffectState* state, float* in, float* out, unsigned length, int inChannels, int outChannels)
+{
+    MixerSink& sink = *static_cast<MixerSink*>(state->effectdata);
+    const int64_t floats = int64_t(length) * inChannels;
+    const int64_t room = std::max<int64_t>(0, int64_t(sink.capacity) - sink.writePosition);
+    const int64_t copied = std::min(floats, room);
+    if (copied > 0 && sink.buffer != nullptr)
+    {
+        std::memcpy(sink.buffer + sink.writePosition, in, size_t(copied) * sizeof(float));
+        sink.writePosition += static_cast<int32_t>(copied);
+    }
+    const size_t outFloats = size_t(length) * size_t(std::max(outChannels, 0));
+    if (sink.muteOutput || inChannels != outChannels)
+        std::memset(out, 0, outFloats * sizeof(float));
+    if (!sink.muteOutput)
+    {
+        const int channels = std::min(inChannels, outChannels);
+        for (unsigned frame = 0; frame < length; ++frame)
+            for (int c = 0; c < channels; ++c)
+                out[size_t(frame) * size_t(outChannels) + size_t(c)] = in[size_t(frame) * size_t(inChannels) + size_t(c)];
+    }
+    return 0;
+}
+
+AudioEffectDefinition SinkDefinition()
+{
+    AudioEffectDefinition definition{};
+    definition.structsize = sizeof(AudioEffectDefinition);
+    definition.paramstructsize = sizeof(AudioEffectParameterDefinition);
+    std::strncpy(definition.name, "Mixer", sizeof(definition.name) - 1);
+    definition.process = &ProcessSink;
+    return definition;
 }
 } // namespace
 
@@ -192,15 +231,58 @@ bool AudioMixer::EnsureRuntime()
     m_Runtime = AudioMixerRuntime::Create(*m_Constant, GetFMODSystem(), GetStartSnapshotIndex(), m_EnableSuspend);
     if (m_Runtime == nullptr)
         return false;
+    CreateSinks();
     ApplyMuteSolo();
     m_Runtime->ApplyBypass();
     return true;
+}
+
+void AudioMixer::CreateSinks()
+{
+    if (!EnsureRuntime())
+    {
+        MixerNotInitialized();
+        return;
+    }
+    for (size_t index = 0; index < m_Sinks.size();)
+    {
+        MixerSink& sink = *m_Sinks[index];
+        if (sink.buffer == nullptr)
+        {
+            if (sink.dsp != nullptr)
+                FMOD_CHECKED(sink.dsp->release());
+            // The last sink moves into this place and is looked at next.
+            m_Sinks[index] = std::move(m_Sinks.back());
+            m_Sinks.pop_back();
+            continue;
+        }
+        if (sink.dsp == nullptr)
+        {
+            AudioPluginEffect* effect = AudioPluginEffect::Create(SinkDefinition());
+            sink.dsp = effect->CreateDSP(GetFMODSystem(), &sink, nullptr, nullptr, nullptr);
+            effect->Release();
+            AudioMixerGroup* group = sink.group.Get();
+            FMOD::ChannelGroup* outputGroup = group != nullptr ? GetGroupChannelGroup(group->m_GroupID) : nullptr;
+            if (sink.dsp != nullptr && outputGroup != nullptr)
+                FMOD_CHECKED(outputGroup->addDSP(sink.dsp, nullptr));
+        }
+        ++index;
+    }
+}
+
+void AudioMixer::ReleaseSinks()
+{
+    for (const std::unique_ptr<MixerSink>& sink : m_Sinks)
+        if (sink->dsp != nullptr)
+            FMOD_CHECKED(sink->dsp->release());
+    m_Sinks.clear();
 }
 
 void AudioMixer::ReleaseRuntime()
 {
     if (m_Runtime == nullptr)
         return;
+    ReleaseSinks();
     m_Runtime->Destroy(GetFMODSystem());
     m_Runtime.reset();
 }

@@ -27,8 +27,24 @@
 namespace FMOD
 {
 class ChannelGroup;
-}
+class DSP;
+} // namespace FMOD
 class AudioMixer;
+class AudioMixerGroup;
+
+// A capture tap on a group: while the mixer's runtime lives, a unit at the end of the
+// group's chain copies each block into the buffer as far as it has room (positions in
+// floats) and passes its input on, or silence when the output is muted. The unit reads
+// the record on the kit's mixer thread; nothing else touches it while the unit lives.
+struct MixerSink
+{
+    PPtr<AudioMixerGroup> group;
+    float* buffer = nullptr;
+    int32_t capacity = 0;
+    int32_t writePosition = 0;
+    FMOD::DSP* dsp = nullptr;
+    bool muteOutput = false;
+};
 
 class AudioMixerGroup : public NamedObject
 {
@@ -108,6 +124,13 @@ public:
     const AudioMixerConstant* GetConstant() const { return m_Constant.get(); }
     AudioMixerRuntime* GetRuntime() const { return m_Runtime.get(); }
 
+    // The capture taps; their units are made with the runtime and released with it,
+    // which also empties the list. Records keep their address while listed.
+    std::vector<std::unique_ptr<MixerSink>>& GetSinks() { return m_Sinks; }
+    // Gives every sink without a unit one (dropping sinks without a buffer).
+    void CreateSinks();
+    void ReleaseSinks();
+
     PPtr<AudioMixerGroup> m_MasterGroup;
     std::vector<PPtr<AudioMixerSnapshot>> m_Snapshots;
     PPtr<AudioMixerSnapshot> m_StartSnapshot;
@@ -124,6 +147,7 @@ private:
 
     std::unique_ptr<AudioMixerConstant> m_Constant;
     std::unique_ptr<AudioMixerRuntime> m_Runtime;
+    std::vector<std::unique_ptr<MixerSink>> m_Sinks;
 };
 
 // Re-routes the sources and mixers whose output is a group of the mixer (all of them for

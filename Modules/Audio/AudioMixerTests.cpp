@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -572,6 +573,61 @@ TEST_F(AudioMixerTest, ASourceRoutedToAMixerGroupWakesTheMixer)
     bool active = false;
     head->getActive(&active);
     EXPECT_TRUE(active) << "a source that attaches wakes the chain";
+}
+
+TEST_F(AudioMixerTest, CaptureSinksTapTheirGroupWhileTheRuntimeLives)
+{
+    AudioMixer* mixer = MakeMixer("Main", MakeTestMixerConstant());
+    std::vector<float> small(1000, -1.0f), large(8192, -1.0f);
+    auto addSink = [&](float* buffer, int32_t capacity, bool mute) {
+        auto sink = std::make_unique<MixerSink>();
+        sink->group = PPtr<AudioMixerGroup>(Group(mixer, 1));
+        sink->buffer = buffer;
+        sink->capacity = capacity;
+        sink->muteOutput = mute;
+        mixer->GetSinks().push_back(std::move(sink));
+    };
+    addSink(small.data(), 1000, false);
+    addSink(nullptr, 0, false);
+    addSink(large.data(), 8192, true);
+    ASSERT_TRUE(mixer->EnsureRuntime());
+    std::vector<std::unique_ptr<MixerSink>>& sinks = mixer->GetSinks();
+    ASSERT_EQ(2u, sinks.size()) << "the sink without a buffer is dropped";
+    EXPECT_EQ(small.data(), sinks[0]->buffer);
+    EXPECT_EQ(large.data(), sinks[1]->buffer) << "the last sink took the dropped one's place";
+    ASSERT_NE(nullptr, sinks[0]->dsp);
+    ASSERT_NE(nullptr, sinks[1]->dsp);
+
+    FMOD::System* system = m_Manager->GetFMODSystem();
+    FMOD::Channel* channel = PlayConstantSound(system, 0.5f, 48000, mixer->GetRuntime()->GetChannelGroup(1));
+    ASSERT_NE(nullptr, channel);
+    system->setOutputCapture(true);
+    system->Pump(4096);
+    std::vector<float> out;
+    system->takeCapturedOutput(out);
+    EXPECT_EQ(1000, sinks[0]->writePosition);
+    EXPECT_EQ(8192, sinks[1]->writePosition) << "a full buffer takes no more";
+    EXPECT_GT(large[8191], 0.0f) << "the group's sound was captured";
+    EXPECT_TRUE(std::equal(small.begin(), small.end(), large.begin())) << "both taps see the same blocks";
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(0.0f, *std::max_element(out.begin(), out.end())) << "the muted tap silences the group's output";
+
+    sinks[1]->muteOutput = false;
+    system->Pump(1024);
+    system->takeCapturedOutput(out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_GT(out[out.size() / 2], 0.0f) << "unmuted, the tap passes its input on";
+    channel->stop();
+    system->setOutputCapture(false);
+
+    mixer->ReleaseRuntime();
+    EXPECT_TRUE(mixer->GetSinks().empty()) << "released with the runtime";
+
+    m_Manager->m_DisableAudio = true;
+    LogCapture log;
+    mixer->CreateSinks();
+    EXPECT_TRUE(log.Contains("Mixer is not initialized"));
+    m_Manager->m_DisableAudio = false;
 }
 
 TEST_F(AudioMixerTest, TheClassesAreRegisteredUnderTheirIDs)

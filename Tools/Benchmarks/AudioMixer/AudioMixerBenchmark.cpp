@@ -8,19 +8,33 @@
 //   Plain/MultiplyAdd   a bare multiply-add loop over the same block
 //   Runtime/Update64    one mixer runtime update with 64 groups and 500 values, every
 //                       value changing each frame (alone: the frame budget is the anchor)
-// After the table, a summary prints each pair with its ratio, and the update against 5%
-// of a 60 Hz frame.
+//   Sources/Update200   one audio manager update with 200 playing 3D sources that move
+//                       each frame and one listener (alone: the frame budget is the anchor)
+// After the table, a summary prints each pair with its ratio, and the two updates against
+// 5% of a 60 Hz frame.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioMixerRuntime.h"
 #include "Modules/Audio/AudioMixerUnits.h"
 #include "Modules/Audio/AudioSampleProvider.h"
+#include "Modules/Audio/AudioSource.h"
 #include "Platform/SoundKit/SoundKit.h"
+#include "Platform/SoundKit/SoundKitFormats.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
@@ -176,6 +190,69 @@ void RuntimeUpdate(benchmark::State& state)
     system->release();
 }
 
+void RegisterSourceScene()
+{
+    RegisterAudioManagerClass();
+    RegisterAudioClipClasses();
+    RegisterAudioListenerClasses();
+    RegisterAudioSourceClass();
+}
+
+void SourcesUpdate(benchmark::State& state)
+{
+    BenchmarkObjectModel model(&RegisterSourceScene);
+    CreateGlobalFileSystem();
+    AudioManager* manager = model.AddManager<AudioManager>(kAudioManager);
+    // One looping second of mono sound that every source plays.
+    std::vector<float> samples(48000, 0.25f);
+    const std::vector<uint8_t> wav = SoundKit::WriteWav(samples.data(), samples.size(), 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT);
+    const std::string path = "/tmp/AudioMixerBenchmark-source.wav";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    AudioClip* clip = NewObject<AudioClip>();
+    clip->m_Resource.m_Source = path.c_str();
+    clip->m_Resource.m_Size = wav.size();
+    clip->m_SubsoundIndex = -1;
+    clip->m_Frequency = 48000;
+    clip->m_Channels = 1;
+    clip->m_Length = 1.0f;
+    clip->m_LoadType = SampleClip::kLoadTypeSample;
+
+    GameObject* ears = CreateGameObjectWithComponents("Ears", "Transform", "AudioListener", nullptr);
+    std::vector<GameObject*> speakers;
+    std::vector<Transform*> transforms;
+    for (int i = 0; i < 200; ++i)
+    {
+        GameObject* speaker = CreateGameObjectWithComponentsActivation("Speaker", false, 0, "Transform", "AudioSource", nullptr);
+        AudioSource* source = speaker->QueryComponent<AudioSource>();
+        source->m_AudioClip = PPtr<AudioClip>(clip);
+        source->m_Loop = true;
+        source->m_PlayOnAwake = true;
+        Transform* transform = speaker->QueryComponent<Transform>();
+        transform->SetPosition(Vector3f(float(i % 20) * 2.0f, 0.0f, float(i / 20) * 2.0f));
+        speaker->Activate();
+        speakers.push_back(speaker);
+        transforms.push_back(transform);
+    }
+    manager->Update();  // the scheduled starts begin
+    float step = 0.0f;
+    for (auto _ : state)
+    {
+        step += 0.01f;
+        for (size_t i = 0; i < transforms.size(); ++i)
+            transforms[i]->SetPosition(Vector3f(float(i % 20) * 2.0f + step, 0.0f, float(i / 20) * 2.0f));
+        manager->Update();
+    }
+    int playing = 0;
+    for (GameObject* speaker : speakers)
+        playing += speaker->QueryComponent<AudioSource>()->IsPlaying() ? 1 : 0;
+    state.counters["playing"] = playing;
+    for (GameObject* speaker : speakers)
+        DestroyObjectImmediate(speaker);
+    DestroyObjectImmediate(ears);
+    Object::DestroyPersistentAware(clip);
+    std::remove(path.c_str());
+}
+
 BENCHMARK_CAPTURE(ProviderConsume, 1, 1.0f)->Name("Provider/Speed1");
 BENCHMARK_CAPTURE(ProviderConsume, 2, 2.0f)->Name("Provider/Speed2");
 BENCHMARK_CAPTURE(ProviderConsume, 05, 0.5f)->Name("Provider/Speed05");
@@ -184,6 +261,7 @@ BENCHMARK(DuckBlock)->Name("Units/Duck");
 BENCHMARK(FaderBlock)->Name("Units/Fader");
 BENCHMARK(PlainMultiplyAdd)->Name("Plain/MultiplyAdd");
 BENCHMARK(RuntimeUpdate)->Name("Runtime/Update64");
+BENCHMARK(SourcesUpdate)->Name("Sources/Update200");
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,9 +273,12 @@ int main(int argc, char** argv)
         reporter.PrintPair("Provider/Speed05", "Memcpy/Block");
         reporter.PrintPair("Units/Duck", "Plain/MultiplyAdd");
         reporter.PrintPair("Units/Fader", "Plain/MultiplyAdd");
-        const double update = reporter.Time("Runtime/Update64");
-        if (update >= 0)
-            std::printf("Runtime/Update64: %.1f us per update, %.2f%% of a 60 Hz frame (budget 5%%)\n", update / 1000.0,
-                        100.0 * update / (1e9 / 60.0));
+        for (const char* name : {"Runtime/Update64", "Sources/Update200"})
+        {
+            const double update = reporter.Time(name);
+            if (update >= 0)
+                std::printf("%s: %.1f us per update, %.2f%% of a 60 Hz frame (budget 5%%)\n", name, update / 1000.0,
+                            100.0 * update / (1e9 / 60.0));
+        }
     });
 }
