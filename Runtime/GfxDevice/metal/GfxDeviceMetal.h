@@ -106,6 +106,19 @@ void LoadMetalClasses();
 MTLClass* GetMetalClass(MetalClassIndex index);
 const char* GetMetalClassName(MetalClassIndex index);
 
+// One box of texture copy: elements and levels from the given ones on, the box of the
+// first level (later levels halve it, never below the block size).
+struct MetalTextureCopyRegion
+{
+    int sourceElement = 0, sourceMip = 0;
+    uint32_t x = 0, y = 0, z = 0;
+    int destinationElement = 0, destinationMip = 0;
+    uint32_t destinationX = 0, destinationY = 0, destinationZ = 0;
+    uint32_t elementCount = 1, mipCount = 1;
+    uint32_t width = 0, height = 0, depth = 1;
+    uint32_t blockSize = 1;
+};
+
 // The four render-state caches: descriptor -> the device's copy of it, kept for the
 // device's life.
 struct MetalRenderStateCaches
@@ -254,6 +267,15 @@ public:
     void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height, int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int cubeCount, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    // Copies end the open pass and blit on an encoder of their own; elements and levels
+    // that either texture lacks copy nothing, and PVRTC textures are only copied whole.
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, int sourceExtra, TextureID destination, int destinationElement, int destinationMip,
+        int destinationExtra) override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceExtra, int x, int y, int width, int height, TextureID destination,
+        int destinationElement, int destinationMip, int destinationExtra, int destinationX, int destinationY) override;
+    void CopyTextureRegionMetal(const MetalTextureCopyPair& pair, const MetalTextureCopyRegion& region);
+    void GenerateMips(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
     bool ShouldPresentAfterDraw() const override { return true; }
