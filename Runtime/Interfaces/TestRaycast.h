@@ -3,7 +3,8 @@
 // (origin, direction, distance, layer mask); a ray hits when its 3D or 2D answer is set.
 // The 3D one also answers particle trigger tests against spheres a test places: a lane
 // touches when its sweep passes within its radius of a sphere; every call's collider
-// count is kept. Install with SetIRaycast and SetIPhysics2D, remove with null.
+// count is kept. The 2D one answers every 2D rigidbody with the velocity and kinematic
+// flag a test sets. Install with SetIRaycast and SetIPhysics2D, remove with null.
 
 #include <cmath>
 #include <vector>
@@ -132,6 +133,10 @@ public:
         queries.push_back({ray, distance, layerMask});
         return hit;
     }
+    Vector2f GetRigidbodyVelocity(const Rigidbody2D&) const override { return rigidbodyVelocity; }
+    bool IsRigidbodyKinematic(const Rigidbody2D&) const override { return rigidbodyKinematic; }
     GameObject* hit = nullptr;
     std::vector<TestRaycastQuery> queries;
+    Vector2f rigidbodyVelocity = Vector2f(0.0f, 0.0f);
+    bool rigidbodyKinematic = false;
 };

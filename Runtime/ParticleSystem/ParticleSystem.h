@@ -240,8 +240,11 @@ private:
     // The collision and trigger messages of a finished update.
     void SendUpdateMessages();
     // What a job needs that only the main thread may read: the arrays the modules and the
-    // renderer ask for, and the gravity.
+    // renderer ask for, the emitter's rigidbody and the gravity.
     void PrepareForUpdate();
+    // The velocity and positions of the rigidbody carrying the emitter, when the system
+    // takes its emitter velocity from one.
+    void PrepareRigidbodyVelocity();
     void StepThrough(const ParticleSystemUpdateData& data, float step, bool fixed);
     void FinishStopOnJob();
     void UpdateModules(size_t first, size_t end, float d, bool advance = true);

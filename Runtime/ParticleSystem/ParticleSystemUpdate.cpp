@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -26,6 +27,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -315,10 +317,58 @@ void ParticleSystem::PrepareForUpdate()
         m_RendererSettings = {renderer->renderMode, renderer->velocityScale, renderer->lengthScale, renderer->pivot};
     else
         m_RendererSettings = {};
+    PrepareRigidbodyVelocity();
     IPhysics* physics = GetPhysicsModuleInterface();
     m_Gravity = m_Modules->initial.GetGravity(physics);
     if (m_Modules->shape.enabled)
         m_Modules->shape.ValidateSources(GetInstanceID());
+}
+
+void ParticleSystem::PrepareRigidbodyVelocity()
+{
+    ParticleSystemTransformData& data = m_State->transform;
+    const bool wasTracking = data.usesRigidbody && !m_State->firstUpdate;
+    data.usesRigidbody = false;
+    GameObject* gameObject = GetGameObject();
+    if (!m_ReadOnlyState->useRigidbodyForVelocity || gameObject == nullptr)
+        return;
+    // The physics modules own the body classes; they are known here by their type records
+    // and answered through the physics interfaces. A kinematic body moves by its transform,
+    // so its velocity says nothing the emitter's motion does not.
+    Nuvro::Component* body = nullptr;
+    Vector3f velocity(0.0f, 0.0f, 0.0f);
+    const TypeRecord* type3D = FindTypeByName("Rigidbody");
+    if (type3D != nullptr && (body = GetComponentInParentOfGameObject(*gameObject, type3D)) != nullptr)
+    {
+        IPhysics* physics = GetPhysicsModuleInterface();
+        // A body class and its component share one address.
+        Rigidbody& rigidbody = *reinterpret_cast<Rigidbody*>(body);
+        if (physics == nullptr || physics->IsRigidbodyKinematic(rigidbody))
+            return;
+        velocity = physics->GetRigidbodyVelocity(rigidbody);
+    }
+    else
+    {
+        const TypeRecord* type2D = FindTypeByName("Rigidbody2D");
+        body = type2D != nullptr ? GetComponentInParentOfGameObject(*gameObject, type2D) : nullptr;
+        if (body == nullptr)
+            return;
+        IPhysics2D* physics2D = GetPhysicsManager2D();
+        const Rigidbody2D& rigidbody = *reinterpret_cast<const Rigidbody2D*>(body);
+        if (physics2D == nullptr || physics2D->IsRigidbodyKinematic(rigidbody))
+            return;
+        const Vector2f planar = physics2D->GetRigidbodyVelocity(rigidbody);
+        velocity = Vector3f(planar.x, planar.y, 0.0f);
+    }
+    GameObject* bodyObject = body->GetGameObject();
+    Transform* bodyTransform = bodyObject != nullptr ? bodyObject->QueryComponent<Transform>() : nullptr;
+    if (bodyTransform == nullptr)
+        return;
+    const Vector3f position = bodyTransform->GetPosition();
+    data.rigidbodyPreviousPosition = wasTracking ? data.rigidbodyPosition : position;
+    data.rigidbodyPosition = position;
+    data.rigidbodyVelocity = velocity;
+    data.usesRigidbody = true;
 }
 
 void ParticleSystem::GatherPreUpdateData(ParticleSystemUpdateData& data)

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Interfaces/TestPhysics.h"
+#include "Runtime/Interfaces/TestRaycast.h"
 #include "Runtime/Interfaces/TestWind.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
@@ -176,6 +178,145 @@ TEST_F(ParticleSystemUpdateTest, APlayingSystemEmitsAndAdvancesEveryFrame)
     const ParticleSystemState& state = system.GetState();
     EXPECT_NEAR(state.currentTime, 0.2f, 1e-4f);
     EXPECT_FALSE(system.IsUpdatePending());
+}
+
+namespace
+{
+// Stand for the physics modules' body classes, which the particle system knows by name.
+class TestRigidbody : public Nuvro::Component
+{
+public:
+    TestRigidbody(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+
+class TestRigidbody2D : public Nuvro::Component
+{
+public:
+    TestRigidbody2D(MemLabelId label, int creationMode) : Nuvro::Component(label, creationMode) {}
+    const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
+    static inline TypeRecord s_Type;
+    static const TypeRecord* GetTypeStatic() { return &s_Type; }
+};
+
+class ParticleSystemRigidbodyTest : public ParticleSystemUpdateTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        ParticleSystemUpdateTest::RegisterMoreTestClasses();
+        RegisterObjectClass({&TestRigidbody::s_Type, Nuvro::Component::GetTypeStatic(), "Rigidbody", "", "Physics", 100154, sizeof(TestRigidbody),
+                             &ProduceObjectOfType<TestRigidbody>});
+        RegisterObjectClass({&TestRigidbody2D::s_Type, Nuvro::Component::GetTypeStatic(), "Rigidbody2D", "", "Physics2D", 100150,
+                             sizeof(TestRigidbody2D), &ProduceObjectOfType<TestRigidbody2D>});
+    }
+    void SetUp() override
+    {
+        ParticleSystemUpdateTest::SetUp();
+        SetIPhysics(&m_Physics);
+        SetIPhysics2D(&m_Physics2D);
+    }
+    void TearDown() override
+    {
+        SetIPhysics2D(nullptr);
+        SetIPhysics(nullptr);
+        ParticleSystemUpdateTest::TearDown();
+    }
+
+    TestPhysics m_Physics;
+    TestRaycast2D m_Physics2D;
+};
+} // namespace
+
+TEST_F(ParticleSystemRigidbodyTest, TheEmitterVelocityFollowsTheBodyCarryingIt)
+{
+    // The body sits on the emitter's parent and reports (0, 0, 10), or (3, 4) in 2D. Moving
+    // the parent 1 unit in a 0.02 s frame is the body's own motion, so the emitter takes the
+    // body's velocity; moving the emitter alone 0.2 further adds 10 in x. A kinematic body,
+    // no body, or the setting off leaves the transform's velocity: 50, then 10.
+    enum Body
+    {
+        kNone,
+        k3D,
+        k2D
+    };
+    struct Case
+    {
+        Body body;
+        bool kinematic;
+        bool useRigidbody;
+        Vector3f afterParentMoves;
+        Vector3f afterEmitterMoves;
+    };
+    const Case cases[] = {
+        {kNone, false, true, Vector3f(50, 0, 0), Vector3f(10, 0, 0)},
+        {k3D, false, true, Vector3f(0, 0, 10), Vector3f(10, 0, 10)},
+        {k3D, true, true, Vector3f(50, 0, 0), Vector3f(10, 0, 0)},
+        {k3D, false, false, Vector3f(50, 0, 0), Vector3f(10, 0, 0)},
+        {k2D, false, true, Vector3f(3, 4, 0), Vector3f(13, 4, 0)},
+        {k2D, true, true, Vector3f(50, 0, 0), Vector3f(10, 0, 0)},
+    };
+    m_Physics.rigidbodyVelocity = Vector3f(0.0f, 0.0f, 10.0f);
+    m_Physics2D.rigidbodyVelocity = Vector2f(3.0f, 4.0f);
+    for (const Case& c : cases)
+    {
+        m_Physics.rigidbodyKinematic = m_Physics2D.rigidbodyKinematic = c.kinematic;
+        GameObject* parent = MakeGameObject("body");
+        if (c.body == k3D)
+            Add<TestRigidbody>(parent);
+        else if (c.body == k2D)
+            Add<TestRigidbody2D>(parent);
+        parent->Activate();
+        ParticleSystem& system = *MakeEmitter("fx", 10.0f, 1.0f, TransformOf(parent));
+        system.GetReadOnlyState().useRigidbodyForVelocity = c.useRigidbody;
+        system.Play();
+        Frame();
+        const ParticleSystemTransformData& data = system.GetState().transform;
+        EXPECT_EQ(data.usesRigidbody, c.body != kNone && !c.kinematic && c.useRigidbody) << c.body << " " << c.kinematic;
+
+        TransformOf(parent)->SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        Frame();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(data.emitterVelocity[axis], c.afterParentMoves[axis], 1e-3f) << c.body << " " << c.kinematic << " axis " << axis;
+
+        TransformOf(system.GetGameObject())->SetPosition(Vector3f(1.2f, 0.0f, 0.0f));
+        Frame();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(data.emitterVelocity[axis], c.afterEmitterMoves[axis], 1e-3f) << c.body << " " << c.kinematic << " axis " << axis;
+
+        system.Stop(kStopEmittingAndClear);
+        Object::DestroyPersistentAware(parent);
+    }
+}
+
+TEST_F(ParticleSystemRigidbodyTest, ABodyTurningKinematicStopsTheBookkeepingAndStartsAfreshWhenItReturns)
+{
+    // While the body is kinematic its positions are not followed; when it turns dynamic
+    // again its previous position is where it is then, not where it was last followed.
+    GameObject* parent = MakeGameObject("body");
+    Add<TestRigidbody>(parent);
+    parent->Activate();
+    ParticleSystem& system = *MakeEmitter("fx", 10.0f, 1.0f, TransformOf(parent));
+    system.Play();
+    m_Physics.rigidbodyVelocity = Vector3f(0.0f, 2.0f, 0.0f);
+    Frame();
+    m_Physics.rigidbodyKinematic = true;
+    TransformOf(parent)->SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    Frame();
+    const ParticleSystemTransformData& data = system.GetState().transform;
+    EXPECT_FALSE(data.usesRigidbody);
+    EXPECT_NEAR(data.emitterVelocity.x, 50.0f, 1e-3f);
+
+    m_Physics.rigidbodyKinematic = false;
+    TransformOf(parent)->SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    Frame();
+    EXPECT_TRUE(data.usesRigidbody);
+    EXPECT_EQ(data.rigidbodyPreviousPosition, Vector3f(2.0f, 0.0f, 0.0f));
+    // The emitter moved 1 while the body is taken as still: 50 in x, plus the body's own.
+    EXPECT_NEAR(data.emitterVelocity.x, 50.0f, 1e-3f);
+    EXPECT_NEAR(data.emitterVelocity.y, 2.0f, 1e-3f);
 }
 
 TEST_F(ParticleSystemUpdateTest, TheImmediateUpdateRunsBothPhasesAtOnce)
