@@ -15,6 +15,7 @@
 #include "Modules/AI/Crowd/CrowdTypes.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialization/TransferFwd.h"
 
 class Transform;
 
@@ -34,11 +35,7 @@ public:
     void Reset() override;
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
-    void WriteToStream(StreamWriteTransfer& transfer) override;
-    void ReadFromStream(StreamReadTransfer& transfer) override;
-    void BuildTypeTree(TypeTreeTransfer& transfer) override;
-    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
-    void RemapReferences(RemapTransfer& transfer) override;
+    NUVRO_DECLARE_FIELD_TRANSFERS;
 
     void CreateCrowdAgent();
     void RemoveFromCrowd();
@@ -96,9 +93,6 @@ public:
     void SetUpdateRotation(bool value) { m_UpdateRotation = value; }
     bool GetUpdateUpAxis() const { return m_UpdateUpAxis; }
     void SetUpdateUpAxis(bool value) { m_UpdateUpAxis = value; }
-
-    template<typename Fields>
-    void TransferFields(Fields& fields);
 
 private:
     // The transform's up scale: how far its local y axis reaches along its world up.

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialization/TransferFwd.h"
 
 class EngineMessage;
 class Transform;
@@ -50,11 +51,7 @@ public:
     void Reset() override;
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
-    void WriteToStream(StreamWriteTransfer& transfer) override;
-    void ReadFromStream(StreamReadTransfer& transfer) override;
-    void BuildTypeTree(TypeTreeTransfer& transfer) override;
-    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
-    void RemapReferences(RemapTransfer& transfer) override;
+    NUVRO_DECLARE_FIELD_TRANSFERS;
 
     // Box: the renderer's bounds in the transform's space, to the nearest 0.001; capsule:
     // the same centre, the larger horizontal extent as radius. Without a renderer the
@@ -98,9 +95,6 @@ public:
     void SetMoveThreshold(float value) { m_MoveThreshold = value; }
     float GetTimeToStationary() const { return m_TimeToStationary; }
     void SetTimeToStationary(float value) { m_TimeToStationary = value; }
-
-    template<typename Fields>
-    void TransferFields(Fields& fields);
 
 private:
     Transform* GetTransformOrNull() const;

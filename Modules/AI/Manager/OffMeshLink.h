@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialization/TransferFwd.h"
 
 class Transform;
 
@@ -35,11 +36,7 @@ public:
     void OnLoaded(int loadMode) override;
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
-    void WriteToStream(StreamWriteTransfer& transfer) override;
-    void ReadFromStream(StreamReadTransfer& transfer) override;
-    void BuildTypeTree(TypeTreeTransfer& transfer) override;
-    void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
-    void RemapReferences(RemapTransfer& transfer) override;
+    NUVRO_DECLARE_FIELD_TRANSFERS;
 
     // Drops the connection and, when the link is enabled on an active game object, creates
     // it again between the ends.
@@ -77,9 +74,6 @@ public:
     void SetActivated(bool value) { m_Activated = value; }
     bool GetAutoUpdatePositions() const { return m_AutoUpdatePositions; }
     void SetAutoUpdatePositions(bool value) { m_AutoUpdatePositions = value; }
-
-    template<typename Fields>
-    void TransferFields(Fields& fields);
 
 private:
     uint64_t m_Connection = 0;
