@@ -12,6 +12,7 @@
 #include "Modules/AI/Bindings/NavMeshAgentBindings.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/Manager/NavMeshAgent.h"
+#include "Modules/AI/Manager/NavMeshComponentsTestSupport.h"
 #include "Modules/AI/Manager/NavMeshData.h"
 #include "Modules/AI/Manager/NavMeshManager.h"
 #include "Modules/AI/Manager/NavMeshObstacle.h"
@@ -21,7 +22,6 @@
 #include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
@@ -31,21 +31,12 @@ namespace
 {
 using ScriptRuntime::Ref;
 
-class NavMeshAgentScriptTest : public GameObjectTest
+class NavMeshAgentScriptTest : public NavMeshComponentsTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        RegisterNavMeshDataClass();
-        RegisterNavMeshSettingsClass();
-        RegisterNavMeshProjectSettingsClass();
-        RegisterNavMeshObstacleClass();
-        RegisterOffMeshLinkClass();
-        RegisterNavMeshAgentClass();
-    }
     void SetUp() override
     {
-        GameObjectTest::SetUp();
+        NavMeshComponentsTest::SetUp();
         Scripting::InstallRuntimeHooks();
         ScriptRuntime::InitializeDomain("Navigation agent script tests");
         RegisterNavMeshAgentInternalCalls();
@@ -55,10 +46,7 @@ protected:
         m_Wrappers.clear();
         ScriptRuntime::Shutdown();
         Scripting::RemoveRuntimeHooks();
-        DestroyCreatedGameObjects();
-        if (m_Data != nullptr)
-            Object::DestroyPersistentAware(m_Data);
-        GameObjectTest::TearDown();
+        NavMeshComponentsTest::TearDown();
     }
     NuvroEngine::AI::NavMeshAgent* ScriptOf(::NavMeshAgent* native)
     {
@@ -107,6 +95,7 @@ TEST_F(NavMeshAgentScriptTest, ADestinationFromScriptSendsTheCrowdAgentThere)
     EXPECT_FALSE(sent);
 
     m_Data = NewObject<NavMeshData>();
+    m_Made.push_back(m_Data);
     NavMeshTileBuilder builder;
     builder.SetBounds(Vector3f(0, -1, 0), Vector3f(10, 1, 10));
     builder.AddQuad(0, 0, 10, 10);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Modules/AI/Crowd/CrowdManager.h"
+#include "Modules/AI/Manager/NavMeshComponentsTestSupport.h"
 #include "Modules/AI/Manager/NavMeshData.h"
 #include "Modules/AI/Manager/NavMeshManager.h"
 #include "Modules/AI/Manager/NavMeshObstacle.h"
@@ -13,7 +14,6 @@
 #include "Modules/AI/Manager/NavMeshSettings.h"
 #include "Modules/AI/Manager/OffMeshLink.h"
 #include "Modules/AI/NavMesh/NavMeshTestSupport.h"
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/FieldTransfer.h"
@@ -21,27 +21,9 @@
 
 namespace
 {
-class NavMeshAgentTest : public GameObjectTest
+class NavMeshAgentTest : public NavMeshComponentsTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        RegisterNavMeshDataClass();
-        RegisterNavMeshSettingsClass();
-        RegisterNavMeshProjectSettingsClass();
-        RegisterNavMeshObstacleClass();
-        RegisterOffMeshLinkClass();
-        RegisterNavMeshAgentClass();
-    }
-    void TearDown() override
-    {
-        DestroyCreatedGameObjects();
-        for (Object* o : m_Made)
-            Object::DestroyPersistentAware(o);
-        m_Made.clear();
-        GameObjectTest::TearDown();
-    }
-    NavMeshManager& Manager() { return *GetNavMeshManager(); }
 
     // A 10 x 10 floor in one tile, loaded as a surface.
     int32_t LoadFloor()
@@ -64,7 +46,6 @@ protected:
             gameObject->Activate();
         return agent;
     }
-    std::vector<Object*> m_Made;
 };
 
 // An agent stored with values out of range, and one more field left out.

@@ -10,6 +10,7 @@
 #include "Modules/AI/Carving/NavMeshCarving.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/Manager/HeightMeshQuery.h"
+#include "Modules/AI/Manager/NavMeshComponentsTestSupport.h"
 #include "Modules/AI/Manager/NavMeshData.h"
 #include "Modules/AI/Manager/NavMeshObstacle.h"
 #include "Modules/AI/Manager/NavMeshProjectSettings.h"
@@ -17,32 +18,14 @@
 #include "Modules/AI/Manager/OffMeshLink.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshTestSupport.h"
-#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
-class NavMeshManagerTest : public GameObjectTest
+class NavMeshManagerTest : public NavMeshComponentsTest
 {
 protected:
-    void RegisterMoreTestClasses() override
-    {
-        RegisterNavMeshDataClass();
-        RegisterNavMeshSettingsClass();
-        RegisterNavMeshProjectSettingsClass();
-        RegisterNavMeshObstacleClass();
-        RegisterOffMeshLinkClass();
-    }
-    void TearDown() override
-    {
-        DestroyCreatedGameObjects();
-        for (Object* o : m_Made)
-            Object::DestroyPersistentAware(o);
-        m_Made.clear();
-        GameObjectTest::TearDown();
-    }
-    NavMeshManager& Manager() { return *GetNavMeshManager(); }
 
     static std::vector<uint8_t> CellTile(int32_t x, float height = 0.0f)
     {
@@ -73,7 +56,6 @@ protected:
     // Forgets an asset the test destroyed itself.
     void Forget(Object* object) { m_Made.erase(std::remove(m_Made.begin(), m_Made.end(), object), m_Made.end()); }
 
-    std::vector<Object*> m_Made;
 };
 } // namespace
 
