@@ -26,6 +26,7 @@
 #include "Modules/Tilemap/Tilemap.h"
 #include "Modules/Tilemap/TilemapChunkDrawing.h"
 #include "Modules/Tilemap/TilemapChunks.h"
+#include "Modules/Tilemap/TilemapQuadTestSupport.h"
 #include "Runtime/2D/Sprite/SpriteDrawing.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -39,28 +40,6 @@
 namespace
 {
 constexpr int32_t kChunk = 32;
-
-SharedMeshData* NewQuad()
-{
-    SharedMeshData* mesh = NuvroNew<SharedMeshData>(kMemSprites, kMemSprites);
-    mesh->m_VertexData.Resize(4, (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0), 0, DefaultStreamsLayout, DefaultChannelsLayout);
-    const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    for (uint32_t i = 0; i < 4; ++i)
-    {
-        float* p = mesh->m_VertexData.GetChannelIterator(kShaderChannelVertex).As<float>(i);
-        p[0] = corners[i][0];
-        p[1] = corners[i][1];
-        p[2] = 0;
-        float* uv = mesh->m_VertexData.GetChannelIterator(kShaderChannelTexCoord0).As<float>(i);
-        uv[0] = corners[i][0];
-        uv[1] = corners[i][1];
-    }
-    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
-    mesh->m_IndexBuffer.resize_initialized(12, 0);
-    std::memcpy(mesh->m_IndexBuffer.data(), indices, 12);
-    mesh->RefreshView();
-    return mesh;
-}
 
 SharedMeshData* s_Quad = nullptr;
 
@@ -106,7 +85,7 @@ struct TilemapScene
 
     TilemapScene()
     {
-        s_Quad = NewQuad();
+        s_Quad = NewUnitQuadMesh();
         SetTilemapSpriteResolver(&ResolveQuad);
         gridObject = MakeObject(nullptr);
         Grid* grid = NewObject<Grid>();
