@@ -1,7 +1,8 @@
 #pragma once
 // Test support: the engine behind the rich-text package's assets, on fake engine objects:
 // the log, scriptable objects made from a type, interned shader property names, shaders
-// found by name, materials with float properties and textures, textures with a size and
+// found by name, materials with float properties, textures and keywords (a float the
+// material lacks reads 0 and logs as the engine does), textures with a size and
 // a readable flag, object names, immediate destruction, resources by
 // path and text assets. Tests read and change the tables. The font engine is the
 // scripted one of the text core, installed while the world lives.
@@ -66,8 +67,20 @@ public:
                                                  [this](Object* material, int32_t id, float value) { floats[{material, id}] = value; });
         fakes.Add<float(Object*, int32_t)>("NuvroEngine.Material::GetFloatImpl(System.Int32)", [this](Object* material, int32_t id) {
             auto found = floats.find({material, id});
-            return found != floats.end() ? found->second : 0.0f;
+            if (found != floats.end())
+                return found->second;
+            // The engine's answer for a property the material lacks.
+            log.push_back("Material doesn't have a float or range property '" + PropertyName(id) + "'");
+            return 0.0f;
         });
+        fakes.Add<ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<System::String>>>(Object*)>(
+            "NuvroEngine.Material::GetShaderKeywords()", [this](Object* material) {
+                const std::vector<std::string>& names = keywords[material];
+                auto array = ScriptRuntime::NewArray<ScriptRuntime::Ref<System::String>>(int32_t(names.size()));
+                for (size_t i = 0; i < names.size(); ++i)
+                    (*array)[int32_t(i)] = System::String::New(names[i]);
+                return array;
+            });
         fakes.Add<void(Object*, int32_t, Object*)>("NuvroEngine.Material::SetTextureImpl(System.Int32,NuvroEngine.Texture)",
                                                    [this](Object* material, int32_t id, Object* texture) { textures[{material, id}] = texture; });
         fakes.Add<void(Object*, int32_t)>("NuvroEngine.Object::set_hideFlags(NuvroEngine.HideFlags)", [this](Object* object, int32_t flags) { hideFlags[object] = flags; });
@@ -146,6 +159,13 @@ public:
         return texture;
     }
     int32_t PropertyId(const std::string& name) { return propertyIds.emplace(name, int32_t(propertyIds.size()) + 1).first->second; }
+    std::string PropertyName(int32_t id) const
+    {
+        for (const auto& entry : propertyIds)
+            if (entry.second == id)
+                return entry.first;
+        return std::string();
+    }
 
     ScriptRuntime::FakeInternalCalls fakes;
     NuvroEngine::TextCore::LowLevel::FakeFontEngineCalls fontEngine;
@@ -155,6 +175,7 @@ public:
     std::map<const Object*, const Object*> shaderOf;
     std::map<std::pair<const Object*, int32_t>, float> floats;
     std::map<std::pair<const Object*, int32_t>, const Object*> textures;
+    std::map<const Object*, std::vector<std::string>> keywords;
     std::map<const Object*, int32_t> hideFlags;
     std::map<const Object*, std::string> names;
     std::set<const Object*> destroyed;
