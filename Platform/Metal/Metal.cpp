@@ -11,5 +11,7 @@ CAMetalDrawableRef CAMetalLayer::nextDrawable()
     descriptor.usage = m_FramebufferOnly ? MTLTextureUsageRenderTarget : MTLTextureUsageRenderTarget | MTLTextureUsageShaderRead;
     descriptor.storageMode = MTLStorageModePrivate;
     ++m_DrawablesHandedOut;
-    return std::make_shared<CAMetalDrawable>(std::make_shared<MTLTexture>(descriptor));
+    MTLTextureRef texture = std::make_shared<MTLTexture>(descriptor);
+    texture->SetFramebufferOnly(m_FramebufferOnly);
+    return std::make_shared<CAMetalDrawable>(std::move(texture));
 }

@@ -362,6 +362,8 @@ bool MTLTexture::CheckCpuCopy(const MTLRegion& region, uint32_t level, uint32_t 
     };
     if (bytes == nullptr)
         return fail("no bytes");
+    if (m_FramebufferOnly)
+        return fail("framebuffer-only texture");
     if (m_Descriptor.storageMode == MTLStorageModePrivate || m_Descriptor.storageMode == MTLStorageModeMemoryless)
         return fail("the CPU cannot reach a private or memoryless texture");
     if (m_Descriptor.sampleCount > 1)

@@ -101,6 +101,9 @@ public:
     uint32_t SliceCount() const;
     // The texture this one is a view of, or null.
     const std::shared_ptr<MTLTexture>& parentTexture() const { return m_Parent; }
+    // Drawables of a layer that is framebuffer-only can be rendered to, never read.
+    bool isFramebufferOnly() const { return m_FramebufferOnly; }
+    void SetFramebufferOnly(bool framebufferOnly) { m_FramebufferOnly = framebufferOnly; }
 
     // Copies CPU bytes into a region of one level and slice. Checked first (storage mode,
     // level, slice, region, block alignment, row and image pitches); a broken rule is
@@ -141,6 +144,7 @@ private:
 
     MTLTextureDescriptor m_Descriptor;
     std::shared_ptr<MTLTexture> m_Parent;
+    bool m_FramebufferOnly = false;
     std::shared_ptr<Storage> m_Storage;
     uint32_t m_LevelBase = 0, m_SliceBase = 0;
     uint32_t m_StorageLevels = 1;

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "Platform/Metal/Metal.h"
 #include "Runtime/Math/Color.h"
@@ -61,6 +62,10 @@ struct MetalShell
     // The drawable of a back-buffer surface that waits for one; null when the display
     // has none to give.
     std::function<MTLTextureRef(RenderSurfaceBase* surface)> takeDrawable;
+    // The player's memoryless depth setting: whether it is "always", and the call that
+    // stops the automatic setting from using memoryless depth.
+    std::function<bool()> memorylessDepthAlways;
+    std::function<void()> disallowAutomaticMemorylessDepth;
     // 60 when the shell has no display.
     std::function<float()> mainDisplayRefreshRate;
     MetalCapsInputs capsInputs;
@@ -105,6 +110,16 @@ enum MetalClassIndex
 void LoadMetalClasses();
 MTLClass* GetMetalClass(MetalClassIndex index);
 const char* GetMetalClassName(MetalClassIndex index);
+
+// Pixels read from a surface: rows bottom-up as the texture holds them, tightly packed
+// in the readback format of its pixel format; `filled` is false for a write-only source.
+struct MetalPixelRead
+{
+    int width = 0, height = 0, rowBytes = 0;
+    TextureFormat format = 0;
+    std::vector<uint8_t> bytes;
+    bool filled = false;
+};
 
 // One box of texture copy: elements and levels from the given ones on, the box of the
 // first level (later levels halve it, never below the block size).
@@ -284,9 +299,18 @@ public:
     void PresentFrame() override;
     void Flush() override;
     void Finish() override;
+    // Reads a rectangle of the current colour target (rows from the bottom unless the
+    // projection is inverted) into the image at the destination position. False for a
+    // rectangle outside the target or the image, and for memoryless targets.
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destinationX, int destinationY) override;
     bool ReadPixelsIntoImage(ImageReference& image, int left, int bottom, int width, int height) override;
+    // Copies a rectangle of the current colour target into the surface: a blit for equal
+    // formats, the texture copy for a whole target into another render format, else a
+    // CPU read converted to RGBA half.
     void GrabIntoRenderSurface(RenderSurfaceHandle surface, int x, int y, int width, int height) override;
+    // Ends the pass, commits and waits, and reads the rectangle; false when it lies
+    // outside the readable texture.
+    bool ReadSurfacePixels(RenderSurfaceBase* surface, int x, int y, int width, int height, MetalPixelRead& read);
     // Readback records come from the device's pool; a request copies a texture region
     // (slices one after the other) and commits the frame command buffer at once.
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;

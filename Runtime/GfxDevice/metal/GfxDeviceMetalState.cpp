@@ -365,7 +365,7 @@ void GfxDeviceMetalBase::DispatchComputeProgramIndirect(ComputeProgramHandle han
     m_LastComputePipeline = nullptr;
 }
 
-// Programs, parameters, resolves and pixel readback are encoded by the draw code,
+// Programs, parameters and resolves are encoded by the draw code,
 // which this device does not carry yet: these keep the interface whole and do
 // nothing.
 void GfxDeviceMetalBase::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
@@ -374,6 +374,3 @@ void GfxDeviceMetalBase::SetShadersThreadablePacked(const GfxShaderProgramSet&, 
 bool GfxDeviceMetalBase::IsShaderStageActive(int) const { return false; }
 void GfxDeviceMetalBase::DestroySubProgram(SubProgram*) {}
 void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) {}
-bool GfxDeviceMetalBase::ReadbackImage(ImageReference&, int, int, int, int, int, int) { return false; }
-bool GfxDeviceMetalBase::ReadPixelsIntoImage(ImageReference&, int, int, int, int) { return false; }
-void GfxDeviceMetalBase::GrabIntoRenderSurface(RenderSurfaceHandle, int, int, int, int) {}
