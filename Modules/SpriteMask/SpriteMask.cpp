@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
@@ -76,6 +77,10 @@ void UpdateSpriteMasks(RendererJobData* jobData, uint32_t, const TransformAccess
     }
 }
 
+// A new device needs its own stencil states; the old device's go with it.
+void CreateMaskStencilStatesForDevice() { SpriteMask::CreateStencilStates(); }
+void ForgetMaskStencilStates() { SpriteMask::ReleaseStencilStates(); }
+
 void InitializeSpriteMaskClass()
 {
     GetRendererTypeDispatch().RegisterType(kRendererSpriteMask, 0, &UpdateSpriteMasks, &DefaultRendererJobBegin, &DefaultRendererJobBeginSingle,
@@ -84,11 +89,15 @@ void InitializeSpriteMaskClass()
     CallbackList<>& initialised = GetGlobalCallbacks().didInitialiseEngineGraphics;
     initialised.Unregister(&CreateMaskGraphicsCallback); // entered once
     initialised.Register(&CreateMaskGraphicsCallback);
+    GfxDeviceStartupCallbacks().Register(&CreateMaskStencilStatesForDevice);
+    GfxDeviceCleanupCallbacks().Register(&ForgetMaskStencilStates);
 }
 
 void CleanupSpriteMaskClass()
 {
     GetGlobalCallbacks().didInitialiseEngineGraphics.Unregister(&CreateMaskGraphicsCallback);
+    GfxDeviceStartupCallbacks().Unregister(&CreateMaskStencilStatesForDevice);
+    GfxDeviceCleanupCallbacks().Unregister(&ForgetMaskStencilStates);
     RegisterRenderNodeCallbacks(kRendererSpriteMask, nullptr, nullptr, nullptr, nullptr);
     SpriteMask::ReleaseStencilStates();
     s_DefaultMaskMaterial = 0;

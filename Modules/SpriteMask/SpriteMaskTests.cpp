@@ -22,6 +22,7 @@
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
@@ -435,6 +436,25 @@ TEST_F(SpriteMaskTest, OverlappingMasksAddUpAndEachInteractionSeesItsSide)
 }
 
 // Masks as visible entries of the renderer scene's source: every mask fills two nodes.
+TEST_F(SpriteMaskTest, TheStencilStatesAreForgottenWithTheDeviceAndMadeOnTheNextOne)
+{
+    ASSERT_NE(nullptr, SpriteMask::GetStencilState(true));
+    ASSERT_NE(nullptr, SpriteMask::GetStencilState(false));
+    GfxDeviceCleanupCallbacks().Invoke();
+    EXPECT_EQ(nullptr, SpriteMask::GetStencilState(true));
+    EXPECT_EQ(nullptr, SpriteMask::GetStencilState(false));
+
+    RecordingGfxDevice next;
+    SetGfxDevice(&next);
+    GfxDeviceStartupCallbacks().Invoke();
+    EXPECT_EQ(2, next.CountCalls("CreateStencilState"));
+    EXPECT_NE(nullptr, SpriteMask::GetStencilState(true));
+    EXPECT_NE(nullptr, SpriteMask::GetStencilState(false));
+    GfxDeviceCleanupCallbacks().Invoke();
+    SetGfxDevice(&m_Device);
+    SpriteMask::CreateStencilStates();
+}
+
 TEST_F(SpriteMaskTest, ThePreparationFillsBothNodesOfEveryVisibleMask)
 {
     TestSprite* sprite = MakeSprite();

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -82,6 +84,17 @@ void UpdateSpriteShapeRenderers(RendererJobData* jobData, uint32_t, const Transf
     }
 }
 
+DeviceStencilState* s_MaskInteractionStates[3] = {nullptr, nullptr, nullptr};
+
+template<typename Visit>
+void ForEachLiveShapeRenderer(Visit visit)
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindAllDerivedObjects(SpriteShapeRenderer::GetTypeStatic(), found, false);
+    for (Object* object : found)
+        visit(*static_cast<SpriteShapeRenderer*>(object));
+}
+
 void HandleWillRenderObject(Object* receiver, int32_t, const void*) { static_cast<SpriteShapeRenderer*>(receiver)->OnWillRenderObject(); }
 
 void InitializeSpriteShapeRendererClass()
@@ -92,9 +105,24 @@ void InitializeSpriteShapeRendererClass()
     // thread.
     RegisterRenderNodeCallbacks(kRendererSpriteShape, &RenderNodeDefaultMainThreadStep, &RenderNodeDefaultJobStep, nullptr, nullptr);
     GetMessageDispatchTable().RegisterHandler(SpriteShapeRenderer::GetTypeStatic(), GetWillRenderObjectMessage(), &HandleWillRenderObject, nullptr);
+    CallbackList<>& initialised = GetGlobalCallbacks().didInitialiseEngineGraphics;
+    if (!initialised.Contains(&SpriteShapeRenderer::OnGraphicsInitialized))
+        initialised.Register(&SpriteShapeRenderer::OnGraphicsInitialized);
+    GfxDeviceStartupCallbacks().Register(&SpriteShapeRenderer::OnGraphicsInitialized);
+    GfxDeviceCleanupCallbacks().Register(&SpriteShapeRenderer::OnGraphicsReleased);
 }
 
-void CleanupSpriteShapeRendererClass() { RegisterRenderNodeCallbacks(kRendererSpriteShape, nullptr, nullptr, nullptr, nullptr); }
+void CleanupSpriteShapeRendererClass()
+{
+    // Class clean-up runs at shut-down, after the device lists have done their work; a
+    // test process registers the class again, so the entries go here and are not doubled.
+    GetGlobalCallbacks().didInitialiseEngineGraphics.Unregister(&SpriteShapeRenderer::OnGraphicsInitialized);
+    GfxDeviceStartupCallbacks().Unregister(&SpriteShapeRenderer::OnGraphicsInitialized);
+    GfxDeviceCleanupCallbacks().Unregister(&SpriteShapeRenderer::OnGraphicsReleased);
+    for (DeviceStencilState*& state : s_MaskInteractionStates)
+        state = nullptr;
+    RegisterRenderNodeCallbacks(kRendererSpriteShape, nullptr, nullptr, nullptr, nullptr);
+}
 } // namespace
 
 SpriteShapeGeometry::SpriteShapeGeometry(MemLabelId memoryLabel)
@@ -209,6 +237,38 @@ SpriteShapeGeometry* SpriteShapeRenderer::GetWritableGeometry()
     }
     m_Geometry->AddRef();
     return m_Geometry;
+}
+
+void SpriteShapeRenderer::CreateMaskInteractionStates()
+{
+    for (int32_t interaction = 0; interaction < 3; ++interaction)
+        s_MaskInteractionStates[interaction] = CreateMaskInteractionStencilState(interaction);
+}
+
+const DeviceStencilState* SpriteShapeRenderer::GetMaskInteractionState(int32_t interaction)
+{
+    return interaction >= 0 && interaction < 3 ? s_MaskInteractionStates[interaction] : nullptr;
+}
+
+void SpriteShapeRenderer::OnGraphicsInitialized()
+{
+    CreateMaskInteractionStates();
+    // Reloading rebuilds each shape's texture records and uploads its geometry again.
+    ForEachLiveShapeRenderer([](SpriteShapeRenderer& renderer) { renderer.OnLoaded(0); });
+}
+
+void SpriteShapeRenderer::OnGraphicsReleased()
+{
+    if (HasGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        ForEachLiveShapeRenderer([&](SpriteShapeRenderer& renderer) {
+            if (renderer.m_Geometry != nullptr)
+                renderer.m_Geometry->buffers->ReleaseAll(device);
+        });
+    }
+    for (DeviceStencilState*& state : s_MaskInteractionStates)
+        state = nullptr;
 }
 
 void SpriteShapeRenderer::MarkGeometryPending(const JobFence& fence)
@@ -340,7 +400,7 @@ void DrawSpriteShapeNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint3
     if (GetMeshRenderNodeHooks().applyCustomProperties != nullptr)
         GetMeshRenderNodeHooks().applyCustomProperties(node, device);
     if (data->maskInteraction != kSpriteMaskInteractionNone)
-        device.SetStencilState(GetSpriteMaskStencilState(static_cast<SpriteMaskInteraction>(data->maskInteraction)), 1);
+        device.SetStencilState(SpriteShapeRenderer::GetMaskInteractionState(data->maskInteraction), 1);
     const float rgba[4] = {data->color.r, data->color.g, data->color.b, data->color.a};
     const uint32_t packed = PackSpriteNodeColor(rgba);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&packed);

@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class MeshBuffers;
+struct DeviceStencilState;
 class Texture2D;
 struct SharedMeshData;
 
@@ -81,6 +82,14 @@ public:
     bool EnsureGeometry(bool queryOnly);
     void RebuildTextureRecords();
     void OnWillRenderObject();
+
+    // With a new device: the mask interaction states, and every live shape reloaded so
+    // that its geometry is uploaded again. Before the device goes: every shape's GPU
+    // buffers released and the states forgotten.
+    static void OnGraphicsInitialized();
+    static void OnGraphicsReleased();
+    static void CreateMaskInteractionStates();
+    static const DeviceStencilState* GetMaskInteractionState(int32_t interaction);
 
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetColor(const ColorRGBAf& color) { m_Color = color; }

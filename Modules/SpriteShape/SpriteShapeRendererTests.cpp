@@ -17,6 +17,7 @@
 #include "Runtime/2D/TestSprite.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
@@ -52,6 +53,7 @@ protected:
         SetRendererScene(&m_Scene);
         SetGfxDevice(&m_Device);
         CreateSpriteMaskStencilStates();
+        SpriteShapeRenderer::CreateMaskInteractionStates();
     }
     void TearDown() override
     {
@@ -260,7 +262,7 @@ TEST_F(SpriteShapeRendererTest, EverySubMeshIsDrawnWithItsTextureTheColourAndThe
         EXPECT_EQ((std::vector<float>{c.enabled, c.enabled}), m_Device.maskInteractionEnabled);
         ASSERT_EQ(2u, m_Device.rendererColors.size());
         EXPECT_EQ(Vector4f(1, 128 / 255.0f, 0, 1), m_Device.rendererColors[0]);
-        EXPECT_EQ(c.stencil ? GetSpriteMaskStencilState(kSpriteMaskInteractionVisibleOutsideMask) : nullptr, m_Device.lastStencil);
+        EXPECT_EQ(c.stencil ? SpriteShapeRenderer::GetMaskInteractionState(kSpriteMaskInteractionVisibleOutsideMask) : nullptr, m_Device.lastStencil);
     }
 }
 
@@ -319,5 +321,34 @@ TEST_F(SpriteShapeRendererTest, TheStoredFormKeepsColourMaskTexturesSpritesAndBo
     ASSERT_EQ(1u, back->GetSprites().size());
     EXPECT_EQ(texture->GetInstanceID(), back->GetSprites()[0].GetInstanceID());
     EXPECT_EQ(Vector3f(4, 5, 6), back->GetShapeLocalAABB().m_Extent);
+}
+
+TEST_F(SpriteShapeRendererTest, TheDeviceGoingReleasesEveryShapesBuffersAndTheNextOneGetsThemAgain)
+{
+    SpriteShapeRenderer* first = MakeShape();
+    SpriteShapeRenderer* second = MakeShape();
+    Produce(*first, {0, 0}, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0)));
+    Produce(*second, {0}, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0)));
+    first->EnsureGeometry(false);
+    second->EnsureGeometry(false);
+    const int uploaded = m_Device.GetLiveBufferCount();
+    ASSERT_GT(uploaded, 0);
+
+    GfxDeviceCleanupCallbacks().Invoke();
+    EXPECT_EQ(0, m_Device.GetLiveBufferCount());
+    for (int32_t interaction = 0; interaction < 3; ++interaction)
+        EXPECT_EQ(nullptr, SpriteShapeRenderer::GetMaskInteractionState(interaction)) << interaction;
+
+    GfxDeviceStartupCallbacks().Invoke();
+    EXPECT_EQ(uploaded, m_Device.GetLiveBufferCount());
+    for (int32_t interaction = 0; interaction < 3; ++interaction)
+        EXPECT_NE(nullptr, SpriteShapeRenderer::GetMaskInteractionState(interaction)) << interaction;
+    // The shape draws from its new buffers.
+    Nodes nodes;
+    ASSERT_EQ(0, nodes.Add(*first));
+    m_Device.ClearDrawnRanges();
+    nodes.queue.nodes[0].draw(nodes.queue, 0, 1u << kShaderChannelVertex, 0);
+    EXPECT_EQ(2u, m_Device.GetDrawnRanges().size());
+    nodes.queue.Cleanup(false);
 }
 } // namespace

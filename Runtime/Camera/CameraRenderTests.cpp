@@ -754,6 +754,32 @@ TEST_F(CameraCullRenderTest, TheSharedRenderDataKeepsTheSceneLightingAsItWasWhen
     }
 }
 
+TEST_F(CameraCullRenderTest, TheSharedRenderDataCopiesTheSortingGroupRecords)
+{
+    Camera* camera = MakeRenderCamera();
+    {
+        CullResults results;
+        camera->Cull(results);
+        EXPECT_TRUE(results.GetOrCreateSharedRenderData().sortingData.empty()) << "no sorting groups";
+    }
+    SetSortingGroupRootRecordsSource([](dynamic_array<SortingGroupRootRecord>& destination) {
+        destination.resize_uninitialized(2);
+        destination[0] = {Vector3f(1, 2, 3), Vector3f(1, 1, 1), 0x80008001u};
+        destination[1] = {Vector3f(-4, 0, 9), Vector3f(1, 1, 1), 0x7FFF8000u};
+    });
+    {
+        CullResults results;
+        camera->Cull(results);
+        const dynamic_array<SortingGroupRootRecord>& records = results.GetOrCreateSharedRenderData().sortingData;
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].position, Vector3f(1, 2, 3));
+        EXPECT_EQ(records[0].sortingKey, 0x80008001u);
+        EXPECT_EQ(records[1].position, Vector3f(-4, 0, 9));
+        EXPECT_EQ(records[1].sortingKey, 0x7FFF8000u);
+    }
+    SetSortingGroupRootRecordsSource(nullptr);
+}
+
 namespace
 {
 // A terrain manager with one terrain: two tree renderers (one in front of the camera,

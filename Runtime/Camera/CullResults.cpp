@@ -173,6 +173,7 @@ SharedCameraRenderData& CullResults::GetOrCreateSharedRenderData()
         m_Shared->reflectionProbeData.CopyFrom(probes->GetCullingData());
     if (const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
         volumes->CopyVolumeRecords(m_Shared->proxyVolumes);
+    CopySortingGroupRootRecords(m_Shared->sortingData);
     CopySceneLightingSettings(m_Shared->lightingSettings);
     return *m_Shared;
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
+#include "Runtime/Graphics/RenderScene/SortingGroupRecords.h"
 #include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/SphericalHarmonics.h"
@@ -68,13 +69,6 @@ struct ShadowedLightCulling
     void* occlusionScratch = nullptr;
 };
 
-// One sorting group's stand-in for its members when transparent objects are sorted.
-struct RenderSortingData
-{
-    Vector3f position;
-    uint32_t sortingKey;
-};
-
 // The scene's lighting as it was when the snapshot was taken: the render settings'
 // ambient probe and the active lightmap settings' counts.
 struct SharedLightingSettings
@@ -107,7 +101,9 @@ struct SharedCameraRenderData
     SharedLightingSettings lightingSettings;
     // The light probe proxy volumes by manager index, as render nodes name them.
     dynamic_array<LightProbeProxyVolumeRecord> proxyVolumes{kMemTempJobAlloc};
-    dynamic_array<RenderSortingData> sortingData{kMemTempJobAlloc};
+    // Per sorting-group ID, the outermost group's position and key that its tree's render
+    // items sort by (copied from the sorting groups once per snapshot).
+    dynamic_array<SortingGroupRootRecord> sortingData{kMemTempJobAlloc};
 
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
     void Release();

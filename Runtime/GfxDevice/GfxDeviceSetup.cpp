@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
@@ -163,12 +164,15 @@ GfxDevice* InitializeGfxDevice()
         services.installPlayerLoopCallback("PreLateUpdate/EndGraphicsJobsAfterScriptUpdate", &EndGraphicsJobsAfterScriptUpdate);
         services.installPlayerLoopCallback("PostLateUpdate/EndGraphicsJobsAfterScriptLateUpdate", &EndGraphicsJobsAfterScriptLateUpdate);
     }
+    GfxDeviceStartupCallbacks().Invoke();
     services.sendGfxInitedCallback();
     return device;
 }
 
 void DestroyGfxDevice()
 {
+    if (s_MainDevice != nullptr)
+        GfxDeviceCleanupCallbacks().Invoke();
     // The pool's pending fences are released on the device, so it goes first.
     GpuFencePool::Destroy();
     if (s_MainDevice != nullptr)

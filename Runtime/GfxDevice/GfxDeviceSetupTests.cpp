@@ -1,4 +1,8 @@
+#include <string>
+#include <vector>
+
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/CommandLine.h"
@@ -119,6 +123,34 @@ TEST_F(GfxDeviceSetupTest, InitializeCreatesTheDirectDeviceAndDestroysIt)
     DestroyGfxDevice();
     EXPECT_FALSE(HasGfxDevice());
     EXPECT_EQ(GetUncheckedRealGfxDevice(), nullptr);
+}
+
+namespace
+{
+// What the device lists saw: for each call, whether a device was there.
+std::vector<std::string> s_DeviceEvents;
+void RecordStartup() { s_DeviceEvents.push_back(HasGfxDevice() ? "startup with device" : "startup without device"); }
+void RecordCleanup() { s_DeviceEvents.push_back(HasGfxDevice() ? "cleanup with device" : "cleanup without device"); }
+} // namespace
+
+TEST_F(GfxDeviceSetupTest, TheDeviceListsRunAfterCreationAndBeforeTheDeviceGoes)
+{
+    s_DeviceEvents.clear();
+    GfxDeviceStartupCallbacks().Register(&RecordStartup);
+    GfxDeviceCleanupCallbacks().Register(&RecordCleanup);
+    s_ProcessorCount = 1;
+    GetGfxDeviceServices().getSelectedRenderingAPI = &GLES3API;
+    GetGfxDeviceServices().createGLESDevice = &CreateRecordingGLES;
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    DestroyGfxDevice();
+    // A second destruction has no device to clean up after.
+    DestroyGfxDevice();
+    // A failed creation runs no start-up.
+    GetGfxDeviceServices().createGLESDevice = [](GfxDeviceRenderer) -> GfxDevice* { return nullptr; };
+    EXPECT_EQ(InitializeGfxDevice(), nullptr);
+    GfxDeviceStartupCallbacks().Unregister(&RecordStartup);
+    GfxDeviceCleanupCallbacks().Unregister(&RecordCleanup);
+    EXPECT_EQ(s_DeviceEvents, (std::vector<std::string>{"startup with device", "cleanup with device"}));
 }
 
 TEST_F(GfxDeviceSetupTest, FailedCreationLeavesNoDeviceAndTheOptionsMode)

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/Renderer.h"
 
+#include <unordered_map>
+
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 TypeRecord Renderer::s_Type;
 
@@ -199,6 +202,60 @@ void Renderer::SetMaterialCount(uint32_t count)
 namespace
 {
 RendererSortingGroupHook s_SortingGroupHook = nullptr;
+
+TransformHierarchyChangeSystemHandle s_ParentHierarchySystem = -1;
+// Registered renderers per game object instance ID: the game object's transform is watched
+// for parent changes while the count is above zero.
+std::unordered_map<int32_t, int32_t>& RegisteredRenderersPerGameObject()
+{
+    static std::unordered_map<int32_t, int32_t> s_Counts;
+    return s_Counts;
+}
+
+void SetParentHierarchyInterest(GameObject& gameObject, bool on)
+{
+    TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch();
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    if (dispatch == nullptr || s_ParentHierarchySystem == -1 || transform == nullptr)
+        return;
+    const TransformAccess access = transform->GetTransformAccessUnsynced();
+    if (access.hierarchy != nullptr)
+        dispatch->SetSystemInterested(*access.hierarchy, access.index, s_ParentHierarchySystem, on);
+}
+
+// A moved renderer no longer knows which sorting group holds it; the sorting groups' next
+// update hands it its group again.
+void OnRendererParentHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = accesses[i].hierarchy->transforms[accesses[i].index];
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        for (size_t c = 0; c < gameObject->GetComponentCount(); ++c)
+        {
+            Nuvro::Component* component = gameObject->GetComponentAt(c);
+            if (component != nullptr && component->IsDerivedFrom(Renderer::GetTypeStatic()))
+                static_cast<Renderer*>(component)->SetSortingGroupID(kNoSortingGroup);
+        }
+    }
+}
+
+void InitializeRendererClass()
+{
+    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
+        s_ParentHierarchySystem = dispatch->RegisterSystem("Renderer::kSystemParentHierarchy", kHierarchyChangeParent, &OnRendererParentHierarchyChanged);
+}
+
+void CleanupRendererClass()
+{
+    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
+        if (s_ParentHierarchySystem != -1)
+            dispatch->UnregisterSystem(s_ParentHierarchySystem);
+    s_ParentHierarchySystem = -1;
+    RegisteredRenderersPerGameObject().clear();
+}
 } // namespace
 
 void SetRendererSortingGroupHook(RendererSortingGroupHook hook) { s_SortingGroupHook = hook; }
@@ -359,6 +416,9 @@ void Renderer::AddToScene()
     GetRendererTypeDispatch().SetInterested(*this);
     if (TextureStreamingManager* streaming = GetTextureStreamingManager())
         streaming->AddRenderer(*this);
+    if (GameObject* gameObject = GetGameObject())
+        if (++RegisteredRenderersPerGameObject()[gameObject->GetInstanceID()] == 1)
+            SetParentHierarchyInterest(*gameObject, true);
 }
 
 void Renderer::RemoveFromScene()
@@ -369,6 +429,16 @@ void Renderer::RemoveFromScene()
     GetRendererTypeDispatch().ClearInterested(*this);
     if (TextureStreamingManager* streaming = GetTextureStreamingManager())
         streaming->RemoveRenderer(*this);
+    if (GameObject* gameObject = GetGameObject())
+    {
+        std::unordered_map<int32_t, int32_t>& counts = RegisteredRenderersPerGameObject();
+        auto found = counts.find(gameObject->GetInstanceID());
+        if (found != counts.end() && --found->second <= 0)
+        {
+            counts.erase(found);
+            SetParentHierarchyInterest(*gameObject, false);
+        }
+    }
     // A renderer disabled while visible still hears that it became invisible.
     if (IsVisible())
         BecameInvisible();
@@ -458,7 +528,8 @@ bool GameObjectRendererIsStaticBatched(const GameObject& gameObject)
 
 void RegisterRendererClass()
 {
-    RegisterObjectClass({&Renderer::s_Type, Nuvro::Component::GetTypeStatic(), "Renderer", "", "Core", 25, sizeof(Renderer), nullptr});
+    RegisterObjectClass({&Renderer::s_Type, Nuvro::Component::GetTypeStatic(), "Renderer", "", "Core", 25, sizeof(Renderer), nullptr,
+                         &InitializeRendererClass, nullptr, &CleanupRendererClass});
     SetGameObjectRendererBoundsQuery(&GameObjectRendererWorldBounds);
     SetGameObjectRendererLocalBoundsQuery(&GameObjectRendererLocalBounds);
     SetGameObjectRendererStaticBatchQuery(&GameObjectRendererIsStaticBatched);

@@ -89,6 +89,14 @@ void CollectInChildren(GameObject& gameObject, dynamic_array<T*>& out)
         out.push_back(static_cast<T*>(component));
 }
 
+void CopyManagerRootRecords(dynamic_array<SortingGroupRootRecord>& destination)
+{
+    if (s_SortingGroupManager != nullptr)
+        s_SortingGroupManager->CopyRootRecords(destination);
+    else
+        destination.clear();
+}
+
 void InitializeSortingGroupClass()
 {
     s_SortingGroupManager = NuvroNew<SortingGroupManager>(kMemManager);
@@ -98,10 +106,12 @@ void InitializeSortingGroupClass()
         s_ChildHierarchySystem = dispatch->RegisterSystem("SortingGroup::kSystemChildHierarchy", kHierarchyChangeChildren, &OnChildHierarchyChanged);
     }
     SetRendererSortingGroupHook(&SortingGroup::UpdateRendererSortingGroup);
+    SetSortingGroupRootRecordsSource(&CopyManagerRootRecords);
 }
 
 void CleanupSortingGroupClass()
 {
+    SetSortingGroupRootRecordsSource(nullptr);
     SetRendererSortingGroupHook(nullptr);
     if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
     {

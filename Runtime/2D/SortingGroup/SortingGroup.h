@@ -14,6 +14,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ListNode.h"
+#include "Runtime/Graphics/RenderScene/SortingGroupRecords.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -96,15 +97,6 @@ private:
     ListNode<SortingGroup> m_DirtyNode;
 };
 
-// One record per list position, written each update for groups without a parent group.
-struct SortingGroupRootRecord
-{
-    Vector3f position;
-    Vector3f scale;
-    uint32_t sortingKey;
-};
-static_assert(sizeof(SortingGroupRootRecord) == 28, "root records have no gaps");
-
 class SortingGroupManager
 {
 public:
@@ -131,6 +123,7 @@ private:
     void ListDirty(SortingGroup& group);
 
     dynamic_array<SortingGroup*> m_Groups;
+    // One record per list position, written each update for groups without a parent group.
     dynamic_array<SortingGroupRootRecord> m_RootRecords;
     List<SortingGroup> m_Dirty;
 };

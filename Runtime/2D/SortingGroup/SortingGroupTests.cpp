@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Graphics/TestRenderer.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -232,6 +233,78 @@ TEST_F(SortingGroupTest, ReparentingUnderAGroupMarksItsTreeThroughTheHierarchySy
     EXPECT_EQ(r->GetManagerIndex(), g->GetParentGroupIndex());
 }
 
+// Renderers in the renderer scene: their own parent-hierarchy system lets go of the
+// group of a renderer whose transform moves.
+class SortingGroupSceneTest : public SortingGroupTest
+{
+protected:
+    void SetUp() override
+    {
+        SortingGroupTest::SetUp();
+        SetRendererScene(&m_Scene);
+    }
+    void TearDown() override
+    {
+        SortingGroupTest::TearDown();
+        SetRendererScene(nullptr);
+    }
+    TestRendererScene m_Scene;
+};
+
+TEST_F(SortingGroupSceneTest, ARendererMovedOutOfEveryGroupHasNoGroupAfterTheUpdate)
+{
+    GameObject* root = Object("R");
+    SortingGroup* r = GroupOn(root, 0);
+    GameObject* child = Object("Child", root);
+    TestRenderer* moved = RendererOn(child, 0);
+    TestRenderer* sibling = Add<TestRenderer>(child);
+    sibling->ResetToDefaults();
+    TestRenderer* stays = RendererOn(Object("Stays", root), 1);
+    Update();
+    ASSERT_TRUE(moved->IsInScene());
+    ASSERT_EQ(r->GetManagerIndex(), moved->GetSortingGroupID());
+    ASSERT_EQ(r->GetManagerIndex(), sibling->GetSortingGroupID());
+
+    TransformOf(child)->SetParent(nullptr);
+    EXPECT_EQ(kSortingGroupNone, moved->GetSortingGroupID());
+    EXPECT_EQ(kSortingGroupNone, sibling->GetSortingGroupID());
+    Update();
+    EXPECT_EQ(kSortingGroupNone, moved->GetSortingGroupID());
+    EXPECT_EQ(kSortingGroupNone, sibling->GetSortingGroupID());
+    EXPECT_EQ(r->GetManagerIndex(), stays->GetSortingGroupID());
+    EXPECT_EQ(1u, stays->GetSortingGroupOrder());
+
+    // Moved back, the group's next numbering takes it in again.
+    TransformOf(child)->SetParent(TransformOf(root));
+    Update();
+    EXPECT_EQ(r->GetManagerIndex(), moved->GetSortingGroupID());
+}
+
+TEST_F(SortingGroupSceneTest, OnlyRenderersInTheSceneAreWatchedForParentChanges)
+{
+    GameObject* root = Object("R");
+    SortingGroup* r = GroupOn(root, 0);
+    GameObject* child = Object("Child", root);
+    TestRenderer* first = RendererOn(child, 0);
+    TestRenderer* second = RendererOn(child, 1);
+    Update();
+    ASSERT_EQ(r->GetManagerIndex(), first->GetSortingGroupID());
+
+    // One of two renderers leaving the scene keeps the game object watched.
+    first->SetEnabled(false);
+    TransformOf(child)->SetParent(nullptr);
+    EXPECT_EQ(kSortingGroupNone, second->GetSortingGroupID());
+    EXPECT_EQ(kSortingGroupNone, first->GetSortingGroupID());
+
+    // With none left in the scene, nothing hears the move.
+    TransformOf(child)->SetParent(TransformOf(root));
+    Update();
+    ASSERT_EQ(r->GetManagerIndex(), second->GetSortingGroupID());
+    second->SetEnabled(false);
+    TransformOf(child)->SetParent(nullptr);
+    EXPECT_EQ(r->GetManagerIndex(), second->GetSortingGroupID());
+}
+
 TEST_F(SortingGroupTest, RootRecordsHoldTheWorldPositionAndKeyOfGroupsWithoutAParent)
 {
     GameObject* root = Object("R");
@@ -252,6 +325,26 @@ TEST_F(SortingGroupTest, RootRecordsHoldTheWorldPositionAndKeyOfGroupsWithoutAPa
     GetSortingGroupManager()->CopyRootRecords(copy);
     ASSERT_EQ(2u, copy.size());
     EXPECT_EQ(record.sortingKey, copy[r->GetManagerIndex()].sortingKey);
+}
+
+TEST_F(SortingGroupTest, RenderLoopsCopyTheRecordsOfTheLatestUpdate)
+{
+    GameObject* root = Object("R");
+    SortingGroup* r = GroupOn(root, 2);
+    GroupOn(Object("Other"), 0);
+    Update();
+    dynamic_array<SortingGroupRootRecord> copy(kMemTempAlloc);
+    CopySortingGroupRootRecords(copy);
+    ASSERT_EQ(2u, copy.size());
+    EXPECT_EQ(Vector3f(0, 0, 0), copy[r->GetManagerIndex()].position);
+
+    TransformOf(root)->SetPosition(Vector3f(4, 5, 6));
+    r->SetSortingOrder(-3);
+    Update();
+    CopySortingGroupRootRecords(copy);
+    ASSERT_EQ(2u, copy.size());
+    EXPECT_EQ(Vector3f(4, 5, 6), copy[r->GetManagerIndex()].position);
+    EXPECT_EQ(MakeSortingGroupKey(0, -3), copy[r->GetManagerIndex()].sortingKey);
 }
 
 TEST_F(SortingGroupTest, TheStoredFormHoldsTheLayerIDLayerAndOrder)

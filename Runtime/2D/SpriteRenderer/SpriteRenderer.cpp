@@ -644,25 +644,30 @@ int32_t SpriteRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepa
 
 const dynamic_array<SpriteRendererRenderData*>& GetSpriteRendererRenderDataList() { return RenderDataList(); }
 
+DeviceStencilState* CreateMaskInteractionStencilState(int32_t interaction)
+{
+    if (!HasGfxDevice() || interaction < kSpriteMaskInteractionNone || interaction > kSpriteMaskInteractionVisibleOutsideMask)
+        return nullptr;
+    GfxStencilState state;
+    state.stencilEnable = interaction != kSpriteMaskInteractionNone;
+    if (state.stencilEnable)
+    {
+        state.readMask = 0xFF;
+        state.writeMask = 0x00;
+        const uint8_t compare = interaction == kSpriteMaskInteractionVisibleInsideMask ? kStencilFuncLessEqual : kStencilFuncGreater;
+        state.stencilFuncFront = state.stencilFuncBack = compare;
+        state.stencilPassOpFront = state.stencilFailOpFront = state.stencilZFailOpFront = 0;
+        state.stencilPassOpBack = state.stencilFailOpBack = state.stencilZFailOpBack = 0;
+    }
+    return GetGfxDevice().CreateStencilState(state);
+}
+
 void CreateSpriteMaskStencilStates()
 {
     if (!HasGfxDevice())
         return;
-    GfxStencilState none;
-    none.stencilEnable = false;
-    GfxStencilState inside;
-    inside.stencilEnable = true;
-    inside.readMask = 0xFF;
-    inside.writeMask = 0x00;
-    inside.stencilFuncFront = inside.stencilFuncBack = kStencilFuncLessEqual;
-    inside.stencilPassOpFront = inside.stencilFailOpFront = inside.stencilZFailOpFront = 0;
-    inside.stencilPassOpBack = inside.stencilFailOpBack = inside.stencilZFailOpBack = 0;
-    GfxStencilState outside = inside;
-    outside.stencilFuncFront = outside.stencilFuncBack = kStencilFuncGreater;
-    GfxDevice& device = GetGfxDevice();
-    s_MaskStencilStates[kSpriteMaskInteractionNone] = device.CreateStencilState(none);
-    s_MaskStencilStates[kSpriteMaskInteractionVisibleInsideMask] = device.CreateStencilState(inside);
-    s_MaskStencilStates[kSpriteMaskInteractionVisibleOutsideMask] = device.CreateStencilState(outside);
+    for (int32_t interaction = kSpriteMaskInteractionNone; interaction <= kSpriteMaskInteractionVisibleOutsideMask; ++interaction)
+        s_MaskStencilStates[interaction] = CreateMaskInteractionStencilState(interaction);
 }
 
 const DeviceStencilState* GetSpriteMaskStencilState(SpriteMaskInteraction interaction)

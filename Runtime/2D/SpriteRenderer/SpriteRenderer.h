@@ -143,6 +143,10 @@ private:
 
 // The renderers' own geometry of every live sprite renderer, unordered.
 const dynamic_array<SpriteRendererRenderData*>& GetSpriteRendererRenderDataList();
+// The stencil state of a mask interaction on the current device: for none the test is
+// off; inside and outside test less-or-equal and greater against the reference, reading
+// every bit and writing none. Null without a device and for other values.
+DeviceStencilState* CreateMaskInteractionStencilState(int32_t interaction);
 // The device's stencil state of each mask interaction (null until created, and for none
 // after release), made when the engine's graphics start.
 void CreateSpriteMaskStencilStates();

@@ -163,7 +163,7 @@ void BuildRenderObjectLists(RenderLoopContext& context, const Shader* replacemen
         return;
     CameraMaterialQueries* queries = GetCameraMaterialQueries();
     const RenderNodeQueue& queue = context.sharedRenderData->mainQueue;
-    const dynamic_array<RenderSortingData>& sortingData = context.sharedRenderData->sortingData;
+    const dynamic_array<SortingGroupRootRecord>& sortingData = context.sharedRenderData->sortingData;
     const uint32_t nodeCount = queue.GetNodeCount();
     // Most slots are opaque: one growth for the whole walk.
     context.opaque.reserve(nodeCount);
