@@ -128,14 +128,14 @@ TEST_F(GfxDeviceSetupTest, InitializeCreatesTheDirectDeviceAndDestroysIt)
 namespace
 {
 // What the device lists saw: for each call, whether a device was there.
-std::vector<std::string> s_DeviceEvents;
-void RecordStartup() { s_DeviceEvents.push_back(HasGfxDevice() ? "startup with device" : "startup without device"); }
-void RecordCleanup() { s_DeviceEvents.push_back(HasGfxDevice() ? "cleanup with device" : "cleanup without device"); }
+std::vector<std::string> s_DeviceListCalls;
+void RecordStartup() { s_DeviceListCalls.push_back(HasGfxDevice() ? "startup with device" : "startup without device"); }
+void RecordCleanup() { s_DeviceListCalls.push_back(HasGfxDevice() ? "cleanup with device" : "cleanup without device"); }
 } // namespace
 
 TEST_F(GfxDeviceSetupTest, TheDeviceListsRunAfterCreationAndBeforeTheDeviceGoes)
 {
-    s_DeviceEvents.clear();
+    s_DeviceListCalls.clear();
     GfxDeviceStartupCallbacks().Register(&RecordStartup);
     GfxDeviceCleanupCallbacks().Register(&RecordCleanup);
     s_ProcessorCount = 1;
@@ -150,7 +150,7 @@ TEST_F(GfxDeviceSetupTest, TheDeviceListsRunAfterCreationAndBeforeTheDeviceGoes)
     EXPECT_EQ(InitializeGfxDevice(), nullptr);
     GfxDeviceStartupCallbacks().Unregister(&RecordStartup);
     GfxDeviceCleanupCallbacks().Unregister(&RecordCleanup);
-    EXPECT_EQ(s_DeviceEvents, (std::vector<std::string>{"startup with device", "cleanup with device"}));
+    EXPECT_EQ(s_DeviceListCalls, (std::vector<std::string>{"startup with device", "cleanup with device"}));
 }
 
 TEST_F(GfxDeviceSetupTest, FailedCreationLeavesNoDeviceAndTheOptionsMode)

@@ -117,7 +117,7 @@ int GetSpriteOutlineExtrusion(int extrude)
 float GetSpriteOutlineTolerance(float detail) { return detail >= 0.0f ? 1.0f - std::min(detail, 1.0f) : detail; }
 
 void GenerateSpriteOutline(int32_t textureInstanceID, const Rectf& rect, const Vector2f& pivotOffset, int alphaTolerance, int holeDetection,
-                           int extrude, float detail, SpriteOutlinePaths& paths)
+                           int extrude, float detail, GeneratedOutlinePaths& paths)
 {
     Object* object = textureInstanceID != 0 ? Object::IDToPointer(textureInstanceID) : nullptr;
     const Texture2D* texture = dynamic_cast<const Texture2D*>(object);
@@ -165,7 +165,7 @@ void GenerateSpriteOutline(int32_t textureInstanceID, const Rectf& rect, const V
     }
 }
 
-void GenerateMeshOutline(const uint16_t* indices, size_t indexCount, const void* positions, size_t stride, SpriteOutlinePaths& paths)
+void GenerateMeshOutline(const uint16_t* indices, size_t indexCount, const void* positions, size_t stride, GeneratedOutlinePaths& paths)
 {
     paths.clear();
     MeshEdgeTable table;

@@ -12,7 +12,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-using SpriteOutlinePaths = dynamic_array<dynamic_array<Vector2f>>;
+using GeneratedOutlinePaths = dynamic_array<dynamic_array<Vector2f>>;
 
 // The whole-texel bounds of a rectangle: floor of its start, ceiling of its end, the end
 // clamped to the texture. Answers true (outside) when it starts below 0 or ends more than
@@ -28,10 +28,10 @@ float GetSpriteOutlineTolerance(float detail);
 // texture does not resolve, the rectangle lies outside it, or its pixels cannot be read
 // (the last with an error).
 void GenerateSpriteOutline(int32_t textureInstanceID, const Rectf& rect, const Vector2f& pivotOffset, int alphaTolerance, int holeDetection,
-                           int extrude, float detail, SpriteOutlinePaths& paths);
+                           int extrude, float detail, GeneratedOutlinePaths& paths);
 
 // Replaces the paths with the mesh's boundary loops: edges used by one triangle only, each
 // loop starting at the first remaining edge of the edge table's order and following the
 // edges whose start is the previous one's end. The positions are read as two floats at
 // each vertex (stride in bytes).
-void GenerateMeshOutline(const uint16_t* indices, size_t indexCount, const void* positions, size_t stride, SpriteOutlinePaths& paths);
+void GenerateMeshOutline(const uint16_t* indices, size_t indexCount, const void* positions, size_t stride, GeneratedOutlinePaths& paths);

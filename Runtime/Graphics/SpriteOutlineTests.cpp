@@ -75,7 +75,7 @@ TEST(SpriteOutlineBoundsTest, ExtrusionAndDetailAsTheGeneratorTakesThem)
 TEST_F(SpriteOutlineTest, AnOpaqueRectangleIsCentredOnItsPivot)
 {
     Texture2D* texture = MakeSpriteTexture(32, 16, 4, 2, 14, 10);
-    SpriteOutlinePaths paths(kMemDefault);
+    GeneratedOutlinePaths paths(kMemDefault);
     GenerateSpriteOutline(texture->GetInstanceID(), Rectf(4, 2, 10, 8), Vector2f(0, 0), 0, 0, 1, 1.0f, paths);
     ASSERT_EQ(paths.size(), 1u);
     ASSERT_FALSE(paths[0].empty());
@@ -97,7 +97,7 @@ TEST_F(SpriteOutlineTest, AnOpaqueRectangleIsCentredOnItsPivot)
 TEST_F(SpriteOutlineTest, NothingIsGeneratedOutsideTheTextureOrFromAnUnreadableOne)
 {
     Texture2D* texture = MakeSpriteTexture(16, 16, 0, 0, 16, 16);
-    SpriteOutlinePaths paths(kMemDefault);
+    GeneratedOutlinePaths paths(kMemDefault);
     paths.emplace_back(kMemDefault).push_back(Vector2f(7, 7));
     GenerateSpriteOutline(texture->GetInstanceID(), Rectf(0, 0, 18, 16), Vector2f(0, 0), 0, 0, 1, 1.0f, paths);
     GenerateSpriteOutline(0, Rectf(0, 0, 16, 16), Vector2f(0, 0), 0, 0, 1, 1.0f, paths);
@@ -118,7 +118,7 @@ TEST(MeshOutlineTest, EachBoundaryLoopIsAPathOfItsOwn)
     const float positions[][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0}};
     const uint16_t oneQuad[] = {0, 1, 2, 0, 2, 3};
     const uint16_t twoQuads[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-    SpriteOutlinePaths paths(kMemDefault);
+    GeneratedOutlinePaths paths(kMemDefault);
 
     GenerateMeshOutline(oneQuad, 6, positions, sizeof(positions[0]), paths);
     ASSERT_EQ(paths.size(), 1u);
@@ -146,7 +146,7 @@ TEST(MeshOutlineTest, AClosedOrEmptyMeshHasNoOutline)
     const float positions[][2] = {{0, 0}, {1, 0}, {0, 1}, {0.3f, 0.3f}};
     // A tetrahedron: every edge belongs to two triangles.
     const uint16_t closed[] = {0, 1, 2, 0, 3, 1, 1, 3, 2, 2, 3, 0};
-    SpriteOutlinePaths paths(kMemDefault);
+    GeneratedOutlinePaths paths(kMemDefault);
     paths.emplace_back(kMemDefault).push_back(Vector2f(1, 1));
     GenerateMeshOutline(closed, 12, positions, sizeof(positions[0]), paths);
     EXPECT_TRUE(paths.empty());
@@ -171,7 +171,7 @@ TEST(MeshOutlineTest, ManyTrianglesGrowTheEdgeTableAndKeepEveryBoundaryEdge)
         for (uint16_t index : {a, b, c, a, c, d})
             indices.push_back(index);
     }
-    SpriteOutlinePaths paths(kMemDefault);
+    GeneratedOutlinePaths paths(kMemDefault);
     GenerateMeshOutline(indices.data(), indices.size(), positions.data(), 2 * sizeof(float), paths);
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0].size(), 122u) << "60 edges along each long side and the two ends";

@@ -5,6 +5,7 @@
 
 #include "Runtime/2D/Sprite/Sprite.h"
 #include "Runtime/2D/Sprite/SpriteDrawing.h"
+#include "Runtime/2D/Sprite/SpriteTextureOutline.h"
 #include "Runtime/2D/Sprite/SpriteTilingGeometry.h"
 #include "Runtime/2D/SpritePhysicsShape.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -23,6 +24,7 @@ void RegisterSpriteModule(ModuleCallbackRegistry&)
     RegisterSpriteClass();
     InstallSpriteTilingGeometry();
     InstallSpriteDrawing();
+    InstallSpriteTextureOutlineTracer();
     GetSpritePhysicsShapeServices().getPhysicsShape = &StoredSpritePhysicsShape;
     GetSpritePhysicsShapeServices().generatePhysicsShape = &GenerateSpritePhysicsShape;
 }

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "Runtime/2D/Sprite/SpriteTextureOutline.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/2D/SpriteOutlineTracing.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 
@@ -387,6 +390,62 @@ TEST_F(SpriteTest, APolygonSpritesOutlineIsItsMeshBoundaryAndOthersAreTracedInUn
         EXPECT_EQ(Vector2f(1, 0.5f), outlines[0][0]);
         EXPECT_EQ(Vector2f(-0.5f, 0), outlines[0][1]);
     }
+    GetSpriteOutlineTracingServices() = SpriteOutlineTracingServices();
+}
+
+TEST_F(SpriteTest, TheInstalledTracerOutlinesTheOpaqueTexelsAroundThePivotInUnits)
+{
+    // An 8 x 8 texture whose left half (x 0..3) is opaque; the sprite covers all of it at
+    // 8 texels per unit.
+    Texture2D* texture = Make<Texture2D>();
+    texture->ResetToDefaults();
+    ASSERT_TRUE(texture->InitializeStorage(8, 8, kTexFormatRGBA32, 0, 1, 1));
+    std::vector<ColorRGBA32> pixels(64, ColorRGBA32(0, 0, 0, 0));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x)
+            pixels[size_t(y) * 8 + size_t(x)] = ColorRGBA32(255, 255, 255, 255);
+    texture->SetPixels32(0, pixels.data(), int(pixels.size()));
+    Sprite* sprite = MakeSprite(8, 8);
+    sprite->GetStored().m_PixelsToUnits = 8;
+    sprite->GetRenderRecord().texture = PPtr<Texture2D>(texture);
+    InstallSpriteTextureOutlineTracer();
+    const struct
+    {
+        Vector2f offset;
+        float minX, maxX;
+    } cases[] = {
+        // Extrusion 1 grows the half by a texel column and the outline stands one texel
+        // off the opaque side: x 0..6 in texels (clipped at the texture's edges), relative
+        // to the centre (offset 0) or to a pivot two texels right of it.
+        {Vector2f(0, 0), -0.5f, 0.25f},
+        {Vector2f(2, 0), -0.75f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        sprite->GetStored().m_Offset = c.offset;
+        SpriteTracedOutlines outlines;
+        sprite->GenerateOutline(200, 1, outlines, 1, 0.25f);
+        ASSERT_EQ(1u, outlines.size()) << c.offset.x;
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (const Vector2f& point : outlines[0])
+        {
+            minX = std::min(minX, point.x);
+            maxX = std::max(maxX, point.x);
+            minY = std::min(minY, point.y);
+            maxY = std::max(maxY, point.y);
+        }
+        EXPECT_EQ(c.minX, minX) << c.offset.x;
+        EXPECT_EQ(c.maxX, maxX) << c.offset.x;
+        EXPECT_EQ(-0.5f, minY) << c.offset.x;
+        EXPECT_EQ(0.5f, maxY) << c.offset.x;
+    }
+
+    // A fully clear texture traces nothing.
+    std::vector<ColorRGBA32> clear(64, ColorRGBA32(255, 255, 255, 200));
+    texture->SetPixels32(0, clear.data(), int(clear.size()));
+    SpriteTracedOutlines outlines;
+    sprite->GenerateOutline(200, 1, outlines, 1, 0.25f);
+    EXPECT_TRUE(outlines.empty());
     GetSpriteOutlineTracingServices() = SpriteOutlineTracingServices();
 }
 

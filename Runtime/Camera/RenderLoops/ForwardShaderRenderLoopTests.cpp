@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/2D/SpriteRendererNodeData.h"
 #include "Runtime/Camera/BuiltinVectorSlots.h"
 #include "Runtime/Camera/CameraRenderTestFixture.h"
 #include "Runtime/Camera/ForwardLightBlock.h"
@@ -718,6 +719,44 @@ TEST_F(InstancedBatchTest, InstancingNeedsTheNodeTheMaterialThePassAndTheDevice)
     queue.nodes[0].staticBatched = true;
     EXPECT_EQ(GetRenderNodeInstancingRequest(queue.nodes[0]), 0) << "a static batch's mesh is already combined";
     queue.nodes[0].staticBatched = false;
+}
+
+namespace
+{
+void StandInSpriteDraw(const RenderNodeQueue&, uint32_t, uint32_t, int) {}
+void StandInDeformedSpriteDraw(const RenderNodeQueue&, uint32_t, uint32_t, int) {}
+} // namespace
+
+TEST(RenderNodeInstancingRequest, SpriteNodesOnTheSharedGeometryAskForInstancing)
+{
+    SpriteRendererDrawRoutine() = &StandInSpriteDraw;
+    SharedMeshData mesh;
+    const struct
+    {
+        const char* name;
+        int32_t rendererType;
+        bool withMesh;
+        RenderNodeDraw draw;
+        bool staticBatched;
+        uint8_t request;
+    } cases[] = {
+        {"sprite", 3, false, &StandInSpriteDraw, false, kRequestInstancing},
+        {"tilemap's sprite node", 4, false, &StandInSpriteDraw, false, kRequestInstancing},
+        {"sprite deformed on the GPU", 3, false, &StandInDeformedSpriteDraw, false, 0},
+        {"statically batched sprite", 3, false, &StandInSpriteDraw, true, 0},
+        {"mesh", 1, true, nullptr, false, kRequestInstancing},
+        {"other node", 9, false, &StandInDeformedSpriteDraw, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        RenderNode node;
+        node.rendererType = c.rendererType;
+        node.mesh = c.withMesh ? &mesh : nullptr;
+        node.draw = c.draw;
+        node.staticBatched = c.staticBatched;
+        EXPECT_EQ(GetRenderNodeInstancingRequest(node), c.request) << c.name;
+    }
+    SpriteRendererDrawRoutine() = nullptr;
 }
 
 TEST_F(InstancedBatchTest, ANodeSheetTheLayoutCannotTakeKeepsItsBatchToItself)

@@ -82,7 +82,9 @@ RenderNodeBatchFunction GetRenderNodeBatchFunction(const RenderNode& node)
 
 uint8_t GetRenderNodeInstancingRequest(const RenderNode& node)
 {
-    return DrawsMesh(node) && !node.staticBatched ? kRequestInstancing : 0;
+    // Sprite nodes drawn from the shared sprite geometry ask for instancing as mesh nodes
+    // do; a sprite deformed on the GPU has a draw of its own and draws alone.
+    return (DrawsMesh(node) || IsSpriteRenderNode(node)) && !node.staticBatched ? kRequestInstancing : 0;
 }
 
 RenderNodeBatcher::RenderNodeBatcher(GfxDevice& device, ShaderPassContext& passContext, const RenderNodeQueue& queue, bool dynamicBatching,
