@@ -5,7 +5,9 @@
 // them from whatever thread its requests complete on; the player loop hands at most one
 // to the scripts per frame, oldest first.
 
+#include <any>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +18,16 @@ struct GameCenterCompletion
     std::vector<std::string> arguments;
     // Indices of the arguments that are null strings rather than texts.
     std::vector<size_t> nullArguments = {};
+    // Indices of the arguments the script method takes as strings; the others are whole
+    // numbers written in decimal.
+    std::vector<size_t> textArguments = {};
+    // The script callback object the call hands back as its first argument, held until
+    // the call has run; a call that passes one may pass it null.
+    bool passesCallback = false;
+    std::shared_ptr<void> callback = {};
+    // Loaded data the call hands over after its texts (for example a list of
+    // GameCenterAchievementRecord); empty when it carries none.
+    std::any records = {};
 };
 
 class GameCenterCallbackQueue

@@ -18,6 +18,7 @@ void Reset()
     s_GameKitPresent = false;
     s_GameKitLoadAttempts = 0;
     GKLocalPlayer::localPlayer().Reset();
+    ResetAchievements();
 }
 
 void SetPresent(bool present)

@@ -3,7 +3,11 @@
 // state, and the framework's calls of the sign-in handler and the photo completion, each
 // made on a worker thread that has finished when the call returns.
 
+#include <cstddef>
 #include <string>
+#include <vector>
+
+class GKAchievement;
 
 namespace GameKitFeed
 {
@@ -19,4 +23,16 @@ bool RecordLoadAttempt();
 bool SignIn(bool authenticated, bool hasViewController, const char* error);
 // Completes a pending photo load; false when none is pending.
 bool CompletePhoto(bool hasPhoto, const char* error);
+
+// Achievements: requests wait until a test completes the oldest of its kind; false when
+// none waits. Reset forgets every waiting request.
+void ResetAchievements();
+size_t PendingAchievementLoads();
+size_t PendingAchievementReports();
+size_t PendingAchievementResets();
+// A null list answers without one.
+bool CompleteAchievementLoad(const std::vector<GKAchievement>* achievements, const char* error);
+// Gives the achievements the report carried when reported is set.
+bool CompleteAchievementReport(const char* error, std::vector<GKAchievement>* reported);
+bool CompleteAchievementReset(const char* error);
 } // namespace GameKitFeed

@@ -59,6 +59,7 @@ void ExecuteQueuedCallback()
 GameCenterCompletion AuthenticateAnswer(int result, const char* error)
 {
     GameCenterCompletion answer{"AuthenticateCallbackWrapper", {std::to_string(result), error != nullptr ? error : ""}};
+    answer.textArguments.push_back(1);
     if (error == nullptr)
         answer.nullArguments.push_back(1);
     return answer;

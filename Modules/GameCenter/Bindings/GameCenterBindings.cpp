@@ -1,6 +1,9 @@
 #include "Modules/GameCenter/Bindings/GameCenterBindings.h"
 
+#include "Modules/GameCenter/Bindings/GameCenterScriptInvoker.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "PlatformDependent/iPhonePlayer/GameCenterAchievements.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterBridge.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
@@ -39,6 +42,33 @@ bool GameCenterPlatform_GetIsUnderage()
     return false;
 }
 
+// Achievements: every answer comes back through the completion queue.
+void GameCenterPlatform_InternalLoadAchievements(ScriptRuntime::Object* callback)
+{
+    GameCenterBridge::LoadAchievements(HoldGameCenterCallback(callback));
+}
+
+void GameCenterPlatform_InternalReportProgress(System::String* identifier, double percent, ScriptRuntime::Object* callback)
+{
+    if (identifier == nullptr)
+    {
+        GameCenterBridge::ReportProgress(nullptr, percent, HoldGameCenterCallback(callback));
+        return;
+    }
+    const std::string text = identifier->ToUtf8();
+    GameCenterBridge::ReportProgress(text.c_str(), percent, HoldGameCenterCallback(callback));
+}
+
+void GameCenterPlatform_ResetAllAchievements()
+{
+    GameCenterBridge::ResetAllAchievements();
+}
+
+void GameCenterPlatform_ShowDefaultAchievementBanner(bool value)
+{
+    GameCenterBridge::SetShowDefaultAchievementBanner(value);
+}
+
 #define NUVRO_GAME_CENTER_CALL(name) "NuvroEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" name
 
 const InternalCallEntry kGameCenterCalls[] = {
@@ -47,11 +77,22 @@ const InternalCallEntry kGameCenterCalls[] = {
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_UserName"), GameCenterPlatform_Internal_UserName),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_UserID"), GameCenterPlatform_Internal_UserID),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("GetIsUnderage"), GameCenterPlatform_GetIsUnderage),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalLoadAchievements"), GameCenterPlatform_InternalLoadAchievements),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalReportProgress"), GameCenterPlatform_InternalReportProgress),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("ResetAllAchievements"), GameCenterPlatform_ResetAllAchievements),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("ShowDefaultAchievementBanner"), GameCenterPlatform_ShowDefaultAchievementBanner),
 };
+
+// The calls, and the queue's answers reaching the script class.
+void RegisterGameCenterScripting()
+{
+    RegisterGameCenterInternalCalls();
+    InstallGameCenterScriptInvoker();
+}
 
 struct GameCenterCallsRegistrar
 {
-    GameCenterCallsRegistrar() { AddInternalCallRegistrar(&RegisterGameCenterInternalCalls); }
+    GameCenterCallsRegistrar() { AddInternalCallRegistrar(&RegisterGameCenterScripting); }
 } s_GameCenterCallsRegistrar;
 } // namespace
 

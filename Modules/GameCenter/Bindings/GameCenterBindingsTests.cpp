@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "Modules/GameCenter/Bindings/GameCenterScriptInvoker.h"
 #include "Modules/GameCenter/GameCenterCallbackQueue.h"
+#include "Platform/GameKit/GameKitAchievements.h"
 #include "Platform/GameKit/GameKitFeed.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterBridge.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "ScriptApi/GameCenterModule/GameCenterPlatform.h"
+#include "PlatformDependent/iPhonePlayer/GameCenterAchievements.h"
 
 namespace
 {
@@ -49,7 +55,9 @@ protected:
         GetGameCenterCallbackQueue().SetInvoker(nullptr);
         GetGameCenterCallbackQueue().Clear();
         GameCenterBridge::ResetForTests();
+        GameCenterBridge::ResetAchievementsForTests();
         GameKitFeed::Reset();
+        NuvroEngine::SocialPlatforms::GameCenter::GameCenterStatics::Reset();
         ScriptHostTest::TearDown();
     }
 };
@@ -109,5 +117,64 @@ TEST_F(GameCenterBindingsTest, TheFrameworksAnswerWaitsForTheFrameAndASignedInPl
     Delivered().clear();
     authenticate();
     EXPECT_EQ(std::vector<std::string>{"AuthenticateCallbackWrapper(1, null)"}, Delivered());
+}
+
+std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+void HearAchievements(ScriptRuntime::Ref<NuvroEngine::SocialPlatforms::RefArray<NuvroEngine::SocialPlatforms::Achievement>> achievements)
+{
+    std::string text = "achievements";
+    for (const auto& achievement : *achievements)
+        text += " " + achievement->id()->ToUtf8() + " " + std::to_string(int(achievement->percentCompleted()));
+    Heard().push_back(text);
+}
+
+void HearBool(bool value)
+{
+    Heard().push_back(value ? "true" : "false");
+}
+
+// The invoker hands the queued answers to the script class's methods, with the callback
+// object held from the request until its answer has run.
+TEST_F(GameCenterBindingsTest, AchievementAnswersReachTheScriptCallbacksThroughTheQueue)
+{
+    using namespace NuvroEngine::SocialPlatforms;
+    MakeOpenManager({"NuvroEngine.GameCenterModule.dll"});
+    InstallGameCenterScriptInvoker();
+    Heard().clear();
+    auto* load = ScriptRuntime::FindInternalCall<void(ScriptRuntime::Object*)>(GAME_CENTER_CALL("InternalLoadAchievements"));
+    auto* report = ScriptRuntime::FindInternalCall<void(System::String*, double, ScriptRuntime::Object*)>(GAME_CENTER_CALL("InternalReportProgress"));
+    auto* banner = ScriptRuntime::FindInternalCall<void(bool)>(GAME_CENTER_CALL("ShowDefaultAchievementBanner"));
+    ASSERT_NE(nullptr, load);
+    ASSERT_NE(nullptr, report);
+    ASSERT_NE(nullptr, banner);
+
+    load(AchievementsCallback::Of(&HearAchievements).Get());
+    Scripting::CollectGarbage(Scripting::GetMaxGCGeneration());
+    GKAchievement first("first.win");
+    first.setPercentComplete(40.0);
+    const std::vector<GKAchievement> loaded = {first};
+    {
+        LogCapture quiet;
+        ASSERT_TRUE(GameKitFeed::CompleteAchievementLoad(&loaded, nullptr));
+    }
+    EXPECT_TRUE(Heard().empty());
+    GetGameCenterCallbackQueue().ExecuteNext();
+    EXPECT_EQ(std::vector<std::string>{"achievements first.win 40"}, Heard());
+
+    banner(true);
+    EXPECT_TRUE(GameCenterBridge::GetShowDefaultAchievementBanner());
+    report(System::String::New("first.win").Get(), 40.0, BoolCallback::Of(&HearBool).Get());
+    report(System::String::New("first.win").Get(), 60.0, BoolCallback::Of(&HearBool).Get());
+    Scripting::CollectGarbage(Scripting::GetMaxGCGeneration());
+    ASSERT_TRUE(GameKitFeed::CompleteAchievementReport(nullptr, nullptr));
+    GetGameCenterCallbackQueue().ExecuteNext();
+    GetGameCenterCallbackQueue().ExecuteNext();
+    EXPECT_EQ((std::vector<std::string>{"achievements first.win 40", "false", "true"}), Heard());
+    EXPECT_EQ(0u, GetGameCenterCallbackQueue().GetCount());
 }
 } // namespace

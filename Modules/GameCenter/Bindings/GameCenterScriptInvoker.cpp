@@ -1,0 +1,110 @@
+#include "Modules/GameCenter/Bindings/GameCenterScriptInvoker.h"
+
+#include <algorithm>
+#include <any>
+#include <cstdlib>
+#include <vector>
+
+#include "Modules/GameCenter/GameCenterCallbackQueue.h"
+#include "Modules/GameCenter/GameCenterRecords.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+
+namespace
+{
+const char kGameCenterAssembly[] = "NuvroEngine.GameCenterModule.dll";
+const char kGameCenterNamespace[] = "NuvroEngine.SocialPlatforms.GameCenter";
+
+// GcAchievementData as the script class lays it out in an array.
+struct AchievementDataLayout
+{
+    ScriptingObjectPtr identifier;
+    double percentCompleted;
+    int32_t completed;
+    int32_t hidden;
+    int32_t lastReportedDate;
+};
+
+// A new array of the record class, or null (with an error) when the class is missing
+// or laid out otherwise.
+ScriptingArrayPtr NewRecordArray(const char* className, int elementSize, int length)
+{
+    ScriptingClassPtr klass = Scripting::FindClass(kGameCenterAssembly, kGameCenterNamespace, className);
+    if (klass == nullptr || Scripting::GetClassArrayElementSize(klass) != elementSize)
+    {
+        ErrorString((std::string("Game Center record class ") + className + " is missing or laid out differently").c_str());
+        return nullptr;
+    }
+    return Scripting::NewArray(klass, elementSize, length);
+}
+
+ScriptingArrayPtr AchievementArray(const std::vector<GameCenterAchievementRecord>& records)
+{
+    ScriptingArrayPtr array = NewRecordArray("GcAchievementData", int(sizeof(AchievementDataLayout)), int(records.size()));
+    if (array == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        auto* element = static_cast<AchievementDataLayout*>(Scripting::GetArrayElementAddress(array, int(i), int(sizeof(AchievementDataLayout))));
+        const GameCenterAchievementRecord& record = records[i];
+        ScriptRuntime::StoreReference(&element->identifier, Scripting::NewStringWithLength(record.identifier.data(), int(record.identifier.size())));
+        element->percentCompleted = record.percentCompleted;
+        element->completed = record.completed;
+        element->hidden = record.hidden;
+        element->lastReportedDate = record.lastReportedDate;
+    }
+    return array;
+}
+
+bool Contains(const std::vector<size_t>& indices, size_t index)
+{
+    return std::find(indices.begin(), indices.end(), index) != indices.end();
+}
+} // namespace
+
+std::shared_ptr<void> HoldGameCenterCallback(ScriptingObjectPtr callback)
+{
+    if (callback == nullptr)
+        return nullptr;
+    auto* record = new ScriptObjectHandle();
+    ScriptObjectHandle::AcquireStrong(*record, callback);
+    return std::shared_ptr<void>(record, [](void* held) {
+        auto* handle = static_cast<ScriptObjectHandle*>(held);
+        ScriptObjectHandle::Release(*handle);
+        delete handle;
+    });
+}
+
+ScriptingObjectPtr GameCenterCallbackObject(const std::shared_ptr<void>& held)
+{
+    return held ? static_cast<const ScriptObjectHandle*>(held.get())->Resolve() : nullptr;
+}
+
+void InvokeGameCenterCompletion(const GameCenterCompletion& completion)
+{
+    ScriptingClassPtr platform = Scripting::FindClass(kGameCenterAssembly, kGameCenterNamespace, "GameCenterPlatform");
+    if (platform == nullptr)
+        return;
+    ScriptMethodCall call(platform, completion.method.c_str());
+    if (completion.passesCallback)
+        call.AddObject(GameCenterCallbackObject(completion.callback));
+    for (size_t i = 0; i < completion.arguments.size(); ++i)
+    {
+        if (Contains(completion.textArguments, i))
+            call.AddString(Contains(completion.nullArguments, i) ? nullptr : completion.arguments[i].c_str());
+        else
+            call.AddInt(int32_t(std::strtol(completion.arguments[i].c_str(), nullptr, 10)));
+    }
+    if (const auto* achievements = std::any_cast<std::vector<GameCenterAchievementRecord>>(&completion.records))
+        call.AddArray(AchievementArray(*achievements));
+    call.Invoke();
+}
+
+void InstallGameCenterScriptInvoker()
+{
+    GetGameCenterCallbackQueue().SetInvoker(&InvokeGameCenterCompletion);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The script side of the Game Center completion queue: each completion becomes a call
+// of the static method it names on the script class GameCenterPlatform
+// ("NuvroEngine.GameCenterModule.dll"), with its callback object first when it passes
+// one, then its arguments (whole numbers, or strings where marked), then its loaded
+// records as an array of the script record class.
+
+#include <memory>
+
+#include "Runtime/BaseClasses/ScriptingTypes.h"
+
+struct GameCenterCompletion;
+
+void InvokeGameCenterCompletion(const GameCenterCompletion& completion);
+// Installs InvokeGameCenterCompletion as the queue's invoker.
+void InstallGameCenterScriptInvoker();
+
+// A strong hold on a script callback object, released when the last copy goes; null
+// for a null object.
+std::shared_ptr<void> HoldGameCenterCallback(ScriptingObjectPtr callback);
+ScriptingObjectPtr GameCenterCallbackObject(const std::shared_ptr<void>& held);

@@ -1,0 +1,134 @@
+#include "Platform/GameKit/GameKitAchievements.h"
+
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "Platform/GameKit/GameKitFeed.h"
+
+namespace
+{
+struct PendingReport
+{
+    std::vector<GKAchievement> achievements;
+    GKAchievement::ErrorCompletion completion;
+};
+
+struct AchievementRequests
+{
+    std::mutex mutex;
+    std::deque<GKAchievement::LoadCompletion> loads;
+    std::deque<PendingReport> reports;
+    std::deque<GKAchievement::ErrorCompletion> resets;
+};
+
+AchievementRequests& Requests()
+{
+    static AchievementRequests requests;
+    return requests;
+}
+
+template<typename Completion>
+Completion TakeOldest(std::deque<Completion>& pending)
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    if (pending.empty())
+        return Completion();
+    Completion oldest = std::move(pending.front());
+    pending.pop_front();
+    return oldest;
+}
+
+// Runs the call on a thread of its own, finished when this returns.
+template<typename Call>
+void OnFrameworkThread(Call call)
+{
+    std::thread worker(call);
+    worker.join();
+}
+} // namespace
+
+void GKAchievement::loadAchievementsWithCompletionHandler(LoadCompletion completion)
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    Requests().loads.push_back(std::move(completion));
+}
+
+void GKAchievement::reportAchievements(std::vector<GKAchievement> achievements, ErrorCompletion completion)
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    Requests().reports.push_back({std::move(achievements), std::move(completion)});
+}
+
+void GKAchievement::resetAchievementsWithCompletionHandler(ErrorCompletion completion)
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    Requests().resets.push_back(std::move(completion));
+}
+
+namespace GameKitFeed
+{
+void ResetAchievements()
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    Requests().loads.clear();
+    Requests().reports.clear();
+    Requests().resets.clear();
+}
+
+size_t PendingAchievementLoads()
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    return Requests().loads.size();
+}
+
+size_t PendingAchievementReports()
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    return Requests().reports.size();
+}
+
+size_t PendingAchievementResets()
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    return Requests().resets.size();
+}
+
+bool CompleteAchievementLoad(const std::vector<GKAchievement>* achievements, const char* error)
+{
+    GKAchievement::LoadCompletion completion = TakeOldest(Requests().loads);
+    if (!completion)
+        return false;
+    std::string text = error != nullptr ? error : "";
+    OnFrameworkThread([&] { completion(achievements, error != nullptr ? &text : nullptr); });
+    return true;
+}
+
+bool CompleteAchievementReport(const char* error, std::vector<GKAchievement>* reported)
+{
+    PendingReport report;
+    {
+        std::lock_guard<std::mutex> lock(Requests().mutex);
+        if (Requests().reports.empty())
+            return false;
+        report = std::move(Requests().reports.front());
+        Requests().reports.pop_front();
+    }
+    if (reported != nullptr)
+        *reported = report.achievements;
+    std::string text = error != nullptr ? error : "";
+    OnFrameworkThread([&] { report.completion(error != nullptr ? &text : nullptr); });
+    return true;
+}
+
+bool CompleteAchievementReset(const char* error)
+{
+    GKAchievement::ErrorCompletion completion = TakeOldest(Requests().resets);
+    if (!completion)
+        return false;
+    std::string text = error != nullptr ? error : "";
+    OnFrameworkThread([&] { completion(error != nullptr ? &text : nullptr); });
+    return true;
+}
+} // namespace GameKitFeed

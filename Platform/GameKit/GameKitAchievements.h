@@ -1,0 +1,44 @@
+#pragma once
+// The achievements of the Game Center framework as the engine reaches them: the local
+// player's achievements with their progress, their load, report and reset. Achievements
+// are values here: a report sends copies, and the framework keeps its own. Completions
+// are called on the framework's own threads.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class GKAchievement
+{
+public:
+    // The achievements, or null when the framework answered without a list, and the
+    // error's localized description (null without an error).
+    using LoadCompletion = std::function<void(const std::vector<GKAchievement>* achievements, const std::string* error)>;
+    using ErrorCompletion = std::function<void(const std::string* error)>;
+
+    GKAchievement() = default;
+    explicit GKAchievement(std::string identifier) : m_Identifier(std::move(identifier)) {}
+
+    const std::string& identifier() const { return m_Identifier; }
+    double percentComplete() const { return m_PercentComplete; }
+    void setPercentComplete(double percent) { m_PercentComplete = percent; }
+    bool isCompleted() const { return m_PercentComplete >= 100.0; }
+    bool isHidden() const { return m_Hidden; }
+    void setHidden(bool hidden) { m_Hidden = hidden; }
+    bool showsCompletionBanner() const { return m_ShowsCompletionBanner; }
+    void setShowsCompletionBanner(bool shows) { m_ShowsCompletionBanner = shows; }
+    // Seconds since 1970.
+    double lastReportedDate() const { return m_LastReportedDate; }
+    void setLastReportedDate(double seconds) { m_LastReportedDate = seconds; }
+
+    static void loadAchievementsWithCompletionHandler(LoadCompletion completion);
+    static void reportAchievements(std::vector<GKAchievement> achievements, ErrorCompletion completion);
+    static void resetAchievementsWithCompletionHandler(ErrorCompletion completion);
+
+private:
+    std::string m_Identifier;
+    double m_PercentComplete = 0.0;
+    bool m_Hidden = false;
+    bool m_ShowsCompletionBanner = false;
+    double m_LastReportedDate = 0.0;
+};

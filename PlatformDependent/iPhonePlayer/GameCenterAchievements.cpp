@@ -1,0 +1,193 @@
+#include "PlatformDependent/iPhonePlayer/GameCenterAchievements.h"
+
+#include <atomic>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Modules/GameCenter/GameCenterCallbackQueue.h"
+#include "Modules/GameCenter/GameCenterRecords.h"
+#include "Platform/GameKit/GameKitAchievements.h"
+#include "PlatformDependent/iPhonePlayer/GameCenterBridge.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+// The achievements known by identifier; absent until the first successful load or
+// report (and again after a reset).
+std::mutex s_AchievementCacheMutex;
+std::optional<std::map<std::string, GKAchievement>> s_AchievementCache;
+std::atomic<bool> s_ShowDefaultAchievementBanner{false};
+
+GameCenterCompletion CallbackAnswer(const char* method, GameCenterBridge::ScriptCallback callback)
+{
+    GameCenterCompletion answer{method, {}};
+    answer.passesCallback = true;
+    answer.callback = std::move(callback);
+    return answer;
+}
+
+void QueueProgressAnswer(const GameCenterBridge::ScriptCallback& callback, int success)
+{
+    GameCenterCompletion answer = CallbackAnswer("ProgressCallbackWrapper", callback);
+    answer.arguments.push_back(std::to_string(success));
+    GameCenterBridge::QueueScriptCall(answer);
+}
+
+// The date as the system describes it: "2024-01-31 12:00:00 +0000".
+std::string DescribeDate(double secondsSince1970)
+{
+    if (!std::isfinite(secondsSince1970))
+        return "(null)";
+    const std::time_t seconds = static_cast<std::time_t>(secondsSince1970);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S +0000", &utc);
+    return text;
+}
+
+int32_t WholeSeconds(double secondsSince1970)
+{
+    // Dates outside the 32-bit range (or not numbers) have no whole-second value to give.
+    if (!(secondsSince1970 > -2147483649.0 && secondsSince1970 < 2147483648.0))
+        return 0;
+    return static_cast<int32_t>(secondsSince1970);
+}
+
+std::map<std::string, GKAchievement> CacheOf(const std::vector<GKAchievement>* achievements)
+{
+    std::map<std::string, GKAchievement> cache;
+    if (achievements != nullptr)
+        for (const GKAchievement& achievement : *achievements)
+            cache[achievement.identifier()] = achievement;
+    return cache;
+}
+
+// Reports the new progress unless the cache says there is nothing to report: the
+// achievement is complete, or the progress is not higher than the cached one.
+void ReportProgressWithCache(double percent, const std::string& identifier, const GameCenterBridge::ScriptCallback& callback)
+{
+    std::optional<GKAchievement> report;
+    {
+        std::lock_guard<std::mutex> lock(s_AchievementCacheMutex);
+        if (!s_AchievementCache)
+            s_AchievementCache.emplace();
+        auto found = s_AchievementCache->find(identifier);
+        if (found == s_AchievementCache->end())
+            report.emplace(identifier);
+        else if (found->second.percentComplete() < 100.0 && percent > found->second.percentComplete())
+            report = found->second;
+    }
+    if (!report)
+    {
+        QueueProgressAnswer(callback, 0);
+        return;
+    }
+    report->setPercentComplete(percent);
+    report->setShowsCompletionBanner(s_ShowDefaultAchievementBanner.load());
+    const GKAchievement reported = *report;
+    GKAchievement::reportAchievements({reported}, [reported, callback](const std::string* error) {
+        if (error == nullptr)
+        {
+            std::lock_guard<std::mutex> lock(s_AchievementCacheMutex);
+            if (s_AchievementCache)
+                (*s_AchievementCache)[reported.identifier()] = reported;
+        }
+        QueueProgressAnswer(callback, error == nullptr ? 1 : 0);
+    });
+}
+} // namespace
+
+namespace GameCenterBridge
+{
+void LoadAchievements(ScriptCallback callback)
+{
+    GKAchievement::loadAchievementsWithCompletionHandler([callback](const std::vector<GKAchievement>* achievements, const std::string* error) {
+        std::vector<GameCenterAchievementRecord> records;
+        if (error != nullptr)
+        {
+            PrintConsole("Failed to load achievements %s\n", error->c_str());
+        }
+        else
+        {
+            const size_t count = achievements != nullptr ? achievements->size() : 0;
+            records.reserve(count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                const GKAchievement& achievement = (*achievements)[i];
+                PrintConsole("Nr %d: %s - %d - %s\n", int(i), achievement.identifier().c_str(), achievement.isCompleted() ? 1 : 0,
+                             DescribeDate(achievement.lastReportedDate()).c_str());
+                records.push_back({achievement.identifier(), achievement.percentComplete(), achievement.isCompleted() ? 1 : 0, achievement.isHidden() ? 1 : 0,
+                                   WholeSeconds(achievement.lastReportedDate())});
+            }
+            std::lock_guard<std::mutex> lock(s_AchievementCacheMutex);
+            s_AchievementCache = CacheOf(achievements);
+        }
+        GameCenterCompletion answer = CallbackAnswer("AchievementCallbackWrapper", callback);
+        answer.records = std::move(records);
+        QueueScriptCall(answer);
+    });
+}
+
+void ReportProgress(const char* identifier, double percent, ScriptCallback callback)
+{
+    const std::string id = identifier != nullptr ? identifier : "";
+    bool cached;
+    {
+        std::lock_guard<std::mutex> lock(s_AchievementCacheMutex);
+        cached = s_AchievementCache.has_value();
+    }
+    if (cached)
+    {
+        ReportProgressWithCache(percent, id, callback);
+        return;
+    }
+    GKAchievement::loadAchievementsWithCompletionHandler([id, percent, callback](const std::vector<GKAchievement>* achievements, const std::string* error) {
+        if (error != nullptr)
+        {
+            QueueProgressAnswer(callback, 0);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(s_AchievementCacheMutex);
+            if (!s_AchievementCache)
+                s_AchievementCache = CacheOf(achievements);
+        }
+        ReportProgressWithCache(percent, id, callback);
+    });
+}
+
+void ResetAllAchievements()
+{
+    GKAchievement::resetAchievementsWithCompletionHandler([](const std::string* error) {
+        if (error == nullptr)
+        {
+            std::lock_guard<std::mutex> lock(s_AchievementCacheMutex);
+            s_AchievementCache.reset();
+        }
+        QueueScriptCall({"TriggerResetAchievementCallback", {error == nullptr ? "1" : "0"}});
+    });
+}
+
+void SetShowDefaultAchievementBanner(bool show)
+{
+    s_ShowDefaultAchievementBanner = show;
+}
+
+bool GetShowDefaultAchievementBanner()
+{
+    return s_ShowDefaultAchievementBanner;
+}
+
+void ResetAchievementsForTests()
+{
+    std::lock_guard<std::mutex> lock(s_AchievementCacheMutex);
+    s_AchievementCache.reset();
+    s_ShowDefaultAchievementBanner = false;
+}
+} // namespace GameCenterBridge
