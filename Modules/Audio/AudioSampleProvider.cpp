@@ -334,20 +334,26 @@ uint64_t AudioSampleProvider::NextRandom()
 size_t AudioSampleProvider::TakeHistoryBlock(size_t count, bool dropOlder, size_t keep)
 {
     if (dropOlder)
+        ClearHistory();
+    else if (!m_HistoryBlocks.empty() && HistorySize() - m_HistoryBlocks.front() > keep)
     {
-        m_History.clear();
-        m_HistoryBlocks.clear();
-    }
-    else if (!m_HistoryBlocks.empty() && m_History.size() - m_HistoryBlocks.front() > keep)
-    {
-        // The oldest block is no longer needed to look back over.
-        m_History.erase(m_History.begin(), m_History.begin() + m_HistoryBlocks.front());
+        // The oldest block is no longer needed to look back over. Its storage is given
+        // back only once the dropped front outgrows the live history several times, so
+        // that a slow stream does not move its whole history on every read.
+        m_HistoryStart += m_HistoryBlocks.front();
         m_HistoryBlocks.erase(m_HistoryBlocks.begin());
+        if (m_HistoryStart >= 4 * HistorySize())
+        {
+            const size_t live = HistorySize();
+            std::memmove(m_History.data(), m_History.data() + m_HistoryStart, live * sizeof(float));
+            m_History.resize_uninitialized(live);
+            m_HistoryStart = 0;
+        }
     }
-    const size_t start = m_History.size();
-    m_History.resize_uninitialized(start + count);
-    const size_t taken = ReadRing(m_History.data() + start, count);
-    m_History.resize_uninitialized(start + taken);
+    const size_t end = m_History.size();
+    m_History.resize_uninitialized(end + count);
+    const size_t taken = ReadRing(m_History.data() + end, count);
+    m_History.resize_uninitialized(end + taken);
     m_HistoryBlocks.push_back(taken);
     return taken;
 }
@@ -380,10 +386,7 @@ size_t AudioSampleProvider::ReadWithSpeed(float* out, size_t n)
     if (speed == 1.0f)
     {
         if (!m_History.empty())
-        {
-            m_History.clear();
-            m_HistoryBlocks.clear();
-        }
+            ClearHistory();
         m_HistoryReadOffset = 0;
         m_RandomState = 0;
         return ReadRing(out, n);
@@ -400,13 +403,13 @@ size_t AudioSampleProvider::ReadWithSpeed(float* out, size_t n)
         const size_t t = n != x ? c * static_cast<size_t>(v % ((n - x) / c)) : 0;
         // The first t + x samples, then the last n - t joined by the crossfade: the
         // output skips taken - n samples at a random place.
-        std::memcpy(out, m_History.data(), (t + x) * sizeof(float));
+        std::memcpy(out, m_History.data() + m_HistoryStart, (t + x) * sizeof(float));
         CopyFromHistory(out + t, n - t, n - t, x);
         return n;
     }
     const size_t x = c * static_cast<size_t>(std::floor(128.0f * speed));
     TakeHistoryBlock(m, false, n + 2 * m + x);
-    const size_t total = m_History.size();
+    const size_t total = HistorySize();
     m_HistoryReadOffset = std::min<uint64_t>(m_HistoryReadOffset + m_HistoryBlocks.back(), total);
     size_t u = std::min<size_t>(static_cast<size_t>(m_HistoryReadOffset), n);
     CopyFromHistory(out, static_cast<size_t>(m_HistoryReadOffset), u, 0);

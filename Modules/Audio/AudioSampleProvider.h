@@ -100,6 +100,13 @@ private:
     void ReportOverflowToScript(uint32_t dropped);
     // Takes up to count samples from the ring as the newest history block; the count taken.
     size_t TakeHistoryBlock(size_t count, bool dropOlder, size_t keep);
+    size_t HistorySize() const { return m_History.size() - m_HistoryStart; }
+    void ClearHistory()
+    {
+        m_History.clear();
+        m_HistoryBlocks.clear();
+        m_HistoryStart = 0;
+    }
     // Copies count samples that begin back samples before the newest history sample,
     // crossfading the first crossfade samples over what out already holds.
     void CopyFromHistory(float* out, size_t back, size_t count, size_t crossfade) const;
@@ -118,9 +125,11 @@ private:
     std::atomic<bool> m_QueueEnabled{true};
     std::atomic<bool> m_Playing{true};
     std::atomic<float> m_Speed{1.0f};
-    // Consumer-owned: recent samples (oldest first) with their block sizes, the distance
-    // back from the newest to the next sample to copy, the random state.
+    // Consumer-owned: recent samples (oldest first, from m_HistoryStart on) with their
+    // block sizes, the distance back from the newest to the next sample to copy, the
+    // random state.
     dynamic_array<float> m_History;
+    size_t m_HistoryStart = 0;
     std::vector<size_t> m_HistoryBlocks;
     uint64_t m_HistoryReadOffset = 0;
     int32_t m_RandomState = 0;

@@ -137,6 +137,32 @@ TEST(AudioSampleProvider, SlowerSpeedsRepeatEarlierMaterial)
     }
 }
 
+// Over many slow blocks the history drops its oldest blocks and now and then moves what
+// it keeps: every repeated sample still comes from the recent window, never from material
+// already dropped.
+TEST(AudioSampleProvider, SlowerSpeedsKeepRepeatingFromTheRecentWindow)
+{
+    ScopedProvider provider(1, 48000);
+    std::vector<float> ramp(40000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i + 1);
+    provider->QueueSampleFrames(ramp.data(), ramp.size());
+    std::vector<float> buffer(512);
+    provider->ConsumeSampleFrames(buffer.data(), 256);
+    provider->SetSpeed(0.5f);
+    const float window = 2 * 512 + 4 * 256 + 64;
+    for (int block = 0; block < 60; ++block)
+    {
+        ASSERT_EQ(512u, provider->ConsumeSampleFrames(buffer.data(), buffer.size()));
+        const float newest = static_cast<float>(ramp.size() - provider->GetAvailableSampleFrameCount());
+        for (float sample : buffer)
+        {
+            ASSERT_LE(sample, newest) << block;
+            ASSERT_GE(sample, newest - window) << block;
+        }
+    }
+}
+
 TEST(AudioSampleProvider, SkipsFadeOutDropAndFadeBackIn)
 {
     ScopedProvider provider(1, 48000);
