@@ -4,7 +4,10 @@
 // are null (flagged), not empty.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct GameCenterAchievementRecord
 {
@@ -14,4 +17,28 @@ struct GameCenterAchievementRecord
     int32_t hidden = 0;
     // Seconds since 1970, truncated.
     int32_t lastReportedDate = 0;
+};
+
+struct GameCenterScoreRecord
+{
+    std::optional<std::string> leaderboardID;
+    // The 64-bit value's low and high 32 bits.
+    int32_t valueLow = 0;
+    int32_t valueHigh = 0;
+    // Seconds since 1970, truncated.
+    int32_t date = 0;
+    std::optional<std::string> formattedValue;
+    std::optional<std::string> playerID;
+    int32_t rank = 0;
+};
+
+// What a finished leaderboard load hands to its script leaderboard object before the
+// answer: the scores, the local player's score when there is one, the range and title.
+struct GameCenterLeaderboardDetails
+{
+    std::shared_ptr<void> leaderboardObject;
+    std::vector<GameCenterScoreRecord> scores;
+    std::optional<GameCenterScoreRecord> localScore;
+    uint32_t maxRange = 0;
+    std::string title;
 };

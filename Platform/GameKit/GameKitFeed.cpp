@@ -19,6 +19,7 @@ void Reset()
     s_GameKitLoadAttempts = 0;
     GKLocalPlayer::localPlayer().Reset();
     ResetAchievements();
+    ResetLeaderboards();
 }
 
 void SetPresent(bool present)

@@ -4,10 +4,14 @@
 // made on a worker thread that has finished when the call returns.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 class GKAchievement;
+class GKLeaderboard;
+class GKPlayer;
+class GKScore;
 
 namespace GameKitFeed
 {
@@ -35,4 +39,17 @@ bool CompleteAchievementLoad(const std::vector<GKAchievement>* achievements, con
 // Gives the achievements the report carried when reported is set.
 bool CompleteAchievementReport(const char* error, std::vector<GKAchievement>* reported);
 bool CompleteAchievementReset(const char* error);
+
+// Player look-ups, score reports and score loads, completed the same way.
+void ResetLeaderboards();
+size_t PendingPlayerLoads();
+// Gives the identifiers the look-up asked for when askedFor is set.
+bool CompletePlayerLoad(const std::vector<GKPlayer>* players, const char* error, std::vector<std::string>* askedFor);
+size_t PendingScoreReports();
+bool CompleteScoreReport(const char* error, std::vector<GKScore>* reported);
+size_t PendingScoreLoads();
+// The leaderboard of the oldest waiting score load (null when none waits).
+std::shared_ptr<GKLeaderboard> OldestScoreLoad();
+// Ends the leaderboard's loading state, then completes.
+bool CompleteScoreLoad(const std::vector<GKScore>* scores, const char* error);
 } // namespace GameKitFeed

@@ -1,8 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/GameCenterAchievements.h"
 
 #include <atomic>
-#include <cmath>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -36,27 +34,6 @@ void QueueProgressAnswer(const GameCenterBridge::ScriptCallback& callback, int s
     GameCenterCompletion answer = CallbackAnswer("ProgressCallbackWrapper", callback);
     answer.arguments.push_back(std::to_string(success));
     GameCenterBridge::QueueScriptCall(answer);
-}
-
-// The date as the system describes it: "2024-01-31 12:00:00 +0000".
-std::string DescribeDate(double secondsSince1970)
-{
-    if (!std::isfinite(secondsSince1970))
-        return "(null)";
-    const std::time_t seconds = static_cast<std::time_t>(secondsSince1970);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[40];
-    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S +0000", &utc);
-    return text;
-}
-
-int32_t WholeSeconds(double secondsSince1970)
-{
-    // Dates outside the 32-bit range (or not numbers) have no whole-second value to give.
-    if (!(secondsSince1970 > -2147483649.0 && secondsSince1970 < 2147483648.0))
-        return 0;
-    return static_cast<int32_t>(secondsSince1970);
 }
 
 std::map<std::string, GKAchievement> CacheOf(const std::vector<GKAchievement>* achievements)
@@ -121,9 +98,9 @@ void LoadAchievements(ScriptCallback callback)
             {
                 const GKAchievement& achievement = (*achievements)[i];
                 PrintConsole("Nr %d: %s - %d - %s\n", int(i), achievement.identifier().c_str(), achievement.isCompleted() ? 1 : 0,
-                             DescribeDate(achievement.lastReportedDate()).c_str());
+                             GameCenterBridge::DescribeDate(achievement.lastReportedDate()).c_str());
                 records.push_back({achievement.identifier(), achievement.percentComplete(), achievement.isCompleted() ? 1 : 0, achievement.isHidden() ? 1 : 0,
-                                   WholeSeconds(achievement.lastReportedDate())});
+                                   GameCenterBridge::WholeSeconds(achievement.lastReportedDate())});
             }
             std::lock_guard<std::mutex> lock(s_AchievementCacheMutex);
             s_AchievementCache = CacheOf(achievements);

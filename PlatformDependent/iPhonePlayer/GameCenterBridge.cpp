@@ -1,6 +1,8 @@
 #include "PlatformDependent/iPhonePlayer/GameCenterBridge.h"
 
 #include <atomic>
+#include <cmath>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -108,6 +110,26 @@ bool IsAuthenticated()
 bool IsAuthenticationViewShown()
 {
     return s_AuthenticationViewShown.load(std::memory_order_acquire);
+}
+
+std::string DescribeDate(double secondsSince1970)
+{
+    if (!std::isfinite(secondsSince1970))
+        return "(null)";
+    const std::time_t seconds = static_cast<std::time_t>(secondsSince1970);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S +0000", &utc);
+    return text;
+}
+
+int32_t WholeSeconds(double secondsSince1970)
+{
+    // Dates outside the 32-bit range (or not numbers) have no whole-second value to give.
+    if (!(secondsSince1970 > -2147483649.0 && secondsSince1970 < 2147483648.0))
+        return 0;
+    return static_cast<int32_t>(secondsSince1970);
 }
 
 void ResetForTests()

@@ -5,6 +5,7 @@
 // platform gives synchronously) or through the Game Center completion queue, whose
 // calls run on the main thread one per frame (answers from the framework's threads).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ bool IsAuthenticated();
 // Set while the framework's sign-in view is shown, cleared at the next handler call
 // without one.
 bool IsAuthenticationViewShown();
+
+// A date (seconds since 1970) as the system describes it, "2024-01-31 12:00:00 +0000";
+// "(null)" for no date.
+std::string DescribeDate(double secondsSince1970);
+// Whole seconds, truncated; 0 for a date outside the 32-bit range.
+int32_t WholeSeconds(double secondsSince1970);
 
 // Forgets the state and the framework load, for tests.
 void ResetForTests();

@@ -5,7 +5,12 @@
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterAchievements.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterBridge.h"
+#include "PlatformDependent/iPhonePlayer/GameCenterLeaderboards.h"
 #include "Runtime/Scripting/Scripting.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 
 namespace
@@ -69,6 +74,65 @@ void GameCenterPlatform_ShowDefaultAchievementBanner(bool value)
     GameCenterBridge::SetShowDefaultAchievementBanner(value);
 }
 
+// A script string as text; null stays null.
+std::optional<std::string> TextOf(System::String* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    return text->ToUtf8();
+}
+
+const char* CharsOf(const std::optional<std::string>& text)
+{
+    return text ? text->c_str() : nullptr;
+}
+
+// Scores and leaderboards.
+void GameCenterPlatform_InternalReportScore(int64_t score, System::String* identifier, ScriptRuntime::Object* callback)
+{
+    const std::optional<std::string> id = TextOf(identifier);
+    GameCenterBridge::ReportScore(score, CharsOf(id), HoldGameCenterCallback(callback));
+}
+
+void GameCenterPlatform_InternalLoadScores(System::String* identifier, ScriptRuntime::Object* callback)
+{
+    const std::optional<std::string> id = TextOf(identifier);
+    GameCenterBridge::LoadScores(CharsOf(id), HoldGameCenterCallback(callback));
+}
+
+intptr_t GcLeaderboard_LoadScores(ScriptRuntime::Object* leaderboard, System::String* identifier, int32_t from, int32_t count, ScriptRuntime::Object* userIDs,
+                                  int32_t playerScope, int32_t timeScope, ScriptRuntime::Object* callback)
+{
+    const std::optional<std::string> id = TextOf(identifier);
+    std::optional<std::vector<std::string>> ids;
+    if (userIDs != nullptr)
+    {
+        ids.emplace();
+        const int length = Scripting::GetArrayLength(userIDs);
+        for (int i = 0; i < length; ++i)
+        {
+            // A null element asks for the empty ID.
+            std::optional<std::string> element = TextOf(static_cast<System::String*>(Scripting::GetArrayElementPointer(userIDs, i)));
+            ids->push_back(element.value_or(""));
+        }
+    }
+    GameCenterBridge::NativeLeaderboard* record = GameCenterBridge::CreateNativeLeaderboard(HoldGameCenterCallback(leaderboard));
+    GameCenterBridge::StartLeaderboardLoad(record, ids ? &*ids : nullptr, CharsOf(id), from, count, playerScope, timeScope, HoldGameCenterCallback(callback));
+    return reinterpret_cast<intptr_t>(record);
+}
+
+bool GcLeaderboard_Loading(intptr_t record)
+{
+    return record != 0 && GameCenterBridge::IsLeaderboardLoading(reinterpret_cast<GameCenterBridge::NativeLeaderboard*>(record));
+}
+
+void GcLeaderboard_Dispose(intptr_t record)
+{
+    if (record != 0)
+        GameCenterBridge::ReleaseLeaderboard(reinterpret_cast<GameCenterBridge::NativeLeaderboard*>(record));
+}
+
+#define NUVRO_LEADERBOARD_CALL(name) "NuvroEngine.SocialPlatforms.GameCenter.GcLeaderboard::" name
 #define NUVRO_GAME_CENTER_CALL(name) "NuvroEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" name
 
 const InternalCallEntry kGameCenterCalls[] = {
@@ -81,6 +145,11 @@ const InternalCallEntry kGameCenterCalls[] = {
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalReportProgress"), GameCenterPlatform_InternalReportProgress),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("ResetAllAchievements"), GameCenterPlatform_ResetAllAchievements),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("ShowDefaultAchievementBanner"), GameCenterPlatform_ShowDefaultAchievementBanner),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalReportScore"), GameCenterPlatform_InternalReportScore),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalLoadScores"), GameCenterPlatform_InternalLoadScores),
+    NUVRO_INTERNAL_CALL(NUVRO_LEADERBOARD_CALL("GcLeaderboard_LoadScores"), GcLeaderboard_LoadScores),
+    NUVRO_INTERNAL_CALL(NUVRO_LEADERBOARD_CALL("GcLeaderboard_Loading"), GcLeaderboard_Loading),
+    NUVRO_INTERNAL_CALL(NUVRO_LEADERBOARD_CALL("GcLeaderboard_Dispose"), GcLeaderboard_Dispose),
 };
 
 // The calls, and the queue's answers reaching the script class.

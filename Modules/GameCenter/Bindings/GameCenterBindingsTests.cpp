@@ -10,6 +10,7 @@
 #include "Modules/GameCenter/GameCenterCallbackQueue.h"
 #include "Platform/GameKit/GameKitAchievements.h"
 #include "Platform/GameKit/GameKitFeed.h"
+#include "Platform/GameKit/GameKitLeaderboards.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterBridge.h"
@@ -22,6 +23,7 @@
 namespace
 {
 using ScriptObjectRef = ScriptRuntime::Ref<ScriptRuntime::Object>;
+using ScriptRuntime::Ref;
 
 std::vector<std::string>& Delivered()
 {
@@ -176,5 +178,49 @@ TEST_F(GameCenterBindingsTest, AchievementAnswersReachTheScriptCallbacksThroughT
     GetGameCenterCallbackQueue().ExecuteNext();
     EXPECT_EQ((std::vector<std::string>{"achievements first.win 40", "false", "true"}), Heard());
     EXPECT_EQ(0u, GetGameCenterCallbackQueue().GetCount());
+}
+
+// A script leaderboard's load through the real calls: the scores, the local player's
+// score, the range and the title reach the leaderboard before its answer, in one frame.
+TEST_F(GameCenterBindingsTest, ALeaderboardLoadFillsTheScriptLeaderboardBeforeItsAnswer)
+{
+    using namespace NuvroEngine::SocialPlatforms;
+    using namespace NuvroEngine::SocialPlatforms::GameCenter;
+    MakeOpenManager({"NuvroEngine.GameCenterModule.dll"});
+    InstallGameCenterScriptInvoker();
+    Heard().clear();
+
+    Ref<Leaderboard> board = ScriptRuntime::New<Leaderboard>();
+    Ref<GcLeaderboard> native = ScriptRuntime::New<GcLeaderboard>(board);
+    native->StartLoad(System::String::New("weekly"), 1, 10, nullptr, PlayerScope::Global, TimeScope::AllTime, BoolCallback::Of(&HearBool));
+    EXPECT_TRUE(native->Loading());
+    std::shared_ptr<GKLeaderboard> asked = GameKitFeed::OldestScoreLoad();
+    ASSERT_NE(nullptr, asked);
+    EXPECT_EQ("weekly", asked->identifier());
+
+    GKScore best("weekly");
+    best.value = (int64_t(1) << 32) + 5;
+    best.rank = 1;
+    best.playerID = "G:1";
+    asked->SetLoadedDetails(std::string("Weekly best"), 40, best);
+    const std::vector<GKScore> scores = {best};
+    {
+        LogCapture quiet;
+        ASSERT_TRUE(GameKitFeed::CompleteScoreLoad(&scores, nullptr));
+    }
+    EXPECT_FALSE(native->Loading());
+    EXPECT_TRUE(board->scores().Get() == nullptr || board->scores()->Length() == 0) << "nothing reaches the scripts on the framework's thread";
+    GetGameCenterCallbackQueue().ExecuteNext();
+    EXPECT_EQ(std::vector<std::string>{"true"}, Heard());
+    ASSERT_NE(nullptr, board->scores().Get());
+    ASSERT_EQ(1, board->scores()->Length());
+    EXPECT_EQ((int64_t(1) << 32) + 5, (*board->scores())[0]->value());
+    EXPECT_EQ("G:1", (*board->scores())[0]->userID()->ToUtf8());
+    ASSERT_NE(nullptr, board->localUserScore().Get());
+    EXPECT_EQ(1, board->localUserScore()->rank());
+    EXPECT_EQ(40u, board->maxRange());
+    EXPECT_EQ("Weekly best", board->title()->ToUtf8());
+    native->Dispose();
+    native->Dispose();
 }
 } // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <any>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Modules/GameCenter/GameCenterCallbackQueue.h"
@@ -60,6 +62,69 @@ ScriptingArrayPtr AchievementArray(const std::vector<GameCenterAchievementRecord
     return array;
 }
 
+// GcScoreData as the script class lays it out.
+struct ScoreDataLayout
+{
+    ScriptingObjectPtr leaderboardID;
+    int32_t valueLow;
+    int32_t valueHigh;
+    int32_t date;
+    ScriptingObjectPtr formattedValue;
+    ScriptingObjectPtr playerID;
+    int32_t rank;
+};
+
+ScriptingObjectPtr NewText(const std::optional<std::string>& text)
+{
+    return text ? Scripting::NewStringWithLength(text->data(), int(text->size())) : nullptr;
+}
+
+void FillScore(ScoreDataLayout& element, const GameCenterScoreRecord& record)
+{
+    ScriptRuntime::StoreReference(&element.leaderboardID, NewText(record.leaderboardID));
+    element.valueLow = record.valueLow;
+    element.valueHigh = record.valueHigh;
+    element.date = record.date;
+    ScriptRuntime::StoreReference(&element.formattedValue, NewText(record.formattedValue));
+    ScriptRuntime::StoreReference(&element.playerID, NewText(record.playerID));
+    element.rank = record.rank;
+}
+
+ScriptingArrayPtr ScoreArray(const std::vector<GameCenterScoreRecord>& records)
+{
+    ScriptingArrayPtr array = NewRecordArray("GcScoreData", int(sizeof(ScoreDataLayout)), int(records.size()));
+    if (array == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < records.size(); ++i)
+        FillScore(*static_cast<ScoreDataLayout*>(Scripting::GetArrayElementAddress(array, int(i), int(sizeof(ScoreDataLayout)))), records[i]);
+    return array;
+}
+
+// The leaderboard object's data, by its instance methods, before the answer itself.
+void DeliverLeaderboardDetails(const GameCenterLeaderboardDetails& details)
+{
+    ScriptingObjectPtr leaderboard = GameCenterCallbackObject(details.leaderboardObject);
+    if (leaderboard == nullptr)
+        return;
+    ScriptMethodCall setScores(leaderboard, "SetScores");
+    setScores.AddArray(ScoreArray(details.scores));
+    setScores.Invoke();
+    if (details.localScore)
+    {
+        ScoreDataLayout local{};
+        FillScore(local, *details.localScore);
+        ScriptMethodCall setLocalScore(leaderboard, "SetLocalScore");
+        setLocalScore.AddStruct(&local);
+        setLocalScore.Invoke();
+    }
+    ScriptMethodCall setMaxRange(leaderboard, "SetMaxRange");
+    setMaxRange.AddInt(static_cast<int32_t>(details.maxRange));
+    setMaxRange.Invoke();
+    ScriptMethodCall setTitle(leaderboard, "SetTitle");
+    setTitle.AddString(details.title.c_str());
+    setTitle.Invoke();
+}
+
 bool Contains(const std::vector<size_t>& indices, size_t index)
 {
     return std::find(indices.begin(), indices.end(), index) != indices.end();
@@ -89,6 +154,8 @@ void InvokeGameCenterCompletion(const GameCenterCompletion& completion)
     ScriptingClassPtr platform = Scripting::FindClass(kGameCenterAssembly, kGameCenterNamespace, "GameCenterPlatform");
     if (platform == nullptr)
         return;
+    if (const auto* details = std::any_cast<GameCenterLeaderboardDetails>(&completion.records))
+        DeliverLeaderboardDetails(*details);
     ScriptMethodCall call(platform, completion.method.c_str());
     if (completion.passesCallback)
         call.AddObject(GameCenterCallbackObject(completion.callback));
@@ -101,6 +168,8 @@ void InvokeGameCenterCompletion(const GameCenterCompletion& completion)
     }
     if (const auto* achievements = std::any_cast<std::vector<GameCenterAchievementRecord>>(&completion.records))
         call.AddArray(AchievementArray(*achievements));
+    else if (const auto* scores = std::any_cast<std::vector<GameCenterScoreRecord>>(&completion.records))
+        call.AddArray(ScoreArray(*scores));
     call.Invoke();
 }
 
