@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Modules/Video/VideoDecodeShader.h"
 #include "Modules/Video/VideoPlayback.h"
 #include "Modules/Video/VideoPlaybackMgr.h"
 #include "Modules/Video/VideoPlayer.h"
@@ -114,6 +115,7 @@ void CleanupVideoManager()
     delete s_VideoManager;
     s_VideoManager = nullptr;
     VideoPlaybackMgr::Shutdown();
+    ReleaseVideoDecodeResources();
 }
 
 void UpdateVideo()
@@ -139,11 +141,15 @@ void VideoModuleInitialize()
         pause.Register(&OnPlayerPauseChanged);
     SetPlayerLoopCallback(kPlayerLoopPreUpdateUpdateVideo, &UpdateVideo);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateVideo, &UpdateVideoPostLate);
+    CallbackList<int>& deviceEvents = GetGlobalCallbacks().graphicsDeviceEvent;
+    if (!deviceEvents.Contains(&OnVideoDecodeDeviceEvent))
+        deviceEvents.Register(&OnVideoDecodeDeviceEvent);
 }
 
 void VideoModuleCleanup()
 {
     GetGlobalCallbacks().playerPauseChanged.Unregister(&OnPlayerPauseChanged);
+    GetGlobalCallbacks().graphicsDeviceEvent.Unregister(&OnVideoDecodeDeviceEvent);
     SetPlayerLoopCallback(kPlayerLoopPreUpdateUpdateVideo, nullptr);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateUpdateVideo, nullptr);
 }

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <memory>
 
+#include "Modules/Video/VideoDecodeShader.h"
 #include "Modules/Video/VideoMedia.h"
 #include "Modules/Video/VideoPlayback.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureSettings.h"
 
 namespace
 {
@@ -25,6 +29,11 @@ constexpr double kLookaheadFrames = 0.01;
 constexpr int kMinCatchUpClipFrames = 20;
 constexpr double kNearFrames = 5.0;
 constexpr double kCatchUpGrowth = 1.25;
+// Hidden, not saved, not editable.
+constexpr uint32_t kVideoComponentTextureHideFlags = 61;
+// Media kinds of the platform's containers: files of their own, and data of a clip.
+constexpr int32_t kMediaKindPlatformFile = 0;
+constexpr int32_t kMediaKindPlatformData = 1;
 } // namespace
 
 void SetVideoTimingClock(VideoTimingClock clock)
@@ -430,20 +439,109 @@ bool VideoMediaMemoryOutput::GetFrameForTime(VideoPlayback& playback, VideoClipI
     return true;
 }
 
+namespace
+{
+Texture2D* Texture2DOf(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    return object != nullptr && object->Is<Texture2D>() ? static_cast<Texture2D*>(object) : nullptr;
+}
+
+// A hidden single-mip component texture without a CPU copy, so that frames upload straight
+// into it.
+int32_t MakeComponentTexture(const char* name, int width, int height, TextureFormat format)
+{
+    Texture2D* texture = CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemVideo);
+    if (texture == nullptr)
+        return 0;
+    texture->SetHideFlags(kVideoComponentTextureHideFlags);
+    texture->SetName(name);
+    if (!texture->InitializeStorage(std::max(width, 1), std::max(height, 1), format, 0u, 1, 1))
+    {
+        Object::DestroyPersistentAware(texture);
+        return 0;
+    }
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->Apply(false, true);
+    return texture->GetInstanceID();
+}
+
+void DestroyComponentTexture(int32_t& instanceID)
+{
+    if (Texture2D* texture = Texture2DOf(instanceID))
+        Object::DestroyPersistentAware(texture);
+    instanceID = 0;
+}
+} // namespace
+
+VideoMediaMemoryOutput::~VideoMediaMemoryOutput()
+{
+    DestroyComponentTexture(m_YTexture);
+    DestroyComponentTexture(m_UTexture);
+    DestroyComponentTexture(m_VTexture);
+}
+
+void VideoMediaMemoryOutput::Start()
+{
+    if (!m_YUVOutput)
+        return;
+    uint32_t width = 0, height = 0;
+    m_Media->GetAttributes().GetSize(width, height);
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    const int chromaWidth = m_SplitAlpha ? w : w / 2;
+    m_YTexture = MakeComponentTexture("VideoMediaMemoryOutput_YTex", m_SplitAlpha ? w * 2 : w, h, kTexFormatAlpha8);
+    m_UTexture = MakeComponentTexture("VideoMediaMemoryOutput_UTex", chromaWidth, h / 2, m_PlanarChroma ? kTexFormatAlpha8 : kTexFormatRG16);
+    if (m_PlanarChroma)
+        m_VTexture = MakeComponentTexture("VideoMediaMemoryOutput_VTex", chromaWidth, h / 2, kTexFormatAlpha8);
+    if (!IsVideoDecodeAvailable())
+        m_Error = kErrorCannotPresent;
+}
+
+int32_t VideoMediaMemoryOutput::SelectDecodePass() const
+{
+    if (!m_SplitAlpha)
+        return m_PlanarChroma ? kVideoDecodeYCbCrToRGB1 : kVideoDecodeInterleavedChroma;
+    if (m_MediaKind == kMediaKindPlatformFile)
+        return kVideoDecodeYCbCrAToRGBAFull;
+    if (!m_PlanarChroma)
+        return kVideoDecodeInterleavedChromaWithAlpha;
+    return m_MediaKind == kMediaKindPlatformData ? kVideoDecodeYCbCrAToRGBA : kVideoDecodeYCbCrAToRGBAFull;
+}
+
 bool VideoMediaMemoryOutput::PresentFrame(Texture* target, VideoClipImage* frame, VideoPlayback& playback, bool, int64_t& outIndex, double)
 {
     if (frame == nullptr)
         return false;
     bool presented = false;
-    // The component textures and the decode passes of frames in planes are drawn by the
-    // graphics side of the player; frames in memory go straight into a 2D target.
-    if (!m_YUVOutput && frame->image.IsValid() && target != nullptr && target->Is<Texture2D>())
+    if (m_YUVOutput)
+    {
+        Texture2D* yTexture = Texture2DOf(m_YTexture);
+        Texture2D* uTexture = Texture2DOf(m_UTexture);
+        Texture2D* vTexture = Texture2DOf(m_VTexture);
+        if (frame->image.IsValid() && yTexture != nullptr && uTexture != nullptr && frame->uImage.IsValid())
+        {
+            yTexture->UploadImageDirect(frame->image, 0);
+            uTexture->UploadImageDirect(frame->uImage, 0);
+            if (vTexture != nullptr && frame->vImage.IsValid())
+                vTexture->UploadImageDirect(frame->vImage, 0);
+            RenderTexture* renderTarget = target != nullptr && target->Is<RenderTexture>() ? static_cast<RenderTexture*>(target) : nullptr;
+            const int32_t pass = SelectDecodePass();
+            if (m_PlanarChroma)
+                BlitVideoPlanes3(pass, yTexture, uTexture, vTexture, renderTarget);
+            else
+                BlitVideoPlanes(pass, yTexture, uTexture, renderTarget);
+            outIndex = frame->frameIndex;
+            presented = true;
+        }
+    }
+    else if (frame->image.IsValid() && target != nullptr && target->Is<Texture2D>())
     {
         static_cast<Texture2D*>(target)->UploadImageDirect(frame->image, 0);
         outIndex = frame->frameIndex;
         presented = true;
     }
-    else if (!m_YUVOutput && frame->image.IsValid() && target == nullptr)
+    else if (frame->image.IsValid() && target == nullptr)
     {
         outIndex = frame->frameIndex;
         presented = true;

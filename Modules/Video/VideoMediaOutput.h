@@ -137,6 +137,7 @@ class VideoMediaMemoryOutput : public VideoMediaOutput
 {
 public:
     VideoMediaMemoryOutput(VideoClipMedia& media, bool textureOutput, uint32_t frameQueueCapacity);
+    ~VideoMediaMemoryOutput() override;
 
     void Flush(JobFence& outFence, JobBatchDispatcher& dispatcher, const JobFence& dependsOn) override;
     bool IsReady() override;
@@ -152,10 +153,19 @@ public:
                         std::atomic<uint32_t>* seekGeneration, JobBatchDispatcher& dispatcher, const JobFence& dependsOn, float speed) override;
     int32_t GetFreeFrameSlots() override;
     void OnSpeedChanged() override { m_Queue.ClearLoopOffsets(); }
+    // Frames in planes: the hidden component textures; an error without the decode shader.
+    void Start() override;
     VideoMedia* GetMedia() const override;
     double GetCatchUpFrameCount() const override;
 
     bool IsYUVOutput() const { return m_YUVOutput; }
+    bool HasPlanarChroma() const { return m_PlanarChroma; }
+    // The decode table entry that draws this output's planes.
+    int32_t SelectDecodePass() const;
+    // Instance IDs of the component textures (0 before Start and for frames in memory).
+    int32_t GetYTexture() const { return m_YTexture; }
+    int32_t GetUTexture() const { return m_UTexture; }
+    int32_t GetVTexture() const { return m_VTexture; }
     VideoFrameQueue& GetQueue() { return m_Queue; }
     double GetCatchUpFactor() const { return m_CatchUpFactor; }
 
@@ -171,5 +181,8 @@ private:
     bool m_PlanarChroma = true;
     int32_t m_MediaKind = 0;
     double m_CatchUpFactor = 1.0;
+    int32_t m_YTexture = 0;
+    int32_t m_UTexture = 0;
+    int32_t m_VTexture = 0;
     dynamic_array<float> m_SampleBuffer{kMemVideo};
 };

@@ -6,6 +6,7 @@
 #include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Video/VideoClip.h"
+#include "Modules/Video/VideoDecodeShader.h"
 #include "Modules/Video/VideoManager.h"
 #include "Modules/Video/VideoPlayback.h"
 #include "Modules/Video/VideoPlaybackMgr.h"
@@ -526,6 +527,8 @@ void VideoPlayer::RegisterWithManager()
     GameObject* gameObject = GetGameObject();
     if (GetEnabled() && gameObject != nullptr && gameObject->IsActiveInHierarchy())
     {
+        // The decode passes are looked up before the first frame needs them.
+        PreloadVideoDecodePasses();
         SetupOutputTexture();
         UpdateMaterialOverride(m_RenderMode);
         if (IsPlayModeActive() && m_PlayOnAwake)

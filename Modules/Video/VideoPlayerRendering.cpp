@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Modules/Video/VideoClip.h"
+#include "Modules/Video/VideoDecodeShader.h"
 #include "Modules/Video/VideoPlayback.h"
 #include "Modules/Video/VideoPlayer.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -246,24 +248,86 @@ void VideoPlayer::UpdateMaterialOverride(int renderMode)
     m_OverriddenProperty = property;
 }
 
+namespace
+{
+constexpr float kVideoOrthoNear = -1.0f;
+constexpr float kVideoOrthoFar = 100.0f;
+constexpr float kFarPlaneDepth = -100.0f;
+// Just in front of the far end of the depth range (float bits 0x3f7fffef).
+constexpr float kNearPlaneDepth = 0.99999899f;
+constexpr float kTextureDepth = 0.0f;
+constexpr float kSmallestEyeW = 1e-7f;
+
+// The eye's horizontal offset: where the projection puts the point straight ahead.
+float EyeOffset(Camera* camera, int eye)
+{
+    if (camera == nullptr)
+        return 0.0f;
+    const Matrix4x4f& projection = camera->GetStereoProjectionMatrix(eye);
+    const Vector3f ahead(0.0f, 0.0f, 1.0f);
+    const float x = projection.Get(0, 0) * ahead.x + projection.Get(0, 1) * ahead.y + projection.Get(0, 2) * ahead.z + projection.Get(0, 3);
+    const float w = projection.Get(3, 0) * ahead.x + projection.Get(3, 1) * ahead.y + projection.Get(3, 2) * ahead.z + projection.Get(3, 3);
+    return std::fabs(w) > kSmallestEyeW ? x / w : 0.0f;
+}
+} // namespace
+
 void VideoPlayer::RenderFrame(float, float, float width, float height)
 {
-    if (m_Playback == nullptr || !m_Playback->IsClockRunning() || !m_FirstFrameShown)
+    if (m_Playback == nullptr || !m_Playback->IsClockRunning() || !m_FirstFrameShown || !HasGfxDevice())
         return;
     RenderTexture* previous = RenderTexture::GetActive();
-    RenderTexture* target = m_RenderMode == kVideoRenderRenderTexture ? m_TargetTexture.Get() : nullptr;
+    const bool textureMode = m_RenderMode == kVideoRenderRenderTexture;
+    RenderTexture* target = textureMode ? m_TargetTexture.Get() : nullptr;
     if (target != nullptr)
     {
         RenderTexture::SetActive(target, 0, -1);
         width = static_cast<float>(target->GetDataWidth());
         height = static_cast<float>(target->GetDataHeight());
     }
-    if (GetFrameTexture() != nullptr && target != nullptr && HasGfxDevice())
-        GetGfxDevice().Clear(7, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
-    // The frame itself is composited by the video decode pass, which fits it with
-    // ComputeVideoFrameRect over (width, height).
-    (void)width;
-    (void)height;
+    float videoWidth = static_cast<float>(m_Playback->GetWidth());
+    if (!textureMode && m_Playback->GetPixelAspectRatioDenominator() != 0)
+        videoWidth *= static_cast<float>(m_Playback->GetPixelAspectRatioNumerator()) / static_cast<float>(m_Playback->GetPixelAspectRatioDenominator());
+    const float videoHeight = static_cast<float>(m_Playback->GetHeight());
+
+    GfxDevice& device = GetGfxDevice();
+    GfxDeviceMatricesScope matrices(device);
+    const bool deviceStereo = device.GetSinglePassStereo() != 0;
+    if (deviceStereo)
+        device.SaveStereoMatrices();
+    const bool stereo = !textureMode && deviceStereo;
+    Camera* camera = textureMode ? nullptr : LiveObject<Camera>(m_HookedCamera);
+    const int firstEye = stereo ? 0 : device.GetStereoActiveEye();
+    const int lastEye = stereo ? 1 : firstEye;
+    for (int eye = firstEye; eye <= lastEye; ++eye)
+    {
+        const float eyeOffset = textureMode ? 0.0f : EyeOffset(camera, eye);
+        const VideoFrameRect rect = ComputeVideoFrameRect(m_AspectRatio, width, height, videoWidth, videoHeight, eyeOffset);
+        Matrix4x4f projection;
+        projection.SetOrtho(-rect.x / rect.width, (1.0f - rect.x) / rect.width, -rect.y / rect.height, (1.0f - rect.y) / rect.height, kVideoOrthoNear,
+                            kVideoOrthoFar);
+        if (stereo)
+        {
+            const Matrix4x4f identity{Matrix4x4f::IdentityTag()};
+            device.SetStereoMatrix(eye, 0, projection);
+            device.SetStereoMatrix(eye, 1, identity);
+            device.SetStereoMatrix(eye, 4, identity);
+        }
+        else
+        {
+            device.SetProjectionMatrix(projection);
+            device.SetViewMatrix(Matrix4x4f{Matrix4x4f::IdentityTag()});
+        }
+        if (Texture* frame = GetFrameTexture())
+        {
+            if (target != nullptr)
+                device.Clear(7, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+            const float depth = textureMode ? kTextureDepth : m_RenderMode == kVideoRenderCameraFarPlane ? kFarPlaneDepth : kNearPlaneDepth;
+            DrawVideoComposite(frame, textureMode ? kVideoStereoNone : m_TargetCamera3DLayout, 0.0f, 0.0f, 1.0f, 1.0f, depth, 0.0f, 0.0f, 1.0f, 1.0f,
+                               textureMode ? 1.0f : m_TargetCameraAlpha);
+        }
+    }
+    if (deviceStereo)
+        device.RestoreStereoMatrices();
     if (target != nullptr)
         RenderTexture::SetActive(previous, 0, -1);
 }
@@ -276,5 +340,32 @@ void VideoPlayer::RenderToTargetTexture()
     if (target == nullptr)
         return;
     if (target->GetDimension() != kTexDimCUBE)
+    {
         RenderFrame(0.0f, 0.0f, static_cast<float>(target->GetDataWidth()), static_cast<float>(target->GetDataHeight()));
+        return;
+    }
+    Texture* frame = GetFrameTexture();
+    if (frame == nullptr || !HasGfxDevice())
+        return;
+    const float frameHeight = static_cast<float>(frame->GetDataHeight());
+    const float ratio = frameHeight != 0.0f ? static_cast<float>(frame->GetDataWidth()) / frameHeight : 0.0f;
+    const int32_t layoutIndex = ChooseVideoCubeLayout(ratio);
+    const VideoCubeLayout& layout = GetVideoCubeLayout(layoutIndex);
+    RenderTexture* previous = RenderTexture::GetActive();
+    GfxDevice& device = GetGfxDevice();
+    GfxDeviceMatricesScope matrices(device);
+    LoadOrthoMatrices(device, kVideoOrthoNear, kVideoOrthoFar);
+    const float columns = static_cast<float>(layout.columns);
+    const float rows = static_cast<float>(layout.rows);
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(target, 0, face);
+        float corners[4];
+        GetVideoCubeFaceCorners(layoutIndex, face, corners);
+        const float column = static_cast<float>(layout.cells[face][0]);
+        const float row = static_cast<float>(layout.cells[face][1]);
+        DrawVideoComposite(frame, kVideoStereoNone, corners[0], corners[1], corners[2], corners[3], kTextureDepth, column / columns, row / rows,
+                           (column + 1.0f) / columns, (row + 1.0f) / rows, 1.0f);
+    }
+    RenderTexture::SetActive(previous, 0, -1);
 }
