@@ -3,7 +3,7 @@
 // the log, scriptable objects made from a type, interned shader property names, shaders
 // found by name, materials with float properties, textures and keywords (a float the
 // material lacks reads 0 and logs as the engine does), textures with a size and
-// a readable flag, object names, immediate destruction, resources by
+// a readable flag, instance ids, object names, immediate destruction, resources by
 // path and text assets. Tests read and change the tables. The font engine is the
 // scripted one of the text core, installed while the world lives.
 
@@ -83,6 +83,10 @@ public:
             });
         fakes.Add<void(Object*, int32_t, Object*)>("NuvroEngine.Material::SetTextureImpl(System.Int32,NuvroEngine.Texture)",
                                                    [this](Object* material, int32_t id, Object* texture) { textures[{material, id}] = texture; });
+        fakes.Add<int32_t()>("NuvroEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", [] { return 8; }).Static();
+        fakes.Add<int32_t(Object*)>("NuvroEngine.Object::GetInstanceIDOfNative(NuvroEngine.Object)", [this](Object* object) {
+            return instanceIds.emplace(object, -2 * (int32_t(instanceIds.size()) + 1)).first->second;
+        });
         fakes.Add<void(Object*, int32_t)>("NuvroEngine.Object::set_hideFlags(NuvroEngine.HideFlags)", [this](Object* object, int32_t flags) { hideFlags[object] = flags; });
         fakes.Add<ObjectRef(Object*)>("NuvroEngine.Object::GetName(NuvroEngine.Object)", [this](Object* object) {
             auto found = names.find(object);
@@ -177,6 +181,7 @@ public:
     std::map<std::pair<const Object*, int32_t>, const Object*> textures;
     std::map<const Object*, std::vector<std::string>> keywords;
     std::map<const Object*, int32_t> hideFlags;
+    std::map<const Object*, int32_t> instanceIds;
     std::map<const Object*, std::string> names;
     std::set<const Object*> destroyed;
     std::map<std::string, ObjectRef> resources;
