@@ -2,10 +2,13 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
+
+struct AABB;
 
 namespace NuvroEngine
 {
@@ -57,5 +60,28 @@ void AddFakeScriptableObjectCalls(ScriptRuntime::FakeInternalCalls& fakes)
                 return Ref<ScriptRuntime::Object>(made);
             })
         .Static();
+}
+
+void AddRecordingMeshCalls(ScriptRuntime::FakeInternalCalls& fakes, std::vector<std::string>* uploads)
+{
+    using ScriptRuntime::Object;
+    static const char* const kChannels[] = {"positions", "normals", "tangents", "colors", "uv0", "uv1", "uv2", "uv3"};
+    fakes.Add<void(Object*)>("NuvroEngine.Mesh::Internal_Create(NuvroEngine.Mesh)", [uploads](Object* mesh) {
+             static_cast<NuvroEngine::Object*>(mesh)->m_CachedPtr = FakeNativeObject();
+             uploads->push_back("create");
+         })
+        .Static();
+    fakes.Add<bool(Object*)>("NuvroEngine.Mesh::get_canAccess()", [](Object*) { return true; });
+    fakes.Add<void(Object*, bool)>("NuvroEngine.Mesh::ClearImpl(System.Boolean)", [uploads](Object*, bool) { uploads->push_back("clear"); });
+    fakes.Add<void(Object*, const ::AABB*)>("NuvroEngine.Mesh::set_bounds_Injected(NuvroEngine.Bounds&)", [uploads](Object*, const ::AABB*) { uploads->push_back("bounds"); });
+    fakes.Add<void(Object*, int32_t, int32_t, Object*, int32_t, bool, int32_t)>(
+        "NuvroEngine.Mesh::SetIndicesImpl(System.Int32,NuvroEngine.MeshTopology,System.Array,System.Int32,System.Boolean,System.Int32)",
+        [uploads](Object*, int32_t, int32_t, Object*, int32_t count, bool, int32_t) { uploads->push_back("triangles:" + std::to_string(count)); });
+    fakes.Add<void(Object*, int32_t, int32_t, int32_t, Object*, int32_t)>(
+        "NuvroEngine.Mesh::SetArrayForChannelImpl(NuvroEngine.Rendering.VertexAttribute,NuvroEngine.Mesh/InternalVertexChannelType,System.Int32,System.Array,System.Int32)",
+        [uploads](Object*, int32_t channel, int32_t, int32_t, Object*, int32_t count) {
+            const std::string name = channel >= 0 && channel < 8 ? kChannels[channel] : "channel " + std::to_string(channel);
+            uploads->push_back(name + ":" + std::to_string(count));
+        });
 }
 } // namespace NuvroEngine

@@ -19,4 +19,8 @@ void AddFakePropertyNameCalls(ScriptRuntime::FakeInternalCalls& fakes);
 // Scriptable objects made from a type: a fake engine object of the type's class whose
 // script constructor has run; a null type, or one that is no scriptable object, gives null.
 void AddFakeScriptableObjectCalls(ScriptRuntime::FakeInternalCalls& fakes);
+// Meshes whose uploads are recorded in order: "create", "clear", "bounds", "triangles"
+// and, by channel, "positions", "normals", "tangents", "colors", "uv0", "uv1", ... with
+// the element count after a colon ("positions:8"). Every mesh can be accessed.
+void AddRecordingMeshCalls(ScriptRuntime::FakeInternalCalls& fakes, std::vector<std::string>* uploads);
 } // namespace NuvroEngine

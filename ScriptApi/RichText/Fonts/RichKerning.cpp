@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/SerializationAttributes.h"
 
 namespace RichText
 {
@@ -177,15 +178,16 @@ NUVRO_SCRIPT_STRUCT(RichText::RichKerningPairKey, "Nuvro.RichText.dll", "RichTex
     c.Field("key", &RichKerningPairKey::m_Key);
 }
 
+using NuvroEngine::Serialization::FormerlySerializedAs;
+
 NUVRO_SCRIPT_CLASS(RichText::RichKerningPair, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichKerningPair")
 {
-    // Older data stored the two codes and the offset under the names AscII_Left,
-    // AscII_Right and XadvanceOffset; the reader of stored data maps them here.
-    c.Field("m_FirstGlyph", &RichKerningPair::m_FirstCharacter);
+    // Older data stored the two codes and the offset under other names.
+    FormerlySerializedAs(c.Field("m_FirstGlyph", &RichKerningPair::m_FirstCharacter), "AscII_Left");
     c.Field("m_FirstGlyphAdjustments", &RichKerningPair::m_FirstPairAdjustments);
-    c.Field("m_SecondGlyph", &RichKerningPair::m_SecondCharacter);
+    FormerlySerializedAs(c.Field("m_SecondGlyph", &RichKerningPair::m_SecondCharacter), "AscII_Right");
     c.Field("m_SecondGlyphAdjustments", &RichKerningPair::m_SecondPairAdjustments);
-    c.Field("xOffset", &RichKerningPair::m_XOffset);
+    FormerlySerializedAs(c.Field("xOffset", &RichKerningPair::m_XOffset), "XadvanceOffset");
     c.Field("m_IgnoreSpacingAdjustments", &RichKerningPair::m_IgnoreSpacingAdjustments);
     c.Method(".ctor", static_cast<void (RichKerningPair::*)(uint32_t, uint32_t, float)>(&RichKerningPair::ctor));
     c.Method(".ctor", static_cast<void (RichKerningPair::*)(uint32_t, RichLegacyValueRecord, uint32_t, RichLegacyValueRecord)>(&RichKerningPair::ctor));

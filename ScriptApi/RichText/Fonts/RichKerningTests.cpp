@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/SerializationAttributes.h"
 
 namespace
 {
@@ -186,5 +189,28 @@ TEST_F(RichKerningTest, PairRecordsSortByFirstIndexThenSecond)
     EXPECT_EQ((Pairs{{1, 9}, {1, 9}, {3, 2}, {3, 5}}), sorted);
     EXPECT_EQ((std::vector<float>{1, 3, 2, 0}), order);
     EXPECT_EQ(0, table->m_PairRecordLookup->Count());
+}
+TEST_F(RichKerningTest, OlderStoredNamesReachTheKerningPairsFields)
+{
+    const struct
+    {
+        const char* field;
+        std::vector<std::string> formerNames;
+    } cases[] = {
+        {"m_FirstGlyph", {"AscII_Left"}},
+        {"m_SecondGlyph", {"AscII_Right"}},
+        {"xOffset", {"XadvanceOffset"}},
+        {"m_FirstGlyphAdjustments", {}},
+    };
+    for (const auto& c : cases)
+    {
+        const ScriptRuntime::Field* field = ScriptRuntime::FindField(ScriptRuntime::ClassOf<RichKerningPair>(), c.field);
+        ASSERT_NE(nullptr, field) << c.field;
+        std::vector<std::string> names;
+        for (const Ref<ScriptRuntime::Object>& attribute :
+             ScriptRuntime::GetFieldCustomAttributes(field, ScriptRuntime::ClassOf<NuvroEngine::Serialization::FormerlySerializedAsAttribute>()))
+            names.push_back(static_cast<NuvroEngine::Serialization::FormerlySerializedAsAttribute*>(attribute.Get())->oldName()->ToUtf8());
+        EXPECT_EQ(c.formerNames, names) << c.field;
+    }
 }
 } // namespace

@@ -120,3 +120,28 @@ NUVRO_SCRIPT_STRUCT(RichText::RichSpriteSize, "Nuvro.RichText.dll", "RichText", 
     c.Field("h", &RichSpriteSize::h);
     c.Method("ToString", &RichSpriteSize::ToString).Virtual();
 }
+
+NUVRO_SCRIPT_STRUCT(RichText::RichSpriteSheetSprite, "Nuvro.RichText.dll", "RichText", "SpriteSheetSprite")
+{
+    c.Field("filename", &RichSpriteSheetSprite::filename);
+    c.Field("frame", &RichSpriteSheetSprite::frame);
+    c.Field("rotated", &RichSpriteSheetSprite::rotated);
+    c.Field("trimmed", &RichSpriteSheetSprite::trimmed);
+    c.Field("spriteSourceSize", &RichSpriteSheetSprite::spriteSourceSize);
+    c.Field("sourceSize", &RichSpriteSheetSprite::sourceSize);
+    c.Field("pivot", &RichSpriteSheetSprite::pivot);
+}
+
+NUVRO_SCRIPT_CLASS(RichText::RichProgressEventArgs, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichProgressEventArgs")
+{
+    c.Field("kind", &RichProgressEventArgs::m_Kind);
+    c.Field("progress", &RichProgressEventArgs::m_Progress);
+    c.Method(".ctor", &RichProgressEventArgs::ctor);
+}
+
+NUVRO_SCRIPT_CLASS(RichText::RichObjectEventArgs, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichObjectEventArgs")
+{
+    c.Field("kind", &RichObjectEventArgs::m_Kind);
+    c.Field("object", &RichObjectEventArgs::m_Object);
+    c.Method(".ctor", &RichObjectEventArgs::ctor);
+}

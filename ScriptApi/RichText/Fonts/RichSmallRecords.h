@@ -1,9 +1,10 @@
 #pragma once
 // Small records the rich-text package shares: the two extents records, the font-asset
-// creation settings, and the records of a sprite-sheet description (only their text
-// forms are used).
+// creation settings, the two progress event arguments, and the records of a sprite-sheet
+// description (only their text forms are used).
 
 #include <cstdint>
+#include <utility>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
@@ -70,5 +71,42 @@ struct RichSpriteSize
     float h;
 
     ScriptRuntime::Ref<System::String> ToString() const;
+};
+// The description of one packed sprite of a sheet.
+struct RichSpriteSheetSprite
+{
+    ScriptRuntime::Ref<System::String> filename;
+    RichSpriteFrame frame;
+    bool rotated;
+    bool trimmed;
+    RichSpriteFrame spriteSourceSize;
+    RichSpriteSize sourceSize;
+    NuvroEngine::Vector2 pivot;
+};
+
+// Progress of a long task: a kind code and the fraction done.
+class RichProgressEventArgs : public ScriptRuntime::Object
+{
+public:
+    void ctor(int32_t kind, float progress)
+    {
+        m_Kind = kind;
+        m_Progress = progress;
+    }
+    int32_t m_Kind;
+    float m_Progress;
+};
+
+// A kind code and the object a task reports about.
+class RichObjectEventArgs : public ScriptRuntime::Object
+{
+public:
+    void ctor(int32_t kind, ScriptRuntime::Ref<ScriptRuntime::Object> object)
+    {
+        m_Kind = kind;
+        m_Object = std::move(object);
+    }
+    int32_t m_Kind;
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_Object;
 };
 } // namespace RichText

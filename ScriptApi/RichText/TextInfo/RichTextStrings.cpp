@@ -61,6 +61,23 @@ static_assert(kCaseTableA['Q'] == 'q' && kCaseTableB['q'] == 'Q' && kCaseTableB[
 static_assert(kCaseTableB[0x101] == 0x100 && kCaseTableB[0x13A] == 0x139 && kCaseTableB[0x138] == 0x138 && kCaseTableB[0xF7] == 0xF7);
 } // namespace
 
+namespace
+{
+ScriptRuntime::Ref<RichTextParsingUtilities> s_ParsingInstance;
+} // namespace
+
+ScriptRuntime::Ref<RichTextParsingUtilities> RichTextParsingUtilities::instance()
+{
+    if (s_ParsingInstance.Get() == nullptr)
+        s_ParsingInstance = ScriptRuntime::New<RichTextParsingUtilities>();
+    return s_ParsingInstance;
+}
+
+void RichTextParsingUtilities::ResetStatics()
+{
+    s_ParsingInstance = nullptr;
+}
+
 int32_t CaseTableLength()
 {
     return kCaseTableLength;
@@ -159,6 +176,7 @@ using namespace RichText;
 
 NUVRO_SCRIPT_CLASS(RichText::RichTextParsingUtilities, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichTextParsingUtilities")
 {
+    c.Method("get_instance", &RichTextParsingUtilities::instance);
     c.Method("ComputeNameHash", &RichTextParsingUtilities::ComputeNameHash);
     c.Method("GetHashCode", static_cast<int32_t (*)(const ScriptRuntime::Ref<System::String>&)>(&RichTextParsingUtilities::GetHashCode));
     c.Method("MapCaseA", static_cast<int32_t (*)(int32_t)>(&RichTextParsingUtilities::MapCaseA));

@@ -22,6 +22,10 @@ char16_t CaseTableB(int32_t index);
 class RichTextParsingUtilities : public ScriptRuntime::Object
 {
 public:
+    // The shared instance, made on first use; tests forget it before the runtime stops.
+    static ScriptRuntime::Ref<RichTextParsingUtilities> instance();
+    static void ResetStatics();
+
     // h = (h * 33) xor unit from h = 0, over the UTF-16 units, in 32-bit wrapping arithmetic.
     static int32_t ComputeNameHash(const ScriptRuntime::Ref<System::String>& text);
     // The name hash of the text folded through table B: the same for any letter case.

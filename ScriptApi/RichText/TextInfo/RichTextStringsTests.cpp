@@ -20,7 +20,11 @@ class RichTextStringsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ScriptRuntime::InitializeDomain("Rich text string tests"); }
-    void TearDown() override { ScriptRuntime::Shutdown(); }
+    void TearDown() override
+    {
+        RichTextParsingUtilities::ResetStatics();
+        ScriptRuntime::Shutdown();
+    }
     static ScriptRuntime::Ref<System::String> Text(const char16_t* units) { return System::String::NewUtf16(units); }
 };
 
@@ -161,5 +165,11 @@ TEST_F(RichTextStringsTest, ScriptsReachTheClassesByName)
     ASSERT_EQ(nullptr, exception);
     EXPECT_EQ(108832, *static_cast<int32_t*>(ScriptRuntime::Unbox(result.Get())));
     EXPECT_EQ("abc", abc->ToUtf8());
+}
+TEST_F(RichTextStringsTest, TheParsingUtilitiesShareOneInstance)
+{
+    ScriptRuntime::Ref<RichTextParsingUtilities> shared = RichTextParsingUtilities::instance();
+    ASSERT_NE(nullptr, shared.Get());
+    EXPECT_EQ(shared.Get(), RichTextParsingUtilities::instance().Get());
 }
 } // namespace
