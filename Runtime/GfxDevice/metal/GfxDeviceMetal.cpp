@@ -636,6 +636,12 @@ void GfxDeviceMetal::PresentFrame()
     StartFrame(m_Shell.displayColorSurface ? m_Shell.displayColorSurface() : nullptr, m_Shell.displayDepthSurface ? m_Shell.displayDepthSurface() : nullptr);
 }
 
+BufferMetal* GfxDeviceMetal::FindBufferById(uint32_t id)
+{
+    auto found = m_BufferContext.computeBuffers.find(id);
+    return found != m_BufferContext.computeBuffers.end() ? found->second : nullptr;
+}
+
 MTLCommandBufferRef GfxDeviceMetal::GetCurrentCommandBuffer()
 {
     const MTLCommandBufferRef& frame = m_Commands->GetFrameCommandBuffer();

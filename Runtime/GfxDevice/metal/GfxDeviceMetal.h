@@ -316,6 +316,11 @@ public:
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
     void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
     void RequestAsyncReadback(GfxAsyncReadbackData* data, const AsyncReadbackRequest& request) override;
+    // A buffer request copies a byte range of the buffer with the id; a texture request
+    // converts the rows into the request's graphics format.
+    void RequestBufferReadback(GfxAsyncReadbackData& data, const AsyncReadbackRequest& request);
+    // The compute buffer with the id; none on a device without buffers of its own.
+    virtual BufferMetal* FindBufferById(uint32_t) { return nullptr; }
     // The record's status; with bit 0 of `wait`, yields until a pending copy is done. Null
     // data gives `wait` back.
     int32_t WaitForAsyncReadback(GfxAsyncReadbackData* data, int32_t wait);
@@ -438,6 +443,7 @@ public:
     void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    BufferMetal* FindBufferById(uint32_t id) override;
     // A buffer of the given size over memory of the general scratch buffer; the memory
     // object that backs it comes back through `memory`.
     BufferMetal* CreateDynamicVertexBuffer(size_t size, std::unique_ptr<MetalDynamicVBOScratchMemory>& memory);

@@ -11,6 +11,8 @@
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Image.h"
 
 namespace
 {
@@ -70,10 +72,11 @@ void GfxDeviceMetalBase::RequestAsyncReadback(GfxAsyncReadbackData* data, const 
         Status(*data).store(GfxAsyncReadbackData::kUnsupported);
         return;
     }
-    // Buffers are looked up by id through the buffer map, which this device keeps nowhere:
-    // their requests read nothing.
     if (request.kind == 0)
+    {
+        RequestBufferReadback(*data, request);
         return;
+    }
     if (request.resourceID > kMaxResourceID)
     {
         GetNativeResource(request.resourceID);  // reports the id
@@ -96,7 +99,10 @@ void GfxDeviceMetalBase::RequestAsyncReadback(GfxAsyncReadbackData* data, const 
     const uint64_t rowPitch = uint64_t(GetMetalPixelFormatBytesPerPixel(texture.pixelFormat())) * uint64_t(request.width);
     const uint64_t imageSize = rowPitch * uint64_t(request.height);
     const uint64_t total = imageSize * uint64_t(request.depth);
-    if (rowPitch == 0 || total > 0xFFFFFFFFu)
+    // The rows are converted into the caller's format, which must be one images can hold.
+    const TextureFormat sourceFormat = GetReadbackTextureFormatForMetalPixelFormat(texture.pixelFormat());
+    const TextureFormat destinationFormat = GetTextureFormatFromGraphicsFormat(request.graphicsFormat);
+    if (rowPitch == 0 || total > 0xFFFFFFFFu || !IsValidImageFormat(sourceFormat) || !IsValidImageFormat(destinationFormat))
         return;
     MTLBufferRef transfer = m_Shell.device->newBufferWithLength(total, 0);
     if (transfer == nullptr)
@@ -120,13 +126,56 @@ void GfxDeviceMetalBase::RequestAsyncReadback(GfxAsyncReadbackData* data, const 
         }
     }
     blit->endEncoding();
-    // The rows arrive in the texture's own format; the caller's memory takes them as they are.
     void* destination = request.destination;
-    m_Commands->GetFrameCommandBuffer()->addCompletedHandler([data, transfer, destination, total](MTLCommandBuffer&) {
-        if (destination != nullptr)
-            std::memcpy(destination, transfer->contents(), total);
-        Status(*data).store(GfxAsyncReadbackData::kDone);
-    });
+    const int width = request.width, height = request.height, slices = request.depth;
+    m_Commands->GetFrameCommandBuffer()->addCompletedHandler(
+        [data, transfer, destination, width, height, slices, rowPitch, imageSize, sourceFormat, destinationFormat](MTLCommandBuffer&) {
+            if (destination != nullptr)
+            {
+                const int destinationRow = GetBytesFromTextureFormat(destinationFormat) * width;
+                for (int slice = 0; slice < slices; ++slice)
+                {
+                    const ImageReference from(width, height, int(rowPitch), sourceFormat, static_cast<uint8_t*>(transfer->contents()) + uint64_t(slice) * imageSize);
+                    const ImageReference to(width, height, destinationRow, destinationFormat,
+                        static_cast<uint8_t*>(destination) + int64_t(slice) * destinationRow * height);
+                    BlitImage(to, from, kImageBlitCopy);
+                }
+            }
+            Status(*data).store(GfxAsyncReadbackData::kDone);
+        });
     Status(*data).store(GfxAsyncReadbackData::kInProgress);
+    m_Commands->Commit(kMetalWaitNone);
+}
+
+void GfxDeviceMetalBase::RequestBufferReadback(GfxAsyncReadbackData& data, const AsyncReadbackRequest& request)
+{
+    BufferMetal* buffer = FindBufferById(request.resourceID);
+    if (buffer == nullptr)
+        return;
+    MetalAllocation& storage = buffer->GetStorage();
+    storage.frameStamp = GetMetalCurrentFrame();
+    if (storage.buffer == nullptr)
+        return;
+    // The range must lie inside the buffer's bytes (the hidden counter not counted).
+    if (request.x < 0 || request.width <= 0 || uint64_t(request.x) + uint64_t(request.width) > buffer->GetBufferSize())
+        return;
+    const uint64_t length = uint64_t(request.width);
+    MTLBufferRef transfer = m_Shell.device->newBufferWithLength(length, 0);
+    if (transfer == nullptr)
+        return;
+    m_Commands->EnsureCommandBuffer();
+    std::shared_ptr<MTLBlitCommandEncoder> blit = m_Commands->GetBlitEncoder();
+    if (blit == nullptr)
+        return;
+    blit->copyFromBuffer(storage.buffer, uint64_t(storage.offset) + buffer->GetCounterHeader() + uint64_t(request.x), transfer, 0, length);
+    blit->endEncoding();
+    GfxAsyncReadbackData* record = &data;
+    void* destination = request.destination;
+    m_Commands->GetFrameCommandBuffer()->addCompletedHandler([record, transfer, destination, length](MTLCommandBuffer&) {
+        if (destination != nullptr)
+            std::memcpy(destination, transfer->contents(), length);
+        Status(*record).store(GfxAsyncReadbackData::kDone);
+    });
+    Status(data).store(GfxAsyncReadbackData::kInProgress);
     m_Commands->Commit(kMetalWaitNone);
 }

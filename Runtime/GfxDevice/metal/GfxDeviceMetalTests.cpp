@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
 #include "Runtime/GfxDevice/metal/MetalTestFixture.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -768,6 +769,7 @@ TEST_F(GfxDeviceMetalTest, AsyncReadbackCopiesSlicesInOrderAndCommitsTheFrameEar
     request.width = request.height = 2;
     request.z = 2;
     request.depth = 3;
+    request.graphicsFormat = kFormatR8G8B8A8_UNorm;
     request.destination = destination.data();
     const MTLCommandBufferRef frame = gfx.GetCommandState().GetFrameCommandBuffer();
     gfx.RequestAsyncReadback(data, request);
@@ -815,4 +817,73 @@ TEST_F(GfxDeviceMetalTest, AsyncReadbackCopiesSlicesInOrderAndCommitsTheFrameEar
     EXPECT_EQ(destination, expected);
     gfx.DeleteAsyncReadbackData(data);
     gfx.DeleteAsyncReadbackData(never);
+}
+
+TEST_F(GfxDeviceMetalTest, AsyncReadbackOfBuffersCopiesTheirRangeAndTexturesConvertTheirRows)
+{
+    GfxDeviceMetal& gfx = Create();
+    gfx.StartFrame(nullptr, nullptr);
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = kGfxBufferTargetRaw;
+    desc.id = 7;
+    GfxBuffer* buffer = gfx.CreateBuffer(desc);
+    uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = uint8_t(i);
+    gfx.InitializeBuffer(buffer, bytes, 0);
+
+    GfxAsyncReadbackData* data = gfx.CreateAsyncReadbackData();
+    std::vector<uint8_t> destination(8, 0xEE);
+    AsyncReadbackRequest request;
+    request.resourceID = 7;
+    request.kind = 0;
+    request.x = 4;
+    request.width = 8;
+    request.destination = destination.data();
+    gfx.RequestAsyncReadback(data, request);
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kInProgress);
+    device->Timeline().CompleteAll();
+    EXPECT_EQ(gfx.WaitForAsyncReadback(data, 1), GfxAsyncReadbackData::kDone);
+    EXPECT_EQ(destination, (std::vector<uint8_t>{4, 5, 6, 7, 8, 9, 10, 11})) << "the hidden counter is not part of the bytes";
+
+    // Ranges past the buffer and unknown ids copy nothing and leave the status.
+    GfxAsyncReadbackData* untouched = gfx.CreateAsyncReadbackData();
+    struct Case
+    {
+        const char* name;
+        uint32_t id;
+        int32_t x, width;
+    };
+    const Case cases[] = {{"one byte past the end", 7, 9, 8}, {"negative offset", 7, -1, 4}, {"no bytes", 7, 0, 0}, {"unknown id", 8, 0, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AsyncReadbackRequest bad = request;
+        bad.resourceID = c.id;
+        bad.x = c.x;
+        bad.width = c.width;
+        gfx.RequestAsyncReadback(untouched, bad);
+        EXPECT_EQ(untouched->status, GfxAsyncReadbackData::kUnsupported);
+    }
+
+    // A texture read into another format: RGBA bytes arrive as RGBA halves.
+    const uint8_t pixels[8] = {255, 0, 0, 255, 0, 255, 0, 0};
+    gfx.GetTextureState().UploadTexture(TextureID(61), kTexDim2D, 4, pixels, sizeof(pixels), 0, 2, 1, 1, 1, false);
+    std::vector<uint16_t> halves(8, 0xEEEE);
+    AsyncReadbackRequest texture;
+    texture.resourceID = 61;
+    texture.kind = 1;
+    texture.width = 2;
+    texture.height = 1;
+    texture.depth = 1;
+    texture.graphicsFormat = kFormatR16G16B16A16_SFloat;
+    texture.destination = halves.data();
+    gfx.RequestAsyncReadback(data, texture);
+    device->Timeline().CompleteAll();
+    EXPECT_EQ(gfx.WaitForAsyncReadback(data, 1), GfxAsyncReadbackData::kDone);
+    EXPECT_EQ(halves, (std::vector<uint16_t>{0x3C00, 0, 0, 0x3C00, 0, 0x3C00, 0, 0}));
+    gfx.DeleteAsyncReadbackData(data);
+    gfx.DeleteAsyncReadbackData(untouched);
+    gfx.DeleteBuffer(buffer);
 }
