@@ -291,6 +291,11 @@ public:
         int destinationElement, int destinationMip, int destinationExtra, int destinationX, int destinationY) override;
     void CopyTextureRegionMetal(const MetalTextureCopyPair& pair, const MetalTextureCopyRegion& region);
     void GenerateMips(TextureID texture) override;
+    // Buffer copies blit from past each buffer's hidden counter, never more than the
+    // destination holds; the counter copy writes the source's counter into the
+    // destination's data at the offset.
+    void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t byteOffset) override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
     bool ShouldPresentAfterDraw() const override { return true; }

@@ -136,3 +136,40 @@ void GfxDeviceMetalBase::GenerateMips(TextureID texture)
         blit->endEncoding();
     }
 }
+
+void GfxDeviceMetalBase::CopyBuffer(GfxBuffer* sourceBuffer, GfxBuffer* destinationBuffer)
+{
+    BufferMetal* source = static_cast<BufferMetal*>(sourceBuffer);
+    BufferMetal* destination = static_cast<BufferMetal*>(destinationBuffer);
+    if (source == nullptr || destination == nullptr || source->GetStorage().buffer == nullptr || destination->GetStorage().buffer == nullptr)
+        return;
+    EndOpenRenderPass(true);
+    // Never more than the destination holds.
+    const uint64_t size = std::min<uint64_t>(source->GetBufferSize(), destination->GetBufferSize());
+    std::shared_ptr<MTLBlitCommandEncoder> blit = m_Commands->GetBlitEncoder();
+    if (blit == nullptr || size == 0)
+        return;
+    blit->copyFromBuffer(source->GetStorage().buffer, uint64_t(source->GetStorage().offset) + source->GetCounterHeader(), destination->GetStorage().buffer,
+        uint64_t(destination->GetStorage().offset) + destination->GetCounterHeader(), size);
+    blit->endEncoding();
+    destination->RecordGpuWrite(m_Commands->GetFrameCommandBuffer());
+}
+
+void GfxDeviceMetalBase::CopyComputeBufferCount(GfxBuffer* sourceBuffer, GfxBuffer* destinationBuffer, uint32_t byteOffset)
+{
+    BufferMetal* source = static_cast<BufferMetal*>(sourceBuffer);
+    BufferMetal* destination = static_cast<BufferMetal*>(destinationBuffer);
+    if (source == nullptr || destination == nullptr || source->GetStorage().buffer == nullptr || destination->GetStorage().buffer == nullptr)
+        return;
+    // The four counter bytes must land inside the destination's data.
+    if (uint64_t(byteOffset) + 4 > destination->GetBufferSize())
+        return;
+    EndOpenRenderPass(true);
+    std::shared_ptr<MTLBlitCommandEncoder> blit = m_Commands->GetBlitEncoder();
+    if (blit == nullptr)
+        return;
+    blit->copyFromBuffer(source->GetStorage().buffer, source->GetStorage().offset, destination->GetStorage().buffer,
+        uint64_t(destination->GetStorage().offset) + destination->GetCounterHeader() + byteOffset, 4);
+    blit->endEncoding();
+    destination->RecordGpuWrite(m_Commands->GetFrameCommandBuffer());
+}

@@ -180,3 +180,38 @@ TEST_F(MetalCopyTest, CopiesEndTheOpenPassAndMipsAreGeneratedOnTheirOwnEncoder)
     EXPECT_EQ(mips, 1u);
     gfx.DeallocRenderSurface(color);
 }
+
+TEST_F(MetalCopyTest, BufferCopiesMoveTheDataAndCountersPastTheHiddenWord)
+{
+    GfxDeviceMetal& gfx = *metal;
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = kGfxBufferTargetRaw | kGfxBufferTargetCounter;
+    desc.id = 1;
+    GfxBuffer* source = gfx.CreateBuffer(desc);
+    uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = uint8_t(i + 1);
+    gfx.InitializeBuffer(source, bytes, 0);
+    gfx.SetComputeBufferCounterValue(source, 0x11223344);
+    desc.size = 8;
+    desc.target = kGfxBufferTargetRaw;
+    desc.id = 2;
+    GfxBuffer* smaller = gfx.CreateBuffer(desc);
+    gfx.InitializeBuffer(smaller, nullptr, 0);
+
+    gfx.CopyBuffer(source, smaller);
+    gfx.CopyComputeBufferCount(source, smaller, 4);
+    gfx.CopyComputeBufferCount(source, smaller, 5);  // past the end: nothing
+    RunGpu();
+    uint8_t copied[8] = {};
+    gfx.GetComputeBufferData(smaller, copied, 8, 0);
+    EXPECT_EQ(copied[0], 1) << "the data, not the hidden counter";
+    EXPECT_EQ(copied[3], 4);
+    uint32_t counter = 0;
+    std::memcpy(&counter, copied + 4, 4);
+    EXPECT_EQ(counter, 0x11223344u);
+    EXPECT_TRUE(MetalValidationErrors().empty()) << "the copy stops at the smaller buffer's end";
+    gfx.DeleteBuffer(source);
+    gfx.DeleteBuffer(smaller);
+}

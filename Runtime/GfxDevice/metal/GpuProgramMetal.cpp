@@ -106,17 +106,16 @@ MTLFunctionRef GpuProgramMetal::GetFunction(uint64_t remapKey)
 
 MTLRenderPipelineStateRef GpuProgramMetal::GetPipelineState(const MetalPipeKey& key, const std::function<MTLRenderPipelineStateRef()>& create)
 {
-    Mutex::AutoLock lock(m_PipelineMutex);
-    auto found = m_Pipelines.find(key);
-    if (found != m_Pipelines.end())
-        return found->second;
-    return m_Pipelines.emplace(key, create()).first->second;
+    const PipelineEntry* entry = m_Pipelines.Get(key, [&](const MetalPipeKey&) {
+        m_PipelineEntries.push_back(std::make_unique<PipelineEntry>(PipelineEntry{create()}));
+        return m_PipelineEntries.back().get();
+    });
+    return entry->state;
 }
 
 size_t GpuProgramMetal::GetPipelineCount() const
 {
-    Mutex::AutoLock lock(m_PipelineMutex);
-    return m_Pipelines.size();
+    return m_Pipelines.GetSize();
 }
 
 GpuProgramMetal* CreateGpuProgramMetal(const MetalProgramContext& context, int programType, const uint8_t* data, size_t size)

@@ -18,8 +18,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Platform/Metal/Metal.h"
 #include "Runtime/Concurrency/Mutex.h"
@@ -68,7 +70,8 @@ public:
     MTLFunctionRef GetFunction(uint64_t remapKey);
     const MTLFunctionRef& GetPatchKernel() const { return m_PatchKernel; }
     // The pipeline of a key whose vertex program this is, made by `create` the first time;
-    // a key whose creation failed answers null from then on without trying again.
+    // a key whose creation failed answers null from then on without trying again. Any
+    // thread; a found pipeline takes no lock.
     MTLRenderPipelineStateRef GetPipelineState(const MetalPipeKey& key, const std::function<MTLRenderPipelineStateRef()>& create);
     size_t GetPipelineCount() const;
 
@@ -98,8 +101,14 @@ private:
     std::unordered_map<uint64_t, MTLFunctionRef> m_Functions;
     MTLFunctionRef m_PatchKernel;
     uint32_t m_MetalStage = 0;
-    std::unordered_map<MetalPipeKey, MTLRenderPipelineStateRef, GfxGenericHash<MetalPipeKey>, GfxBytewiseEqual<MetalPipeKey>> m_Pipelines;
-    mutable Mutex m_PipelineMutex;
+    // Draws read the pipelines without a lock; an entry is made (and kept, failures too)
+    // under the cache's writer lock, which also guards the list that owns the entries.
+    struct PipelineEntry
+    {
+        MTLRenderPipelineStateRef state;
+    };
+    GfxDoubleCache<MetalPipeKey, PipelineEntry> m_Pipelines;
+    std::vector<std::unique_ptr<PipelineEntry>> m_PipelineEntries;
 };
 
 // A program of type 23 (vertex) or 24 (fragment) from its program data; never null. Data

@@ -1,7 +1,10 @@
 #include "Runtime/GfxDevice/metal/MetalPipelineState.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -208,4 +211,46 @@ TEST_F(MetalPipelineTest, PipelinesAreMadeOncePerKeyAndFailuresStay)
     MetalPipeKey noFragment = key;
     noFragment.fragmentProgram = nullptr;
     EXPECT_EQ(CreateRenderPipelineState(*device, noFragment, pass), nullptr);
+}
+
+TEST_F(MetalPipelineTest, ThreadsShareOnePipelinePerKey)
+{
+    // Four threads ask for the same eight keys in different orders: each key is made once
+    // and every thread gets the same pipeline for it.
+    constexpr int kKeys = 8, kThreads = 4;
+    std::atomic<int> made{0};
+    MTLRenderPipelineStateRef seen[kThreads][kKeys];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round)
+            {
+                for (int i = 0; i < kKeys; ++i)
+                {
+                    const int index = (i * (t + 1) + round) % kKeys;
+                    MetalPipeKey k = key;
+                    k.passIndex = uint16_t(index);
+                    MTLRenderPipelineStateRef state = vertex.GetPipelineState(k, [&] {
+                        ++made;
+                        return CreateRenderPipelineState(*device, k, pass);
+                    });
+                    if (seen[t][index] == nullptr)
+                        seen[t][index] = state;
+                    else if (seen[t][index] != state)
+                        ADD_FAILURE() << "key " << index << " changed its pipeline";
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(made.load(), kKeys);
+    EXPECT_EQ(vertex.GetPipelineCount(), size_t(kKeys));
+    for (int i = 0; i < kKeys; ++i)
+    {
+        EXPECT_NE(seen[0][i], nullptr);
+        for (int t = 1; t < kThreads; ++t)
+            EXPECT_EQ(seen[t][i], seen[0][i]);
+    }
 }
