@@ -174,7 +174,7 @@ void SpriteShapeRenderer::TransferFields(Fields& fields)
     fields.Value("m_Color", m_Color);
     fields.Basic("m_MaskInteraction", m_MaskInteraction, 0, "int");
     fields.Reference("m_ShapeTexture", m_ShapeTexture, "Texture2D", kShapeReferenceFlags);
-    fields.Array("m_Sprites", m_Sprites, [&](PPtr<Object>& sprite) { fields.Reference("data", sprite, "PPtr<Sprite>", kShapeReferenceFlags); });
+    fields.Array("m_Sprites", m_Sprites, [&](PPtr<Object>& sprite) { fields.Reference("data", sprite, "Sprite", kShapeReferenceFlags); });
     fields.Align();
     fields.Record("m_LocalAABB", "AABB", &m_ShapeLocalAABB, [&] {
         fields.Value("m_Center", m_ShapeLocalAABB.m_Center, kShapeBoundsVectorFlags);

@@ -13,6 +13,8 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/SerializedValues/MeshSpriteClothRecords.h"
+#include "Runtime/SerializedValues/ValueTypeTransfers.h"
 
 TypeRecord Sprite::s_Type;
 
@@ -115,6 +117,39 @@ void Sprite::ReadFromStream(StreamReadTransfer& transfer)
     m_Stored.TransferFastRead(transfer, m_RD);
 }
 
+void Sprite::BuildTypeTree(TypeTreeTransfer& transfer)
+{
+    Super::BuildTypeTree(transfer);
+    // The fields in stream order, aligned where the stream pads.
+    TypeTreeFields fields(transfer);
+    SpriteSerializedData& stored = m_Stored;
+    fields.Value("m_Rect", stored.m_Rect);
+    fields.Value("m_Offset", stored.m_Offset);
+    fields.Value("m_Border", stored.m_Border);
+    fields.Basic("m_PixelsToUnits", stored.m_PixelsToUnits, 0, "float");
+    fields.Value("m_Pivot", stored.m_Pivot);
+    fields.Basic("m_Extrude", stored.m_Extrude, 0, "unsigned int");
+    fields.Basic("m_IsPolygon", stored.m_IsPolygon, 0, "bool");
+    fields.Align();
+    fields.Record("m_RenderDataKey", "pair", &stored.m_RenderDataKeyGUID, [&] {
+        fields.Value("first", stored.m_RenderDataKeyGUID);
+        fields.Basic("second", stored.m_RenderDataKeyID, 0, "SInt64");
+    });
+    fields.Array("m_AtlasTags", stored.m_AtlasTags, [&](core::string& tag) { fields.String("data", tag); });
+    fields.Align();
+    PPtr<Object> atlas(stored.m_SpriteAtlas);
+    fields.Reference("m_SpriteAtlas", atlas, "SpriteAtlas");
+    fields.Align();
+    m_RD.TransferTypeTree(transfer, "m_RD");
+    fields.Align();
+    fields.Array("m_PhysicsShape", stored.m_PhysicsShape, [&](dynamic_array<Vector2f>& outline) {
+        fields.Array("data", outline, [&](Vector2f& point) { fields.Value("data", point); });
+    });
+    fields.Align();
+    TransferArrayTypeTree_SpriteBone(transfer, "m_Bones", 0);
+    fields.Align();
+}
+
 void Sprite::ReadWithTypeTree(CheckedReadTransfer& transfer)
 {
     Super::ReadWithTypeTree(transfer);
@@ -126,10 +161,10 @@ void Sprite::RemapReferences(RemapTransfer& transfer)
     Super::RemapReferences(transfer);
     RemapFields fields(transfer);
     PPtr<Object> atlas(m_Stored.m_SpriteAtlas);
-    fields.Reference("m_SpriteAtlas", atlas, "PPtr<SpriteAtlas>");
+    fields.Reference("m_SpriteAtlas", atlas, "SpriteAtlas");
     m_Stored.m_SpriteAtlas = atlas.GetInstanceID();
-    fields.Reference("texture", m_RD.texture, "PPtr<Texture2D>");
-    fields.Reference("alphaTexture", m_RD.alphaTexture, "PPtr<Texture2D>");
+    fields.Reference("texture", m_RD.texture, "Texture2D");
+    fields.Reference("alphaTexture", m_RD.alphaTexture, "Texture2D");
 }
 
 SpriteRenderDataKey Sprite::GetRenderDataKey() const

@@ -32,6 +32,7 @@ public:
     void CleanupBeforeDestroy() override;
     void WriteToStream(StreamWriteTransfer& transfer) override;
     void ReadFromStream(StreamReadTransfer& transfer) override;
+    void BuildTypeTree(TypeTreeTransfer& transfer) override;
     void ReadWithTypeTree(CheckedReadTransfer& transfer) override;
     void RemapReferences(RemapTransfer& transfer) override;
 

@@ -291,8 +291,8 @@ void SpriteRenderRecord::TransferFields(Fields& fields)
     if constexpr (Fields::kReading)
         MakeMeshUnique();
     SharedMeshData& body = *m_Mesh;
-    fields.Reference("texture", texture, "PPtr<Texture2D>");
-    fields.Reference("alphaTexture", alphaTexture, "PPtr<Texture2D>");
+    fields.Reference("texture", texture, "Texture2D");
+    fields.Reference("alphaTexture", alphaTexture, "Texture2D");
     dynamic_array<SubMesh> subMeshes(kMemTempAlloc);
     if constexpr (!Fields::kReading)
         CopySubMeshesToStored(body, subMeshes);
@@ -365,6 +365,12 @@ void SpriteRenderRecord::TransferFields(Fields& fields)
 void SpriteRenderRecord::TransferCheckedRead(CheckedReadTransfer& transfer, const char* name)
 {
     CheckedReadFields fields(transfer);
+    fields.Record(name, "SpriteRenderData", this, [&] { TransferFields(fields); });
+}
+
+void SpriteRenderRecord::TransferTypeTree(TypeTreeTransfer& transfer, const char* name)
+{
+    TypeTreeFields fields(transfer);
     fields.Record(name, "SpriteRenderData", this, [&] { TransferFields(fields); });
 }
 

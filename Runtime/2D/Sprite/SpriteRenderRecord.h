@@ -89,6 +89,8 @@ public:
     void TransferCheckedRead(CheckedReadTransfer& transfer, const char* name) override;
     void TransferFastRead(StreamReadTransfer& transfer) override;
     void TransferWrite(StreamWriteTransfer& transfer) const override;
+    // The record's fields as one field of type "SpriteRenderData" in a type tree.
+    void TransferTypeTree(TypeTreeTransfer& transfer, const char* name);
     void SetRuntimeStateFlags() override
     {
         uvDirty = 1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/2D/Sprite/SpriteTextureOutline.h"
@@ -19,7 +20,10 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTree.h"
 
 namespace
 {
@@ -447,6 +451,92 @@ TEST_F(SpriteTest, TheInstalledTracerOutlinesTheOpaqueTexelsAroundThePivotInUnit
     sprite->GenerateOutline(200, 1, outlines, 1, 0.25f);
     EXPECT_TRUE(outlines.empty());
     GetSpriteOutlineTracingServices() = SpriteOutlineTracingServices();
+}
+
+TEST_F(SpriteTest, TheTypeTreeNamesTheStoredFieldsInStreamOrderAndReadsThemBack)
+{
+    Texture2D* texture = Make<Texture2D>();
+    SpriteAtlas* atlas = Make<SpriteAtlas>();
+    Sprite* source = MakeSprite(64, 32);
+    SpriteSerializedData& stored = source->GetStored();
+    stored.m_Offset = Vector2f(1.5f, -2);
+    stored.m_Border = Vector4f(1, 2, 3, 4);
+    stored.m_PixelsToUnits = 32;
+    stored.m_Pivot = Vector2f(0.25f, 0.75f);
+    stored.m_Extrude = 3;
+    stored.m_IsPolygon = true;
+    stored.m_RenderDataKeyGUID.data[2] = 0x1234;
+    stored.m_RenderDataKeyID = -77;
+    stored.m_AtlasTags.push_back(core::string("Heroes"));
+    stored.m_AtlasTags.push_back(core::string("UI"));
+    stored.m_SpriteAtlas = atlas->GetInstanceID();
+    dynamic_array<Vector2f> outline(kMemDynamicArray);
+    outline.push_back(Vector2f(-1, -1));
+    outline.push_back(Vector2f(1, -1));
+    outline.push_back(Vector2f(0, 1));
+    stored.m_PhysicsShape.push_back(outline);
+    SpriteBone bone;
+    bone.name = core::string("hip");
+    bone.length = 2.5f;
+    bone.parentId = -1;
+    stored.m_Bones.push_back(bone);
+    source->GetRenderRecord().texture = PPtr<Texture2D>(texture);
+    source->GetRenderRecord().textureRect = Rectf(2, 4, 60, 28);
+    source->GetRenderRecord().downscaleMultiplier = 0.5f;
+    SetPositions(source->GetRenderRecord(), {{0, 0}, {1, 0}, {0, 1}});
+    SetIndices(source->GetRenderRecord(), {0, 1, 2});
+
+    TypeTree tree;
+    BuildTypeTreeForObject(*source, tree, 0);
+    std::vector<std::string> names;
+    for (TypeTreeIterator field = tree.Root().FirstChild(); !field.IsNull(); field = field.NextSibling())
+        names.push_back(field.GetName());
+    const std::vector<std::string> expected = {"m_Rect", "m_Offset", "m_Border", "m_PixelsToUnits", "m_Pivot", "m_Extrude", "m_IsPolygon",
+                                               "m_RenderDataKey", "m_AtlasTags", "m_SpriteAtlas", "m_RD", "m_PhysicsShape", "m_Bones"};
+    ASSERT_GE(names.size(), expected.size());
+    EXPECT_EQ(expected, std::vector<std::string>(names.end() - expected.size(), names.end()));
+    const struct
+    {
+        const char* path;
+        const char* type;
+    } types[] = {{"m_Extrude", "unsigned int"}, {"m_IsPolygon", "bool"}, {"m_RenderDataKey", "pair"}, {"m_RenderDataKey.second", "SInt64"},
+                 {"m_AtlasTags", "vector"}, {"m_SpriteAtlas", "PPtr<SpriteAtlas>"}, {"m_RD", "SpriteRenderData"}, {"m_RD.texture", "PPtr<Texture2D>"},
+                 {"m_PhysicsShape", "vector"}, {"m_Bones", "vector"}};
+    for (const auto& t : types)
+    {
+        const TypeTreeIterator node = tree.Root().FindChildByPath(t.path);
+        ASSERT_TRUE(node.IsValid()) << t.path;
+        EXPECT_STREQ(t.type, node.GetTypeName()) << t.path;
+    }
+
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToBytes(*source, bytes, 0);
+    Sprite* copy = Make<Sprite>();
+    ASSERT_TRUE(ReadObjectChecked(*copy, tree, bytes));
+    const SpriteSerializedData& read = copy->GetStored();
+    EXPECT_EQ(Rectf(0, 0, 64, 32), read.m_Rect);
+    EXPECT_EQ(Vector2f(1.5f, -2), read.m_Offset);
+    EXPECT_EQ(Vector4f(1, 2, 3, 4), read.m_Border);
+    EXPECT_EQ(32.0f, read.m_PixelsToUnits);
+    EXPECT_EQ(Vector2f(0.25f, 0.75f), read.m_Pivot);
+    EXPECT_EQ(3u, read.m_Extrude);
+    EXPECT_TRUE(read.m_IsPolygon);
+    EXPECT_EQ(0x1234u, read.m_RenderDataKeyGUID.data[2]);
+    EXPECT_EQ(-77, read.m_RenderDataKeyID);
+    ASSERT_EQ(2u, read.m_AtlasTags.size());
+    EXPECT_EQ(core::string("UI"), read.m_AtlasTags[1]);
+    EXPECT_EQ(atlas->GetInstanceID(), read.m_SpriteAtlas);
+    ASSERT_EQ(1u, read.m_PhysicsShape.size());
+    ASSERT_EQ(3u, read.m_PhysicsShape[0].size());
+    EXPECT_EQ(Vector2f(0, 1), read.m_PhysicsShape[0][2]);
+    ASSERT_EQ(1u, read.m_Bones.size());
+    EXPECT_EQ(core::string("hip"), read.m_Bones[0].name);
+    EXPECT_EQ(2.5f, read.m_Bones[0].length);
+    EXPECT_EQ(texture->GetInstanceID(), copy->GetRenderRecord().texture.GetInstanceID());
+    EXPECT_EQ(Rectf(2, 4, 60, 28), copy->GetRenderRecord().textureRect);
+    EXPECT_EQ(0.5f, copy->GetRenderRecord().downscaleMultiplier);
+    EXPECT_EQ(3u, copy->GetRenderRecord().GetMesh().m_VertexData.GetVertexCount());
+    EXPECT_EQ(6u, copy->GetRenderRecord().GetMesh().m_IndexBuffer.size());
 }
 
 TEST_F(SpriteTest, TheStoredPhysicsShapeIsGivenOnlyWhenTheSpriteHasOne)

@@ -30,7 +30,7 @@ void SpriteAtlas::AddPackedSprite(int32_t spriteInstanceID, const SpriteRenderDa
 template<typename Fields>
 void SpriteAtlas::TransferFields(Fields& fields)
 {
-    fields.Array("m_PackedSprites", m_PackedSprites, [&](PPtr<Object>& sprite) { fields.Reference("data", sprite, "PPtr<Sprite>"); });
+    fields.Array("m_PackedSprites", m_PackedSprites, [&](PPtr<Object>& sprite) { fields.Reference("data", sprite, "Sprite"); });
     fields.Align();
     fields.Array("m_PackedSpriteNamesToIndex", m_PackedSpriteNamesToIndex, [&](core::string& name) { fields.String("data", name); });
     fields.Align();
@@ -48,8 +48,8 @@ void SpriteAtlas::TransferFields(Fields& fields)
             });
             SpriteAtlasData& data = entry.second;
             fields.Record("second", "SpriteAtlasData", &data, [&] {
-                fields.Reference("texture", data.texture, "PPtr<Texture2D>");
-                fields.Reference("alphaTexture", data.alphaTexture, "PPtr<Texture2D>");
+                fields.Reference("texture", data.texture, "Texture2D");
+                fields.Reference("alphaTexture", data.alphaTexture, "Texture2D");
                 fields.Value("textureRect", data.textureRect);
                 fields.Value("textureRectOffset", data.textureRectOffset, kSpriteAtlasVectorFlags);
                 fields.Value("atlasRectOffset", data.atlasRectOffset, kSpriteAtlasVectorFlags);

@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTree.h"
 
 namespace
 {
@@ -104,5 +106,26 @@ TEST_F(SpriteAtlasTest, TheStreamFormReadsInItsFieldOrderAndTheFirstOfAKeyStays)
     EXPECT_EQ(copy->GetTag(), core::string("ui"));
     EXPECT_EQ(copy->GetRenderDataCount(), 2u);
     EXPECT_EQ(again.GetData().size(), writer.GetData().size() - (16 + 8 + 24 + 13 * 4 + 4));
+}
+TEST_F(SpriteAtlasTest, TheTypeTreeNamesEachReferenceByTheClassItPointsTo)
+{
+    SpriteAtlas* atlas = MakeAtlas();
+    TypeTree tree;
+    BuildTypeTreeForObject(*atlas, tree, 0);
+    const struct
+    {
+        const char* path;
+        const char* type;
+    } references[] = {
+        {"m_PackedSprites.Array.data", "PPtr<Sprite>"},
+        {"m_RenderDataMap.Array.data.second.texture", "PPtr<Texture2D>"},
+        {"m_RenderDataMap.Array.data.second.alphaTexture", "PPtr<Texture2D>"},
+    };
+    for (const auto& r : references)
+    {
+        const TypeTreeIterator node = tree.Root().FindChildByPath(r.path);
+        ASSERT_TRUE(node.IsValid()) << r.path;
+        EXPECT_STREQ(r.type, node.GetTypeName()) << r.path;
+    }
 }
 } // namespace
