@@ -165,6 +165,11 @@ public:
     // Marks (or unmarks) the system's transform in both transform-change systems.
     void SetTransformInterest(bool on);
     bool HasTransformInterest() const;
+    // Whether the renderer draws the system: a playing system that becomes rendered
+    // follows its transform again. One that stops being rendered keeps following it while
+    // it plays, so its particles start where the emitter is when it is drawn again.
+    void SetRenderingAllowed(bool rendered);
+    bool IsRendered() const { return m_Rendered; }
     // Makes the system play for script emission: playing, emitting nothing by itself,
     // and listed among the active systems. Nothing happens on an inactive game object.
     void PrepareForScriptEmission();
@@ -310,6 +315,7 @@ private:
     Vector3f m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
     int32_t m_ActiveIndex = -1;
     bool m_UpdatePending = false;
+    bool m_Rendered = true;
     JobFence m_UpdateFence;
 };
 

@@ -111,6 +111,13 @@ void ParticleSystem::SetTransformInterest(bool on)
     GetTransformChangeDispatch()->SetSystemInterested(*access.hierarchy, access.index, s_TRSInterest, on);
 }
 
+void ParticleSystem::SetRenderingAllowed(bool rendered)
+{
+    m_Rendered = rendered;
+    if (rendered && m_State->playState != kParticleSystemStopped)
+        SetTransformInterest(true);
+}
+
 bool ParticleSystem::HasTransformInterest() const
 {
     TransformAccess access;

@@ -453,12 +453,14 @@ void ParticleSystemRenderer::InitializeClass()
     if (!started.Contains(&ParticleSystemRenderer::CreateMaskStencilStates))
         started.Register(&ParticleSystemRenderer::CreateMaskStencilStates);
     RegisterParticleRenderSubmission();
+    RegisterParticleRendererBounds();
 }
 
 void ParticleSystemRenderer::CleanupClass()
 {
     GetGlobalCallbacks().didInitialiseEngineGraphics.Unregister(&ParticleSystemRenderer::CreateMaskStencilStates);
     UnregisterParticleRenderSubmission();
+    UnregisterParticleRendererBounds();
     ReleaseMaskStencilStates();
 }
 

@@ -25,6 +25,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Mesh;
+class ParticleSystem;
 struct DeviceStencilState;
 
 class ParticleSystemRenderer : public Renderer
@@ -77,6 +78,9 @@ public:
     // The particle system hears of the renderer's visibility, to cull or resume itself.
     void BecameVisible() override;
     void BecameInvisible() override;
+    // Tells the system whether it is rendered (allowed on an active game object); an
+    // allowed renderer asks for its bounds again.
+    void SetRenderingAllowed(bool allowed) override;
     bool SetMaterialID(int32_t instanceID, uint32_t index) override;
 
     // The settings of the field table.
@@ -140,6 +144,13 @@ public:
     // none any more.
     // An update also moves the bounds the renderer is culled with.
     void OnSystemUpdated();
+    // Marks the renderer's transform for the bounds system when the renderer is in the
+    // scene, so its boxes are made again before they are next read.
+    virtual void RequestBoundsUpdate();
+    // The bounds system's step for one moved renderer (update jobs, own renderer only):
+    // the system's matrices follow the transform, then the local and world boxes, the
+    // world matrix and the scene's bounds entry are stored.
+    void UpdateTransformAndBounds(const Matrix4x4f& worldMatrix, int32_t transformType, int32_t frameIndex, AABB* sceneBounds);
     void OnSystemNoLongerUpdated() { m_HasUpdatedParticles = false; }
     bool HasUpdatedParticles() const { return m_HasUpdatedParticles; }
 
@@ -200,3 +211,11 @@ private:
 };
 
 void RegisterParticleSystemRendererClass();
+// The renderer's local and world boxes from its system's particle bounds: a world-space
+// system's box is the world box, the others' is the local box carried by the system's
+// matrix (each axis stretched to the largest scale for view-aligned particles); without a
+// system a zero box at the position.
+void ComputeParticleRendererBoxes(const ParticleSystem* system, int32_t renderAlignment, const Vector3f& position, AABB& local, AABB& world);
+// The renderer type's transform-change system (class initialisation and clean-up).
+void RegisterParticleRendererBounds();
+void UnregisterParticleRendererBounds();

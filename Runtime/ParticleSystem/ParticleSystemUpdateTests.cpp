@@ -319,6 +319,94 @@ TEST_F(ParticleSystemRigidbodyTest, ABodyTurningKinematicStopsTheBookkeepingAndS
     EXPECT_NEAR(data.emitterVelocity.y, 2.0f, 1e-3f);
 }
 
+TEST_F(ParticleSystemUpdateTest, TheRendererBoxesFollowAMovedTransformBeforeTheNextUpdate)
+{
+    // The system scaled (1, 2, 1) runs a few frames, then its transform moves to P without
+    // an update. A local system's box is carried by its new matrix (each axis stretched to
+    // scale 2 for view-aligned particles, centre included); a world system's box stays
+    // where its particles are and its local box is the world box brought into the moved
+    // transform's space.
+    struct Case
+    {
+        int space;
+        int alignment;
+        Vector3f centerScale; // world centre = P * movesWithP + centerScale * c
+        Vector3f extentScale; // world extent = extentScale * e
+        bool movesWithP;
+    };
+    const Case cases[] = {
+        {kSimulationSpaceLocal, ParticleSystemRenderer::kAlignWorld, Vector3f(1, 2, 1), Vector3f(1, 2, 1), true},
+        {kSimulationSpaceLocal, ParticleSystemRenderer::kAlignView, Vector3f(2, 2, 2), Vector3f(2, 2, 2), true},
+        {kSimulationSpaceWorld, ParticleSystemRenderer::kAlignView, Vector3f(1, 1, 1), Vector3f(1, 1, 1), false},
+    };
+    const Vector3f moved(5.0f, -3.0f, 2.0f);
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = *MakeEmitter("fx", 100.0f, 1.0f);
+        system.GetReadOnlyState().moveWithTransform = c.space;
+        Transform* transform = TransformOf(system.GetGameObject());
+        transform->SetLocalScale(Vector3f(1.0f, 2.0f, 1.0f));
+        ParticleSystemRenderer* renderer = system.GetGameObject()->QueryComponent<ParticleSystemRenderer>();
+        renderer->renderAlignment = c.alignment;
+        system.Play();
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        ASSERT_GT(system.GetParticleCount(), 1);
+        const ParticleSystemState& state = system.GetState();
+        const Vector3f center = (state.boundsMin + state.boundsMax) * 0.5f;
+        const Vector3f extent = (state.boundsMax - state.boundsMin) * 0.5f;
+
+        transform->SetPosition(moved);
+        const AABB world = renderer->GetWorldAABB();
+        const AABB local = renderer->GetLocalAABB();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float expectedCenter = (c.movesWithP ? moved[axis] : 0.0f) + c.centerScale[axis] * center[axis];
+            EXPECT_NEAR(world.m_Center[axis], expectedCenter, 1e-4f) << c.space << " " << c.alignment << " axis " << axis;
+            EXPECT_NEAR(world.m_Extent[axis], c.extentScale[axis] * extent[axis], 1e-4f) << c.space << " " << c.alignment << " axis " << axis;
+            const float scale = axis == 1 ? 2.0f : 1.0f;
+            const float localCenter = c.space == kSimulationSpaceWorld ? (center[axis] - moved[axis]) / scale : center[axis];
+            const float localExtent = c.space == kSimulationSpaceWorld ? extent[axis] / scale : extent[axis];
+            EXPECT_NEAR(local.m_Center[axis], localCenter, 1e-4f) << c.space << " axis " << axis;
+            EXPECT_NEAR(local.m_Extent[axis], localExtent, 1e-4f) << c.space << " axis " << axis;
+        }
+        EXPECT_EQ(renderer->GetWorldMatrix().GetPosition(), moved);
+        Object::DestroyPersistentAware(system.GetGameObject());
+    }
+}
+
+TEST(ParticleRendererBoxesTest, WithoutASystemTheBoxIsAPointAtThePosition)
+{
+    AABB local(Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+    AABB world;
+    ComputeParticleRendererBoxes(nullptr, ParticleSystemRenderer::kAlignView, Vector3f(3.0f, 4.0f, 5.0f), local, world);
+    EXPECT_EQ(world.m_Center, Vector3f(3.0f, 4.0f, 5.0f));
+    EXPECT_EQ(world.m_Extent, Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(local.m_Center, Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(local.m_Extent, Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(ParticleSystemUpdateTest, TheRendererTellsItsSystemWhetherItIsRendered)
+{
+    ParticleSystem& system = *MakeEmitter("fx", 10.0f, 1.0f);
+    ParticleSystemRenderer* renderer = system.GetGameObject()->QueryComponent<ParticleSystemRenderer>();
+    system.Play();
+    Frame();
+    EXPECT_TRUE(system.IsRendered());
+
+    renderer->SetRenderingAllowed(false);
+    EXPECT_FALSE(system.IsRendered());
+    EXPECT_TRUE(system.HasTransformInterest()) << "a playing system keeps following its emitter";
+    system.SetTransformInterest(false);
+    renderer->SetRenderingAllowed(true);
+    EXPECT_TRUE(system.IsRendered());
+    EXPECT_TRUE(system.HasTransformInterest()) << "rendered again, the playing system follows its transform";
+
+    system.GetGameObject()->Deactivate(kDefaultDeactivate);
+    renderer->SetRenderingAllowed(true);
+    EXPECT_FALSE(system.IsRendered()) << "allowed, but on an inactive game object";
+}
+
 TEST_F(ParticleSystemUpdateTest, TheImmediateUpdateRunsBothPhasesAtOnce)
 {
     ParticleSystem& immediate = *MakeEmitter("immediate", 100.0f, 1.0f);

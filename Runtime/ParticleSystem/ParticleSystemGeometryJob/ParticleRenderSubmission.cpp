@@ -436,10 +436,7 @@ void ParticleSystemRenderer::OnSystemUpdated()
     ParticleSystem* system = SystemOf(*this);
     if (system == nullptr)
         return;
-    Vector3f center, extents;
-    system->GetWorldBounds(center, extents);
-    m_WorldAABB = AABB(center, extents);
-    m_LocalAABB = m_WorldAABB;
+    ComputeParticleRendererBoxes(system, renderAlignment, system->GetState().transform.emitterPosition, m_LocalAABB, m_WorldAABB);
     if (m_SceneHandle != -1)
         if (RendererScene* scene = GetRendererScene())
             scene->GetWorldBounds(m_SceneHandle) = m_WorldAABB;
