@@ -14,11 +14,14 @@
 #include "Runtime/Graphics/RenderScene/RendererData.h"
 #include "Runtime/Graphics/TriangleStrip.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleInstancing.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleRenderSubmission.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Word.h"
@@ -87,7 +90,10 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemLabelId label, int creationMod
     SetDefaults();
 }
 
-ParticleSystemRenderer::~ParticleSystemRenderer() = default;
+ParticleSystemRenderer::~ParticleSystemRenderer()
+{
+    ReleaseInstanceBuffer();
+}
 
 void ParticleSystemRenderer::SetDefaults()
 {
@@ -273,7 +279,25 @@ void ParticleSystemRenderer::CleanupBeforeDestroy()
 {
     for (ListNode<Object>& node : m_MeshUsers)
         node.RemoveFromList();
+    ReleaseInstanceBuffer();
     Super::CleanupBeforeDestroy();
+}
+
+ComputeBuffer* ParticleSystemRenderer::EnsureInstanceBuffer(size_t particleCount, uint32_t stride)
+{
+    if (m_InstanceBuffer != nullptr && m_InstanceBuffer->GetCount() >= particleCount && m_InstanceBuffer->GetStride() == stride)
+        return m_InstanceBuffer;
+    ReleaseInstanceBuffer();
+    m_InstanceBuffer = NuvroNew<ComputeBuffer>(kMemParticles, ParticleInstanceBufferElements(particleCount), stride, kComputeBufferDefault);
+    return m_InstanceBuffer;
+}
+
+void ParticleSystemRenderer::ReleaseInstanceBuffer()
+{
+    if (m_InstanceBuffer == nullptr)
+        return;
+    NuvroDelete(m_InstanceBuffer, kMemParticles);
+    m_InstanceBuffer = nullptr;
 }
 
 void ParticleSystemRenderer::BecameVisible()

@@ -24,6 +24,7 @@
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class ComputeBuffer;
 class Mesh;
 class ParticleSystem;
 struct DeviceStencilState;
@@ -144,6 +145,12 @@ public:
     // none any more.
     // An update also moves the bounds the renderer is culled with.
     void OnSystemUpdated();
+    // The instancing buffer for `particleCount` records of `stride` bytes: kept while it
+    // holds that many of that stride, else made anew with the count rounded up to a
+    // multiple of 32, so a growing system makes a new one only now and then.
+    ComputeBuffer* EnsureInstanceBuffer(size_t particleCount, uint32_t stride);
+    ComputeBuffer* GetInstanceBuffer() const { return m_InstanceBuffer; }
+    void ReleaseInstanceBuffer();
     // Marks the renderer's transform for the bounds system when the renderer is in the
     // scene, so its boxes are made again before they are next read.
     virtual void RequestBoundsUpdate();
@@ -206,6 +213,7 @@ private:
     dynamic_array<uint32_t> m_CachedIndices[kMeshSlots];
     PPtr<Mesh> m_Meshes[kMeshSlots];
     bool m_HasUpdatedParticles = false;
+    ComputeBuffer* m_InstanceBuffer = nullptr;
     ParticleVertexLayout m_Layout;
     ParticleRenderData m_RenderData;
 };

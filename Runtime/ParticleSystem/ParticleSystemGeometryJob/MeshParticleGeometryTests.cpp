@@ -11,6 +11,8 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleGeometry.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleInstancing.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleCustomStreamRecords.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/UVModule.h"
@@ -429,4 +431,124 @@ TEST_F(MeshParticleGeometryTest, SpriteFramesMapTheMeshCoordinatesIntoTheirRecta
         EXPECT_EQ(high[0], c.high[0]) << c.frame;
         EXPECT_EQ(high[1], c.high[1]) << c.frame;
     }
+}
+
+TEST(MeshParticleInstancingTest, TheInstanceRecordHoldsTheTransformColourAndTheOtherStreams)
+{
+    // Position is a 3x4 transform (48 bytes), Color a packed colour (4); normals, tangents
+    // and mesh UVs come from the mesh; everything else is the custom part.
+    struct Case
+    {
+        std::vector<uint8_t> streams;
+        uint32_t recordBytes;
+        uint32_t customBytes;
+    };
+    const Case cases[] = {
+        {{0, 1, 3, 4, 45}, 52, 0},
+        {{0, 3, 21, 45}, 56, 4},     // AgePercent
+        {{0, 2, 5, 26, 45}, 64, 16}, // StableRandomXYZW
+        {{3, 45}, 4, 0},
+        {{45}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const ParticleInstanceLayout layout = ComputeParticleInstanceLayout(c.streams.data());
+        EXPECT_EQ(layout.recordBytes, c.recordBytes) << c.streams.size();
+        EXPECT_EQ(layout.customBytes, c.customBytes) << c.streams.size();
+    }
+    LogCapture log;
+    const uint8_t unknown[] = {0, 50, 3, 45};
+    EXPECT_EQ(ComputeParticleInstanceLayout(unknown).recordBytes, 52u);
+    EXPECT_TRUE(log.Contains("Unexpected Particle System vertex stream (50)"));
+    EXPECT_EQ(log.Records().size(), 1u);
+}
+
+TEST(MeshParticleInstancingTest, EachMeshCountsTheParticlesThatDrawIt)
+{
+    MeshTestParticles particles(100);
+    ParticleMeshBlock block;
+    block.meshCount = 1;
+    block.meshes[1].instanceCount = 9; // left from an earlier frame
+    CountParticleMeshInstances(block, *particles.particles);
+    EXPECT_EQ(block.meshes[0].instanceCount, 100u);
+    EXPECT_EQ(block.meshes[1].instanceCount, 0u);
+
+    block.meshCount = 3;
+    CountParticleMeshInstances(block, *particles.particles);
+    uint32_t expected[3] = {0, 0, 0};
+    for (size_t i = 0; i < 100; ++i)
+        ++expected[GetParticleMeshIndex(block, *particles.particles, i)];
+    uint32_t total = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(block.meshes[k].instanceCount, expected[k]) << k;
+        total += block.meshes[k].instanceCount;
+    }
+    EXPECT_EQ(total, 100u);
+    EXPECT_EQ(block.meshes[3].instanceCount, 0u);
+}
+
+TEST(MeshParticleInstancingTest, TheUVShiftDescribesAnActiveSheet)
+{
+    const uint32_t sheet4x2 = 4u | (2u << kParticleTilesYShift) | kParticleSheetActive;
+    struct Case
+    {
+        bool enabled;
+        uint32_t flags;
+        uint32_t texCoords;
+        Vector4f expected;
+    };
+    const Case cases[] = {
+        {true, sheet4x2 | (1u << kParticleUVChannelShift), 1, Vector4f(1.0f, 4.0f, 0.25f, 0.5f)},
+        {true, sheet4x2 | (1u << kParticleUVChannelShift), 0, Vector4f(0.0f, 4.0f, 0.25f, 0.5f)},
+        {true, sheet4x2, 1, Vector4f(0.0f, 4.0f, 0.25f, 0.5f)},
+        {false, sheet4x2, 1, Vector4f(0.0f, 1.0f, 1.0f, 1.0f)},
+        {true, sheet4x2 & ~kParticleSheetActive, 1, Vector4f(0.0f, 1.0f, 1.0f, 1.0f)},
+        {true, kParticleSheetActive, 1, Vector4f(0.0f, 1.0f, 1.0f, 1.0f)}, // no tiles read as one
+    };
+    for (const Case& c : cases)
+    {
+        const Vector4f shift = ParticleInstanceUVShift(c.enabled, c.flags, c.texCoords);
+        EXPECT_EQ(shift.x, c.expected.x) << c.flags;
+        EXPECT_EQ(shift.y, c.expected.y) << c.flags;
+        EXPECT_EQ(shift.z, c.expected.z) << c.flags;
+        EXPECT_EQ(shift.w, c.expected.w) << c.flags;
+    }
+}
+
+TEST_F(MeshParticleGeometryTest, TheInstancingBufferGrowsInStepsOf32AndIsKeptWhileItFits)
+{
+    ParticleSystem* system = MakeSystem("fx");
+    ParticleSystemRenderer* renderer = Add<ParticleSystemRenderer>(system->GetGameObject());
+    EXPECT_EQ(renderer->GetInstanceBuffer(), nullptr);
+    struct Step
+    {
+        size_t particles;
+        uint32_t stride;
+        bool kept;
+        uint64_t elements;
+    };
+    const Step steps[] = {
+        {40, 56, false, 64}, {64, 56, true, 64}, {1, 56, true, 64}, {65, 56, false, 96}, {10, 60, false, 32},
+    };
+    const ComputeBuffer* previous = nullptr;
+    for (const Step& step : steps)
+    {
+        const ComputeBuffer* buffer = renderer->EnsureInstanceBuffer(step.particles, step.stride);
+        ASSERT_NE(buffer, nullptr);
+        if (step.kept)
+        {
+            EXPECT_EQ(buffer, previous) << step.particles;
+        }
+        EXPECT_EQ(buffer->GetCount(), step.elements) << step.particles;
+        EXPECT_EQ(buffer->GetStride(), step.stride) << step.particles;
+        EXPECT_EQ(renderer->GetInstanceBuffer(), buffer);
+        previous = buffer;
+    }
+    renderer->ReleaseInstanceBuffer();
+    EXPECT_EQ(renderer->GetInstanceBuffer(), nullptr);
+    renderer->EnsureInstanceBuffer(5, 52);
+    // Destroying the renderer frees its buffer (the allocation checks of the test run see
+    // a leak otherwise).
+    Object::DestroyPersistentAware(system->GetGameObject());
 }
