@@ -630,6 +630,37 @@ TEST_F(AudioMixerTest, CaptureSinksTapTheirGroupWhileTheRuntimeLives)
     m_Manager->m_DisableAudio = false;
 }
 
+// A unit names its sink's record: sinks added later, which grow the list, leave the
+// record where the unit finds it.
+TEST_F(AudioMixerTest, ASinksUnitKeepsFindingItsRecordWhenTheListGrows)
+{
+    AudioMixer* mixer = MakeMixer("Main", MakeTestMixerConstant());
+    std::vector<float> first(4096, 0.0f);
+    auto sink = std::make_unique<MixerSink>();
+    sink->group = PPtr<AudioMixerGroup>(Group(mixer, 1));
+    sink->buffer = first.data();
+    sink->capacity = 4096;
+    mixer->GetSinks().push_back(std::move(sink));
+    ASSERT_TRUE(mixer->EnsureRuntime());
+    std::vector<std::vector<float>> buffers(64, std::vector<float>(16, 0.0f));
+    for (std::vector<float>& buffer : buffers)
+    {
+        auto more = std::make_unique<MixerSink>();
+        more->group = PPtr<AudioMixerGroup>(Group(mixer, 2));
+        more->buffer = buffer.data();
+        more->capacity = 16;
+        mixer->GetSinks().push_back(std::move(more));
+    }
+    mixer->CreateSinks();
+    FMOD::System* system = m_Manager->GetFMODSystem();
+    FMOD::Channel* channel = PlayConstantSound(system, 0.5f, 48000, mixer->GetRuntime()->GetChannelGroup(1));
+    ASSERT_NE(nullptr, channel);
+    system->Pump(1024);
+    EXPECT_GT(mixer->GetSinks()[0]->writePosition, 0);
+    EXPECT_EQ(first.data(), mixer->GetSinks()[0]->buffer);
+    channel->stop();
+}
+
 TEST_F(AudioMixerTest, TheClassesAreRegisteredUnderTheirIDs)
 {
     EXPECT_EQ(240, AudioMixer::GetTypeStatic()->persistentTypeID);
