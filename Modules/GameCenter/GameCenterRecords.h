@@ -42,3 +42,21 @@ struct GameCenterLeaderboardDetails
     uint32_t maxRange = 0;
     std::string title;
 };
+
+// A player of a friends or users list; the script side gives each a placeholder image.
+struct GameCenterUserProfileRecord
+{
+    std::optional<std::string> userName;
+    std::optional<std::string> userID;
+    int32_t isFriend = 0;
+};
+
+// A photo that came back (or did not): its size in points and PNG bytes.
+struct GameCenterPhotoRecord
+{
+    bool hasPhoto = false;
+    bool hasError = false;
+    double width = 0.0;
+    double height = 0.0;
+    std::vector<unsigned char> png;
+};

@@ -20,6 +20,7 @@ void Reset()
     GKLocalPlayer::localPlayer().Reset();
     ResetAchievements();
     ResetLeaderboards();
+    ResetPlayers();
 }
 
 void SetPresent(bool present)

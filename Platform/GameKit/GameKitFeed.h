@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class GKAchievement;
+struct GKPhoto;
 class GKLeaderboard;
 class GKPlayer;
 class GKScore;
@@ -52,4 +54,15 @@ size_t PendingScoreLoads();
 std::shared_ptr<GKLeaderboard> OldestScoreLoad();
 // Ends the leaderboard's loading state, then completes.
 bool CompleteScoreLoad(const std::vector<GKScore>* scores, const char* error);
+
+// The local player's profile and friends, and player photos.
+void ResetPlayers();
+void SetLocalProfile(std::optional<std::string> alias, std::optional<std::string> playerID, bool underage);
+// Whether the local player offers the newer friends list (on by default).
+void SetNewerFriendsList(bool offered);
+bool CompleteFriendPlayersLoad(const std::vector<GKPlayer>* players, const char* error);
+bool CompleteFriendIDsLoad(const std::vector<std::string>* identifiers, const char* error);
+size_t PendingPhotos();
+// Completes the waiting photo load at that position, so photos may arrive in any order.
+bool CompletePlayerPhoto(size_t index, const GKPhoto* photo, const char* error);
 } // namespace GameKitFeed

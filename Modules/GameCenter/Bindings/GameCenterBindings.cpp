@@ -6,6 +6,10 @@
 #include "PlatformDependent/iPhonePlayer/GameCenterAchievements.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterBridge.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterLeaderboards.h"
+#include "PlatformDependent/iPhonePlayer/GameCenterPlayers.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/Scripting.h"
 
 #include <optional>
@@ -30,21 +34,57 @@ bool GameCenterPlatform_GetAuthenticated()
     return GameCenterBridge::IsAuthenticated();
 }
 
-// The platform's player has no alias or ID to give here: both read as empty texts, as
-// they do on a device without Game Center.
+ScriptObjectRef NewScriptText(const std::string& text)
+{
+    return ScriptObjectRef(Scripting::NewStringWithLength(text.data(), int(text.size())));
+}
+
 ScriptObjectRef GameCenterPlatform_Internal_UserName()
 {
-    return ScriptObjectRef(Scripting::NewStringWithLength("", 0));
+    return NewScriptText(GameCenterBridge::GetLocalUserName());
 }
 
 ScriptObjectRef GameCenterPlatform_Internal_UserID()
 {
-    return ScriptObjectRef(Scripting::NewStringWithLength("", 0));
+    return NewScriptText(GameCenterBridge::GetLocalUserID());
 }
 
 bool GameCenterPlatform_GetIsUnderage()
 {
-    return false;
+    return GameCenterBridge::IsLocalUserUnderage();
+}
+
+// The texture handed out last; a signed-in player keeps it, before sign-in every call
+// makes a new placeholder.
+int s_UserImageInstanceID = 0;
+
+ScriptObjectRef GameCenterPlatform_GetUserImage()
+{
+    if (GameCenterBridge::IsAuthenticated())
+        if (::Object* held = ::Object::IDToPointer(s_UserImageInstanceID))
+            return ScriptObjectRef(Scripting::GetScriptingWrapper(held));
+    Texture2D* placeholder = NewGameCenterPlaceholderTexture();
+    s_UserImageInstanceID = placeholder != nullptr ? placeholder->GetInstanceID() : 0;
+    return ScriptObjectRef(placeholder != nullptr ? Scripting::GetScriptingWrapper(placeholder) : nullptr);
+}
+
+// Friends and users: the lists arrive through the completion queue.
+void GameCenterPlatform_LoadFriends(ScriptRuntime::Object* callback)
+{
+    GameCenterBridge::GetState();
+    GameCenterBridge::LoadFriends(HoldGameCenterCallback(callback));
+}
+
+void GameCenterPlatform_Internal_LoadUsers(ScriptRuntime::Object* userIDs, ScriptRuntime::Object* callback)
+{
+    std::vector<std::string> ids;
+    const int length = Scripting::GetArrayLength(userIDs);
+    for (int i = 0; i < length; ++i)
+    {
+        System::String* id = static_cast<System::String*>(Scripting::GetArrayElementPointer(userIDs, i));
+        ids.push_back(id != nullptr ? id->ToUtf8() : "");
+    }
+    GameCenterBridge::LoadUsers(ids, HoldGameCenterCallback(callback));
 }
 
 // Achievements: every answer comes back through the completion queue.
@@ -141,6 +181,9 @@ const InternalCallEntry kGameCenterCalls[] = {
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_UserName"), GameCenterPlatform_Internal_UserName),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_UserID"), GameCenterPlatform_Internal_UserID),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("GetIsUnderage"), GameCenterPlatform_GetIsUnderage),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("GetUserImage"), GameCenterPlatform_GetUserImage),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("LoadFriends"), GameCenterPlatform_LoadFriends),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_LoadUsers"), GameCenterPlatform_Internal_LoadUsers),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalLoadAchievements"), GameCenterPlatform_InternalLoadAchievements),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalReportProgress"), GameCenterPlatform_InternalReportProgress),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("ResetAllAchievements"), GameCenterPlatform_ResetAllAchievements),

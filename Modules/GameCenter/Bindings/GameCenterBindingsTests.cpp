@@ -14,6 +14,8 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterBridge.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -34,6 +36,11 @@ std::vector<std::string>& Delivered()
 class GameCenterBindingsTest : public ScriptHostTest
 {
 protected:
+    void RegisterTestClasses() override
+    {
+        ScriptHostTest::RegisterTestClasses();
+        RegisterTexture2DClass();
+    }
     void SetUp() override
     {
         ScriptHostTest::SetUp();
@@ -222,5 +229,22 @@ TEST_F(GameCenterBindingsTest, ALeaderboardLoadFillsTheScriptLeaderboardBeforeIt
     EXPECT_EQ("Weekly best", board->title()->ToUtf8());
     native->Dispose();
     native->Dispose();
+}
+
+// The image a player has until the photo comes: a new 76 x 76 ARGB32 texture without
+// mipmaps on every call.
+TEST_F(GameCenterBindingsTest, ThePlaceholderImageIsANew76By76TextureEachTime)
+{
+    Texture2D* first = NewGameCenterPlaceholderTexture();
+    Texture2D* second = NewGameCenterPlaceholderTexture();
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(76, first->GetDataWidth());
+    EXPECT_EQ(76, first->GetDataHeight());
+    EXPECT_EQ(kTexFormatARGB32, first->GetTextureFormat());
+    EXPECT_FALSE(first->HasMipMap());
+    ::Object::DestroyPersistentAware(first);
+    ::Object::DestroyPersistentAware(second);
 }
 } // namespace

@@ -11,10 +11,14 @@
 #include "Modules/GameCenter/GameCenterRecords.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
+#include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 
 namespace
 {
@@ -125,11 +129,62 @@ void DeliverLeaderboardDetails(const GameCenterLeaderboardDetails& details)
     setTitle.Invoke();
 }
 
+// GcUserProfileData as the script class lays it out.
+struct UserProfileDataLayout
+{
+    ScriptingObjectPtr userName;
+    ScriptingObjectPtr userID;
+    int32_t isFriend;
+    ScriptingObjectPtr image;
+};
+
+// A new ARGB32 texture of that size without mipmaps, its pixels unset; the texture
+// stays without storage when the size is not positive.
+Texture2D* NewGameCenterTexture(int width, int height, bool* initialized)
+{
+    Texture2D* texture = CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemTexture);
+    *initialized = texture != nullptr && width > 0 && height > 0 && texture->InitializeStorage(width, height, kTexFormatARGB32, 0u, 1, 1);
+    return texture;
+}
+
+ScriptingObjectPtr WrapperOf(Texture2D* texture)
+{
+    return texture != nullptr ? Scripting::GetScriptingWrapper(texture) : nullptr;
+}
+
+// A size in points as whole pixels, truncated toward zero (0 for sizes no int holds).
+int WholePixels(double points)
+{
+    return points > -2147483649.0 && points < 2147483648.0 ? static_cast<int>(points) : 0;
+}
+
+ScriptingObjectPtr TextureFromPhoto(const GameCenterPhotoRecord& photo)
+{
+    if (!photo.hasPhoto && photo.hasError)
+        return CreateGameCenterPlaceholderTexture();
+    bool initialized = false;
+    Texture2D* texture = NewGameCenterTexture(WholePixels(photo.width), WholePixels(photo.height), &initialized);
+    if (texture != nullptr && initialized && photo.hasPhoto)
+        LoadImageIntoTexture(*texture, photo.png.data(), photo.png.size(), false, false);
+    return WrapperOf(texture);
+}
+
 bool Contains(const std::vector<size_t>& indices, size_t index)
 {
     return std::find(indices.begin(), indices.end(), index) != indices.end();
 }
 } // namespace
+
+Texture2D* NewGameCenterPlaceholderTexture()
+{
+    bool initialized = false;
+    return NewGameCenterTexture(76, 76, &initialized);
+}
+
+ScriptingObjectPtr CreateGameCenterPlaceholderTexture()
+{
+    return WrapperOf(NewGameCenterPlaceholderTexture());
+}
 
 std::shared_ptr<void> HoldGameCenterCallback(ScriptingObjectPtr callback)
 {
@@ -159,6 +214,21 @@ void InvokeGameCenterCompletion(const GameCenterCompletion& completion)
     ScriptMethodCall call(platform, completion.method.c_str());
     if (completion.passesCallback)
         call.AddObject(GameCenterCallbackObject(completion.callback));
+    if (const auto* achievements = std::any_cast<std::vector<GameCenterAchievementRecord>>(&completion.records))
+        call.AddArray(AchievementArray(*achievements));
+    else if (const auto* scores = std::any_cast<std::vector<GameCenterScoreRecord>>(&completion.records))
+        call.AddArray(ScoreArray(*scores));
+    UserProfileDataLayout profile{};
+    if (const auto* user = std::any_cast<GameCenterUserProfileRecord>(&completion.records))
+    {
+        profile.userName = NewText(user->userName);
+        profile.userID = NewText(user->userID);
+        profile.isFriend = user->isFriend;
+        profile.image = CreateGameCenterPlaceholderTexture();
+        call.AddStruct(&profile);
+    }
+    else if (const auto* photo = std::any_cast<GameCenterPhotoRecord>(&completion.records))
+        call.AddObject(TextureFromPhoto(*photo));
     for (size_t i = 0; i < completion.arguments.size(); ++i)
     {
         if (Contains(completion.textArguments, i))
@@ -166,10 +236,6 @@ void InvokeGameCenterCompletion(const GameCenterCompletion& completion)
         else
             call.AddInt(int32_t(std::strtol(completion.arguments[i].c_str(), nullptr, 10)));
     }
-    if (const auto* achievements = std::any_cast<std::vector<GameCenterAchievementRecord>>(&completion.records))
-        call.AddArray(AchievementArray(*achievements));
-    else if (const auto* scores = std::any_cast<std::vector<GameCenterScoreRecord>>(&completion.records))
-        call.AddArray(ScoreArray(*scores));
     call.Invoke();
 }
 

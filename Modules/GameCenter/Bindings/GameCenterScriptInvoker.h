@@ -10,10 +10,16 @@
 #include "Runtime/BaseClasses/ScriptingTypes.h"
 
 struct GameCenterCompletion;
+class Texture2D;
 
 void InvokeGameCenterCompletion(const GameCenterCompletion& completion);
 // Installs InvokeGameCenterCompletion as the queue's invoker.
 void InstallGameCenterScriptInvoker();
+
+// A new 76 x 76 ARGB32 texture without mipmaps, pixels unset: the image a player has
+// until the photo arrives. A new texture on every call.
+ScriptingObjectPtr CreateGameCenterPlaceholderTexture();
+Texture2D* NewGameCenterPlaceholderTexture();
 
 // A strong hold on a script callback object, released when the last copy goes; null
 // for a null object.
