@@ -79,3 +79,30 @@ private:
     int64_t m_Next = 0;
     SimpleMediaAttributes m_Attributes;
 };
+
+// A test media of the given kind, output mode and chroma layout: 10 frames of 4 x 4 at 25
+// fps.
+class TestKindVideoClipMedia : public TestVideoClipMedia
+{
+public:
+    class Attributes : public SimpleMediaAttributes
+    {
+    public:
+        int32_t GetMediaKind() const override { return kind; }
+        int32_t kind = kVideoMediaKindWebM;
+    };
+    TestKindVideoClipMedia(int32_t kind, int32_t outputMode, bool planar) : TestVideoClipMedia(10, 25.0), m_Planar(planar)
+    {
+        m_KindAttributes.kind = kind;
+        m_KindAttributes.SetSize(4, 4);
+        m_KindAttributes.SetFrameRate(25.0f);
+        m_KindAttributes.SetFrameCount(10);
+        m_KindAttributes.SetOutputMode(outputMode);
+    }
+    const MediaAttributes& GetAttributes() const override { return m_KindAttributes; }
+    bool HasPlanarChroma() const override { return m_Planar; }
+
+private:
+    Attributes m_KindAttributes;
+    bool m_Planar;
+};

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Modules/Video/TestVideoClipMedia.h"
+#include "Modules/Video/TestVideoPlayback.h"
+#include "Modules/Video/VideoMediaOutput.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -268,5 +271,53 @@ TEST_F(VideoDecodeShaderTest, DeviceEventsNeverLookTheShaderUp)
     EXPECT_TRUE(IsVideoDecodeAvailable());
     EXPECT_EQ(GetVideoDecodePass(7).pass, -1);
     EXPECT_EQ(GetVideoDecodePass(8).material, nullptr);
+}
+// Frames in planes reach the target through hidden component textures, which the output
+// makes when it starts; without the decode shader it cannot present and says so.
+TEST_F(VideoDecodeShaderTest, TheMemoryOutputDrawsFramesInPlanesThroughTheDecodeShader)
+{
+    {
+        TestKindVideoClipMedia media(kVideoMediaKindWebM, kVideoOutputPlain, true);
+        VideoMediaMemoryOutput output(media, true, 4);
+        output.Start();
+        EXPECT_EQ(output.GetError(), 8);
+    }
+    ReleaseVideoDecodeResources();
+    MakeFullDecodeShader();
+    TestKindVideoClipMedia media(kVideoMediaKindWebM, kVideoOutputSplitAlpha, true);
+    VideoMediaMemoryOutput output(media, true, 4);
+    output.Start();
+    ASSERT_EQ(output.GetError(), 0);
+    struct Case
+    {
+        int32_t id;
+        const char* name;
+        int width, height;
+    };
+    for (const Case& c : {Case{output.GetYTexture(), "VideoMediaMemoryOutput_YTex", 8, 4}, {output.GetUTexture(), "VideoMediaMemoryOutput_UTex", 4, 2},
+                          {output.GetVTexture(), "VideoMediaMemoryOutput_VTex", 4, 2}})
+    {
+        Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(c.id));
+        ASSERT_NE(texture, nullptr) << c.name;
+        EXPECT_STREQ(texture->GetName(), c.name);
+        EXPECT_EQ(texture->GetHideFlags(), 61u);
+        EXPECT_EQ(texture->GetDataWidth(), c.width) << c.name;
+        EXPECT_EQ(texture->GetDataHeight(), c.height) << c.name;
+    }
+
+    RenderTexture* target = MakeTarget(4, 4);
+    VideoClipImage* frame = output.GetQueue().AcquireEmpty();
+    ASSERT_NE(frame, nullptr);
+    output.GetQueue().Fill(frame, 3, 0.12);
+    TestVideoPlayback playback;
+    int64_t shown = -1;
+    EXPECT_TRUE(output.PresentFrame(target, frame, playback, false, shown, 0.12));
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(QuadDraws(), 1);
+    Material& material = *GetVideoDecodePass(kVideoDecodeYCbCrAToRGBAFull).material;
+    EXPECT_EQ(material.GetTexture(ID("_SecondTex")), output.GetUTexture());
+    EXPECT_EQ(material.GetTexture(ID("_ThirdTex")), output.GetVTexture());
+    // Paused, the frame stays for the next presentation.
+    EXPECT_EQ(output.GetBufferedFrameCount(), 1u);
 }
 } // namespace

@@ -272,3 +272,27 @@ TEST_P(VideoMediaOutputTest, FlushEmptiesThePool)
     EXPECT_EQ(0u, output.GetBufferedFrameCount());
     EXPECT_DOUBLE_EQ(0.0, output.GetQueue().m_LoopTimeOffset.load());
 }
+
+// Which pass draws the planes: plain frames by their chroma layout, frames with split
+// alpha by the media kind; interleaved chroma has no pass.
+TEST(VideoMediaMemoryOutputPass, TheMediaChoosesTheDecodePass)
+{
+    struct Case
+    {
+        int32_t kind, mode;
+        bool planar;
+        int32_t pass;
+    };
+    for (const Case& c : {Case{4, kVideoOutputPlain, true, 0}, {4, kVideoOutputPlain, false, 11}, {4, kVideoOutputSplitAlpha, true, 1},
+                          {4, kVideoOutputWithAlpha, true, 1}, {1, kVideoOutputSplitAlpha, true, 2}, {1, kVideoOutputSplitAlpha, false, 12},
+                          {0, kVideoOutputSplitAlpha, false, 1}, {0, kVideoOutputSplitAlpha, true, 1}, {5, kVideoOutputSplitAlpha, false, 12}})
+    {
+        TestKindVideoClipMedia media(c.kind, c.mode, c.planar);
+        VideoMediaMemoryOutput output(media, true, 4);
+        EXPECT_TRUE(output.IsYUVOutput());
+        EXPECT_EQ(output.SelectDecodePass(), c.pass) << c.kind << " " << c.mode << " " << c.planar;
+    }
+    // Kinds the decode shader does not convert are decoded to RGBA.
+    TestKindVideoClipMedia other(6, kVideoOutputPlain, true);
+    EXPECT_FALSE(VideoMediaMemoryOutput(other, true, 4).IsYUVOutput());
+}
