@@ -13,6 +13,7 @@
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/TerrainManager.h"
 #include "Modules/Terrain/Public/TerrainShaderProperties.h"
+#include "Modules/Terrain/Public/Tree.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/StaticInit.h"
 
@@ -27,6 +28,7 @@ void RegisterTerrainModule(ModuleCallbackRegistry& registry)
     RegisterTerrainLayerClass();
     RegisterTerrainClass();
     RegisterSpeedTreeWindAssetClass();
+    RegisterTreeClass();
 }
 
 ModuleDeclaration s_TerrainDeclaration("Terrain", &RegisterTerrainModule);
@@ -37,6 +39,7 @@ void InitializeTerrainManager(void*)
     CreateQuadTreeNodeRendererPool();
     CreateQuadTreeBatchedNodeRendererPool();
     CreateDetailPatchNodePool();
+    InitializeTreeClass();
 }
 void CleanupTerrainManager(void*)
 {
@@ -45,6 +48,7 @@ void CleanupTerrainManager(void*)
     DestroyQuadTreeBatchedNodeRendererPool();
     DestroyDetailPatchNodePool();
     DestroyTerrainShaderProperties();
+    CleanupTreeClass();
 }
 
 struct TerrainManagerStaticInit
