@@ -16,6 +16,7 @@
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainManager.h"
 #include "Modules/Terrain/Public/TerrainSharedPatchBuffers.h"
+#include "Modules/Terrain/Public/TreeLODGroupRegistry.h"
 #include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -396,6 +397,25 @@ void TerrainManager::AddTreeRenderers(TerrainCullRecords& records, dynamic_array
         for (const TerrainCameraRenderers& set : terrain->GetAllCameraRenderers())
             if (set.cameraInstanceID == entry.viewKey && set.trees != nullptr)
                 set.trees->CollectRenderNodes(bounds, nodes);
+    }
+}
+
+void TerrainManager::RegisterTreeLODManagers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount)
+{
+    if (slots == nullptr)
+        return;
+    for (const TerrainCullEntry& entry : records.entries)
+    {
+        if (!entry.drawTrees)
+            continue;
+        const Terrain* terrain = PPtr<Terrain>(entry.terrainInstanceID).Get();
+        if (terrain == nullptr)
+            continue;
+        for (const TerrainCameraRenderers& set : terrain->GetAllCameraRenderers())
+            if (set.cameraInstanceID == entry.viewKey && set.trees != nullptr)
+                if (TreeLODGroupRegistry* registry = set.trees->GetLODGroupRegistry())
+                    if (registry->GetRegistryIndex() < slotCount)
+                        slots[registry->GetRegistryIndex()] = registry;
     }
 }
 

@@ -14,6 +14,8 @@
 #include "Modules/Terrain/Public/TerrainShaderProperties.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Modules/Terrain/Public/TreeLODGroupRegistry.h"
+#include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
@@ -679,6 +681,14 @@ TEST_F(TerrainCullingTest, TheCullListsTheMeshTreesOfTreeDrawingTerrains)
         GetTerrainManager()->AddTreeRenderers(*results.terrainRecords, bounds, nodes);
         ASSERT_EQ(nodes.size(), drawTrees ? 1u : 0u);
         ASSERT_EQ(bounds.size(), nodes.size());
+        // The tree renderer's LOD groups take their own slot of the camera's LOD managers.
+        dynamic_array<LODManager*> slots(kMemTempAlloc);
+        slots.resize_initialized(size_t(GetLODManagerSlots().slotCount), nullptr);
+        GetTerrainManager()->RegisterTreeLODManagers(*results.terrainRecords, slots.data(), int32_t(slots.size()));
+        const TreeLODGroupRegistry* registry = terrain->GetCameraRenderers(m_Camera->GetInstanceID())->trees->GetLODGroupRegistry();
+        ASSERT_NE(registry, nullptr);
+        ASSERT_LT(size_t(registry->GetRegistryIndex()), slots.size());
+        EXPECT_EQ(slots[registry->GetRegistryIndex()], drawTrees ? registry : nullptr);
         if (drawTrees)
         {
             EXPECT_EQ(bounds[0].m_Center, Vector3f(size.x * 0.5f, 1, size.z * 0.5f));

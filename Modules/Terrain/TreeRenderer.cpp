@@ -8,6 +8,8 @@
 #include "Modules/Terrain/Public/ImposterRenderTexture.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/Public/TreeInstanceRenderers.h"
+#include "Modules/Terrain/Public/TreeLODGroupRegistry.h"
+#include "Runtime/Graphics/LODGroup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
@@ -114,6 +116,7 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainSize, 
         return;
     m_Trees = &database;
     m_Imposter = std::make_unique<ImposterRenderTexture>(database);
+    m_LODGroups = std::make_unique<TreeLODGroupRegistry>();
     if (createMaterial)
         CreateBillboardMaterial();
     m_BillboardTree = BuildBillboardTree(kTreeBillboardLeafSize);
@@ -657,6 +660,14 @@ void TreeRenderer::SetLightProbeRange(int32_t base, int32_t count)
 
 void TreeRenderer::UpdateFrameSettings(int32_t layer, bool preservePrototypeLayers, uint64_t sceneCullingMask)
 {
+    if (m_LODGroups != nullptr)
+    {
+        // The quality level's LOD settings, the trees' bias scaled by the terrain's multiplier.
+        const LODGroupManager* global = GetLODGroupManager();
+        m_LODGroups->SetLODBias((global != nullptr ? global->GetLODBias() : 1.0f) * m_LODBiasMultiplier);
+        m_LODGroups->SetMaximumLODLevel(global != nullptr ? global->GetMaximumLODLevel() : 0u);
+        m_LODGroups->SetCrossFadeAnimationDuration(LODGroupManager::kCrossFadeAnimationDuration);
+    }
     if (layer != m_Layer || preservePrototypeLayers != m_PreservePrototypeLayers)
     {
         m_Layer = layer;

@@ -10,6 +10,7 @@
 #include "Modules/Terrain/Public/ImposterRenderTexture.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/Public/TreeInstanceRenderers.h"
+#include "Modules/Terrain/Public/TreeLODGroupRegistry.h"
 #include "Modules/Terrain/PatchDrawTestSupport.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Runtime/Graphics/RenderScene/IntermediateRendererList.h"
@@ -136,6 +137,7 @@ TEST_F(TreeRendererTest, WithoutADrawablePrototypeNothingIsMadeOrDrawn)
         EXPECT_EQ(renderer.GetImposterTexture(), nullptr);
         EXPECT_EQ(renderer.GetBillboardMaterial(), nullptr);
         EXPECT_EQ(renderer.GetBillboardTree(), nullptr);
+        EXPECT_EQ(renderer.GetLODGroupRegistry(), nullptr);
         renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500, 50, 5);
         EXPECT_EQ(QueuedCount(), 0u) << withInvalidPrototype;
     }
@@ -749,5 +751,20 @@ TEST_F(MeshTreeTest, AMeshTreeWhosePrototypeMeshWentDrawsNothing)
     m_Trees.GetPrototypeRecords()[0].meshID = mesh->GetInstanceID();
     renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500.0f, 100.0f, 0.0f);
     EXPECT_EQ(tree.GetMesh(), mesh);
+    TearDownTrees();
+}
+
+TEST_F(TreeRendererTest, TheLODGroupRegistryTakesTheQualityBiasTimesTheTerrainsMultiplier)
+{
+    MakeTreeShaders();
+    AddPrototype();
+    AddTree(0, 0);
+    TreeRenderer renderer(m_Trees, kSize, kPosition);
+    ASSERT_NE(renderer.GetLODGroupRegistry(), nullptr);
+    renderer.SetLODBiasMultiplier(2.5f);
+    renderer.Render(CameraAt(0, 0), {}, 0, false, ~0ull, 500, 50, 5);
+    // Without a quality level the scene's bias is 1.
+    EXPECT_EQ(renderer.GetLODGroupRegistry()->GetLODBias(), 2.5f);
+    EXPECT_EQ(renderer.GetLODGroupRegistry()->GetMaximumLODLevel(), 0u);
     TearDownTrees();
 }

@@ -303,6 +303,11 @@ void LODGroup::FillRecord(LODGroupRecord& record)
     const Vector3f point = transform != nullptr ? transform->TransformPoint(m_LocalReferencePoint) : m_LocalReferencePoint;
     const Vector3f scale = transform != nullptr ? transform->GetLossyScale() : Vector3f(1, 1, 1);
     const float size = m_Size * std::max(std::fabs(scale.x), std::max(std::fabs(scale.y), std::fabs(scale.z)));
+    FillRecordAt(record, point, size);
+}
+
+void LODGroup::FillRecordAt(LODGroupRecord& record, const Vector3f& point, float size) const
+{
     LODSettings settings[kMaxLODs];
     const uint32_t count = uint32_t(std::min<size_t>(m_LODs.size(), size_t(kMaxLODs)));
     for (uint32_t i = 0; i < count; ++i)

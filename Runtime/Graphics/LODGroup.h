@@ -65,6 +65,11 @@ public:
     LODFadeMode GetFadeMode() const { return m_FadeMode; }
     void SetAnimateCrossFading(bool animate) { m_AnimateCrossFading = animate; }
     void SetLocalReferencePoint(const Vector3f& point) { m_LocalReferencePoint = point; }
+    void SetLastLODIsBillboard(bool billboard) { m_LastLODIsBillboard = billboard; }
+    bool GetLastLODIsBillboard() const { return m_LastLODIsBillboard; }
+    // The group's record for a copy of its LODs standing elsewhere (the trees a terrain
+    // places from a prefab): reference point and size in the world given.
+    void FillRecordAt(LODGroupRecord& record, const Vector3f& worldReferencePoint, float worldSize) const;
 
     // The group's record index in the main manager; 0 while not registered.
     uint32_t GetGroupIndex() const { return m_GroupIndex; }

@@ -92,6 +92,7 @@ public:
     void SetLODBias(float bias) { m_LODBias = bias; }
     float GetLODBias() const { return m_LODBias; }
     void SetMaximumLODLevel(uint32_t level) { m_MaximumLODLevel = level; }
+    uint32_t GetMaximumLODLevel() const { return m_MaximumLODLevel; }
 
     struct CameraState
     {

@@ -62,6 +62,8 @@ public:
     TerrainCullRecords* ConnectNeighbors(int32_t cameraInstanceID, const CullingParameters& parameters) override;
     // The mesh trees each tree-drawing terrain of the cull lists for the camera.
     void AddTreeRenderers(TerrainCullRecords& records, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) override;
+    // The LOD group registry of every tree-drawing terrain's tree renderer, in its own slot.
+    void RegisterTreeLODManagers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount) override;
     void AddTerrainPatches(TerrainCullRecords& records, uint64_t sceneMask, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes) override;
     void CollectVisiblePatches(TerrainCullRecords& records, CullResults& results) override;
     void ReleaseCullRecords(TerrainCullRecords* records) override;

@@ -26,6 +26,7 @@ class Material;
 class Mesh;
 class ShaderPropertySheet;
 class TreeDatabase;
+class TreeLODGroupRegistry;
 
 inline constexpr int32_t kTreeBillboardLeafSize = 500;
 // Billboards one mesh can address with 16-bit indices (4 vertices each).
@@ -138,6 +139,8 @@ public:
     LegacyTreeInstanceRenderer* GetLegacyRenderer(uint64_t instance) const;
     const dynamic_array<SceneNode>& GetLegacyCullEntries() const { return m_LegacyCullEntries; }
     const TreeInstancePool& GetInstancePool() const { return m_InstancePool; }
+    // The LOD groups of the instances of LOD prototypes; null for an empty renderer.
+    TreeLODGroupRegistry* GetLODGroupRegistry() const { return m_LODGroups.get(); }
 
     Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
     const TreeBillboardNode* GetBillboardTree() const { return m_BillboardTree.get(); }
@@ -170,6 +173,7 @@ private:
     dynamic_array<uint64_t> m_NearBillboards{kMemTerrain};
     dynamic_array<TreeBillboardNode*> m_UsedNodes{kMemTerrain};
     std::unique_ptr<ImposterRenderTexture> m_Imposter;
+    std::unique_ptr<TreeLODGroupRegistry> m_LODGroups;
     int32_t m_ColorSpace = 0;
     float m_LODBiasMultiplier = 1.0f;
     bool m_RebuildPending = false;
