@@ -26,19 +26,19 @@ List<Tree>& VisibleTreeList()
     return s_List;
 }
 
-int32_t CurrentFrame()
+int32_t TreeFrameCount()
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
-float CurrentTime()
+float TreeWindTime()
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? float(time->GetCurTime()) : 0.0f;
 }
 
-int32_t PropertyID(const char* name)
+int32_t TreeWindPropertyID(const char* name)
 {
     int32_t id = FastPropertyName::kNone;
     FastPropertyName::Init(id, name);
@@ -54,7 +54,7 @@ bool HasWindQuality(const Renderer& renderer)
     if (material == nullptr)
         return false;
     const NuvroPropertySheet::FloatMap& floats = material->GetSavedProperties().m_Floats;
-    const auto found = floats.find(PropertyID("_WindQuality"));
+    const auto found = floats.find(TreeWindPropertyID("_WindQuality"));
     return found != floats.end() && found->second != 0.0f;
 }
 } // namespace
@@ -119,7 +119,7 @@ void Tree::OnBecameVisible()
     VisibleTreeList().push_back(m_VisibleNode);
     m_Phases.m_bResync = true;
     UpdateWind();
-    m_LastUpdateFrame = CurrentFrame();
+    m_LastUpdateFrame = TreeFrameCount();
 }
 
 void Tree::OnBecameInvisible()
@@ -129,7 +129,7 @@ void Tree::OnBecameInvisible()
 
 void Tree::UpdateVisibleTrees(void*)
 {
-    const int32_t frame = CurrentFrame();
+    const int32_t frame = TreeFrameCount();
     List<Tree>& list = VisibleTreeList();
     for (ListNode<Tree>* node = list.first(); node != nullptr && node != list.end(); node = node->GetNext())
     {
@@ -164,7 +164,7 @@ bool Tree::UpdateWind()
             const Vector3f local = transform->InverseTransformDirection(Vector3f(w.x, w.y, w.z));
             w = Vector4f(local.x, local.y, local.z, w.w);
         }
-    sheet.SetVector(PropertyID("_Wind"), w);
+    sheet.SetVector(TreeWindPropertyID("_Wind"), w);
     sheet.ComputeHash();
     return false;
 }
@@ -182,7 +182,7 @@ bool Tree::UpdateSpeedTreeWind(Renderer& renderer, SpeedTreeWindAsset& asset)
     SpeedTreeLocalWindManager* manager = GetSpeedTreeLocalWindManager();
     if (manager == nullptr)
         return false;
-    const float now = CurrentTime();
+    const float now = TreeWindTime();
     if (now != m_LastWindTime)
     {
         const SpeedTreeWind* wind = manager->GetLocalWind(m_Phases, m_LocalWind, renderer.GetWorldAABB(), asset.m_Wind);
@@ -195,7 +195,7 @@ bool Tree::UpdateSpeedTreeWind(Renderer& renderer, SpeedTreeWindAsset& asset)
         m_LastWindTime = now;
     }
     const ShaderPropertySheet* sheet = renderer.GetPropertySheet();
-    const int enabled = sheet != nullptr ? sheet->FindPropertyIndex(PropertyID("_WindEnabled"), kShaderPropFloat) : -1;
+    const int enabled = sheet != nullptr ? sheet->FindPropertyIndex(TreeWindPropertyID("_WindEnabled"), kShaderPropFloat) : -1;
     return enabled >= 0 && sheet->GetFloat(enabled) == 1.0f;
 }
 
