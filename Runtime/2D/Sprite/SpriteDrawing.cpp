@@ -158,14 +158,24 @@ void DrawSpriteDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, con
             DrawSpriteNodeAlone(device, queue, draws[i], channelMask);
         return;
     }
+    // Sprites of one atlas page often share their mesh: its layout is worked out once.
+    const SharedMeshData* laidOut = nullptr;
+    const uint8_t* vertices = nullptr;
+    uint64_t layout = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         const RenderNode& node = queue.nodes[draws[i].node];
         const SpriteRendererNodeData& data = *SpriteDataOf(node);
         const SharedMeshData& mesh = *data.meshData;
+        if (&mesh != laidOut)
+        {
+            SpriteSourceLayout(mesh.m_VertexData, vertices, layout);
+            laidOut = &mesh;
+        }
         GfxDynamicBatchMesh batchMesh;
         batchMesh.localToWorld = node.localToWorld;
-        SpriteSourceLayout(mesh.m_VertexData, batchMesh.vertices, batchMesh.sourceLayout);
+        batchMesh.vertices = vertices;
+        batchMesh.sourceLayout = layout;
         batchMesh.vertexCount = mesh.m_VertexData.GetVertexCount();
         batchMesh.indices = reinterpret_cast<const uint16_t*>(mesh.m_IndexBuffer.data());
         batchMesh.indexCount = mesh.GetIndexCount();
@@ -351,13 +361,17 @@ void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t c
 
 bool IsSpriteNodeBatchable(const RenderNode& node, uint32_t channelMask)
 {
+    return IsSpriteNodeBatchableWithChannels(node, uint32_t(std::popcount(WidenBatchChannelMask(channelMask))));
+}
+
+bool IsSpriteNodeBatchableWithChannels(const RenderNode& node, uint32_t channelCount)
+{
     const SpriteRendererNodeData* data = SpriteDataOf(node);
     if (data == nullptr || data->meshData == nullptr || data->deformedVertexBuffer != nullptr)
         return false;
     const SharedMeshData& mesh = *data->meshData;
     const uint32_t vertexCount = mesh.m_VertexData.GetVertexCount();
     const uint32_t indexCount = mesh.GetIndexCount();
-    const uint32_t channelCount = uint32_t(std::popcount(WidenBatchChannelMask(channelMask)));
     // The batch takes 16-bit indices as they are; a 32-bit mesh is drawn alone.
     const uint8_t* source = nullptr;
     uint64_t layout = 0;
@@ -382,11 +396,12 @@ void DrawSpriteNodeBatch(GfxDevice& device, const RenderNodeQueue& queue, const 
     ApplyNodeCustomProperties(queue.nodes[draws[0].node], device);
     SetSpriteShaderProperties(device, Vector4f(1, 1, 1, 1), Vector4f(1, 1, 0, 0));
     const uint32_t widened = WidenBatchChannelMask(channelMask);
+    const uint32_t channelCount = uint32_t(std::popcount(widened));
     uint32_t head = 0;
     while (head < count)
     {
         const RenderNode& first = queue.nodes[draws[head].node];
-        if (!dynamicBatching || !IsSpriteNodeBatchable(first, channelMask))
+        if (!dynamicBatching || !IsSpriteNodeBatchableWithChannels(first, channelCount))
         {
             DrawSpriteNodeAlone(device, queue, draws[head], channelMask);
             ++head;
@@ -398,7 +413,13 @@ void DrawSpriteNodeBatch(GfxDevice& device, const RenderNodeQueue& queue, const 
         while (end < count)
         {
             const RenderNode& next = queue.nodes[draws[end].node];
-            if (!IsSpriteNodeBatchable(next, channelMask) || !JoinsSpriteBatch(first, next, widened))
+            // A node over the head's own mesh with its mask interaction joins as the head
+            // did; any other is checked in full.
+            const SpriteRendererNodeData& headData = *SpriteDataOf(first);
+            const SpriteRendererNodeData* nextData = SpriteDataOf(next);
+            const bool sameMesh = nextData != nullptr && nextData->meshData == headData.meshData && nextData->deformedVertexBuffer == nullptr &&
+                                  nextData->maskInteraction == headData.maskInteraction;
+            if (!sameMesh && (!IsSpriteNodeBatchableWithChannels(next, channelCount) || !JoinsSpriteBatch(first, next, widened)))
                 break;
             const SharedMeshData& mesh = *SpriteDataOf(next)->meshData;
             const uint32_t vertices = vertexTotal + mesh.m_VertexData.GetVertexCount();

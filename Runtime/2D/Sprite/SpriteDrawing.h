@@ -32,6 +32,8 @@ void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t c
 
 // Whether a node's mesh may join a dynamic batch for a pass reading `channelMask`.
 bool IsSpriteNodeBatchable(const RenderNode& node, uint32_t channelMask);
+// The same with the bit count of the pass's widened channel mask worked out by the caller.
+bool IsSpriteNodeBatchableWithChannels(const RenderNode& node, uint32_t channelCount);
 // Draws a sorted run of sprite nodes: with an instancing layout through the device's
 // instanced drawing, else as dynamic batches of eligible neighbours (when allowed), the
 // others one by one with their own draw routine.
