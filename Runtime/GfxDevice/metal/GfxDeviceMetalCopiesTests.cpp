@@ -4,29 +4,18 @@
 #include <memory>
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/MetalTestFixture.h"
+#include "Runtime/GfxDevice/metal/MetalDeviceTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
-class MetalCopyTest : public MetalTest
+class MetalCopyTest : public MetalDeviceTest
 {
 protected:
     void SetUp() override
     {
-        MetalTest::SetUp();
-        mainQueue = device->newCommandQueue();
-        shell.device = device;
-        shell.queues.mainQueue = [this] { return mainQueue; };
-        shell.queues.secondQueue = [this] { return mainQueue; };
-        LogCapture quiet;
-        metal.reset(static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal(shell)));
-    }
-    void TearDown() override
-    {
-        metal.reset();
-        MetalFrameworkBundle::Get().Reset();
-        MetalTest::TearDown();
+        MetalDeviceTest::SetUp();
+        Create();
     }
     void Upload(uint32_t id, TextureDimension dimension, TextureFormat format, int size, int depthOrCount, int mips)
     {
@@ -51,10 +40,6 @@ protected:
         metal->Finish();
         device->Timeline().CompleteAll();
     }
-
-    MTLCommandQueueRef mainQueue;
-    MetalShell shell;
-    std::unique_ptr<GfxDeviceMetal> metal;
 };
 }
 

@@ -5,37 +5,14 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
-#include "Runtime/GfxDevice/metal/MetalTestFixture.h"
+#include "Runtime/GfxDevice/metal/MetalDeviceTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
-class MetalPassTest : public MetalTest
+class MetalPassTest : public MetalDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        MetalTest::SetUp();
-        mainQueue = device->newCommandQueue();
-        shell.device = device;
-        shell.queues.mainQueue = [this] { return mainQueue; };
-        shell.queues.secondQueue = [this] { return mainQueue; };
-    }
-    void TearDown() override
-    {
-        if (metal != nullptr)
-            for (RenderSurfaceBase* surface : surfaces)
-                metal->DeallocRenderSurface(surface);
-        metal.reset();
-        MetalFrameworkBundle::Get().Reset();
-        MetalTest::TearDown();
-    }
-    GfxDeviceMetal& Create()
-    {
-        LogCapture quiet;
-        metal.reset(static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal(shell)));
-        return *metal;
-    }
     // A device of the second family: no memoryless targets, no deferred store actions.
     GfxDeviceMetal& CreateSecondFamily()
     {
@@ -73,11 +50,6 @@ protected:
         static const MTLRenderPassDescriptor none;
         return encoder != nullptr ? encoder->Pass() : none;
     }
-
-    MTLCommandQueueRef mainQueue;
-    MetalShell shell;
-    std::unique_ptr<GfxDeviceMetal> metal;
-    std::vector<RenderSurfaceBase*> surfaces;
 };
 }
 

@@ -6,7 +6,7 @@
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
-#include "Runtime/GfxDevice/metal/MetalTestFixture.h"
+#include "Runtime/GfxDevice/metal/MetalDeviceTestFixture.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -15,28 +15,15 @@ namespace
 {
 const char* const kWriteOnly = "Metal: Cannot read pixels from write-only backbuffer. Uncheck 'Metal Write-Only Backbuffer' in PlayerSettings.";
 
-class MetalPixelsTest : public MetalTest
+class MetalPixelsTest : public MetalDeviceTest
 {
 protected:
     void SetUp() override
     {
-        MetalTest::SetUp();
-        mainQueue = device->newCommandQueue();
-        shell.device = device;
-        shell.queues.mainQueue = [this] { return mainQueue; };
-        shell.queues.secondQueue = [this] { return mainQueue; };
+        MetalDeviceTest::SetUp();
         shell.memorylessDepthAlways = [this] { return memorylessAlways; };
         shell.disallowAutomaticMemorylessDepth = [this] { ++disallowed; };
-        LogCapture quiet;
-        metal.reset(static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal(shell)));
-    }
-    void TearDown() override
-    {
-        for (RenderSurfaceBase* surface : surfaces)
-            metal->DeallocRenderSurface(surface);
-        metal.reset();
-        MetalFrameworkBundle::Get().Reset();
-        MetalTest::TearDown();
+        Create();
     }
     RenderSurfaceMetal& Surface(bool color, int size, GraphicsFormat format = kFormatR8G8B8A8_UNorm, uint32_t flags = 0)
     {
@@ -74,10 +61,6 @@ protected:
         metal->SetRenderTargets(setup);
     }
 
-    MTLCommandQueueRef mainQueue;
-    MetalShell shell;
-    std::unique_ptr<GfxDeviceMetal> metal;
-    std::vector<RenderSurfaceBase*> surfaces;
     bool memorylessAlways = false;
     int disallowed = 0;
 };
