@@ -109,9 +109,12 @@ TEST_F(TreeTest, ClassIsRegisteredWithItsIDAndStoresTheWindAsset)
     ASSERT_TRUE(field.IsValid());
     EXPECT_STREQ(field.GetTypeName(), "PPtr<SpeedTreeWindAsset>");
     EXPECT_STREQ(typeTree.Root().GetTypeName(), "Tree");
-    Tree* loaded = Add<Tree>(MakeGameObject("Loaded"));
-    ASSERT_TRUE(ReadObjectChecked(*loaded, typeTree, bytes));
+    // The stored form carries the component's game object too: the copy is read into a tree
+    // of no game object of its own, so that no other game object is left holding it.
+    Tree* loaded = NewObject<Tree>();
+    EXPECT_TRUE(ReadObjectChecked(*loaded, typeTree, bytes));
     EXPECT_EQ(loaded->GetSpeedTreeWindAssetID(), asset->GetInstanceID());
+    Object::DestroyPersistentAware(loaded);
 }
 
 TEST_F(TreeTest, PlainWindWithoutZonesWritesAZeroWindAfterClearingTheSheet)

@@ -287,7 +287,7 @@ TEST_F(ParticleSystemRigidbodyTest, TheEmitterVelocityFollowsTheBodyCarryingIt)
             EXPECT_NEAR(data.emitterVelocity[axis], c.afterEmitterMoves[axis], 1e-3f) << c.body << " " << c.kinematic << " axis " << axis;
 
         system.Stop(kStopEmittingAndClear);
-        Object::DestroyPersistentAware(parent);
+        DestroyGameObject(parent);
     }
 }
 
@@ -371,7 +371,7 @@ TEST_F(ParticleSystemUpdateTest, TheRendererBoxesFollowAMovedTransformBeforeTheN
             EXPECT_NEAR(local.m_Extent[axis], localExtent, 1e-4f) << c.space << " axis " << axis;
         }
         EXPECT_EQ(renderer->GetWorldMatrix().GetPosition(), moved);
-        Object::DestroyPersistentAware(system.GetGameObject());
+        DestroyGameObject(system.GetGameObject());
     }
 }
 
