@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RendererTransformUpdate.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -60,21 +61,10 @@ void CreateMaskGraphicsCallback()
     CreateDefaultMaskMaterial();
 }
 
-void UpdateSpriteMasks(RendererJobData* jobData, uint32_t, const TransformAccess* accesses, const uint64_t*, uint32_t count)
+// The mask keeps the odd-negative-scale bit of its transform type.
+void UpdateSpriteMasks(RendererJobData* jobData, uint32_t batch, const TransformAccess* accesses, const uint64_t* masks, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        TransformHierarchy& hierarchy = *accesses[i].hierarchy;
-        const int32_t slot = static_cast<int32_t>(accesses[i].index);
-        const Transform* moved = hierarchy.transforms[accesses[i].index];
-        const GameObject* gameObject = moved != nullptr ? moved->GetGameObject() : nullptr;
-        SpriteMask* mask = gameObject != nullptr ? gameObject->QueryComponent<SpriteMask>() : nullptr;
-        if (mask == nullptr)
-            continue;
-        // The mask keeps the odd-negative-scale bit of its transform type.
-        const int32_t type = TransformHierarchy::GetAccumulatedTransformType(hierarchy, slot);
-        mask->StoreTransformInfo(TransformPose::CalculateLocalToWorld(hierarchy, slot), type, jobData->frameIndex, jobData->bounds);
-    }
+    UpdateRendererTransforms<SpriteMask>(jobData, batch, accesses, masks, count);
 }
 
 // A new device needs its own stencil states; the old device's go with it.

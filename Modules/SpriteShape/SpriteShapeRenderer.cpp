@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RendererTransformUpdate.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -67,21 +68,10 @@ void UploadShapeGeometry(SpriteShapeGeometry& geometry)
     UploadSpriteMeshBuffers(device, *geometry.buffers, *geometry.mesh);
 }
 
-void UpdateSpriteShapeRenderers(RendererJobData* jobData, uint32_t, const TransformAccess* accesses, const uint64_t*, uint32_t count)
+// A mirrored shape is drawn as it is, never as a flipped winding.
+void UpdateSpriteShapeRenderers(RendererJobData* jobData, uint32_t batch, const TransformAccess* accesses, const uint64_t* masks, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        TransformHierarchy& hierarchy = *accesses[i].hierarchy;
-        const int32_t slot = static_cast<int32_t>(accesses[i].index);
-        const Transform* moved = hierarchy.transforms[accesses[i].index];
-        const GameObject* gameObject = moved != nullptr ? moved->GetGameObject() : nullptr;
-        SpriteShapeRenderer* renderer = gameObject != nullptr ? gameObject->QueryComponent<SpriteShapeRenderer>() : nullptr;
-        if (renderer == nullptr)
-            continue;
-        // A mirrored shape is drawn as it is, never as a flipped winding.
-        const int32_t type = TransformHierarchy::GetAccumulatedTransformType(hierarchy, slot) & ~int32_t(kOddNegativeScaleTransform);
-        renderer->StoreTransformInfo(TransformPose::CalculateLocalToWorld(hierarchy, slot), type, jobData->frameIndex, jobData->bounds);
-    }
+    UpdateRendererTransforms<SpriteShapeRenderer, int32_t(kOddNegativeScaleTransform)>(jobData, batch, accesses, masks, count);
 }
 
 DeviceStencilState* s_MaskInteractionStates[3] = {nullptr, nullptr, nullptr};

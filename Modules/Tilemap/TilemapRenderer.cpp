@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RendererTransformUpdate.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -90,20 +91,9 @@ void ReleaseTilemapChunkNode(RenderNodeQueue& queue, uint32_t nodeIndex)
     node.rendererData = nullptr;
 }
 
-void UpdateTilemapRenderers(RendererJobData* jobData, uint32_t, const TransformAccess* accesses, const uint64_t*, uint32_t count)
+void UpdateTilemapRenderers(RendererJobData* jobData, uint32_t batch, const TransformAccess* accesses, const uint64_t* masks, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        TransformHierarchy& hierarchy = *accesses[i].hierarchy;
-        const int32_t slot = static_cast<int32_t>(accesses[i].index);
-        const Transform* moved = hierarchy.transforms[accesses[i].index];
-        const GameObject* gameObject = moved != nullptr ? moved->GetGameObject() : nullptr;
-        TilemapRenderer* renderer = gameObject != nullptr ? gameObject->QueryComponent<TilemapRenderer>() : nullptr;
-        if (renderer == nullptr)
-            continue;
-        const int32_t type = TransformHierarchy::GetAccumulatedTransformType(hierarchy, slot);
-        renderer->StoreTransformInfo(TransformPose::CalculateLocalToWorld(hierarchy, slot), type, jobData->frameIndex, jobData->bounds);
-    }
+    UpdateRendererTransforms<TilemapRenderer>(jobData, batch, accesses, masks, count);
 }
 
 // After a camera culled: every visible tilemap renderer finds and builds its chunks.

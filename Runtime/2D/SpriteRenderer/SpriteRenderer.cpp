@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
+#include "Runtime/Graphics/RendererTransformUpdate.h"
 #include "Runtime/Graphics/RendererTypeDispatch.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -146,21 +147,10 @@ void ReleaseSpriteNode(RenderNodeQueue& queue, uint32_t nodeIndex)
     }
 }
 
-void UpdateSpriteRenderers(RendererJobData* jobData, uint32_t, const TransformAccess* accesses, const uint64_t*, uint32_t count)
+// A mirrored sprite is drawn as it is, never as a flipped winding.
+void UpdateSpriteRenderers(RendererJobData* jobData, uint32_t batch, const TransformAccess* accesses, const uint64_t* masks, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        TransformHierarchy& hierarchy = *accesses[i].hierarchy;
-        const int32_t slot = static_cast<int32_t>(accesses[i].index);
-        const Transform* moved = hierarchy.transforms[accesses[i].index];
-        const GameObject* gameObject = moved != nullptr ? moved->GetGameObject() : nullptr;
-        SpriteRenderer* renderer = gameObject != nullptr ? gameObject->QueryComponent<SpriteRenderer>() : nullptr;
-        if (renderer == nullptr)
-            continue;
-        // A mirrored sprite is drawn as it is, never as a flipped winding.
-        const int32_t type = TransformHierarchy::GetAccumulatedTransformType(hierarchy, slot) & ~kOddNegativeScaleTransformBit;
-        renderer->StoreTransformInfo(TransformPose::CalculateLocalToWorld(hierarchy, slot), type, jobData->frameIndex, jobData->bounds);
-    }
+    UpdateRendererTransforms<SpriteRenderer, kOddNegativeScaleTransformBit>(jobData, batch, accesses, masks, count);
 }
 
 void CreateMaskStencilStatesCallback() { CreateSpriteMaskStencilStates(); }
