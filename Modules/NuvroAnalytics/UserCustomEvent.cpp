@@ -33,40 +33,41 @@ bool UserCustomEvent::AddString(const char* name, core::string_ref value)
     return Add(name, text, value.size());
 }
 
+template<typename Scalar>
+bool UserCustomEvent::AddScalar(const char* name, Scalar value)
+{
+    rapidjson::Value scalar(value);
+    return Add(name, scalar, sizeof(Scalar));
+}
+
 bool UserCustomEvent::AddInt32(const char* name, int32_t value)
 {
-    rapidjson::Value number(value);
-    return Add(name, number, 4);
+    return AddScalar(name, value);
 }
 
 bool UserCustomEvent::AddUInt32(const char* name, uint32_t value)
 {
-    rapidjson::Value number(value);
-    return Add(name, number, 4);
+    return AddScalar(name, value);
 }
 
 bool UserCustomEvent::AddInt64(const char* name, int64_t value)
 {
-    rapidjson::Value number(value);
-    return Add(name, number, 8);
+    return AddScalar(name, value);
 }
 
 bool UserCustomEvent::AddUInt64(const char* name, uint64_t value)
 {
-    rapidjson::Value number(value);
-    return Add(name, number, 8);
+    return AddScalar(name, value);
 }
 
 bool UserCustomEvent::AddBool(const char* name, bool value)
 {
-    rapidjson::Value flag(value);
-    return Add(name, flag, 1);
+    return AddScalar(name, value);
 }
 
 bool UserCustomEvent::AddDouble(const char* name, double value)
 {
-    rapidjson::Value number(value);
-    return Add(name, number, 8);
+    return AddScalar(name, value);
 }
 
 core::string UserCustomEvent::ParametersToJson() const

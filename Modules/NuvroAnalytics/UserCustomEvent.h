@@ -42,6 +42,9 @@ public:
 
 private:
     bool Add(const char* name, rapidjson::Value& value, uint64_t valueSize);
+    // A number or flag, counted at its own size.
+    template<typename Scalar>
+    bool AddScalar(const char* name, Scalar value);
 
     core::string m_Name;
     rapidjson::Document m_Parameters;
