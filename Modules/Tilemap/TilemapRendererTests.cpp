@@ -109,6 +109,8 @@ TEST_F(TilemapRendererTest, ATileChangeRebuildsOnlyItsChunk)
 
     // Painting a cell reaches the renderer as "kOnTilemapTileChanged".
     Tile tile;
+    // The cell map is written directly here, so the chunk builds still reading it finish first.
+    m_Tilemap->SyncPendingReaders();
     m_Tilemap->GetTiles()[Vector3Int(5, 2, 0)] = tile;
     TileData data;
     m_Tilemap->ApplyTileData(Vector3Int(5, 2, 0), data);
