@@ -102,8 +102,8 @@ void GUIText::TransferFields(Fields& fields)
     fields.Value("m_PixelOffset", m_PixelOffset, kPixelOffsetMeta);
     fields.Basic("m_LineSpacing", m_LineSpacing);
     fields.Basic("m_TabSize", m_TabSize);
-    fields.Reference("m_Font", m_Font, "PPtr<Font>");
-    fields.Reference("m_Material", m_Material, "PPtr<Material>");
+    fields.Reference("m_Font", m_Font, "Font");
+    fields.Reference("m_Material", m_Material, "Material");
     fields.Basic("m_FontSize", m_FontSize);
     fields.Basic("m_FontStyle", m_FontStyle, kFontStyleMeta);
     fields.Value("m_Color", m_Color);

@@ -205,7 +205,7 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect, Camera&)
 template<typename Fields>
 void GUITexture::TransferFields(Fields& fields)
 {
-    fields.Reference("m_Texture", m_Texture, "PPtr<Texture>");
+    fields.Reference("m_Texture", m_Texture, "Texture");
     fields.Value("m_Color", m_Color);
     fields.Value("m_PixelInset", m_PixelInset);
     fields.Basic("m_LeftBorder", m_LeftBorder);
@@ -246,7 +246,7 @@ void GUITexture::RemapReferences(RemapTransfer& transfer)
 {
     GUIElement::RemapReferences(transfer);
     RemapFields fields(transfer);
-    fields.Reference("m_Texture", m_Texture, "PPtr<Texture>");
+    fields.Reference("m_Texture", m_Texture, "Texture");
 }
 
 void RegisterGUITextureClass()

@@ -102,7 +102,7 @@ template<typename Fields>
 void Collider2D::TransferFields(Fields& fields)
 {
     fields.Basic("m_Density", m_Density);
-    fields.Reference("m_Material", m_Material, "PPtr<PhysicsMaterial2D>");
+    fields.Reference("m_Material", m_Material, "PhysicsMaterial2D");
     fields.Basic("m_IsTrigger", m_IsTrigger);
     fields.Basic("m_UsedByEffector", m_UsedByEffector);
     fields.Basic("m_UsedByComposite", m_UsedByComposite, 0x800000);

@@ -33,7 +33,7 @@ void CompositeCollider2D::TransferFields(Fields& fields)
         "m_ColliderPaths", m_ColliderPaths,
         [&](CompositeSubCollider2D& entry) {
             fields.Record("data", "SubCollider", &entry, [&] {
-                fields.Reference("m_Collider", entry.m_Collider, "PPtr<Collider2D>");
+                fields.Reference("m_Collider", entry.m_Collider, "Collider2D");
                 fields.Array("m_ColliderPaths", entry.m_ColliderPaths, [&](IntegerPath2D& path) {
                     fields.Array("data", path, [&](IntegerPoint2D& point) {
                         fields.Record("data", "IntPoint", &point, [&] {

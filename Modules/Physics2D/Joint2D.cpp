@@ -83,7 +83,7 @@ void Joint2D::TransferFields(Fields& fields)
     const uint32_t connectedFlags = UsesConnectedBody() ? 0 : 1;
     fields.Basic("m_EnableCollision", m_EnableCollision, connectedFlags);
     fields.Align();
-    fields.Reference("m_ConnectedRigidBody", m_ConnectedRigidBody, "PPtr<Rigidbody2D>", connectedFlags);
+    fields.Reference("m_ConnectedRigidBody", m_ConnectedRigidBody, "Rigidbody2D", connectedFlags);
     fields.Basic("m_BreakForce", m_BreakForce);
     fields.Basic("m_BreakTorque", m_BreakTorque);
 }

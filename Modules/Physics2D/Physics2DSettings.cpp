@@ -73,7 +73,7 @@ void Physics2DSettings::TransferFields(Fields& fields)
 {
     fields.Version(kVersion);
     fields.Value("m_Gravity", m_Gravity);
-    fields.Reference("m_DefaultMaterial", m_DefaultMaterial, "PPtr<PhysicsMaterial2D>");
+    fields.Reference("m_DefaultMaterial", m_DefaultMaterial, "PhysicsMaterial2D");
     fields.Basic("m_VelocityIterations", m_VelocityIterations);
     fields.Basic("m_PositionIterations", m_PositionIterations);
     fields.Basic("m_VelocityThreshold", m_VelocityThreshold);

@@ -112,7 +112,7 @@ void Rigidbody2D::TransferFields(Fields& fields)
     fields.Basic("m_LinearDrag", m_LinearDrag);
     fields.Basic("m_AngularDrag", m_AngularDrag);
     fields.Basic("m_GravityScale", m_GravityScale);
-    fields.Reference("m_Material", m_Material, "PPtr<PhysicsMaterial2D>");
+    fields.Reference("m_Material", m_Material, "PhysicsMaterial2D");
     fields.Basic("m_Interpolate", m_Interpolate);
     fields.Basic("m_SleepingMode", m_SleepingMode);
     fields.Basic("m_CollisionDetection", m_CollisionDetection);

@@ -355,8 +355,8 @@ void DetailDatabase::TransferFields(Fields& fields)
     fields.Array("m_DetailPrototypes", m_DetailPrototypes, [&](DetailPrototype& prototype) {
         fields.Record("data", "DetailPrototype", &prototype, [&] {
             fields.Version(2);
-            fields.Reference("prototype", prototype.prototype, "PPtr<GameObject>");
-            fields.Reference("prototypeTexture", prototype.prototypeTexture, "PPtr<Texture2D>");
+            fields.Reference("prototype", prototype.prototype, "GameObject");
+            fields.Reference("prototypeTexture", prototype.prototypeTexture, "Texture2D");
             fields.Basic("minWidth", prototype.minWidth);
             fields.Basic("maxWidth", prototype.maxWidth);
             fields.Basic("minHeight", prototype.minHeight);
@@ -385,7 +385,7 @@ void DetailDatabase::TransferFields(Fields& fields)
     fields.Basic("m_WavingGrassSpeed", m_WavingGrassSpeed);
     m_TreeDatabase->TransferFields(fields, storedVersionAtMost1);
     fields.Array("m_PreloadTextureAtlasData", m_PreloadTextureAtlasData,
-                 [&](PPtr<Texture2D>& texture) { fields.Reference("data", texture, "PPtr<Texture2D>"); });
+                 [&](PPtr<Texture2D>& texture) { fields.Reference("data", texture, "Texture2D"); });
     fields.Align();
 }
 
@@ -394,12 +394,12 @@ void DetailDatabase::RemapReferences(Fields& fields)
 {
     for (DetailPrototype& prototype : m_DetailPrototypes)
     {
-        fields.Reference("prototype", prototype.prototype, "PPtr<GameObject>");
-        fields.Reference("prototypeTexture", prototype.prototypeTexture, "PPtr<Texture2D>");
+        fields.Reference("prototype", prototype.prototype, "GameObject");
+        fields.Reference("prototypeTexture", prototype.prototypeTexture, "Texture2D");
     }
     m_TreeDatabase->RemapReferences(fields);
     for (PPtr<Texture2D>& texture : m_PreloadTextureAtlasData)
-        fields.Reference("data", texture, "PPtr<Texture2D>");
+        fields.Reference("data", texture, "Texture2D");
 }
 
 template void DetailDatabase::TransferFields<TypeTreeFields>(TypeTreeFields&);

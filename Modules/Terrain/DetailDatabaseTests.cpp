@@ -86,7 +86,7 @@ struct StoredDetailDatabaseV1
         fields.Array("m_DetailPrototypes", prefabs, [&](PPtr<GameObject>& prefab) {
             fields.Record("data", "DetailPrototype", &prefab, [&] {
                 fields.Version(1);
-                fields.Reference("prototype", prefab, "PPtr<GameObject>");
+                fields.Reference("prototype", prefab, "GameObject");
             });
         });
     }

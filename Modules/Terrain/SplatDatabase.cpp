@@ -478,8 +478,8 @@ template<typename Fields>
 void TransferSplatPrototype(Fields& fields, SplatPrototype& splat)
 {
     fields.Record("data", "SplatPrototype", &splat, [&] {
-        fields.Reference("texture", splat.texture, "PPtr<Texture2D>");
-        fields.Reference("normalMap", splat.normalMap, "PPtr<Texture2D>");
+        fields.Reference("texture", splat.texture, "Texture2D");
+        fields.Reference("normalMap", splat.normalMap, "Texture2D");
         fields.Value("tileSize", splat.tileSize);
         fields.Value("tileOffset", splat.tileOffset);
         fields.Value("specularMetallic", splat.specularMetallic);
@@ -500,9 +500,9 @@ void SplatDatabase::TransferFields(Fields& fields)
             fields.Array("m_Splats", m_Splats, [&](SplatPrototype& splat) { TransferSplatPrototype(fields, splat); });
     }
     else
-        fields.Array("m_TerrainLayers", m_TerrainLayers, [&](PPtr<TerrainLayer>& layer) { fields.Reference("data", layer, "PPtr<TerrainLayer>"); });
+        fields.Array("m_TerrainLayers", m_TerrainLayers, [&](PPtr<TerrainLayer>& layer) { fields.Reference("data", layer, "TerrainLayer"); });
     fields.Align();
-    fields.Array("m_AlphaTextures", m_AlphaTextures, [&](PPtr<Texture2D>& texture) { fields.Reference("data", texture, "PPtr<Texture2D>"); });
+    fields.Array("m_AlphaTextures", m_AlphaTextures, [&](PPtr<Texture2D>& texture) { fields.Reference("data", texture, "Texture2D"); });
     fields.Align();
     fields.Basic("m_AlphamapResolution", m_AlphamapResolution);
     fields.Basic("m_BaseMapResolution", m_BaseMapResolution);
@@ -512,9 +512,9 @@ template<typename Fields>
 void SplatDatabase::RemapReferences(Fields& fields)
 {
     for (PPtr<TerrainLayer>& layer : m_TerrainLayers)
-        fields.Reference("data", layer, "PPtr<TerrainLayer>");
+        fields.Reference("data", layer, "TerrainLayer");
     for (PPtr<Texture2D>& texture : m_AlphaTextures)
-        fields.Reference("data", texture, "PPtr<Texture2D>");
+        fields.Reference("data", texture, "Texture2D");
 }
 
 template void TransferSplatPrototype<TypeTreeFields>(TypeTreeFields&, SplatPrototype&);

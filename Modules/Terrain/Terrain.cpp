@@ -500,7 +500,7 @@ void Terrain::TransferFields(Fields& fields)
 {
     fields.Version(3);
     PPtr<TerrainData> terrainData = m_TerrainData;
-    fields.Reference("m_TerrainData", terrainData, "PPtr<TerrainData>");
+    fields.Reference("m_TerrainData", terrainData, "TerrainData");
     if constexpr (Fields::kReading)
         SetTerrainData(terrainData.GetInstanceID());
     else
@@ -523,7 +523,7 @@ void Terrain::TransferFields(Fields& fields)
     fields.Basic("m_MaterialType", m_MaterialType);
     fields.Value("m_LegacySpecular", m_LegacySpecular);
     fields.Basic("m_LegacyShininess", m_LegacyShininess);
-    fields.Reference("m_MaterialTemplate", m_MaterialTemplate, "PPtr<Material>");
+    fields.Reference("m_MaterialTemplate", m_MaterialTemplate, "Material");
     fields.Basic("m_LightmapIndex", m_LightmapIndex, 0x800001);
     fields.Basic("m_LightmapIndexDynamic", m_LightmapIndexDynamic, 0x800001);
     fields.Value("m_LightmapTilingOffset", m_LightmapTilingOffset, 0x800001);
@@ -544,14 +544,14 @@ void Terrain::TransferFields(Fields& fields)
 template<>
 void Terrain::TransferFields<RemapFields>(RemapFields& fields)
 {
-    fields.Reference("m_TerrainData", m_TerrainData, "PPtr<TerrainData>");
-    fields.Reference("m_MaterialTemplate", m_MaterialTemplate, "PPtr<Material>");
+    fields.Reference("m_TerrainData", m_TerrainData, "TerrainData");
+    fields.Reference("m_MaterialTemplate", m_MaterialTemplate, "Material");
     if ((fields.GetTransfer().GetOptions() & 2) == 0)
         return;
     PPtr<Shader> defaultShader(m_SplatMaterials != nullptr ? m_SplatMaterials->GetShader(0) : nullptr);
     PPtr<Shader> baseMapShader(m_SplatMaterials != nullptr ? m_SplatMaterials->GetShader(3) : nullptr);
-    fields.Reference("defaultShader", defaultShader, "PPtr<Shader>", 0x800001);
-    fields.Reference("defaultBaseMapGenShader", baseMapShader, "PPtr<Shader>", 0x800001);
+    fields.Reference("defaultShader", defaultShader, "Shader", 0x800001);
+    fields.Reference("defaultBaseMapGenShader", baseMapShader, "Shader", 0x800001);
 }
 
 NUVRO_DEFINE_FIELD_TRANSFERS(Terrain)

@@ -184,7 +184,7 @@ void TerrainData::TransferFields(Fields& fields)
     fields.Record("m_SplatDatabase", "SplatDatabase", &m_SplatDatabase, [&] { m_SplatDatabase.TransferFields(fields); }, 0x1);
     fields.Record("m_DetailDatabase", "DetailDatabase", &m_DetailDatabase, [&] { m_DetailDatabase.TransferFields(fields); }, 0x1);
     fields.Record("m_Heightmap", "Heightmap", &m_Heightmap, [&] { m_Heightmap.TransferFields(fields); }, 0x1);
-    fields.Array("m_PreloadShaders", m_PreloadShaders, [&](PPtr<Shader>& shader) { fields.Reference("data", shader, "PPtr<Shader>"); }, "vector", 0x1);
+    fields.Array("m_PreloadShaders", m_PreloadShaders, [&](PPtr<Shader>& shader) { fields.Reference("data", shader, "Shader"); }, "vector", 0x1);
     fields.Align();
 }
 
@@ -195,7 +195,7 @@ void TerrainData::TransferFields<RemapFields>(RemapFields& fields)
     m_SplatDatabase.RemapReferences(fields);
     m_DetailDatabase.RemapReferences(fields);
     for (PPtr<Shader>& shader : m_PreloadShaders)
-        fields.Reference("data", shader, "PPtr<Shader>", 0x1);
+        fields.Reference("data", shader, "Shader", 0x1);
 }
 
 NUVRO_DEFINE_FIELD_TRANSFERS(TerrainData)

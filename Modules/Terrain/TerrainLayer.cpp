@@ -44,9 +44,9 @@ template<typename Fields>
 void TerrainLayer::TransferFields(Fields& fields)
 {
     fields.Version(1);
-    fields.Reference("m_DiffuseTexture", m_DiffuseTexture, "PPtr<Texture2D>");
-    fields.Reference("m_NormalMapTexture", m_NormalMapTexture, "PPtr<Texture2D>");
-    fields.Reference("m_MaskMapTexture", m_MaskMapTexture, "PPtr<Texture2D>");
+    fields.Reference("m_DiffuseTexture", m_DiffuseTexture, "Texture2D");
+    fields.Reference("m_NormalMapTexture", m_NormalMapTexture, "Texture2D");
+    fields.Reference("m_MaskMapTexture", m_MaskMapTexture, "Texture2D");
     fields.Value("m_TileSize", m_TileSize);
     fields.Value("m_TileOffset", m_TileOffset);
     fields.Value("m_Specular", m_Specular);

@@ -276,7 +276,7 @@ void TreeDatabase::TransferFields(Fields& fields, bool storedVersionAtMost1)
     fields.Align();
     fields.Array("m_TreePrototypes", m_TreePrototypes, [&](TreePrototype& prototype) {
         fields.Record("data", "TreePrototype", &prototype, [&] {
-            fields.Reference("prefab", prototype.prefab, "PPtr<GameObject>");
+            fields.Reference("prefab", prototype.prefab, "GameObject");
             fields.Basic("bendFactor", prototype.bendFactor);
         });
     });
@@ -290,7 +290,7 @@ template<typename Fields>
 void TreeDatabase::RemapReferences(Fields& fields)
 {
     for (TreePrototype& prototype : m_TreePrototypes)
-        fields.Reference("prefab", prototype.prefab, "PPtr<GameObject>");
+        fields.Reference("prefab", prototype.prefab, "GameObject");
 }
 
 template void TreeDatabase::TransferFields<TypeTreeFields>(TypeTreeFields&, bool);

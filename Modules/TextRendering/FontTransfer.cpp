@@ -87,7 +87,7 @@ void Font::TransferFields(Fields& fields)
 {
     fields.Version(kFontVersion);
     fields.Basic("m_LineSpacing", m_LineSpacing);
-    fields.Reference("m_DefaultMaterial", m_DefaultMaterial, "PPtr<Material>");
+    fields.Reference("m_DefaultMaterial", m_DefaultMaterial, "Material");
     if constexpr (Fields::kChecked)
     {
         if (fields.GetTransfer().IsStoredVersion(1))
@@ -96,7 +96,7 @@ void Font::TransferFields(Fields& fields)
     float fontSize = static_cast<float>(m_FontSize);
     fields.Basic("m_FontSize", fontSize, kHiddenMeta);
     m_FontSize = FontSizeFromStored(fontSize);
-    fields.Reference("m_Texture", m_Texture, "PPtr<Texture>", kHiddenMeta);
+    fields.Reference("m_Texture", m_Texture, "Texture", kHiddenMeta);
     fields.Align();
     fields.Basic("m_AsciiStartOffset", m_AsciiStartOffset);
     fields.Basic("m_Tracking", m_Tracking);
@@ -151,7 +151,7 @@ void Font::TransferFields(Fields& fields)
         },
         "vector", kHiddenMeta);
     fields.Align();
-    fields.Array("m_FallbackFonts", m_FallbackFonts, [&](PPtr<Font>& font) { fields.Reference("data", font, "PPtr<Font>", kHiddenMeta); }, "vector",
+    fields.Array("m_FallbackFonts", m_FallbackFonts, [&](PPtr<Font>& font) { fields.Reference("data", font, "Font", kHiddenMeta); }, "vector",
                  kHiddenMeta);
     fields.Align();
     fields.Basic("m_FontRenderingMode", m_Faces.renderingMode);

@@ -42,9 +42,9 @@ public:
         std::vector<int32_t> none;
         bool yes = true;
         fields.Basic("m_LineSpacing", lineSpacing);
-        fields.Reference("m_DefaultMaterial", material, "PPtr<Material>");
+        fields.Reference("m_DefaultMaterial", material, "Material");
         fields.Basic("m_FontSize", fontSize);
-        fields.Reference("m_Texture", texture, "PPtr<Texture>");
+        fields.Reference("m_Texture", texture, "Texture");
         fields.Basic("m_AsciiStartOffset", asciiStartOffset);
         fields.Basic("m_Tracking", tracking);
         fields.Basic("m_CharacterSpacing", zero);

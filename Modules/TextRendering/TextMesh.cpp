@@ -82,7 +82,7 @@ void TextMesh::TransferFields(Fields& fields)
     fields.Basic("m_FontStyle", m_FontStyle, kFontStyleMeta);
     fields.Basic("m_RichText", m_RichText);
     fields.Align();
-    fields.Reference("m_Font", m_Font, "PPtr<Font>");
+    fields.Reference("m_Font", m_Font, "Font");
     fields.Value("m_Color", m_Color);
 }
 

@@ -29,7 +29,7 @@ void TransferTile(Fields& fields, Tile& tile)
         fields.Basic("m_TileSpriteIndex", tile.m_TileSpriteIndex);
         fields.Basic("m_TileMatrixIndex", tile.m_TileMatrixIndex);
         fields.Basic("m_TileColorIndex", tile.m_TileColorIndex);
-        fields.Reference("m_ObjectToInstantiate", tile.m_ObjectToInstantiate, "PPtr<GameObject>", kTilemapContainerFlags);
+        fields.Reference("m_ObjectToInstantiate", tile.m_ObjectToInstantiate, "GameObject", kTilemapContainerFlags);
         fields.Basic("m_TileFlags", tile.m_TileFlags);
         fields.Basic("m_ColliderType", tile.m_ColliderType);
     });
@@ -43,7 +43,7 @@ void TransferAnimation(Fields& fields, TileAnimationData& animation)
 {
     fields.Record("second", "TileAnimationData", &animation, [&] {
         fields.Array("m_AnimatedSprites", animation.m_AnimatedSprites, [&](PPtr<Object>& sprite) {
-            fields.Reference("data", sprite, "PPtr<Sprite>", kTilemapContainerFlags);
+            fields.Reference("data", sprite, "Sprite", kTilemapContainerFlags);
         });
         fields.Align();
         fields.Basic("m_AnimationSpeed", animation.m_AnimationSpeed);
@@ -99,8 +99,8 @@ void Tilemap::TransferFields(Fields& fields)
         });
     }, kTilemapContainerFlags);
 
-    TransferObjectArray(fields, "m_TileAssetArray", m_TileAssetArray, "PPtr<Object>");
-    TransferObjectArray(fields, "m_TileSpriteArray", m_TileSpriteArray, "PPtr<Sprite>");
+    TransferObjectArray(fields, "m_TileAssetArray", m_TileAssetArray, "Object");
+    TransferObjectArray(fields, "m_TileSpriteArray", m_TileSpriteArray, "Sprite");
     TransferValueArray(fields, "m_TileMatrixArray", m_TileMatrixArray);
     TransferValueArray(fields, "m_TileColorArray", m_TileColorArray);
 

@@ -748,7 +748,7 @@ void Canvas::TransferFields(Fields& fields)
 {
     fields.Version(kVersion);
     fields.Basic("m_RenderMode", m_RenderMode);
-    fields.Reference("m_Camera", m_Camera, "PPtr<Camera>");
+    fields.Reference("m_Camera", m_Camera, "Camera");
     fields.Basic("m_PlaneDistance", m_PlaneDistance);
     fields.Basic("m_PixelPerfect", m_PixelPerfect);
     fields.Basic("m_ReceivesEvents", m_ReceivesEvents);
@@ -796,6 +796,6 @@ void Canvas::RemapReferences(RemapTransfer& transfer)
 {
     Behaviour::RemapReferences(transfer);
     RemapFields fields(transfer);
-    fields.Reference("m_Camera", m_Camera, "PPtr<Camera>");
+    fields.Reference("m_Camera", m_Camera, "Camera");
 }
 } // namespace UI

@@ -36,7 +36,7 @@ void TransferSheetValue(Fields& fields, T& value)
     if constexpr (std::is_same_v<T, AnimationCurve> || std::is_same_v<T, Gradient>)
         TransferMemberValue(fields, "m_Value", value);
     else if constexpr (std::is_same_v<T, PPtr<NamedObject>>)
-        fields.Reference("m_Value", value, "PPtr<NamedObject>");
+        fields.Reference("m_Value", value, "NamedObject");
     else if constexpr (std::is_same_v<T, Vector2f> || std::is_same_v<T, Vector3f>)
         fields.Value("m_Value", value, kFlowStyleMetaFlag);
     else if constexpr (std::is_same_v<T, Vector4f> || std::is_same_v<T, Matrix4x4f>)

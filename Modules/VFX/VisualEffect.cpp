@@ -428,7 +428,7 @@ void VisualEffect::TransferFields(Fields& fields)
     // What is written holds the run-time overrides and their current values.
     if constexpr (std::is_same_v<Fields, StreamWriteFields>)
         m_PropertySheet.ReadBackOverrides(m_ExposedProperties);
-    fields.Reference("m_Asset", m_Asset, "PPtr<VisualEffectAsset>");
+    fields.Reference("m_Asset", m_Asset, "VisualEffectAsset");
     fields.Basic("m_StartSeed", m_StartSeed, 0, "unsigned int");
     fields.Basic("m_ResetSeedOnPlay", m_ResetSeedOnPlay, 0x800000, "bool");
     fields.Align();

@@ -163,7 +163,7 @@ void TransferSystems(Fields& fields, dynamic_array<VFXSystemDesc>& systems)
                     TransferMappings(fields, "buffers", task.buffers);
                     TransferMappings(fields, "values", task.values);
                     TransferMappings(fields, "params", task.params);
-                    fields.Reference("processor", task.processor, "PPtr<NamedObject>");
+                    fields.Reference("processor", task.processor, "NamedObject");
                     if constexpr (Fields::kReading)
                         task.cachedProcessor = nullptr;
                 });

@@ -1,6 +1,9 @@
 #include "Runtime/BaseClasses/PPtr.h"
 
+#include <cstring>
+
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
 #include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -102,6 +105,9 @@ void TransferTypeTree(const TypeRecord* type, const char* name, const int32_t* i
 
 void TransferTypeTreeNamed(const char* className, const char* name, const void* address, uint32_t metaFlags, TypeTreeTransfer& transfer)
 {
+    // The field's type wraps the class name; a name passed already wrapped would be stored as
+    // "PPtr<PPtr<...>>", which no reader of the type tree matches.
+    DebugAssertMsg(className == nullptr || std::strncmp(className, "PPtr<", 5) != 0, "a reference's class name is passed bare, not as \"PPtr<...>\"");
     transfer.BeginField(name, ReferenceTypeName(className).c_str(), address, metaFlags);
     transfer.TransferBasic("m_FileID", "int", nullptr, 4, kReferenceFieldFlags);
     transfer.TransferBasic("m_PathID", "SInt64", nullptr, 8, kReferenceFieldFlags);

@@ -824,7 +824,7 @@ void Camera::TransferFields(Fields& fields)
     fields.Basic("m_Depth", m_Depth);
     fields.Record("m_CullingMask", "BitField", &m_CullingMask, [&] { fields.Basic("m_Bits", m_CullingMask, 0x400001); });
     fields.Basic("m_RenderingPath", m_RenderingPath, kHidden);
-    fields.Reference("m_TargetTexture", m_TargetTexture, "PPtr<RenderTexture>");
+    fields.Reference("m_TargetTexture", m_TargetTexture, "RenderTexture");
     fields.Basic("m_TargetDisplay", m_TargetDisplay, kHidden);
     fields.Basic("m_TargetEye", m_TargetEye);
     fields.Basic("m_HDR", m_HDR);
@@ -869,7 +869,7 @@ void Camera::RemapReferences(RemapTransfer& transfer)
 {
     Behaviour::RemapReferences(transfer);
     RemapFields fields(transfer);
-    fields.Reference("m_TargetTexture", m_TargetTexture, "PPtr<RenderTexture>");
+    fields.Reference("m_TargetTexture", m_TargetTexture, "RenderTexture");
 }
 
 namespace

@@ -20,7 +20,7 @@ void TransferBuiltinShader(Fields& fields, const char* name, BuiltinShaderSettin
 {
     fields.Record(name, "BuiltinShaderSettings", &entry, [&] {
         fields.Basic("m_Mode", entry.m_Mode);
-        fields.Reference("m_Shader", entry.m_Shader, "PPtr<Shader>");
+        fields.Reference("m_Shader", entry.m_Shader, "Shader");
     });
 }
 
@@ -67,10 +67,10 @@ void TransferSettingsFields(Fields& fields, GraphicsSettings& settings, BuiltinS
                                           "m_DepthNormals", "m_MotionVectors", "m_LightHalo", "m_LensFlare"};
     for (int i = 0; i < 8; ++i)
         TransferBuiltinShader(fields, kNames[i], *shaders[i]);
-    TransferReferences(fields, "m_AlwaysIncludedShaders", alwaysIncluded, "PPtr<Shader>");
-    TransferReferences(fields, "m_PreloadedShaders", preloaded, "PPtr<ShaderVariantCollection>");
-    fields.Reference("m_SpritesDefaultMaterial", spriteMaterial, "PPtr<Material>");
-    fields.Reference("m_CustomRenderPipeline", pipeline, "PPtr<NovaBehaviour>");
+    TransferReferences(fields, "m_AlwaysIncludedShaders", alwaysIncluded, "Shader");
+    TransferReferences(fields, "m_PreloadedShaders", preloaded, "ShaderVariantCollection");
+    fields.Reference("m_SpritesDefaultMaterial", spriteMaterial, "Material");
+    fields.Reference("m_CustomRenderPipeline", pipeline, "NovaBehaviour");
     fields.Basic("m_TransparencySortMode", sortMode);
     fields.Value("m_TransparencySortAxis", sortAxis);
     static const char* const kTiers[3] = {"m_TierSettings_Tier1", "m_TierSettings_Tier2", "m_TierSettings_Tier3"};

@@ -240,10 +240,10 @@ void OcclusionCullingSettings::TransferFields(Fields& fields)
         }
     }
     fields.Value("m_SceneGUID", m_SceneGUID);
-    fields.Reference("m_OcclusionCullingData", m_OcclusionCullingData, "PPtr<OcclusionCullingData>");
-    fields.Array("m_StaticRenderers", m_StaticRenderers, [&](PPtr<Renderer>& renderer) { fields.Reference("data", renderer, "PPtr<Renderer>"); });
+    fields.Reference("m_OcclusionCullingData", m_OcclusionCullingData, "OcclusionCullingData");
+    fields.Array("m_StaticRenderers", m_StaticRenderers, [&](PPtr<Renderer>& renderer) { fields.Reference("data", renderer, "Renderer"); });
     fields.Align();
-    fields.Array("m_Portals", m_Portals, [&](PPtr<OcclusionPortal>& portal) { fields.Reference("data", portal, "PPtr<OcclusionPortal>"); });
+    fields.Array("m_Portals", m_Portals, [&](PPtr<OcclusionPortal>& portal) { fields.Reference("data", portal, "OcclusionPortal"); });
     fields.Align();
 }
 

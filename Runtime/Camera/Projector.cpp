@@ -349,7 +349,7 @@ void Projector::TransferFields(Fields& fields)
     fields.Basic("m_Orthographic", m_Orthographic);
     fields.Align();
     fields.Basic("m_OrthographicSize", m_OrthographicSize);
-    fields.Reference("m_Material", m_Material, "PPtr<Material>");
+    fields.Reference("m_Material", m_Material, "Material");
     fields.Record("m_IgnoreLayers", "BitField", &m_IgnoreLayers, [&] {
         fields.Version(2);
         fields.Basic("m_Bits", m_IgnoreLayers, kBitFieldMetaFlags);
@@ -390,7 +390,7 @@ void Projector::RemapReferences(RemapTransfer& transfer)
 {
     Behaviour::RemapReferences(transfer);
     RemapFields fields(transfer);
-    fields.Reference("m_Material", m_Material, "PPtr<Material>");
+    fields.Reference("m_Material", m_Material, "Material");
 }
 
 void RegisterProjectorClass()

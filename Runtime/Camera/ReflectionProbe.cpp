@@ -307,8 +307,8 @@ void ReflectionProbe::TransferFields(Fields& fields)
     fields.Basic("m_UseOcclusionCulling", m_UseOcclusionCulling);
     fields.Basic("m_Importance", m_Importance);
     fields.Align();
-    fields.Reference("m_CustomBakedTexture", m_CustomBakedTexture, "PPtr<Texture>");
-    fields.Reference("m_BakedTexture", m_BakedTexture, "PPtr<Texture>");
+    fields.Reference("m_CustomBakedTexture", m_CustomBakedTexture, "Texture");
+    fields.Reference("m_BakedTexture", m_BakedTexture, "Texture");
     if constexpr (std::is_same_v<Fields, CheckedReadFields>)
         if (fields.GetTransfer().IsStoredVersionAtMost(1))
             m_IntensityMultiplier = ConvertLinearProbeIntensityToGamma(m_IntensityMultiplier);
@@ -346,8 +346,8 @@ void ReflectionProbe::RemapReferences(RemapTransfer& transfer)
 {
     Behaviour::RemapReferences(transfer);
     RemapFields fields(transfer);
-    fields.Reference("m_CustomBakedTexture", m_CustomBakedTexture, "PPtr<Texture>");
-    fields.Reference("m_BakedTexture", m_BakedTexture, "PPtr<Texture>");
+    fields.Reference("m_CustomBakedTexture", m_CustomBakedTexture, "Texture");
+    fields.Reference("m_BakedTexture", m_BakedTexture, "Texture");
 }
 
 void RegisterReflectionProbeClass()

@@ -103,7 +103,7 @@ template<typename Fields>
 void Skybox::TransferFields(Fields& fields)
 {
     fields.Version(1);
-    fields.Reference("m_CustomSkybox", m_CustomSkybox, "PPtr<Material>");
+    fields.Reference("m_CustomSkybox", m_CustomSkybox, "Material");
 }
 
 void Skybox::WriteToStream(StreamWriteTransfer& transfer)
@@ -138,7 +138,7 @@ void Skybox::RemapReferences(RemapTransfer& transfer)
 {
     Behaviour::RemapReferences(transfer);
     RemapFields fields(transfer);
-    fields.Reference("m_CustomSkybox", m_CustomSkybox, "PPtr<Material>");
+    fields.Reference("m_CustomSkybox", m_CustomSkybox, "Material");
 }
 
 Material* Skybox::GetMaterial() const

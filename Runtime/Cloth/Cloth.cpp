@@ -142,12 +142,12 @@ void Cloth::TransferFields(Fields& fields)
         });
     });
     fields.Align();
-    fields.Array("m_CapsuleColliders", m_CapsuleColliders, [&](PPtr<CapsuleCollider>& capsule) { fields.Reference("data", capsule, "PPtr<CapsuleCollider>"); });
+    fields.Array("m_CapsuleColliders", m_CapsuleColliders, [&](PPtr<CapsuleCollider>& capsule) { fields.Reference("data", capsule, "CapsuleCollider"); });
     fields.Align();
     fields.Array("m_SphereColliders", m_SphereColliders, [&](ClothSpherePair& pair) {
         fields.Record("data", "pair", &pair, [&] {
-            fields.Reference("first", pair.first, "PPtr<SphereCollider>");
-            fields.Reference("second", pair.second, "PPtr<SphereCollider>");
+            fields.Reference("first", pair.first, "SphereCollider");
+            fields.Reference("second", pair.second, "SphereCollider");
         });
     });
     fields.Align();

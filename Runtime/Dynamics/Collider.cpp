@@ -72,7 +72,7 @@ template<typename Fields>
 void Collider::TransferFields(Fields& fields)
 {
     if (SupportsMaterial())
-        fields.Reference("m_Material", m_Material, "PPtr<PhysicMaterial>");
+        fields.Reference("m_Material", m_Material, "PhysicMaterial");
     if (SupportsTrigger())
         fields.Basic("m_IsTrigger", m_IsTrigger);
     fields.Basic("m_Enabled", m_Enabled, 0x101u);

@@ -60,7 +60,7 @@ Joint::Joint(MemLabelId label, int creationMode)
 template<typename Fields>
 void Joint::TransferConnectedBody(Fields& fields)
 {
-    fields.Reference("m_ConnectedBody", m_ConnectedBody, "PPtr<Rigidbody>");
+    fields.Reference("m_ConnectedBody", m_ConnectedBody, "Rigidbody");
 }
 
 template<typename Fields>

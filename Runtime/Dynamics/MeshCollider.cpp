@@ -58,7 +58,7 @@ void MeshCollider::TransferFields(Fields& fields)
     fields.Align();
     fields.Basic("m_CookingOptions", m_CookingOptions, 0x800000u);
     fields.Align();
-    fields.Reference("m_Mesh", m_Mesh, "PPtr<Mesh>");
+    fields.Reference("m_Mesh", m_Mesh, "Mesh");
 }
 
 NUVRO_DEFINE_FIELD_TRANSFERS(MeshCollider)

@@ -91,7 +91,7 @@ void PhysicsManager::TransferFields(Fields& fields)
 {
     fields.Version(kVersion);
     fields.Value("m_Gravity", m_Gravity);
-    fields.Reference("m_DefaultMaterial", m_DefaultMaterial, "PPtr<PhysicMaterial>");
+    fields.Reference("m_DefaultMaterial", m_DefaultMaterial, "PhysicMaterial");
     fields.Basic("m_BounceThreshold", m_BounceThreshold);
     if constexpr (Fields::kReading)
     {

@@ -114,7 +114,7 @@ template<typename Fields>
 void TerrainCollider::TransferFields(Fields& fields)
 {
     Super::TransferFields(fields);
-    fields.Reference("m_TerrainData", m_TerrainData, "PPtr<TerrainData>");
+    fields.Reference("m_TerrainData", m_TerrainData, "TerrainData");
     fields.Basic("m_EnableTreeColliders", m_EnableTreeColliders);
 }
 

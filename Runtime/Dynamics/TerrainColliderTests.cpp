@@ -338,10 +338,10 @@ TEST_F(TerrainColliderTest, TheTerrainHandsItsDataToTheCollider)
 template<typename Fields>
 void TransferOldTerrainCollider(Fields& fields, PPtr<Object>& material, bool& enabled, PPtr<Object>& terrainData, bool& createTrees)
 {
-    fields.Reference("m_Material", material, "PPtr<PhysicMaterial>");
+    fields.Reference("m_Material", material, "PhysicMaterial");
     fields.Basic("m_Enabled", enabled, 0x101u);
     fields.Align();
-    fields.Reference("m_TerrainData", terrainData, "PPtr<TerrainData>");
+    fields.Reference("m_TerrainData", terrainData, "TerrainData");
     fields.Basic("m_CreateTreeColliders", createTrees);
 }
 

@@ -109,7 +109,8 @@ public:
     {
         TransferTypeTree(m_Transfer, name, value, metaFlags);
     }
-    // className names the referenced class in the field's type ("PPtr<Texture2D>").
+    // className is the bare name of the referenced class ("Texture2D"); the field's type is
+    // that name wrapped ("PPtr<Texture2D>").
     template<typename T>
     void Reference(const char* name, PPtr<T>& reference, const char* className, uint32_t metaFlags = 0)
     {

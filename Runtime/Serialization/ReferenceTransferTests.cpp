@@ -4,7 +4,9 @@
 
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Serialization/CheckedReadTransfer.h"
+#include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -33,6 +35,27 @@ TEST_F(ReferenceTransfer, TypeTreeOfAReference)
     EXPECT_EQ(0x800041u, fileID.GetNode().m_MetaFlag);
     EXPECT_STREQ("SInt64", fileID.NextSibling().GetTypeName());
     EXPECT_EQ(8, fileID.NextSibling().GetNode().m_ByteSize);
+}
+
+TEST_F(ReferenceTransfer, ANamedReferenceWrapsItsClassNameOnce)
+{
+    PPtr<Object> reference(42);
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0);
+    TypeTreeFields fields(transfer);
+    fields.Reference("m_Texture", reference, "Texture2D");
+    EXPECT_STREQ("PPtr<Texture2D>", tree.Root().GetTypeName());
+    EXPECT_STREQ("m_FileID", tree.Root().FirstChild().GetName());
+
+    // A name passed already wrapped would store "PPtr<PPtr<Texture2D>>": it stops the test build.
+    EXPECT_EXIT(
+        {
+            TypeTree wrongTree;
+            TypeTreeTransfer wrong(wrongTree, 0);
+            TypeTreeFields wrongFields(wrong);
+            wrongFields.Reference("m_Texture", reference, "PPtr<Texture2D>");
+        },
+        ::testing::ExitedWithCode(kDebugAssertionExitStatus), "class name is passed bare");
 }
 
 TEST_F(ReferenceTransfer, CheckedReadWithoutFileOptionTakesTheInstanceID)

@@ -121,7 +121,7 @@ void NavMeshData::TransferFields(Fields& fields)
     fields.Array("m_Heightmaps", m_Heightmaps, [&](HeightmapData& heightmap) {
         fields.Record("data", "HeightmapData", &heightmap, [&] {
             fields.Value("position", heightmap.position);
-            fields.Reference("terrainData", heightmap.terrainData, "PPtr<Object>");
+            fields.Reference("terrainData", heightmap.terrainData, "Object");
         });
     });
     fields.Align();

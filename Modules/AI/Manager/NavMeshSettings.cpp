@@ -36,7 +36,7 @@ template<typename Fields>
 void NavMeshSettings::TransferFields(Fields& fields)
 {
     fields.Version(2);
-    fields.Reference("m_NavMeshData", m_NavMeshData, "PPtr<NavMeshData>");
+    fields.Reference("m_NavMeshData", m_NavMeshData, "NavMeshData");
 }
 
 NUVRO_DEFINE_FIELD_TRANSFERS(NavMeshSettings)

@@ -157,8 +157,8 @@ void OffMeshLink::TransferFields(Fields& fields)
         fields.Basic("m_AreaIndex", m_AreaIndex, 0, "unsigned int");
     }
     fields.Basic("m_AgentTypeID", m_AgentTypeID, 0x800000);
-    fields.Reference("m_Start", m_Start, "PPtr<Transform>");
-    fields.Reference("m_End", m_End, "PPtr<Transform>");
+    fields.Reference("m_Start", m_Start, "Transform");
+    fields.Reference("m_End", m_End, "Transform");
     fields.Basic("m_CostOverride", m_CostOverride);
     fields.Align();
     fields.Basic("m_BiDirectional", m_BiDirectional);

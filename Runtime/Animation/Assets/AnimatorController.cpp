@@ -192,7 +192,7 @@ void AnimatorController::TransferFields(Fields& fields)
         TransferBasicArray(fields, "m_StateMachineBehaviourIndices", description.m_StateMachineBehaviourIndices);
         fields.Align();
     });
-    fields.Array("m_StateMachineBehaviours", m_StateMachineBehaviours, [&](PPtr<Object>& behaviour) { fields.Reference("data", behaviour, "PPtr<NovaBehaviour>"); });
+    fields.Array("m_StateMachineBehaviours", m_StateMachineBehaviours, [&](PPtr<Object>& behaviour) { fields.Reference("data", behaviour, "NovaBehaviour"); });
     fields.Align();
     fields.Basic("m_MultiThreadedStateMachine", m_MultiThreadedStateMachine, kControllerListFlags);
     fields.Align();

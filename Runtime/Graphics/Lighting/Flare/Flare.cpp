@@ -40,7 +40,7 @@ void Flare::ResetToDefaults()
 template<typename Fields>
 void Flare::TransferFields(Fields& fields)
 {
-    fields.Reference("m_FlareTexture", m_FlareTexture, "PPtr<Texture>");
+    fields.Reference("m_FlareTexture", m_FlareTexture, "Texture");
     fields.Basic("m_TextureLayout", m_TextureLayout);
     fields.Array("m_Elements", m_Elements, [&](FlareElement& element) {
         fields.Record("data", "FlareElement", &element, [&] {
@@ -90,7 +90,7 @@ void Flare::RemapReferences(RemapTransfer& transfer)
 {
     NamedObject::RemapReferences(transfer);
     RemapFields fields(transfer);
-    fields.Reference("m_FlareTexture", m_FlareTexture, "PPtr<Texture>");
+    fields.Reference("m_FlareTexture", m_FlareTexture, "Texture");
 }
 
 LensFlare::LensFlare(MemLabelId label, int creationMode) : Behaviour(label, creationMode) {}
@@ -107,7 +107,7 @@ void LensFlare::ResetToDefaults()
 template<typename Fields>
 void LensFlare::TransferFields(Fields& fields)
 {
-    fields.Reference("m_Flare", m_Flare, "PPtr<Flare>");
+    fields.Reference("m_Flare", m_Flare, "Flare");
     fields.Value("m_Color", m_Color);
     fields.Basic("m_Brightness", m_Brightness);
     fields.Basic("m_FadeSpeed", m_FadeSpeed);
@@ -147,7 +147,7 @@ void LensFlare::RemapReferences(RemapTransfer& transfer)
 {
     Behaviour::RemapReferences(transfer);
     RemapFields fields(transfer);
-    fields.Reference("m_Flare", m_Flare, "PPtr<Flare>");
+    fields.Reference("m_Flare", m_Flare, "Flare");
 }
 
 void LensFlare::OnLoaded(int loadMode)

@@ -583,7 +583,7 @@ void Light::TransferFields(Fields& fields)
         fields.Basic("m_NearPlane", data.shadowNearPlane);
     });
     PPtr<Object> cookie(data.cookieID);
-    fields.Reference("m_Cookie", cookie, "PPtr<Texture>");
+    fields.Reference("m_Cookie", cookie, "Texture");
     data.cookieID = cookie.GetInstanceID();
     bool drawHalo = data.drawHalo != 0;
     fields.Basic("m_DrawHalo", drawHalo);
@@ -644,7 +644,7 @@ void Light::TransferFields(Fields& fields)
         baking.isBaked = isBaked ? 1 : 0;
         fields.Align();
     });
-    fields.Reference("m_Flare", m_Flare, "PPtr<Flare>");
+    fields.Reference("m_Flare", m_Flare, "Flare");
     fields.Basic("m_RenderMode", data.renderMode);
     fields.Record("m_CullingMask", "BitField", &data.cullingMask, [&] {
         fields.Version(2);
@@ -731,9 +731,9 @@ void Light::RemapReferences(RemapTransfer& transfer)
     UnshareData();
     RemapFields fields(transfer);
     PPtr<Object> cookie(m_Data->cookieID);
-    fields.Reference("m_Cookie", cookie, "PPtr<Texture>");
+    fields.Reference("m_Cookie", cookie, "Texture");
     m_Data->cookieID = cookie.GetInstanceID();
-    fields.Reference("m_Flare", m_Flare, "PPtr<Flare>");
+    fields.Reference("m_Flare", m_Flare, "Flare");
     m_Data->giLight.RefreshFalloffTable();
 }
 

@@ -42,12 +42,12 @@ void TransferLightmapData(Fields& fields, LightmapData& data)
 {
     fields.Record("data", "LightmapData", &data, [&] {
         fields.Version(2);
-        fields.Reference("m_Lightmap", data.m_Lightmap, "PPtr<Texture2D>");
-        fields.Reference("m_DirLightmap", data.m_DirLightmap, "PPtr<Texture2D>");
-        fields.Reference("m_ShadowMask", data.m_ShadowMask, "PPtr<Texture2D>");
+        fields.Reference("m_Lightmap", data.m_Lightmap, "Texture2D");
+        fields.Reference("m_DirLightmap", data.m_DirLightmap, "Texture2D");
+        fields.Reference("m_ShadowMask", data.m_ShadowMask, "Texture2D");
         if constexpr (std::is_same_v<Fields, CheckedReadFields>)
             if (fields.GetTransfer().IsStoredVersionAtMost(1))
-                fields.Reference("m_IndirectLightmap", data.m_DirLightmap, "PPtr<Texture2D>");
+                fields.Reference("m_IndirectLightmap", data.m_DirLightmap, "Texture2D");
     });
 }
 
@@ -299,7 +299,7 @@ void LightmapSettingsManager::TransferMapping(Fields& fields)
         fields.Version(1);
         fields.Array("m_Renderers", mapping.m_Renderers, [&](EnlightenRendererInformation& info) {
             fields.Record("data", "EnlightenRendererInformation", &info, [&] {
-                TransferReference(fields, "renderer", info.renderer, "PPtr<Object>");
+                TransferReference(fields, "renderer", info.renderer, "Object");
                 TransferVector4(fields, "dynamicLightmapSTInSystem", info.dynamicLightmapSTInSystem);
                 fields.Basic("systemId", info.systemId);
                 fields.Value("instanceHash", info.instanceHash);
@@ -351,7 +351,7 @@ void LightmapSettingsManager::TransferFields(Fields& fields)
     if constexpr (Fields::kReading)
         UnshareData();
     TransferMapping(fields);
-    fields.Reference("m_LightProbes", m_LightProbes, "PPtr<LightProbes>");
+    fields.Reference("m_LightProbes", m_LightProbes, "LightProbes");
     fields.Array("m_Lightmaps", m_Lightmaps, [&](LightmapData& data) { TransferLightmapData(fields, data); });
     fields.Align();
     fields.Basic("m_LightmapsMode", m_Shared->lightmapsMode);
@@ -418,13 +418,13 @@ void LightmapSettingsManager::RemapReferences(RemapTransfer& transfer)
     RemapFields fields(transfer);
     UnshareData();
     for (EnlightenRendererInformation& info : m_EnlightenSceneMapping.m_Renderers)
-        TransferReference(fields, "renderer", info.renderer, "PPtr<Object>");
-    fields.Reference("m_LightProbes", m_LightProbes, "PPtr<LightProbes>");
+        TransferReference(fields, "renderer", info.renderer, "Object");
+    fields.Reference("m_LightProbes", m_LightProbes, "LightProbes");
     for (LightmapData& data : m_Lightmaps)
     {
-        fields.Reference("m_Lightmap", data.m_Lightmap, "PPtr<Texture2D>");
-        fields.Reference("m_DirLightmap", data.m_DirLightmap, "PPtr<Texture2D>");
-        fields.Reference("m_ShadowMask", data.m_ShadowMask, "PPtr<Texture2D>");
+        fields.Reference("m_Lightmap", data.m_Lightmap, "Texture2D");
+        fields.Reference("m_DirLightmap", data.m_DirLightmap, "Texture2D");
+        fields.Reference("m_ShadowMask", data.m_ShadowMask, "Texture2D");
     }
     UnshareData();
 }

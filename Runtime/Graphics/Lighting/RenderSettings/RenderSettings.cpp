@@ -253,20 +253,20 @@ void RenderSettings::TransferFields(Fields& fields)
     fields.Basic("m_AmbientMode", m_AmbientMode);
     fields.Align();
     fields.Value("m_SubtractiveShadowColor", m_SubtractiveShadowColor);
-    fields.Reference("m_SkyboxMaterial", m_SkyboxMaterial, "PPtr<Material>");
+    fields.Reference("m_SkyboxMaterial", m_SkyboxMaterial, "Material");
     fields.Basic("m_HaloStrength", m_HaloStrength);
     fields.Basic("m_FlareStrength", m_FlareStrength);
     fields.Basic("m_FlareFadeSpeed", m_FlareFadeSpeed);
-    fields.Reference("m_HaloTexture", m_HaloTexture, "PPtr<Texture2D>");
-    fields.Reference("m_SpotCookie", m_SpotCookie, "PPtr<Texture2D>");
+    fields.Reference("m_HaloTexture", m_HaloTexture, "Texture2D");
+    fields.Reference("m_SpotCookie", m_SpotCookie, "Texture2D");
     fields.Basic("m_DefaultReflectionMode", m_DefaultReflectionMode);
     fields.Basic("m_DefaultReflectionResolution", m_DefaultReflectionResolution);
     fields.Basic("m_ReflectionBounces", m_ReflectionBounces);
     fields.Basic("m_ReflectionIntensity", m_ReflectionIntensity);
-    fields.Reference("m_CustomReflection", m_CustomReflection, "PPtr<Cubemap>");
+    fields.Reference("m_CustomReflection", m_CustomReflection, "Cubemap");
     TransferSH(fields, "m_AmbientProbe", m_AmbientProbe);
-    fields.Reference("m_GeneratedSkyboxReflection", m_GeneratedSkyboxReflection, "PPtr<Cubemap>");
-    fields.Reference("m_Sun", m_Sun, "PPtr<Light>");
+    fields.Reference("m_GeneratedSkyboxReflection", m_GeneratedSkyboxReflection, "Cubemap");
+    fields.Reference("m_Sun", m_Sun, "Light");
     fields.Value("m_IndirectSpecularColor", m_IndirectSpecularColor);
     fields.Basic("m_UseRadianceAmbientProbe", m_UseRadianceAmbientProbe);
 }
@@ -304,12 +304,12 @@ void RenderSettings::RemapReferences(RemapTransfer& transfer)
 {
     Super::RemapReferences(transfer);
     RemapFields fields(transfer);
-    fields.Reference("m_SkyboxMaterial", m_SkyboxMaterial, "PPtr<Material>");
-    fields.Reference("m_HaloTexture", m_HaloTexture, "PPtr<Texture2D>");
-    fields.Reference("m_SpotCookie", m_SpotCookie, "PPtr<Texture2D>");
-    fields.Reference("m_CustomReflection", m_CustomReflection, "PPtr<Cubemap>");
-    fields.Reference("m_GeneratedSkyboxReflection", m_GeneratedSkyboxReflection, "PPtr<Cubemap>");
-    fields.Reference("m_Sun", m_Sun, "PPtr<Light>");
+    fields.Reference("m_SkyboxMaterial", m_SkyboxMaterial, "Material");
+    fields.Reference("m_HaloTexture", m_HaloTexture, "Texture2D");
+    fields.Reference("m_SpotCookie", m_SpotCookie, "Texture2D");
+    fields.Reference("m_CustomReflection", m_CustomReflection, "Cubemap");
+    fields.Reference("m_GeneratedSkyboxReflection", m_GeneratedSkyboxReflection, "Cubemap");
+    fields.Reference("m_Sun", m_Sun, "Light");
 }
 
 void RenderSettings::UpgradeFromOlderVersion(CheckedReadTransfer& transfer)
