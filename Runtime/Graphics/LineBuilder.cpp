@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/SerializedValues/ContiguousArraysAllocator.h"
@@ -376,4 +378,25 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     }
     FreeLabeled(block, kMemTempAlloc);
     return vertexCount;
+}
+
+const VertexChannelsInfo& LineBuilder::GetVertexChannels(bool lit)
+{
+    static const VertexChannelsInfo plain = [] {
+        VertexChannelsInfo channels;
+        channels.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+        channels.channels[kShaderChannelColor] = ChannelInfo{0, 12, kVertexFormatUNorm8, 4};
+        channels.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, kVertexFormatFloat, 2};
+        return channels;
+    }();
+    static const VertexChannelsInfo withLighting = [] {
+        VertexChannelsInfo channels;
+        channels.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+        channels.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kVertexFormatFloat, 3};
+        channels.channels[kShaderChannelTangent] = ChannelInfo{0, 24, kVertexFormatFloat, 4};
+        channels.channels[kShaderChannelColor] = ChannelInfo{0, 40, kVertexFormatUNorm8, 4};
+        channels.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 44, kVertexFormatFloat, 2};
+        return channels;
+    }();
+    return lit ? withLighting : plain;
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Math/Vector3.h"
 
 struct LineParameters;
+struct VertexChannelsInfo;
 
 inline constexpr uint32_t kLineVertexSize = 24;
 inline constexpr uint32_t kLineVertexLitSize = 52;
@@ -44,6 +45,9 @@ struct LinePoints
 
 namespace LineBuilder
 {
+// The channels of the plain and the lit layout, for the draws' vertex declarations.
+const VertexChannelsInfo& GetVertexChannels(bool lit);
+
 // Vertices Build writes for the line; 0 for fewer than two points (three for a loop) and
 // for a line of more than kLineMaxVertices, which is not built.
 uint32_t CountVertices(int32_t pointCount, bool loop, int32_t numCornerVertices, int32_t numCapVertices);

@@ -19,27 +19,6 @@
 namespace
 {
 constexpr MemLabelId kStripJobLabel = kMemTempJobAlloc;
-
-const VertexChannelsInfo& StripVertexChannels(bool lit)
-{
-    static const VertexChannelsInfo plain = [] {
-        VertexChannelsInfo channels;
-        channels.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
-        channels.channels[kShaderChannelColor] = ChannelInfo{0, 12, kVertexFormatUNorm8, 4};
-        channels.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, kVertexFormatFloat, 2};
-        return channels;
-    }();
-    static const VertexChannelsInfo withLighting = [] {
-        VertexChannelsInfo channels;
-        channels.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
-        channels.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kVertexFormatFloat, 3};
-        channels.channels[kShaderChannelTangent] = ChannelInfo{0, 24, kVertexFormatFloat, 4};
-        channels.channels[kShaderChannelColor] = ChannelInfo{0, 40, kVertexFormatUNorm8, 4};
-        channels.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 44, kVertexFormatFloat, 2};
-        return channels;
-    }();
-    return lit ? withLighting : plain;
-}
 } // namespace
 
 LinePrepareView GetLinePrepareView(const RendererCallbackCameraData& camera)
@@ -133,7 +112,7 @@ void DrawLineStrips(GfxDevice& device, const LineGeometryHandle& first, const Dr
     GeometryJobDrawArgs args;
     args.vertexBuffer = first.buffer.buffer;
     args.vertexStride = LineVertexStride(first);
-    args.declaration = device.GetVertexDeclaration(StripVertexChannels(first.lit != 0));
+    args.declaration = device.GetVertexDeclaration(LineBuilder::GetVertexChannels(first.lit != 0));
     device.DrawBuffersAfterGeometryJobs(first.fence, args, ranges, count);
 }
 } // namespace

@@ -117,6 +117,7 @@ public:
     uint32_t UpdateVertexStreamLayout(bool force = false);
     const ParticleVertexLayout& GetVertexLayout() const { return m_Layout; }
     uint32_t GetTrailFormat() const { return m_TrailFormat; }
+    void SetTrailFormat(uint32_t format) { m_TrailFormat = format; }
 
     // This frame's submission, copied into the render node.
     ParticleRenderData& GetRenderData() { return m_RenderData; }

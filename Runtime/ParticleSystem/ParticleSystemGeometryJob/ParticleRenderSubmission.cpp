@@ -20,6 +20,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleSystemGeometryJob.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleTrailGeometry.h"
+#include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -71,6 +73,38 @@ GfxDevice& BeginParticleDraw(int maskInteraction)
     if (maskInteraction == 1 || maskInteraction == 2)
         device.SetStencilState(ParticleSystemRenderer::GetMaskStencilState(maskInteraction), ParticleSystemRenderer::kMaskStencilReference);
     return device;
+}
+
+// The trail strips of the entries drawn with the trail material: one strip range per
+// renderer, one draw for all, after the trail jobs.
+void DrawTrailRanges(GfxDevice& device, const RenderNodeQueue& queue, const ParticleDrawEntry* entries, uint32_t count)
+{
+    std::vector<DrawBuffersRange> ranges;
+    const ParticleRenderData* first = nullptr;
+    for (uint32_t e = 0; e < count; ++e)
+    {
+        const ParticleRenderNodeData* node = NodeDataOf(queue, entries[e].node);
+        if (node == nullptr || entries[e].material != kTrailMaterialIndex)
+            continue;
+        const ParticleRenderData& data = node->data;
+        if (data.trailVertexCount == 0 || data.trailFence == kNoGeometryJobFence)
+            continue;
+        if (first == nullptr)
+            first = &data;
+        const uint32_t stride = GetTrailVertexStride(data.trailLighting != 0);
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangleStrip;
+        range.firstVertex = (data.trailVertexOffset + stride - 1) / stride;
+        range.vertexCount = data.trailVertexCount;
+        ranges.push_back(range);
+    }
+    if (first == nullptr)
+        return;
+    GeometryJobDrawArgs args;
+    args.vertexBuffer = first->trailVertexBuffer;
+    args.vertexStride = GetTrailVertexStride(first->trailLighting != 0);
+    args.declaration = device.GetVertexDeclaration(LineBuilder::GetVertexChannels(first->trailLighting != 0));
+    device.DrawBuffersAfterGeometryJobs(first->trailFence, args, ranges.data(), int(ranges.size()));
 }
 } // namespace
 
@@ -127,15 +161,18 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
         return;
     GfxDevice& device = GetGfxDevice();
     ParticleJobBatch* batch = ParticleJobBatch::Create(uint32_t(count + 1));
+    ParticleTrailBatch* trails = ParticleTrailBatch::Create(uint32_t(count));
     std::vector<ParticleRenderData*> targets(count + 1, nullptr);
-    uint32_t vertexBytes = 0, indexBytes = 0, quads = 0, entries = 0;
+    std::vector<ParticleRenderData*> trailTargets(count, nullptr);
+    uint32_t vertexBytes = 0, indexBytes = 0, trailBytes = 0, quads = 0, entries = 0, trailEntries = 0;
 
     for (size_t r = 0; r < count; ++r)
     {
         ParticleSystemRenderer& renderer = *renderers[r];
         ParticleRenderData& data = renderer.GetRenderData();
         data.geometryFence = kNoGeometryJobFence;
-        data.vertexBuffer = data.indexBuffer = nullptr;
+        data.trailFence = kNoGeometryJobFence;
+        data.vertexBuffer = data.indexBuffer = data.trailVertexBuffer = nullptr;
         ParticleSystem* system = SystemOf(renderer);
         size_t particles = 0;
         if (system != nullptr)
@@ -154,6 +191,8 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
         data.meshVertexTotal = data.meshIndexTotal = 0;
         data.meshIndex32 = 0;
         data.trailVertexCount = 0;
+        const TrailModule* trail = system != nullptr && system->GetModules().trail.enabled ? &system->GetModules().trail : nullptr;
+        renderer.SetTrailFormat(trail != nullptr && trail->generateLightingData ? 0xFFFFFFFFu : 0u);
         // Particles are drawn with the renderer's first material; without one there is
         // nothing to draw them with.
         if (renderer.GetMaterialCount() == 0 || renderer.GetMaterialID(0) == 0)
@@ -162,33 +201,62 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
             continue;
         }
         const bool meshes = renderer.renderMode == ParticleSystemRenderer::kRenderMesh;
-        const bool quadsMode = DrawsQuads(renderer.renderMode);
         // Mesh particles need their first mesh with vertex data.
-        const bool canDraw = quadsMode || (meshes && renderer.GetCachedMesh(0) != nullptr && renderer.GetCachedMesh(0)->HasVertexData());
-        if (!canDraw || particles == 0)
-        {
-            if (!canDraw && renderer.renderMode != ParticleSystemRenderer::kRenderNone)
-                data.particleCount = 0;
-            continue;
-        }
-        // A layout without bytes has nothing to write (and nothing to align to).
-        const uint32_t stride = data.vertexStride;
-        if (stride == 0)
+        const bool canDraw = !meshes || (renderer.GetCachedMesh(0) != nullptr && renderer.GetCachedMesh(0)->HasVertexData());
+        if (!canDraw)
         {
             data.particleCount = 0;
             continue;
         }
+        if (particles == 0)
+            continue;
         ParticleSystemGeometryJob& job = batch->records[entries];
         InitParticleGeometryJob(job, system);
         if (meshes)
             system->GetParticles().AddAxisOfRotation();
         PrepareParticleGeometryParameters(renderer, *system, context, job.parameters, job.settings);
+        const bool meshesReady = !meshes || PrepareMeshParticleBuffers(renderer, system->GetParticles(), job.mesh);
+
+        if (trail != nullptr)
+        {
+            const uint32_t trailVertices = CountTrailVertices(*trail, system->GetParticles());
+            if (trailVertices > 0)
+            {
+                const uint32_t trailStride = GetTrailVertexStride(trail->generateLightingData);
+                ParticleSystemTrailJob& trailJob = trails->records[trailEntries];
+                FillParticleTrailJob(trailJob, system, &renderer, job.parameters, context.shadowCasterPass);
+                DynamicGeometryJobRecord& descriptor = trails->descriptors[trailEntries];
+                descriptor.vertexCount = trailVertices;
+                descriptor.indexCount = 0;
+                descriptor.vertexStride = trailStride;
+                descriptor.indexStride = 2;
+                data.trailVertexCount = trailVertices;
+                data.trailLighting = trail->generateLightingData ? 1 : 0;
+                data.trailVertexOffset = RoundUpToMultiple(trailBytes, trailStride);
+                trailJob.particles->AddReference();
+                trailBytes = data.trailVertexOffset + trailVertices * trailStride;
+                trailTargets[trailEntries] = &data;
+                ++trailEntries;
+            }
+        }
+
+        // A layout without bytes has nothing to write (and nothing to align to).
+        const uint32_t stride = data.vertexStride;
+        if (renderer.renderMode == ParticleSystemRenderer::kRenderNone || stride == 0 || !(meshes || DrawsQuads(renderer.renderMode)))
+        {
+            if (stride == 0)
+                data.particleCount = 0;
+            ReleaseParticleMeshReferences(job.mesh);
+            InitParticleGeometryJob(job, nullptr);
+            continue;
+        }
         DynamicGeometryJobRecord& descriptor = batch->descriptors[entries];
         data.vertexOffset = RoundUpToMultiple(vertexBytes, stride);
         if (meshes)
         {
-            if (!PrepareMeshParticleBuffers(renderer, system->GetParticles(), job.mesh))
+            if (!meshesReady)
             {
+                // No particles drawn for this renderer; its trails still are.
                 WarningStringObject(kMesh32BitIndicesMessage, renderer.GetInstanceID());
                 ReleaseParticleMeshReferences(job.mesh);
                 InitParticleGeometryJob(job, nullptr);
@@ -239,29 +307,45 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
         ++entries;
     }
 
-    if (entries == 0)
-    {
-        ParticleJobBatch::Destroy(batch);
-        return;
-    }
     // The device hands the frame's transient buffers back through its dynamic vertex
     // buffer at the end of the frame, so that buffer must exist.
-    if (!device.HasDynamicVBO() && GetDynamicVBOFactory() != nullptr)
+    if ((entries > 0 || trailEntries > 0) && !device.HasDynamicVBO() && GetDynamicVBOFactory() != nullptr)
         device.GetDynamicVBO();
-    const TransientBufferDesc vertices = AcquireTransientBuffer(device, kTransientVertexKind, vertexBytes);
-    const TransientBufferDesc indices = AcquireTransientBuffer(device, kTransientIndexKind, indexBytes);
-    const GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
-    batch->capacity = entries;
-    device.ScheduleDynamicGeometryJobs(fence, &ParticleGeometryJobEntry, &ReleaseParticleJobBatch, nullptr, batch, batch->descriptors, entries,
-                                       vertices.buffer, indices.buffer);
-    for (uint32_t i = 0; i < entries; ++i)
+    if (entries > 0)
     {
-        if (targets[i] == nullptr)
-            continue;
-        targets[i]->geometryFence = fence;
-        targets[i]->vertexBuffer = vertices.buffer;
-        targets[i]->indexBuffer = indices.buffer;
+        const TransientBufferDesc vertices = AcquireTransientBuffer(device, kTransientVertexKind, vertexBytes);
+        const TransientBufferDesc indices = AcquireTransientBuffer(device, kTransientIndexKind, indexBytes);
+        const GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
+        batch->capacity = entries;
+        device.ScheduleDynamicGeometryJobs(fence, &ParticleGeometryJobEntry, &ReleaseParticleJobBatch, nullptr, batch, batch->descriptors, entries,
+                                           vertices.buffer, indices.buffer);
+        for (uint32_t i = 0; i < entries; ++i)
+        {
+            if (targets[i] == nullptr)
+                continue;
+            targets[i]->geometryFence = fence;
+            targets[i]->vertexBuffer = vertices.buffer;
+            targets[i]->indexBuffer = indices.buffer;
+        }
     }
+    else
+        ParticleJobBatch::Destroy(batch);
+
+    if (trailEntries > 0)
+    {
+        const TransientBufferDesc vertices = AcquireTransientBuffer(device, kTransientVertexKind, trailBytes);
+        const GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
+        trails->capacity = trailEntries;
+        device.ScheduleDynamicGeometryJobs(fence, &ParticleTrailJobEntry, &ReleaseParticleTrailJobBatch, nullptr, trails, trails->descriptors, trailEntries,
+                                           vertices.buffer, nullptr);
+        for (uint32_t i = 0; i < trailEntries; ++i)
+        {
+            trailTargets[i]->trailFence = fence;
+            trailTargets[i]->trailVertexBuffer = vertices.buffer;
+        }
+    }
+    else
+        ParticleTrailBatch::Destroy(trails);
 }
 
 void DrawQuadParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntry* entries, uint32_t count, int maskInteraction)
@@ -269,6 +353,7 @@ void DrawQuadParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntr
     if (count == 0 || !HasGfxDevice())
         return;
     GfxDevice& device = BeginParticleDraw(maskInteraction);
+    DrawTrailRanges(device, queue, entries, count);
     std::vector<DrawBuffersRange> ranges;
     ranges.reserve(size_t(count) * 2);
     const ParticleRenderData* first = nullptr;
@@ -315,6 +400,7 @@ void DrawMeshParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntr
     if (count == 0 || !HasGfxDevice())
         return;
     GfxDevice& device = BeginParticleDraw(maskInteraction);
+    DrawTrailRanges(device, queue, entries, count);
     std::vector<DrawBuffersRange> ranges;
     ranges.reserve(size_t(count) * 2);
     const ParticleRenderData* first = nullptr;
@@ -402,7 +488,9 @@ uint32_t ParticleSystemRenderer::GetBatchingKey() const
 
 int32_t ParticleSystemRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
 {
-    if (context.scratch == nullptr || m_RenderData.geometryFence == kNoGeometryJobFence || m_RenderData.particleCount == 0)
+    const bool particles = m_RenderData.geometryFence != kNoGeometryJobFence && m_RenderData.particleCount != 0;
+    const bool trails = m_RenderData.trailFence != kNoGeometryJobFence && m_RenderData.trailVertexCount != 0;
+    if (context.scratch == nullptr || !(particles || trails))
         return -1;
     // Reserved before anything is filled: a node that is not counted must hold nothing.
     ParticleRenderNodeData* copy = static_cast<ParticleRenderNodeData*>(context.scratch->Reserve(sizeof(ParticleRenderNodeData)));

@@ -3,7 +3,8 @@
 // callback lays out, for all visible particle renderers, one shared vertex range per
 // system (each at a multiple of its own stride) and one shared quad index list (at most
 // 16384 quads), and schedules one geometry batch: an entry per system and one for the
-// index list. Each renderer keeps where its quads went in its ParticleRenderData; its
+// index list. Systems with trails get a range each in a second batch of strip vertices,
+// drawn for the renderer's trail material (slot 1). Each renderer keeps where its quads went in its ParticleRenderData; its
 // render node carries a copy, and the node's draw callback waits for the batch's fence
 // and draws.
 //

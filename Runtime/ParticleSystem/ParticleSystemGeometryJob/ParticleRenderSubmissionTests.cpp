@@ -371,4 +371,92 @@ TEST_P(ParticleSubmissionTest, TileCountsBeyondTheFlagsWordNeverDivideByZero)
     }
 }
 
+
+namespace
+{
+ParticleSystemRenderer* WithRibbons(ParticleSystemRenderer* renderer, int32_t ribbonCount, bool lit = false)
+{
+    TrailModule& trail = renderer->GetGameObject()->QueryComponent<ParticleSystem>()->GetModules().trail;
+    trail.enabled = true;
+    trail.mode = TrailModule::kModeRibbon;
+    trail.ribbonCount = ribbonCount;
+    trail.generateLightingData = lit;
+    return renderer;
+}
+} // namespace
+
+TEST_P(ParticleSubmissionTest, TrailsHaveABatchOfTheirOwnAndDrawAsOneStripRange)
+{
+    ParticleSystemRenderer* hidden = WithRibbons(MakeParticles(10, ParticleSystemRenderer::kRenderNone), 2);
+    ParticleSystemRenderer* lit = WithRibbons(MakeParticles(2), 1, true);
+    ParticleSystemRenderer* empty = WithRibbons(MakeParticles(0), 1);
+    Submit({hidden, lit, empty});
+    const auto& batches = m_Device.GetScheduledGeometryBatches();
+    // The billboards' batch (one system and the index list), then the trails'.
+    ASSERT_EQ(2u, batches.size());
+    ASSERT_EQ(2u, batches[0].size()) << "render mode None writes no particle geometry";
+    ASSERT_EQ(2u, batches[1].size()) << "a system without particles has no trail entry";
+    EXPECT_EQ(24u, batches[1][0].vertexCount);
+    EXPECT_EQ(24u, batches[1][0].vertexStride);
+    EXPECT_EQ(6u, batches[1][1].vertexCount);
+    EXPECT_EQ(52u, batches[1][1].vertexStride);
+    EXPECT_EQ(0u, hidden->GetRenderData().trailVertexOffset);
+    EXPECT_EQ(624u, lit->GetRenderData().trailVertexOffset) << "24 x 24 = 576 rounded up to a multiple of 52";
+    EXPECT_EQ(0u, empty->GetRenderData().trailVertexCount);
+    EXPECT_EQ(0u, hidden->GetTrailFormat());
+    EXPECT_EQ(0xFFFFFFFFu, lit->GetTrailFormat());
+
+    Nodes nodes;
+    ASSERT_EQ(0, nodes.Add(*hidden)) << "its trails are drawn";
+    ASSERT_EQ(1, nodes.Add(*lit));
+    EXPECT_EQ(-1, nodes.Add(*empty));
+    m_Device.ClearCalls();
+    const ParticleDrawEntry particles[1] = {{0, 0}};
+    DrawQuadParticlesBatch(nodes.queue, particles, 1, 0);
+    EXPECT_EQ(0, m_Device.CountCalls("DrawBuffersAfterGeometryJobs")) << "no particles of render mode None";
+
+    const ParticleDrawEntry trails[1] = {{0, kTrailMaterialIndex}};
+    DrawQuadParticlesBatch(nodes.queue, trails, 1, 0);
+    ASSERT_EQ(1, m_Device.CountCalls("DrawBuffersAfterGeometryJobs"));
+    const auto& ranges = m_Device.GetDrawnRanges();
+    ASSERT_EQ(1u, ranges.size());
+    EXPECT_EQ(uint32_t(kPrimitiveTriangleStrip), uint32_t(ranges[0].range.topology));
+    EXPECT_EQ(0u, ranges[0].range.firstVertex);
+    EXPECT_EQ(24u, ranges[0].range.vertexCount);
+    EXPECT_EQ(0u, ranges[0].range.indexCount);
+
+    m_Device.ClearCalls();
+    const ParticleDrawEntry litTrail[1] = {{1, kTrailMaterialIndex}};
+    DrawQuadParticlesBatch(nodes.queue, litTrail, 1, 0);
+    ASSERT_EQ(2u, m_Device.GetDrawnRanges().size());
+    EXPECT_EQ(12u, m_Device.GetDrawnRanges()[1].range.firstVertex);
+    EXPECT_EQ(6u, m_Device.GetDrawnRanges()[1].range.vertexCount);
+
+    // The jobs filled the ranges: the hidden system's ribbons start at a particle.
+    const uint8_t* vertices = static_cast<NullGfxBuffer*>(hidden->GetRenderData().trailVertexBuffer)->Bytes();
+    float first[3];
+    std::memcpy(first, vertices, sizeof(first));
+    EXPECT_TRUE(std::isfinite(first[0]) && std::isfinite(first[1]) && std::isfinite(first[2]));
+}
+
+TEST_P(ParticleSubmissionTest, MeshParticlesThatCannotBeDrawnKeepTheirTrails)
+{
+    GetGraphicsCaps().has32BitIndexBuffer = false;
+    ParticleSystemRenderer* wide = WithRibbons(MakeParticles(3, ParticleSystemRenderer::kRenderMesh), 1);
+    wide->SetMeshID(0, MakeSubmissionMesh(4, kMeshIndexFormat32)->GetInstanceID());
+    wide->UpdateCachedMeshes();
+    wide->SetStreamLayoutHash(0);
+    LogCapture log;
+    Submit({wide});
+    EXPECT_EQ(1, log.Count(kMesh32BitIndicesMessage));
+    EXPECT_EQ(8u, wide->GetRenderData().trailVertexCount);
+    Nodes nodes;
+    ASSERT_EQ(0, nodes.Add(*wide));
+    m_Device.ClearCalls();
+    nodes.queue.nodes[0].draw(nodes.queue, 0, 0, 0);
+    EXPECT_EQ(0, m_Device.CountCalls("DrawBuffersAfterGeometryJobs")) << "no particles";
+    nodes.queue.nodes[0].draw(nodes.queue, 0, 0, int(kTrailMaterialIndex));
+    EXPECT_EQ(1, m_Device.CountCalls("DrawBuffersAfterGeometryJobs")) << "the trails";
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, ParticleSubmissionTest, testing::Values(0, 1, 8));
