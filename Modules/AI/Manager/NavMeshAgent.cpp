@@ -13,14 +13,22 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Nova/TypeOrderTable.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformPose.h"
 
 TypeRecord NavMeshAgent::s_Type;
+int32_t NavMeshAgent::s_MoveInterest = -1;
+int32_t NavMeshAgent::s_ScaleInterest = -1;
 
 namespace
 {
 constexpr float kMinimumSize = 1e-5f;
 constexpr float kMaximumSpeed = 1e15f;
+// Agents run before the scripts' own updates in their queue.
+constexpr int32_t kAgentLoadQueue = 20;
+constexpr int32_t kAgentExecutionOrder = -100;
 
 float PositiveOrZero(float v) { return v > 0.0f ? v : 0.0f; }
 float AtLeastMinimum(float v) { return v > kMinimumSize ? v : kMinimumSize; }
@@ -37,7 +45,46 @@ CrowdManager* GetCrowdOrNull()
     NavMeshManager* manager = GetNavMeshManager();
     return manager != nullptr ? manager->GetCrowd() : nullptr;
 }
+
+// A world rotation brought into the frame of the node's parent and normalised, written
+// as the node's local rotation; true when that changed it.
+bool WriteWorldRotation(TransformHierarchy& hierarchy, uint32_t node, const Quaternionf& rotation)
+{
+    const int32_t parent = hierarchy.parentIndex[node];
+    const Quaternionf local = NormalizedOrIdentity(parent == -1 ? rotation : TransformPose::WorldToLocalRotation(hierarchy, parent, rotation));
+    const float values[4] = {local.x, local.y, local.z, local.w};
+    return TransformHierarchy::WriteLocalRotation(hierarchy, int32_t(node), values);
+}
+
+bool WriteWorldPosition(TransformHierarchy& hierarchy, uint32_t node, const Vector3f& position)
+{
+    const int32_t parent = hierarchy.parentIndex[node];
+    const Vector3f local = parent == -1 ? position : TransformPose::WorldToLocalPoint(hierarchy, parent, position);
+    const float values[3] = {local.x, local.y, local.z};
+    return TransformHierarchy::WriteLocalPosition(hierarchy, int32_t(node), values);
+}
 } // namespace
+
+void NavMeshAgent::InitializeClass()
+{
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+    {
+        s_MoveInterest = changes->RegisterSystem("NavMeshAgent::s_MoveInterest", (1u << kTransformChangePosition) | (1u << kTransformChangeRotation));
+        s_ScaleInterest = changes->RegisterSystem("NavMeshAgent::s_ScaleInterest", 1u << kTransformChangeScale);
+    }
+    TypeOrderTable::SetTypeOrder(GetTypeStatic(), kAgentLoadQueue, kAgentExecutionOrder);
+}
+
+void NavMeshAgent::CleanupClass()
+{
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+    {
+        changes->UnregisterSystem(s_MoveInterest);
+        changes->UnregisterSystem(s_ScaleInterest);
+    }
+    s_MoveInterest = -1;
+    s_ScaleInterest = -1;
+}
 
 NavMeshAgent::NavMeshAgent(MemLabelId label, int creationMode) : Behaviour(label, creationMode) {}
 
@@ -165,20 +212,41 @@ void NavMeshAgent::CreateCrowdAgent()
     for (uint32_t i = 0; i < NavMeshProjectSettings::kAreaCount; ++i)
         costs[i] = project != nullptr ? project->GetAreaCost(i) : 1.0f;
     manager->GetCrowd()->SetAgentAreaCosts(handle, costs, int(NavMeshProjectSettings::kAreaCount));
-    // The transform's present place is the agent's: it is not taken for a move.
-    m_HasWrittenPosition = transform != nullptr;
-    if (transform != nullptr)
-        m_WrittenPosition = transform->GetPosition();
+    // The first frame update takes the transform's place and scale once.
+    if (m_UpdatePosition)
+        SetTransformInterest(s_MoveInterest, true, true);
+    SetTransformInterest(s_ScaleInterest, true, true);
+}
+
+void NavMeshAgent::SetTransformInterest(int32_t system, bool on, bool pending)
+{
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    Transform* transform = GetTransformOrNull();
+    if (changes == nullptr || transform == nullptr || system == -1)
+        return;
+    const TransformAccess access = transform->GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
+    TransformHierarchy& hierarchy = *access.hierarchy;
+    if (!on && !changes->IsSystemInterested(hierarchy, access.index, system))
+        return;
+    changes->SetSystemInterested(hierarchy, access.index, system, on);
+    if (on && pending)
+    {
+        TransformHierarchy::SetChangedBits(hierarchy, int32_t(access.index), uint64_t(1) << system, true);
+        changes->QueueHierarchy(hierarchy);
+    }
 }
 
 void NavMeshAgent::RemoveFromCrowd()
 {
     if (m_CrowdHandle == 0)
         return;
+    SetTransformInterest(s_MoveInterest, false, false);
+    SetTransformInterest(s_ScaleInterest, false, false);
     if (CrowdManager* crowd = GetCrowdOrNull())
         crowd->RemoveAgent(m_CrowdHandle);
     m_CrowdHandle = 0;
-    m_HasWrittenPosition = false;
 }
 
 void NavMeshAgent::OnNavMeshAdded()
@@ -228,27 +296,32 @@ void NavMeshAgent::SynchronizeSimulationIfMoved()
         return;
     }
     Transform* transform = GetTransformOrNull();
+    NavMeshManager* manager = GetNavMeshManager();
+    if (transform == nullptr || manager == nullptr || manager->GetCrowd() == nullptr || s_MoveInterest == -1)
+        return;
+    const TransformAccess access = transform->GetTransformAccess();
+    if (access.hierarchy != nullptr && (access.hierarchy->changed[access.index] & (uint64_t(1) << s_MoveInterest)) != 0)
+        manager->SyncAgentIfMoved(*manager->GetCrowd(), *transform);
+}
+
+void NavMeshAgent::MoveCrowdAgentToTransform(int queryIndex)
+{
+    Transform* transform = GetTransformOrNull();
     CrowdManager* crowd = GetCrowdOrNull();
-    if (transform == nullptr || crowd == nullptr || !m_UpdatePosition)
+    if (transform == nullptr || crowd == nullptr || m_CrowdHandle == 0)
         return;
-    const Vector3f position = transform->GetPosition();
-    if (m_HasWrittenPosition && position == m_WrittenPosition)
-        return;
-    const Vector3f feet = position - GetSurfaceUp() * (m_BaseOffset * GetUpScale());
-    crowd->MoveAgent(m_CrowdHandle, 0, feet);
-    m_HasWrittenPosition = true;
-    m_WrittenPosition = position;
+    const Vector3f feet = transform->GetPosition() - GetSurfaceUp() * (m_BaseOffset * GetUpScale());
+    crowd->MoveAgent(m_CrowdHandle, queryIndex, feet);
 }
 
 void NavMeshAgent::SetUpdatePosition(bool value)
 {
+    if (value == m_UpdatePosition)
+        return;
     m_UpdatePosition = value;
-    // Whatever the transform did meanwhile is not a move once the agent follows it again.
-    if (Transform* transform = GetTransformOrNull(); value && transform != nullptr)
-    {
-        m_HasWrittenPosition = true;
-        m_WrittenPosition = transform->GetPosition();
-    }
+    // Followed again, the transform counts as moved only by what happens from now on.
+    if (m_CrowdHandle != 0)
+        SetTransformInterest(s_MoveInterest, value, false);
 }
 
 void NavMeshAgent::SetBaseOffset(float offset)
@@ -268,10 +341,7 @@ void NavMeshAgent::SetTransformFromSimulation()
     const CrowdAgent* agent = crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
     if (agent == nullptr || transform == nullptr)
         return;
-    const Vector3f position = agent->position + transform->TransformVector(Vector3f(0, m_BaseOffset, 0));
-    transform->SetPosition(position);
-    m_HasWrittenPosition = true;
-    m_WrittenPosition = transform->GetPosition();
+    transform->SetPosition(agent->position + transform->TransformVector(Vector3f(0, m_BaseOffset, 0)));
 }
 
 Vector3f NavMeshAgent::GetSurfaceUp() const
@@ -300,6 +370,10 @@ bool NavMeshAgent::UpdateTransform(float dt)
     const CrowdAgent* agent = crowd != nullptr && m_CrowdHandle != 0 ? crowd->GetAgent(m_CrowdHandle) : nullptr;
     if (agent == nullptr || transform == nullptr)
         return false;
+    const TransformAccess access = transform->GetTransformAccessUnsynced();
+    if (access.hierarchy == nullptr)
+        return false;
+    TransformHierarchy& hierarchy = *access.hierarchy;
     bool changed = false;
     const Vector3f up = GetSurfaceUp();
     if (m_UpdateUpAxis)
@@ -310,24 +384,13 @@ bool NavMeshAgent::UpdateTransform(float dt)
         forward = forward - up * Dot(forward, up);
         if (Magnitude(forward) > 0.001f)
             turned = FromToQuaternion(RotateVectorByQuat(turned, Vector3f(0, 0, 1)), forward) * turned;
-        turned = NormalizedOrIdentity(turned);
-        if (!CompareApproximately(turned, q, 0.0f))
-        {
-            transform->SetRotation(turned);
-            changed = true;
-        }
+        // A rotation already upright stays as stored: normalising it again could change
+        // its last bits and report a change every frame.
+        if (!CompareApproximately(NormalizedOrIdentity(turned), q, 0.0f))
+            changed |= WriteWorldRotation(hierarchy, access.index, turned);
     }
     if (m_UpdatePosition)
-    {
-        const Vector3f position = agent->position + up * (m_BaseOffset * GetUpScale());
-        if (position != transform->GetPosition())
-        {
-            transform->SetPosition(position);
-            changed = true;
-        }
-        m_HasWrittenPosition = true;
-        m_WrittenPosition = transform->GetPosition();
-    }
+        changed |= WriteWorldPosition(hierarchy, access.index, agent->position + up * (m_BaseOffset * GetUpScale()));
     if (m_UpdateRotation)
     {
         const Quaternionf q = transform->GetRotation();
@@ -339,10 +402,7 @@ bool NavMeshAgent::UpdateTransform(float dt)
             const float limit = std::min(m_AngularSpeed / 360.0f * 2.0f * float(M_PI), std::fabs(yaw) * (std::sqrt(planar) + 1.0f)) * dt;
             const float turn = std::copysign(std::min(limit, std::fabs(yaw)), yaw);
             if (turn != 0.0f)
-            {
-                transform->SetRotation(NormalizedOrIdentity(q * AxisAngleToQuaternion(Vector3f(0, 1, 0), turn)));
-                changed = true;
-            }
+                changed |= WriteWorldRotation(hierarchy, access.index, q * AxisAngleToQuaternion(Vector3f(0, 1, 0), turn));
         }
     }
     return changed;
@@ -410,5 +470,5 @@ NUVRO_DEFINE_FIELD_TRANSFERS(NavMeshAgent)
 void RegisterNavMeshAgentClass()
 {
     RegisterObjectClass({&NavMeshAgent::s_Type, Behaviour::GetTypeStatic(), "NavMeshAgent", "", "AI", 195, sizeof(NavMeshAgent),
-                         &ProduceObjectOfType<NavMeshAgent>});
+                         &ProduceObjectOfType<NavMeshAgent>, &NavMeshAgent::InitializeClass, nullptr, &NavMeshAgent::CleanupClass});
 }

@@ -2,7 +2,10 @@
 // NavMeshAgent: makes its game object walk on the navigation mesh. While active and
 // enabled it is registered with the navigation manager and owns one crowd agent, whose
 // parameters come from its settings scaled by the transform; after each crowd step the
-// simulated pose is written back into the transform.
+// simulated pose is written back into the transform. While in the crowd its transform is
+// followed through two transform change interests: moves (position and rotation, only
+// while updatePosition is set) bring the crowd agent to the transform, scale changes
+// resize it.
 //
 // Serialized form (no version), after the Behaviour part: m_AgentTypeID ("int"), m_Radius,
 // m_Speed, m_Acceleration ("float"), avoidancePriority ("int"), m_AngularSpeed,
@@ -28,6 +31,11 @@ public:
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     static TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    // The transform change interests, -1 outside the class's initialisation.
+    static int32_t s_MoveInterest;
+    static int32_t s_ScaleInterest;
+    static void InitializeClass();
+    static void CleanupClass();
 
     void OnLoaded(int loadMode) override;
     void CheckConsistency() override;
@@ -49,15 +57,22 @@ public:
     // Sends the agent to the point of the mesh nearest to the destination; false when the
     // agent is not in the crowd or no polygon lies near the destination.
     bool SetDestination(const Vector3f& destination);
-    // Moves the crowd agent to the transform when the transform was moved since the pose
-    // was last written; an error outside the crowd.
+    // Moves the crowd agent to the transform when the transform has a move pending for
+    // the move interest; an error outside the crowd.
     void SynchronizeSimulationIfMoved();
+    // Places the crowd agent under the transform (its feet, base offset below the pivot),
+    // through the crowd's query queryIndex; from a job of moved transforms or the main
+    // thread.
+    void MoveCrowdAgentToTransform(int queryIndex);
     void SetBaseOffset(float offset);
     void SetTransformFromSimulation();
     Vector3f GetSurfaceUp() const;
     NavMeshPolyRef GetCurrentOffMeshConnection() const;
     void SetCurrentOffMeshConnection(NavMeshPolyRef ref);
-    // Writes the simulated pose into the transform; true when it changed.
+    // Writes the simulated pose straight into the transform's storage and flags what
+    // changed for the interested systems, without queueing the storage (the caller does,
+    // on the main thread); true when it changed. Jobs call it for agents of the
+    // hierarchies they own.
     bool UpdateTransform(float dt);
     // The radius, height and base offset of the renderer's bounds, and the agent type
     // whose size is nearest.
@@ -97,6 +112,9 @@ public:
 private:
     // The transform's up scale: how far its local y axis reaches along its world up.
     float GetUpScale();
+    // Turns the transform's interest in a change system on or off; `pending` also marks
+    // the transform changed for it, so the next frame update takes it once.
+    void SetTransformInterest(int32_t system, bool on, bool pending);
 
     int32_t m_AgentTypeID = 0;
     float m_Radius = 0.5f;
@@ -117,10 +135,6 @@ private:
     bool m_UpdatePosition = true;
     bool m_UpdateRotation = true;
     bool m_UpdateUpAxis = true;
-    // Where the pose was last written or synchronised: a transform found elsewhere was
-    // moved by someone else, and the crowd agent follows it.
-    bool m_HasWrittenPosition = false;
-    Vector3f m_WrittenPosition{0, 0, 0};
 };
 
 void RegisterNavMeshAgentClass();

@@ -14,7 +14,9 @@
 #include "Modules/AI/Manager/NavMeshSettings.h"
 #include "Modules/AI/Manager/OffMeshLink.h"
 #include "Modules/AI/NavMesh/NavMeshTestSupport.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Nova/TypeOrderTable.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -37,14 +39,49 @@ protected:
         data->m_NavMeshBuildSettings.tileSize = 60;
         return Manager().AddNavMeshData(*data, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
     }
-    NavMeshAgent* MakeAgent(const Vector3f& at, bool activate = true)
+    // Two 4 x 10 floors 2 apart along x, joined by nothing.
+    int32_t LoadTwoFloors()
     {
-        GameObject* gameObject = MakeGameObject("Agent");
+        NavMeshData* data = NewObject<NavMeshData>();
+        m_Made.push_back(data);
+        NavMeshTileBuilder builder;
+        builder.SetBounds(Vector3f(0, -1, 0), Vector3f(10, 1, 10));
+        builder.AddQuad(0, 0, 4, 10);
+        builder.AddQuad(6, 0, 10, 10);
+        data->m_NavMeshTiles.push_back(NavMeshTileData{builder.Build(), Hash128()});
+        data->m_NavMeshBuildSettings.tileSize = 60;
+        return Manager().AddNavMeshData(*data, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
+    }
+    NavMeshAgent* MakeAgent(const Vector3f& at, bool activate = true, Transform* parent = nullptr)
+    {
+        GameObject* gameObject = MakeGameObject("Agent", parent);
         TransformOf(gameObject)->SetPosition(at);
         NavMeshAgent* agent = Add<NavMeshAgent>(gameObject);
         if (activate)
             gameObject->Activate();
         return agent;
+    }
+    static bool IsInterested(Transform* transform, int32_t system)
+    {
+        const TransformAccess access = transform->GetTransformAccess();
+        return GetTransformChangeDispatch()->IsSystemInterested(*access.hierarchy, access.index, system);
+    }
+    static bool IsPending(Transform* transform, int32_t system)
+    {
+        const TransformAccess access = transform->GetTransformAccess();
+        return (access.hierarchy->changed[access.index] & (uint64_t(1) << system)) != 0;
+    }
+    // The agent's crowd record; an agent outside the crowd fails the test at once.
+    const CrowdAgent& Simulated(NavMeshAgent* agent)
+    {
+        const CrowdAgent* simulated = Manager().GetCrowd()->GetAgent(agent->GetCrowdHandle());
+        if (simulated == nullptr)
+        {
+            ADD_FAILURE() << "the agent is not in the crowd";
+            static CrowdAgent none;
+            return none;
+        }
+        return *simulated;
     }
 };
 
@@ -181,10 +218,12 @@ TEST_F(NavMeshAgentTest, AnAgentSentToADestinationWalksThereAndFacesItsWay)
     EXPECT_GT(forward.x, 0.9f);
 
     // Moved from outside, it continues from there; with updatePosition off it does not.
+    EXPECT_TRUE(IsInterested(transform, NavMeshAgent::s_MoveInterest));
     transform->SetPosition(Vector3f(5, 0, 5));
     Manager().Update(0.05f);
     EXPECT_LT(Magnitude(Manager().GetCrowd()->GetAgent(agent->GetCrowdHandle())->position - Vector3f(5, 0, 5)), 0.3f);
     agent->SetUpdatePosition(false);
+    EXPECT_FALSE(IsInterested(transform, NavMeshAgent::s_MoveInterest));
     transform->SetPosition(Vector3f(2, 0, 8));
     Manager().Update(0.05f);
     EXPECT_GT(Magnitude(Manager().GetCrowd()->GetAgent(agent->GetCrowdHandle())->position - Vector3f(2, 0, 8)), 2.0f);
@@ -263,4 +302,174 @@ TEST(NavMeshAgentBatches, AboutTenAgentsABatchAndNoHierarchySplit)
     // Three hierarchies of five: the cut moves to the end of the one it falls in.
     auto threes = [](int32_t i) { return i % 5 != 0; };
     EXPECT_EQ(PartitionAgentBatches(15, threes), (std::vector<int32_t>{0, 10}));
+}
+
+TEST_F(NavMeshAgentTest, TheClassRunsBeforeScriptsAndFollowsTransformsThroughTwoInterests)
+{
+    EXPECT_EQ(TypeOrderTable::GetExecutionOrder(NavMeshAgent::GetTypeStatic()), -100);
+    EXPECT_EQ(TypeOrderTable::GetLoadQueue(NavMeshAgent::GetTypeStatic()), 20);
+    ASSERT_NE(NavMeshAgent::s_MoveInterest, -1);
+    ASSERT_NE(NavMeshAgent::s_ScaleInterest, -1);
+    TransformChangeDispatch& changes = *GetTransformChangeDispatch();
+    EXPECT_STREQ(changes.GetSystemName(NavMeshAgent::s_MoveInterest), "NavMeshAgent::s_MoveInterest");
+    EXPECT_STREQ(changes.GetSystemName(NavMeshAgent::s_ScaleInterest), "NavMeshAgent::s_ScaleInterest");
+    EXPECT_EQ(changes.SystemsInterestedInKinds(1u << kTransformChangePosition) & (uint64_t(1) << NavMeshAgent::s_MoveInterest),
+              uint64_t(1) << NavMeshAgent::s_MoveInterest);
+    EXPECT_EQ(changes.SystemsInterestedInKinds(1u << kTransformChangeScale) & (uint64_t(1) << NavMeshAgent::s_MoveInterest), 0u);
+
+    LoadFloor();
+    const struct
+    {
+        bool updatePosition;
+        bool moveInterest;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases)
+    {
+        NavMeshAgent* agent = MakeAgent(Vector3f(2, 0, 2), false);
+        agent->SetUpdatePosition(c.updatePosition);
+        agent->GetGameObject()->Activate();
+        ASSERT_NE(agent->GetCrowdHandle(), 0u);
+        Transform* transform = TransformOf(agent->GetGameObject());
+        // Joining the crowd marks both for the first frame update.
+        EXPECT_EQ(IsInterested(transform, NavMeshAgent::s_MoveInterest), c.moveInterest) << c.updatePosition;
+        EXPECT_EQ(IsPending(transform, NavMeshAgent::s_MoveInterest), c.moveInterest) << c.updatePosition;
+        EXPECT_TRUE(IsInterested(transform, NavMeshAgent::s_ScaleInterest));
+        EXPECT_TRUE(IsPending(transform, NavMeshAgent::s_ScaleInterest));
+        Manager().Update(0.05f);
+        EXPECT_FALSE(IsPending(transform, NavMeshAgent::s_MoveInterest));
+        EXPECT_FALSE(IsPending(transform, NavMeshAgent::s_ScaleInterest));
+        // Leaving it drops both.
+        agent->GetGameObject()->Deactivate(kDefaultDeactivate);
+        EXPECT_FALSE(IsInterested(transform, NavMeshAgent::s_MoveInterest));
+        EXPECT_FALSE(IsInterested(transform, NavMeshAgent::s_ScaleInterest));
+    }
+}
+
+TEST_F(NavMeshAgentTest, AScaleChangeResizesTheCrowdAgentAtTheNextStep)
+{
+    LoadFloor();
+    NavMeshAgent* agent = MakeAgent(Vector3f(5, 0, 5));
+    Manager().Update(0.05f);
+    EXPECT_FLOAT_EQ(Simulated(agent).params.radius, 0.5f);
+    TransformOf(agent->GetGameObject())->SetLocalScale(Vector3f(2, 3, 1));
+    EXPECT_FLOAT_EQ(Simulated(agent).params.radius, 0.5f);
+    Manager().Update(0.05f);
+    EXPECT_FLOAT_EQ(Simulated(agent).params.radius, 1.0f);
+    EXPECT_FLOAT_EQ(Simulated(agent).params.height, 6.0f);
+    // A scaled parent reaches the agent too.
+    GameObject* root = MakeGameObject("Root");
+    root->Activate();
+    NavMeshAgent* child = MakeAgent(Vector3f(2, 0, 2), true, TransformOf(root));
+    Manager().Update(0.05f);
+    TransformOf(root)->SetLocalScale(Vector3f(3, 1, 3));
+    Manager().Update(0.05f);
+    EXPECT_FLOAT_EQ(Simulated(child).params.radius, 1.5f);
+}
+
+TEST_F(NavMeshAgentTest, WrittenPosesReachOtherSystemsButAreNotTakenForMoves)
+{
+    LoadFloor();
+    NavMeshAgent* agent = MakeAgent(Vector3f(1, 0, 1));
+    Transform* transform = TransformOf(agent->GetGameObject());
+    TransformChangeDispatch& changes = *GetTransformChangeDispatch();
+    TransformChangeSystemHandle observer = changes.RegisterSystem("observer", 1u << kTransformChangePosition);
+    const TransformAccess access = transform->GetTransformAccess();
+    changes.SetSystemInterested(*access.hierarchy, access.index, observer, true);
+    ASSERT_TRUE(agent->SetDestination(Vector3f(8, 0, 1)));
+    for (int frame = 0; frame < 5; ++frame)
+        Manager().Update(0.05f);
+    const Vector3f walked = transform->GetPosition();
+    EXPECT_GT(walked.x, 1.1f);
+    EXPECT_EQ(walked, Simulated(agent).position);
+    dynamic_array<TransformAccess> seen(kMemTempAlloc);
+    EXPECT_EQ(changes.GetChangedTransforms(observer, seen), 1u);
+    EXPECT_FALSE(IsPending(transform, NavMeshAgent::s_MoveInterest));
+
+    // A move from outside is pending until synchronised; synchronising places the
+    // crowd agent at once.
+    transform->SetPosition(Vector3f(4, 0, 6));
+    EXPECT_TRUE(IsPending(transform, NavMeshAgent::s_MoveInterest));
+    agent->SynchronizeSimulationIfMoved();
+    EXPECT_EQ(Simulated(agent).position, Vector3f(4, 0, 6));
+    changes.UnregisterSystem(observer);
+}
+
+TEST_F(NavMeshAgentTest, AgentsOfManyHierarchiesAreWrittenAlikeWithAnyWorkerCount)
+{
+    std::vector<Vector3f> results[2];
+    const int workerCounts[] = {0, 4};
+    for (int run = 0; run < 2; ++run)
+    {
+        SetJobWorkerCountOverride(workerCounts[run]);
+        InitJobSystem();
+        {
+            LoadFloor();
+            std::vector<NavMeshAgent*> agents;
+            // 25 agents of their own hierarchies, and 12 children of one root.
+            for (int i = 0; i < 25; ++i)
+                agents.push_back(MakeAgent(Vector3f(0.5f + float(i % 5) * 2.0f, 0, 0.5f + float(i / 5) * 0.9f)));
+            GameObject* root = MakeGameObject("Root");
+            root->Activate();
+            for (int i = 0; i < 12; ++i)
+                agents.push_back(MakeAgent(Vector3f(0.5f + float(i % 6) * 1.5f, 0, 6.0f + float(i / 6) * 2.0f), true, TransformOf(root)));
+            for (size_t i = 0; i < agents.size(); ++i)
+                ASSERT_TRUE(agents[i]->SetDestination(Vector3f(9.5f - float(i % 7), 0, 9.5f - float(i % 5) * 1.5f))) << i;
+            for (int frame = 0; frame < 20; ++frame)
+                Manager().Update(0.05f);
+            // 37 entries allow 4 batches; the 12 children share one, which takes up a
+            // cut wherever their hierarchy sorts among the others.
+            EXPECT_GE(Manager().GetLastAgentBatches().size(), 3u);
+            EXPECT_LE(Manager().GetLastAgentBatches().size(), 4u);
+            for (NavMeshAgent* agent : agents)
+            {
+                const Vector3f position = TransformOf(agent->GetGameObject())->GetPosition();
+                EXPECT_LT(Magnitude(position - Simulated(agent).position), 1e-5f);
+                results[run].push_back(position);
+            }
+            DestroyCreatedGameObjects();
+            for (Object* object : m_Made)
+                Object::DestroyPersistentAware(object);
+            m_Made.clear();
+        }
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
+    EXPECT_EQ(results[1], results[0]);
+}
+
+TEST_F(NavMeshAgentTest, ARiderGoesOnAlongItsLinkWhenTheLinkConnectsAgain)
+{
+    LoadTwoFloors();
+    GameObject* startObject = MakeGameObject("Start");
+    TransformOf(startObject)->SetPosition(Vector3f(3.5f, 0, 5));
+    GameObject* endObject = MakeGameObject("End");
+    TransformOf(endObject)->SetPosition(Vector3f(6.5f, 0, 5));
+    GameObject* linkObject = MakeGameObject("Link");
+    OffMeshLink* link = Add<OffMeshLink>(linkObject);
+    link->SetStart(TransformOf(startObject));
+    link->SetEnd(TransformOf(endObject));
+    link->SetAutoUpdatePositions(true);
+    linkObject->Activate();
+    Manager().Update(0.05f);
+    const uint64_t first = link->GetConnection();
+    ASSERT_NE(first, 0u);
+
+    NavMeshAgent* agent = MakeAgent(Vector3f(1, 0, 5));
+    ASSERT_TRUE(agent->SetDestination(Vector3f(9, 0, 5)));
+    int frame = 0;
+    for (; frame < 200 && agent->GetCurrentOffMeshConnection() == 0; ++frame)
+        Manager().Update(0.05f);
+    ASSERT_EQ(agent->GetCurrentOffMeshConnection(), first);
+    // The far end moves beyond the link's threshold: the link connects again under a new
+    // reference, and the rider follows it instead of losing its way.
+    TransformOf(endObject)->SetPosition(Vector3f(6.5f, 0, 5.8f));
+    Manager().Update(0.05f);
+    const uint64_t second = link->GetConnection();
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(agent->GetCurrentOffMeshConnection(), second);
+    for (frame = 0; frame < 200; ++frame)
+        Manager().Update(0.05f);
+    EXPECT_LT(Magnitude(TransformOf(agent->GetGameObject())->GetPosition() - Vector3f(9, 0, 5)), 0.3f);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // A game-object fixture for tests of the navigation manager and its components: the
-// navigation classes registered, the manager at hand, and the objects a test keeps in
-// `m_Made` destroyed at its end, after its game objects.
+// navigation classes registered, the transform change dispatches their interests live
+// in, the manager at hand, and the objects a test keeps in `m_Made` destroyed at its
+// end, after its game objects.
 
+#include <memory>
 #include <vector>
 
 #include "Modules/AI/Manager/NavMeshAgent.h"
@@ -13,6 +15,7 @@
 #include "Modules/AI/Manager/NavMeshSettings.h"
 #include "Modules/AI/Manager/OffMeshLink.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Transform/TransformTestSupport.h"
 
 class NavMeshComponentsTest : public GameObjectTest
 {
@@ -26,6 +29,13 @@ protected:
         RegisterOffMeshLinkClass();
         RegisterNavMeshAgentClass();
     }
+    void SetUp() override
+    {
+        // The components register their change interests when the classes initialise.
+        if (GetTransformChangeDispatch() == nullptr)
+            m_Dispatches = std::make_unique<ScopedTransformDispatches>();
+        GameObjectTest::SetUp();
+    }
     void TearDown() override
     {
         DestroyCreatedGameObjects();
@@ -37,4 +47,5 @@ protected:
     static NavMeshManager& Manager() { return *GetNavMeshManager(); }
 
     std::vector<Object*> m_Made;
+    std::unique_ptr<ScopedTransformDispatches> m_Dispatches;
 };

@@ -20,7 +20,9 @@
 #include "Modules/AI/NavMesh/NavMeshTileData.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -41,6 +43,63 @@ bool IsSettingsLoadMode(int loadMode) { return loadMode == 1 || loadMode == 5 ||
 
 // An area flag, or none for an area index beyond the 32 a mask can hold.
 uint32_t AreaFlag(uint32_t area) { return area < kAreaLimit ? 1u << area : 0u; }
+
+template<typename Component>
+Component* ComponentOfAccess(const TransformAccess& access)
+{
+    const Transform* transform = access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
+    GameObject* gameObject = transform != nullptr ? transform->GetGameObject() : nullptr;
+    return gameObject != nullptr ? gameObject->QueryComponent<Component>() : nullptr;
+}
+
+uint64_t SystemBit(int32_t system) { return system >= 0 ? uint64_t(1) << system : 0; }
+
+// Takes the pending changes of the systems without doing anything with them.
+void ConsumeChanges(TransformChangeDispatch& changes, int32_t system)
+{
+    if (system < 0 || (changes.GetDirtySystems() & SystemBit(system)) == 0)
+        return;
+    dynamic_array<TransformAccess> consumed(kMemTempAlloc);
+    changes.GetChangedTransforms(system, consumed);
+}
+
+// A job of moved agent transforms: each job index has its own query of the crowd.
+void SyncMovedAgentsJob(void* userData, uint32_t jobIndex, const TransformAccess* accesses, const uint64_t*, uint32_t count)
+{
+    NavMeshManager& manager = *static_cast<NavMeshManager*>(userData);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Transform* transform = accesses[i].hierarchy->transforms[accesses[i].index];
+        if (transform != nullptr)
+            manager.SyncAgentIfMoved(*manager.GetCrowd(), const_cast<Transform&>(*transform), int(jobIndex));
+    }
+}
+
+struct AgentTransformEntry
+{
+    NavMeshAgent* agent;
+    TransformHierarchy* hierarchy;
+    uint32_t node;
+};
+
+struct AgentTransformJobData
+{
+    const AgentTransformEntry* entries;
+    const int32_t* batchStarts;
+    int32_t batchCount;
+    int32_t entryCount;
+    uint8_t* changed;
+    float deltaTime;
+};
+
+void UpdateAgentTransformBatch(void* userData, uint32_t batch)
+{
+    const AgentTransformJobData& job = *static_cast<const AgentTransformJobData*>(userData);
+    const int32_t begin = job.batchStarts[batch];
+    const int32_t end = int32_t(batch) + 1 < job.batchCount ? job.batchStarts[batch + 1] : job.entryCount;
+    for (int32_t i = begin; i < end; ++i)
+        job.changed[i] = job.entries[i].agent->UpdateTransform(job.deltaTime) ? 1 : 0;
+}
 } // namespace
 
 NavMeshManager::NavMeshManager() : m_BuildManager(std::make_unique<NavMeshBuildManager>(*this)) {}
@@ -728,10 +787,7 @@ void NavMeshManager::Update(float deltaTime)
         }
         if (deltaTime != 0.0f && !m_Agents.empty() && m_Crowd)
         {
-            // Agents whose transforms were moved from outside follow them first.
-            for (NavMeshAgent* agent : m_Agents)
-                if (agent->GetCrowdHandle() != 0 && agent->GetUpdatePosition())
-                    agent->SynchronizeSimulationIfMoved();
+            SyncMovedAndScaledAgents();
             m_Crowd->Update(deltaTime);
             UpdateAgentTransforms(deltaTime);
         }
@@ -741,47 +797,93 @@ void NavMeshManager::Update(float deltaTime)
         m_NavMesh->PurgeCompletedFences();
 }
 
+void NavMeshManager::SyncAgentIfMoved(CrowdManager& crowd, Transform& transform, int jobIndex)
+{
+    GameObject* gameObject = transform.GetGameObject();
+    NavMeshAgent* agent = gameObject != nullptr ? gameObject->QueryComponent<NavMeshAgent>() : nullptr;
+    if (agent == nullptr || !agent->GetUpdatePosition() || agent->GetCrowdHandle() == 0 || &crowd != m_Crowd.get())
+        return;
+    agent->MoveCrowdAgentToTransform(jobIndex);
+}
+
+void NavMeshManager::SyncMovedAndScaledAgents()
+{
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes == nullptr || !m_Crowd)
+        return;
+    if (NavMeshAgent::s_MoveInterest != -1)
+        changes->DispatchChanges(SystemBit(NavMeshAgent::s_MoveInterest), &SyncMovedAgentsJob, this, nullptr);
+    // A new scale may come with a new agent type, which places the agent again through
+    // the crowd's one main-thread query: the resizing stays on this thread.
+    if (NavMeshAgent::s_ScaleInterest != -1 && (changes->GetDirtySystems() & SystemBit(NavMeshAgent::s_ScaleInterest)) != 0)
+    {
+        dynamic_array<TransformAccess> scaled(kMemTempAlloc);
+        changes->GetChangedTransforms(NavMeshAgent::s_ScaleInterest, scaled);
+        for (const TransformAccess& access : scaled)
+            if (NavMeshAgent* agent = ComponentOfAccess<NavMeshAgent>(access); agent != nullptr && agent->GetCrowdHandle() != 0)
+                agent->PushCrowdParameters();
+    }
+}
+
 void NavMeshManager::UpdateAgentTransforms(float deltaTime)
 {
-    struct Entry
-    {
-        NavMeshAgent* agent;
-        const void* hierarchy;
-        uint32_t node;
-    };
-    std::vector<Entry> entries;
+    dynamic_array<AgentTransformEntry> entries(kMemTempAlloc);
     entries.reserve(m_Agents.size());
     for (NavMeshAgent* agent : m_Agents)
     {
         Transform* transform = agent->GetTransformOrNull();
         if (transform == nullptr)
             continue;
-        const TransformAccess access = transform->GetTransformAccessUnsynced();
-        entries.push_back({agent, access.hierarchy, access.index});
+        const TransformAccess access = transform->GetTransformAccess();
+        if (access.hierarchy != nullptr)
+            entries.push_back({agent, access.hierarchy, access.index});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [](const AgentTransformEntry& a, const AgentTransformEntry& b) {
         if (a.hierarchy != b.hierarchy)
-            return std::less<const void*>()(a.hierarchy, b.hierarchy);
+            return std::less<const TransformHierarchy*>()(a.hierarchy, b.hierarchy);
         return a.node < b.node;
     });
-    m_LastAgentBatches = PartitionAgentBatches(int32_t(entries.size()),
-                                               [&](int32_t i) { return entries[size_t(i)].hierarchy == entries[size_t(i) - 1].hierarchy; });
-    // Each batch holds whole hierarchies; the writes go through the transforms' own calls,
-    // which the main thread makes, batch after batch.
-    for (const Entry& entry : entries)
-        entry.agent->UpdateTransform(deltaTime);
+    const int32_t count = int32_t(entries.size());
+    m_LastAgentBatches = PartitionAgentBatches(count, [&](int32_t i) { return entries[size_t(i)].hierarchy == entries[size_t(i) - 1].hierarchy; });
+    dynamic_array<uint8_t> changed(kMemTempAlloc);
+    changed.resize_initialized(entries.size(), 0);
+    AgentTransformJobData job{entries.data(), m_LastAgentBatches.data(), int32_t(m_LastAgentBatches.size()), count, changed.data(), deltaTime};
+    if (JobSystemExists() && m_LastAgentBatches.size() > 1)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &UpdateAgentTransformBatch, &job, uint32_t(m_LastAgentBatches.size()), nullptr);
+        fence.Sync();
+    }
+    else
+    {
+        for (uint32_t batch = 0; batch < m_LastAgentBatches.size(); ++batch)
+            UpdateAgentTransformBatch(&job, batch);
+    }
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        if (changed[size_t(i)] != 0)
+            changes->QueueHierarchy(*entries[size_t(i)].hierarchy);
+    ConsumeChanges(*changes, NavMeshAgent::s_MoveInterest);
 }
 
 void NavMeshManager::UpdateObstacles(float deltaTime)
 {
     if (m_Obstacles.empty())
         return;
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (changes != nullptr && NavMeshObstacle::s_TRSInterest != -1 && (changes->GetDirtySystems() & SystemBit(NavMeshObstacle::s_TRSInterest)) != 0)
+    {
+        dynamic_array<TransformAccess> moved(kMemTempAlloc);
+        changes->GetChangedTransforms(NavMeshObstacle::s_TRSInterest, moved);
+        for (const TransformAccess& access : moved)
+            if (NavMeshObstacle* obstacle = ComponentOfAccess<NavMeshObstacle>(access))
+                obstacle->AddChangeFlags(kObstacleChangedPosition | kObstacleChangedRotation | kObstacleChangedScale);
+    }
     for (ObstacleRecord& record : m_Obstacles)
     {
         NavMeshObstacle& obstacle = *record.obstacle;
-        // Every obstacle's pose is compared with the one it recorded: one that did not move
-        // finds no change.
-        obstacle.AddChangeFlags(kObstacleChangedPosition | kObstacleChangedRotation | kObstacleChangedScale);
         obstacle.UpdateState(deltaTime);
         const bool carved = obstacle.GetCarving() && !obstacle.IsMoving();
         if (m_Carving)

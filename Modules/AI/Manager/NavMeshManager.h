@@ -30,6 +30,7 @@ class NavMeshQuery;
 class NavMeshSettings;
 class OffMeshLink;
 class Object;
+class Transform;
 
 class NavMeshManager final : public NavMeshTileHost, public NavMeshLinkHost
 {
@@ -125,9 +126,17 @@ public:
     void Update(float deltaTime);
     void UpdateObstacles(float deltaTime);
     void UpdateCarving();
-    // Writes the simulated poses of the agents into their transforms, hierarchy by
-    // hierarchy in the batches of PartitionAgentBatches.
+    // Writes the simulated poses of the agents into their transforms: one job per batch
+    // of PartitionAgentBatches, so no two jobs write into one hierarchy. The moves are then
+    // consumed for the agents' move interest, so they are not taken for outside moves.
     void UpdateAgentTransforms(float deltaTime);
+    // Brings the crowd agents of transforms moved for the agents' move interest to their
+    // transforms, in jobs of the transform change dispatch, then resizes the agents of
+    // transforms whose scale changed.
+    void SyncMovedAndScaledAgents();
+    // The crowd agent of the transform's agent placed under the transform, through the
+    // crowd's query jobIndex; nothing unless the agent follows its transform.
+    void SyncAgentIfMoved(CrowdManager& crowd, Transform& transform, int jobIndex = 0);
     const std::vector<int32_t>& GetLastAgentBatches() const { return m_LastAgentBatches; }
 
     NavMesh* GetNavMesh() const { return m_NavMesh.get(); }

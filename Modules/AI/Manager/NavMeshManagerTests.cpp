@@ -20,6 +20,8 @@
 #include "Modules/AI/NavMesh/NavMeshTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/TypeTree.h"
 
 namespace
 {
@@ -466,4 +468,32 @@ TEST_F(NavMeshManagerTest, TheFrameUpdateGoesOnWithoutTheScriptHookAndUpdatesLin
     }
     EXPECT_NE(link->GetConnection(), 0u);
     EXPECT_NE(Manager().GetNavMesh()->GetOffMeshConnection(link->GetConnection()), nullptr);
+}
+
+TEST_F(NavMeshManagerTest, StoredReferencesAreNamedByTheClassTheyPointTo)
+{
+    NavMeshSettings* settings = NewObject<NavMeshSettings>();
+    m_Made.push_back(settings);
+    NavMeshData* data = MakeData({true});
+    GameObject* linkObject = MakeGameObject("Link");
+    OffMeshLink* link = Add<OffMeshLink>(linkObject);
+    const struct
+    {
+        Object* object;
+        const char* path;
+        const char* type;
+    } references[] = {
+        {settings, "m_NavMeshData", "PPtr<NavMeshData>"},
+        {link, "m_Start", "PPtr<Transform>"},
+        {link, "m_End", "PPtr<Transform>"},
+        {data, "m_Heightmaps.Array.data.terrainData", "PPtr<Object>"},
+    };
+    for (const auto& r : references)
+    {
+        TypeTree tree;
+        BuildTypeTreeForObject(*r.object, tree, 0);
+        const TypeTreeIterator node = tree.Root().FindChildByPath(r.path);
+        ASSERT_TRUE(node.IsValid()) << r.path;
+        EXPECT_STREQ(r.type, node.GetTypeName()) << r.path;
+    }
 }

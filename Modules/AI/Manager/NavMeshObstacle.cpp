@@ -13,8 +13,10 @@
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 
 TypeRecord NavMeshObstacle::s_Type;
+int32_t NavMeshObstacle::s_TRSInterest = -1;
 
 namespace
 {
@@ -31,8 +33,18 @@ void ObstacleDidVelocityChange(Object* receiver, int32_t, const void* data)
 
 void InitializeNavMeshObstacleClass()
 {
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+        NavMeshObstacle::s_TRSInterest = changes->RegisterSystem("s_NavMeshObstacleTRSInterest", (1u << kTransformChangePosition) |
+                                                                 (1u << kTransformChangeRotation) | (1u << kTransformChangeScale));
     GetMessageDispatchTable().RegisterHandler(NavMeshObstacle::GetTypeStatic(), s_DidVelocityChangeMessage, &ObstacleDidVelocityChange,
                                               GetCoreValueType("Vector3f"));
+}
+
+void CleanupNavMeshObstacleClass()
+{
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+        changes->UnregisterSystem(NavMeshObstacle::s_TRSInterest);
+    NavMeshObstacle::s_TRSInterest = -1;
 }
 
 float RoundToThousandth(float v) { return std::floor(v / 0.001f + 0.5f) * 0.001f; }
@@ -90,14 +102,27 @@ void NavMeshObstacle::RegisterWithManager()
     m_ChangeFlags |= kObstacleChangedShape;
     if (m_ManagerIndex != -1)
         return;
+    SetTransformInterest(true);
     if (NavMeshManager* manager = GetNavMeshManager())
         manager->RegisterObstacle(*this, m_ManagerIndex);
+}
+
+void NavMeshObstacle::SetTransformInterest(bool on)
+{
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    Transform* transform = GetTransformOrNull();
+    if (changes == nullptr || transform == nullptr || s_TRSInterest == -1)
+        return;
+    const TransformAccess access = transform->GetTransformAccess();
+    if (access.hierarchy != nullptr)
+        changes->SetSystemInterested(*access.hierarchy, access.index, s_TRSInterest, on);
 }
 
 void NavMeshObstacle::UnregisterFromManager()
 {
     if (m_ManagerIndex == -1)
         return;
+    SetTransformInterest(false);
     if (NavMeshManager* manager = GetNavMeshManager())
         manager->UnregisterObstacle(m_ManagerIndex);
     m_ManagerIndex = -1;
@@ -307,7 +332,7 @@ NUVRO_DEFINE_FIELD_TRANSFERS(NavMeshObstacle)
 void RegisterNavMeshObstacleClass()
 {
     RegisterObjectClass({&NavMeshObstacle::s_Type, Behaviour::GetTypeStatic(), "NavMeshObstacle", "", "AI", 208, sizeof(NavMeshObstacle),
-                         &ProduceObjectOfType<NavMeshObstacle>, &InitializeNavMeshObstacleClass});
+                         &ProduceObjectOfType<NavMeshObstacle>, &InitializeNavMeshObstacleClass, nullptr, &CleanupNavMeshObstacleClass});
 }
 
 const EngineMessage& GetDidVelocityChangeMessage() { return s_DidVelocityChangeMessage; }

@@ -44,6 +44,9 @@ public:
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     static TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    // The transform change interest in position, rotation and scale, -1 outside the
+    // class's initialisation: the manager finds the obstacles that moved through it.
+    static int32_t s_TRSInterest;
 
     void OnLoaded(int loadMode) override;
     void CheckConsistency() override;
@@ -98,6 +101,7 @@ public:
 
 private:
     Transform* GetTransformOrNull() const;
+    void SetTransformInterest(bool on);
 
     int32_t m_ManagerIndex = -1;
     int32_t m_Shape = kObstacleShapeBox;
