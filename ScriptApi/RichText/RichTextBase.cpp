@@ -28,6 +28,10 @@ NUVRO_SCRIPT_CLASS(RichText::RichTextBase, NuvroEngine::NovaBehaviour, "Nuvro.Ri
     c.Field("m_text", &RichText::RichTextBase::m_text);
     c.Field("m_havePropertiesChanged", &RichText::RichTextBase::m_havePropertiesChanged);
     c.Field("m_fontColor", &RichText::RichTextBase::m_fontColor);
+    c.Field("m_textInfo", &RichText::RichTextBase::m_textInfo);
+    c.Field("m_mesh", &RichText::RichTextBase::m_mesh);
+    c.Method("get_textInfo", &RichText::RichTextBase::textInfo);
+    c.Method("get_mesh", &RichText::RichTextBase::mesh).Virtual();
 }
 
 NUVRO_SCRIPT_STRUCT(RichText::TextMargins, "Nuvro.RichText.dll", "RichText", "TextMargins")

@@ -6,8 +6,10 @@
 // is found there by type.
 
 #include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/RichText/RichTextSurface.h"
+#include "ScriptApi/RichText/TextInfo/RichTextInfo.h"
 
 namespace RichText
 {
@@ -24,9 +26,15 @@ public:
     // The font asset, font material and layout of the component, or null while the
     // component has none of them (this base holds only the text).
     virtual IRichTextSurface* Surface() { return nullptr; }
+    // The mesh the text's first material draws; the drawing components supply their own.
+    virtual ScriptRuntime::Ref<NuvroEngine::Mesh> mesh() { return m_mesh; }
+    // The records of the last layout, null until a drawing component makes them.
+    ScriptRuntime::Ref<RichTextInfo> textInfo() const { return m_textInfo; }
 
     ScriptRuntime::Ref<System::String> m_text;
     bool m_havePropertiesChanged;
     NuvroEngine::Color m_fontColor;
+    ScriptRuntime::Ref<RichTextInfo> m_textInfo;
+    ScriptRuntime::Ref<NuvroEngine::Mesh> m_mesh;
 };
 } // namespace RichText
