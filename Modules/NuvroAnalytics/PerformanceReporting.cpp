@@ -10,6 +10,7 @@
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Misc/TargetFrameRate.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
 namespace NuvroEngine::Analytics
@@ -109,6 +110,22 @@ void OnStartupSceneInit(const void* self, int, const int32_t*, size_t, int)
     Reporter(self)->StampStartup(kStartupSceneInit);
 }
 
+void OnStartupSceneDone(const void* self, int scene, const int32_t*, size_t, int mode)
+{
+    Reporter(self)->OnSceneLoadedAfterAwake(scene, mode);
+}
+
+// The scene loader's timing list takes plain functions: the one started reporter gets
+// the reports, in seconds.
+PerformanceReporting* s_SceneLoadTimeReporter = nullptr;
+
+void OnSceneLoadTiming(const SceneLoadTiming& timing, const core::string& sceneName)
+{
+    if (s_SceneLoadTimeReporter != nullptr)
+        s_SceneLoadTimeReporter->OnSceneLoadTime(sceneName, timing.buildIndex, timing.backgroundMs / 1000.0f, timing.finishMs / 1000.0f,
+                                                 timing.stepsMs / 1000.0f, timing.totalMs / 1000.0f);
+}
+
 void OnStartupSplash(const void* self, int state)
 {
     Reporter(self)->OnSplashScreenStateChanged(state);
@@ -154,6 +171,7 @@ void PerformanceReporting::RegisterCallbacks()
     callbacks.domainReady.Register(&OnStartupDomainDone, this);
     callbacks.playerStart.Register(&OnStartupFirstScene, this);
     callbacks.didLoadSceneObjects.Register(&OnStartupSceneInit, this);
+    callbacks.didIntegrateSceneObjects.Register(&OnStartupSceneDone, this);
     callbacks.splashScreenStateChanged.Register(&OnStartupSplash, this);
     callbacks.analyticsSessionChanged.Register(&OnSessionChanged, this);
     callbacks.didUnloadScene.Register(&::NuvroEngine::Analytics::OnSceneUnloaded, this);
@@ -175,6 +193,7 @@ void PerformanceReporting::UnregisterCallbacks()
     callbacks.domainReady.Unregister(&OnStartupDomainDone, this);
     callbacks.playerStart.Unregister(&OnStartupFirstScene, this);
     callbacks.didLoadSceneObjects.Unregister(&OnStartupSceneInit, this);
+    callbacks.didIntegrateSceneObjects.Unregister(&OnStartupSceneDone, this);
     callbacks.splashScreenStateChanged.Unregister(&OnStartupSplash, this);
     callbacks.analyticsSessionChanged.Unregister(&OnSessionChanged, this);
     callbacks.didUnloadScene.Unregister(&::NuvroEngine::Analytics::OnSceneUnloaded, this);
@@ -223,6 +242,9 @@ void PerformanceReporting::Start()
         return;
     m_Active = true;
     m_SceneLoadTimesConnected = true;
+    if (s_SceneLoadTimeReporter == nullptr)
+        AddSceneLoadTimingCallback(&OnSceneLoadTiming);
+    s_SceneLoadTimeReporter = this;
     if (!m_ListeningToConfig && m_Host.configStore != nullptr)
     {
         m_Host.configStore->Retain();
@@ -253,6 +275,11 @@ void PerformanceReporting::Stop()
         return;
     m_Active = false;
     m_SceneLoadTimesConnected = false;
+    if (s_SceneLoadTimeReporter == this)
+    {
+        RemoveSceneLoadTimingCallback(&OnSceneLoadTiming);
+        s_SceneLoadTimeReporter = nullptr;
+    }
     if (m_ListeningToConfig)
     {
         m_Host.configStore->UnregisterSectionListener(kServiceName, &OnPerformanceSection, this);

@@ -11,6 +11,7 @@
 #include "Modules/NuvroAnalytics/TestContinuousEventService.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/Utilities/Word.h"
 
 using namespace NuvroEngine::Analytics;
@@ -252,8 +253,9 @@ TEST_F(PerformanceReportingTest, StartUpStagesAreStampedFromCreationAndSentOnceW
     EXPECT_EQ(reporter.GetStartupTime(kStartupSplashBegin), 0u);
     reporter.Start();
 
+    // The scene loader's after-awake event sends the start-up times.
     m_Clock.elapsed = 3.0;
-    reporter.OnSceneLoadedAfterAwake(1, 2);
+    callbacks.didIntegrateSceneObjects.Invoke(1, nullptr, 0, 2);
     ASSERT_EQ(m_Target.handed.size(), 2u);
     EXPECT_EQ(m_Target.handed[1].type, "perf.startupTime.v1");
     EXPECT_EQ(m_Target.handed[1].json, R"({"type":"perf.startupTime.v1","msg":{"ts":1767225600000,"t_since_start":3000000,)"
@@ -291,6 +293,28 @@ TEST_F(PerformanceReportingTest, SceneLoadTimesAreSentWhileActiveForScenesOfTheB
     reporter.Stop();
     reporter.OnSceneLoadTime("Forest", 2, 0.25f, 0.5f, 0.125f, 1.5f);
     EXPECT_EQ(m_Target.handed.size(), 1u);
+}
+
+TEST_F(PerformanceReportingTest, TheSceneLoadersTimingsReachTheStartedReporterInSeconds)
+{
+    PerformanceReporting reporter(m_Host);
+    RuntimeScene* scene = NuvroNew<RuntimeScene>(kMemSceneLoad, kMemSceneLoad, "Assets/Forest.scene", "", 2);
+    LoadSceneOperation* load = NewAsyncOperation<LoadSceneOperation>(kMemFile, scene, "level2", SceneLoadParameters());
+    scene->Release();
+
+    load->ReportTimings(250.0f, 500.0f, 125.0f, 1500.0f);
+    EXPECT_TRUE(m_Target.handed.empty()) << "not started";
+    reporter.Start();
+    load->ReportTimings(250.0f, 500.0f, 125.0f, 1500.0f);
+    ASSERT_EQ(m_Target.handed.size(), 1u);
+    EXPECT_NE(m_Target.handed[0].json.find(R"("scene_name":"Forest","scene_index":2,"background_time":250000,"integrate_time":500000,)"
+                                           R"("ts_integrate_time":125000,"total_time":1500000)"),
+              std::string::npos)
+        << m_Target.handed[0].json;
+    reporter.Stop();
+    load->ReportTimings(250.0f, 500.0f, 125.0f, 1500.0f);
+    EXPECT_EQ(m_Target.handed.size(), 1u) << "stopped";
+    load->Release();
 }
 
 TEST_F(PerformanceReportingTest, SplashStatesOutsideOneToThreeAreIgnored)

@@ -22,17 +22,19 @@ struct GlobalCallbacks
     CallbackList<int> didUnloadScene;                                       // 3: scene handle
     CallbackList<> didUnloadSceneObjects;                                   // 4
     CallbackList<> loadingThreadStep;                                       // 5
-    // 6 and 7: scene handle, the loaded objects' instance IDs and their count, load mode.
+    // 6 to 8: scene handle, the loaded objects' instance IDs and their count, load mode.
+    // 6 before the loaded objects are woken, 8 right after; 7 in place of 6 for load mode 6,
+    // which the player's scene loads never use.
     CallbackList<int, const int32_t*, size_t, int> didLoadSceneObjects;      // 6
     CallbackList<int, const int32_t*, size_t, int> didLoadSceneObjectsMode6; // 7
-    CallbackList<Object**, size_t> didIntegrateSceneObjects;                // 8
+    CallbackList<int, const int32_t*, size_t, int> didIntegrateSceneObjects; // 8
     CallbackList<Object*, int> objectSceneChanged;                          // 9: object, new scene
     CallbackList<Object*, int> objectSceneHandleChanged;                    // 10
     CallbackList<int> splashScreenStateChanged;                             // 11: the new splash state
     CallbackList<void*> collectUnusedAssetRoots;                            // 12: the collector
     CallbackList<> didBuildScriptCache;                                     // 13
     CallbackList<> afterSceneLoadCleanup;                                   // 14
-    CallbackList<> moduleEvent15;                                           // 15
+    CallbackList<> globalManagersLoaded;                                    // 15: by the player's graphics start-up
     CallbackList<> moduleEvent16;                                           // 16
     CallbackList<> didInitialiseEngine;                                     // 17
     CallbackList<> beforeCreateGraphicsDevice;                              // 18

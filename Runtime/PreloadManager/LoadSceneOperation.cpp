@@ -254,7 +254,7 @@ void LoadSceneOperation::IntegrateSceneObjects()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.didLoadSceneObjects.Invoke(m_Scene->GetHandle(), ids.data(), ids.size(), int(m_Mode));
     m_Batch.IntegrateAll(kActivateAwakeFromLoad);
-    callbacks.didLoadSceneObjectsMode6.Invoke(m_Scene->GetHandle(), ids.data(), ids.size(), int(m_Mode));
+    callbacks.didIntegrateSceneObjects.Invoke(m_Scene->GetHandle(), ids.data(), ids.size(), int(m_Mode));
 }
 
 void LoadSceneOperation::IntegrateSingle()

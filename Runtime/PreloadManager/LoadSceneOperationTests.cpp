@@ -464,7 +464,7 @@ TEST_F(LoadSceneOperationTest, ALoadTellsItsNeighboursInOrder)
     SetCloseKeyboardHook(&NoteKeyboardClosed);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.didLoadSceneObjects.Register(&NoteBeforeAwake);
-    callbacks.didLoadSceneObjectsMode6.Register(&NoteAfterAwake);
+    callbacks.didIntegrateSceneObjects.Register(&NoteAfterAwake);
     callbacks.didLoadScene.Register(&NoteAfterSingleLoad);
     SetRunOnLoadMethodInvoker(&NoteRunOnLoad);
     RuntimeInitializeOnLoadManager* runOnLoad = NewObject<RuntimeInitializeOnLoadManager>();
@@ -501,7 +501,7 @@ TEST_F(LoadSceneOperationTest, ALoadTellsItsNeighboursInOrder)
     Object::DestroyPersistentAware(runOnLoad);
     SetRunOnLoadMethodInvoker(nullptr);
     callbacks.didLoadSceneObjects.Unregister(&NoteBeforeAwake);
-    callbacks.didLoadSceneObjectsMode6.Unregister(&NoteAfterAwake);
+    callbacks.didIntegrateSceneObjects.Unregister(&NoteAfterAwake);
     callbacks.didLoadScene.Unregister(&NoteAfterSingleLoad);
     SetResetTouchesHook(nullptr);
     SetCloseKeyboardHook(nullptr);

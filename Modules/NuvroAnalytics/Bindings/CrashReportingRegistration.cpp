@@ -86,6 +86,7 @@ CrashReportUploader& GetCrashReportUploader()
     s_Uploader->SetPendingReportSource(&CrashReporter::ReadPendingReport, &CrashReporter::DeletePendingReport);
     s_Uploader->SetDeviceSnapshotSource(&NuvroEngine::Analytics::FillCrashDeviceInfo);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.globalManagersLoaded.Register(&ConfigureCrashReporting);
     callbacks.analyticsSessionChanged.Register(&OnCrashReportingSessionChanged);
     callbacks.playerQuit.Register(&FlushCrashReports);
     callbacks.releaseRuntimeData.Register(&RegisterCrashReportingLogListener);
@@ -98,6 +99,7 @@ void DestroyCrashReportUploader()
     if (s_Uploader == nullptr)
         return;
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.globalManagersLoaded.Unregister(&ConfigureCrashReporting);
     callbacks.analyticsSessionChanged.Unregister(&OnCrashReportingSessionChanged);
     callbacks.playerQuit.Unregister(&FlushCrashReports);
     callbacks.releaseRuntimeData.Unregister(&RegisterCrashReportingLogListener);

@@ -5,6 +5,8 @@
 #include "Modules/NuvroAnalytics/CrashReportUploader.h"
 #include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
 #include "Modules/NuvroWebRequest/WebRequestTestSupport.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 
 // The module's uploader listens to the log once, however often run-time data is released,
 // captures exceptions the log reports, flushes when the session pauses, and lets go of
@@ -48,4 +50,42 @@ TEST(CrashReportingRegistration, TheUploaderListensOnceAndFlushesWithTheSession)
     registry.moduleCleanup.Invoke();
     EXPECT_EQ(callbacks.logMessage.Count(), listeners);
     EXPECT_FALSE(registry.modules[0]->initialized);
+}
+
+namespace
+{
+class CrashReportingConfigurationTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override { RegisterNuvroConnectClasses(); }
+};
+} // namespace
+
+// The uploader configures itself once the player has loaded its global managers, and only
+// when they hold connect settings.
+TEST_F(CrashReportingConfigurationTest, TheUploaderConfiguresWhenTheGlobalManagersAreLoaded)
+{
+    TestWebConnection connection;
+    WebRequestTestEnvironment web{0};
+    ModuleCallbackRegistry registry;
+    RegisterCrashReportingModule(registry);
+    registry.moduleInitialize.Invoke();
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+
+    callbacks.globalManagersLoaded.Invoke();
+    EXPECT_FALSE(GetCrashReportUploader().IsStarted()) << "no connect settings";
+
+    NuvroConnectSettings* settings = NewObject<NuvroConnectSettings>();
+    settings->ResetToDefaults();
+    settings->GetCrashReportingSettings().m_Enabled = true;
+    settings->GetCrashReportingSettings().m_EventUrl = "https://crash.test";
+    SetManagerInContext(kNuvroConnectSettings, settings);
+    callbacks.globalManagersLoaded.Invoke();
+    EXPECT_TRUE(GetCrashReportUploader().IsStarted());
+    EXPECT_TRUE(GetCrashReportUploader().IsEnabled());
+    EXPECT_EQ(GetCrashReportUploader().GetReportsUrl().rfind("https://crash.test/api/v2/projects/", 0), 0u) << GetCrashReportUploader().GetReportsUrl();
+
+    registry.moduleCleanup.Invoke();
+    SetManagerInContext(kNuvroConnectSettings, nullptr);
+    Object::DestroyPersistentAware(settings);
 }

@@ -214,6 +214,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    GetGlobalCallbacks().globalManagersLoaded.Invoke();
     // A negative override: the shaders see the time manager's time.
     SetShaderTimeValues(-1.0f);
     if (HasGfxDevice())
