@@ -786,6 +786,8 @@ public:
         (void)width; (void)height;
         return false;
     }
+    // True when the device wants shadow maps rendered with plain 16-bit depth.
+    virtual bool WantsPlainShadowMapDepth() const { return false; }
     // True when the device paces frames itself; false lets the display link follow the
     // device's refresh rate.
     virtual bool HasOwnFrameRate() const { return false; }

@@ -90,6 +90,7 @@ public:
     }
     bool GetStereoSeparation(float& separation) const override { return s_WrappedDevice != nullptr && s_WrappedDevice->GetStereoSeparation(separation); }
     bool GetEyeTextureSize(int& width, int& height) const override { return s_WrappedDevice != nullptr && s_WrappedDevice->GetEyeTextureSize(width, height); }
+    bool WantsPlainShadowMapDepth() const override { return s_WrappedDevice != nullptr && s_WrappedDevice->WantsPlainShadowMapDepth(); }
     bool HasOwnFrameRate() const override { return s_WrappedDevice != nullptr && s_WrappedDevice->HasOwnFrameRate(); }
     bool CreateSurfaceTexture(unsigned int& glTextureName, RenderSurfaceBase& surface) override
     {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ShadowMapCache.h"
@@ -10,7 +12,28 @@
 #include "Runtime/Graphics/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Graphics/Shadows/ShadowMapRendering.h"
 #include "Runtime/Graphics/Shadows/ShadowSetup.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+
+namespace
+{
+// What the mask reads of the camera beyond its cull record: how its projection was made,
+// its far distance, its eyes' projections and whether it renders into the VR device's
+// eye textures (a stereo camera without a target while the device has an eye texture).
+void DescribeCamera(Camera& camera, ScreenSpaceShadowRequest& request)
+{
+    request.explicitProjection = camera.GetProjectionMatrixMode() == kProjectionExplicit;
+    request.farDistance = request.explicitProjection ? camera.GetProjectionFar() : camera.GetFar();
+    request.viewport = camera.GetNormalizedViewportRect();
+    request.allowDynamicResolution = camera.GetAllowDynamicResolution();
+    if (!camera.GetStereoEnabled())
+        return;
+    for (int eye = 0; eye < 2; ++eye)
+        request.stereoProjection[eye] = camera.GetStereoProjectionMatrix(eye);
+    IVRDevice* vr = GetIVRDevice();
+    request.stereoToEyeTextures = vr != nullptr && camera.GetTargetTexture() == nullptr && vr->GetEyeTexture(0) != nullptr;
+}
+} // namespace
 
 EngineShadowRendering::~EngineShadowRendering() { ReleaseShadowMapJobHeader(m_LastRendered); }
 
@@ -56,6 +79,9 @@ Texture* EngineShadowRendering::CollectScreenSpaceShadows(const ActiveLight& lig
     request.shadowMap = record.shadowMap;
     request.shadowType = shadowType;
     request.shadowProjection = shadowProjection;
+    const CullResults* results = m_LastRendered->camera.cullResults;
+    if (Camera* camera = results != nullptr ? dynamic_cast<Camera*>(Object::IDToPointer(results->cameraInstanceID)) : nullptr)
+        DescribeCamera(*camera, request);
     return RenderScreenSpaceShadowMask(request, passContext);
 }
 

@@ -11,11 +11,13 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferEventLists.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -61,20 +63,50 @@ void RunMaskEvent(const SharedLightData* light, GfxDevice& device, int event)
     lists->ExecuteCommandBuffers(event, 0xFFFFFFFFu, context);
 }
 
-// The camera-space ray through viewport corner (cx, cy), reaching view depth `depth`, with
-// z pointing away from the camera.
-Vector3f CornerRay(const Matrix4x4f& inverseProjection, float cx, float cy, float depth)
+constexpr float kCornersX[4] = {0, 1, 1, 0};
+constexpr float kCornersY[4] = {0, 0, 1, 1};
+
+// The view-space point of clip position (x, y, z) through the inverse projection,
+// with z pointing away from the camera; zero when w vanishes.
+Vector3f UnprojectCorner(const Matrix4x4f& inverseProjection, float x, float y, float z)
 {
-    const float x = 2.0f * cx - 1.0f, y = 2.0f * cy - 1.0f;
-    const float px = inverseProjection.Get(0, 0) * x + inverseProjection.Get(0, 1) * y + inverseProjection.Get(0, 2) + inverseProjection.Get(0, 3);
-    const float py = inverseProjection.Get(1, 0) * x + inverseProjection.Get(1, 1) * y + inverseProjection.Get(1, 2) + inverseProjection.Get(1, 3);
-    const float pz = inverseProjection.Get(2, 0) * x + inverseProjection.Get(2, 1) * y + inverseProjection.Get(2, 2) + inverseProjection.Get(2, 3);
-    const float w = inverseProjection.Get(3, 0) * x + inverseProjection.Get(3, 1) * y + inverseProjection.Get(3, 2) + inverseProjection.Get(3, 3);
+    const Matrix4x4f& m = inverseProjection;
+    const float px = m.Get(0, 0) * x + m.Get(0, 1) * y + m.Get(0, 2) * z + m.Get(0, 3);
+    const float py = m.Get(1, 0) * x + m.Get(1, 1) * y + m.Get(1, 2) * z + m.Get(1, 3);
+    const float pz = m.Get(2, 0) * x + m.Get(2, 1) * y + m.Get(2, 2) * z + m.Get(2, 3);
+    const float w = m.Get(3, 0) * x + m.Get(3, 1) * y + m.Get(3, 2) * z + m.Get(3, 3);
     if (std::fabs(w) <= 1e-7f)
-        return Vector3f(0, 0, depth);
-    const Vector3f p(px / w, py / w, pz / w);
-    const float scale = std::fabs(p.z) > 1e-7f ? depth / -p.z : 0.0f;
-    return Vector3f(p.x * scale, p.y * scale, depth);
+        return Vector3f(0, 0, 0);
+    return Vector3f(px / w, py / w, -pz / w);
+}
+
+// p scaled along its own direction until its z reaches `depth` (zero stays zero).
+Vector3f ScaleToDepth(const Vector3f& p, float depth)
+{
+    const float scale = p.z != 0.0f ? depth / p.z : 0.0f;
+    return p * scale;
+}
+
+// The mask's size: the eye texture's over the camera's viewport when the camera renders
+// into the VR device's eye textures (rounded half up), else the camera's pixel viewport.
+void SizeMaskTexture(const ScreenSpaceShadowRequest& request, RenderTextureDesc& desc)
+{
+    IVRDevice* vr = request.stereoToEyeTextures ? GetIVRDevice() : nullptr;
+    if (vr == nullptr)
+    {
+        desc.width = std::max(1, int(request.camera->viewportPixelWidth));
+        desc.height = std::max(1, int(request.camera->viewportPixelHeight));
+        return;
+    }
+    const VREyeTextureDesc eye = vr->GetEyeTextureDesc();
+    desc.width = std::max(1, int(std::floor(request.viewport.width * float(eye.width) + 0.5f)));
+    desc.height = std::max(1, int(std::floor(request.viewport.height * float(eye.height) + 0.5f)));
+    // The dimension word of the eye-texture description; one slice per eye for an array.
+    if (eye.words[2] == kTexDim2DArray)
+    {
+        desc.dimension = kTexDim2DArray;
+        desc.volumeDepth = 2;
+    }
 }
 } // namespace
 
@@ -103,6 +135,39 @@ void SetCascadedShadowConstants(const Matrix4x4f worldToShadow[4], int cascadeCo
         passContext.keywords.Enable(kKeywordShadowsSingleCascade);
     else
         passContext.keywords.Disable(kKeywordShadowsSingleCascade);
+}
+
+void ComputeScreenSpaceShadowRays(const ScreenSpaceShadowRequest& request, int eye, Vector3f rays[4])
+{
+    const ShadowCullData& camera = *request.camera;
+    const float depth = request.farDistance > 0.0f ? request.farDistance : camera.cameraFar;
+    if (camera.isStereo != 0 && !request.explicitProjection)
+    {
+        const double t = std::tan(double(camera.fieldOfView) / 360.0 * 2.0 * 3.1415927 * 0.5);
+        const float h = float(double(depth) * t);
+        const float w = h * camera.aspect;
+        rays[0] = Vector3f(-w, -h, depth);
+        rays[1] = Vector3f(w, -h, depth);
+        rays[2] = Vector3f(w, h, depth);
+        rays[3] = Vector3f(-w, h, depth);
+        return;
+    }
+    if (camera.isStereo != 0)
+    {
+        Matrix4x4f inverse;
+        Matrix4x4f::InvertGeneral(request.stereoProjection[eye == 1 ? 1 : 0], inverse);
+        for (int c = 0; c < 4; ++c)
+            rays[c] = ScaleToDepth(UnprojectCorner(inverse, 2.0f * kCornersX[c] - 1.0f, 2.0f * kCornersY[c] - 1.0f, 0.95f), depth);
+        return;
+    }
+    // Mono: the viewport corner at view depth `depth`, in the camera's view space.
+    Matrix4x4f inverse;
+    Matrix4x4f::InvertGeneral(camera.projection, inverse);
+    for (int c = 0; c < 4; ++c)
+    {
+        const Vector3f p = UnprojectCorner(inverse, 2.0f * kCornersX[c] - 1.0f, 2.0f * kCornersY[c] - 1.0f, 1.0f);
+        rays[c] = p.z != 0.0f ? ScaleToDepth(p, depth) : Vector3f(0, 0, depth);
+    }
 }
 
 RenderTexture* RenderScreenSpaceShadowMask(const ScreenSpaceShadowRequest& request, ShaderPassContext& passContext)
@@ -139,17 +204,16 @@ RenderTexture* RenderScreenSpaceShadowMask(const ScreenSpaceShadowRequest& reque
 
     const ShadowCullData& camera = *request.camera;
     RenderTextureDesc desc;
-    desc.width = std::max(1, int(camera.viewportPixelWidth));
-    desc.height = std::max(1, int(camera.viewportPixelHeight));
+    SizeMaskTexture(request, desc);
     desc.depthFormat = 0;
     desc.colorFormat = 0;
-    desc.flags = 0;
+    desc.flags = request.allowDynamicResolution ? uint32_t(kRTFlagDynamicScale) : 0u;
     RenderTexture* mask = pool->GetTempBuffer(desc);
     if (mask == nullptr)
         return nullptr;
     mask->SetName("Screenspace ShadowMap");
     GfxDevice& device = GetGfxDevice();
-    RenderTexture::SetActive(mask, 0, -1, 0, request.renderTargetFlags);
+    RenderTexture::SetActive(mask, 0, -1, desc.dimension == kTexDim2DArray ? -1 : 0, request.renderTargetFlags);
     device.Clear(kGfxClearColor, ColorRGBAf(1, 0, 1, 0), 1.0f, 0);
     LoadOrthoMatrices(device, -1.0f, 100.0f);
 
@@ -179,14 +243,21 @@ RenderTexture* RenderScreenSpaceShadowMask(const ScreenSpaceShadowRequest& reque
     queries->ApplyPass(*material, pass, passContext);
 
     device.SaveStereoMatrices();
+    const int rememberedEye = device.GetStereoActiveEye();
     const int stereoMode = device.GetSinglePassStereo();
-    Matrix4x4f inverse;
-    Matrix4x4f::InvertGeneral(projection, inverse);
-    const float cornersX[4] = {0, 1, 1, 0};
-    const float cornersY[4] = {0, 0, 1, 1};
-    Vector3f rays[4];
-    for (int c = 0; c < 4; ++c)
-        rays[c] = CornerRay(inverse, cornersX[c], cornersY[c], camera.cameraFar);
+    const int eyes = stereoMode != 0 ? 2 : 1;
+    Vector3f rays[2][4];
+    for (int eye = 0; eye < eyes; ++eye)
+    {
+        ComputeScreenSpaceShadowRays(request, eye, rays[eye]);
+        if (stereoMode != 0)
+        {
+            Matrix4x4f ortho;
+            ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+            device.SetStereoMatrix(eye, kStereoMatrixProjection, ortho);
+            device.SetStereoMatrix(eye, kStereoMatrixView, Matrix4x4f::identity);
+        }
+    }
     device.SetWorldMatrix(Matrix4x4f::identity);
     const int quads = stereoMode == 1 ? 2 : 1;
     for (int j = 0; j < quads; ++j)
@@ -198,16 +269,17 @@ RenderTexture* RenderScreenSpaceShadowMask(const ScreenSpaceShadowRequest& reque
         device.ImmediateBegin(kPrimitiveQuads, 0);
         for (int c = 0; c < 4; ++c)
         {
-            device.ImmediateTexCoord(0, offset + scale * cornersX[c], cornersY[c], 0.0f);
-            device.ImmediateTexCoord(1, rays[c].x, rays[c].y, rays[c].z);
+            const Vector3f& ray = rays[j][c];
+            device.ImmediateTexCoord(0, offset + scale * kCornersX[c], kCornersY[c], 0.0f);
+            device.ImmediateTexCoord(1, ray.x, ray.y, ray.z);
             if (stereoMode == 2 || stereoMode == 3)
-                device.ImmediateTexCoord(2, rays[c].x, rays[c].y, rays[c].z);
-            device.ImmediateVertex(cornersX[c], cornersY[c], 0.1f);
+                device.ImmediateTexCoord(2, rays[1][c].x, rays[1][c].y, rays[1][c].z);
+            device.ImmediateVertex(kCornersX[c], kCornersY[c], 0.1f);
         }
         device.ImmediateEnd();
     }
     if (stereoMode == 1)
-        device.SetStereoActiveEye(3);
+        device.SetStereoActiveEye(rememberedEye);
     device.RestoreStereoMatrices();
 
     if (request.shadowType == 2)

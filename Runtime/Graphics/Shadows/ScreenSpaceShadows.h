@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Graphics/Shadows/ShadowMapJobHeader.h"
+#include "Runtime/Math/Rect.h"
 
 class RenderTexture;
 class Texture;
@@ -28,7 +29,22 @@ struct ScreenSpaceShadowRequest
     // The camera's projection was set explicitly (not from its field of view and planes).
     bool explicitProjection = false;
     uint32_t renderTargetFlags = 0;
+    // Stereo cameras (the camera record's stereo flag): each eye's projection, read for
+    // the rays when the projection was set explicitly.
+    Matrix4x4f stereoProjection[2] = {Matrix4x4f(Matrix4x4f::IdentityTag{}), Matrix4x4f(Matrix4x4f::IdentityTag{})};
+    // The camera renders stereo into the VR device's eye textures: the mask takes the eye
+    // texture's size over the camera's viewport, and a slice per eye when they are an array.
+    bool stereoToEyeTextures = false;
+    Rectf viewport = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    bool allowDynamicResolution = false;
+    // The view depth the rays reach; 0 takes the camera record's far plane.
+    float farDistance = 0.0f;
 };
+
+// The four view-space rays through the screen corners (0,0), (1,0), (1,1), (0,1) that
+// the mask pass interpolates, for `eye` of a stereo camera or for a mono one; each
+// reaches the camera's far distance along the view axis (z away from the camera).
+void ComputeScreenSpaceShadowRays(const ScreenSpaceShadowRequest& request, int eye, Vector3f rays[4]);
 
 // The screen-sized mask, a temporary texture the caller gives back; null (with a warning
 // logged once) when the graphics settings switch the collection off or give it no shader.

@@ -218,4 +218,136 @@ TEST_F(ScreenSpaceShadowsTest, CascadeScalesCompareTheFirstColumnsOfTheMatrices)
     EXPECT_EQ(LoggedVector("nuvro_ShadowSplitSqRadii").z, 16.0f);
     EXPECT_EQ(LoggedVector("nuvro_ShadowSplitSpheres0").y, 2.0f);
 }
+void ExpectRays(const Vector3f (&expected)[4], const Vector3f (&rays)[4], const char* what)
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        EXPECT_NEAR(rays[c].x, expected[c].x, 1e-3f) << what << ", corner " << c;
+        EXPECT_NEAR(rays[c].y, expected[c].y, 1e-3f) << what << ", corner " << c;
+        EXPECT_NEAR(rays[c].z, expected[c].z, 1e-3f) << what << ", corner " << c;
+    }
+}
+
+TEST_F(ScreenSpaceShadowsTest, EachEyeGetsRaysThroughItsOwnCornersAtTheFarDistance)
+{
+    // The record's projection is 60 degrees over 0.3..100; the stereo cases show they read
+    // the field of view and aspect, or the eyes' own projections, instead.
+    ShadowCullData stereo = camera;
+    stereo.isStereo = 1;
+    stereo.fieldOfView = 90.0f;
+    stereo.aspect = 2.0f;
+    ScreenSpaceShadowRequest explicitEyes = request;
+    explicitEyes.camera = &stereo;
+    explicitEyes.explicitProjection = true;
+    explicitEyes.farDistance = 50.0f;
+    explicitEyes.stereoProjection[0].SetPerspective(90.0f, 1.0f, 0.1f, 100.0f);
+    explicitEyes.stereoProjection[1].SetPerspective(60.0f, 2.0f, 0.1f, 100.0f);
+    ScreenSpaceShadowRequest computedEyes = request;
+    computedEyes.camera = &stereo;
+    computedEyes.farDistance = 10.0f;
+
+    const float t30 = 57.735027f; // 100 x tan 30 degrees
+    struct Case
+    {
+        const char* what;
+        const ScreenSpaceShadowRequest* request;
+        int eye;
+        Vector3f expected[4];
+    };
+    const Case cases[] = {
+        {"mono, the record's projection", &request, 0, {Vector3f(-t30, -t30, 100), Vector3f(t30, -t30, 100), Vector3f(t30, t30, 100), Vector3f(-t30, t30, 100)}},
+        {"stereo, computed: field of view and aspect", &computedEyes, 1, {Vector3f(-20, -10, 10), Vector3f(20, -10, 10), Vector3f(20, 10, 10), Vector3f(-20, 10, 10)}},
+        {"stereo, explicit: left eye", &explicitEyes, 0, {Vector3f(-50, -50, 50), Vector3f(50, -50, 50), Vector3f(50, 50, 50), Vector3f(-50, 50, 50)}},
+        {"stereo, explicit: right eye", &explicitEyes, 1,
+         {Vector3f(-t30, -t30 / 2, 50), Vector3f(t30, -t30 / 2, 50), Vector3f(t30, t30 / 2, 50), Vector3f(-t30, t30 / 2, 50)}},
+    };
+    for (const Case& c : cases)
+    {
+        Vector3f rays[4];
+        ComputeScreenSpaceShadowRays(*c.request, c.eye, rays);
+        ExpectRays(c.expected, rays, c.what);
+    }
+}
+
+TEST_F(ScreenSpaceShadowsTest, SinglePassStereoQuadsCarryEachEyesRays)
+{
+    ShadowCullData stereo = camera;
+    stereo.isStereo = 1;
+    request.camera = &stereo;
+    request.explicitProjection = true;
+    request.stereoProjection[0].SetPerspective(90.0f, 1.0f, 0.1f, 100.0f);
+    request.stereoProjection[1].SetPerspective(60.0f, 2.0f, 0.1f, 100.0f);
+    Vector3f left[4], right[4];
+    ComputeScreenSpaceShadowRays(request, 0, left);
+    ComputeScreenSpaceShadowRays(request, 1, right);
+    logging.SetSinglePassStereo(1);
+    if (logging.GetSinglePassStereo() != 1)
+        GTEST_SKIP() << "the stand-in device takes no single-pass stereo mode";
+    // Double-wide: one quad per eye, each with its eye's rays; the eye active before
+    // is active again after.
+    logging.SetStereoActiveEye(1);
+    ASSERT_NE(Collect(), nullptr);
+    ASSERT_EQ(logging.texCoords1.size(), 8u);
+    for (int c = 0; c < 4; ++c)
+    {
+        EXPECT_EQ(logging.texCoords1[size_t(c)], left[c]);
+        EXPECT_EQ(logging.texCoords1[size_t(4 + c)], right[c]);
+    }
+    EXPECT_TRUE(logging.texCoords2.empty());
+    EXPECT_EQ(logging.GetStereoActiveEye(), 1);
+    // Instancing: one quad with the left eye's rays in unit 1 and the right eye's in unit 2.
+    logging.SetSinglePassStereo(2);
+    logging.texCoords1.clear();
+    ASSERT_NE(Collect(), nullptr);
+    ASSERT_EQ(logging.texCoords1.size(), 4u);
+    ASSERT_EQ(logging.texCoords2.size(), 4u);
+    for (int c = 0; c < 4; ++c)
+    {
+        EXPECT_EQ(logging.texCoords1[size_t(c)], left[c]);
+        EXPECT_EQ(logging.texCoords2[size_t(c)], right[c]);
+    }
+    logging.SetSinglePassStereo(0);
+    logging.SetStereoActiveEye(3);
+}
+
+TEST_F(ScreenSpaceShadowsTest, InEyeTexturesTheMaskTakesTheEyeTextureSizeOverTheViewport)
+{
+    ShadowStereoVRDevice vr;
+    struct Case
+    {
+        const char* what;
+        bool device, toEyeTextures;
+        int32_t eyeWidth, eyeHeight, eyeDimension;
+        Rectf viewport;
+        int32_t width, height, dimension, slices;
+    };
+    const Case cases[] = {
+        {"half the eye texture's width", true, true, 1000, 800, kTexDim2D, Rectf(0, 0, 0.5f, 1), 500, 800, kTexDim2D, 1},
+        {"rounded half up", true, true, 1001, 800, kTexDim2D, Rectf(0, 0, 0.5f, 0.25f), 501, 200, kTexDim2D, 1},
+        {"an array of eye textures: a slice per eye", true, true, 640, 480, kTexDim2DArray, Rectf(0, 0, 1, 1), 640, 480, kTexDim2DArray, 2},
+        {"not into eye textures: the camera's viewport", true, false, 640, 480, kTexDim2DArray, Rectf(0, 0, 1, 1), 100, 100, kTexDim2D, 1},
+        {"no VR device: the camera's viewport", false, true, 640, 480, kTexDim2D, Rectf(0, 0, 1, 1), 100, 100, kTexDim2D, 1},
+    };
+    for (const Case& c : cases)
+    {
+        vr.eyeTexture.width = c.eyeWidth;
+        vr.eyeTexture.height = c.eyeHeight;
+        vr.eyeTexture.words[2] = c.eyeDimension;
+        SetIVRDevice(c.device ? &vr : nullptr);
+        request.stereoToEyeTextures = c.toEyeTextures;
+        request.viewport = c.viewport;
+        RenderTexture* mask = Collect();
+        ASSERT_NE(mask, nullptr) << c.what;
+        EXPECT_EQ(mask->GetDesc().width, c.width) << c.what;
+        EXPECT_EQ(mask->GetDesc().height, c.height) << c.what;
+        EXPECT_EQ(mask->GetDesc().dimension, c.dimension) << c.what;
+        EXPECT_EQ(mask->GetDesc().volumeDepth, c.slices) << c.what;
+    }
+    SetIVRDevice(nullptr);
+    request.stereoToEyeTextures = false;
+    request.allowDynamicResolution = true;
+    RenderTexture* mask = Collect();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_NE(mask->GetDesc().flags & kRTFlagDynamicScale, 0u);
+}
 } // namespace

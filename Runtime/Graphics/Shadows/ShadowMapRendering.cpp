@@ -200,7 +200,9 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     desc.width = int32_t(header.width);
     desc.height = int32_t(header.height);
     desc.colorFormat = header.textureFormat;
-    desc.depthFormat = highPrecisionDepth ? header.depthFormat : 1;
+    IVRDevice* vr = GetIVRDevice();
+    const int32_t depthFormat = vr != nullptr && vr->WantsPlainShadowMapDepth() ? 1 : header.depthFormat;
+    desc.depthFormat = highPrecisionDepth ? depthFormat : 1;
     desc.dimension = header.cube ? kTexDimCUBE : kTexDim2D;
     desc.shadowSamplingMode = header.textureFormat == kShadowMapFormatNative ? 0 : 2;
     desc.flags = 0;

@@ -378,4 +378,37 @@ TEST_F(ShadowMapRenderingTest, TheTerrainsPatchesOfAPassAreDrawnAsNodesOfTheMap)
     header->queue.Cleanup(false);
     delete patchMaterial;
 }
+TEST_F(ShadowMapRenderingTest, AVRDeviceMayAskForPlainDepthOnDevicesThatKeepTheHeadersFormat)
+{
+    ShadowMapJobHeader* header = Projected(Light(kLightSpot), 512, 1);
+    header->depthFormat = 2;
+    ShadowStereoVRDevice vr;
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        bool device, wantsPlain;
+        DepthBufferFormat expected;
+    };
+    const GfxDeviceRenderer keeping = GfxDeviceRenderer(2), other = GfxDeviceRenderer(8);
+    const Case cases[] = {
+        {keeping, false, false, 2},
+        {keeping, true, false, 2},
+        {keeping, true, true, 1},
+        {other, false, false, 1},
+        {other, true, true, 1},
+    };
+    const GfxDeviceRenderer saved = logging.GetRenderer();
+    for (const Case& c : cases)
+    {
+        logging.SetRenderer(c.renderer);
+        vr.plainDepth = c.wantsPlain;
+        SetIVRDevice(c.device ? &vr : nullptr);
+        RenderTexture* map = RenderShadowMap(*header, context, 0);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->GetDepthFormat(), c.expected) << "renderer " << int(c.renderer) << ", device " << c.device << ", plain " << c.wantsPlain;
+        pool.ReleaseTempBuffer(map);
+    }
+    SetIVRDevice(nullptr);
+    logging.SetRenderer(saved);
+}
 } // namespace

@@ -78,6 +78,7 @@ inline ShadowMapJobHeader* MakeShadowTestHeader(SharedLightData* light, const Sh
 
 #include "Runtime/Camera/BuiltinVectorSlots.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 
 // The recording device with the arguments shadow tests read back: every viewport with the
 // winding flip and shadow bias in force when it was set, scissor rectangles, cull forcing,
@@ -120,6 +121,10 @@ public:
     {
         if (unit == 0)
             texCoords0.push_back(Vector3f(x, y, z));
+        else if (unit == 1)
+            texCoords1.push_back(Vector3f(x, y, z));
+        else if (unit == 2)
+            texCoords2.push_back(Vector3f(x, y, z));
         RecordingGfxDevice::ImmediateTexCoord(unit, x, y, z);
     }
 
@@ -128,7 +133,21 @@ public:
     std::vector<int> cullModes;
     std::vector<int> jobCounts;
     std::vector<Vector3f> texCoords0;
+    std::vector<Vector3f> texCoords1;
+    std::vector<Vector3f> texCoords2;
     int parallelJobs = 1;
     // Runs at every viewport set, so a test can look at the device's state then.
     std::function<void()> onViewport;
+};
+
+// A VR device as the shadow system sees one: it may ask for plain shadow-map depth and
+// describes its eye textures.
+class ShadowStereoVRDevice : public IVRDevice
+{
+public:
+    bool WantsPlainShadowMapDepth() const override { return plainDepth; }
+    VREyeTextureDesc GetEyeTextureDesc() override { return eyeTexture; }
+
+    bool plainDepth = false;
+    VREyeTextureDesc eyeTexture = kDefaultVREyeTextureDesc;
 };
