@@ -2,7 +2,8 @@
 // prototypes handed to it, the engine events it answers registered and the frame
 // callback lists installed in the player loop. Before the graphics device is created
 // every kind publishes its plug-in interface and the manifests are read; after the
-// engine's clean-up the manager goes.
+// engine's clean-up the manager goes; when the engine drops its run-time data the
+// subsystems go and the script side's descriptors are made anew.
 
 #include "Modules/XR/Subsystems/Camera/XRCameraSubsystem.h"
 #include "Modules/XR/Subsystems/Depth/XRDepthSubsystem.h"
@@ -31,6 +32,17 @@ void ReleaseXRManager()
     DestroyXRSubsystemManager();
 }
 
+// The engine drops its cached run-time data (the script side's classes among it): the
+// subsystems go, and the script side gets its descriptor objects anew.
+void RebuildAfterRuntimeDataRelease()
+{
+    if (XRSubsystemManager* manager = GetXRSubsystemManagerPtr())
+    {
+        manager->DestroyAllSubsystems();
+        manager->CreateManagedDescriptors();
+    }
+}
+
 void InitializeXRModule()
 {
     if (s_XRModuleInitialized)
@@ -41,6 +53,8 @@ void InitializeXRModule()
         callbacks.beforeCreateGraphicsDevice.Register(&PrepareXRPlugins);
     if (!callbacks.afterCleanupObjects.Contains(&ReleaseXRManager))
         callbacks.afterCleanupObjects.Register(&ReleaseXRManager);
+    if (!callbacks.releaseRuntimeData.Contains(&RebuildAfterRuntimeDataRelease))
+        callbacks.releaseRuntimeData.Register(&RebuildAfterRuntimeDataRelease);
     // The kinds in the order their lists are read from every manifest.
     XRSubsystemManager& manager = GetXRSubsystemManager();
     manager.AddPrototype(std::make_unique<XRExampleSubsystemDescriptor>());

@@ -168,6 +168,7 @@ void VRDevice::Shutdown()
     callbacks.postPresent.Unregister(&PostPresentHook);
     m_HooksRegistered = false;
 
+    m_SplashScreen.reset();
     SetEnabled(false);
     if (GetUncheckedGfxDevice() != nullptr)
     {
@@ -381,6 +382,18 @@ void VRDevice::HandleDevicePause()
     m_PauseChangeInProgress = false;
     if (wanted && m_Configuration.whilePaused != nullptr)
         m_Configuration.whilePaused(0);
+}
+
+void* VRDevice::CreateSplashScreen()
+{
+    m_SplashScreen.reset(m_SplashScreenFactory != nullptr ? m_SplashScreenFactory() : nullptr);
+    return m_SplashScreen.get();
+}
+
+void VRDevice::UpdateSplashScreen()
+{
+    if (m_SplashScreen != nullptr && !m_SplashScreen->Update(m_SplashTransformCallback))
+        m_SplashScreen.reset();
 }
 
 bool VRDevice::ShouldQuit()
@@ -642,6 +655,8 @@ bool VRDevice::CanChangePauseState(int32_t current, int32_t requested)
 
 bool VRDevice::IsPauseRequestedByDevice()
 {
+    if (m_SplashScreen != nullptr)
+        return false;
     return m_Configuration.isPauseRequested != nullptr && m_Configuration.isPauseRequested();
 }
 

@@ -16,6 +16,7 @@
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/VR/VRDeviceRecords.h"
+#include "Runtime/VR/VRSplashScreen.h"
 
 class VRInputState;
 
@@ -90,6 +91,11 @@ public:
     void HandleDevicePause();
     bool ShouldQuit();
     void RequestRenderThreadEvent10() { m_RenderThreadEvent10Pending = true; }
+    // One frame of the splash, deleted once it answers that it is over.
+    void UpdateSplashScreen();
+    void SetSplashScreenFactory(VRSplashScreenFactory factory) { m_SplashScreenFactory = factory; }
+    void SetSplashTransformCallback(VRSplashTransformCallback callback) { m_SplashTransformCallback = callback; }
+    VRSplashScreen* GetSplashScreen() const { return m_SplashScreen.get(); }
 
     // Interface operations built here (the others keep the interface's answers until the
     // eye textures, stereo camera, splash and compositor layers join).
@@ -101,6 +107,8 @@ public:
     bool GetDefinitionByte789() override { return m_Definition.byte789 != 0; }
     bool GetDefinitionByte785() override { return m_Definition.byte785 != 0; }
     int32_t GetEyeTextureDepthFormat() override;
+    // Shadow maps follow eye textures that take plain 16-bit depth.
+    bool WantsPlainShadowMapDepth() const override { return m_Active && m_EyeTextures != nullptr && m_Configuration.eyeTextureDepthFormat == 1; }
     bool RendersToStereoBackBuffer() override { return m_Definition.rendersToStereoBackBuffer != 0; }
     void DestroyWindowIfActive() override;
     void RequestEyeTextureRecreation() override { m_EyeTexturesDirty = true; }
@@ -140,6 +148,8 @@ public:
     bool CanChangePauseState(int32_t current, int32_t requested) override;
     bool GetConfigurationFlag184() override { return m_Active && m_Configuration.refusePauseChanges != 0; }
     bool IsPauseRequestedByDevice() override;
+    // The factory's splash, replacing one still showing; none without a factory.
+    void* CreateSplashScreen() override;
     bool CallConfigurationHook392() override { return m_Active && m_Configuration.hook392 != nullptr && m_Configuration.hook392(); }
     bool CallConfigurationHook400() override { return m_Active && m_Configuration.hook400 != nullptr && m_Configuration.hook400(); }
     bool CallConfigurationHook568() override { return m_Active && m_Configuration.hook568 != nullptr && m_Configuration.hook568(); }
@@ -201,6 +211,9 @@ private:
     VRDeviceConfiguration m_Configuration;
     std::unique_ptr<VRInputState> m_InputState;
     std::unique_ptr<VREyeTextures> m_EyeTextures;
+    std::unique_ptr<VRSplashScreen> m_SplashScreen;
+    VRSplashScreenFactory m_SplashScreenFactory = nullptr;
+    VRSplashTransformCallback m_SplashTransformCallback = nullptr;
     int32_t m_SavedOrientation = 0;
     bool m_Enabled = false;
     bool m_UserPresent = false;

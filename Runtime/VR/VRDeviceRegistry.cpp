@@ -4,6 +4,7 @@
 
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -157,8 +158,13 @@ void RegisterEngineEventHandlers()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     RegisterOnce(callbacks.beforeCreateGraphicsDevice, &BeforeGraphicsDevice);
     RegisterOnce(callbacks.playerStart, &BeforeFirstScene);
+    // The device is also made ready once the engine's graphics are up; a device already
+    // initialised stays as it is.
+    RegisterOnce(callbacks.didInitialiseEngineGraphics, &BeforeFirstScene);
     RegisterOnce(callbacks.exitPlayMode, &ExitPlayMode);
     RegisterOnce(callbacks.playerQuit, &DestroyWindowOnQuit);
+    // The window goes before the graphics device does.
+    RegisterOnce(GfxDeviceCleanupCallbacks(), &DestroyWindowOnQuit);
     RegisterOnce(callbacks.audioConfigurationChanged, &AudioConfigurationChanged);
     RegisterOnce(callbacks.moduleEvent40, &FocusChanged);
     RegisterOnce(callbacks.moduleEvent41, &RenderThreadEvent10);
@@ -171,8 +177,10 @@ void UnregisterEngineEventHandlers()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.beforeCreateGraphicsDevice.Unregister(&BeforeGraphicsDevice);
     callbacks.playerStart.Unregister(&BeforeFirstScene);
+    callbacks.didInitialiseEngineGraphics.Unregister(&BeforeFirstScene);
     callbacks.exitPlayMode.Unregister(&ExitPlayMode);
     callbacks.playerQuit.Unregister(&DestroyWindowOnQuit);
+    GfxDeviceCleanupCallbacks().Unregister(&DestroyWindowOnQuit);
     callbacks.audioConfigurationChanged.Unregister(&AudioConfigurationChanged);
     callbacks.moduleEvent40.Unregister(&FocusChanged);
     callbacks.moduleEvent41.Unregister(&RenderThreadEvent10);
@@ -465,6 +473,7 @@ void VRDeviceRegistry::Update()
     }
     if (m_Device == nullptr)
         return;
+    m_Device->UpdateSplashScreen();
     if (m_DeviceCreated)
     {
         if (s_DeviceLoaded != nullptr)

@@ -10,6 +10,7 @@
 #include "Modules/XR/Subsystems/Input/XRInputSubsystemRegistry.h"
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRSubsystemManager.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -84,6 +85,30 @@ std::vector<std::string> NameStrings(const dynamic_array<core::string>& names)
         list.push_back(name.c_str());
     return list;
 }
+
+uint8_t RegistryUserPresent(void*) { return 1; }
+
+// A splash that is over after a given number of frames.
+struct RegistrySplashLog
+{
+    int updates = 0;
+    int framesToShow = 2;
+    int deleted = 0;
+    VRSplashTransformCallback lastCallback = nullptr;
+};
+RegistrySplashLog s_SplashLog;
+class CountedSplash final : public VRSplashScreen
+{
+public:
+    ~CountedSplash() override { ++s_SplashLog.deleted; }
+    bool Update(VRSplashTransformCallback callback) override
+    {
+        s_SplashLog.lastCallback = callback;
+        return ++s_SplashLog.updates < s_SplashLog.framesToShow;
+    }
+};
+VRSplashScreen* MakeCountedSplash() { return new CountedSplash(); }
+void SplashFollowed(const Quaternionf&, const Vector3f&, const Vector3f&) {}
 
 class VRDeviceRegistryTest : public ::testing::Test
 {
@@ -398,4 +423,70 @@ TEST_F(VRDeviceRegistryTest, BeforeTheFirstSceneADeviceOtherThanTheFirstRequeste
     EXPECT_EQ(0, log.initializations["B"]);
     Registry().EnsureDeviceInitialized();
     EXPECT_EQ(1, log.initializations["A"]) << "an initialised device stays";
+}
+
+TEST_F(VRDeviceRegistryTest, TheEnginesGraphicsStartUpAlsoInitialisesTheDeviceOnce)
+{
+    InitializeVRModule();
+    VRDeviceRegistry* made = GetVRDeviceRegistry();
+    ASSERT_NE(nullptr, made);
+    s_RegistryEnabledNames = {"B"};
+    GetGlobalCallbacks().beforeCreateGraphicsDevice.Invoke();
+    ASSERT_NE(nullptr, made->GetDevice());
+    EXPECT_FALSE(made->IsDeviceInitialized());
+    GetGlobalCallbacks().didInitialiseEngineGraphics.Invoke();
+    EXPECT_TRUE(made->IsDeviceInitialized());
+    EXPECT_EQ(1, log.initializations["B"]);
+    GetGlobalCallbacks().playerStart.Invoke();
+    EXPECT_EQ(1, log.initializations["B"]) << "an initialised device is not initialised again";
+
+    CleanupVRModule();
+    GetGlobalCallbacks().beforeCreateGraphicsDevice.Invoke();
+    GetGlobalCallbacks().didInitialiseEngineGraphics.Invoke();
+    EXPECT_EQ(1, log.initializations["B"]) << "no registry, nothing heard";
+}
+
+TEST_F(VRDeviceRegistryTest, TheGraphicsDeviceTeardownClosesTheDevicesWindow)
+{
+    s_RegistryEnabledNames.push_back("Present");
+    VRDeviceDefinition present = MakeRegistryDefinition("Present", &InitializeRegistryDevice<0>);
+    present.isUserPresent = &RegistryUserPresent;
+    RegisterVRDeviceDefinition(present);
+    const uint32_t handlersBefore = GfxDeviceCleanupCallbacks().Count();
+    InitializeVRModule();
+    InitializeVRModule();
+    EXPECT_EQ(handlersBefore + 1, GfxDeviceCleanupCallbacks().Count()) << "one handler however often the module starts";
+    VRDeviceRegistry* made = GetVRDeviceRegistry();
+    ASSERT_NE(nullptr, made);
+    made->LoadDevicesFromList(RequestNames({"Present"}), true);
+    ASSERT_NE(nullptr, made->GetDevice());
+    ASSERT_TRUE(made->GetDevice()->IsActive());
+    GfxDeviceCleanupCallbacks().Invoke();
+    EXPECT_FALSE(made->GetDevice()->IsActive());
+    EXPECT_NE(nullptr, made->GetDevice()) << "the device itself stays loaded";
+
+    CleanupVRModule();
+    EXPECT_EQ(handlersBefore, GfxDeviceCleanupCallbacks().Count());
+}
+
+TEST_F(VRDeviceRegistryTest, EachUpdateRunsTheSplashUntilItIsOver)
+{
+    s_SplashLog = RegistrySplashLog();
+    Registry().LoadDevicesFromList(RequestNames({"A"}), true);
+    VRDevice* loaded = Registry().GetDevice();
+    ASSERT_NE(nullptr, loaded);
+    Registry().Update(); // without a splash: nothing to run
+    loaded->SetSplashScreenFactory(&MakeCountedSplash);
+    loaded->SetSplashTransformCallback(&SplashFollowed);
+    ASSERT_NE(nullptr, loaded->CreateSplashScreen());
+    Registry().Update();
+    EXPECT_EQ(1, s_SplashLog.updates);
+    EXPECT_NE(nullptr, loaded->GetSplashScreen());
+    EXPECT_EQ(&SplashFollowed, s_SplashLog.lastCallback);
+    Registry().Update();
+    EXPECT_EQ(2, s_SplashLog.updates);
+    EXPECT_EQ(nullptr, loaded->GetSplashScreen()) << "over: deleted";
+    EXPECT_EQ(1, s_SplashLog.deleted);
+    Registry().Update();
+    EXPECT_EQ(2, s_SplashLog.updates);
 }

@@ -248,6 +248,37 @@ void AskDeviceToPause(bool pause)
 }
 } // namespace
 
+namespace
+{
+int s_SplashesDeleted = 0;
+class StillSplash final : public VRSplashScreen
+{
+public:
+    ~StillSplash() override { ++s_SplashesDeleted; }
+    bool Update(VRSplashTransformCallback) override { return true; }
+};
+VRSplashScreen* MakeStillSplash() { return new StillSplash(); }
+} // namespace
+
+TEST_F(VRDeviceTest, WhileTheSplashShowsTheDeviceAsksNoPauseAndShutdownDeletesIt)
+{
+    s_SplashesDeleted = 0;
+    VRDevice& vr = MakeActive();
+    plugin.pauseWanted = true;
+    EXPECT_EQ(vr.CreateSplashScreen(), nullptr) << "no factory: no splash";
+    EXPECT_TRUE(vr.IsPauseRequestedByDevice());
+    vr.SetSplashScreenFactory(&MakeStillSplash);
+    ASSERT_NE(vr.CreateSplashScreen(), nullptr);
+    ASSERT_NE(vr.CreateSplashScreen(), nullptr);
+    EXPECT_EQ(s_SplashesDeleted, 1) << "a new splash replaces the one showing";
+    EXPECT_FALSE(vr.IsPauseRequestedByDevice());
+    vr.UpdateSplashScreen();
+    EXPECT_NE(vr.GetSplashScreen(), nullptr) << "still showing";
+    vr.Shutdown();
+    EXPECT_EQ(vr.GetSplashScreen(), nullptr);
+    EXPECT_EQ(s_SplashesDeleted, 2);
+}
+
 TEST_F(VRDeviceTest, TheDevicesHigherPauseRequestRefusesTheApplications)
 {
     VRDevice& vr = MakeActive();

@@ -14,6 +14,7 @@ namespace
 {
 // First node of this kind or more is one of several: a single pose cannot be asked for.
 constexpr int32_t kFirstMultipleNodeKind = 6;
+constexpr int32_t kCenterEyeNodeKind = 2;
 
 Transform* ResolveTransform(int32_t transformId)
 {
@@ -217,4 +218,29 @@ float VRInputState::GetEyeSeparation() const
 {
     const auto eyeX = [](const VRNodeState& node) { return RotateVectorByQuat(Conjugate(RotationOf(node)), PositionOf(node)).x; };
     return std::fabs(eyeX(*m_SecondNode) - eyeX(*m_FirstNode));
+}
+
+Matrix4x4f VRInputState::GetEyeViewMatrix(int32_t eye, int32_t transformId) const
+{
+    Vector3f offsetPosition(0.0f, 0.0f, 0.0f);
+    Quaternionf offsetRotation = Quaternionf::identity();
+    const VRNodeState* eyeNode = FindNode(eye);
+    const VRNodeState* center = FindNode(kCenterEyeNodeKind);
+    if (eyeNode != nullptr && center != nullptr)
+    {
+        const Quaternionf toCenter = Conjugate(RotationOf(*center));
+        offsetRotation = toCenter * RotationOf(*eyeNode);
+        offsetPosition = RotateVectorByQuat(toCenter, PositionOf(*eyeNode) - PositionOf(*center));
+    }
+    Matrix4x4f offset;
+    offset.SetTR(offsetPosition, offsetRotation);
+    Matrix4x4f eyeToWorld = offset;
+    if (Transform* transform = ResolveTransform(transformId))
+        MultiplyMatrices4x4(transform->GetLocalToWorldMatrix(), offset, eyeToWorld);
+    Matrix4x4f view;
+    Matrix4x4f::InvertGeneral(eyeToWorld, view);
+    for (int column = 0; column < 4; ++column)
+        view.Get(2, column) = -view.Get(2, column);
+    view.Get(3, 3) = 1.0f;
+    return view;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/VR/VRHaptics.h"
@@ -107,6 +108,10 @@ public:
     void UpdateControllers();
     void UpdateHaptics() { m_Haptics.SendPendingHaptics(); }
     float GetEyeSeparation() const;
+    // The eye's view matrix: its pose relative to the centre eye (none without both
+    // records), on the camera transform's world pose when the ID resolves to one; in the
+    // engine's view convention (third row negated).
+    Matrix4x4f GetEyeViewMatrix(int32_t eye, int32_t transformId) const;
 
     const std::vector<VRNodeState>& GetNodeStates() const { return m_NodeStates; }
     std::vector<VRNodeState>& GetNodeStatesForPlugin() { return m_NodeStates; }
