@@ -42,47 +42,69 @@ bool Contains(const GlyphRect& outer, const GlyphRect& inner)
            inner.y + inner.height <= outer.y + outer.height;
 }
 
-void SplitFreeRects(std::vector<GlyphRect>& freeRects, const GlyphRect& n)
+// The free list this thread's last placement left. A caller packing glyph after glyph
+// hands it straight back, and then it is known to hold no rectangle inside another, so
+// only the pieces a split adds need checking. It only decides how much checking a
+// placement does, never its result.
+thread_local std::vector<GlyphRect> t_LastPrunedList;
+thread_local bool t_HasLastPrunedList = false;
+
+bool IsLastPrunedList(const std::vector<GlyphRect>& freeRects)
 {
-    for (size_t i = 0; i < freeRects.size();)
+    return t_HasLastPrunedList && freeRects == t_LastPrunedList;
+}
+
+// Replaces every free rectangle the node overlaps by the parts it leaves free (below,
+// above, left, right), keeping the order of the others and appending the parts in the
+// order of the rectangles they come from. Answers where the parts start.
+size_t SplitFreeRects(std::vector<GlyphRect>& freeRects, const GlyphRect& n, std::vector<GlyphRect>& pieces)
+{
+    pieces.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < freeRects.size(); ++i)
     {
         const GlyphRect f = freeRects[i];
         if (!Overlaps(n, f))
         {
-            ++i;
+            freeRects[kept++] = f;
             continue;
         }
         if (f.y < n.y)
-            freeRects.push_back(GlyphRect{f.x, f.y, f.width, n.y - f.y});
+            pieces.push_back(GlyphRect{f.x, f.y, f.width, n.y - f.y});
         if (n.y + n.height < f.y + f.height)
-            freeRects.push_back(GlyphRect{f.x, n.y + n.height, f.width, f.y + f.height - (n.y + n.height)});
+            pieces.push_back(GlyphRect{f.x, n.y + n.height, f.width, f.y + f.height - (n.y + n.height)});
         if (f.x < n.x && n.x < f.x + f.width)
-            freeRects.push_back(GlyphRect{f.x, f.y, n.x - f.x, f.height});
+            pieces.push_back(GlyphRect{f.x, f.y, n.x - f.x, f.height});
         if (n.x + n.width < f.x + f.width)
-            freeRects.push_back(GlyphRect{n.x + n.width, f.y, f.x + f.width - (n.x + n.width), f.height});
-        freeRects.erase(freeRects.begin() + std::ptrdiff_t(i));
+            pieces.push_back(GlyphRect{n.x + n.width, f.y, f.x + f.width - (n.x + n.width), f.height});
     }
+    freeRects.resize(kept);
+    freeRects.insert(freeRects.end(), pieces.begin(), pieces.end());
+    return kept;
 }
 
-void PruneFreeRects(std::vector<GlyphRect>& freeRects)
+// Removes every rectangle that lies inside another; of equal rectangles the last one
+// stays. That is what taking each rectangle in turn and dropping whichever of it and a
+// later one lies inside the other leaves, in the same order. Rectangles before
+// `firstUnchecked` are known to lie in no other of the list and to hold none of the
+// rest, so only those from there on are tested, and only against each other and the
+// known ones.
+void PruneFreeRects(std::vector<GlyphRect>& freeRects, size_t firstUnchecked)
 {
-    for (size_t i = 0; i < freeRects.size(); ++i)
+    const size_t count = freeRects.size();
+    size_t kept = firstUnchecked;
+    for (size_t i = firstUnchecked; i < count; ++i)
     {
-        for (size_t j = i + 1; j < freeRects.size(); ++j)
-        {
-            if (Contains(freeRects[j], freeRects[i]))
-            {
-                freeRects.erase(freeRects.begin() + std::ptrdiff_t(i));
-                --i;
-                break;
-            }
-            if (Contains(freeRects[i], freeRects[j]))
-            {
-                freeRects.erase(freeRects.begin() + std::ptrdiff_t(j));
-                --j;
-            }
-        }
+        const GlyphRect e = freeRects[i];
+        bool inside = false;
+        for (size_t j = 0; j < firstUnchecked && !inside; ++j)
+            inside = Contains(freeRects[j], e);
+        for (size_t j = firstUnchecked; j < count && !inside; ++j)
+            inside = j != i && Contains(freeRects[j], e) && (j > i || !(freeRects[j] == e));
+        if (!inside)
+            freeRects[kept++] = e;
     }
+    freeRects.resize(kept);
 }
 } // namespace
 
@@ -128,8 +150,15 @@ bool PackGlyph(GlyphMarshallingStruct& glyph, int32_t padding, int32_t packingMo
     if (best.height == 0)
         return false;
 
-    SplitFreeRects(freeRects, best);
-    PruneFreeRects(freeRects);
+    // Rectangles a split leaves in place cannot hold a part cut from another rectangle of
+    // a pruned list (that rectangle would have held them), so a pruned list needs only
+    // its new parts checked.
+    const bool pruned = IsLastPrunedList(freeRects);
+    thread_local std::vector<GlyphRect> t_Pieces;
+    const size_t firstPiece = SplitFreeRects(freeRects, best, t_Pieces);
+    PruneFreeRects(freeRects, pruned ? firstPiece : 0);
+    t_LastPrunedList = freeRects;
+    t_HasLastPrunedList = true;
     usedRects.push_back(best);
     glyph.glyphRect.x = best.x + padding + extra;
     glyph.glyphRect.y = best.y + padding + extra;

@@ -150,3 +150,133 @@ TEST(GlyphPacker, PlacedNodesNeverOverlapAndRectanglesInsideOthersArePruned)
             }
         }
 }
+
+namespace
+{
+// The placement step by step as the method describes it: the split walks the list and
+// erases each rectangle it cuts, the prune takes each rectangle in turn against every
+// later one. The packer must leave every list exactly as this does.
+void StepByStepSplitAndPrune(std::vector<GlyphRect>& freeRects, const GlyphRect& n)
+{
+    auto overlaps = [](const GlyphRect& a, const GlyphRect& f) {
+        return a.x < f.x + f.width && a.x + a.width > f.x && a.y < f.y + f.height && a.y + a.height > f.y;
+    };
+    auto contains = [](const GlyphRect& outer, const GlyphRect& inner) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+               inner.y + inner.height <= outer.y + outer.height;
+    };
+    for (size_t i = 0; i < freeRects.size();)
+    {
+        const GlyphRect f = freeRects[i];
+        if (!overlaps(n, f))
+        {
+            ++i;
+            continue;
+        }
+        if (f.y < n.y)
+            freeRects.push_back(GlyphRect{f.x, f.y, f.width, n.y - f.y});
+        if (n.y + n.height < f.y + f.height)
+            freeRects.push_back(GlyphRect{f.x, n.y + n.height, f.width, f.y + f.height - (n.y + n.height)});
+        if (f.x < n.x && n.x < f.x + f.width)
+            freeRects.push_back(GlyphRect{f.x, f.y, n.x - f.x, f.height});
+        if (n.x + n.width < f.x + f.width)
+            freeRects.push_back(GlyphRect{n.x + n.width, f.y, f.x + f.width - (n.x + n.width), f.height});
+        freeRects.erase(freeRects.begin() + std::ptrdiff_t(i));
+    }
+    for (size_t i = 0; i < freeRects.size(); ++i)
+        for (size_t j = i + 1; j < freeRects.size(); ++j)
+        {
+            if (contains(freeRects[j], freeRects[i]))
+            {
+                freeRects.erase(freeRects.begin() + std::ptrdiff_t(i));
+                --i;
+                break;
+            }
+            if (contains(freeRects[i], freeRects[j]))
+            {
+                freeRects.erase(freeRects.begin() + std::ptrdiff_t(j));
+                --j;
+            }
+        }
+}
+
+// A small seeded generator of its own, so the lists are the same with every library.
+struct Lcg
+{
+    uint32_t state;
+    int32_t Next(int32_t below)
+    {
+        state = state * 1664525u + 1013904223u;
+        return int32_t((state >> 8) % uint32_t(below));
+    }
+};
+} // namespace
+
+// Long runs in every mode, each placement checked against the step-by-step method; the
+// lists are handed back as copies, as the script calls do.
+TEST(GlyphPacker, EveryPlacementOfALongRunLeavesTheListsAsTheStepByStepMethod)
+{
+    for (int32_t mode = kGlyphPackingBestShortSideFit; mode <= kGlyphPackingContactPoint; ++mode)
+    {
+        Lcg random{uint32_t(17 + mode)};
+        std::vector<GlyphRect> freeRects{{0, 0, 300, 300}};
+        std::vector<GlyphRect> usedRects;
+        for (int32_t i = 0; i < 400; ++i)
+        {
+            GlyphMarshallingStruct glyph = GlyphOfSize(1 + random.Next(14), 1 + random.Next(14));
+            std::vector<GlyphRect> expectedFree = freeRects;
+            std::vector<GlyphRect> expectedUsed = usedRects;
+            std::vector<GlyphRect> handedFree = freeRects, handedUsed = usedRects;
+            const bool placed = PackGlyph(glyph, 1, mode, kGlyphRenderAntialiasedHinted, 300, 300, handedFree, handedUsed);
+            if (placed)
+            {
+                const GlyphRect node = handedUsed.back();
+                StepByStepSplitAndPrune(expectedFree, node);
+                expectedUsed.push_back(node);
+            }
+            ASSERT_EQ(expectedFree, handedFree) << "mode " << mode << ", glyph " << i;
+            ASSERT_EQ(expectedUsed, handedUsed) << "mode " << mode << ", glyph " << i;
+            freeRects = handedFree;
+            usedRects = handedUsed;
+        }
+        EXPECT_GT(usedRects.size(), 200u) << mode;
+    }
+}
+
+// Lists a caller made up: rectangles inside others, equal ones, one list changed after
+// a placement. Each comes out as the step-by-step method leaves it.
+TEST(GlyphPacker, ListsWithNestedAndEqualRectanglesArePrunedAsTheStepByStepMethod)
+{
+    Lcg random{99};
+    std::vector<GlyphRect> previous;
+    for (int32_t round = 0; round < 300; ++round)
+    {
+        std::vector<GlyphRect> freeRects;
+        if (round % 3 == 2 && !previous.empty())
+        {
+            // The last result with one of its rectangles doubled or a smaller one added.
+            freeRects = previous;
+            const GlyphRect some = freeRects[size_t(random.Next(int32_t(freeRects.size())))];
+            freeRects.insert(freeRects.begin() + random.Next(int32_t(freeRects.size()) + 1),
+                             round % 2 == 0 ? some : GlyphRect{some.x, some.y, std::max(1, some.width / 2), some.height});
+        }
+        else
+        {
+            // Corners and sizes on a coarse grid, so nesting and equality are common.
+            const int32_t count = 1 + random.Next(12);
+            for (int32_t i = 0; i < count; ++i)
+                freeRects.push_back(GlyphRect{4 * random.Next(5), 4 * random.Next(5), 4 + 4 * random.Next(5), 4 + 4 * random.Next(5)});
+        }
+        std::vector<GlyphRect> expected = freeRects;
+        std::vector<GlyphRect> usedRects;
+        GlyphMarshallingStruct glyph = GlyphOfSize(1 + random.Next(6), 1 + random.Next(6));
+        if (!PackGlyph(glyph, 0, round % 5, kGlyphRenderAntialiasedHinted, 64, 64, freeRects, usedRects))
+        {
+            EXPECT_EQ(expected, freeRects) << round;
+            continue;
+        }
+        StepByStepSplitAndPrune(expected, usedRects.back());
+        ASSERT_EQ(expected, freeRects) << round;
+        previous = freeRects;
+    }
+}
