@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace TextCore
 {
@@ -51,21 +52,34 @@ thread_local bool t_HasLastPrunedList = false;
 
 bool IsLastPrunedList(const std::vector<GlyphRect>& freeRects)
 {
-    return t_HasLastPrunedList && freeRects == t_LastPrunedList;
+    return t_HasLastPrunedList && freeRects.size() == t_LastPrunedList.size() &&
+           (freeRects.empty() || std::memcmp(freeRects.data(), t_LastPrunedList.data(), freeRects.size() * sizeof(GlyphRect)) == 0);
 }
 
-// Replaces every free rectangle the node overlaps by the parts it leaves free (below,
-// above, left, right), keeping the order of the others and appending the parts in the
-// order of the rectangles they come from. Answers where the parts start.
-size_t SplitFreeRects(std::vector<GlyphRect>& freeRects, const GlyphRect& n, std::vector<GlyphRect>& pieces)
+// Whether the rectangle has an edge on one of the node's edge lines: its top on the
+// node's bottom, its bottom on the node's top, its right on the node's left or its left
+// on the node's right.
+bool TouchesEdgeLine(const GlyphRect& f, const GlyphRect& n)
+{
+    return f.y + f.height == n.y || f.y == n.y + n.height || f.x + f.width == n.x || f.x == n.x + n.width;
+}
+
+// Removes every free rectangle the node overlaps, keeping the order of the others, and
+// gives the parts each leaves free (below, above, left, right) in `pieces`, in the order
+// of the rectangles they come from. `edgeNeighbours` gets the rectangles left in place
+// that have an edge on one of the node's edge lines.
+void SplitFreeRects(std::vector<GlyphRect>& freeRects, const GlyphRect& n, std::vector<GlyphRect>& pieces, std::vector<GlyphRect>& edgeNeighbours)
 {
     pieces.clear();
+    edgeNeighbours.clear();
     size_t kept = 0;
     for (size_t i = 0; i < freeRects.size(); ++i)
     {
         const GlyphRect f = freeRects[i];
         if (!Overlaps(n, f))
         {
+            if (TouchesEdgeLine(f, n))
+                edgeNeighbours.push_back(f);
             freeRects[kept++] = f;
             continue;
         }
@@ -79,32 +93,54 @@ size_t SplitFreeRects(std::vector<GlyphRect>& freeRects, const GlyphRect& n, std
             pieces.push_back(GlyphRect{n.x + n.width, f.y, f.x + f.width - (n.x + n.width), f.height});
     }
     freeRects.resize(kept);
-    freeRects.insert(freeRects.end(), pieces.begin(), pieces.end());
-    return kept;
+}
+
+// Whether rectangle i of the list goes in a prune: when another lies around it, or a
+// later one is equal to it.
+bool IsPrunedAway(const std::vector<GlyphRect>& rects, size_t i)
+{
+    const GlyphRect e = rects[i];
+    for (size_t j = 0; j < rects.size(); ++j)
+        if (j != i && Contains(rects[j], e) && (j > i || !(rects[j] == e)))
+            return true;
+    return false;
 }
 
 // Removes every rectangle that lies inside another; of equal rectangles the last one
 // stays. That is what taking each rectangle in turn and dropping whichever of it and a
-// later one lies inside the other leaves, in the same order. Rectangles before
-// `firstUnchecked` are known to lie in no other of the list and to hold none of the
-// rest, so only those from there on are tested, and only against each other and the
-// known ones.
-void PruneFreeRects(std::vector<GlyphRect>& freeRects, size_t firstUnchecked)
+// later one lies inside the other leaves, in the same order.
+void PruneFreeRects(std::vector<GlyphRect>& freeRects)
 {
-    const size_t count = freeRects.size();
-    size_t kept = firstUnchecked;
-    for (size_t i = firstUnchecked; i < count; ++i)
-    {
-        const GlyphRect e = freeRects[i];
-        bool inside = false;
-        for (size_t j = 0; j < firstUnchecked && !inside; ++j)
-            inside = Contains(freeRects[j], e);
-        for (size_t j = firstUnchecked; j < count && !inside; ++j)
-            inside = j != i && Contains(freeRects[j], e) && (j > i || !(freeRects[j] == e));
-        if (!inside)
-            freeRects[kept++] = e;
-    }
+    std::vector<bool> pruned(freeRects.size());
+    for (size_t i = 0; i < freeRects.size(); ++i)
+        pruned[i] = IsPrunedAway(freeRects, i);
+    size_t kept = 0;
+    for (size_t i = 0; i < freeRects.size(); ++i)
+        if (!pruned[i])
+            freeRects[kept++] = freeRects[i];
     freeRects.resize(kept);
+}
+
+// The same prune for a list known to hold no rectangle inside another, to which a split
+// adds `pieces`. A piece lies inside the rectangle it was cut from, which held none of
+// the list's others, so no piece holds one of them and the list's rectangles all stay;
+// only the pieces need testing, first against each other (which leaves few) and then
+// against the list. A rectangle of the list around a piece overlaps the node's span
+// along the piece's side without overlapping the node, so its edge lies on the node's
+// edge line there: only `edgeNeighbours` can hold a piece.
+void AppendPrunedPieces(std::vector<GlyphRect>& freeRects, const std::vector<GlyphRect>& pieces, const std::vector<GlyphRect>& edgeNeighbours)
+{
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        if (IsPrunedAway(pieces, i))
+            continue;
+        const GlyphRect e = pieces[i];
+        bool inside = false;
+        for (size_t j = 0; j < edgeNeighbours.size() && !inside; ++j)
+            inside = Contains(edgeNeighbours[j], e);
+        if (!inside)
+            freeRects.push_back(e);
+    }
 }
 } // namespace
 
@@ -150,13 +186,16 @@ bool PackGlyph(GlyphMarshallingStruct& glyph, int32_t padding, int32_t packingMo
     if (best.height == 0)
         return false;
 
-    // Rectangles a split leaves in place cannot hold a part cut from another rectangle of
-    // a pruned list (that rectangle would have held them), so a pruned list needs only
-    // its new parts checked.
     const bool pruned = IsLastPrunedList(freeRects);
-    thread_local std::vector<GlyphRect> t_Pieces;
-    const size_t firstPiece = SplitFreeRects(freeRects, best, t_Pieces);
-    PruneFreeRects(freeRects, pruned ? firstPiece : 0);
+    thread_local std::vector<GlyphRect> t_Pieces, t_EdgeNeighbours;
+    SplitFreeRects(freeRects, best, t_Pieces, t_EdgeNeighbours);
+    if (pruned)
+        AppendPrunedPieces(freeRects, t_Pieces, t_EdgeNeighbours);
+    else
+    {
+        freeRects.insert(freeRects.end(), t_Pieces.begin(), t_Pieces.end());
+        PruneFreeRects(freeRects);
+    }
     t_LastPrunedList = freeRects;
     t_HasLastPrunedList = true;
     usedRects.push_back(best);

@@ -243,16 +243,19 @@ TEST(GlyphPacker, EveryPlacementOfALongRunLeavesTheListsAsTheStepByStepMethod)
     }
 }
 
-// Lists a caller made up: rectangles inside others, equal ones, one list changed after
-// a placement. Each comes out as the step-by-step method leaves it.
+// Lists a caller made up: rectangles inside others, equal ones, empty ones, a result
+// handed back as it is or changed after a placement. Each comes out as the step-by-step
+// method leaves it.
 TEST(GlyphPacker, ListsWithNestedAndEqualRectanglesArePrunedAsTheStepByStepMethod)
 {
     Lcg random{99};
     std::vector<GlyphRect> previous;
-    for (int32_t round = 0; round < 300; ++round)
+    for (int32_t round = 0; round < 600; ++round)
     {
         std::vector<GlyphRect> freeRects;
-        if (round % 3 == 2 && !previous.empty())
+        if (round % 4 == 1 && !previous.empty())
+            freeRects = previous;
+        else if (round % 4 == 2 && !previous.empty())
         {
             // The last result with one of its rectangles doubled or a smaller one added.
             freeRects = previous;
@@ -262,10 +265,11 @@ TEST(GlyphPacker, ListsWithNestedAndEqualRectanglesArePrunedAsTheStepByStepMetho
         }
         else
         {
-            // Corners and sizes on a coarse grid, so nesting and equality are common.
+            // Corners and sizes on a coarse grid, so nesting and equality are common, and
+            // now and then an empty rectangle.
             const int32_t count = 1 + random.Next(12);
             for (int32_t i = 0; i < count; ++i)
-                freeRects.push_back(GlyphRect{4 * random.Next(5), 4 * random.Next(5), 4 + 4 * random.Next(5), 4 + 4 * random.Next(5)});
+                freeRects.push_back(GlyphRect{4 * random.Next(5), 4 * random.Next(5), 4 * random.Next(6), 4 + 4 * random.Next(5)});
         }
         std::vector<GlyphRect> expected = freeRects;
         std::vector<GlyphRect> usedRects;

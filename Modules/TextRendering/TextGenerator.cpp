@@ -25,12 +25,6 @@ float RoundToUnit(float value)
     return std::floor(value + 0.5f);
 }
 
-struct GeneratorRun
-{
-    std::vector<TextLayoutVertex> vertices;
-    std::unique_ptr<TextLayoutState> state;
-    bool fits = false;
-};
 } // namespace
 
 bool TextGenerator::Populate(const TextGenerationSettings& settings, uint32_t& errorFlags)
@@ -79,18 +73,21 @@ bool TextGenerator::Populate(const TextGenerationSettings& settings, uint32_t& e
     layout.alignByGlyphBounds = settings.alignByGlyphBounds;
 
     // Each probe is a fresh layout run; the bisection keeps the largest size that fitted.
+    // The probes share one vertex array: each run refills it whole, and its storage is
+    // kept from one probe to the next instead of being made anew for every size.
     int32_t probe = startSize;
-    GeneratorRun run;
+    std::vector<TextLayoutVertex> vertices;
+    std::unique_ptr<TextLayoutState> state;
     for (;;)
     {
-        run = GeneratorRun();
         layout.ratio = startSize != 0 ? float(probe) / float(startSize) : 1.0f;
-        run.state = std::make_unique<TextLayoutState>(layout, run.vertices);
-        run.state->Prepare();
-        run.fits = run.state->Layout();
+        state.reset();
+        state = std::make_unique<TextLayoutState>(layout, vertices);
+        state->Prepare();
+        const bool fits = state->Layout();
         if (!bestFit || low >= high)
             break;
-        if (run.fits)
+        if (fits)
             low = probe;
         else
             high = probe - 1;
@@ -98,10 +95,10 @@ bool TextGenerator::Populate(const TextGenerationSettings& settings, uint32_t& e
             break;
         probe = (low + high + 1) / 2;
     }
-    errorFlags |= uint32_t(run.state->GetErrorFlags());
+    errorFlags |= uint32_t(state->GetErrorFlags());
 
     m_AppliedFontSize = probe;
-    const Rectf rect = run.state->GetTextRect();
+    const Rectf rect = state->GetTextRect();
     m_RectWidth = settings.measureBounds && settings.widthMode == 1 ? rect.width : scaledWidth;
     m_RectHeight = settings.measureBounds && settings.heightMode == 1 ? rect.height : scaledHeight;
 
@@ -121,10 +118,10 @@ bool TextGenerator::Populate(const TextGenerationSettings& settings, uint32_t& e
     offsetX = RoundToUnit(offsetX - settings.pivot.x * m_RectWidth);
     offsetY = RoundToUnit(offsetY - (1.0f - settings.pivot.y) * m_RectHeight);
 
-    m_Vertices.resize(run.vertices.size());
-    for (size_t i = 0; i < run.vertices.size(); ++i)
+    m_Vertices.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i)
     {
-        const TextLayoutVertex& in = run.vertices[i];
+        const TextLayoutVertex& in = vertices[i];
         TextGeneratorVertex& out = m_Vertices[i];
         out = TextGeneratorVertex{};
         out.position[0] = in.position.x + offsetX;
@@ -140,12 +137,12 @@ bool TextGenerator::Populate(const TextGenerationSettings& settings, uint32_t& e
         out.uv0[0] = in.uv.x;
         out.uv0[1] = in.uv.y;
     }
-    const std::vector<Vector2f>& cursors = run.state->GetCursorPositions();
-    const std::vector<float>& widths = run.state->GetCharacterWidths();
+    const std::vector<Vector2f>& cursors = state->GetCursorPositions();
+    const std::vector<float>& widths = state->GetCharacterWidths();
     m_Characters.resize(cursors.size());
     for (size_t i = 0; i < cursors.size(); ++i)
         m_Characters[i] = TextGeneratorCharacter{Vector2f(cursors[i].x + offsetX, -(cursors[i].y + offsetY)), widths[i]};
-    const std::vector<TextLineInfo>& lines = run.state->GetLines();
+    const std::vector<TextLineInfo>& lines = state->GetLines();
     m_Lines.resize(lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
         m_Lines[i] = TextGeneratorLine{lines[i].startCharacter, lines[i].height, -(lines[i].topY + offsetY), lines[i].leading};
