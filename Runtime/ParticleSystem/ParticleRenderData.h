@@ -8,7 +8,9 @@
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 
+class ComputeBuffer;
 class GfxBuffer;
+class Mesh;
 
 struct ParticleRenderData
 {
@@ -32,6 +34,15 @@ struct ParticleRenderData
     GfxBuffer* trailVertexBuffer = nullptr;
     uint32_t spriteTexture = 0;
     uint32_t secondSpriteTexture = 0;
+    // Mesh particles drawn instanced: the records' buffer, the job that fills it, and per
+    // mesh (the renderer's cached meshes, in order) the instances it draws.
+    uint8_t instanced = 0;
+    uint8_t meshColors = 0;
+    float uvShift[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+    ComputeBuffer* instanceBuffer = nullptr;
+    GeometryJobFence instancedFence = kNoGeometryJobFence;
+    Mesh* instanceMeshes[4] = {nullptr, nullptr, nullptr, nullptr};
+    uint32_t instanceCounts[4] = {0, 0, 0, 0};
 };
 
 // The data block of a particle render node.

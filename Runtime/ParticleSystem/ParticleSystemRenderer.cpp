@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderScene/RendererData.h"
 #include "Runtime/Graphics/TriangleStrip.h"
@@ -21,7 +22,10 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleRenderSubmission.h"
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "Runtime/Shaders/Asset/RuntimeShader.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Word.h"
@@ -488,14 +492,40 @@ void ParticleSystemRenderer::CleanupClass()
     ReleaseMaskStencilStates();
 }
 
+bool ParticleSystemRenderer::UsesGPUInstancing() const
+{
+    if (!enableGPUInstancing || !GetGraphicsCaps().hasInstancing || GetMaterialCount() == 0)
+        return false;
+    const Material* material = dynamic_cast<const Material*>(Object::IDToPointer(GetMaterialID(0)));
+    if (material == nullptr)
+        return false;
+    const Shader* shader = material->GetShader();
+    if (shader == nullptr)
+        shader = Shader::GetErrorShader();
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+        return false;
+    const int active = std::clamp(shader->GetActiveSubShaderIndex(), 0, runtime->GetSubShaderCount() - 1);
+    const RuntimeSubShader& subShader = runtime->GetSubShader(active);
+    for (int pass = 0; pass < subShader.GetPassCount(); ++pass)
+        if (subShader.GetPass(pass).m_HasProceduralInstancingVariant)
+            return true;
+    return false;
+}
+
 uint32_t ParticleSystemRenderer::UpdateVertexStreamLayout(bool force)
 {
-    if (m_StreamLayoutHash != 0 && !force)
+    const bool meshMode = renderMode == kRenderMesh;
+    // The shader may gain or lose its instancing pass without the renderer changing.
+    const bool instanced = meshMode && UsesGPUInstancing();
+    if (m_StreamLayoutHash != 0 && !force && instanced == m_LayoutInstanced)
         return m_StreamLayoutHash;
+    m_LayoutInstanced = instanced;
     ParticleVertexLayoutInput input;
     input.customStreams = m_VertexStreams;
     input.useCustomStreams = useCustomVertexStreams;
-    input.meshMode = renderMode == kRenderMesh;
+    input.meshMode = meshMode;
+    input.instanced = instanced;
     if (const Mesh* mesh = m_CachedMeshes[0])
     {
         const uint32_t channels = mesh->GetAvailableChannels();

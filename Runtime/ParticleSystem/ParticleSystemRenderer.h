@@ -131,6 +131,10 @@ public:
     // callback): `camera` is a RendererCallbackCameraData.
     static void PrepareGeometryJobs(void** renderers, size_t count, void* camera);
 
+    // Mesh particles are drawn with procedural instancing: allowed, the device instances,
+    // and the first material's shader has a procedural-instancing pass in its active
+    // subshader.
+    bool UsesGPUInstancing() const;
     // Mesh particles turn about an axis of their own.
     bool RendersMeshes() const { return renderMode == kRenderMesh; }
     // The renderer's two requests for the noise arrays (set 0 or 1).
@@ -203,6 +207,7 @@ private:
     bool m_UsesNoiseSum = false;
     bool m_UsesNoiseImpulse = false;
     uint32_t m_StreamLayoutHash = 0;
+    bool m_LayoutInstanced = false;
     uint32_t m_TrailFormat = 0;
     uint8_t m_VertexStreams[kMaxVertexStreams + 1];
     Vector3f m_MeshBoundsMin;

@@ -215,12 +215,88 @@ size_t WriteMeshParticles(const MeshParticleSetup& s, const ParticleMeshBlock& b
     return size_t(out - vertices);
 }
 
+// Instanced drawing: one record per particle, in draw order within its mesh's group.
+template<int Alignment, bool SeveralMeshes>
+size_t WriteMeshParticleInstances(const MeshParticleSetup& s, const ParticleMeshBlock& block, const ParticleGeometryScratch& scratch,
+                                  const ParticleRendererSettings& settings, uint32_t stride, const ParticleStreamTable& table, uint8_t* records, uint8_t*)
+{
+    const ParticleSystemParticles& particles = *s.particles;
+    const size_t count = particles.GetCount();
+    uint32_t next[4] = {0, 0, 0, 0};
+    uint32_t end[4] = {0, 0, 0, 0};
+    for (int k = 0; k < block.meshCount && k < 4; ++k)
+    {
+        next[k] = k == 0 ? 0 : end[k - 1];
+        end[k] = next[k] + block.meshes[k].instanceCount;
+    }
+    const bool custom = settings.useCustomVertexStreams;
+    const bool color = !custom || StreamListed(settings.vertexStreams, kParticleStreamColor);
+    const uint32_t instanceStride = block.instanceStride;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const size_t p = scratch.sortEntries != nullptr ? scratch.sortEntries[i].index : i;
+        const int k = SeveralMeshes ? GetParticleMeshIndex(block, particles, p) : 0;
+        // A group that is full (counts taken from other particles) takes no more records.
+        if (next[k] >= end[k])
+            continue;
+        MeshParticleTransform transform;
+        BuildMeshParticleTransform<Alignment>(s, p, transform);
+        uint8_t* at = records + size_t(next[k]++) * instanceStride;
+        for (int c = 0; c < 4; ++c)
+        {
+            const float column[3] = {transform.c[c].x, transform.c[c].y, transform.c[c].z};
+            PutFloats(at, column, 3);
+        }
+        if (color)
+        {
+            std::memcpy(at, &scratch.colors[p], 4);
+            at += 4;
+        }
+        if (!custom)
+        {
+            const float frame = scratch.frames != nullptr ? scratch.frames[p] * s.parameters->frameCount : 0.0f;
+            PutFloats(at, &frame, 1);
+            continue;
+        }
+        if (table.records == nullptr)
+            continue;
+        const size_t offset = size_t(stride) * p;
+        const Vector3f v(particles.velocity[0][p] + particles.animatedVelocity[0][p], particles.velocity[1][p] + particles.animatedVelocity[1][p],
+                         particles.velocity[2][p] + particles.animatedVelocity[2][p]);
+        const Vector3f w = transform.r[0] * v.x + transform.r[1] * v.y + transform.r[2] * v.z;
+        if (uint8_t* slot = table.slots[kParticleStreamVelocity])
+        {
+            uint8_t* field = slot + offset;
+            const float values[3] = {w.x, w.y, w.z};
+            PutFloats(field, values, 3);
+        }
+        if (uint8_t* slot = table.slots[kParticleStreamSpeed])
+        {
+            uint8_t* field = slot + offset;
+            const float lengthSquared = SqrMagnitude(w);
+            const float speed = lengthSquared > 0.0f ? std::sqrt(lengthSquared) : 0.0f;
+            PutFloats(field, &speed, 1);
+        }
+        if (uint8_t* slot = table.slots[kParticleStreamCenter])
+        {
+            uint8_t* field = slot + offset;
+            const float values[3] = {transform.c[3].x, transform.c[3].y, transform.c[3].z};
+            PutFloats(field, values, 3);
+        }
+        if (stride >= 4)
+            std::memcpy(at, table.records + offset, size_t(stride / 4) * 4);
+    }
+    return count * instanceStride;
+}
+
 typedef size_t (*MeshWriter)(const MeshParticleSetup&, const ParticleMeshBlock&, const ParticleGeometryScratch&, const ParticleRendererSettings&, uint32_t,
                              const ParticleStreamTable&, uint8_t*, uint8_t*);
 
 template<int Alignment>
-MeshWriter PickMeshWriter(bool several)
+MeshWriter PickMeshWriter(bool several, bool instanced)
 {
+    if (instanced)
+        return several ? &WriteMeshParticleInstances<Alignment, true> : &WriteMeshParticleInstances<Alignment, false>;
     return several ? &WriteMeshParticles<Alignment, true> : &WriteMeshParticles<Alignment, false>;
 }
 } // namespace
@@ -264,7 +340,9 @@ void ReleaseParticleMeshReferences(ParticleMeshBlock& block)
 
 bool PrepareMeshParticleBuffers(const ParticleSystemRenderer& renderer, const ParticleSystemParticles& particles, ParticleMeshBlock& block)
 {
+    const uint8_t instanced = block.instanced;
     block = ParticleMeshBlock();
+    block.instanced = instanced;
     for (int slot = 0; slot < ParticleSystemRenderer::kMeshSlots; ++slot)
     {
         Mesh* mesh = renderer.GetCachedMesh(slot);
@@ -276,6 +354,9 @@ bool PrepareMeshParticleBuffers(const ParticleSystemRenderer& renderer, const Pa
     }
     block.boundsMin = renderer.GetMeshBoundsMin();
     block.boundsMax = renderer.GetMeshBoundsMax();
+    // Instanced meshes are drawn from their own buffers: nothing to copy or to count here.
+    if (block.instanced != 0)
+        return true;
     const GraphicsCaps& caps = GetGraphicsCaps();
     const size_t count = particles.GetCount();
     for (int k = 0; k < block.meshCount; ++k)
@@ -572,16 +653,17 @@ size_t GenerateMeshParticleGeometry(const ParticleMeshBlock& block, const Partic
     size_t written = 0;
     try
     {
-        BuildCustomStreamRecords(settings.vertexStreams, records, stride, particles.Uses3DRotation(), parameters, particles, scratch, table, false);
+        const bool instanced = block.instanced != 0;
+        BuildCustomStreamRecords(settings.vertexStreams, records, stride, particles.Uses3DRotation(), parameters, particles, scratch, table, instanced);
         MeshWriter writer = nullptr;
         const bool several = block.meshCount > 1;
         switch (alignment)
         {
-            case kMeshAlignWorld: writer = PickMeshWriter<kMeshAlignWorld>(several); break;
-            case kMeshAlignLocal: writer = PickMeshWriter<kMeshAlignLocal>(several); break;
-            case kMeshAlignFacing: writer = PickMeshWriter<kMeshAlignFacing>(several); break;
-            case kMeshAlignVelocity: writer = PickMeshWriter<kMeshAlignVelocity>(several); break;
-            default: writer = PickMeshWriter<kMeshAlignView>(several); break;
+            case kMeshAlignWorld: writer = PickMeshWriter<kMeshAlignWorld>(several, instanced); break;
+            case kMeshAlignLocal: writer = PickMeshWriter<kMeshAlignLocal>(several, instanced); break;
+            case kMeshAlignFacing: writer = PickMeshWriter<kMeshAlignFacing>(several, instanced); break;
+            case kMeshAlignVelocity: writer = PickMeshWriter<kMeshAlignVelocity>(several, instanced); break;
+            default: writer = PickMeshWriter<kMeshAlignView>(several, instanced); break;
         }
         written = writer(s, block, scratch, settings, stride, table, vertices, indices);
     }

@@ -30,6 +30,7 @@ int GetParticleMeshIndex(const ParticleMeshBlock& block, const ParticleSystemPar
 // Main thread: the usable meshes (references taken), their index lists, the index width
 // and the vertex and index totals that fit below the device's index limit. False when the
 // system needs 32-bit indices the device does not have. Logs when particles do not fit.
+// A block already flagged instanced keeps the flag and gets only its meshes.
 bool PrepareMeshParticleBuffers(const ParticleSystemRenderer& renderer, const ParticleSystemParticles& particles, ParticleMeshBlock& block);
 void ReleaseParticleMeshReferences(ParticleMeshBlock& block);
 
@@ -49,6 +50,8 @@ uint8_t* TransformMeshParticleVertices(const ParticleMeshRecord& mesh, size_t pa
                                        uint32_t color, const ParticleRendererSettings& settings, const MeshParticleTransform& transform,
                                        const ParticleSystemParticles& particles, uint32_t stride, const ParticleStreamTable& table, uint8_t* out);
 
-// The whole system (expanded drawing); returns the vertex bytes written.
+// The whole system: expanded drawing writes vertices and indices; with the block's
+// instanced flag one instance record per particle at `vertices` (no indices). Returns
+// the bytes written.
 size_t GenerateMeshParticleGeometry(const ParticleMeshBlock& block, const ParticleGeometryParameters& parameters, const ParticleSystemParticles& particles,
                                     const ParticleGeometryScratch& scratch, const ParticleRendererSettings& settings, uint8_t* vertices, uint8_t* indices);

@@ -13,6 +13,11 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleInstancing.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/RenderScene/RenderNode.h"
+#include "Runtime/ParticleSystem/ParticleRenderData.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleRenderSubmission.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleCustomStreamRecords.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/UVModule.h"
@@ -551,4 +556,137 @@ TEST_F(MeshParticleGeometryTest, TheInstancingBufferGrowsInStepsOf32AndIsKeptWhi
     // Destroying the renderer frees its buffer (the allocation checks of the test run see
     // a leak otherwise).
     Object::DestroyPersistentAware(system->GetGameObject());
+}
+
+TEST_F(MeshParticleGeometryTest, InstancedDrawingWritesEveryParticlesRecordGroupedByMesh)
+{
+    // 1000 vertices x 100 particles would not fit 16-bit indices expanded; instanced, every
+    // particle gets its record.
+    GetGraphicsCaps().has32BitIndexBuffer = false;
+    ParticleSystemRenderer* renderer = MakeMeshRenderer({MakeLineMesh(1000), MakeLineMesh(4)});
+    MeshTestParticles particles(100);
+    for (size_t i = 0; i < 100; ++i)
+        particles.particles->position[0][i] = float(i);
+    ParticleMeshBlock block;
+    block.instanced = 1;
+    ASSERT_TRUE(PrepareMeshParticleBuffers(*renderer, *particles.particles, block));
+    ASSERT_EQ(2, block.meshCount);
+    EXPECT_EQ(1, block.instanced) << "the flag survives the preparation";
+    CountParticleMeshInstances(block, *particles.particles);
+    constexpr uint32_t kRecord = 56;
+    block.instanceStride = kRecord;
+    ParticleRendererSettings settings;
+    settings.renderAlignment = ParticleSystemRenderer::kAlignWorld;
+    ParticleGeometryScratch scratch;
+    scratch.Allocate(100, false, false);
+    for (uint32_t i = 0; i < 100; ++i)
+        scratch.colors[i] = 0xFF000000u | i;
+    std::vector<uint8_t> records(100 * kRecord + kRecord, 0xCD);
+    const size_t written = GenerateMeshParticleGeometry(block, ParticleGeometryParameters(), *particles.particles, scratch, settings, records.data(), nullptr);
+    EXPECT_EQ(100u * kRecord, written);
+    for (size_t b = 100 * kRecord; b < records.size(); ++b)
+        ASSERT_EQ(0xCD, records[b]) << "byte " << b << " past the records";
+    // Slots of mesh 0 first, each particle found by its translation; colour, then frame 0.
+    std::vector<int> seen(100, 0);
+    for (uint32_t slot = 0; slot < 100; ++slot)
+    {
+        float record[14];
+        std::memcpy(record, records.data() + slot * kRecord, sizeof(record));
+        const uint32_t particle = uint32_t(record[9]);
+        ASSERT_LT(particle, 100u);
+        ++seen[particle];
+        const int expectedMesh = slot < block.meshes[0].instanceCount ? 0 : 1;
+        EXPECT_EQ(expectedMesh, GetParticleMeshIndex(block, *particles.particles, particle)) << slot;
+        EXPECT_EQ(1.0f, record[0]) << "unit size, world aligned";
+        uint32_t color;
+        std::memcpy(&color, &record[12], 4);
+        EXPECT_EQ(0xFF000000u | particle, color);
+        EXPECT_EQ(0.0f, record[13]) << "no frames";
+    }
+    for (int count : seen)
+        EXPECT_EQ(1, count);
+    scratch.Free();
+    ReleaseParticleMeshReferences(block);
+}
+
+namespace
+{
+// Notes the base instance each copied property sheet carries.
+class InstancePropertyDevice : public RecordingGfxDevice
+{
+public:
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override
+    {
+        const int index = properties.FindPropertyIndex(GetPropertyNameID("nuvro_BaseInstanceID"), kShaderPropFloat);
+        baseInstances.push_back(index >= 0 ? properties.GetFloat(index) : -1.0f);
+        RecordingGfxDevice::SetShaderPropertiesCopied(properties);
+    }
+    std::vector<float> baseInstances;
+};
+} // namespace
+
+TEST_F(MeshParticleGeometryTest, InstancedSystemsDrawEachUsedMeshFromWhereItsRecordsStart)
+{
+    struct Case
+    {
+        uint32_t counts[2];
+        std::vector<uint32_t> drawnCounts, firstInstances;
+        std::vector<float> baseInstances;
+    };
+    const Case cases[] = {
+        {{5, 0}, {5}, {0}, {0.5f}},              // no particle picked the second mesh
+        {{3, 2}, {3, 2}, {0, 3}, {0.5f, 3.5f}},
+        {{0, 4}, {4}, {0}, {0.5f}},
+    };
+    Mesh* meshes[2] = {MakeLineMesh(6), MakeLineMesh(9)};
+    for (Mesh* mesh : meshes)
+        mesh->UploadMeshData(false); // the instanced draw uses the meshes' own buffers
+    ParticleSystemRenderer* renderer = MakeMeshRenderer({meshes[0], meshes[1]});
+    ComputeBuffer* buffer = renderer->EnsureInstanceBuffer(5, 56);
+    for (const Case& c : cases)
+    {
+        InstancePropertyDevice device;
+        SetGfxDevice(&device);
+        RenderNodeQueue queue;
+        queue.nodes.emplace_back();
+        ParticleRenderNodeData node;
+        node.renderMode = ParticleSystemRenderer::kRenderMesh;
+        ParticleRenderData& data = node.data;
+        data.particleCount = c.counts[0] + c.counts[1];
+        data.instanced = 1;
+        data.meshCount = 2;
+        data.instanceBuffer = buffer;
+        for (int k = 0; k < 2; ++k)
+        {
+            data.instanceMeshes[k] = renderer->GetCachedMesh(k);
+            data.instanceCounts[k] = c.counts[k];
+        }
+        queue.nodes[0].rendererData = &node;
+        const ParticleDrawEntry entry{0, 0};
+        DrawMeshParticlesBatch(queue, &entry, 1, 0);
+        const auto& ranges = device.GetDrawnRanges();
+        ASSERT_EQ(c.drawnCounts.size(), ranges.size()) << c.counts[0] << " " << c.counts[1];
+        for (size_t d = 0; d < ranges.size(); ++d)
+        {
+            EXPECT_EQ(c.drawnCounts[d], ranges[d].range.instanceCount) << d;
+            EXPECT_EQ(c.firstInstances[d], ranges[d].range.instanceOffset) << d;
+        }
+        EXPECT_EQ(c.baseInstances, device.baseInstances);
+        EXPECT_EQ(0, device.CountCalls("DrawBuffersAfterGeometryJobs")) << "nothing expanded";
+        SetGfxDevice(&m_Device);
+    }
+    Object::DestroyPersistentAware(renderer->GetGameObject());
+}
+
+TEST_F(MeshParticleGeometryTest, InstancingNeedsTheSettingTheDeviceAndAMaterial)
+{
+    ParticleSystemRenderer* renderer = MakeMeshRenderer({MakeLineMesh(3)});
+    GetGraphicsCaps().hasInstancing = true;
+    EXPECT_FALSE(renderer->UsesGPUInstancing()) << "no material";
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialID(12345, 0);
+    EXPECT_FALSE(renderer->UsesGPUInstancing()) << "a material reference that loads nothing";
+    renderer->enableGPUInstancing = false;
+    EXPECT_FALSE(renderer->UsesGPUInstancing());
+    Object::DestroyPersistentAware(renderer->GetGameObject());
 }

@@ -1,9 +1,13 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleInstancing.h"
 
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleGeometryParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/UVModule.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -61,4 +65,22 @@ Vector4f ParticleInstanceUVShift(bool sheetEnabled, uint32_t flags, uint32_t tex
     const float y = tilesY != 0 ? float(tilesY) : 1.0f;
     const bool animatesChannel0 = (flags & (1u << kParticleUVChannelShift)) != 0 && texCoordCount != 0;
     return Vector4f(animatesChannel0 ? 1.0f : 0.0f, x, 1.0f / x, 1.0f / y);
+}
+
+void PrepareInstancedMeshParticles(ParticleSystemRenderer& renderer, const ParticleSystemParticles& particles, const UVModule& uv,
+                                   ParticleSystemGeometryJob& job)
+{
+    ParticleMeshBlock& block = job.mesh;
+    CountParticleMeshInstances(block, particles);
+    const ParticleInstanceLayout layout = ComputeParticleInstanceLayout(job.settings.vertexStreams);
+    job.settings.customStride = uint16_t(layout.customBytes);
+    const ComputeBuffer* buffer = renderer.EnsureInstanceBuffer(particles.GetCount(), layout.recordBytes);
+    block.instanceStride = buffer != nullptr ? uint32_t(buffer->GetStride()) : layout.recordBytes;
+    const Mesh* first = renderer.GetCachedMesh(0);
+    block.meshColors = first != nullptr && (first->GetAvailableChannels() & (1u << kShaderChannelColor)) != 0 ? 1 : 0;
+    const Vector4f shift = ParticleInstanceUVShift(uv.enabled, job.parameters.flags, renderer.GetVertexLayout().texCoordStreams);
+    block.uvShift[0] = shift.x;
+    block.uvShift[1] = shift.y;
+    block.uvShift[2] = shift.z;
+    block.uvShift[3] = shift.w;
 }

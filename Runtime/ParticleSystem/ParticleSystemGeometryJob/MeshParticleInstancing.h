@@ -11,7 +11,10 @@
 #include "Runtime/Math/Vector4.h"
 
 class ParticleSystemParticles;
+class ParticleSystemRenderer;
+class UVModule;
 struct ParticleMeshBlock;
+struct ParticleSystemGeometryJob;
 
 struct ParticleInstanceLayout
 {
@@ -28,5 +31,10 @@ void CountParticleMeshInstances(ParticleMeshBlock& block, const ParticleSystemPa
 // The shader's texture-sheet shift: (UV channel 0 animated, tilesX, 1 / tilesX, 1 / tilesY)
 // while the sheet is enabled and active, else (0, 1, 1, 1).
 Vector4f ParticleInstanceUVShift(bool sheetEnabled, uint32_t flags, uint32_t texCoordCount);
+// Main thread, after the block got its meshes: the instance counts, the record layout
+// (its custom part becomes the job's custom stride), the renderer's instancing buffer,
+// the mesh-colours flag and the texture-sheet shift.
+void PrepareInstancedMeshParticles(ParticleSystemRenderer& renderer, const ParticleSystemParticles& particles, const UVModule& uv,
+                                   ParticleSystemGeometryJob& job);
 // Elements of an instancing buffer for a particle count: whole steps of 32.
 inline size_t ParticleInstanceBufferElements(size_t particleCount) { return (particleCount + 31) / 32 * 32; }

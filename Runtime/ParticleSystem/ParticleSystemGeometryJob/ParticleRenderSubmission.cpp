@@ -10,6 +10,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodeDraw.h"
+#include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleInstancing.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Graphics/RenderScene/BaseRenderer.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RendererScene.h"
@@ -59,10 +66,54 @@ void DrawQuadParticlesNodeFor(const RenderNodeQueue& queue, uint32_t nodeIndex, 
 }
 
 template<int Mask>
-void DrawMeshParticlesNodeFor(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t, int subMesh)
+void DrawMeshParticlesNodeFor(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh)
 {
     const ParticleDrawEntry entry{nodeIndex, uint32_t(subMesh)};
-    DrawMeshParticlesBatch(queue, &entry, 1, Mask);
+    DrawMeshParticlesBatch(queue, &entry, 1, Mask, channelMask);
+}
+
+// One draw per mesh that has instances, its first instance where its group of records
+// starts; the shader finds its records through "nuvro_BaseInstanceID".
+void DrawInstancedMeshParticles(GfxDevice& device, const ParticleRenderData& data, uint32_t channelMask)
+{
+    if (data.instanceBuffer == nullptr)
+        return;
+    GeometryJobFence fence = data.instancedFence;
+    device.WaitOnGeometryJobFence(fence);
+    static const int32_t uvShiftName = GetPropertyNameID("nuvro_ParticleUVShiftData");
+    static const int32_t meshColorsName = GetPropertyNameID("nuvro_ParticleUseMeshColors");
+    static const int32_t instanceDataName = GetPropertyNameID("nuvro_ParticleInstanceData");
+    static const int32_t baseInstanceName = GetPropertyNameID("nuvro_BaseInstanceID");
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.Reserve(4);
+    sheet.SetVector(uvShiftName, Vector4f(data.uvShift[0], data.uvShift[1], data.uvShift[2], data.uvShift[3]));
+    sheet.SetFloat(meshColorsName, data.meshColors != 0 ? 1.0f : 0.0f);
+    sheet.SetBuffer(instanceDataName, data.instanceBuffer->GetBufferID());
+    uint32_t first = 0;
+    for (uint32_t k = 0; k < data.meshCount && k < 4; ++k)
+    {
+        const uint32_t instances = data.instanceCounts[k];
+        Mesh* mesh = data.instanceMeshes[k];
+        if (instances > 0 && mesh != nullptr)
+        {
+            MeshRenderingData rendering;
+            rendering.sharedData = mesh->AcquireSharedMeshData();
+            rendering.buffers = mesh->AcquireMeshBuffers();
+            PreparedMeshBuffers buffers;
+            if (rendering.sharedData != nullptr && !rendering.sharedData->subMeshes.empty() && PrepareMeshRenderingBuffers(rendering, channelMask, buffers))
+            {
+                DrawBuffersRange range = GetSubMeshDrawRange(rendering.sharedData->subMeshes[0], false);
+                range.instanceCount = instances;
+                range.instanceOffset = first;
+                sheet.SetFloat(baseInstanceName, float(first) + 0.5f);
+                device.SetShaderPropertiesCopied(sheet);
+                device.DrawBuffersWithIndexFormat(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.declaration);
+            }
+            ReleaseMeshRenderingReferences(rendering);
+        }
+        // The records stay grouped by mesh whether or not this mesh could be drawn.
+        first += instances;
+    }
 }
 
 // Identity world matrix (particle geometry is in world space), then the mask's state.
@@ -164,6 +215,7 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
     ParticleTrailBatch* trails = ParticleTrailBatch::Create(uint32_t(count));
     std::vector<ParticleRenderData*> targets(count + 1, nullptr);
     std::vector<ParticleRenderData*> trailTargets(count, nullptr);
+    std::vector<ComputeBufferJobInstruction> instancedJobs;
     uint32_t vertexBytes = 0, indexBytes = 0, trailBytes = 0, quads = 0, entries = 0, trailEntries = 0;
 
     for (size_t r = 0; r < count; ++r)
@@ -191,6 +243,9 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
         data.meshVertexTotal = data.meshIndexTotal = 0;
         data.meshIndex32 = 0;
         data.trailVertexCount = 0;
+        data.instanced = 0;
+        data.instancedFence = kNoGeometryJobFence;
+        data.instanceBuffer = nullptr;
         const TrailModule* trail = system != nullptr && system->GetModules().trail.enabled ? &system->GetModules().trail : nullptr;
         renderer.SetTrailFormat(trail != nullptr && trail->generateLightingData ? 0xFFFFFFFFu : 0u);
         // Particles are drawn with the renderer's first material; without one there is
@@ -210,12 +265,17 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
         }
         if (particles == 0)
             continue;
-        ParticleSystemGeometryJob& job = batch->records[entries];
+        // Instanced systems have a job of their own; the others an entry of the batch.
+        ParticleInstancedJob* instancedJob = meshes && renderer.UsesGPUInstancing() ? ParticleInstancedJob::Create() : nullptr;
+        ParticleSystemGeometryJob& job = instancedJob != nullptr ? instancedJob->job : batch->records[entries];
         InitParticleGeometryJob(job, system);
+        job.mesh.instanced = instancedJob != nullptr ? 1 : 0;
         if (meshes)
             system->GetParticles().AddAxisOfRotation();
         PrepareParticleGeometryParameters(renderer, *system, context, job.parameters, job.settings);
         const bool meshesReady = !meshes || PrepareMeshParticleBuffers(renderer, system->GetParticles(), job.mesh);
+        if (instancedJob != nullptr)
+            PrepareInstancedMeshParticles(renderer, system->GetParticles(), system->GetModules().uv, job);
 
         if (trail != nullptr)
         {
@@ -248,6 +308,31 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
                 data.particleCount = 0;
             ReleaseParticleMeshReferences(job.mesh);
             InitParticleGeometryJob(job, nullptr);
+            ParticleInstancedJob::Destroy(instancedJob);
+            continue;
+        }
+        if (instancedJob != nullptr)
+        {
+            // The records go to the renderer's instancing buffer when the job's fence ends.
+            const ComputeBuffer* buffer = renderer.GetInstanceBuffer();
+            data.instanced = 1;
+            data.meshCount = uint32_t(job.mesh.meshCount);
+            data.meshColors = job.mesh.meshColors;
+            std::copy(job.mesh.uvShift, job.mesh.uvShift + 4, data.uvShift);
+            data.instanceBuffer = renderer.GetInstanceBuffer();
+            for (int k = 0; k < 4; ++k)
+            {
+                data.instanceMeshes[k] = k < job.mesh.meshCount ? renderer.GetCachedMesh(k) : nullptr;
+                data.instanceCounts[k] = k < job.mesh.meshCount ? job.mesh.meshes[k].instanceCount : 0;
+            }
+            data.instancedFence = GfxGeometryJobs::Get().CreateFence();
+            AddParticleGeometryJobReference(job);
+            ComputeBufferJobInstruction instruction;
+            instruction.fence = data.instancedFence;
+            instruction.data = &instancedJob->data;
+            instruction.target = buffer != nullptr ? buffer->GetGfxBuffer() : nullptr;
+            instruction.size = uint32_t(particles * (buffer != nullptr ? buffer->GetStride() : 0));
+            instancedJobs.push_back(instruction);
             continue;
         }
         DynamicGeometryJobRecord& descriptor = batch->descriptors[entries];
@@ -346,6 +431,9 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
     }
     else
         ParticleTrailBatch::Destroy(trails);
+
+    if (!instancedJobs.empty())
+        ScheduleComputeBufferJobs(&ParticleInstancedGeometryJob, nullptr, nullptr, instancedJobs.data(), uint32_t(instancedJobs.size()));
 }
 
 void DrawQuadParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntry* entries, uint32_t count, int maskInteraction)
@@ -395,7 +483,7 @@ void DrawQuadParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntr
     device.DrawBuffersAfterGeometryJobs(first->geometryFence, args, ranges.data(), int(ranges.size()));
 }
 
-void DrawMeshParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntry* entries, uint32_t count, int maskInteraction)
+void DrawMeshParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntry* entries, uint32_t count, int maskInteraction, uint32_t channelMask)
 {
     if (count == 0 || !HasGfxDevice())
         return;
@@ -410,6 +498,12 @@ void DrawMeshParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntr
         if (node == nullptr || entries[e].material == kTrailMaterialIndex)
             continue;
         const ParticleRenderData& data = node->data;
+        if (data.instanced != 0)
+        {
+            if (data.particleCount != 0)
+                DrawInstancedMeshParticles(device, data, channelMask);
+            continue;
+        }
         if (data.particleCount == 0 || data.meshIndexTotal == 0 || data.vertexStride == 0 || data.geometryFence == kNoGeometryJobFence)
             continue;
         if (first == nullptr)
@@ -488,7 +582,8 @@ uint32_t ParticleSystemRenderer::GetBatchingKey() const
 
 int32_t ParticleSystemRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareContext& context)
 {
-    const bool particles = m_RenderData.geometryFence != kNoGeometryJobFence && m_RenderData.particleCount != 0;
+    const bool particles = (m_RenderData.geometryFence != kNoGeometryJobFence || m_RenderData.instancedFence != kNoGeometryJobFence) &&
+                           m_RenderData.particleCount != 0;
     const bool trails = m_RenderData.trailFence != kNoGeometryJobFence && m_RenderData.trailVertexCount != 0;
     if (context.scratch == nullptr || !(particles || trails))
         return -1;

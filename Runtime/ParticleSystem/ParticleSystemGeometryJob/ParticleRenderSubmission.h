@@ -50,7 +50,9 @@ void DrawQuadParticlesNode0(const RenderNodeQueue& queue, uint32_t nodeIndex, ui
 void DrawQuadParticlesNode1(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
 void DrawQuadParticlesNode2(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
 // The mesh-particle draws of a batch: one draw for all expanded mesh particles.
-void DrawMeshParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntry* entries, uint32_t count, int maskInteraction);
+// Instanced systems draw each of their meshes instanced instead, with the pass's channels.
+void DrawMeshParticlesBatch(const RenderNodeQueue& queue, const ParticleDrawEntry* entries, uint32_t count, int maskInteraction,
+                            uint32_t channelMask = ~0u);
 void DrawMeshParticlesNode0(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
 void DrawMeshParticlesNode1(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);
 void DrawMeshParticlesNode2(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMesh);

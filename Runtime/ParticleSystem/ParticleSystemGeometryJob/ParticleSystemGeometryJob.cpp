@@ -141,3 +141,35 @@ void ParticleGeometryJobEntry(void* userData, uint32_t index)
 }
 
 void ReleaseParticleJobBatch(void* userData) { ParticleJobBatch::Destroy(static_cast<ParticleJobBatch*>(userData)); }
+
+ParticleInstancedJob* ParticleInstancedJob::Create()
+{
+    void* memory = AllocateLabeled(sizeof(ParticleInstancedJob), kMemTempJobAlloc, 16, __FILE__, __LINE__);
+    return new (memory) ParticleInstancedJob();
+}
+
+void ParticleInstancedJob::Destroy(ParticleInstancedJob* record)
+{
+    if (record == nullptr)
+        return;
+    record->~ParticleInstancedJob();
+    FreeLabeled(record, kMemTempJobAlloc);
+}
+
+void ParticleInstancedGeometryJob(void* data)
+{
+    ParticleInstancedJob* record = static_cast<ParticleInstancedJob*>(data);
+    try
+    {
+        if (record->data.transfer != nullptr)
+            GenerateParticleGeometry(record->job, static_cast<uint8_t*>(record->data.transfer), nullptr);
+    }
+    catch (...)
+    {
+        ReleaseParticleGeometryJob(record->job);
+        ParticleInstancedJob::Destroy(record);
+        throw;
+    }
+    ReleaseParticleGeometryJob(record->job);
+    ParticleInstancedJob::Destroy(record);
+}

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/Memory/MemoryLabels.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleGeometryParameters.h"
 
@@ -43,6 +44,11 @@ struct ParticleMeshBlock
     uint32_t index32 = 0; // 1: the batch's index range for this system holds 32-bit indices
     Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+    // Instanced drawing: one record of instanceStride bytes per particle, grouped by mesh.
+    uint32_t instanceStride = 0;
+    uint8_t instanced = 0;
+    uint8_t meshColors = 0; // the first mesh has vertex colours for the shader to combine
+    float uvShift[4] = {0.0f, 1.0f, 1.0f, 1.0f};
 };
 
 struct ParticleSystemGeometryJob
@@ -53,6 +59,18 @@ struct ParticleSystemGeometryJob
     ParticleRendererSettings settings;
     ParticleSystemParticles* particles = nullptr;
     ParticleSystemModuleSet* modules = nullptr;
+};
+
+// The job of one system drawn instanced: the device points `data.transfer` at memory it
+// uploads into the renderer's instancing buffer when the job's fence ends. "TempJobAlloc",
+// 16-byte aligned; the job frees it.
+struct ParticleInstancedJob
+{
+    ComputeBufferJobData data;
+    ParticleSystemGeometryJob job;
+
+    static ParticleInstancedJob* Create();
+    static void Destroy(ParticleInstancedJob* record);
 };
 
 struct ParticleJobBatch
@@ -85,3 +103,6 @@ size_t GenerateParticleGeometry(ParticleSystemGeometryJob& job, uint8_t* vertice
 // The scheduler's callbacks; userData is the ParticleJobBatch.
 void ParticleGeometryJobEntry(void* userData, uint32_t index);
 void ReleaseParticleJobBatch(void* userData);
+// The instanced job: its records into the transfer memory, then the release; `record` is
+// the ParticleInstancedJob.
+void ParticleInstancedGeometryJob(void* record);
