@@ -47,26 +47,34 @@ T* LiveObject(int32_t instanceID)
 
 // A rigid body that is sent a message, unless it sits on its collider's own GameObject
 // (that GameObject is sent the message once, through the collider).
-int32_t MessageRigidbodyID(int32_t rigidbodyID, int32_t colliderID)
+Rigidbody2D* MessageRigidbody(Rigidbody2D* rigidbody, const Collider2D* collider)
 {
-    Rigidbody2D* rigidbody = LiveObject<Rigidbody2D>(rigidbodyID);
-    Collider2D* collider = LiveObject<Collider2D>(colliderID);
     if (rigidbody == nullptr || (collider != nullptr && rigidbody->GetGameObject() == collider->GetGameObject()))
-        return 0;
-    return rigidbodyID;
+        return nullptr;
+    return rigidbody;
 }
 
-void SendTo(int32_t componentID, const EngineMessage& message, const void* argument)
+bool BodyIsAwakeOrMissing(const Rigidbody2D* rigidbody)
 {
-    if (Nuvro::Component* component = LiveObject<Nuvro::Component>(componentID))
+    return rigidbody != nullptr && (rigidbody->GetBody() == nullptr || rigidbody->GetBody()->IsAwake());
+}
+
+// The object under an instance ID, taken from what a look-up found before while no object
+// has left the registry since: an object found registered then is still alive, and an ID
+// that named nothing is looked up again (an object may have been registered under it).
+template<typename T>
+T* ReceiverObject(int32_t instanceID, T* found, uint32_t removals)
+{
+    if (found != nullptr && removals == Object::GetRegistryRemovalCount())
+        return found;
+    return LiveObject<T>(instanceID);
+}
+
+void SendTo(Nuvro::Component* component, const EngineMessage& message, const void* argument)
+{
+    if (component != nullptr)
         if (GameObject* gameObject = component->GetGameObject())
             gameObject->SendMessageToComponents(message, argument);
-}
-
-bool BodyIsAwakeOrMissing(int32_t rigidbodyID)
-{
-    Rigidbody2D* rigidbody = LiveObject<Rigidbody2D>(rigidbodyID);
-    return rigidbody != nullptr && (rigidbody->GetBody() == nullptr || rigidbody->GetBody()->IsAwake());
 }
 } // namespace
 
@@ -475,12 +483,35 @@ void PhysicsContacts2D::ForgetColliderRecords(const Collider2D& collider)
     }
 }
 
-PhysicsContacts2D::RecordUpdateInfo PhysicsContacts2D::GatherUpdateInfo(const ContactPairRecord2D& record)
+PhysicsContacts2D::RecordUpdateInfo PhysicsContacts2D::GatherUpdateInfo(ContactPairRecord2D& record, uint32_t removals)
 {
+    // An ID that named nothing is looked up again: an object may have been registered
+    // under it since.
+    const bool foundAll = (record.foundFirstCollider != nullptr || record.firstColliderID == 0) &&
+                          (record.foundSecondCollider != nullptr || record.secondColliderID == 0) &&
+                          (record.foundFirstRigidbody != nullptr || record.firstRigidbodyID == 0) &&
+                          (record.foundSecondRigidbody != nullptr || record.secondRigidbodyID == 0);
+    if (!record.found || record.foundAtRemovals != removals || !foundAll)
+    {
+        record.foundFirstCollider = LiveObject<Collider2D>(record.firstColliderID);
+        record.foundSecondCollider = LiveObject<Collider2D>(record.secondColliderID);
+        record.foundFirstRigidbody = LiveObject<Rigidbody2D>(record.firstRigidbodyID);
+        record.foundSecondRigidbody = LiveObject<Rigidbody2D>(record.secondRigidbodyID);
+        record.foundAtRemovals = removals;
+        record.found = true;
+    }
     RecordUpdateInfo info;
-    info.awake = BodyIsAwakeOrMissing(record.firstRigidbodyID) || BodyIsAwakeOrMissing(record.secondRigidbodyID);
-    info.firstTargetRigidbodyID = MessageRigidbodyID(record.firstRigidbodyID, record.firstColliderID);
-    info.secondTargetRigidbodyID = MessageRigidbodyID(record.secondRigidbodyID, record.secondColliderID);
+    Collider2D* firstCollider = record.foundFirstCollider;
+    Collider2D* secondCollider = record.foundSecondCollider;
+    Rigidbody2D* firstRigidbody = record.foundFirstRigidbody;
+    Rigidbody2D* secondRigidbody = record.foundSecondRigidbody;
+    info.awake = BodyIsAwakeOrMissing(firstRigidbody) || BodyIsAwakeOrMissing(secondRigidbody);
+    info.objects.firstCollider = firstCollider;
+    info.objects.secondCollider = secondCollider;
+    info.objects.firstTargetRigidbody = MessageRigidbody(firstRigidbody, firstCollider);
+    info.objects.secondTargetRigidbody = MessageRigidbody(secondRigidbody, secondCollider);
+    info.firstTargetRigidbodyID = info.objects.firstTargetRigidbody != nullptr ? record.firstRigidbodyID : 0;
+    info.secondTargetRigidbodyID = info.objects.secondTargetRigidbody != nullptr ? record.secondRigidbodyID : 0;
     return info;
 }
 
@@ -508,6 +539,7 @@ uint32_t PhysicsContacts2D::QueueRecordMessages(ContactPairRecord2D& record, con
         queued.message = &queuedMessage;
         queued.firstTargetRigidbodyID = info.firstTargetRigidbodyID;
         queued.secondTargetRigidbodyID = info.secondTargetRigidbodyID;
+        queued.objects = info.objects;
         ContactPairSnapshot2D& snapshot = queued.snapshot;
         snapshot.firstColliderID = record.firstColliderID;
         snapshot.secondColliderID = record.secondColliderID;
@@ -520,7 +552,8 @@ uint32_t PhysicsContacts2D::QueueRecordMessages(ContactPairRecord2D& record, con
             snapshot.shapeContacts.assign(record.shapeContacts, record.shapeContacts + record.shapeContactCount);
     };
     auto queueTrigger = [&](const EngineMessage& queuedMessage) {
-        lists.triggers.push_back({&queuedMessage, record.firstColliderID, record.secondColliderID, info.firstTargetRigidbodyID, info.secondTargetRigidbodyID});
+        lists.triggers.push_back(
+            {&queuedMessage, record.firstColliderID, record.secondColliderID, info.firstTargetRigidbodyID, info.secondTargetRigidbodyID, info.objects});
     };
     if (message != nullptr)
     {
@@ -566,6 +599,7 @@ void PhysicsContacts2D::UpdateRecords(const Collider2D* collider, bool deliver)
         UpdateRecordsInRanges(delivering);
         return;
     }
+    const uint32_t removals = Object::GetRegistryRemovalCount();
     MessageLists lists;
     for (size_t i = 0; i < m_Records.size();)
     {
@@ -575,7 +609,7 @@ void PhysicsContacts2D::UpdateRecords(const Collider2D* collider, bool deliver)
             ++i;
             continue;
         }
-        const uint32_t remaining = QueueRecordMessages(record, GatherUpdateInfo(record), delivering, lists);
+        const uint32_t remaining = QueueRecordMessages(record, GatherUpdateInfo(record, removals), delivering, lists);
         if (remaining & kRecordNeedsCompacting)
             CompactShapeContacts(record);
         // A removed record's place is taken by the last one, which is visited next.
@@ -585,7 +619,7 @@ void PhysicsContacts2D::UpdateRecords(const Collider2D* collider, bool deliver)
             ++i;
     }
     if (delivering)
-        Deliver(lists);
+        Deliver(lists, removals);
 }
 
 void PhysicsContacts2D::UpdateRecordsInRanges(bool deliver)
@@ -599,10 +633,11 @@ void PhysicsContacts2D::UpdateRecordsInRanges(bool deliver)
     // What the jobs need of the objects around the records is gathered here, on the main
     // thread: a job reads and writes only the records of its range, this array and its
     // own message lists.
+    const uint32_t removals = Object::GetRegistryRemovalCount();
     dynamic_array<RecordUpdateInfo> infos(kMemTempJobAlloc);
     infos.reserve(size_t(count));
     for (ContactPairRecord2D* record : m_Records)
-        infos.push_back(GatherUpdateInfo(*record));
+        infos.push_back(GatherUpdateInfo(*record, removals));
     dynamic_array<uint32_t> remaining(kMemTempJobAlloc);
     remaining.resize_initialized(size_t(count), 0u);
     pass.store = this;
@@ -637,7 +672,7 @@ void PhysicsContacts2D::UpdateRecordsInRanges(bool deliver)
         return;
     // Range by range, its trigger messages and then its collision messages.
     for (int r = 0; r < pass.rangeCount; ++r)
-        Deliver(pass.lists[r]);
+        Deliver(pass.lists[r], removals);
 }
 
 void PhysicsContacts2D::UpdateRecordRange(void* userData, uint32_t rangeIndex)
@@ -648,32 +683,38 @@ void PhysicsContacts2D::UpdateRecordRange(void* userData, uint32_t rangeIndex)
         pass.remaining[i] = QueueRecordMessages(*pass.store->m_Records[size_t(i)], pass.infos[i], pass.deliver, pass.lists[rangeIndex]);
 }
 
-void PhysicsContacts2D::Deliver(MessageLists& lists)
+void PhysicsContacts2D::Deliver(MessageLists& lists, uint32_t removals)
 {
     const dynamic_array<TriggerMessage>& triggers = lists.triggers;
     dynamic_array<CollisionMessage>& collisions = lists.collisions;
     if (triggers.empty() && collisions.empty())
         return;
     m_Delivering = true;
-    // Handlers may destroy colliders and bodies: every receiver and argument is looked up
-    // by instance ID as it is reached, and the records they leave behind go at once, since
-    // the queued messages hold copies.
+    // Handlers may destroy colliders and bodies: every receiver and argument is taken as it
+    // is reached, by instance ID once anything has left the registry, and the records they
+    // leave behind go at once, since the queued messages hold copies.
     for (const TriggerMessage& trigger : triggers)
     {
-        SendTo(trigger.firstColliderID, *trigger.message, LiveObject<Collider2D>(trigger.secondColliderID));
-        SendTo(trigger.firstRigidbodyID, *trigger.message, LiveObject<Collider2D>(trigger.secondColliderID));
-        SendTo(trigger.secondColliderID, *trigger.message, LiveObject<Collider2D>(trigger.firstColliderID));
-        SendTo(trigger.secondRigidbodyID, *trigger.message, LiveObject<Collider2D>(trigger.firstColliderID));
+        const MessageObjects& objects = trigger.objects;
+        auto collider = [&](int32_t id, Collider2D* found) { return ReceiverObject(id, found, removals); };
+        auto rigidbody = [&](int32_t id, Rigidbody2D* found) { return ReceiverObject(id, found, removals); };
+        SendTo(collider(trigger.firstColliderID, objects.firstCollider), *trigger.message, collider(trigger.secondColliderID, objects.secondCollider));
+        SendTo(rigidbody(trigger.firstRigidbodyID, objects.firstTargetRigidbody), *trigger.message,
+               collider(trigger.secondColliderID, objects.secondCollider));
+        SendTo(collider(trigger.secondColliderID, objects.secondCollider), *trigger.message, collider(trigger.firstColliderID, objects.firstCollider));
+        SendTo(rigidbody(trigger.secondRigidbodyID, objects.secondTargetRigidbody), *trigger.message,
+               collider(trigger.firstColliderID, objects.firstCollider));
     }
     for (CollisionMessage& collision : collisions)
     {
+        const MessageObjects& objects = collision.objects;
         ContactPairSnapshot2D& snapshot = collision.snapshot;
         snapshot.receivingColliderID = snapshot.firstColliderID;
-        SendTo(snapshot.firstColliderID, *collision.message, &snapshot);
-        SendTo(collision.firstTargetRigidbodyID, *collision.message, &snapshot);
+        SendTo(ReceiverObject(snapshot.firstColliderID, objects.firstCollider, removals), *collision.message, &snapshot);
+        SendTo(ReceiverObject(collision.firstTargetRigidbodyID, objects.firstTargetRigidbody, removals), *collision.message, &snapshot);
         snapshot.receivingColliderID = snapshot.secondColliderID;
-        SendTo(snapshot.secondColliderID, *collision.message, &snapshot);
-        SendTo(collision.secondTargetRigidbodyID, *collision.message, &snapshot);
+        SendTo(ReceiverObject(snapshot.secondColliderID, objects.secondCollider, removals), *collision.message, &snapshot);
+        SendTo(ReceiverObject(collision.secondTargetRigidbodyID, objects.secondTargetRigidbody, removals), *collision.message, &snapshot);
     }
     m_Delivering = false;
 }

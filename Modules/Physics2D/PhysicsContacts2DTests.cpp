@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <tuple>
 #include <string>
 #include <vector>
 
+#include <box2d/b2_collision.h>
 #include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
 
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PhysicsContacts2D.h"
@@ -155,6 +158,92 @@ TEST_F(PhysicsContacts2DTest, ATriggerEnteredDuringTheSolveIsReportedInThatStep)
     BodyOf(mover)->SetVelocity(Vector2f(5, 0));
     ASSERT_TRUE(Step());
     EXPECT_EQ(TakeMessages(), (Lines{"Mover OnTriggerEnter2D Zone", "Zone OnTriggerEnter2D Mover"}));
+}
+
+// A collider crossing a trigger zone: after every step the pair's touching state is the
+// library's own overlap test at the bodies' poses, and enter, stay and exit follow it in
+// the same step, whether the mover lies deep inside, straddles a side or skims along one.
+TEST_F(PhysicsContacts2DTest, ATriggerPairTouchesAfterEveryStepExactlyWhenItsShapesOverlap)
+{
+    struct Case
+    {
+        const char* name;
+        bool circleMover;
+        bool circleZone;
+        float zoneTurn;
+        Vector2f start;
+        Vector2f velocity;
+    };
+    const Case cases[] = {
+        {"box from deep inside a box zone out through its side", false, false, 0, {0, 0.3f}, {10, 0}},
+        {"box from outside into a box zone", false, false, 0, {9, -0.2f}, {-10, 0}},
+        {"box skimming along a box zone's top side", false, false, 0, {-9, 5.49f}, {10, 0}},
+        {"box out of a zone turned by 45 degrees", false, false, 0.785398f, {0, 0}, {7, 7}},
+        {"circle out of a box zone", true, false, 0, {1, 1}, {10, 0}},
+        {"box out of a circle zone", false, true, 0, {0, 0}, {0, 10}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        GameObject* zoneObject = MakeGameObject("Zone");
+        TransformOf(zoneObject)->SetRotation(Quaternionf(0, 0, std::sin(test.zoneTurn / 2), std::cos(test.zoneTurn / 2)));
+        zoneObject->Activate();
+        Collider2D* zone = nullptr;
+        if (test.circleZone)
+        {
+            CircleCollider2D* circle = AddCollider<CircleCollider2D>(zoneObject);
+            circle->m_Radius = 5;
+            zone = circle;
+        }
+        else
+        {
+            BoxCollider2D* box = AddCollider<BoxCollider2D>(zoneObject);
+            box->m_Size = Vector2f(10, 10);
+            zone = box;
+        }
+        zone->m_IsTrigger = true;
+        zone->RecreateShapes(nullptr);
+        Rigidbody2D* body = MakeBody("Mover", Vector3f(test.start.x, test.start.y, 0));
+        if (test.circleMover)
+            AddCollider<CircleCollider2D>(body->GetGameObject());
+        else
+            AddCollider<BoxCollider2D>(body->GetGameObject());
+        body->SetVelocity(test.velocity);
+
+        bool touched = false;
+        int enters = 0, exits = 0;
+        for (int step = 0; step < 100; ++step)
+        {
+            ASSERT_TRUE(Step());
+            const b2Fixture* moverFixture = body->GetBody()->GetFixtureList();
+            const b2Fixture* zoneFixture = zone->GetFixtures().empty() ? nullptr : zone->GetFixtures()[0];
+            ASSERT_NE(moverFixture, nullptr);
+            ASSERT_NE(zoneFixture, nullptr);
+            const bool overlap = b2TestOverlap(moverFixture->GetShape(), 0, zoneFixture->GetShape(), 0, moverFixture->GetBody()->GetTransform(),
+                                               zoneFixture->GetBody()->GetTransform());
+            bool touching = false;
+            for (b2ContactEdge* edge = body->GetBody()->GetContactList(); edge != nullptr; edge = edge->next)
+                if (edge->contact->GetFixtureA() == zoneFixture || edge->contact->GetFixtureB() == zoneFixture)
+                    touching = edge->contact->IsTouching();
+            ASSERT_EQ(touching, overlap) << "step " << step;
+            const Lines messages = TakeMessages();
+            if (touching && !touched)
+                EXPECT_EQ(messages, (Lines{"Mover OnTriggerEnter2D Zone", "Zone OnTriggerEnter2D Mover"})) << "step " << step;
+            else if (touching)
+                EXPECT_EQ(messages, (Lines{"Mover OnTriggerStay2D Zone", "Zone OnTriggerStay2D Mover"})) << "step " << step;
+            else if (touched)
+                EXPECT_EQ(messages, (Lines{"Mover OnTriggerExit2D Zone", "Zone OnTriggerExit2D Mover"})) << "step " << step;
+            else
+                EXPECT_TRUE(messages.empty()) << "step " << step;
+            enters += touching && !touched ? 1 : 0;
+            exits += touched && !touching ? 1 : 0;
+            touched = touching;
+        }
+        EXPECT_EQ(enters, 1);
+        EXPECT_EQ(exits, 1);
+        DestroyCreatedGameObjects();
+        TakeMessages();
+    }
 }
 
 TEST_F(PhysicsContacts2DTest, EnterAndLeaveWithinOneStepSendsEnterWithPointsThenExitWithNone)
@@ -325,6 +414,44 @@ TEST_F(PhysicsContacts2DTest, AHandlerThatDestroysTheOtherColliderLeavesNoDangli
     EXPECT_EQ(Contacts().GetRecordCount(), 1u) << "only Mover and Third still touch";
     Step();
     EXPECT_EQ(TakeMessages(), (Lines{"Mover OnCollisionStay2D Third", "Third OnCollisionStay2D Mover"}));
+}
+
+TEST_F(PhysicsContacts2DTest, AHandlerThatDestroysATriggerVisitorStopsEveryLaterMessageToOrAboutIt)
+{
+    BoxCollider2D* zone = MakeBox("Zone", Vector3f(0, 0, 0), kRigidbodyStatic, true, false);
+    zone->m_Size = Vector2f(10, 10);
+    zone->RecreateShapes(nullptr);
+    MakeBox("First", Vector3f(-3, 0, 0), kRigidbodyDynamic);
+    BoxCollider2D* second = MakeBox("Second", Vector3f(0, 0, 0), kRigidbodyDynamic);
+    MakeBox("Third", Vector3f(3, 0, 0), kRigidbodyDynamic);
+    ASSERT_TRUE(Step());
+    TakeMessages();
+
+    // The first stay message of the step destroys Second, whichever pair it belongs to.
+    GameObject* doomed = second->GetGameObject();
+    std::vector<std::string> afterDestruction;
+    s_ContactMessageReaction = [&](const ReceivedContactMessage& received) {
+        if (doomed == nullptr)
+            afterDestruction.push_back(received.receiver + " " + received.message + " " + received.argument);
+        else
+        {
+            DestroyGameObject(doomed);
+            doomed = nullptr;
+        }
+    };
+    ASSERT_TRUE(Step());
+    ASSERT_EQ(doomed, nullptr);
+    EXPECT_FALSE(afterDestruction.empty());
+    // Neither sent to it nor carrying it, not even as a collider that is no longer there.
+    for (const std::string& line : afterDestruction)
+    {
+        EXPECT_EQ(line.find("Second"), std::string::npos) << line;
+        EXPECT_EQ(line.find("(none)"), std::string::npos) << line;
+    }
+    s_ContactMessageReaction = nullptr;
+    TakeMessages();
+    Step();
+    EXPECT_EQ(TakeMessages(), (Lines{"First OnTriggerStay2D Zone", "Third OnTriggerStay2D Zone", "Zone OnTriggerStay2D First", "Zone OnTriggerStay2D Third"}));
 }
 
 TEST_F(PhysicsContacts2DTest, APairWithMoreThanThirtyTwoShapePairsTracksTheFirstThirtyTwoAndLogsOnce)

@@ -57,6 +57,58 @@ bool IsAwakeMovingBody(const b2Body& body)
 {
     return body.GetType() != b2_staticBody && body.IsAwake();
 }
+
+// The bounds of a fixture's child as the broad-phase holds them. Outside a step they hold
+// the shape at its body's transform (the library keeps them so for its pair search), so
+// they are sound bounds of it.
+const b2AABB& ChildBounds(const b2Fixture& fixture, int32 childIndex)
+{
+    return fixture.GetAABB(childIndex);
+}
+
+bool BoundsApart(const b2AABB& a, const b2AABB& b, float margin)
+{
+    return a.lowerBound.x - b.upperBound.x > margin || b.lowerBound.x - a.upperBound.x > margin || a.lowerBound.y - b.upperBound.y > margin ||
+           b.lowerBound.y - a.upperBound.y > margin;
+}
+
+// Whether the box lies inside the polygon, at least `margin` from each of its sides: along
+// each side's normal the box reaches no further than its centre plus its extents
+// projected on that normal.
+bool PolygonHoldsBounds(const b2PolygonShape& polygon, const b2Transform& transform, const b2AABB& bounds, float margin)
+{
+    const b2Vec2 localCenter = b2MulT(transform, 0.5f * (bounds.lowerBound + bounds.upperBound));
+    const b2Vec2 extents = 0.5f * (bounds.upperBound - bounds.lowerBound);
+    for (int32 i = 0; i < polygon.m_count; ++i)
+    {
+        const b2Vec2& normal = polygon.m_normals[i];
+        const b2Vec2 worldNormal = b2Mul(transform.q, normal);
+        const float reach = b2Dot(normal, localCenter - polygon.m_vertices[i]) + b2Abs(worldNormal.x) * extents.x + b2Abs(worldNormal.y) * extents.y;
+        if (reach > -margin)
+            return false;
+    }
+    return true;
+}
+
+// Whether a sensor contact's overlap test would give the touching state it already has, told
+// without the test: a shape whose bounds (radius included) lie well inside a polygon sensor
+// overlaps it, and bounds lying apart by more than the slop cannot touch. Such a contact's
+// update would change nothing.
+bool SensorContactStaysAsItIs(const b2Contact& contact)
+{
+    const b2Fixture& fixtureA = *contact.GetFixtureA();
+    const b2Fixture& fixtureB = *contact.GetFixtureB();
+    if (contact.IsTouching())
+    {
+        const bool sensorIsA = fixtureA.IsSensor();
+        const b2Fixture& sensor = sensorIsA ? fixtureA : fixtureB;
+        if (sensor.GetShape()->GetType() != b2Shape::e_polygon)
+            return false;
+        const b2AABB& otherBounds = sensorIsA ? ChildBounds(fixtureB, contact.GetChildIndexB()) : ChildBounds(fixtureA, contact.GetChildIndexA());
+        return PolygonHoldsBounds(*static_cast<const b2PolygonShape*>(sensor.GetShape()), sensor.GetBody()->GetTransform(), otherBounds, b2_linearSlop);
+    }
+    return BoundsApart(ChildBounds(fixtureA, contact.GetChildIndexA()), ChildBounds(fixtureB, contact.GetChildIndexB()), b2_linearSlop);
+}
 } // namespace
 
 void UpdateContactOutsideStep(b2Contact& contact, b2ContactListener* listener)
@@ -94,7 +146,7 @@ void RefreshSensorContacts(b2World& world, b2ContactListener* listener)
         b2Fixture* fixtureA = contact->GetFixtureA();
         b2Fixture* fixtureB = contact->GetFixtureB();
         if (contact->IsEnabled() && (fixtureA->IsSensor() || fixtureB->IsSensor()) &&
-            (IsAwakeMovingBody(*fixtureA->GetBody()) || IsAwakeMovingBody(*fixtureB->GetBody())))
+            (IsAwakeMovingBody(*fixtureA->GetBody()) || IsAwakeMovingBody(*fixtureB->GetBody())) && !SensorContactStaysAsItIs(*contact))
             UpdateContactOutsideStep(*contact, listener);
         contact = next;
     }

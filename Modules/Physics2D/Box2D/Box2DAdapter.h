@@ -126,7 +126,8 @@ float FixtureShapeArea(const b2Fixture& fixture, b2Vec2& centre);
 void UpdateContactOutsideStep(b2Contact& contact, b2ContactListener* listener);
 // The refresh after solving that the library's step leaves out: every enabled contact with
 // a sensor fixture and an awake non-static body, in the world's contact list order, so that
-// a trigger entered in this step is reported in this step.
+// a trigger entered in this step is reported in this step. A contact whose touching state
+// the fixtures' bounds already settle (inside a polygon sensor, or apart) is left as it is.
 void RefreshSensorContacts(b2World& world, b2ContactListener* listener);
 
 // Contacts the library's own pair search refuses (no dynamic body), made and destroyed

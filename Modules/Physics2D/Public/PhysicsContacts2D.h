@@ -74,6 +74,14 @@ struct ContactPairRecord2D
     // Instance IDs of the colliders' rigid bodies when the record was made; 0 for none.
     int32_t firstRigidbodyID = 0;
     int32_t secondRigidbodyID = 0;
+    // What the four instance IDs named at their last look-up (null for none), and the
+    // registry's removal count then: while the count is unchanged they need no new look-up.
+    Collider2D* foundFirstCollider = nullptr;
+    Collider2D* foundSecondCollider = nullptr;
+    Rigidbody2D* foundFirstRigidbody = nullptr;
+    Rigidbody2D* foundSecondRigidbody = nullptr;
+    uint32_t foundAtRemovals = 0;
+    bool found = false;
     // The ordered pair, lower instance ID in the high word.
     uint64_t key = 0;
     int32_t index = -1;
@@ -182,10 +190,21 @@ public:
     b2ContactListener& GetListener() { return m_Listener; }
     b2ContactFilter& GetFilter() { return m_Filter; }
 
+    // The objects a message's instance IDs named when its update began (null for none).
+    // Delivery trusts them only while no object has left the registry since; after that
+    // every receiver is looked up again by its ID.
+    struct MessageObjects
+    {
+        Collider2D* firstCollider = nullptr;
+        Collider2D* secondCollider = nullptr;
+        Rigidbody2D* firstTargetRigidbody = nullptr;
+        Rigidbody2D* secondTargetRigidbody = nullptr;
+    };
     struct TriggerMessage
     {
         const EngineMessage* message;
         int32_t firstColliderID, secondColliderID, firstRigidbodyID, secondRigidbodyID;
+        MessageObjects objects;
     };
     struct CollisionMessage
     {
@@ -193,6 +212,7 @@ public:
         // The rigid bodies sent the message besides the colliders; 0 for none.
         int32_t firstTargetRigidbodyID = 0;
         int32_t secondTargetRigidbodyID = 0;
+        MessageObjects objects;
         ContactPairSnapshot2D snapshot;
     };
 
@@ -246,6 +266,7 @@ private:
         bool awake = false;
         int32_t firstTargetRigidbodyID = 0;
         int32_t secondTargetRigidbodyID = 0;
+        MessageObjects objects;
     };
     static constexpr uint32_t kRecordNeedsCompacting = 1;
     static constexpr uint32_t kRecordEnded = 2;
@@ -261,14 +282,16 @@ private:
         bool deliver = false;
         MessageLists lists[kMaxRecordRanges];
     };
-    static RecordUpdateInfo GatherUpdateInfo(const ContactPairRecord2D& record);
+    static RecordUpdateInfo GatherUpdateInfo(ContactPairRecord2D& record, uint32_t removals);
     // Steps 1, 2 and 4 of the update for one record (touching only the record and the
     // lists); answers whether its shape contacts need compacting and whether it ended.
     static uint32_t QueueRecordMessages(ContactPairRecord2D& record, const RecordUpdateInfo& info, bool deliver, MessageLists& lists);
     // The parallel form: jobs over ranges of at least 100 records (at most 16 ranges).
     void UpdateRecordsInRanges(bool deliver);
     static void UpdateRecordRange(void* userData, uint32_t rangeIndex);
-    void Deliver(MessageLists& lists);
+    // `removals` is the registry's removal count taken before the messages' objects were
+    // looked up.
+    void Deliver(MessageLists& lists, uint32_t removals);
 
     PhysicsScene2DData& m_Scene;
     Listener m_Listener{*this};

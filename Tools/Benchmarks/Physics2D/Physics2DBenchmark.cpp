@@ -418,6 +418,11 @@ Vector3f FloatingBoxPosition(int index)
 
 std::vector<GameObject*> MakeEngineFluidScene()
 {
+    // Every round builds its scene in a new world, as the first round does: a world that
+    // held an earlier round's scene hands out its broad-phase proxies in another order, and
+    // the library's pair search walks the contacts of the body with the higher proxy (here
+    // the fluid's 500 when the zone comes last), which the anchor's fresh copy never does.
+    PhysicsManager2D::Get()->RecreateEmptyWorlds();
     std::vector<GameObject*> objects;
     GameObject* zone = MakeGameObjectWithTransform(Vector3f(0, 0, 0));
     BuoyancyEffector2D* effector = NewObject<BuoyancyEffector2D>();
@@ -462,7 +467,6 @@ void BM_EngineHingeChainInFluid(benchmark::State& state)
     for (GameObject* gameObject : objects)
         DestroyGameObjectWithComponents(gameObject);
 }
-BENCHMARK(BM_EngineHingeChainInFluid)->Iterations(300);
 
 // The fluid's forces on every dynamic, non-sensor box whose bounds reach into the zone: the
 // effector's own formula (buoyancy of the submerged part, drag capped at mass and inertia
@@ -552,7 +556,16 @@ void BM_LibraryHingeChainInFluid(benchmark::State& state)
     state.counters["height"] = MeanDynamicHeight(world);
     state.counters["awake"] = double(CountAwakeBodies(world));
 }
-BENCHMARK(BM_LibraryHingeChainInFluid)->Iterations(300);
+
+// Steps from the same start each time, so a round is one scene built and stepped 300 times;
+// the two sides alternate for seven rounds so that both see the same load, and the
+// reporter takes each side's median.
+void RegisterSteppedRounds(std::initializer_list<NamedBenchmark> sides, int rounds = 7)
+{
+    for (int round = 0; round < rounds; ++round)
+        for (const auto& [name, function] : sides)
+            benchmark::RegisterBenchmark(name, function)->Iterations(300);
+}
 
 bool SilentPrint(LogType, const char*, va_list)
 {
@@ -562,6 +575,7 @@ bool SilentPrint(LogType, const char*, va_list)
 
 int main(int argc, char** argv)
 {
+    RegisterSteppedRounds({{"BM_EngineHingeChainInFluid", &BM_EngineHingeChainInFluid}, {"BM_LibraryHingeChainInFluid", &BM_LibraryHingeChainInFluid}});
     BenchmarkObjectModel objectModel(&RegisterPhysics2DClasses);
     objectModel.AddManager<Physics2DSettings>(kPhysics2DSettings);
 
