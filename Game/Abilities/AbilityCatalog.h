@@ -1,9 +1,12 @@
 #pragma once
-// The one catalog of every ability definition, asked for a definition by its id. Lookups
-// walk the list from the first entry (nothing is indexed), so of two definitions with one
-// id the first wins; a missing id gives none, without a log.
+// The one catalog of every ability definition, asked for a definition by its id. Of two
+// definitions with one id the first in the list wins; a missing id gives none, without a
+// log. Lookups scan a dense copy of the list's ids, taken again whenever the list's
+// entries or any definition's id have changed since (the list is handed out and written
+// in place, so every lookup checks its copy against the entries it answers from).
 
 #include <cstdint>
+#include <vector>
 
 #include "Game/Abilities/AbilityDefinition.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
@@ -33,5 +36,17 @@ public:
 
     ScriptRuntime::Ref<DefinitionList> m_Abilities;
     int32_t m_LastId;
+
+private:
+    // The index of the first copied id equal to `id`, or the copy's count.
+    int32_t FindIndexed(int32_t id) const;
+    bool IndexCovers(int32_t count, int32_t limit) const;
+    void RebuildIndex();
+
+    // The ids and entries of the list as last copied, and the definitions' id-write count
+    // then. A null entry is copied as the lowest int32 id.
+    std::vector<int32_t> m_IndexedIds;
+    std::vector<const AbilityDefinition*> m_IndexedEntries;
+    uint64_t m_IndexedIdWrites = 0;
 };
 } // namespace Game::Abilities

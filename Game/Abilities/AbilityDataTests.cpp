@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Game/Abilities/AbilityCatalog.h"
 #include "Game/Abilities/AmountRounding.h"
@@ -44,7 +47,7 @@ std::string Text(const Ref<System::String>& text)
 
 class AbilityDataTest : public ScriptLoopTest
 {
-protected:
+public:
     void SetUp() override
     {
         ScriptLoopTest::SetUp();
@@ -65,10 +68,16 @@ protected:
 
     Ref<AbilityDefinition> Add(int32_t id, const char* name = "")
     {
-        Ref<AbilityDefinition> definition = NuvroEngine::ScriptableObject::CreateInstance<AbilityDefinition>();
-        definition->m_Id = id;
+        Ref<AbilityDefinition> definition = Make(id);
         definition->m_DisplayName = System::String::New(name);
         m_Catalog->m_Abilities->Add(definition);
+        return definition;
+    }
+    // A definition of this id, destroyed at the end of the test, in no list.
+    Ref<AbilityDefinition> Make(int32_t id)
+    {
+        Ref<AbilityDefinition> definition = NuvroEngine::ScriptableObject::CreateInstance<AbilityDefinition>();
+        definition->SetId(id);
         m_Made.push_back(Ref<NuvroEngine::Object>(definition.Get()));
         return definition;
     }
@@ -127,6 +136,65 @@ TEST_F(AbilityDataTest, TheCatalogFindsTheFirstDefinitionOfAnIdAndNoneForAMissin
     EXPECT_EQ(nullptr, (*found.Get())[1].Get());
     EXPECT_EQ(five.Get(), (*found.Get())[2].Get());
     EXPECT_TRUE(log.Records().empty()) << "a missing id is no error";
+}
+
+// Every look-up answers from the list as it is now, whatever was asked before: each case
+// asks once (so the catalog has copied the ids), changes the list or an id in place, and
+// asks again. Forty definitions, ids 0-39, so that matches sit past the first blocks.
+TEST_F(AbilityDataTest, TheCatalogSeesEveryChangeToItsListAndItsIdsMadeAfterALookup)
+{
+    using Definitions = std::vector<Ref<AbilityDefinition>>;
+    struct Case
+    {
+        const char* change;
+        int32_t firstAsk;
+        std::function<void(AbilityDataTest&, AbilityCatalog::DefinitionList&, Definitions&)> apply;
+        int32_t ask;
+        int expected;  // index into the definitions made; -1 none, -2 the last one made
+    };
+    const Case cases[] = {
+        {"an earlier entry takes the id", 30, [](AbilityDataTest&, AbilityCatalog::DefinitionList&, Definitions& d) { d[3]->SetId(30); }, 30, 3},
+        {"the found entry's id moves away", 30, [](AbilityDataTest&, AbilityCatalog::DefinitionList&, Definitions& d) { d[30]->SetId(77); }, 30, -1},
+        {"a missing id appears on the last entry", 99, [](AbilityDataTest&, AbilityCatalog::DefinitionList&, Definitions& d) { d[39]->SetId(99); }, 99, 39},
+        {"an entry replaced in place", 20,
+         [](AbilityDataTest& test, AbilityCatalog::DefinitionList& list, Definitions& d) {
+             d.push_back(test.Make(20));
+             list[5] = d.back();
+         },
+         20, -2},
+        {"an earlier entry removed", 25, [](AbilityDataTest&, AbilityCatalog::DefinitionList& list, Definitions&) { list.RemoveAt(0); }, 25, 25},
+        {"a null entry put first", 25, [](AbilityDataTest&, AbilityCatalog::DefinitionList& list, Definitions&) { list.Insert(0, nullptr); }, 25, 25},
+        {"a null entry beside the lowest id", INT32_MIN,
+         [](AbilityDataTest&, AbilityCatalog::DefinitionList& list, Definitions& d) {
+             list.Insert(0, nullptr);
+             d[12]->SetId(INT32_MIN);
+         },
+         INT32_MIN, 12},
+        {"the list replaced", 10,
+         [](AbilityDataTest& test, AbilityCatalog::DefinitionList&, Definitions& d) {
+             test.m_Catalog->m_Abilities = ScriptRuntime::New<AbilityCatalog::DefinitionList>();
+             d.push_back(test.Make(10));
+             test.m_Catalog->m_Abilities->Add(d.back());
+         },
+         10, -2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        m_Catalog->m_Abilities = ScriptRuntime::New<AbilityCatalog::DefinitionList>();
+        Definitions made;
+        for (int32_t id = 0; id < 40; ++id)
+        {
+            made.push_back(Make(id));
+            m_Catalog->m_Abilities->Add(made.back());
+        }
+        m_Catalog->GetAbility(c.firstAsk);
+        m_Catalog->GetAbility(-5);
+        c.apply(*this, *m_Catalog->m_Abilities.Get(), made);
+        const AbilityDefinition* expected = c.expected == -1 ? nullptr : c.expected == -2 ? made.back().Get() : made[static_cast<size_t>(c.expected)].Get();
+        EXPECT_EQ(expected, m_Catalog->GetAbility(c.ask).Get());
+        EXPECT_EQ(expected, m_Catalog->GetAbility(c.ask).Get()) << "asked twice";
+    }
 }
 
 TEST_F(AbilityDataTest, ACatalogWithoutAListGetsOneWhenEnabledAndHandsOutIdsFromZero)

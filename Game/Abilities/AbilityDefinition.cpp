@@ -29,7 +29,8 @@ void AbilityStages::ctor()
 
 void AbilityDefinition::ctor()
 {
-    m_Id = -1;
+    // A new definition may sit where a destroyed one was, so it counts as an id write.
+    SetId(-1);
     m_DisplayName = EmptyText();
     m_NameKey = EmptyText();
     m_Subtitle = EmptyText();

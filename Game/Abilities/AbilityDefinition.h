@@ -67,6 +67,15 @@ public:
     int32_t get_ValueB() const { return m_Id; }
 
     int32_t Id() const { return m_Id; }
+    // Id writes go through here, so that catalogs know their copies of the ids are stale.
+    void SetId(int32_t id)
+    {
+        m_Id = id;
+        ++s_IdWrites;
+    }
+    // Counts id writes and new definitions; a catalog's index is current while this
+    // count is the one it was built at.
+    static uint64_t IdWrites() { return s_IdWrites; }
     const ScriptRuntime::Ref<System::String>& DisplayName() const { return m_DisplayName; }
     const ScriptRuntime::Ref<System::String>& NameKey() const { return m_NameKey; }
     const ScriptRuntime::Ref<System::String>& Subtitle() const { return m_Subtitle; }
@@ -149,7 +158,7 @@ public:
     // A stage time above 0 marks a staged ability.
     bool IsStaged() const { return m_Stages.Get() != nullptr && m_Stages->StageTime > 0.0f; }
 
-    int32_t m_Id;
+    int32_t m_Id;  // written through SetId
     ScriptRuntime::Ref<System::String> m_DisplayName;
     ScriptRuntime::Ref<System::String> m_NameKey;
     ScriptRuntime::Ref<System::String> m_Subtitle;
@@ -215,5 +224,9 @@ public:
     bool m_Diminishes;
     bool m_CpuFlag;
     int32_t m_CpuValue;
+
+private:
+    // Only ever compared for equality, so it never needs resetting between tests.
+    inline static uint64_t s_IdWrites = 0;
 };
 } // namespace Game::Abilities

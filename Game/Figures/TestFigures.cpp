@@ -45,7 +45,7 @@ Ref<Game::Abilities::AbilityDefinition> TestFigures::Ability(int32_t id, int32_t
 {
     Ref<Game::Abilities::AbilityDefinition> ability = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityDefinition>();
     m_Assets.push_back(ability);
-    ability->m_Id = id;
+    ability->SetId(id);
     ability->m_IconSpriteId = iconSpriteId;
     return ability;
 }

@@ -57,7 +57,7 @@ protected:
     Ref<AbilityDefinition> Ability(int32_t kind, IntRange range, int32_t statusKind = 0)
     {
         Ref<AbilityDefinition> ability = NuvroEngine::ScriptableObject::CreateInstance<AbilityDefinition>();
-        ability->m_Id = 100 + static_cast<int32_t>(m_Abilities.size());
+        ability->SetId(100 + static_cast<int32_t>(m_Abilities.size()));
         ability->m_Kind = kind;
         ability->m_StatusKind = statusKind;
         ability->m_AmountRange = range;

@@ -88,7 +88,7 @@ protected:
     Ref<AbilityDefinition> Ability(int32_t id, bool diminishes = true, int32_t useLimit = 0, float stageTime = 0.0f)
     {
         Ref<AbilityDefinition> ability = NuvroEngine::ScriptableObject::CreateInstance<AbilityDefinition>();
-        ability->m_Id = id;
+        ability->SetId(id);
         ability->m_Diminishes = diminishes;
         ability->m_UseLimit = useLimit;
         ability->m_Stages->StageTime = stageTime;

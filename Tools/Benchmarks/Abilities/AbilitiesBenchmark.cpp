@@ -50,7 +50,7 @@ public:
         for (int id = 0; id < kDefinitions; ++id)
         {
             Ref<AbilityDefinition> definition = NuvroEngine::ScriptableObject::CreateInstance<AbilityDefinition>();
-            definition->m_Id = id;
+            definition->SetId(id);
             m_Catalog->m_Abilities->Add(definition);
             m_Plain.emplace_back(id, definition.Get());
         }

@@ -33,7 +33,7 @@ Ref<AbilityDefinition> WriteDefinition(GameContentWriter& writer, const std::str
     Ref<AbilityDefinition> definition = writer.NewAsset<AbilityDefinition>("Config/Abilities/Ability" + std::to_string(index));
     if (definition.Get() == nullptr)
         return nullptr;
-    definition->m_Id = id;
+    definition->SetId(id);
     definition->m_Kind = kind;
     definition->m_AmountRange = Game::Abilities::IntRange(minimum, maximum);
     definition->m_Diminishes = diminishes != 0;
