@@ -78,9 +78,13 @@ public:
     const char* Form() const { return m_Form; }
     // A call that passes a stored value instead of the event's arguments.
     bool PassesStoredValue() const { return m_PassesStoredValue; }
+    // The form of a call that passes the event's own arguments, null for one that passes
+    // a stored value: an event tells its plain calls apart with one comparison.
+    const char* PlainForm() const { return m_PlainForm; }
 
 protected:
     const char* m_Form = nullptr;
+    const char* m_PlainForm = nullptr;
     bool m_PassesStoredValue = false;
 };
 
@@ -111,15 +115,24 @@ public:
             m_Direct(*m_DirectMethod, m_DirectTarget, arguments...);
             return;
         }
-        if (m_Actions.size() == 1)
+        if (m_Single != nullptr)
         {
-            m_Actions.front()(arguments...);
+            (*m_Single)(arguments...);
             return;
         }
         if (m_Actions.empty())
             ScriptRuntime::ThrowNullReferenceException();
         for (const Action& action : m_Actions)
             action(arguments...);
+    }
+    // What an invocation does: an empty callback raises NullReferenceException, one whose
+    // target is a destroyed engine object is skipped. One test and one call in the usual
+    // case of a single callback.
+    void CallIfTargetExists(T... arguments) const
+    {
+        if (!TargetStillExists())
+            return;
+        (*this)(arguments...);
     }
     void Combine(const Action& action)
     {
@@ -161,6 +174,7 @@ private:
         m_Direct = nullptr;
         m_DirectMethod = nullptr;
         m_DirectTarget = nullptr;
+        m_Single = m_Actions.size() == 1 ? &m_Actions.front() : nullptr;
         if (m_Actions.size() == 1)
         {
             const ScriptRuntime::Method* method = m_Actions.front().RegisteredMethod();
@@ -180,6 +194,8 @@ private:
     DirectCall m_Direct = nullptr;
     const ScriptRuntime::Method* m_DirectMethod = nullptr;
     ScriptRuntime::Object* m_DirectTarget = nullptr;
+    // The lone callback, when there is exactly one.
+    const Action* m_Single = nullptr;
     std::mutex m_Lock;
 };
 
@@ -211,7 +227,11 @@ public:
         static_cast<ActionCall*>(object)->Callback.VisitReferences(visitor);
     }
 
-    ActionCall() { m_Form = &CallForm<T...>::kTag; }
+    ActionCall()
+    {
+        m_Form = &CallForm<T...>::kTag;
+        m_PlainForm = m_Form;
+    }
 
     // The constructors of script code.
     void ctor() {}
@@ -240,11 +260,7 @@ public:
         Callback.Remove(callback);
     }
 
-    virtual void Invoke(T... arguments)
-    {
-        if (CanInvoke(Callback))
-            Callback(arguments...);
-    }
+    virtual void Invoke(T... arguments) { Callback.CallIfTargetExists(arguments...); }
     void Invoke(ArgumentArray* arguments) override
     {
         if constexpr (sizeof...(T) == 0)
@@ -315,7 +331,11 @@ public:
             (void)object, (void)visitor;
     }
 
-    FixedArgumentCall() { this->m_PassesStoredValue = true; }
+    FixedArgumentCall()
+    {
+        this->m_PassesStoredValue = true;
+        this->m_PlainForm = nullptr;
+    }
 
     void ctor(Ref<ScriptRuntime::Object> target, const ScriptRuntime::Method* method, T argument)
     {

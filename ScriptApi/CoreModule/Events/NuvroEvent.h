@@ -142,14 +142,10 @@ public:
         for (int32_t i = 0; i < count; ++i)
         {
             ListenerCallBase* call = items[i].Get();
-            if (call->Form() == &CallForm<T...>::kTag)
-            {
-                auto* typed = static_cast<ActionCall<T...>*>(call);
-                if (call->PassesStoredValue())
-                    typed->Invoke(arguments...);
-                else
-                    typed->ActionCall<T...>::Invoke(arguments...);
-            }
+            if (call->PlainForm() == &CallForm<T...>::kTag)
+                static_cast<ActionCall<T...>*>(call)->Callback.CallIfTargetExists(arguments...);
+            else if (call->Form() == &CallForm<T...>::kTag)
+                static_cast<ActionCall<T...>*>(call)->Invoke(arguments...);
             else if (sizeof...(T) > 0 && call->Form() == &CallForm<>::kTag)
                 static_cast<ActionCall<>*>(call)->Invoke();
             else
