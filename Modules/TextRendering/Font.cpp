@@ -498,6 +498,16 @@ void NotifyFontTexturesRebuilt()
         s_FontRebuildHooks.regenerateTextMeshes();
 }
 
+void RebuildAllFontAtlases()
+{
+    dynamic_array<int32_t> fonts(kMemTempAlloc);
+    Object::FindAllDerivedObjectIDs(Font::GetTypeStatic(), fonts, true);
+    for (int32_t id : fonts)
+        if (Object* font = Object::IDToPointer(id))
+            static_cast<Font*>(font)->RebuildAtlas();
+    NotifyFontTexturesRebuilt();
+}
+
 namespace
 {
 // FreeType starts with the font class and stops with it.

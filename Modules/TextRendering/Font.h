@@ -168,6 +168,10 @@ void SetFontRebuildHooks(const FontRebuildHooks& hooks);
 // The script event of a rebuilt font texture; the script layer installs it.
 void SetFontTextureRebuiltEvent(void (*invoke)(Font& font));
 void NotifyFontTexturesRebuilt();
+// Rebuilds the atlas of every live dynamic font (its glyphs are asked for again by the texts
+// the notification regenerates), then runs the rebuild notification once; for a device made
+// anew, whose textures start empty.
+void RebuildAllFontAtlases();
 
 // Registers TextRendering::Font (class ID 128).
 void RegisterFontClass();

@@ -8,6 +8,8 @@
 #include "Modules/TextRendering/Font.h"
 #include "Modules/TextRendering/FontEngine.h"
 #include "Modules/TextRendering/RichTextMarkup.h"
+#include "Modules/TextRendering/TextRenderingModule.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -194,6 +196,34 @@ TEST_F(FontTest, AFullAtlasGrowsIsRebuiltAndTellsTextsAndScriptsOnce)
     EXPECT_EQ(0, font->GetNotificationDepth());
     for (char c : std::string("AZaz09"))
         EXPECT_TRUE(font->HasCharacterInTexture(uint32_t(c), 60, 0)) << c;
+}
+
+// A device made anew starts with empty textures: the module rebuilds every dynamic font's
+// atlas from the device's start-up list, and the texts ask for their glyphs again.
+TEST_F(FontTest, ANewDeviceRebuildsEveryDynamicAtlasAndTellsTheTextsOnce)
+{
+    Font* dynamic = MakeDynamicFont();
+    Font* fixed = MakeStaticFont(0);
+    ASSERT_TRUE(Request(*dynamic, "AB"));
+    ASSERT_EQ(2u, dynamic->m_CharacterRects.size());
+
+    StartTextRenderingModule();
+    FontRebuildHooks hooks;
+    hooks.dropTextGenerationCache = [] { ++s_CacheDrops; };
+    hooks.regenerateTextMeshes = [] { ++s_MeshRegenerations; };
+    SetFontRebuildHooks(hooks);
+    GfxDeviceStartupCallbacks().Invoke();
+    EXPECT_TRUE(dynamic->m_CharacterRects.empty()) << "the atlas starts again";
+    EXPECT_EQ(4u, fixed->m_CharacterRects.size()) << "a static font keeps its characters";
+    EXPECT_EQ(1, s_CacheDrops);
+    EXPECT_EQ(1, s_MeshRegenerations);
+    ASSERT_TRUE(Request(*dynamic, "A"));
+    EXPECT_TRUE(dynamic->HasCharacterInTexture('A', 16, 0));
+
+    StopTextRenderingModule();
+    SetFontRebuildHooks(hooks);
+    GfxDeviceStartupCallbacks().Invoke();
+    EXPECT_EQ(1, s_MeshRegenerations) << "a stopped module leaves the list";
 }
 
 TEST_F(FontTest, AnAtlasBeyondTheDeviceLimitLogsAndTheRequestFails)

@@ -3,6 +3,7 @@
 #include "Modules/TextRendering/Font.h"
 #include "Modules/TextRendering/TextGenerationCache.h"
 #include "Modules/TextRendering/TextMesh.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -58,6 +59,10 @@ void StartTextRenderingModule()
     hooks.dropTextGenerationCache = &ClearCacheHandler;
     hooks.regenerateTextMeshes = &RebuildAllTextMeshes;
     SetFontRebuildHooks(hooks);
+    // A device made anew starts with empty textures, and the cache's GPU buffers go with
+    // the old one.
+    GfxDeviceStartupCallbacks().Register(&RebuildAllFontAtlases);
+    GfxDeviceCleanupCallbacks().Register(&ClearCacheHandler);
 }
 
 void StopTextRenderingModule()
@@ -65,6 +70,8 @@ void StopTextRenderingModule()
     if (s_TextRenderingModule == nullptr)
         return;
     SetFontRebuildHooks(FontRebuildHooks());
+    GfxDeviceStartupCallbacks().Unregister(&RebuildAllFontAtlases);
+    GfxDeviceCleanupCallbacks().Unregister(&ClearCacheHandler);
     GetGlobalCallbacks().didUnloadSceneObjects.Unregister(&ClearCacheHandler);
     if (GetEngineLifecycleStep(kCleanupTextRendering) == &ClearCacheHandler)
         SetEngineLifecycleStep(kCleanupTextRendering, nullptr);
