@@ -108,6 +108,12 @@ TerrainData* FindTerrainData(int32_t instanceID)
 }
 } // namespace
 
+bool TerrainManager::GetInterpolatedHeight(int32_t terrainDataInstanceID, const Vector3f& terrainPosition, const Vector3f& position, float& height)
+{
+    TerrainData* data = FindTerrainData(terrainDataInstanceID);
+    return data != nullptr && GetInterpolatedHeight(data, terrainPosition, position, height);
+}
+
 PhysicsHeightField* TerrainManager::GetPhysicsHeightField(int32_t terrainDataInstanceID)
 {
     TerrainData* data = FindTerrainData(terrainDataInstanceID);

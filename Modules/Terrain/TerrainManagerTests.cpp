@@ -250,6 +250,37 @@ TEST_F(TerrainManagerTest, InterpolatedHeightsAnswerOverTheTerrainEdgesIncluded)
     EXPECT_EQ(height, -1.0f);
 }
 
+TEST_F(TerrainManagerTest, TheEngineInterfaceAnswersHeightsOfTheTerrainDataTheIDNames)
+{
+    TerrainData* data = MakeTerrainData(33);
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetScale(Vector3f(2, 100, 4));
+    heightmap.SetSample(heightmap.GetWidth() - 1, 0, 32766);
+    const Vector3f origin(10, 5, 20);
+    Terrain* terrain = MakeTerrain(data);
+    ITerrainManager* manager = GetITerrainManager();
+    struct Case
+    {
+        int32_t instanceID;
+        Vector3f position;
+        bool answers;
+        float height;
+    };
+    const Case cases[] = {
+        {data->GetInstanceID(), Vector3f(74, 0, 20), true, 105.0f},    // the raised corner
+        {data->GetInstanceID(), Vector3f(10, 0, 20), true, 5.0f},      // the terrain's origin
+        {data->GetInstanceID(), Vector3f(80, 0, 20), false, 0.0f},     // beside the terrain
+        {terrain->GetGameObject()->GetInstanceID(), origin, false, 0.0f}, // no terrain data
+        {0, origin, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        float height = -1.0f;
+        EXPECT_EQ(manager->GetInterpolatedHeight(c.instanceID, origin, c.position, height), c.answers) << c.instanceID << " " << c.position.x;
+        EXPECT_NEAR(height, c.answers ? c.height : -1.0f, 1e-3f) << c.instanceID << " " << c.position.x;
+    }
+}
+
 namespace
 {
 int s_AutoConnectRuns = 0;

@@ -57,6 +57,8 @@ public:
     // terrainPosition: false unless the object is a terrain data whose heightmap spans an
     // area and the position lies over it (its edges included).
     bool GetInterpolatedHeight(Object* object, const Vector3f& terrainPosition, const Vector3f& position, float& height);
+    // The same for the terrain data of the instance ID: false when it names none.
+    bool GetInterpolatedHeight(int32_t terrainDataInstanceID, const Vector3f& terrainPosition, const Vector3f& position, float& height) override;
 
     // A camera's cull (TerrainCulling.cpp).
     TerrainCullRecords* ConnectNeighbors(int32_t cameraInstanceID, const CullingParameters& parameters) override;

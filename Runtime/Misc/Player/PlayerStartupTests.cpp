@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Modules/AI/Manager/NavMeshManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Modules/EngineModules.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -43,7 +45,7 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
                              "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
                              "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected", "NuvroEngine.Texture2D::GetRawTextureData",
                              "NuvroEngine.ParticleSystem::Play", "NuvroEngine.TerrainData::Internal_Create",
-                             "NuvroEngine.MeshRenderer::get_additionalVertexStreams"})
+                             "NuvroEngine.MeshRenderer::get_additionalVertexStreams", "NuvroEngine.AI.NavMeshAgent::SetDestination_Injected"})
         EXPECT_EQ(std::count(s_RegisteredCalls.begin(), s_RegisteredCalls.end(), name), 1) << name;
 
     // The legacy program class loads as the text asset it derives from.
@@ -55,15 +57,18 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
     EXPECT_STREQ(textAsset->className, "TextAsset");
     EXPECT_STREQ(program->className, "CGProgram");
     EXPECT_EQ(program->base, textAsset);
-    // Particle systems, 3D physics with its wheels and cloth, 2D physics, terrains and wind zones load:
-    // their classes are registered and their modules run.
+    // Particle systems, 3D physics with its wheels and cloth, 2D physics, terrains, wind zones and
+    // navigation load: their classes are registered and their modules run.
     for (const auto& [id, name] : {std::pair<int32_t, const char*>{198, "ParticleSystem"}, {199, "ParticleSystemRenderer"}, {54, "Rigidbody"},
-                                   {146, "WheelCollider"}, {183, "Cloth"}, {50, "Rigidbody2D"}, {156, "TerrainData"}, {218, "Terrain"}, {182, "WindZone"}})
+                                   {146, "WheelCollider"}, {183, "Cloth"}, {50, "Rigidbody2D"}, {156, "TerrainData"}, {218, "Terrain"}, {182, "WindZone"},
+                                   {195, "NavMeshAgent"}, {196, "NavMeshSettings"}})
     {
         const TypeRecord* type = FindTypeByPersistentID(id);
         ASSERT_NE(type, nullptr) << name;
         EXPECT_STREQ(type->className, name);
+        EXPECT_FALSE(IsDeclaredOnlyType(*type)) << name;
     }
+    EXPECT_NE(GetNavMeshManager(), nullptr);
     EXPECT_NE(GetIParticleSystem(), nullptr);
     EXPECT_NE(GetPhysicsModuleInterface(), nullptr);
     EXPECT_NE(GetVehiclesManager(), nullptr);
