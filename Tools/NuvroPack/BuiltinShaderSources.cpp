@@ -499,3 +499,164 @@ std::vector<BuiltinProgramVariant> GetUIDefaultPrograms(bool etc1)
     }
     return programs;
 }
+
+namespace
+{
+// The conversion passes draw the blit's unit quad through the device's orthographic
+// matrices, reading the part of the source that "_MainTex_ST" names.
+const char* const kVideoBlitVertexStage = R"(#version 300 es
+#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+uniform highp vec4 _MainTex_ST;
+in highp vec4 in_POSITION0;
+in highp vec2 in_TEXCOORD0;
+out highp vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+)";
+
+// Planes are point-sampled 8-bit textures: luma in "_MainTex", Cb in "_SecondTex" and Cr
+// in "_ThirdTex" (one-channel planes, read from alpha), or Cb and Cr interleaved in
+// "_SecondTex" (semi-planar, read from red and green). The conversion is the software
+// one's, in integers, so that both give the same bytes: video-range BT.601 scaled by 64,
+// shifted down and clamped. A split-alpha frame holds its alpha picture to the right of the
+// colour picture, each half the width of the luma plane; chroma covers both halves.
+const char* const kVideoConversionFragmentPart = R"(#ifdef FRAGMENT
+precision highp float;
+precision highp int;
+uniform highp sampler2D _MainTex;
+uniform highp sampler2D _SecondTex;
+uniform highp sampler2D _ThirdTex;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out highp vec4 SV_Target0;
+int Byte(float value)
+{
+    return int(value * 255.0 + 0.5);
+}
+vec3 YCbCrToRGB(int y, int cb, int cr)
+{
+    ivec3 scaled = ivec3(74 * y + 102 * cr - 14240, 74 * y - 52 * cr - 25 * cb + 8672, 74 * y + 127 * cb - 17440);
+    return vec3(min(max(scaled, 0) >> 6, 255)) / 255.0;
+}
+vec3 PlanarRGB(vec2 uv)
+{
+    return YCbCrToRGB(Byte(texture(_MainTex, uv).a), Byte(texture(_SecondTex, uv).a), Byte(texture(_ThirdTex, uv).a));
+}
+vec3 SemiPlanarRGB(vec2 uv)
+{
+    vec2 chroma = texture(_SecondTex, uv).rg;
+    return YCbCrToRGB(Byte(texture(_MainTex, uv).r), Byte(chroma.r), Byte(chroma.g));
+}
+vec2 ColourHalf(vec2 uv)
+{
+    return vec2(uv.x * 0.5, uv.y);
+}
+vec2 AlphaHalf(vec2 uv)
+{
+    return vec2(uv.x * 0.5 + 0.5, uv.y);
+}
+vec2 Flipped(vec2 uv)
+{
+    return vec2(uv.x, 1.0 - uv.y);
+}
+)";
+
+// Each conversion: its pass name and its main function.
+struct VideoConversion
+{
+    const char* name;
+    const char* main;
+};
+const VideoConversion kVideoConversions[] = {
+    {"YCbCr_TO_RGB1", R"(void main()
+{
+    SV_Target0 = vec4(PlanarRGB(vs_TEXCOORD0), 1.0);
+}
+)"},
+    // The alpha picture's luma as it is stored.
+    {"YCbCrA_TO_RGBAFull", R"(void main()
+{
+    vec2 uv = vs_TEXCOORD0;
+    SV_Target0 = vec4(PlanarRGB(ColourHalf(uv)), texture(_MainTex, AlphaHalf(uv)).a);
+}
+)"},
+    // The alpha picture's luma taken as video range, expanded as the colour's luma is.
+    {"YCbCrA_TO_RGBA", R"(void main()
+{
+    vec2 uv = vs_TEXCOORD0;
+    SV_Target0 = vec4(PlanarRGB(ColourHalf(uv)), YCbCrToRGB(Byte(texture(_MainTex, AlphaHalf(uv)).a), 128, 128).r);
+}
+)"},
+    // Platform frames come with their top row first.
+    {"Flip_RGBA_To_RGBA", R"(void main()
+{
+    SV_Target0 = texture(_MainTex, Flipped(vs_TEXCOORD0));
+}
+)"},
+    {"Flip_RGBASplit_To_RGBA", R"(void main()
+{
+    vec2 uv = Flipped(vs_TEXCOORD0);
+    SV_Target0 = vec4(texture(_MainTex, ColourHalf(uv)).rgb, texture(_MainTex, AlphaHalf(uv)).g);
+}
+)"},
+    {"Flip_SemiPlanarYCbCr_To_RGB1", R"(void main()
+{
+    SV_Target0 = vec4(SemiPlanarRGB(Flipped(vs_TEXCOORD0)), 1.0);
+}
+)"},
+    {"Flip_SemiPlanarYCbCrA_To_RGBA", R"(void main()
+{
+    vec2 uv = Flipped(vs_TEXCOORD0);
+    SV_Target0 = vec4(SemiPlanarRGB(ColourHalf(uv)), texture(_MainTex, AlphaHalf(uv)).r);
+}
+)"},
+};
+} // namespace
+
+std::vector<BuiltinNamedProgram> GetVideoDecodePrograms()
+{
+    std::vector<BuiltinNamedProgram> programs;
+    for (const VideoConversion& conversion : kVideoConversions)
+        programs.push_back({conversion.name, std::string(kVideoBlitVertexStage) + kVideoConversionFragmentPart + conversion.main + "#endif\n"});
+    return programs;
+}
+
+const std::string& GetVideoCompositeProgram()
+{
+    // The frame's quad at the caller's depth; under single-pass stereo the right eye
+    // (eye index 1) reads its half of a stereo frame. The frame's alpha is scaled by the
+    // player's.
+    static const std::string kSource = R"(#version 300 es
+#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+uniform highp vec4 nuvro_StereoEyeIndex;
+uniform highp vec4 _RightEyeUVOffset;
+in highp vec4 in_POSITION0;
+in highp vec2 in_TEXCOORD0;
+out highp vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0 + _RightEyeUVOffset.xy * nuvro_StereoEyeIndex.x;
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+uniform mediump sampler2D _MainTex;
+uniform mediump float _AlphaParam;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    mediump vec4 colour = texture(_MainTex, vs_TEXCOORD0);
+    SV_Target0 = vec4(colour.rgb, colour.a * _AlphaParam);
+}
+#endif
+)";
+    return kSource;
+}

@@ -57,3 +57,16 @@ const std::string& GetLensFlareShaderSource();
 // variant without clipping and one for the keyword "NUVRO_UI_CLIP_RECT" that drops what
 // lies outside "_ClipRect".
 std::vector<BuiltinProgramVariant> GetUIDefaultPrograms(bool etc1);
+
+// The video decode shader ("Hidden/VideoDecode"): a program for each conversion pass, by
+// its pass name, that draws a decoded frame into the video's RGBA texture through the blit
+// ("_MainTex", and for planes "_SecondTex" and "_ThirdTex"); and the program of its
+// composite pass, which draws a finished frame onto the current target at "_AlphaParam",
+// the right eye reading "_RightEyeUVOffset" further on.
+struct BuiltinNamedProgram
+{
+    std::string name;
+    std::string text;
+};
+std::vector<BuiltinNamedProgram> GetVideoDecodePrograms();
+const std::string& GetVideoCompositeProgram();

@@ -94,6 +94,7 @@ namespace
 constexpr const char* kScreenSpaceShadowsShaderName = "Hidden/Internal-ScreenSpaceShadows";
 constexpr const char* kHaloShaderName = "Hidden/Internal-Halo";
 constexpr const char* kLensFlareShaderName = "Hidden/Internal-Flare";
+constexpr const char* kVideoDecodeShaderName = "Hidden/VideoDecode";
 constexpr const char* kBuiltinTextShaderName = "GUI/Text Shader";
 // DejaVu Sans of the fonts-dejavu-core package: the built-in default font's face.
 constexpr const char* kDefaultFontFaceFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -739,6 +740,59 @@ Shader* NewScreenSpaceShadowsShader()
     return shader;
 }
 
+// The video decode shader, found by its name: a pass for each conversion of a decoded frame
+// into the video's texture (blits: every pixel written as converted, nothing blended),
+// then the composite pass that draws a finished frame onto a camera's or a texture's
+// target, blended by its alpha and tested against and writing the depth, so that a frame
+// on the near plane hides what is drawn after it.
+Shader* NewVideoDecodeShader()
+{
+    Shader* shader = NewObject<Shader>();
+    shader->SetName(kVideoDecodeShaderName);
+    auto description = std::make_unique<SerializedShader>();
+    description->m_Name = kVideoDecodeShaderName;
+    constexpr int32_t kVectorProperty = 1;
+    constexpr int32_t kFloatProperty = 2;
+    constexpr int32_t kTextureProperty = 4;
+    const ShaderProperty properties[] = {{"_MainTex", kTextureProperty, {0, 0, 0, 0}},
+                                         {"_SecondTex", kTextureProperty, {0, 0, 0, 0}},
+                                         {"_ThirdTex", kTextureProperty, {0, 0, 0, 0}},
+                                         {"_AlphaParam", kFloatProperty, {1, 0, 0, 0}},
+                                         {"_RightEyeUVOffset", kVectorProperty, {0, 0, 0, 0}}};
+    for (const ShaderProperty& property : properties)
+    {
+        SerializedProperty& stored = description->m_PropInfo.m_Props.emplace_back();
+        stored.m_Name = property.name;
+        stored.m_Description = property.name;
+        stored.m_Type = property.type;
+        std::copy(property.value, property.value + 4, stored.m_DefValue);
+        if (property.type == kTextureProperty)
+        {
+            stored.m_DefTexture.m_DefaultName = "white";
+            stored.m_DefTexture.m_TexDim = kTexDim2D;
+        }
+    }
+    std::vector<std::vector<uint8_t>> entries;
+    SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
+    for (const BuiltinNamedProgram& program : GetVideoDecodePrograms())
+    {
+        SerializedPass& pass = subShader.m_Passes.emplace_back(MakeProgramPass(kGfxRendererOpenGLES3x, kPositionAndUVChannels, entries, program.text));
+        MakeBlitPass(pass.m_State);
+        pass.m_State.m_Name = program.name.c_str();
+    }
+    constexpr uint32_t kCompositeChannels = kPositionAndUVChannels | 1u << kShaderChannelColor;
+    SerializedPass& composite = subShader.m_Passes.emplace_back(MakeProgramPass(kGfxRendererOpenGLES3x, kCompositeChannels, entries, GetVideoCompositeProgram()));
+    composite.m_State.culling = SerializedShaderFloatValue(0.0f);
+    composite.m_State.rtBlend[0].srcBlend = SerializedShaderFloatValue(kBlendSourceAlpha);
+    composite.m_State.rtBlend[0].destBlend = SerializedShaderFloatValue(kBlendOneMinusSourceAlpha);
+    composite.m_State.rtBlend[0].srcBlendAlpha = SerializedShaderFloatValue(kBlendSourceAlpha);
+    composite.m_State.rtBlend[0].destBlendAlpha = SerializedShaderFloatValue(kBlendOneMinusSourceAlpha);
+    composite.m_State.m_Name = "Composite_RGBA_TO_RGBA";
+    shader->SetParsedForm(std::move(description));
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});
+    return shader;
+}
+
 // A cube of the edge length around its origin: four vertices per face with UVs from
 // (0, 0) at the face's lower left to (1, 1), each face two triangles wound clockwise as
 // seen from outside.
@@ -906,9 +960,11 @@ public:
         // The canvases' default materials are made on their shaders, found by name.
         Shader* uiShader = NewLoose(NewUIShader("UI/Default", false));
         Shader* uiETC1Shader = NewLoose(NewUIShader("UI/DefaultETC1", true));
+        // Video players convert and draw their frames through the video decode shader.
+        Shader* videoDecodeShader = NewLoose(NewVideoDecodeShader());
         std::vector<Shader*> shaders;
         for (Shader* shader : {guiTexture, standardShader, cubeShader == standardShader ? nullptr : cubeShader, ownShader, spriteShader, shadowCollection, errorShader,
-                               clearShader, textShader, blitCopy, haloShader, flareShader, uiShader, uiETC1Shader})
+                               clearShader, textShader, blitCopy, haloShader, flareShader, uiShader, uiETC1Shader, videoDecodeShader})
             if (shader != nullptr)
                 shaders.push_back(shader);
 
@@ -938,6 +994,7 @@ public:
         AddSceneObject(managerAssets, flareShader);
         AddSceneObject(managerAssets, uiShader);
         AddSceneObject(managerAssets, uiETC1Shader);
+        AddSceneObject(managerAssets, videoDecodeShader);
 
         m_SceneRoot = CreateGameObjectWithComponents(description.level0ObjectName.c_str(), "Transform", nullptr);
         PlannedFile& level = AddFile("level0");

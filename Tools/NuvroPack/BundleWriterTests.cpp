@@ -1003,9 +1003,9 @@ TEST_P(BundleSplashTest, TheSplashShaderIsFoundByNameWhereTheSplashShows)
     }
     std::vector<int64_t> managerAssets;
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
-    // Preload data, the copy blit's, halo, flare and the two canvas shaders, and the
-    // splash's shader when it is shown.
-    EXPECT_EQ(managerAssets.size(), show ? 7u : 6u);
+    // Preload data, the copy blit's, halo, flare, the two canvas shaders and the video
+    // decode shader, and the splash's shader when it is shown.
+    EXPECT_EQ(managerAssets.size(), show ? 8u : 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShownAndNot, BundleSplashTest, ::testing::Bool());
@@ -1050,9 +1050,9 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     EXPECT_EQ(script.GetExecutionOrder(), 0);
     std::vector<int64_t> managerAssets;
     GetPathNamePersistentManager()->GetPathIDsOfFile("globalgamemanagers.assets", managerAssets);
-    // Preload data, script, the splash's shader, the copy blit's, halo, flare and the two
-    // canvas shaders.
-    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    // Preload data, script, the splash's shader, the copy blit's, halo, flare, the two
+    // canvas shaders and the video decode shader.
+    EXPECT_EQ(managerAssets, (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
     // Game object, Transform, behaviour.
     ASSERT_TRUE(GetPathNamePersistentManager()->LoadFileCompletelyAndIntegrate((data + "/level0").c_str()));
@@ -1142,8 +1142,8 @@ TEST_F(BundleWriterTest, GameContentErrorsAreNamedAndNoBundleIsWritten)
 }
 
 // Every shader of the bundle is found through the script mapper by its name: the cube's,
-// the splash's and the engine's error, clear and copy blit shaders, each from the file it
-// is in.
+// the splash's and the engine's error, clear, copy blit and video decode shaders, each
+// from the file it is in.
 TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
 {
     std::ofstream(m_Folder + "/Cube.glsl") << "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n";
@@ -1161,13 +1161,14 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
     const ScriptMapper* mapper = Load<ScriptMapper>(data + "/globalgamemanagers", kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
     for (const char* name : {"Test/Unlit", "Test/Own", "Hidden/Internal-GUITexture", "Hidden/InternalErrorShader", "Hidden/InternalClear",
-                             "GUI/Text Shader", "Hidden/BlitCopy", "Hidden/Internal-Halo", "Hidden/Internal-Flare", "UI/Default", "UI/DefaultETC1"})
+                             "GUI/Text Shader", "Hidden/BlitCopy", "Hidden/Internal-Halo", "Hidden/Internal-Flare", "UI/Default", "UI/DefaultETC1",
+                             "Hidden/VideoDecode"})
     {
         const Shader* shader = mapper->FindShader(name);
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_STREQ(shader->GetName(), name);
     }
-    EXPECT_EQ(mapper->GetObjectToName().size(), 11u);
+    EXPECT_EQ(mapper->GetObjectToName().size(), 12u);
     // The graphics settings name the halo and flare shaders the lights draw with.
     GraphicsSettings* settings = Load<GraphicsSettings>(data + "/globalgamemanagers", kGraphicsSettings + 1);
     ASSERT_NE(settings, nullptr);

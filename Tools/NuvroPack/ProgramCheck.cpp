@@ -217,6 +217,9 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
     compiles = compiles && CompileAndLink(gl, GetBlitCopyShaderSource(), "the built-in shader Hidden/BlitCopy", error);
     compiles = compiles && CompileAndLink(gl, GetHaloShaderSource(), "the built-in shader Hidden/Internal-Halo", error);
     compiles = compiles && CompileAndLink(gl, GetLensFlareShaderSource(), "the built-in shader Hidden/Internal-Flare", error);
+    for (const BuiltinNamedProgram& program : GetVideoDecodePrograms())
+        compiles = compiles && CompileAndLink(gl, program.text, "the built-in shader Hidden/VideoDecode, pass " + program.name, error);
+    compiles = compiles && CompileAndLink(gl, GetVideoCompositeProgram(), "the built-in shader Hidden/VideoDecode, pass Composite_RGBA_TO_RGBA", error);
     for (bool etc1 : {false, true})
         for (const BuiltinProgramVariant& program : GetUIDefaultPrograms(etc1))
             compiles = compiles && CompileAndLink(gl, program.text, etc1 ? "the built-in shader UI/DefaultETC1" : "the built-in shader UI/Default", error);
