@@ -46,7 +46,7 @@
 
 namespace
 {
-typedef std::vector<uint8_t> Bytes;
+typedef std::vector<uint8_t> PixelBytes;
 
 int SelectedGLES3() { return 3; }
 
@@ -110,7 +110,7 @@ protected:
 
     // A plane or frame texture as the video outputs make theirs: hidden, one mip, point
     // filtered, no CPU copy; the bytes are uploaded into it, row 0 first.
-    Texture2D* MakeFrameTexture(int width, int height, TextureFormat format, const Bytes& bytes)
+    Texture2D* MakeFrameTexture(int width, int height, TextureFormat format, const PixelBytes& bytes)
     {
         Texture2D* texture = CreateTexture2DObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemTexture);
         m_Objects.push_back(texture);
@@ -136,11 +136,11 @@ protected:
         return target;
     }
     // The target's pixels, four bytes each, row 0 first.
-    Bytes ReadBack(RenderTexture* target)
+    PixelBytes ReadBack(RenderTexture* target)
     {
         const int width = target->GetDataWidth();
         const int height = target->GetDataHeight();
-        Bytes pixels(size_t(width) * size_t(height) * 4, 0xCD);
+        PixelBytes pixels(size_t(width) * size_t(height) * 4, 0xCD);
         ImageReference image(width, height, width * 4, kTexFormatRGBA32, pixels.data());
         RenderTexture::SetActive(target);
         EXPECT_TRUE(m_Device->ReadPixelsIntoImage(image, 0, 0, width, height));
@@ -163,7 +163,7 @@ struct PlaneSet
     int width = 8;
     int height = 4;
     bool splitAlpha = false;
-    Bytes y, u, v;
+    PixelBytes y, u, v;
 
     int LumaWidth() const { return splitAlpha ? width * 2 : width; }
     int ChromaWidth() const { return splitAlpha ? width : width / 2; }
@@ -191,9 +191,9 @@ PlaneSet MakePlanes(bool splitAlpha)
 
 // The software conversion of the plane set, row 0 first; alpha as the luma right of the
 // picture when it has one.
-Bytes ConvertInSoftware(const PlaneSet& planes)
+PixelBytes ConvertInSoftware(const PlaneSet& planes)
 {
-    Bytes pixels(size_t(planes.width) * size_t(planes.height) * 4);
+    PixelBytes pixels(size_t(planes.width) * size_t(planes.height) * 4);
     YCbCrFrameSource source;
     source.y = planes.y.data();
     source.u = planes.u.data();
@@ -219,16 +219,16 @@ uint8_t ExpandedVideoRange(uint8_t value)
 }
 
 // The rows of a picture four bytes a pixel in the other order.
-Bytes ReverseRows(const Bytes& pixels, int width, int height)
+PixelBytes ReverseRows(const PixelBytes& pixels, int width, int height)
 {
-    Bytes reversed;
+    PixelBytes reversed;
     const size_t row = size_t(width) * 4;
     for (int r = height - 1; r >= 0; --r)
         reversed.insert(reversed.end(), pixels.begin() + ptrdiff_t(size_t(r) * row), pixels.begin() + ptrdiff_t(size_t(r + 1) * row));
     return reversed;
 }
 
-std::string DescribeFirstDifference(const Bytes& actual, const Bytes& expected, int width)
+std::string DescribeFirstDifference(const PixelBytes& actual, const PixelBytes& expected, int width)
 {
     for (size_t i = 0; i < actual.size() && i < expected.size(); ++i)
         if (actual[i] != expected[i])
@@ -289,13 +289,13 @@ TEST_F(VideoDecodeShaderGLESTest, PlanesConvertToTheSoftwareConversionsBytes)
         RenderTexture* target = MakeTarget(planes.width, planes.height);
         ASSERT_TRUE(BlitVideoPlanes3(c.entry, y, u, v, target));
 
-        Bytes expected = ConvertInSoftware(planes);
+        PixelBytes expected = ConvertInSoftware(planes);
         if (c.expandAlpha)
             for (int row = 0; row < planes.height; ++row)
                 for (int x = 0; x < planes.width; ++x)
                     expected[size_t(row * planes.width + x) * 4 + 3] = ExpandedVideoRange(planes.y[size_t(row * planes.LumaWidth() + planes.width + x)]);
         expected = ReverseRows(expected, planes.width, planes.height);
-        const Bytes pixels = ReadBack(target);
+        const PixelBytes pixels = ReadBack(target);
         EXPECT_EQ(pixels, expected) << DescribeFirstDifference(pixels, expected, planes.width);
     }
 }
@@ -307,7 +307,7 @@ TEST_F(VideoDecodeShaderGLESTest, PlanesConvertToTheSoftwareConversionsBytes)
 TEST_F(VideoDecodeShaderGLESTest, PlatformFramesAreFlippedAndSplitFramesTakeTheirAlphaFromTheRightHalf)
 {
     const int width = 4, height = 4;
-    Bytes frame, split, expectedFrame(size_t(width * height * 4)), expectedSplit(size_t(width * height * 4));
+    PixelBytes frame, split, expectedFrame(size_t(width * height * 4)), expectedSplit(size_t(width * height * 4));
     for (int row = 0; row < height; ++row)
         for (int x = 0; x < width * 2; ++x)
         {
@@ -326,25 +326,25 @@ TEST_F(VideoDecodeShaderGLESTest, PlatformFramesAreFlippedAndSplitFramesTakeThei
         }
     RenderTexture* flipped = MakeTarget(width, height);
     ASSERT_TRUE(BlitWithVideoDecodePass(kVideoDecodeFlipRGBAToRGBA, MakeFrameTexture(width, height, kTexFormatRGBA32, frame), flipped, Vector2f(1, 1), Vector2f(0, 0)));
-    const Bytes flippedPixels = ReadBack(flipped);
+    const PixelBytes flippedPixels = ReadBack(flipped);
     EXPECT_EQ(flippedPixels, expectedFrame) << DescribeFirstDifference(flippedPixels, expectedFrame, width);
 
     RenderTexture* splitTarget = MakeTarget(width, height);
     ASSERT_TRUE(BlitWithVideoDecodePass(kVideoDecodeFlipRGBASplitToRGBA, MakeFrameTexture(width * 2, height, kTexFormatRGBA32, split), splitTarget, Vector2f(1, 1),
                                         Vector2f(0, 0)));
-    const Bytes splitPixels = ReadBack(splitTarget);
+    const PixelBytes splitPixels = ReadBack(splitTarget);
     EXPECT_EQ(splitPixels, expectedSplit) << DescribeFirstDifference(splitPixels, expectedSplit, width);
 
     // Semi-planar: the plane set's luma as one red channel, Cb and Cr interleaved.
     const PlaneSet planes = MakePlanes(false);
-    Bytes luma = planes.y, chroma;
+    PixelBytes luma = planes.y, chroma;
     for (size_t i = 0; i < planes.u.size(); ++i)
         chroma.insert(chroma.end(), {planes.u[i], planes.v[i]});
     RenderTexture* semiPlanar = MakeTarget(planes.width, planes.height);
     ASSERT_TRUE(BlitVideoPlanes(kVideoDecodeFlipSemiPlanarYCbCrToRGB1, MakeFrameTexture(planes.width, planes.height, kTexFormatR8, luma),
                                 MakeFrameTexture(planes.ChromaWidth(), planes.height / 2, kTexFormatRG16, chroma), semiPlanar));
-    const Bytes expectedSemiPlanar = ConvertInSoftware(planes);
-    const Bytes semiPlanarPixels = ReadBack(semiPlanar);
+    const PixelBytes expectedSemiPlanar = ConvertInSoftware(planes);
+    const PixelBytes semiPlanarPixels = ReadBack(semiPlanar);
     EXPECT_EQ(semiPlanarPixels, expectedSemiPlanar) << DescribeFirstDifference(semiPlanarPixels, expectedSemiPlanar, planes.width);
 }
 
@@ -354,14 +354,14 @@ TEST_F(VideoDecodeShaderGLESTest, PlatformFramesAreFlippedAndSplitFramesTakeThei
 TEST_F(VideoDecodeShaderGLESTest, TheCompositeBlendsTheFrameByItsAlphaTimesThePlayers)
 {
     // Left half opaque red, right half green at half alpha.
-    const Bytes frame = {255, 0, 0, 255, 0, 255, 0, 128};
+    const PixelBytes frame = {255, 0, 0, 255, 0, 255, 0, 128};
     Texture2D* source = MakeFrameTexture(2, 1, kTexFormatRGBA32, frame);
     const struct
     {
         const char* name;
         int32_t layout;
         float alpha;
-        Bytes left, right; // pixel 0 and pixel 3 of the row
+        PixelBytes left, right; // pixel 0 and pixel 3 of the row
     } cases[] = {
         // Over opaque blue: red at full alpha; green at 128/255 blends half-way.
         {"no layout, opaque", kVideoStereoNone, 1.0f, {255, 0, 0, 255}, {0, 128, 127, 191}},
@@ -380,7 +380,7 @@ TEST_F(VideoDecodeShaderGLESTest, TheCompositeBlendsTheFrameByItsAlphaTimesThePl
             LoadOrthoMatrices(device, -1.0f, 100.0f);
             EXPECT_TRUE(DrawVideoComposite(source, c.layout, 0, 0, 1, 1, 0, 0, 0, 1, 1, c.alpha));
         }
-        const Bytes pixels = ReadBack(target);
+        const PixelBytes pixels = ReadBack(target);
         for (int channel = 0; channel < 4; ++channel)
         {
             EXPECT_NEAR(pixels[size_t(channel)], c.left[size_t(channel)], 1) << "left, channel " << channel;
