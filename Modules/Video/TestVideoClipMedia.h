@@ -3,7 +3,10 @@
 // their first pixel's red byte (RGBA) or luma (YUV); it counts rewinds and can hold one
 // audio track whose decoded samples the test sets.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Modules/Video/VideoMedia.h"
 #include "Runtime/Graphics/Image.h"
@@ -105,4 +108,56 @@ public:
 private:
     Attributes m_KindAttributes;
     bool m_Planar;
+};
+
+// A media that makes its frames in textures itself: each frame it makes is the next of its
+// frames; the frame it shows at a time is the latest made one not after that time, moved
+// by `frameTimeShift`. It notes the times it is asked for and the copies it makes.
+class TestTextureVideoClipMedia : public TestVideoClipMedia
+{
+public:
+    using TestVideoClipMedia::TestVideoClipMedia;
+
+    bool SupportsTextureOutput() const override { return true; }
+    bool IsTextureOutputReady() const override { return made > 0; }
+    bool HasPendingTextureFrames() const override { return made > 0; }
+    uint32_t GetBufferedTextureFrameCount() const override { return static_cast<uint32_t>(made); }
+    bool GetNextTextureFrameTime(double& time) const override
+    {
+        time = 0.0;
+        return made > 0;
+    }
+    bool WantsTextureFrame() override { return made < wanted; }
+    bool DecodeTextureFrame() override
+    {
+        ++made;
+        return true;
+    }
+    bool GetTextureFrameForTime(double time, double& frameTime) override
+    {
+        asked.push_back(time);
+        if (made == 0)
+            return false;
+        const int64_t due = static_cast<int64_t>(std::floor(time * GetMediaFrameRate() + 1e-9));
+        const int64_t frame = std::min<int64_t>(std::max<int64_t>(due, 0), made - 1);
+        frameTime = FrameToTime(frame) + frameTimeShift;
+        return true;
+    }
+    bool CopyTextureFrame(double time, Texture* target) override
+    {
+        copies.push_back({time, target});
+        return true;
+    }
+    int32_t GetTexturePixelFormat() const override { return 1; }
+
+    struct Copy
+    {
+        double time;
+        Texture* target;
+    };
+    int made = 0;
+    int wanted = 3;
+    double frameTimeShift = 0.0;
+    std::vector<double> asked;
+    std::vector<Copy> copies;
 };

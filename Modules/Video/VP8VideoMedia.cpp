@@ -102,9 +102,39 @@ int VP8VideoMedia::GetLiveCount()
     return s_LiveVP8Media.load(std::memory_order_relaxed);
 }
 
-VideoClipMedia* CreateVP8VideoMedia()
+VideoClipMedia* CreateVP8VideoMedia(int32_t kind)
 {
-    return new VP8VideoMedia();
+    return kind == kVideoMediaKindWebM ? new VP8VideoMedia() : nullptr;
+}
+
+void DestroyVP8VideoMedia(VideoClipMedia* media)
+{
+    delete media;
+}
+
+namespace
+{
+template<int32_t kKind, bool kWriting>
+VideoClipMedia* OpenThroughTable(const char* path, const MediaAttributes& request)
+{
+    VideoClipMedia* media = CreateVP8VideoMedia(kKind);
+    if (media != nullptr && !media->Open(path, kWriting ? "w" : "r", request))
+    {
+        DestroyVP8VideoMedia(media);
+        media = nullptr;
+    }
+    return media;
+}
+} // namespace
+
+const std::vector<VideoMediaFactoryEntry>& GetVideoMediaFactoryTable()
+{
+    static const std::vector<VideoMediaFactoryEntry> kTable = {
+        {0, "r", &OpenThroughTable<0, false>}, {0, "w", &OpenThroughTable<0, true>},
+        {3, "r", &OpenThroughTable<3, false>}, {3, "w", &OpenThroughTable<3, true>},
+        {kVideoMediaKindWebM, "r", &OpenThroughTable<kVideoMediaKindWebM, false>}, {kVideoMediaKindWebM, "w", &OpenThroughTable<kVideoMediaKindWebM, true>},
+    };
+    return kTable;
 }
 
 void VP8VideoMedia::ResetDemuxer()

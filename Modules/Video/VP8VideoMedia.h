@@ -99,4 +99,20 @@ private:
     std::vector<uint8_t> m_AlphaBuffer;
 };
 
-VideoClipMedia* CreateVP8VideoMedia();
+// The engine's media factory: a new VP8 media for kind 4 (WebM), none for any other kind;
+// its companion destroys a media it made.
+VideoClipMedia* CreateVP8VideoMedia(int32_t kind);
+void DestroyVP8VideoMedia(VideoClipMedia* media);
+
+// The table of media factory entries: for kinds 0, 3 and 4 one entry that makes a media
+// and opens it for reading ("r") and one that opens it for writing ("w"). A media whose
+// open fails is destroyed and none is given, so only kind 4 read from a movie yields one.
+// The engine itself makes its media through CreateVP8VideoMedia.
+typedef VideoClipMedia* (*VideoMediaOpenFunction)(const char* path, const MediaAttributes& request);
+struct VideoMediaFactoryEntry
+{
+    int32_t kind;
+    const char* mode;
+    VideoMediaOpenFunction open;
+};
+const std::vector<VideoMediaFactoryEntry>& GetVideoMediaFactoryTable();

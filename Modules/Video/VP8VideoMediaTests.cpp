@@ -399,10 +399,41 @@ TEST_F(VP8VideoMediaTest, ACutShortMovieKeepsTheFramesReadWhole)
 TEST_F(VP8VideoMediaTest, CountsTheLiveMedia)
 {
     const int before = VP8VideoMedia::GetLiveCount();
-    std::unique_ptr<VideoClipMedia> media(CreateVP8VideoMedia());
+    std::unique_ptr<VideoClipMedia> media(CreateVP8VideoMedia(kVideoMediaKindWebM));
     EXPECT_EQ(before + 1, VP8VideoMedia::GetLiveCount());
     media.reset();
     EXPECT_EQ(before, VP8VideoMedia::GetLiveCount());
+}
+
+// The factory makes a media for WebM only; of the table's entries only reading a movie of
+// kind 4 yields one, and every media whose open failed is destroyed again.
+TEST_F(VP8VideoMediaTest, TheFactoryTableOpensOnlyWebMForReading)
+{
+    const int before = VP8VideoMedia::GetLiveCount();
+    for (int32_t kind : {0, 1, 3, 6})
+        EXPECT_EQ(nullptr, CreateVP8VideoMedia(kind)) << kind;
+    const std::string path = Write(webm_test::Movie());
+    const std::vector<VideoMediaFactoryEntry>& table = GetVideoMediaFactoryTable();
+    ASSERT_EQ(6u, table.size());
+    for (const VideoMediaFactoryEntry& entry : table)
+    {
+        SCOPED_TRACE(std::to_string(entry.kind) + entry.mode);
+        const bool yields = entry.kind == kVideoMediaKindWebM && std::string(entry.mode) == "r";
+        VideoClipMedia* media = entry.open(path.c_str(), Request());
+        EXPECT_EQ(yields, media != nullptr);
+        if (media != nullptr)
+        {
+            EXPECT_EQ(10, media->GetFrameCount());
+            EXPECT_EQ(before + 1, VP8VideoMedia::GetLiveCount());
+            DestroyVP8VideoMedia(media);
+        }
+        EXPECT_EQ(nullptr, entry.open("missing.webm", Request()));
+        EXPECT_EQ(before, VP8VideoMedia::GetLiveCount());
+    }
+    std::vector<std::pair<int32_t, std::string>> entries;
+    for (const VideoMediaFactoryEntry& entry : table)
+        entries.emplace_back(entry.kind, entry.mode);
+    EXPECT_EQ(entries, (std::vector<std::pair<int32_t, std::string>>{{0, "r"}, {0, "w"}, {3, "r"}, {3, "w"}, {4, "r"}, {4, "w"}}));
 }
 
 namespace

@@ -6,6 +6,7 @@
 #include "Modules/Video/VP8VideoMedia.h"
 #include "Modules/Video/VideoMedia.h"
 #include "Modules/Video/VideoMediaOutput.h"
+#include "Modules/Video/VideoMediaTextureOutput.h"
 #include "Runtime/Concurrency/BackgroundJobQueue.h"
 #include "Runtime/Concurrency/JobSystem.h"
 
@@ -56,8 +57,7 @@ VideoClipPlayback::VideoClipPlayback(const VideoPlaybackRequest& request, uint32
     int32_t kind = request.kind;
     if (kind == kVideoMediaKindUnknown)
         kind = GetMediaKindFromPath(request.path.c_str());
-    if (kind == kVideoMediaKindWebM)
-        m_Media = CreateVP8VideoMedia();
+    m_Media = CreateVP8VideoMedia(kind);
     if (m_Media == nullptr)
     {
         m_Status = kStatusCannotPlay;
@@ -91,7 +91,7 @@ VideoClipPlayback::~VideoClipPlayback()
     if (OpenJob* job = m_FinishedOpenJob.exchange(nullptr))
         delete job;
     delete m_Output;
-    delete m_Media;
+    DestroyVP8VideoMedia(m_Media);
     ReleaseAudioOutputs();
 }
 
@@ -109,11 +109,22 @@ void VideoClipPlayback::OpenMediaJob(void* userData)
         playback->m_Status = kStatusCannotPlay;
     }
     else if (!media->IsCancelled())
-        playback->m_Output = new VideoMediaMemoryOutput(*media, job->textureOutput, job->frameQueueCapacity);
+        playback->m_Output = CreateVideoMediaOutput(*media, job->textureOutput, job->frameQueueCapacity);
     else
         job->cancelled = true;
     playback->m_FinishedOpenJob.store(job, std::memory_order_release);
     playback->m_OpenJobEnded.store(true, std::memory_order_release);
+}
+
+void VideoClipPlayback::FinishOpenNow()
+{
+    if (!IsOpenJobDone())
+    {
+        m_Media->Cancel();
+        GetBackgroundJobQueue()->WaitForJob(m_OpenFence);
+    }
+    if (!m_Opened && m_FinishedOpenJob.load(std::memory_order_acquire) != nullptr)
+        FinishOpen();
 }
 
 bool VideoClipPlayback::IsOpenJobDone() const
@@ -145,7 +156,7 @@ void VideoClipPlayback::FinishOpen()
         // The open failed: the playback keeps no media and never decodes.
         delete m_Output;
         m_Output = nullptr;
-        delete m_Media;
+        DestroyVP8VideoMedia(m_Media);
         m_Media = nullptr;
         m_Status = kStatusCannotPlay;
         delete job;
@@ -157,7 +168,7 @@ void VideoClipPlayback::FinishOpen()
     {
         delete m_Output;
         m_Output = nullptr;
-        delete m_Media;
+        DestroyVP8VideoMedia(m_Media);
         m_Media = nullptr;
         m_Status = kStatusCannotPlay;
     }

@@ -59,6 +59,10 @@ public:
     // Also once the open job ended without a media: nothing of the playback runs then.
     bool CanDestroyNow() const override;
     void RequestDestroy() override { m_DestroyRequested = true; }
+    bool IsDestroyRequested() const { return m_DestroyRequested; }
+    // Cancels an open still running, waits for its job and finishes it: a playback given
+    // back meanwhile releases itself.
+    void FinishOpenNow();
     void Play() override {}
     void Pause() override {}
     void Stop() override;

@@ -47,8 +47,10 @@ protected:
     {
         CreateGlobalFileSystem();
         SetJobWorkerCountOverride(GetParam());
-        InitJobSystem();
+        // The job system's start keeps a background queue that exists already: the queue of
+        // one worker is made before it.
         CreateBackgroundJobQueue(1);
+        InitJobSystem();
         SetVideoTimingClock(&NoTime);
         s_ReachedEnd = 0;
         s_SeeksDone.clear();

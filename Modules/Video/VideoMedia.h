@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class ImageReference;
+class Texture;
 
 enum VideoMediaKind : int32_t
 {
@@ -206,6 +207,20 @@ public:
     virtual bool HasPlanarChroma() const { return true; }
     virtual bool SupportsTextureOutput() const { return false; }
     virtual void Shutdown() { Close(); }
+
+    // A media that makes its frames in textures itself (none of the engine's media does)
+    // answers these for the texture output: whether it is ready and holds frames, the next
+    // frame to make (asked first, then made, on a job), the frame it shows at a time and
+    // that frame's own time, the copy of it into a texture, and its pixel format.
+    virtual bool IsTextureOutputReady() const { return false; }
+    virtual bool HasPendingTextureFrames() const { return false; }
+    virtual uint32_t GetBufferedTextureFrameCount() const { return 0; }
+    virtual bool GetNextTextureFrameTime(double&) const { return false; }
+    virtual bool WantsTextureFrame() { return false; }
+    virtual bool DecodeTextureFrame() { return false; }
+    virtual bool GetTextureFrameForTime(double, double&) { return false; }
+    virtual bool CopyTextureFrame(double, Texture*) { return false; }
+    virtual int32_t GetTexturePixelFormat() const { return 0; }
 
     bool DecodeNextFrame(ImageReference& image) override
     {

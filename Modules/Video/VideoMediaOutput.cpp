@@ -10,6 +10,8 @@
 #include "Modules/Video/VideoPlayback.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -119,8 +121,9 @@ void VideoFrameQueue::Recycle()
 {
     for (auto it = m_Released.begin(); it != m_Released.end();)
     {
-        if (!(*it)->filled && !(*it)->inUse)
+        if (!(*it)->uploadPending.load(std::memory_order_acquire))
         {
+            Empty(*it);
             m_Frames.push_back(*it);
             it = m_Released.erase(it);
         }
@@ -169,7 +172,10 @@ void VideoFrameQueue::ReleaseThrough(VideoClipImage* frame, bool presented)
     }
     m_Frames.remove(frame);
     if (presented)
+    {
+        frame->uploadPending.store(true, std::memory_order_relaxed);
         m_Released.push_back(frame);
+    }
     else
     {
         Empty(frame);
@@ -180,9 +186,18 @@ void VideoFrameQueue::ReleaseThrough(VideoClipImage* frame, bool presented)
 
 void VideoFrameQueue::ReleaseAfterUpload(VideoClipImage* frame)
 {
+    frame->uploadPending.store(false, std::memory_order_release);
+}
+
+std::vector<VideoClipImage*> VideoFrameQueue::TakeAllFrames()
+{
     m_Mutex.Lock();
-    Empty(frame);
+    std::vector<VideoClipImage*> frames(m_Frames.begin(), m_Frames.end());
+    frames.insert(frames.end(), m_Released.begin(), m_Released.end());
+    m_Frames.clear();
+    m_Released.clear();
     m_Mutex.Unlock();
+    return frames;
 }
 
 void VideoFrameQueue::Flush()
@@ -474,8 +489,28 @@ void DestroyComponentTexture(int32_t& instanceID)
 }
 } // namespace
 
+void VideoMediaMemoryOutput::OnUploadDone(int, void* frame)
+{
+    VideoFrameQueue::ReleaseAfterUpload(static_cast<VideoClipImage*>(frame));
+}
+
+void VideoMediaMemoryOutput::FreeFrames(int, void* frames)
+{
+    std::vector<VideoClipImage*>* list = static_cast<std::vector<VideoClipImage*>*>(frames);
+    for (VideoClipImage* frame : *list)
+        delete frame;
+    delete list;
+}
+
 VideoMediaMemoryOutput::~VideoMediaMemoryOutput()
 {
+    // Uploads of presented frames may still wait on the render thread: the frames go after
+    // them, in the device's order.
+    std::vector<VideoClipImage*>* frames = new std::vector<VideoClipImage*>(m_Queue.TakeAllFrames());
+    if (HasGfxDevice())
+        GetGfxDevice().IssuePluginEventWithCallback(&VideoMediaMemoryOutput::FreeFrames, 0, frames);
+    else
+        FreeFrames(0, frames);
     DestroyComponentTexture(m_YTexture);
     DestroyComponentTexture(m_UTexture);
     DestroyComponentTexture(m_VTexture);
@@ -549,9 +584,15 @@ bool VideoMediaMemoryOutput::PresentFrame(Texture* target, VideoClipImage* frame
     if (playback.IsPlaying())
     {
         m_Queue.ReleaseThrough(frame, presented);
-        // The upload copied the pixels into the device's commands.
+        // The upload commands may read the frame's pixels until the render thread ran them:
+        // its callback, issued after them, gives the slot back.
         if (presented)
-            m_Queue.ReleaseAfterUpload(frame);
+        {
+            if (HasGfxDevice())
+                GetGfxDevice().IssuePluginEventWithCallback(&VideoMediaMemoryOutput::OnUploadDone, 0, frame);
+            else
+                VideoFrameQueue::ReleaseAfterUpload(frame);
+        }
     }
     return true;
 }

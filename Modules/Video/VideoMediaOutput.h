@@ -38,6 +38,9 @@ struct VideoClipImage
     double loopOffset = 0.0;
     bool filled = false;
     bool inUse = false;
+    // A presented frame whose upload the render thread has not run yet; the render thread
+    // clears it, the frame's slot is used again only after.
+    std::atomic<bool> uploadPending{false};
 
     double GetPresentationTime() const { return time + loopOffset; }
 };
@@ -63,9 +66,12 @@ public:
     // Empties every frame before this one; the frame itself goes to the release list when
     // presented, else it is emptied too.
     void ReleaseThrough(VideoClipImage* frame, bool presented);
-    // A presented frame's upload is done: its slot can be used again.
-    void ReleaseAfterUpload(VideoClipImage* frame);
+    // A presented frame's upload is done: its slot can be used again. Any thread (the
+    // render thread's callback); it touches the frame only.
+    static void ReleaseAfterUpload(VideoClipImage* frame);
     void Flush();
+    // Every frame of both lists, which the queue no longer holds.
+    std::vector<VideoClipImage*> TakeAllFrames();
     void ClearLoopOffsets();
     bool GetFirstFilledTime(double& time);
 
@@ -173,6 +179,10 @@ private:
     struct DecodeRecord;
     static void DecodeJob(void* record);
     static void FlushJob(void* output);
+    // Render-thread callbacks: a presented frame's upload ran; the frames of a destroyed
+    // output are freed after every upload issued before.
+    static void OnUploadDone(int eventId, void* frame);
+    static void FreeFrames(int eventId, void* frames);
     double FrameDuration() const;
 
     VideoFrameQueue m_Queue;

@@ -6,6 +6,8 @@
 #include "Modules/Video/TestVideoPlayback.h"
 #include "Modules/Video/VideoMediaOutput.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
@@ -49,6 +51,31 @@ protected:
     }
 };
 INSTANTIATE_TEST_SUITE_P(Workers, VideoMediaOutputTest, ::testing::Values(0, 3));
+
+// A device whose plugin callbacks wait until the test runs them, as the render thread runs
+// them after the commands issued before.
+class DeferredCallbackDevice : public RecordingGfxDevice
+{
+public:
+    void IssuePluginEventWithCallback(NativePluginRenderEventAndDataFunc callback, int eventId, void* data) override
+    {
+        pending.push_back({callback, eventId, data});
+    }
+    void RunCallbacks()
+    {
+        std::vector<Pending> run;
+        run.swap(pending);
+        for (const Pending& callback : run)
+            callback.function(callback.eventId, callback.data);
+    }
+    struct Pending
+    {
+        NativePluginRenderEventAndDataFunc function;
+        int eventId;
+        void* data;
+    };
+    std::vector<Pending> pending;
+};
 } // namespace
 
 TEST_P(VideoMediaOutputTest, ThePoolHoldsAtMostTheClipsFrames)
@@ -295,4 +322,47 @@ TEST(VideoMediaMemoryOutputPass, TheMediaChoosesTheDecodePass)
     // Kinds the decode shader does not convert are decoded to RGBA.
     TestKindVideoClipMedia other(6, kVideoOutputPlain, true);
     EXPECT_FALSE(VideoMediaMemoryOutput(other, true, 4).IsYUVOutput());
+}
+
+// A frame presented while playing is decoded into again only once the render thread ran
+// its upload; an output destroyed meanwhile has its frames freed behind that upload.
+TEST_P(VideoMediaOutputTest, APresentedFrameIsReusedOnlyAfterTheRenderThreadRanItsUpload)
+{
+    DeferredCallbackDevice device;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    TestVideoClipMedia media(8, 25.0);
+    auto* output = new VideoMediaMemoryOutput(media, false, 2);
+    Decode(*output, media);
+    TestVideoPlayback playback;
+    playback.playing = true;
+    VideoClipImage* frame = nullptr;
+    ASSERT_TRUE(output->GetFrameForTime(playback, frame, 0.05));
+    ASSERT_EQ(1, frame->frameIndex);
+    int64_t shown = -1;
+    EXPECT_TRUE(output->PresentFrame(nullptr, frame, playback, false, shown, 0.05));
+    ASSERT_EQ(1u, device.pending.size());
+    VideoFrameQueue& queue = output->GetQueue();
+    // Frame 0 was emptied; the shown frame waits for its upload however often the pool is
+    // searched.
+    VideoClipImage* empty = queue.AcquireEmpty();
+    EXPECT_NE(frame, empty);
+    EXPECT_FALSE(output->GetFrameForTime(playback, frame, 0.05));
+    EXPECT_EQ(nullptr, queue.AcquireEmpty());
+    device.RunCallbacks();
+    output->GetFrameForTime(playback, frame, 0.05);
+    VideoClipImage* recycled = queue.AcquireEmpty();
+    EXPECT_NE(nullptr, recycled);
+    queue.Fill(empty, 2, 0.08);
+    queue.Fill(recycled, 3, 0.12);
+
+    // Shown again, its upload pending, then the output goes: the frames are freed only by a
+    // callback after the upload's.
+    ASSERT_TRUE(output->GetFrameForTime(playback, frame, 0.1));
+    EXPECT_TRUE(output->PresentFrame(nullptr, frame, playback, false, shown, 0.1));
+    delete output;
+    EXPECT_EQ(2u, device.pending.size());
+    device.RunCallbacks();
+    SetRealGfxDevice(nullptr);
+    SetGfxDevice(nullptr);
 }

@@ -34,6 +34,13 @@ VideoPlaybackMgr::~VideoPlaybackMgr()
 {
     while (!m_NativePlaybacks.empty())
         DestroyPlayback(m_NativePlaybacks.back());
+    // Playbacks given back while they still opened would wait for an update that no longer
+    // comes: their opens are cut short and finished now, which hands them over like the
+    // others.
+    const std::vector<VideoClipPlayback*> clips = m_ClipPlaybacks;
+    for (VideoClipPlayback* playback : clips)
+        if (playback->IsDestroyRequested())
+            playback->FinishOpenNow();
     // Playbacks whose last job has not run yet are waited for: their jobs are scheduled
     // already, so the wait is short, and no record outlives the manager.
     FinishDeferredDeletions();

@@ -43,8 +43,10 @@ protected:
     {
         CreateGlobalFileSystem();
         SetJobWorkerCountOverride(GetParam());
-        InitJobSystem();
+        // The job system's start keeps a background queue that exists already, so the queue
+        // of one worker that the tests hold is made before it.
         CreateBackgroundJobQueue(1);
+        InitJobSystem();
         SetVideoTimingClock(&NoManagerTime);
         webm_test::Movie movie;
         movie.frames = 40;
@@ -54,6 +56,8 @@ protected:
     }
     void TearDown() override
     {
+        // A test that stopped early still lets the held worker go.
+        s_HoldBackgroundQueue = false;
         VideoPlaybackMgr::Shutdown();
         SetVideoTimingClock(nullptr);
         DestroyBackgroundJobQueue();
@@ -86,6 +90,22 @@ protected:
         manager.FinishDeferredDeletions();
         EXPECT_EQ(0u, manager.GetDeferredCount());
     }
+    // Keeps the queue's one worker busy; it is held before anything else is queued, since a
+    // worker that wakes to two jobs may take the later one first.
+    static JobFence HoldTheBackgroundWorker()
+    {
+        s_HoldBackgroundQueue = true;
+        s_HoldStarted = false;
+        const JobFence hold = GetBackgroundJobQueue()->ScheduleJob(&HoldBackgroundQueue, nullptr);
+        EXPECT_TRUE(SpinUntil([] { return s_HoldStarted.load(); }));
+        return hold;
+    }
+    static void LetTheBackgroundWorkerGo(const JobFence& hold)
+    {
+        s_HoldBackgroundQueue = false;
+        GetBackgroundJobQueue()->WaitForJob(hold);
+    }
+
     static void RunJobs(VideoClipPlayback* playback)
     {
         JobFence fence = playback->GetDecodeFence();
@@ -173,36 +193,19 @@ TEST_P(VideoPlaybackMgrTest, OnePlaybackKeepsNoHistory)
 TEST_P(VideoPlaybackMgrTest, APlaybackStillOpeningIsDeletedOnceItsOpenJobEnded)
 {
     const int live = VP8VideoMedia::GetLiveCount();
-    s_HoldBackgroundQueue = true;
-    s_HoldStarted = false;
-    const JobFence hold = GetBackgroundJobQueue()->ScheduleJob(&HoldBackgroundQueue, nullptr);
-    // The queue's one worker must be held before the open job is queued: a worker that
-    // wakes to both may take the later job first.
-    ASSERT_TRUE(SpinUntil([] { return s_HoldStarted.load(); }));
+    ASSERT_EQ(1u, GetBackgroundJobQueue()->GetQueue().GetWorkerCount());
+    const JobFence hold = HoldTheBackgroundWorker();
     ManagerSource source;
     VideoClipPlayback* playback = Create(source);
     EXPECT_EQ(live + 1, VP8VideoMedia::GetLiveCount());
     VideoPlaybackMgr& manager = *VideoPlaybackMgr::Get();
-    if (playback->IsOpenJobDone())
-    {
-        // Under heavy load the open job has now and then been seen ended already although
-        // the queue's one worker is held (which thread ran it is not yet known): the case
-        // under test cannot be set up, so the run lets go and says so instead of failing.
-        s_HoldBackgroundQueue = false;
-        GetBackgroundJobQueue()->WaitForJob(hold);
-        GetBackgroundJobQueue()->WaitForJob(playback->GetOpenFence());
-        VideoPlaybackMgr::Release(playback);
-        manager.Update();
-        manager.FinishDeferredDeletions();
-        GTEST_SKIP() << "the open job ended before the playback was released";
-    }
+    EXPECT_FALSE(playback->IsOpenJobDone());
     VideoPlaybackMgr::Release(playback);
     // Its open job has not run: it is only marked and kept.
-    ASSERT_EQ(1u, manager.GetClipPlaybacks().size());
+    EXPECT_EQ(1u, manager.GetClipPlaybacks().size());
     manager.Update();
-    ASSERT_EQ(1u, manager.GetClipPlaybacks().size());
-    s_HoldBackgroundQueue = false;
-    GetBackgroundJobQueue()->WaitForJob(hold);
+    EXPECT_EQ(1u, manager.GetClipPlaybacks().size());
+    LetTheBackgroundWorkerGo(hold);
     GetBackgroundJobQueue()->WaitForJob(playback->GetOpenFence());
     // Its next update finishes the open and releases it; its last job hands it over.
     manager.Update();
@@ -230,4 +233,22 @@ TEST_P(VideoPlaybackMgrTest, AnOpenedPlaybackIsDeletedAfterItsJobs)
     VideoPlaybackMgr::Release(nullptr);
     VideoPlaybackMgr::Shutdown();
     VideoPlaybackMgr::Release(playback);
+}
+
+// The manager's shut-down finishes the playbacks given back while they still open: their
+// opens end (the held worker's queue runs the open on the waiting thread) and they are
+// deleted with the manager, none left behind for updates that no longer come.
+TEST_P(VideoPlaybackMgrTest, ShutDownDeletesThePlaybacksGivenBackWhileOpening)
+{
+    const int live = VP8VideoMedia::GetLiveCount();
+    ASSERT_EQ(1u, GetBackgroundJobQueue()->GetQueue().GetWorkerCount());
+    const JobFence hold = HoldTheBackgroundWorker();
+    ManagerSource source;
+    VideoClipPlayback* playback = Create(source);
+    VideoPlaybackMgr::Release(playback);
+    EXPECT_FALSE(playback->IsOpenJobDone());
+    VideoPlaybackMgr::Shutdown();
+    EXPECT_EQ(nullptr, VideoPlaybackMgr::Get());
+    EXPECT_EQ(live, VP8VideoMedia::GetLiveCount());
+    LetTheBackgroundWorkerGo(hold);
 }

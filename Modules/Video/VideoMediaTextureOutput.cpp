@@ -1,0 +1,175 @@
+#include "Modules/Video/VideoMediaTextureOutput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Modules/Video/VideoMedia.h"
+#include "Modules/Video/VideoPlayback.h"
+#include "Runtime/Concurrency/JobSystem.h"
+
+namespace
+{
+// A frame later than this past the presentation time is not shown yet.
+constexpr double kFutureFrameTolerance = 5e-5;
+constexpr double kCatchUpFrames = 5.0;
+} // namespace
+
+VideoMediaTextureOutput::VideoMediaTextureOutput(VideoClipMedia& media)
+{
+    m_Media = &media;
+}
+
+VideoMedia* VideoMediaTextureOutput::GetMedia() const
+{
+    return m_Media;
+}
+
+void VideoMediaTextureOutput::Flush(JobFence& outFence, JobBatchDispatcher&, const JobFence& dependsOn)
+{
+    outFence = dependsOn;
+}
+
+bool VideoMediaTextureOutput::IsReady()
+{
+    return m_Media->IsTextureOutputReady();
+}
+
+bool VideoMediaTextureOutput::HasPendingFrames()
+{
+    return m_Media->HasPendingTextureFrames();
+}
+
+uint32_t VideoMediaTextureOutput::GetBufferedFrameCount()
+{
+    return m_Media->GetBufferedTextureFrameCount();
+}
+
+int32_t VideoMediaTextureOutput::GetPixelFormat() const
+{
+    return m_Media->GetTexturePixelFormat();
+}
+
+bool VideoMediaTextureOutput::GetNextFrameTime(double& time)
+{
+    if (!m_Media->GetNextTextureFrameTime(time))
+        return false;
+    time += m_LoopTimeOffset;
+    return true;
+}
+
+int32_t VideoMediaTextureOutput::GetFreeFrameSlots()
+{
+    return std::max(kMaxRunningDecodes - m_DecodesRunning.load(), 0);
+}
+
+struct VideoMediaTextureOutput::DecodeRecord
+{
+    VideoMediaTextureOutput* output = nullptr;
+    VideoClipMedia* media = nullptr;
+    uint32_t generation = 0;
+    std::atomic<uint32_t>* currentGeneration = nullptr;
+    std::vector<std::unique_ptr<AudioSampleProviderHandle>> providers;
+    std::atomic<int32_t> references{0};
+
+    bool IsCurrent() const { return currentGeneration == nullptr || currentGeneration->load(std::memory_order_acquire) == generation; }
+};
+
+void VideoMediaTextureOutput::ScheduleDecode(JobFence& outFence, std::vector<AudioSampleProvider*> providers, VideoClipMedia& media, bool,
+                                             std::atomic<uint32_t>* seekGeneration, JobBatchDispatcher& dispatcher, const JobFence& dependsOn, float)
+{
+    const int32_t jobs = std::max(GetFreeFrameSlots(), 1);
+    DecodeRecord* record = new DecodeRecord();
+    record->output = this;
+    record->media = &media;
+    record->currentGeneration = seekGeneration;
+    record->generation = seekGeneration != nullptr ? seekGeneration->load(std::memory_order_acquire) : 0;
+    for (AudioSampleProvider* provider : providers)
+    {
+        record->providers.emplace_back(new AudioSampleProviderHandle());
+        record->providers.back()->Reset(provider);
+    }
+    record->references.store(jobs, std::memory_order_relaxed);
+    m_DecodesRunning.fetch_add(jobs);
+    JobFence previous = dependsOn;
+    for (int32_t i = 0; i < jobs; ++i)
+    {
+        JobFence fence;
+        dispatcher.ScheduleJob(fence, &VideoMediaTextureOutput::DecodeJob, record, previous);
+        previous = fence;
+    }
+    outFence = previous;
+}
+
+void VideoMediaTextureOutput::DecodeJob(void* userData)
+{
+    DecodeRecord* record = static_cast<DecodeRecord*>(userData);
+    VideoMediaTextureOutput& output = *record->output;
+    VideoClipMedia& media = *record->media;
+    if (record->IsCurrent() && media.WantsTextureFrame())
+    {
+        const double start = VideoTimingNow();
+        const bool decoded = media.DecodeTextureFrame();
+        media.m_DecodeTime.AddTimingSample(static_cast<float>(VideoTimingNow() - start));
+        for (size_t track = 0; decoded && track < record->providers.size() && record->IsCurrent(); ++track)
+        {
+            AudioSampleProvider* provider = record->providers[track]->Get();
+            if (provider == nullptr)
+                continue;
+            dynamic_array<float>& samples = output.m_SampleBuffer;
+            samples.resize_uninitialized(static_cast<size_t>(provider->GetFreeSampleFrameCount()) * provider->GetChannelCount());
+            media.ReadAudio(static_cast<uint16_t>(track), samples);
+            if (!samples.empty() && provider->GetChannelCount() != 0)
+                provider->QueueSampleFrames(samples);
+        }
+    }
+    output.m_DecodesRunning.fetch_sub(1);
+    if (record->references.fetch_sub(1) == 1)
+        delete record;
+}
+
+bool VideoMediaTextureOutput::GetFrameForTime(VideoPlayback& playback, VideoClipImage*& outFrame, double time)
+{
+    outFrame = nullptr;
+    const double duration = playback.GetDuration();
+    if (duration > 0.0)
+        time = playback.GetLoop() ? std::fmod(time, duration) : std::min(duration - kVideoLatestBeforeEnd, time);
+    double frameTime = 0.0;
+    if (!m_Media->GetTextureFrameForTime(time, frameTime))
+        return false;
+    m_LastFrameTime = frameTime;
+    if (frameTime - time > kFutureFrameTolerance)
+        return false;
+    if (playback.GetSkipOnDrop())
+    {
+        if (playback.IsPlaying() && m_LastFrameTime < time - FramesToSeconds(playback, kCatchUpFrames))
+        {
+            CatchUp(playback, time);
+            return false;
+        }
+        return true;
+    }
+    m_LastFrame.time = m_LastFrameTime;
+    m_LastFrame.frameIndex = m_Media->TimeToFrame(m_LastFrameTime);
+    m_LastFrame.filled = true;
+    outFrame = &m_LastFrame;
+    return true;
+}
+
+bool VideoMediaTextureOutput::PresentFrame(Texture* target, VideoClipImage*, VideoPlayback&, bool discontinuity, int64_t& outIndex, double time)
+{
+    if (discontinuity)
+        return false;
+    const double duration = m_Media->GetDuration();
+    const double at = duration > 0.0 ? std::fmod(time, duration) : time;
+    if (m_Media->CopyTextureFrame(at, target))
+        outIndex = m_Media->TimeToFrame(at);
+    return true;
+}
+
+VideoMediaOutput* CreateVideoMediaOutput(VideoClipMedia& media, bool textureOutput, uint32_t frameQueueCapacity)
+{
+    if (media.SupportsTextureOutput())
+        return new VideoMediaTextureOutput(media);
+    return new VideoMediaMemoryOutput(media, textureOutput, frameQueueCapacity);
+}
