@@ -5,10 +5,23 @@
 #include "Modules/NuvroAnalytics/GlobalAnalytics.h"
 #include "Modules/NuvroAnalytics/PerformanceReporting.h"
 #include "Modules/NuvroAnalytics/PerformanceReportingRegistration.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxFrameStats.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
 {
+// The device's counts of the last frame it drew, read before this frame draws.
+void DeviceFrameCounters(uint32_t& drawCalls, uint32_t& batches)
+{
+    if (!HasGfxDevice())
+        return;
+    const GfxFrameStats& stats = GetGfxDevice().GetFrameStats();
+    drawCalls = stats.GetDrawCounter(kGfxStatDrawCalls);
+    batches = stats.GetDrawCounter(kGfxStatBatches);
+}
+
 ModuleDescriptor s_PerformanceReportingModule = {"PerformanceReporting", false};
 bool s_PerformanceReportingLoaded = false;
 
@@ -18,6 +31,7 @@ void InitializePerformanceReporting()
         return;
     s_PerformanceReportingLoaded = true;
     NuvroEngine::Analytics::PerformanceReportingHost host;
+    host.frameCounters = &DeviceFrameCounters;
     if (NuvroEngine::Analytics::BaseNuvroAnalytics* core = NuvroEngine::Analytics::GetGlobalAnalytics())
     {
         host.submission = &core->GetSubmission();
