@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
+#include <thread>
 
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRSubsystemManager.h"
@@ -13,12 +15,31 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/VR/VRInputState.h"
 
 namespace
 {
 VREyeTextureFactory s_EyeTextureFactory = nullptr;
 VRPlayerPauseFunction s_PlayerPause = nullptr;
+VRRunInBackgroundSource s_RunInBackground = nullptr;
+VRPauseWaitFunction s_PauseWait = nullptr;
+
+bool PlayerRunsInBackground()
+{
+    if (s_RunInBackground != nullptr)
+        return s_RunInBackground();
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->m_RunInBackground;
+}
+
+void WaitWhilePaused(double seconds)
+{
+    if (s_PauseWait != nullptr)
+        s_PauseWait(seconds);
+    else
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 constexpr float kScaleEpsilon = 0.000001f;
 
@@ -85,6 +106,16 @@ void SetVREyeTextureFactory(VREyeTextureFactory factory)
 void SetVRPlayerPauseFunction(VRPlayerPauseFunction function)
 {
     s_PlayerPause = function;
+}
+
+void SetVRRunInBackgroundSource(VRRunInBackgroundSource source)
+{
+    s_RunInBackground = source;
+}
+
+void SetVRPauseWaitFunction(VRPauseWaitFunction function)
+{
+    s_PauseWait = function;
 }
 
 VRDevice::VRDevice(const VRDeviceDefinition& definition)
@@ -376,12 +407,33 @@ void VRDevice::HandleDevicePause()
     if (m_Configuration.isPauseRequested == nullptr)
         return;
     const bool wanted = IsPauseRequestedByDevice();
+    if (PlayerRunsInBackground() && m_Configuration.pauseWhileUnfocused == 0)
+    {
+        // The player keeps running: only the eye textures stop while the device wants
+        // a pause, and come back when it no longer does.
+        if (wanted && m_EyeTexturesEnabled)
+        {
+            ClearScreen();
+            m_EyeTexturesEnabled = false;
+            DestroyEyeTextures();
+        }
+        else if (!wanted && !m_EyeTexturesEnabled)
+        {
+            CreateEyeTextures();
+            m_EyeTexturesEnabled = true;
+        }
+        return;
+    }
     m_PauseChangeInProgress = true;
     if (s_PlayerPause != nullptr)
         s_PlayerPause(wanted);
     m_PauseChangeInProgress = false;
-    if (wanted && m_Configuration.whilePaused != nullptr)
+    if (!wanted)
+        return;
+    if (m_Configuration.whilePaused != nullptr)
         m_Configuration.whilePaused(0);
+    else
+        WaitWhilePaused(0.1);
 }
 
 void* VRDevice::CreateSplashScreen()
@@ -517,6 +569,9 @@ void VRDevice::OnPauseStateChanged(bool paused)
 {
     if (!m_Active)
         return;
+    if (!paused)
+        if (GfxDevice* device = GetUncheckedGfxDevice(); device != nullptr && !device->HandleInvalidState())
+            LogString("Could not recreate VR window because GfxDevice is in an invalid state (device lost)");
     SendEvent(kVRDeviceEventPauseChanged, paused ? 1 : 0);
     IssueRenderThreadEvent(6, paused ? 1 : 0);
 }
@@ -632,6 +687,17 @@ Quaternionf VRDevice::GetEyeRotation(int32_t eye)
 
 void VRDevice::OnRenderThreadEvent(int32_t event, intptr_t data)
 {
+    // On Metal the device flushes its work at frame start (modes 1 and 2) and, in mode 1,
+    // lets the GPU finish when the render thread is synchronised.
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device != nullptr && device->GetRenderer() == kGfxRendererMetal)
+    {
+        const int32_t mode = m_Configuration.metalFlushMode;
+        if (event == 3 && (mode == 1 || mode == 2))
+            device->Flush();
+        else if (event == 2 && mode == 1)
+            device->Finish();
+    }
     if (m_Configuration.renderThreadEvent != nullptr)
         m_Configuration.renderThreadEvent(event, data, nullptr);
 }

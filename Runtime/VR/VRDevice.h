@@ -43,6 +43,15 @@ void SetVREyeTextureFactory(VREyeTextureFactory factory);
 typedef void (*VRPlayerPauseFunction)(bool pause);
 void SetVRPlayerPauseFunction(VRPlayerPauseFunction function);
 
+// Whether the player keeps running while it is not in focus; null reads the player
+// settings.
+typedef bool (*VRRunInBackgroundSource)();
+void SetVRRunInBackgroundSource(VRRunInBackgroundSource source);
+
+// How a paused device without its own wait call waits a frame (seconds); null sleeps.
+typedef void (*VRPauseWaitFunction)(double seconds);
+void SetVRPauseWaitFunction(VRPauseWaitFunction function);
+
 // Main-thread device events (configuration callback 240).
 enum VRDeviceEvent : int32_t
 {

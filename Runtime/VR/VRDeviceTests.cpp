@@ -57,16 +57,24 @@ private:
     VREyeTextureDesc m_Desc;
 };
 int32_t s_EyeTextureWidth = 1000;
+int s_EyeTexturesMade = 0;
 VREyeTextures* MakeEyeTextures(const VRDeviceConfiguration&)
 {
+    ++s_EyeTexturesMade;
     return new TestEyeTextures(s_EyeTextureWidth);
 }
+
+std::vector<double> s_PauseWaits;
+void NotePauseWait(double seconds) { s_PauseWaits.push_back(seconds); }
 
 class VRDeviceTest : public ::testing::Test
 {
 protected:
     VRDeviceTest()
     {
+        // A paused device never really sleeps in a test.
+        s_PauseWaits.clear();
+        SetVRPauseWaitFunction(&NotePauseWait);
         std::memset(&definition, 0, sizeof(definition));
         std::strcpy(definition.name, "TestDevice");
         s_DevicePlugin = &plugin;
@@ -77,6 +85,8 @@ protected:
         device.reset();
         SetVREyeTextureFactory(nullptr);
         SetVRPlayerPauseFunction(nullptr);
+        SetVRRunInBackgroundSource(nullptr);
+        SetVRPauseWaitFunction(nullptr);
         SetIAnalytics(nullptr);
         SetScreenManager(nullptr);
         SetGfxDevice(nullptr);
@@ -329,4 +339,155 @@ TEST_F(VRDeviceTest, EnablingTurnsAPortraitScreenToLandscapeAndDisablingTurnsItB
     vr.SetEnabled(false);
     EXPECT_EQ(screen.GetRequestedOrientation(), 1);
     EXPECT_FALSE(vr.IsActive());
+}
+
+namespace
+{
+bool s_RunsInBackground = false;
+bool RunsInBackground() { return s_RunsInBackground; }
+std::vector<bool> s_PlayerPauses;
+void NotePlayerPause(bool pause) { s_PlayerPauses.push_back(pause); }
+int s_WhilePausedCalls = 0;
+void NoteWhilePaused(int32_t) { ++s_WhilePausedCalls; }
+
+// A graphics device that counts flushes and finishes and may fail to recover.
+class PauseGfxDevice final : public RecordingGfxDevice
+{
+public:
+    void Flush() override
+    {
+        ++flushes;
+        RecordingGfxDevice::Flush();
+    }
+    void Finish() override
+    {
+        ++finishes;
+        RecordingGfxDevice::Finish();
+    }
+    bool HandleInvalidState() override { return recovers; }
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override
+    {
+        ++clears;
+        RecordingGfxDevice::Clear(clearFlags, color, depth, stencil);
+    }
+
+    int clears = 0;
+    int flushes = 0;
+    int finishes = 0;
+    bool recovers = true;
+};
+
+} // namespace
+
+TEST_F(VRDeviceTest, WhileThePlayerRunsInTheBackgroundAPauseOnlyStopsTheEyeTextures)
+{
+    PauseGfxDevice gfx;
+    SetGfxDevice(&gfx);
+    plugin.bufferCount = 1;
+    VRDevice& vr = MakeActive();
+    s_PlayerPauses.clear();
+    SetVRPlayerPauseFunction(&NotePlayerPause);
+    s_RunsInBackground = true;
+    SetVRRunInBackgroundSource(&RunsInBackground);
+
+    gfx.clears = 0;
+    plugin.pauseWanted = true;
+    vr.HandleDevicePause();
+    EXPECT_FALSE(vr.GetEyeTexturesEnabled());
+    EXPECT_EQ(gfx.clears, 1) << "the screen goes black";
+    vr.HandleDevicePause();
+    EXPECT_EQ(gfx.clears, 1) << "once, while the textures are off";
+    const int madeBeforeResume = s_EyeTexturesMade;
+    plugin.pauseWanted = false;
+    vr.HandleDevicePause();
+    EXPECT_TRUE(vr.GetEyeTexturesEnabled());
+    EXPECT_EQ(s_EyeTexturesMade, madeBeforeResume + 1) << "the eye textures are made again";
+    EXPECT_TRUE(s_PlayerPauses.empty()) << "the player is never paused";
+    EXPECT_TRUE(s_PauseWaits.empty());
+
+    // The plug-in may insist on pausing the player even so.
+    vr.GetConfiguration().pauseWhileUnfocused = 1;
+    plugin.pauseWanted = true;
+    vr.HandleDevicePause();
+    EXPECT_EQ(s_PlayerPauses, std::vector<bool>{true});
+    EXPECT_TRUE(vr.GetEyeTexturesEnabled());
+    SetGfxDevice(nullptr);
+}
+
+TEST_F(VRDeviceTest, APausedDeviceWaitsThroughThePluginOrForATenthOfASecond)
+{
+    VRDevice& vr = MakeActive();
+    SetVRPlayerPauseFunction(&NotePlayerPause);
+    struct Case
+    {
+        bool wanted, pluginWaits;
+        size_t sleeps;
+        int pluginCalls;
+    };
+    const Case cases[] = {
+        {true, false, 1, 0},
+        {true, true, 0, 1},
+        {false, false, 0, 0},
+        {false, true, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        s_PauseWaits.clear();
+        s_WhilePausedCalls = 0;
+        plugin.pauseWanted = c.wanted;
+        vr.GetConfiguration().whilePaused = c.pluginWaits ? &NoteWhilePaused : nullptr;
+        vr.HandleDevicePause();
+        EXPECT_EQ(s_PauseWaits.size(), c.sleeps) << "wanted " << c.wanted << ", plug-in waits " << c.pluginWaits;
+        if (!s_PauseWaits.empty())
+        {
+            EXPECT_EQ(s_PauseWaits[0], 0.1);
+        }
+        EXPECT_EQ(s_WhilePausedCalls, c.pluginCalls);
+    }
+}
+
+TEST_F(VRDeviceTest, ResumingOnALostGraphicsDeviceSaysSoAndStillTellsThePlugin)
+{
+    PauseGfxDevice gfx;
+    gfx.recovers = false;
+    SetGfxDevice(&gfx);
+    VRDevice& vr = MakeActive();
+    LogCapture log;
+    vr.OnPauseStateChanged(true);
+    EXPECT_EQ(log.Records().size(), 0u) << "pausing asks nothing of the graphics device";
+    vr.OnPauseStateChanged(false);
+    EXPECT_EQ(log.Count("Could not recreate VR window because GfxDevice is in an invalid state (device lost)"), 1);
+    EXPECT_TRUE(Sent(kVRDeviceEventPauseChanged));
+    gfx.recovers = true;
+    log.Clear();
+    vr.OnPauseStateChanged(false);
+    EXPECT_EQ(log.Records().size(), 0u);
+    SetGfxDevice(nullptr);
+}
+
+TEST_F(VRDeviceTest, OnMetalRenderThreadEventsFlushAndFinishByTheFlushMode)
+{
+    PauseGfxDevice gfx;
+    SetGfxDevice(&gfx);
+    device = std::make_unique<VRDevice>(definition);
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        int32_t mode, event;
+        int flushes, finishes;
+    };
+    const Case cases[] = {
+        {kGfxRendererMetal, 1, 3, 1, 0}, {kGfxRendererMetal, 2, 3, 1, 0}, {kGfxRendererMetal, 0, 3, 0, 0}, {kGfxRendererMetal, 1, 2, 0, 1},
+        {kGfxRendererMetal, 2, 2, 0, 0}, {kGfxRendererMetal, 1, 0, 0, 0}, {kGfxRendererOpenGLES3x, 1, 3, 0, 0}, {kGfxRendererOpenGLES3x, 1, 2, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        gfx.SetRenderer(c.renderer);
+        gfx.flushes = gfx.finishes = 0;
+        device->GetConfiguration().metalFlushMode = c.mode;
+        device->OnRenderThreadEvent(c.event, 0);
+        EXPECT_EQ(gfx.flushes, c.flushes) << "renderer " << int(c.renderer) << ", mode " << c.mode << ", event " << c.event;
+        EXPECT_EQ(gfx.finishes, c.finishes) << "renderer " << int(c.renderer) << ", mode " << c.mode << ", event " << c.event;
+    }
+    SetGfxDevice(nullptr);
 }
