@@ -200,18 +200,18 @@ void WriteGlyphImage(AtlasImage& atlas, const GlyphRect& rect, int32_t padding, 
     }
     const int32_t factor = image.twoLevels ? 255 : 1;
     const int32_t rows = std::min(rect.height, image.bitmapRows), columns = std::min(rect.width, image.bitmapWidth);
-    for (int32_t r = 0; r < rows; ++r)
+    // The columns of the glyph that land inside the atlas, the same on every row.
+    const int64_t firstColumn = std::max<int64_t>(0, -int64_t(rect.x));
+    const int64_t endColumn = std::min<int64_t>(columns, int64_t(atlas.width) - rect.x);
+    for (int32_t r = 0; r < rows && firstColumn < endColumn; ++r)
     {
         const int64_t atlasRow = int64_t(rect.y) + rect.height - 1 - r;
         if (atlasRow < 0 || atlasRow >= atlas.height)
             continue;
-        for (int32_t c = 0; c < columns; ++c)
-        {
-            const int64_t atlasColumn = int64_t(rect.x) + c;
-            if (atlasColumn < 0 || atlasColumn >= atlas.width)
-                continue;
-            atlas.pixels[atlasRow * atlas.width + atlasColumn] = uint8_t(std::min(255, image.pixels[size_t(r) * size_t(image.bitmapWidth) + size_t(c)] * factor));
-        }
+        uint8_t* target = atlas.pixels + atlasRow * atlas.width + (rect.x + firstColumn);
+        const uint8_t* source = image.pixels.data() + size_t(r) * size_t(image.bitmapWidth) + firstColumn;
+        for (int64_t c = 0; c < endColumn - firstColumn; ++c)
+            target[c] = uint8_t(std::min(255, source[c] * factor));
     }
 }
 
@@ -462,6 +462,7 @@ bool TryAddGlyphsToTexture(const std::vector<uint32_t>& indexes, int32_t padding
     AtlasImage atlas = AccessAtlas(texture);
     glyphs.clear();
     std::vector<GlyphWriteJob> jobs;
+    jobs.reserve(indexes.size());
     bool allAdded = true;
     for (uint32_t index : indexes)
     {

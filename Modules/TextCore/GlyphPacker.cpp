@@ -34,7 +34,7 @@ int32_t ContactScore(const GlyphRect& node, int32_t binWidth, int32_t binHeight,
 
 bool Overlaps(const GlyphRect& n, const GlyphRect& f)
 {
-    return n.x < f.x + f.width && n.x + n.width > f.x && n.y < f.y + f.height && n.y + n.height > f.y;
+    return (n.x < f.x + f.width) & (n.x + n.width > f.x) & (n.y < f.y + f.height) & (n.y + n.height > f.y);
 }
 
 bool Contains(const GlyphRect& outer, const GlyphRect& inner)
@@ -61,7 +61,7 @@ bool IsLastPrunedList(const std::vector<GlyphRect>& freeRects)
 // on the node's right.
 bool TouchesEdgeLine(const GlyphRect& f, const GlyphRect& n)
 {
-    return f.y + f.height == n.y || f.y == n.y + n.height || f.x + f.width == n.x || f.x == n.x + n.width;
+    return (f.y + f.height == n.y) | (f.y == n.y + n.height) | (f.x + f.width == n.x) | (f.x == n.x + n.width);
 }
 
 // Removes every free rectangle the node overlaps, keeping the order of the others, and
@@ -162,7 +162,7 @@ bool PackGlyph(GlyphMarshallingStruct& glyph, int32_t padding, int32_t packingMo
     int64_t bestTie = INT64_MAX;
     for (const GlyphRect& f : freeRects)
     {
-        if (f.width < w || f.height < h)
+        if ((f.width < w) | (f.height < h))
             continue;
         const int64_t leftoverX = int64_t(f.width) - w, leftoverY = int64_t(f.height) - h;
         const int64_t shortSide = std::min(leftoverX, leftoverY), longSide = std::max(leftoverX, leftoverY);

@@ -205,7 +205,11 @@ bool FontEngine::TryAddGlyphsToTexture(Ref<List<uint32_t>> glyphIndexes, int32_t
                                        Ref<List<GlyphRect>> usedRects, GlyphRenderMode renderMode, Ref<Texture2D> texture,
                                        Ref<ScriptRuntime::Array<Ref<Glyph>>>* glyphs)
 {
-    if (glyphIndexes.Get() == nullptr || freeRects.Get() == nullptr || usedRects.Get() == nullptr)
+    if (glyphs != nullptr)
+        *glyphs = nullptr;
+    if (glyphIndexes.Get() == nullptr || glyphIndexes->Count() == 0)
+        return false;
+    if (freeRects.Get() == nullptr || usedRects.Get() == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
     const int32_t indexCount = glyphIndexes->Count();
     const int32_t freeCount = freeRects->Count();

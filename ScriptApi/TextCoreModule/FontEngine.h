@@ -111,6 +111,7 @@ public:
     // Adds the glyphs where the lists give them room and rewrites both lists from the
     // engine's counts whatever the result (the glyphs that fit were placed). `glyphs` gets
     // the shared glyph array: the added glyphs, then null, then what earlier calls left.
+    // A null or empty index list adds nothing: false, `glyphs` null, the lists untouched.
     static bool TryAddGlyphsToTexture(Ref<List<uint32_t>> glyphIndexes, int32_t padding, GlyphPackingMode packingMode, Ref<List<GlyphRect>> freeRects,
                                       Ref<List<GlyphRect>> usedRects, GlyphRenderMode renderMode, Ref<Texture2D> texture,
                                       Ref<ScriptRuntime::Array<Ref<Glyph>>>* glyphs);

@@ -68,14 +68,22 @@ bool EngineFontEngineCalls::TryAddGlyphsToTexture(const std::vector<uint32_t>& g
                                                   std::vector<GlyphMarshallingStruct>& glyphs)
 {
     glyphs.clear();
-    bool all = true;
+    if (glyphIndices.empty())
+        return true;
+    // One call for the whole list: the engine loads and places the glyphs in order, writes
+    // their pixels side by side and uploads the atlas once.
+    using IndexList = System::Collections::Generic::List<uint32_t>;
+    Ref<IndexList> indexes = ScriptRuntime::New<IndexList>();
     for (uint32_t index : glyphIndices)
+        indexes->Add(index);
+    Ref<ScriptRuntime::Array<Ref<Glyph>>> added;
+    const bool all = FontEngine::TryAddGlyphsToTexture(indexes, padding, packingMode, std::move(freeRects), std::move(usedRects), renderMode,
+                                                       std::move(texture), &added);
+    // The array is shared between calls: the glyphs of this one end at the first null.
+    for (int32_t i = 0; added.Get() != nullptr && i < added->Length() && (*added)[i].Get() != nullptr; ++i)
     {
-        GlyphMarshallingStruct glyph{};
-        if (FontEngine::TryAddGlyphToTexture(index, padding, packingMode, freeRects, usedRects, renderMode, texture, &glyph))
-            glyphs.push_back(glyph);
-        else
-            all = false;
+        const Glyph& glyph = *(*added)[i];
+        glyphs.push_back(GlyphMarshallingStruct{glyph.m_Index, glyph.m_Metrics, glyph.m_GlyphRect, glyph.m_Scale, glyph.m_AtlasIndex});
     }
     return all;
 }

@@ -168,6 +168,28 @@ TEST_F(ScriptFontEngineTest, GlyphsAddedAsAListComeBackInTheSharedArrayEndedByNu
     EXPECT_EQ(0, usedRects->Count());
     atlas->SetScriptWrapper(nullptr);
 }
+// With no glyphs to add (a null or an empty index list) the engine is not called: false,
+// the out array null and both lists as they were.
+TEST_F(ScriptFontEngineTest, AddingNoGlyphsAnswersFalseWithNoArrayAndLeavesTheLists)
+{
+    using IndexList = System::Collections::Generic::List<uint32_t>;
+    using GlyphArray = ScriptRuntime::Array<Ref<NuvroEngine::TextCore::Glyph>>;
+    Ref<RectList> freeRects = ScriptRuntime::New<RectList>();
+    Ref<RectList> usedRects = ScriptRuntime::New<RectList>();
+    freeRects->Add(GlyphRect{0, 0, 64, 64});
+    usedRects->Add(GlyphRect{64, 0, 8, 8});
+    for (const Ref<IndexList>& indexes : {Ref<IndexList>(nullptr), ScriptRuntime::New<IndexList>()})
+    {
+        Ref<GlyphArray> glyphs = ScriptRuntime::NewArray<Ref<NuvroEngine::TextCore::Glyph>>(1);
+        EXPECT_FALSE(FontEngine::TryAddGlyphsToTexture(indexes, 1, GlyphPackingMode::BestShortSideFit, freeRects, usedRects, GlyphRenderMode::RASTER_HINTED,
+                                                       nullptr, &glyphs));
+        EXPECT_EQ(nullptr, glyphs.Get());
+        ASSERT_EQ(1, freeRects->Count());
+        EXPECT_TRUE(SameRect(GlyphRect{0, 0, 64, 64}, (*freeRects)[0]));
+        ASSERT_EQ(1, usedRects->Count());
+        EXPECT_TRUE(SameRect(GlyphRect{64, 0, 8, 8}, (*usedRects)[0]));
+    }
+}
 // The pair table of k glyphs travels in a buffer of k x k records that only grows, and
 // comes back as an array of exactly the records found (null when the engine fails, as
 // for this face without a kerning table).

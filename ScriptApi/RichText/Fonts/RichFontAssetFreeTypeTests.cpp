@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Modules/TextCore/TextCoreTestSupport.h"
@@ -40,33 +41,33 @@ protected:
         ScriptFontEngineTest::TearDown();
     }
 
-    // A dynamic asset on DejaVu Sans at 24 points, its 256 by 256 atlas the engine's own.
-    Ref<RichFontAsset> DejaVuAsset()
+    // A dynamic asset on DejaVu Sans at 24 points, its square atlas the engine's own.
+    Ref<RichFontAsset> DejaVuAsset(int32_t side = 256)
     {
         TextRendering::Font* font = Make<TextRendering::Font>();
         font->GetFaceSource().fontData = TextCore::ReadSystemFont("DejaVuSans.ttf");
         m_Font = WrapFont(font);
 
         m_Atlas = Make<Texture2D>();
-        EXPECT_TRUE(m_Atlas->InitializeStorage(256, 256, kTexFormatAlpha8, 0, 1, 1));
+        EXPECT_TRUE(m_Atlas->InitializeStorage(side, side, kTexFormatAlpha8, 0, 1, 1));
         Ref<NuvroEngine::Texture2D> texture = ScriptRuntime::New<NuvroEngine::Texture2D>();
         Scripting::ConnectScriptingWrapper(texture.Get(), m_Atlas);
         m_Wrappers.push_back(Ref<ScriptRuntime::Object>(texture.Get()));
-        m_World->textureStates[texture.Get()] = FakeRichAssetWorld::TextureState{256, 256, true, 0};
+        m_World->textureStates[texture.Get()] = FakeRichAssetWorld::TextureState{side, side, true, 0};
 
         Ref<RichFontAsset> asset = m_World->Make<RichFontAsset>("DejaVu Sans");
         asset->m_Version = System::String::New(RichFontAsset::kVersion);
         asset->m_AtlasFillMode = kAtlasDynamic;
         asset->m_SourceFont = m_Font;
         asset->m_FaceInfo.m_PointSize = 24;
-        asset->m_AtlasWidth = 256;
-        asset->m_AtlasHeight = 256;
+        asset->m_AtlasWidth = side;
+        asset->m_AtlasHeight = side;
         asset->m_AtlasPadding = 2;
         asset->m_RasterMode = 4122;
         asset->m_AtlasTextures = ScriptRuntime::NewArray<Ref<NuvroEngine::Texture2D>>(1);
         (*asset->m_AtlasTextures)[0] = texture;
         asset->m_VacantRects = ScriptRuntime::New<RichFontAsset::RectList>();
-        asset->m_VacantRects->Add({0, 0, 255, 255});
+        asset->m_VacantRects->Add({0, 0, side - 1, side - 1});
         asset->m_OccupiedRects = ScriptRuntime::New<RichFontAsset::RectList>();
         return asset;
     }
@@ -75,6 +76,11 @@ protected:
     Ref<NuvroEngine::Font> m_Font;
     Texture2D* m_Atlas = nullptr;
 };
+
+bool Overlap(const NuvroEngine::TextCore::GlyphRect& a, const NuvroEngine::TextCore::GlyphRect& b)
+{
+    return a.m_X < b.m_X + b.m_Width && a.m_X + a.m_Width > b.m_X && a.m_Y < b.m_Y + b.m_Height && a.m_Y + a.m_Height > b.m_Y;
+}
 
 TEST_F(RichFontAssetFreeTypeTest, AddingAVAVRendersTwoGlyphsAndFindsTheirPairs)
 {
@@ -112,5 +118,35 @@ TEST_F(RichFontAssetFreeTypeTest, AddingAVAVRendersTwoGlyphsAndFindsTheirPairs)
     for (uint64_t i = 0; i < size; ++i)
         covered += pixels[i] != 0;
     EXPECT_GT(covered, 0);
+}
+
+// The glyphs of a request are added in one engine call, whose glyph array is shared with
+// later calls: a second request registers only its own glyphs. In an atlas too small for
+// all of them, the glyphs that fit are added, the rest come back missing, and every
+// glyph keeps a rectangle of its own.
+TEST_F(RichFontAssetFreeTypeTest, EachRequestAddsItsOwnGlyphsAndWhatDoesNotFitComesBackMissing)
+{
+    Ref<RichFontAsset> asset = DejaVuAsset();
+    Ref<System::String> missing;
+    ASSERT_TRUE(asset->AddCharactersToAtlas(System::String::New("ABCDEFGHIJ"), &missing));
+    ASSERT_TRUE(asset->AddCharactersToAtlas(System::String::New("xyz"), &missing));
+    EXPECT_EQ(0, missing->Length());
+    EXPECT_EQ(13, asset->m_CharacterTable->Count());
+    EXPECT_EQ(13, asset->m_GlyphTable->Count());
+    EXPECT_EQ(13, asset->m_OccupiedRects->Count());
+
+    Ref<RichFontAsset> small = DejaVuAsset(48);
+    const std::string requested = "ABCDEFGHIJKLMNOP";
+    EXPECT_FALSE(small->AddCharactersToAtlas(System::String::New(requested.c_str()), &missing));
+    ASSERT_NE(nullptr, missing.Get());
+    const int32_t added = small->m_CharacterTable->Count();
+    EXPECT_GT(added, 0);
+    EXPECT_GT(missing->Length(), 0);
+    EXPECT_EQ(int32_t(requested.size()), added + missing->Length());
+    EXPECT_EQ(added, small->m_GlyphTable->Count());
+    EXPECT_EQ(added, small->m_OccupiedRects->Count());
+    for (int32_t i = 0; i < small->m_GlyphTable->Count(); ++i)
+        for (int32_t j = i + 1; j < small->m_GlyphTable->Count(); ++j)
+            EXPECT_FALSE(Overlap((*small->m_GlyphTable)[i]->glyphRect(), (*small->m_GlyphTable)[j]->glyphRect())) << i << " " << j;
 }
 } // namespace

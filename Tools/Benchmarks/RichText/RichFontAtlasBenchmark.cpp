@@ -1,7 +1,11 @@
 // Adding 500 characters of DejaVu Sans to a dynamic rich-text font asset through the
-// engine's font engine (FreeType), beside a bare FreeType loop that loads and renders the
-// same glyphs at the same size:
-//   AddCharactersToAtlas of 500 code points   vs FT_Load_Glyph + FT_Render_Glyph of each
+// engine's font engine (FreeType), beside bare FreeType loops over the same glyphs at the
+// same size:
+//   AddCharactersToAtlas of 500 code points   vs each glyph loaded and rendered as the
+//                                                asset's raster mode does (hinted,
+//                                                monochrome, converted to a byte a pixel)
+//                                              and vs FT_Load_Glyph + FT_Render_Glyph in
+//                                                FreeType's default anti-aliased mode
 // Ours also packs each glyph into the atlas and copies its pixels there, and registers it
 // in the asset's tables and lookups. Every pass starts from a cleared atlas (cleared off
 // the clock). Each pair runs in alternating rounds and stands for the median of its rounds.
@@ -10,6 +14,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
 
 #include <cstdio>
 #include <memory>
@@ -82,29 +87,61 @@ void BM_RichAddCharactersToAtlas(benchmark::State& state)
         state.SkipWithError("not every character was added");
 }
 
-void BM_BareFreeTypeLoadAndRender(benchmark::State& state)
+// The glyph indices of the benchmark's code points on a face of their own.
+struct BareFace
 {
     FT_Library library = nullptr;
-    FT_Init_FreeType(&library);
     FT_Face face = nullptr;
-    FT_New_Memory_Face(library, s_Bench.fontData.data(), FT_Long(s_Bench.fontData.size()), 0, &face);
-    FT_Set_Pixel_Sizes(face, 0, kPointSize);
     std::vector<FT_UInt> indices;
-    for (uint32_t code : s_Bench.codes)
-        indices.push_back(FT_Get_Char_Index(face, code));
+
+    BareFace()
+    {
+        FT_Init_FreeType(&library);
+        FT_New_Memory_Face(library, s_Bench.fontData.data(), FT_Long(s_Bench.fontData.size()), 0, &face);
+        FT_Set_Pixel_Sizes(face, 0, kPointSize);
+        for (uint32_t code : s_Bench.codes)
+            indices.push_back(FT_Get_Char_Index(face, code));
+    }
+    ~BareFace()
+    {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+};
+
+void BM_BareFreeTypeLoadAndRender(benchmark::State& state)
+{
+    BareFace bare;
     for (auto _ : state)
     {
         int64_t covered = 0;
-        for (FT_UInt index : indices)
+        for (FT_UInt index : bare.indices)
         {
-            FT_Load_Glyph(face, index, FT_LOAD_DEFAULT);
-            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-            covered += face->glyph->bitmap.rows;
+            FT_Load_Glyph(bare.face, index, FT_LOAD_DEFAULT);
+            FT_Render_Glyph(bare.face->glyph, FT_RENDER_MODE_NORMAL);
+            covered += bare.face->glyph->bitmap.rows;
         }
         benchmark::DoNotOptimize(covered);
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+}
+
+void BM_BareFreeTypeRasterMode(benchmark::State& state)
+{
+    BareFace bare;
+    for (auto _ : state)
+    {
+        int64_t covered = 0;
+        for (FT_UInt index : bare.indices)
+        {
+            FT_Load_Glyph(bare.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+            FT_Bitmap converted;
+            FT_Bitmap_Init(&converted);
+            FT_Bitmap_Convert(bare.library, &bare.face->glyph->bitmap, &converted, 1);
+            covered += converted.rows;
+            FT_Bitmap_Done(bare.library, &converted);
+        }
+        benchmark::DoNotOptimize(covered);
+    }
 }
 
 void RegisterClasses()
@@ -176,10 +213,12 @@ int main(int argc, char** argv)
 
     RegisterAlternatingRounds({
         {"BM_RichAddCharactersToAtlas", &BM_RichAddCharactersToAtlas},
+        {"BM_BareFreeTypeRasterMode", &BM_BareFreeTypeRasterMode},
         {"BM_BareFreeTypeLoadAndRender", &BM_BareFreeTypeLoadAndRender},
     });
     const int result = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         std::printf("\nrich-text dynamic atlas beside bare FreeType (time per pass; ratio = ours / theirs)\n");
+        reporter.PrintPair("BM_RichAddCharactersToAtlas", "BM_BareFreeTypeRasterMode");
         reporter.PrintPair("BM_RichAddCharactersToAtlas", "BM_BareFreeTypeLoadAndRender");
     });
 

@@ -3,7 +3,8 @@
 //   run of it (best fit costs at most log2(range) + 2 runs);
 //   a text generation cache hit on the last of 1,000 entries, vs a plain search comparing
 //   the same 1,000 texts;
-//   packing 1,000 glyph rectangles by maximal free rectangles, vs a shelf packer;
+//   packing 1,000 glyph rectangles by maximal free rectangles, vs a shelf packer and vs
+//   the same method taken step by step (erasing and pruning pair by pair, same lists);
 //   the upsampled distance-field writer at 32 times (padding 5) and the anti-aliased writer
 //   on a 64 x 64 glyph, vs a naive loop taking every output pixel's distance to every
 //   source pixel (for the upsampled writer the naive loop runs at 4 times: at 32 times it
@@ -12,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -145,6 +148,79 @@ void BM_PackThousandGlyphs(benchmark::State& state)
 }
 BENCHMARK(BM_PackThousandGlyphs);
 
+// The same placements by the maximal-rectangles method taken step by step: every cut
+// free rectangle erased where it stands and the whole list pruned pair by pair after each
+// placement. It leaves the same lists as the packer.
+void StepByStepPlace(std::vector<TextCore::GlyphRect>& freeRects, std::vector<TextCore::GlyphRect>& usedRects, int32_t w, int32_t h)
+{
+    using TextCore::GlyphRect;
+    GlyphRect best{0, 0, 0, 0};
+    int32_t bestShort = INT32_MAX, bestLong = INT32_MAX;
+    for (const GlyphRect& f : freeRects)
+        if (f.width >= w && f.height >= h)
+        {
+            const int32_t shortSide = std::min(f.width - w, f.height - h), longSide = std::max(f.width - w, f.height - h);
+            if (shortSide < bestShort || (shortSide == bestShort && longSide < bestLong))
+            {
+                best = GlyphRect{f.x, f.y, w, h};
+                bestShort = shortSide;
+                bestLong = longSide;
+            }
+        }
+    if (best.height == 0)
+        return;
+    const GlyphRect& n = best;
+    for (size_t i = 0; i < freeRects.size();)
+    {
+        const GlyphRect f = freeRects[i];
+        if (!(n.x < f.x + f.width && n.x + n.width > f.x && n.y < f.y + f.height && n.y + n.height > f.y))
+        {
+            ++i;
+            continue;
+        }
+        if (f.y < n.y)
+            freeRects.push_back(GlyphRect{f.x, f.y, f.width, n.y - f.y});
+        if (n.y + n.height < f.y + f.height)
+            freeRects.push_back(GlyphRect{f.x, n.y + n.height, f.width, f.y + f.height - (n.y + n.height)});
+        if (f.x < n.x && n.x < f.x + f.width)
+            freeRects.push_back(GlyphRect{f.x, f.y, n.x - f.x, f.height});
+        if (n.x + n.width < f.x + f.width)
+            freeRects.push_back(GlyphRect{n.x + n.width, f.y, f.x + f.width - (n.x + n.width), f.height});
+        freeRects.erase(freeRects.begin() + std::ptrdiff_t(i));
+    }
+    auto contains = [](const GlyphRect& outer, const GlyphRect& inner) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
+    };
+    for (size_t i = 0; i < freeRects.size(); ++i)
+        for (size_t j = i + 1; j < freeRects.size(); ++j)
+        {
+            if (contains(freeRects[j], freeRects[i]))
+            {
+                freeRects.erase(freeRects.begin() + std::ptrdiff_t(i));
+                --i;
+                break;
+            }
+            if (contains(freeRects[i], freeRects[j]))
+            {
+                freeRects.erase(freeRects.begin() + std::ptrdiff_t(j));
+                --j;
+            }
+        }
+    usedRects.push_back(best);
+}
+
+void BM_StepByStepPackThousandGlyphs(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::vector<TextCore::GlyphRect> freeRects{{0, 0, 1024, 1024}}, usedRects;
+        for (int i = 0; i < kPackedGlyphs; ++i)
+            StepByStepPlace(freeRects, usedRects, 8 + i % 17 + 4, 10 + i % 13 + 4);
+        benchmark::DoNotOptimize(usedRects.data());
+    }
+}
+BENCHMARK(BM_StepByStepPackThousandGlyphs)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_ShelfPackThousandGlyphs(benchmark::State& state)
 {
     for (auto _ : state)
@@ -254,6 +330,7 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_BestFitPopulate", "BM_OneLayoutRun");
         reporter.PrintPair("BM_CacheHitAfterThousandEntries", "BM_PlainTextSearch");
         reporter.PrintPair("BM_PackThousandGlyphs", "BM_ShelfPackThousandGlyphs");
+        reporter.PrintPair("BM_PackThousandGlyphs", "BM_StepByStepPackThousandGlyphs/iterations:2");
         reporter.PrintPair("BM_UpsampledFieldX32/iterations:1", "BM_NaiveDistanceLoop/4/iterations:1");
         reporter.PrintPair("BM_AntialiasedField", "BM_NaiveDistanceLoop/1");
     });
