@@ -158,7 +158,9 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::UI::UIBehaviour, "Nuvr
     c.Field("m_RectTransform", &Graphic::m_RectTransform, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("useLegacyMeshGeneration", &Graphic::useLegacyMeshGeneration, ScriptRuntime::kFieldNotSerialized);
     c.Method("get_color", &Graphic::color);
-    c.Method("set_color", &Graphic::set_color);
+    c.Method("set_color", &Graphic::set_color).Virtual();
+    c.Method("get_raycastTarget", &Graphic::raycastTarget);
+    c.Method("set_raycastTarget", &Graphic::set_raycastTarget).Virtual();
     c.Method("FlagAllDirty", &Graphic::FlagAllDirty);
     c.Method("FlagLayoutDirty", &Graphic::FlagLayoutDirty).Virtual();
     c.Method("FlagVerticesDirty", &Graphic::FlagVerticesDirty).Virtual();

@@ -36,7 +36,10 @@ public:
     using Callbacks = ScriptRuntime::Event<>;
 
     NuvroEngine::Color color() const { return m_Color; }
-    void set_color(NuvroEngine::Color value) { m_Color = value; }
+    virtual void set_color(NuvroEngine::Color value) { m_Color = value; }
+    // Whether the graphic takes raycasts.
+    bool raycastTarget() const { return m_RaycastTarget; }
+    virtual void set_raycastTarget(bool value) { m_RaycastTarget = value; }
     void ctor()
     {
         m_Color = NuvroEngine::Color{1, 1, 1, 1};
