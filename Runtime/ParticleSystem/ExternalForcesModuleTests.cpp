@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
@@ -322,4 +323,35 @@ TEST_F(ExternalForcesGatherTest, AMissingVectorFieldTextureLeavesNoGrid)
     EXPECT_EQ(block.cachedVectorField, 424242);
     EXPECT_TRUE(block.vectorFieldTexels.empty());
     EXPECT_EQ(block.vectorFieldWidth, 0);
+}
+
+TEST(ExternalForcesModule, AStoredListReplacesTheOneInPlaceAndACorruptCountFailsTheRead)
+{
+    ExternalForcesModule source;
+    for (int k = 0; k < 3; ++k)
+        source.influenceList.push_back(0);
+    const dynamic_array<uint8_t> bytes = WriteModule(source);
+    ExternalForcesModule read;
+    for (int k = 0; k < 5; ++k)
+        read.influenceList.push_back(77);
+    {
+        StreamReadTransfer reader(bytes.data(), bytes.size());
+        StreamReadFields fields(reader);
+        read.TransferFields(fields);
+        EXPECT_FALSE(reader.HasFailed());
+    }
+    ASSERT_EQ(3u, read.influenceList.size()) << "three stored elements into a list of five leave three";
+    for (int32_t id : read.influenceList)
+        EXPECT_EQ(0, id);
+
+    // The count sits after the switch, multiplier, filter and mask.
+    dynamic_array<uint8_t> corrupt = bytes;
+    const int32_t huge = 0x7FFFFFFF;
+    std::memcpy(corrupt.data() + 16, &huge, sizeof(huge));
+    ExternalForcesModule damaged;
+    StreamReadTransfer reader(corrupt.data(), corrupt.size());
+    StreamReadFields fields(reader);
+    damaged.TransferFields(fields);
+    EXPECT_TRUE(reader.HasFailed());
+    EXPECT_LE(damaged.influenceList.size(), 3u) << "no list sized by a count the bytes cannot hold";
 }

@@ -90,6 +90,8 @@ void SetParticleLightTemplateResolver(ParticleLightTemplateResolver resolver)
     s_TemplateResolver = resolver;
 }
 
+ParticleLightTemplateResolver GetParticleLightTemplateResolver() { return s_TemplateResolver; }
+
 LightsModule::LightsModule(MemLabelId label)
     : ParticleSystemModule(false), rangeCurve(label), intensityCurve(label), activeLights(label), freeLights(label)
 {

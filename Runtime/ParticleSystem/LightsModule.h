@@ -30,6 +30,7 @@ struct SharedLightData;
 // install a resolver that also finds lights that are switched off.
 typedef SharedLightData* (*ParticleLightTemplateResolver)(int32_t instanceID);
 void SetParticleLightTemplateResolver(ParticleLightTemplateResolver resolver);
+ParticleLightTemplateResolver GetParticleLightTemplateResolver();
 
 class LightsModule : public ParticleSystemModule
 {

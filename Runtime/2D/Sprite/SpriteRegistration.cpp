@@ -1,10 +1,11 @@
 // What this folder adds to the engine: the sprite class and the 9-slice and tiled
 // geometry the sprite renderers draw in their sliced and tiled modes, the draw routines
-// of sprite nodes, and the outlines that physics shapes are made of when a sprite stores
-// none.
+// of sprite nodes, the outlines that physics shapes are made of when a sprite stores
+// none, and the sprites of particle texture sheets.
 
 #include "Runtime/2D/Sprite/Sprite.h"
 #include "Runtime/2D/Sprite/SpriteDrawing.h"
+#include "Runtime/2D/Sprite/SpriteParticleSheet.h"
 #include "Runtime/2D/Sprite/SpriteTextureOutline.h"
 #include "Runtime/2D/Sprite/SpriteTilingGeometry.h"
 #include "Runtime/2D/SpritePhysicsShape.h"
@@ -25,6 +26,7 @@ void RegisterSpriteModule(ModuleCallbackRegistry&)
     InstallSpriteTilingGeometry();
     InstallSpriteDrawing();
     InstallSpriteTextureOutlineTracer();
+    InstallParticleSheetSprites();
     GetSpritePhysicsShapeServices().getPhysicsShape = &StoredSpritePhysicsShape;
     GetSpritePhysicsShapeServices().generatePhysicsShape = &GenerateSpritePhysicsShape;
 }

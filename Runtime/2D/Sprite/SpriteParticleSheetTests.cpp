@@ -1,0 +1,80 @@
+#include "Runtime/2D/Sprite/SpriteParticleSheet.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/2D/Sprite/Sprite.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/ParticleSystem/UVModule.h"
+
+namespace
+{
+class SpriteParticleSheetTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterTextureClass();
+        RegisterTexture2DClass();
+        RegisterSpriteAtlasClass();
+        RegisterSpriteClass();
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        m_Previous = GetParticleSheetSpriteResolver();
+    }
+    void TearDown() override
+    {
+        SetParticleSheetSpriteResolver(m_Previous);
+        for (int32_t id : m_Objects)
+            if (Object* object = Object::IDToPointer(id))
+                Object::DestroyPersistentAware(object);
+        ObjectModelTest::TearDown();
+    }
+    template<typename T>
+    T* Make()
+    {
+        T* object = NewObject<T>();
+        m_Objects.push_back(object->GetInstanceID());
+        return object;
+    }
+    std::vector<int32_t> m_Objects;
+    ParticleSheetSpriteResolver m_Previous = nullptr;
+};
+} // namespace
+
+TEST_F(SpriteParticleSheetTest, TheSheetReadsTheSpritesRectanglePivotAndTexture)
+{
+    InstallParticleSheetSprites();
+    ASSERT_EQ(&ResolveParticleSheetSprite, GetParticleSheetSpriteResolver());
+    Texture2D* texture = Make<Texture2D>();
+    texture->ResetToDefaults();
+    ASSERT_TRUE(texture->InitializeStorage(128, 64, kTexFormatRGBA32, 0, 1, 1));
+    Sprite* sprite = Make<Sprite>();
+    sprite->GetStored().m_Rect = Rectf(32, 0, 32, 64);
+    sprite->GetStored().m_Pivot = Vector2f(0.5f, 0.0f);
+    sprite->GetRenderRecord().texture = PPtr<Texture2D>(texture);
+    sprite->GetRenderRecord().textureRect = Rectf(32, 0, 32, 64);
+    sprite->GetRenderRecord().downscaleMultiplier = 0.5f;
+
+    ParticleSheetSprite read;
+    ASSERT_TRUE(GetParticleSheetSpriteResolver()(sprite->GetInstanceID(), read));
+    EXPECT_EQ(32.0f, read.textureRect.x);
+    EXPECT_EQ(64.0f, read.textureRect.height);
+    EXPECT_EQ(0.5f, read.pivot.x);
+    EXPECT_EQ(0.0f, read.pivot.y);
+    EXPECT_EQ(0.5f, read.downscaleMultiplier);
+    EXPECT_EQ(texture->GetInstanceID(), read.textureInstanceID);
+    EXPECT_EQ(128, read.textureWidth);
+    EXPECT_EQ(64, read.textureHeight);
+    EXPECT_EQ(texture->GetTextureID().m_ID, read.textureID);
+
+    Sprite* bare = Make<Sprite>();
+    ASSERT_TRUE(ResolveParticleSheetSprite(bare->GetInstanceID(), read));
+    EXPECT_EQ(0, read.textureInstanceID) << "a sprite without a texture";
+    EXPECT_FALSE(ResolveParticleSheetSprite(texture->GetInstanceID(), read)) << "not a sprite";
+    EXPECT_FALSE(ResolveParticleSheetSprite(0, read));
+}
