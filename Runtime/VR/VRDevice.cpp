@@ -56,6 +56,19 @@ void FrameStartHook() { if (IVRDevice* device = GetIVRDevice()) device->OnBefore
 void FrameEndHook() { if (IVRDevice* device = GetIVRDevice()) device->OnAfterRendering(); }
 void PostPresentHook() { if (IVRDevice* device = GetIVRDevice()) device->OnPostPresent(); }
 
+// The hooks around a plug-in's own rendering reach the real graphics device.
+void BeforePluginRenderingHook()
+{
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        device->BeforePluginRendering();
+}
+void AfterPluginRenderingHook()
+{
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        device->AfterPluginRendering();
+}
+const VRRenderThreadHooks kRenderThreadHooks = {&BeforePluginRenderingHook, &AfterPluginRenderingHook};
+
 void RunRenderThreadEvent(int event, void* data)
 {
     if (IVRDevice* device = GetIVRDevice())
@@ -699,7 +712,7 @@ void VRDevice::OnRenderThreadEvent(int32_t event, intptr_t data)
             device->Finish();
     }
     if (m_Configuration.renderThreadEvent != nullptr)
-        m_Configuration.renderThreadEvent(event, data, nullptr);
+        m_Configuration.renderThreadEvent(event, data, const_cast<VRRenderThreadHooks*>(&kRenderThreadHooks));
 }
 
 bool VRDevice::CanChangePauseState(int32_t current, int32_t requested)

@@ -264,3 +264,12 @@ NUVRO_VR_AT(VRDeviceConfiguration, acceptCompositorLayers, 576);
 NUVRO_VR_AT(VRDeviceConfiguration, submitCompositorLayers, 584);
 NUVRO_VR_AT(VRDeviceConfiguration, afterWindowRecreation, 592);
 #undef NUVRO_VR_AT
+
+// The table handed with every render-thread event (configuration callback 248): what a
+// plug-in calls just before and just after it renders on the render thread itself.
+struct VRRenderThreadHooks
+{
+    void (*beforePluginRendering)();
+    void (*afterPluginRendering)();
+};
+static_assert(sizeof(VRRenderThreadHooks) == 16, "two entries");

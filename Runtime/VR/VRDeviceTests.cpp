@@ -491,3 +491,38 @@ TEST_F(VRDeviceTest, OnMetalRenderThreadEventsFlushAndFinishByTheFlushMode)
     }
     SetGfxDevice(nullptr);
 }
+
+namespace
+{
+std::vector<std::pair<int32_t, intptr_t>> s_RenderThreadEvents;
+// A plug-in that renders on the render thread between the hooks it is handed.
+void RenderBetweenTheHooks(int32_t event, intptr_t data, void* hooks)
+{
+    s_RenderThreadEvents.emplace_back(event, data);
+    const VRRenderThreadHooks* table = static_cast<const VRRenderThreadHooks*>(hooks);
+    ASSERT_NE(table, nullptr);
+    table->beforePluginRendering();
+    table->afterPluginRendering();
+}
+} // namespace
+
+TEST_F(VRDeviceTest, RenderThreadEventsHandThePluginHooksAroundItsOwnRendering)
+{
+    RecordingGfxDevice gfx;
+    SetGfxDevice(&gfx);
+    GfxDevice* const realBefore = GetUncheckedRealGfxDevice();
+    SetRealGfxDevice(&gfx);
+    device = std::make_unique<VRDevice>(definition);
+    device->GetConfiguration().renderThreadEvent = &RenderBetweenTheHooks;
+    s_RenderThreadEvents.clear();
+    gfx.ClearCalls();
+    device->OnRenderThreadEvent(5, 7);
+    EXPECT_EQ(s_RenderThreadEvents, (std::vector<std::pair<int32_t, intptr_t>>{{5, 7}}));
+    std::vector<std::string> calls;
+    for (const char* call : gfx.Calls())
+        if (std::string(call).find("PluginRendering") != std::string::npos)
+            calls.push_back(call);
+    EXPECT_EQ(calls, (std::vector<std::string>{"BeforePluginRendering", "AfterPluginRendering"}));
+    SetRealGfxDevice(realBefore);
+    SetGfxDevice(nullptr);
+}
