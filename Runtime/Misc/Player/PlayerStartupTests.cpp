@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Modules/AI/Manager/NavMeshAgent.h"
 #include "Modules/AI/Manager/NavMeshManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileSystem.h"
@@ -68,7 +69,10 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
         EXPECT_STREQ(type->className, name);
         EXPECT_FALSE(IsDeclaredOnlyType(*type)) << name;
     }
+    // The navigation manager is made, and the agents follow their transforms' changes.
     EXPECT_NE(GetNavMeshManager(), nullptr);
+    EXPECT_NE(NavMeshAgent::s_MoveInterest, -1);
+    EXPECT_NE(NavMeshAgent::s_ScaleInterest, -1);
     EXPECT_NE(GetIParticleSystem(), nullptr);
     EXPECT_NE(GetPhysicsModuleInterface(), nullptr);
     EXPECT_NE(GetVehiclesManager(), nullptr);
