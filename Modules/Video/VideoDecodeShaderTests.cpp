@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Modules/Video/TestVideoClipMedia.h"
+#include "Modules/Video/TestVideoDecodeShader.h"
 #include "Modules/Video/TestVideoPlayback.h"
 #include "Modules/Video/VideoMediaOutput.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
@@ -21,10 +22,6 @@
 
 namespace
 {
-using material_test::kFloat;
-using material_test::kTexture;
-using material_test::kVector;
-
 GpuProgram* MakeDecodeTestProgram(int, const uint8_t*, size_t, GpuProgramCreateInfo&) { return new GpuProgram(); }
 
 // The recording device that also keeps the immediate-mode quad's texture coordinates and
@@ -99,30 +96,12 @@ protected:
     Shader* MakeDecodeShader(const std::vector<const char*>& passes)
     {
         Shader* shader = AddShader(kVideoDecodeShaderName);
-        SerializedShader& description = *shader->GetParsedForm();
-        SerializedSubShader& subShader = description.m_SubShaders.emplace_back();
-        for (const char* pass : passes)
-            AddPass(subShader, pass);
-        for (const material_test::PropertyDecl& declared : {material_test::PropertyDecl{"_MainTex", kTexture, 0.0f}, {"_SecondTex", kTexture, 0.0f},
-                                                          {"_ThirdTex", kTexture, 0.0f}, {"_AlphaParam", kFloat, 0.0f}, {"_RightEyeUVOffset", kVector, 9.0f}})
-        {
-            SerializedProperty& property = description.m_PropInfo.m_Props.emplace_back();
-            property.m_Name = declared.name;
-            property.m_Type = declared.kind;
-            for (float& component : property.m_DefValue)
-                component = declared.value;
-            if (declared.kind == kTexture)
-                property.m_DefTexture.m_TexDim = 2;
-        }
+        DescribeTestVideoDecodeShader(*shader->GetParsedForm(), passes);
         shader->SetNeedsParse();
         shader->EnsureRuntimeShader();
         return shader;
     }
-    Shader* MakeFullDecodeShader()
-    {
-        return MakeDecodeShader({"YCbCr_TO_RGB1", "YCbCrA_TO_RGBAFull", "YCbCrA_TO_RGBA", "Flip_RGBA_To_RGBA", "Flip_RGBASplit_To_RGBA",
-                                 "Flip_SemiPlanarYCbCr_To_RGB1", "Flip_SemiPlanarYCbCrA_To_RGBA", "Composite_RGBA_TO_RGBA"});
-    }
+    Shader* MakeFullDecodeShader() { return MakeDecodeShader(AllTestVideoDecodePasses()); }
     RenderTexture* MakeTarget(int width, int height)
     {
         RenderTexture* texture = NewObject<RenderTexture>();
