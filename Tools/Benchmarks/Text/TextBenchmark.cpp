@@ -9,7 +9,8 @@
 //   on a 64 x 64 glyph, vs a naive loop taking every output pixel's distance to every
 //   source pixel (for the upsampled writer the naive loop runs at 4 times: at 32 times it
 //   would take minutes).
-// After the usual table, a summary prints each pair's times and their ratio.
+// After the usual table, a summary prints each pair's times and their ratio (for the pairs
+// run in alternating rounds, the medians of their rounds).
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +63,6 @@ void BM_BestFitPopulate(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(generator.Populate(settings, errors));
 }
-BENCHMARK(BM_BestFitPopulate);
 
 void BM_OneLayoutRun(benchmark::State& state)
 {
@@ -81,7 +81,6 @@ void BM_OneLayoutRun(benchmark::State& state)
         benchmark::DoNotOptimize(layout.Layout());
     }
 }
-BENCHMARK(BM_OneLayoutRun);
 
 constexpr int kCacheEntries = 1000;
 
@@ -146,7 +145,6 @@ void BM_PackThousandGlyphs(benchmark::State& state)
         benchmark::DoNotOptimize(usedRects.data());
     }
 }
-BENCHMARK(BM_PackThousandGlyphs);
 
 // The same placements by the maximal-rectangles method taken step by step: every cut
 // free rectangle erased where it stands and the whole list pruned pair by pair after each
@@ -243,7 +241,6 @@ void BM_ShelfPackThousandGlyphs(benchmark::State& state)
         benchmark::DoNotOptimize(used.data());
     }
 }
-BENCHMARK(BM_ShelfPackThousandGlyphs);
 
 constexpr int kGlyphSide = 64;
 constexpr int kFieldPadding = 5;
@@ -325,6 +322,13 @@ int main(int argc, char** argv)
     s_Font = NewObject<TextRendering::Font>();
     TextRendering::FillFixedTestFont(*s_Font);
 
+    // The pairs whose sides see the load of the moment run in turns.
+    RegisterAlternatingRounds({
+        {"BM_BestFitPopulate", &BM_BestFitPopulate},
+        {"BM_OneLayoutRun", &BM_OneLayoutRun},
+        {"BM_PackThousandGlyphs", &BM_PackThousandGlyphs},
+        {"BM_ShelfPackThousandGlyphs", &BM_ShelfPackThousandGlyphs},
+    });
     const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         std::printf("\nours beside the anchor (time per pass; ratio = ours / theirs)\n");
         reporter.PrintPair("BM_BestFitPopulate", "BM_OneLayoutRun");
