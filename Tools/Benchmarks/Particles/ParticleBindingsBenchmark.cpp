@@ -2,8 +2,12 @@
 // the same run:
 //   every bound value written and read back through ParticleSystemPropertyBinding
 //   (key search, pending-update completion, clamps and curve rebuilds)
+//                                  vs the same writes and reads through entries found
+//                                     beforehand (the same module bindings, no search):
+//                                     what the lookup itself costs
 //                                  vs the same values written and read straight through
-//                                     the module set's members
+//                                     the module set's members (no clamps, rebuilds or
+//                                     completion: a bound, not a like-for-like anchor)
 // After the table, a summary prints the pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -121,6 +125,25 @@ void BM_BoundPropertiesThroughLookup(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.records.size()));
 }
 
+void BM_BoundPropertiesThroughResolvedEntries(benchmark::State& state)
+{
+    BindingScene& scene = Scene();
+    const std::vector<ParticleSystemPropertyEntry>& entries = GetParticleSystemPropertyBinding()->GetEntries();
+    float value = 0.5f;
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (const ParticleSystemPropertyEntry& entry : entries)
+        {
+            entry.module->SetFloatValue(*scene.system, entry.index, value);
+            sum += entry.module->GetFloatValue(*scene.system, entry.index);
+        }
+        benchmark::DoNotOptimize(sum);
+        value = value == 0.5f ? 0.25f : 0.5f;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(entries.size()));
+}
+
 void BM_PropertiesThroughMembers(benchmark::State& state)
 {
     BindingScene& scene = Scene();
@@ -148,12 +171,14 @@ void BM_PropertiesThroughMembers(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BoundPropertiesThroughLookup);
+BENCHMARK(BM_BoundPropertiesThroughResolvedEntries);
 BENCHMARK(BM_PropertiesThroughMembers);
 
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_BoundPropertiesThroughLookup", "BM_BoundPropertiesThroughResolvedEntries");
         reporter.PrintPair("BM_BoundPropertiesThroughLookup", "BM_PropertiesThroughMembers");
     });
 }
