@@ -166,7 +166,7 @@ public:
         }
         m_Built.resize(m_Objects.size());
         m_State.resize(m_Objects.size(), kNotBuilt);
-        return Build(rootId, 0);
+        return Ref<Object>(Build(rootId, 0));
     }
 
 private:
@@ -469,15 +469,16 @@ private:
         }
     }
 
-    // The second pass: the objects, from the root down.
-    Ref<Object> Build(int32_t id, int depth)
+    // The second pass: the objects, from the root down. The object built stays held by
+    // the reader's list of built objects, so it is handed out uncounted.
+    Object* Build(int32_t id, int depth)
     {
         const int32_t* found = m_Index.Find(id);
         if (found == nullptr)
             RaiseDamaged("it refers to the object id " + std::to_string(id) + ", which it does not hold");
         const size_t index = size_t(*found);
         if (m_State[index] == kBuilt || (m_State[index] == kBuilding && m_Built[index].Get() != nullptr))
-            return m_Built[index];
+            return m_Built[index].Get();
         if (m_State[index] == kBuilding)
             RaiseDamaged("an object of " + m_Objects[index].layout->listed->klass->FullName() + " contains itself");
         if (depth > BinaryFormatter::kMaxNesting)
@@ -496,13 +497,17 @@ private:
                 break;
         }
         m_State[index] = kBuilt;
-        return m_Built[index];
+        return m_Built[index].Get();
     }
 
-    Ref<Object> BuildValue(const StreamValue& value, int depth)
+    // A value as an object: a boxed primitive (held by `boxed`), null or a built object.
+    Object* BuildValue(const StreamValue& value, int depth, Ref<Object>& boxed)
     {
         if (value.primitive != SerializedPrimitive::kNone)
-            return Ref<Object>(Box(ClassOfSerializedPrimitive(value.primitive), &value.bits));
+        {
+            boxed = Ref<Object>(Box(ClassOfSerializedPrimitive(value.primitive), &value.bits));
+            return boxed.Get();
+        }
         if (value.id == 0)
             return nullptr;
         return Build(value.id, depth);
@@ -530,10 +535,11 @@ private:
         auto* slots = static_cast<Object**>(array->Data());
         for (size_t i = 0; i < object.valueCount; ++i)
         {
-            Ref<Object> element = BuildValue(m_Values[object.firstValue + i], depth + 1);
-            if (!Fits(element.Get(), object.elementClass))
-                RaiseDamaged("an array of " + object.elementClass->FullName() + " holds a " + GetObjectClass(element.Get())->FullName());
-            StoreReference(&slots[i], element.Get());
+            Ref<Object> boxed;
+            Object* element = BuildValue(m_Values[object.firstValue + i], depth + 1, boxed);
+            if (!Fits(element, object.elementClass))
+                RaiseDamaged("an array of " + object.elementClass->FullName() + " holds a " + GetObjectClass(element)->FullName());
+            StoreReference(&slots[i], element);
         }
     }
 
@@ -549,7 +555,7 @@ private:
             member.primitive = value.primitive;
             member.bits = value.bits;
             if (member.primitive == SerializedPrimitive::kNone && value.id != 0)
-                member.object = Build(value.id, depth + 1);
+                member.object = Ref<Object>(Build(value.id, depth + 1));
             info.AddMember(object.layout->names[i], std::move(member));
         }
         Ref<Object> built = listed.readMembers(info);
@@ -562,8 +568,8 @@ private:
     {
         const StreamObject& object = m_Objects[index];
         const SerializableClass& listed = *object.layout->listed;
-        Ref<Object> built(AllocateObject(listed.klass));
-        m_Built[index] = built;
+        m_Built[index] = Ref<Object>(AllocateObject(listed.klass));
+        Object* built = m_Built[index].Get();
         const std::vector<int32_t>& fieldMembers = FieldMembers(*object.layout);
         for (size_t fieldIndex = 0; fieldIndex < listed.fields.size(); ++fieldIndex)
         {
@@ -571,7 +577,7 @@ private:
             if (fieldMembers[fieldIndex] < 0)
                 continue;  // a field the writer did not have keeps its zero
             const StreamValue& value = m_Values[object.firstValue + size_t(fieldMembers[fieldIndex])];
-            char* address = reinterpret_cast<char*>(built.Get()) + field->offset;
+            char* address = reinterpret_cast<char*>(built) + field->offset;
             Class* fieldClass = field->type.klass;
             const SerializedPrimitive wanted = fieldClass != nullptr && fieldClass->IsValueType() ? SerializedPrimitiveOfClass(fieldClass) : SerializedPrimitive::kNone;
             if (wanted != SerializedPrimitive::kNone || (fieldClass != nullptr && fieldClass->IsValueType()))
@@ -581,10 +587,11 @@ private:
                 std::memcpy(address, &value.bits, SerializedPrimitiveSize(wanted));
                 continue;
             }
-            Ref<Object> element = BuildValue(value, depth + 1);
-            if (!Fits(element.Get(), fieldClass))
-                RaiseDamaged("the member " + field->name + " of " + listed.klass->FullName() + " holds a " + GetObjectClass(element.Get())->FullName());
-            StoreReference(reinterpret_cast<Object**>(address), element.Get());
+            Ref<Object> boxed;
+            Object* element = BuildValue(value, depth + 1, boxed);
+            if (!Fits(element, fieldClass))
+                RaiseDamaged("the member " + field->name + " of " + listed.klass->FullName() + " holds a " + GetObjectClass(element)->FullName());
+            StoreReference(reinterpret_cast<Object**>(address), element);
         }
     }
 

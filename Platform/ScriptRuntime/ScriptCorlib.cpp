@@ -48,6 +48,22 @@ uint32_t DecodeUtf8(std::string_view text, size_t& index)
 }
 }
 
+bool IsAscii(std::string_view text)
+{
+    // Eight bytes a step: a byte outside ASCII sets its high bit in the or of all of them.
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof(word));
+        high |= word;
+    }
+    for (; i < text.size(); ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
 size_t EncodeUtf8(const char16_t* chars, size_t length, char* out)
 {
     char* start = out;
@@ -217,9 +233,22 @@ Ref<String> String::NewUtf16(std::u16string_view utf16)
     return Ref<String>(text);
 }
 
-// Two passes over the UTF-8 text: count the UTF-16 units, then decode in place.
+// ASCII text, the usual case, is widened in one pass; other text takes two passes over
+// the UTF-8: count the UTF-16 units, then decode in place.
 Ref<String> String::New(std::string_view utf8)
 {
+    if (ScriptRuntime::IsAscii(utf8))
+    {
+        if (utf8.size() > 0x3FFFFFFF)
+            ScriptRuntime::RaiseCorlibException("System", "OutOfMemoryException", "String too long.");
+        auto* text = static_cast<String*>(ScriptRuntime::AllocateString(static_cast<int32_t>(utf8.size())));
+        if (text == nullptr)
+            return nullptr;
+        char16_t* out = text->m_Chars;
+        for (size_t i = 0; i < utf8.size(); ++i)
+            out[i] = static_cast<char16_t>(static_cast<unsigned char>(utf8[i]));
+        return Ref<String>(text);
+    }
     size_t units = 0;
     for (size_t i = 0; i < utf8.size();)
         units += ScriptRuntime::DecodeUtf8(utf8, i) >= 0x10000 ? 2 : 1;

@@ -132,6 +132,8 @@ public:
 // UTF-16 to UTF-8 into a buffer of at least 3 bytes per unit (lone surrogates
 // become U+FFFD); returns the byte count, no terminator written.
 size_t EncodeUtf8(const char16_t* chars, size_t length, char* out);
+// Whether every byte of the text is below 0x80.
+bool IsAscii(std::string_view text);
 
 // A new zeroed array of the element class.
 ArrayObject* AllocateArray(Class* elementClass, int64_t length);

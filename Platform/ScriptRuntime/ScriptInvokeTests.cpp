@@ -557,6 +557,13 @@ TEST_F(ScriptRuntimeTest, StringsConvertBetweenUtf8AndUtf16)
         {"a\xFF" "b", u"a\uFFFD" "b", "a\xEF\xBF\xBD" "b"},        // invalid byte
         {"\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
         {"\xC3", u"\uFFFD", "\xEF\xBF\xBD"},                          // cut short
+        // ASCII is taken eight bytes a step: a letter outside it in the first word, in
+        // the last whole word and in the bytes after the last whole word.
+        {"sixteen letters!", u"sixteen letters!", "sixteen letters!"},
+        {"ab\xC3\xA9" "defghijklmnop", u"ab\u00E9defghijklmnop", "ab\xC3\xA9" "defghijklmnop"},
+        {"abcdefghijklmn\xC3\xA9", u"abcdefghijklmn\u00E9", "abcdefghijklmn\xC3\xA9"},
+        {"abcdefgh\xC3\xA9", u"abcdefgh\u00E9", "abcdefgh\xC3\xA9"},
+        {"abcdefghijklmnop\x80", u"abcdefghijklmnop\uFFFD", "abcdefghijklmnop\xEF\xBF\xBD"},
     };
     for (const Case& test : cases)
     {
