@@ -3,9 +3,13 @@
 #include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
-#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Utilities/SystemInformation.h"
+#include "ScriptApi/InputModule/NativeInputSystem.h"
+
+namespace ScriptInput = NuvroEngineInternal::Input;
 
 namespace InputModuleTesting
 {
@@ -57,29 +61,49 @@ std::vector<SeenEvent> ParseEvents(const uint8_t* data, int32_t eventCount)
     return events;
 }
 
-// The script class the module calls, with the three static methods it looks up.
-class NativeInputSystemStandIn : public ScriptRuntime::Object
+namespace
 {
-public:
-    static void NotifyDeviceDiscovered(int32_t deviceId, ScriptRuntime::Ref<System::String> descriptor)
-    {
-        s_Calls.push_back("discovered " + std::to_string(deviceId) + " " + descriptor->ToUtf8());
-    }
-    static void NotifyBeforeUpdate(int32_t updateType) { s_Calls.push_back("before " + std::to_string(updateType)); }
-    static void NotifyUpdate(int32_t updateType, intptr_t address)
-    {
-        s_Calls.push_back("update " + std::to_string(updateType));
-        NativeInputEventBuffer& record = *reinterpret_cast<NativeInputEventBuffer*>(address);
-        SeenUpdate seen;
-        seen.updateType = updateType;
-        seen.record = record;
-        if (record.eventBuffer != nullptr)
-            seen.bytes.assign(static_cast<const uint8_t*>(record.eventBuffer), static_cast<const uint8_t*>(record.eventBuffer) + record.sizeInBytes);
-        s_Updates.push_back(seen);
-        if (s_UpdateBehaviour)
-            s_UpdateBehaviour(record);
-    }
-};
+// What the script class's subscribers see, recorded as the module's calls; an update
+// then does what the test asks of the record.
+void RecordDiscovered(int32_t deviceId, ScriptRuntime::Ref<System::String> descriptor)
+{
+    s_Calls.push_back("discovered " + std::to_string(deviceId) + " " + descriptor->ToUtf8());
+}
+
+void RecordBeforeUpdate(ScriptInput::NativeInputUpdateType updateType)
+{
+    s_Calls.push_back("before " + std::to_string(static_cast<int32_t>(updateType)));
+}
+
+void RecordUpdate(ScriptInput::NativeInputUpdateType updateType, ScriptInput::NativeInputEventBuffer* scriptRecord)
+{
+    static_assert(sizeof(ScriptInput::NativeInputEventBuffer) == sizeof(NativeInputEventBuffer), "both sides read one record");
+    s_Calls.push_back("update " + std::to_string(static_cast<int32_t>(updateType)));
+    NativeInputEventBuffer& record = *reinterpret_cast<NativeInputEventBuffer*>(scriptRecord);
+    SeenUpdate seen;
+    seen.updateType = static_cast<int32_t>(updateType);
+    seen.record = record;
+    if (record.eventBuffer != nullptr)
+        seen.bytes.assign(static_cast<const uint8_t*>(record.eventBuffer), static_cast<const uint8_t*>(record.eventBuffer) + record.sizeInBytes);
+    s_Updates.push_back(seen);
+    if (s_UpdateBehaviour)
+        s_UpdateBehaviour(record);
+}
+
+void Subscribe()
+{
+    ScriptInput::NativeInputSystem::onDeviceDiscovered().Add(ScriptRuntime::Delegate<void(int32_t, ScriptRuntime::Ref<System::String>)>(&RecordDiscovered));
+    ScriptInput::NativeInputSystem::onBeforeUpdate().Add(ScriptRuntime::Delegate<void(ScriptInput::NativeInputUpdateType)>(&RecordBeforeUpdate));
+    ScriptInput::NativeInputSystem::onUpdate().Add(ScriptInput::NativeUpdateCallback(&RecordUpdate));
+}
+
+void Unsubscribe()
+{
+    ScriptInput::NativeInputSystem::onDeviceDiscovered().Clear();
+    ScriptInput::NativeInputSystem::onBeforeUpdate().Clear();
+    ScriptInput::NativeInputSystem::onUpdate().Clear();
+}
+} // namespace
 
 void InputModuleTest::SetUp()
 {
@@ -94,10 +118,17 @@ void InputModuleTest::SetUp()
     s_Calls.clear();
     s_Updates.clear();
     s_UpdateBehaviour = &EmptyTheBuffer;
+    // The script class as the input package finds it: initialised (no discovery callback
+    // yet, which its internal call tells the module), with the recording handlers
+    // subscribed.
+    RunInternalCallRegistrars();
+    ScriptInput::NativeInputSystem::InitializeClass();
+    Subscribe();
 }
 
 void InputModuleTest::TearDown()
 {
+    Unsubscribe();
     DestroyInputModuleState();
     DestroyInputScriptingClasses();
     SetInputEventBufferMaxCapacity(kInputEventBufferDefaultMaxCapacity);
@@ -129,11 +160,3 @@ std::vector<uint8_t> MakeInputEvent(uint32_t type, int32_t size, uint16_t device
     return bytes;
 }
 } // namespace InputModuleTesting
-
-NUVRO_SCRIPT_CLASS(InputModuleTesting::NativeInputSystemStandIn, ScriptRuntime::Object, "NuvroEngine.InputModule.dll", "NuvroEngineInternal.Input",
-                   "NativeInputSystem")
-{
-    c.Method("NotifyDeviceDiscovered", &InputModuleTesting::NativeInputSystemStandIn::NotifyDeviceDiscovered);
-    c.Method("NotifyBeforeUpdate", &InputModuleTesting::NativeInputSystemStandIn::NotifyBeforeUpdate);
-    c.Method("NotifyUpdate", &InputModuleTesting::NativeInputSystemStandIn::NotifyUpdate);
-}

@@ -1,8 +1,9 @@
 #pragma once
 // Test support for the new input module: a fresh module record around each test on a
-// started script host, a fixed input clock, and a stand-in for the script class
-// NuvroEngineInternal.Input.NativeInputSystem that records what the module tells it and
-// empties the event buffer as the script half does (a test may replace what it does).
+// started script host, a fixed input clock, and the script class
+// NuvroEngineInternal.Input.NativeInputSystem with subscribers that record what the module
+// tells it and empty the event buffer as the input package does (a test may replace what
+// the update subscriber does).
 
 #include <cstdint>
 #include <functional>
