@@ -1,6 +1,7 @@
 #include "ScriptApi/NuvroWebRequestModule/WebForm.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,6 @@ namespace NuvroEngine
 namespace
 {
 constexpr int32_t kBoundaryLength = 40;
-
-void Append(std::vector<uint8_t>& out, const Ref<WebForm::ByteArray>& bytes)
-{
-    out.insert(out.end(), bytes->begin(), bytes->end());
-}
 } // namespace
 
 void WebForm::ctor()
@@ -77,13 +73,22 @@ Ref<WebForm::ByteArray> WebForm::data()
     std::vector<uint8_t> body;
     body.reserve(1024);
     Ref<System::Text::Encoding> utf8 = System::Text::Encoding::UTF8();
+    // Each name and value is escaped straight into the body; a null one raises as the
+    // encoding and the escaping of a single text do.
     for (int32_t i = 0; i < m_FieldNames->Count(); ++i)
     {
         if (i > 0)
             body.push_back('&');
-        Append(body, WebTranscoder::DataEncode(utf8->GetBytes((*m_FieldNames.Get())[i])));
+        const Ref<System::String>& name = (*m_FieldNames.Get())[i];
+        if (name.Get() == nullptr)
+            utf8->GetBytes(name);
+        const std::string nameBytes = utf8->Encode(name->View());
+        WebTranscoder::DataEncodeInto(body, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(nameBytes.data()), nameBytes.size()));
         body.push_back('=');
-        Append(body, WebTranscoder::DataEncode((*m_FieldValues.Get())[i]));
+        const Ref<ByteArray>& value = (*m_FieldValues.Get())[i];
+        if (value.Get() == nullptr)
+            WebTranscoder::DataEncode(value);
+        WebTranscoder::DataEncodeInto(body, std::span<const uint8_t>(value->begin(), static_cast<size_t>(value->Length())));
     }
     Ref<ByteArray> result = ScriptRuntime::NewArray<uint8_t>(static_cast<int32_t>(body.size()));
     if (!body.empty())

@@ -1,6 +1,8 @@
 #include "ScriptApi/NuvroWebRequestModule/WebTranscoder.h"
 
+#include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -37,6 +39,23 @@ int HexValue(uint8_t digit)
     if (digit >= 'a' && digit <= 'f')
         return digit - 'a' + 10;
     return -1;
+}
+
+// The bytes that pass unescaped: 33 to 126 outside the forbidden set. Callers use a few
+// fixed sets, so the table of the last set asked for is kept beside a copy of the set.
+const std::array<bool, 256>& PassingBytes(std::string_view forbidden)
+{
+    thread_local bool t_Ready = false;
+    thread_local std::string t_Set;
+    thread_local std::array<bool, 256> t_Passes{};
+    if (!t_Ready || t_Set != forbidden)
+    {
+        for (int b = 0; b < 256; ++b)
+            t_Passes[size_t(b)] = b > 32 && b <= 126 && !WebTranscoder::ByteArrayContains(forbidden, static_cast<uint8_t>(b));
+        t_Set.assign(forbidden);
+        t_Ready = true;
+    }
+    return t_Passes;
 }
 
 void RequireBytes(const Ref<WebTranscoder::ByteArray>& bytes)
@@ -79,12 +98,20 @@ Ref<WebTranscoder::ByteArray> WebTranscoder::Encode(Ref<ByteArray> input, uint8_
     RequireBytes(input);
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(input->Length()) * 2);
-    for (const uint8_t b : *input.Get())
+    EncodeInto(out, std::span<const uint8_t>(input->begin(), static_cast<size_t>(input->Length())), escape, space, forbidden, hexTable);
+    return ToArray(out);
+}
+
+void WebTranscoder::EncodeInto(std::vector<uint8_t>& out, std::span<const uint8_t> input, uint8_t escape, std::string_view space, std::string_view forbidden,
+                               const uint8_t* hexTable)
+{
+    const std::array<bool, 256>& passes = PassingBytes(forbidden);
+    for (const uint8_t b : input)
     {
-        if (b == 32)
-            out.insert(out.end(), space.begin(), space.end());
-        else if (b > 32 && b <= 126 && !ByteArrayContains(forbidden, b))
+        if (passes[b])
             out.push_back(b);
+        else if (b == 32)
+            out.insert(out.end(), space.begin(), space.end());
         else
         {
             uint8_t digits[2];
@@ -94,7 +121,6 @@ Ref<WebTranscoder::ByteArray> WebTranscoder::Encode(Ref<ByteArray> input, uint8_
             out.push_back(digits[1]);
         }
     }
-    return ToArray(out);
 }
 
 Ref<WebTranscoder::ByteArray> WebTranscoder::Decode(Ref<ByteArray> input, uint8_t escape, std::string_view space)
@@ -130,6 +156,11 @@ Ref<WebTranscoder::ByteArray> WebTranscoder::UrlEncode(Ref<ByteArray> toEncode)
 Ref<WebTranscoder::ByteArray> WebTranscoder::DataEncode(Ref<ByteArray> toEncode)
 {
     return Encode(toEncode, kUrlEscape, kDataSpace, kUrlForbidden, kUrlHex);
+}
+
+void WebTranscoder::DataEncodeInto(std::vector<uint8_t>& out, std::span<const uint8_t> input)
+{
+    EncodeInto(out, input, kUrlEscape, kDataSpace, kUrlForbidden, kUrlHex);
 }
 
 Ref<System::String> WebTranscoder::QEncode(Ref<System::String> toEncode, Ref<System::Text::Encoding> encoding)

@@ -7,7 +7,9 @@
 // end is copied as it is.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptEncoding.h"
@@ -37,6 +39,11 @@ public:
     static bool ByteSubArrayEquals(const uint8_t* bytes, size_t length, size_t offset, std::string_view prefix);
 
     static Ref<ByteArray> Encode(Ref<ByteArray> input, uint8_t escape, std::string_view space, std::string_view forbidden, const uint8_t* hexTable);
+    // Encode's bytes appended to `out`, for callers that join several encoded parts.
+    static void EncodeInto(std::vector<uint8_t>& out, std::span<const uint8_t> input, uint8_t escape, std::string_view space, std::string_view forbidden,
+                           const uint8_t* hexTable);
+    // DataEncode's bytes appended to `out`.
+    static void DataEncodeInto(std::vector<uint8_t>& out, std::span<const uint8_t> input);
     static Ref<ByteArray> Decode(Ref<ByteArray> input, uint8_t escape, std::string_view space);
 };
 } // namespace NuvroEngine

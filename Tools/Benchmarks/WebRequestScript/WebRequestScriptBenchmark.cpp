@@ -6,6 +6,9 @@
 //   "Engine/NormalizeUrl": 10^4 URLs (absolute, bare hosts, paths) normalised against the
 //   request's base; "Bare/NormalizeUrl": the same URLs parsed, resolved against the base
 //   and written back with bare uriparser.
+//   "Engine/FormBody": the URL-encoded body of a form of 64 fields (plain words,
+//   separators that need escaping, a letter outside ASCII); "Bare/FormBody": the same
+//   names and values escaped by a plain loop over a table of the bytes that pass.
 // The ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
@@ -13,11 +16,19 @@
 #include <unicode/ucnv.h>
 #include <uriparser/Uri.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptEncoding.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/NuvroWebRequestModule/WebForm.h"
 #include "ScriptApi/NuvroWebRequestModule/WebRequestUtils.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
@@ -184,16 +195,133 @@ void BareNormalizeUrl(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kUrlCount);
 }
 
+constexpr int kFormFields = 64;
+
+// The form's fields as texts: plain words, separators that need escaping, and a letter
+// outside ASCII.
+const std::vector<std::pair<std::string, std::string>>& FormFields()
+{
+    static const std::vector<std::pair<std::string, std::string>> fields = [] {
+        std::vector<std::pair<std::string, std::string>> list;
+        for (int i = 0; i < kFormFields; ++i)
+        {
+            std::string value;
+            switch (i % 3)
+            {
+                case 0: value = "plain value " + std::to_string(i); break;
+                case 1: value = "a&b=c/d?" + std::to_string(i * 7); break;
+                default: value = "caf\xC3\xA9 au lait #" + std::to_string(i); break;
+            }
+            list.emplace_back("field_" + std::to_string(i), std::move(value));
+        }
+        return list;
+    }();
+    return fields;
+}
+
+ScriptRuntime::Ref<NuvroEngine::WebForm> MakeForm()
+{
+    StartRuntime();
+    // A form draws its boundary from the scripts' random state, through its natives.
+    static const bool s_RandomCalls = [] {
+        RegisterRandomInternalCalls();
+        NuvroEngine::Random::InitState(1234);
+        return true;
+    }();
+    (void)s_RandomCalls;
+    ScriptRuntime::Ref<NuvroEngine::WebForm> form = ScriptRuntime::New<NuvroEngine::WebForm>();
+    for (const auto& [name, value] : FormFields())
+        form->AddField(System::String::New(name), System::String::New(value));
+    return form;
+}
+
+// Form data escaping written plainly: bytes 33-126 outside the forbidden set pass, a
+// space becomes "%20", every other byte '%' and two lower-case hex digits.
+void BareDataEncode(std::vector<uint8_t>& out, const std::string& text)
+{
+    static const std::array<bool, 256> kPasses = [] {
+        std::array<bool, 256> passes{};
+        for (int b = 33; b <= 126; ++b)
+            passes[size_t(b)] = std::string_view("@&;:<>=?\"'/\\!#%+$,{}|^[]`").find(char(b)) == std::string_view::npos;
+        return passes;
+    }();
+    static const char kHex[] = "0123456789abcdef";
+    for (const char c : text)
+    {
+        const auto b = static_cast<uint8_t>(c);
+        if (kPasses[b])
+            out.push_back(b);
+        else
+        {
+            out.push_back('%');
+            out.push_back(uint8_t(kHex[b >> 4]));
+            out.push_back(uint8_t(kHex[b & 15]));
+        }
+    }
+}
+
+std::vector<uint8_t> BareFormBody()
+{
+    std::vector<uint8_t> body;
+    body.reserve(1024);
+    bool first = true;
+    for (const auto& [name, value] : FormFields())
+    {
+        if (!first)
+            body.push_back('&');
+        first = false;
+        BareDataEncode(body, name);
+        body.push_back('=');
+        BareDataEncode(body, value);
+    }
+    return std::vector<uint8_t>(body.begin(), body.end());
+}
+
+void EngineFormBody(benchmark::State& state)
+{
+    ScriptRuntime::Ref<NuvroEngine::WebForm> form = MakeForm();
+    for (auto _ : state)
+    {
+        ScriptRuntime::Ref<NuvroEngine::WebForm::ByteArray> body = form->data();
+        benchmark::DoNotOptimize(body.Get());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFormFields);
+}
+
+void BareFormBodyLoop(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::vector<uint8_t> body = BareFormBody();
+        benchmark::DoNotOptimize(body.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFormFields);
+}
+
 const bool s_Registered = [] {
     RegisterAlternatingRounds({{"Engine/DecodeUtf8", &EngineDecodeUtf8}, {"Bare/DecodeUtf8", &BareDecodeUtf8}});
     RegisterAlternatingRounds({{"Engine/DecodeUtf16", &EngineDecodeUtf16}, {"Bare/DecodeUtf16", &BareDecodeUtf16}});
     RegisterAlternatingRounds({{"Engine/NormalizeUrl", &EngineNormalizeUrl}, {"Bare/NormalizeUrl", &BareNormalizeUrl}});
+    RegisterAlternatingRounds({{"Engine/FormBody", &EngineFormBody}, {"Bare/FormBody", &BareFormBodyLoop}});
     return true;
 }();
+
+// Both sides must write the same body before either is timed.
+bool FormBodiesAgree()
+{
+    ScriptRuntime::Ref<NuvroEngine::WebForm::ByteArray> engine = MakeForm()->data();
+    const std::vector<uint8_t> bare = BareFormBody();
+    if (engine->Length() == static_cast<int32_t>(bare.size()) && std::equal(bare.begin(), bare.end(), engine->begin()))
+        return true;
+    std::fprintf(stderr, "the form bodies differ: %d bytes beside %zu\n", engine->Length(), bare.size());
+    return false;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!FormBodiesAgree())
+        return 1;
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintSides("Engine", "Bare");
