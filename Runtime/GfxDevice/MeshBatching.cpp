@@ -20,12 +20,37 @@ int ChannelBytes(const ChannelInfo& channel)
     return channel.format < 13 ? kFormatSizes[channel.format] * components : 0;
 }
 
-Vector3f ReadVector3(const uint8_t* bytes)
+// A matrix's point and direction transforms, writing into output bytes that share no
+// memory with the matrix or the source vertices: told so, the compiler keeps the matrix in
+// registers instead of loading it again after every store. The sums keep the order of
+// MultiplyPoint3 and MultiplyVector3, so every vertex comes out bit for bit as from them.
+struct VertexTransform
 {
-    Vector3f v;
-    std::memcpy(&v, bytes, 12);
-    return v;
-}
+    const float* m;
+
+    static float Load(const uint8_t* bytes)
+    {
+        float value;
+        std::memcpy(&value, bytes, 4);
+        return value;
+    }
+    static void Store(uint8_t* __restrict bytes, float value) { std::memcpy(bytes, &value, 4); }
+
+    void WritePoint(uint8_t* __restrict out, float x, float y, float z) const
+    {
+        Store(out, m[0] * x + m[4] * y + m[8] * z + m[12]);
+        Store(out + 4, m[1] * x + m[5] * y + m[9] * z + m[13]);
+        Store(out + 8, m[2] * x + m[6] * y + m[10] * z + m[14]);
+    }
+    void WritePoint(uint8_t* __restrict out, const uint8_t* source) const { WritePoint(out, Load(source), Load(source + 4), Load(source + 8)); }
+    void WriteDirection(uint8_t* __restrict out, const uint8_t* source) const
+    {
+        const float x = Load(source), y = Load(source + 4), z = Load(source + 8);
+        Store(out, m[0] * x + m[4] * y + m[8] * z);
+        Store(out + 4, m[1] * x + m[5] * y + m[9] * z);
+        Store(out + 8, m[2] * x + m[6] * y + m[10] * z);
+    }
+};
 }
 
 uint32_t GetBatchChannelBytes(const ChannelInfo& channel) { return uint32_t(ChannelBytes(channel)); }
@@ -78,7 +103,7 @@ uint64_t PackBatchSourceLayout(uint32_t positionStride, uint32_t otherStride, ui
     return (uint64_t(positionStride & 0xFF) << 48) | (uint64_t(otherStride & 0xFF) << 40) | (uint64_t(otherBytes & 0xFF) << 32) | otherOffset;
 }
 
-uint32_t TransformVerticesIntoStream(uint8_t* destination, const Matrix4x4f& matrix, const uint8_t* source, uint32_t firstVertex, uint32_t vertexCount,
+uint32_t TransformVerticesIntoStream(uint8_t* __restrict destination, const Matrix4x4f& matrix, const uint8_t* source, uint32_t firstVertex, uint32_t vertexCount,
     uint64_t sourceLayout, uint32_t flags)
 {
     const uint32_t positionStride = uint32_t(sourceLayout >> 48) & 0xFF;
@@ -87,23 +112,21 @@ uint32_t TransformVerticesIntoStream(uint8_t* destination, const Matrix4x4f& mat
     const uint32_t otherOffset = uint32_t(sourceLayout);
     const bool normal = (flags & kBatchTransformNormal) != 0;
     const bool tangent = (flags & kBatchTransformTangent) != 0;
-    uint8_t* out = destination;
+    const VertexTransform transform{matrix.m_Data};
+    uint8_t* __restrict out = destination;
     for (uint32_t v = firstVertex; v < firstVertex + vertexCount; ++v)
     {
         const uint8_t* vertex = source + size_t(v) * positionStride;
-        const Vector3f position = matrix.MultiplyPoint3(ReadVector3(vertex));
-        std::memcpy(out, &position, 12);
+        transform.WritePoint(out, vertex);
         out += 12;
         if (normal)
         {
-            const Vector3f n = matrix.MultiplyVector3(ReadVector3(vertex + 12));
-            std::memcpy(out, &n, 12);
+            transform.WriteDirection(out, vertex + 12);
             out += 12;
         }
         if (tangent)
         {
-            const Vector3f t = matrix.MultiplyVector3(ReadVector3(vertex + 24));
-            std::memcpy(out, &t, 12);
+            transform.WriteDirection(out, vertex + 24);
             std::memcpy(out + 12, vertex + 36, 4); // the handedness stays
             out += 16;
         }
@@ -116,7 +139,7 @@ uint32_t TransformVerticesIntoStream(uint8_t* destination, const Matrix4x4f& mat
     return vertexCount;
 }
 
-uint32_t TransformSpriteVerticesIntoStream(uint8_t* destination, const Matrix4x4f& matrix, const uint8_t* source, uint32_t firstVertex,
+uint32_t TransformSpriteVerticesIntoStream(uint8_t* __restrict destination, const Matrix4x4f& matrix, const uint8_t* source, uint32_t firstVertex,
     uint32_t vertexCount, uint64_t sourceLayout, uint32_t flags, uint32_t color)
 {
     const uint32_t positionStride = uint32_t(sourceLayout >> 48) & 0xFF;
@@ -125,15 +148,21 @@ uint32_t TransformSpriteVerticesIntoStream(uint8_t* destination, const Matrix4x4
     const uint32_t otherOffset = uint32_t(sourceLayout);
     const float sx = (flags & kBatchTransformFlipX) != 0 ? -1.0f : 1.0f;
     const float sy = (flags & kBatchTransformFlipY) != 0 ? -1.0f : 1.0f;
-    uint8_t* out = destination;
+    const VertexTransform transform{matrix.m_Data};
+    uint8_t* __restrict out = destination;
     for (uint32_t v = firstVertex; v < firstVertex + vertexCount; ++v, out += kBatchSpriteVertexSize)
     {
-        Vector3f local = ReadVector3(source + size_t(v) * positionStride);
-        local.x *= sx;
-        local.y *= sy;
-        const Vector3f position = matrix.MultiplyPoint3(local);
-        std::memcpy(out, &position, 12);
+        const uint8_t* local = source + size_t(v) * positionStride;
+        transform.WritePoint(out, VertexTransform::Load(local) * sx, VertexTransform::Load(local + 4) * sy, VertexTransform::Load(local + 8));
         std::memcpy(out + 12, &color, 4);
+        if (otherBytes == 8)
+        {
+            // The usual sprite vertex: a whole texture coordinate, moved as one word.
+            uint64_t uv;
+            std::memcpy(&uv, source + otherOffset + size_t(v) * otherStride, 8);
+            std::memcpy(out + 16, &uv, 8);
+            continue;
+        }
         std::memset(out + 16, 0, 8);
         if (otherBytes != 0)
             std::memcpy(out + 16, source + otherOffset + size_t(v) * otherStride, otherBytes);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -79,4 +80,44 @@ TEST(MeshBatching, StandardPackedLayouts)
     odd.channels[0] = {0, 0, 0, 3};
     odd.channels[3] = {0, 12, 2, 2}; // 2 bytes of others: not a multiple of 4
     EXPECT_FALSE(IsStandardPackedVertexLayout(odd, 0x9));
+}
+
+// Sprite vertices under a turned, scaled and moved matrix, with and without flips and
+// with whole, short and missing texture coordinates: each output vertex is the matrix's
+// own point transform of the (mirrored) position, bit for bit, then the colour, then the
+// texture bytes with zeros after them.
+TEST(MeshBatching, SpriteVerticesAreTheMatrixPointTransformBitForBit)
+{
+    // Position then a texture coordinate, stride 20, with awkward values.
+    struct Vertex { float position[3]; float uv[2]; };
+    const Vertex vertices[3] = {{{0.1f, -0.7f, 0.3f}, {0.25f, 0.75f}}, {{-3.3f, 1e-3f, -0.0f}, {1.0f / 3.0f, -2.0f}}, {{1.25f, -1e-7f, 2e-6f}, {0.5f, 0.5f}}};
+    Matrix4x4f matrix;
+    const float values[16] = {0.8f, 0.6f, 0.01f, 0, -0.6f, 0.8f, 0.02f, 0, 0.03f, -0.04f, 1.1f, 0, 0.0f, -3.25f, 0.1f, 1};
+    std::memcpy(matrix.m_Data, values, sizeof(values));
+    const uint32_t color = 0x80402010u;
+    struct Case { uint32_t flags; uint32_t uvBytes; };
+    const Case cases[] = {
+        {kBatchTransformSprite, 8}, {kBatchTransformSprite | kBatchTransformFlipX, 8}, {kBatchTransformSprite | kBatchTransformFlipX | kBatchTransformFlipY, 8},
+        {kBatchTransformSprite | kBatchTransformFlipY, 4}, {kBatchTransformSprite, 0}, {kBatchTransformSprite | kBatchTransformFlipX, 12},
+    };
+    for (const Case& test : cases)
+    {
+        uint8_t out[3 * kBatchSpriteVertexSize];
+        std::memset(out, 0xCD, sizeof(out));
+        const uint64_t layout = PackBatchSourceLayout(sizeof(Vertex), sizeof(Vertex), test.uvBytes, 12);
+        EXPECT_EQ(TransformSpriteVerticesIntoStream(out, matrix, reinterpret_cast<const uint8_t*>(vertices), 1, 2, layout, test.flags, color), 2u);
+        for (int v = 0; v < 2; ++v)
+        {
+            const Vertex& source = vertices[v + 1];
+            Vector3f local(source.position[0], source.position[1], source.position[2]);
+            local.x *= (test.flags & kBatchTransformFlipX) != 0 ? -1.0f : 1.0f;
+            local.y *= (test.flags & kBatchTransformFlipY) != 0 ? -1.0f : 1.0f;
+            const Vector3f expected = matrix.MultiplyPoint3(local);
+            uint8_t reference[kBatchSpriteVertexSize] = {};
+            std::memcpy(reference, &expected, 12);
+            std::memcpy(reference + 12, &color, 4);
+            std::memcpy(reference + 16, source.uv, std::min(test.uvBytes, 8u));
+            EXPECT_EQ(std::memcmp(out + v * kBatchSpriteVertexSize, reference, kBatchSpriteVertexSize), 0) << "flags " << test.flags << " uv bytes " << test.uvBytes << " vertex " << v;
+        }
+    }
 }

@@ -143,6 +143,8 @@ void DrawSpriteNodeAlone(GfxDevice& device, const RenderNodeQueue& queue, const 
 
 // Draws `count` nodes of the run as one dynamic batch in world space; without room in the
 // device's dynamic geometry each is drawn alone.
+constexpr uint32_t kBatchPrefetchDistance = 8;
+
 void DrawSpriteDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeRunEntry* draws, uint32_t count, uint32_t vertexTotal,
                             uint32_t indexTotal, uint32_t channelMask)
 {
@@ -158,27 +160,28 @@ void DrawSpriteDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, con
             DrawSpriteNodeAlone(device, queue, draws[i], channelMask);
         return;
     }
-    // Sprites of one atlas page often share their mesh: its layout is worked out once.
+    // Sprites of one atlas page often share their mesh: its layout and counts are worked
+    // out once.
     const SharedMeshData* laidOut = nullptr;
-    const uint8_t* vertices = nullptr;
-    uint64_t layout = 0;
+    GfxDynamicBatchMesh batchMesh;
     for (uint32_t i = 0; i < count; ++i)
     {
+        // Nodes lie far apart in memory: a later member's matrix is asked for ahead, so
+        // that its load overlaps the work on this one.
+        if (i + kBatchPrefetchDistance < count)
+            __builtin_prefetch(&queue.nodes[draws[i + kBatchPrefetchDistance].node].localToWorld);
         const RenderNode& node = queue.nodes[draws[i].node];
         const SpriteRendererNodeData& data = *SpriteDataOf(node);
         const SharedMeshData& mesh = *data.meshData;
         if (&mesh != laidOut)
         {
-            SpriteSourceLayout(mesh.m_VertexData, vertices, layout);
+            SpriteSourceLayout(mesh.m_VertexData, batchMesh.vertices, batchMesh.sourceLayout);
+            batchMesh.vertexCount = mesh.m_VertexData.GetVertexCount();
+            batchMesh.indices = reinterpret_cast<const uint16_t*>(mesh.m_IndexBuffer.data());
+            batchMesh.indexCount = mesh.GetIndexCount();
             laidOut = &mesh;
         }
-        GfxDynamicBatchMesh batchMesh;
         batchMesh.localToWorld = node.localToWorld;
-        batchMesh.vertices = vertices;
-        batchMesh.sourceLayout = layout;
-        batchMesh.vertexCount = mesh.m_VertexData.GetVertexCount();
-        batchMesh.indices = reinterpret_cast<const uint16_t*>(mesh.m_IndexBuffer.data());
-        batchMesh.indexCount = mesh.GetIndexCount();
         batchMesh.transformFlags = SpriteVertexFlags(data);
         batchMesh.color = PackSpriteNodeColor(data.color);
         device.AddDynamicBatchMesh(batchMesh);
@@ -407,23 +410,25 @@ void DrawSpriteNodeBatch(GfxDevice& device, const RenderNodeQueue& queue, const 
             ++head;
             continue;
         }
-        uint32_t vertexTotal = SpriteDataOf(first)->meshData->m_VertexData.GetVertexCount();
-        uint32_t indexTotal = SpriteDataOf(first)->meshData->GetIndexCount();
+        const SpriteRendererNodeData& headData = *SpriteDataOf(first);
+        const uint32_t headVertices = headData.meshData->m_VertexData.GetVertexCount();
+        const uint32_t headIndices = headData.meshData->GetIndexCount();
+        uint32_t vertexTotal = headVertices;
+        uint32_t indexTotal = headIndices;
         uint32_t end = head + 1;
         while (end < count)
         {
             const RenderNode& next = queue.nodes[draws[end].node];
             // A node over the head's own mesh with its mask interaction joins as the head
-            // did; any other is checked in full.
-            const SpriteRendererNodeData& headData = *SpriteDataOf(first);
+            // did, with the head's counts; any other is checked in full.
             const SpriteRendererNodeData* nextData = SpriteDataOf(next);
             const bool sameMesh = nextData != nullptr && nextData->meshData == headData.meshData && nextData->deformedVertexBuffer == nullptr &&
                                   nextData->maskInteraction == headData.maskInteraction;
             if (!sameMesh && (!IsSpriteNodeBatchableWithChannels(next, channelCount) || !JoinsSpriteBatch(first, next, widened)))
                 break;
-            const SharedMeshData& mesh = *SpriteDataOf(next)->meshData;
-            const uint32_t vertices = vertexTotal + mesh.m_VertexData.GetVertexCount();
-            const uint32_t indices = indexTotal + mesh.GetIndexCount();
+            const SharedMeshData& mesh = *nextData->meshData;
+            const uint32_t vertices = vertexTotal + (sameMesh ? headVertices : mesh.m_VertexData.GetVertexCount());
+            const uint32_t indices = indexTotal + (sameMesh ? headIndices : mesh.GetIndexCount());
             if (vertices > kDynamicBatchMaxVertices || indices > kDynamicBatchMaxIndices)
                 break;
             vertexTotal = vertices;
