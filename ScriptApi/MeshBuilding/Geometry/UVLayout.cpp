@@ -1,5 +1,6 @@
 #include "ScriptApi/MeshBuilding/Geometry/UVLayout.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -78,8 +79,13 @@ float Middle(float low, float high)
     return low + (high - low) * 0.5f - 0.5f;
 }
 
+// Fits the entries into the unit square. Answers whether the extremes of the result are
+// known without walking it again, and then gives them: with finite extremes and a finite
+// side above zero, subtracting the minimum and dividing by the side keep the order of
+// every value, so the result's extremes are the extremes' results (NaN entries after the
+// first are passed over by either walk, and the lowest comes out as +0 either way).
 template<typename Entries>
-void Fit(Entries& entries)
+bool Fit(Entries& entries, Vector2* fittedMin = nullptr, Vector2* fittedMax = nullptr)
 {
     Vector2 min;
     Vector2 max;
@@ -90,10 +96,15 @@ void Fit(Entries& entries)
     if (side == 0.0f)
     {
         Shift(entries, min);
-        return;
+        return false;
     }
     for (int32_t k = 0; k < entries.Count(); ++k)
         entries[k] = (entries[k] - min) / side;
+    if (fittedMin == nullptr || !std::isfinite(min.x) || !std::isfinite(min.y) || !std::isfinite(max.x) || !std::isfinite(max.y) || !std::isfinite(side))
+        return false;
+    *fittedMin = (min - min) / side;
+    *fittedMax = (max - min) / side;
+    return true;
 }
 
 template<typename Entries>
@@ -160,19 +171,29 @@ void Anchor(Entries& entries, int32_t anchor, Vector2& shift)
 template<typename Entries>
 void Apply(Entries& entries, UVSettings& settings, Vector2& anchorShift)
 {
+    // The extremes of the entries when a step already knows them, for the pivot.
+    bool extremesKnown = false;
+    Vector2 low{0.0f, 0.0f};
+    Vector2 high{0.0f, 0.0f};
     if (settings.fill == UVSettings::Fill::Fit)
-        Fit(entries);
+        extremesKnown = Fit(entries, &low, &high);
     else if (settings.fill == UVSettings::Fill::Stretch)
         Stretch(entries);
     if (!settings.worldSpace && settings.anchor != UVSettings::Anchor::None)
+    {
         Anchor(entries, static_cast<int32_t>(settings.anchor), anchorShift);
+        extremesKnown = false;
+    }
     if (!(settings.scale.x == 1.0f && settings.scale.y == 1.0f) || settings.rotation != 0.0f)
     {
+        extremesKnown = false;
         const Vector2 centre = Centre(entries);
         for (int32_t k = 0; k < entries.Count(); ++k)
             entries[k] = MeshMath::RotateAroundPoint(MeshMath::ScaleAroundPoint(entries[k], centre, settings.scale), centre, settings.rotation);
     }
     if (settings.flipU || settings.flipV || settings.swapUV)
+    {
+        extremesKnown = false;
         for (int32_t k = 0; k < entries.Count(); ++k)
         {
             Vector2& entry = entries[k];
@@ -180,7 +201,8 @@ void Apply(Entries& entries, UVSettings& settings, Vector2& anchorShift)
             const float v = settings.flipV ? -entry.y : entry.y;
             entry = settings.swapUV ? Vector2{v, u} : Vector2{u, v};
         }
-    settings.localPivot = Centre(entries);
+    }
+    settings.localPivot = extremesKnown ? Vector2{(high.x + low.x) * 0.5f, (high.y + low.y) * 0.5f} : Centre(entries);
     if (settings.offset.x != 0.0f || settings.offset.y != 0.0f)
         Shift(entries, settings.offset);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -34,6 +35,25 @@ Vector3 ReferenceVector(ProjectionAxis axis, Vector3 outside)
         return Vector3::up();
     }
     return outside;
+}
+
+// The axes of the last projection plane by its normal and reference vector: the faces of
+// one mesh mostly share their normal, and the axes cost two square roots and six
+// divisions. Inputs are compared bit for bit, so the axes are exactly those the
+// computation would give.
+struct PlaneAxes
+{
+    Vector3 normal;
+    Vector3 reference;
+    Vector3 u;
+    Vector3 v;
+    bool known = false;
+};
+PlaneAxes s_LastPlaneAxes;
+
+bool SameBits(const Vector3& a, const Vector3& b)
+{
+    return std::memcmp(&a, &b, sizeof(Vector3)) == 0;
 }
 
 Vector2 Project(Vector3 u, Vector3 v, Vector3 p)
@@ -128,10 +148,20 @@ void UVProjection::PlanarProjectInPlace(const ArrayRef<Vector3>& positions, cons
     ScriptRuntime::Array<Vector2>& target = CoreUtilityDetail::Deref(uvs);
     ScriptRuntime::Array<int32_t>& selected = CoreUtilityDetail::Deref(indexes);
     const Vector3 reference = ReferenceVector(axis, Vector3::up());
-    MeshMath::Cross(&s_UAxis, normal, reference);
-    s_UAxis.Normalize();
-    MeshMath::Cross(&s_VAxis, s_UAxis, normal);
-    s_VAxis.Normalize();
+    PlaneAxes& last = s_LastPlaneAxes;
+    if (last.known && SameBits(last.normal, normal) && SameBits(last.reference, reference))
+    {
+        s_UAxis = last.u;
+        s_VAxis = last.v;
+    }
+    else
+    {
+        MeshMath::Cross(&s_UAxis, normal, reference);
+        s_UAxis.Normalize();
+        MeshMath::Cross(&s_VAxis, s_UAxis, normal);
+        s_VAxis.Normalize();
+        last = PlaneAxes{normal, reference, s_UAxis, s_VAxis, true};
+    }
     // Local copies: the UV stores could otherwise alias the static axes and reload them.
     const Vector3 u = s_UAxis;
     const Vector3 v = s_VAxis;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -198,6 +200,50 @@ TEST_F(MeshBuildingUVLayoutTest, ThePivotIsTheCentreBeforeTheOffset)
     UVLayout::ApplySettings(uvs, Ints({0, 1}), *settings.Get());
     EXPECT_EQ((Vector2{3, 2.5f}), settings->localPivot);
     EXPECT_EQ("System.IndexOutOfRangeException", ScriptRuntime::ScriptExceptionRaisedBy([&] { UVLayout::ApplySettings(uvs, Ints({}), *settings.Get()); }));
+}
+
+// After a fit the pivot is the centre of the fitted entries exactly as a walk over them
+// finds it, bit for bit: with signed zeros, values the division merges, a NaN after the
+// first entry, huge and tiny values, and a NaN or an infinity that stops the short cut.
+TEST_F(MeshBuildingUVLayoutTest, TheFittedPivotIsTheCentreOfTheFittedEntriesBitForBit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<Vector2>> patches = {
+        {{2, 2}, {4, 3}},
+        {{0.5f, 0.0f}, {0.0f, 1.0f}, {-0.0f, 0.25f}},
+        {{-0.0f, -0.0f}, {0.0f, 3.0f}, {0.0f, -0.0f}},
+        {{0.99999994f, 1.0f}, {1.0f, 0.99999994f}, {3e-39f, 7.0f}},
+        {{1, 1}, {nan, 5}, {3, nan}, {2, 2}},
+        {{nan, 1}, {2, 2}, {3, 4}},
+        {{1, 1}, {inf, 2}, {3, 3}},
+        {{-3e38f, 1}, {3e38f, 2}},
+        {{1e-30f, 2e-30f}, {3e-30f, 1e-30f}},
+    };
+    for (size_t p = 0; p < patches.size(); ++p)
+    {
+        Ref<UVSettings> settings = Settings();
+        settings->anchor = UVSettings::Anchor::None;
+        settings->fill = UVSettings::Fill::Fit;
+        ArrayRef<Vector2> uvs = Uvs(patches[p]);
+        std::vector<int32_t> named;
+        for (size_t i = 0; i < patches[p].size(); ++i)
+            named.push_back(static_cast<int32_t>(i));
+        UVLayout::ApplySettings(uvs, Ints(named), *settings.Get());
+        Vector2 min = (*uvs.Get())[0];
+        Vector2 max = min;
+        for (int32_t k = 1; k < uvs->Length(); ++k)
+        {
+            const Vector2 v = (*uvs.Get())[k];
+            min.x = v.x < min.x ? v.x : min.x;
+            min.y = v.y < min.y ? v.y : min.y;
+            max.x = v.x > max.x ? v.x : max.x;
+            max.y = v.y > max.y ? v.y : max.y;
+        }
+        const Vector2 centre{(max.x + min.x) * 0.5f, (max.y + min.y) * 0.5f};
+        EXPECT_EQ(std::memcmp(&centre, &settings->localPivot, sizeof(Vector2)), 0)
+            << "patch " << p << ": walked " << centre.x << ", " << centre.y << " against " << settings->localPivot.x << ", " << settings->localPivot.y;
+    }
 }
 
 TEST_F(MeshBuildingUVLayoutTest, JustifyMovesTheWholeArray)

@@ -11,7 +11,9 @@
 //   serial update of the same records;
 //   one step of a chain of 200 hinge joints among 500 boxes in a buoyancy effector's
 //   fluid, vs the same scene in a bare world with the same buoyancy forces applied by a
-//   plain loop over its bodies.
+//   plain loop over its bodies;
+//   one step of 100 kinematic movers crossing rows of trigger zones, whose pairs the side
+//   channel makes, vs the same movers dynamic, whose pairs the library's step makes.
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -567,6 +569,70 @@ void RegisterSteppedRounds(std::initializer_list<NamedBenchmark> sides, int roun
             benchmark::RegisterBenchmark(name, function)->Iterations(300);
 }
 
+// 100 movers crossing rows of static trigger zones, 300 steps from the same start. Each
+// mover is a box body moving at a constant velocity along its row, apart from the others,
+// entering and leaving the zones of its row; the zones are colliders without a body.
+// Ours: the movers are kinematic, so every pair with a zone comes from the side channel.
+// The anchor: the same movers dynamic without gravity, so the library's own step makes the
+// same sensor pairs; both keep the same records and send the same messages.
+constexpr int kMoverRows = 10;
+constexpr int kMoversPerRow = 10;
+constexpr int kZonesPerRow = 30;
+
+std::vector<GameObject*> MakeMoverScene(int32_t moverType)
+{
+    PhysicsManager2D::Get()->RecreateEmptyWorlds();
+    std::vector<GameObject*> objects;
+    for (int row = 0; row < kMoverRows; ++row)
+        for (int z = 0; z < kZonesPerRow; ++z)
+        {
+            GameObject* zone = MakeGameObjectWithTransform(Vector3f(float(z) * 2.0f, float(row) * 4.0f, 0));
+            BoxCollider2D* box = NewObject<BoxCollider2D>();
+            zone->AppendComponent(box);
+            box->ResetToDefaults();
+            box->m_Size = Vector2f(1.5f, 1.5f);
+            box->m_IsTrigger = true;
+            zone->Activate();
+            objects.push_back(zone);
+        }
+    for (int row = 0; row < kMoverRows; ++row)
+        for (int m = 0; m < kMoversPerRow; ++m)
+        {
+            GameObject* mover = MakeEngineBox(Vector3f(float(m) * 4.0f - 1.0f, float(row) * 4.0f + 0.3f, 0), moverType, Vector2f(1, 1));
+            Rigidbody2D* body = mover->QueryComponent<Rigidbody2D>();
+            body->SetGravityScale(0);
+            body->SetVelocity(Vector2f(2, 0));
+            objects.push_back(mover);
+        }
+    return objects;
+}
+
+void StepMoverScene(benchmark::State& state, int32_t moverType)
+{
+    const std::vector<GameObject*> objects = MakeMoverScene(moverType);
+    PhysicsScene2DData& scene = DefaultScene();
+    int64_t records = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(PhysicsManager2D::Get()->Simulate(scene, kStep));
+        records += int64_t(scene.contacts->GetRecordCount());
+    }
+    state.counters["records/step"] = double(records) / double(state.iterations());
+    state.counters["x"] = double(objects.back()->QueryComponent<Transform>()->GetPosition().x);
+    for (GameObject* gameObject : objects)
+        DestroyGameObjectWithComponents(gameObject);
+}
+
+void BM_EngineKinematicMovers(benchmark::State& state)
+{
+    StepMoverScene(state, kRigidbodyKinematic);
+}
+
+void BM_EngineDynamicMovers(benchmark::State& state)
+{
+    StepMoverScene(state, kRigidbodyDynamic);
+}
+
 bool SilentPrint(LogType, const char*, va_list)
 {
     return true;
@@ -576,6 +642,7 @@ bool SilentPrint(LogType, const char*, va_list)
 int main(int argc, char** argv)
 {
     RegisterSteppedRounds({{"BM_EngineHingeChainInFluid", &BM_EngineHingeChainInFluid}, {"BM_LibraryHingeChainInFluid", &BM_LibraryHingeChainInFluid}});
+    RegisterSteppedRounds({{"BM_EngineKinematicMovers", &BM_EngineKinematicMovers}, {"BM_EngineDynamicMovers", &BM_EngineDynamicMovers}});
     BenchmarkObjectModel objectModel(&RegisterPhysics2DClasses);
     objectModel.AddManager<Physics2DSettings>(kPhysics2DSettings);
 
@@ -590,6 +657,7 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_EngineRaycasts", "BM_LibraryRaycasts");
         reporter.PrintPair("BM_UpdateRecordsInRanges/iterations:50", "BM_UpdateRecordsSerial/iterations:50");
         reporter.PrintPair("BM_EngineHingeChainInFluid/iterations:300", "BM_LibraryHingeChainInFluid/iterations:300");
+        reporter.PrintPair("BM_EngineKinematicMovers/iterations:300", "BM_EngineDynamicMovers/iterations:300");
     });
     SetConsolePrintHook(previousHook);
     ShutdownJobSystem();
