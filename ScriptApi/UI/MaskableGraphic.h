@@ -1,9 +1,10 @@
 #pragma once
 // The base of the graphics that masks can clip: the state a maskable graphic keeps for
 // stencil masks and rectangular clipping (whether it takes part, the stencil depth it
-// last counted, the stencil material it holds, the event its cull changes raise). The
-// masks, the stencil material cache and the clipping passes that read and change this
-// state are not built yet; until they are, a maskable graphic draws as a plain graphic.
+// last counted, the stencil material it holds, the event its cull changes raise), and the
+// material hook that reads and changes this
+// state: under n active masks it draws with a stencil variant of its material that
+// passes only where the low n stencil bits are set, and never writes the buffer.
 
 #include <cstdint>
 
@@ -27,6 +28,21 @@ public:
         m_CornerBuffer = ScriptRuntime::NewArray<NuvroEngine::Vector3>(4);
         Graphic::ctor();
     }
+
+    bool maskable() const { return m_Maskable; }
+    void set_maskable(bool value);
+    // The base material, or the stencil variant for the masks above the graphic.
+    virtual Ref<NuvroEngine::Material> ModifyMaterial(NuvroEngine::Material* baseMaterial);
+    // Sets the renderer's cull state; a change raises cullStateChanged and lets the graphic
+    // rebuild what it skipped while culled.
+    virtual void ApplyCull(bool cull);
+    // Drops the held variant so that the next material pass counts the masks again.
+    virtual void RefreshStencilState();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnTransformParentChanged() override;
+    void OnCanvasHierarchyChanged() override;
 
     // The stencil depth must be counted again before the material is next modified.
     bool m_StencilDirty;
