@@ -25,6 +25,7 @@
 
 #include "Modules/TextCore/DistanceFieldWriters.h"
 #include "Modules/TextCore/GlyphPacker.h"
+#include "Modules/TextCore/GlyphPackerReference.h"
 #include "Modules/TextRendering/Font.h"
 #include "Modules/TextRendering/TextGenerationCache.h"
 #include "Modules/TextRendering/TextGenerator.h"
@@ -146,9 +147,8 @@ void BM_PackThousandGlyphs(benchmark::State& state)
     }
 }
 
-// The same placements by the maximal-rectangles method taken step by step: every cut
-// free rectangle erased where it stands and the whole list pruned pair by pair after each
-// placement. It leaves the same lists as the packer.
+// The same placements by the maximal-rectangles method taken step by step (the packer
+// tests' reference split and prune). It leaves the same lists as the packer.
 void StepByStepPlace(std::vector<TextCore::GlyphRect>& freeRects, std::vector<TextCore::GlyphRect>& usedRects, int32_t w, int32_t h)
 {
     using TextCore::GlyphRect;
@@ -167,43 +167,7 @@ void StepByStepPlace(std::vector<TextCore::GlyphRect>& freeRects, std::vector<Te
         }
     if (best.height == 0)
         return;
-    const GlyphRect& n = best;
-    for (size_t i = 0; i < freeRects.size();)
-    {
-        const GlyphRect f = freeRects[i];
-        if (!(n.x < f.x + f.width && n.x + n.width > f.x && n.y < f.y + f.height && n.y + n.height > f.y))
-        {
-            ++i;
-            continue;
-        }
-        if (f.y < n.y)
-            freeRects.push_back(GlyphRect{f.x, f.y, f.width, n.y - f.y});
-        if (n.y + n.height < f.y + f.height)
-            freeRects.push_back(GlyphRect{f.x, n.y + n.height, f.width, f.y + f.height - (n.y + n.height)});
-        if (f.x < n.x && n.x < f.x + f.width)
-            freeRects.push_back(GlyphRect{f.x, f.y, n.x - f.x, f.height});
-        if (n.x + n.width < f.x + f.width)
-            freeRects.push_back(GlyphRect{n.x + n.width, f.y, f.x + f.width - (n.x + n.width), f.height});
-        freeRects.erase(freeRects.begin() + std::ptrdiff_t(i));
-    }
-    auto contains = [](const GlyphRect& outer, const GlyphRect& inner) {
-        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
-    };
-    for (size_t i = 0; i < freeRects.size(); ++i)
-        for (size_t j = i + 1; j < freeRects.size(); ++j)
-        {
-            if (contains(freeRects[j], freeRects[i]))
-            {
-                freeRects.erase(freeRects.begin() + std::ptrdiff_t(i));
-                --i;
-                break;
-            }
-            if (contains(freeRects[i], freeRects[j]))
-            {
-                freeRects.erase(freeRects.begin() + std::ptrdiff_t(j));
-                --j;
-            }
-        }
+    TextCore::StepByStepSplitAndPrune(freeRects, best);
     usedRects.push_back(best);
 }
 
