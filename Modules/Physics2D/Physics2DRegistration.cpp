@@ -3,6 +3,7 @@
 
 #include "Modules/Physics2D/Public/Physics2DRegistration.h"
 
+#include "Modules/Physics2D/ColliderTiling.h"
 #include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
 #include "Modules/Physics2D/Public/CollisionEffectors2D.h"
@@ -130,15 +131,21 @@ void InitializeCollider2DClass()
 
 void InitializeBoxCollider2DClass()
 {
+    ColliderTiling::InstallTileServices();
     GetMessageDispatchTable().RegisterHandler(BoxCollider2D::GetTypeStatic(), GetSpriteTilingPropertyChangeMessage(),
                                               &TilingPropertyChanged<BoxCollider2D>, nullptr);
 }
 
+void CleanupBoxCollider2DClass() { ColliderTiling::RemoveTileServices(); }
+
 void InitializePolygonCollider2DClass()
 {
+    ColliderTiling::InstallTileServices();
     GetMessageDispatchTable().RegisterHandler(PolygonCollider2D::GetTypeStatic(), GetSpriteTilingPropertyChangeMessage(),
                                               &TilingPropertyChanged<PolygonCollider2D>, nullptr);
 }
+
+void CleanupPolygonCollider2DClass() { ColliderTiling::RemoveTileServices(); }
 
 void InitializeRigidbody2DClass()
 {
@@ -210,9 +217,10 @@ void RegisterPhysics2DClasses()
     RegisterObjectClass({&CircleCollider2D::s_Type, Collider2D::GetTypeStatic(), "CircleCollider2D", "", kModuleName, 58, sizeof(CircleCollider2D),
                          &ProduceObjectOfType<CircleCollider2D>});
     RegisterObjectClass({&BoxCollider2D::s_Type, Collider2D::GetTypeStatic(), "BoxCollider2D", "", kModuleName, 61, sizeof(BoxCollider2D),
-                         &ProduceObjectOfType<BoxCollider2D>, &InitializeBoxCollider2DClass});
+                         &ProduceObjectOfType<BoxCollider2D>, &InitializeBoxCollider2DClass, nullptr, &CleanupBoxCollider2DClass});
     RegisterObjectClass({&PolygonCollider2D::s_Type, Collider2D::GetTypeStatic(), "PolygonCollider2D", "", kModuleName, 60,
-                         sizeof(PolygonCollider2D), &ProduceObjectOfType<PolygonCollider2D>, &InitializePolygonCollider2DClass});
+                         sizeof(PolygonCollider2D), &ProduceObjectOfType<PolygonCollider2D>, &InitializePolygonCollider2DClass, nullptr,
+                         &CleanupPolygonCollider2DClass});
     RegisterObjectClass({&CompositeCollider2D::s_Type, Collider2D::GetTypeStatic(), "CompositeCollider2D", "", kModuleName, 66,
                          sizeof(CompositeCollider2D), &ProduceObjectOfType<CompositeCollider2D>});
     RegisterObjectClass({&EdgeCollider2D::s_Type, Collider2D::GetTypeStatic(), "EdgeCollider2D", "", kModuleName, 68, sizeof(EdgeCollider2D),
