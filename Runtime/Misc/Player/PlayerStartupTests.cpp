@@ -46,7 +46,8 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
                              "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
                              "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected", "NuvroEngine.Texture2D::GetRawTextureData",
                              "NuvroEngine.ParticleSystem::Play", "NuvroEngine.TerrainData::Internal_Create",
-                             "NuvroEngine.MeshRenderer::get_additionalVertexStreams", "NuvroEngine.AI.NavMeshAgent::SetDestination_Injected"})
+                             "NuvroEngine.MeshRenderer::get_additionalVertexStreams", "NuvroEngine.AI.NavMeshAgent::SetDestination_Injected",
+                             "NuvroEngine.Tilemaps.Tilemap::RefreshTile_Injected"})
         EXPECT_EQ(std::count(s_RegisteredCalls.begin(), s_RegisteredCalls.end(), name), 1) << name;
 
     // The legacy program class loads as the text asset it derives from.
@@ -58,11 +59,12 @@ TEST(PlayerStartupTest, TheEngineStartsWithThePlayersCallsAndClasses)
     EXPECT_STREQ(textAsset->className, "TextAsset");
     EXPECT_STREQ(program->className, "CGProgram");
     EXPECT_EQ(program->base, textAsset);
-    // Particle systems, 3D physics with its wheels and cloth, 2D physics, terrains, wind zones and
-    // navigation load: their classes are registered and their modules run.
+    // Particle systems, 3D physics with its wheels and cloth, 2D physics, grids and tilemaps,
+    // terrains, wind zones and navigation load: their classes are registered and their modules run.
     for (const auto& [id, name] : {std::pair<int32_t, const char*>{198, "ParticleSystem"}, {199, "ParticleSystemRenderer"}, {54, "Rigidbody"},
                                    {146, "WheelCollider"}, {183, "Cloth"}, {50, "Rigidbody2D"}, {156, "TerrainData"}, {218, "Terrain"}, {182, "WindZone"},
-                                   {195, "NavMeshAgent"}, {196, "NavMeshSettings"}})
+                                   {195, "NavMeshAgent"}, {196, "NavMeshSettings"}, {156049354, "Grid"}, {1839735485, "Tilemap"},
+                                   {483693784, "TilemapRenderer"}, {19719996, "TilemapCollider2D"}})
     {
         const TypeRecord* type = FindTypeByPersistentID(id);
         ASSERT_NE(type, nullptr) << name;
