@@ -53,6 +53,16 @@ public:
     void SetFont(TextRendering::Font* font);
     Material* GetMaterial() const;
     void SetMaterial(Material* material);
+    int16_t GetAnchor() const { return m_Anchor; }
+    int16_t GetAlignment() const { return m_Alignment; }
+    bool GetPixelCorrect() const { return m_PixelCorrect; }
+    const Vector2f& GetPixelOffset() const { return m_PixelOffset; }
+    float GetLineSpacing() const { return m_LineSpacing; }
+    float GetTabSize() const { return m_TabSize; }
+    int32_t GetFontSize() const { return m_FontSize; }
+    int32_t GetFontStyle() const { return m_FontStyle; }
+    const ColorRGBA32& GetColor() const { return m_Color; }
+    bool GetRichText() const { return m_RichText; }
     void SetAnchor(int16_t anchor) { m_Anchor = anchor; }
     void SetAlignment(int16_t alignment) { m_Alignment = alignment; }
     void SetPixelCorrect(bool pixelCorrect) { m_PixelCorrect = pixelCorrect; }

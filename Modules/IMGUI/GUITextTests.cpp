@@ -17,7 +17,11 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/TestScreenManager.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
+#include "Runtime/Serialization/CheckedReadTestSupport.h"
+#include "Runtime/Serialization/ObjectSerialization.h"
+#include "Runtime/Serialization/RemapTransfer.h"
 #include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Serialization/TypeTree.h"
 
 namespace
 {
@@ -201,5 +205,161 @@ TEST_F(GUITextTest, TheStoredFormKeepsEveryFieldInOrderWithOnlyTheTextPadded)
     copy->ResetToDefaults();
     EXPECT_EQ(m_Font, copy->GetFont()) << "a reset keeps the font and text";
     EXPECT_EQ(core::string("hello"), copy->GetText());
+}
+
+TEST_F(GUITextTest, TheTypeTreeDescribesEveryFieldAfterTheBehaviourPart)
+{
+    GUIText* text = MakeText("hello", Vector3f(0.5f, 0.5f, 0.0f));
+    TypeTree tree;
+    BuildTypeTreeForObject(*text, tree, 0);
+    const TypeTreeIterator root = tree.Root();
+    EXPECT_STREQ("Base", root.GetName());
+    EXPECT_STREQ("GUIText", root.GetTypeName());
+    EXPECT_EQ(3, root.GetNode().m_Version);
+
+    struct Field
+    {
+        const char* name;
+        const char* type;
+        int32_t bytes;
+        uint32_t metaFlags;  // 0x4000: aligned after
+    } const expected[] = {
+        // The behaviour part: the owner as a hierarchy reference, the switch aligned.
+        {"m_GameObject", "PPtr<GameObject>", 12, 0x41},
+        {"m_Enabled", "UInt8", 1, 0x4101},
+        {"m_Text", "string", -1, 0x4000},
+        {"m_Anchor", "SInt16", 2, 0},
+        {"m_Alignment", "SInt16", 2, 0},
+        {"m_PixelOffset", "Vector2f", 8, 0x200000},
+        {"m_LineSpacing", "float", 4, 0},
+        {"m_TabSize", "float", 4, 0},
+        {"m_Font", "PPtr<Font>", 12, 0},
+        {"m_Material", "PPtr<Material>", 12, 0},
+        {"m_FontSize", "int", 4, 0},
+        {"m_FontStyle", "int", 4, 0x800000},
+        {"m_Color", "ColorRGBA", 4, 0},
+        {"m_PixelCorrect", "bool", 1, 0},
+        {"m_RichText", "bool", 1, 0},
+    };
+    ASSERT_EQ(int(std::size(expected)), root.GetChildCount());
+    TypeTreeIterator child = root.FirstChild();
+    for (const Field& field : expected)
+    {
+        ASSERT_TRUE(child.IsValid()) << field.name;
+        EXPECT_STREQ(field.name, child.GetName());
+        EXPECT_STREQ(field.type, child.GetTypeName()) << field.name;
+        EXPECT_EQ(field.bytes, child.GetNode().m_ByteSize) << field.name;
+        // The flags a field's children pass up (0x8000) are not the field's own.
+        EXPECT_EQ(field.metaFlags, child.GetNode().m_MetaFlag & ~0x8000u) << field.name;
+        child = child.NextSibling();
+    }
+    const TypeTreeIterator color = root.FindChildByPath("m_Color");
+    EXPECT_EQ(2, color.GetNode().m_Version);
+    EXPECT_STREQ("rgba", color.FirstChild().GetName());
+    EXPECT_EQ(1u, color.FirstChild().GetNode().m_MetaFlag & 1u);
+}
+
+// Records the references a walk hands over, and maps one ID to another.
+class RecordingRemapper : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateID(int32_t instanceID, uint32_t) override
+    {
+        seen.push_back(instanceID);
+        return instanceID == from ? to : instanceID;
+    }
+    std::vector<int32_t> seen;
+    int32_t from = 0;
+    int32_t to = 0;
+};
+
+TEST_F(GUITextTest, TheReferenceWalkVisitsTheFontThenTheMaterial)
+{
+    GUIText* text = MakeText("hello", Vector3f(0.5f, 0.5f, 0.0f));
+    text->SetMaterial(m_Material);
+    RecordingRemapper remapper;
+    remapper.from = m_Material->GetInstanceID();
+    remapper.to = m_Font->GetInstanceID();
+    {
+        RemapTransfer collect(0, false);
+        collect.SetGenerateIDFunctor(&remapper);
+        text->RemapReferences(collect);
+    }
+    // The owner reference of the component part may come first.
+    ASSERT_GE(remapper.seen.size(), 2u);
+    const std::vector<int32_t> own(remapper.seen.end() - 2, remapper.seen.end());
+    EXPECT_EQ((std::vector<int32_t>{m_Font->GetInstanceID(), m_Material->GetInstanceID()}), own);
+    EXPECT_EQ(m_Material, text->GetMaterial()) << "nothing is stored back without write-back";
+
+    RemapTransfer write(0, true);
+    write.SetGenerateIDFunctor(&remapper);
+    text->RemapReferences(write);
+    EXPECT_EQ(nullptr, text->GetMaterial()) << "the material reference now names the font";
+    text->SetMaterial(m_Material);
+}
+
+TEST_F(GUITextTest, ACheckedReadOfDataWithoutSomeFieldsKeepsTheirValues)
+{
+    // The stored tree is the object's own with the style, colour and switches renamed
+    // away: the reader finds them absent and keeps what the object holds.
+    GUIText* source = MakeText("stored", Vector3f(0.5f, 0.5f, 0.0f));
+    source->SetFontSize(20);
+    source->SetFontStyle(2);
+    source->SetColor(ColorRGBA32(9, 8, 7, 6));
+    source->SetTabSize(2.0f);
+    TypeTree tree;
+    BuildTypeTreeForObject(*source, tree, 0);
+    for (const char* absent : {"m_FontStyle", "m_PixelCorrect"})
+        tree.SetName(tree.Root().FindChildByPath(absent), "m_Former");
+    StreamWriteTransfer writer;
+    source->WriteToStream(writer);
+    const dynamic_array<uint8_t> bytes(writer.GetData().begin(), writer.GetData().end());
+
+    GUIText* copy = NewObject<GUIText>();
+    m_Objects.push_back(copy);
+    m_ObjectIDs.push_back(copy->GetInstanceID());
+    copy->ResetToDefaults();
+    copy->SetFontStyle(1);
+    copy->SetPixelCorrect(false);
+    ASSERT_TRUE(ReadObjectChecked(*copy, tree, bytes));
+    EXPECT_EQ(core::string("stored"), copy->GetText());
+    EXPECT_EQ(20, copy->GetFontSize());
+    EXPECT_EQ(1, copy->GetFontStyle()) << "absent: kept";
+    EXPECT_FALSE(copy->GetPixelCorrect()) << "absent: kept";
+    EXPECT_EQ(2.0f, copy->GetTabSize());
+    EXPECT_EQ(ColorRGBA32(9, 8, 7, 6), copy->GetColor());
+    EXPECT_EQ(m_Font, copy->GetFont());
+}
+
+TEST_F(GUITextTest, ANewTextAndAResetHoldTheDefaults)
+{
+    GUIText* text = NewObject<GUIText>();
+    m_Objects.push_back(text);
+    m_ObjectIDs.push_back(text->GetInstanceID());
+    text->SetAnchor(3);
+    text->SetAlignment(2);
+    text->SetLineSpacing(3.0f);
+    text->SetTabSize(9.0f);
+    text->SetPixelCorrect(false);
+    text->SetPixelOffset(Vector2f(4.0f, 5.0f));
+    text->SetColor(ColorRGBA32(1, 2, 3, 4));
+    text->ResetToDefaults();
+    EXPECT_EQ(0, text->GetAnchor());
+    EXPECT_EQ(0, text->GetAlignment());
+    EXPECT_EQ(1.0f, text->GetLineSpacing());
+    EXPECT_EQ(4.0f, text->GetTabSize());
+    EXPECT_TRUE(text->GetPixelCorrect());
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), text->GetPixelOffset());
+    EXPECT_EQ(ColorRGBA32(1, 2, 3, 4), text->GetColor()) << "the colour is set only at construction";
+
+    GUIText* fresh = NewObject<GUIText>();
+    m_Objects.push_back(fresh);
+    m_ObjectIDs.push_back(fresh->GetInstanceID());
+    EXPECT_TRUE(fresh->GetText().empty());
+    EXPECT_EQ(nullptr, fresh->GetMaterial());
+    EXPECT_TRUE(fresh->GetRichText());
+    EXPECT_EQ(0, fresh->GetFontSize());
+    EXPECT_EQ(0, fresh->GetFontStyle());
+    EXPECT_EQ(ColorRGBA32(0xFF, 0xFF, 0xFF, 0xFF), fresh->GetColor());
 }
 } // namespace
