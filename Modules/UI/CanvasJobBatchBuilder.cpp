@@ -270,7 +270,9 @@ void CanvasJobBatchBuilder::ScheduleBatchJobs(Canvas& canvas, const CanvasRender
                 mask |= static_cast<uint8_t>(1u << k);
         shared->materialLoaded[e] = mask;
     }
-    shared->elements.resize(size_t(entryCount) * kCanvasElementsPerEntry);
+    // Every slot the collection reads back it has filled first, so the (large) slots
+    // are not constructed here.
+    shared->elements.resize_uninitialized(size_t(entryCount) * kCanvasElementsPerEntry);
     JobRange ranges[kMaxCollectBlocks];
     const int blocks = CanvasCollectBlockCount(entryCount, GetJobQueueThreadCount());
     shared->blockCount = ConfigureBlockRanges(ranges, static_cast<int>(entryCount), blocks);
