@@ -1,6 +1,7 @@
 #include "Modules/TextRendering/FontAtlasPacker.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -93,10 +94,18 @@ bool FontAtlasPacker::Place(int32_t width, int32_t height, AtlasCell& placed)
         }
         int32_t x = m_FreeCorners[found].x;
         int32_t y = m_FreeCorners[found].y;
-        while (Fits(x - 1, y, width, height))
-            --x;
-        while (Fits(x, y - 1, width, height))
-            --y;
+        // The cell fits where it is; pushed left it stops at the nearest right edge of a
+        // cell beside it (rows overlapping) or at the tile's edge, then pushed up likewise.
+        int32_t left = 0;
+        for (const AtlasCell& cell : m_Placed)
+            if (cell.y < y + height && y < cell.y + cell.height && cell.x + cell.width <= x)
+                left = std::max(left, cell.x + cell.width);
+        x = left;
+        int32_t top = 0;
+        for (const AtlasCell& cell : m_Placed)
+            if (cell.x < x + width && x < cell.x + cell.width && cell.y + cell.height <= y)
+                top = std::max(top, cell.y + cell.height);
+        y = top;
         m_Placed.push_back(AtlasCell{x, y, width, height});
         m_FreeCorners.erase(m_FreeCorners.begin() + static_cast<std::ptrdiff_t>(found));
         m_Resume = found;
@@ -118,16 +127,16 @@ StoredGlyphBitmap StoreGlyphBitmap(const uint8_t* pixels, int32_t width, int32_t
     stored.flipped = width > rows;
     stored.width = stored.flipped ? rows : width;
     stored.height = stored.flipped ? width : rows;
-    stored.pixels.assign(size_t(width) * rows, 0);
+    stored.pixels.resize(size_t(width) * rows);
+    if (!stored.flipped)
+    {
+        for (int32_t j = 0; j < rows; ++j)
+            std::memcpy(stored.pixels.data() + size_t(j) * width, pixels + size_t(j) * pitch, size_t(width));
+        return stored;
+    }
     for (int32_t j = 0; j < rows; ++j)
         for (int32_t i = 0; i < width; ++i)
-        {
-            const uint8_t value = pixels[size_t(j) * pitch + i];
-            if (stored.flipped)
-                stored.pixels[size_t(width - 1 - i) * stored.width + (rows - 1 - j)] = value;
-            else
-                stored.pixels[size_t(j) * width + i] = value;
-        }
+            stored.pixels[size_t(width - 1 - i) * stored.width + (rows - 1 - j)] = pixels[size_t(j) * pitch + i];
     return stored;
 }
 

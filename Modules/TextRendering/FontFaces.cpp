@@ -386,8 +386,12 @@ bool RasterizeGlyph(FontFaceSource& font, uint32_t character, int size, int styl
         {
             const uint8_t* source = bitmap->buffer + size_t(row) * rowBytes;
             uint8_t* target = glyph.pixels.data() + size_t(row) * rowBytes;
-            for (int column = 0; column < glyph.width && column < rowBytes; ++column)
-                target[column] = grays != 256 && grays > 1 ? static_cast<uint8_t>(std::min(255, 255 * int(source[column]) / (grays - 1))) : source[column];
+            const int columns = std::min(glyph.width, rowBytes);
+            if (grays == 256 || grays <= 1)
+                std::memcpy(target, source, size_t(std::max(columns, 0)));
+            else
+                for (int column = 0; column < columns; ++column)
+                    target[column] = static_cast<uint8_t>(std::min(255, 255 * int(source[column]) / (grays - 1)));
         }
     }
     glyph.vertex = Rectf(float(slot->bitmap_left) / scale, float(slot->bitmap_top + strength) / scale, float(glyph.width) / scale, -float(glyph.rows) / scale);

@@ -1,6 +1,7 @@
 #include "Modules/UI/CanvasBatchGeneration.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -30,12 +31,10 @@ bool ClipRectsDiffer(const Rectf& a, const Rectf& b)
 
 // Strict overlap of two canvas-plane rectangles: every lane of the new one's second form
 // exceeds the same lane of the placed one's first form.
-bool RectsOverlap(const CanvasBatchElement& placed, const CanvasBatchElement& added)
+bool RectsOverlap(const float* placedMinForm, const float* addedMaxForm)
 {
-    for (int lane = 0; lane < 4; ++lane)
-        if (!(added.rectMaxForm[lane] > placed.rectMinForm[lane]))
-            return false;
-    return true;
+    return addedMaxForm[0] > placedMinForm[0] && addedMaxForm[1] > placedMinForm[1] && addedMaxForm[2] > placedMinForm[2] &&
+           addedMaxForm[3] > placedMinForm[3];
 }
 
 // Cell coordinates of a plane coordinate, kept inside int32 (NaN gives 0: it covers no
@@ -52,6 +51,9 @@ struct DepthCell
 {
     std::vector<int32_t> elements;  // positions in the element list
     std::vector<int32_t> depths;
+    // Each placed element's first rectangle form, beside the others so that the overlap
+    // scan does not walk the (large) elements themselves.
+    std::vector<std::array<float, 4>> minForms;
 };
 
 class DepthGrid
@@ -83,6 +85,7 @@ public:
                 DepthCell& cell = m_Cells[{int32_t(i), int32_t(j)}];
                 cell.elements.push_back(position);
                 cell.depths.push_back(depth);
+                cell.minForms.push_back({element.rectMinForm[0], element.rectMinForm[1], element.rectMinForm[2], element.rectMinForm[3]});
             }
         return depth + m_BaseDepth;
     }
@@ -94,9 +97,9 @@ private:
         bool breaks = false;
         for (size_t n = 0; n < cell.elements.size(); ++n)
         {
-            const CanvasBatchElement& placed = m_Elements[cell.elements[n]];
-            if (!RectsOverlap(placed, element))
+            if (!RectsOverlap(cell.minForms[n].data(), element.rectMaxForm))
                 continue;
+            const CanvasBatchElement& placed = m_Elements[cell.elements[n]];
             const int32_t depth = cell.depths[n];
             if (depth > highest)
             {
@@ -497,15 +500,17 @@ void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t
         if (fits && vertices != nullptr && indices != nullptr)
         {
             const StrideIterator position = data.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3, item.firstVertex);
-            const StrideIterator normal = data.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3, item.firstVertex);
-            const StrideIterator tangent = data.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4, item.firstVertex);
+            // Channels the layout leaves out are not looked up.
+            const StrideIterator normal = withNormal ? data.GetChannelIterator(kShaderChannelNormal, kVertexFormatFloat, 3, item.firstVertex) : StrideIterator();
+            const StrideIterator tangent = withTangent ? data.GetChannelIterator(kShaderChannelTangent, kVertexFormatFloat, 4, item.firstVertex) : StrideIterator();
             const StrideIterator floatColor = data.GetChannelIterator(kShaderChannelColor, kVertexFormatFloat, 4, item.firstVertex);
             StrideIterator byteColor = data.GetChannelIterator(kShaderChannelColor, kVertexFormatColor, 4, item.firstVertex);
             if (!byteColor)
                 byteColor = data.GetChannelIterator(kShaderChannelColor, kVertexFormatUNorm8, 4, item.firstVertex);
             StrideIterator uvs[4];
             for (int set = 0; set < 4; ++set)
-                uvs[set] = data.GetChannelIterator(kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, item.firstVertex);
+                if (set == 0 || extraUVs[set - 1] != 0)
+                    uvs[set] = data.GetChannelIterator(kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, item.firstVertex);
             const Matrix4x4f& m = item.matrix;
             for (uint32_t v = 0; v < item.vertexCount; ++v)
             {
