@@ -512,6 +512,8 @@ void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t
                 if (set == 0 || extraUVs[set - 1] != 0)
                     uvs[set] = data.GetChannelIterator(kShaderChannelTexCoord0 + set, kVertexFormatFloat, 2, item.firstVertex);
             const Matrix4x4f& m = item.matrix;
+            // Without a colour channel every vertex is white: its colour is the item's.
+            const uint8_t white[4] = {ToByte(item.color.r), ToByte(item.color.g), ToByte(item.color.b), ToByte(item.color.a)};
             for (uint32_t v = 0; v < item.vertexCount; ++v)
             {
                 uint8_t* out = vertices + size_t(vertexCursor + v) * stride;
@@ -537,26 +539,31 @@ void WriteCanvasGeometry(const CanvasGeometryItem* items, int32_t count, uint8_t
                     std::memcpy(out, value, 16);
                     out += 16;
                 }
-                uint8_t rgba[4] = {255, 255, 255, 255};
-                if (floatColor)
+                if (!floatColor && !byteColor)
+                    std::memcpy(out, white, 4);
+                else
                 {
-                    const float* c = floatColor.As<float>(v);
+                    uint8_t rgba[4];
+                    if (floatColor)
+                    {
+                        const float* c = floatColor.As<float>(v);
+                        for (int ch = 0; ch < 4; ++ch)
+                            rgba[ch] = ToByte(c[ch]);
+                    }
+                    else
+                        std::memcpy(rgba, byteColor.As<uint8_t>(v), 4);
+                    float channels[4];
                     for (int ch = 0; ch < 4; ++ch)
-                        rgba[ch] = ToByte(c[ch]);
+                    {
+                        channels[ch] = rgba[ch] / 255.0f;
+                        if (linearColorSpace && ch < 3)
+                            channels[ch] = CanvasGammaToLinear(channels[ch]);
+                    }
+                    out[0] = ToByte(channels[0] * item.color.r);
+                    out[1] = ToByte(channels[1] * item.color.g);
+                    out[2] = ToByte(channels[2] * item.color.b);
+                    out[3] = ToByte(channels[3] * item.color.a);
                 }
-                else if (byteColor)
-                    std::memcpy(rgba, byteColor.As<uint8_t>(v), 4);
-                float channels[4];
-                for (int ch = 0; ch < 4; ++ch)
-                {
-                    channels[ch] = rgba[ch] / 255.0f;
-                    if (linearColorSpace && ch < 3)
-                        channels[ch] = CanvasGammaToLinear(channels[ch]);
-                }
-                out[0] = ToByte(channels[0] * item.color.r);
-                out[1] = ToByte(channels[1] * item.color.g);
-                out[2] = ToByte(channels[2] * item.color.b);
-                out[3] = ToByte(channels[3] * item.color.a);
                 out += 4;
                 for (int set = 0; set < 4; ++set)
                 {
