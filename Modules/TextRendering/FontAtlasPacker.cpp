@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -18,10 +19,6 @@ int32_t PowerOfTwoAtLeast(int64_t value)
     return static_cast<int32_t>(result);
 }
 
-bool CellsOverlap(const AtlasCell& a, int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    return x < a.x + a.width && a.x < x + width && y < a.y + a.height && a.y < y + height;
-}
 } // namespace
 
 void FontAtlasPacker::Grow(int32_t pixelSize)
@@ -48,6 +45,33 @@ void FontAtlasPacker::ResetTile()
     m_Placed.clear();
     m_FreeCorners.assign(1, AtlasCell());
     m_Resume = 0;
+    std::fill(m_Occupied.begin(), m_Occupied.end(), uint64_t(0));
+}
+
+void FontAtlasPacker::UpdateOccupancy()
+{
+    if (m_OccupiedSide == m_TileSide)
+        return;
+    m_OccupiedSide = m_TileSide;
+    m_WordsPerRow = (size_t(m_TileSide) + 63) / 64;
+    m_Occupied.assign(m_WordsPerRow * size_t(m_TileSide), 0);
+    for (const AtlasCell& cell : m_Placed)
+        MarkOccupied(cell);
+}
+
+void FontAtlasPacker::MarkOccupied(const AtlasCell& cell)
+{
+    // A cell reaching past a tile that was clamped smaller marks only its part inside.
+    const int32_t x0 = std::max(cell.x, 0);
+    const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(int64_t(cell.x) + cell.width, m_OccupiedSide));
+    const int32_t y0 = std::max(cell.y, 0);
+    const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(int64_t(cell.y) + cell.height, m_OccupiedSide));
+    for (int32_t y = y0; y < y1; ++y)
+    {
+        uint64_t* row = m_Occupied.data() + size_t(y) * m_WordsPerRow;
+        for (int32_t x = x0; x < x1; ++x)
+            row[size_t(x) >> 6] |= uint64_t(1) << (x & 63);
+    }
 }
 
 void FontAtlasPacker::Reset(int32_t fontSize)
@@ -61,9 +85,27 @@ bool FontAtlasPacker::Fits(int32_t x, int32_t y, int32_t width, int32_t height) 
 {
     if (x < 0 || y < 0 || int64_t(x) + width > m_TileSide || int64_t(y) + height > m_TileSide)
         return false;
-    for (const AtlasCell& cell : m_Placed)
-        if (CellsOverlap(cell, x, y, width, height))
+    DebugAssert(m_OccupiedSide == m_TileSide);
+    // Inside the tile, a cell overlaps a placed one exactly where one of its pixels is taken.
+    const size_t firstWord = size_t(x) >> 6;
+    const size_t lastWord = size_t(x + width - 1) >> 6;
+    const uint64_t firstMask = ~uint64_t(0) << (x & 63);
+    const uint64_t lastMask = ~uint64_t(0) >> (63 - ((x + width - 1) & 63));
+    for (int32_t row = y; row < y + height; ++row)
+    {
+        const uint64_t* words = m_Occupied.data() + size_t(row) * m_WordsPerRow;
+        if (firstWord == lastWord)
+        {
+            if ((words[firstWord] & firstMask & lastMask) != 0)
+                return false;
+            continue;
+        }
+        if ((words[firstWord] & firstMask) != 0 || (words[lastWord] & lastMask) != 0)
             return false;
+        for (size_t w = firstWord + 1; w < lastWord; ++w)
+            if (words[w] != 0)
+                return false;
+    }
     return true;
 }
 
@@ -71,6 +113,7 @@ bool FontAtlasPacker::Place(int32_t width, int32_t height, AtlasCell& placed)
 {
     if (width <= 0 || height <= 0 || m_TileSide <= 0)
         return false;
+    UpdateOccupancy();
     for (;;)
     {
         const size_t begin = std::min(m_Resume, m_FreeCorners.size());
@@ -107,6 +150,7 @@ bool FontAtlasPacker::Place(int32_t width, int32_t height, AtlasCell& placed)
                 top = std::max(top, cell.y + cell.height);
         y = top;
         m_Placed.push_back(AtlasCell{x, y, width, height});
+        MarkOccupied(m_Placed.back());
         m_FreeCorners.erase(m_FreeCorners.begin() + static_cast<std::ptrdiff_t>(found));
         m_Resume = found;
         if (x + width < m_TileSide)

@@ -47,6 +47,10 @@ public:
 private:
     bool Fits(int32_t x, int32_t y, int32_t width, int32_t height) const;
     void ResetTile();
+    // The occupancy of the current tile, one bit per pixel, rebuilt from the placed cells
+    // whenever the tile side changed since it was made.
+    void UpdateOccupancy();
+    void MarkOccupied(const AtlasCell& cell);
 
     int32_t m_Width = kInitialSize;
     int32_t m_Height = kInitialSize;
@@ -55,6 +59,9 @@ private:
     std::vector<AtlasCell> m_Placed;
     std::vector<AtlasCell> m_FreeCorners{AtlasCell()};
     size_t m_Resume = 0;
+    std::vector<uint64_t> m_Occupied;
+    int32_t m_OccupiedSide = 0;
+    size_t m_WordsPerRow = 0;
 };
 
 // A glyph bitmap as the atlas stores it: rows of `width` bytes, rotated when the glyph is
