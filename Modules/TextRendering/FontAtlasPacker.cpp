@@ -66,11 +66,24 @@ void FontAtlasPacker::MarkOccupied(const AtlasCell& cell)
     const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(int64_t(cell.x) + cell.width, m_OccupiedSide));
     const int32_t y0 = std::max(cell.y, 0);
     const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(int64_t(cell.y) + cell.height, m_OccupiedSide));
+    if (x0 >= x1)
+        return;
+    const size_t firstWord = size_t(x0) >> 6;
+    const size_t lastWord = size_t(x1 - 1) >> 6;
+    const uint64_t firstMask = ~uint64_t(0) << (x0 & 63);
+    const uint64_t lastMask = ~uint64_t(0) >> (63 - ((x1 - 1) & 63));
     for (int32_t y = y0; y < y1; ++y)
     {
         uint64_t* row = m_Occupied.data() + size_t(y) * m_WordsPerRow;
-        for (int32_t x = x0; x < x1; ++x)
-            row[size_t(x) >> 6] |= uint64_t(1) << (x & 63);
+        if (firstWord == lastWord)
+        {
+            row[firstWord] |= firstMask & lastMask;
+            continue;
+        }
+        row[firstWord] |= firstMask;
+        for (size_t w = firstWord + 1; w < lastWord; ++w)
+            row[w] = ~uint64_t(0);
+        row[lastWord] |= lastMask;
     }
 }
 
