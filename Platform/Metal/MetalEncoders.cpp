@@ -578,6 +578,41 @@ void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType primitive, 
     Draw(std::move(record), "drawIndexedPrimitives:");
 }
 
+namespace
+{
+bool IndirectArgumentsFit(const MTLBufferRef& buffer, uint32_t offset, uint32_t words, const char* call)
+{
+    if (buffer != nullptr && offset % 4 == 0 && uint64_t(offset) + words * 4u <= buffer->length())
+        return true;
+    MetalReportValidationError(std::string(call) + (buffer == nullptr ? ": no indirect buffer" : ": the indirect arguments lie outside the buffer"));
+    return false;
+}
+}
+
+void MTLRenderCommandEncoder::drawPrimitivesIndirect(MTLPrimitiveType primitive, const MTLBufferRef& indirectBuffer, uint32_t indirectBufferOffset)
+{
+    const char* call = "drawPrimitives:indirectBuffer:indirectBufferOffset:";
+    if (!IndirectArgumentsFit(indirectBuffer, indirectBufferOffset, 4, call))
+        return;
+    MTLDrawRecord record = m_State;
+    record.primitive = primitive, record.indexed = false;
+    record.indirectBuffer = indirectBuffer, record.indirectBufferOffset = indirectBufferOffset;
+    Draw(std::move(record), call);
+}
+
+void MTLRenderCommandEncoder::drawIndexedPrimitivesIndirect(MTLPrimitiveType primitive, MTLIndexType indexType, const MTLBufferRef& indexBuffer, uint32_t indexBufferOffset,
+    const MTLBufferRef& indirectBuffer, uint32_t indirectBufferOffset)
+{
+    const char* call = "drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:";
+    if (!IndirectArgumentsFit(indirectBuffer, indirectBufferOffset, 5, call))
+        return;
+    MTLDrawRecord record = m_State;
+    record.primitive = primitive, record.indexed = true, record.indexType = indexType;
+    record.indexBuffer = indexBuffer, record.indexBufferOffset = indexBufferOffset;
+    record.indirectBuffer = indirectBuffer, record.indirectBufferOffset = indirectBufferOffset;
+    Draw(std::move(record), call);
+}
+
 void MTLRenderCommandEncoder::setColorStoreAction(MTLStoreAction action, uint32_t index)
 {
     if (!Usable("setColorStoreAction:atIndex:") || index >= 8)

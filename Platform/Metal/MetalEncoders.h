@@ -104,6 +104,9 @@ struct MTLDrawRecord
     MTLBufferRef indexBuffer;
     uint32_t indexBufferOffset = 0;
     MTLIndexType indexType = MTLIndexTypeUInt16;
+    // Indirect draws read their arguments from this buffer when the GPU runs them.
+    MTLBufferRef indirectBuffer;
+    uint32_t indirectBufferOffset = 0;
     MTLRenderPipelineStateRef pipeline;
     MTLDepthStencilStateRef depthStencil;
     uint32_t stencilReference = 0;
@@ -153,6 +156,11 @@ public:
     void drawPrimitives(MTLPrimitiveType primitive, uint32_t vertexStart, uint32_t vertexCount, uint32_t instanceCount = 1, uint32_t baseInstance = 0);
     void drawIndexedPrimitives(MTLPrimitiveType primitive, uint32_t indexCount, MTLIndexType indexType, const MTLBufferRef& indexBuffer, uint32_t indexBufferOffset,
         uint32_t instanceCount = 1, int32_t baseVertex = 0, uint32_t baseInstance = 0);
+    // Arguments from the buffer at the offset (4-byte aligned, inside the buffer): four
+    // 32-bit words for a plain draw, five for an indexed one.
+    void drawPrimitivesIndirect(MTLPrimitiveType primitive, const MTLBufferRef& indirectBuffer, uint32_t indirectBufferOffset);
+    void drawIndexedPrimitivesIndirect(MTLPrimitiveType primitive, MTLIndexType indexType, const MTLBufferRef& indexBuffer, uint32_t indexBufferOffset,
+        const MTLBufferRef& indirectBuffer, uint32_t indirectBufferOffset);
     // Deferred store actions: an attachment left at MTLStoreActionUnknown must get one
     // before the encoder ends.
     void setColorStoreAction(MTLStoreAction action, uint32_t index);

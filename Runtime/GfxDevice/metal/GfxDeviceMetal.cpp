@@ -125,6 +125,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(const MetalShell& shell, const MetalCaps&
     m_Textures = std::make_unique<MetalTextureState>(*m_Shell.device, m_Caps);
     m_Commands->SetEndOfPassHook(&MetalTextureState::FlushPendingCopiesHook, m_Textures.get());
     m_StateCaches = std::make_unique<MetalRenderStateCaches>();
+    GetStereoSupport().Init(&m_StereoImpl, this);
     m_AsyncDataPool = std::make_unique<FixedSizePool>(kMemGfxDevice, "AsyncDataPool", 16, 16 * 256, 16);
 
     m_Renderer = kGfxRendererMetal;
@@ -153,6 +154,9 @@ void GfxDeviceMetalBase::InvalidateState()
     m_DepthStencilStateDirty = true;
     m_StencilRef = -1;
     m_ConstantBuffers.OnInvalidate();
+    m_BufferBindings.Clear();
+    m_BindingEncoder = nullptr;
+    m_LastPipeline = nullptr;
 }
 
 void GfxDeviceMetalBase::UpdateConstantBuffer(ConstantBufferKey key, const void* data, size_t length)

@@ -29,6 +29,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/MetalBufferBindings.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalCompute.h"
@@ -38,6 +39,9 @@
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
 
 class FrameTimingManagerMetal;
+class GfxDeviceMetalBase;
+class GpuProgramMetal;
+class GpuProgramParamSet;
 class VertexDeclarationCacheMetal;
 struct RenderSurfaceMetal;
 
@@ -187,6 +191,29 @@ struct MetalRasterInputs
 };
 MetalRasterSettings MakeMetalRasterSettings(const MetalRasterInputs& inputs);
 
+// What a draw's preparation found: the pipeline's key, the first vertex-buffer slot (after
+// the vertex program's buffers and constant buffers) and whether the pipeline is
+// tessellated; no success means the draw is skipped.
+struct MetalPreparedDraw
+{
+    MetalPipeKey key;
+    int firstVertexBufferSlot = 0;
+    bool tessellated = false;
+    bool success = false;
+};
+
+// Stereo draws come back to the device, which draws the ranges with instances doubled
+// when the stereo support asks for it.
+class StereoImplMetal final : public DefaultGfxDeviceImpl
+{
+public:
+    explicit StereoImplMetal(GfxDeviceMetalBase& device) : m_Device(device) {}
+    void DrawStereo(const StereoDrawArgs& args, bool doubleInstances) override;
+
+private:
+    GfxDeviceMetalBase& m_Device;
+};
+
 class GfxDeviceMetalBase : public GfxThreadableDevice
 {
 public:
@@ -329,7 +356,34 @@ public:
     // The record's status; with bit 0 of `wait`, yields until a pending copy is done. Null
     // data gives `wait` back.
     int32_t WaitForAsyncReadback(GfxAsyncReadbackData* data, int32_t wait);
-    void BeforeDrawCall() override {}
+    // Binds the written constant buffers of the bound programs.
+    void BeforeDrawCall() override;
+    void AfterDrawCall() override;
+
+    // Draws: nothing without a declaration, ranges, a bound vertex program or a pipeline.
+    // The stereo support gets the draw and hands it back once or per eye.
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+        VertexDeclaration* vertexDeclaration) override;
+    void DrawBuffersStereo(const StereoDrawArgs& args, bool doubleInstances);
+    // Arguments from the compute buffer with the id; on devices without indirect draws
+    // they are read on the CPU when the call is made.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology,
+        VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset) override;
+    void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset) override;
+    void DrawProceduralIndexed(GfxBuffer* indexBuffer, GfxPrimitiveType topology, int indexCount, int instanceCount) override;
+    void DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, GfxBuffer* arguments, uint32_t byteOffset) override;
+    // Opens the pass, finds the pipeline of the bound programs, declaration, blend state,
+    // pass formats and stream strides, sets it and the depth-stencil and raster state.
+    MetalPreparedDraw PrepareDrawState(VertexDeclaration* vertexDeclaration, const VertexStreamSource* streams, int streamCount, bool applyBuiltins);
+    void DrawRangesMetal(const MetalPreparedDraw& prepared, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount,
+        const DrawBuffersRange* ranges, int rangeCount, int instanceShift);
+    // An indirect draw with the arguments in the buffer; without indirect draws in the
+    // caps (and unless forced) the arguments are read on the CPU and drawn directly.
+    void DrawIndirectMetal(MTLRenderCommandEncoder& encoder, MTLPrimitiveType primitive, BufferMetal* indexBuffer, uint32_t indexSize, BufferMetal& arguments, uint32_t byteOffset,
+        bool forceIndirect);
+    MetalBufferBindings& GetBufferBindings() { return m_BufferBindings; }
+    GpuProgramMetal* GetBoundVertexProgram() const { return m_VertexProgram; }
 
     void SetRandomWriteTarget(int index, TextureID texture, int mipLevel) override;
     void SetRandomWriteTargetBuffer(int index, GfxBuffer* buffer) override;
@@ -377,6 +431,11 @@ public:
     MetalConstantBufferManager& GetConstantBuffers() { return m_ConstantBuffers; }
 
 protected:
+    // Indirect draws once, or per eye the stereo support draws in two-pass and instanced
+    // stereo; procedural draws once (instances doubled in instanced stereo) or per eye in
+    // two-pass stereo.
+    void DrawIndirectPasses(const std::function<void(MTLRenderCommandEncoder&)>& draw);
+    void DrawProceduralPasses(const std::function<void(MTLRenderCommandEncoder&, uint32_t instanceFactor)>& draw);
     bool IsFrameTimingEnabled() const { return m_Shell.enableFrameTimingStats; }
     void BindBackBuffer();
     // Ends the pass and stores the setup with its clear values (16 bytes a colour, then
@@ -425,6 +484,14 @@ protected:
     RectInt m_Scissor;
     bool m_ScissorEnabled = false;
     MetalRandomWriteTargets m_RandomWriteTargets;
+    MetalBufferBindings m_BufferBindings;
+    // The render encoder the bindings were last sent to: a new one starts them afresh.
+    std::shared_ptr<MTLRenderCommandEncoder> m_BindingEncoder;
+    MTLRenderPipelineStateRef m_LastPipeline;
+    GpuProgramMetal* m_VertexProgram = nullptr;
+    GpuProgramMetal* m_FragmentProgram = nullptr;
+    const GpuProgramParamSet* m_VertexParams = nullptr;
+    StereoImplMetal m_StereoImpl{*this};
     MetalComputePipelines m_ComputePipelines;
     MetalComputeProgram* m_ComputeProgram = nullptr;
     MTLComputePipelineStateRef m_LastComputePipeline;

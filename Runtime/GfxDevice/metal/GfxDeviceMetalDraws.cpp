@@ -1,0 +1,364 @@
+// Draws on the Metal device: the pipeline of the bound programs is found for each draw,
+// buffers collect in the binding tables and go to the encoder in as few calls as the
+// dirty ranges allow, and each range is drawn and counted in the frame statistics.
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
+
+namespace
+{
+void StampBuffer(BufferMetal& buffer)
+{
+    buffer.GetStorage().frameStamp = GetMetalCurrentFrame();
+}
+
+// Where a buffer's data starts in its Metal buffer, past its hidden counter.
+uint32_t DataOffset(const BufferMetal& buffer)
+{
+    return buffer.GetCounterHeader() + buffer.GetStorage().offset;
+}
+
+MTLIndexType IndexTypeOf(uint32_t indexSize)
+{
+    return indexSize == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16;
+}
+
+// The 32-bit words of a buffer's data from a byte offset; false when they do not all lie
+// inside the buffer or its memory is not readable.
+bool ReadArgumentWords(const BufferMetal& buffer, uint32_t byteOffset, uint32_t* words, uint32_t count)
+{
+    const MetalAllocation& storage = buffer.GetStorage();
+    const uint64_t start = uint64_t(buffer.GetCounterHeader()) + byteOffset;
+    if (storage.contents == nullptr || start + uint64_t(count) * 4 > storage.size)
+        return false;
+    std::memcpy(words, storage.contents + start, count * sizeof(uint32_t));
+    return true;
+}
+
+void AddDrawStatistics(GfxFrameStats& stats, int topology, uint32_t primitiveSource, uint32_t vertexCount, uint32_t instances, bool countBatch)
+{
+    stats.SetDrawCounter(kGfxStatDrawCalls, stats.GetDrawCounter(kGfxStatDrawCalls) + 1);
+    stats.SetDrawCounter(kGfxStatTriangles, stats.GetDrawCounter(kGfxStatTriangles) + instances * CountMetalPrimitives(topology, primitiveSource));
+    stats.SetDrawCounter(kGfxStatVertices, stats.GetDrawCounter(kGfxStatVertices) + instances * vertexCount);
+    if (countBatch)
+        stats.SetDrawCounter(kGfxStatBatches, stats.GetDrawCounter(kGfxStatBatches) + 1);
+}
+}
+
+void StereoImplMetal::DrawStereo(const StereoDrawArgs& args, bool doubleInstances)
+{
+    m_Device.DrawBuffersStereo(args, doubleInstances);
+}
+
+void GfxDeviceMetalBase::BeforeDrawCall()
+{
+    m_ConstantBuffers.BindAll(m_BufferBindings);
+}
+
+void GfxDeviceMetalBase::AfterDrawCall()
+{
+    GetStereoSupport().AfterDraw();
+}
+
+MetalPreparedDraw GfxDeviceMetalBase::PrepareDrawState(VertexDeclaration* vertexDeclaration, const VertexStreamSource* streams, int streamCount, bool applyBuiltins)
+{
+    MetalPreparedDraw prepared;
+    if (m_VertexProgram == nullptr)
+        return prepared;
+    EnsureRenderPass();
+    const std::shared_ptr<MTLRenderCommandEncoder>& encoder = m_Commands->GetRenderEncoder();
+    if (encoder == nullptr)
+        return prepared;
+    if (encoder != m_BindingEncoder)
+    {
+        // A new encoder has nothing bound yet.
+        m_BufferBindings.Clear();
+        m_BindingEncoder = encoder;
+        m_LastPipeline = nullptr;
+        m_RasterStateDirty = true;
+        m_DepthStencilStateDirty = true;
+    }
+    MetalBindingTarget target;
+    target.render = encoder.get();
+    target.offsetCalls = m_Caps.hasSetVertexBufferOffset;
+    m_BufferBindings.SetTarget(target);
+
+    MetalPipeKey& key = prepared.key;
+    key.vertexProgram = m_VertexProgram;
+    key.fragmentProgram = m_FragmentProgram;
+    key.declaration = static_cast<const VertexDeclarationMetal*>(vertexDeclaration);
+    key.blend = m_BlendState;
+    key.fragmentRemapKey = kMetalIdentityRemapKey;
+    key.passIndex = m_CurrentPassIndex;
+    if (m_VertexParams != nullptr)
+        prepared.firstVertexBufferSlot = int(m_VertexParams->GetBufferParams().size() + m_VertexParams->GetConstantBuffers().size());
+    key.firstBufferIndex = uint16_t(prepared.firstVertexBufferSlot);
+    prepared.tessellated = m_VertexProgram->GetPatchType() != MTLPatchTypeNone;
+    key.tessellated = prepared.tessellated ? 1 : 0;
+    for (int stream = 0; stream < std::min(streamCount, 4); ++stream)
+    {
+        if (streams == nullptr || streams[stream].buffer == nullptr)
+            continue;
+        // The key holds strides as bytes, 255 meaning no stream: a wider stride would name
+        // another layout's pipeline.
+        if (streams[stream].stride >= 255)
+            return prepared;
+        key.strides[stream] = uint8_t(streams[stream].stride);
+    }
+    MTLDevice& device = *m_Shell.device;
+    const MetalPassSignature& pass = m_CurrentPassSignature;
+    MTLRenderPipelineStateRef pipeline = m_VertexProgram->GetPipelineState(key, [&device, &key, &pass] { return CreateRenderPipelineState(device, key, pass); });
+    if (pipeline == nullptr)
+        return prepared;
+    if (applyBuiltins)
+        BeforeDrawCall();
+    if (pipeline != m_LastPipeline)
+    {
+        encoder->setRenderPipelineState(pipeline);
+        m_LastPipeline = pipeline;
+    }
+    PrepareDrawState(*encoder);
+    prepared.success = true;
+    return prepared;
+}
+
+void GfxDeviceMetalBase::DrawRangesMetal(const MetalPreparedDraw& prepared, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* streams, int streamCount,
+    const DrawBuffersRange* ranges, int rangeCount, int instanceShift)
+{
+    MTLRenderCommandEncoder* encoder = m_Commands->GetRenderEncoder().get();
+    // Tessellated pipelines draw through a compute pre-pass, which this device does not
+    // encode: such draws are skipped rather than drawn without their patches.
+    if (encoder == nullptr || prepared.tessellated)
+        return;
+    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
+    for (int r = 0; r < rangeCount; ++r)
+    {
+        const DrawBuffersRange& range = ranges[r];
+        m_ConstantBuffers.WriteDrawCallConstants(m_BufferBindings, range.instanceOffset, int(range.instanceCount));
+        for (int stream = 0; stream < streamCount; ++stream)
+        {
+            const int slot = prepared.firstVertexBufferSlot + stream;
+            if (slot >= MetalBufferBindings::kSlotCount)
+                break;
+            BufferMetal* buffer = static_cast<BufferMetal*>(streams[stream].buffer);
+            if (buffer == nullptr || buffer->GetStorage().buffer == nullptr)
+            {
+                m_BufferBindings.SetBufferBinding(kMetalBindingVertex, slot, nullptr, 0, false);
+                continue;
+            }
+            m_BufferBindings.SetBufferBinding(kMetalBindingVertex, slot, buffer->GetStorage().buffer, DataOffset(*buffer) + range.firstVertex * streams[stream].stride, false);
+            StampBuffer(*buffer);
+        }
+        m_BufferBindings.FlushBufferBindings(kMetalBindingVertex, kMetalBindingFragment);
+
+        const uint32_t instances = GetMetalInstanceCount(range.instanceCount, instanceShift);
+        const MTLPrimitiveType primitive = GetMetalPrimitiveType(range.topology);
+        if (indices != nullptr)
+        {
+            encoder->drawIndexedPrimitives(primitive, range.indexCount, IndexTypeOf(indexSize), indices->GetStorage().buffer, DataOffset(*indices) + range.firstIndexByte, instances);
+            StampBuffer(*indices);
+        }
+        else
+            encoder->drawPrimitives(primitive, range.firstVertex, range.vertexCount, instances);
+        AddDrawStatistics(m_FrameStats, range.topology, indices != nullptr ? range.indexCount : range.vertexCount, range.vertexCount, instances, r == 0);
+    }
+}
+
+void GfxDeviceMetalBase::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
+    int rangeCount, VertexDeclaration* vertexDeclaration)
+{
+    if (vertexDeclaration == nullptr || ranges == nullptr || rangeCount <= 0)
+        return;
+    StereoDrawArgs args;
+    args.indexBuffer = indexBuffer;
+    args.indexSize = indexSize;
+    args.vertexStreams = vertexStreams;
+    args.streamCount = streamCount;
+    args.ranges = ranges;
+    args.rangeCount = rangeCount;
+    args.vertexDeclaration = vertexDeclaration;
+    GetStereoSupport().Draw(args);
+    AfterDrawCall();
+}
+
+void GfxDeviceMetalBase::DrawBuffersStereo(const StereoDrawArgs& args, bool doubleInstances)
+{
+    const MetalPreparedDraw prepared = PrepareDrawState(args.vertexDeclaration, args.vertexStreams, args.streamCount, true);
+    if (!prepared.success)
+        return;
+    DrawRangesMetal(prepared, args.indexBuffer, args.indexSize, args.vertexStreams, args.streamCount, args.ranges, args.rangeCount, doubleInstances ? 1 : 0);
+}
+
+void GfxDeviceMetalBase::DrawIndirectMetal(MTLRenderCommandEncoder& encoder, MTLPrimitiveType primitive, BufferMetal* indexBuffer, uint32_t indexSize, BufferMetal& arguments,
+    uint32_t byteOffset, bool forceIndirect)
+{
+    if (m_Caps.hasIndirectDraws || forceIndirect)
+    {
+        const uint32_t argumentOffset = DataOffset(arguments) + byteOffset;
+        if (indexBuffer != nullptr)
+            encoder.drawIndexedPrimitivesIndirect(primitive, IndexTypeOf(indexSize), indexBuffer->GetStorage().buffer, DataOffset(*indexBuffer), arguments.GetStorage().buffer, argumentOffset);
+        else
+            encoder.drawPrimitivesIndirect(primitive, arguments.GetStorage().buffer, argumentOffset);
+    }
+    else if (indexBuffer != nullptr)
+    {
+        // Index count and instance count; the first index, base vertex and base instance
+        // of the arguments are not honoured here.
+        uint32_t words[2] = {};
+        if (ReadArgumentWords(arguments, byteOffset, words, 2))
+            encoder.drawIndexedPrimitives(primitive, words[0], IndexTypeOf(indexSize), indexBuffer->GetStorage().buffer, DataOffset(*indexBuffer), words[1]);
+    }
+    else
+    {
+        // Vertex count, instance count, first vertex.
+        uint32_t words[3] = {};
+        if (ReadArgumentWords(arguments, byteOffset, words, 3))
+            encoder.drawPrimitives(primitive, words[2], words[0], words[1]);
+    }
+    StampBuffer(arguments);
+    if (indexBuffer != nullptr)
+        StampBuffer(*indexBuffer);
+}
+
+void GfxDeviceMetalBase::DrawIndirectPasses(const std::function<void(MTLRenderCommandEncoder&)>& draw)
+{
+    MTLRenderCommandEncoder* encoder = m_Commands->GetRenderEncoder().get();
+    if (encoder == nullptr)
+        return;
+    const int mode = GetSinglePassStereo();
+    if (mode == kSinglePassStereoSideBySide || mode == kSinglePassStereoInstancing)
+    {
+        // Per eye the stereo support draws, the second after switching eyes.
+        const int mask = GetStereoActiveEye();
+        const int currentBit = GetStereoSupport().GetCurrentEyeIndex() == kStereoscopicEyeRight ? 2 : 1;
+        if ((mask & currentBit) != 0)
+            draw(*encoder);
+        if ((mask & (3 - currentBit)) != 0)
+        {
+            GetStereoSupport().SwitchEye();
+            m_BufferBindings.FlushBufferBindings(kMetalBindingVertex, kMetalBindingFragment);
+            draw(*encoder);
+        }
+    }
+    else
+        draw(*encoder);
+}
+
+void GfxDeviceMetalBase::DrawBuffersIndirect(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, GfxPrimitiveType topology,
+    VertexDeclaration* vertexDeclaration, ComputeBufferID argumentsBuffer, uint32_t argumentsOffset)
+{
+    BufferMetal* arguments = FindBufferById(argumentsBuffer);
+    if (vertexDeclaration == nullptr || arguments == nullptr)
+        return;
+    const MetalPreparedDraw prepared = PrepareDrawState(vertexDeclaration, vertexStreams, streamCount, true);
+    if (!prepared.success || prepared.tessellated)
+        return;
+    for (int stream = 0; stream < streamCount && prepared.firstVertexBufferSlot + stream < MetalBufferBindings::kSlotCount; ++stream)
+    {
+        BufferMetal* buffer = static_cast<BufferMetal*>(vertexStreams[stream].buffer);
+        const bool bound = buffer != nullptr && buffer->GetStorage().buffer != nullptr;
+        m_BufferBindings.SetBufferBinding(kMetalBindingVertex, prepared.firstVertexBufferSlot + stream, bound ? buffer->GetStorage().buffer : nullptr, bound ? DataOffset(*buffer) : 0, false);
+        if (bound)
+            StampBuffer(*buffer);
+    }
+    m_ConstantBuffers.WriteDrawCallConstants(m_BufferBindings, 0, 1);
+    m_BufferBindings.FlushBufferBindings(kMetalBindingVertex, kMetalBindingFragment);
+    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
+    const MTLPrimitiveType primitive = GetMetalPrimitiveType(topology);
+    DrawIndirectPasses([&](MTLRenderCommandEncoder& encoder) { DrawIndirectMetal(encoder, primitive, indices, indexSize, *arguments, argumentsOffset, false); });
+    AfterDrawCall();
+}
+
+void GfxDeviceMetalBase::DrawProceduralPasses(const std::function<void(MTLRenderCommandEncoder&, uint32_t instanceFactor)>& draw)
+{
+    MTLRenderCommandEncoder* encoder = m_Commands->GetRenderEncoder().get();
+    if (encoder == nullptr)
+        return;
+    const int mode = GetSinglePassStereo();
+    if (mode == kSinglePassStereoSideBySide)
+    {
+        draw(*encoder, 1);
+        const int mask = GetStereoActiveEye();
+        const int currentBit = GetStereoSupport().GetCurrentEyeIndex() == kStereoscopicEyeRight ? 2 : 1;
+        if ((mask & (3 - currentBit)) != 0)
+        {
+            GetStereoSupport().SwitchEye();
+            m_BufferBindings.FlushBufferBindings(kMetalBindingVertex, kMetalBindingFragment);
+            draw(*encoder, 1);
+        }
+    }
+    else
+        draw(*encoder, mode == kSinglePassStereoInstancing ? 2 : 1);
+}
+
+void GfxDeviceMetalBase::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    const MetalPreparedDraw prepared = PrepareDrawState(nullptr, nullptr, 0, true);
+    if (prepared.success && !prepared.tessellated)
+    {
+        m_ConstantBuffers.WriteDrawCallConstants(m_BufferBindings, 0, instanceCount);
+        m_BufferBindings.FlushBufferBindings(kMetalBindingVertex, kMetalBindingFragment);
+        const uint32_t vertices = uint32_t(std::max(vertexCount, 0));
+        DrawProceduralPasses([&](MTLRenderCommandEncoder& encoder, uint32_t instanceFactor) {
+            const uint32_t instances = uint32_t(std::max(instanceCount, 1)) * instanceFactor;
+            encoder.drawPrimitives(GetMetalPrimitiveType(topology), 0, vertices, instances);
+            AddDrawStatistics(m_FrameStats, topology, vertices, vertices, instances, true);
+        });
+    }
+    AfterDrawCall();
+}
+
+void GfxDeviceMetalBase::DrawProceduralIndirect(GfxPrimitiveType topology, GfxBuffer* argumentBuffer, uint32_t byteOffset)
+{
+    BufferMetal* arguments = static_cast<BufferMetal*>(argumentBuffer);
+    const MetalPreparedDraw prepared = PrepareDrawState(nullptr, nullptr, 0, true);
+    if (arguments != nullptr && prepared.success && !prepared.tessellated)
+    {
+        m_ConstantBuffers.WriteDrawCallConstants(m_BufferBindings, 0, 1);
+        m_BufferBindings.FlushBufferBindings(kMetalBindingVertex, kMetalBindingFragment);
+        DrawProceduralPasses([&](MTLRenderCommandEncoder& encoder, uint32_t) { DrawIndirectMetal(encoder, GetMetalPrimitiveType(topology), nullptr, 2, *arguments, byteOffset, false); });
+    }
+    AfterDrawCall();
+}
+
+void GfxDeviceMetalBase::DrawProceduralIndexed(GfxBuffer* indexBuffer, GfxPrimitiveType topology, int indexCount, int instanceCount)
+{
+    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
+    const MetalPreparedDraw prepared = PrepareDrawState(nullptr, nullptr, 0, true);
+    if (indices != nullptr && prepared.success && !prepared.tessellated)
+    {
+        m_ConstantBuffers.WriteDrawCallConstants(m_BufferBindings, 0, instanceCount);
+        m_BufferBindings.FlushBufferBindings(kMetalBindingVertex, kMetalBindingFragment);
+        const uint32_t indexSize = indices->GetStride() == 4 ? 4 : 2;
+        const uint32_t count = uint32_t(std::max(indexCount, 0));
+        DrawProceduralPasses([&](MTLRenderCommandEncoder& encoder, uint32_t instanceFactor) {
+            const uint32_t instances = uint32_t(std::max(instanceCount, 1)) * instanceFactor;
+            encoder.drawIndexedPrimitives(GetMetalPrimitiveType(topology), count, IndexTypeOf(indexSize), indices->GetStorage().buffer, DataOffset(*indices), instances);
+            AddDrawStatistics(m_FrameStats, topology, count, count, instances, true);
+        });
+        StampBuffer(*indices);
+    }
+    AfterDrawCall();
+}
+
+void GfxDeviceMetalBase::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, GfxBuffer* argumentBuffer, uint32_t byteOffset)
+{
+    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
+    BufferMetal* arguments = static_cast<BufferMetal*>(argumentBuffer);
+    const MetalPreparedDraw prepared = PrepareDrawState(nullptr, nullptr, 0, true);
+    if (indices != nullptr && arguments != nullptr && prepared.success && !prepared.tessellated)
+    {
+        m_ConstantBuffers.WriteDrawCallConstants(m_BufferBindings, 0, 1);
+        m_BufferBindings.FlushBufferBindings(kMetalBindingVertex, kMetalBindingFragment);
+        const uint32_t indexSize = indices->GetStride() == 4 ? 4 : 2;
+        // Always the indirect call, with or without indirect support.
+        DrawProceduralPasses(
+            [&](MTLRenderCommandEncoder& encoder, uint32_t) { DrawIndirectMetal(encoder, GetMetalPrimitiveType(topology), indices, indexSize, *arguments, byteOffset, true); });
+    }
+    AfterDrawCall();
+}

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxShaderProgramSet.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalDeviceTestFixture.h"
+#include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+
+namespace
+{
+const char kDrawVertexSource[] = "vertex float4 vert(uint id [[vertex_id]]) { return float4(0); }\n";
+const char kDrawFragmentSource[] = "fragment half4 frag() { return half4(0); }\n";
+
+class MetalDrawTest : public MetalDeviceTest
+{
+protected:
+    // Without indirect support the device reads indirect arguments on the CPU.
+    void Start(bool indirectDraws = true)
+    {
+        if (!indirectDraws)
+            device->SetSupportedFeatureSets({MTLFeatureSet_iOS_GPUFamily1_v3, MTLFeatureSet_iOS_GPUFamily2_v1});
+        GfxDeviceMetal& gfx = Create();
+        ASSERT_EQ(gfx.GetMetalCaps().hasIndirectDraws, indirectDraws);
+        RenderSurfaceMetal* color = static_cast<RenderSurfaceMetal*>(gfx.AllocRenderSurface(true));
+        surfaces.push_back(color);
+        color->colorSurface = true;
+        color->textureID = TextureID(300);
+        color->width = color->scaledWidth = color->height = color->scaledHeight = 8;
+        color->samples = 1;
+        ASSERT_TRUE(gfx.CreateColorSurfacePlatform(color, kFormatR8G8B8A8_UNorm));
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        gfx.SetRenderTargets(setup);
+
+        MetalProgramContext context{device.get(), false};
+        ASSERT_TRUE(vertex.CreateFromSource(context, 1, kDrawVertexSource, sizeof(kDrawVertexSource) - 1, "vert"));
+        ASSERT_TRUE(fragment.CreateFromSource(context, 2, kDrawFragmentSource, sizeof(kDrawFragmentSource) - 1, "frag"));
+        GfxShaderProgramSet programs;
+        programs.programs[1] = &vertex;
+        programs.programs[2] = &fragment;
+        gfx.SetShadersThreadable(programs, nullptr, nullptr);
+        declaration = gfx.GetVertexDeclaration(VertexChannelsInfo{});
+    }
+    void TearDown() override
+    {
+        for (GfxBuffer* buffer : buffers)
+            metal->DeleteBuffer(buffer);
+        MetalDeviceTest::TearDown();
+    }
+    GfxBuffer* Buffer(uint32_t target, size_t size, uint32_t stride, const void* data, ComputeBufferID id = 0)
+    {
+        GfxBufferDesc desc;
+        desc.size = size;
+        desc.target = target;
+        desc.stride = stride;
+        desc.id = id;
+        GfxBuffer* buffer = metal->CreateBuffer(desc);
+        metal->InitializeBuffer(buffer, data, 0);
+        buffers.push_back(buffer);
+        return buffer;
+    }
+    MTLRenderCommandEncoder& Encoder()
+    {
+        const std::shared_ptr<MTLRenderCommandEncoder>& encoder = metal->GetCommandState().GetRenderEncoder();
+        EXPECT_NE(encoder, nullptr);
+        return *encoder;
+    }
+    uint32_t Counter(GfxDrawCounter counter) { return uint32_t(metal->GetFrameStats().GetDrawCounter(counter)); }
+
+    GpuProgramMetal vertex, fragment;
+    VertexDeclaration* declaration = nullptr;
+    std::vector<GfxBuffer*> buffers;
+};
+}
+
+TEST_F(MetalDrawTest, RangesDrawWithTheirPrimitiveInstancesAndCounts)
+{
+    Start();
+    const uint16_t indices[12] = {};
+    GfxBuffer* indexBuffer = Buffer(kGfxBufferTargetIndex, sizeof(indices), 2, indices);
+    GfxBuffer* vertices = Buffer(kGfxBufferTargetVertex, 256, 16, nullptr);
+    const VertexStreamSource stream{vertices, 16};
+    struct Case
+    {
+        const char* name;
+        GfxPrimitiveType topology;
+        bool indexed;
+        uint32_t count;
+        uint32_t instanceCount;
+        int stereoMode;
+        MTLPrimitiveType primitive;
+        uint32_t drawnInstances;
+        uint32_t primitives;
+    };
+    const Case cases[] = {
+        {"quads are triangles, 4 indices 2 primitives", kPrimitiveQuads, true, 4, 1, kSinglePassStereoNone, MTLPrimitiveTypeTriangle, 1, 2},
+        {"instance count 0 draws one", kPrimitiveTriangles, true, 6, 0, kSinglePassStereoNone, MTLPrimitiveTypeTriangle, 1, 2},
+        {"stereo instancing doubles", kPrimitiveTriangles, false, 6, 0, kSinglePassStereoInstancing, MTLPrimitiveTypeTriangle, 2, 2},
+        {"three instances of a strip", kPrimitiveTriangleStrip, false, 5, 3, kSinglePassStereoNone, MTLPrimitiveTypeTriangleStrip, 3, 3},
+        {"lines", kPrimitiveLines, true, 8, 1, kSinglePassStereoNone, MTLPrimitiveTypeLine, 1, 4},
+        {"points", kPrimitivePoints, false, 7, 2, kSinglePassStereoNone, MTLPrimitiveTypePoint, 2, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        metal->SetSinglePassStereo(c.stereoMode);
+        metal->GetFrameStats().ResetFull();
+        DrawBuffersRange range;
+        range.topology = c.topology;
+        range.indexCount = c.indexed ? c.count : 0;
+        range.vertexCount = c.count;
+        range.instanceCount = c.instanceCount;
+        metal->DrawBuffers(c.indexed ? indexBuffer : nullptr, 2, &stream, 1, &range, 1, declaration);
+        ASSERT_FALSE(Encoder().Draws().empty());
+        const MTLDrawRecord& draw = Encoder().Draws().back();
+        EXPECT_EQ(draw.primitive, c.primitive);
+        EXPECT_EQ(draw.indexed, c.indexed);
+        EXPECT_EQ(draw.count, c.count);
+        EXPECT_EQ(draw.instanceCount, c.drawnInstances);
+        EXPECT_EQ(Counter(kGfxStatDrawCalls), 1u);
+        EXPECT_EQ(Counter(kGfxStatBatches), 1u);
+        EXPECT_EQ(Counter(kGfxStatTriangles), c.primitives * c.drawnInstances);
+        EXPECT_EQ(Counter(kGfxStatVertices), c.count * c.drawnInstances);
+    }
+    metal->SetSinglePassStereo(kSinglePassStereoNone);
+    EXPECT_TRUE(MetalValidationErrors().empty()) << MetalValidationErrors().front();
+}
+
+TEST_F(MetalDrawTest, StreamsBindPastTheFirstVertexAndARepeatedDrawSendsNothing)
+{
+    Start();
+    GfxBuffer* vertices = Buffer(kGfxBufferTargetVertex, 256, 16, nullptr);
+    const VertexStreamSource stream{vertices, 16};
+    DrawBuffersRange ranges[2];
+    ranges[0].vertexCount = 3;
+    ranges[1].vertexCount = 3;
+    ranges[1].firstVertex = 3;
+    metal->DrawBuffers(nullptr, 2, &stream, 1, ranges, 2, declaration);
+    MTLRenderCommandEncoder& encoder = Encoder();
+    ASSERT_EQ(encoder.Draws().size(), 2u);
+    const BufferMetal& buffer = *static_cast<BufferMetal*>(vertices);
+    EXPECT_EQ(encoder.Draws()[0].vertex.buffers[0].buffer, buffer.GetStorage().buffer);
+    EXPECT_EQ(encoder.Draws()[0].vertex.buffers[0].offset, buffer.GetStorage().offset);
+    EXPECT_EQ(encoder.Draws()[1].vertex.buffers[0].offset, buffer.GetStorage().offset + 48) << "three vertices of 16 bytes further";
+    EXPECT_EQ(encoder.Draws()[1].vertexStart, 3u);
+    EXPECT_EQ(Counter(kGfxStatBatches), 1u) << "one batch for the draw's ranges";
+    EXPECT_EQ(Counter(kGfxStatDrawCalls), 2u);
+    EXPECT_EQ(encoder.CountCalls("setRenderPipelineState:"), 1u);
+
+    // The same draw again: the pipeline and the buffers are already on the encoder.
+    const size_t callsBefore = encoder.Calls().size();
+    metal->DrawBuffers(nullptr, 2, &stream, 1, &ranges[1], 1, declaration);
+    ASSERT_EQ(encoder.Draws().size(), 3u);
+    std::vector<std::string> calls(encoder.Calls().begin() + std::ptrdiff_t(callsBefore), encoder.Calls().end());
+    for (const std::string& call : calls)
+        EXPECT_EQ(call.rfind("drawPrimitives:", 0), 0u) << "only the draw: " << call;
+}
+
+TEST_F(MetalDrawTest, DrawsWithoutWhatTheyNeedDrawNothing)
+{
+    Start();
+    GfxBuffer* vertices = Buffer(kGfxBufferTargetVertex, 256, 16, nullptr);
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    const VertexStreamSource stream{vertices, 16};
+    // A stride the pipeline key cannot hold as a byte would pick another layout's pipeline.
+    const VertexStreamSource wide{vertices, 300};
+    metal->DrawBuffers(nullptr, 2, &stream, 1, &range, 1, nullptr);
+    metal->DrawBuffers(nullptr, 2, &stream, 1, &range, 0, declaration);
+    metal->DrawBuffers(nullptr, 2, &wide, 1, &range, 1, declaration);
+    metal->DrawBuffersIndirect(nullptr, 2, &stream, 1, kPrimitiveTriangles, declaration, ComputeBufferID(77), 0);
+    metal->DrawProceduralIndexed(nullptr, kPrimitiveTriangles, 3, 1);
+    GfxShaderProgramSet none;
+    metal->SetShadersThreadable(none, nullptr, nullptr);
+    metal->DrawProcedural(kPrimitiveTriangles, 3, 1);
+    const std::shared_ptr<MTLRenderCommandEncoder>& encoder = metal->GetCommandState().GetRenderEncoder();
+    EXPECT_TRUE(encoder == nullptr || encoder->Draws().empty());
+    EXPECT_EQ(Counter(kGfxStatDrawCalls), 0u);
+}
+
+namespace
+{
+class MetalIndirectDrawTest : public MetalDrawTest, public testing::WithParamInterface<bool>
+{
+};
+INSTANTIATE_TEST_SUITE_P(IndirectSupport, MetalIndirectDrawTest, testing::Bool());
+}
+
+TEST_P(MetalIndirectDrawTest, IndirectDrawsUseTheBufferOrReadItsArgumentsWhenTheCallIsMade)
+{
+    const bool indirectDraws = GetParam();
+    {
+        Start(indirectDraws);
+        // Vertex count, instance count, first vertex, first instance; then again at 16.
+        const uint32_t arguments[12] = {6, 2, 3, 0, 9, 4, 0, 0, 0, 0, 0, 0};
+        GfxBuffer* argumentBuffer = Buffer(kGfxBufferTargetIndirectArgs | kGfxBufferTargetRaw, sizeof(arguments), 4, arguments, ComputeBufferID(5));
+        const uint16_t indices[12] = {};
+        GfxBuffer* indexBuffer = Buffer(kGfxBufferTargetIndex, sizeof(indices), 2, indices);
+        GfxBuffer* vertices = Buffer(kGfxBufferTargetVertex, 256, 16, nullptr);
+        const VertexStreamSource stream{vertices, 16};
+
+        metal->DrawBuffersIndirect(nullptr, 2, &stream, 1, kPrimitiveTriangles, declaration, ComputeBufferID(5), 0);
+        metal->DrawProceduralIndirect(kPrimitiveLines, argumentBuffer, 16);
+        metal->DrawBuffersIndirect(indexBuffer, 2, &stream, 1, kPrimitiveTriangles, declaration, ComputeBufferID(5), 16);
+        metal->DrawProceduralIndexedIndirect(indexBuffer, kPrimitiveTriangles, argumentBuffer, 0);
+        const std::vector<MTLDrawRecord>& draws = Encoder().Draws();
+        ASSERT_EQ(draws.size(), 4u) << testing::PrintToString(MetalValidationErrors());
+        const MTLBufferRef& argumentStorage = static_cast<BufferMetal*>(argumentBuffer)->GetStorage().buffer;
+        if (indirectDraws)
+        {
+            EXPECT_EQ(draws[0].indirectBuffer, argumentStorage);
+            const BufferMetal& argumentMetal = *static_cast<BufferMetal*>(argumentBuffer);
+            EXPECT_EQ(draws[1].indirectBufferOffset, argumentMetal.GetCounterHeader() + argumentMetal.GetStorage().offset + 16) << "past the hidden counter";
+            EXPECT_TRUE(draws[2].indexed);
+            EXPECT_EQ(draws[2].indirectBuffer, argumentStorage);
+        }
+        else
+        {
+            struct Expected
+            {
+                bool indexed;
+                uint32_t count, instances, vertexStart;
+                MTLPrimitiveType primitive;
+            };
+            const Expected expected[3] = {
+                {false, 6, 2, 3, MTLPrimitiveTypeTriangle},
+                {false, 9, 4, 0, MTLPrimitiveTypeLine},
+                {true, 9, 4, 0, MTLPrimitiveTypeTriangle},
+            };
+            for (int i = 0; i < 3; ++i)
+            {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(draws[size_t(i)].indirectBuffer, nullptr);
+                EXPECT_EQ(draws[size_t(i)].indexed, expected[i].indexed);
+                EXPECT_EQ(draws[size_t(i)].count, expected[i].count);
+                EXPECT_EQ(draws[size_t(i)].instanceCount, expected[i].instances);
+                EXPECT_EQ(draws[size_t(i)].vertexStart, expected[i].vertexStart);
+                EXPECT_EQ(draws[size_t(i)].primitive, expected[i].primitive);
+            }
+        }
+        EXPECT_EQ(draws[3].indirectBuffer, argumentStorage) << "the indexed procedural indirect draw is always indirect";
+        EXPECT_EQ(Counter(kGfxStatDrawCalls), 0u) << "indirect draws are not counted";
+
+        // Arguments past the buffer's end draw nothing on the CPU path.
+        metal->DrawProceduralIndirect(kPrimitiveTriangles, argumentBuffer, 40);
+        EXPECT_EQ(Encoder().Draws().size(), 4u) << "40 + 12 bytes lie past 48";
+        MetalClearValidationErrors();
+    }
+}
+
+TEST_F(MetalDrawTest, ProceduralDrawsCountAndDoubleInstancesInInstancedStereo)
+{
+    Start();
+    const uint32_t indices[9] = {};
+    GfxBuffer* indexBuffer = Buffer(kGfxBufferTargetIndex, sizeof(indices), 4, indices);
+    metal->DrawProcedural(kPrimitiveTriangles, 6, 0);
+    metal->SetSinglePassStereo(kSinglePassStereoInstancing);
+    metal->DrawProceduralIndexed(indexBuffer, kPrimitiveTriangles, 9, 3);
+    metal->SetSinglePassStereo(kSinglePassStereoNone);
+    const std::vector<MTLDrawRecord>& draws = Encoder().Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].instanceCount, 1u);
+    EXPECT_EQ(draws[0].count, 6u);
+    EXPECT_EQ(draws[1].instanceCount, 6u);
+    EXPECT_EQ(draws[1].indexType, MTLIndexTypeUInt32) << "from the buffer's 4-byte indices";
+    EXPECT_EQ(Counter(kGfxStatDrawCalls), 2u);
+    EXPECT_EQ(Counter(kGfxStatBatches), 2u);
+    EXPECT_EQ(Counter(kGfxStatTriangles), 2u + 3u * 6u);
+    EXPECT_TRUE(MetalValidationErrors().empty());
+}
