@@ -362,12 +362,12 @@ void main()
     return kSource;
 }
 
-const std::string& GetBlitCopyShaderSource()
+namespace
 {
-    // The blit's unit quad through the device's orthographic matrices; its texture
-    // coordinates are scaled and offset by "_MainTex_ST" (the part of the source the blit
-    // reads) and the source is copied as it is.
-    static const std::string kSource = R"(#version 300 es
+// The blit's unit quad through the device's orthographic matrices; its texture coordinates
+// are scaled and offset by "_MainTex_ST", the part of the source the blit reads. The copy
+// and the video conversion passes share it.
+const char* const kBlitVertexStage = R"(#version 300 es
 #ifdef VERTEX
 uniform highp mat4 nuvro_ObjectToWorld;
 uniform highp mat4 nuvro_MatrixVP;
@@ -381,7 +381,13 @@ void main()
     gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
 }
 #endif
-#ifdef FRAGMENT
+)";
+} // namespace
+
+const std::string& GetBlitCopyShaderSource()
+{
+    // The source copied as it is.
+    static const std::string kSource = std::string(kBlitVertexStage) + R"(#ifdef FRAGMENT
 uniform mediump sampler2D _MainTex;
 in highp vec2 vs_TEXCOORD0;
 layout(location = 0) out mediump vec4 SV_Target0;
@@ -502,24 +508,6 @@ std::vector<BuiltinProgramVariant> GetUIDefaultPrograms(bool etc1)
 
 namespace
 {
-// The conversion passes draw the blit's unit quad through the device's orthographic
-// matrices, reading the part of the source that "_MainTex_ST" names.
-const char* const kVideoBlitVertexStage = R"(#version 300 es
-#ifdef VERTEX
-uniform highp mat4 nuvro_ObjectToWorld;
-uniform highp mat4 nuvro_MatrixVP;
-uniform highp vec4 _MainTex_ST;
-in highp vec4 in_POSITION0;
-in highp vec2 in_TEXCOORD0;
-out highp vec2 vs_TEXCOORD0;
-void main()
-{
-    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
-    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
-}
-#endif
-)";
-
 // Planes are point-sampled 8-bit textures: luma in "_MainTex", Cb in "_SecondTex" and Cr
 // in "_ThirdTex" (one-channel planes, read from alpha), or Cb and Cr interleaved in
 // "_SecondTex" (semi-planar, read from red and green). The conversion is the software
@@ -622,7 +610,7 @@ std::vector<BuiltinNamedProgram> GetVideoDecodePrograms()
 {
     std::vector<BuiltinNamedProgram> programs;
     for (const VideoConversion& conversion : kVideoConversions)
-        programs.push_back({conversion.name, std::string(kVideoBlitVertexStage) + kVideoConversionFragmentPart + conversion.main + "#endif\n"});
+        programs.push_back({conversion.name, std::string(kBlitVertexStage) + kVideoConversionFragmentPart + conversion.main + "#endif\n"});
     return programs;
 }
 

@@ -13,105 +13,44 @@
 #include "Modules/UI/CanvasBatchDrawing.h"
 #include "Modules/UI/CanvasManager.h"
 #include "Modules/UI/CanvasRenderer.h"
-#include "Platform/EGL/EGLContext.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceServices.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/ApiGLESExtensions.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/TestScreenManager.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Transform/RectTransform.h"
-
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define UI_GLES_UNDER_THREAD_CHECKER 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) && !defined(UI_GLES_UNDER_THREAD_CHECKER)
-#define UI_GLES_UNDER_THREAD_CHECKER 1
-#endif
+#include "Tools/NuvroPack/BundleGraphicsTestFixture.h"
 
 namespace
 {
 constexpr int kCanvasScreenSize = 16;
 
-int CanvasSelectsGLES3() { return 3; }
-
-class UIDefaultShaderGLESTest : public ::testing::Test
+class UIDefaultShaderGLESTest : public BundleGraphicsTest
 {
 protected:
     void SetUp() override
     {
-#if defined(UI_GLES_UNDER_THREAD_CHECKER)
-        GTEST_SKIP() << "The software rasteriser's own threads race under the thread checker; the read-back runs in the other builds";
-#endif
-        if (!HasGLDevice())
-            GTEST_SKIP() << "No EGL device with an OpenGL ES 3 context on this machine; skipping the canvas read-back";
-        const std::string bundle = NUVRO_DEFAULT_BUNDLE_DIR;
-        const std::string data = bundle + "/Data";
-        const std::string managed = data + "/Managed";
-        CreateGlobalFileSystem();
-        m_FileSystem = true;
-        Scripting::InstallRuntimeHooks();
-        PlayerAddScriptBindings();
-        const char* arguments[] = {"ui-default-shader-tests"};
-        ASSERT_TRUE(InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, arguments));
-        m_Scripting = true;
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str()));
-        m_Engine = true;
-        InstallGfxDeviceGLES();
-        GetGfxDeviceServices().getSelectedRenderingAPI = &CanvasSelectsGLES3;
-        m_Device = InitializeGfxDevice();
-        ASSERT_NE(m_Device, nullptr);
-        ASSERT_TRUE(PlayerInitEngineGraphics());
+        BundleGraphicsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         m_PreviousScreen = GetScreenManagerPtr();
         SetScreenManager(&m_Screen);
+        m_ScreenSet = true;
     }
-    void TearDown() override
+    void ReleaseBeforeEngineCleanup() override
     {
-        if (m_Engine)
+        if (m_ScreenSet)
             SetScreenManager(m_PreviousScreen);
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             if (Object* object = Object::IDToPointer(*it))
                 Object::DestroyPersistentAware(object);
         if (GetRuntimeSceneManager() == &m_Scenes)
             SetRuntimeSceneManager(nullptr);
-        if (m_Engine)
-        {
-            RenderTexture::SetActive(nullptr);
-            PlayerCleanupEngine();
-        }
-        if (m_Device != nullptr)
-            DestroyGfxDevice();
-        if (m_Scripting)
-        {
-            CleanupScriptingRuntime();
-            Scripting::RemoveRuntimeHooks();
-        }
-        if (m_FileSystem)
-        {
-            SetCurrentNativeContextFunc(nullptr);
-            ResetGfxDeviceServices();
-            ResetGraphicsCapsGLES();
-            ResetGraphicsCaps();
-            ClearExtensionBits();
-            ClearCurrentContext();
-            FileSystem::SetCurrentDirectory("");
-            DestroyGlobalFileSystem();
-        }
     }
 
     template<typename T>
@@ -202,14 +141,11 @@ protected:
         return target;
     }
 
-    GfxDevice* m_Device = nullptr;
     TestScreenManager m_Screen{kCanvasScreenSize, kCanvasScreenSize};
     ScreenManager* m_PreviousScreen = nullptr;
+    bool m_ScreenSet = false;
     RuntimeSceneManager m_Scenes;
     std::vector<int32_t> m_Objects;
-    bool m_FileSystem = false;
-    bool m_Scripting = false;
-    bool m_Engine = false;
 };
 
 TEST_F(UIDefaultShaderGLESTest, TwoImagesDrawTheirTexturesSideBySide)

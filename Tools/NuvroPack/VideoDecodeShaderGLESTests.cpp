@@ -13,16 +13,11 @@
 
 #include "Modules/Video/VideoDecodeShader.h"
 #include "Modules/Video/VideoFrameConversion.h"
-#include "Platform/EGL/EGLContext.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/ApiGLESExtensions.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -30,82 +25,22 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
-#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/Shader.h"
-
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VIDEO_GLES_UNDER_THREAD_CHECKER 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) && !defined(VIDEO_GLES_UNDER_THREAD_CHECKER)
-#define VIDEO_GLES_UNDER_THREAD_CHECKER 1
-#endif
+#include "Tools/NuvroPack/BundleGraphicsTestFixture.h"
 
 namespace
 {
 typedef std::vector<uint8_t> PixelBytes;
 
-int SelectedGLES3() { return 3; }
-
-class VideoDecodeShaderGLESTest : public ::testing::Test
+class VideoDecodeShaderGLESTest : public BundleGraphicsTest
 {
 protected:
-    void SetUp() override
-    {
-#if defined(VIDEO_GLES_UNDER_THREAD_CHECKER)
-        GTEST_SKIP() << "The software rasteriser's own threads race under the thread checker; the read-back runs in the other builds";
-#endif
-        if (!HasGLDevice())
-            GTEST_SKIP() << "No EGL device with an OpenGL ES 3 context on this machine; skipping the video decode shader's read-back";
-        const std::string bundle = NUVRO_DEFAULT_BUNDLE_DIR;
-        const std::string data = bundle + "/Data";
-        const std::string managed = data + "/Managed";
-        CreateGlobalFileSystem();
-        m_FileSystem = true;
-        Scripting::InstallRuntimeHooks();
-        PlayerAddScriptBindings();
-        const char* arguments[] = {"video-decode-shader-tests"};
-        ASSERT_TRUE(InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, arguments));
-        m_Scripting = true;
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str()));
-        m_Engine = true;
-        InstallGfxDeviceGLES();
-        GetGfxDeviceServices().getSelectedRenderingAPI = &SelectedGLES3;
-        m_Device = InitializeGfxDevice();
-        ASSERT_NE(m_Device, nullptr);
-        ASSERT_TRUE(PlayerInitEngineGraphics());
-    }
-    void TearDown() override
+    void ReleaseBeforeEngineCleanup() override
     {
         for (Object* object : m_Objects)
             Object::DestroyPersistentAware(object);
-        if (m_Engine)
-        {
-            ReleaseVideoDecodeResources();
-            RenderTexture::SetActive(nullptr);
-            PlayerCleanupEngine();
-        }
-        if (m_Device != nullptr)
-            DestroyGfxDevice();
-        if (m_Scripting)
-        {
-            CleanupScriptingRuntime();
-            Scripting::RemoveRuntimeHooks();
-        }
-        if (m_FileSystem)
-        {
-            SetCurrentNativeContextFunc(nullptr);
-            ResetGfxDeviceServices();
-            ResetGraphicsCapsGLES();
-            ResetGraphicsCaps();
-            ClearExtensionBits();
-            ClearCurrentContext();
-            FileSystem::SetCurrentDirectory("");
-            DestroyGlobalFileSystem();
-        }
+        ReleaseVideoDecodeResources();
     }
 
     // A plane or frame texture as the video outputs make theirs: hidden, one mip, point
@@ -148,11 +83,7 @@ protected:
         return pixels;
     }
 
-    GfxDevice* m_Device = nullptr;
     std::vector<Object*> m_Objects;
-    bool m_FileSystem = false;
-    bool m_Scripting = false;
-    bool m_Engine = false;
 };
 
 // A 4:2:0 plane set of an 8 x 4 frame as the engine's decoder leaves it: with split alpha
