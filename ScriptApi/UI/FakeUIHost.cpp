@@ -289,6 +289,13 @@ FakeUIHost::FakeUIHost()
     });
     fakes.Add<float()>("NuvroEngine.Time::get_deltaTime()", [this] { return deltaTime; });
     fakes.Add<float()>("NuvroEngine.Time::get_unscaledDeltaTime()", [this] { return unscaledDeltaTime; });
+    fakes.Add<int32_t(int32_t, int32_t, int32_t*, int32_t*)>("NuvroEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)",
+                                                           [this](int32_t x, int32_t y, int32_t* relativeX, int32_t* relativeY) {
+                                                               *relativeX = x;
+                                                               *relativeY = y;
+                                                               return pointerDisplay;
+                                                           })
+        .Static();
 }
 
 FakeUIHost::~FakeUIHost()

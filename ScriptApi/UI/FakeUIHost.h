@@ -70,6 +70,9 @@ public:
     // Object names ("" when not listed).
     std::map<const ScriptRuntime::Object*, std::string> names;
     std::map<int32_t, int32_t> sortingLayerValues;
+    // The display every screen point lies on, as the engine maps pointers (positions pass
+    // through unchanged).
+    int32_t pointerDisplay = 0;
     float deltaTime = 0.125f;
     float unscaledDeltaTime = 0.25f;
     // Canvas groups answer their flags from here (interactable, ignore parent groups).

@@ -128,6 +128,33 @@ TEST_F(UIDragTest, ASliderJumpsToAPressBesideItsHandleAndDragsFromOneOnIt)
     EXPECT_FLOAT_EQ(1.0f, slider->value());
 }
 
+TEST_F(UIDragTest, DragsOverAnotherDisplayThanThePressesMoveNeitherScrollbarNorSlider)
+{
+    Ref<Scrollbar> scrollbar = host->AddComponent<Scrollbar>(host->NewRectGameObject(Rect{0, 0, 100, 20}, Vector3{0, 0, 0}).Get());
+    scrollbar->m_HandleRect = NewTrackedRect();
+    scrollbar->OnEnable();
+    Ref<PointerEventData> drag = Press(Vector2{10, 10});
+    scrollbar->HandleBeginDrag(drag);
+    host->pointerDisplay = 1;
+    drag->set_position(Vector2{50, 10});
+    scrollbar->HandleDrag(drag);
+    EXPECT_FLOAT_EQ(0.0f, scrollbar->value());
+    // Back on the display of the press, the drag goes on.
+    host->pointerDisplay = 0;
+    scrollbar->HandleDrag(drag);
+    EXPECT_FLOAT_EQ(0.5f, scrollbar->value());
+
+    Ref<Slider> slider = host->AddComponent<Slider>(host->NewRectGameObject(Rect{0, 0, 100, 20}, Vector3{0, 0, 0}).Get());
+    slider->m_HandleRect = NewTrackedRect();
+    slider->OnEnable();
+    host->pointerDisplay = 1;
+    slider->HandlePointerDown(Press(Vector2{75, 10}));
+    EXPECT_FLOAT_EQ(0.0f, slider->value());
+    host->pointerDisplay = 0;
+    slider->HandlePointerDown(Press(Vector2{75, 10}));
+    EXPECT_FLOAT_EQ(0.75f, slider->value());
+}
+
 TEST_F(UIDragTest, DraggingAnElasticContentPastTheEdgeStretchesLikeARubberBand)
 {
     RecordingLayoutRebuildRequests layout;

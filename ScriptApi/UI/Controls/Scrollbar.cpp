@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/UI/EventSystem/MultiDisplayPointer.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/UIPropertyUtility.h"
 #include "ScriptApi/UI/RectScreenPoints.h"
@@ -175,8 +176,9 @@ void Scrollbar::UpdateDrag(PointerEventData& eventData)
 {
     if (eventData.button() != PointerButton::Left || m_ContainerRect == nullptr)
         return;
-    // One display: the pointer's position is relative to the display it pressed on.
-    const NuvroEngine::Vector2 pointer = eventData.position();
+    NuvroEngine::Vector2 pointer{0, 0};
+    if (!MultiDisplayPointer::TryGetDragPosition(eventData, &pointer))
+        return;
     NuvroEngine::Vector2 local{0, 0};
     if (!ScreenPointToLocalPointInRectangle(m_ContainerRect.Get(), pointer, eventData.pressEventCamera().Get(), &local))
         return;

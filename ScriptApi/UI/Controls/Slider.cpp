@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/UI/EventSystem/MultiDisplayPointer.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/UIPropertyUtility.h"
 #include "ScriptApi/UI/RectScreenPoints.h"
@@ -210,9 +211,11 @@ void Slider::UpdateDrag(PointerEventData& eventData, Ref<NuvroEngine::Camera> ca
     const float size = axis == 0 ? area.width : area.height;
     if (!(size > 0.0f))
         return;
-    // One display: the pointer's position is relative to the display it pressed on.
+    NuvroEngine::Vector2 pointer{0, 0};
+    if (!MultiDisplayPointer::TryGetDragPosition(eventData, &pointer))
+        return;
     NuvroEngine::Vector2 local{0, 0};
-    if (!ScreenPointToLocalPointInRectangle(clickRect.Get(), eventData.position(), camera.Get(), &local))
+    if (!ScreenPointToLocalPointInRectangle(clickRect.Get(), pointer, camera.Get(), &local))
         return;
     local = NuvroEngine::Vector2{local.x - area.x, local.y - area.y};
     const float along = axis == 0 ? local.x - m_Offset.x : local.y - m_Offset.y;
