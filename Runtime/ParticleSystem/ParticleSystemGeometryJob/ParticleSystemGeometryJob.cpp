@@ -7,36 +7,18 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/BillboardGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleGeometry.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleJobBlock.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 
-namespace
-{
-size_t AlignTo16(size_t bytes) { return (bytes + 15u) & ~size_t(15u); }
-} // namespace
-
 ParticleJobBatch* ParticleJobBatch::Create(uint32_t capacity)
 {
-    const size_t header = AlignTo16(sizeof(ParticleJobBatch));
-    const size_t descriptors = AlignTo16(sizeof(DynamicGeometryJobRecord) * capacity);
-    const size_t records = sizeof(ParticleSystemGeometryJob) * capacity;
-    uint8_t* memory = static_cast<uint8_t*>(AllocateLabeled(header + descriptors + records, kMemTempJobAlloc, 16, __FILE__, __LINE__));
-    ParticleJobBatch* batch = new (memory) ParticleJobBatch();
-    batch->descriptors = reinterpret_cast<DynamicGeometryJobRecord*>(memory + header);
-    batch->records = reinterpret_cast<ParticleSystemGeometryJob*>(memory + header + descriptors);
-    batch->capacity = capacity;
-    for (uint32_t i = 0; i < capacity; ++i)
-    {
-        new (&batch->descriptors[i]) DynamicGeometryJobRecord();
-        new (&batch->records[i]) ParticleSystemGeometryJob();
-    }
-    return batch;
+    return CreateParticleJobBlock<ParticleJobBatch, ParticleSystemGeometryJob>(capacity);
 }
 
 void ParticleJobBatch::Destroy(ParticleJobBatch* batch)
 {
-    if (batch != nullptr)
-        FreeLabeled(batch, kMemTempJobAlloc);
+    DestroyParticleJobBlock(batch);
 }
 
 void InitParticleGeometryJob(ParticleSystemGeometryJob& job, ParticleSystem* system)

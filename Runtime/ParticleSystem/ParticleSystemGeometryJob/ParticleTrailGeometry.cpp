@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleJobBlock.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleGeometryParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
@@ -27,8 +28,6 @@ constexpr uint32_t kTrailWidthRandomOffset = 0xFEDC345Bu;
 constexpr uint32_t kTrailColorRandomOffset = 0x6CF2AC20u;
 constexpr uint32_t kTrailLifetimeColorRandomOffset = 0x591BC05Cu;
 constexpr float kOneThird = 0.33333334f;
-
-size_t AlignTrailBlock(size_t bytes) { return (bytes + 15u) & ~size_t(15u); }
 
 float TrailRandomFactor(uint32_t seed, uint32_t offset)
 {
@@ -187,26 +186,12 @@ struct RibbonEntry
 
 ParticleTrailBatch* ParticleTrailBatch::Create(uint32_t capacity)
 {
-    const size_t header = AlignTrailBlock(sizeof(ParticleTrailBatch));
-    const size_t descriptors = AlignTrailBlock(sizeof(DynamicGeometryJobRecord) * capacity);
-    const size_t records = sizeof(ParticleSystemTrailJob) * capacity;
-    uint8_t* memory = static_cast<uint8_t*>(AllocateLabeled(header + descriptors + records, kMemTempJobAlloc, 16, __FILE__, __LINE__));
-    ParticleTrailBatch* batch = new (memory) ParticleTrailBatch();
-    batch->descriptors = reinterpret_cast<DynamicGeometryJobRecord*>(memory + header);
-    batch->records = reinterpret_cast<ParticleSystemTrailJob*>(memory + header + descriptors);
-    batch->capacity = capacity;
-    for (uint32_t i = 0; i < capacity; ++i)
-    {
-        new (&batch->descriptors[i]) DynamicGeometryJobRecord();
-        new (&batch->records[i]) ParticleSystemTrailJob();
-    }
-    return batch;
+    return CreateParticleJobBlock<ParticleTrailBatch, ParticleSystemTrailJob>(capacity);
 }
 
 void ParticleTrailBatch::Destroy(ParticleTrailBatch* batch)
 {
-    if (batch != nullptr)
-        FreeLabeled(batch, kMemTempJobAlloc);
+    DestroyParticleJobBlock(batch);
 }
 
 uint32_t CountTrailVertices(const TrailModule& trail, const ParticleSystemParticles& particles)

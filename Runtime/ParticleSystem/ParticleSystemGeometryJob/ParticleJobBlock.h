@@ -1,0 +1,44 @@
+#pragma once
+// The one block a batch of particle geometry jobs lives in: the batch's header, then its
+// geometry job descriptors, then its job records, each part aligned to 16 bytes, made and
+// freed under the job allocation label. The particle batch and the trail batch share it.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+namespace particle_job_block_detail
+{
+inline size_t AlignTo16(size_t bytes) { return (bytes + 15u) & ~size_t(15u); }
+} // namespace particle_job_block_detail
+
+// Batch has the members descriptors, records (of Record) and capacity.
+template<typename Batch, typename Record>
+Batch* CreateParticleJobBlock(uint32_t capacity)
+{
+    using particle_job_block_detail::AlignTo16;
+    const size_t header = AlignTo16(sizeof(Batch));
+    const size_t descriptors = AlignTo16(sizeof(DynamicGeometryJobRecord) * capacity);
+    const size_t records = sizeof(Record) * capacity;
+    uint8_t* memory = static_cast<uint8_t*>(AllocateLabeled(header + descriptors + records, kMemTempJobAlloc, 16, __FILE__, __LINE__));
+    Batch* batch = new (memory) Batch();
+    batch->descriptors = reinterpret_cast<DynamicGeometryJobRecord*>(memory + header);
+    batch->records = reinterpret_cast<Record*>(memory + header + descriptors);
+    batch->capacity = capacity;
+    for (uint32_t i = 0; i < capacity; ++i)
+    {
+        new (&batch->descriptors[i]) DynamicGeometryJobRecord();
+        new (&batch->records[i]) Record();
+    }
+    return batch;
+}
+
+template<typename Batch>
+void DestroyParticleJobBlock(Batch* batch)
+{
+    if (batch != nullptr)
+        FreeLabeled(batch, kMemTempJobAlloc);
+}
