@@ -8,7 +8,9 @@
 #include "Runtime/2D/SpriteRenderer/SpriteRenderer.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Misc/CommandLine.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -17,6 +19,8 @@ namespace
 // The draw-batch limits: a batch is drawn before it would reach either.
 constexpr uint32_t kBatchVertexLimit = 65535;
 constexpr uint32_t kBatchIndexLimit = 4000;
+
+DeviceStencilState* s_MaskStencilStates[3] = {nullptr, nullptr, nullptr};
 
 struct QueuedSubMesh
 {
@@ -76,7 +80,7 @@ public:
             properties.SetVector(m_MainTexTexelSize, batch.texelSize);
             m_Device.SetShaderPropertiesCopied(properties);
             if (batch.maskInteraction != kSpriteMaskInteractionNone)
-                m_Device.SetStencilState(GetSpriteMaskStencilState(static_cast<SpriteMaskInteraction>(batch.maskInteraction)), 1);
+                m_Device.SetStencilState(GetTilemapMaskStencilState(batch.maskInteraction), 1);
             vbo.DrawChunkWithDeclaration(m_Device.GetVertexDeclaration(SpriteDrawVertexChannels()));
             ++m_Draws;
         }
@@ -157,4 +161,23 @@ uint32_t DrawTilemapChunks(GfxDevice& device, const TilemapChunkDrawList* lists,
         drawer.DrawList(lists[i]);
     drawer.SubmitAll();
     return drawer.GetDrawCount();
+}
+
+void CreateTilemapMaskStencilStates()
+{
+    if (IsNoGraphics() || !HasGfxDevice())
+        return;
+    for (int32_t interaction = kSpriteMaskInteractionNone; interaction <= kSpriteMaskInteractionVisibleOutsideMask; ++interaction)
+        s_MaskStencilStates[interaction] = CreateMaskInteractionStencilState(interaction);
+}
+
+void ClearTilemapMaskStencilStates()
+{
+    for (DeviceStencilState*& state : s_MaskStencilStates)
+        state = nullptr;
+}
+
+const DeviceStencilState* GetTilemapMaskStencilState(int32_t interaction)
+{
+    return interaction >= 0 && interaction < 3 ? s_MaskStencilStates[interaction] : nullptr;
 }

@@ -7,7 +7,15 @@
 #include <cstdint>
 
 class GfxDevice;
+struct DeviceStencilState;
 struct TilemapChunkDrawList;
 
 // Draws the lists in order; returns the number of draw calls.
 uint32_t DrawTilemapChunks(GfxDevice& device, const TilemapChunkDrawList* lists, size_t count);
+
+// The tilemaps' own stencil states, one per mask interaction (0 none, 1 visible inside
+// masks, 2 visible outside): made when graphics start, dropped when they stop.
+void CreateTilemapMaskStencilStates();
+void ClearTilemapMaskStencilStates();
+// Null outside 0..2 and while graphics are not started.
+const DeviceStencilState* GetTilemapMaskStencilState(int32_t interaction);

@@ -408,7 +408,18 @@ protected:
     }
     uint32_t Draw(std::vector<TilemapChunkDrawList> lists) { return DrawTilemapChunks(m_Device, lists.data(), lists.size()); }
 
-    RecordingGfxDevice m_Device;
+    // The recording device, remembering which stencil state each bind passes.
+    class StencilBindingDevice : public RecordingGfxDevice
+    {
+    public:
+        void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+        {
+            bound.push_back({state, stencilRef});
+            RecordingGfxDevice::SetStencilState(state, stencilRef);
+        }
+        std::vector<std::pair<const DeviceStencilState*, int>> bound;
+    };
+    StencilBindingDevice m_Device;
     DynamicVBOFactory m_Previous = nullptr;
     std::vector<TilemapChunkMesh*> m_Meshes;
 };
@@ -460,5 +471,46 @@ TEST_F(TilemapChunkDrawingTest, EitherLimitDrawsWhatTheBatchHoldsFirst)
         list.chunks = {Mesh({1}, test.vertices, test.indices), Mesh({1}, test.vertices, test.indices)};
         EXPECT_EQ(Draw({list}), test.draws) << test.vertices << " " << test.indices;
     }
+}
+
+TEST_F(TilemapChunkDrawingTest, MaskedBatchesBindTheTilemapsOwnStencilStates)
+{
+    CreateTilemapMaskStencilStates();
+    ASSERT_NE(GetTilemapMaskStencilState(0), nullptr);
+    EXPECT_FALSE(GetTilemapMaskStencilState(0)->sourceState.stencilEnable) << "no interaction tests nothing";
+    const struct
+    {
+        int32_t interaction;
+        uint8_t compare;
+    } rows[] = {{1, 4}, {2, 5}}; // less or equal: inside masks; greater: outside
+    for (const auto& row : rows)
+    {
+        const DeviceStencilState* state = GetTilemapMaskStencilState(row.interaction);
+        ASSERT_NE(state, nullptr) << row.interaction;
+        EXPECT_TRUE(state->sourceState.stencilEnable);
+        EXPECT_EQ(state->sourceState.stencilFuncFront, row.compare);
+        EXPECT_EQ(state->sourceState.stencilFuncBack, row.compare);
+        EXPECT_EQ(state->sourceState.readMask, 0xFF);
+        EXPECT_EQ(state->sourceState.writeMask, 0x00);
+        m_Device.bound.clear();
+        TilemapChunkDrawList list;
+        list.maskInteraction = row.interaction;
+        list.chunks = {Mesh({1})};
+        EXPECT_EQ(Draw({list}), 1u);
+        ASSERT_EQ(m_Device.bound.size(), 1u) << row.interaction;
+        EXPECT_EQ(m_Device.bound[0].first, state);
+        EXPECT_EQ(m_Device.bound[0].second, 1);
+    }
+    m_Device.bound.clear();
+    TilemapChunkDrawList unmasked;
+    unmasked.chunks = {Mesh({1})};
+    EXPECT_EQ(Draw({unmasked}), 1u);
+    EXPECT_TRUE(m_Device.bound.empty()) << "unmasked batches leave the stencil alone";
+    EXPECT_EQ(GetTilemapMaskStencilState(3), nullptr);
+    EXPECT_EQ(GetTilemapMaskStencilState(-1), nullptr);
+
+    ClearTilemapMaskStencilStates();
+    for (int32_t interaction = 0; interaction < 3; ++interaction)
+        EXPECT_EQ(GetTilemapMaskStencilState(interaction), nullptr) << interaction;
 }
 } // namespace

@@ -16,6 +16,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/RenderNodePreparation.h"
@@ -141,11 +142,20 @@ void InitializeTilemapRendererClass()
     RegisterRenderNodeCallbacks(kRendererTilemap, &RenderNodeDefaultMainThreadStep, &RenderNodeDefaultJobStep, nullptr, nullptr);
     GetGlobalCallbacks().rendererTypeCallbacks[kRendererTilemap].Unregister(&UpdateTilemapsSeenByCamera);
     GetGlobalCallbacks().rendererTypeCallbacks[kRendererTilemap].Register(&UpdateTilemapsSeenByCamera);
+    CallbackList<>& initialised = GetGlobalCallbacks().didInitialiseEngineGraphics;
+    if (!initialised.Contains(&CreateTilemapMaskStencilStates))
+        initialised.Register(&CreateTilemapMaskStencilStates);
+    GfxDeviceStartupCallbacks().Unregister(&CreateTilemapMaskStencilStates); // entered once
+    GfxDeviceStartupCallbacks().Register(&CreateTilemapMaskStencilStates);
+    GfxDeviceCleanupCallbacks().Unregister(&ClearTilemapMaskStencilStates);
+    GfxDeviceCleanupCallbacks().Register(&ClearTilemapMaskStencilStates);
 }
 
 void CleanupTilemapRendererClass()
 {
     GetGlobalCallbacks().rendererTypeCallbacks[kRendererTilemap].Unregister(&UpdateTilemapsSeenByCamera);
+    GfxDeviceStartupCallbacks().Unregister(&CreateTilemapMaskStencilStates);
+    GfxDeviceCleanupCallbacks().Unregister(&ClearTilemapMaskStencilStates);
     RegisterRenderNodeCallbacks(kRendererTilemap, nullptr, nullptr, nullptr, nullptr);
     GetRendererTypeDispatch().UnregisterType(kRendererTilemap);
 }

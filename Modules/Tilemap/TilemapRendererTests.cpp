@@ -9,13 +9,16 @@
 #include <cmath>
 #include <limits>
 
+#include "Modules/Tilemap/TilemapChunkDrawing.h"
 #include "Modules/Tilemap/TilemapTestFixture.h"
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/Graphics/RenderScene/RenderNode.h"
 #include "Runtime/Graphics/RenderScene/TestRendererScene.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
 namespace
@@ -97,6 +100,13 @@ TEST_F(TilemapRendererTest, TheConsistencyCheckRaisesSizesAndKeepsOneMaterial)
     EXPECT_EQ(m_Renderer->GetChangeStamp(), 7);
     m_Renderer->CheckConsistency();
     EXPECT_EQ(m_Renderer->GetChunkCullingBounds(), Vector3f(0, 0.5f, 0));
+}
+
+TEST_F(TilemapRendererTest, GraphicsStartAndStopMakeAndDropTheMaskStencilStates)
+{
+    EXPECT_TRUE(GfxDeviceStartupCallbacks().Contains(&CreateTilemapMaskStencilStates));
+    EXPECT_TRUE(GetGlobalCallbacks().didInitialiseEngineGraphics.Contains(&CreateTilemapMaskStencilStates));
+    EXPECT_TRUE(GfxDeviceCleanupCallbacks().Contains(&ClearTilemapMaskStencilStates));
 }
 
 TEST_F(TilemapRendererTest, ATileChangeRebuildsOnlyItsChunk)
