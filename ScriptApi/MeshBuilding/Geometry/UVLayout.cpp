@@ -85,11 +85,17 @@ float Middle(float low, float high)
 // every value, so the result's extremes are the extremes' results (NaN entries after the
 // first are passed over by either walk, and the lowest comes out as +0 either way).
 template<typename Entries>
-bool Fit(Entries& entries, Vector2* fittedMin = nullptr, Vector2* fittedMax = nullptr)
+bool Fit(Entries& entries, Vector2* fittedMin = nullptr, Vector2* fittedMax = nullptr, const Vector2* knownMin = nullptr, const Vector2* knownMax = nullptr)
 {
     Vector2 min;
     Vector2 max;
-    Extremes(entries, &min, &max);
+    if (knownMin != nullptr && knownMax != nullptr)
+    {
+        min = *knownMin;
+        max = *knownMax;
+    }
+    else
+        Extremes(entries, &min, &max);
     const Vector2 extent = max - min;
     const float side = extent.x >= extent.y ? extent.x : extent.y;
     // A patch that is a single point has no side to fit; dividing would write NaN.
@@ -168,15 +174,16 @@ void Anchor(Entries& entries, int32_t anchor, Vector2& shift)
     Shift(entries, shift);
 }
 
+// `knownMin` and `knownMax`, when given, are the extremes of the entries as they are.
 template<typename Entries>
-void Apply(Entries& entries, UVSettings& settings, Vector2& anchorShift)
+void Apply(Entries& entries, UVSettings& settings, Vector2& anchorShift, const Vector2* knownMin = nullptr, const Vector2* knownMax = nullptr)
 {
     // The extremes of the entries when a step already knows them, for the pivot.
     bool extremesKnown = false;
     Vector2 low{0.0f, 0.0f};
     Vector2 high{0.0f, 0.0f};
     if (settings.fill == UVSettings::Fill::Fit)
-        extremesKnown = Fit(entries, &low, &high);
+        extremesKnown = Fit(entries, &low, &high, knownMin, knownMax);
     else if (settings.fill == UVSettings::Fill::Stretch)
         Stretch(entries);
     if (!settings.worldSpace && settings.anchor != UVSettings::Anchor::None)
@@ -212,14 +219,16 @@ void UVLayout::ProjectFace(const ArrayRef<Vector3>& positions, const ArrayRef<Ve
 {
     // The projection checks every index against the positions and the UVs as it writes,
     // so the layout after it works on the same entries unchecked.
-    UVProjection::PlanarProjectInPlace(positions, uvs, indexes, UVProjection::AxisFromNormal(normal), normal);
+    Vector2 min{0.0f, 0.0f};
+    Vector2 max{0.0f, 0.0f};
+    UVProjection::PlanarProjectInPlace(positions, uvs, indexes, UVProjection::AxisFromNormal(normal), normal, &min, &max);
     if (indexes->Length() == 0)
     {
         ApplySettings(uvs, indexes, settings);
         return;
     }
     TrustedEntries entries{uvs->begin(), indexes->begin(), indexes->Length()};
-    Apply(entries, settings, s_AnchorShift);
+    Apply(entries, settings, s_AnchorShift, &min, &max);
 }
 
 void UVLayout::ApplySettings(const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, UVSettings& settings)

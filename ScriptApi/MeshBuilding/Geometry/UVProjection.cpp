@@ -142,7 +142,8 @@ ArrayRef<Vector2> UVProjection::PlanarProject(const ListRef<ScriptRuntime::Ref<V
     return ProjectAll(*gathered.Get(), AxisFromNormal(normal), nullptr, normal);
 }
 
-void UVProjection::PlanarProjectInPlace(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, ProjectionAxis axis, Vector3 normal)
+void UVProjection::PlanarProjectInPlace(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, ProjectionAxis axis, Vector3 normal,
+                                        Vector2* min, Vector2* max)
 {
     ScriptRuntime::Array<Vector3>& source = CoreUtilityDetail::Deref(positions);
     ScriptRuntime::Array<Vector2>& target = CoreUtilityDetail::Deref(uvs);
@@ -169,14 +170,41 @@ void UVProjection::PlanarProjectInPlace(const ArrayRef<Vector3>& positions, cons
     const uint32_t writable = static_cast<uint32_t>(target.Length());
     const Vector3* from = source.begin();
     Vector2* to = target.begin();
-    for (int32_t i : selected)
+    if (min == nullptr || max == nullptr || selected.Length() == 0)
     {
-        // The bounds test inline; an index outside either array raises through the
-        // checked access, after the entries before it were written.
+        for (int32_t i : selected)
+        {
+            // The bounds test inline; an index outside either array raises through the
+            // checked access, after the entries before it were written.
+            if (static_cast<uint32_t>(i) >= readable || static_cast<uint32_t>(i) >= writable)
+                target[i] = Project(u, v, source[i]);
+            to[i] = Project(u, v, from[i]);
+        }
+        return;
+    }
+    // The extremes as the entries are written: a repeated index writes the same value
+    // again, so the values met in index order are those a later walk reads.
+    auto write = [&](int32_t i) {
         if (static_cast<uint32_t>(i) >= readable || static_cast<uint32_t>(i) >= writable)
             target[i] = Project(u, v, source[i]);
-        to[i] = Project(u, v, from[i]);
+        const Vector2 value = Project(u, v, from[i]);
+        to[i] = value;
+        return value;
+    };
+    const int32_t* index = selected.begin();
+    const int32_t count = selected.Length();
+    Vector2 low = write(index[0]);
+    Vector2 high = low;
+    for (int32_t k = 1; k < count; ++k)
+    {
+        const Vector2 value = write(index[k]);
+        low.x = value.x < low.x ? value.x : low.x;
+        low.y = value.y < low.y ? value.y : low.y;
+        high.x = value.x > high.x ? value.x : high.x;
+        high.y = value.y > high.y ? value.y : high.y;
     }
+    *min = low;
+    *max = high;
 }
 
 ArrayRef<Vector2> UVProjection::SphericalProject(const ArrayRef<Vector3>& positions, const ArrayRef<int32_t>& indexes)

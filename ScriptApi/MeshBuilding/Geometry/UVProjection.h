@@ -48,8 +48,11 @@ public:
     static ArrayRef<Vector2> PlanarProject(EditableMesh& mesh, EditableFace& face);
     // The positions of the indexed records on the axis of their triangles' mean normal.
     static ArrayRef<Vector2> PlanarProject(const ListRef<ScriptRuntime::Ref<VertexRecord>>& vertices, const ListRef<int32_t>& indexes);
-    // Writes uvs[i] for every i of indexes and nothing else; allocates nothing.
-    static void PlanarProjectInPlace(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, ProjectionAxis axis, Vector3 normal);
+    // Writes uvs[i] for every i of indexes and nothing else; allocates nothing. Given min
+    // and max, a list of indexes that is not empty also gives the per-component extremes of
+    // the written entries, as a walk over them in index order finds them afterwards.
+    static void PlanarProjectInPlace(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, ProjectionAxis axis, Vector3 normal,
+                                     Vector2* min = nullptr, Vector2* max = nullptr);
 
     // u once round the vertical axis through the centre, v 0 at the top and 1 at the
     // bottom; one entry per index when indexes is given (even an empty list).

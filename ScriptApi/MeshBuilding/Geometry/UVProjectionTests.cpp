@@ -246,6 +246,31 @@ TEST_F(MeshBuildingUVLayoutTest, TheFittedPivotIsTheCentreOfTheFittedEntriesBitF
     }
 }
 
+// Projecting and laying out a face in one call gives the entries and the pivot, bit for
+// bit, of the projection followed by the layout, whatever the order of the indexes and
+// however often one repeats.
+TEST_F(MeshBuildingUVLayoutTest, ProjectingAFaceInOneCallMatchesProjectingThenLayingOut)
+{
+    const ArrayRef<Vector3> positions = Positions({{0.3f, 0.0f, 1.7f}, {-2.1f, 0.5f, 0.9f}, {1e-3f, 0.2f, -4.4f}, {3.3f, -0.1f, 0.0f}});
+    const std::vector<std::vector<int32_t>> indexLists = {{0, 1, 2, 3}, {2, 0, 2, 1}, {3}, {1, 1}, {3, 2, 1, 0, 3}};
+    const UVSettings::Fill fills[] = {UVSettings::Fill::Fit, UVSettings::Fill::Stretch, UVSettings::Fill::Tile};
+    const Vector3 normal{0.1f, 0.9f, -0.2f};
+    for (const std::vector<int32_t>& list : indexLists)
+        for (const UVSettings::Fill fill : fills)
+        {
+            Ref<UVSettings> together = Settings();
+            Ref<UVSettings> apart = Settings();
+            together->fill = apart->fill = fill;
+            ArrayRef<Vector2> joined = Uvs(std::vector<Vector2>(4, Vector2{9, 9}));
+            ArrayRef<Vector2> separate = Uvs(std::vector<Vector2>(4, Vector2{9, 9}));
+            UVLayout::ProjectFace(positions, joined, Ints(list), *together.Get(), normal);
+            UVProjection::PlanarProjectInPlace(positions, separate, Ints(list), UVProjection::AxisFromNormal(normal), normal);
+            UVLayout::ApplySettings(separate, Ints(list), *apart.Get());
+            EXPECT_EQ(std::memcmp(joined->begin(), separate->begin(), 4 * sizeof(Vector2)), 0) << list.size() << " indexes, fill " << int(fill);
+            EXPECT_EQ(std::memcmp(&together->localPivot, &apart->localPivot, sizeof(Vector2)), 0) << list.size() << " indexes, fill " << int(fill);
+        }
+}
+
 TEST_F(MeshBuildingUVLayoutTest, JustifyMovesTheWholeArray)
 {
     struct Case
