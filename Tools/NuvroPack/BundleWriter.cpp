@@ -487,22 +487,17 @@ SerializedPass MakeProgramPass(int renderer, uint32_t sourceMap, std::vector<std
 struct ShaderProperty
 {
     const char* name;
-    int32_t type; // 0 colour, 4 texture
+    int32_t type; // 0 colour, 1 vector, 2 float, 4 texture
     float value[4];
 };
 
-// A shader of one subshader and one pass over the program text for the renderer; adjust,
-// when given, changes the pass's render state.
-Shader* NewProgramShader(const std::string& name, const std::string& code, int renderer, uint32_t sourceMap, std::initializer_list<ShaderProperty> properties,
-                         void (*adjust)(SerializedShaderState& state) = nullptr)
+// The shader's properties with their defaults; a texture defaults to "white" in 2D.
+void AddShaderProperties(SerializedShader& description, const ShaderProperty* properties, size_t count)
 {
-    Shader* shader = NewObject<Shader>();
-    shader->SetName(name.c_str());
-    auto description = std::make_unique<SerializedShader>();
-    description->m_Name = name.c_str();
-    for (const ShaderProperty& property : properties)
+    for (size_t i = 0; i < count; ++i)
     {
-        SerializedProperty& stored = description->m_PropInfo.m_Props.emplace_back();
+        const ShaderProperty& property = properties[i];
+        SerializedProperty& stored = description.m_PropInfo.m_Props.emplace_back();
         stored.m_Name = property.name;
         stored.m_Description = property.name;
         stored.m_Type = property.type;
@@ -513,6 +508,18 @@ Shader* NewProgramShader(const std::string& name, const std::string& code, int r
             stored.m_DefTexture.m_TexDim = kTexDim2D;
         }
     }
+}
+
+// A shader of one subshader and one pass over the program text for the renderer; adjust,
+// when given, changes the pass's render state.
+Shader* NewProgramShader(const std::string& name, const std::string& code, int renderer, uint32_t sourceMap, std::initializer_list<ShaderProperty> properties,
+                         void (*adjust)(SerializedShaderState& state) = nullptr)
+{
+    Shader* shader = NewObject<Shader>();
+    shader->SetName(name.c_str());
+    auto description = std::make_unique<SerializedShader>();
+    description->m_Name = name.c_str();
+    AddShaderProperties(*description, properties.begin(), properties.size());
     std::vector<std::vector<uint8_t>> entries;
     SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
     subShader.m_Passes.push_back(MakeProgramPass(renderer, sourceMap, entries, code));
@@ -759,19 +766,7 @@ Shader* NewVideoDecodeShader()
                                          {"_ThirdTex", kTextureProperty, {0, 0, 0, 0}},
                                          {"_AlphaParam", kFloatProperty, {1, 0, 0, 0}},
                                          {"_RightEyeUVOffset", kVectorProperty, {0, 0, 0, 0}}};
-    for (const ShaderProperty& property : properties)
-    {
-        SerializedProperty& stored = description->m_PropInfo.m_Props.emplace_back();
-        stored.m_Name = property.name;
-        stored.m_Description = property.name;
-        stored.m_Type = property.type;
-        std::copy(property.value, property.value + 4, stored.m_DefValue);
-        if (property.type == kTextureProperty)
-        {
-            stored.m_DefTexture.m_DefaultName = "white";
-            stored.m_DefTexture.m_TexDim = kTexDim2D;
-        }
-    }
+    AddShaderProperties(*description, properties, std::size(properties));
     std::vector<std::vector<uint8_t>> entries;
     SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
     for (const BuiltinNamedProgram& program : GetVideoDecodePrograms())
