@@ -165,8 +165,23 @@ private:
             m_Out.Byte(kBinaryObjectString);
             m_Out.Int32(NewId(object));
             const auto* text = static_cast<const System::String*>(object);
-            m_Utf8.resize(size_t(text->Length()) * 3);
-            m_Utf8.resize(EncodeUtf8(text->Chars(), size_t(text->Length()), m_Utf8.data()));
+            const char16_t* chars = text->Chars();
+            const size_t length = size_t(text->Length());
+            char16_t units = 0;
+            for (size_t i = 0; i < length; ++i)
+                units |= chars[i];
+            if (units < 0x80)
+            {
+                // ASCII, the usual case: each unit is its own byte.
+                m_Utf8.resize(length);
+                for (size_t i = 0; i < length; ++i)
+                    m_Utf8[i] = static_cast<char>(chars[i]);
+            }
+            else
+            {
+                m_Utf8.resize(length * 3);
+                m_Utf8.resize(EncodeUtf8(chars, length, m_Utf8.data()));
+            }
             m_Out.Text(m_Utf8);
             return;
         }
