@@ -1,0 +1,166 @@
+#pragma once
+// Stand-in for the AVFoundation media objects the engine's platform path plays a movie
+// file through: an asset whose keys load on request, its tracks, a player item with a
+// BGRA video output, and a player whose time runs on an injectable clock. Movie files are
+// demuxed and decoded inside with FFmpeg; nothing of FFmpeg shows here.
+
+#include "Platform/CoreVideo/CVPixelBuffer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace AVFoundation
+{
+// A time as a count of 1/timescale seconds; an invalid time has timescale 0.
+struct CMTime
+{
+    int64_t value = 0;
+    int32_t timescale = 0;
+    bool IsValid() const { return timescale > 0; }
+};
+CMTime CMTimeMake(int64_t value, int32_t timescale);
+CMTime CMTimeMakeWithSeconds(double seconds, int32_t preferredTimescale);
+// NaN for an invalid time.
+double CMTimeGetSeconds(CMTime time);
+constexpr CMTime kCMTimeInvalid = {};
+
+enum AVKeyValueStatus
+{
+    AVKeyValueStatusUnknown,
+    AVKeyValueStatusLoading,
+    AVKeyValueStatusLoaded,
+    AVKeyValueStatusFailed,
+    AVKeyValueStatusCancelled
+};
+
+extern const char* const AVMediaTypeVideo; // "vide"
+extern const char* const AVMediaTypeAudio; // "soun"
+
+struct AVAssetTrack
+{
+    int32_t trackID = 0;
+    std::string mediaType;
+    // Pixels for video tracks, zero otherwise.
+    float naturalWidth = 0;
+    float naturalHeight = 0;
+    float nominalFrameRate = 0;
+    CMTime timeRangeDuration;
+};
+
+struct AVMovieFile;
+
+// An asset of a "file://" URL or a plain path. Its keys ("tracks", "duration", "playable")
+// load when asked: the file is opened and probed once, and the completion runs on the
+// calling thread once every key has its status.
+class AVURLAsset
+{
+public:
+    explicit AVURLAsset(std::string url);
+    ~AVURLAsset();
+    AVURLAsset(const AVURLAsset&) = delete;
+    AVURLAsset& operator=(const AVURLAsset&) = delete;
+
+    const std::string& URL() const { return m_URL; }
+    void loadValuesAsynchronouslyForKeys(const std::vector<std::string>& keys, const std::function<void()>& completion);
+    // The key's status; a failed key gives the platform's reason in error.
+    AVKeyValueStatus statusOfValueForKey(const std::string& key, std::string* error) const;
+
+    // Valid once the keys loaded.
+    CMTime duration() const;
+    std::vector<AVAssetTrack> tracksWithMediaType(const std::string& mediaType) const;
+    bool isPlayable() const;
+
+    // The movie the item's outputs decode from (null before the keys loaded or on failure).
+    const AVMovieFile* MovieFile() const { return m_File.get(); }
+
+private:
+    std::string m_URL;
+    std::string m_Path;
+    bool m_Probed = false;
+    std::string m_Error;
+    std::unique_ptr<AVMovieFile> m_File;
+    std::vector<std::string> m_RequestedKeys;
+};
+
+enum AVPlayerItemStatus
+{
+    AVPlayerItemStatusUnknown,
+    AVPlayerItemStatusReadyToPlay,
+    AVPlayerItemStatusFailed
+};
+
+// Gives 32-bit BGRA frames of the item's video track at the item times asked for.
+class AVPlayerItemVideoOutput
+{
+public:
+    // Only kCVPixelFormatType_32BGRA is produced; other formats give no frames.
+    explicit AVPlayerItemVideoOutput(CoreVideo::OSType pixelFormat);
+    ~AVPlayerItemVideoOutput();
+    AVPlayerItemVideoOutput(const AVPlayerItemVideoOutput&) = delete;
+    AVPlayerItemVideoOutput& operator=(const AVPlayerItemVideoOutput&) = delete;
+
+    // Whether the frame shown at that item time differs from the last one copied.
+    bool hasNewPixelBufferForItemTime(CMTime itemTime);
+    // The frame shown at that item time (the last one starting at or before it), with one
+    // reference for the caller, or null. displayTime gets the frame's own time.
+    CoreVideo::CVPixelBufferRef copyPixelBufferForItemTime(CMTime itemTime, CMTime* displayTime);
+
+private:
+    friend class AVPlayerItem;
+    struct Decoder;
+    void Attach(const AVMovieFile* file);
+    // The shown frame's own timestamp, which tells frames apart.
+    int64_t CurrentFrameKey() const;
+
+    CoreVideo::OSType m_PixelFormat;
+    std::unique_ptr<Decoder> m_Decoder;
+    int64_t m_LastCopiedKey = -1;
+};
+
+class AVPlayerItem
+{
+public:
+    // The asset's keys must have been loaded; the item fails otherwise.
+    explicit AVPlayerItem(std::shared_ptr<AVURLAsset> asset);
+    AVPlayerItemStatus status() const { return m_Status; }
+    const std::string& error() const { return m_Error; }
+    CMTime duration() const;
+    const std::shared_ptr<AVURLAsset>& asset() const { return m_Asset; }
+    // The output stays the caller's and must outlive the item's use of it.
+    void addOutput(AVPlayerItemVideoOutput* output);
+
+private:
+    std::shared_ptr<AVURLAsset> m_Asset;
+    AVPlayerItemStatus m_Status = AVPlayerItemStatusUnknown;
+    std::string m_Error;
+};
+
+// Plays an item at a rate; its time is the host clock's (seconds) since the last change,
+// scaled by the rate and kept within the item's duration.
+class AVPlayer
+{
+public:
+    typedef std::function<double()> HostClock;
+    AVPlayer(std::shared_ptr<AVPlayerItem> item, HostClock clock);
+
+    void play() { setRate(1.0f); }
+    void pause() { setRate(0.0f); }
+    float rate() const { return m_Rate; }
+    void setRate(float rate);
+    void seekToTime(CMTime time);
+    CMTime currentTime() const;
+    const std::shared_ptr<AVPlayerItem>& currentItem() const { return m_Item; }
+
+private:
+    double ItemSeconds() const;
+
+    std::shared_ptr<AVPlayerItem> m_Item;
+    HostClock m_Clock;
+    float m_Rate = 0.0f;
+    double m_BaseItemSeconds = 0.0;
+    double m_BaseHostSeconds = 0.0;
+};
+} // namespace AVFoundation

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Writes the small MPEG-4 (Part 2 video) movies the platform media tests decode, with
+# Debian's ffmpeg:
+#   colours.mp4      64 x 48, 10 frames a second, 1 s red then 1 s blue, a key frame every 5.
+#   colours-alpha.mp4 128 x 48, the same colours on the left half and their alpha on the right
+#                    (white for the red second, black for the blue one).
+# Usage: make-video-fixtures.sh OUTPUT_DIR
+set -euo pipefail
+out="${1:?output directory}"
+mkdir -p "$out"
+common=(-hide_banner -loglevel error -y -c:v mpeg4 -q:v 2 -g 5 -bf 0 -map_metadata -1 -fflags +bitexact -flags:v +bitexact -movflags +faststart)
+
+ffmpeg -f lavfi -i "color=c=red:size=64x48:rate=10:duration=1" \
+       -f lavfi -i "color=c=blue:size=64x48:rate=10:duration=1" \
+       -filter_complex "[0][1]concat=n=2:v=1:a=0,format=yuv420p" \
+       "${common[@]}" "$out/colours.mp4"
+
+ffmpeg -f lavfi -i "color=c=red:size=64x48:rate=10:duration=1" \
+       -f lavfi -i "color=c=white:size=64x48:rate=10:duration=1" \
+       -f lavfi -i "color=c=blue:size=64x48:rate=10:duration=1" \
+       -f lavfi -i "color=c=black:size=64x48:rate=10:duration=1" \
+       -filter_complex "[0][1]hstack[a];[2][3]hstack[b];[a][b]concat=n=2:v=1:a=0,format=yuv420p" \
+       "${common[@]}" "$out/colours-alpha.mp4"
