@@ -149,6 +149,7 @@ public:
     static void UpdateSystem(ParticleSystemUpdateData& data, int flags, int32_t rayBudget);
     // The particles' box in simulation space, with the margin of their size.
     void UpdateBounds();
+    void ComputeProceduralBox(float low[3], float high[3]) const;
     // The renderer became invisible (or a finished update found it so): with cullingMode
     // 1 or 2, or 0 for a looping procedural system, the system is culled: it leaves the
     // active list and remembers when.

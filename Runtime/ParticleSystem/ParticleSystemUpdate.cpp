@@ -619,6 +619,98 @@ void ParticleSystem::ApplyStopAction(int32_t gameObjectID, int32_t stopAction, i
     }
 }
 
+namespace
+{
+// The axis-aligned box of the eight corners of (low, high) turned by the matrix's 3x3 part.
+void TurnBox(const Matrix4x4f& matrix, Vector3f& low, Vector3f& high)
+{
+    Vector3f turnedLow(INFINITY, INFINITY, INFINITY), turnedHigh(-INFINITY, -INFINITY, -INFINITY);
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f p((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z);
+        const Vector3f q = matrix.MultiplyVector3(p);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            turnedLow[axis] = std::min(turnedLow[axis], q[axis]);
+            turnedHigh[axis] = std::max(turnedHigh[axis], q[axis]);
+        }
+    }
+    low = turnedLow;
+    high = turnedHigh;
+}
+
+// Widens the box by a displacement box; a side only ever moves outwards.
+void GrowBy(float low[3], float high[3], const Vector3f& growLow, const Vector3f& growHigh)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        low[axis] += std::min(growLow[axis], 0.0f);
+        high[axis] += std::max(growHigh[axis], 0.0f);
+    }
+}
+} // namespace
+
+// Where the particles of a system computable in closed form can be over their whole lives, without looking at them.
+void ParticleSystem::ComputeProceduralBox(float low[3], float high[3]) const
+{
+    const ParticleSystemState& state = *m_State;
+    const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
+    const ParticleSystemModuleSet& modules = *m_Modules;
+    const bool worldSpace = header.moveWithTransform == kSimulationSpaceWorld;
+    const float lifetime = GetValueRange(modules.initial.startLifetime).max;
+    const CurveRange speed = GetValueRange(modules.initial.startSpeed);
+    float travelNear = speed.min * lifetime;
+    float travelFar = speed.max * lifetime;
+
+    // The origin and the travel along the emission axis; an enabled shape replaces it with its own extent.
+    Vector3f boxMin(0.0f, 0.0f, std::min(0.0f, std::min(travelNear, travelFar)));
+    Vector3f boxMax(0.0f, 0.0f, std::max(0.0f, std::max(travelNear, travelFar)));
+    if (modules.shape.enabled)
+        modules.shape.CalculateBounds(boxMin, boxMax, state.transform.shapeScale, travelNear, travelFar);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        low[axis] = boxMin[axis];
+        high[axis] = boxMax[axis];
+    }
+
+    Vector3f drop = m_Gravity * (modules.initial.gravityModifier.GetScalar() * lifetime * lifetime * 0.5f);
+    if (!worldSpace)
+        drop = state.transform.worldToLocal.MultiplyVector3(drop);
+    GrowBy(low, high, drop, drop);
+
+    if (modules.velocity.enabled)
+    {
+        Vector3f velocityMin, velocityMax;
+        modules.velocity.CalculateProceduralBounds(velocityMin, velocityMax, state.transform.worldToLocal, lifetime);
+        GrowBy(low, high, velocityMin, velocityMax);
+    }
+    if (modules.force.enabled)
+    {
+        const MinMaxCurve* curves[3] = {&modules.force.x, &modules.force.y, &modules.force.z};
+        Vector3f forceMin, forceMax;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const CurveRange range = GetDoubleIntegralRange(*curves[axis]);
+            forceMin[axis] = range.min * lifetime * lifetime;
+            forceMax[axis] = range.max * lifetime * lifetime;
+        }
+        if (modules.force.inWorldSpace && !worldSpace)
+            TurnBox(state.transform.worldToLocal, forceMin, forceMax);
+        GrowBy(low, high, forceMin, forceMax);
+    }
+    if (m_RendererSettings.renderMode == ParticleSystemRenderer::kRenderStretch)
+    {
+        const float fastest = std::max(std::fabs(speed.min), std::fabs(speed.max));
+        const float stretch =
+            m_RendererSettings.velocityScale * fastest + m_RendererSettings.lengthScale * GetValueRange(modules.initial.startSize).max;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            low[axis] -= stretch;
+            high[axis] += stretch;
+        }
+    }
+}
+
 void ParticleSystem::UpdateBounds()
 {
     ParticleSystemParticles& particles = *m_Particles;
@@ -628,7 +720,10 @@ void ParticleSystem::UpdateBounds()
     const size_t count = particles.GetCount();
     particles.PadLastGroup();
     const bool worldSpace = header.moveWithTransform == kSimulationSpaceWorld;
-    if (count == 0)
+    float low[3], high[3];
+    if (state.procedural && !state.proceduralInvalid)
+        ComputeProceduralBox(low, high);
+    else if (count == 0)
     {
         // An empty system: a tiny box at the emitter (world space) or the origin.
         const Vector3f centre = worldSpace ? state.transform.emitterPosition : Vector3f(0.0f, 0.0f, 0.0f);
@@ -637,9 +732,9 @@ void ParticleSystem::UpdateBounds()
         state.boundsMax = centre + tiny;
         return;
     }
-    float low[3], high[3];
-    particles.GetPositionRange(low, high);
-    if (m_RendererSettings.renderMode == ParticleSystemRenderer::kRenderStretch)
+    else
+        particles.GetPositionRange(low, high);
+    if (count > 0 && !(state.procedural && !state.proceduralInvalid) && m_RendererSettings.renderMode == ParticleSystemRenderer::kRenderStretch)
     {
         // The tail of a stretched particle lies behind it along its motion.
         for (size_t i = 0; i < count; ++i)

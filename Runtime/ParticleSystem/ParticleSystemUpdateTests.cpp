@@ -552,6 +552,8 @@ TEST_F(ParticleSystemUpdateTest, EmptyBoundsSitAtTheEmitterInWorldSpaceAndAtTheO
     {
         ParticleSystem& system = *MakeEmitter("fx", 0.0f, 1.0f);
         system.GetModules().emission.enabled = false;
+        // Noise keeps the local system out of closed form, so its bounds come from its (absent) particles.
+        system.GetModules().noise.enabled = true;
         system.GetReadOnlyState().moveWithTransform = c.space;
         TransformOf(system.GetGameObject())->SetPosition(Vector3f(4.0f, 5.0f, 6.0f));
         system.Play();
@@ -561,6 +563,63 @@ TEST_F(ParticleSystemUpdateTest, EmptyBoundsSitAtTheEmitterInWorldSpaceAndAtTheO
         {
             EXPECT_FLOAT_EQ(state.boundsMin[axis], c.centre[axis] - 0.00001f) << c.space;
             EXPECT_FLOAT_EQ(state.boundsMax[axis], c.centre[axis] + 0.00001f) << c.space;
+        }
+    }
+}
+
+TEST_F(ParticleSystemUpdateTest, ClosedFormBoundsCoverTheWholeLifeWithoutParticles)
+{
+    // Lifetime 2 and speed 3 on the emission axis: particles travel up to 6 along +z.
+    struct Case
+    {
+        const char* name;
+        void (*setUp)(ParticleSystemModuleSet&);
+        Vector3f low, high;
+    };
+    const Case cases[] = {
+        {"travel along the emission axis", [](ParticleSystemModuleSet&) {}, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 6.0f)},
+        {"sphere of radius 2",
+         [](ParticleSystemModuleSet& m) {
+             m.shape.enabled = true;
+             m.shape.type = kShapeSphere;
+             m.shape.radius.value = 2.0f;
+         },
+         Vector3f(-8.0f, -8.0f, -8.0f), Vector3f(8.0f, 8.0f, 8.0f)},
+        {"velocity -3 on x",
+         [](ParticleSystemModuleSet& m) {
+             m.velocity.enabled = true;
+             m.velocity.x.Reset(kMMCScalar, -3.0f);
+         },
+         Vector3f(-6.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 6.0f)},
+        {"force 2 on x",
+         [](ParticleSystemModuleSet& m) {
+             m.force.enabled = true;
+             m.force.x.Reset(kMMCScalar, 2.0f);
+         },
+         Vector3f(0.0f, 0.0f, 0.0f), Vector3f(4.0f, 0.0f, 6.0f)},
+        {"gravity modifier 1",
+         [](ParticleSystemModuleSet& m) { m.initial.gravityModifier.Reset(kMMCScalar, 1.0f); },
+         Vector3f(0.0f, -9.81f * 2.0f, 0.0f), Vector3f(0.0f, 0.0f, 6.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = *MakeEmitter("fx", 0.0f, 2.0f);
+        ParticleSystemModuleSet& modules = system.GetModules();
+        modules.emission.enabled = false;
+        modules.shape.enabled = false;
+        modules.initial.startSpeed.Reset(kMMCScalar, 3.0f);
+        modules.initial.startSize.Reset(kMMCScalar, 0.0f);
+        modules.initial.gravityModifier.Reset(kMMCScalar, 0.0f);
+        c.setUp(modules);
+        system.Play();
+        Frame();
+        const ParticleSystemState& state = system.GetState();
+        ASSERT_TRUE(state.procedural && !state.proceduralInvalid) << c.name;
+        EXPECT_EQ(system.GetParticleCount(), 0u) << c.name;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(state.boundsMin[axis], c.low[axis], 1e-4f) << c.name << " axis " << axis;
+            EXPECT_NEAR(state.boundsMax[axis], c.high[axis], 1e-4f) << c.name << " axis " << axis;
         }
     }
 }
