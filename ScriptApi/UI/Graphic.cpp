@@ -1,6 +1,7 @@
 #include "ScriptApi/UI/Graphic.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/UI/LayoutRebuildRequests.h"
@@ -32,6 +33,7 @@ void Graphic::ResetForTests()
         SharedBuilder()->Dispose();
     SharedBuilder() = nullptr;
     ListPool<Ref<BaseMeshEffect>>::ResetForTests();
+    ListPool<Ref<NuvroEngine::Canvas>>::ResetForTests();
 }
 
 NuvroEngine::CanvasRenderer* Graphic::canvasRenderer()
@@ -46,6 +48,49 @@ NuvroEngine::RectTransform* Graphic::rectTransform()
     if (m_RectTransform.Get() == nullptr)
         m_RectTransform = Ref<NuvroEngine::Component>(dynamic_cast<NuvroEngine::RectTransform*>(transform().Get()));
     return static_cast<NuvroEngine::RectTransform*>(m_RectTransform.Get());
+}
+
+NuvroEngine::Canvas* Graphic::canvas()
+{
+    if (m_Canvas == nullptr)
+        m_Canvas = Ref<NuvroEngine::Component>(FindCanvas().Get());
+    return m_Canvas == nullptr ? nullptr : static_cast<NuvroEngine::Canvas*>(m_Canvas.Get());
+}
+
+Ref<NuvroEngine::Canvas> Graphic::FindCanvas()
+{
+    Ref<System::Collections::Generic::List<Ref<NuvroEngine::Canvas>>> found = ListPool<Ref<NuvroEngine::Canvas>>::Get();
+    Ref<NuvroEngine::Canvas> result;
+    for (Ref<NuvroEngine::Transform> current = transform(); current != nullptr && result == nullptr; current = current->parent())
+    {
+        if (!current->gameObject()->activeInHierarchy())
+            continue;
+        found->Clear();
+        current->GetComponents<NuvroEngine::Canvas>(found);
+        for (int32_t i = 0; i < found->Count(); ++i)
+        {
+            Ref<NuvroEngine::Canvas> candidate = (*found.Get())[i];
+            if (candidate != nullptr && candidate->isActiveAndEnabled())
+            {
+                result = candidate;
+                break;
+            }
+        }
+    }
+    ListPool<Ref<NuvroEngine::Canvas>>::Release(found);
+    return result;
+}
+
+void Graphic::OnTransformParentChanged()
+{
+    UIBehaviour::OnTransformParentChanged();
+    m_Canvas = nullptr;
+}
+
+void Graphic::OnCanvasHierarchyChanged()
+{
+    UIBehaviour::OnCanvasHierarchyChanged();
+    m_Canvas = nullptr;
 }
 
 void Graphic::FlagAllDirty()
@@ -110,7 +155,12 @@ void Graphic::OnCullingChanged()
 NuvroEngine::Rect Graphic::GetPixelAdjustedRect()
 {
     NuvroEngine::RectTransform* rect = rectTransform();
-    return rect != nullptr ? rect->rect() : NuvroEngine::Rect{0, 0, 0, 0};
+    if (rect == nullptr)
+        return NuvroEngine::Rect{0, 0, 0, 0};
+    NuvroEngine::Canvas* owner = canvas();
+    if (owner == nullptr || owner->renderMode() == NuvroEngine::RenderMode::WorldSpace || owner->scaleFactor() == 0.0f || !owner->pixelPerfect())
+        return rect->rect();
+    return NuvroEngine::RectTransformUtility::PixelAdjustRect(rect, owner);
 }
 
 void Graphic::PopulateSharedMesh()

@@ -13,6 +13,7 @@
 
 namespace NuvroEngine
 {
+class Canvas;
 class CanvasRenderer;
 class RectTransform;
 }
@@ -49,6 +50,13 @@ public:
     // The canvas renderer on the same game object, looked up again once it is gone.
     NuvroEngine::CanvasRenderer* canvasRenderer();
     NuvroEngine::RectTransform* rectTransform();
+    // The nearest active and enabled canvas on the graphic's object or its active parents,
+    // looked up again once dropped or destroyed; null outside any canvas.
+    NuvroEngine::Canvas* canvas();
+
+    // A new parent or canvas hierarchy may put the graphic under another canvas.
+    void OnTransformParentChanged() override;
+    void OnCanvasHierarchyChanged() override;
 
     // Each returns at once while the graphic is not active.
     // Layout, then vertices, then material.
@@ -73,7 +81,8 @@ public:
 
     // Fills the shared builder: the graphic's own quad, then each mesh modifier's edit.
     void PopulateSharedMesh();
-    // The rectangle the default quad fills.
+    // The rectangle the default quad fills: the rect transform's, snapped to whole pixels
+    // under a pixel-perfect canvas drawn in screen space with a scale factor.
     virtual NuvroEngine::Rect GetPixelAdjustedRect();
 
     // Cross-fades the tint the renderer draws with to the target over the duration. The
@@ -106,11 +115,13 @@ public:
     // Held as a component, so that this header needs no canvas renderer.
     Ref<NuvroEngine::Component> m_CanvasRenderer;
     Ref<NuvroEngine::Component> m_RectTransform;
+    Ref<NuvroEngine::Component> m_Canvas;
     Callbacks m_OnDirtyLayoutCallback;
     Callbacks m_OnDirtyVertsCallback;
     Callbacks m_OnDirtyMaterialCallback;
 
 protected:
+    Ref<NuvroEngine::Canvas> FindCanvas();
     // A quad over the pixel-adjusted rectangle in the graphic's colour.
     virtual void OnPopulateMesh(VertexHelper* vh);
     // Where the built mesh goes to the renderer; the renderer's mesh comes with it.

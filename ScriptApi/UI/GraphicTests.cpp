@@ -18,6 +18,7 @@
 #include "ScriptApi/UI/ObjectPool.h"
 #include "ScriptApi/UI/RecordingLayoutRebuildRequests.h"
 #include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/UIModule/Canvas.h"
 
 namespace NuvroEngine::UI
@@ -174,6 +175,103 @@ TEST_F(GraphicTest, TheSharedBuilderHoldsTheRectQuadInTheColourThenTheModifiersE
     host->SetRect(graphic->transform().Get(), NuvroEngine::Rect{0, 0, -1, 4});
     graphic->PopulateSharedMesh();
     EXPECT_EQ(builder->currentVertCount(), 0) << "a rectangle of negative size builds nothing";
+}
+// Canvases answer their render mode, scale factor and pixel-perfect flag from tables, and
+// the pixel snap of a rectangle moves it by a quarter unit so that a snapped one shows.
+class GraphicCanvasTest : public GraphicTest
+{
+protected:
+    void SetUp() override
+    {
+        GraphicTest::SetUp();
+        canvasFakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        canvasFakes->Add<int32_t(ScriptRuntime::Object*)>("NuvroEngine.Canvas::get_renderMode()", [this](ScriptRuntime::Object*) { return renderMode; });
+        canvasFakes->Add<float(ScriptRuntime::Object*)>("NuvroEngine.Canvas::get_scaleFactor()", [this](ScriptRuntime::Object*) { return scaleFactor; });
+        canvasFakes->Add<bool(ScriptRuntime::Object*)>("NuvroEngine.Canvas::get_pixelPerfect()", [this](ScriptRuntime::Object*) { return pixelPerfect; });
+        canvasFakes
+            ->Add<void(ScriptRuntime::Object*, ScriptRuntime::Object*, Rectf*)>(
+                "NuvroEngine.RectTransformUtility::PixelAdjustRect_Injected(NuvroEngine.RectTransform,NuvroEngine.Canvas,NuvroEngine.Rect&)",
+                [this](ScriptRuntime::Object* transform, ScriptRuntime::Object*, Rectf* out) {
+                    // The engine's rectangle has the script rectangle's layout.
+                    NuvroEngine::Rect rect = static_cast<NuvroEngine::RectTransform*>(transform)->rect();
+                    float* fields = reinterpret_cast<float*>(out);
+                    fields[0] = rect.x + 0.25f;
+                    fields[1] = rect.y + 0.25f;
+                    fields[2] = rect.width;
+                    fields[3] = rect.height;
+                })
+            .Static();
+    }
+    void TearDown() override
+    {
+        ListPool<Ref<NuvroEngine::Canvas>>::ResetForTests();
+        canvasFakes.reset();
+        GraphicTest::TearDown();
+    }
+
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> canvasFakes;
+    int32_t renderMode = 0;
+    float scaleFactor = 1.0f;
+    bool pixelPerfect = true;
+};
+
+TEST_F(GraphicCanvasTest, TheCanvasIsTheNearestActiveEnabledOneAndIsDroppedWithAParentChange)
+{
+    Ref<NuvroEngine::GameObject> outer = host->NewRectGameObject(NuvroEngine::Rect{0, 0, 50, 50}, NuvroEngine::Vector3{0, 0, 0});
+    Ref<NuvroEngine::Canvas> outerCanvas = host->AddComponent<NuvroEngine::Canvas>(outer.Get());
+    Ref<NuvroEngine::GameObject> middle =
+        host->NewRectGameObject(NuvroEngine::Rect{0, 0, 50, 50}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, outer.Get());
+    Ref<NuvroEngine::Canvas> middleCanvas = host->AddComponent<NuvroEngine::Canvas>(middle.Get());
+    Ref<NuvroEngine::GameObject> leaf =
+        host->NewRectGameObject(NuvroEngine::Rect{0, 0, 10, 10}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, middle.Get());
+    host->AddComponent<NuvroEngine::CanvasRenderer>(leaf.Get());
+    Ref<LoggingGraphic> nested = host->AddComponent<LoggingGraphic>(leaf.Get());
+
+    EXPECT_EQ(nested->canvas(), middleCanvas.Get());
+    // Cached: a disabled canvas is kept until the hierarchy changes.
+    host->SetEnabled(middleCanvas.Get(), false);
+    EXPECT_EQ(nested->canvas(), middleCanvas.Get());
+    nested->OnTransformParentChanged();
+    EXPECT_EQ(nested->canvas(), outerCanvas.Get());
+    // A destroyed canvas is looked up again.
+    host->Destroy(outerCanvas.Get());
+    EXPECT_EQ(nested->canvas(), nullptr);
+    EXPECT_EQ(graphic->canvas(), nullptr) << "a graphic outside any canvas";
+}
+
+TEST_F(GraphicCanvasTest, OnlyAPixelPerfectScreenSpaceCanvasWithAScaleFactorSnapsTheRectangle)
+{
+    struct Case
+    {
+        const char* what;
+        bool withCanvas;
+        int32_t renderMode;
+        float scaleFactor;
+        bool pixelPerfect;
+        float expectedX;
+    };
+    const Case cases[] = {
+        {"no canvas", false, 0, 1, true, -10},
+        {"overlay, pixel perfect", true, 0, 1, true, -9.75f},
+        {"camera space, pixel perfect", true, 1, 2, true, -9.75f},
+        {"world space", true, 2, 1, true, -10},
+        {"scale factor 0", true, 0, 0, true, -10},
+        {"not pixel perfect", true, 0, 1, false, -10},
+    };
+    Ref<NuvroEngine::Canvas> owner;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.withCanvas && owner.Get() == nullptr)
+            owner = host->AddComponent<NuvroEngine::Canvas>(graphic->gameObject().Get());
+        renderMode = c.renderMode;
+        scaleFactor = c.scaleFactor;
+        pixelPerfect = c.pixelPerfect;
+        graphic->OnCanvasHierarchyChanged();
+        const NuvroEngine::Rect adjusted = graphic->GetPixelAdjustedRect();
+        EXPECT_EQ(adjusted.x, c.expectedX);
+        EXPECT_EQ(adjusted.width, 20);
+    }
 }
 } // namespace
 } // namespace NuvroEngine::UI
