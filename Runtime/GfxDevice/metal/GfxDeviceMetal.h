@@ -382,6 +382,11 @@ public:
     // caps (and unless forced) the arguments are read on the CPU and drawn directly.
     void DrawIndirectMetal(MTLRenderCommandEncoder& encoder, MTLPrimitiveType primitive, BufferMetal* indexBuffer, uint32_t indexSize, BufferMetal& arguments, uint32_t byteOffset,
         bool forceIndirect);
+    // One stage's packed values: constant-buffer values into the declared buffers'
+    // copies, textures and buffer parameters bound; reading stops where the bytes end.
+    void ApplyPackedShaderValues(int stage, const GpuProgramParamSet& params, const uint8_t* packed, size_t size);
+    // The compute buffer with the id at a stage's slot, from its chunk's start.
+    void BindBufferById(uint32_t id, int slot, int stage, bool writtenByGpu);
     MetalBufferBindings& GetBufferBindings() { return m_BufferBindings; }
     GpuProgramMetal* GetBoundVertexProgram() const { return m_VertexProgram; }
 

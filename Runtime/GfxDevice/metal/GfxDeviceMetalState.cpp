@@ -7,9 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Runtime/GfxDevice/GfxShaderProgramSet.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalRenderSurfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -371,17 +369,6 @@ void GfxDeviceMetalBase::DispatchComputeProgramIndirect(ComputeProgramHandle han
 // which this device does not carry yet: these keep the interface whole and do
 // nothing.
 void GfxDeviceMetalBase::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
-void GfxDeviceMetalBase::SetShadersThreadable(const GfxShaderProgramSet& programs, const ShaderPropertySheet*, const ShaderPropertySheet*)
-{
-    m_VertexProgram = static_cast<GpuProgramMetal*>(programs.programs[1]);
-    m_FragmentProgram = static_cast<GpuProgramMetal*>(programs.programs[2]);
-    m_VertexParams = programs.params[1];
-}
-
-void GfxDeviceMetalBase::SetShadersThreadablePacked(const GfxShaderProgramSet& programs, const uint8_t* const*, const uint32_t*)
-{
-    SetShadersThreadable(programs, nullptr, nullptr);
-}
 bool GfxDeviceMetalBase::IsShaderStageActive(int) const { return false; }
 void GfxDeviceMetalBase::DestroySubProgram(SubProgram*) {}
 void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) {}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Base/Half.h"
+#include "Runtime/GfxDevice/GpuProgramParamSet.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBufferManager.h"
 
 namespace
@@ -87,4 +88,38 @@ bool WriteConstantValue(MetalConstantBufferManager& manager, int binding, int da
     }
     ConvertMetalParameterValues(dataType, values, count, converted);
     return manager.WriteConstantBuffer(binding, offset, converted, bytes);
+}
+
+size_t MetalPackedElementSize(const GpuValueParameter& value)
+{
+    if ((value.flags & 1) != 0)
+        return 64;
+    return value.columns <= 1 && value.rows <= 1 ? 4 : 16;
+}
+
+bool WritePackedMetalValue(MetalConstantBufferManager& manager, int binding, const GpuValueParameter& value, const uint8_t* elements, uint32_t count)
+{
+    if (binding < 0 || count == 0 || value.index < 0)
+        return false;
+    const size_t packedFloats = MetalPackedElementSize(value) / sizeof(float);
+    std::vector<float> floats(size_t(count) * packedFloats);
+    std::memcpy(floats.data(), elements, floats.size() * sizeof(float));
+    const uint32_t offset = uint32_t(value.index);
+    const int columns = value.columns;
+    // Matrices, scalars and four-component vectors are laid out as they are packed.
+    if ((value.flags & 1) != 0 || packedFloats == 1 || columns >= 4)
+        return WriteConstantValue(manager, binding, value.type, offset, floats.data(), floats.size());
+    // Every packed vector takes 16 bytes; in the buffer two components follow each other
+    // tightly and three take the room of four.
+    if (columns == 2)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            floats[i * 2] = floats[i * 4], floats[i * 2 + 1] = floats[i * 4 + 1];
+        return WriteConstantValue(manager, binding, value.type, offset, floats.data(), size_t(count) * 2);
+    }
+    const uint32_t elementStride = uint32_t(4 * MetalParameterElementSize(value.type));
+    bool written = false;
+    for (uint32_t i = 0; i < count; ++i)
+        written |= WriteConstantValue(manager, binding, value.type, offset + i * elementStride, floats.data() + i * 4, size_t(columns));
+    return written;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class MetalConstantBufferManager;
+struct GpuValueParameter;
 
 enum MetalParameterDataType
 {
@@ -25,3 +26,10 @@ void ConvertMetalParameterValues(int dataType, const float* values, size_t count
 // Converts and writes the values at a byte offset of a binding; nothing for binding -1.
 // False when nothing was written.
 bool WriteConstantValue(MetalConstantBufferManager& manager, int binding, int dataType, uint32_t offset, const float* values, size_t count);
+// Bytes one element of a parameter takes in packed values: 64 for a matrix, 4 for a
+// scalar, 16 for a vector.
+size_t MetalPackedElementSize(const GpuValueParameter& value);
+// Writes `count` packed elements of a parameter at its offset in a binding, in its data
+// type: matrices as 4x4 floats, scalars one after the other, vectors by their components
+// (two tightly, three in the room of four, four as they come). False when nothing was written.
+bool WritePackedMetalValue(MetalConstantBufferManager& manager, int binding, const GpuValueParameter& value, const uint8_t* elements, uint32_t count);
