@@ -73,8 +73,21 @@ FakeUIHost::FakeUIHost()
                                                    });
     fakes.Add<Ref<Object>(Object*, Object*, bool, bool, bool, bool, Object*)>(
         "NuvroEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Object)",
-        [this](Object* gameObject, Object* type, bool, bool, bool, bool, Object* list) {
-            FindComponents(NodeOfGameObject(gameObject), type, list, nullptr);
+        [this](Object* gameObject, Object* type, bool, bool recursive, bool includeInactive, bool, Object* list) {
+            const int node = NodeOfGameObject(gameObject);
+            FindComponents(node, type, list, nullptr);
+            if (recursive && node >= 0)
+            {
+                // Descendants in creation order; inactive ones only when asked for.
+                for (int other = node + 1; other < static_cast<int>(m_Nodes.size()); ++other)
+                {
+                    int up = m_Nodes[static_cast<size_t>(other)].parent;
+                    while (up >= 0 && up != node)
+                        up = m_Nodes[static_cast<size_t>(up)].parent;
+                    if (up == node && (includeInactive || ActiveInHierarchy(other)))
+                        FindComponents(other, type, list, nullptr);
+                }
+            }
             return Ref<Object>();
         });
     fakes.Add<void(Object*, Object*, Object*)>("NuvroEngine.Component::GetComponentsForListInternal(System.Type,System.Object)",

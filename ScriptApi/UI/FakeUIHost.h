@@ -1,7 +1,7 @@
 #pragma once
 // Test support: the engine calls UI script code makes, on a fake call table. Game objects
 // with a transform each, parents, active flags and components in the order added;
-// behaviours with an enabled flag; component look-ups by class (derived classes match);
+// behaviours with an enabled flag; component look-ups by class (derived classes match), in children too;
 // coroutines the test steps itself (started ones in start order, stopped ones dropped);
 // camera depths and sorting-layer values; the frame's scaled and unscaled delta time;
 // and the log, exceptions included as

@@ -90,6 +90,7 @@ void Mask::OnEnable()
             renderer->set_hasPopInstruction(true);
         graphic()->FlagMaterialDirty();
     }
+    MaskHierarchy::NotifyMaskablesBelow(this);
 }
 
 void Mask::OnDisable()
@@ -108,6 +109,7 @@ void Mask::OnDisable()
     m_WriteMaterial = nullptr;
     StencilMaterialCache::Release(m_ClearMaterial.Get());
     m_ClearMaterial = nullptr;
+    MaskHierarchy::NotifyMaskablesBelow(this);
 }
 } // namespace NuvroEngine::UI
 

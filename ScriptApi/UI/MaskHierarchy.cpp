@@ -3,6 +3,7 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/UI/Graphic.h"
 #include "ScriptApi/UI/Mask.h"
+#include "ScriptApi/UI/MaskableGraphic.h"
 #include "ScriptApi/UI/ObjectPool.h"
 #include "ScriptApi/UIModule/Canvas.h"
 
@@ -72,5 +73,20 @@ bool MaskHierarchy::IsSelfOrAncestor(NuvroEngine::Transform* ancestor, NuvroEngi
             return true;
     }
     return false;
+}
+
+void MaskHierarchy::NotifyMaskablesBelow(NuvroEngine::Component* component)
+{
+    Ref<System::Collections::Generic::List<Ref<MaskableGraphic>>> maskables = ListPool<Ref<MaskableGraphic>>::Get();
+    Ref<NuvroEngine::GameObject> own = component->gameObject();
+    component->GetComponentsInChildren<MaskableGraphic>(false, maskables);
+    for (int32_t i = 0; i < maskables->Count(); ++i)
+    {
+        Ref<MaskableGraphic> maskable = (*maskables.Get())[i];
+        if (maskable == nullptr || maskable->gameObject().Get() == own.Get())
+            continue;
+        maskable->RefreshStencilState();
+    }
+    ListPool<Ref<MaskableGraphic>>::Release(maskables);
 }
 } // namespace NuvroEngine::UI

@@ -18,5 +18,8 @@ public:
     // an active graphic. Masks on the transform itself never count.
     static int32_t CountEnclosingMasks(NuvroEngine::Transform* transform, NuvroEngine::Transform* stop);
     static bool IsSelfOrAncestor(NuvroEngine::Transform* ancestor, NuvroEngine::Transform* child);
+    // Has every maskable graphic below the component's object (on active objects, not on
+    // the component's own object) count its masks again.
+    static void NotifyMaskablesBelow(NuvroEngine::Component* component);
 };
 } // namespace NuvroEngine::UI

@@ -66,6 +66,8 @@ void MaskableGraphic::OnEnable()
     Graphic::OnEnable();
     m_StencilDirty = true;
     FlagMaterialDirty();
+    if (GetComponent<Mask>() != nullptr)
+        MaskHierarchy::NotifyMaskablesBelow(this);
 }
 
 void MaskableGraphic::OnDisable()
@@ -75,6 +77,8 @@ void MaskableGraphic::OnDisable()
     FlagMaterialDirty();
     StencilMaterialCache::Release(m_StencilMaterial.Get());
     m_StencilMaterial = nullptr;
+    if (GetComponent<Mask>() != nullptr)
+        MaskHierarchy::NotifyMaskablesBelow(this);
 }
 
 void MaskableGraphic::OnTransformParentChanged()

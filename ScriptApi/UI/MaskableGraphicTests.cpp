@@ -60,6 +60,7 @@ protected:
         StencilMaterialCache::ResetForTests();
         ListPool<Ref<NuvroEngine::Canvas>>::ResetForTests();
         ListPool<Ref<Mask>>::ResetForTests();
+        ListPool<Ref<MaskableGraphic>>::ResetForTests();
         graphics.clear();
         masks.clear();
         base = nullptr;
@@ -258,6 +259,44 @@ TEST_F(MaskableGraphicTest, SettersGivenTheHeldValueChangeAndRaiseNothing)
     graphic->set_maskable(false);
     EXPECT_EQ(requests.graphicRegistrations, registrations + 1);
     EXPECT_EQ(graphic->ModifyMaterial(base.Get()).Get(), base.Get());
+}
+TEST_F(MaskableGraphicTest, AMaskChangingStateHasTheActiveGraphicsBelowItCountAgain)
+{
+    NuvroEngine::GameObject* inner = MaskChain(1);
+    Ref<MaskableGraphic> maskGraphic = graphics[0];
+    Ref<NuvroEngine::GameObject> below = AddLevel(inner, false);
+    AddLevel(below.Get(), false);
+    Ref<NuvroEngine::GameObject> hidden = AddLevel(inner, false);
+    Ref<MaskableGraphic> first = graphics[1];
+    Ref<MaskableGraphic> second = graphics[2];
+    Ref<MaskableGraphic> inactive = graphics[3];
+    for (MaskableGraphic* graphic : {maskGraphic.Get(), first.Get(), second.Get(), inactive.Get()})
+        graphic->ModifyMaterial(base.Get());
+    Ref<NuvroEngine::Material> variant = first->m_StencilMaterial;
+    ASSERT_EQ(StencilMaterialCache::ReferenceCount(variant.Get()), 3);
+    host->SetActive(hidden.Get(), false);
+
+    host->SetEnabled(masks[0].Get(), false);
+    masks[0]->OnDisable();
+    EXPECT_TRUE(first->m_StencilDirty);
+    EXPECT_TRUE(second->m_StencilDirty);
+    EXPECT_EQ(first->m_StencilMaterial.Get(), nullptr);
+    EXPECT_FALSE(inactive->m_StencilDirty) << "an inactive object is not visited";
+    EXPECT_FALSE(maskGraphic->m_StencilDirty) << "the mask's own graphic is not visited";
+    EXPECT_EQ(StencilMaterialCache::ReferenceCount(variant.Get()), 1);
+    // Counted again, they are no longer masked.
+    EXPECT_EQ(first->ModifyMaterial(base.Get()).Get(), base.Get());
+    EXPECT_EQ(second->ModifyMaterial(base.Get()).Get(), base.Get());
+
+    // The mask, and a graphic carrying one, tell those below when enabled again.
+    host->SetEnabled(masks[0].Get(), true);
+    masks[0]->OnEnable();
+    EXPECT_TRUE(first->m_StencilDirty);
+    first->ModifyMaterial(base.Get());
+    EXPECT_FALSE(first->m_StencilDirty);
+    maskGraphic->OnEnable();
+    EXPECT_TRUE(first->m_StencilDirty);
+    EXPECT_EQ(materials->StencilOf(first->ModifyMaterial(base.Get()).Get()), "1 0 3 1 0 15");
 }
 } // namespace
 } // namespace NuvroEngine::UI
