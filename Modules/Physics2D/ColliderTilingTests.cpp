@@ -288,6 +288,22 @@ TEST_P(ColliderTilingTest, NoSectionsGiveNoPaths)
     EXPECT_TRUE(TilePaths(property, paths).empty());
 }
 
+TEST_P(ColliderTilingTest, ASectionOfCountlessTilesGivesNothingAndTheOthersStay)
+{
+    // A middle drawn two billion times its natural size: that section is dropped whole
+    // instead of being placed tile by tile; the corner beside it keeps its shape.
+    const SpriteTilingProperty property = MakeProperty(2, Vector2f(1e9f, 1));
+    SpriteTilingPaths middle;
+    middle.push_back(Rectangle(0.4f, 0.4f, 0.6f, 0.6f));
+    EXPECT_TRUE(TilePaths(property, middle).empty());
+    EXPECT_TRUE(TileBox(property, Vector2f(0.4f, 0.4f), Vector2f(0.6f, 0.6f)).empty());
+    SpriteTilingPaths corner;
+    corner.push_back(Rectangle(0.05f, 0.05f, 0.2f, 0.2f));
+    const SpriteTilingPaths out = TilePaths(property, corner);
+    ASSERT_EQ(out.size(), 1u);
+    ExpectBounds(BoundsOf(out), 0.05f, 0.05f, 0.2f, 0.2f, "corner");
+}
+
 TEST_P(ColliderTilingTest, BoxesFollowTheirSections)
 {
     const struct
