@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/TestScreenManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Tools/NuvroPack/BundleGraphicsTestFixture.h"
@@ -46,9 +47,16 @@ protected:
     {
         if (m_ScreenSet)
             SetScreenManager(m_PreviousScreen);
+        // Game objects go with their components and children, as the engine destroys them,
+        // so that no canvas renderer outlives its canvas.
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             if (Object* object = Object::IDToPointer(*it))
-                Object::DestroyPersistentAware(object);
+            {
+                if (object->Is<GameObject>())
+                    DestroyObjectImmediate(object);
+                else
+                    Object::DestroyPersistentAware(object);
+            }
         if (GetRuntimeSceneManager() == &m_Scenes)
             SetRuntimeSceneManager(nullptr);
     }
