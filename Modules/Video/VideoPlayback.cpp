@@ -1,11 +1,13 @@
 #include "Modules/Video/VideoPlayback.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "Modules/Audio/AudioSource.h"
+#include "Modules/Video/VideoPlatformPlayback.h"
 #include "Modules/Video/VideoDataProvider.h"
 #include "Modules/Video/VideoMedia.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -348,16 +350,13 @@ uint32_t VideoPlayback::GetAudioProviderId(uint16_t track) const
 
 namespace
 {
-class NoNativePlaybackFactory : public VideoNativePlaybackFactory
+double PlatformPlayerHostSeconds()
 {
-public:
-    bool CanCreate(int32_t, bool) const override { return false; }
-    VideoNativePlayback* Create(const VideoPlaybackRequest&, uint32_t) override { return nullptr; }
-    void ProcessPlatformEvents() override {}
-};
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
-NoNativePlaybackFactory s_NoNativeFactory;
-VideoNativePlaybackFactory* s_NativeFactory = &s_NoNativeFactory;
+VideoPlatformPlaybackFactory s_PlatformFactory(&PlatformPlayerHostSeconds);
+VideoNativePlaybackFactory* s_NativeFactory = &s_PlatformFactory;
 
 bool EqualsIgnoringCase(const char* text, size_t length, const char* word)
 {
@@ -382,7 +381,7 @@ VideoNativePlaybackFactory& GetVideoNativePlaybackFactory()
 
 void SetVideoNativePlaybackFactory(VideoNativePlaybackFactory* factory)
 {
-    s_NativeFactory = factory != nullptr ? factory : &s_NoNativeFactory;
+    s_NativeFactory = factory != nullptr ? factory : &s_PlatformFactory;
 }
 
 int32_t VideoPlayback::GetMediaKindFromPath(const char* path)

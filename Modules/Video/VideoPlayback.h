@@ -183,8 +183,8 @@ public:
     virtual void ProcessPlatformEvents() = 0;
 };
 
-// The factory the playback manager asks. This platform has no media player of its own, so
-// the default one accepts nothing; tests install their own.
+// The factory the playback manager asks: by default the platform's media player (kinds 0
+// and 1, timed by the steady clock); tests install their own, null restores the default.
 VideoNativePlaybackFactory& GetVideoNativePlaybackFactory();
 void SetVideoNativePlaybackFactory(VideoNativePlaybackFactory* factory);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "Modules/Audio/AudioSource.h"
@@ -207,14 +208,18 @@ TEST(VideoPlayback, MediaKindsComeFromTheExtension)
     EXPECT_FALSE(VideoPlayback::CanPlayPath("a.avi"));
 }
 
-TEST(VideoPlayback, ThePlatformFactoryMakesNothingHere)
+TEST(VideoPlayback, TheDefaultPlatformFactoryTakesThePlatformsKindsOnly)
 {
-    for (int32_t kind : {0, 1, 3, 4, 6})
+    struct Case { int32_t kind; bool taken; };
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{3, false}, Case{4, false}, Case{6, false}})
     {
-        EXPECT_FALSE(GetVideoNativePlaybackFactory().CanCreate(kind, true));
-        EXPECT_FALSE(GetVideoNativePlaybackFactory().CanCreate(kind, false));
+        EXPECT_EQ(c.taken, GetVideoNativePlaybackFactory().CanCreate(c.kind, true)) << c.kind;
+        EXPECT_EQ(c.taken, GetVideoNativePlaybackFactory().CanCreate(c.kind, false)) << c.kind;
     }
-    EXPECT_EQ(nullptr, GetVideoNativePlaybackFactory().Create(VideoPlaybackRequest(), 16));
+    // A request it cannot open gives a playback that reports "Cannot read file.".
+    std::unique_ptr<VideoNativePlayback> playback(GetVideoNativePlaybackFactory().Create(VideoPlaybackRequest(), 16));
+    ASSERT_NE(nullptr, playback);
+    EXPECT_EQ(2, playback->GetStatus());
 }
 
 namespace

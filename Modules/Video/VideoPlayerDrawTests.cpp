@@ -13,6 +13,7 @@
 #include "Modules/Video/VideoManager.h"
 #include "Modules/Video/VideoPlayerTestFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
