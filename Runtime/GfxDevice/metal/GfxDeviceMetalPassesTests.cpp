@@ -213,3 +213,32 @@ TEST_F(MetalPassTest, PassSignaturesAreNumberedInOrderOfFirstUse)
     EXPECT_EQ(gfx.GetPassSignatureIndex(b), 1);
     EXPECT_EQ(gfx.GetPassSignatureIndex(a), 0);
 }
+
+TEST_F(MetalPassTest, ResolvesShowThePassResolveTextureOrBlitTheSource)
+{
+    GfxDeviceMetal& gfx = Create();
+    RenderSurfaceMetal& multisampled = Surface(true, 8, 4);
+    RenderSurfaceMetal& destination = Surface(true, 8, 1);
+    gfx.SetRenderTargets(Targets(&multisampled, nullptr));
+    gfx.EnsureRenderPass();
+    const MTLTextureRef resolve = OpenPass().colorAttachments[0].resolveTexture;
+    ASSERT_NE(resolve, nullptr);
+    gfx.ResolveColorSurface(RenderSurfaceHandle(&multisampled), RenderSurfaceHandle(&destination));
+    EXPECT_EQ(destination.texture, resolve) << "the destination shows what the pass resolves into";
+    ASSERT_NE(gfx.GetTextureState().GetRecord(destination.textureID), nullptr);
+    EXPECT_EQ(gfx.GetTextureState().GetRecord(destination.textureID)->texture, resolve);
+
+    // A source without a texture id is copied by a blit after the pass ends.
+    RenderSurfaceMetal& plain = Surface(true, 8, 1);
+    RenderSurfaceMetal& copy = Surface(true, 8, 1);
+    plain.textureID = TextureID();
+    const MTLTextureRef before = copy.texture;
+    gfx.ResolveColorSurface(RenderSurfaceHandle(&plain), RenderSurfaceHandle(&copy));
+    EXPECT_FALSE(gfx.GetCommandState().IsRenderEncoderOpen());
+    EXPECT_EQ(copy.texture, before);
+    size_t blits = 0;
+    for (const std::shared_ptr<MTLCommandEncoder>& encoder : gfx.GetCommandState().GetFrameCommandBuffer()->Encoders())
+        blits += encoder->CountCalls("copyFromTexture:");
+    EXPECT_EQ(blits, 1u);
+    EXPECT_TRUE(MetalValidationErrors().empty());
+}

@@ -2,6 +2,7 @@
 // from the device's caches (one copy per distinct descriptor, kept for the device's
 // life); setting one marks the raster or depth-stencil state dirty for the next draw.
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <type_traits>
@@ -371,4 +372,33 @@ void GfxDeviceMetalBase::DispatchComputeProgramIndirect(ComputeProgramHandle han
 void GfxDeviceMetalBase::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
 bool GfxDeviceMetalBase::IsShaderStageActive(int) const { return false; }
 void GfxDeviceMetalBase::DestroySubProgram(SubProgram*) {}
-void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) {}
+void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceHandle sourceHandle, RenderSurfaceHandle destinationHandle)
+{
+    RenderSurfaceMetal* source = static_cast<RenderSurfaceMetal*>(sourceHandle.object);
+    RenderSurfaceMetal* destination = static_cast<RenderSurfaceMetal*>(destinationHandle.object);
+    if (source == nullptr || destination == nullptr)
+        return;
+    const MTLTextureRef& resolved = source->resolveOrStencil != nullptr ? source->resolveOrStencil : source->texture;
+    if (source->textureID.IsValid())
+    {
+        // The pass that renders the source resolves into its attachment's resolve texture:
+        // the destination shows that texture.
+        MTLTextureRef texture = m_Commands->GetResolveTexture(source->texture);
+        if (texture != nullptr)
+        {
+            destination->texture = texture;
+            m_Textures->RegisterTexture(destination->textureID, texture);
+        }
+        return;
+    }
+    if (resolved == nullptr || destination->texture == nullptr)
+        return;
+    m_Commands->SetResolvePending(source->texture, true);
+    EndOpenRenderPass(true);
+    if (std::shared_ptr<MTLBlitCommandEncoder> blit = m_Commands->GetBlitEncoder())
+    {
+        const MTLSize size{std::min(resolved->width(), destination->texture->width()), std::min(resolved->height(), destination->texture->height()), 1};
+        blit->copyFromTexture(resolved, 0, 0, MTLOrigin{}, size, destination->texture, 0, 0, MTLOrigin{});
+        blit->endEncoding();
+    }
+}
