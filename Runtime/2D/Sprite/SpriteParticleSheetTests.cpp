@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/2D/Sprite/Sprite.h"
+#include "Runtime/2D/Sprite/SpriteTestFixture.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -11,37 +12,19 @@
 
 namespace
 {
-class SpriteParticleSheetTest : public ObjectModelTest
+class SpriteParticleSheetTest : public SpriteTest
 {
 protected:
-    void RegisterTestClasses() override
-    {
-        RegisterTextureClass();
-        RegisterTexture2DClass();
-        RegisterSpriteAtlasClass();
-        RegisterSpriteClass();
-    }
     void SetUp() override
     {
-        ObjectModelTest::SetUp();
+        SpriteTest::SetUp();
         m_Previous = GetParticleSheetSpriteResolver();
     }
     void TearDown() override
     {
         SetParticleSheetSpriteResolver(m_Previous);
-        for (int32_t id : m_Objects)
-            if (Object* object = Object::IDToPointer(id))
-                Object::DestroyPersistentAware(object);
-        ObjectModelTest::TearDown();
+        SpriteTest::TearDown();
     }
-    template<typename T>
-    T* Make()
-    {
-        T* object = NewObject<T>();
-        m_Objects.push_back(object->GetInstanceID());
-        return object;
-    }
-    std::vector<int32_t> m_Objects;
     ParticleSheetSpriteResolver m_Previous = nullptr;
 };
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/2D/Sprite/SpriteTestFixture.h"
 #include "Runtime/2D/Sprite/SpriteTextureOutline.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/2D/SpriteOutlineTracing.h"
@@ -67,39 +68,6 @@ Vector2f UVOf(const SpriteRenderRecord& record, uint32_t vertex)
     const StrideIterator uvs = record.GetMesh().m_VertexData.GetChannelIterator(kShaderChannelTexCoord0);
     return Vector2f(uvs.As<float>(vertex)[0], uvs.As<float>(vertex)[1]);
 }
-
-class SpriteTest : public ObjectModelTest
-{
-protected:
-    void RegisterTestClasses() override
-    {
-        RegisterTextureClass();
-        RegisterTexture2DClass();
-        RegisterSpriteAtlasClass();
-        RegisterSpriteClass();
-    }
-    void TearDown() override
-    {
-        for (int32_t id : m_Objects)
-            if (Object* object = Object::IDToPointer(id))
-                Object::DestroyPersistentAware(object);
-        ObjectModelTest::TearDown();
-    }
-    template<typename T>
-    T* Make()
-    {
-        T* object = NewObject<T>();
-        m_Objects.push_back(object->GetInstanceID());
-        return object;
-    }
-    Sprite* MakeSprite(float width, float height)
-    {
-        Sprite* sprite = Make<Sprite>();
-        sprite->GetStored().m_Rect = Rectf(0, 0, width, height);
-        return sprite;
-    }
-    std::vector<int32_t> m_Objects;
-};
 
 TEST_F(SpriteTest, ANewSpriteHasItsDefaultsAndBoundsFollowSizeOffsetFlipAndPivot)
 {

@@ -67,17 +67,15 @@ ParticleSystemParticles& QuadParticles(size_t count)
     return count == 10000 ? *small.p : *large.p;
 }
 
-void RunEngineQuads(benchmark::State& state)
+// The engine's billboard generation of the particles' quads, four vertices of the stride each.
+void RunBillboardGeneration(benchmark::State& state, ParticleSystemParticles& p, size_t stride, const ParticleRendererSettings& settings,
+                            const ParticleGeometryParameters& parameters)
 {
-    ParticleSystemParticles& p = QuadParticles(size_t(state.range(0)));
     const size_t padded = (p.GetCount() + 3) & ~size_t(3);
-    std::vector<uint8_t> vertices(padded * 4 * 36);
+    std::vector<uint8_t> vertices(padded * 4 * stride);
     ParticleGeometryScratch scratch;
     scratch.Allocate(p.GetCount(), false, false);
     std::memcpy(scratch.colors, p.color.data(), padded * 4);
-    ParticleGeometryParameters parameters;
-    parameters.normalBend = 0.5f;
-    ParticleRendererSettings settings;
     for (auto _ : state)
     {
         GenerateBillboardGeometry(kBillboardBasisRoll, false, vertices.data(), parameters, settings, nullptr, p, scratch);
@@ -85,6 +83,13 @@ void RunEngineQuads(benchmark::State& state)
     }
     scratch.Free();
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(p.GetCount()));
+}
+
+void RunEngineQuads(benchmark::State& state)
+{
+    ParticleGeometryParameters parameters;
+    parameters.normalBend = 0.5f;
+    RunBillboardGeneration(state, QuadParticles(size_t(state.range(0))), 36, ParticleRendererSettings(), parameters);
 }
 
 // The same quads one particle at a time with the library's trigonometry and square root.
@@ -135,19 +140,7 @@ void RunEngineCustomQuads(benchmark::State& state)
     settings.vertexStride = layout.stride;
     settings.customStride = layout.customBytes;
     settings.texCoordStreams = layout.texCoordStreams;
-    const size_t padded = (p.GetCount() + 3) & ~size_t(3);
-    std::vector<uint8_t> vertices(padded * 4 * layout.stride);
-    ParticleGeometryScratch scratch;
-    scratch.Allocate(p.GetCount(), false, false);
-    std::memcpy(scratch.colors, p.color.data(), padded * 4);
-    ParticleGeometryParameters parameters;
-    for (auto _ : state)
-    {
-        GenerateBillboardGeometry(kBillboardBasisRoll, false, vertices.data(), parameters, settings, nullptr, p, scratch);
-        benchmark::ClobberMemory();
-    }
-    scratch.Free();
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(p.GetCount()));
+    RunBillboardGeneration(state, p, layout.stride, settings, ParticleGeometryParameters());
 }
 
 void RunPlainCustomQuads(benchmark::State& state)
