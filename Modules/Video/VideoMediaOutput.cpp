@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Modules/Video/VideoDecodeRecord.h"
 #include "Modules/Video/VideoDecodeShader.h"
 #include "Modules/Video/VideoMedia.h"
 #include "Modules/Video/VideoPlayback.h"
@@ -333,18 +334,11 @@ double VideoMediaMemoryOutput::GetCatchUpFrameCount() const
     return std::clamp(count, 5.0, 50.0);
 }
 
-struct VideoMediaMemoryOutput::DecodeRecord
+struct VideoMediaMemoryOutput::DecodeRecord : VideoDecodeRecord<VideoMediaMemoryOutput>
 {
-    VideoMediaMemoryOutput* output = nullptr;
-    VideoClipMedia* media = nullptr;
+    using VideoDecodeRecord::VideoDecodeRecord;
     bool yuv = false;
     bool loop = false;
-    uint32_t generation = 0;
-    std::atomic<uint32_t>* currentGeneration = nullptr;
-    std::vector<std::unique_ptr<AudioSampleProviderHandle>> providers;
-    std::atomic<int32_t> references{0};
-
-    bool IsCurrent() const { return currentGeneration == nullptr || currentGeneration->load(std::memory_order_acquire) == generation; }
 };
 
 void VideoMediaMemoryOutput::ScheduleDecode(JobFence& outFence, std::vector<AudioSampleProvider*> providers, VideoClipMedia& media, bool loop,
@@ -352,28 +346,11 @@ void VideoMediaMemoryOutput::ScheduleDecode(JobFence& outFence, std::vector<Audi
                                             float speed)
 {
     const int32_t jobs = std::max(GetFreeFrameSlots(), 1);
-    DecodeRecord* record = new DecodeRecord();
-    record->output = this;
-    record->media = &media;
+    DecodeRecord* record = new DecodeRecord(*this, media, seekGeneration, providers);
     record->yuv = m_YUVOutput;
     record->loop = speed != 0.0f && loop;
-    record->currentGeneration = seekGeneration;
-    record->generation = seekGeneration != nullptr ? seekGeneration->load(std::memory_order_acquire) : 0;
-    for (AudioSampleProvider* provider : providers)
-    {
-        record->providers.emplace_back(new AudioSampleProviderHandle());
-        record->providers.back()->Reset(provider);
-    }
-    record->references.store(jobs, std::memory_order_relaxed);
     m_Queue.m_DecodesRunning.fetch_add(jobs);
-    JobFence previous = dependsOn;
-    for (int32_t i = 0; i < jobs; ++i)
-    {
-        JobFence fence;
-        dispatcher.ScheduleJob(fence, &VideoMediaMemoryOutput::DecodeJob, record, previous);
-        previous = fence;
-    }
-    outFence = previous;
+    outFence = ScheduleVideoDecodeChain(dispatcher, &VideoMediaMemoryOutput::DecodeJob, record, jobs, dependsOn);
 }
 
 void VideoMediaMemoryOutput::DecodeJob(void* userData)
@@ -417,7 +394,7 @@ void VideoMediaMemoryOutput::DecodeJob(void* userData)
         }
     }
     queue.m_DecodesRunning.fetch_sub(1);
-    if (record->references.fetch_sub(1) == 1)
+    if (record->ReleaseJob())
         delete record;
 }
 

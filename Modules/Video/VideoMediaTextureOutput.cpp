@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Modules/Video/VideoDecodeRecord.h"
 #include "Modules/Video/VideoMedia.h"
 #include "Modules/Video/VideoPlayback.h"
 #include "Runtime/Concurrency/JobSystem.h"
@@ -63,42 +64,18 @@ int32_t VideoMediaTextureOutput::GetFreeFrameSlots()
     return std::max(kMaxRunningDecodes - m_DecodesRunning.load(), 0);
 }
 
-struct VideoMediaTextureOutput::DecodeRecord
+struct VideoMediaTextureOutput::DecodeRecord : VideoDecodeRecord<VideoMediaTextureOutput>
 {
-    VideoMediaTextureOutput* output = nullptr;
-    VideoClipMedia* media = nullptr;
-    uint32_t generation = 0;
-    std::atomic<uint32_t>* currentGeneration = nullptr;
-    std::vector<std::unique_ptr<AudioSampleProviderHandle>> providers;
-    std::atomic<int32_t> references{0};
-
-    bool IsCurrent() const { return currentGeneration == nullptr || currentGeneration->load(std::memory_order_acquire) == generation; }
+    using VideoDecodeRecord::VideoDecodeRecord;
 };
 
 void VideoMediaTextureOutput::ScheduleDecode(JobFence& outFence, std::vector<AudioSampleProvider*> providers, VideoClipMedia& media, bool,
                                              std::atomic<uint32_t>* seekGeneration, JobBatchDispatcher& dispatcher, const JobFence& dependsOn, float)
 {
     const int32_t jobs = std::max(GetFreeFrameSlots(), 1);
-    DecodeRecord* record = new DecodeRecord();
-    record->output = this;
-    record->media = &media;
-    record->currentGeneration = seekGeneration;
-    record->generation = seekGeneration != nullptr ? seekGeneration->load(std::memory_order_acquire) : 0;
-    for (AudioSampleProvider* provider : providers)
-    {
-        record->providers.emplace_back(new AudioSampleProviderHandle());
-        record->providers.back()->Reset(provider);
-    }
-    record->references.store(jobs, std::memory_order_relaxed);
+    DecodeRecord* record = new DecodeRecord(*this, media, seekGeneration, providers);
     m_DecodesRunning.fetch_add(jobs);
-    JobFence previous = dependsOn;
-    for (int32_t i = 0; i < jobs; ++i)
-    {
-        JobFence fence;
-        dispatcher.ScheduleJob(fence, &VideoMediaTextureOutput::DecodeJob, record, previous);
-        previous = fence;
-    }
-    outFence = previous;
+    outFence = ScheduleVideoDecodeChain(dispatcher, &VideoMediaTextureOutput::DecodeJob, record, jobs, dependsOn);
 }
 
 void VideoMediaTextureOutput::DecodeJob(void* userData)
@@ -124,7 +101,7 @@ void VideoMediaTextureOutput::DecodeJob(void* userData)
         }
     }
     output.m_DecodesRunning.fetch_sub(1);
-    if (record->references.fetch_sub(1) == 1)
+    if (record->ReleaseJob())
         delete record;
 }
 
