@@ -1,6 +1,7 @@
 #pragma once
 // Test support: particles at the given points, at rest, with one distinct random seed each
-// and a start size of 1, released with the object.
+// and a start size of 1, released with the object; and one resting particle of the geometry
+// tests set in place.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,3 +46,21 @@ public:
 private:
     ParticleSystemParticles* m_Particles;
 };
+
+// Particle i at rest at (x, 0, 0): unrotated, start size 1, a tenth of a one-second life
+// gone, white, with the seed.
+inline void SetRestingGeometryParticle(ParticleSystemParticles& particles, size_t i, float x, uint32_t seed)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        particles.position[axis][i] = axis == 0 ? x : 0.0f;
+        particles.velocity[axis][i] = 0.0f;
+        particles.animatedVelocity[axis][i] = 0.0f;
+    }
+    particles.rotation[2][i] = 0.0f;
+    particles.startSize[0][i] = 1.0f;
+    particles.lifetimePercentage[i] = 10.0f;
+    particles.inverseStartLifetime[i] = 1.0f;
+    particles.randomSeed[i] = seed;
+    particles.color[i] = 0xFFFFFFFFu;
+}

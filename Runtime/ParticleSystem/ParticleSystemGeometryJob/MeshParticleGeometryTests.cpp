@@ -20,6 +20,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleRenderSubmission.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleCustomStreamRecords.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticlesAtPointsTestSupport.h"
 #include "Runtime/ParticleSystem/UVModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
@@ -33,20 +34,7 @@ struct MeshTestParticles
     {
         particles->Resize(count);
         for (size_t i = 0; i < count; ++i)
-        {
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                particles->position[axis][i] = 0.0f;
-                particles->velocity[axis][i] = 0.0f;
-                particles->animatedVelocity[axis][i] = 0.0f;
-            }
-            particles->rotation[2][i] = 0.0f;
-            particles->startSize[0][i] = 1.0f;
-            particles->lifetimePercentage[i] = 10.0f;
-            particles->inverseStartLifetime[i] = 1.0f;
-            particles->randomSeed[i] = uint32_t(i * 7 + 3);
-            particles->color[i] = 0xFFFFFFFFu;
-        }
+            SetRestingGeometryParticle(*particles, i, 0.0f, uint32_t(i * 7 + 3));
         particles->PadLastGroup();
     }
     ~MeshTestParticles() { particles->Release(); }

@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleSystemGeometryJob.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticlesAtPointsTestSupport.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 
@@ -27,18 +28,7 @@ struct GeometryParticles
         size_t i = 0;
         for (float x : xs)
         {
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                particles->position[axis][i] = axis == 0 ? x : 0.0f;
-                particles->velocity[axis][i] = 0.0f;
-                particles->animatedVelocity[axis][i] = 0.0f;
-            }
-            particles->rotation[2][i] = 0.0f;
-            particles->startSize[0][i] = 1.0f;
-            particles->lifetimePercentage[i] = 10.0f;
-            particles->inverseStartLifetime[i] = 1.0f;
-            particles->randomSeed[i] = uint32_t(i + 1);
-            particles->color[i] = 0xFFFFFFFFu;
+            SetRestingGeometryParticle(*particles, i, x, uint32_t(i + 1));
             ++i;
         }
         particles->PadLastGroup();

@@ -1,7 +1,8 @@
 #pragma once
 // The one block a batch of particle geometry jobs lives in: the batch's header, then its
 // geometry job descriptors, then its job records, each part aligned to 16 bytes, made and
-// freed under the job allocation label. The particle batch and the trail batch share it.
+// freed under the job allocation label; and a job record's hold on its system's particles.
+// The particle batch and the trail batch share them.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,4 +42,18 @@ void DestroyParticleJobBlock(Batch* batch)
 {
     if (batch != nullptr)
         FreeLabeled(batch, kMemTempJobAlloc);
+}
+
+// Lets go of the record's hold on its system's particles. The particles free themselves with
+// the last reference, and the modules go with them.
+template<typename Job>
+void ReleaseParticleJobData(Job& job)
+{
+    if (job.particles == nullptr)
+        return;
+    auto* particles = job.particles;
+    job.particles = nullptr;
+    if (particles->Release() && job.modules != nullptr)
+        NuvroDelete(job.modules, job.label);
+    job.modules = nullptr;
 }

@@ -44,14 +44,7 @@ void AddParticleGeometryJobReference(ParticleSystemGeometryJob& job)
 void ReleaseParticleGeometryJob(ParticleSystemGeometryJob& job)
 {
     ReleaseParticleMeshReferences(job.mesh);
-    if (job.particles == nullptr)
-        return;
-    ParticleSystemParticles* particles = job.particles;
-    job.particles = nullptr;
-    // The particles free themselves with the last reference; the modules go with them.
-    if (particles->Release() && job.modules != nullptr)
-        NuvroDelete(job.modules, job.label);
-    job.modules = nullptr;
+    ReleaseParticleJobData(job);
 }
 
 void FillQuadIndices(uint16_t* indices, uint32_t indexCount)

@@ -434,13 +434,7 @@ size_t GenerateParticleTrailGeometry(const ParticleSystemTrailJob& job, uint8_t*
 
 void ReleaseParticleTrailJob(ParticleSystemTrailJob& job)
 {
-    if (job.particles == nullptr)
-        return;
-    ParticleSystemParticles* particles = job.particles;
-    job.particles = nullptr;
-    if (particles->Release() && job.modules != nullptr)
-        NuvroDelete(job.modules, job.label);
-    job.modules = nullptr;
+    ReleaseParticleJobData(job);
 }
 
 void ParticleTrailJobEntry(void* userData, uint32_t index)

@@ -7,6 +7,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleTrailGeometry.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticlesAtPointsTestSupport.h"
 
 namespace
 {
@@ -20,20 +21,7 @@ struct TrailFixture
     {
         particles->Resize(count);
         for (size_t i = 0; i < count; ++i)
-        {
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                particles->position[axis][i] = axis == 0 ? float(i) : 0.0f;
-                particles->velocity[axis][i] = 0.0f;
-                particles->animatedVelocity[axis][i] = 0.0f;
-            }
-            particles->rotation[2][i] = 0.0f;
-            particles->startSize[0][i] = 1.0f;
-            particles->lifetimePercentage[i] = 10.0f;
-            particles->inverseStartLifetime[i] = 1.0f;
-            particles->randomSeed[i] = uint32_t(i + 1);
-            particles->color[i] = 0xFFFFFFFFu;
-        }
+            SetRestingGeometryParticle(*particles, i, float(i), uint32_t(i + 1));
         particles->PadLastGroup();
         modules.trail.enabled = true;
         job.particles = particles;
