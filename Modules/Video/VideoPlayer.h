@@ -137,7 +137,7 @@ public:
     void Stop();
     void SetUrl(const char* url);
     bool IsPlaying() const;
-    void Update();
+    void Update() override;
     double GetTime() const;
     double GetFrameRate() const;
     uint64_t GetFrameCount() const;

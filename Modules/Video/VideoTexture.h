@@ -29,6 +29,8 @@ public:
     int GetDataHeight() const override { return m_Height; }
     TextureDimension GetDimension() const override { return kTexDim2D; }
     void UnloadFromGfxDevice(bool) override {}
+    // The audio module's form, without the flag, stays callable beside the texture's.
+    using AudioModuleVideoTexture::UnloadFromGfxDevice;
     void UploadToGfxDevice() override {}
     bool ExtractImage(ImageReference& destination, int blitMode) const override;
 
