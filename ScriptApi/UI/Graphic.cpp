@@ -206,6 +206,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::UI::UIBehaviour, "Nuvr
     c.Field("m_RaycastTarget", &Graphic::m_RaycastTarget);
     c.Field("m_CanvasRenderer", &Graphic::m_CanvasRenderer, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("m_RectTransform", &Graphic::m_RectTransform, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("m_Canvas", &Graphic::m_Canvas, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("useLegacyMeshGeneration", &Graphic::useLegacyMeshGeneration, ScriptRuntime::kFieldNotSerialized);
     c.Method("get_color", &Graphic::color);
     c.Method("set_color", &Graphic::set_color).Virtual();
