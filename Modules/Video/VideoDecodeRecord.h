@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Modules/Audio/AudioSampleProvider.h"
+#include "Modules/Video/VideoMedia.h"
 #include "Runtime/Concurrency/JobSystem.h"
-
-class VideoClipMedia;
+#include "Runtime/Utilities/dynamic_array.h"
 
 template<typename Output>
 struct VideoDecodeRecord
@@ -34,6 +34,21 @@ struct VideoDecodeRecord
         }
     }
     bool IsCurrent() const { return currentGeneration == nullptr || currentGeneration->load(std::memory_order_acquire) == generation; }
+    // Hands each track's decoded audio to its provider while the record is current, read
+    // through the output's sample buffer.
+    void QueueDecodedAudio(dynamic_array<float>& samples)
+    {
+        for (size_t track = 0; track < providers.size() && IsCurrent(); ++track)
+        {
+            AudioSampleProvider* provider = providers[track]->Get();
+            if (provider == nullptr)
+                continue;
+            samples.resize_uninitialized(static_cast<size_t>(provider->GetFreeSampleFrameCount()) * provider->GetChannelCount());
+            media->ReadAudio(static_cast<uint16_t>(track), samples);
+            if (!samples.empty() && provider->GetChannelCount() != 0)
+                provider->QueueSampleFrames(samples);
+        }
+    }
     // Ends one job's hold; true for the last, which deletes the record.
     bool ReleaseJob() { return references.fetch_sub(1) == 1; }
 };

@@ -371,17 +371,7 @@ void VideoMediaMemoryOutput::DecodeJob(void* userData)
         const double elapsed = s_TimingClock() - start;
         if (decoded)
         {
-            for (size_t track = 0; track < record->providers.size() && record->IsCurrent(); ++track)
-            {
-                AudioSampleProvider* provider = record->providers[track]->Get();
-                if (provider == nullptr)
-                    continue;
-                dynamic_array<float>& samples = output.m_SampleBuffer;
-                samples.resize_uninitialized(static_cast<size_t>(provider->GetFreeSampleFrameCount()) * provider->GetChannelCount());
-                media.ReadAudio(static_cast<uint16_t>(track), samples);
-                if (!samples.empty() && provider->GetChannelCount() != 0)
-                    provider->QueueSampleFrames(samples);
-            }
+            record->QueueDecodedAudio(output.m_SampleBuffer);
             queue.Fill(frame, info.index, info.time);
             media.m_DecodeTime.AddTimingSample(static_cast<float>(elapsed));
         }

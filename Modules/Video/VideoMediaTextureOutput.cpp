@@ -88,17 +88,8 @@ void VideoMediaTextureOutput::DecodeJob(void* userData)
         const double start = VideoTimingNow();
         const bool decoded = media.DecodeTextureFrame();
         media.m_DecodeTime.AddTimingSample(static_cast<float>(VideoTimingNow() - start));
-        for (size_t track = 0; decoded && track < record->providers.size() && record->IsCurrent(); ++track)
-        {
-            AudioSampleProvider* provider = record->providers[track]->Get();
-            if (provider == nullptr)
-                continue;
-            dynamic_array<float>& samples = output.m_SampleBuffer;
-            samples.resize_uninitialized(static_cast<size_t>(provider->GetFreeSampleFrameCount()) * provider->GetChannelCount());
-            media.ReadAudio(static_cast<uint16_t>(track), samples);
-            if (!samples.empty() && provider->GetChannelCount() != 0)
-                provider->QueueSampleFrames(samples);
-        }
+        if (decoded)
+            record->QueueDecodedAudio(output.m_SampleBuffer);
     }
     output.m_DecodesRunning.fetch_sub(1);
     if (record->ReleaseJob())
