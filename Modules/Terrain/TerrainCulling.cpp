@@ -385,7 +385,12 @@ TerrainCullRecords* TerrainManager::ConnectNeighbors(int32_t cameraInstanceID, c
     return records;
 }
 
-void TerrainManager::AddTreeRenderers(TerrainCullRecords& records, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes)
+namespace
+{
+// Calls visit with the tree renderer of each cull entry that draws trees, the one its
+// terrain keeps for the entry's camera.
+template<typename Visit>
+void ForEachCulledTreeRenderer(const TerrainCullRecords& records, Visit&& visit)
 {
     for (const TerrainCullEntry& entry : records.entries)
     {
@@ -396,27 +401,25 @@ void TerrainManager::AddTreeRenderers(TerrainCullRecords& records, dynamic_array
             continue;
         for (const TerrainCameraRenderers& set : terrain->GetAllCameraRenderers())
             if (set.cameraInstanceID == entry.viewKey && set.trees != nullptr)
-                set.trees->CollectRenderNodes(bounds, nodes);
+                visit(*set.trees);
     }
+}
+} // namespace
+
+void TerrainManager::AddTreeRenderers(TerrainCullRecords& records, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes)
+{
+    ForEachCulledTreeRenderer(records, [&](auto& trees) { trees.CollectRenderNodes(bounds, nodes); });
 }
 
 void TerrainManager::RegisterTreeLODManagers(TerrainCullRecords& records, LODManager** slots, int32_t slotCount)
 {
     if (slots == nullptr)
         return;
-    for (const TerrainCullEntry& entry : records.entries)
-    {
-        if (!entry.drawTrees)
-            continue;
-        const Terrain* terrain = PPtr<Terrain>(entry.terrainInstanceID).Get();
-        if (terrain == nullptr)
-            continue;
-        for (const TerrainCameraRenderers& set : terrain->GetAllCameraRenderers())
-            if (set.cameraInstanceID == entry.viewKey && set.trees != nullptr)
-                if (TreeLODGroupRegistry* registry = set.trees->GetLODGroupRegistry())
-                    if (registry->GetRegistryIndex() < slotCount)
-                        slots[registry->GetRegistryIndex()] = registry;
-    }
+    ForEachCulledTreeRenderer(records, [&](auto& trees) {
+        if (TreeLODGroupRegistry* registry = trees.GetLODGroupRegistry())
+            if (registry->GetRegistryIndex() < slotCount)
+                slots[registry->GetRegistryIndex()] = registry;
+    });
 }
 
 void TerrainManager::AddTerrainPatches(TerrainCullRecords& records, uint64_t sceneMask, dynamic_array<AABB>& bounds, dynamic_array<SceneNode>& nodes)

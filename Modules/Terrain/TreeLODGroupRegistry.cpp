@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "Runtime/Camera/SceneLODManager.h"
 #include "Runtime/Graphics/LODGroup.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -80,20 +80,8 @@ void TreeLODGroupRegistry::Clear()
 
 RenderNodeLodData TreeLODGroupRegistry::ComputeCameraLOD(int32_t cameraInstanceID, const LODParameters& parameters, double time)
 {
-    LODCameraParameters camera;
-    camera.position = parameters.cameraPosition;
-    camera.fieldOfView = parameters.fieldOfView;
-    camera.orthographic = parameters.isOrthographic;
-    camera.orthographicSize = parameters.orthoSize;
-    const TimeManager* timeManager = GetTimeManagerPtr();
-    const float timeStep = timeManager != nullptr ? timeManager->GetDeltaTime() : 0.0f;
-    const LODGroupManager::CameraState& state = m_Groups->ComputeCameraLOD(cameraInstanceID, camera, time, timeStep);
     m_LastTime = time;
-    RenderNodeLodData data;
-    data.activeLodMasks = state.masks.data();
-    data.fadeValues = state.fades.data();
-    data.count = uint32_t(state.masks.size());
-    return data;
+    return ComputeLODGroupCameraData(*m_Groups, cameraInstanceID, parameters, time);
 }
 
 void TreeLODGroupRegistry::PurgeCameras()

@@ -15,20 +15,8 @@ public:
         LODGroupManager* manager = GetLODGroupManager();
         if (manager == nullptr)
             return RenderNodeLodData();
-        LODCameraParameters camera;
-        camera.position = parameters.cameraPosition;
-        camera.fieldOfView = parameters.fieldOfView;
-        camera.orthographic = parameters.isOrthographic;
-        camera.orthographicSize = parameters.orthoSize;
-        const TimeManager* timeManager = GetTimeManagerPtr();
-        const float timeStep = timeManager != nullptr ? timeManager->GetDeltaTime() : 0.0f;
-        const LODGroupManager::CameraState& state = manager->ComputeCameraLOD(cameraInstanceID, camera, time, timeStep);
         m_LastTime = time;
-        RenderNodeLodData data;
-        data.activeLodMasks = state.masks.data();
-        data.fadeValues = state.fades.data();
-        data.count = uint32_t(state.masks.size());
-        return data;
+        return ComputeLODGroupCameraData(*manager, cameraInstanceID, parameters, time);
     }
 
     void PurgeCameras() override
@@ -41,6 +29,23 @@ private:
     double m_LastTime = 0.0;
 };
 } // namespace
+
+RenderNodeLodData ComputeLODGroupCameraData(LODGroupManager& groups, int32_t cameraInstanceID, const LODParameters& parameters, double time)
+{
+    LODCameraParameters camera;
+    camera.position = parameters.cameraPosition;
+    camera.fieldOfView = parameters.fieldOfView;
+    camera.orthographic = parameters.isOrthographic;
+    camera.orthographicSize = parameters.orthoSize;
+    const TimeManager* timeManager = GetTimeManagerPtr();
+    const float timeStep = timeManager != nullptr ? timeManager->GetDeltaTime() : 0.0f;
+    const LODGroupManager::CameraState& state = groups.ComputeCameraLOD(cameraInstanceID, camera, time, timeStep);
+    RenderNodeLodData data;
+    data.activeLodMasks = state.masks.data();
+    data.fadeValues = state.fades.data();
+    data.count = uint32_t(state.masks.size());
+    return data;
+}
 
 LODManager& GetSceneLODManager()
 {
