@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the connection tests: a datagram sink that records what the connections
-// send, a hand-turned library's configuration, and loopback addresses in the form the
-// socket layer resolves them.
+// send, a hand-turned library's configuration, loopback addresses in the form the socket
+// layer resolves them, and a host's connection table.
 
 #include <sys/socket.h>
 
@@ -11,6 +11,7 @@
 
 #include "Runtime/Networking/Connections.h"
 #include "Runtime/Networking/EncryptionHook.h"
+#include "Runtime/Networking/HostTable.h"
 #include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
 
@@ -103,5 +104,11 @@ inline std::vector<uint8_t> LoopbackAddress(uint16_t port)
     const int length = ResolveAddress("127.0.0.1", port, area.data(), int(area.size()), AF_INET);
     area.resize(size_t(length > 0 ? length : 0));
     return area;
+}
+
+// The connection table of a library's host.
+inline ConnectionTable& ConnectionsOf(NetLibraryManager& library, int host)
+{
+    return *library.Hosts().Slot(host).host->connections;
 }
 } // namespace NNET

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "Runtime/Networking/NNETManager.h"
 #include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/PacketFormat.h"
+#include "Runtime/Networking/TransportRandom.h"
+#include "Tools/TestServers/RelayTestServer.h"
 
 namespace NNET
 {
@@ -244,5 +247,208 @@ TEST(HostRelay, AHostRegistersWithARelayOverLoopback)
         EXPECT_EQ(relay.ReceiveRelayEvent(), kRelayEventRegistered);
     }
     close(relaySocket);
+}
+
+namespace
+{
+HostTopology RelayedTopology()
+{
+    ConnectionConfig config;
+    config.AddChannel(kQosReliable);
+    return HostTopology(config, 2);
+}
+
+HostRelay& RelayOf(NetLibraryManager& library, int host)
+{
+    return *library.Hosts().Slot(host).host->relay;
+}
+
+// Two hosts of one hand-turned library and a relay server, turned together: each round
+// the clock moves by step, the library's reactor turns, then the server.
+struct RelayedHosts
+{
+    RelayedHosts()
+        : library(HandTurnedConfig(), &RelayTestClock),
+          host(library.Hosts().AddHost(RelayedTopology(), "127.0.0.1", 0)),
+          peer(library.Hosts().AddHost(RelayedTopology(), "127.0.0.1", 0))
+    {
+        g_RelayTestNow = 50000;
+        GetTransportRandom().Seed(9, 8, 7, 6);
+    }
+    void Round(uint32_t step = 10)
+    {
+        g_RelayTestNow += step;
+        library.RunReactorTurn();
+        server.Turn();
+    }
+    // Rounds until the host's registration has an outcome.
+    RelayEventType RegisterHost(uint16_t node)
+    {
+        uint8_t error = 0;
+        RelayOf(library, host).ConnectAsNetworkHost("127.0.0.1", server.Port(), kRelayTestNetwork, 0x42, node, error, g_RelayTestNow);
+        EXPECT_EQ(error, 0);
+        for (int round = 0; round < 20; ++round)
+        {
+            Round();
+            const RelayEventType event = RelayOf(library, host).ReceiveRelayEvent();
+            if (event != kRelayEventNothing)
+                return event;
+        }
+        return kRelayEventNothing;
+    }
+    // Every event of one host this round: connects, data as text, disconnects.
+    std::vector<std::string> Events(int which)
+    {
+        std::vector<std::string> events;
+        uint16_t connection = 0;
+        uint8_t channel = 0, error = 0;
+        uint8_t buffer[256];
+        size_t size = 0;
+        for (NetworkEventType type; (type = ConnectionsOf(library, which).Receive(connection, channel, buffer, sizeof(buffer), size, error)) != kNetworkEventNothing;)
+        {
+            if (type == kNetworkEventConnect)
+                events.push_back("connect");
+            else if (type == kNetworkEventDisconnect)
+                events.push_back("disconnect " + std::to_string(error));
+            else if (type == kNetworkEventData)
+                events.push_back(std::string(reinterpret_cast<const char*>(buffer), size));
+        }
+        return events;
+    }
+    RelayTestServer server;
+    NetLibraryManager library;
+    int host;
+    int peer;
+};
+
+bool Contains(const std::vector<std::string>& events, const std::string& event)
+{
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+} // namespace
+
+TEST(HostRelay, AHostAndAPeerMeetThroughARelayServerAndExchangeMessages)
+{
+    RelayedHosts hosts;
+    ASSERT_GE(hosts.host, 0);
+    ASSERT_GE(hosts.peer, 0);
+    ASSERT_EQ(hosts.RegisterHost(3), kRelayEventRegistered);
+    EXPECT_EQ(RelayOf(hosts.library, hosts.host).OwnNode(), 3);
+    ASSERT_NE(hosts.server.FindNode(3), nullptr);
+    EXPECT_TRUE(hosts.server.FindNode(3)->host);
+
+    // The peer asks for the host's node; the relay gives it a node of its own.
+    uint8_t error = 0;
+    const uint16_t id = ConnectionsOf(hosts.library, hosts.peer)
+                            .ConnectToNetworkPeer("127.0.0.1", hosts.server.Port(), 0, 0, kRelayTestNetwork, 0x55, 3, 0, 0.0f, error, g_RelayTestNow);
+    ASSERT_NE(id, 0);
+    bool hostConnected = false, peerConnected = false;
+    for (int round = 0; round < 100 && !(hostConnected && peerConnected); ++round)
+    {
+        hosts.Round();
+        hostConnected |= Contains(hosts.Events(hosts.host), "connect");
+        peerConnected |= Contains(hosts.Events(hosts.peer), "connect");
+    }
+    ASSERT_TRUE(hostConnected && peerConnected);
+    const Connection& outgoing = ConnectionsOf(hosts.library, hosts.peer).Slot(id);
+    EXPECT_TRUE(outgoing.relayed);
+    EXPECT_EQ(outgoing.peerRelayNode, 3);
+    const RelayTestServer::Node* peerNode = hosts.server.FindNode(outgoing.ownRelayNode);
+    ASSERT_NE(peerNode, nullptr);
+    EXPECT_FALSE(peerNode->host);
+    EXPECT_EQ(peerNode->connectionId, id);
+    // The host's side of the connection knows the peer by its relay node.
+    const Connection& incoming = ConnectionsOf(hosts.library, hosts.host).Slot(1);
+    EXPECT_TRUE(incoming.relayed);
+    EXPECT_EQ(incoming.peerRelayNode, outgoing.ownRelayNode);
+    EXPECT_EQ(incoming.ownRelayNode, 3);
+
+    // Messages both ways pass through the relay, which takes the prefix off.
+    const std::string toHost = "to the host", toPeer = "to the peer";
+    ASSERT_TRUE(ConnectionsOf(hosts.library, hosts.peer).Send(id, 0, reinterpret_cast<const uint8_t*>(toHost.data()), toHost.size(), error));
+    ConnectionsOf(hosts.library, hosts.peer).NotifySend(id, error);
+    ASSERT_TRUE(ConnectionsOf(hosts.library, hosts.host).Send(1, 0, reinterpret_cast<const uint8_t*>(toPeer.data()), toPeer.size(), error));
+    ConnectionsOf(hosts.library, hosts.host).NotifySend(1, error);
+    const uint32_t forwardedBefore = hosts.server.Forwarded();
+    bool hostGot = false, peerGot = false;
+    for (int round = 0; round < 100 && !(hostGot && peerGot); ++round)
+    {
+        hosts.Round();
+        hostGot |= Contains(hosts.Events(hosts.host), toHost);
+        peerGot |= Contains(hosts.Events(hosts.peer), toPeer);
+    }
+    EXPECT_TRUE(hostGot);
+    EXPECT_TRUE(peerGot);
+    EXPECT_GE(hosts.server.Forwarded(), forwardedBefore + 2);
+    EXPECT_EQ(hosts.server.Dropped(), 0u);
+
+    // The registered host keeps its registration alive; the relay's end of the network
+    // reaches it.
+    hosts.Round(RelayedTopology().defaultConfig.m_ProtocolRequired.RelayPingInterval + 1);
+    hosts.Round();
+    EXPECT_GE(hosts.server.FindNode(3)->keepAlives, 1u);
+    ASSERT_TRUE(hosts.server.EndNetwork(kRelayTestNetwork));
+    hosts.Round();
+    EXPECT_EQ(RelayOf(hosts.library, hosts.host).ReceiveRelayEvent(), kRelayEventFailed);
+    EXPECT_EQ(hosts.server.NodeCount(), 0u);
+}
+
+TEST(HostRelay, ARefusingRelayEndsTheRegistrationsAndASilentOneIsGivenUp)
+{
+    {
+        RelayedHosts hosts;
+        hosts.server.RefuseRegistrations(7);
+        LogCapture log;
+        EXPECT_EQ(hosts.RegisterHost(3), kRelayEventFailed);
+        EXPECT_NE(log.ConsoleText().find("Error: host connection request failed with error code {7}\n"), std::string::npos) << log.ConsoleText();
+    }
+    {
+        // A peer naming a network without a host is refused by the relay; its
+        // connection ends.
+        RelayedHosts hosts;
+        LogCapture log;
+        uint8_t error = 0;
+        const uint16_t id = ConnectionsOf(hosts.library, hosts.peer)
+                                .ConnectToNetworkPeer("127.0.0.1", hosts.server.Port(), 0, 0, kRelayTestNetwork, 0x55, 3, 0, 0.0f, error, g_RelayTestNow);
+        ASSERT_NE(id, 0);
+        bool ended = false;
+        for (int round = 0; round < 20 && !ended; ++round)
+        {
+            hosts.Round();
+            for (const std::string& event : hosts.Events(hosts.peer))
+                ended |= event.rfind("disconnect", 0) == 0;
+        }
+        EXPECT_TRUE(ended);
+        const std::string refusal = "Error: relay connection request for connection {" + std::to_string(id) + "} failed with error code {" +
+                                    std::to_string(RelayTestServer::kErrorUnknownNetwork) + "}\n";
+        EXPECT_NE(log.ConsoleText().find(refusal), std::string::npos) << log.ConsoleText();
+    }
+    {
+        // A silent relay reads every request and answers none: the host gives up after
+        // its attempts (the fall-back address is IPv6, which its IPv4 socket cannot
+        // reach), then registers once the relay answers again.
+        RelayedHosts hosts;
+        hosts.server.SetSilent(true);
+        uint8_t error = 0;
+        HostRelay& relay = RelayOf(hosts.library, hosts.host);
+        relay.ConnectAsNetworkHost("127.0.0.1", hosts.server.Port(), kRelayTestNetwork, 0x42, 3, error, g_RelayTestNow);
+        const uint32_t retry = RelayedTopology().defaultConfig.m_ProtocolRequired.RelayConnectRetryInterval;
+        LogCapture log;
+        int read = 0;
+        RelayEventType event = kRelayEventNothing;
+        for (int round = 0; round < 40 && event == kRelayEventNothing; ++round)
+        {
+            g_RelayTestNow += retry + 1;
+            hosts.library.RunReactorTurn();
+            read += hosts.server.Turn();
+            event = relay.ReceiveRelayEvent();
+        }
+        EXPECT_EQ(event, kRelayEventFailed);
+        EXPECT_EQ(read, 9);
+        EXPECT_EQ(log.ConsoleText(), "Warning: Cannot connect to relay server after {10} attempt\n");
+        EXPECT_EQ(hosts.server.NodeCount(), 0u);
+        hosts.server.SetSilent(false);
+        EXPECT_EQ(hosts.RegisterHost(3), kRelayEventRegistered);
+    }
 }
 } // namespace NNET

@@ -13,6 +13,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Memory/AllocationCounters.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Networking/ConnectionTestSupport.h"
 #include "Runtime/Networking/NNETManager.h"
 #include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/Sockets/Sockets.h"
@@ -56,11 +57,6 @@ HostTopology ReliableTopology(uint16_t connections)
 uint16_t PortOf(NetLibraryManager& library, int host)
 {
     return GetSocketPort(library.Hosts().Slot(host).host->socketLayer->socket->GetHandle());
-}
-
-ConnectionTable& ConnectionsOf(NetLibraryManager& library, int host)
-{
-    return *library.Hosts().Slot(host).host->connections;
 }
 
 class ReactorTest : public ::testing::Test
