@@ -4,7 +4,7 @@
 //   "Engine/Timers": 1,000 connection timers (delays 1 to 1,000 ms) armed in the timer wheel
 //   and expired by stepping the clock a millisecond at a time, "Std/Timers" the same with a
 //   std::priority_queue of deadlines.
-// The ratios are printed at the end.
+// The transport's own rows are in TransportBenchmark.cpp. The ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Networking/NetworkTransportBindings.h"
 #include "Runtime/Networking/SpscQueue.h"
 #include "Runtime/Networking/TimerWheel.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
@@ -140,8 +144,19 @@ BENCHMARK(StdTimers)->Name("Std/Timers");
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+    // The script call of the send row needs the memory manager, the script domain and the
+    // transport's internal calls.
+    GetMemoryManager().InitializeMainThread();
+    Scripting::InstallRuntimeHooks();
+    ScriptRuntime::InitializeDomain("Benchmark");
+    RegisterNetworkTransportInternalCalls();
+    const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintSides("Engine", "Std");
+        reporter.PrintPair("Engine/Fragments64000/real_time", "Engine/Messages128x500/real_time");
+        reporter.PrintPair("Engine/SendWrapper", "Engine/Send");
     });
+    ScriptRuntime::Shutdown();
+    Scripting::RemoveRuntimeHooks();
+    return result;
 }
