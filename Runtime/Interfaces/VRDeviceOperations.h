@@ -98,7 +98,7 @@ inline constexpr int kVRDeviceShimEntryCount = 126;
     X(60, bool, CanChangePauseState, , false, (int32_t current, int32_t requested), (current, requested)) \
     X(61, bool, GetConfigurationFlag184, , false, (), ()) \
     X(62, bool, IsPauseRequestedByDevice, , false, (), ()) \
-    X(63, bool, CallConfigurationHook392, , false, (), ()) \
+    X(63, bool, CallConfigurationHook392, , false, (void* texture, const Vector3f& position, const Vector3f& size, float aspect, float one, float inverseAspect), (texture, position, size, aspect, one, inverseAspect)) \
     X(64, bool, CallConfigurationHook400, , false, (), ()) \
     X(65, bool, CallConfigurationHook568, , false, (), ()) \
     X(66, void, RequestWindowRecreation, , void(), (), ()) \

@@ -109,7 +109,23 @@ void ClearScreen()
     if (GfxDevice* device = GetUncheckedGfxDevice())
         device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
 }
+VRBuiltinSplashScreenMaker s_BuiltinSplashScreenMaker = nullptr;
 } // namespace
+
+void SetBuiltinVRSplashScreenMaker(VRBuiltinSplashScreenMaker maker)
+{
+    s_BuiltinSplashScreenMaker = maker;
+}
+
+VRBuiltinSplashScreenMaker GetBuiltinVRSplashScreenMaker()
+{
+    return s_BuiltinSplashScreenMaker;
+}
+
+VRSplashScreen* MakeBuiltinVRSplashScreen(const VRSplashScreenParameters& parameters)
+{
+    return s_BuiltinSplashScreenMaker != nullptr ? s_BuiltinSplashScreenMaker(parameters) : nullptr;
+}
 
 void SetVREyeTextureFactory(VREyeTextureFactory factory)
 {
@@ -451,7 +467,17 @@ void VRDevice::HandleDevicePause()
 
 void* VRDevice::CreateSplashScreen()
 {
-    m_SplashScreen.reset(m_SplashScreenFactory != nullptr ? m_SplashScreenFactory() : nullptr);
+    m_SplashScreen.reset();
+    if (m_SplashScreenFactory != nullptr)
+    {
+        m_SplashScreen.reset(m_SplashScreenFactory());
+    }
+    else
+    {
+        VRSplashScreenParameters parameters;
+        parameters.followMode = m_Definition.splashWithoutHeadFollow != 0 ? 0 : 1;
+        m_SplashScreen.reset(MakeBuiltinVRSplashScreen(parameters));
+    }
     return m_SplashScreen.get();
 }
 

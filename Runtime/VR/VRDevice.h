@@ -157,9 +157,12 @@ public:
     bool CanChangePauseState(int32_t current, int32_t requested) override;
     bool GetConfigurationFlag184() override { return m_Active && m_Configuration.refusePauseChanges != 0; }
     bool IsPauseRequestedByDevice() override;
-    // The factory's splash, replacing one still showing; none without a factory.
+    // The factory's splash, else the built-in one; it replaces a splash still showing.
     void* CreateSplashScreen() override;
-    bool CallConfigurationHook392() override { return m_Active && m_Configuration.hook392 != nullptr && m_Configuration.hook392(); }
+    bool CallConfigurationHook392(void* texture, const Vector3f& position, const Vector3f& size, float aspect, float one, float inverseAspect) override
+    {
+        return m_Active && m_Configuration.hook392 != nullptr && m_Configuration.hook392(texture, &position.x, &size.x, aspect, one, inverseAspect);
+    }
     bool CallConfigurationHook400() override { return m_Active && m_Configuration.hook400 != nullptr && m_Configuration.hook400(); }
     bool CallConfigurationHook568() override { return m_Active && m_Configuration.hook568 != nullptr && m_Configuration.hook568(); }
     void RequestWindowRecreation() override { m_WindowRecreationRequested = true; }

@@ -127,7 +127,9 @@ struct VRDeviceConfiguration
     void (*beforeOcclusionMesh)(int32_t eye);
     int32_t (*cameraTracked)(int32_t transformId, const float* position, const float* rotation);
     void (*nodeStatesReset)();
-    bool (*hook392)();
+    // The splash's texture (the engine texture object), the quad's position and size (three
+    // floats each) and its aspect: true when the plug-in presents the splash itself.
+    bool (*hook392)(void* texture, const float* position, const float* size, float aspect, float one, float inverseAspect);
     bool (*hook400)();
     void (*describeInputDevice)(int32_t deviceId, void* definition);
     void (*updateControllers)(VRControllerState* records, int32_t count);

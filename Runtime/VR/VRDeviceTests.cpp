@@ -289,6 +289,33 @@ TEST_F(VRDeviceTest, WhileTheSplashShowsTheDeviceAsksNoPauseAndShutdownDeletesIt
     EXPECT_EQ(s_SplashesDeleted, 2);
 }
 
+namespace
+{
+std::vector<int32_t> s_BuiltinFollowModes;
+VRSplashScreen* MakeBuiltinStillSplash(const VRSplashScreenParameters& parameters)
+{
+    s_BuiltinFollowModes.push_back(parameters.followMode);
+    return new StillSplash();
+}
+} // namespace
+
+TEST_F(VRDeviceTest, WithoutAFactoryTheBuiltInSplashFollowsTheHeadUnlessTheDefinitionSaysNot)
+{
+    s_BuiltinFollowModes.clear();
+    SetBuiltinVRSplashScreenMaker(&MakeBuiltinStillSplash);
+    for (const uint8_t withoutHeadFollow : {uint8_t(0), uint8_t(1)})
+    {
+        definition.splashWithoutHeadFollow = withoutHeadFollow;
+        VRDevice& vr = MakeActive();
+        EXPECT_NE(vr.CreateSplashScreen(), nullptr);
+        vr.SetSplashScreenFactory(&MakeStillSplash);
+        EXPECT_NE(vr.CreateSplashScreen(), nullptr) << "a factory wins over the built-in splash";
+        vr.Shutdown();
+    }
+    SetBuiltinVRSplashScreenMaker(nullptr);
+    EXPECT_EQ(s_BuiltinFollowModes, (std::vector<int32_t>{1, 0}));
+}
+
 TEST_F(VRDeviceTest, TheDevicesHigherPauseRequestRefusesTheApplications)
 {
     VRDevice& vr = MakeActive();
