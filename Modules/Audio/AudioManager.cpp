@@ -154,6 +154,15 @@ void InitializeSpatializerData(AudioSpatializerData& data)
     }
 }
 
+AudioAmbisonicData::AudioAmbisonicData() : parameters(kMemDynamicArray)
+{
+    for (int i = 0; i < 16; ++i)
+    {
+        listenermatrix[i] = i % 5 == 0 ? 1.0f : 0.0f;
+        sourcematrix[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    }
+}
+
 AudioManager::AudioManager(MemLabelId label, int creationMode) : GlobalGameManager(label, creationMode)
 {
     ResetToDefaults();

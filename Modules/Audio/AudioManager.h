@@ -14,6 +14,7 @@
 // to 4), "m_RequestedDSPBufferSize" (int32).
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "Modules/Audio/AudioManagedObjects.h"
@@ -59,6 +60,29 @@ struct AudioSpatializerData
 };
 static_assert(sizeof(AudioSpatializerData) == 160, "spatializer data is 160 bytes");
 void InitializeSpatializerData(AudioSpatializerData& data);
+
+// The block an ambisonic decoder plug-in reads: the same matrices and mixing values as
+// the spatializer's, the speaker channel count to decode to and the source's volume.
+// The parameter values (one per decoder parameter, +infinity while not yet known) are
+// the engine's own; plug-ins see the block only up to them.
+struct AudioAmbisonicData
+{
+    float listenermatrix[16];
+    float sourcematrix[16];
+    float spatialblend = 0;
+    float reverbzonemix = 0;
+    float spread = 0;
+    float stereopan = 0;
+    AudioDistanceAttenuationCallback distanceattenuationcallback = nullptr;
+    int32_t ambisonicOutChannels = 0;
+    float volume = 1.0f;
+    dynamic_array<float> parameters;
+
+    AudioAmbisonicData();
+};
+static_assert(offsetof(AudioAmbisonicData, distanceattenuationcallback) == 144, "the callback sits at 144");
+static_assert(offsetof(AudioAmbisonicData, ambisonicOutChannels) == 152, "the speaker channel count sits at 152");
+static_assert(offsetof(AudioAmbisonicData, parameters) == 160, "the plug-in's part of the block is 160 bytes");
 
 class AudioManager : public GlobalGameManager
 {

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -48,6 +49,14 @@ AudioSource::AudioSource(MemLabelId label, int creationMode) : AudioBehaviour(la
 AudioSource::~AudioSource()
 {
     m_ScheduledNode.RemoveFromList();
+    FreeAmbisonicData();
+}
+
+void AudioSource::FreeAmbisonicData()
+{
+    if (m_AmbisonicData != nullptr)
+        NuvroDelete(m_AmbisonicData, kMemAudio);
+    m_AmbisonicData = nullptr;
 }
 
 AudioClip* AudioSource::GetAudioClip() const
@@ -87,6 +96,7 @@ void AudioSource::Play(double time)
             ApplySettings();
             UpdateChannel(m_Channel);
             UpdateSpatializerData();
+            UpdateAmbisonicData();
             m_Paused = false;
             UpdatePauseState();
             return;
@@ -107,10 +117,13 @@ void AudioSource::Play(double time)
     if (IsLive(m_Channel))
     {
         m_Channel->setChannelGroup(m_DryGroup);
+        if (clip != nullptr && clip->m_Ambisonic)
+            SetupAmbisonicDecoder(m_Channel);
         ApplyFilters();
         ApplySettings();
         UpdateChannel(m_Channel);
         UpdateSpatializerData();
+        UpdateAmbisonicData();
         m_Paused = false;
         if (AudioManager* manager = GetAudioManagerPtr())
         {
@@ -199,6 +212,8 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     channel->m_OneShotVolume = volumeScale;
     channel->UpdateVolume();
     channel->SetLoop(false);
+    if (clip.m_Ambisonic)
+        SetupAmbisonicDecoder(channel);
     ApplyFilters();
     channel->setChannelGroup(m_DryGroup);
     FMOD::VECTOR position{0, 0, 0};
@@ -213,6 +228,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     ApplySettings();
     UpdateChannel(channel);
     UpdateSpatializerData();
+    UpdateAmbisonicData();
     if (AudioManager* manager = GetAudioManagerPtr())
     {
         m_SourceNode.RemoveFromList();
@@ -376,6 +392,7 @@ void AudioSource::AttachChannel(const SoundChannel& channel)
     ApplySettings();
     UpdateChannel(channel);
     UpdateSpatializerData();
+    UpdateAmbisonicData();
     if (AudioManager* manager = GetAudioManagerPtr())
     {
         m_SourceNode.RemoveFromList();
@@ -431,6 +448,7 @@ void AudioSource::RegisterWithManager()
         ApplyFilters();
         ApplySettings();
         UpdateSpatializerData();
+        UpdateAmbisonicData();
     }
 }
 
@@ -448,6 +466,7 @@ void AudioSource::ReleaseKitResources()
     if (m_SpatializerDSP != nullptr)
         FMOD_CHECKED(m_SpatializerDSP->release());
     m_SpatializerDSP = nullptr;
+    FreeAmbisonicData();
     if (m_DryGroup != nullptr)
         FMOD_CHECKED(m_DryGroup->release());
     m_DryGroup = nullptr;

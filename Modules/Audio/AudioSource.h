@@ -29,6 +29,7 @@ class AudioClip;
 class AudioCustomFilter;
 class AudioMixerGroup;
 struct AudioSpatializerData;
+struct AudioAmbisonicData;
 
 // What a source hands its channels each update.
 struct AudioSourceParameterCache
@@ -123,6 +124,10 @@ public:
     void ApplyFilters();
     void SetSpatializerActive(bool active);
     void UpdateSpatializerData();
+    // The voice of an ambisonic clip gets the decoder the audio settings name, fed from
+    // the source's decoder block; the decoder's parameters are pushed or read back.
+    void SetupAmbisonicDecoder(const SoundChannel& channel);
+    void UpdateAmbisonicData();
     void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
 
     // The per-frame spatial work.
@@ -161,6 +166,7 @@ public:
     FMOD::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
     FMOD::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
     FMOD::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
+    AudioAmbisonicData* GetAmbisonicData() const { return m_AmbisonicData; }
     UpdateMode GetUpdateMode() const { return m_UpdateMode; }
     bool IsPaused() const { return m_Paused; }
     bool IsStartScheduled() const { return m_StartScheduled; }
@@ -205,6 +211,7 @@ private:
     void RecordPauseStart();
     void ShiftScheduledTimes(uint64_t ticks);
     void InvokePlayEvent();
+    void FreeAmbisonicData();
     bool IsLive(const SoundChannel& channel) const { return channel.IsValid(); }
 
     SoundChannel m_Channel;
@@ -224,6 +231,7 @@ private:
     FMOD::ChannelGroup* m_WetGroup = nullptr;
     FMOD::DSP* m_SpatializerDSP = nullptr;
     AudioSpatializerData* m_SpatializerData = nullptr;
+    AudioAmbisonicData* m_AmbisonicData = nullptr;
     bool m_SpatializerInactive = false;
     bool m_LegacyData = false;
     dynamic_array<ExtensionProperty> m_ExtensionProperties;

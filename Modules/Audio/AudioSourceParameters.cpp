@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioCustomFilter.h"
@@ -13,6 +14,7 @@
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -443,6 +445,58 @@ void AudioSource::UpdateSpatializerData()
         return;
     std::copy(m_Cache.listenerMatrix, m_Cache.listenerMatrix + 16, m_SpatializerData->listenermatrix);
     std::copy(m_Cache.sourceMatrix, m_Cache.sourceMatrix + 16, m_SpatializerData->sourcematrix);
+}
+
+void AudioSource::SetupAmbisonicDecoder(const SoundChannel& channel)
+{
+    if (m_AmbisonicData == nullptr)
+        m_AmbisonicData = NuvroNew<AudioAmbisonicData>(kMemAudio);
+    AudioManager* manager = GetAudioManagerPtr();
+    const uint32_t kind = static_cast<uint32_t>(kAudioEffectDefinitionFlagAmbisonicDecoder);
+    if (AudioPluginEffect* plugin = manager != nullptr ? manager->FindAmbisonicDecoderPlugin(kind) : nullptr)
+    {
+        const size_t count = static_cast<size_t>(plugin->GetDefinition().numparameters);
+        if (m_AmbisonicData->parameters.size() != count)
+        {
+            m_AmbisonicData->parameters.clear();
+            m_AmbisonicData->parameters.resize_initialized(count, std::numeric_limits<float>::infinity());
+        }
+    }
+    if (!channel.IsValid())
+        return;
+    SoundChannelInstance& proxy = *channel.Get();
+    if (proxy.GetAmbisonicDSP() == nullptr)
+        proxy.AttachAmbisonicDecoder(kind, m_AmbisonicData);
+    FMOD::DSP* decoder = proxy.GetAmbisonicDSP();
+    if (decoder == nullptr)
+    {
+        WarningStringObject("Audio source is playing an ambisonic audio clip, but an ambisonic decoder could not be created successfully. "
+                            "Make sure an ambisonic decoder is selected in the audio settings.",
+                            GetInstanceID());
+        return;
+    }
+    // Values set earlier go to the decoder; unknown ones are read from it.
+    for (size_t i = 0; i < m_AmbisonicData->parameters.size(); ++i)
+    {
+        float& value = m_AmbisonicData->parameters[i];
+        if (value != std::numeric_limits<float>::infinity())
+            FMOD_CHECKED(decoder->setParameter(static_cast<int>(i), value));
+        else
+        {
+            float current = 0;
+            if (decoder->getParameter(static_cast<int>(i), &current, nullptr, 0) == FMOD::OK)
+                value = current;
+        }
+    }
+}
+
+void AudioSource::UpdateAmbisonicData()
+{
+    if (m_AmbisonicData == nullptr)
+        return;
+    std::copy(m_Cache.listenerMatrix, m_Cache.listenerMatrix + 16, m_AmbisonicData->listenermatrix);
+    std::copy(m_Cache.sourceMatrix, m_Cache.sourceMatrix + 16, m_AmbisonicData->sourcematrix);
+    m_AmbisonicData->ambisonicOutChannels = m_Cache.speakerChannels;
 }
 
 void AudioSource::AddExtensionProperty(int32_t extensionName, int32_t propertyName, float value)

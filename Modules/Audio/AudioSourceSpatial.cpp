@@ -215,16 +215,33 @@ bool AudioSource::UpdateChannel(const SoundChannel& channel)
     SoundChannelInstance& proxy = *channel.Get();
     AudioSourceParameterCache& cache = m_Cache;
     const bool spatializer = m_SpatializerDSP != nullptr && m_SpatializerData != nullptr;
+    FMOD::DSP* decoder = proxy.GetAmbisonicDSP();
+    AudioAmbisonicData* ambisonic = decoder != nullptr ? m_AmbisonicData : nullptr;
 
-    proxy.m_AttenuationVolume = spatializer ? 1.0f : cache.distanceAttenuation * cache.spatialBlendLevel + (1.0f - cache.spatialBlendLevel);
+    proxy.m_AttenuationVolume =
+        spatializer || ambisonic != nullptr ? 1.0f : cache.distanceAttenuation * cache.spatialBlendLevel + (1.0f - cache.spatialBlendLevel);
     proxy.UpdateVolume();
+
+    if (ambisonic != nullptr)
+    {
+        float attenuation = cache.distanceAttenuation;
+        if (ambisonic->distanceattenuationcallback != nullptr)
+            if (AudioEffectState* state = EffectStateOf(decoder))
+            {
+                float answered = 0;
+                if (ambisonic->distanceattenuationcallback(state, cache.distance, attenuation, &answered) == 0)
+                    attenuation = answered;
+            }
+        proxy.m_AmbisonicGain = (attenuation - 1.0f) * ambisonic->spatialblend + 1.0f;
+    }
 
     const FMOD::VECTOR position{cache.position.x, cache.position.y, cache.position.z};
     const FMOD::VECTOR velocity{cache.velocity.x, cache.velocity.y, cache.velocity.z};
     FMOD_CHECKED(proxy.set3DAttributes(&position, &velocity));
 
-    if (m_SpatializerDSP != nullptr)
+    if (m_SpatializerDSP != nullptr || decoder != nullptr)
     {
+        // The plug-in pans.
         FMOD_CHECKED(proxy.set3DPanLevel(0.0f));
         FMOD_CHECKED(proxy.setPan(0.0f));
     }
@@ -240,6 +257,12 @@ bool AudioSource::UpdateChannel(const SoundChannel& channel)
         m_SpatializerData->spread = cache.spread;
         m_SpatializerData->stereopan = cache.stereoPan;
     }
+    if (m_AmbisonicData != nullptr)
+    {
+        m_AmbisonicData->spatialblend = cache.spatialBlendLevel;
+        m_AmbisonicData->spread = cache.spread;
+        m_AmbisonicData->stereopan = cache.stereoPan;
+    }
 
     FMOD_CHECKED(proxy.set3DMinMaxDistance(cache.minDistance, cache.maxDistance));
     if (m_SpatializerData != nullptr)
@@ -252,13 +275,21 @@ bool AudioSource::UpdateChannel(const SoundChannel& channel)
     FMOD_CHECKED(proxy.getReverbProperties(&props));
     if (m_SpatializerData != nullptr)
         m_SpatializerData->reverbzonemix = cache.reverbZoneMix;
-    props.room = m_SpatializerData != nullptr ? -10000 : cache.reverbRoom;
+    if (m_AmbisonicData != nullptr)
+        m_AmbisonicData->reverbzonemix = cache.reverbZoneMix;
+    props.room = m_SpatializerData != nullptr || m_AmbisonicData != nullptr ? -10000 : cache.reverbRoom;
     FMOD_CHECKED(proxy.setReverbProperties(&props));
 
     proxy.m_DopplerPitch = cache.dopplerPitch;
     proxy.UpdatePitch();
 
-    proxy.m_Volume = cache.volume;
+    if (ambisonic == nullptr)
+        proxy.m_Volume = cache.volume;
+    else
+    {
+        proxy.m_Volume = cache.volume * proxy.m_AmbisonicGain;
+        ambisonic->volume = cache.mute ? 0.0f : cache.volume;
+    }
     proxy.UpdateVolume();
     FMOD_CHECKED(proxy.setMute(cache.mute));
     FMOD_CHECKED(proxy.setPriority(cache.priority));
@@ -311,6 +342,7 @@ void AudioSource::UpdateChannels()
         m_SpatializerInactive = allVirtual;
     }
     UpdateSpatializerData();
+    UpdateAmbisonicData();
 
     GameObject* gameObject = GetGameObject();
     if (gameObject == nullptr)

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioPluginEffect.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/AudioTestFixture.h"
 #include "Modules/Audio/TestAudioFilter.h"
@@ -12,6 +15,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/RenderingPlugins.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -806,5 +810,211 @@ TEST_F(AudioSourcePhysicsTest, ABodysVelocityIsTheSourcesVelocity)
     source->UpdateParameterCache();
     EXPECT_FLOAT_EQ(3.0f, source->GetParameterCache().velocity.x);
     EXPECT_FLOAT_EQ(4.0f, source->GetParameterCache().velocity.z);
+}
+// An ambisonic decoder plug-in that triples its input, answers a fixed distance
+// attenuation and counts its releases.
+struct DecoderRecord
+{
+    int processCalls = 0;
+    int releases = 0;
+    void* dataSeen = nullptr;
+};
+DecoderRecord s_Decoder;
+AudioEffectParameterDefinition s_DecoderParameters[2];
+AudioEffectDefinition s_DecoderDefinition;
+AudioEffectDefinition* s_DecoderList[1] = {&s_DecoderDefinition};
+
+int DecoderAttenuation(AudioEffectState*, float, float, float* attenuationOut)
+{
+    *attenuationOut = 0.5f;
+    return 0;
+}
+int DecoderCreate(AudioEffectState* state)
+{
+    s_Decoder.dataSeen = state->ambisonicdata;
+    static_cast<AudioAmbisonicData*>(state->ambisonicdata)->distanceattenuationcallback = &DecoderAttenuation;
+    return 0;
+}
+int DecoderRelease(AudioEffectState*)
+{
+    ++s_Decoder.releases;
+    return 0;
+}
+int DecoderProcess(AudioEffectState*, float* in, float* out, unsigned length, int inchannels, int)
+{
+    ++s_Decoder.processCalls;
+    for (unsigned i = 0; i < length * static_cast<unsigned>(inchannels); ++i)
+        out[i] = in[i] * 3.0f;
+    return 0;
+}
+int DecoderDefinitions(void*** definitions)
+{
+    *definitions = reinterpret_cast<void**>(s_DecoderList);
+    return 1;
+}
+
+class AudioSourceAmbisonicTest : public AudioSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioSourceTest::SetUp();
+        s_Decoder = DecoderRecord();
+        s_DecoderDefinition = AudioEffectDefinition{};
+        s_DecoderDefinition.structsize = sizeof(AudioEffectDefinition);
+        s_DecoderDefinition.paramstructsize = sizeof(AudioEffectParameterDefinition);
+        std::strncpy(s_DecoderDefinition.name, "Decoder", sizeof(s_DecoderDefinition.name));
+        s_DecoderDefinition.flags = kAudioEffectDefinitionFlagAmbisonicDecoder;
+        s_DecoderDefinition.create = &DecoderCreate;
+        s_DecoderDefinition.release = &DecoderRelease;
+        s_DecoderDefinition.process = &DecoderProcess;
+        for (int i = 0; i < 2; ++i)
+        {
+            s_DecoderParameters[i] = AudioEffectParameterDefinition{};
+            std::snprintf(s_DecoderParameters[i].name, sizeof(s_DecoderParameters[i].name), "P%d", i);
+            s_DecoderParameters[i].max = 1.0f;
+            s_DecoderParameters[i].defaultval = i == 0 ? 0.25f : 0.75f;
+        }
+        s_DecoderDefinition.numparameters = 2;
+        s_DecoderDefinition.paramdefs = s_DecoderParameters;
+        ClearRenderingPlugins();
+        RenderingPlugin plugin;
+        plugin.getAudioEffectDefinitions = &DecoderDefinitions;
+        AddRenderingPlugin(plugin);
+        m_Manager->m_AmbisonicDecoderPlugin = "Decoder";
+    }
+    void TearDown() override
+    {
+        AudioSourceTest::TearDown();
+        ClearRenderingPlugins();
+    }
+    AudioClip* MakeAmbisonicClip()
+    {
+        AudioClip* clip = MakeClip();
+        clip->m_Ambisonic = true;
+        return clip;
+    }
+};
+
+TEST_F(AudioSourceAmbisonicTest, TheVoiceOfAnAmbisonicClipPlaysThroughTheDecoderTheSettingsName)
+{
+    AddListener();
+    AudioSource* source = MakeSource(MakeAmbisonicClip(), false, Vector3f(10, 0, 0));
+    LogCapture log;
+    source->Play(0);
+    ASSERT_TRUE(source->GetChannel().IsValid());
+    SoundChannelInstance& voice = *source->GetChannel().Get();
+    FMOD::DSP* decoder = voice.GetAmbisonicDSP();
+    ASSERT_NE(nullptr, decoder);
+    AudioAmbisonicData* data = source->GetAmbisonicData();
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(data, s_Decoder.dataSeen) << "the decoder reads the source's block";
+    FMOD::DSP* head = nullptr;
+    KitChannel(*source)->getDSPHead(&head);
+    EXPECT_EQ(decoder, head) << "the decoder sits between the voice and the dry group";
+    ASSERT_EQ(2u, data->parameters.size());
+    EXPECT_FLOAT_EQ(0.25f, data->parameters[0]) << "unknown values are read from the decoder";
+    EXPECT_FLOAT_EQ(0.75f, data->parameters[1]);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeWarning));
+
+    m_Manager->Update();
+    // Distance attenuation goes through the decoder's answer (0.5) at spatial blend 1; the
+    // voice's own distance gain stays 1 and the plug-in pans.
+    EXPECT_FLOAT_EQ(1.0f, voice.m_AttenuationVolume);
+    EXPECT_FLOAT_EQ(0.5f, voice.m_AmbisonicGain);
+    EXPECT_FLOAT_EQ(0.5f, voice.m_Volume);
+    float panLevel = -1;
+    KitChannel(*source)->get3DPanLevel(&panLevel);
+    EXPECT_FLOAT_EQ(0.0f, panLevel);
+    FMOD::REVERB_CHANNELPROPERTIES reverb{};
+    KitChannel(*source)->getReverbProperties(&reverb);
+    EXPECT_EQ(-10000, reverb.room);
+    EXPECT_FLOAT_EQ(1.0f, data->spatialblend);
+    EXPECT_FLOAT_EQ(1.0f, data->volume);
+    EXPECT_EQ(2, data->ambisonicOutChannels);
+    EXPECT_FLOAT_EQ(10.0f, data->sourcematrix[12]) << "the source's place";
+    Pump(1024);
+    EXPECT_GT(s_Decoder.processCalls, 0);
+
+    source->m_Mute = true;
+    source->UpdateChannels();
+    EXPECT_FLOAT_EQ(0.0f, data->volume);
+
+    // A value set on the block reaches the next voice's decoder.
+    data->parameters[1] = 0.5f;
+    source->Play(0);
+    EXPECT_EQ(1, s_Decoder.releases) << "the stopped voice released its decoder";
+    FMOD::DSP* next = source->GetChannel()->GetAmbisonicDSP();
+    ASSERT_NE(nullptr, next);
+    float value = 0;
+    next->getParameter(1, &value, nullptr, 0);
+    EXPECT_FLOAT_EQ(0.5f, value);
+
+    source->Stop(true);
+    EXPECT_EQ(2, s_Decoder.releases);
+}
+
+TEST_F(AudioSourceAmbisonicTest, WithoutAMatchingDecoderTheClipPlaysPlainlyAfterAWarning)
+{
+    const char* kWarning = "Audio source is playing an ambisonic audio clip, but an ambisonic decoder could not be created "
+                           "successfully. Make sure an ambisonic decoder is selected in the audio settings.";
+    struct Case
+    {
+        const char* name;
+        const char* setting;
+        bool ambisonic;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"no decoder named", "", true, 1},
+        {"a name no plug-in has", "Other", true, 1},
+        {"a plain clip asks for no decoder", "Decoder", false, 0},
+    };
+    AddListener();
+    for (const Case& c : cases)
+    {
+        m_Manager->m_AmbisonicDecoderPlugin = c.setting;
+        AudioClip* clip = MakeClip();
+        clip->m_Ambisonic = c.ambisonic;
+        AudioSource* source = MakeSource(clip, false, Vector3f(10, 0, 0));
+        LogCapture log;
+        source->Play(0);
+        m_Manager->Update();
+        EXPECT_EQ(c.warnings, log.Count(kWarning)) << c.name;
+        ASSERT_TRUE(source->GetChannel().IsValid()) << c.name;
+        SoundChannelInstance& voice = *source->GetChannel().Get();
+        EXPECT_EQ(nullptr, voice.GetAmbisonicDSP()) << c.name;
+        EXPECT_EQ(c.ambisonic, source->GetAmbisonicData() != nullptr) << c.name;
+        // The plain rule: the distance gain of logarithmic rolloff at 10 (min 1) on the voice.
+        EXPECT_NEAR(0.1f, voice.m_AttenuationVolume, 1e-6f) << c.name;
+        EXPECT_FLOAT_EQ(1.0f, voice.m_AmbisonicGain) << c.name;
+        source->Stop(true);
+    }
+    EXPECT_EQ(0, s_Decoder.releases);
+}
+
+// A voice whose kit channel comes later gets its decoder into the chain when it binds.
+TEST_F(AudioSourceAmbisonicTest, AVoiceBoundLaterGetsItsDecoderOnBinding)
+{
+    AudioAmbisonicData data;
+    SoundChannel voice = SoundChannel::Create(SoundHandle(), true);
+    FMOD::DSP* decoder = voice->AttachAmbisonicDecoder(uint32_t(kAudioEffectDefinitionFlagAmbisonicDecoder), &data);
+    ASSERT_NE(nullptr, decoder);
+    EXPECT_EQ(decoder, voice->AttachAmbisonicDecoder(uint32_t(kAudioEffectDefinitionFlagAmbisonicDecoder), &data)) << "made once";
+    EXPECT_EQ(nullptr, voice->AttachAmbisonicDecoder(uint32_t(kAudioEffectDefinitionFlagSpatializer), &data)) << "no plug-in of that kind";
+
+    FMOD::DSP_DESCRIPTION silence{};
+    FMOD::DSP* played = nullptr;
+    ASSERT_EQ(FMOD::OK, m_Manager->GetFMODSystem()->createDSP(&silence, &played));
+    FMOD::Channel* kitChannel = nullptr;
+    ASSERT_EQ(FMOD::OK, m_Manager->GetFMODSystem()->playDSP(-1, played, true, &kitChannel));
+    voice->SetFMODChannel(kitChannel);
+    FMOD::DSP* head = nullptr;
+    kitChannel->getDSPHead(&head);
+    EXPECT_EQ(decoder, head);
+    voice->Stop();
+    EXPECT_FALSE(voice.IsValid());
+    EXPECT_EQ(1, s_Decoder.releases);
+    played->release();
 }
 } // namespace

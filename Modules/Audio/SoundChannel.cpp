@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Modules/Audio/AudioManager.h"
+#include "Modules/Audio/AudioPluginEffect.h"
 #include "Modules/Audio/SampleClip.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryLabels.h"
@@ -38,6 +39,7 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused
 
 SoundChannelInstance::~SoundChannelInstance()
 {
+    ReleaseAmbisonicDecoder();
     m_InstanceChannelsNode.RemoveFromList();
     m_InstancePendingNode.RemoveFromList();
     m_ManagerNode.RemoveFromList();
@@ -65,6 +67,8 @@ void SoundChannelInstance::SetFMODChannel(FMOD::Channel* channel)
     m_FMODChannel = channel;
     if (channel == nullptr)
         return;
+    if (m_AmbisonicDSP != nullptr)
+        FMOD_CHECKED(channel->addDSP(m_AmbisonicDSP, NULL));
     FMOD::Channel* fmodchannel = channel;
     FMOD_CHECKED(fmodchannel->setUserData(&m_UserData));
     FMOD_CHECKED(fmodchannel->setCallback(FMODChannelCallback));
@@ -357,8 +361,32 @@ void SoundChannelInstance::Update()
         m_Parameters.dirty &= ~kPositionPCMBit;
 }
 
+void SoundChannelInstance::ReleaseAmbisonicDecoder()
+{
+    if (m_AmbisonicDSP == nullptr)
+        return;
+    FMOD_CHECKED(m_AmbisonicDSP->release());
+    m_AmbisonicDSP = nullptr;
+}
+
+FMOD::DSP* SoundChannelInstance::AttachAmbisonicDecoder(uint32_t pluginKind, AudioAmbisonicData* data)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioPluginEffect* plugin = manager != nullptr ? manager->FindAmbisonicDecoderPlugin(pluginKind) : nullptr;
+    if (plugin == nullptr)
+        return nullptr;
+    if (m_AmbisonicDSP == nullptr)
+    {
+        m_AmbisonicDSP = plugin->CreateDSP(manager->GetFMODSystem(), nullptr, nullptr, data, nullptr);
+        if (m_AmbisonicDSP != nullptr && m_FMODChannel != nullptr)
+            FMOD_CHECKED(m_FMODChannel->addDSP(m_AmbisonicDSP, NULL));
+    }
+    return m_AmbisonicDSP;
+}
+
 void SoundChannelInstance::Stop()
 {
+    ReleaseAmbisonicDecoder();
     if (m_FMODChannel != nullptr)
     {
         // The kit's end callback destroys a bound proxy; should the kit not raise it, the

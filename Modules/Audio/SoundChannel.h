@@ -7,6 +7,8 @@
 
 #include "Modules/Audio/SoundManager.h"
 
+struct AudioAmbisonicData;
+
 class SoundChannelInstance
 {
 public:
@@ -72,6 +74,11 @@ public:
     void Update();
     // Leaves every list and is destroyed before it returns.
     void Stop();
+    // Makes this voice's ambisonic decoder from the plug-in of the given kind that the
+    // audio settings name, with the source's decoder data, once; a bound voice gets it
+    // between its kit channel and its group. The decoder, or null when no plug-in matched.
+    FMOD::DSP* AttachAmbisonicDecoder(uint32_t pluginKind, AudioAmbisonicData* data);
+    FMOD::DSP* GetAmbisonicDSP() const { return m_AmbisonicDSP; }
 
     FMOD::RESULT set3DAttributes(const FMOD::VECTOR* pos, const FMOD::VECTOR* vel);
     FMOD::RESULT set3DMinMaxDistance(float minDist, float maxDist);
@@ -108,6 +115,7 @@ public:
     float m_Pitch = 1.0f;
     float m_DopplerPitch = 1.0f;
     float m_AttenuationVolume = 1.0f;
+    float m_AmbisonicGain = 1.0f;  // folded into m_Volume by the audio source
     bool m_Paused = false;
     uint8_t m_ChannelFlags = 0;  // bit 0: one-shot voice (m_OneShotVolume applies)
 
@@ -121,7 +129,10 @@ private:
 
     ParameterBuffer m_Parameters;
     SoundUserDataGeneric m_UserData;
+    void ReleaseAmbisonicDecoder();
+
     FMOD::Channel* m_FMODChannel = nullptr;
+    FMOD::DSP* m_AmbisonicDSP = nullptr;
     SoundHandle m_Sound;
     ListNode<SoundChannelInstance> m_InstanceChannelsNode{this};
     ListNode<SoundChannelInstance> m_InstancePendingNode{this};

@@ -37,11 +37,25 @@ void Channel::ResetLocked()
     m_Spread = 0;
 }
 
+void Channel::ConnectToGroupLocked(ChannelGroup* group)
+{
+    DSP* head = HeadLocked();
+    head->DisconnectAllLocked(false, true);
+    group->m_Fader->ConnectLocked(head);
+}
+
 bool Channel::EndLocked()
 {
     if (!m_InUse)
         return false;
     m_InUse = false;
+    // Units added to the channel leave it but live on; their owner releases them.
+    for (DSP* dsp : m_Chain)
+    {
+        dsp->DisconnectAllLocked(true, true);
+        dsp->m_ChainOf = nullptr;
+    }
+    m_Chain.clear();
     if (m_Unit != nullptr)
         m_Unit->DisconnectAllLocked(true, true);
     if (m_Source != nullptr)
@@ -361,8 +375,7 @@ RESULT Channel::setChannelGroup(ChannelGroup* group)
     if (group == nullptr)
         return ERR_INVALID_PARAM;
     SOUNDKIT_CHANNEL_LIVE();
-    m_Unit->DisconnectAllLocked(false, true);
-    group->m_Fader->ConnectLocked(m_Unit);
+    ConnectToGroupLocked(group);
     m_Group = group;
     return OK;
 }
@@ -501,12 +514,36 @@ RESULT Channel::getCurrentSound(Sound** sound)
     return OK;
 }
 
+RESULT Channel::addDSP(DSP* dsp, DSPConnection** connection)
+{
+    SOUNDKIT_INJECTED("Channel::addDSP");
+    if (dsp == nullptr)
+        return ERR_INVALID_PARAM;
+    SOUNDKIT_CHANNEL_LIVE();
+    if (dsp->m_Kind != DSP::kCustom && dsp->m_Kind != DSP::kMixer)
+        return ERR_INVALID_PARAM;
+    if (dsp->m_PlayedBy != nullptr)
+        return ERR_INVALID_PARAM;
+    dsp->RemoveLocked();
+    // The unit takes the head's place: it feeds what the head fed and the head feeds it.
+    DSP* head = HeadLocked();
+    for (DSPConnection* out : head->m_Outputs)
+        out->m_Output->ConnectLocked(dsp)->m_Mix = out->m_Mix;
+    head->DisconnectAllLocked(false, true);
+    DSPConnection* made = dsp->ConnectLocked(head);
+    m_Chain.push_back(dsp);
+    dsp->m_ChainOf = this;
+    if (connection != nullptr)
+        *connection = made;
+    return OK;
+}
+
 RESULT Channel::getDSPHead(DSP** dsp)
 {
     if (dsp == nullptr)
         return ERR_INVALID_PARAM;
     SOUNDKIT_CHANNEL_LIVE();
-    *dsp = m_Unit;
+    *dsp = HeadLocked();
     return OK;
 }
 

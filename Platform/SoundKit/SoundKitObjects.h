@@ -89,6 +89,7 @@ private:
     uint64_t m_MixedBlock = 0;
     ChannelGroup* m_Group = nullptr;    // the group whose chain holds the unit, or whose fader it is
     Channel* m_Channel = nullptr;       // the channel of a channel unit
+    Channel* m_ChainOf = nullptr;       // the channel whose chain holds the unit
     Channel* m_PlayedBy = nullptr;      // the channel that plays this unit as its sound
     void* m_UserData = nullptr;
     bool m_Bypass = false;
@@ -238,6 +239,10 @@ public:
     RESULT setUserData(void* userdata);
     RESULT getUserData(void** userdata);
     RESULT getCurrentSound(Sound** sound);
+    // The unit runs between the channel and its group, after every unit added to the
+    // channel before it; it leaves the chain when the channel ends.
+    RESULT addDSP(DSP* dsp, DSPConnection** connection);
+    // The last unit of the channel's chain: the one whose output feeds the group.
     RESULT getDSPHead(DSP** dsp);
     RESULT getIndex(int* index);
 
@@ -246,6 +251,9 @@ private:
     friend class DSP;
     friend class ChannelGroup;
     Channel(System& system, int index) : m_System(&system), m_Index(index) {}
+    DSP* HeadLocked() const { return m_Chain.empty() ? m_Unit : m_Chain.back(); }
+    // Feeds the group from the head of the chain, and only the group.
+    void ConnectToGroupLocked(ChannelGroup* group);
     void ResetLocked();
     // Leaves the mix; false when the slot was not playing.
     bool EndLocked();
@@ -261,6 +269,7 @@ private:
     DSP* m_Source = nullptr;  // a unit played as the sound
     ChannelGroup* m_Group = nullptr;
     DSP* m_Unit = nullptr;
+    std::vector<DSP*> m_Chain;
     float m_Volume = 1.0f;
     float m_Frequency = 0;
     float m_Pan = 0;

@@ -153,8 +153,7 @@ void System::DestroyGroupLocked(ChannelGroup* group)
     for (const auto& channel : m_Channels)
         if (channel->m_InUse && channel->m_Group == group)
         {
-            channel->m_Unit->DisconnectAllLocked(false, true);
-            m_Master->m_Fader->ConnectLocked(channel->m_Unit);
+            channel->ConnectToGroupLocked(m_Master);
             channel->m_Group = m_Master;
         }
     std::vector<ChannelGroup*> children = group->m_Children;

@@ -238,6 +238,79 @@ TEST_F(SoundKitTest, GroupTreeVolumesAndUnitOrder)
     first->release();
 }
 
+// Units added to a channel sit between it and its group: the group's fader and units
+// hear what they made, they move with the channel to another group, and they leave the
+// mix (but live on) when the channel ends.
+TEST_F(SoundKitTest, ChannelUnitsRunBetweenTheChannelAndItsGroup)
+{
+    Init();
+    FMOD::ChannelGroup* master = nullptr;
+    FMOD::ChannelGroup* quiet = nullptr;
+    FMOD::ChannelGroup* loud = nullptr;
+    system->getMasterChannelGroup(&master);
+    system->createChannelGroup("quiet", &quiet);
+    system->createChannelGroup("loud", &loud);
+    quiet->setVolume(0.5f);
+    FMOD::DSP_DESCRIPTION doubler{};
+    doubler.read = &DoubleRead;
+    FMOD::DSP_DESCRIPTION addOne{};
+    addOne.read = &AddOneRead;
+    FMOD::DSP* first = nullptr;
+    FMOD::DSP* second = nullptr;
+    FMOD::DSP* groupUnit = nullptr;
+    system->createDSP(&doubler, &first);
+    system->createDSP(&addOne, &second);
+    system->createDSP(&doubler, &groupUnit);
+    quiet->addDSP(groupUnit, nullptr);
+
+    FMOD::Sound* sound = OpenConstant(0.25f, 48000);
+    FMOD::Channel* channel = nullptr;
+    system->playSound(-1, sound, false, &channel);
+    channel->setChannelGroup(quiet);
+    ASSERT_EQ(FMOD::OK, channel->addDSP(first, nullptr));
+    ASSERT_EQ(FMOD::OK, channel->addDSP(second, nullptr));
+    FMOD::DSP* head = nullptr;
+    channel->getDSPHead(&head);
+    EXPECT_EQ(second, head);
+    system->Pump(1024);
+    // ((0.25 x 2 + 1) x 0.5) x 2: the channel's units in order, then the group's fader and unit.
+    EXPECT_FLOAT_EQ(1.5f, Take()[100]);
+
+    channel->setChannelGroup(loud);
+    system->Pump(1024);
+    EXPECT_FLOAT_EQ(1.5f, Take()[100]) << "the chain moves with the channel";
+    second->remove();
+    system->Pump(1024);
+    EXPECT_FLOAT_EQ(0.5f, Take()[100]);
+    channel->getDSPHead(&head);
+    EXPECT_EQ(first, head);
+
+    EXPECT_EQ(FMOD::ERR_INVALID_PARAM, channel->addDSP(nullptr, nullptr));
+    FMOD::DSP* lowPass = nullptr;
+    system->createDSPByType(FMOD::DSP_TYPE_LOWPASS, &lowPass);
+    EXPECT_EQ(FMOD::OK, channel->addDSP(lowPass, nullptr)) << "built-in effects are units too";
+    lowPass->release();
+
+    channel->stop();
+    int outputs = -1;
+    first->getNumOutputs(&outputs);
+    EXPECT_EQ(0, outputs) << "an ended channel lets go of its units";
+    EXPECT_EQ(FMOD::ERR_INVALID_HANDLE, channel->addDSP(second, nullptr));
+    system->playSound(-1, sound, false, &channel);
+    system->Pump(1024);
+    EXPECT_FLOAT_EQ(0.25f, Take()[100]) << "a reused channel starts without units";
+    // A unit added to a group leaves its channel chain.
+    channel->addDSP(first, nullptr);
+    loud->addDSP(first, nullptr);
+    channel->getDSPHead(&head);
+    EXPECT_NE(first, head);
+    system->Pump(1024);
+    EXPECT_FLOAT_EQ(0.25f, Take()[100]) << "the channel plays to the master group, the loud group's unit is not in its path";
+    first->release();
+    second->release();
+    groupUnit->release();
+}
+
 TEST_F(SoundKitTest, TheEchoRepeatsItsInputAfterEachDelayScaledByTheDecay)
 {
     Init();

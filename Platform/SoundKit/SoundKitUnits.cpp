@@ -84,6 +84,12 @@ void DSP::RemoveLocked()
         chain.erase(std::remove(chain.begin(), chain.end(), this), chain.end());
         m_Group = nullptr;
     }
+    if (m_ChainOf != nullptr)
+    {
+        auto& chain = m_ChainOf->m_Chain;
+        chain.erase(std::remove(chain.begin(), chain.end(), this), chain.end());
+        m_ChainOf = nullptr;
+    }
 }
 
 RESULT DSP::release()
