@@ -50,6 +50,7 @@ public:
 
     void SetBehaviourAccess(IGUIBehaviourAccess* access) { m_Access = access; }
     void SetHooks(const GUIManagerHooks& hooks) { m_Hooks = hooks; }
+    const GUIManagerHooks& GetHooks() const { return m_Hooks; }
 
     // Links the node at the end of the list, unlinking it first.
     void AddGUIBehaviour(ListNode<Behaviour>& node) { m_Behaviours.push_back(node); }

@@ -31,6 +31,7 @@ class IMGUIModule : public IIMGUI
 {
 public:
     int32_t GetGUITargetDisplays(ScriptingClassPtr klass) override;
+    ScriptingClassPtr GetGUIStyleClass() override { return m_StyleClass != nullptr ? m_StyleClass() : nullptr; }
     void AddOnGUIBehaviour(ListNode<Behaviour>& node) override { m_Manager.AddGUIBehaviour(node); }
     bool CallOnGUI(int32_t displayIndex, BehaviourGUIState& state, int32_t layout, int32_t skinMode, ScriptingMethodPtr method,
                    int32_t instanceID) override;
@@ -46,10 +47,14 @@ public:
 
     GUIManager& GetManager() { return m_Manager; }
     void SetHooks(const GUIBehaviourHooks& hooks) { m_Hooks = hooks; }
+    // Where the script style class is found: the script side's class tables, which
+    // change with every start of the script domain.
+    void SetStyleClassSource(ScriptingClassPtr (*source)()) { m_StyleClass = source; }
 
 private:
     GUIManager m_Manager;
     GUIBehaviourHooks m_Hooks;
+    ScriptingClassPtr (*m_StyleClass)() = nullptr;
     std::unordered_map<int32_t, std::unique_ptr<ObjectGUIState>> m_Controls;
 };
 

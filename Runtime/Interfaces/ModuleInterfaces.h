@@ -560,10 +560,13 @@ struct BehaviourGUIState;
 // script class draws on (a mask, display i being bit i), membership in the module's list
 // of OnGUI behaviours (unlinking the node ends it), and the call of a behaviour's OnGUI
 // for the current event; the three values are the module's own, passed back unchanged.
+// The script host also asks it for the script style class whose fields it serializes
+// (null while the GUI's scripts are absent).
 class IIMGUI
 {
 public:
     virtual ~IIMGUI() = default;
+    virtual ScriptRuntime::Class* GetGUIStyleClass() { return nullptr; }
     virtual int32_t GetGUITargetDisplays(ScriptRuntime::Class* klass) { (void)klass; return 1; }
     virtual void AddOnGUIBehaviour(ListNode<Behaviour>& node) { (void)node; }
     virtual bool CallOnGUI(int32_t c, BehaviourGUIState& state, int32_t a, int32_t b, const ScriptRuntime::Method* method, int32_t instanceID)

@@ -2,6 +2,7 @@
 
 #include "Runtime/ScriptBindings/CoreModuleScriptClasses.h"
 #include "Runtime/ScriptBindings/ScriptingClassCache.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -62,6 +63,9 @@ CoreModuleHostEntries HostEntries()
     entries.animationCurveClass = classes.animationCurve;
     entries.gradientClass = classes.gradient;
     entries.rectOffsetClass = classes.rectOffset;
+    // Style fields are serialized only while the immediate-mode GUI is loaded.
+    if (IIMGUI* gui = GetIIMGUI())
+        entries.guiStyleClass = gui->GetGUIStyleClass();
     return entries;
 }
 

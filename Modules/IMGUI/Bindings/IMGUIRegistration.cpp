@@ -2,8 +2,8 @@
 // driver and its display states and fills the hook tables through which the driver
 // reaches the script side (the GUI utility's begin, end and capture methods, the
 // behaviours' OnGUI methods and window functions, the target-display attribute, the
-// master event, the real time of input), and whose unload takes all of it
-// down again. The GUI's internal calls register themselves with the script runtime.
+// master event, the real time of input, the mouse-event sender's moved mark) and
+// gives the script host the script style class; its unload takes all of it down again. The GUI's internal calls register themselves with the script runtime.
 
 #include "Modules/IMGUI/Bindings/IMGUIRegistration.h"
 
@@ -14,10 +14,14 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/ScriptBindings/CoreModuleScriptClasses.h"
+#include "Runtime/ScriptBindings/CoreModuleScriptInvokers.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/ScriptBindings/FeatureModuleScriptClasses.h"
 #include "Runtime/ScriptBindings/FeatureModuleScriptInvokers.h"
+#include "Runtime/ScriptBindings/ScriptingClassProxy.h"
 #include "Runtime/Scripting/ScriptMethodCall.h"
+#include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/Scripting.h"
 
 namespace
@@ -105,6 +109,22 @@ void MakeMasterEventCurrent(int32_t displayIndex)
         EventProxy::Internal_MakeMasterEventCurrent(displayIndex);
 }
 
+// The mouse-event sender then knows the mouse moved over GUI; what its method throws is
+// logged.
+void SetMouseMoved()
+{
+    if (GetNovaManagerPtr() == nullptr || Scripting::GetDomain() == nullptr || GetCoreModuleScriptClasses().sendMouseEvents_SetMouseMoved == nullptr)
+        return;
+    ScriptingExceptionPtr exception = nullptr;
+    Scripting::NuvroEngine::SendMouseEventsProxy::SetMouseMoved(&exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, 0, nullptr, true);
+}
+
+// The style proxy is filled at every start of the script domain, before the script
+// host builds its transfer tables.
+ScriptingClassPtr GUIStyleClass() { return GetGUIStyleProxy().klass; }
+
 double RealtimeSinceStartup()
 {
     const TimeManager* time = GetTimeManagerPtr();
@@ -134,9 +154,11 @@ void LoadIMGUIPlayerModule()
     behaviourHooks.logException = &LogGUIException;
     behaviourHooks.getGUITargetDisplays = &GetGUITargetDisplays;
     module->SetHooks(behaviourHooks);
+    module->SetStyleClassSource(&GUIStyleClass);
     GUIManagerHooks managerHooks;
     managerHooks.makeMasterEventCurrent = &MakeMasterEventCurrent;
     managerHooks.realtime = &RealtimeSinceStartup;
+    managerHooks.setMouseMoved = &SetMouseMoved;
     module->GetManager().SetHooks(managerHooks);
     GUIScriptCallbacks callbacks;
     callbacks.takeCapture = &TakeCapture;
