@@ -25,6 +25,7 @@ struct ParticleSystemState;
 struct ScriptParticle;
 struct ParticleSystemUpdateData;
 struct ParticleSubEmitterRecord;
+struct EmissionCounts;
 
 enum ParticleSystemStopBehavior : int32_t
 {
@@ -251,7 +252,16 @@ private:
     // The velocity and positions of the rigidbody carrying the emitter, when the system
     // takes its emitter velocity from one.
     void PrepareRigidbodyVelocity();
-    void StepThrough(const ParticleSystemUpdateData& data, float step, bool fixed);
+    // The sub-steps of the accumulated time; with queue the emissions are queued and the
+    // queued particles only grow older instead of being simulated.
+    void StepThrough(const ParticleSystemUpdateData& data, float step, bool fixed, bool queue);
+    // Queues the counted particles of an interval of s seconds ending at system time t,
+    // within the particle limit (unless a ring buffer lets the count pass it).
+    void QueueEmission(const EmissionCounts& counts, float t, float s);
+    // Starts every queued particle where it is now in closed form: placed along its start
+    // direction by its age, with gravity and the closed forms of the rotation, velocity
+    // and force modules. Only a restarted system queues, so no particle lived before.
+    void SpawnQueuedEmissions();
     void FinishStopOnJob();
     void UpdateModules(size_t first, size_t end, float d, bool advance = true);
     // Main thread, before the update runs: what the modules read of the scene.
@@ -260,7 +270,7 @@ private:
     // *toStart when given.
     size_t IntegrateAndKill(size_t first, size_t end, float d, size_t* toStart);
     void PostUpdateModules(size_t first, size_t end, float d);
-    void SimulateStep(size_t first, size_t end, float d, size_t* toStart);
+    void SimulateStep(size_t first, size_t end, float d, size_t* toStart, bool advance = true);
     bool SizesNeededDuringSimulation() const;
     void ComputeSizes(size_t first, size_t end);
     // n new particles (rateCount of them from the rate) ending at system time t over an
@@ -273,16 +283,20 @@ private:
     // Particles of a parent's sub-emitter record: count particles at a world position and
     // heading with the start values of this system's main module, except those the
     // parameters carry (an inherited colour, size, rotation or lifetime).
-    void EmitFromParent(const ParticleEmitParams& params, uint32_t count);
+    // The new particles are simulated forward by elapsed, the time since the parent's event,
+    // in steps of fixedStep (coarser above 5 and 10 s); beyond the longest start lifetime
+    // nothing is emitted.
+    void EmitFromParent(const ParticleEmitParams& params, uint32_t count, float elapsed, float fixedStep);
     // The death sub-emitters of the particle at index, before it is overwritten.
     void TriggerDeathSubEmitters(size_t index);
     // The sub-emitters of one type (birth, collision, death, trigger) for a particle: each
     // emits the first burst of its system where the particle is.
-    void TriggerSubEmitters(int type, size_t index);
+    // elapsed is the time from the event to the end of the step.
+    void TriggerSubEmitters(int type, size_t index, float elapsed);
     // The birth sub-emitters of the particles [first, end) over a step of d seconds.
     void EmitBirthSubEmitters(size_t first, size_t end, float d);
     // count particles into the record's system where the particle is, with what it hands on.
-    void EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, size_t index, uint32_t count);
+    void EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, size_t index, uint32_t count, float elapsed);
     static void OnParticleCollision(void* context, size_t index, float age);
     static void OnParticleTriggered(void* context, size_t index);
     // Main thread, after the update: the forces the particles' world hits give bodies.
@@ -313,6 +327,10 @@ private:
     const ParticleSystemUpdateData* m_RunningUpdate = nullptr;
     ParticleSystemStepping::CollisionQueryTimer m_CollisionTimer;
     int32_t m_RayBudget = 0;
+    // The time since the dying particle's end of life, while its death sub-emitters run.
+    float m_DeathElapsed = 0.0f;
+    // While the job steps: the seconds of the frame still to run after the current step.
+    float m_TimeAfterStep = 0.0f;
     Vector3f m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
     int32_t m_ActiveIndex = -1;
     bool m_UpdatePending = false;

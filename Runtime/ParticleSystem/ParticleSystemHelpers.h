@@ -1,9 +1,12 @@
 #pragma once
-// Helpers the particle system's operations share: the engine time, the largest start-size
+// Helpers the particle system's operations share: the engine time, first random draws,
+// the rounding of new ranges, the largest start-size
 // component, and for the hierarchy walks (play, stop, clear) the system of a transform,
 // the sub-emitters a system drives and the depth-first walk.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
@@ -20,6 +23,24 @@ inline double CurrentEngineTime()
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetCurTime() : 0.0;
 }
+
+// The first random factor in [0, 1) of a stream seeded with seed.
+inline float FirstDrawOf(uint32_t seed)
+{
+    RandomGenerator generator(seed);
+    return std::ldexp(static_cast<float>(generator.Get() & 0x7FFFFFu), -23);
+}
+
+// New particles start at a multiple of four, the width of the module kernels.
+inline size_t RoundUpTo4(size_t n)
+{
+    return (n + 3) & ~size_t(3);
+}
+
+// The stream of a new particle's start speed is its seed plus this.
+constexpr uint32_t kStartSpeedDrawOffset = 2527743459u;
+// The smallest share of a step a new particle is older than its end.
+constexpr float kMinimumEmissionFraction = 0.000001f;
 
 inline float LargestComponent(const Vector3f& v)
 {

@@ -161,7 +161,9 @@ void ParticleSystem::Simulate(int flags, float t)
         }
         else
         {
-            UpdateImmediate(fixed, prewarmTime);
+            // A procedural system places the particles of the prewarm in closed form.
+            const bool queue = state.procedural && !state.proceduralInvalid;
+            UpdateImmediate(fixed | (queue ? kParticleUpdateQueueEmission : 0), prewarmTime);
             if (!simple)
                 UpdateImmediate(fixed, t);
         }

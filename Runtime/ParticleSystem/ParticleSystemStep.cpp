@@ -8,33 +8,26 @@
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemHelpers.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
+#include "Runtime/ParticleSystem/PolynomialCurve.h"
 
 namespace
 {
 // Percentages particles age to: just above 100 marks the dead, just below it keeps the
 // particles of a paused ring buffer alive.
 constexpr float kRingPauseCap = 99.99999f;
-constexpr uint32_t kStepStartSpeedOffset = 2527743459u;
 constexpr uint32_t kSubEmitterDrawOffset = 1520730008u;
-constexpr float kMinimumEmissionFraction = 0.000001f;
-
-float FirstDrawOf(uint32_t seed)
-{
-    RandomGenerator generator(seed);
-    return std::ldexp(static_cast<float>(generator.Get() & 0x7FFFFFu), -23);
-}
-
-size_t RoundUpTo4(size_t n)
-{
-    return (n + 3) & ~size_t(3);
-}
 } // namespace
+
+using ParticleSystemHelpers::FirstDrawOf;
+using ParticleSystemHelpers::kMinimumEmissionFraction;
+using ParticleSystemHelpers::RoundUpTo4;
 
 float ParticleSystemStepping::TimeStep(bool fixed, float dt, float fixedStep, float maximumStep)
 {
@@ -134,15 +127,19 @@ void ParticleSystem::UpdateSystem(ParticleSystemUpdateData& data, int flags, int
             t = header.looping ? std::fmod(t, duration) : std::min(t, duration);
             const uint32_t count = EmissionModule::EmitOverDistance(state.emission, emission.GetData(), transform.emitterVelocity, t,
                                                                     scaledDt, duration);
+            system.m_TimeAfterStep = state.accumulatedTime;
             system.EmitForStep(count, count, t, scaledDt, 0.0f);
         }
-        system.StepThrough(data, step, fixed);
+        const bool queue = (flags & kParticleUpdateQueueEmission) != 0;
+        system.StepThrough(data, step, fixed, queue);
+        if (queue)
+            system.SpawnQueuedEmissions();
         system.UpdateBounds();
     }
     system.m_RunningUpdate = nullptr;
 }
 
-void ParticleSystem::StepThrough(const ParticleSystemUpdateData& data, float step, bool fixed)
+void ParticleSystem::StepThrough(const ParticleSystemUpdateData& data, float step, bool fixed, bool queue)
 {
     ParticleSystemState& state = *m_State;
     const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
@@ -155,6 +152,7 @@ void ParticleSystem::StepThrough(const ParticleSystemUpdateData& data, float ste
         const float d = ParticleSystemStepping::SubStepLength(a, previous, step, duration);
         previous = d;
         const float timeBefore = state.currentTime;
+        m_TimeAfterStep = a - d;
 
         if (state.startDelayRemaining < d)
         {
@@ -177,9 +175,18 @@ void ParticleSystem::StepThrough(const ParticleSystemUpdateData& data, float ste
                 FinishStopOnJob();
         }
 
-        if (m_Modules->shape.enabled)
-            m_Modules->shape.UpdatePhases(state.currentTime / duration, d);
-        SimulateStep(0, m_Particles->GetCount(), d, nullptr);
+        if (queue)
+        {
+            // The queued particles are not simulated step by step: they only grow older.
+            for (ParticleSystemQueuedEmission& queued : state.queuedEmissions)
+                queued.elapsedTime += d;
+        }
+        else
+        {
+            if (m_Modules->shape.enabled)
+                m_Modules->shape.UpdatePhases(state.currentTime / duration, d);
+            SimulateStep(0, m_Particles->GetCount(), d, nullptr);
+        }
 
         if (!state.stoppedEmitting)
         {
@@ -195,11 +202,15 @@ void ParticleSystem::StepThrough(const ParticleSystemUpdateData& data, float ste
             {
                 const float from = d >= duration ? timeBefore + 0.000001f : timeBefore;
                 const EmissionCounts counts = EmissionModule::EmitOverTime(state.emission, emission.GetData(), from, state.currentTime, duration);
-                EmitForStep(counts.totalCount, counts.rateCount, state.currentTime, usable, std::max(a / d - 1.0f, 0.0f));
+                if (queue)
+                    QueueEmission(counts, state.currentTime, usable);
+                else
+                    EmitForStep(counts.totalCount, counts.rateCount, state.currentTime, usable, std::max(a / d - 1.0f, 0.0f));
             }
         }
         state.accumulatedTime = a - d;
     }
+    m_TimeAfterStep = 0.0f;
     ComputeSizes(0, m_Particles->GetCount());
 }
 
@@ -272,9 +283,18 @@ size_t ParticleSystem::IntegrateAndKill(size_t first, size_t end, float d, size_
     const float loopBack = (header.ringBufferLoopRange.y - header.ringBufferLoopRange.x) * 100.0f;
     float* percentage = particles.lifetimePercentage.data();
     const float* inverseLifetime = particles.inverseStartLifetime.data();
+    const bool deathRecords = m_RunningUpdate != nullptr && !m_RunningUpdate->subEmitters[SubEmitterEntry::kDeath].empty();
+    // How long ago each particle reached the end of its life within this step: the capped
+    // percentage no longer says, and the death sub-emitters start their particles there.
+    dynamic_array<float> sinceDeath(kMemTempJobAlloc);
+    if (deathRecords && ringMode != 1)
+        sinceDeath.resize_uninitialized(end - first);
     for (size_t i = first; i < end; ++i)
     {
-        float p = std::min(percentage[i] + d * 100.0f * inverseLifetime[i], cap);
+        const float uncapped = percentage[i] + d * 100.0f * inverseLifetime[i];
+        if (!sinceDeath.empty())
+            sinceDeath[i - first] = std::clamp((uncapped - 100.0f) / (100.0f * inverseLifetime[i]), 0.0f, d);
+        float p = std::min(uncapped, cap);
         if (ringMode == 2 && i < limit && p >= loopTop)
             p -= loopBack;
         percentage[i] = p;
@@ -302,7 +322,6 @@ size_t ParticleSystem::IntegrateAndKill(size_t first, size_t end, float d, size_
     }
 
     size_t count = particles.GetCount();
-    const bool deathRecords = m_RunningUpdate != nullptr && !m_RunningUpdate->subEmitters[SubEmitterEntry::kDeath].empty();
     const ParticleSystemParticles::DeathHandler onDeath{&ParticleSystem::OnParticleDeath, this};
     if (ringMode != 1)
     {
@@ -315,7 +334,11 @@ size_t ParticleSystem::IntegrateAndKill(size_t first, size_t end, float d, size_
             if (dead && !trailHolds)
             {
                 // The last particle moves into this slot, which is then tested again.
+                m_DeathElapsed = sinceDeath.empty() ? 0.0f : sinceDeath[i - first];
                 particles.KillParticle(i, count, deathRecords ? &onDeath : nullptr);
+                if (!sinceDeath.empty())
+                    sinceDeath[i - first] = count >= first && count - first < sinceDeath.size() ? sinceDeath[count - first] : 0.0f;
+                m_DeathElapsed = 0.0f;
                 if (end > count)
                     end = count;
                 if (toStart != nullptr && *toStart > 0)
@@ -386,9 +409,9 @@ void ParticleSystem::PostUpdateModules(size_t first, size_t end, float d)
         EmitBirthSubEmitters(first, end, d);
 }
 
-void ParticleSystem::SimulateStep(size_t first, size_t end, float d, size_t* toStart)
+void ParticleSystem::SimulateStep(size_t first, size_t end, float d, size_t* toStart, bool advance)
 {
-    UpdateModules(first, end, d);
+    UpdateModules(first, end, d, advance);
     end = IntegrateAndKill(first, end, d, toStart);
     PostUpdateModules(first, end, d);
 }
@@ -498,7 +521,7 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
         const uint32_t seed = particles.randomSeed[index];
         Vector3f velocity(particles.velocity[0][index], particles.velocity[1][index], particles.velocity[2][index]);
         Vector3f atBirth = emitterVelocity;
-        velocity = velocity * modules.initial.startSpeed.Evaluate(normalizedTime, FirstDrawOf(seed + kStepStartSpeedOffset));
+        velocity = velocity * modules.initial.startSpeed.Evaluate(normalizedTime, FirstDrawOf(seed + ParticleSystemHelpers::kStartSpeedDrawOffset));
         if (modules.inheritVelocity.enabled)
             modules.inheritVelocity.ApplyAtBirth(emitterVelocity, seed, velocity, atBirth);
         for (int axis = 0; axis < 3; ++axis)
@@ -549,25 +572,26 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
 
 void ParticleSystem::OnParticleDeath(void* context, const ParticleSystemParticles&, size_t index)
 {
-    static_cast<ParticleSystem*>(context)->TriggerDeathSubEmitters(index);
+    ParticleSystem& system = *static_cast<ParticleSystem*>(context);
+    system.TriggerSubEmitters(SubEmitterEntry::kDeath, index, system.m_DeathElapsed);
 }
 
 void ParticleSystem::OnParticleCollision(void* context, size_t index, float)
 {
-    static_cast<ParticleSystem*>(context)->TriggerSubEmitters(SubEmitterEntry::kCollision, index);
+    static_cast<ParticleSystem*>(context)->TriggerSubEmitters(SubEmitterEntry::kCollision, index, 0.0f);
 }
 
 void ParticleSystem::OnParticleTriggered(void* context, size_t index)
 {
-    static_cast<ParticleSystem*>(context)->TriggerSubEmitters(SubEmitterEntry::kTrigger, index);
+    static_cast<ParticleSystem*>(context)->TriggerSubEmitters(SubEmitterEntry::kTrigger, index, 0.0f);
 }
 
 void ParticleSystem::TriggerDeathSubEmitters(size_t index)
 {
-    TriggerSubEmitters(SubEmitterEntry::kDeath, index);
+    TriggerSubEmitters(SubEmitterEntry::kDeath, index, 0.0f);
 }
 
-void ParticleSystem::TriggerSubEmitters(int type, size_t index)
+void ParticleSystem::TriggerSubEmitters(int type, size_t index, float elapsed)
 {
     for (const ParticleSubEmitterRecord& record : m_RunningUpdate->subEmitters[type])
     {
@@ -579,7 +603,7 @@ void ParticleSystem::TriggerSubEmitters(int type, size_t index)
         if (emission.burstCount <= 0)
             continue;
         const float normalizedTime = target.m_State->currentTime / target.m_ReadOnlyState->lengthInSec;
-        EmitIntoSubEmitter(record, index, EmissionModule::GetBurstCount(target.m_State->emission, emission.bursts[0], normalizedTime));
+        EmitIntoSubEmitter(record, index, EmissionModule::GetBurstCount(target.m_State->emission, emission.bursts[0], normalizedTime), elapsed);
     }
 }
 
@@ -601,12 +625,14 @@ void ParticleSystem::EmitBirthSubEmitters(size_t first, size_t end, float d)
                 SubModule::ComputeBirthInterval(particles.lifetimePercentage[i], particles.inverseStartLifetime[i], delay, d, limit);
             if (!interval.active || !ParticleSystemStepping::SubEmitterFires(seed, record.probability))
                 continue;
-            EmitIntoSubEmitter(record, i, SubModule::BirthCount(rate, interval));
+            // The sub-emitter's newest particle of the step left it at its last whole count.
+            const float newest = rate > 0.0f ? interval.nowSeconds - std::floor(interval.nowSeconds * rate) / rate : 0.0f;
+            EmitIntoSubEmitter(record, i, SubModule::BirthCount(rate, interval), std::clamp(newest, 0.0f, d));
         }
     }
 }
 
-void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, size_t index, uint32_t count)
+void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, size_t index, uint32_t count, float sinceEvent)
 {
     const ParticleSystemParticles& particles = *m_Particles;
     const ParticleSystemState& state = *m_State;
@@ -615,6 +641,9 @@ void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, 
     Vector3f velocity(particles.velocity[0][index] + particles.animatedVelocity[0][index],
                       particles.velocity[1][index] + particles.animatedVelocity[1][index],
                       particles.velocity[2][index] + particles.animatedVelocity[2][index]);
+    // The particle is where the step left it; the sub-emitter's particles start where it
+    // was at the event.
+    position = position - velocity * sinceEvent;
     if (!worldSpace)
     {
         position = state.transform.localToWorld.MultiplyPoint3(position);
@@ -656,16 +685,26 @@ void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, 
             params.particle.startLifetime = params.particle.remainingLifetime = lifetime;
             params.startLifetimeSet = true;
         }
-        target.EmitFromParent(params, count);
+        // From the event to the end of this system's frame, in seconds: what the target's
+        // own update of the frame does not simulate, its new particles catch up with.
+        const float parentSpeed = m_ReadOnlyState->simulationSpeed > 0.0f ? m_ReadOnlyState->simulationSpeed : 1.0f;
+        const float toFrameEnd = (sinceEvent + m_TimeAfterStep) / parentSpeed;
+        const float targetFrame = record.targetData != nullptr ? record.targetData->deltaTime : 0.0f;
+        const float forward = std::max(toFrameEnd - targetFrame, 0.0f) * std::max(target.m_ReadOnlyState->simulationSpeed, 0.0f);
+        const float fixedStep = record.targetData != nullptr ? record.targetData->fixedStep : 0.02f;
+        target.EmitFromParent(params, count, forward, fixedStep);
     }
 }
 
-void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, uint32_t count)
+void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, uint32_t count, float elapsed, float fixedStep)
 {
     ParticleSystemParticles& particles = *m_Particles;
     ParticleSystemState& state = *m_State;
     const ParticleSystemReadOnlyState& header = *m_ReadOnlyState;
     if (count == 0)
+        return;
+    // Particles started this long ago would all be dead already.
+    if (elapsed > GetValueRange(m_Modules->initial.startLifetime).max)
         return;
     // Into this system's space: its world-to-local in local simulation space.
     ParticleEmitParams params = given;
@@ -691,7 +730,28 @@ void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, uint32_t co
     const float t = state.currentTime / header.lengthInSec;
     size_t started = wanted;
     StartParticles(params, first, wanted, 0, t, t, 0.0f, 0.0f, started);
+
+    // The new particles catch up with the time since the parent's event in whole steps;
+    // long catch-ups take the coarse steps of the frame's own sub-stepping.
+    const float step = ParticleSystemStepping::ForwardStepLength(elapsed, fixedStep, header.lengthInSec);
+    if (step > 0.0001f)
+    {
+        particles.Resize(first + started);
+        for (float left = elapsed; left >= step && started > 0; left -= step)
+            SimulateStep(first, first + started, step, &started, false);
+    }
+    if (!SizesNeededDuringSimulation())
+        ComputeSizes(first, first + started);
     ApplyRingBufferOrder(oldCount, first, started);
+}
+
+float ParticleSystemStepping::ForwardStepLength(float elapsed, float fixedStep, float duration)
+{
+    if (elapsed > 10.0f && fixedStep <= 1.0f)
+        return std::min(duration, 1.0f);
+    if (elapsed > 5.0f && fixedStep <= 0.2f)
+        return std::min(duration, 0.2f);
+    return fixedStep;
 }
 
 void ParticleSystem::ApplyRingBufferOrder(size_t oldCount, size_t first, size_t n)

@@ -174,12 +174,12 @@ void PrepareSubEmitterRecords(ParticleSystem& system, ParticleSystemUpdateData& 
         ParticleSystem* target = entry.emitter;
         if (target == nullptr || entry.type < 0 || entry.type >= kSubEmitterTypeCount)
             continue;
-        const bool child = std::any_of(data.children.begin(), data.children.end(),
-                                       [target](const ParticleSystemUpdateData* c) { return c->system == target; });
-        if (!child)
+        const auto child = std::find_if(data.children.begin(), data.children.end(),
+                                        [target](const ParticleSystemUpdateData* c) { return c->system == target; });
+        if (child == data.children.end())
             continue;
         target->EnsureRequiredArrays();
-        data.subEmitters[entry.type].push_back({entry.properties, entry.emitProbability, target});
+        data.subEmitters[entry.type].push_back({entry.properties, entry.emitProbability, target, *child});
     }
 }
 

@@ -13,6 +13,7 @@
 class IPhysics2D;
 class IRaycast;
 class ParticleSystem;
+struct ParticleSystemUpdateData;
 
 // A sub-emitter the updated system emits into, as the main thread prepared it; the target
 // is a child in the job tree, so its job runs after this one.
@@ -21,6 +22,8 @@ struct ParticleSubEmitterRecord
     int32_t inheritFlags = 0; // bit 0 colour, 1 size, 2 rotation, 3 lifetime, 4 the trigger's time
     float probability = 1.0f;
     ParticleSystem* target = nullptr;
+    // The target's own update of this frame, which runs after this system's.
+    const ParticleSystemUpdateData* targetData = nullptr;
 };
 inline constexpr int kSubEmitterTypeCount = 5;
 
@@ -84,6 +87,11 @@ struct CollisionQueryTimer
     // Updates the timer for this frame; true when the system queries this frame.
     bool Tick(int32_t currentQuality, bool wantsQueries);
 };
+
+// The steps particles a parent emits are simulated forward in to catch up elapsed
+// seconds: the fixed step, coarser for long catch-ups (min(duration, 1) above 10 s,
+// min(duration, 0.2) above 5 s) unless the fixed step is already that long.
+float ForwardStepLength(float elapsed, float fixedStep, float duration);
 
 // Whether a sub-emitter record of probability p fires for a particle of this seed.
 bool SubEmitterFires(uint32_t particleSeed, float probability);

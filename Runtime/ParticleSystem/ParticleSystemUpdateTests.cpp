@@ -1239,3 +1239,186 @@ TEST_F(ParticleSystemUpdateTest, BirthSubEmittersEmitWhileTheirParentsLive)
         child.Stop(kStopEmittingAndClear);
     }
 }
+
+TEST_F(ParticleSystemUpdateTest, DeathSubEmittersStartWhereTheParentDiedAndCatchUpWithWhatTheirOwnFrameMisses)
+{
+    // Time runs five times faster: the parent's frame is 0.1 s in steps of 0.025 s. Its
+    // particle (speed 10 along z, lifetime 0.04 s) dies 0.01 s into its second step, at
+    // z = 0.4, 0.06 s before the frame ends. A child on unscaled time runs only 0.02 s of
+    // its own, so its new particles are simulated 0.04 s forward at once; a child on
+    // scaled time runs the whole 0.1 s itself.
+    struct Case
+    {
+        bool childUnscaled;
+        float expectedAge;
+    };
+    const Case cases[] = {{true, 0.06f}, {false, 0.1f}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 0.04f);
+        parent.GetModules().emission.enabled = false;
+        parent.GetModules().shape.enabled = false;
+        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, 10.0f);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        child.GetReadOnlyState().useUnscaledTime = c.childUnscaled;
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 2.0f);
+        ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
+        burst.burstCount = 1;
+        burst.bursts[0].countCurve.Reset(kMMCScalar, 1.0f);
+        parent.GetModules().sub.enabled = true;
+        SubEmitterEntry entry;
+        entry.emitter = PPtr<ParticleSystem>(&child);
+        entry.type = SubEmitterEntry::kDeath;
+        parent.GetModules().sub.subEmitters.push_back(entry);
+
+        parent.Play();
+        Frame();
+        parent.Emit(1);
+        m_Time->SetTimeScale(5.0f);
+        Frame();
+        m_Time->SetTimeScale(1.0f);
+        ASSERT_EQ(parent.GetParticleCount(), 0);
+        ASSERT_EQ(child.GetParticleCount(), 1) << c.childUnscaled;
+        const ParticleSystemParticles& particles = child.GetParticles();
+        const float age = particles.lifetimePercentage[0] * 0.01f / particles.inverseStartLifetime[0];
+        EXPECT_NEAR(age, c.expectedAge, 0.005f) << c.childUnscaled;
+        // It left the place of the parent's death along the parent's heading.
+        EXPECT_NEAR(particles.position[0][0], 0.0f, 1e-5f);
+        EXPECT_NEAR(particles.position[2][0], 0.4f + 2.0f * age, 1e-4f) << c.childUnscaled;
+        parent.Stop(kStopEmittingAndClear);
+        child.Stop(kStopEmittingAndClear);
+    }
+}
+
+TEST_F(ParticleSystemUpdateTest, SubEmitterParticlesOlderThanTheLongestLifetimeAreNotEmitted)
+{
+    // The same death 0.06 s before the frame's end, into a child living 0.01 s.
+    ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 0.04f);
+    parent.GetModules().emission.enabled = false;
+    parent.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+    ParticleSystem& child = *MakeEmitter("child", 0.0f, 0.01f, TransformOf(parent.GetGameObject()));
+    child.GetReadOnlyState().useUnscaledTime = true;
+    ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
+    burst.burstCount = 1;
+    burst.bursts[0].countCurve.Reset(kMMCScalar, 4.0f);
+    parent.GetModules().sub.enabled = true;
+    SubEmitterEntry entry;
+    entry.emitter = PPtr<ParticleSystem>(&child);
+    entry.type = SubEmitterEntry::kDeath;
+    parent.GetModules().sub.subEmitters.push_back(entry);
+    parent.Play();
+    Frame();
+    parent.Emit(1);
+    m_Time->SetTimeScale(5.0f);
+    Frame();
+    m_Time->SetTimeScale(1.0f);
+    EXPECT_EQ(parent.GetParticleCount(), 0);
+    EXPECT_EQ(child.GetParticleCount(), 0);
+}
+
+TEST(ParticleSystemSteppingTest, TheForwardStepOfEmittedParticlesCoarsensForLongCatchUps)
+{
+    struct Case
+    {
+        float elapsed;
+        float fixedStep;
+        float duration;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.5f, 0.02f, 5.0f, 0.02f},
+        {6.0f, 0.02f, 5.0f, 0.2f},
+        {6.0f, 0.5f, 5.0f, 0.5f},   // a step above 0.2 s is kept
+        {12.0f, 0.02f, 5.0f, 1.0f},
+        {12.0f, 0.02f, 0.5f, 0.5f}, // never longer than a cycle
+        {12.0f, 2.0f, 5.0f, 2.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(ParticleSystemStepping::ForwardStepLength(c.elapsed, c.fixedStep, c.duration), c.expected) << c.elapsed << " " << c.fixedStep;
+}
+
+namespace
+{
+// The age of particle i in seconds.
+float AgeOf(const ParticleSystemParticles& particles, size_t i)
+{
+    return particles.lifetimePercentage[i] * 0.01f / particles.inverseStartLifetime[i];
+}
+} // namespace
+
+TEST_F(ParticleSystemUpdateTest, AProceduralSimulateQueuesItsEmissionAndPlacesEveryParticleInClosedForm)
+{
+    // 50 particles a second living 1 s, speed 3 along z, gravity modifier 0.5, no shape:
+    // every particle sits where its age puts it on the parabola.
+    ParticleSystem& system = *MakeEmitter("fx", 50.0f, 1.0f);
+    system.GetModules().shape.enabled = false;
+    system.GetModules().initial.startSpeed.Reset(kMMCScalar, 3.0f);
+    system.GetModules().initial.gravityModifier.Reset(kMMCScalar, 0.5f);
+    // Not looping, so the whole time is the one update of the prewarm.
+    system.GetReadOnlyState().looping = false;
+    system.GetReadOnlyState().SetDuration(5.0f);
+    system.Simulate(ParticleSystem::kSimulateFixedStep | ParticleSystem::kSimulateRestart, 3.0f);
+    ASSERT_TRUE(system.GetState().procedural);
+    EXPECT_TRUE(system.GetState().queuedEmissions.empty()) << "every queued particle is spawned";
+    const ParticleSystemParticles& particles = system.GetParticles();
+    ASSERT_NEAR(system.GetParticleCount(), 50, 2) << "a lifetime's worth";
+    float youngest = 1.0f, oldest = 0.0f;
+    for (size_t i = 0; i < particles.GetCount(); ++i)
+    {
+        const float e = AgeOf(particles, i);
+        youngest = std::min(youngest, e);
+        oldest = std::max(oldest, e);
+        const float drop = 0.5f * 9.81f * 0.5f * e * e;
+        EXPECT_NEAR(particles.position[0][i], 0.0f, 1e-5f);
+        EXPECT_NEAR(particles.position[1][i], -drop, 1e-4f) << e;
+        EXPECT_NEAR(particles.position[2][i], 3.0f * e, 1e-4f) << e;
+        EXPECT_NEAR(particles.velocity[1][i], -9.81f * 0.5f * e, 1e-4f) << e;
+        EXPECT_NEAR(particles.velocity[2][i], 3.0f, 1e-5f);
+    }
+    EXPECT_LT(youngest, 0.03f);
+    EXPECT_GT(oldest, 0.95f);
+    EXPECT_LE(oldest, 1.0f) << "the dead are not spawned";
+}
+
+TEST_F(ParticleSystemUpdateTest, AProceduralSimulateMatchesTheSameSystemSimulatedStepByStep)
+{
+    // Noise with zero strength changes nothing but makes the system step by step.
+    struct Result
+    {
+        size_t count;
+        float oldest;
+        float youngest;
+    };
+    auto run = [this](bool procedural, int32_t maxParticles) {
+        ParticleSystem& system = *MakeEmitter(procedural ? "closed" : "stepped", 40.0f, 0.5f);
+        system.GetModules().initial.startSpeed.Reset(kMMCScalar, 2.0f);
+        system.GetModules().initial.SetMaxNumParticles(maxParticles);
+        system.GetReadOnlyState().looping = false;
+        system.GetReadOnlyState().SetDuration(5.0f);
+        if (!procedural)
+        {
+            system.GetModules().noise.enabled = true;
+            system.GetModules().noise.strength.Reset(kMMCScalar, 0.0f);
+        }
+        system.Simulate(ParticleSystem::kSimulateFixedStep | ParticleSystem::kSimulateRestart, 1.0f);
+        EXPECT_EQ(system.GetState().procedural, procedural);
+        Result result{system.GetParticles().GetCount(), 0.0f, 1.0f};
+        for (size_t i = 0; i < result.count; ++i)
+        {
+            result.oldest = std::max(result.oldest, AgeOf(system.GetParticles(), i));
+            result.youngest = std::min(result.youngest, AgeOf(system.GetParticles(), i));
+        }
+        return result;
+    };
+    for (const int32_t maxParticles : {1000, 8})
+    {
+        const Result closed = run(true, maxParticles);
+        const Result stepped = run(false, maxParticles);
+        EXPECT_NEAR(double(closed.count), double(stepped.count), 1.0) << maxParticles;
+        EXPECT_LE(closed.count, size_t(maxParticles));
+        EXPECT_NEAR(closed.oldest, stepped.oldest, 0.03f) << maxParticles;
+        EXPECT_NEAR(closed.youngest, stepped.youngest, 0.03f) << maxParticles;
+    }
+}
