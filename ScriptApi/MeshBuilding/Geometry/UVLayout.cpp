@@ -74,6 +74,44 @@ void Shift(Entries& entries, Vector2 shift)
         entries[k] = entries[k] - shift;
 }
 
+// Four float lanes: one division instruction moves and scales two entries at once, each
+// lane exactly as its own subtraction and division would.
+typedef float FourLanes __attribute__((vector_size(16)));
+
+// (a - shift) / side and (b - shift) / side.
+void ShiftAndDivide(Vector2& a, Vector2& b, Vector2 shift, float side)
+{
+    const FourLanes q = (FourLanes{a.x, a.y, b.x, b.y} - FourLanes{shift.x, shift.y, shift.x, shift.y}) / FourLanes{side, side, side, side};
+    a = Vector2{q[0], q[1]};
+    b = Vector2{q[2], q[3]};
+}
+
+// Every entry moved by -shift and divided by side, in index order.
+template<typename Entries>
+void ToUnit(Entries& entries, Vector2 shift, float side)
+{
+    for (int32_t k = 0; k < entries.Count(); ++k)
+        entries[k] = (entries[k] - shift) / side;
+}
+
+// The same two entries at a time; a pair naming one entry twice takes it twice in turn.
+void ToUnit(TrustedEntries& entries, Vector2 shift, float side)
+{
+    int32_t k = 0;
+    for (; k + 1 < entries.Count(); k += 2)
+    {
+        if (entries.indexes[k] == entries.indexes[k + 1])
+        {
+            entries[k] = (entries[k] - shift) / side;
+            entries[k] = (entries[k] - shift) / side;
+        }
+        else
+            ShiftAndDivide(entries[k], entries[k + 1], shift, side);
+    }
+    if (k < entries.Count())
+        entries[k] = (entries[k] - shift) / side;
+}
+
 float Middle(float low, float high)
 {
     return low + (high - low) * 0.5f - 0.5f;
@@ -104,12 +142,14 @@ bool Fit(Entries& entries, Vector2* fittedMin = nullptr, Vector2* fittedMax = nu
         Shift(entries, min);
         return false;
     }
-    for (int32_t k = 0; k < entries.Count(); ++k)
-        entries[k] = (entries[k] - min) / side;
-    if (fittedMin == nullptr || !std::isfinite(min.x) || !std::isfinite(min.y) || !std::isfinite(max.x) || !std::isfinite(max.y) || !std::isfinite(side))
+    ToUnit(entries, min, side);
+    // A finite extent on both axes means finite extremes and a finite side (an infinite or
+    // NaN extreme makes its extent infinite or NaN).
+    if (fittedMin == nullptr || !std::isfinite(extent.x) || !std::isfinite(extent.y))
         return false;
-    *fittedMin = (min - min) / side;
-    *fittedMax = (max - min) / side;
+    *fittedMin = min;
+    *fittedMax = max;
+    ShiftAndDivide(*fittedMin, *fittedMax, min, side);
     return true;
 }
 
@@ -217,17 +257,50 @@ void Apply(Entries& entries, UVSettings& settings, Vector2& anchorShift, const V
 
 void UVLayout::ProjectFace(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, UVSettings& settings, Vector3 normal)
 {
-    // The projection checks every index against the positions and the UVs as it writes,
-    // so the layout after it works on the same entries unchecked.
+    ScriptRuntime::Array<Vector3>& source = CoreUtilityDetail::Deref(positions);
+    ScriptRuntime::Array<Vector2>& target = CoreUtilityDetail::Deref(uvs);
+    ScriptRuntime::Array<int32_t>& selected = CoreUtilityDetail::Deref(indexes);
+    const int32_t* index = selected.begin();
+    const int32_t count = selected.Length();
+    const uint32_t readable = static_cast<uint32_t>(source.Length());
+    const uint32_t limit = readable < static_cast<uint32_t>(target.Length()) ? readable : static_cast<uint32_t>(target.Length());
+    // The projection writes the entries in index order and finds their extremes as it
+    // goes (a repeated index writes the same value again, so the values met in index order
+    // are those a later walk reads); the layout after it then works on them unchecked.
+    Vector3 u;
+    Vector3 v;
+    UVProjection::PlaneAxes(normal, &u, &v);
+    const Vector3* from = source.begin();
+    Vector2* to = target.begin();
     Vector2 min{0.0f, 0.0f};
     Vector2 max{0.0f, 0.0f};
-    UVProjection::PlanarProjectInPlace(positions, uvs, indexes, UVProjection::AxisFromNormal(normal), normal, &min, &max);
-    if (indexes->Length() == 0)
+    for (int32_t k = 0; k < count; ++k)
     {
+        const uint32_t i = static_cast<uint32_t>(index[k]);
+        if (i >= limit)
+        {
+            // An index outside either array: the checked projection writes the same
+            // entries before it again and raises the range error at it.
+            UVProjection::PlanarProjectInPlace(positions, uvs, indexes, UVProjection::AxisFromNormal(normal), normal);
+            ApplySettings(uvs, indexes, settings);
+            return;
+        }
+        const Vector2 value = UVProjection::ProjectOnPlane(u, v, from[i]);
+        to[i] = value;
+        if (k == 0)
+            min = max = value;
+        min.x = value.x < min.x ? value.x : min.x;
+        min.y = value.y < min.y ? value.y : min.y;
+        max.x = value.x > max.x ? value.x : max.x;
+        max.y = value.y > max.y ? value.y : max.y;
+    }
+    if (count == 0)
+    {
+        // No entries: the checked layout raises the range error of the missing first one.
         ApplySettings(uvs, indexes, settings);
         return;
     }
-    TrustedEntries entries{uvs->begin(), indexes->begin(), indexes->Length()};
+    TrustedEntries entries{to, index, count};
     Apply(entries, settings, s_AnchorShift, &min, &max);
 }
 

@@ -1,8 +1,8 @@
 #include "ScriptApi/MeshBuilding/Geometry/UVProjection.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -16,6 +16,7 @@ using NuvroEngine::Vector3;
 
 Vector3 UVProjection::s_UAxis{0.0f, 0.0f, 0.0f};
 Vector3 UVProjection::s_VAxis{0.0f, 0.0f, 0.0f};
+UVProjection::PlaneAxesCache UVProjection::s_LastPlaneAxes;
 
 namespace
 {
@@ -37,29 +38,11 @@ Vector3 ReferenceVector(ProjectionAxis axis, Vector3 outside)
     return outside;
 }
 
-// The axes of the last projection plane by its normal and reference vector: the faces of
-// one mesh mostly share their normal, and the axes cost two square roots and six
-// divisions. Inputs are compared bit for bit, so the axes are exactly those the
-// computation would give.
-struct PlaneAxes
+bool IsVertical(ProjectionAxis axis)
 {
-    Vector3 normal;
-    Vector3 reference;
-    Vector3 u;
-    Vector3 v;
-    bool known = false;
-};
-PlaneAxes s_LastPlaneAxes;
-
-bool SameBits(const Vector3& a, const Vector3& b)
-{
-    return std::memcmp(&a, &b, sizeof(Vector3)) == 0;
+    return axis == ProjectionAxis::Y || axis == ProjectionAxis::YNegative;
 }
 
-Vector2 Project(Vector3 u, Vector3 v, Vector3 p)
-{
-    return Vector2{Vector3::Dot(u, p), Vector3::Dot(v, p)};
-}
 
 ArrayRef<Vector2> ProjectAll(ScriptRuntime::Array<Vector3>& positions, ProjectionAxis axis, const ArrayRef<int32_t>& indexes, Vector3 normal)
 {
@@ -69,7 +52,7 @@ ArrayRef<Vector2> ProjectAll(ScriptRuntime::Array<Vector3>& positions, Projectio
     const int32_t count = byIndex ? indexes->Length() : positions.Length();
     ArrayRef<Vector2> uvs = ScriptRuntime::NewArray<Vector2>(count);
     for (int32_t k = 0; k < count; ++k)
-        (*uvs.Get())[k] = Project(u, v, positions[byIndex ? (*indexes.Get())[k] : k]);
+        (*uvs.Get())[k] = UVProjection::ProjectOnPlane(u, v, positions[byIndex ? (*indexes.Get())[k] : k]);
     return uvs;
 }
 } // namespace
@@ -142,69 +125,41 @@ ArrayRef<Vector2> UVProjection::PlanarProject(const ListRef<ScriptRuntime::Ref<V
     return ProjectAll(*gathered.Get(), AxisFromNormal(normal), nullptr, normal);
 }
 
-void UVProjection::PlanarProjectInPlace(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, ProjectionAxis axis, Vector3 normal,
-                                        Vector2* min, Vector2* max)
+void UVProjection::PlaneAxes(Vector3 normal, ProjectionAxis axis, Vector3* u, Vector3* v)
+{
+    const bool vertical = IsVertical(axis);
+    PlaneAxesCache& last = s_LastPlaneAxes;
+    if (!(last.known && last.vertical == vertical && last.SameNormal(normal)))
+    {
+        MeshMath::Cross(&s_UAxis, normal, vertical ? Vector3::forward() : Vector3::up());
+        s_UAxis.Normalize();
+        MeshMath::Cross(&s_VAxis, s_UAxis, normal);
+        s_VAxis.Normalize();
+        last = PlaneAxesCache{{std::bit_cast<uint32_t>(normal.x), std::bit_cast<uint32_t>(normal.y), std::bit_cast<uint32_t>(normal.z)},
+                              vertical,
+                              vertical == IsVertical(AxisFromNormal(normal)),
+                              s_UAxis,
+                              s_VAxis,
+                              true};
+    }
+    s_UAxis = last.u;
+    s_VAxis = last.v;
+    *u = last.u;
+    *v = last.v;
+}
+
+void UVProjection::PlanarProjectInPlace(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, ProjectionAxis axis, Vector3 normal)
 {
     ScriptRuntime::Array<Vector3>& source = CoreUtilityDetail::Deref(positions);
     ScriptRuntime::Array<Vector2>& target = CoreUtilityDetail::Deref(uvs);
     ScriptRuntime::Array<int32_t>& selected = CoreUtilityDetail::Deref(indexes);
-    const Vector3 reference = ReferenceVector(axis, Vector3::up());
-    PlaneAxes& last = s_LastPlaneAxes;
-    if (last.known && SameBits(last.normal, normal) && SameBits(last.reference, reference))
-    {
-        s_UAxis = last.u;
-        s_VAxis = last.v;
-    }
-    else
-    {
-        MeshMath::Cross(&s_UAxis, normal, reference);
-        s_UAxis.Normalize();
-        MeshMath::Cross(&s_VAxis, s_UAxis, normal);
-        s_VAxis.Normalize();
-        last = PlaneAxes{normal, reference, s_UAxis, s_VAxis, true};
-    }
-    // Local copies: the UV stores could otherwise alias the static axes and reload them.
-    const Vector3 u = s_UAxis;
-    const Vector3 v = s_VAxis;
-    const uint32_t readable = static_cast<uint32_t>(source.Length());
-    const uint32_t writable = static_cast<uint32_t>(target.Length());
-    const Vector3* from = source.begin();
-    Vector2* to = target.begin();
-    if (min == nullptr || max == nullptr || selected.Length() == 0)
-    {
-        for (int32_t i : selected)
-        {
-            // The bounds test inline; an index outside either array raises through the
-            // checked access, after the entries before it were written.
-            if (static_cast<uint32_t>(i) >= readable || static_cast<uint32_t>(i) >= writable)
-                target[i] = Project(u, v, source[i]);
-            to[i] = Project(u, v, from[i]);
-        }
-        return;
-    }
-    // The extremes as the entries are written: a repeated index writes the same value
-    // again, so the values met in index order are those a later walk reads.
-    auto write = [&](int32_t i) {
-        if (static_cast<uint32_t>(i) >= readable || static_cast<uint32_t>(i) >= writable)
-            target[i] = Project(u, v, source[i]);
-        const Vector2 value = Project(u, v, from[i]);
-        to[i] = value;
-        return value;
-    };
-    const int32_t* index = selected.begin();
-    const int32_t count = selected.Length();
-    Vector2 low = write(index[0]);
-    Vector2 high = low;
-    for (int32_t k = 1; k < count; ++k)
-    {
-        const Vector2 value = write(index[k]);
-        low.x = value.x < low.x ? value.x : low.x;
-        low.y = value.y < low.y ? value.y : low.y;
-        high.x = value.x > high.x ? value.x : high.x;
-        high.y = value.y > high.y ? value.y : high.y;
-    }
-    *min = low;
-    *max = high;
+    Vector3 u;
+    Vector3 v;
+    PlaneAxes(normal, axis, &u, &v);
+    // Each index is checked against both arrays as it is written; an index outside either
+    // raises the range error after the entries before it were written.
+    for (int32_t i : selected)
+        target[i] = ProjectOnPlane(u, v, source[i]);
 }
 
 ArrayRef<Vector2> UVProjection::SphericalProject(const ArrayRef<Vector3>& positions, const ArrayRef<int32_t>& indexes)

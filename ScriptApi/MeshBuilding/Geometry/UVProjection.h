@@ -5,6 +5,7 @@
 // least-squares plane through a point set, and the angle sort of 2D points. Coordinates
 // come out at world scale; fitting, anchoring and offsets are the UV layout's job.
 
+#include <bit>
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
@@ -48,11 +49,28 @@ public:
     static ArrayRef<Vector2> PlanarProject(EditableMesh& mesh, EditableFace& face);
     // The positions of the indexed records on the axis of their triangles' mean normal.
     static ArrayRef<Vector2> PlanarProject(const ListRef<ScriptRuntime::Ref<VertexRecord>>& vertices, const ListRef<int32_t>& indexes);
-    // Writes uvs[i] for every i of indexes and nothing else; allocates nothing. Given min
-    // and max, a list of indexes that is not empty also gives the per-component extremes of
-    // the written entries, as a walk over them in index order finds them afterwards.
-    static void PlanarProjectInPlace(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, ProjectionAxis axis, Vector3 normal,
-                                     Vector2* min = nullptr, Vector2* max = nullptr);
+    // Writes uvs[i] for every i of indexes and nothing else; allocates nothing.
+    static void PlanarProjectInPlace(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<int32_t>& indexes, ProjectionAxis axis, Vector3 normal);
+    // The u and v axes of the projection plane of the normal on the axis, also left in
+    // s_UAxis and s_VAxis; repeated normals reuse the last axes.
+    static void PlaneAxes(Vector3 normal, ProjectionAxis axis, Vector3* u, Vector3* v);
+    // The same on the normal's own axis (AxisFromNormal's).
+    static void PlaneAxes(Vector3 normal, Vector3* u, Vector3* v)
+    {
+        const PlaneAxesCache& last = s_LastPlaneAxes;
+        if (last.known && last.ownAxis && last.SameNormal(normal))
+        {
+            s_UAxis = *u = last.u;
+            s_VAxis = *v = last.v;
+            return;
+        }
+        PlaneAxes(normal, AxisFromNormal(normal), u, v);
+    }
+    // A position's coordinates on the plane of the axes.
+    static Vector2 ProjectOnPlane(const Vector3& u, const Vector3& v, const Vector3& position)
+    {
+        return Vector2{Vector3::Dot(u, position), Vector3::Dot(v, position)};
+    }
 
     // u once round the vertical axis through the centre, v 0 at the top and 1 at the
     // bottom; one entry per index when indexes is given (even an empty list).
@@ -70,6 +88,29 @@ public:
     // The axes of the last in-place projection, kept so that it allocates nothing.
     static Vector3 s_UAxis;
     static Vector3 s_VAxis;
+
+    // The axes of the last projection plane: the faces of one mesh mostly share their
+    // normal, and the axes cost two square roots and six divisions. The plane's reference
+    // is forward for the vertical axes and up for the others, so the key is the normal and
+    // whether the axis is vertical. The normal is compared bit for bit, so the axes are
+    // exactly those the computation gives, and as integers one component at a time: a byte
+    // compare of values just written to the stack reads across separate stores and stalls.
+    struct PlaneAxesCache
+    {
+        uint32_t normal[3] = {0, 0, 0};
+        bool vertical = false;
+        // Whether the vertical flag is that of the normal's own axis.
+        bool ownAxis = false;
+        Vector3 u{0.0f, 0.0f, 0.0f};
+        Vector3 v{0.0f, 0.0f, 0.0f};
+        bool known = false;
+
+        bool SameNormal(const Vector3& n) const
+        {
+            return normal[0] == std::bit_cast<uint32_t>(n.x) && normal[1] == std::bit_cast<uint32_t>(n.y) && normal[2] == std::bit_cast<uint32_t>(n.z);
+        }
+    };
+    static PlaneAxesCache s_LastPlaneAxes;
 };
 
 namespace UVProjectionDetail

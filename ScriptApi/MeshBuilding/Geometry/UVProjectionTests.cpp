@@ -271,6 +271,63 @@ TEST_F(MeshBuildingUVLayoutTest, ProjectingAFaceInOneCallMatchesProjectingThenLa
         }
 }
 
+// A face projection raises the range error at an index outside either array, after
+// writing the entries before it; the layout does not run.
+TEST_F(MeshBuildingUVLayoutTest, ProjectingAFaceRaisesAtABadIndexAfterWritingTheOnesBefore)
+{
+    const ArrayRef<Vector3> positions = Positions({{1, 2, 0}, {3, 4, 0}, {5, 6, 0}});
+    struct Case
+    {
+        std::vector<int32_t> indexes;
+        int32_t uvCount;
+        std::vector<Vector2> after;
+    };
+    const Case cases[] = {
+        {{0, 3}, 3, {{-1, 2}, {9, 9}, {9, 9}}},         // past the positions
+        {{1, 0, 2}, 2, {{-1, 2}, {-3, 4}}},             // past the UVs only
+        {{2, -1, 0}, 3, {{9, 9}, {9, 9}, {-5, 6}}},     // negative
+    };
+    for (const Case& c : cases)
+    {
+        ArrayRef<Vector2> uvs = Uvs(std::vector<Vector2>(static_cast<size_t>(c.uvCount), Vector2{9, 9}));
+        Ref<UVSettings> settings = Settings();
+        settings->fill = UVSettings::Fill::Fit;
+        EXPECT_EQ("System.IndexOutOfRangeException",
+                  ScriptRuntime::ScriptExceptionRaisedBy([&] { UVLayout::ProjectFace(positions, uvs, Ints(c.indexes), *settings.Get(), Vector3{0, 0, 1}); }));
+        ExpectNear(c.after, uvs, "before the bad index");
+    }
+}
+
+// The plane axes are reused only for the same normal and the same reference: a projection
+// on an axis other than the normal's own never lends its axes to a face projection of that
+// normal, nor the other way round.
+TEST_F(MeshBuildingUVLayoutTest, ReusedPlaneAxesBelongToTheSameNormalAndReference)
+{
+    const ArrayRef<Vector3> positions = Positions({{0.3f, 1.5f, -0.7f}, {2.0f, -1.0f, 0.4f}});
+    const Vector3 normal{0.1f, 0.9f, -0.2f}; // its own axis is Y, projected with forward
+    const ArrayRef<Vector2> onOwnAxis = UVProjection::PlanarProject(positions, ProjectionAxis::Y, nullptr, normal);
+    const ArrayRef<Vector2> onZ = UVProjection::PlanarProject(positions, ProjectionAxis::Z, nullptr, normal);
+    for (int round = 0; round < 2; ++round)
+    {
+        ArrayRef<Vector2> inPlace = Uvs({{9, 9}, {9, 9}});
+        ArrayRef<Vector2> face = Uvs({{9, 9}, {9, 9}});
+        Ref<UVSettings> settings = Settings(); // the defaults leave the projected values
+        if (round == 0)
+        {
+            UVProjection::PlanarProjectInPlace(positions, inPlace, Ints({0, 1}), ProjectionAxis::Z, normal);
+            UVLayout::ProjectFace(positions, face, Ints({0, 1}), *settings.Get(), normal);
+        }
+        else
+        {
+            UVLayout::ProjectFace(positions, face, Ints({0, 1}), *settings.Get(), normal);
+            UVProjection::PlanarProjectInPlace(positions, inPlace, Ints({0, 1}), ProjectionAxis::Z, normal);
+        }
+        EXPECT_EQ(std::memcmp(onZ->begin(), inPlace->begin(), 2 * sizeof(Vector2)), 0) << "round " << round;
+        EXPECT_EQ(std::memcmp(onOwnAxis->begin(), face->begin(), 2 * sizeof(Vector2)), 0) << "round " << round;
+    }
+    EXPECT_NE(std::memcmp(onZ->begin(), onOwnAxis->begin(), 2 * sizeof(Vector2)), 0) << "the two references must differ for the test to mean anything";
+}
+
 TEST_F(MeshBuildingUVLayoutTest, JustifyMovesTheWholeArray)
 {
     struct Case
