@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Modules/Audio/AudioFilter.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/AudioTestFixture.h"
+#include "Platform/SoundKit/SoundKitFormats.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Serialization/StreamTransfer.h"
@@ -498,6 +502,90 @@ TEST_F(AudioFilterTest, AFilterAddedBesideTheListenerJoinsItsGroupAndTakesTheCut
 
     listener->ReleaseFilters();
     EXPECT_EQ(nullptr, lowPass->GetDSP());
+}
+
+// What sox prints for a command, standard error included; empty when it cannot run.
+std::string RunSox(const std::string& arguments)
+{
+    const std::string command = "sox " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return std::string();
+    std::string output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        output += buffer;
+    return pclose(pipe) == 0 ? output : std::string();
+}
+
+// The "RMS lev dB" figure of sox's stats (the first column: all channels); NaN when
+// the output has none.
+double SoxRmsLevel(const std::string& wavPath, const std::string& effects)
+{
+    const std::string output = RunSox("\"" + wavPath + "\" -n " + effects + " stats");
+    const size_t at = output.find("RMS lev dB");
+    if (at == std::string::npos)
+        return NAN;
+    return std::strtod(output.c_str() + at + std::strlen("RMS lev dB"), nullptr);
+}
+
+// The listener's low-pass in the engine's file output, measured by sox: its level is
+// the level of sox's own biquad of the same cutoff and Q over the same input.
+TEST_F(AudioFilterTest, TheFileOutputOfALowPassMeasuresAsSoxsLowPassOfItsInput)
+{
+    if (RunSox("--version").empty())
+        GTEST_SKIP() << "sox cannot run here (the Debian package sox): the filtered output is not measured";
+    const std::string folder = ::testing::TempDir();
+    const std::string inputPath = folder + "AudioFilterTest_input.wav";
+    const std::string outputPath = folder + "AudioFilterTest_lowpass.wav";
+    // Two seconds of a 4 kHz sine at half scale, mono 48 kHz.
+    const size_t frames = 96000;
+    std::vector<float> sine(frames);
+    for (size_t i = 0; i < frames; ++i)
+        sine[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 4000.0 * static_cast<double>(i) / 48000.0));
+    const std::vector<uint8_t> wav = SoundKit::WriteWav(sine.data(), frames, 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT);
+    std::ofstream(inputPath, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+
+    AudioManager::SetOutputFile(outputPath.c_str());
+    m_Manager->ResetSoundSystem();
+    FMOD::System* system = m_Manager->GetFMODSystem();
+    ASSERT_NE(nullptr, system);
+    FMOD::OUTPUTTYPE output = FMOD::OUTPUTTYPE_AUTODETECT;
+    system->getOutput(&output);
+    ASSERT_EQ(FMOD::OUTPUTTYPE_WAVWRITER, output);
+
+    GameObject* gameObject = MakeGameObject("Ears");
+    AudioListener* listener = Add<AudioListener>(gameObject);
+    gameObject->Activate();
+    AudioLowPassFilter* lowPass = Add<AudioLowPassFilter>(gameObject);
+    gameObject->SendMessageToComponents(GetDidAddComponentMessage(), lowPass);
+    lowPass->SetCutoffFrequency(1000);
+    lowPass->m_LowpassResonanceQ = 1.0f;
+    listener->Update();
+
+    FMOD::CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(wav.size());
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD::OK, system->createSound(reinterpret_cast<const char*>(wav.data()), FMOD::MODE_OPENMEMORY, &info, &sound));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD::OK, system->playSound(-1, sound, false, &channel));
+    channel->setChannelGroup(m_Manager->GetChannelGroup_FX_UseVolume());
+    m_Manager->MixOutputFile(1.9);
+    // The file is complete once the kit closes; the device output comes back after.
+    AudioManager::SetOutputFile("");
+    m_Manager->ResetSoundSystem();
+
+    // The middle second: past the filter's settling and before the sound's end.
+    const double input = SoxRmsLevel(inputPath, "trim 0.5 1");
+    const double expected = SoxRmsLevel(inputPath, "lowpass 1000 1q trim 0.5 1");
+    const double measured = SoxRmsLevel(outputPath, "trim 0.5 1");
+    ASSERT_FALSE(std::isnan(input) || std::isnan(expected) || std::isnan(measured)) << "sox gave no RMS level";
+    EXPECT_NEAR(-9.03, input, 0.05) << "a half-scale sine";
+    EXPECT_NEAR(expected, measured, 0.2) << "the kit's low-pass against sox's";
+    EXPECT_LT(measured, input - 20.0) << "two octaves above the cutoff";
+    std::remove(inputPath.c_str());
+    std::remove(outputPath.c_str());
 }
 
 // A filter beside neither a source nor a listener still names no effect once the kit has

@@ -485,4 +485,56 @@ TEST_F(AudioBindingsTest, TheListenersSpectrumIsCheckedAndReadFromTheMaster)
     SetManagerInContext(kAudioManager, m_Manager);
     Object::DestroyPersistentAware(unstarted);
 }
+// Every call the audio module's script classes make, by the text they name it with,
+// reaches a native of the module's registration: a script call left without one would
+// raise the missing-method error only when a script makes it.
+TEST_F(AudioBindingsTest, EveryCallOfTheScriptClassesHasANative)
+{
+    const char* const calls[] = {
+        "NuvroEngine.AudioClip::get_ambisonic()",
+        "NuvroEngine.AudioDistortionFilter::set_distortionLevel(System.Single)",
+        "NuvroEngine.AudioExtensionManager::GetAudioListener()",
+        "NuvroEngine.AudioHighPassFilter::set_cutoffFrequency(System.Single)",
+        "NuvroEngine.AudioListener::GetNumExtensionProperties()",
+        "NuvroEngine.AudioListener::GetSpectrumDataHelper(System.Single[],System.Int32,NuvroEngine.FFTWindow)",
+        "NuvroEngine.AudioListener::INTERNAL_CALL_ClearExtensionProperties(NuvroEngine.AudioListener,NuvroEngine.PropertyName&)",
+        "NuvroEngine.AudioListener::INTERNAL_CALL_ReadExtensionName(NuvroEngine.AudioListener,System.Int32,NuvroEngine.PropertyName&)",
+        "NuvroEngine.AudioListener::INTERNAL_CALL_ReadExtensionPropertyName(NuvroEngine.AudioListener,System.Int32,NuvroEngine.PropertyName&)",
+        "NuvroEngine.AudioListener::ReadExtensionPropertyValue(System.Int32)",
+        "NuvroEngine.AudioListener::get_volume()",
+        "NuvroEngine.AudioLowPassFilter::set_cutoffFrequency(System.Single)",
+        "NuvroEngine.AudioReverbFilter::set_reverbPreset(NuvroEngine.AudioReverbPreset)",
+        "NuvroEngine.AudioSettings::GetAmbisonicDecoderPluginName()",
+        "NuvroEngine.AudioSettings::GetSpatializerPluginName()",
+        "NuvroEngine.AudioSource::GetNumExtensionProperties()",
+        "NuvroEngine.AudioSource::INTERNAL_CALL_ClearExtensionProperties(NuvroEngine.AudioSource,NuvroEngine.PropertyName&)",
+        "NuvroEngine.AudioSource::INTERNAL_CALL_Pause(NuvroEngine.AudioSource)",
+        "NuvroEngine.AudioSource::INTERNAL_CALL_ReadExtensionName(NuvroEngine.AudioSource,System.Int32,NuvroEngine.PropertyName&)",
+        "NuvroEngine.AudioSource::INTERNAL_CALL_ReadExtensionPropertyName(NuvroEngine.AudioSource,System.Int32,NuvroEngine.PropertyName&)",
+        "NuvroEngine.AudioSource::INTERNAL_CALL_UnPause(NuvroEngine.AudioSource)",
+        "NuvroEngine.AudioSource::Play(System.UInt64)",
+        "NuvroEngine.AudioSource::PlayDelayed(System.Single)",
+        "NuvroEngine.AudioSource::PlayOneShotHelper(NuvroEngine.AudioClip,System.Single)",
+        "NuvroEngine.AudioSource::ReadExtensionPropertyValue(System.Int32)",
+        "NuvroEngine.AudioSource::Stop()",
+        "NuvroEngine.AudioSource::get_clip()",
+        "NuvroEngine.AudioSource::get_isPlaying()",
+        "NuvroEngine.AudioSource::get_maxDistance()",
+        "NuvroEngine.AudioSource::get_pitch()",
+        "NuvroEngine.AudioSource::get_spatializeInternal()",
+        "NuvroEngine.AudioSource::get_volume()",
+        "NuvroEngine.AudioSource::set_clip(NuvroEngine.AudioClip)",
+        "NuvroEngine.AudioSource::set_loop(System.Boolean)",
+        "NuvroEngine.AudioSource::set_mute(System.Boolean)",
+        "NuvroEngine.AudioSource::set_panStereo(System.Single)",
+        "NuvroEngine.AudioSource::set_pitch(System.Single)",
+        "NuvroEngine.AudioSource::set_playOnAwake(System.Boolean)",
+        "NuvroEngine.AudioSource::set_priority(System.Int32)",
+        "NuvroEngine.AudioSource::set_rolloffMode(NuvroEngine.AudioRolloffMode)",
+        "NuvroEngine.AudioSource::set_volume(System.Single)",
+        "NuvroEngine.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr(System.UInt32,NuvroEngine.Experimental.Audio.AudioSampleProvider)",
+    };
+    for (const char* call : calls)
+        EXPECT_NE(nullptr, ScriptRuntime::FindInternalCall(call, nullptr)) << "no native for " << call;
+}
 } // namespace
