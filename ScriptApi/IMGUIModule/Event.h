@@ -1,0 +1,67 @@
+#pragma once
+// The script face of one native GUI event record: the engine fills the one master event
+// before every GUI pass and makes it current; events that scripts make own a record of
+// their own until they die.
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+
+namespace NuvroEngine
+{
+enum class EventType : int32_t
+{
+    MouseDown = 0,
+    MouseUp = 1,
+    MouseMove = 2,
+    MouseDrag = 3,
+    KeyDown = 4,
+    KeyUp = 5,
+    ScrollWheel = 6,
+    Repaint = 7,
+    Layout = 8,
+    DragUpdated = 9,
+    DragPerform = 10,
+    Ignore = 11,
+    Used = 12,
+};
+
+class Event : public ScriptRuntime::Object
+{
+public:
+    // A fresh native record for display 0, or for the given display.
+    void ctor();
+    void ctor(int32_t displayIndex);
+    ~Event() override;
+
+    static Ref<Event> current();
+    // Called by the engine before every GUI pass of the display.
+    static void Internal_MakeMasterEventCurrent(int32_t displayIndex);
+
+    EventType rawType();
+    // The type as the GUI state lets GUI code see it.
+    EventType type();
+    void set_type(EventType value);
+    EventType GetTypeForControl(int32_t controlID);
+    Vector2 mousePosition();
+    Vector2 delta();
+    int32_t modifiers();
+    void set_modifiers(int32_t value);
+    int32_t clickCount();
+    char16_t character();
+    int32_t keyCode();
+    void set_displayIndex(int32_t value);
+    Ref<System::String> commandName();
+    bool shiftHeld() { return (modifiers() & 1) != 0; }
+    bool altHeld() { return (modifiers() & 4) != 0; }
+    bool isKeyEvent();
+    bool isMouseEvent();
+    // Marks the event used; during a repaint or layout a warning is logged first.
+    void Use();
+    // Takes the front of the engine's GUI event queue into the event.
+    static bool PopEvent(Ref<Event> outEvent);
+
+    void* m_Ptr;
+};
+} // namespace NuvroEngine

@@ -1,0 +1,213 @@
+#include "ScriptApi/IMGUIModule/GUI.h"
+
+#include <string_view>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/IMGUIModule/Event.h"
+#include "ScriptApi/IMGUIModule/GUIContent.h"
+#include "ScriptApi/IMGUIModule/GUISkin.h"
+#include "ScriptApi/IMGUIModule/GUIStyle.h"
+#include "ScriptApi/IMGUIModule/GUIUtility.h"
+
+namespace NuvroEngine
+{
+namespace
+{
+using ScriptRuntime::InternalCall;
+
+InternalCall<bool()> s_GUIChanged("NuvroEngine.GUI::get_changed");
+InternalCall<void(bool)> s_GUISetChanged("NuvroEngine.GUI::set_changed");
+InternalCall<void(int32_t)> s_GUIGrabMouseControl("NuvroEngine.GUI::GrabMouseControl");
+InternalCall<bool(int32_t)> s_GUIHasMouseControl("NuvroEngine.GUI::HasMouseControl");
+InternalCall<void()> s_GUIReleaseMouseControl("NuvroEngine.GUI::ReleaseMouseControl");
+
+constexpr char16_t kSpace = 32;
+
+// A string hash of the kind name: the same on every run, so hints are stable.
+constexpr int32_t HintOf(std::string_view name)
+{
+    uint32_t hash = 5381;
+    for (char character : name)
+        hash = hash * 33u + uint32_t(uint8_t(character));
+    return int32_t(hash);
+}
+
+struct GUIStatics
+{
+    Ref<GUISkin> skin;
+    uint64_t generation = 0;
+};
+GUIStatics& GUIValues()
+{
+    static GUIStatics statics;
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (statics.generation != generation)
+    {
+        (void)statics.skin.Detach();
+        statics.generation = generation;
+    }
+    return statics;
+}
+
+Event& CurrentEvent()
+{
+    Event* event = Event::current().Get();
+    if (event == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    return *event;
+}
+
+// The skin's style, which must exist.
+Ref<GUIStyle> SkinStyle(Ref<GUIStyle> (GUISkin::*style)())
+{
+    Ref<GUISkin> skin = GUI::skin();
+    if (skin.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    return (skin.Get()->*style)();
+}
+
+bool HasText(const System::String* text) { return text != nullptr && text->Length() > 0; }
+} // namespace
+
+Ref<GUISkin> GUI::skin()
+{
+    GUIUtility::RequireInsideGUIPass();
+    return GUIValues().skin;
+}
+
+void GUI::set_skin(Ref<GUISkin> value)
+{
+    GUIUtility::RequireInsideGUIPass();
+    if (value.Get() == nullptr)
+        value = GUIUtility::GetDefaultSkin();
+    GUIValues().skin = value;
+    if (value.Get() != nullptr)
+        value->MakeCurrent();
+}
+
+bool GUI::changed() { return s_GUIChanged(); }
+void GUI::set_changed(bool value) { s_GUISetChanged(value); }
+
+void GUI::Label(Rect position, Ref<System::String> text) { Label(position, GUIContent::TempFromText(std::move(text)), SkinStyle(&GUISkin::label)); }
+void GUI::Label(Rect position, Ref<System::String> text, Ref<GUIStyle> style) { Label(position, GUIContent::TempFromText(std::move(text)), std::move(style)); }
+
+void GUI::Label(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style)
+{
+    GUIUtility::RequireInsideGUIPass();
+    Event& event = CurrentEvent();
+    if (event.type() != EventType::Repaint)
+        return;
+    if (style.Get() == nullptr || content.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    style->Draw(position, content, false, false, false, false);
+    const Vector2 mouse = event.mousePosition();
+    if (HasText(content->m_Tooltip.Get()) && position.Contains(mouse) && GUIClip::visibleRect().Contains(mouse))
+        GUIStyle::SetMouseTooltip(content->m_Tooltip, position);
+}
+
+void GUI::Box(Rect position, Ref<System::String> text) { Box(position, GUIContent::TempFromText(std::move(text)), SkinStyle(&GUISkin::box)); }
+
+void GUI::Box(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style)
+{
+    GUIUtility::RequireInsideGUIPass();
+    const int32_t id = GUIUtility::GetControlID(boxHint(), FocusType::Passive);
+    if (CurrentEvent().type() != EventType::Repaint)
+        return;
+    if (style.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    style->Draw(position, content, id, false);
+}
+
+bool GUI::Button(Rect position, Ref<System::String> text) { return Button(position, GUIContent::TempFromText(std::move(text)), SkinStyle(&GUISkin::button)); }
+
+bool GUI::Button(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style)
+{
+    GUIUtility::RequireInsideGUIPass();
+    const int32_t id = GUIUtility::GetControlID(buttonHint(), FocusType::Passive, position);
+    return DoButton(position, id, std::move(content), std::move(style));
+}
+
+bool GUI::DoButton(Rect position, int32_t id, Ref<GUIContent> content, Ref<GUIStyle> style)
+{
+    return DoControl(id, false, std::move(content), std::move(style), position);
+}
+
+bool GUI::DoControl(int32_t id, bool on, Ref<GUIContent> content, Ref<GUIStyle> style, Rect position)
+{
+    Event& event = CurrentEvent();
+    switch (event.type())
+    {
+    case EventType::MouseDown:
+        if (position.Contains(event.mousePosition()))
+        {
+            GrabMouseControl(id);
+            event.Use();
+        }
+        return on;
+    case EventType::MouseUp:
+        if (HasMouseControl(id))
+        {
+            ReleaseMouseControl();
+            event.Use();
+            if (position.Contains(event.mousePosition()))
+            {
+                set_changed(true);
+                return !on;
+            }
+        }
+        return on;
+    case EventType::MouseDrag:
+        if (HasMouseControl(id))
+            event.Use();
+        return on;
+    case EventType::KeyDown:
+        if (event.character() == kSpace && GUIUtility::keyboardControl() == id)
+        {
+            event.Use();
+            set_changed(true);
+            return !on;
+        }
+        return on;
+    case EventType::Repaint:
+        if (style.Get() == nullptr)
+            ScriptRuntime::ThrowNullReferenceException();
+        style->Draw(position, content, id, on);
+        return on;
+    default:
+        return on;
+    }
+}
+
+void GUI::GrabMouseControl(int32_t id) { s_GUIGrabMouseControl(id); }
+bool GUI::HasMouseControl(int32_t id) { return s_GUIHasMouseControl(id); }
+void GUI::ReleaseMouseControl() { s_GUIReleaseMouseControl(); }
+
+int32_t GUI::boxHint() { return HintOf("Box"); }
+int32_t GUI::buttonHint() { return HintOf("Button"); }
+} // namespace NuvroEngine
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::GUI, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUI")
+{
+    using NuvroEngine::GUI;
+    using NuvroEngine::GUIContent;
+    using NuvroEngine::GUIStyle;
+    using NuvroEngine::Rect;
+    using ScriptRuntime::Ref;
+    using TextRef = Ref<System::String>;
+    c.Method("get_skin", &GUI::skin);
+    c.Method("set_skin", &GUI::set_skin);
+    c.Method("get_changed", &GUI::changed);
+    c.Method("set_changed", &GUI::set_changed);
+    c.Method("Label", static_cast<void (*)(Rect, TextRef)>(&GUI::Label));
+    c.Method("Label", static_cast<void (*)(Rect, TextRef, Ref<GUIStyle>)>(&GUI::Label));
+    c.Method("Label", static_cast<void (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>)>(&GUI::Label));
+    c.Method("Box", static_cast<void (*)(Rect, TextRef)>(&GUI::Box));
+    c.Method("Box", static_cast<void (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>)>(&GUI::Box));
+    c.Method("Button", static_cast<bool (*)(Rect, TextRef)>(&GUI::Button));
+    c.Method("Button", static_cast<bool (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>)>(&GUI::Button));
+    c.Method("DoButton", &GUI::DoButton);
+    c.Method("GrabMouseControl", &GUI::GrabMouseControl);
+    c.Method("HasMouseControl", &GUI::HasMouseControl);
+    c.Method("ReleaseMouseControl", &GUI::ReleaseMouseControl);
+}

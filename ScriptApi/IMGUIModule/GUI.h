@@ -1,0 +1,49 @@
+#pragma once
+// Immediate-mode controls drawn at the rectangles the caller gives: every control runs on
+// every event of a GUI pass, asks for its control ID in the same order each time, draws
+// itself on the repaint event and reacts to the mouse and keys through the hot and
+// keyboard controls. Also the current skin and the changed flag.
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+
+namespace NuvroEngine
+{
+class GUIContent;
+class GUISkin;
+class GUIStyle;
+
+class GUI : public ScriptRuntime::Object
+{
+public:
+    static Ref<GUISkin> skin();
+    // Null installs the default skin.
+    static void set_skin(Ref<GUISkin> value);
+    static bool changed();
+    static void set_changed(bool value);
+
+    static void Label(Rect position, Ref<System::String> text);
+    static void Label(Rect position, Ref<System::String> text, Ref<GUIStyle> style);
+    static void Label(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style);
+    static void Box(Rect position, Ref<System::String> text);
+    static void Box(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style);
+    // True for the release inside after a press inside, and for a space key while the
+    // button has keyboard focus.
+    static bool Button(Rect position, Ref<System::String> text);
+    static bool Button(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style);
+    static bool DoButton(Rect position, int32_t id, Ref<GUIContent> content, Ref<GUIStyle> style);
+
+    static void GrabMouseControl(int32_t id);
+    static bool HasMouseControl(int32_t id);
+    static void ReleaseMouseControl();
+
+    // The ID hints of the control kinds: the hash of a fixed name each.
+    static int32_t boxHint();
+    static int32_t buttonHint();
+
+private:
+    static bool DoControl(int32_t id, bool on, Ref<GUIContent> content, Ref<GUIStyle> style, Rect position);
+};
+} // namespace NuvroEngine

@@ -1,0 +1,222 @@
+// Behaviours' OnGUI code on the real player loop, through the GUI module the player
+// loads: queued events reach the script GUI after a layout pass, a button clicks on a
+// release inside after a press inside and its events leave the queue, a label shows its
+// tooltip on a repaint, and what OnGUI throws is logged unless it leaves the pass.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Modules/IMGUI/Bindings/GUIEventBindings.h"
+#include "Modules/IMGUI/Bindings/GUIStyleBindings.h"
+#include "Modules/IMGUI/Bindings/GUIUtilityBindings.h"
+#include "Modules/IMGUI/Bindings/IMGUIRegistration.h"
+#include "Modules/IMGUI/GUIDefaultSkin.h"
+#include "Modules/IMGUI/GUIState.h"
+#include "Modules/IMGUI/IMGUIModule.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/BuiltinResourceRegistry.h"
+#include "Runtime/Misc/InputEvent.h"
+#include "Runtime/Nova/ScriptableObjectCreation.h"
+#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Runtime/Serialization/TestPersistentManager.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/IMGUIModule/Event.h"
+#include "ScriptApi/IMGUIModule/GUI.h"
+#include "ScriptApi/IMGUIModule/GUIContent.h"
+#include "ScriptApi/IMGUIModule/GUISkin.h"
+#include "ScriptApi/IMGUIModule/GUIStyle.h"
+#include "ScriptApi/IMGUIModule/GUIUtility.h"
+
+namespace GUIScriptTestClasses
+{
+// A button above a label with a tooltip; after them it throws what it is told to.
+class ButtonAndLabel : public NuvroEngine::NovaBehaviour
+{
+public:
+    void OnGUI()
+    {
+        s_Passes.push_back(int32_t(NuvroEngine::Event::current()->type()));
+        if (NuvroEngine::GUI::Button(NuvroEngine::Rect{10.0f, 10.0f, 100.0f, 30.0f}, System::String::New("Go")))
+            ++m_Clicks;
+        auto tip = ScriptRuntime::New<NuvroEngine::GUIContent>(System::String::New(""), nullptr, System::String::New("Tip"));
+        NuvroEngine::GUI::Label(NuvroEngine::Rect{10.0f, 50.0f, 100.0f, 20.0f}, tip, NuvroEngine::GUI::skin()->label());
+        if (s_Throw == 1)
+            ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "the GUI code failed");
+        if (s_Throw == 2)
+            ScriptRuntime::Raise(ScriptRuntime::New<NuvroEngine::AbortGUIPassException>().Get());
+    }
+    int32_t m_Clicks;
+    static inline std::vector<int32_t> s_Passes;
+    static inline int32_t s_Throw = 0;
+};
+} // namespace GUIScriptTestClasses
+
+NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::ButtonAndLabel, NuvroEngine::NovaBehaviour, "ScriptLoop.Tests.dll", "Tests", "ButtonAndLabel")
+{
+    c.Field("m_Clicks", &GUIScriptTestClasses::ButtonAndLabel::m_Clicks);
+    c.Method("OnGUI", &GUIScriptTestClasses::ButtonAndLabel::OnGUI);
+}
+
+namespace
+{
+using GUIScriptTestClasses::ButtonAndLabel;
+
+class GUIScriptTest : public ScriptLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        m_MoreImages.push_back("NuvroEngine.TextRenderingModule.dll");
+        m_MoreImages.push_back("NuvroEngine.IMGUIModule.dll");
+        // The module is loaded before the script domain starts, as the engine loads it.
+        RegisterIMGUIModule(m_Registry);
+        m_Registry.moduleInitialize.Invoke();
+        ScriptLoopTest::SetUp();
+        // The GUI sets its clip on the device in every pass.
+        SetGfxDevice(&m_Device);
+        RegisterGUIEventInternalCalls();
+        RegisterGUIStyleInternalCalls();
+        RegisterGUIUtilityInternalCalls();
+        RegisterScriptableObjectInternalCalls();
+        ButtonAndLabel::s_Passes.clear();
+        ButtonAndLabel::s_Throw = 0;
+        GetGUIEventManager().ClearEvents();
+        m_Files.AddFileObject("Library/nuvro default resources", 11000, kSkinInstanceID);
+        SetPersistentManager(&m_Files);
+        RegisterBuiltinResources();
+        MakeDefaultSkin();
+    }
+    void TearDown() override
+    {
+        GetGUIEventManager().ClearEvents();
+        ResetDefaultGUISkin();
+        if (m_Skin != nullptr)
+            Object::DestroyPersistentAware(m_Skin);
+        m_Skin = nullptr;
+        ScriptLoopTest::TearDown();
+        SetGfxDevice(nullptr);
+        m_Registry.moduleCleanup.Invoke();
+        ResetEternalGUIState();
+        ResetBuiltinResourceRegistryForTests();
+        SetPersistentManager(nullptr);
+    }
+
+    // The built-in default skin: a script asset of the skin class with a plain button and
+    // label style.
+    void MakeDefaultSkin()
+    {
+        const TypeRecord* type = NovaBehaviour::GetTypeStatic();
+        const int32_t instanceID = GetBuiltinResourceRegistry().GetResourceInstanceID(type, core::string("GameSkin/GameSkin.guiskin"));
+        ASSERT_NE(0, instanceID);
+        auto* skin = static_cast<NovaBehaviour*>(Object::Produce(type, type, instanceID, kMemBaseObject, kCreateObjectDefault));
+        skin->GetManagedReference().SetScriptByClass(*skin, ScriptRuntime::ClassOf<NuvroEngine::GUISkin>(), nullptr);
+        m_Skin = skin;
+        ASSERT_NE(nullptr, skin->GetInstance());
+        NuvroEngine::GUISkin& script = *static_cast<NuvroEngine::GUISkin*>(skin->GetInstance());
+        script.m_button = ScriptRuntime::New<NuvroEngine::GUIStyle>();
+        script.m_label = ScriptRuntime::New<NuvroEngine::GUIStyle>();
+    }
+    static void Queue(int64_t type, float x, float y)
+    {
+        InputEvent event(0);
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        GetGUIEventManager().QueueEvent(event);
+    }
+    static int32_t HotControl() { return GetGUIStateForDisplay(0)->GetHotControl(); }
+
+    static constexpr int32_t kSkinInstanceID = 7002;
+    ModuleCallbackRegistry m_Registry;
+    RecordingGfxDevice m_Device;
+    TestPersistentManager m_Files;
+    NovaBehaviour* m_Skin = nullptr;
+};
+
+TEST_F(GUIScriptTest, AButtonClicksOnAReleaseInsideAfterAPressInsideAndItsEventsLeaveTheQueue)
+{
+    NovaBehaviour* behaviour = AddScript<ButtonAndLabel>("gui");
+    m_Loop.Frame();
+    ButtonAndLabel& script = ScriptOf<ButtonAndLabel>(behaviour);
+    const struct
+    {
+        float downX, upX;
+        bool press;
+        int32_t clicks;
+        size_t left;
+    } cases[] = {
+        {20.0f, 20.0f, true, 1, 0},     // press and release inside: both used
+        {300.0f, 300.0f, true, 0, 2},   // outside: neither is the button's
+        {20.0f, 300.0f, true, 0, 0},    // released outside: the button held the mouse
+        {0.0f, 20.0f, false, 0, 1},     // a release without a press is not the button's
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.downX << " " << c.upX << " " << c.press);
+        GetGUIEventManager().ClearEvents();
+        script.m_Clicks = 0;
+        ButtonAndLabel::s_Passes.clear();
+        if (c.press)
+            Queue(kGUIMouseDown, c.downX, 20.0f);
+        Queue(kGUIMouseUp, c.upX, 20.0f);
+        m_Loop.Frame();
+        EXPECT_EQ(c.clicks, script.m_Clicks);
+        EXPECT_EQ(c.left, GetGUIEventManager().GetEventCount());
+        EXPECT_EQ(0, HotControl()) << "the release lets the mouse go";
+        // Every event is preceded by a layout pass.
+        std::vector<int32_t> expected;
+        if (c.press)
+            expected = {int32_t(kGUILayout), int32_t(kGUIMouseDown)};
+        expected.push_back(int32_t(kGUILayout));
+        expected.push_back(int32_t(kGUIMouseUp));
+        EXPECT_EQ(expected, ButtonAndLabel::s_Passes);
+    }
+
+    // Held between frames, the button owns the mouse.
+    GetGUIEventManager().ClearEvents();
+    Queue(kGUIMouseDown, 20.0f, 20.0f);
+    m_Loop.Frame();
+    EXPECT_NE(0, HotControl());
+    Queue(kGUIMouseUp, 20.0f, 20.0f);
+    m_Loop.Frame();
+    EXPECT_EQ(1, script.m_Clicks);
+    EXPECT_EQ(0, HotControl());
+}
+
+TEST_F(GUIScriptTest, ALabelShowsItsTooltipOnARepaintWithTheMouseOverIt)
+{
+    AddScript<ButtonAndLabel>("gui");
+    Queue(kGUIMouseMove, 20.0f, 60.0f);
+    m_Loop.Frame();
+    EXPECT_EQ(std::vector<int32_t>{}, ButtonAndLabel::s_Passes) << "mouse moves never reach OnGUI";
+    {
+        LogCapture log;  // the button's text finds no font here
+        GetIMGUIModule()->GetManager().RepaintDisplay(0);
+    }
+    EXPECT_EQ((std::vector<int32_t>{int32_t(kGUILayout), int32_t(kGUIRepaint)}), ButtonAndLabel::s_Passes);
+    EXPECT_EQ(u"Tip", GetGUIStateForDisplay(0)->mouseTooltip);
+}
+
+TEST_F(GUIScriptTest, WhatOnGUIThrowsIsLoggedUnlessItLeavesThePass)
+{
+    AddScript<ButtonAndLabel>("gui");
+    m_Loop.Frame();
+    // Once in the layout pass and once for the event.
+    for (const auto& [thrown, logged] : {std::pair{1, 2}, std::pair{2, 0}})
+    {
+        SCOPED_TRACE(thrown);
+        ButtonAndLabel::s_Throw = thrown;
+        GetGUIEventManager().ClearEvents();
+        Queue(kGUIMouseDown, 300.0f, 300.0f);
+        LogCapture log;
+        m_Loop.Frame();
+        EXPECT_EQ(logged, log.Count("the GUI code failed"));
+        EXPECT_EQ(0u, GetGUIStateForDisplay(0)->clipState.GetCount()) << "the clips are emptied";
+    }
+}
+} // namespace

@@ -1,0 +1,148 @@
+#include "ScriptApi/IMGUIModule/GUIUtility.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/EngineRecords.h"
+#include "ScriptApi/IMGUIModule/Event.h"
+#include "ScriptApi/IMGUIModule/GUI.h"
+#include "ScriptApi/IMGUIModule/GUIContent.h"
+#include "ScriptApi/IMGUIModule/GUISkin.h"
+
+namespace NuvroEngine
+{
+namespace
+{
+using ScriptRuntime::InternalCall;
+
+InternalCall<int32_t()> s_UtilityGUIDepth("NuvroEngine.GUIUtility::get_guiDepth");
+InternalCall<int32_t(int32_t, int32_t, const Rectf*)> s_UtilityGetControlID("NuvroEngine.GUIUtility::GetControlID_Injected");
+InternalCall<int32_t()> s_UtilityHotControl("NuvroEngine.GUIUtility::Internal_GetHotControl");
+InternalCall<void(int32_t)> s_UtilitySetHotControl("NuvroEngine.GUIUtility::Internal_SetHotControl");
+InternalCall<int32_t()> s_UtilityKeyboardControl("NuvroEngine.GUIUtility::Internal_GetKeyboardControl");
+InternalCall<void(int32_t)> s_UtilitySetKeyboardControl("NuvroEngine.GUIUtility::Internal_SetKeyboardControl");
+InternalCall<void()> s_UtilityExitGUI("NuvroEngine.GUIUtility::Internal_ExitGUI");
+InternalCall<ScriptRuntime::Object*(int32_t)> s_UtilityDefaultSkin("NuvroEngine.GUIUtility::Internal_GetDefaultSkin");
+InternalCall<void(const Rectf*, const Vector2f*, const Vector2f*, bool)> s_UtilityPush("NuvroEngine.GUIClip::Internal_Push_Injected");
+InternalCall<void()> s_UtilityPop("NuvroEngine.GUIClip::Internal_Pop");
+InternalCall<void(Rectf*)> s_UtilityVisibleRect("NuvroEngine.GUIClip::get_visibleRect_Injected");
+
+// The values of the latest BeginGUI; plain numbers, so a restart of the script runtime
+// needs nothing let go.
+int32_t s_SkinMode = 0;
+int32_t s_RootInstanceID = 0;
+
+bool IsExactly(const ScriptRuntime::Object* object, const char* fullName)
+{
+    return object != nullptr && ScriptRuntime::GetObjectClass(object)->FullName() == fullName;
+}
+} // namespace
+
+void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t layoutType)
+{
+    (void)layoutType;  // automatic layout is not part of this script side yet
+    s_SkinMode = skinMode;
+    s_RootInstanceID = instanceID;
+    GUI::set_skin(nullptr);
+    GUI::set_changed(false);
+}
+
+void GUIUtility::EndGUI(int32_t layoutType)
+{
+    (void)layoutType;
+    GUIContent::ClearTemporaries();
+    s_UtilityExitGUI();
+}
+
+bool GUIUtility::EndGUIFromException(Ref<System::Exception> exception)
+{
+    s_UtilityExitGUI();
+    System::Exception* inner = exception.Get();
+    while (IsExactly(inner, "System.Reflection.TargetInvocationException") && inner->m_InnerException.Get() != nullptr)
+        inner = inner->m_InnerException.Get();
+    return inner != nullptr && ScriptRuntime::GetObjectClass(inner) == ScriptRuntime::ClassOf<AbortGUIPassException>();
+}
+
+bool GUIUtility::EndContainerGUIFromException(Ref<System::Exception>) { return false; }
+bool GUIUtility::ProcessEvent(int32_t, System::IntPtr) { return false; }
+
+int32_t GUIUtility::GetControlID(int32_t hint, FocusType focus, Rect rect) { return s_UtilityGetControlID(hint, int32_t(focus), AsEngine<Rectf>(&rect)); }
+int32_t GUIUtility::hotControl() { return s_UtilityHotControl(); }
+void GUIUtility::set_hotControl(int32_t value) { s_UtilitySetHotControl(value); }
+int32_t GUIUtility::keyboardControl() { return s_UtilityKeyboardControl(); }
+void GUIUtility::set_keyboardControl(int32_t value) { s_UtilitySetKeyboardControl(value); }
+int32_t GUIUtility::guiDepth() { return s_UtilityGUIDepth(); }
+
+void GUIUtility::RequireInsideGUIPass()
+{
+    if (guiDepth() <= 0)
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "You can only call GUI functions from inside OnGUI.");
+}
+
+Ref<GUISkin> GUIUtility::GetDefaultSkin()
+{
+    ScriptRuntime::Object* skin = s_UtilityDefaultSkin(s_SkinMode);
+    if (skin == nullptr || ScriptRuntime::GetObjectClass(skin) != ScriptRuntime::ClassOf<GUISkin>())
+        return nullptr;
+    return Ref<GUISkin>(static_cast<GUISkin*>(skin));
+}
+
+int32_t GUIUtility::skinMode() { return s_SkinMode; }
+int32_t GUIUtility::rootInstanceID() { return s_RootInstanceID; }
+
+void GUIClip::Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
+{
+    s_UtilityPush(AsEngine<Rectf>(&screenRect), AsEngine<Vector2f>(&scrollOffset), AsEngine<Vector2f>(&renderOffset), resetOffset);
+}
+
+void GUIClip::Pop() { s_UtilityPop(); }
+
+Rect GUIClip::visibleRect()
+{
+    Rect rect{};
+    s_UtilityVisibleRect(AsEngine<Rectf>(&rect));
+    return rect;
+}
+} // namespace NuvroEngine
+
+NUVRO_SCRIPT_STRUCT(NuvroEngine::FocusType, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "FocusType")
+{
+    c.EnumValue("Native", NuvroEngine::FocusType::Native);
+    c.EnumValue("Keyboard", NuvroEngine::FocusType::Keyboard);
+    c.EnumValue("Passive", NuvroEngine::FocusType::Passive);
+}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::AbortGUIPassException, System::Exception, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "AbortGUIPassException") {}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::GUIUtility, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUIUtility")
+{
+    using NuvroEngine::FocusType;
+    using NuvroEngine::GUIUtility;
+    using NuvroEngine::Rect;
+    c.Method("BeginGUI", &GUIUtility::BeginGUI);
+    c.Method("EndGUI", &GUIUtility::EndGUI);
+    c.Method("EndGUIFromException", &GUIUtility::EndGUIFromException);
+    c.Method("EndContainerGUIFromException", &GUIUtility::EndContainerGUIFromException);
+    c.Method("ProcessEvent", &GUIUtility::ProcessEvent);
+    c.Method("MarkGUIChanged", &GUIUtility::MarkGUIChanged);
+    c.Method("TakeCapture", &GUIUtility::TakeCapture);
+    c.Method("RemoveCapture", &GUIUtility::RemoveCapture);
+    c.Method("GetControlID", static_cast<int32_t (*)(int32_t, FocusType, Rect)>(&GUIUtility::GetControlID));
+    c.Method("GetControlID", static_cast<int32_t (*)(int32_t, FocusType)>(&GUIUtility::GetControlID));
+    c.Method("GetControlID", static_cast<int32_t (*)(FocusType, Rect)>(&GUIUtility::GetControlID));
+    c.Method("get_hotControl", &GUIUtility::hotControl);
+    c.Method("set_hotControl", &GUIUtility::set_hotControl);
+    c.Method("get_keyboardControl", &GUIUtility::keyboardControl);
+    c.Method("set_keyboardControl", &GUIUtility::set_keyboardControl);
+    c.Method("get_guiDepth", &GUIUtility::guiDepth);
+    c.Method("RequireInsideGUIPass", &GUIUtility::RequireInsideGUIPass);
+    c.Method("GetDefaultSkin", &GUIUtility::GetDefaultSkin);
+}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::GUIClip, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUIClip")
+{
+    using NuvroEngine::GUIClip;
+    c.Method("Push", &GUIClip::Push);
+    c.Method("Pop", &GUIClip::Pop);
+    c.Method("get_visibleRect", &GUIClip::visibleRect);
+}
