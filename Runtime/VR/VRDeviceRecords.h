@@ -5,7 +5,7 @@
 //
 // VRDeviceDefinition (856 bytes, written by the plug-in, kept for the device's life):
 //   0 name[64], 64 second name[64], 128 library names[4][64], 448 library count,
-//   452 XR subsystem kind mask, 720/721 plug-in bytes, 785..792 flag bytes,
+//   452 XR subsystem kind mask, 720/721 plug-in bytes, 784..792 flag bytes,
 //   800..848 callbacks (initialise, user present, adapter check, audio out/in, two hooks).
 // VRDeviceConfiguration (600 bytes, zero-filled by the engine, filled by the initialise
 // callback): display values 0..212, native pointers 216/224, compositor counts 232/236,
@@ -38,7 +38,8 @@ struct VRDeviceDefinition
     uint8_t reserved456[264];
     uint8_t pluginByte720;
     uint8_t pluginByte721;
-    uint8_t reserved722[63];
+    uint8_t reserved722[62];
+    uint8_t byte784;
     uint8_t byte785;
     uint8_t rendersToStereoBackBuffer;
     uint8_t byte787;
@@ -167,6 +168,7 @@ NUVRO_VR_AT(VRDeviceDefinition, libraryNames, 128);
 NUVRO_VR_AT(VRDeviceDefinition, libraryNameCount, 448);
 NUVRO_VR_AT(VRDeviceDefinition, subsystemKindMask, 452);
 NUVRO_VR_AT(VRDeviceDefinition, pluginByte720, 720);
+NUVRO_VR_AT(VRDeviceDefinition, byte784, 784);
 NUVRO_VR_AT(VRDeviceDefinition, byte785, 785);
 NUVRO_VR_AT(VRDeviceDefinition, rendersToStereoBackBuffer, 786);
 NUVRO_VR_AT(VRDeviceDefinition, byte787, 787);

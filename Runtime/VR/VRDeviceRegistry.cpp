@@ -249,6 +249,10 @@ void PublishVRDeviceRegistrationInterface()
 
 void AddVRBuiltinDeviceRegistration(VRBuiltinDeviceRegistration registration)
 {
+    // A provider's registration may run at every engine start in one process.
+    for (VRBuiltinDeviceRegistration added : BuiltinRegistrations())
+        if (added == registration)
+            return;
     BuiltinRegistrations().push_back(registration);
 }
 
