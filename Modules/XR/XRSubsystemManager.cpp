@@ -10,10 +10,12 @@
 #include "Modules/XR/XRScriptMirror.h"
 #include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemDescriptor.h"
+#include "Platform/XR/XRLibraryLoader.h"
 #include "PlatformDependent/iPhonePlayer/XRPluginLoading.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/File/PathNameUtility.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/TargetFrameRate.h"
@@ -73,7 +75,16 @@ bool XRLibrary::Load(const core::string& name)
     if (m_Loaded)
         return true;
     // A manifest is outside data: its library name must not reach the platform as a path.
-    m_Loaded = IsPlainLibraryName(name) && LoadXRPluginClass(name.c_str());
+    if (!IsPlainLibraryName(name))
+        return false;
+    if (LoadXRPluginClass(name.c_str()))
+    {
+        m_Loaded = true;
+        return true;
+    }
+    // A plug-in that ships as a dynamic library of the application's library folder.
+    m_Handle = OpenXRLibrary(name.c_str(), GetPluginInterfaces());
+    m_Loaded = m_Handle != nullptr;
     return m_Loaded;
 }
 

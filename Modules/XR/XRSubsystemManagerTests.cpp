@@ -13,6 +13,7 @@
 #include "Modules/XR/XRSubsystem.h"
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Platform/Foundation/TestRuntimeClass.h"
+#include "Platform/XR/XRLibraryLoader.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Interfaces/TestAnalytics.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -416,4 +417,34 @@ TEST_F(XRSubsystemManagerTest, TheScriptSideMirrorsCreatableDescriptorsAndLiveIn
                                 "clear instances",
                                 "clear instances", "clear descriptors",  // the second reading
                             }));
+}
+
+TEST_F(XRSubsystemManagerTest, APluginShippedAsALibraryOfTheLibraryFolderIsOpenedWhenNoClassAnswers)
+{
+    GetXRSubsystemManager().RegisterProviderInterfaces();
+    WriteManifest("a", "{\"name\":\"NativePlugin\",\"version\":\"1\",\"libraryName\":\"NativeExamplePlugin\",\"examples\":[{\"id\":\"native\"}]}");
+    Load();
+    ASSERT_EQ(GetXRSubsystemManager().GetCreatableDescriptors().size(), 1u);
+    EXPECT_EQ(GetXRSubsystemManager().CreateSubsystem(Creatable(0)), nullptr) << "no class and no library folder";
+
+    SetXRLibraryFolder(NUVRO_XR_TEST_LIBRARY_FOLDER);
+    XRSubsystem* instance = GetXRSubsystemManager().CreateSubsystem(Creatable(0));
+    SetXRLibraryFolder(nullptr);
+    ASSERT_NE(instance, nullptr) << "the library bound its provider when it was opened";
+    const XRLibrary& library = Creatable(0)->library->library;
+    EXPECT_TRUE(library.IsLoaded());
+    ASSERT_NE(library.GetHandle(), nullptr);
+    typedef int32_t (*Reader)();
+    auto bindStatus = reinterpret_cast<Reader>(FindXRLibrarySymbol(library.GetHandle(), "XRTestPluginBindStatus"));
+    auto initializes = reinterpret_cast<Reader>(FindXRLibrarySymbol(library.GetHandle(), "XRTestPluginInitializes"));
+    ASSERT_NE(bindStatus, nullptr);
+    ASSERT_NE(initializes, nullptr);
+    EXPECT_EQ(bindStatus(), 0);
+    const int32_t initialized = initializes();
+    EXPECT_GE(initialized, 1);
+
+    GetXRSubsystemManager().DestroySubsystem(instance);
+    EXPECT_FALSE(library.IsLoaded());
+    EXPECT_EQ(library.GetHandle(), nullptr);
+    EXPECT_EQ(s_Log.loads, 0) << "no class was asked to load it";
 }
