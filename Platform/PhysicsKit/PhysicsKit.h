@@ -283,9 +283,19 @@ struct HeightFieldDesc
     bool isValid() const;
 };
 
+// What every object a Physics object makes shares: it is given back with release().
+class Base
+{
+public:
+    virtual void release() = 0;
+
+protected:
+    virtual ~Base() = default;
+};
+
 // Height samples shared by the shapes made from them; the samples live until release and
 // the last shape that uses them are both gone.
-class HeightField
+class HeightField : public Base
 {
 public:
     virtual void release() = 0;
@@ -300,7 +310,7 @@ protected:
 // Cooked meshes. Both are shared by the shapes made from them and live until release and
 // the last such shape are both gone. A convex mesh is a hull of at most 255 vertices and
 // 256 polygons; a triangle mesh keeps its vertices and triangles as cooked.
-class ConvexMesh
+class ConvexMesh : public Base
 {
 public:
     virtual void release() = 0;
@@ -312,7 +322,7 @@ protected:
     virtual ~ConvexMesh() = default;
 };
 
-class TriangleMesh
+class TriangleMesh : public Base
 {
 public:
     virtual void release() = 0;
@@ -364,7 +374,7 @@ struct Geometry
     bool isValid() const;
 };
 
-class Material
+class Material : public Base
 {
 public:
     virtual void release() = 0;
@@ -385,7 +395,7 @@ protected:
     virtual ~Material() = default;
 };
 
-class Shape
+class Shape : public Base
 {
 public:
     // A shape made exclusive goes with its actor and is released with it.
@@ -419,7 +429,7 @@ protected:
 
 class Scene;
 
-class Actor
+class Actor : public Base
 {
 public:
     virtual void release() = 0;
@@ -528,7 +538,7 @@ struct SceneDesc
     bool isValid() const;
 };
 
-class Scene
+class Scene : public Base
 {
 public:
     virtual void release() = 0;

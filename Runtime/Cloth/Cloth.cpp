@@ -200,6 +200,14 @@ void Cloth::CheckConsistency()
         a = Vector3f(ClampToFinite(a.x), ClampToFinite(a.y), ClampToFinite(a.z));
 }
 
+// The frame's cloth job hands this cloth its vertices and steps its kit cloth: whatever
+// takes the cloth away waits for the job first.
+void Cloth::WaitForClothJob()
+{
+    if (ICloth* module = GetICloth())
+        module->FinishUpdate();
+}
+
 SkinnedMeshRenderer* Cloth::GetRenderer() const
 {
     return GetGameObject() != nullptr ? GetGameObject()->QueryComponent<SkinnedMeshRenderer>() : nullptr;
@@ -231,6 +239,7 @@ void Cloth::OnLoaded(int loadMode)
 
 void Cloth::OnDeactivate(int deactivateOperation)
 {
+    WaitForClothJob();
     if (GetGameObject() != nullptr)
         ReleaseCloth();
     Super::OnDeactivate(deactivateOperation);
@@ -238,6 +247,7 @@ void Cloth::OnDeactivate(int deactivateOperation)
 
 void Cloth::CleanupBeforeDestroy()
 {
+    WaitForClothJob();
     if (SkinnedMeshRenderer* renderer = GetRenderer(); renderer != nullptr && renderer->GetCloth() == this)
         renderer->SetCloth(nullptr);
     Super::CleanupBeforeDestroy();
@@ -259,6 +269,7 @@ void Cloth::SetEnabled(bool enabled)
     }
     else
     {
+        WaitForClothJob();
         if (m_KitCloth != nullptr && m_KitCloth->getScene() != nullptr)
             m_KitCloth->getScene()->removeCloth(*m_KitCloth);
         ReleaseCloth();
@@ -521,10 +532,13 @@ void Cloth::UpdateCollisionSpheres()
 {
     if (m_KitCloth == nullptr)
         return;
-    Transform* root = GetRootBone();
-    if (root == nullptr)
+    // The renderer's root pose of the frame when it recorded one, else the root bone's.
+    const SkinnedMeshRenderer* renderer = GetRenderer();
+    const SkinnedRootPose* pose = renderer != nullptr ? renderer->GetClothRootPose() : nullptr;
+    Transform* root = pose == nullptr ? GetRootBone() : nullptr;
+    if (pose == nullptr && root == nullptr)
         return;
-    const Matrix4x4f toLocal = root->GetWorldToLocalMatrixNoScale();
+    const Matrix4x4f toLocal = pose != nullptr ? pose->worldToLocalNoScale : root->GetWorldToLocalMatrixNoScale();
     m_CollisionSpheres.clear();
     for (int32_t id : m_CollisionSphereColliders)
     {
@@ -621,16 +635,22 @@ void Cloth::SetSkinnedVertices(const void* positions, const void* normals, const
         module->SetSkinnedInput(*this, positions, normals, nullptr, stride, flag != 0);
 }
 
-void Cloth::OnRendererDestroyed()
+bool Cloth::OnPrepareSkinning(SkinnedMeshRenderer& renderer)
 {
-    if (ICloth* module = GetICloth())
-        module->FinishUpdate();
+    ICloth* module = GetICloth();
+    return module != nullptr && module->CheckMeshChanged(*this, renderer);
 }
 
-void Cloth::OnRendererDeactivated()
+void Cloth::OnRootPoseRecorded()
 {
     if (ICloth* module = GetICloth())
-        module->FinishUpdate();
+        module->UpdateCollisionSpheres(*this);
+}
+
+void Cloth::GetSimulatedBounds(Vector3f& centre, Vector3f& extents) const
+{
+    centre = m_BoundsCenter;
+    extents = m_BoundsExtents;
 }
 
 void Cloth::SetSkinnedInput(const void* positionsData, const void* normalsData, int32_t stride)
@@ -639,9 +659,11 @@ void Cloth::SetSkinnedInput(const void* positionsData, const void* normalsData, 
         return;
     const uint8_t* positions = static_cast<const uint8_t*>(positionsData);
     const uint8_t* normals = static_cast<const uint8_t*>(normalsData);
-    Transform* root = GetRootBone();
-    const Vector3f rootPosition = root != nullptr ? root->GetPosition() : Vector3f(0, 0, 0);
-    const Quaternionf rootRotation = root != nullptr ? root->GetRotation() : Quaternionf(0, 0, 0, 1);
+    const SkinnedMeshRenderer* renderer = GetRenderer();
+    const SkinnedRootPose* rootPose = renderer != nullptr ? renderer->GetClothRootPose() : nullptr;
+    Transform* root = rootPose == nullptr ? GetRootBone() : nullptr;
+    const Vector3f rootPosition = rootPose != nullptr ? rootPose->position : root != nullptr ? root->GetPosition() : Vector3f(0, 0, 0);
+    const Quaternionf rootRotation = rootPose != nullptr ? rootPose->rotation : root != nullptr ? root->GetRotation() : Quaternionf(0, 0, 0, 1);
     const PhysicsKit::Pose pose{ToKit(rootRotation), ToKit(rootPosition)};
     m_KitCloth->setTargetPose(pose);
     const size_t vertices = std::min(m_VertexToParticle.size(), size_t(m_SourceVertexCount));

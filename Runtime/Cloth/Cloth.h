@@ -69,10 +69,13 @@ public:
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
 
-    // The renderer's hand-over after skinning (the cloth job's thread).
+    // The renderer's frame, through the cloth module: the mesh check and the collision
+    // spheres when it prepares its skinning (main thread), the hand-over after skinning
+    // (the cloth job's thread), and the bounds it takes afterwards.
+    bool OnPrepareSkinning(SkinnedMeshRenderer& renderer) override;
+    void OnRootPoseRecorded() override;
     void SetSkinnedVertices(const void* positions, const void* normals, const void* tangents, int32_t stride, int flag) override;
-    void OnRendererDestroyed() override;
-    void OnRendererDeactivated() override;
+    void GetSimulatedBounds(Vector3f& centre, Vector3f& extents) const override;
 
     // Every setting clamped, and handed to the kit cloth when there is one. Self-collision
     // indices that are not particles of the cloth are refused with an error and none reach
@@ -140,6 +143,7 @@ public:
     dynamic_array<uint32_t> m_VirtualParticleIndices;
 
 private:
+    static void WaitForClothJob();
     SkinnedMeshRenderer* GetRenderer() const;
     Transform* GetRootBone() const;
     void SetupCollision();

@@ -10,7 +10,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -89,8 +89,7 @@ void SimulateClothJob(void* data)
     ClothFrameState& frame = Frame();
     const float frameTime = static_cast<ClothJobData*>(data)->frameTime;
     // The renderers with a cloth are skinned here: each hands its cloth the skinned vertices.
-    if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
-        manager->UpdateSkinnedMeshes(false, &frame.renderers);
+    SkinnedMeshRenderer::SkinClothRenderers(frame.renderers.data(), uint32_t(frame.renderers.size()));
     if (frame.renderers.empty())
         return;
     Mutex::AutoLock lock(ClothLock());
@@ -152,7 +151,10 @@ void BeginClothUpdate(float frameTime)
     frame.smoothedFrameTime = frame.smoothedFrameTime == 0.0f ? frameTime : 0.7f * frameTime + 0.3f * frame.smoothedFrameTime;
     if (frame.scene == nullptr)
         return;
-    frame.renderers.clear();
+    // Each renderer checks its cloth's mesh, records its root pose and prepares its skinning
+    // here, on the main thread; the job only deforms and simulates.
+    SkinnedMeshRenderer::CollectClothRenderers(frame.renderers);
+    SkinnedMeshRenderer::PrepareClothSkinning(frame.renderers.data(), uint32_t(frame.renderers.size()));
     s_ClothJob.frameTime = frameTime;
     frame.fence = JobFence();
     ScheduleJob(frame.fence, &SimulateClothJob, &s_ClothJob);
@@ -162,11 +164,15 @@ void BeginClothUpdate(float frameTime)
 void EndClothUpdate()
 {
     ClothFrameState& frame = Frame();
-    if (frame.scheduled)
-        SyncFences(&frame.fence, 1);
+    // Nothing scheduled: also the case while the frame's renderers are being prepared, when a
+    // rebuilt cloth may ask for the job to finish.
+    if (!frame.scheduled)
+        return;
+    SyncFences(&frame.fence, 1);
     frame.scheduled = false;
     frame.fence = JobFence();
-    // The renderers upload what the job wrote into their vertices themselves.
+    // The renderers upload what the job wrote into their vertices and take the cloth's bounds.
+    SkinnedMeshRenderer::FinishClothSkinning(frame.renderers.data(), uint32_t(frame.renderers.size()));
     frame.renderers.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Cloth/Cloth.h"
@@ -133,4 +134,45 @@ TEST_F(ClothFrameTest, ADestroyedClothLeavesTheSceneWhileTheFramesJobRuns)
         EndClothUpdate();
     }
     EXPECT_EQ(1u, PeekClothScene()->getNbCloths());
+}
+
+TEST_F(ClothFrameTest, TheRendererTakesTheClothsResultsAndBoundsAndADestroyedFigureWaitsForTheJob)
+{
+    for (int workers : {0, 2})
+    {
+        SCOPED_TRACE(workers);
+        RestartJobs(workers);
+        ClothFigure hanging = MakeClothFigure({0, 0, 1, 1, 1, 1});
+        ClothFigure leaving = MakeClothFigure({0, 0, 1, 1, 1, 1});
+        TransformOf(hanging.figure.root)->SetLocalPosition(Vector3f(0, 0, 2));
+        Frame(0.1f);
+        Frame(0.1f);
+        SkinnedMeshRenderer& renderer = *hanging.figure.renderer;
+        ASSERT_NE(nullptr, renderer.GetSkinnedVertexBuffer()) << "the written vertices went up";
+        // The CPU vertices hold the cloth's particles, not the skinned positions.
+        const Nuvro::Cloth& cloth = *hanging.cloth;
+        const dynamic_array<uint8_t>& vertices = renderer.GetCPUSkinnedVertices();
+        ASSERT_EQ(size_t(6 * 24), vertices.size());
+        for (size_t i = 0; i < 6; ++i)
+        {
+            Vector3f written;
+            std::memcpy(&written, vertices.data() + i * 24, sizeof(written));
+            EXPECT_EQ(cloth.GetParticlePositions()[size_t(cloth.GetVertexToParticle()[i])], written) << i;
+        }
+        // The cloth's world bounds, in the unscaled frame of the root two units along z.
+        const AABB& bounds = renderer.GetStoredAABB();
+        EXPECT_NEAR(cloth.GetBoundsCenter().z - 2.0f, bounds.m_Center.z, 1e-5f);
+        EXPECT_NEAR(cloth.GetBoundsCenter().y, bounds.m_Center.y, 1e-5f);
+        EXPECT_NEAR(cloth.GetBoundsExtents().y, bounds.m_Extent.y, 1e-5f);
+        EXPECT_GT(bounds.m_Extent.y, 0.0f);
+
+        // The figure goes while its cloth is in the frame's job: its cloth and renderer wait.
+        BeginClothUpdate(0.1f);
+        DestroyGameObject(leaving.figure.root);
+        EndClothUpdate();
+        EXPECT_EQ(1u, PeekClothScene()->getNbCloths());
+        DestroyMeshesAndGameObjects();
+        CleanupClothModule();
+        InitializeClothModule();
+    }
 }

@@ -163,6 +163,11 @@ public:
         delete bytes;
         return nullptr;
     }
+    void ReleaseKitObject(PhysicsKit::Base* object) override
+    {
+        if (object != nullptr)
+            object->release();
+    }
     PhysicsHeightField* CreateHeightField(const HeightFieldDescription& description) override { return CreateKitHeightField(description); }
     void ReleaseTriangleMesh(uintptr_t handle) override { CookedCollisionMesh::FromHandle(false, handle).Release(); }
     void ReleaseConvexMesh(uintptr_t handle) override { CookedCollisionMesh::FromHandle(true, handle).Release(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -158,3 +159,24 @@ TEST_F(PhysicsModuleInterfaceTest, AGameObjectAnswersItsScenesPhysicsSceneElseTh
     own->Release();
 }
 } // namespace
+
+TEST_F(PhysicsModuleInterfaceTest, KitObjectsAreGivenBackThroughTheirReleaseAndTheFifteenthSlotDoesNothing)
+{
+    PhysicsKit::Physics& kit = *GetKitPhysics();
+    const uint32_t materials = kit.getNbMaterials();
+    PhysicsKit::Material* material = kit.createMaterial(0.5f, 0.5f, 0.0f);
+    ASSERT_NE(nullptr, material);
+    ASSERT_EQ(materials + 1, kit.getNbMaterials());
+    Physics().NoOperation();
+    EXPECT_EQ(materials + 1, kit.getNbMaterials());
+    Physics().ReleaseKitObject(material);
+    EXPECT_EQ(materials, kit.getNbMaterials());
+    Physics().ReleaseKitObject(nullptr);
+    // Without the module's implementation both slots do nothing.
+    IPhysics absent;
+    PhysicsKit::Material* kept = kit.createMaterial(0.5f, 0.5f, 0.0f);
+    absent.NoOperation();
+    absent.ReleaseKitObject(kept);
+    EXPECT_EQ(materials + 1, kit.getNbMaterials());
+    kept->release();
+}

@@ -33,6 +33,7 @@ struct RenderNodeQueue;
 
 namespace PhysicsKit
 {
+class Base;
 class ClothScene;
 class Vehicle;
 struct WheelQueryResult;
@@ -352,6 +353,10 @@ public:
         (void)mesh, (void)kind;
         return nullptr;
     }
+    // 15. Does nothing.
+    virtual void NoOperation() {}
+    // 16. Gives a kit object back through its release; null is ignored.
+    virtual void ReleaseKitObject(PhysicsKit::Base* object) { (void)object; }
     // 17-20.
     // What terrain heightmaps ask of it: a height field, or null.
     virtual PhysicsHeightField* CreateHeightField(const HeightFieldDescription& description) { (void)description; return nullptr; }

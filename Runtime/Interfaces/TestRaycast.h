@@ -4,7 +4,7 @@
 // The 3D one also answers particle trigger tests against spheres a test places: a lane
 // touches when its sweep passes within its radius of a sphere; every call's collider
 // count is kept. The 2D one answers every 2D rigidbody with the velocity and kinematic
-// flag a test sets. Install with SetIRaycast and SetIPhysics2D, remove with null.
+// flag a test sets, and counts its transform syncs. Install with SetIRaycast and SetIPhysics2D, remove with null.
 
 #include <cmath>
 #include <vector>
@@ -135,7 +135,9 @@ public:
     }
     Vector2f GetRigidbodyVelocity(const Rigidbody2D&) const override { return rigidbodyVelocity; }
     bool IsRigidbodyKinematic(const Rigidbody2D&) const override { return rigidbodyKinematic; }
+    void SyncTransformsIfAuto() override { ++transformSyncs; }
     GameObject* hit = nullptr;
+    int transformSyncs = 0;
     std::vector<TestRaycastQuery> queries;
     Vector2f rigidbodyVelocity = Vector2f(0.0f, 0.0f);
     bool rigidbodyKinematic = false;

@@ -197,6 +197,14 @@ FrameTimes ReadFrameTimes()
     return times;
 }
 
+void SyncPhysicsTransformsBeforeQueries()
+{
+    if (IPhysics2D* physics2D = GetPhysicsManager2D())
+        physics2D->SyncTransformsIfAuto();
+    if (IPhysics* physics = GetPhysicsModuleInterface())
+        physics->SyncTransformsIfAuto();
+}
+
 int32_t CurrentRaycastBudget()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -527,7 +535,13 @@ void ParticleSystem::BeginUpdateAllJobs(float timeFactor)
             system.GatherPreUpdateData(*entry.data);
             const CollisionModule& collision = system.m_Modules->collision;
             if (system.m_Modules->trigger.enabled || (collision.enabled && collision.type == CollisionModule::kTypeWorld))
+            {
+                // The particle queries do not sync transforms themselves: the first system
+                // of the frame that queries the physics scenes has both modules sync them.
+                if (collisionList.empty())
+                    SyncPhysicsTransformsBeforeQueries();
                 collisionList.push_back(&system);
+            }
         }
         // Every system of the tree is prepared before the first job runs: a parent's job
         // already writes into its sub-emitters.

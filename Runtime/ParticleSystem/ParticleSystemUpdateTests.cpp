@@ -1422,3 +1422,28 @@ TEST_F(ParticleSystemUpdateTest, AProceduralSimulateMatchesTheSameSystemSimulate
         EXPECT_NEAR(closed.youngest, stepped.youngest, 0.03f) << maxParticles;
     }
 }
+
+TEST_F(ParticleSystemRigidbodyTest, TheFirstSystemOfAFrameThatQueriesThePhysicsScenesHasBothModulesSyncTheirTransforms)
+{
+    // The particle queries leave transform syncing to their caller: once a frame, before
+    // the first querying system's job, whatever number of systems query.
+    ParticleSystem& plain = *MakeEmitter("plain", 10.0f, 1.0f);
+    plain.Play();
+    Frame();
+    EXPECT_EQ(0, m_Physics.transformSyncs) << "no system queries";
+    EXPECT_EQ(0, m_Physics2D.transformSyncs);
+
+    ParticleSystem& world = *MakeEmitter("world", 10.0f, 1.0f);
+    world.GetModules().collision.enabled = true;
+    world.GetModules().collision.type = CollisionModule::kTypeWorld;
+    ParticleSystem& trigger = *MakeEmitter("trigger", 10.0f, 1.0f);
+    trigger.GetModules().trigger.enabled = true;
+    world.Play();
+    trigger.Play();
+    Frame();
+    EXPECT_EQ(1, m_Physics.transformSyncs);
+    EXPECT_EQ(1, m_Physics2D.transformSyncs);
+    Frame();
+    EXPECT_EQ(2, m_Physics.transformSyncs);
+    EXPECT_EQ(2, m_Physics2D.transformSyncs);
+}

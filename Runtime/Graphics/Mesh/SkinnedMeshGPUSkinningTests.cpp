@@ -68,15 +68,6 @@ public:
     bool failStructuredBuffers = false;
 };
 
-// A cloth that records what it was handed.
-class RecordingCloth : public SkinnedMeshCloth
-{
-public:
-    void SetSkinnedVertices(const void*, const void*, const void*, int32_t, int) override { ++handOvers; }
-    void OnRendererDestroyed() override {}
-    void OnRendererDeactivated() override {}
-    int handOvers = 0;
-};
 } // namespace
 
 class SkinnedMeshGPUSkinningTest : public SkinnedMeshRendererTest
@@ -248,7 +239,7 @@ TEST_F(SkinnedMeshGPUSkinningTest, AClothRendererStaysOutOfTheNormalPass)
     m_PlayerSettings->m_GpuSkinning = false;
     Mesh* rig = MakeRig();
     Figure figure = MakeFigure(rig);
-    RecordingCloth cloth;
+    RecordingSkinnedMeshCloth cloth;
     figure.renderer->SetCloth(&cloth);
     figure.renderer->BecameVisible();
     dynamic_array<SkinnedMeshRenderer*> taken(kMemTempAlloc);

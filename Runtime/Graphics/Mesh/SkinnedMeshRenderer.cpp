@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/Mesh/BlendshapePropertyBinding.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -118,8 +119,10 @@ NUVRO_DEFINE_FIELD_TRANSFERS(SkinnedMeshRenderer)
 
 void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
-    if (m_Cloth != nullptr)
-        m_Cloth->OnRendererDestroyed();
+    // The frame's cloth job may still write into this renderer's vertices.
+    if (ICloth* cloth = GetICloth())
+        cloth->FinishUpdate();
+    ReleaseClothSkinRecord();
     m_MeshUserNode.RemoveFromList();
     m_CachedMesh = nullptr;
     ReleaseGPUResources();
@@ -187,8 +190,8 @@ void SkinnedMeshRenderer::ResetToDefaults()
 
 void SkinnedMeshRenderer::OnDeactivate(int deactivateOperation)
 {
-    if (m_Cloth != nullptr)
-        m_Cloth->OnRendererDeactivated();
+    if (ICloth* cloth = GetICloth())
+        cloth->FinishUpdate();
     Renderer::OnDeactivate(deactivateOperation);
     ReleaseAnimatorBinding();
 }

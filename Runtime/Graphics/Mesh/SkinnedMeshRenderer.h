@@ -13,10 +13,13 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GfxBuffer;
 class GPUSkinPoseBuffer;
+class SkinnedMeshRenderer;
 class Transform;
 struct SkinRecord;
 struct SkinPoseJobData;
@@ -32,16 +35,33 @@ enum SkinningModeBits : uint32_t
     kSkinningModeBlendShapes = 4,
 };
 
+// The actual root bone's pose in a frame in which the renderer prepares its cloth
+// skinning; the cloth takes its collision spheres and its target pose from it.
+struct SkinnedRootPose
+{
+    Matrix4x4f worldToLocalNoScale;
+    Matrix3x3f rotationAndScale;
+    Quaternionf rotation;
+    Vector3f lossyScale;
+    Vector3f position;
+};
+
 // The cloth that simulates a renderer; the physics module implements it. Without one the
 // renderer is skinned as any other.
 class SkinnedMeshCloth
 {
 public:
     virtual ~SkinnedMeshCloth() = default;
-    // Simulated vertices handed over after skinning (null streams where the record has none).
+    // At the start of a frame's skinning preparation: true when the cloth was built again
+    // for a changed mesh.
+    virtual bool OnPrepareSkinning(SkinnedMeshRenderer& renderer) = 0;
+    // Once the frame's root pose is recorded (SkinnedMeshRenderer::GetClothRootPose).
+    virtual void OnRootPoseRecorded() = 0;
+    // Skinned vertices handed over (null streams where the record has none); the cloth
+    // writes its results back into them.
     virtual void SetSkinnedVertices(const void* positions, const void* normals, const void* tangents, int32_t stride, int flag) = 0;
-    virtual void OnRendererDestroyed() = 0;
-    virtual void OnRendererDeactivated() = 0;
+    // The simulated particles' world bounds.
+    virtual void GetSimulatedBounds(Vector3f& centre, Vector3f& extents) const = 0;
 };
 
 class SkinnedMeshRenderer : public Renderer
@@ -82,6 +102,23 @@ public:
     Transform* GetActualRootBone() const;
     void SetCloth(SkinnedMeshCloth* cloth);
     SkinnedMeshCloth* GetCloth() const { return m_Cloth; }
+
+    // ---- cloth frame (SkinnedMeshClothSkinning.cpp) ----
+    // The root pose of the frame's cloth preparation; null outside it.
+    const SkinnedRootPose* GetClothRootPose() const { return m_HasClothRootPose ? &m_ClothRootPose : nullptr; }
+    // The renderers with a cloth that take part in the frame (visible or updated off
+    // screen), in index order; empty without a renderer manager.
+    static void CollectClothRenderers(dynamic_array<SkinnedMeshRenderer*>& renderers);
+    // Main thread, before the cloth job: each cloth checks its mesh first, then the root
+    // pose is recorded and the cloth's collision spheres follow it, and a skin record that
+    // deforms into the CPU vertices is made.
+    static void PrepareClothSkinning(SkinnedMeshRenderer* const* renderers, uint32_t count);
+    // The cloth job: each prepared record is deformed and the vertices handed to the
+    // renderer's cloth, which writes its results into them.
+    static void SkinClothRenderers(SkinnedMeshRenderer* const* renderers, uint32_t count);
+    // Main thread, after the job: written vertices go up into the skinned vertex buffer and
+    // the bounds are the cloth's, carried into the root's local space; the root pose ends.
+    static void FinishClothSkinning(SkinnedMeshRenderer* const* renderers, uint32_t count);
 
     // ---- settings ----
     int32_t GetQuality() const { return m_Quality; }
@@ -170,6 +207,7 @@ public:
 
 private:
     void ReleaseGPUResources();
+    void ReleaseClothSkinRecord();
 
     JobFence m_AnimatorFence;
     int32_t m_GeometryJobFence = -1;
@@ -189,6 +227,10 @@ private:
     uint32_t m_MeshChannelsAtSkin = 0;
     uint8_t m_SkinNeeded = 0;
     SkinnedMeshCloth* m_Cloth = nullptr;
+    SkinRecord* m_ClothSkinRecord = nullptr;
+    SkinnedRootPose m_ClothRootPose;
+    bool m_HasClothRootPose = false;
+    bool m_ClothVerticesWritten = false;
     GPUSkinPoseBuffer* m_GPUSkinPoseBuffer = nullptr;
     GfxBuffer* m_ComputeSkinPoseBuffer = nullptr;
     // Hands m_ComputeSkinPoseBuffer to the device's compute pose upload.

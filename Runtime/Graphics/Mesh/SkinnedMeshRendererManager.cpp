@@ -931,17 +931,27 @@ void SkinnedMeshRendererManager::UpdateSkinnedMeshes(bool normalPass, dynamic_ar
     m_BlendWeightMin = clamp ? 0.0f : -std::numeric_limits<float>::infinity();
     m_BlendWeightMax = clamp ? 1.0f : std::numeric_limits<float>::infinity();
     dynamic_array<SkinnedMeshRenderer*> list(kMemTempAlloc);
-    for (size_t i = 0; i < m_Renderers.size(); ++i)
-    {
-        SkinnedMeshRenderer* renderer = m_Renderers[i];
-        if (renderer == nullptr || (m_Visible[i] == 0 && m_UpdateWhenOffscreen[i] == 0))
-            continue;
-        if ((renderer->GetCloth() == nullptr) == normalPass)
-            list.push_back(renderer);
-    }
+    CollectRenderers(!normalPass, list);
     if (list.empty())
         return;
     SkinnedMeshRenderer::UpdateSkinnedMeshes(normalPass, list.data(), uint32_t(list.size()));
     if (taken != nullptr)
         *taken = list;
+}
+
+void SkinnedMeshRendererManager::CollectClothRenderers(dynamic_array<SkinnedMeshRenderer*>& renderers) const
+{
+    CollectRenderers(true, renderers);
+}
+
+void SkinnedMeshRendererManager::CollectRenderers(bool withCloth, dynamic_array<SkinnedMeshRenderer*>& renderers) const
+{
+    for (size_t i = 0; i < m_Renderers.size(); ++i)
+    {
+        SkinnedMeshRenderer* renderer = m_Renderers[i];
+        if (renderer == nullptr || (m_Visible[i] == 0 && m_UpdateWhenOffscreen[i] == 0))
+            continue;
+        if ((renderer->GetCloth() != nullptr) == withCloth)
+            renderers.push_back(renderer);
+    }
 }

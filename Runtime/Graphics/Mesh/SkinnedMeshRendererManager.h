@@ -79,6 +79,8 @@ public:
     // The skinning pass over the visible and off-screen-updated renderers without cloth
     // (normalPass) or with one; the renderers taken, in index order, go to `taken`.
     void UpdateSkinnedMeshes(bool normalPass, dynamic_array<SkinnedMeshRenderer*>* taken = nullptr);
+    // The visible and off-screen-updated renderers with a cloth, in index order.
+    void CollectClothRenderers(dynamic_array<SkinnedMeshRenderer*>& renderers) const;
     float GetBlendWeightMin() const { return m_BlendWeightMin; }
     float GetBlendWeightMax() const { return m_BlendWeightMax; }
 
@@ -115,6 +117,7 @@ public:
     static void OnRootHierarchyChanged(const TransformAccess* accesses, uint32_t count);
 
 private:
+    void CollectRenderers(bool withCloth, dynamic_array<SkinnedMeshRenderer*>& renderers) const;
     int32_t AllocateIndex();
     void FreeIndex(int32_t index);
     void RecomputeNeedsUpdate(int32_t index);

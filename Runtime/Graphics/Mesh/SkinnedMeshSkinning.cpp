@@ -470,7 +470,15 @@ bool SkinnedMeshRenderer::SkinNow(SkinnedMeshRenderer& renderer)
 
 void SkinnedMeshRenderer::UpdateSkinnedMeshes(bool normalPass, SkinnedMeshRenderer* const* renderers, uint32_t count)
 {
-    const bool gpu = normalPass && IsGPUSkinningEnabled();
+    if (!normalPass)
+    {
+        // The whole cloth pass on this thread.
+        PrepareClothSkinning(renderers, count);
+        SkinClothRenderers(renderers, count);
+        FinishClothSkinning(renderers, count);
+        return;
+    }
+    const bool gpu = IsGPUSkinningEnabled();
     dynamic_array<SkinnedMeshRenderer*> onGPU(kMemTempAlloc);
     dynamic_array<SkinnedMeshRenderer*> onCPU(kMemTempAlloc);
     for (uint32_t i = 0; i < count; ++i)
@@ -499,31 +507,13 @@ void SkinnedMeshRenderer::UpdateSkinnedMeshes(bool normalPass, SkinnedMeshRender
         dynamic_array<SkinnedMeshRenderer*> kept(kMemTempAlloc);
         for (SkinnedMeshRenderer* renderer : onCPU)
         {
-            SkinRecord* record = PrepareSkinRecord(*renderer, !normalPass, nullptr);
+            SkinRecord* record = PrepareSkinRecord(*renderer, false, nullptr);
             if (record == nullptr)
                 continue;
-            record->releaseAfterRun = normalPass ? 1 : 0;
+            record->releaseAfterRun = 1;
             records.push_back(record);
             kept.push_back(renderer);
         }
-        if (normalPass)
-            ScheduleCPUSkinning(records.data(), kept.data(), uint32_t(records.size()));
-        else
-        {
-            // The cloth pass: deformed on this thread into the renderers' CPU vertices and
-            // handed to the cloth.
-            for (size_t i = 0; i < records.size(); ++i)
-            {
-                SkinRecord& record = *records[i];
-                DeformSkinRecord(record);
-                if (SkinnedMeshCloth* cloth = kept[i]->GetCloth())
-                {
-                    uint8_t* vertices = static_cast<uint8_t*>(record.destination);
-                    cloth->SetSkinnedVertices(vertices, record.hasNormals ? vertices + 12 : nullptr,
-                                              record.hasTangents ? vertices + (record.hasNormals ? 24 : 12) : nullptr, record.stride, 0);
-                }
-                SkinRecord::Release(records[i]);
-            }
-        }
+        ScheduleCPUSkinning(records.data(), kept.data(), uint32_t(records.size()));
     }
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -25,6 +27,52 @@
 #include "Runtime/Serialization/ObjectSerialization.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformTestSupport.h"
+
+// A cloth that records the renderer's calls in order ("prepare", "root pose", "vertices")
+// with the root pose seen and the vertices handed over; it writes `written` (when set) into
+// the positions it is handed, and reports `centre` and `extents` as its bounds.
+class RecordingSkinnedMeshCloth : public SkinnedMeshCloth
+{
+public:
+    bool OnPrepareSkinning(SkinnedMeshRenderer& renderer) override
+    {
+        calls.push_back("prepare");
+        rootPoseAtPrepare = renderer.GetClothRootPose() != nullptr;
+        preparedRenderer = &renderer;
+        return false;
+    }
+    void OnRootPoseRecorded() override
+    {
+        calls.push_back("root pose");
+        if (preparedRenderer != nullptr && preparedRenderer->GetClothRootPose() != nullptr)
+            rootPose = *preparedRenderer->GetClothRootPose();
+    }
+    void SetSkinnedVertices(const void* positions, const void* normals, const void*, int32_t stride, int) override
+    {
+        calls.push_back("vertices");
+        ++handOvers;
+        handedNormals = normals != nullptr;
+        handedStride = stride;
+        if (positions != nullptr && written.has_value())
+            std::memcpy(const_cast<void*>(positions), &*written, sizeof(Vector3f));
+    }
+    void GetSimulatedBounds(Vector3f& boundsCentre, Vector3f& boundsExtents) const override
+    {
+        boundsCentre = centre;
+        boundsExtents = extents;
+    }
+
+    std::vector<std::string> calls;
+    SkinnedMeshRenderer* preparedRenderer = nullptr;
+    bool rootPoseAtPrepare = false;
+    SkinnedRootPose rootPose{};
+    int handOvers = 0;
+    bool handedNormals = false;
+    int32_t handedStride = 0;
+    std::optional<Vector3f> written;
+    Vector3f centre{0, 0, 0};
+    Vector3f extents{0, 0, 0};
+};
 
 class SkinnedMeshRendererTest : public GameObjectTest
 {
