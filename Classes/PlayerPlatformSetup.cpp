@@ -3,9 +3,11 @@
 #include "Classes/PlayerCanvases.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
+#include "PlatformDependent/iPhonePlayer/GameCenterViews.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/Player/PlayerPlatform.h"
 
 namespace
@@ -27,4 +29,6 @@ void InstallPlayerPlatform()
     platform.installCanvasRendering = &InstallPlayerCanvasRendering;
     platform.uninstallCanvasRendering = &UninstallPlayerCanvasRendering;
     SetPlayerPlatform(platform);
+    // The Game Center screens take the player's focus while they are up.
+    GameCenterBridge::SetFocusHook(&PlayerSetFocus);
 }

@@ -20,7 +20,9 @@ void GameCenterCallbackQueue::ExecuteNext()
         m_Completions.pop_front();
         invoker = m_Invoker;
     }
-    if (invoker != nullptr)
+    if (next.mainThreadStep)
+        next.mainThreadStep();
+    if (invoker != nullptr && !next.method.empty())
         invoker(next);
 }
 
@@ -31,7 +33,9 @@ void GameCenterCallbackQueue::InvokeAtOnce(const GameCenterCompletion& completio
         std::lock_guard<std::mutex> lock(m_Mutex);
         invoker = m_Invoker;
     }
-    if (invoker != nullptr)
+    if (completion.mainThreadStep)
+        completion.mainThreadStep();
+    if (invoker != nullptr && !completion.method.empty())
         invoker(completion);
 }
 

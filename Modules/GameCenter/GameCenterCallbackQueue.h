@@ -7,6 +7,7 @@
 
 #include <any>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,10 @@ struct GameCenterCompletion
     // Loaded data the call hands over after its texts (for example a list of
     // GameCenterAchievementRecord); empty when it carries none.
     std::any records = {};
+    // A step of the platform layer that must run on the main thread (showing a view,
+    // the player's focus), run before the script method; a call without a method runs
+    // the step alone.
+    std::function<void()> mainThreadStep = {};
 };
 
 class GameCenterCallbackQueue
@@ -37,8 +42,9 @@ public:
     typedef void (*Invoker)(const GameCenterCompletion& completion);
 
     void Post(GameCenterCompletion completion);
-    // Hands the oldest completion, when there is one, to the invoker and removes it.
-    // The invoker runs outside the lock, so a completion may post the next one.
+    // Runs the oldest completion, when there is one: its main-thread step, then the
+    // invoker when it names a method; it is removed first. Both run outside the lock, so
+    // a completion may post the next one.
     void ExecuteNext();
     // Hands a completion to the invoker at once, on the calling thread, for the answers
     // the platform gives synchronously.

@@ -60,3 +60,21 @@ struct GameCenterPhotoRecord
     double height = 0.0;
     std::vector<unsigned char> png;
 };
+
+// The local player's photo after sign-in: the script side makes it the user's image
+// before the sign-in answer it comes with.
+struct GameCenterLocalPlayerPhoto
+{
+    GameCenterPhotoRecord photo;
+};
+
+// An achievement description; its image follows by itself.
+struct GameCenterAchievementDescriptionRecord
+{
+    std::optional<std::string> identifier;
+    std::optional<std::string> title;
+    std::optional<std::string> achievedDescription;
+    std::optional<std::string> unachievedDescription;
+    int32_t hidden = 0;
+    int32_t points = 0;
+};

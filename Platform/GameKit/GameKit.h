@@ -8,6 +8,18 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
+
+class UIViewController;
+
+// An image as the framework hands it over (a player's photo, an achievement's image):
+// its size in points and its PNG bytes.
+struct GKPhoto
+{
+    double width = 0.0;
+    double height = 0.0;
+    std::vector<unsigned char> png;
+};
 
 // Loads the framework bundle; false when it is missing. Each call is an attempt.
 bool GameKitFrameworkLoad();
@@ -15,11 +27,13 @@ bool GameKitFrameworkLoad();
 class GKLocalPlayer
 {
 public:
-    // The sign-in handler: whether the framework hands over a view controller to present
-    // for signing in, and the error's localized description (null without an error).
-    using AuthenticateHandler = std::function<void(bool hasViewController, const std::string* error)>;
-    // Whether a photo came back, and the error's description (null without an error).
-    using PhotoCompletion = std::function<void(bool hasPhoto, const std::string* error)>;
+    // The sign-in handler: the view controller the framework hands over to present for
+    // signing in (null when it hands none), and the error's localized description (null
+    // without an error).
+    using AuthenticateHandler = std::function<void(UIViewController* viewController, const std::string* error)>;
+    // The photo (null when none came back), and the error's description (null without
+    // an error).
+    using PhotoCompletion = std::function<void(const GKPhoto* photo, const std::string* error)>;
 
     static GKLocalPlayer& localPlayer();
 

@@ -1,5 +1,6 @@
 #include "Platform/GameKit/GameKitAchievements.h"
 
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -21,6 +22,8 @@ struct AchievementRequests
     std::deque<GKAchievement::LoadCompletion> loads;
     std::deque<PendingReport> reports;
     std::deque<GKAchievement::ErrorCompletion> resets;
+    std::deque<GKAchievementDescription::LoadCompletion> descriptionLoads;
+    std::deque<GKAchievementDescription::ImageCompletion> descriptionImages;
 };
 
 AchievementRequests& Requests()
@@ -67,6 +70,18 @@ void GKAchievement::resetAchievementsWithCompletionHandler(ErrorCompletion compl
     Requests().resets.push_back(std::move(completion));
 }
 
+void GKAchievementDescription::loadAchievementDescriptionsWithCompletionHandler(LoadCompletion completion)
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    Requests().descriptionLoads.push_back(std::move(completion));
+}
+
+void GKAchievementDescription::loadImageWithCompletionHandler(ImageCompletion completion) const
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    Requests().descriptionImages.push_back(std::move(completion));
+}
+
 namespace GameKitFeed
 {
 void ResetAchievements()
@@ -75,6 +90,46 @@ void ResetAchievements()
     Requests().loads.clear();
     Requests().reports.clear();
     Requests().resets.clear();
+    Requests().descriptionLoads.clear();
+    Requests().descriptionImages.clear();
+}
+
+size_t PendingDescriptionLoads()
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    return Requests().descriptionLoads.size();
+}
+
+bool CompleteDescriptionLoad(const std::vector<GKAchievementDescription>* descriptions, const char* error)
+{
+    GKAchievementDescription::LoadCompletion completion = TakeOldest(Requests().descriptionLoads);
+    if (!completion)
+        return false;
+    std::string text = error != nullptr ? error : "";
+    OnFrameworkThread([&] { completion(descriptions, error != nullptr ? &text : nullptr); });
+    return true;
+}
+
+size_t PendingDescriptionImages()
+{
+    std::lock_guard<std::mutex> lock(Requests().mutex);
+    return Requests().descriptionImages.size();
+}
+
+bool CompleteDescriptionImage(size_t index, const GKPhoto* image, const char* error)
+{
+    GKAchievementDescription::ImageCompletion completion;
+    {
+        std::lock_guard<std::mutex> lock(Requests().mutex);
+        std::deque<GKAchievementDescription::ImageCompletion>& images = Requests().descriptionImages;
+        if (index >= images.size())
+            return false;
+        completion = std::move(images[index]);
+        images.erase(images.begin() + std::ptrdiff_t(index));
+    }
+    std::string text = error != nullptr ? error : "";
+    OnFrameworkThread([&] { completion(image, error != nullptr ? &text : nullptr); });
+    return true;
 }
 
 size_t PendingAchievementLoads()

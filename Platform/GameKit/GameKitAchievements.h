@@ -4,9 +4,13 @@
 // are values here: a report sends copies, and the framework keeps its own. Completions
 // are called on the framework's own threads.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "Platform/GameKit/GameKit.h"
 
 class GKAchievement
 {
@@ -41,4 +45,24 @@ private:
     bool m_Hidden = false;
     bool m_ShowsCompletionBanner = false;
     double m_LastReportedDate = 0.0;
+};
+
+// What an achievement is: its texts (nil where the framework has none), whether it is
+// hidden, its points, and its image, loaded on request.
+class GKAchievementDescription
+{
+public:
+    using LoadCompletion = std::function<void(const std::vector<GKAchievementDescription>* descriptions, const std::string* error)>;
+    // The image (null when none came back), and the error's description.
+    using ImageCompletion = std::function<void(const GKPhoto* image, const std::string* error)>;
+
+    std::optional<std::string> identifier;
+    std::optional<std::string> title;
+    std::optional<std::string> achievedDescription;
+    std::optional<std::string> unachievedDescription;
+    bool isHidden = false;
+    int64_t maximumPoints = 0;
+
+    static void loadAchievementDescriptionsWithCompletionHandler(LoadCompletion completion);
+    void loadImageWithCompletionHandler(ImageCompletion completion) const;
 };

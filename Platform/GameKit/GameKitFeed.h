@@ -10,7 +10,9 @@
 #include <vector>
 
 class GKAchievement;
+class GKAchievementDescription;
 struct GKPhoto;
+class UIViewController;
 class GKLeaderboard;
 class GKPlayer;
 class GKScore;
@@ -25,10 +27,21 @@ int LoadAttempts();
 bool RecordLoadAttempt();
 
 // Sets the sign-in state and calls the installed handler (nothing without one); false
-// when no handler was installed. A null error means none.
+// when no handler was installed. A null error means none. With a view controller the
+// handler is handed SignInViewController().
 bool SignIn(bool authenticated, bool hasViewController, const char* error);
-// Completes a pending photo load; false when none is pending.
-bool CompletePhoto(bool hasPhoto, const char* error);
+// The framework's sign-in view, the same one on every call.
+UIViewController* SignInViewController();
+// Completes a pending photo load of the local player (a null photo: none came back);
+// false when none is pending.
+bool CompletePhoto(const GKPhoto* photo, const char* error);
+
+// Whether the framework makes its own screens (GKGameCenterViewController::Create) and
+// whether they choose leaderboards by identifier; both on by default.
+void SetGameCenterViewsOffered(bool offered);
+bool GameCenterViewsOffered();
+void SetLeaderboardIdentifierOffered(bool offered);
+bool LeaderboardIdentifierOffered();
 
 // Achievements: requests wait until a test completes the oldest of its kind; false when
 // none waits. Reset forgets every waiting request.
@@ -41,6 +54,12 @@ bool CompleteAchievementLoad(const std::vector<GKAchievement>* achievements, con
 // Gives the achievements the report carried when reported is set.
 bool CompleteAchievementReport(const char* error, std::vector<GKAchievement>* reported);
 bool CompleteAchievementReset(const char* error);
+// Achievement descriptions and their images; images complete by position, so they may
+// arrive in any order.
+size_t PendingDescriptionLoads();
+bool CompleteDescriptionLoad(const std::vector<GKAchievementDescription>* descriptions, const char* error);
+size_t PendingDescriptionImages();
+bool CompleteDescriptionImage(size_t index, const GKPhoto* image, const char* error);
 
 // Player look-ups, score reports and score loads, completed the same way.
 void ResetLeaderboards();

@@ -9,15 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/GameKit/GameKit.h"
 #include "Platform/GameKit/GameKitLeaderboards.h"
-
-// A photo as the framework hands it over: its size in points and its PNG bytes.
-struct GKPhoto
-{
-    double width = 0.0;
-    double height = 0.0;
-    std::vector<unsigned char> png;
-};
 
 namespace GameKitPlayers
 {

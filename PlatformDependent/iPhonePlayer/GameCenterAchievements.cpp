@@ -1,7 +1,10 @@
 #include "PlatformDependent/iPhonePlayer/GameCenterAchievements.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -78,10 +81,59 @@ void ReportProgressWithCache(double percent, const std::string& identifier, cons
         QueueProgressAnswer(callback, error == nullptr ? 1 : 0);
     });
 }
+
+GameCenterAchievementDescriptionRecord DescriptionRecord(const GKAchievementDescription& description)
+{
+    const int64_t points = std::clamp<int64_t>(description.maximumPoints, INT32_MIN, INT32_MAX);
+    return {description.identifier,           description.title, description.achievedDescription,
+            description.unachievedDescription, description.isHidden ? 1 : 0, static_cast<int32_t>(points)};
+}
 } // namespace
 
 namespace GameCenterBridge
 {
+void LoadAchievementDescriptions(ScriptCallback callback)
+{
+    GKAchievementDescription::loadAchievementDescriptionsWithCompletionHandler([callback](const std::vector<GKAchievementDescription>* descriptions,
+                                                                                           const std::string* error) {
+        if (error != nullptr)
+        {
+            PrintConsole("Failed to load achievement descriptions %s\n", error->c_str());
+            QueueScriptCall({"ClearAchievementDescriptions", {"0"}});
+            QueueScriptCall(CallbackAnswer("TriggerAchievementDescriptionCallback", callback));
+            return;
+        }
+        const size_t count = descriptions != nullptr ? descriptions->size() : 0;
+        QueueScriptCall({"ClearAchievementDescriptions", {std::to_string(count)}});
+        if (count == 0)
+        {
+            QueueScriptCall(CallbackAnswer("TriggerAchievementDescriptionCallback", callback));
+            return;
+        }
+        // This load counts its own images, so loads running at once do not end each
+        // other early.
+        auto imagesBack = std::make_shared<std::atomic<size_t>>(0);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const GKAchievementDescription& description = (*descriptions)[i];
+            GameCenterCompletion set{"SetAchievementDescription", {std::to_string(i)}};
+            set.records = DescriptionRecord(description);
+            QueueScriptCall(set);
+            description.loadImageWithCompletionHandler([i, count, imagesBack, callback](const GKPhoto* image, const std::string* imageError) {
+                // A failed image sends nothing: the description keeps no image.
+                if (imageError == nullptr)
+                {
+                    GameCenterCompletion setImage{"SetAchievementDescriptionImage", {std::to_string(i)}};
+                    setImage.records = PhotoRecordOf(image, nullptr);
+                    QueueScriptCall(setImage);
+                }
+                if (++*imagesBack == count)
+                    QueueScriptCall(CallbackAnswer("TriggerAchievementDescriptionCallback", callback));
+            });
+        }
+    });
+}
+
 void LoadAchievements(ScriptCallback callback)
 {
     GKAchievement::loadAchievementsWithCompletionHandler([callback](const std::vector<GKAchievement>* achievements, const std::string* error) {

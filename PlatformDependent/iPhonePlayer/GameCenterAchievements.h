@@ -14,6 +14,11 @@ namespace GameCenterBridge
 // The script callback object a request hands back with its answer (may be null).
 using ScriptCallback = std::shared_ptr<void>;
 
+// The descriptions arrive as "ClearAchievementDescriptions"(count), one
+// "SetAchievementDescription" per description, one "SetAchievementDescriptionImage" per
+// image that came back, and "TriggerAchievementDescriptionCallback"(callback) once this
+// load's images have all come back; a failed load as the clear with 0 and the trigger.
+void LoadAchievementDescriptions(ScriptCallback callback);
 void LoadAchievements(ScriptCallback callback);
 // A null identifier reports the empty one. The cache takes the new progress only once
 // the framework has accepted the report.

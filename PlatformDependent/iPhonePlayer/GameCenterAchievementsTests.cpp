@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Modules/GameCenter/GameCenterCallbackQueue.h"
+#include "Platform/GameKit/GameKit.h"
 #include "Modules/GameCenter/GameCenterRecords.h"
 #include "Platform/GameKit/GameKitAchievements.h"
 #include "Platform/GameKit/GameKitFeed.h"
@@ -43,9 +46,15 @@ void RecordCall(const GameCenterCompletion& call)
     parts.insert(parts.end(), call.arguments.begin(), call.arguments.end());
     for (size_t i = 0; i < parts.size(); ++i)
         text += (i > 0 ? ", " : "") + parts[i];
+    if (const auto* description = std::any_cast<GameCenterAchievementDescriptionRecord>(&call.records))
+        text += " " + description->identifier.value_or("null") + " " + description->title.value_or("null") + " " +
+                description->achievedDescription.value_or("null") + " " + description->unachievedDescription.value_or("null") + " " +
+                std::to_string(description->hidden) + " " + std::to_string(description->points);
+    if (const auto* image = std::any_cast<GameCenterPhotoRecord>(&call.records))
+        text += " " + std::to_string(int(image->width)) + "x" + std::to_string(int(image->height));
     Delivered().push_back(text + ")");
-    if (call.records.has_value())
-        DeliveredRecords().push_back(std::any_cast<std::vector<GameCenterAchievementRecord>>(call.records));
+    if (const auto* records = std::any_cast<std::vector<GameCenterAchievementRecord>>(&call.records))
+        DeliveredRecords().push_back(*records);
 }
 
 GameCenterBridge::ScriptCallback Callback(int number)
@@ -261,3 +270,91 @@ TEST_F(GameCenterAchievementsTest, ASuccessfulResetEmptiesTheCacheAndAFailedOneK
     EXPECT_EQ(std::vector<std::string>{"ProgressCallbackWrapper(callback 2, 1)"}, RunFrames());
 }
 } // namespace
+
+GKAchievementDescription Description(const char* identifier, const char* title, bool hidden, int64_t points)
+{
+    GKAchievementDescription description;
+    description.identifier = identifier;
+    description.title = title;
+    description.achievedDescription = std::string("Won ") + identifier;
+    description.isHidden = hidden;
+    description.maximumPoints = points;
+    return description;
+}
+
+// Descriptions come as the clear with their count and one set call each, then an image
+// call per image that came back, in the order they arrive; the trigger follows the last
+// image, failed ones included. Texts the framework left out stay null.
+TEST_F(GameCenterAchievementsTest, DescriptionsArriveWithTheirImagesAndOneTriggerAfterTheLastImage)
+{
+    GameCenterBridge::LoadAchievementDescriptions(Callback(4));
+    const std::vector<GKAchievementDescription> descriptions = {Description("first.win", "First win", false, 10),
+                                                                Description("secret", "Secret", true, int64_t(1) << 40), GKAchievementDescription()};
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionLoad(&descriptions, nullptr));
+    ASSERT_EQ(3u, GameKitFeed::PendingDescriptionImages());
+    const GKPhoto image{64.5, 32.0, {}};
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionImage(2, &image, nullptr));
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionImage(0, nullptr, "no image"));
+    EXPECT_EQ(5u, GetGameCenterCallbackQueue().GetCount()) << "no trigger before the last image";
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionImage(0, &image, nullptr));
+    EXPECT_TRUE(Delivered().empty()) << "nothing reaches the scripts on the framework's threads";
+    while (GetGameCenterCallbackQueue().GetCount() > 0)
+        GetGameCenterCallbackQueue().ExecuteNext();
+    const std::vector<std::string> expected = {
+        "ClearAchievementDescriptions(3)",
+        "SetAchievementDescription(0 first.win First win Won first.win null 0 10)",
+        "SetAchievementDescription(1 secret Secret Won secret null 1 2147483647)",
+        "SetAchievementDescription(2 null null null null 0 0)",
+        "SetAchievementDescriptionImage(2 64x32)",
+        "SetAchievementDescriptionImage(1 64x32)",
+        "TriggerAchievementDescriptionCallback(callback 4)",
+    };
+    EXPECT_EQ(expected, Delivered());
+}
+
+TEST_F(GameCenterAchievementsTest, AFailedOrEmptyDescriptionLoadClearsWithZeroAndTriggers)
+{
+    struct Case
+    {
+        const char* error;
+        const char* log;
+    };
+    const Case cases[] = {{"offline", "Failed to load achievement descriptions offline\n"}, {nullptr, nullptr}};
+    for (const Case& c : cases)
+    {
+        Delivered().clear();
+        GameCenterBridge::LoadAchievementDescriptions(Callback(2));
+        LogCapture log;
+        ASSERT_TRUE(GameKitFeed::CompleteDescriptionLoad(nullptr, c.error));
+        if (c.log != nullptr)
+        {
+            EXPECT_NE(std::string::npos, log.ConsoleText().find(c.log)) << c.log;
+        }
+        EXPECT_EQ(0u, GameKitFeed::PendingDescriptionImages());
+        while (GetGameCenterCallbackQueue().GetCount() > 0)
+            GetGameCenterCallbackQueue().ExecuteNext();
+        EXPECT_EQ((std::vector<std::string>{"ClearAchievementDescriptions(0)", "TriggerAchievementDescriptionCallback(callback 2)"}), Delivered());
+    }
+}
+
+// Two loads at once each count their own images: the first load's trigger waits for its
+// own image, however the second load's images arrive.
+TEST_F(GameCenterAchievementsTest, DescriptionLoadsRunningAtOnceEachWaitForTheirOwnImages)
+{
+    const std::vector<GKAchievementDescription> one = {Description("a", "A", false, 1)};
+    const std::vector<GKAchievementDescription> two = {Description("b", "B", false, 1), Description("c", "C", false, 1)};
+    GameCenterBridge::LoadAchievementDescriptions(Callback(1));
+    GameCenterBridge::LoadAchievementDescriptions(Callback(2));
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionLoad(&one, nullptr));
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionLoad(&two, nullptr));
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionImage(1, nullptr, "x"));
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionImage(1, nullptr, "x"));
+    while (GetGameCenterCallbackQueue().GetCount() > 0)
+        GetGameCenterCallbackQueue().ExecuteNext();
+    EXPECT_EQ("TriggerAchievementDescriptionCallback(callback 2)", Delivered().back());
+    EXPECT_EQ(1, std::count(Delivered().begin(), Delivered().end(), "TriggerAchievementDescriptionCallback(callback 2)"));
+    EXPECT_EQ(0, std::count(Delivered().begin(), Delivered().end(), "TriggerAchievementDescriptionCallback(callback 1)"));
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionImage(0, nullptr, "x"));
+    GetGameCenterCallbackQueue().ExecuteNext();
+    EXPECT_EQ("TriggerAchievementDescriptionCallback(callback 1)", Delivered().back());
+}

@@ -7,7 +7,9 @@
 #include <mutex>
 
 #include "Modules/GameCenter/GameCenterCallbackQueue.h"
+#include "Modules/GameCenter/GameCenterRecords.h"
 #include "Platform/GameKit/GameKit.h"
+#include "PlatformDependent/iPhonePlayer/GameCenterViews.h"
 
 namespace
 {
@@ -80,23 +82,29 @@ void Authenticate()
         CallScript(AuthenticateAnswer(1, nullptr));
         return;
     }
-    player.setAuthenticateHandler([](bool hasViewController, const std::string* error) { HandleAuthenticateEvent(hasViewController, error); });
+    player.setAuthenticateHandler([](UIViewController* viewController, const std::string* error) { HandleAuthenticateEvent(viewController, error); });
 }
 
-void HandleAuthenticateEvent(bool hasViewController, const std::string* error)
+void HandleAuthenticateEvent(UIViewController* viewController, const std::string* error)
 {
-    if (hasViewController)
+    if (viewController != nullptr)
     {
         // The framework's sign-in view is up until its next call without one.
         s_AuthenticationViewShown.store(true, std::memory_order_release);
+        RunOnMainThread([viewController] { PresentGameCenterView(viewController); });
         return;
     }
-    s_AuthenticationViewShown.store(false, std::memory_order_release);
+    if (s_AuthenticationViewShown.exchange(false, std::memory_order_acq_rel))
+        RunOnMainThread([] { ChangePlayerFocus(true); });
     GKLocalPlayer& player = GKLocalPlayer::localPlayer();
     if (player.isAuthenticated())
     {
         // The answer waits for the small photo, which is then the user's image.
-        player.loadPhotoForSize(0, [](bool, const std::string*) { QueueScriptCall(AuthenticateAnswer(1, nullptr)); });
+        player.loadPhotoForSize(0, [](const GKPhoto* photo, const std::string* photoError) {
+            GameCenterCompletion answer = AuthenticateAnswer(1, nullptr);
+            answer.records = GameCenterLocalPlayerPhoto{PhotoRecordOf(photo, photoError)};
+            QueueScriptCall(answer);
+        });
         return;
     }
     QueueScriptCall(AuthenticateAnswer(0, error != nullptr ? error->c_str() : nullptr));
@@ -110,6 +118,20 @@ bool IsAuthenticated()
 bool IsAuthenticationViewShown()
 {
     return s_AuthenticationViewShown.load(std::memory_order_acquire);
+}
+
+GameCenterPhotoRecord PhotoRecordOf(const GKPhoto* photo, const std::string* error)
+{
+    GameCenterPhotoRecord record;
+    record.hasPhoto = photo != nullptr;
+    record.hasError = error != nullptr;
+    if (photo != nullptr)
+    {
+        record.width = photo->width;
+        record.height = photo->height;
+        record.png = photo->png;
+    }
+    return record;
 }
 
 std::string DescribeDate(double secondsSince1970)

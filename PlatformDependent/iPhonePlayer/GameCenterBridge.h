@@ -10,6 +10,9 @@
 #include <vector>
 
 struct GameCenterCompletion;
+struct GameCenterPhotoRecord;
+struct GKPhoto;
+class UIViewController;
 
 namespace GameCenterBridge
 {
@@ -40,13 +43,20 @@ GameCenterCompletion AuthenticateAnswer(int result, const char* error);
 // once and installs nothing; already signed in: (1, null) at once; otherwise installs
 // the handler, whose answers are queued.
 void Authenticate();
-// What the installed handler runs for each call the framework makes of it.
-void HandleAuthenticateEvent(bool hasViewController, const std::string* error);
+// What the installed handler runs for each call the framework makes of it. A view
+// controller is the framework's sign-in view: it is presented and the player loses
+// focus until the next call without one. A signed-in player's small photo is loaded
+// and becomes the user's image before the answer (1, null) is queued.
+void HandleAuthenticateEvent(UIViewController* viewController, const std::string* error);
 // False when unsupported, else the local player's state.
 bool IsAuthenticated();
 // Set while the framework's sign-in view is shown, cleared at the next handler call
 // without one.
 bool IsAuthenticationViewShown();
+
+// An image or photo that came back (or not) as the record the script side turns into a
+// texture.
+GameCenterPhotoRecord PhotoRecordOf(const GKPhoto* photo, const std::string* error);
 
 // A date (seconds since 1970) as the system describes it, "2024-01-31 12:00:00 +0000";
 // "(null)" for no date.

@@ -105,11 +105,14 @@ TEST_F(GameCenterBridgeTest, AnswersFromTheFrameworksThreadsWaitForTheMainThread
     EXPECT_FALSE(GameCenterBridge::IsAuthenticationViewShown());
     ASSERT_TRUE(GameKitFeed::SignIn(false, false, nullptr));
     ASSERT_TRUE(GameKitFeed::SignIn(true, false, nullptr));
-    EXPECT_EQ(GetGameCenterCallbackQueue().GetCount(), 2u) << "the signed-in answer waits for the photo";
-    ASSERT_TRUE(GameKitFeed::CompletePhoto(false, "no photo"));
+    EXPECT_EQ(GetGameCenterCallbackQueue().GetCount(), 4u) << "the view, the focus and two answers wait; the signed-in one waits for the photo";
+    ASSERT_TRUE(GameKitFeed::CompletePhoto(nullptr, "no photo"));
     EXPECT_TRUE(DeliveredGameCenterCalls().empty()) << "nothing runs on the framework's threads";
 
+    // The view's presentation and the focus take a frame each without a script call.
     const std::vector<std::vector<std::string>> afterEachFrame = {
+        {},
+        {},
         {"AuthenticateCallbackWrapper(0, The user canceled)"},
         {"AuthenticateCallbackWrapper(0, The user canceled)", "AuthenticateCallbackWrapper(0, null)"},
         {"AuthenticateCallbackWrapper(0, The user canceled)", "AuthenticateCallbackWrapper(0, null)", "AuthenticateCallbackWrapper(1, null)"},

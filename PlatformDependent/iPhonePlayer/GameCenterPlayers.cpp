@@ -23,20 +23,6 @@ void QueueCount(const char* method, size_t count)
     GameCenterBridge::QueueScriptCall({method, {std::to_string(count)}});
 }
 
-GameCenterPhotoRecord PhotoRecord(const GKPhoto* photo, const std::string* error)
-{
-    GameCenterPhotoRecord record;
-    record.hasPhoto = photo != nullptr;
-    record.hasError = error != nullptr;
-    if (photo != nullptr)
-    {
-        record.width = photo->width;
-        record.height = photo->height;
-        record.png = photo->png;
-    }
-    return record;
-}
-
 // Hands the players to the scripts; the completion runs once this list's photos have
 // all come back. Each list counts its own photos, so lists loading at once do not end
 // each other early.
@@ -61,7 +47,7 @@ void ProcessUsers(const std::vector<GKPlayer>* users, bool friends, ListCompleti
     {
         GameKitPlayers::LoadPhoto((*users)[i], 0, [friends, i, count, photosBack, completion](const GKPhoto* photo, const std::string* error) {
             GameCenterCompletion image{friends ? "SetFriendImage" : "SetUserImage", {std::to_string(i)}};
-            image.records = PhotoRecord(photo, error);
+            image.records = GameCenterBridge::PhotoRecordOf(photo, error);
             GameCenterBridge::QueueScriptCall(image);
             if (++*photosBack == count)
                 completion();

@@ -7,6 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/GameCenterBridge.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterLeaderboards.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterPlayers.h"
+#include "PlatformDependent/iPhonePlayer/GameCenterViews.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -54,17 +55,16 @@ bool GameCenterPlatform_GetIsUnderage()
     return GameCenterBridge::IsLocalUserUnderage();
 }
 
-// The texture handed out last; a signed-in player keeps it, before sign-in every call
-// makes a new placeholder.
-int s_UserImageInstanceID = 0;
-
+// A signed-in player keeps the texture of its photo (or the placeholder handed out
+// last); before sign-in every call makes a new placeholder.
 ScriptObjectRef GameCenterPlatform_GetUserImage()
 {
+    GameCenterBridge::GetState();
     if (GameCenterBridge::IsAuthenticated())
-        if (::Object* held = ::Object::IDToPointer(s_UserImageInstanceID))
+        if (Texture2D* held = GameCenterUserImage())
             return ScriptObjectRef(Scripting::GetScriptingWrapper(held));
     Texture2D* placeholder = NewGameCenterPlaceholderTexture();
-    s_UserImageInstanceID = placeholder != nullptr ? placeholder->GetInstanceID() : 0;
+    SetGameCenterUserImage(placeholder);
     return ScriptObjectRef(placeholder != nullptr ? Scripting::GetScriptingWrapper(placeholder) : nullptr);
 }
 
@@ -88,6 +88,12 @@ void GameCenterPlatform_Internal_LoadUsers(ScriptRuntime::Object* userIDs, Scrip
 }
 
 // Achievements: every answer comes back through the completion queue.
+void GameCenterPlatform_InternalLoadAchievementDescriptions(ScriptRuntime::Object* callback)
+{
+    GameCenterBridge::GetState();
+    GameCenterBridge::LoadAchievementDescriptions(HoldGameCenterCallback(callback));
+}
+
 void GameCenterPlatform_InternalLoadAchievements(ScriptRuntime::Object* callback)
 {
     GameCenterBridge::LoadAchievements(HoldGameCenterCallback(callback));
@@ -112,6 +118,31 @@ void GameCenterPlatform_ResetAllAchievements()
 void GameCenterPlatform_ShowDefaultAchievementBanner(bool value)
 {
     GameCenterBridge::SetShowDefaultAchievementBanner(value);
+}
+
+// The framework's screens, shown over the application on the main thread.
+void GameCenterPlatform_Internal_ShowAchievementsUI()
+{
+    GameCenterBridge::GetState();
+    GameCenterBridge::ShowAchievementsUI();
+}
+
+void GameCenterPlatform_Internal_ShowLeaderboardUI()
+{
+    GameCenterBridge::GetState();
+    GameCenterBridge::ShowLeaderboardUI();
+}
+
+void GameCenterPlatform_ShowSpecificLeaderboardUI(System::String* identifier, int32_t timeScope)
+{
+    GameCenterBridge::GetState();
+    if (identifier == nullptr)
+    {
+        GameCenterBridge::ShowSpecificLeaderboardUI(nullptr, timeScope);
+        return;
+    }
+    const std::string text = identifier->ToUtf8();
+    GameCenterBridge::ShowSpecificLeaderboardUI(text.c_str(), timeScope);
 }
 
 // A script string as text; null stays null.
@@ -184,10 +215,14 @@ const InternalCallEntry kGameCenterCalls[] = {
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("GetUserImage"), GameCenterPlatform_GetUserImage),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("LoadFriends"), GameCenterPlatform_LoadFriends),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_LoadUsers"), GameCenterPlatform_Internal_LoadUsers),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalLoadAchievementDescriptions"), GameCenterPlatform_InternalLoadAchievementDescriptions),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalLoadAchievements"), GameCenterPlatform_InternalLoadAchievements),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalReportProgress"), GameCenterPlatform_InternalReportProgress),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("ResetAllAchievements"), GameCenterPlatform_ResetAllAchievements),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("ShowDefaultAchievementBanner"), GameCenterPlatform_ShowDefaultAchievementBanner),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_ShowAchievementsUI"), GameCenterPlatform_Internal_ShowAchievementsUI),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_ShowLeaderboardUI"), GameCenterPlatform_Internal_ShowLeaderboardUI),
+    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("ShowSpecificLeaderboardUI"), GameCenterPlatform_ShowSpecificLeaderboardUI),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalReportScore"), GameCenterPlatform_InternalReportScore),
     NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalLoadScores"), GameCenterPlatform_InternalLoadScores),
     NUVRO_INTERNAL_CALL(NUVRO_LEADERBOARD_CALL("GcLeaderboard_LoadScores"), GcLeaderboard_LoadScores),

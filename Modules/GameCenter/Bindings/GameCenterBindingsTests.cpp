@@ -14,6 +14,8 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterBridge.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -21,6 +23,10 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "ScriptApi/GameCenterModule/GameCenterPlatform.h"
 #include "PlatformDependent/iPhonePlayer/GameCenterAchievements.h"
+#include "Platform/GameKit/GKGameCenterViewController.h"
+#include "Platform/GameKit/GameKit.h"
+#include "Platform/UIKit/UIViewController.h"
+#include "PlatformDependent/iPhonePlayer/GameCenterViews.h"
 
 namespace
 {
@@ -67,6 +73,8 @@ protected:
         GameCenterBridge::ResetAchievementsForTests();
         GameKitFeed::Reset();
         NuvroEngine::SocialPlatforms::GameCenter::GameCenterStatics::Reset();
+        GameCenterBridge::ResetViewsForTests();
+        SetGameCenterUserImage(nullptr);
         ScriptHostTest::TearDown();
     }
 };
@@ -120,7 +128,8 @@ TEST_F(GameCenterBindingsTest, TheFrameworksAnswerWaitsForTheFrameAndASignedInPl
     EXPECT_FALSE(authenticated());
 
     ASSERT_TRUE(GameKitFeed::SignIn(true, false, nullptr));
-    ASSERT_TRUE(GameKitFeed::CompletePhoto(true, nullptr));
+    const GKPhoto photo{57.9, 57.9, {}};
+    ASSERT_TRUE(GameKitFeed::CompletePhoto(&photo, nullptr));
     GetGameCenterCallbackQueue().ExecuteNext();
     EXPECT_TRUE(authenticated());
     Delivered().clear();
@@ -246,5 +255,138 @@ TEST_F(GameCenterBindingsTest, ThePlaceholderImageIsANew76By76TextureEachTime)
     EXPECT_FALSE(first->HasMipMap());
     ::Object::DestroyPersistentAware(first);
     ::Object::DestroyPersistentAware(second);
+}
+// After sign-in the local player's small photo becomes the user's image, a texture of
+// the photo's size in whole points, kept for every later call; before sign-in each call
+// makes a new placeholder.
+TEST_F(GameCenterBindingsTest, TheLocalPlayersPhotoBecomesTheUserImageWithTheSignInAnswer)
+{
+    MakeOpenManager({"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.GameCenterModule.dll"});
+    InstallGameCenterScriptInvoker();
+    auto* authenticate = ScriptRuntime::FindInternalCall<void()>(GAME_CENTER_CALL("Authenticate"));
+    auto* userImage = ScriptRuntime::FindInternalCall<ScriptObjectRef()>(GAME_CENTER_CALL("GetUserImage"));
+    ASSERT_NE(nullptr, authenticate);
+    ASSERT_NE(nullptr, userImage);
+    GameKitFeed::SetPresent(true);
+
+    userImage();
+    Texture2D* first = GameCenterUserImage();
+    userImage();
+    ASSERT_NE(nullptr, first);
+    EXPECT_NE(first, GameCenterUserImage()) << "a new placeholder each time before sign-in";
+
+    authenticate();
+    ASSERT_TRUE(GameKitFeed::SignIn(true, false, nullptr));
+    // A 57 x 57 PNG of a photo of 57.9 points.
+    std::vector<uint8_t> pixels(57 * 57 * 4, 0x80);
+    GKPhoto photo{57.9, 57.9, {}};
+    ASSERT_TRUE(EncodeImageToPNG(ImageReference(57, 57, 57 * 4, kTexFormatRGBA32, pixels.data()), photo.png));
+    ASSERT_TRUE(GameKitFeed::CompletePhoto(&photo, nullptr));
+    GetGameCenterCallbackQueue().ExecuteNext();
+    Texture2D* image = GameCenterUserImage();
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(57, image->GetDataWidth());
+    EXPECT_EQ(57, image->GetDataHeight());
+    userImage();
+    userImage();
+    EXPECT_EQ(image, GameCenterUserImage()) << "the signed-in player keeps its photo";
+}
+
+// A photo that failed with an error gives the placeholder as the user's image.
+TEST_F(GameCenterBindingsTest, AFailedLocalPhotoLeavesAPlaceholderAsTheUserImage)
+{
+    MakeOpenManager({"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.GameCenterModule.dll"});
+    InstallGameCenterScriptInvoker();
+    GameKitFeed::SetPresent(true);
+    GameCenterBridge::Authenticate();
+    ASSERT_TRUE(GameKitFeed::SignIn(true, false, nullptr));
+    ASSERT_TRUE(GameKitFeed::CompletePhoto(nullptr, "no photo"));
+    GetGameCenterCallbackQueue().ExecuteNext();
+    Texture2D* image = GameCenterUserImage();
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(76, image->GetDataWidth());
+    EXPECT_EQ(76, image->GetDataHeight());
+}
+
+void HearDescriptions(ScriptRuntime::Ref<NuvroEngine::SocialPlatforms::RefArray<NuvroEngine::SocialPlatforms::AchievementDescription>> descriptions)
+{
+    std::string text = "descriptions";
+    for (const auto& description : *descriptions)
+        text += " " + description->id()->ToUtf8() + "/" + description->title()->ToUtf8() + "/" + std::to_string(description->points()) + "/" +
+                (description->hidden() ? "hidden" : "shown");
+    Heard().push_back(text);
+}
+
+// Descriptions through the real calls: the records reach the script descriptions, and
+// the callback hears them after the last image.
+TEST_F(GameCenterBindingsTest, AchievementDescriptionsReachTheScriptCallbackWithTheirImages)
+{
+    using namespace NuvroEngine::SocialPlatforms;
+    MakeOpenManager({"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.GameCenterModule.dll"});
+    InstallGameCenterScriptInvoker();
+    Heard().clear();
+    auto* load = ScriptRuntime::FindInternalCall<void(ScriptRuntime::Object*)>(GAME_CENTER_CALL("InternalLoadAchievementDescriptions"));
+    ASSERT_NE(nullptr, load);
+    load(AchievementDescriptionsCallback::Of(&HearDescriptions).Get());
+    Scripting::CollectGarbage(Scripting::GetMaxGCGeneration());
+
+    std::vector<GKAchievementDescription> descriptions(2);
+    descriptions[0].identifier = "first.win";
+    descriptions[0].title = "First win";
+    descriptions[0].maximumPoints = 10;
+    descriptions[1].identifier = "secret";
+    descriptions[1].title = "Secret";
+    descriptions[1].isHidden = true;
+    descriptions[1].maximumPoints = 50;
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionLoad(&descriptions, nullptr));
+    const GKPhoto image{32.0, 32.0, {}};
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionImage(1, &image, nullptr));
+    ASSERT_TRUE(GameKitFeed::CompleteDescriptionImage(0, nullptr, "no image"));
+    {
+        LogCapture quiet;
+        while (GetGameCenterCallbackQueue().GetCount() > 0)
+            GetGameCenterCallbackQueue().ExecuteNext();
+    }
+    EXPECT_EQ(std::vector<std::string>{"descriptions first.win/First win/10/shown secret/Secret/50/hidden"}, Heard());
+}
+
+// The three screen calls show the framework's screens over the application's window.
+TEST_F(GameCenterBindingsTest, TheScreenCallsShowTheFrameworksScreens)
+{
+    auto* achievements = ScriptRuntime::FindInternalCall<void()>(GAME_CENTER_CALL("Internal_ShowAchievementsUI"));
+    auto* leaderboards = ScriptRuntime::FindInternalCall<void()>(GAME_CENTER_CALL("Internal_ShowLeaderboardUI"));
+    auto* specific = ScriptRuntime::FindInternalCall<void(System::String*, int32_t)>(GAME_CENTER_CALL("ShowSpecificLeaderboardUI"));
+    ASSERT_NE(nullptr, achievements);
+    ASSERT_NE(nullptr, leaderboards);
+    ASSERT_NE(nullptr, specific);
+    GameKitFeed::SetPresent(true);
+    UIWindow window{CGRect{}};
+    UIViewController root;
+    window.setRootViewController(&root);
+    window.makeKeyAndVisible();
+    auto shown = [&root] { return dynamic_cast<GKGameCenterViewController*>(root.presentedViewController()); };
+
+    achievements();
+    ASSERT_NE(nullptr, shown());
+    EXPECT_EQ(GKGameCenterViewController::kViewStateAchievements, shown()->viewState());
+    shown()->Finish();
+    EXPECT_EQ(nullptr, root.presentedViewController());
+
+    leaderboards();
+    ASSERT_NE(nullptr, shown());
+    EXPECT_EQ(GKGameCenterViewController::kViewStateLeaderboards, shown()->viewState());
+    EXPECT_FALSE(shown()->leaderboardIdentifier().has_value());
+    shown()->Finish();
+
+    specific(System::String::New("weekly").Get(), 1);
+    ASSERT_NE(nullptr, shown());
+    EXPECT_EQ(std::optional<std::string>("weekly"), shown()->leaderboardIdentifier());
+    EXPECT_EQ(std::optional<int64_t>(1), shown()->leaderboardTimeScope());
+    shown()->Finish();
+    specific(nullptr, 2);
+    ASSERT_NE(nullptr, shown());
+    EXPECT_EQ(std::optional<std::string>(""), shown()->leaderboardIdentifier());
+    shown()->Finish();
+    window.setRootViewController(nullptr);
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "Modules/GameCenter/GameCenterCallbackQueue.h"
 #include "Modules/GameCenter/GameCenterRecords.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ScriptObjectHandle.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -158,22 +159,53 @@ int WholePixels(double points)
     return points > -2147483649.0 && points < 2147483648.0 ? static_cast<int>(points) : 0;
 }
 
-ScriptingObjectPtr TextureFromPhoto(const GameCenterPhotoRecord& photo)
+Texture2D* NewTextureFromPhoto(const GameCenterPhotoRecord& photo)
 {
     if (!photo.hasPhoto && photo.hasError)
-        return CreateGameCenterPlaceholderTexture();
+        return NewGameCenterPlaceholderTexture();
     bool initialized = false;
     Texture2D* texture = NewGameCenterTexture(WholePixels(photo.width), WholePixels(photo.height), &initialized);
     if (texture != nullptr && initialized && photo.hasPhoto)
         LoadImageIntoTexture(*texture, photo.png.data(), photo.png.size(), false, false);
-    return WrapperOf(texture);
+    return texture;
 }
+
+ScriptingObjectPtr TextureFromPhoto(const GameCenterPhotoRecord& photo)
+{
+    return WrapperOf(NewTextureFromPhoto(photo));
+}
+
+// GcAchievementDescriptionData as the script class lays it out.
+struct AchievementDescriptionDataLayout
+{
+    ScriptingObjectPtr identifier;
+    ScriptingObjectPtr title;
+    ScriptingObjectPtr image;
+    ScriptingObjectPtr achievedDescription;
+    ScriptingObjectPtr unachievedDescription;
+    int32_t hidden;
+    int32_t points;
+};
+
+// The texture of the local player's photo, or the last placeholder handed out; only
+// its instance ID is kept, so a destroyed texture is simply gone.
+int s_UserImageInstanceID = 0;
 
 bool Contains(const std::vector<size_t>& indices, size_t index)
 {
     return std::find(indices.begin(), indices.end(), index) != indices.end();
 }
 } // namespace
+
+void SetGameCenterUserImage(Texture2D* texture)
+{
+    s_UserImageInstanceID = texture != nullptr ? texture->GetInstanceID() : 0;
+}
+
+Texture2D* GameCenterUserImage()
+{
+    return dynamic_cast<Texture2D*>(::Object::IDToPointer(s_UserImageInstanceID));
+}
 
 Texture2D* NewGameCenterPlaceholderTexture()
 {
@@ -211,6 +243,8 @@ void InvokeGameCenterCompletion(const GameCenterCompletion& completion)
         return;
     if (const auto* details = std::any_cast<GameCenterLeaderboardDetails>(&completion.records))
         DeliverLeaderboardDetails(*details);
+    if (const auto* localPhoto = std::any_cast<GameCenterLocalPlayerPhoto>(&completion.records))
+        SetGameCenterUserImage(NewTextureFromPhoto(localPhoto->photo));
     ScriptMethodCall call(platform, completion.method.c_str());
     if (completion.passesCallback)
         call.AddObject(GameCenterCallbackObject(completion.callback));
@@ -229,6 +263,17 @@ void InvokeGameCenterCompletion(const GameCenterCompletion& completion)
     }
     else if (const auto* photo = std::any_cast<GameCenterPhotoRecord>(&completion.records))
         call.AddObject(TextureFromPhoto(*photo));
+    AchievementDescriptionDataLayout description{};
+    if (const auto* record = std::any_cast<GameCenterAchievementDescriptionRecord>(&completion.records))
+    {
+        description.identifier = NewText(record->identifier);
+        description.title = NewText(record->title);
+        description.achievedDescription = NewText(record->achievedDescription);
+        description.unachievedDescription = NewText(record->unachievedDescription);
+        description.hidden = record->hidden;
+        description.points = record->points;
+        call.AddStruct(&description);
+    }
     for (size_t i = 0; i < completion.arguments.size(); ++i)
     {
         if (Contains(completion.textArguments, i))

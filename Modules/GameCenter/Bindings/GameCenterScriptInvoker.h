@@ -20,6 +20,10 @@ void InstallGameCenterScriptInvoker();
 // until the photo arrives. A new texture on every call.
 ScriptingObjectPtr CreateGameCenterPlaceholderTexture();
 Texture2D* NewGameCenterPlaceholderTexture();
+// The user's image: the texture of the local player's photo after sign-in, or the last
+// placeholder handed out; null when none is held or it was destroyed.
+void SetGameCenterUserImage(Texture2D* texture);
+Texture2D* GameCenterUserImage();
 
 // A strong hold on a script callback object, released when the last copy goes; null
 // for a null object.
