@@ -35,6 +35,7 @@
 #include "Runtime/Networking/NNETManager.h"
 #include "Runtime/Networking/NetLibraryManager.h"
 #include "Runtime/Networking/PacketFormat.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
 {
@@ -499,7 +500,6 @@ void EngineSendWrapper(benchmark::State& state)
         return sendWrapper(hosts.a, hosts.id, 0, bytes.Get(), int32_t(kMessageSize), &error);
     });
 }
-BENCHMARK(EngineSendWrapper)->Name("Engine/SendWrapper");
 
 void EngineSend(benchmark::State& state)
 {
@@ -509,5 +509,6 @@ void EngineSend(benchmark::State& state)
         return table.Send(hosts.id, 0, hosts.message, kMessageSize, error) && table.NotifySend(hosts.id, error);
     });
 }
-BENCHMARK(EngineSend)->Name("Engine/Send");
+// The two sides run in alternating rounds, so that both see the same load.
+const bool s_SendRowsRegistered = (RegisterAlternatingRounds({{"Engine/SendWrapper", &EngineSendWrapper}, {"Engine/Send", &EngineSend}}), true);
 } // namespace
