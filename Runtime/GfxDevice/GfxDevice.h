@@ -231,6 +231,10 @@ public:
     // schedules `function` over the records with `completion` after them.
     virtual void ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobForEachFunction function, GeometryJobFunction completion, GeometryJobCombine combine,
         void* userData, DynamicGeometryJobRecord* records, uint32_t count, GfxBuffer* vertexChunk, GfxBuffer* indexChunk);
+    // A chunk its owner keeps mapped across frames (mapped null: no longer): the
+    // dynamic-geometry scheduler lays jobs out in that mapping instead of mapping the
+    // chunk again, and leaves it mapped when the jobs' fence ends; the owner unmaps it.
+    virtual void SetOwnerMappedBuffer(GfxBuffer* buffer, void* mapped);
     // Ends the jobs of one fence; the caller's fence becomes none.
     virtual void WaitOnGeometryJobFence(GeometryJobFence& fence);
     virtual void WaitOnPendingJobFences();

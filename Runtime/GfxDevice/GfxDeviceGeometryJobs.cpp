@@ -265,9 +265,17 @@ void GfxDevice::ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobF
         ErrorString("ScheduleDynamicGeometryJobs: the jobs write past the end of their chunk");
 
     GfxGeometryJobState& state = GetGeometryJobState();
-    auto mapChunk = [&](GfxBuffer* chunk, uint64_t total) -> uint8_t* {
+    GfxGeometryJobs& table = GfxGeometryJobs::Get();
+    // A chunk its owner keeps mapped is written where the owner mapped it and stays mapped.
+    bool ownerMapped[2] = {false, false};
+    auto mapChunk = [&](GfxBuffer* chunk, uint64_t total, bool& byOwner) -> uint8_t* {
         if (chunk == nullptr || total == 0 || !fits)
             return nullptr;
+        if (void* owned = table.GetOwnerMapped(this, chunk))
+        {
+            byOwner = true;
+            return static_cast<uint8_t*>(owned);
+        }
         for (const auto& mapped : state.mappedForJobs)
             if (mapped.first == chunk)
                 return static_cast<uint8_t*>(mapped.second);
@@ -276,8 +284,10 @@ void GfxDevice::ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobF
             state.mappedForJobs.emplace_back(chunk, pointer);
         return static_cast<uint8_t*>(pointer);
     };
-    uint8_t* vertices = mapChunk(vertexChunk, vertexTotal);
-    uint8_t* indices = mapChunk(indexChunk, indexTotal);
+    uint8_t* vertices = mapChunk(vertexChunk, vertexTotal, ownerMapped[0]);
+    uint8_t* indices = mapChunk(indexChunk, indexTotal, ownerMapped[1]);
+    GfxBuffer* const unmapVertices = vertices != nullptr && !ownerMapped[0] ? vertexChunk : nullptr;
+    GfxBuffer* const unmapIndices = indices != nullptr && !ownerMapped[1] ? indexChunk : nullptr;
     for (uint32_t i = 0; i < count; ++i)
     {
         DynamicGeometryJobRecord& record = records[i];
@@ -285,16 +295,15 @@ void GfxDevice::ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobF
         record.indices = record.indexCount != 0 && indices != nullptr ? indices + offsets[i * 2 + 1] : nullptr;
     }
 
-    GfxGeometryJobs& table = GfxGeometryJobs::Get();
     if (fence != kNoGeometryJobFence)
         table.Reserve(fence + 1);
     JobFence scheduled;
     const bool recorded = table.WithEntry(fence, [&](GfxGeometryJobs::Entry& entry) {
         entry.kind = GfxGeometryJobs::kMappedBuffers;
         entry.scheduled = true;
-        entry.vertexBuffer = vertices != nullptr ? vertexChunk : nullptr;
+        entry.vertexBuffer = unmapVertices;
         entry.vertexBytes = uint32_t(vertexTotal);
-        entry.indexBuffer = indices != nullptr ? indexChunk : nullptr;
+        entry.indexBuffer = unmapIndices;
         entry.indexBytes = uint32_t(indexTotal);
         if (count != 0)
         {
@@ -314,12 +323,18 @@ void GfxDevice::ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobF
             completion(userData);
         if (!recorded)
         {
-            EndGeometryJobBufferWrite(vertices != nullptr ? vertexChunk : nullptr, size_t(vertexTotal));
-            EndGeometryJobBufferWrite(indices != nullptr ? indexChunk : nullptr, size_t(indexTotal));
+            EndGeometryJobBufferWrite(unmapVertices, size_t(vertexTotal));
+            EndGeometryJobBufferWrite(unmapIndices, size_t(indexTotal));
         }
     }
     if (combine != nullptr)
         combine(scheduled, userData);
+}
+
+void GfxDevice::SetOwnerMappedBuffer(GfxBuffer* buffer, void* mapped)
+{
+    if (buffer != nullptr)
+        GfxGeometryJobs::Get().SetOwnerMapped(this, buffer, mapped);
 }
 
 void GfxDevice::WaitOnGeometryJobFence(GeometryJobFence& fence)

@@ -80,8 +80,41 @@ void GfxGeometryJobs::WaitFence(GfxDevice& device, GeometryJobFence fence)
         device.EndGeometryJobBufferWrite(ended.indexBuffer, ended.indexBytes);
 }
 
+void GfxGeometryJobs::SetOwnerMapped(const GfxDevice* device, const GfxBuffer* buffer, void* mapped)
+{
+    ReadWriteLock::WriteAutoLock lock(m_OwnerMappedLock);
+    for (size_t i = 0; i < m_OwnerMapped.size(); ++i)
+    {
+        if (m_OwnerMapped[i].device != device || m_OwnerMapped[i].buffer != buffer)
+            continue;
+        if (mapped != nullptr)
+            m_OwnerMapped[i].mapped = mapped;
+        else
+        {
+            m_OwnerMapped[i] = m_OwnerMapped.back();
+            m_OwnerMapped.pop_back();
+        }
+        return;
+    }
+    if (mapped != nullptr)
+        m_OwnerMapped.push_back(OwnerMapping{device, buffer, mapped});
+}
+
+void* GfxGeometryJobs::GetOwnerMapped(const GfxDevice* device, const GfxBuffer* buffer) const
+{
+    ReadWriteLock::ReadAutoLock lock(m_OwnerMappedLock);
+    for (const OwnerMapping& mapping : m_OwnerMapped)
+        if (mapping.device == device && mapping.buffer == buffer)
+            return mapping.mapped;
+    return nullptr;
+}
+
 void GfxGeometryJobs::Reset()
 {
+    {
+        ReadWriteLock::WriteAutoLock ownerLock(m_OwnerMappedLock);
+        m_OwnerMapped.clear();
+    }
     ReadWriteLock::WriteAutoLock lock(m_Lock);
     m_Blocks.clear();
     m_FenceCount.store(0);

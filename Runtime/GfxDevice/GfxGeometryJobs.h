@@ -142,10 +142,26 @@ public:
     // written (or writes the transfer memory into the compute buffer and frees it).
     void WaitFence(GfxDevice& device, GeometryJobFence fence);
 
-    // Clears the table, the counter and the CPU fence (tests and device teardown).
+    // Buffers their owner keeps mapped from frame to frame (a buffer pool), per device:
+    // that device's dynamic-geometry scheduler writes jobs into the owner's mapping and
+    // neither maps nor unmaps the buffer. A null mapping forgets the buffer.
+    void SetOwnerMapped(const GfxDevice* device, const GfxBuffer* buffer, void* mapped);
+    // The owner's mapping of buffer on device, null when it has none.
+    void* GetOwnerMapped(const GfxDevice* device, const GfxBuffer* buffer) const;
+
+    // Clears the table, the counter, the CPU fence and the owner mappings (tests and
+    // device teardown).
     void Reset();
 
 private:
+    struct OwnerMapping
+    {
+        const GfxDevice* device;
+        const GfxBuffer* buffer;
+        void* mapped;
+    };
+    mutable ReadWriteLock m_OwnerMappedLock;
+    std::vector<OwnerMapping> m_OwnerMapped;
     mutable ReadWriteLock m_Lock;
     std::vector<std::unique_ptr<Entry[]>> m_Blocks;
     std::atomic<uint32_t> m_FenceCount{0};

@@ -343,3 +343,46 @@ TEST_F(GeometryJobsTest, PendingFencesAreWaitedForAndForgotten)
     EXPECT_EQ(s_PendingRuns.load(), 3);
 }
 } // namespace
+
+TEST_F(GeometryJobsTest, JobsWriteIntoAChunkItsOwnerKeepsMappedAndLeaveItMapped)
+{
+    GeometryJobDevice device;
+    GfxBuffer* chunk = device.MakeBuffer(64, kGfxBufferTargetVertex);
+    uint8_t* mapped = static_cast<uint8_t*>(device.BeginBufferWrite(chunk, 0, 64));
+    ASSERT_NE(mapped, nullptr);
+    device.SetOwnerMappedBuffer(chunk, mapped);
+    GeometryJobDevice other;
+    EXPECT_EQ(GfxGeometryJobs::Get().GetOwnerMapped(&other, chunk), nullptr) << "a mapping belongs to one device";
+
+    // Owner-mapped, the scheduler neither maps nor unmaps; forgotten, it does both again.
+    struct Case
+    {
+        bool ownerMapped;
+        int mappings;
+    };
+    const Case cases[] = {{true, 0}, {false, 1}};
+    for (const Case& c : cases)
+    {
+        if (!c.ownerMapped)
+        {
+            device.SetOwnerMappedBuffer(chunk, nullptr);
+            device.EndBufferWrite(chunk, 0);
+            EXPECT_EQ(GfxGeometryJobs::Get().GetOwnerMapped(&device, chunk), nullptr);
+        }
+        device.ClearCalls();
+        // 2 vertices of 12 bytes end at 24; the next job's 16-byte vertices start at 32.
+        DynamicGeometryJobRecord records[2] = {{nullptr, nullptr, 2, 0, 12, 2}, {nullptr, nullptr, 1, 0, 16, 2}};
+        GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
+        device.ScheduleDynamicGeometryJobs(fence, &WriteRecord, &CountCompletion, nullptr, records, records, 2, chunk, nullptr);
+        EXPECT_EQ(records[0].vertices, mapped) << c.ownerMapped;
+        EXPECT_EQ(records[1].vertices, mapped + 32) << c.ownerMapped;
+        EXPECT_EQ(device.CountCalls("BeginBufferWrite"), c.mappings) << c.ownerMapped;
+        device.WaitOnGeometryJobFence(fence);
+        EXPECT_EQ(device.CountCalls("EndBufferWrite"), c.mappings) << c.ownerMapped;
+        const std::vector<uint8_t>& v = device.Bytes(chunk);
+        for (size_t i = 0; i < 48; ++i)
+            ASSERT_EQ(v[i], i < 24 ? 1 : (i >= 32 ? 2 : 0)) << c.ownerMapped << " " << i;
+    }
+    device.DeleteBuffer(chunk);
+    device.ReleaseSharedGeometryResources();
+}

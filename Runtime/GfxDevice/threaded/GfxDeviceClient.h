@@ -235,6 +235,7 @@ public:
     void ScheduleDynamicGeometryJobs(GeometryJobFence fence, GeometryJobForEachFunction function, GeometryJobFunction completion, GeometryJobCombine combine,
         void* userData, DynamicGeometryJobRecord* records, uint32_t count, GfxBuffer* vertexChunk, GfxBuffer* indexChunk) override;
     void WaitOnGeometryJobFence(GeometryJobFence& fence) override;
+    void SetOwnerMappedBuffer(GfxBuffer* buffer, void* mapped) override;
     void WaitOnPendingJobFences() override;
     void WaitOnAllGeometryJobFences(uint32_t fenceCount) override;
     bool BeginDynamicBatch(const GfxDynamicBatchSetup& setup) override;

@@ -706,6 +706,15 @@ void GfxDeviceClient::ScheduleDynamicGeometryJobs(GeometryJobFence fence, Geomet
     writer.WriteCommand<kGfxCmd_ScheduleDynamicGeometryJobs>(uint32_t(fence), function, completion, combine, userData, records, count, vertexChunk, indexChunk);
     writer.Submit();
 }
+// Passing through, the owner mapped the real device's buffer, so the real device's
+// scheduler may write into it. Recording, the mapping is the client's upload block: the
+// render thread's scheduler maps the buffer for its jobs itself and must not take it.
+void GfxDeviceClient::SetOwnerMappedBuffer(GfxBuffer* buffer, void* mapped)
+{
+    if (!m_Record)
+        return m_RealDevice->SetOwnerMappedBuffer(buffer, mapped);
+    GfxDevice::SetOwnerMappedBuffer(buffer, mapped);
+}
 void GfxDeviceClient::WaitOnGeometryJobFence(GeometryJobFence& fence)
 {
     if (!WorkerOwnsDevice())

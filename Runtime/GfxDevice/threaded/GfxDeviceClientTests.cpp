@@ -11,6 +11,7 @@
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/RenderPass.h"
@@ -861,5 +862,31 @@ TEST_F(GfxDeviceClientTest, ReadbacksRunOnTheRenderThreadOrWithTheDeviceBorrowed
     ASSERT_TRUE(client->EndRecording(&list, nullptr));
     if (list != nullptr)
         list->Release();
+    delete client;
+}
+
+TEST_F(GfxDeviceClientTest, AnOwnerMappedBufferReachesTheRealDevicesSchedulerOnlyWhenTheClientPassesThrough)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded));
+    ASSERT_NE(client, nullptr);
+    UploadRecordingDevice* real = s_LastDevice;
+    GfxBufferDesc desc;
+    desc.size = 32;
+    GfxBuffer* buffer = client->CreateBuffer(desc);
+    uint8_t mapping[32] = {};
+    // Recording, a mapping made through the client is its upload block, which the render
+    // thread's scheduler must not write into.
+    ASSERT_TRUE(client->IsRecordingCommands());
+    client->SetOwnerMappedBuffer(buffer, mapping);
+    EXPECT_EQ(GfxGeometryJobs::Get().GetOwnerMapped(real, buffer), nullptr);
+    client->SetOwnerMappedBuffer(buffer, nullptr);
+
+    client->StopWorkerThread();
+    ASSERT_FALSE(client->IsRecordingCommands());
+    client->SetOwnerMappedBuffer(buffer, mapping);
+    EXPECT_EQ(GfxGeometryJobs::Get().GetOwnerMapped(real, buffer), mapping) << "passing through, the mapping is the real device's";
+    client->SetOwnerMappedBuffer(buffer, nullptr);
+    EXPECT_EQ(GfxGeometryJobs::Get().GetOwnerMapped(real, buffer), nullptr);
+    client->DeleteBuffer(buffer);
     delete client;
 }

@@ -87,6 +87,21 @@ void CreatePools(GfxDevice& device)
         GfxDeviceCleanupCallbacks().Register(&ParticleBufferPool::Shutdown);
 }
 
+// A pooled buffer stays mapped from one maintenance to the next; the device's geometry-job
+// scheduler is told, so that it writes the jobs into this mapping instead of mapping the
+// buffer a second time.
+void MapEntry(GfxDevice& device, PoolEntry& entry)
+{
+    entry.mapped = device.BeginBufferWrite(entry.buffer, 0, entry.buffer->GetDesc().size);
+    device.SetOwnerMappedBuffer(entry.buffer, entry.mapped);
+}
+
+void UnmapBuffer(GfxDevice& device, GfxBuffer* buffer)
+{
+    device.SetOwnerMappedBuffer(buffer, nullptr);
+    device.EndBufferWrite(buffer, 0);
+}
+
 // The smallest power of 1.5 that holds `size` bytes.
 size_t PowerOfOneAndAHalfFor(size_t size)
 {
@@ -161,7 +176,8 @@ void OnFrameEnd(GfxDevice& device, int side)
                 if (entry.buffer != nullptr)
                 {
                     if (entry.mapped != nullptr && !entry.inUse[parity])
-                        device.EndBufferWrite(entry.buffer, 0);
+                        UnmapBuffer(device, entry.buffer);
+                    device.SetOwnerMappedBuffer(entry.buffer, nullptr);
                     state.retired.push_back(entry.buffer);
                 }
                 entry.buffer = CreatePoolBuffer(device, kind, pool.desiredSize);
@@ -183,15 +199,15 @@ void OnFrameEnd(GfxDevice& device, int side)
             if (state.shuttingDown)
             {
                 if (entry.mapped != nullptr && !entry.inUse[parity] && entry.buffer != nullptr)
-                    device.EndBufferWrite(entry.buffer, 0);
+                    UnmapBuffer(device, entry.buffer);
                 if (!entry.inUse[parity])
                     entry.mapped = nullptr;
             }
             else if ((entry.inUse[parity] || entry.mapped == nullptr) && entry.buffer != nullptr)
             {
                 if (entry.mapped != nullptr)
-                    device.EndBufferWrite(entry.buffer, 0);
-                entry.mapped = device.BeginBufferWrite(entry.buffer, 0, entry.buffer->GetDesc().size);
+                    UnmapBuffer(device, entry.buffer);
+                MapEntry(device, entry);
                 entry.inUse[parity] = false;
             }
         }
@@ -219,7 +235,8 @@ void Shutdown()
             if (entry.buffer == nullptr)
                 continue;
             if (entry.mapped != nullptr)
-                device.EndBufferWrite(entry.buffer, 0);
+                UnmapBuffer(device, entry.buffer);
+            device.SetOwnerMappedBuffer(entry.buffer, nullptr);
             device.DeleteBuffer(entry.buffer);
         }
     delete g_Pools;

@@ -5,6 +5,8 @@
 // again and becomes free: buffers alternate between two frames, so the GPU reads one
 // while the next frame's jobs write another. A miss only records the wish to grow
 // (one more entry, or a bigger size as a power of 1.5); the maintenance does the growing.
+// The device is told which buffers the pool keeps mapped, so that its geometry-job
+// scheduler writes particle batches straight into them without mapping them again.
 //
 // Acquire runs on the main thread as a reader of the pool; the maintenance (side 1)
 // changes the entries as the writer.

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderNodes.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/MeshParticleInstancing.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleBufferPool.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -203,6 +204,16 @@ void TakeOverSheetFlip(ParticleSystemRenderer& renderer, UVModule& uv)
     renderer.flip.y = std::clamp(uv.flipV, 0.0f, 1.0f);
     uv.flipU = 0.0f;
     uv.flipV = 0.0f;
+}
+
+// A batch's buffer of `bytes` for this frame: a pooled one, which stays mapped across
+// frames, where the pool serves; else the frame's transient buffer.
+GfxBuffer* AcquireBatchBuffer(GfxDevice& device, int32_t poolKind, size_t bytes)
+{
+    if (bytes > 0)
+        if (GfxBuffer* pooled = ParticleBufferPool::Acquire(device, poolKind, bytes).buffer)
+            return pooled;
+    return AcquireTransientBuffer(device, poolKind == kParticlePoolIndex ? kTransientIndexKind : kTransientVertexKind, bytes).buffer;
 }
 } // namespace
 
@@ -398,19 +409,19 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
         device.GetDynamicVBO();
     if (entries > 0)
     {
-        const TransientBufferDesc vertices = AcquireTransientBuffer(device, kTransientVertexKind, vertexBytes);
-        const TransientBufferDesc indices = AcquireTransientBuffer(device, kTransientIndexKind, indexBytes);
+        GfxBuffer* const vertices = AcquireBatchBuffer(device, kParticlePoolVertex, vertexBytes);
+        GfxBuffer* const indices = AcquireBatchBuffer(device, kParticlePoolIndex, indexBytes);
         const GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
         batch->capacity = entries;
         device.ScheduleDynamicGeometryJobs(fence, &ParticleGeometryJobEntry, &ReleaseParticleJobBatch, nullptr, batch, batch->descriptors, entries,
-                                           vertices.buffer, indices.buffer);
+                                           vertices, indices);
         for (uint32_t i = 0; i < entries; ++i)
         {
             if (targets[i] == nullptr)
                 continue;
             targets[i]->geometryFence = fence;
-            targets[i]->vertexBuffer = vertices.buffer;
-            targets[i]->indexBuffer = indices.buffer;
+            targets[i]->vertexBuffer = vertices;
+            targets[i]->indexBuffer = indices;
         }
     }
     else
@@ -418,15 +429,15 @@ void SubmitParticleRenderers(ParticleSystemRenderer* const* renderers, size_t co
 
     if (trailEntries > 0)
     {
-        const TransientBufferDesc vertices = AcquireTransientBuffer(device, kTransientVertexKind, trailBytes);
+        GfxBuffer* const vertices = AcquireBatchBuffer(device, kParticlePoolVertex, trailBytes);
         const GeometryJobFence fence = GfxGeometryJobs::Get().CreateFence();
         trails->capacity = trailEntries;
         device.ScheduleDynamicGeometryJobs(fence, &ParticleTrailJobEntry, &ReleaseParticleTrailJobBatch, nullptr, trails, trails->descriptors, trailEntries,
-                                           vertices.buffer, nullptr);
+                                           vertices, nullptr);
         for (uint32_t i = 0; i < trailEntries; ++i)
         {
             trailTargets[i]->trailFence = fence;
-            trailTargets[i]->trailVertexBuffer = vertices.buffer;
+            trailTargets[i]->trailVertexBuffer = vertices;
         }
     }
     else

@@ -20,6 +20,8 @@
 #include "Runtime/Memory/PageAllocator.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoopCallbackSlots.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleBufferPool.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleRenderSubmission.h"
 #include "Runtime/ParticleSystem/ParticleSystemGeometryJob/ParticleSystemGeometryJob.h"
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
@@ -460,3 +462,44 @@ TEST_P(ParticleSubmissionTest, MeshParticlesThatCannotBeDrawnKeepTheirTrails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, ParticleSubmissionTest, testing::Values(0, 1, 8));
+
+TEST_P(ParticleSubmissionTest, WithARenderThreadBatchesWriteIntoPooledBuffersThatStayMapped)
+{
+    const GfxThreadingMode savedMode = GetGfxThreadingMode();
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    ParticleSystemRenderer* five = MakeParticles(5);
+    // The first frame makes the pool; it is mapped by the frame's end and serves from then.
+    Submit({five});
+    m_Device.WaitOnAllGeometryJobFences(GfxGeometryJobs::Get().ExchangeFenceCount(0));
+    GetFrameCompletedHooks().Invoke();
+    ASSERT_EQ(ParticleBufferPool::GetEntryCount(kParticlePoolVertex), 1u);
+
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        m_Device.ClearCalls();
+        Submit({five});
+        const ParticleRenderData& data = five->GetRenderData();
+        ASSERT_NE(data.vertexBuffer, nullptr);
+        EXPECT_EQ(data.vertexBuffer->GetDesc().size, ParticleBufferPool::GetEntrySize(kParticlePoolVertex, 0)) << frame;
+        EXPECT_EQ(data.indexBuffer->GetDesc().size, ParticleBufferPool::GetEntrySize(kParticlePoolIndex, 0)) << frame;
+        EXPECT_EQ(m_Device.CountCalls("BeginBufferWrite"), 0) << "the scheduler writes into the pool's mapping";
+        EXPECT_EQ(m_Device.CountCalls("CreateBuffer"), 0) << frame;
+
+        Nodes nodes;
+        nodes.Add(*five);
+        const ParticleDrawEntry entry{0, 0};
+        DrawQuadParticlesBatch(nodes.queue, &entry, 1, 0);
+        EXPECT_EQ(m_Device.CountCalls("EndBufferWrite"), 0) << "the jobs' end leaves the pool's buffers mapped";
+        const uint8_t* vertices = static_cast<NullGfxBuffer*>(data.vertexBuffer)->Bytes() + data.vertexOffset;
+        float corner0[3];
+        std::memcpy(corner0, vertices, sizeof(corner0));
+        EXPECT_NEAR(-0.5f, corner0[0], 1e-5f) << frame;
+        EXPECT_NEAR(0.5f, corner0[1], 1e-5f) << frame;
+        const uint16_t* indices = reinterpret_cast<const uint16_t*>(static_cast<NullGfxBuffer*>(data.indexBuffer)->Bytes() + data.indexOffset);
+        EXPECT_EQ(indices[5], 3u) << frame;
+        m_Device.WaitOnAllGeometryJobFences(GfxGeometryJobs::Get().ExchangeFenceCount(0));
+        GetFrameCompletedHooks().Invoke();
+    }
+    ParticleBufferPool::Shutdown();
+    SetGfxThreadingMode(savedMode);
+}
