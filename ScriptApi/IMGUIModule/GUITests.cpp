@@ -1,7 +1,8 @@
 // Behaviours' OnGUI code on the real player loop, through the GUI module the player
 // loads: queued events reach the script GUI after a layout pass, a button clicks on a
 // release inside after a press inside and its events leave the queue, a label shows its
-// tooltip on a repaint, and what OnGUI throws is logged unless it leaves the pass.
+// tooltip on a repaint, what OnGUI throws is logged unless it leaves the pass, and the
+// script style is the class whose fields the script host serializes.
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,11 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/InputEvent.h"
+#include "Runtime/Nova/ScriptFieldSerialization.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Runtime/Scripting/CoreModuleHostEntries.h"
+#include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Serialization/TestPersistentManager.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/IMGUIModule/Event.h"
@@ -55,6 +59,13 @@ public:
     static inline std::vector<int32_t> s_Passes;
     static inline int32_t s_Throw = 0;
 };
+
+class StyleHolder : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<NuvroEngine::GUIStyle> m_Style;
+    int32_t m_After;
+};
 } // namespace GUIScriptTestClasses
 
 NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::ButtonAndLabel, NuvroEngine::NovaBehaviour, "ScriptLoop.Tests.dll", "Tests", "ButtonAndLabel")
@@ -63,9 +74,17 @@ NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::ButtonAndLabel, NuvroEngine::NovaBehavi
     c.Method("OnGUI", &GUIScriptTestClasses::ButtonAndLabel::OnGUI);
 }
 
+NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::StyleHolder, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Tests", "StyleHolder")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("m_Style", &GUIScriptTestClasses::StyleHolder::m_Style);
+    c.Field("m_After", &GUIScriptTestClasses::StyleHolder::m_After);
+}
+
 namespace
 {
 using GUIScriptTestClasses::ButtonAndLabel;
+using GUIScriptTestClasses::StyleHolder;
 
 class GUIScriptTest : public ScriptLoopTest
 {
@@ -218,5 +237,27 @@ TEST_F(GUIScriptTest, WhatOnGUIThrowsIsLoggedUnlessItLeavesThePass)
         EXPECT_EQ(logged, log.Count("the GUI code failed"));
         EXPECT_EQ(0u, GetGUIStateForDisplay(0)->clipState.GetCount()) << "the clips are emptied";
     }
+}
+TEST_F(GUIScriptTest, TheScriptStyleIsTheClassWhoseFieldsTheScriptHostWritesAndReadsBack)
+{
+    EXPECT_EQ(ScriptRuntime::ClassOf<NuvroEngine::GUIStyle>(), GetCoreModuleHostEntries().guiStyleClass);
+    auto source = ScriptRuntime::New<StyleHolder>();
+    source->m_Style = ScriptRuntime::New<NuvroEngine::GUIStyle>();
+    source->m_Style->set_name(System::String::New("Box"));
+    source->m_Style->set_fixedWidth(100.0f);
+    source->m_After = 9;
+    StreamWriteTransfer writer(0);
+    TransferScriptInstance(kScriptTransferStreamWrite, &writer, source.Get(), ScriptRuntime::ClassOf<StyleHolder>(), nullptr);
+    const std::vector<unsigned char> bytes = writer.GetData();
+
+    auto copy = ScriptRuntime::New<StyleHolder>();
+    StreamReadTransfer reader(bytes.data(), bytes.size());
+    TransferScriptInstance(kScriptTransferStreamRead, &reader, copy.Get(), ScriptRuntime::ClassOf<StyleHolder>(), nullptr);
+    EXPECT_FALSE(reader.HasFailed());
+    ASSERT_NE(nullptr, copy->m_Style.Get());
+    EXPECT_NE(source->m_Style->m_Ptr, copy->m_Style->m_Ptr) << "a record of its own";
+    EXPECT_EQ("Box", copy->m_Style->name()->ToUtf8());
+    EXPECT_EQ(100.0f, copy->m_Style->fixedWidth());
+    EXPECT_EQ(9, copy->m_After);
 }
 } // namespace

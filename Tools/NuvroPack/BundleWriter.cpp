@@ -225,14 +225,15 @@ std::vector<uint8_t> WriteSerializedFile(const PlannedFile& file, size_t index, 
 // the player links: the animation module's for the animators of the game's prefabs, the
 // physics, 2D physics, audio, particle, text and canvas modules' for their components and
 // assets (and for the scripts' calls into those modules), the JSON module's for its
-// utility class, and the navigation module's for the notification its frame update
-// sends first. A runtime without one of them skips it as it opens the list.
+// utility class, the navigation module's for the notification its frame update sends
+// first, and the immediate-mode GUI's for the OnGUI frame and the style fields of scripts. A runtime without one of them skips it as it opens the list.
 constexpr BundleEngineAssembly kEngineAssemblies[] = {
     {"NuvroEngine.dll", 0},
     {"NuvroEngine.CoreModule.dll", 2},
     {"NuvroEngine.AIModule.dll", 0},
     {"NuvroEngine.AnimationModule.dll", 0},
     {"NuvroEngine.AudioModule.dll", 0},
+    {"NuvroEngine.IMGUIModule.dll", 0},
     {"NuvroEngine.JSONSerializeModule.dll", 0},
     {"NuvroEngine.ParticleSystemModule.dll", 0},
     {"NuvroEngine.PhysicsModule.dll", 0},

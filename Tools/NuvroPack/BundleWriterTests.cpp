@@ -1034,11 +1034,11 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     // The engine's assemblies (its base, the core module flagged as such, and the modules
     // whose script classes the player links), then the description's in its order.
     EXPECT_EQ(names, (std::vector<std::string>{"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.AIModule.dll", "NuvroEngine.AnimationModule.dll", "NuvroEngine.AudioModule.dll",
-                                               "NuvroEngine.JSONSerializeModule.dll", "NuvroEngine.ParticleSystemModule.dll", "NuvroEngine.PhysicsModule.dll",
+                                               "NuvroEngine.IMGUIModule.dll", "NuvroEngine.JSONSerializeModule.dll", "NuvroEngine.ParticleSystemModule.dll", "NuvroEngine.PhysicsModule.dll",
                                                "NuvroEngine.Physics2DModule.dll", "NuvroEngine.TextRenderingModule.dll", "NuvroEngine.UIModule.dll",
                                                "Tools.dll", "Game.dll"}));
     EXPECT_EQ(std::vector<int32_t>(manager->GetAssemblyTypes().begin(), manager->GetAssemblyTypes().end()),
-              (std::vector<int32_t>{0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+              (std::vector<int32_t>{0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     ASSERT_EQ(manager->GetScripts().size(), 1u);
     Object* listed = manager->GetScripts()[0].Get();
     ASSERT_NE(listed, nullptr);
