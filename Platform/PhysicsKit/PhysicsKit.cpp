@@ -387,6 +387,9 @@ public:
     Pose GlobalPose() const { return FromBullet(m_Solid->getWorldTransform() * ToBullet(m_MassLocalPose).inverse()); }
     void SetGlobalPose(const Pose& pose);
     void PlaceTriggerObject();
+    // Adds the trigger object to its scene's world or takes it out, as the actor has trigger
+    // shapes or none.
+    void PlaceTriggerObjectInWorld();
     btRigidBody* Body() const { return m_Dynamic ? static_cast<btRigidBody*>(m_Solid) : nullptr; }
     bool IsKinematic() const { return (m_BodyFlags & kBodyKinematic) != 0; }
     void ApplyMassProperties();
@@ -629,10 +632,12 @@ struct PairDecision
     std::vector<SolidPair> solidPairs;
 };
 
-// A touching pair of solid shapes, keyed by the actors' ids and the shapes' serials.
+// A touching pair of solid shapes, keyed by the actors' ids and the shapes' serials; its
+// points are a range of its step's point list.
 typedef std::tuple<uint32_t, uint32_t, uint32_t, uint32_t> ContactKey;
 struct TouchingPair
 {
+    ContactKey key;
     ActorImpl* actor0 = nullptr;
     ActorImpl* actor1 = nullptr;
     ShapeImpl* shape0 = nullptr;
@@ -640,7 +645,26 @@ struct TouchingPair
     uint32_t flags = 0;
     // Both bodies sleep: the pair keeps touching without a persist report.
     bool dormant = false;
+    uint32_t firstPoint = 0;
+    uint32_t pointCount = 0;
+};
+
+// A step's touching pairs in key order, and their points. Kept from step to step so that
+// their storage is reused.
+struct TouchingPairs
+{
+    std::vector<TouchingPair> pairs;
     std::vector<ContactPoint> points;
+    void clear()
+    {
+        pairs.clear();
+        points.clear();
+    }
+    void swap(TouchingPairs& other)
+    {
+        pairs.swap(other.pairs);
+        points.swap(other.points);
+    }
 };
 
 class SceneImpl;
@@ -714,7 +738,9 @@ public:
     void ForgetShape(ShapeImpl& shape);
     // After the world step: the touching solid pairs whose flags ask for reports.
     void CollectContacts();
-    void ReportContacts(const std::map<ContactKey, TouchingPair>& previous);
+    void ReportContacts(const TouchingPairs& previous);
+    // Puts the step's pairs in key order, one pair per key (with every point of the key).
+    void SortStepContacts();
 
     btDiscreteDynamicsWorld& World() { return m_World; }
 
@@ -769,8 +795,9 @@ private:
     std::unordered_map<uint64_t, PairDecision> m_Pairs;
     std::set<std::pair<ShapeImpl*, ShapeImpl*>> m_TouchingTriggers;
     std::set<std::pair<ShapeImpl*, ShapeImpl*>> m_StepTriggers;
-    std::map<ContactKey, TouchingPair> m_TouchingContacts;
-    std::map<ContactKey, TouchingPair> m_StepContacts;
+    TouchingPairs m_TouchingContacts;
+    TouchingPairs m_StepContacts;
+    TouchingPairs m_PreviousContacts;
     std::atomic<int> m_StepState{kIdle};
     float m_StepLength = 0.0f;
     LightCpuTask* m_Completion = nullptr;
@@ -1229,6 +1256,23 @@ void ActorImpl::PlaceTriggerObject()
         m_Scene->World().updateSingleAabb(m_Trigger);
 }
 
+// An actor without trigger shapes keeps its trigger object out of the world: an empty one
+// would still cost every step a bounds update and every query a broad-phase entry.
+void ActorImpl::PlaceTriggerObjectInWorld()
+{
+    if (m_Scene == nullptr)
+        return;
+    const bool wanted = m_TriggerShapes.getNumChildShapes() > 0;
+    const bool present = m_Trigger->getBroadphaseHandle() != nullptr;
+    if (wanted && !present)
+    {
+        m_Scene->World().addCollisionObject(m_Trigger, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+        PlaceTriggerObject();
+    }
+    else if (!wanted && present)
+        m_Scene->World().removeCollisionObject(m_Trigger);
+}
+
 void ActorImpl::RebuildCompounds()
 {
     while (m_SolidShapes.getNumChildShapes() > 0)
@@ -1279,7 +1323,9 @@ void ActorImpl::RebuildCompounds()
     if (inWorld)
     {
         m_Scene->World().updateSingleAabb(m_Solid);
-        m_Scene->World().updateSingleAabb(m_Trigger);
+        PlaceTriggerObjectInWorld();
+        if (m_Trigger->getBroadphaseHandle() != nullptr)
+            m_Scene->World().updateSingleAabb(m_Trigger);
     }
     ++m_FilterGeneration;
 }
@@ -1531,8 +1577,7 @@ bool SceneImpl::addActor(Actor& actor)
     }
     else
         m_World.addCollisionObject(impl.m_Solid, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::StaticFilter);
-    m_World.addCollisionObject(impl.m_Trigger, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
-    impl.PlaceTriggerObject();
+    impl.PlaceTriggerObjectInWorld();
     KitInternal::JointsActorEnteredWorld(actor);
     return true;
 }
@@ -1562,7 +1607,8 @@ void SceneImpl::removeActor(Actor& actor, bool wakeOnLostTouch)
         m_World.removeRigidBody(body);
     else
         m_World.removeCollisionObject(impl.m_Solid);
-    m_World.removeCollisionObject(impl.m_Trigger);
+    if (impl.m_Trigger->getBroadphaseHandle() != nullptr)
+        m_World.removeCollisionObject(impl.m_Trigger);
     m_Actors.erase(std::remove(m_Actors.begin(), m_Actors.end(), &impl), m_Actors.end());
     impl.m_Scene = nullptr;
     impl.m_HasKinematicTarget = false;
@@ -1588,9 +1634,8 @@ void SceneImpl::ForgetShape(ShapeImpl& shape)
         for (auto it = pairs->begin(); it != pairs->end();)
             it = (it->first == &shape || it->second == &shape) ? pairs->erase(it) : std::next(it);
     // A shape that goes leaves its touching pairs without a lost report.
-    for (auto* pairs : {&m_TouchingContacts, &m_StepContacts})
-        for (auto it = pairs->begin(); it != pairs->end();)
-            it = (it->second.shape0 == &shape || it->second.shape1 == &shape) ? pairs->erase(it) : std::next(it);
+    for (TouchingPairs* touching : {&m_TouchingContacts, &m_StepContacts})
+        std::erase_if(touching->pairs, [&](const TouchingPair& pair) { return pair.shape0 == &shape || pair.shape1 == &shape; });
 }
 
 uint32_t SceneImpl::getNbActors(uint32_t typeFlags) const
@@ -1762,8 +1807,7 @@ bool SceneImpl::fetchResults(bool block)
             left.push_back(pair);
     m_TouchingTriggers = m_StepTriggers;
     // The step's pairs become the touching ones; the step map is refilled by the next step.
-    std::map<ContactKey, TouchingPair> previousContacts;
-    previousContacts.swap(m_TouchingContacts);
+    m_PreviousContacts.swap(m_TouchingContacts);
     m_TouchingContacts.swap(m_StepContacts);
     if (m_Events != nullptr)
     {
@@ -1771,14 +1815,19 @@ bool SceneImpl::fetchResults(bool block)
             m_Events->onTrigger(*pair.first, *pair.second, true);
         for (const auto& pair : left)
             m_Events->onTrigger(*pair.first, *pair.second, false);
-        ReportContacts(previousContacts);
+        ReportContacts(m_PreviousContacts);
     }
+    // The storage of the pairs before goes back to the next step.
+    m_StepContacts.swap(m_PreviousContacts);
+    m_PreviousContacts.clear();
     return true;
 }
 
 void SceneImpl::CollectContacts()
 {
     m_StepContacts.clear();
+    std::vector<TouchingPair>& pairs = m_StepContacts.pairs;
+    std::vector<ContactPoint>& points = m_StepContacts.points;
     const int manifoldCount = m_Dispatcher.getNumManifolds();
     for (int i = 0; i < manifoldCount; ++i)
     {
@@ -1800,8 +1849,17 @@ void SceneImpl::CollectContacts()
             continue;
         auto rests = [](const btCollisionObject* object) { return object->isStaticObject() || object->getActivationState() == ISLAND_SLEEPING; };
         const bool dormant = rests(objectA) && rests(objectB);
-        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        // The manifold's points by the pair of shapes they touch (a manifold holds at most
+        // four): each pair gets its points in a row, in the manifold's order.
+        constexpr int kManifoldPoints = MANIFOLD_CACHE_SIZE;
+        int pointPair[kManifoldPoints];
+        ContactPoint pointContact[kManifoldPoints];
+        bool pointHasContact[kManifoldPoints];
+        const size_t manifoldPairs = pairs.size();
+        const int pointTotal = std::min(manifold->getNumContacts(), kManifoldPoints);
+        for (int p = 0; p < pointTotal; ++p)
         {
+            pointPair[p] = -1;
             const btManifoldPoint& point = manifold->getContactPoint(p);
             ShapeImpl* shapeA = a->SolidShapeAt(point.m_localPointA);
             ShapeImpl* shapeB = b->SolidShapeAt(point.m_localPointB);
@@ -1815,31 +1873,79 @@ void SceneImpl::CollectContacts()
                     flags = pair.flags;
             if ((flags & (kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost)) == 0)
                 continue;
-            TouchingPair& touching = m_StepContacts[ContactKey(first.m_Id, second.m_Id, shape0->m_Serial, shape1->m_Serial)];
+            const ContactKey key(first.m_Id, second.m_Id, shape0->m_Serial, shape1->m_Serial);
+            size_t index = manifoldPairs;
+            while (index < pairs.size() && pairs[index].key != key)
+                ++index;
+            if (index == pairs.size())
+                pairs.emplace_back().key = key;
+            TouchingPair& touching = pairs[index];
             touching.actor0 = &first;
             touching.actor1 = &second;
             touching.shape0 = shape0;
             touching.shape1 = shape1;
             touching.flags = flags;
             touching.dormant = dormant;
-            if ((flags & kPairNotifyContactPoints) == 0)
+            pointPair[p] = int(index);
+            pointHasContact[p] = (flags & kPairNotifyContactPoints) != 0;
+            if (!pointHasContact[p])
                 continue;
             const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
-            ContactPoint contact;
+            ContactPoint& contact = pointContact[p];
             contact.position = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5));
             contact.normal = FromBullet(normal);
             contact.separation = point.getDistance();
             contact.impulse = FromBullet(normal * point.getAppliedImpulse());
-            touching.points.push_back(contact);
+        }
+        for (size_t index = manifoldPairs; index < pairs.size(); ++index)
+        {
+            pairs[index].firstPoint = uint32_t(points.size());
+            for (int p = 0; p < pointTotal; ++p)
+                if (pointPair[p] == int(index) && pointHasContact[p])
+                    points.push_back(pointContact[p]);
+            pairs[index].pointCount = uint32_t(points.size()) - pairs[index].firstPoint;
         }
     }
+    SortStepContacts();
 }
 
-void SceneImpl::ReportContacts(const std::map<ContactKey, TouchingPair>& previous)
+void SceneImpl::SortStepContacts()
 {
-    // One walk over both key-ordered maps: pairs touching now (found or persisting) and
+    std::vector<TouchingPair>& pairs = m_StepContacts.pairs;
+    std::stable_sort(pairs.begin(), pairs.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
+    bool repeated = false;
+    for (size_t i = 1; i < pairs.size() && !repeated; ++i)
+        repeated = pairs[i].key == pairs[i - 1].key;
+    if (!repeated)
+        return;
+    // A pair of shapes met in more than one manifold: one pair with the settings of its last
+    // manifold and the points of all of them, in manifold order.
+    std::vector<TouchingPair> merged;
+    std::vector<ContactPoint> points;
+    const std::vector<ContactPoint>& source = m_StepContacts.points;
+    for (size_t i = 0; i < pairs.size();)
+    {
+        size_t end = i + 1;
+        while (end < pairs.size() && pairs[end].key == pairs[i].key)
+            ++end;
+        TouchingPair pair = pairs[end - 1];
+        pair.firstPoint = uint32_t(points.size());
+        for (size_t k = i; k < end; ++k)
+            points.insert(points.end(), source.begin() + pairs[k].firstPoint, source.begin() + pairs[k].firstPoint + pairs[k].pointCount);
+        pair.pointCount = uint32_t(points.size()) - pair.firstPoint;
+        merged.push_back(pair);
+        i = end;
+    }
+    pairs.swap(merged);
+    m_StepContacts.points.swap(points);
+}
+
+void SceneImpl::ReportContacts(const TouchingPairs& previous)
+{
+    // One walk over both key-ordered lists: pairs touching now (found or persisting) and
     // pairs touching before only (lost).
-    auto report = [this](const TouchingPair& pair, uint32_t event, bool withPoints) {
+    const std::vector<ContactPoint>& points = m_TouchingContacts.points;
+    auto report = [&](const TouchingPair& pair, uint32_t event, bool withPoints) {
         if ((pair.flags & event) == 0)
             return;
         ContactPairReport record;
@@ -1848,35 +1954,36 @@ void SceneImpl::ReportContacts(const std::map<ContactKey, TouchingPair>& previou
         record.shape0 = pair.shape0;
         record.shape1 = pair.shape1;
         record.events = event;
-        if (withPoints && !pair.points.empty())
+        if (withPoints && pair.pointCount != 0)
         {
-            record.points = pair.points.data();
-            record.pointCount = uint32_t(pair.points.size());
+            record.points = points.data() + pair.firstPoint;
+            record.pointCount = pair.pointCount;
             record.hasImpulses = true;
         }
         m_Events->onContact(record);
     };
-    const std::map<ContactKey, TouchingPair>& current = m_TouchingContacts;
-    auto now = current.begin();
-    auto before = previous.begin();
-    while (now != current.end() || before != previous.end())
+    const std::vector<TouchingPair>& current = m_TouchingContacts.pairs;
+    const std::vector<TouchingPair>& before = previous.pairs;
+    size_t now = 0;
+    size_t then = 0;
+    while (now < current.size() || then < before.size())
     {
-        if (before == previous.end() || (now != current.end() && now->first < before->first))
+        if (then == before.size() || (now < current.size() && current[now].key < before[then].key))
         {
-            report(now->second, kPairNotifyTouchFound, true);
+            report(current[now], kPairNotifyTouchFound, true);
             ++now;
         }
-        else if (now == current.end() || before->first < now->first)
+        else if (now == current.size() || before[then].key < current[now].key)
         {
-            report(before->second, kPairNotifyTouchLost, false);
-            ++before;
+            report(before[then], kPairNotifyTouchLost, false);
+            ++then;
         }
         else
         {
-            if (!now->second.dormant)
-                report(now->second, kPairNotifyTouchPersists, true);
+            if (!current[now].dormant)
+                report(current[now], kPairNotifyTouchPersists, true);
             ++now;
-            ++before;
+            ++then;
         }
     }
 }
@@ -2488,6 +2595,75 @@ bool IsFiniteVector(const Vec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+
+// Rays against boxes and spheres are solved in closed form, where Bullet's general convex
+// cast iterates towards the same surface. A ray that starts inside (or on) the shape, or
+// meets it only beyond the length, finds nothing; otherwise the distance along the unit
+// direction and the world normal of the surface met.
+bool RayMeetsBox(const btVector3& halfExtents, const btTransform& transform, const btVector3& from, const btVector3& unit, float length,
+                 float& distance, btVector3& normal)
+{
+    const btMatrix3x3& basis = transform.getBasis();
+    const btVector3 origin = (from - transform.getOrigin()) * basis;
+    const btVector3 direction = unit * basis;
+    float enter = -BT_LARGE_FLOAT;
+    float leave = BT_LARGE_FLOAT;
+    int enterAxis = -1;
+    float enterSide = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float half = halfExtents[axis];
+        if (direction[axis] == 0.0f)
+        {
+            if (origin[axis] < -half || origin[axis] > half)
+                return false;
+            continue;
+        }
+        const float inverse = 1.0f / direction[axis];
+        float near = (-half - origin[axis]) * inverse;
+        float far = (half - origin[axis]) * inverse;
+        float side = -1.0f;
+        if (near > far)
+        {
+            std::swap(near, far);
+            side = 1.0f;
+        }
+        if (near > enter)
+        {
+            enter = near;
+            enterAxis = axis;
+            enterSide = side;
+        }
+        leave = std::min(leave, far);
+        if (enter > leave)
+            return false;
+    }
+    if (enterAxis < 0 || !(enter > 0.0f) || enter > length)
+        return false;
+    distance = enter;
+    normal = basis.getColumn(enterAxis) * enterSide;
+    return true;
+}
+
+bool RayMeetsSphere(float radius, const btVector3& centre, const btVector3& from, const btVector3& unit, float length, float& distance,
+                    btVector3& normal)
+{
+    const btVector3 offset = from - centre;
+    const float a = unit.length2();
+    const float b = offset.dot(unit);
+    const float c = offset.length2() - radius * radius;
+    if (!(c > 0.0f) || !(a > 0.0f))
+        return false;
+    const float discriminant = b * b - a * c;
+    if (b >= 0.0f || discriminant < 0.0f)
+        return false;
+    const float t = (-b - std::sqrt(discriminant)) / a;
+    if (!(t > 0.0f) || t > length)
+        return false;
+    distance = t;
+    normal = (offset + unit * t).normalized();
+    return true;
+}
 } // namespace
 
 void RaycastScene(Scene& scene, const Vec3& origin, const Vec3& direction, float maxDistance, QueryShapeFilter filter, void* filterData,
@@ -2502,6 +2678,23 @@ void RaycastScene(Scene& scene, const Vec3& origin, const Vec3& direction, float
     const btVector3 to = from + unit * length;
     auto visitObject = [&](const btCollisionObject* object) {
         VisitQueryShapes(object, filter, filterData, [&](ShapeImpl& shape, const btTransform& transform) {
+            const Geometry& geometry = shape.getGeometry();
+            if (geometry.kind == Geometry::kBox || geometry.kind == Geometry::kSphere)
+            {
+                SceneQueryHit hit;
+                btVector3 normal;
+                const bool met = geometry.kind == Geometry::kBox
+                                     ? RayMeetsBox(ToBullet(geometry.halfExtents), transform, from, unit, length, hit.distance, normal)
+                                     : RayMeetsSphere(geometry.radius, transform.getOrigin(), from, unit, length, hit.distance, normal);
+                if (!met)
+                    return;
+                hit.shape = &shape;
+                hit.position = FromBullet(from + unit * hit.distance);
+                hit.normal = FromBullet(normal);
+                hit.faceIndex = -1;
+                hits.push_back(hit);
+                return;
+            }
             btCollisionObject placed;
             placed.setCollisionShape(shape.GetCollisionShape());
             placed.setWorldTransform(transform);

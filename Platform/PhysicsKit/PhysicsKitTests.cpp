@@ -1105,6 +1105,56 @@ TEST_F(SceneQueryTest, RaysHitEachShapeOnceWithinTheirReachAndNeverFromInside)
     EXPECT_EQ(filtered[0].shape, m_Ground);
 }
 
+TEST_F(SceneQueryTest, RaysMeetTurnedBoxesAndSpheresOnTheirSurfaces)
+{
+    // A unit box turned half a right angle about y at z = 10 (a square standing on a
+    // corner in the x-z plane), and a sphere of radius 2 at z = -10.
+    const float s = std::sqrt(0.5f);
+    RigidStatic* turned = Keep(m_Physics->createRigidStatic(Pose{Quat{0, 0.38268343f, 0, 0.92387953f}, Vec3{0, 0, 10}}));
+    Shape* box = AddBox(*turned, Vec3{1, 1, 1});
+    m_Scene->addActor(*turned);
+    RigidStatic* round = Keep(m_Physics->createRigidStatic(At(0, 0, -10)));
+    Shape* sphere = m_Physics->createShape(Geometry::Sphere(2.0f), &m_Material, 1, true, kShapeSimulation | kShapeSceneQuery);
+    round->attachShape(*sphere);
+    m_Scene->addActor(*round);
+    struct Case
+    {
+        const char* what;
+        Vec3 origin;
+        Vec3 direction;
+        float maxDistance;
+        const Shape* shape;
+        float distance;
+        Vec3 normal;
+    };
+    const Case cases[] = {
+        {"onto a turned face", {-10, 0, 10.5f}, {1, 0, 0}, 20.0f, box, 10.0f - (std::sqrt(2.0f) - 0.5f), {-s, 0, s}},
+        {"onto the other face", {-10, 0, 9.5f}, {1, 0, 0}, 20.0f, box, 10.0f - (std::sqrt(2.0f) - 0.5f), {-s, 0, -s}},
+        {"short of the box", {-10, 0, 10.5f}, {1, 0, 0}, 9.0f, nullptr, 0, {}},
+        {"out of the box", {0, 0, 10}, {1, 0, 0}, 20.0f, nullptr, 0, {}},
+        {"onto the sphere off its centre", {1, 0, 0}, {0, 0, -1}, 20.0f, sphere, 10.0f - std::sqrt(3.0f), {0.5f, 0, std::sqrt(0.75f)}},
+        {"past the sphere", {2.5f, 0, 0}, {0, 0, -1}, 20.0f, nullptr, 0, {}},
+        {"out of the sphere", {0, 0, -10}, {0, 0, 1}, 5.0f, nullptr, 0, {}},
+        {"the sphere behind the ray", {1, 0, 0}, {0, 0, 1}, 9.0f, nullptr, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<SceneQueryHit> hits = Ray(c.origin, c.direction, c.maxDistance);
+        std::erase_if(hits, [&](const SceneQueryHit& hit) { return hit.shape != box && hit.shape != sphere; });
+        ASSERT_EQ(hits.size(), c.shape != nullptr ? 1u : 0u) << c.what;
+        if (c.shape == nullptr)
+            continue;
+        EXPECT_EQ(hits[0].shape, c.shape) << c.what;
+        EXPECT_NEAR(hits[0].distance, c.distance, 1e-5f) << c.what;
+        EXPECT_NEAR(hits[0].normal.x, c.normal.x, 1e-5f) << c.what;
+        EXPECT_NEAR(hits[0].normal.y, c.normal.y, 1e-5f) << c.what;
+        EXPECT_NEAR(hits[0].normal.z, c.normal.z, 1e-5f) << c.what;
+        EXPECT_NEAR(hits[0].position.x, c.origin.x + c.direction.x * c.distance, 1e-4f) << c.what;
+        EXPECT_NEAR(hits[0].position.z, c.origin.z + c.direction.z * c.distance, 1e-4f) << c.what;
+        EXPECT_EQ(hits[0].faceIndex, -1) << c.what;
+    }
+}
+
 TEST_F(SceneQueryTest, ABodyMovedSinceTheLastStepIsQueriedWhereItIsNow)
 {
     m_Body->getActor()->setGlobalPose(At(0, 6, 0));
