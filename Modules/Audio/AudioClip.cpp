@@ -1,10 +1,13 @@
 #include "Modules/Audio/AudioClip.h"
 
+#include "Modules/Audio/AudioClipLegacy.h"
 #include "Modules/Audio/AudioManager.h"
+#include "Modules/WebStream/IWWWStream.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/StreamDataPath.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -18,7 +21,11 @@ bool AudioClipAudioIsOff()
 }
 } // namespace
 
-AudioClip::~AudioClip() = default;
+AudioClip::~AudioClip()
+{
+    if (m_LegacyData != nullptr)
+        NuvroDelete(m_LegacyData, kMemAudio);
+}
 
 template<typename Fields>
 void AudioClip::TransferFields(Fields& fields)
@@ -58,6 +65,11 @@ void AudioClip::ConfineResourcePath()
 void AudioClip::CleanupBeforeDestroy()
 {
     ReleaseSound();
+    if (m_LegacyData != nullptr && m_LegacyData->webStream != nullptr)
+    {
+        m_LegacyData->webStream->Release();
+        m_LegacyData->webStream = nullptr;
+    }
     Super::CleanupBeforeDestroy();
 }
 
@@ -97,6 +109,8 @@ void AudioClip::ReleaseSound()
     m_Sound.Release();
     if (!m_Resource.m_Source.empty())
         GetSoundManager()->UnloadClip(*this);
+    if (m_LegacyData != nullptr)
+        m_LegacyData->scriptContext = nullptr;
 }
 
 bool AudioClip::RecreateSound()
@@ -105,13 +119,28 @@ bool AudioClip::RecreateSound()
         return false;
     ReleaseSound();
     m_Sound = CreateSound();
-    return m_Sound.IsAlive();
+    if (!m_Sound.IsAlive())
+        return false;
+    if (m_LegacyData != nullptr)
+        m_LegacyData->readyState = 0;
+    return true;
 }
 
 SoundHandle AudioClip::CreateSound()
 {
     if (AudioClipAudioIsOff())
         return SoundHandle();
+    AudioClipLegacyData* legacy = m_LegacyData;
+    if (legacy != nullptr && legacy->externalSource)
+    {
+        // Download streams are set up by the audio module; a movie's sound is made here.
+        if (legacy->webStream != nullptr || legacy->movie == nullptr)
+            return SoundHandle();
+        SoundHandle::Instance* instance = CreateSoundFromMovie(this);
+        return instance != nullptr ? GetSoundManager()->GetHandleFromFMODSound(instance, 0, this) : SoundHandle();
+    }
+    if (legacy != nullptr && legacy->scriptReader != 0)
+        return CreateScriptFedSound();
     AcquireHandle();
     return m_Sound;
 }

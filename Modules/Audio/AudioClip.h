@@ -11,6 +11,8 @@
 #include "Modules/Audio/SampleClip.h"
 #include "Runtime/Serialization/TransferFwd.h"
 
+struct AudioClipLegacyData;
+
 class AudioClip : public SampleClip
 {
 public:
@@ -35,12 +37,31 @@ public:
 
     SoundHandle::Instance* GetPendingInstance() const { return m_PendingInstance; }
 
+    // Clips fed from outside the asset system keep a legacy record, made on first need.
+    AudioClipLegacyData* GetLegacyData() const { return m_LegacyData; }
+    AudioClipLegacyData& EnsureLegacyData();
+    // Feeds the clip from a movie's queued audio: 22050 Hz mono 16-bit samples.
+    void SetMovieSource(const void* movie);
+    // The movie's side: appends PCM bytes to the clip's queue.
+    bool QueueAudioData(const void* data, unsigned byteCount);
+    // Takes byteCount bytes from the front of the queue into *destination, only when the
+    // queue holds them all.
+    bool GetQueuedAudioData(void** destination, unsigned byteCount);
+
+    // The kit's read callbacks of movie and script-fed clips (its decoding threads).
+    static FMOD::RESULT moviepcmread(FMOD::Sound* sound, void* data, unsigned datalen);
+    static FMOD::RESULT ScriptPCMReadCallback(FMOD::Sound* sound, void* data, unsigned datalen);
+    static FMOD::RESULT ScriptPCMSetPositionCallback(FMOD::Sound* sound, int subsound, unsigned position, FMOD::TIMEUNIT postype);
+
 private:
+    SoundHandle CreateScriptFedSound();
+
     // The stored resource is outside input: a path that is neither in the data folder nor
     // in a mounted bundle is reported and dropped, so the clip loads no sound data.
     void ConfineResourcePath();
 
     SoundHandle::Instance* m_PendingInstance = nullptr;
+    AudioClipLegacyData* m_LegacyData = nullptr;
 };
 
 // Registers SampleClip and AudioClip with the object system.

@@ -144,10 +144,12 @@ inline constexpr unsigned MODE_SOFTWARE = 0x40;
 inline constexpr unsigned MODE_CREATESTREAM = 0x80;
 inline constexpr unsigned MODE_CREATESAMPLE = 0x100;
 inline constexpr unsigned MODE_CREATECOMPRESSEDSAMPLE = 0x200;  // decoded at open like a sample
+inline constexpr unsigned MODE_OPENUSER = 0x400;  // no data: the exinfo's read callback gives the samples
 inline constexpr unsigned MODE_OPENMEMORY = 0x800;
 inline constexpr unsigned MODE_OPENRAW = 0x1000;  // the bytes are samples in the exinfo's format
 inline constexpr unsigned MODE_ACCURATETIME = 0x4000;
 inline constexpr unsigned MODE_NONBLOCKING = 0x10000;
+inline constexpr unsigned MODE_IGNORETAGS = 0x2000000;  // kept; the kit reads no tags
 
 struct GUID
 {
@@ -162,6 +164,9 @@ struct VECTOR
     float x, y, z;
 };
 
+typedef RESULT (*SOUND_PCMREADCALLBACK)(Sound* sound, void* data, unsigned datalen);
+typedef RESULT (*SOUND_PCMSETPOSCALLBACK)(Sound* sound, int subsound, unsigned position, TIMEUNIT postype);
+
 struct CREATESOUNDEXINFO
 {
     int cbsize;
@@ -172,6 +177,13 @@ struct CREATESOUNDEXINFO
     SOUND_FORMAT format;  // raw data only
     SOUND_TYPE suggestedsoundtype;
     void* userdata;
+    // MODE_OPENUSER: the length is in bytes of the format (a stream may give every bit
+    // set for an open end); the read callback is asked for decodebuffersize bytes at a
+    // time (16384 when 0), a sample's whole length at open, a stream's as it plays. The
+    // position callback hears where a looping stream starts again.
+    unsigned decodebuffersize;
+    SOUND_PCMREADCALLBACK pcmreadcallback;
+    SOUND_PCMSETPOSCALLBACK pcmsetposcallback;
 };
 
 struct ADVANCEDSETTINGS

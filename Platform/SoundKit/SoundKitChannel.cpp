@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/SoundKit/SoundKitFormats.h"
 #include "Platform/SoundKit/SoundKitInternal.h"
 
 namespace FMOD
@@ -84,7 +85,10 @@ void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_
     }
     bool loop = (m_Mode & MODE_LOOP_NORMAL) != 0;
     bool ended = false;
-    for (unsigned i = 0; i < frames && !paused && !ended; ++i)
+    // A user stream whose callback has nothing yet plays silence for the rest of the
+    // block and stays where it is.
+    bool starved = false;
+    for (unsigned i = 0; i < frames && !paused && !ended && !starved; ++i)
     {
         uint64_t tick = clock + i;
         if (m_StartClock != 0)
@@ -118,8 +122,13 @@ void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_
         size_t last = loop ? std::min(sound->m_LoopEnd, sound->m_Frames - 1) : sound->m_Frames - 1;
         size_t next = index + 1 <= last ? index + 1 : (loop ? sound->m_LoopStart : index);
         int sourceChannels = sound->m_Channels;
-        const float* a = sound->m_Data + index * static_cast<size_t>(sourceChannels);
-        const float* b = sound->m_Data + next * static_cast<size_t>(sourceChannels);
+        if (sound->m_UserStream && !(sound->FillUserStreamLocked(index) && sound->FillUserStreamLocked(next)))
+        {
+            starved = true;
+            continue;
+        }
+        const float* a = sound->FrameLocked(index);
+        const float* b = sound->FrameLocked(next);
         for (int c = 0; c < channels; ++c)
         {
             int s = sourceChannels == 1 ? 0 : c;
@@ -139,6 +148,8 @@ void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_
                     m_Position -= span;
                 if (m_LoopCount > 0)
                     --m_LoopCount;
+                if (sound->m_UserStream)
+                    sound->RestartUserStreamLocked(static_cast<size_t>(m_Position));
             }
         }
         else if (!loop && m_Position >= static_cast<double>(sound->m_Frames))
@@ -329,6 +340,8 @@ RESULT Channel::setPosition(unsigned position, TIMEUNIT unit)
     if (frames >= static_cast<double>(m_Sound->m_Frames))
         return ERR_INVALID_POSITION;
     m_Position = frames;
+    if (m_Sound->m_UserStream)
+        m_Sound->RestartUserStreamLocked(static_cast<size_t>(frames));
     return OK;
 }
 
@@ -557,6 +570,52 @@ RESULT Channel::getIndex(int* index)
 
 #undef SOUNDKIT_CHANNEL_LIVE
 
+RESULT Sound::DecodeUserChunkLocked(size_t held, std::vector<float>& into)
+{
+    const size_t channels = static_cast<size_t>(m_Channels);
+    const size_t bytesPerFrame = static_cast<size_t>(SoundKit::BytesPerSample(m_Format)) * channels;
+    if (held >= m_Frames || bytesPerFrame == 0)
+        return ERR_FILE_EOF;
+    const size_t chunkFrames = std::min(std::max<size_t>(1, m_DecodeBytes / bytesPerFrame), m_Frames - held);
+    // Without a read callback the sound is silent.
+    m_DecodeScratch.assign(chunkFrames * bytesPerFrame, m_Format == SOUND_FORMAT_PCM8 ? 128 : 0);
+    RESULT result = m_PCMRead != nullptr ? m_PCMRead(this, m_DecodeScratch.data(), static_cast<unsigned>(m_DecodeScratch.size())) : OK;
+    if (result != OK)
+        return result;
+    SoundKit::DecodedSound decoded;
+    result = SoundKit::ReadRawSamples(m_DecodeScratch.data(), m_DecodeScratch.size(), m_Format, m_Channels, decoded);
+    if (result == OK)
+        into.insert(into.end(), decoded.samples.begin(), decoded.samples.end());
+    return result;
+}
+
+bool Sound::FillUserStreamLocked(size_t frame)
+{
+    const size_t channels = static_cast<size_t>(m_Channels);
+    if (frame < m_WindowStart)
+        return false;
+    // The frames before the one asked for are played: dropped once there are enough of
+    // them to be worth moving the rest.
+    const size_t played = frame - m_WindowStart;
+    if (played >= 4096 && played * channels <= m_Window.size())
+    {
+        m_Window.erase(m_Window.begin(), m_Window.begin() + static_cast<ptrdiff_t>(played * channels));
+        m_WindowStart = frame;
+    }
+    while (frame >= m_WindowStart + m_Window.size() / channels)
+        if (DecodeUserChunkLocked(m_WindowStart + m_Window.size() / channels, m_Window) != OK)
+            return false;
+    return true;
+}
+
+void Sound::RestartUserStreamLocked(size_t frame)
+{
+    m_Window.clear();
+    m_WindowStart = frame;
+    if (m_PCMSetPosition != nullptr)
+        m_PCMSetPosition(this, 0, static_cast<unsigned>(frame), TIMEUNIT_PCM);
+}
+
 void Sound::FreeDataLocked()
 {
     if (m_Data != nullptr)
@@ -718,6 +777,8 @@ RESULT Sound::readFrames(unsigned offset, float* destination, unsigned frames, u
     KitLock lock(m_System->m_Lock);
     if (m_OpenState != OPENSTATE_READY)
         return ERR_NOTREADY;
+    if (m_UserStream)
+        return ERR_UNSUPPORTED;
     size_t available = offset < m_Frames ? m_Frames - offset : 0;
     size_t count = std::min<size_t>(available, frames);
     if (count > 0)

@@ -41,6 +41,8 @@ FMOD::SOUND_TYPE DetectSoundType(const uint8_t* data, size_t size);
 FMOD::RESULT ReadWav(const uint8_t* data, size_t size, DecodedSound& sound);
 FMOD::RESULT ReadVorbis(const uint8_t* data, size_t size, DecodedSound& sound);
 FMOD::RESULT ReadSoundBank(const uint8_t* data, size_t size, std::vector<DecodedSound>& sounds);
+// Bytes of one sample of a PCM or float format; 0 for other formats.
+int BytesPerSample(FMOD::SOUND_FORMAT format);
 // Raw interleaved samples of the given format (PCM8 unsigned, the others signed).
 FMOD::RESULT ReadRawSamples(const uint8_t* data, size_t size, FMOD::SOUND_FORMAT format, int channels, DecodedSound& sound);
 

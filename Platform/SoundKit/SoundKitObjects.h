@@ -179,6 +179,20 @@ private:
     friend class Channel;
     explicit Sound(System& system) : m_System(&system) {}
     void FreeDataLocked();
+    // Asks the read callback for the next chunk of a user sound, from frame held on,
+    // and appends it decoded.
+    RESULT DecodeUserChunkLocked(size_t held, std::vector<float>& into);
+    // A user stream: decodes until the window holds the frame, as far as the callback
+    // delivers; whether it does.
+    bool FillUserStreamLocked(size_t frame);
+    // A user stream starting again at the frame: the window empties and the position
+    // callback hears of it.
+    void RestartUserStreamLocked(size_t frame);
+    const float* FrameLocked(size_t frame) const
+    {
+        return m_UserStream ? m_Window.data() + (frame - m_WindowStart) * static_cast<size_t>(m_Channels)
+                            : m_Data + frame * static_cast<size_t>(m_Channels);
+    }
 
     System* m_System;
     float* m_Data = nullptr;
@@ -197,6 +211,15 @@ private:
     std::vector<Sound*> m_SubSounds;
     Sound* m_Parent = nullptr;
     void* m_UserData = nullptr;
+    // A user stream keeps a window of decoded frames from m_WindowStart on; the frames
+    // played are dropped from its front.
+    bool m_UserStream = false;
+    SOUND_PCMREADCALLBACK m_PCMRead = nullptr;
+    SOUND_PCMSETPOSCALLBACK m_PCMSetPosition = nullptr;
+    unsigned m_DecodeBytes = 16384;
+    std::vector<float> m_Window;
+    size_t m_WindowStart = 0;
+    std::vector<uint8_t> m_DecodeScratch;
 };
 
 class Channel
@@ -431,6 +454,7 @@ private:
     void DestroyGroupLocked(ChannelGroup* group);
     void DestroySoundLocked(Sound* sound);
     RESULT OpenSoundLocked(const char* nameOrData, unsigned mode, CREATESOUNDEXINFO* exinfo, bool stream, Sound** out);
+    RESULT OpenUserSoundLocked(unsigned mode, const CREATESOUNDEXINFO& exinfo, bool stream, Sound** out);
     RESULT ReadFileLocked(const char* name, unsigned offset, std::vector<uint8_t>& bytes);
     RESULT PlayLocked(int channelIndex, Sound* sound, DSP* source, bool paused, Channel** out);
     void StartMixerThread();

@@ -862,13 +862,74 @@ RESULT System::ReadFileLocked(const char* name, unsigned offset, std::vector<uin
     return result;
 }
 
+RESULT System::OpenUserSoundLocked(unsigned mode, const CREATESOUNDEXINFO& exinfo, bool stream, Sound** out)
+{
+    const int bytesPerSample = SoundKit::BytesPerSample(exinfo.format);
+    if (exinfo.numchannels < 1 || exinfo.numchannels > 8 || exinfo.defaultfrequency <= 0 || bytesPerSample == 0)
+        return ERR_INVALID_PARAM;
+    const size_t bytesPerFrame = static_cast<size_t>(bytesPerSample) * static_cast<size_t>(exinfo.numchannels);
+    const size_t frames = exinfo.length / bytesPerFrame;
+    // A sample is read whole at open: its decoded size is bounded like a file's.
+    constexpr size_t kMaxSampleBytes = size_t(1) << 30;
+    if (!stream && frames * static_cast<size_t>(exinfo.numchannels) * sizeof(float) > kMaxSampleBytes)
+        return ERR_MEMORY;
+    m_Sounds.push_back(std::unique_ptr<Sound>(new Sound(*this)));
+    Sound* sound = m_Sounds.back().get();
+    sound->m_Type = SOUND_TYPE_RAW;
+    sound->m_Format = exinfo.format;
+    sound->m_Channels = exinfo.numchannels;
+    sound->m_Frequency = static_cast<float>(exinfo.defaultfrequency);
+    sound->m_Stream = stream;
+    sound->m_Mode = mode;
+    sound->m_UserData = exinfo.userdata;
+    sound->m_PCMRead = exinfo.pcmreadcallback;
+    sound->m_PCMSetPosition = exinfo.pcmsetposcallback;
+    sound->m_DecodeBytes = exinfo.decodebuffersize != 0 ? exinfo.decodebuffersize : 16384;
+    sound->m_Frames = frames;
+    sound->m_LoopStart = 0;
+    sound->m_LoopEnd = frames > 0 ? frames - 1 : 0;
+    sound->m_OpenState = OPENSTATE_READY;
+    if (stream)
+    {
+        sound->m_UserStream = true;
+        *out = sound;
+        return OK;
+    }
+    const size_t samples = frames * static_cast<size_t>(exinfo.numchannels);
+    sound->m_Data = static_cast<float*>(AllocateBlock(samples * sizeof(float), MEMORY_SAMPLEDATA));
+    if (sound->m_Data == nullptr && samples > 0)
+    {
+        sound->m_Frames = 0;
+        DestroySoundLocked(sound);
+        return ERR_MEMORY;
+    }
+    std::vector<float> decoded;
+    decoded.reserve(samples);
+    RESULT result = OK;
+    while (result == OK && decoded.size() < samples)
+        result = sound->DecodeUserChunkLocked(decoded.size() / static_cast<size_t>(exinfo.numchannels), decoded);
+    if (result != OK)
+    {
+        DestroySoundLocked(sound);
+        return result;
+    }
+    if (samples > 0)
+        std::memcpy(sound->m_Data, decoded.data(), samples * sizeof(float));
+    *out = sound;
+    return OK;
+}
+
 RESULT System::OpenSoundLocked(const char* nameOrData, unsigned mode, CREATESOUNDEXINFO* exinfo, bool stream, Sound** out)
 {
-    if (nameOrData == nullptr || out == nullptr)
+    if (out == nullptr)
         return ERR_INVALID_PARAM;
     if (!m_Initialized)
         return ERR_UNINITIALIZED;
     if (exinfo != nullptr && exinfo->cbsize != static_cast<int>(sizeof(CREATESOUNDEXINFO)))
+        return ERR_INVALID_PARAM;
+    if ((mode & MODE_OPENUSER) != 0)
+        return exinfo != nullptr ? OpenUserSoundLocked(mode, *exinfo, stream, out) : ERR_INVALID_PARAM;
+    if (nameOrData == nullptr)
         return ERR_INVALID_PARAM;
     std::vector<uint8_t> fileBytes;
     const uint8_t* bytes = nullptr;

@@ -311,6 +311,97 @@ TEST_F(SoundKitTest, ChannelUnitsRunBetweenTheChannelAndItsGroup)
     groupUnit->release();
 }
 
+struct UserReadRecord
+{
+    std::vector<unsigned> reads;  // bytes asked for
+    std::vector<unsigned> positions;
+    bool ready = true;
+};
+UserReadRecord s_UserRead;
+
+FMOD::RESULT HalfScaleRead(FMOD::Sound*, void* data, unsigned datalen)
+{
+    if (!s_UserRead.ready)
+        return FMOD::ERR_NOTREADY;
+    s_UserRead.reads.push_back(datalen);
+    float* samples = static_cast<float*>(data);
+    for (unsigned i = 0; i < datalen / sizeof(float); ++i)
+        samples[i] = 0.5f;
+    return FMOD::OK;
+}
+
+FMOD::RESULT RecordPosition(FMOD::Sound*, int, unsigned position, FMOD::TIMEUNIT)
+{
+    s_UserRead.positions.push_back(position);
+    return FMOD::OK;
+}
+
+// User sounds take their samples from the read callback: a sample whole at open, in
+// chunks of the decode buffer; a stream as it plays, waiting in silence where it is
+// while the callback is not ready, and telling the position callback where it starts
+// again after a loop or a new position.
+TEST_F(SoundKitTest, UserSoundsPullTheirSamplesFromTheReadCallback)
+{
+    Init();
+    s_UserRead = UserReadRecord();
+    FMOD::CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.numchannels = 1;
+    info.defaultfrequency = 48000;
+    info.format = FMOD::SOUND_FORMAT_PCMFLOAT;
+    info.length = 3000 * sizeof(float);
+    info.decodebuffersize = 4096;
+    info.pcmreadcallback = &HalfScaleRead;
+    info.pcmsetposcallback = &RecordPosition;
+    FMOD::Sound* sample = nullptr;
+    ASSERT_EQ(FMOD::OK, system->createSound(nullptr, FMOD::MODE_OPENUSER | FMOD::MODE_CREATESAMPLE, &info, &sample));
+    EXPECT_EQ((std::vector<unsigned>{4096, 4096, 3808}), s_UserRead.reads);
+    unsigned length = 0;
+    sample->getLength(&length, FMOD::TIMEUNIT_PCM);
+    EXPECT_EQ(3000u, length);
+
+    s_UserRead = UserReadRecord();
+    s_UserRead.ready = false;
+    FMOD::Sound* stream = nullptr;
+    ASSERT_EQ(FMOD::OK, system->createSound(nullptr, FMOD::MODE_OPENUSER | FMOD::MODE_CREATESTREAM | FMOD::MODE_LOOP_NORMAL, &info, &stream));
+    EXPECT_TRUE(s_UserRead.reads.empty());
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD::OK, system->playSound(-1, stream, false, &channel));
+    system->Pump(1024);
+    EXPECT_EQ(0.0f, Take()[100]) << "not ready: silence";
+    unsigned position = 1;
+    channel->getPosition(&position, FMOD::TIMEUNIT_PCM);
+    EXPECT_EQ(0u, position) << "the stream waits where it is";
+    s_UserRead.ready = true;
+    system->Pump(1024);
+    EXPECT_FLOAT_EQ(0.5f, Take()[100]);
+    system->Pump(2048);  // past the 3000 frames: the loop starts again
+    EXPECT_EQ(std::vector<unsigned>{0}, s_UserRead.positions);
+    ASSERT_EQ(FMOD::OK, channel->setPosition(2500, FMOD::TIMEUNIT_PCM));
+    EXPECT_EQ((std::vector<unsigned>{0, 2500}), s_UserRead.positions);
+    system->Pump(1024);
+    EXPECT_FLOAT_EQ(0.5f, Take()[100]);
+
+    // Refused: no record, a format without samples, no channels.
+    const struct
+    {
+        bool record;
+        FMOD::SOUND_FORMAT format;
+        int channels;
+    } refused[] = {{false, FMOD::SOUND_FORMAT_PCMFLOAT, 1}, {true, FMOD::SOUND_FORMAT_VORBIS, 1}, {true, FMOD::SOUND_FORMAT_PCM16, 0}};
+    for (const auto& r : refused)
+    {
+        FMOD::CREATESOUNDEXINFO bad = info;
+        bad.format = r.format;
+        bad.numchannels = r.channels;
+        FMOD::Sound* none = nullptr;
+        EXPECT_EQ(FMOD::ERR_INVALID_PARAM, system->createSound(nullptr, FMOD::MODE_OPENUSER, r.record ? &bad : nullptr, &none));
+    }
+    channel->stop();
+    stream->release();
+    sample->release();
+}
+
 TEST_F(SoundKitTest, TheEchoRepeatsItsInputAfterEachDelayScaledByTheDecay)
 {
     Init();

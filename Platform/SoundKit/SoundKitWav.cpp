@@ -46,6 +46,12 @@ void AppendU32(std::vector<uint8_t>& out, uint32_t value)
     out.insert(out.end(), bytes, bytes + 4);
 }
 
+float ClampSample(float value)
+{
+    return value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+}
+} // namespace
+
 int BytesPerSample(FMOD::SOUND_FORMAT format)
 {
     switch (format)
@@ -58,12 +64,6 @@ int BytesPerSample(FMOD::SOUND_FORMAT format)
         default: return 0;
     }
 }
-
-float ClampSample(float value)
-{
-    return value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
-}
-} // namespace
 
 FMOD::SOUND_TYPE DetectSoundType(const uint8_t* data, size_t size)
 {
