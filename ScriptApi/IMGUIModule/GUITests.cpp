@@ -60,6 +60,11 @@ public:
     static inline int32_t s_Throw = 0;
 };
 
+// The runtime's wrapper of an exception thrown by an invoked method.
+class TargetInvocationException : public System::Exception
+{
+};
+
 class StyleHolder : public ScriptRuntime::Object
 {
 public:
@@ -74,6 +79,7 @@ NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::ButtonAndLabel, NuvroEngine::NovaBehavi
     c.Method("OnGUI", &GUIScriptTestClasses::ButtonAndLabel::OnGUI);
 }
 
+NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::TargetInvocationException, System::Exception, "ScriptLoop.Tests.dll", "System.Reflection", "TargetInvocationException") {}
 NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::StyleHolder, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Tests", "StyleHolder")
 {
     c.Flags(ScriptRuntime::kClassSerializable);
@@ -259,5 +265,61 @@ TEST_F(GUIScriptTest, TheScriptStyleIsTheClassWhoseFieldsTheScriptHostWritesAndR
     EXPECT_EQ("Box", copy->m_Style->name()->ToUtf8());
     EXPECT_EQ(100.0f, copy->m_Style->fixedWidth());
     EXPECT_EQ(9, copy->m_After);
+}
+
+TEST_F(GUIScriptTest, EndingAPassFromAnExceptionAnswersWhetherItWasTheSignalToLeave)
+{
+    using Wrapper = GUIScriptTestClasses::TargetInvocationException;
+    auto abort = [] { return ScriptRuntime::Ref<System::Exception>(ScriptRuntime::New<NuvroEngine::AbortGUIPassException>()); };
+    auto other = [] { return ScriptRuntime::CreateCorlibException("System", "InvalidOperationException", "other"); };
+    auto wrap = [](ScriptRuntime::Ref<System::Exception> inner) {
+        auto wrapper = ScriptRuntime::New<Wrapper>();
+        wrapper->m_InnerException = std::move(inner);
+        return ScriptRuntime::Ref<System::Exception>(wrapper);
+    };
+    const struct
+    {
+        const char* name;
+        ScriptRuntime::Ref<System::Exception> exception;
+        bool leaves;
+    } cases[] = {
+        {"the signal", abort(), true},
+        {"wrapped once", wrap(abort()), true},
+        {"wrapped twice", wrap(wrap(abort())), true},
+        {"a wrapper without an inner exception", wrap(nullptr), false},
+        {"another exception", other(), false},
+        {"another exception wrapped", wrap(other()), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.leaves, NuvroEngine::GUIUtility::EndGUIFromException(c.exception)) << c.name;
+}
+
+TEST_F(GUIScriptTest, TheTemporaryContentIsOneObjectClearedAtTheEndOfEveryPass)
+{
+    using NuvroEngine::GUIContent;
+    ScriptRuntime::Ref<GUIContent> first = GUIContent::TempFromText(System::String::New("one"));
+    first->m_Tooltip = System::String::New("left over");
+    ScriptRuntime::Ref<GUIContent> second = GUIContent::TempFromText(System::String::New("two"));
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ("two", second->m_Text->ToUtf8());
+    EXPECT_EQ("", second->m_Tooltip->ToUtf8());
+    NuvroEngine::GUIUtility::EndGUI(0);
+    EXPECT_EQ(nullptr, second->m_Text.Get());
+    EXPECT_EQ("", second->m_Tooltip->ToUtf8());
+    EXPECT_EQ("", GUIContent::none()->m_Text->ToUtf8());
+}
+
+TEST_F(GUIScriptTest, UsingARepaintOrLayoutEventWarnsAndStillMarksItUsed)
+{
+    using NuvroEngine::EventType;
+    for (const auto& [type, warns] : {std::pair{EventType::Repaint, 1}, std::pair{EventType::Layout, 1}, std::pair{EventType::MouseDown, 0}})
+    {
+        auto event = ScriptRuntime::New<NuvroEngine::Event>();
+        event->set_type(type);
+        LogCapture log;
+        event->Use();
+        EXPECT_EQ(warns, log.CountOfType(kLogTypeWarning)) << int32_t(type);
+        EXPECT_EQ(EventType::Used, event->rawType()) << int32_t(type);
+    }
 }
 } // namespace
