@@ -205,6 +205,9 @@ public:
     const Matrix4x4f& GetStereoProjectionMatrix(int eye);
     const Matrix4x4f& GetStereoWorldToClipMatrix(int eye);
     float GetStereoSeparation() const;
+    void SetStereoSeparation(float separation) { m_StereoSeparation = separation; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    void SetStereoConvergence(float convergence) { m_StereoConvergence = convergence; }
     void SetStereoIntoTargetTexture(bool allowed) { m_StereoIntoTargetTexture = allowed; }
     // The serialized display index is kept, but every camera draws on display 0.
     int GetTargetDisplay() const { return 0; }

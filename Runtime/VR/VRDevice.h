@@ -159,6 +159,21 @@ public:
     bool IsPauseRequestedByDevice() override;
     // The factory's splash, else the built-in one; it replaces a splash still showing.
     void* CreateSplashScreen() override;
+
+    // Stereo cameras: each eye's view (the tracked eye on the camera's transform, else
+    // half the camera's separation to the eye's side), its projection (the plug-in's, or
+    // the field of view shifted towards the convergence plane, then the zoom), one
+    // culling frustum behind both eyes, and the eye viewports.
+    Matrix4x4f GetStereoViewMatrix(Camera* camera, int32_t eye) override;
+    Matrix4x4f GetStereoProjectionMatrix(Camera* camera, int32_t eye) override;
+    bool GetEyeViewMatrix(const Camera& camera, int eye, Matrix4x4f& out) override;
+    bool GetEyeProjectionMatrix(const Camera& camera, int eye, Matrix4x4f& out) override;
+    bool GetCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection, float& separation) override;
+    bool GetStereoSeparation(float& separation) const override;
+    float GetStereoAspect(const Rectf& viewport) override;
+    Rectf GetEyeViewportRect(bool sizeOnly) override;
+    // The camera rectangle's part for the eye (mode 1 keeps eyes that share the screen whole).
+    Rectf GetEyeViewport(const Rectf& rect, int32_t eye, int32_t mode);
     bool CallConfigurationHook392(void* texture, const Vector3f& position, const Vector3f& size, float aspect, float one, float inverseAspect) override
     {
         return m_Active && m_Configuration.hook392 != nullptr && m_Configuration.hook392(texture, &position.x, &size.x, aspect, one, inverseAspect);
@@ -218,6 +233,8 @@ private:
     void SendDeviceStatus(const std::string& json);
     bool GetOptionalValue(int index, int32_t& value);
     bool StoreAudioId(const uint8_t* id, uint8_t (&stored)[16], bool output);
+
+    Matrix4x4f EyeProjection(Camera& camera, int32_t eye, float nearOffset, float farOffset);
 
     const VRDeviceDefinition& m_Definition;
     VRDeviceConfiguration m_Configuration;
