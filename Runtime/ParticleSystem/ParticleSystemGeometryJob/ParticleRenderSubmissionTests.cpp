@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -27,6 +29,13 @@
 #include "Runtime/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/GpuPrograms/SerializedShader.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ShaderGfxDeviceServices.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
@@ -502,4 +511,101 @@ TEST_P(ParticleSubmissionTest, WithARenderThreadBatchesWriteIntoPooledBuffersTha
     }
     ParticleBufferPool::Shutdown();
     SetGfxThreadingMode(savedMode);
+}
+
+namespace
+{
+// The submission with a shader whose one pass has a procedural-instancing variant, so that
+// mesh renderers with instancing on draw their particles as instances of their meshes.
+class ParticleInstancedSubmissionTest : public ParticleSubmissionTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        ParticleSubmissionTest::RegisterMoreTestClasses();
+        RegisterShaderClasses();
+        RegisterMaterialClass();
+    }
+    void SetUp() override
+    {
+        ParticleSubmissionTest::SetUp();
+        ShaderKeywordRegistry::Create();
+        ShaderTag::InitializeRegistry();
+        InstallShaderGfxDeviceServices();
+        // A pass is usable with a vertex and a fragment variant for the device's renderer.
+        m_Device.SetRenderer(kGfxRendererMetal);
+        SetRealGfxDevice(&m_Device);
+        m_Shader = NewObject<Shader>();
+        m_Shader->SetName("Test/InstancedParticles");
+        m_Shader->GetParsedForm()->m_Name = "Test/InstancedParticles";
+        SerializedPass& pass = m_Shader->GetParsedForm()->m_SubShaders.emplace_back().m_Passes.emplace_back();
+        pass.m_State.m_Name = "PROCEDURAL";
+        pass.m_HasProceduralInstancingVariant = true;
+        for (int stage : {1, 2})
+        {
+            pass.m_ProgramMask |= 1u << stage;
+            SerializedSubProgram& variant = pass.m_Programs[stage].m_SubPrograms.emplace_back();
+            variant.m_GpuProgramType = stage == 1 ? kGpuProgramMetalVertex : kGpuProgramMetalFragment;
+            variant.m_ShaderHardwareTier = 3;
+        }
+        m_Shader->SetNeedsParse();
+        m_Shader->EnsureRuntimeShader();
+        m_Material = Material::CreateMaterial(m_Shader, 0);
+        // The records go to a compute buffer.
+        GetGraphicsCaps().hasInstancing = true;
+        GetGraphicsCaps().hasComputeShaders = true;
+    }
+    void TearDown() override
+    {
+        DestroyCreatedGameObjects();
+        Object::DestroyPersistentAware(m_Material);
+        Object::DestroyPersistentAware(m_Shader);
+        Shader::HandleErrors();
+        Shader::UnloadDefaultShaders();
+        ParticleSubmissionTest::TearDown();
+        ShaderTag::CleanupRegistry();
+        ShaderKeywordRegistry::Destroy();
+        ResetGfxDeviceServices();
+        SetRealGfxDevice(nullptr);
+    }
+
+    Shader* m_Shader = nullptr;
+    Material* m_Material = nullptr;
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Workers, ParticleInstancedSubmissionTest, testing::Values(0, 1, 8));
+
+TEST_P(ParticleInstancedSubmissionTest, InstancedMeshParticlesFillTheInstanceBufferAndDrawAsInstancesOfTheirMesh)
+{
+    ParticleSystemRenderer* renderer = MakeParticles(5, ParticleSystemRenderer::kRenderMesh);
+    Mesh* mesh = MakeSubmissionMesh(3, kMeshIndexFormat16);
+    mesh->UploadMeshData(false); // the instanced draw reads the mesh's own buffers
+    renderer->SetMeshID(0, mesh->GetInstanceID());
+    renderer->UpdateCachedMeshes();
+    renderer->SetMaterialID(m_Material->GetInstanceID(), 0);
+    renderer->SetStreamLayoutHash(0);
+    ASSERT_TRUE(renderer->UsesGPUInstancing());
+
+    Submit({renderer});
+    EXPECT_TRUE(m_Device.GetScheduledGeometryBatches().empty()) << "no vertices are expanded";
+    const ParticleRenderData& data = renderer->GetRenderData();
+    EXPECT_EQ(1, data.instanced);
+    EXPECT_EQ(5u, data.particleCount);
+    ASSERT_NE(nullptr, data.instanceBuffer);
+    EXPECT_EQ(56u, data.instanceBuffer->GetStride()) << "the record of the default streams";
+    EXPECT_NE(kNoGeometryJobFence, data.instancedFence);
+    EXPECT_EQ(5u, data.instanceCounts[0]);
+
+    Nodes nodes;
+    ASSERT_EQ(0, nodes.Add(*renderer));
+    m_Device.ClearCalls();
+    nodes.queue.nodes[0].draw(nodes.queue, 0, 0, 0);
+    EXPECT_EQ(1, m_Device.CountCalls("SetComputeBufferData")) << "the records reach the instance buffer when their job ends";
+    EXPECT_EQ(0, m_Device.CountCalls("DrawBuffersAfterGeometryJobs"));
+    const auto& ranges = m_Device.GetDrawnRanges();
+    ASSERT_EQ(1u, ranges.size());
+    EXPECT_EQ(5u, ranges[0].range.instanceCount);
+    EXPECT_EQ(0u, ranges[0].range.instanceOffset);
+    EXPECT_EQ(3u, ranges[0].range.indexCount);
 }
