@@ -344,6 +344,7 @@ extern "C" void velkor_abort(const char* exceptionType, const char* message)
     record.file = "";
     record.line = -1;
     record.mode = 0x460100;
+    record.exceptionType = exceptionType != nullptr ? exceptionType : "";
     LogMessage(record);
     t_JobAbortRequested = true;
 }

@@ -220,6 +220,7 @@ TEST(JobAbort, LogsTheExceptionAndReturns)
               "limited exception support. Turn off velkor (Jobs -> Enable Velkor Compiler) to inspect full exceptions & stacktraces.");
     EXPECT_EQ(capture.Records()[0].mode, 0x460100);
     EXPECT_EQ(capture.Records()[0].line, -1);
+    EXPECT_EQ(capture.Records()[0].exceptionType, "IndexOutOfRangeException");
     EXPECT_TRUE(JobAbortRequested());
     ClearJobAbortRequest();
 }

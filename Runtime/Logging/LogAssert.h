@@ -55,6 +55,9 @@ struct LogRecord
     int32_t mode = 0;
     int32_t instanceID = 0;
     bool forwardToListeners = true;
+    // The thrown exception's class ("System.ArgumentException") when the record reports
+    // an exception, else null; crash reports tell exceptions apart by it.
+    const char* exceptionType = nullptr;
 };
 
 LogType LogTypeFromMode(int32_t mode);

@@ -38,6 +38,7 @@ void LogCapture::OnLog(const LogRecord& record)
     entry.mode = record.mode;
     entry.instanceID = record.instanceID;
     entry.errorNumber = record.errorNumber;
+    entry.exceptionType = record.exceptionType != nullptr ? record.exceptionType : "";
     entry.type = LogTypeFromMode(record.mode);
     s_CurrentCapture->m_Records.push_back(std::move(entry));
 }

@@ -16,6 +16,7 @@ struct CapturedLog
     int mode = 0;
     int instanceID = 0;
     int errorNumber = 0;
+    std::string exceptionType;
     LogType type = kLogTypeLog;
 };
 

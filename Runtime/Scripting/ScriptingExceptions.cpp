@@ -46,6 +46,23 @@ const char* SimpleClassName(ScriptingObjectPtr object)
     return klass != nullptr ? Scripting::GetClassName(klass) : "";
 }
 
+// "Namespace.Class" of an object, the bare class name without a namespace.
+core::string QualifiedClassName(ScriptingObjectPtr object)
+{
+    ScriptingClassPtr klass = object != nullptr ? Scripting::GetObjectClass(object) : nullptr;
+    core::string name(kMemString);
+    if (klass == nullptr)
+        return name;
+    const char* space = Scripting::GetClassNamespace(klass);
+    if (space != nullptr && space[0] != 0)
+    {
+        name.assign(space);
+        name += ".";
+    }
+    name += Scripting::GetClassName(klass);
+    return name;
+}
+
 // What the log shows when the script side cannot describe the exception itself:
 // "Class: message" from the exception object.
 void DescribeExceptionDirectly(ScriptingExceptionPtr exception, ScriptingExceptionInfo& info)
@@ -245,6 +262,7 @@ void LogException(ScriptingExceptionPtr exception, int contextInstanceID, const 
     if (prefix != nullptr)
         message.assign(prefix);
     message += info.message;
+    const core::string type = QualifiedClassName(exception);
 
     LogRecord record;
     record.message = message.c_str();
@@ -256,6 +274,7 @@ void LogException(ScriptingExceptionPtr exception, int contextInstanceID, const 
     record.mode = kLogModeScriptingError | kLogModeScriptingException | kLogModeStacktraceIsPostprocessed;
     record.instanceID = contextInstanceID;
     record.forwardToListeners = forwardToListeners;
+    record.exceptionType = type.c_str();
     LogMessage(record);
 }
 } // namespace Scripting

@@ -257,6 +257,19 @@ TEST_F(ScriptingExceptionsTest, APrefixStandsDirectlyBeforeTheMessage)
     EXPECT_EQ("While loading: described: bad input", log.Records()[0].message);
 }
 
+TEST_F(ScriptingExceptionsTest, ALoggedExceptionNamesItsClassWithItsNamespace)
+{
+    SetCoreModuleHostEntriesGetter(&Entries);
+    LogCapture log;
+    Scripting::LogException(Scripting::CreateArgumentException("bad input"), 0, nullptr, true);
+    Scripting::LogException(Scripting::CreateCorlibException("System.Reflection", "TargetParameterCountException", "two"), 0, "Saving: ", true);
+    LogString("plain message");
+    ASSERT_EQ(3u, log.Records().size());
+    EXPECT_EQ("System.ArgumentException", log.Records()[0].exceptionType);
+    EXPECT_EQ("System.Reflection.TargetParameterCountException", log.Records()[1].exceptionType);
+    EXPECT_EQ("", log.Records()[2].exceptionType) << "only exceptions carry a type";
+}
+
 TEST_F(ScriptingExceptionsTest, TheLogHookAddsTheScriptStackTrace)
 {
     MakeOpenManager({"NuvroEngine.dll"});

@@ -47,7 +47,7 @@ void OnCrashReportingLog(const LogRecord& record, LogType type, bool)
         return;
     const TimeManager* time = GetTimeManagerPtr();
     const uint32_t frame = time != nullptr ? static_cast<uint32_t>(time->GetFrameCount()) : 0;
-    s_Uploader->OnLogMessage(record.message != nullptr ? record.message : "", std::string(),
+    s_Uploader->OnLogMessage(record.message != nullptr ? record.message : "", record.exceptionType != nullptr ? record.exceptionType : "",
                              record.stackTrace != nullptr ? record.stackTrace : "", type, frame);
 }
 

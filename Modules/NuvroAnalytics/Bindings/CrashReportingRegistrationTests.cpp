@@ -4,6 +4,7 @@
 
 #include "Modules/NuvroAnalytics/CrashReportUploader.h"
 #include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
+#include "Modules/NuvroWebRequest/TestWebConnection.h"
 #include "Modules/NuvroWebRequest/WebRequestTestSupport.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
@@ -50,6 +51,41 @@ TEST(CrashReportingRegistration, TheUploaderListensOnceAndFlushesWithTheSession)
     registry.moduleCleanup.Invoke();
     EXPECT_EQ(callbacks.logMessage.Count(), listeners);
     EXPECT_FALSE(registry.modules[0]->initialized);
+}
+
+// The exception's class the log record names keys the report and is its "type": two
+// exceptions of one message and trace but different classes are two reports.
+TEST(CrashReportingRegistration, ReportsKeyOnTheLoggedExceptionClass)
+{
+    TestWebConnection connection;
+    WebRequestTestEnvironment web{0};
+    for (int i = 0; i < 2; ++i)
+        connection.Script("https://crash.test/api/v2/projects/project-3/reports", {});
+    ModuleCallbackRegistry registry;
+    RegisterCrashReportingModule(registry);
+    registry.moduleInitialize.Invoke();
+    CrashReportingSettings settings;
+    settings.m_Enabled = true;
+    settings.m_EventUrl = "https://crash.test";
+    GetCrashReportUploader().Configure(settings, "project-3");
+
+    LogRecord record;
+    record.message = "Battle state lost";
+    record.stackTrace = "Game.Battle.Resolve ()";
+    record.exceptionType = "System.InvalidOperationException";
+    GetGlobalCallbacks().logMessage.Invoke(record, kLogTypeException, true);
+    record.exceptionType = "System.ArgumentException";
+    GetGlobalCallbacks().logMessage.Invoke(record, kLogTypeException, true);
+    GetGlobalCallbacks().logMessage.Invoke(record, kLogTypeException, true);
+    EXPECT_EQ(GetCrashReportUploader().CountStoredReports(), 2u);
+    for (int i = 0; i < 100 && connection.CountExchanges() < 2; ++i)
+        web.Pump(&connection);
+    const std::vector<TestWebConnection::Exchange> exchanges = connection.Exchanges();
+    ASSERT_EQ(exchanges.size(), 2u);
+    EXPECT_NE(exchanges[0].body.find(R"("managed_exception":{"type":"System.InvalidOperationException","message":"Battle state lost")"), std::string::npos)
+        << exchanges[0].body;
+    EXPECT_NE(exchanges[1].body.find(R"("type":"System.ArgumentException")"), std::string::npos) << exchanges[1].body;
+    registry.moduleCleanup.Invoke();
 }
 
 namespace
