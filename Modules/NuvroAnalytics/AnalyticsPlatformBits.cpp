@@ -56,11 +56,29 @@ uint32_t MakeRenderTargetFormatBits(FormatSupportQuery supported, const void* co
     return bits;
 }
 
-uint32_t MakeGraphicsFeatureBits(int32_t threadingMode)
+uint32_t MakeGraphicsFeatureBits(const GraphicsFeatureFacts& facts)
 {
     uint32_t bits = (1u << 0) | (1u << 11) | (1u << 14);
-    if (threadingMode == 2)
-        bits |= 1u << 15;
+    const auto set = [&bits](int bit, bool on) {
+        if (on)
+            bits |= 1u << bit;
+    };
+    const auto word = [&facts](int bit) { return (facts.capabilityWord & (1u << bit)) != 0; };
+    set(1, facts.capabilityLevel == 2);
+    set(2, word(14));
+    set(3, word(11));
+    for (int i = 0; i < 7; ++i)
+        set(4 + i, facts.features[i]);
+    set(12, facts.feature12);
+    set(13, facts.feature13);
+    set(15, facts.threadingMode == 2);
+    set(16, word(10));
+    set(17, word(13));
+    set(18, facts.capabilityCount > 0);
+    set(19, facts.motionVectors);
+    set(20, facts.feature20);
+    set(21, facts.feature21);
+    set(22, facts.shadows);
     return bits;
 }
 } // namespace NuvroEngine::Analytics

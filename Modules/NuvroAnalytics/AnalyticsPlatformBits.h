@@ -23,7 +23,28 @@ uint32_t MakeTextureFormatBits(FormatSupportQuery supported, const void* context
 // Render-target formats (usage 3): bit 0 always, 1-7 for formats 144, 145, 48, 52, 75, 49
 // and 46, bit 8 from a render-target capability.
 uint32_t MakeRenderTargetFormatBits(FormatSupportQuery supported, const void* context, bool renderTargetCapability);
-// The graphics feature bits this engine can tell: 0, 11 and 14 always, 15 when the device
-// runs threaded (threading mode 2).
-uint32_t MakeGraphicsFeatureBits(int32_t threadingMode);
+// What "gfx_flags" tells of the graphics device, each fact at its bit.
+struct GraphicsFeatureFacts
+{
+    // Bit 1 when it is 2 (full support of textures of any size).
+    int32_t capabilityLevel = 0;
+    // Bits 14 and 11 go to bits 2 and 3, bits 10 and 13 to bits 16 and 17.
+    uint32_t capabilityWord = 0;
+    // Bits 4 to 10.
+    bool features[7] = {};
+    bool feature12 = false;
+    bool feature13 = false;
+    // Bit 15 when it is 2 (a device driven from its own thread).
+    int32_t threadingMode = 0;
+    // Bit 18 when above 0.
+    int32_t capabilityCount = 0;
+    // Bit 19: motion vectors are on with a supported shader and a render target to write them.
+    bool motionVectors = false;
+    bool feature20 = false;
+    bool feature21 = false;
+    // Bit 22: shadows are built in and the device can render them deferred.
+    bool shadows = false;
+};
+// Bits 0, 11 and 14 always, the others from the facts.
+uint32_t MakeGraphicsFeatureBits(const GraphicsFeatureFacts& facts);
 } // namespace NuvroEngine::Analytics

@@ -6,7 +6,10 @@
 #include "PlatformDependent/iPhonePlayer/BundleInformation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "PlatformDependent/iPhonePlayer/iOSInput.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/Word.h"
@@ -52,9 +56,56 @@ core::string ResolutionText(int32_t width, int32_t height)
     return FormatString("%u x %u", static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
+bool MainViewHasMultipleTouch()
+{
+    const UIView* view = GetTouchMainView();
+    return view != nullptr && view->isMultipleTouchEnabled();
+}
+
 uint32_t SensorBits()
 {
-    return MakeSensorBits(IsGyroAvailable(), false, NuvroGetDeviceModel(), IsForceTouchAvailable() || DeviceModelSupportsPressure());
+    return MakeSensorBits(IsGyroAvailable(), MainViewHasMultipleTouch(), NuvroGetDeviceModel(), IsForceTouchAvailable() || DeviceModelSupportsPressure());
+}
+
+core::string CpuName()
+{
+    core::string name = GetProcessorTypeString();
+    return name.empty() ? core::string("UNKNOWN") : name;
+}
+
+// Motion vectors are switched on in the graphics settings with a shader the device runs,
+// and the device renders into their two-channel half-float target.
+bool MotionVectorsRender(const GraphicsCaps& caps)
+{
+    const Shader* shader = GetEnabledBuiltinShader(kBuiltinShaderMotionVectors);
+    return shader != nullptr && shader->IsSupported() && caps.IsFormatSupported(static_cast<GraphicsFormat>(46), 3, 0);
+}
+
+// What the lighting asks of a device before it renders deferred.
+bool HasDeferredPrerequisites(const GraphicsCaps& caps)
+{
+    return caps.hasDepthTextures && caps.hasDeferredFinishFirst && caps.hasDeferredFinishSecond;
+}
+
+GraphicsFeatureFacts ReadGraphicsFeatureFacts(const GraphicsCaps& caps)
+{
+    GraphicsFeatureFacts facts;
+    facts.capabilityLevel = caps.npotSupport;
+    facts.capabilityWord = caps.shaderCaps;
+    const bool features[7] = {caps.has3DTextures,     caps.hasComputeShaders,  caps.hasInstancing, caps.hasSRGBReadWrite,
+                              caps.hasRenderToCubemap, caps.hasDepthTextures, caps.hasMultiSample};
+    for (int i = 0; i < 7; ++i)
+        facts.features[i] = features[i];
+    facts.feature12 = caps.has2DArrayTextures;
+    facts.feature13 = caps.hasCubemapArrayTextures;
+    facts.threadingMode = static_cast<int32_t>(GetGfxThreadingMode());
+    facts.capabilityCount = caps.maxRandomWriteTargets;
+    facts.motionVectors = MotionVectorsRender(caps);
+    facts.feature20 = caps.hasComputeSkinning;
+    facts.feature21 = caps.hasGPUBlendShapes;
+    const BuildSettings* build = GetBuildSettings();
+    facts.shadows = caps.hasShadowMaps && build != nullptr && build->HasShadows() && HasDeferredPrerequisites(caps);
+    return facts;
 }
 
 // The graphics version text without the driver part.
@@ -115,7 +166,8 @@ DeviceDetails CollectDeviceDetails()
     }
     details.language = NuvroGetPreferredLanguage();
     details.sensors = SensorBits();
-    details.flags = MakePlatformFlagBits(false, false);
+    details.cpu = CpuName();
+    details.flags = MakePlatformFlagBits(GetGraphicsCaps().usesReverseZ, GetGraphicsCaps().hasHiddenSurfaceRemovalGPU);
     details.appName = ReadBundleIdentifier();
     if (details.appName.empty())
         details.appName = ReadBundleIdentifier();
@@ -131,7 +183,7 @@ DeviceDetails CollectDeviceDetails()
     details.gfxApi = RendererOfLiveDevice();
     details.gfxTex = MakeTextureFormatBits(&CapsSupportFormat, &caps);
     details.gfxRt = MakeRenderTargetFormatBits(&CapsSupportFormat, &caps, caps.hasRenderTargetArrayIndexFromAnyShader);
-    details.gfxFlags = MakeGraphicsFeatureBits(static_cast<int32_t>(GetGfxThreadingMode()));
+    details.gfxFlags = MakeGraphicsFeatureBits(ReadGraphicsFeatureFacts(caps));
     details.maxTextureSize = caps.maxTextureSize;
     details.copyTextureSupport = caps.copyTextureSupport;
     details.maxCubemapSize = caps.maxCubeMapSize;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Modules/NuvroAnalytics/CrashReportRecord.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 using namespace NuvroEngine::Analytics;
 
@@ -23,7 +26,8 @@ TEST(AnalyticsPlatformProbes, WithoutBuildSettingsOrDevicesTheBuildValuesAreEmpt
     EXPECT_TRUE(details.vrDevices.empty());
     EXPECT_TRUE(details.appBuildVersion.empty());
     EXPECT_EQ(details.screen, "0 x 0");
-    EXPECT_EQ(details.cpu, "UNKNOWN");
+    EXPECT_EQ(details.cpu, GetProcessorTypeString()) << "the processor architecture";
+    EXPECT_FALSE(details.cpu.empty());
     EXPECT_EQ(details.sensors & 0x8eu, 0x86u);
     EXPECT_EQ(details.flags & 0xc0000840u, 0xc0000840u);
     EXPECT_EQ(details.gfxTex & 0x11u, 0x11u);
@@ -37,4 +41,50 @@ TEST(AnalyticsPlatformProbes, WithoutBuildSettingsOrDevicesTheBuildValuesAreEmpt
     EXPECT_EQ(device.platformid, 8u);
     EXPECT_EQ(device.os, identity.osVersion);
     EXPECT_EQ(device.sdk_ver, identity.engineVersion);
+}
+
+// The sensor bits follow the main view's multiple touch, "flags" and "gfx_flags" the
+// device's capabilities; the crash report carries the same sets.
+TEST(AnalyticsPlatformProbes, BitSetsFollowTheMainViewAndTheGraphicsCapabilities)
+{
+    EXPECT_EQ(CollectDeviceDetails().sensors & 0x10u, 0u) << "no main view";
+    UIView view;
+    SetTouchMainView(&view);
+    EXPECT_EQ(CollectDeviceDetails().sensors & 0x10u, 0u);
+    view.setMultipleTouchEnabled(true);
+    EXPECT_EQ(CollectDeviceDetails().sensors & 0x10u, 0x10u);
+    SetTouchMainView(nullptr);
+
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.usesReverseZ = false;
+    caps.hasHiddenSurfaceRemovalGPU = false;
+    caps.npotSupport = 0;
+    caps.shaderCaps = 0;
+    caps.has3DTextures = caps.hasComputeShaders = caps.hasInstancing = caps.hasSRGBReadWrite = false;
+    caps.hasRenderToCubemap = caps.hasDepthTextures = caps.hasMultiSample = false;
+    caps.has2DArrayTextures = caps.hasCubemapArrayTextures = caps.hasComputeSkinning = caps.hasGPUBlendShapes = false;
+    caps.maxRandomWriteTargets = 0;
+    const DeviceDetails bare = CollectDeviceDetails();
+    EXPECT_EQ(bare.flags, 0xc0000840u);
+    EXPECT_EQ(bare.gfxFlags & ~(1u << 15), 0x4801u);
+
+    caps.usesReverseZ = true;
+    caps.hasHiddenSurfaceRemovalGPU = true;
+    caps.npotSupport = 2;
+    caps.shaderCaps = (1u << 14) | (1u << 10);
+    caps.hasComputeShaders = true;
+    caps.hasMultiSample = true;
+    caps.hasCubemapArrayTextures = true;
+    caps.maxRandomWriteTargets = 8;
+    caps.hasGPUBlendShapes = true;
+    const DeviceDetails rich = CollectDeviceDetails();
+    EXPECT_EQ(rich.flags, 0xc3000840u);
+    EXPECT_EQ(rich.gfxFlags & ~(1u << 15), 0x4801u | (1u << 1) | (1u << 2) | (1u << 16) | (1u << 5) | (1u << 10) | (1u << 13) | (1u << 18) | (1u << 21));
+    CrashDeviceInfo device;
+    FillCrashDeviceInfo(device);
+    EXPECT_EQ(device.gpu_caps, rich.gfxFlags);
+    EXPECT_EQ(device.device_info_flags, rich.flags);
+    EXPECT_EQ(device.cpu, rich.cpu);
+    caps = saved;
 }
