@@ -65,6 +65,17 @@ struct EventTraits<int32_t>
 };
 
 template<>
+struct EventTraits<int64_t>
+{
+    static int64_t ResetMin() { return std::numeric_limits<int64_t>::max(); }
+    static int64_t ResetMax() { return -std::numeric_limits<int64_t>::max(); }
+    static int64_t Sentinel() { return -std::numeric_limits<int64_t>::max(); }
+    static int64_t Parse(core::string_ref piece) { return ParseInt64(piece); }
+    static rapidjson::Value ToJson(int64_t value) { return rapidjson::Value(value); }
+    static int FormatKey(char* buffer, size_t size, int64_t value) { return snprintf(buffer, size, "%lld", static_cast<long long>(value)); }
+};
+
+template<>
 struct EventTraits<unsigned long long>
 {
     static unsigned long long ResetMin() { return std::numeric_limits<unsigned long long>::max(); }
@@ -97,8 +108,9 @@ void AddSample(T value, int32_t count, T& mean, Sum& deviationSum)
     }
     else
     {
-        // Differences of two values of T fit the unsigned 64-bit range.
-        typedef std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t> Wide;
+        // Differences of two values of T fit the 64-bit range of T's sign, 64-bit values
+        // only in 128 bits.
+        typedef std::conditional_t<std::is_same_v<T, int64_t>, __int128, std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>> Wide;
         if (value > mean)
         {
             const Wide d = static_cast<Wide>(value) - static_cast<Wide>(mean);
@@ -367,5 +379,6 @@ void EventDataT<T>::SetHistogramThresholds(int count, const T* values)
 template class EventDataT<float>;
 template class EventDataT<double>;
 template class EventDataT<int32_t>;
+template class EventDataT<int64_t>;
 template class EventDataT<unsigned long long>;
 } // namespace NuvroEngine::Analytics::ContinuousEvent

@@ -3,11 +3,11 @@
 // fixed interval, keep running statistics (count, min, max, mean, the sum of squared
 // deviations) and an optional histogram, and once per reporting period hand themselves to
 // a dispatcher, which turns them into an analytics event. EventDataT holds the statistics
-// for float, double, int and unsigned long long. Main thread; only the reference counts
-// change atomically.
+// for float, double, int, 64-bit int and unsigned long long. Main thread; only the
+// reference counts change atomically.
 //
-// The int and unsigned long long deviation sums are kept in 128 bits, so that large
-// samples cannot wrap them; the variance is written clamped to the range of the type.
+// The integer deviation sums are kept in 128 bits, so that large samples cannot wrap them;
+// the variance is written clamped to the range of the type.
 
 #include <atomic>
 #include <cstddef>
@@ -141,8 +141,7 @@ public:
 
 private:
     // Integers square into 128 bits; floats keep their own precision.
-    typedef std::conditional_t<std::is_same_v<T, int32_t>, __int128, std::conditional_t<std::is_same_v<T, unsigned long long>, unsigned __int128, T>>
-        DeviationSum;
+    typedef std::conditional_t<std::is_same_v<T, int32_t>, __int128, std::conditional_t<std::is_integral_v<T>, unsigned __int128, T>> DeviationSum;
 
     void CountInHistogram(T value);
 
@@ -160,5 +159,6 @@ private:
 extern template class EventDataT<float>;
 extern template class EventDataT<double>;
 extern template class EventDataT<int32_t>;
+extern template class EventDataT<int64_t>;
 extern template class EventDataT<unsigned long long>;
 } // namespace NuvroEngine::Analytics::ContinuousEvent

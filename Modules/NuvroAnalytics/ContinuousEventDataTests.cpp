@@ -263,5 +263,35 @@ TEST_F(ContinuousEventDataTest, LargeIntegerSamplesDoNotWrapTheDeviationSum)
     narrow->Emit(m_Dispatcher);
     EXPECT_EQ(2147483647, narrow->GetDeviationSum());
     narrow->Release();
+
+    // 64-bit samples a full range apart: their difference alone needs more than 64 bits.
+    const int64_t most = std::numeric_limits<int64_t>::max();
+    EventDataT<int64_t>* signedWide = MakeEvent<int64_t>({-most, most, -most}, 0.0f, 100.0f);
+    for (int i = 0; i < 3; ++i)
+        signedWide->Update(m_Dispatcher, 1.0f);
+    EXPECT_EQ(-most, signedWide->GetMin());
+    EXPECT_EQ(most, signedWide->GetMax());
+    EXPECT_LT(signedWide->GetMean(), 0) << "the mean lies between the samples";
+    EXPECT_GT(signedWide->GetMean(), -most);
+    signedWide->Emit(m_Dispatcher);
+    EXPECT_EQ(most, signedWide->GetDeviationSum());
+    signedWide->Release();
+}
+
+// 64-bit events write their statistics and histogram keys as whole numbers.
+TEST_F(ContinuousEventDataTest, SixtyFourBitEventsWriteWholeNumbers)
+{
+    EventDataT<int64_t>* event = MakeEvent<int64_t>({5000000000, -3}, 0.0f, 100.0f, "6000000000,-1");
+    for (int i = 0; i < 2; ++i)
+        event->Update(m_Dispatcher, 1.0f);
+    ASSERT_EQ(event->GetThresholds().size(), 3u);
+    EXPECT_EQ(event->GetThresholds()[2], 6000000000);
+    EXPECT_EQ(event->GetMean(), 2499999999) << "truncated steps";
+    rapidjson::Document parameters(rapidjson::kObjectType);
+    event->WriteStatistics(parameters, parameters.GetAllocator());
+    EXPECT_EQ(parameters["max"].GetInt64(), 5000000000);
+    EXPECT_EQ(parameters["min"].GetInt64(), -3);
+    ASSERT_TRUE(parameters.HasMember("histogram")) << "thresholds given";
+    event->Release();
 }
 } // namespace

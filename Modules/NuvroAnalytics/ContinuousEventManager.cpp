@@ -148,6 +148,23 @@ void Manager::Clear()
     for (auto& [name, factory] : m_Factories)
         factory->Release();
     m_Factories.clear();
+    for (auto& [name, factory] : m_ScriptTypeFactories)
+        factory->Release();
+    m_ScriptTypeFactories.clear();
+}
+
+void Manager::RegisterScriptTypeFactory(const core::string& typeName, ScriptingObjectTypeToFactory* factory)
+{
+    if (factory == nullptr || m_ScriptTypeFactories.count(typeName) != 0)
+        return;
+    factory->AddRef();
+    m_ScriptTypeFactories.emplace(typeName, factory);
+}
+
+ScriptingObjectTypeToFactory* Manager::FindScriptTypeFactory(const core::string& typeName) const
+{
+    auto found = m_ScriptTypeFactories.find(typeName);
+    return found != m_ScriptTypeFactories.end() ? found->second : nullptr;
 }
 
 void Manager::Dispatch(EventData& event)

@@ -14,6 +14,7 @@
 
 #include "Modules/NuvroAnalytics/AnalyticsConfigRecords.h"
 #include "Modules/NuvroAnalytics/ContinuousEventData.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 
 namespace NuvroEngine::Analytics::ContinuousEvent
@@ -39,6 +40,21 @@ class Factory : public RefCount
 public:
     // A new event with one reference.
     virtual EventData* CreateEventData(const EventDataConfig& config) = 0;
+};
+
+// Makes the factories of script collectors of one script value type. The script side lives
+// above this library: it fills the manager's table of script type names.
+class ScriptingObjectTypeToFactory : public RefCount
+{
+public:
+    // A new factory over the script object, with one reference.
+    virtual Factory* CreateFactory(ScriptingObjectPtr object) = 0;
+    // The factory's script object becomes the given one, and so does that of its collectors
+    // of the name.
+    virtual void Rebind(Factory& factory, const core::string& collectorName, ScriptingObjectPtr object) = 0;
+    // The event's histogram from the first count values of the script array (an event of
+    // this factory's value type).
+    virtual void SetHistogramThresholds(EventData& event, int32_t count, ScriptingArrayPtr values) = 0;
 };
 
 // A collector over a plain function.
@@ -94,6 +110,11 @@ public:
     // The first registration under a name stays; the manager takes its own reference.
     // Configurations parked for the collector are configured now.
     void RegisterCollector(const core::string& collectorName, Factory* factory);
+    // The factory kind of a script value type ("System.Int64"); the first registration
+    // stays and the manager takes its own reference.
+    void RegisterScriptTypeFactory(const core::string& typeName, ScriptingObjectTypeToFactory* factory);
+    // Null for a type without one.
+    ScriptingObjectTypeToFactory* FindScriptTypeFactory(const core::string& typeName) const;
     // Creates or reconfigures an event; null when the configuration waits for its collector.
     EventData* ConfigureEvent(const core::string& eventName, bool enabled, const EventDataConfig& config);
     EventData* FindEvent(const core::string& eventName) const;
@@ -124,5 +145,6 @@ private:
     std::map<core::string, Factory*> m_Factories;
     std::multimap<core::string, PendingConfig> m_Pending;
     std::map<core::string, EventData*> m_Events;
+    std::map<core::string, ScriptingObjectTypeToFactory*> m_ScriptTypeFactories;
 };
 } // namespace NuvroEngine::Analytics::ContinuousEvent

@@ -2,6 +2,7 @@
 
 #include "Modules/NuvroAnalytics/AnalyticsSessionService.h"
 #include "Modules/NuvroAnalytics/Bindings/AnalyticsPlatformProbes.h"
+#include "Modules/NuvroAnalytics/Bindings/ContinuousEventScriptCollectors.h"
 #include "Modules/NuvroAnalytics/GlobalAnalytics.h"
 #include "PlatformDependent/iPhonePlayer/BundleInformation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
@@ -120,6 +121,8 @@ void InitializeNuvroAnalytics()
     notices.updated = &NotifyUpdated;
     notices.completed = &NotifyCompleted;
     NuvroEngine::Analytics::CreateGlobalAnalytics(core, notices);
+    if (NuvroEngine::Analytics::BaseNuvroAnalytics* analytics = NuvroEngine::Analytics::GetGlobalAnalytics())
+        NuvroEngine::Analytics::ContinuousEvent::RegisterScriptTypeFactories(analytics->GetContinuousEventManager());
 }
 
 void CleanupNuvroAnalytics()
