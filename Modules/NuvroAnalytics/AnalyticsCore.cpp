@@ -555,6 +555,11 @@ bool BaseNuvroAnalytics::StopService()
         m_Host.configStore->UnregisterSectionListener("connect", &OnConnectSection, this);
         m_ListeningToConnect = false;
     }
+    // The statistics are complete only once the dispatcher has stopped on its worker, so
+    // the event is allowed and stamped here and written there.
+    AnalyticsEventPermit stats;
+    if (m_Submission.GetLimits().HasEnabledServices() && m_AnalyticsEnabled && m_Submission.PermitServiceEvent("dispatcherStats", stats))
+        m_Host.dispatcher->PermitDispatcherStats(stats);
     m_Host.dispatcher->Stop();
     return true;
 }

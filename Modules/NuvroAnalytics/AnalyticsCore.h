@@ -56,6 +56,10 @@ public:
     virtual bool ReadFile(const std::string& name, std::string& text) = 0;
     // The per-frame work of the service (main thread).
     virtual void Update() {}
+    // Lets the next Stop send the final "dispatcherStats" event under the permit: the
+    // service's worker writes its statistics into it once its last request is settled.
+    // Main thread, before Stop; a later Start forgets an unused permit.
+    virtual void PermitDispatcherStats(const AnalyticsEventPermit&) {}
 };
 
 // What the core reads of the engine. Null functions: no connect settings (nothing starts),

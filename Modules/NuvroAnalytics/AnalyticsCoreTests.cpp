@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,37 @@ TEST_F(AnalyticsCoreTest, AConfigurationThatDisablesAnalyticsOrSaysThePlayerOpte
         EXPECT_TRUE(dispatcher.events.empty()) << configuration;
         m_Host.dispatcher = &m_Dispatcher;
     }
+}
+
+// The final statistics are allowed and stamped before the service stops, and only while
+// analytics may send.
+TEST_F(AnalyticsCoreTest, AStopPermitsTheFinalDispatcherStatisticsOnlyWhileAnalyticsSends)
+{
+    {
+        BaseNuvroAnalytics core(m_Host);
+        StartSession(core, 7);
+        ReceiveConfig(core);
+        core.OnSessionChanged(0, 7, 0, 1, 2);
+        const std::vector<std::string>& calls = m_Dispatcher.calls;
+        const auto permit = std::find(calls.begin(), calls.end(), "PermitDispatcherStats dispatcherStats");
+        ASSERT_NE(permit, calls.end());
+        EXPECT_NE(std::find(permit, calls.end(), "Stop"), calls.end()) << "permitted before the stop";
+        EXPECT_EQ(m_Dispatcher.statsPermit.prefix, "analytics");
+        EXPECT_EQ(m_Dispatcher.statsPermit.version, 1u);
+        EXPECT_NE(m_Dispatcher.statsPermit.timestampMs, 0u);
+    }
+    TestAnalyticsDispatcherService dispatcher;
+    m_Host.dispatcher = &dispatcher;
+    {
+        BaseNuvroAnalytics core(m_Host);
+        StartSession(core, 7);
+        ReceiveConfig(core, R"({"connect":{"enabled":false}})");
+        ASSERT_FALSE(core.IsAnalyticsEnabled());
+        core.OnSessionChanged(0, 7, 0, 1, 2);
+        EXPECT_TRUE(dispatcher.Called("Stop"));
+        EXPECT_FALSE(dispatcher.Called("PermitDispatcherStats dispatcherStats")) << "analytics is switched off";
+    }
+    m_Host.dispatcher = &m_Dispatcher;
 }
 
 TEST_F(AnalyticsCoreTest, ANewApplicationVersionSendsAppUpdateWithOnlyTheAppVersion)

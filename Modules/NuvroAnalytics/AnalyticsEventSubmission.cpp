@@ -49,14 +49,37 @@ AnalyticsLimitResult AnalyticsEventSubmission::SendEventRecord(BaseAnalyticsEven
         if (result != kAnalyticsLimitAccepted)
             return result;
     }
-    event.SetTimeStamps(GetTimestampMs(), GetTimeSinceStartUs());
-    const core::string envelopePrefix = prefix.empty() ? core::string(kServicePrefix) : core::string(prefix.data(), prefix.size());
-    core::string json;
-    const core::string type = SerializeAnalyticsEvent(event, json, version, envelopePrefix.c_str());
-    AnalyticsEventRecord* record = new AnalyticsEventRecord(std::string(type.c_str(), type.size()), std::string(json.c_str(), json.size()),
-                                                            event.GetDispatchFlags(), version != 0 ? AnalyticsEventRecord::kLineFormat : 0);
-    QueueEventRecord(record, important);
+    AnalyticsEventPermit stamp;
+    stamp.name = event.GetName();
+    stamp.prefix = prefix.empty() ? core::string(kServicePrefix) : core::string(prefix.data(), prefix.size());
+    stamp.version = version;
+    stamp.timestampMs = GetTimestampMs();
+    stamp.timeSinceStartUs = GetTimeSinceStartUs();
+    QueueEventRecord(MakePermittedRecord(stamp, event), important);
     return kAnalyticsLimitAccepted;
+}
+
+bool AnalyticsEventSubmission::PermitServiceEvent(core::string_ref name, AnalyticsEventPermit& permit)
+{
+    if (!m_Limits.IsSending())
+        return false;
+    if (m_Limits.CheckEventLimits(FormatEventName(name, m_EventVersion, kServicePrefix), true) != kAnalyticsLimitAccepted)
+        return false;
+    permit.name.assign(name.data(), name.size());
+    permit.prefix = kServicePrefix;
+    permit.version = m_EventVersion;
+    permit.timestampMs = GetTimestampMs();
+    permit.timeSinceStartUs = GetTimeSinceStartUs();
+    return true;
+}
+
+AnalyticsEventRecord* AnalyticsEventSubmission::MakePermittedRecord(const AnalyticsEventPermit& permit, BaseAnalyticsEvent& event)
+{
+    event.SetTimeStamps(permit.timestampMs, permit.timeSinceStartUs);
+    core::string json;
+    const core::string type = SerializeAnalyticsEvent(event, json, permit.version, permit.prefix.c_str());
+    return new AnalyticsEventRecord(std::string(type.c_str(), type.size()), std::string(json.c_str(), json.size()), event.GetDispatchFlags(),
+                                    permit.version != 0 ? AnalyticsEventRecord::kLineFormat : 0);
 }
 
 AnalyticsLimitResult AnalyticsEventSubmission::SendServiceEvent(BaseAnalyticsEvent& event, bool important, bool skipLimits)

@@ -37,6 +37,17 @@ public:
     virtual void DispatchEventRecord(AnalyticsEventRecord* record) = 0;
 };
 
+// An event whose content another thread writes later: its name passed the limits and it
+// was stamped where events are made, so the writer needs nothing else of the submission.
+struct AnalyticsEventPermit
+{
+    core::string name;
+    core::string prefix;
+    uint32_t version = 1;
+    uint64_t timestampMs = 0;
+    uint64_t timeSinceStartUs = 0;
+};
+
 class AnalyticsEventSubmission final : private IAnalyticsLimitNotices
 {
 public:
@@ -58,6 +69,12 @@ public:
     AnalyticsLimitResult SendServiceEvent(BaseAnalyticsEvent& event, bool important, bool skipLimits);
     // Takes over the caller's reference.
     void QueueEventRecord(AnalyticsEventRecord* record, bool important);
+    // A service event of the name checked against the limits and stamped now; false (the
+    // permit untouched) when the limits refuse it or sending has stopped.
+    bool PermitServiceEvent(core::string_ref name, AnalyticsEventPermit& permit);
+    // The event written under its permit (any thread): its name, stamps and envelope come
+    // from the permit. The caller owns the record's reference.
+    static AnalyticsEventRecord* MakePermittedRecord(const AnalyticsEventPermit& permit, BaseAnalyticsEvent& event);
     // A parameter event of the name carrying a copy of the parameter object (flags 0); 2
     // when nothing is sent.
     AnalyticsLimitResult SendEventWithParams(core::string_ref name, const rapidjson::Value& parameters, uint32_t version, core::string_ref prefix);

@@ -1,6 +1,7 @@
 #include "Modules/NuvroAnalytics/GlobalAnalytics.h"
 
 #include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
+#include "Modules/NuvroAnalytics/AnalyticsEventRecord.h"
 #include "Modules/NuvroAnalytics/AnalyticsTimeSource.h"
 #include "Modules/NuvroAnalytics/NuvroAnalyticsService.h"
 #include "Modules/NuvroAnalytics/NuvroConnectSettings.h"
@@ -98,9 +99,46 @@ void CoreDispatcherService::Deliver(void* data)
 
 bool CoreDispatcherService::Start(const std::string& projectIdentifier, uint32_t flags)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_StatsMutex);
+        m_HasStatsPermit = false;
+    }
     m_Service.SetServiceKind(DispatcherService::kAnalytics);
     m_Service.SetListener(this);
     return m_Service.Start(projectIdentifier, flags);
+}
+
+void CoreDispatcherService::PermitDispatcherStats(const AnalyticsEventPermit& permit)
+{
+    std::lock_guard<std::mutex> lock(m_StatsMutex);
+    m_StatsPermit = permit;
+    m_HasStatsPermit = true;
+}
+
+int CoreDispatcherService::OnDispatcherStatsRequested()
+{
+    AnalyticsEventPermit permit;
+    {
+        std::lock_guard<std::mutex> lock(m_StatsMutex);
+        if (!m_HasStatsPermit)
+            return 0;
+        permit = m_StatsPermit;
+        m_HasStatsPermit = false;
+    }
+    rapidjson::StringBuffer text;
+    AnalyticsJsonWriter writer(text);
+    writer.StartObject();
+    m_Service.WriteStats(writer);
+    writer.EndObject();
+    rapidjson::Document stats;
+    stats.Parse(text.GetString(), text.GetSize());
+    BaseAnalyticsEventWithParam event(permit.name, BaseAnalyticsEvent::kDispatchFlush | BaseAnalyticsEvent::kDispatchAlwaysAccept);
+    AnalyticsJsonObject parameters = event.Parameters();
+    parameters.GetObject().CopyFrom(stats, parameters.GetAllocator());
+    AnalyticsEventRecord* record = AnalyticsEventSubmission::MakePermittedRecord(permit, event);
+    const bool queued = m_Service.QueueEvent(record);
+    record->Release();
+    return queued ? 1 : 0;
 }
 
 void CoreDispatcherService::OnConfigDownloaded(const std::string&, const std::string& etag, bool, int32_t status)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "Modules/NuvroAnalytics/AnalyticsCore.h"
 #include "Modules/NuvroAnalytics/DispatcherService.h"
@@ -55,7 +56,10 @@ public:
 
     void OnConfigDownloaded(const std::string& path, const std::string& etag, bool modified, int32_t status) override;
     void OnConfigLoaded(const std::string& name, const std::string& text, bool success) override;
-    int OnDispatcherStatsRequested() override { return 0; }
+    void PermitDispatcherStats(const AnalyticsEventPermit& permit) override;
+    // On the worker while the dispatcher stops: 1 when the permitted "dispatcherStats"
+    // event was handed to the producer (flush at once, accepted although it has stopped).
+    int OnDispatcherStatsRequested() override;
 
 private:
     struct Answer;
@@ -66,6 +70,10 @@ private:
     std::atomic<BaseNuvroAnalytics*> m_Core{nullptr};
     // Answers posted before the core was let go are dropped when they run.
     std::shared_ptr<std::atomic<BaseNuvroAnalytics*>> m_Target = std::make_shared<std::atomic<BaseNuvroAnalytics*>>(nullptr);
+    // Given by the main thread, taken by the worker.
+    std::mutex m_StatsMutex;
+    bool m_HasStatsPermit = false;
+    AnalyticsEventPermit m_StatsPermit;
 };
 
 // The engine's facts the core reads: the connect settings with the player and build

@@ -54,6 +54,11 @@ public:
         calls.push_back("BeginDispatching");
     }
     void EndDispatching() override { calls.push_back("EndDispatching"); }
+    void PermitDispatcherStats(const AnalyticsEventPermit& permit) override
+    {
+        statsPermit = permit;
+        calls.push_back("PermitDispatcherStats " + std::string(permit.name.c_str()));
+    }
     void LoadCachedConfig() override { calls.push_back("LoadCachedConfig"); }
     void RequestConfig(const std::string& url, const Headers& headers, const std::string& body) override
     {
@@ -91,6 +96,7 @@ public:
     }
 
     bool started = false;
+    AnalyticsEventPermit statsPermit;
     std::vector<std::string> calls;
     std::vector<AnalyticsEventRecord*> events;
     std::string sessionHeader;
