@@ -9,7 +9,9 @@
 //   "Engine/SendEventRecord": one event stamped, written with its envelope into an event
 //   record and handed to a running dispatcher (the hourly limit is skipped, as a run of
 //   millions of events would reach it); "Bare/SendEventRecord":
-//   the same JSON line written with the bare JSON writer into a string.
+//   the same JSON line written with the bare JSON writer into a string. Both count the
+//   allocations each event makes through the memory manager ("allocs/event", every label
+//   and global new; the JSON library's pools take theirs from the C allocator directly).
 // The ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
@@ -31,6 +33,7 @@
 #include "Modules/NuvroAnalytics/EventContainer.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsTimeSource.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Memory/AllocationCounters.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 using namespace NuvroEngine::Analytics;
@@ -173,17 +176,34 @@ public:
     size_t bytes = 0;
 };
 
+uint64_t CountAllocations(const AllocationCountScope& allocations)
+{
+    uint64_t total = 0;
+    for (int32_t label = 0; label < kMemLabelCount; ++label)
+        total += allocations.Count(MemLabelId{label});
+    return total;
+}
+
+void CountAllocationsPerEvent(benchmark::State& state, const AllocationCountScope& allocations, double events)
+{
+    state.counters["allocs/event"] = events > 0 ? static_cast<double>(CountAllocations(allocations)) / events : 0.0;
+}
+
 void EngineSendEventRecord(benchmark::State& state)
 {
     TestAnalyticsTimeSource time;
     CountingTarget target;
     AnalyticsEventSubmission submission(time, target);
     submission.GetLimits().SetServiceEnabled("analytics", true);
+    AllocationCountScope allocations;
+    double events = 0;
     for (auto _ : state)
     {
         BaseAnalyticsEvent event("appRunning", 0);
         submission.SendServiceEvent(event, false, true);
+        ++events;
     }
+    CountAllocationsPerEvent(state, allocations, events);
     benchmark::DoNotOptimize(target.bytes);
 }
 BENCHMARK(EngineSendEventRecord)->Name("Engine/SendEventRecord")->Unit(benchmark::kNanosecond);
@@ -192,8 +212,11 @@ void BareSendEventRecord(benchmark::State& state)
 {
     TestAnalyticsTimeSource time;
     size_t bytes = 0;
+    AllocationCountScope allocations;
+    double events = 0;
     for (auto _ : state)
     {
+        ++events;
         rapidjson::StringBuffer buffer;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
         writer.StartObject();
@@ -211,6 +234,7 @@ void BareSendEventRecord(benchmark::State& state)
         bytes += line.size();
         benchmark::DoNotOptimize(line.data());
     }
+    CountAllocationsPerEvent(state, allocations, events);
     benchmark::DoNotOptimize(bytes);
 }
 BENCHMARK(BareSendEventRecord)->Name("Bare/SendEventRecord")->Unit(benchmark::kNanosecond);
