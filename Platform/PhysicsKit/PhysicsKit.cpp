@@ -1273,6 +1273,16 @@ void ActorImpl::PlaceTriggerObjectInWorld()
         m_Scene->World().removeCollisionObject(m_Trigger);
 }
 
+bool IsIdentityTransform(const btTransform& transform)
+{
+    const btMatrix3x3& basis = transform.getBasis();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (basis[row][column] != (row == column ? 1.0f : 0.0f))
+                return false;
+    return transform.getOrigin() == btVector3(0, 0, 0);
+}
+
 void ActorImpl::RebuildCompounds()
 {
     while (m_SolidShapes.getNumChildShapes() > 0)
@@ -1312,7 +1322,13 @@ void ActorImpl::RebuildCompounds()
     }
     // An object without shapes carries the empty shape, whose bounds are a point.
     const bool inWorld = m_Scene != nullptr;
-    btCollisionShape* solidShape = m_SolidShapes.getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(&m_SolidShapes) : &EmptyShape();
+    // A lone solid shape in the body's own frame is the object's shape itself: Bullet then
+    // pairs it by its kind instead of walking a compound of one child.
+    btCollisionShape* solidShape = &EmptyShape();
+    if (m_SolidShapes.getNumChildShapes() == 1 && IsIdentityTransform(m_SolidShapes.getChildTransform(0)))
+        solidShape = m_SolidShapes.getChildShape(0);
+    else if (m_SolidShapes.getNumChildShapes() > 0)
+        solidShape = &m_SolidShapes;
     btCollisionShape* triggerShape = m_TriggerShapes.getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(&m_TriggerShapes) : &EmptyShape();
     if (m_Solid->getCollisionShape() != solidShape)
         m_Solid->setCollisionShape(solidShape);
