@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Platform/GameKit/GameKitFeed.h"
+#include "Platform/GameKit/GameKitFixture.h"
 
 bool GameKitFrameworkLoad()
 {
@@ -23,14 +24,20 @@ bool GKLocalPlayer::isAuthenticated() const
 
 void GKLocalPlayer::setAuthenticateHandler(AuthenticateHandler handler)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Handler = std::move(handler);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Handler = std::move(handler);
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::SignIn);
 }
 
 void GKLocalPlayer::loadPhotoForSize(int, PhotoCompletion completion)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_PhotoCompletion = std::move(completion);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_PhotoCompletion = std::move(completion);
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::LocalPhoto);
 }
 
 GKLocalPlayer::AuthenticateHandler GKLocalPlayer::GetAuthenticateHandler() const

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Platform/GameKit/GameKitFeed.h"
+#include "Platform/GameKit/GameKitFixture.h"
 
 namespace
 {
@@ -54,32 +55,47 @@ void OnFrameworkThread(Call call)
 
 void GKAchievement::loadAchievementsWithCompletionHandler(LoadCompletion completion)
 {
-    std::lock_guard<std::mutex> lock(Requests().mutex);
-    Requests().loads.push_back(std::move(completion));
+    {
+        std::lock_guard<std::mutex> lock(Requests().mutex);
+        Requests().loads.push_back(std::move(completion));
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::AchievementLoad);
 }
 
 void GKAchievement::reportAchievements(std::vector<GKAchievement> achievements, ErrorCompletion completion)
 {
-    std::lock_guard<std::mutex> lock(Requests().mutex);
-    Requests().reports.push_back({std::move(achievements), std::move(completion)});
+    {
+        std::lock_guard<std::mutex> lock(Requests().mutex);
+        Requests().reports.push_back({std::move(achievements), std::move(completion)});
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::AchievementReport);
 }
 
 void GKAchievement::resetAchievementsWithCompletionHandler(ErrorCompletion completion)
 {
-    std::lock_guard<std::mutex> lock(Requests().mutex);
-    Requests().resets.push_back(std::move(completion));
+    {
+        std::lock_guard<std::mutex> lock(Requests().mutex);
+        Requests().resets.push_back(std::move(completion));
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::AchievementReset);
 }
 
 void GKAchievementDescription::loadAchievementDescriptionsWithCompletionHandler(LoadCompletion completion)
 {
-    std::lock_guard<std::mutex> lock(Requests().mutex);
-    Requests().descriptionLoads.push_back(std::move(completion));
+    {
+        std::lock_guard<std::mutex> lock(Requests().mutex);
+        Requests().descriptionLoads.push_back(std::move(completion));
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::DescriptionLoad);
 }
 
 void GKAchievementDescription::loadImageWithCompletionHandler(ImageCompletion completion) const
 {
-    std::lock_guard<std::mutex> lock(Requests().mutex);
-    Requests().descriptionImages.push_back(std::move(completion));
+    {
+        std::lock_guard<std::mutex> lock(Requests().mutex);
+        Requests().descriptionImages.push_back(std::move(completion));
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::DescriptionImage);
 }
 
 namespace GameKitFeed

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Platform/GameKit/GameKit.h"
+#include "Platform/GameKit/GameKitFixture.h"
 #include "Platform/UIKit/UIViewController.h"
 
 namespace
@@ -18,6 +19,7 @@ namespace GameKitFeed
 {
 void Reset()
 {
+    GameKitFixture::Unload();
     s_GameKitPresent = false;
     s_GameKitLoadAttempts = 0;
     s_GameCenterViewsOffered = true;

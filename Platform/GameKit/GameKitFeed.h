@@ -64,6 +64,8 @@ bool CompleteDescriptionImage(size_t index, const GKPhoto* image, const char* er
 // Player look-ups, score reports and score loads, completed the same way.
 void ResetLeaderboards();
 size_t PendingPlayerLoads();
+// The identifiers the oldest waiting look-up asks for (none when none waits).
+std::vector<std::string> OldestPlayerLoadIdentifiers();
 // Gives the identifiers the look-up asked for when askedFor is set.
 bool CompletePlayerLoad(const std::vector<GKPlayer>* players, const char* error, std::vector<std::string>* askedFor);
 size_t PendingScoreReports();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Platform/GameKit/GameKitFeed.h"
+#include "Platform/GameKit/GameKitFixture.h"
 
 namespace
 {
@@ -69,14 +70,20 @@ const std::string* ErrorText(const char* error, std::string& storage)
 
 void GKPlayer::loadPlayersForIdentifiers(std::vector<std::string> identifiers, LoadCompletion completion)
 {
-    std::lock_guard<std::mutex> lock(LeaderboardRequestQueue().mutex);
-    LeaderboardRequestQueue().playerLoads.push_back({std::move(identifiers), std::move(completion)});
+    {
+        std::lock_guard<std::mutex> lock(LeaderboardRequestQueue().mutex);
+        LeaderboardRequestQueue().playerLoads.push_back({std::move(identifiers), std::move(completion)});
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::PlayerLookup);
 }
 
 void GKScore::reportScores(std::vector<GKScore> scores, ErrorCompletion completion)
 {
-    std::lock_guard<std::mutex> lock(LeaderboardRequestQueue().mutex);
-    LeaderboardRequestQueue().scoreReports.push_back({std::move(scores), std::move(completion)});
+    {
+        std::lock_guard<std::mutex> lock(LeaderboardRequestQueue().mutex);
+        LeaderboardRequestQueue().scoreReports.push_back({std::move(scores), std::move(completion)});
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::ScoreReport);
 }
 
 std::shared_ptr<GKLeaderboard> GKLeaderboard::init()
@@ -168,8 +175,11 @@ void GKLeaderboard::SetLoadedDetails(std::optional<std::string> title, uint32_t 
 void GKLeaderboard::loadScoresWithCompletionHandler(ScoresCompletion completion)
 {
     m_Loading = true;
-    std::lock_guard<std::mutex> lock(LeaderboardRequestQueue().mutex);
-    LeaderboardRequestQueue().scoreLoads.push_back({shared_from_this(), std::move(completion)});
+    {
+        std::lock_guard<std::mutex> lock(LeaderboardRequestQueue().mutex);
+        LeaderboardRequestQueue().scoreLoads.push_back({shared_from_this(), std::move(completion)});
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::ScoreLoad);
 }
 
 namespace GameKitFeed
@@ -186,6 +196,14 @@ size_t PendingPlayerLoads()
 {
     std::lock_guard<std::mutex> lock(LeaderboardRequestQueue().mutex);
     return LeaderboardRequestQueue().playerLoads.size();
+}
+
+std::vector<std::string> OldestPlayerLoadIdentifiers()
+{
+    std::lock_guard<std::mutex> lock(LeaderboardRequestQueue().mutex);
+    if (LeaderboardRequestQueue().playerLoads.empty())
+        return {};
+    return LeaderboardRequestQueue().playerLoads.front().identifiers;
 }
 
 bool CompletePlayerLoad(const std::vector<GKPlayer>* players, const char* error, std::vector<std::string>* askedFor)

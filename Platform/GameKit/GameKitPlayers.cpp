@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Platform/GameKit/GameKitFeed.h"
+#include "Platform/GameKit/GameKitFixture.h"
 
 namespace
 {
@@ -69,20 +70,29 @@ bool RespondsToLoadFriendPlayers()
 
 void LoadFriendPlayers(GKPlayer::LoadCompletion completion)
 {
-    std::lock_guard<std::mutex> lock(PlayerRequestQueue().mutex);
-    PlayerRequestQueue().friendPlayerLoads.push_back(std::move(completion));
+    {
+        std::lock_guard<std::mutex> lock(PlayerRequestQueue().mutex);
+        PlayerRequestQueue().friendPlayerLoads.push_back(std::move(completion));
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::FriendPlayers);
 }
 
 void LoadFriendIDs(FriendIDsCompletion completion)
 {
-    std::lock_guard<std::mutex> lock(PlayerRequestQueue().mutex);
-    PlayerRequestQueue().friendIDLoads.push_back(std::move(completion));
+    {
+        std::lock_guard<std::mutex> lock(PlayerRequestQueue().mutex);
+        PlayerRequestQueue().friendIDLoads.push_back(std::move(completion));
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::FriendIDs);
 }
 
 void LoadPhoto(const GKPlayer& player, int, PhotoCompletion completion)
 {
-    std::lock_guard<std::mutex> lock(PlayerRequestQueue().mutex);
-    PlayerRequestQueue().photos.push_back({player.playerID, std::move(completion)});
+    {
+        std::lock_guard<std::mutex> lock(PlayerRequestQueue().mutex);
+        PlayerRequestQueue().photos.push_back({player.playerID, std::move(completion)});
+    }
+    GameKitFixture::Answer(GameKitFixture::Request::PlayerPhoto);
 }
 } // namespace GameKitPlayers
 

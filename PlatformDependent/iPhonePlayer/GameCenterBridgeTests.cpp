@@ -9,6 +9,8 @@
 #include "Modules/GameCenter/GameCenterCallbackQueue.h"
 #include "Platform/GameKit/GameKit.h"
 #include "Platform/GameKit/GameKitFeed.h"
+#include "Platform/GameKit/GameKitFixture.h"
+#include "PlatformDependent/iPhonePlayer/GameCenterPlayers.h"
 
 namespace
 {
@@ -126,4 +128,24 @@ TEST_F(GameCenterBridgeTest, AnswersFromTheFrameworksThreadsWaitForTheMainThread
     for (const DeliveredGameCenterCall& call : DeliveredGameCenterCalls())
         EXPECT_EQ(call.thread, std::this_thread::get_id());
     EXPECT_TRUE(GameCenterBridge::IsAuthenticated());
+}
+
+// With the stand-in answering from a fixture, sign-in and a user list run through the
+// bridge by themselves, every answer on the main thread's frame step.
+TEST_F(GameCenterBridgeTest, AFixtureAnswersSignInAndAUserListByItself)
+{
+    std::string error;
+    ASSERT_TRUE(GameKitFixture::Load(R"({"localPlayer": {"alias": "Ada", "playerID": "G:1"}, "players": [{"playerID": "G:3", "alias": "Cy"}]})", error))
+        << error;
+    GameCenterBridge::Authenticate();
+    GameKitFixture::WaitUntilIdle();
+    GameCenterBridge::LoadUsers({"G:3"}, nullptr);
+    GameKitFixture::WaitUntilIdle();
+    EXPECT_TRUE(DeliveredGameCenterCalls().empty());
+    while (GetGameCenterCallbackQueue().GetCount() > 0)
+        GameCenterBridge::ExecuteQueuedCallback();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"AuthenticateCallbackWrapper(1, null)", "ClearUsers(1)", "SetUser(0)", "SetUserImage(0)",
+                                                 "TriggerUsersCallbackWrapper()"}));
+    EXPECT_TRUE(GameCenterBridge::IsAuthenticated());
+    EXPECT_EQ("Ada", GameCenterBridge::GetLocalUserName());
 }
