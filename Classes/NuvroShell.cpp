@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Classes/Nuvro/Display/DisplayManager.h"
+#include "Classes/Nuvro/WWWConnection/WWWConnection.h"
 #include "Classes/PlayerDevice.h"
 #include "Classes/PlayerPlatformSetup.h"
 #include "Classes/RenderingAPI.h"
@@ -267,6 +268,8 @@ void NuvroShutdown()
     DisplayManager::Destroy();
     NuvroReleaseRenderingBridge();
     PlayerStopDeviceServices();
+    // The URL connection's queue ends with the requests it carried.
+    RemoveWWWConnection();
     if (s_RuntimeStarted)
         PlayerCleanupRuntime();
 }

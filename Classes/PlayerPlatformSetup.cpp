@@ -1,5 +1,6 @@
 #include "Classes/PlayerPlatformSetup.h"
 
+#include "Classes/Nuvro/WWWConnection/WWWConnection.h"
 #include "Classes/PlayerCanvases.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
@@ -29,6 +30,8 @@ void InstallPlayerPlatform()
     platform.installCanvasRendering = &InstallPlayerCanvasRendering;
     platform.uninstallCanvasRendering = &UninstallPlayerCanvasRendering;
     SetPlayerPlatform(platform);
+    // The platform web transport carries its requests over the shell's URL connection.
+    InstallWWWConnection();
     // The Game Center screens take the player's focus while they are up.
     GameCenterBridge::SetFocusHook(&PlayerSetFocus);
 }

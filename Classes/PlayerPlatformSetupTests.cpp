@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/Nuvro/WWWConnection/WWWConnection.h"
+#include "Modules/NuvroWebRequest/WebConnection.h"
 #include "Platform/Foundation/FoundationTestSupport.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Misc/Player/PlayerPlatform.h"
@@ -29,5 +31,8 @@ TEST(PlayerPlatformSetupTest, TheShellFillsEveryEntryOfThePlayersPlatform)
     EXPECT_EQ(platform.getPreferenceInt("absent", 9), 9);
     EXPECT_TRUE(platform.isDisplayActive(0));
     EXPECT_FALSE(platform.isDisplayActive(1));
+    // Web requests go over the shell's URL connection from the start.
+    EXPECT_NE(dynamic_cast<WWWConnectionProvider*>(GetWebConnectionProvider()), nullptr);
+    RemoveWWWConnection();
     SetPlayerPlatform(PlayerPlatform());
 }

@@ -122,6 +122,16 @@ uint64_t ExpectedResponseLength(int64_t status, const char* contentLength)
     return value;
 }
 
+long TransferTimeoutMilliseconds(uint64_t timeoutSeconds)
+{
+    // "None" (all bits set) is an interval of about 1.8e19 seconds, which no transfer
+    // reaches: no limit, as is any interval past what a long holds in milliseconds.
+    const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<long>::max() / 1000);
+    if (timeoutSeconds == 0 || timeoutSeconds >= limit)
+        return 0;
+    return static_cast<long>(timeoutSeconds * 1000);
+}
+
 int64_t PlatformErrorOfTransfer(int curlResult)
 {
     switch (curlResult)
@@ -169,8 +179,12 @@ struct WebConnectionHandle
     std::string body;
     bool hasBody = false;
     bool streamed = false;
-    std::string firstChunk;
-    size_t firstChunkRead = 0;
+    // The streamed body handed to libcurl so far, kept while a login challenge may still
+    // ask for the request again (the address carried credentials and none were sent):
+    // the new attempt sends these bytes again before taking more from the transport.
+    std::string streamedSoFar;
+    size_t streamedRead = 0;
+    bool keepStreamedBody = false;
     uint64_t timeoutSeconds = std::numeric_limits<uint64_t>::max();
 
     // The queue's own.
@@ -256,6 +270,8 @@ bool EndOfResponseHeaders(WebConnectionHandle& connection)
             connection.challengeCancelled = true;
         return false;
     }
+    // A final answer: no new attempt will need the streamed body again.
+    connection.keepStreamedBody = false;
     const char* location = FindResponseHeader(connection, "Location");
     bool redirect = IsFollowedRedirect(connection.status) && location != nullptr;
     if (redirect)
@@ -331,12 +347,13 @@ size_t OnUploadRead(char* buffer, size_t size, size_t count, void* user)
     size_t room = std::min<size_t>(size * count, kWWWUploadChunkSize);
     if (connection.cancelled.load(std::memory_order_acquire))
         return CURL_READFUNC_ABORT;
-    if (connection.firstChunkRead < connection.firstChunk.size())
+    if (connection.streamedRead < connection.streamedSoFar.size())
     {
-        // The chunk Send took from the transport goes first.
-        size_t part = std::min(room, connection.firstChunk.size() - connection.firstChunkRead);
-        std::memcpy(buffer, connection.firstChunk.data() + connection.firstChunkRead, part);
-        connection.firstChunkRead += part;
+        // The chunk Send took from the transport goes first, and on a new attempt after a
+        // challenge everything the first attempt sent.
+        size_t part = std::min(room, connection.streamedSoFar.size() - connection.streamedRead);
+        std::memcpy(buffer, connection.streamedSoFar.data() + connection.streamedRead, part);
+        connection.streamedRead += part;
         return part;
     }
     size_t given = 0;
@@ -349,6 +366,11 @@ size_t OnUploadRead(char* buffer, size_t size, size_t count, void* user)
         std::memcpy(buffer, chunk, given);
         client.AdvanceUpload(given);
     });
+    if (connection.keepStreamedBody)
+    {
+        connection.streamedSoFar.append(buffer, given);
+        connection.streamedRead += given;
+    }
     return reported ? given : CURL_READFUNC_ABORT;
 }
 
@@ -380,12 +402,8 @@ void ConfigureTransfer(WebConnectionHandle& connection)
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &connection);
     // Every request goes to the server: nothing is reused from an earlier answer.
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    if (connection.timeoutSeconds != std::numeric_limits<uint64_t>::max() && connection.timeoutSeconds > 0)
-    {
-        uint64_t limit = static_cast<uint64_t>(std::numeric_limits<long>::max() / 1000);
-        if (connection.timeoutSeconds < limit)
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(connection.timeoutSeconds * 1000));
-    }
+    if (long limit = TransferTimeoutMilliseconds(connection.timeoutSeconds); limit > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limit);
 
     bool isHead = connection.method == "HEAD";
     if (isHead)
@@ -518,6 +536,9 @@ struct WWWConnectionProvider::Queue
         {
             // The first challenge is answered by asking again with the address's user.
             connection->retryWithCredentials = false;
+            // The new attempt is the last one a challenge can ask for.
+            connection->streamedRead = 0;
+            connection->keepStreamedBody = false;
             connection->status = 0;
             connection->responseHeaders.clear();
             curl_multi_remove_handle(multi, connection->easy);
@@ -640,9 +661,10 @@ void WWWConnectionProvider::NuvroWebConnectionSend(WebConnection connection, con
             if (chunk == nullptr || length == 0)
                 return;
             length = std::min(length, kWWWUploadChunkSize);
-            connection->firstChunk.assign(reinterpret_cast<const char*>(chunk), static_cast<size_t>(length));
+            connection->streamedSoFar.assign(reinterpret_cast<const char*>(chunk), static_cast<size_t>(length));
             client.AdvanceUpload(length);
             connection->streamed = true;
+            connection->keepStreamedBody = !connection->user.empty() && !connection->password.empty();
         });
     }
     connection->timeoutSeconds = timeoutSeconds;

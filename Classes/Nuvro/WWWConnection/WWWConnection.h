@@ -25,6 +25,10 @@ std::string StripUserInfoFromUrl(const std::string& url, std::string& user, std:
 // positive number and the status is not a redirect (300-399), else 0.
 uint64_t ExpectedResponseLength(int64_t status, const char* contentLength);
 
+// The transfer's time limit in milliseconds for a timeout in whole seconds; 0 (no limit)
+// for 0, for "none" (all bits set) and for any other interval too long to be reached.
+long TransferTimeoutMilliseconds(uint64_t timeoutSeconds);
+
 // A libcurl result as the platform error code the transport maps.
 int64_t PlatformErrorOfTransfer(int curlResult);
 

@@ -337,6 +337,56 @@ TEST(WWWConnectionTest, AStreamedBodyGoesUpChunkedInPiecesOfAtMost1024Bytes)
     }
 }
 
+// A login challenge asks for the request again: the new attempt sends the whole streamed
+// body again, though the transport handed each byte out once.
+TEST(WWWConnectionTest, AStreamedBodyIsSentAgainWhenTheFirstChallengeIsAnswered)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request& request, size_t) {
+        if (request.Header("Authorization") != nullptr)
+            return LoopbackHttpServer::Response(200, {}, "stored");
+        return LoopbackHttpServer::Response(401, {{"WWW-Authenticate", "Basic realm=\"test\""}}, "denied");
+    });
+    WWWConnectionProvider provider;
+    RecordingClient client;
+    for (size_t i = 0; i < 2500; ++i)
+        client.upload += static_cast<char>('a' + i % 26);
+    RunExchange(provider, client, "POST", "http://user:pass@127.0.0.1:" + std::to_string(server.Port()) + "/upload", nullptr, nullptr, 2500);
+
+    std::vector<LoopbackHttpServer::Request> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].body, client.upload);
+    EXPECT_TRUE(requests[1].chunked);
+    EXPECT_EQ(requests[1].body, client.upload) << "the new attempt carries the whole body";
+    // Each byte came from the transport once; the new attempt only asks it for more at
+    // the end, and gets none.
+    ASSERT_GE(client.chunksGiven.size(), 4u);
+    EXPECT_EQ(std::vector<uint64_t>(client.chunksGiven.begin(), client.chunksGiven.begin() + 4), (std::vector<uint64_t>{1024, 1024, 452, 0}));
+    for (size_t i = 4; i < client.chunksGiven.size(); ++i)
+        EXPECT_EQ(client.chunksGiven[i], 0u);
+    EXPECT_EQ(client.uploadPosition, 2500u);
+    EXPECT_EQ(client.Body(), "stored");
+    EXPECT_FALSE(client.HasEvent("failed -1012"));
+}
+
+TEST(WWWConnectionTest, TheTimeoutIsALimitInMillisecondsAndNoneOrTooLongIsNoLimit)
+{
+    struct Case
+    {
+        uint64_t seconds;
+        long milliseconds;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {1, 1000},
+        {30, 30000},
+        {std::numeric_limits<uint64_t>::max(), 0},
+        {uint64_t(std::numeric_limits<long>::max() / 1000), 0},
+        {uint64_t(std::numeric_limits<long>::max() / 1000) - 1, (std::numeric_limits<long>::max() / 1000 - 1) * 1000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TransferTimeoutMilliseconds(c.seconds), c.milliseconds) << c.seconds;
+}
+
 TEST(WWWConnectionTest, AStreamedBodyWithNothingToGiveSendsNoBody)
 {
     LoopbackHttpServer server([](const LoopbackHttpServer::Request&, size_t) { return LoopbackHttpServer::Response(200, {}, ""); });
