@@ -13,12 +13,19 @@
 // A delegate may also call a registered method found by reflection (ForMethod): its
 // arguments go to the method's invoker as an invocation passes them, and a script
 // exception of the method leaves the call as it came.
+//
+// A delegate of a non-virtual member function whose parameters and result are the
+// delegate's own (bound directly, or a registered method of that C++ signature) keeps the
+// function's code address and calls it with one indirect call (ScriptMemberEntry.h); any
+// other calls through its forwarding function. Equality and the identity of the called
+// method do not depend on which way a delegate calls.
 
 #include <concepts>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptMemberEntry.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 
 namespace ScriptRuntime
@@ -83,6 +90,11 @@ public:
             std::memcpy(&member, self.m_Method, sizeof(member));
             return (static_cast<T*>(self.m_Target.Get())->*member)(static_cast<A>(arguments)...);
         };
+        // Only a member whose own parameters and result are the delegate's takes the
+        // arguments exactly as the delegate passes them.
+        if constexpr (MemberOfSignature<Method, R(A...)>)
+            if (!ResolveMemberEntry(method, target.Get(), m_Target.Get(), m_Entry))
+                m_Entry = MemberEntry();
     }
     template<typename T, typename Method>
         requires std::is_member_function_pointer_v<Method>
@@ -101,7 +113,10 @@ public:
         std::memcpy(result.m_Method, &pointer, sizeof(pointer));
         // A method of this very C++ signature is called straight, without the invoker's
         // argument array.
-        result.m_Invoke = method.signature == &DirectCallSignature<R(A...)>::kTag && method.directCall != nullptr ? &CallRegisteredMethod : &InvokeRegisteredMethod;
+        const bool direct = method.signature == &DirectCallSignature<R(A...)>::kTag && method.directCall != nullptr;
+        result.m_Invoke = direct ? &CallRegisteredMethod : &InvokeRegisteredMethod;
+        if (direct && method.memberEntry != nullptr && !method.memberEntry(method, target, result.m_Entry))
+            result.m_Entry = MemberEntry();
         return result;
     }
     // The method of a delegate made by ForMethod; null for any other.
@@ -124,10 +139,17 @@ public:
     // Calling an empty delegate raises System.NullReferenceException.
     R operator()(A... arguments) const
     {
+        Object* target = m_Target.Get();
+        // A target the collector has cleared goes the forwarding way, as it always went.
+        if (m_Entry.code != nullptr && target != nullptr)
+            return CallMemberEntry<R, A...>(m_Entry, target, static_cast<A>(arguments)...);
         if (m_Invoke == nullptr)
             ThrowNullReferenceException();
         return m_Invoke(*this, static_cast<A>(arguments)...);
     }
+    // Where a call jumps straight, on the target; null for a delegate that calls through
+    // its forwarding function.
+    const MemberEntry* StraightEntry() const { return m_Entry.code != nullptr ? &m_Entry : nullptr; }
 
     explicit operator bool() const { return m_Invoke != nullptr; }
     bool operator==(const Delegate& other) const
@@ -171,6 +193,7 @@ private:
     Ref<Object> m_Target;
     alignas(8) unsigned char m_Method[16] = {};
     R (*m_Invoke)(const Delegate&, A...) = nullptr;
+    MemberEntry m_Entry;
 };
 
 template<typename... A>

@@ -16,6 +16,7 @@ namespace ScriptRuntime
 {
 class Class;
 struct Image;
+struct MemberEntry;
 
 // Element-type codes of signatures (the common-language codes).
 enum TypeCode : uint8_t
@@ -157,6 +158,9 @@ struct Method
     // R (*)(const Method&, void* target, A...). Null for methods made otherwise.
     const void* signature = nullptr;
     const void* directCall = nullptr;
+    // For a direct call of a non-virtual member function: fills in where a call on the
+    // target jumps straight (see ScriptMemberEntry.h); false when it cannot.
+    bool (*memberEntry)(const Method& method, Object* target, MemberEntry& entry) = nullptr;
     const Method* overridden = nullptr;  // base or interface method this one implements
     std::vector<Class*> attributes;
     bool generic = false;

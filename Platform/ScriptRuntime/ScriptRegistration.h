@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptMemberEntry.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 
 namespace ScriptRuntime
@@ -255,6 +256,12 @@ struct FunctionTraits<R (T::*)(A...)> : MemberTraits<T, R, A...>
         std::memcpy(&function, method.function, sizeof(function));
         return (TargetAs<T>(target)->*function)(static_cast<A>(arguments)...);
     }
+    static bool Entry(const Method& method, Object* target, MemberEntry& entry)
+    {
+        R (T::*function)(A...);
+        std::memcpy(&function, method.function, sizeof(function));
+        return target != nullptr && ResolveMemberEntry(function, TargetAs<T>(target), target, entry);
+    }
 };
 
 template<typename T, typename R, typename... A>
@@ -271,6 +278,12 @@ struct FunctionTraits<R (T::*)(A...) const> : MemberTraits<T, R, A...>
         std::memcpy(&function, method.function, sizeof(function));
         return (TargetAs<T>(target)->*function)(static_cast<A>(arguments)...);
     }
+    static bool Entry(const Method& method, Object* target, MemberEntry& entry)
+    {
+        R (T::*function)(A...) const;
+        std::memcpy(&function, method.function, sizeof(function));
+        return target != nullptr && ResolveMemberEntry(function, TargetAs<T>(target), target, entry);
+    }
 };
 
 // Sets a method up to call a C++ function or member function.
@@ -284,6 +297,7 @@ void BindMethod(Method& method, Function function)
     {
         method.signature = &DirectCallSignature<typename FunctionTraits<Function>::Signature>::kTag;
         method.directCall = reinterpret_cast<const void*>(&FunctionTraits<Function>::Direct);
+        method.memberEntry = &FunctionTraits<Function>::Entry;
     }
 }
 

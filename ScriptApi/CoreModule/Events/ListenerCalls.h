@@ -110,6 +110,11 @@ public:
     ScriptRuntime::DelegateMethod CalledMethod() const { return m_Actions.empty() ? ScriptRuntime::DelegateMethod() : m_Actions.back().CalledMethod(); }
     void operator()(T... arguments) const
     {
+        if (m_Straight.code != nullptr)
+        {
+            ScriptRuntime::CallMemberEntry<void, T...>(m_Straight, m_StraightTarget, arguments...);
+            return;
+        }
         if (m_Direct != nullptr)
         {
             m_Direct(*m_DirectMethod, m_DirectTarget, arguments...);
@@ -169,13 +174,22 @@ private:
     {
         ScriptRuntime::Object* target = m_Actions.empty() ? nullptr : m_Actions.back().Target();
         m_EngineTarget = IsEngineObject(target) ? target : nullptr;
-        // A lone callback over a registered method of the callback's own C++ signature is
-        // called through that method's direct entry, as the callback itself would.
+        // A lone callback that jumps straight to a member function's code is called
+        // there without going through the callback (one indirect call); a lone callback
+        // over a registered method of the callback's own C++ signature otherwise through
+        // that method's direct entry, as the callback itself would.
+        m_Straight = ScriptRuntime::MemberEntry();
+        m_StraightTarget = nullptr;
         m_Direct = nullptr;
         m_DirectMethod = nullptr;
         m_DirectTarget = nullptr;
         m_Single = m_Actions.size() == 1 ? &m_Actions.front() : nullptr;
-        if (m_Actions.size() == 1)
+        if (m_Actions.size() == 1 && target != nullptr && m_Actions.front().StraightEntry() != nullptr)
+        {
+            m_Straight = *m_Actions.front().StraightEntry();
+            m_StraightTarget = target;
+        }
+        else if (m_Actions.size() == 1)
         {
             const ScriptRuntime::Method* method = m_Actions.front().RegisteredMethod();
             if (method != nullptr && method->signature == &ScriptRuntime::DirectCallSignature<void(T...)>::kTag && method->directCall != nullptr)
@@ -191,6 +205,8 @@ private:
 
     std::vector<Action> m_Actions;
     ScriptRuntime::Object* m_EngineTarget = nullptr;
+    ScriptRuntime::MemberEntry m_Straight;
+    ScriptRuntime::Object* m_StraightTarget = nullptr;
     DirectCall m_Direct = nullptr;
     const ScriptRuntime::Method* m_DirectMethod = nullptr;
     ScriptRuntime::Object* m_DirectTarget = nullptr;
