@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/IMGUIModule/Event.h"
 #include "ScriptApi/IMGUIModule/GUIContent.h"
 #include "ScriptApi/IMGUIModule/GUISkin.h"
@@ -21,6 +22,8 @@ InternalCall<void(bool)> s_GUISetChanged("NuvroEngine.GUI::set_changed");
 InternalCall<void(int32_t)> s_GUIGrabMouseControl("NuvroEngine.GUI::GrabMouseControl");
 InternalCall<bool(int32_t)> s_GUIHasMouseControl("NuvroEngine.GUI::HasMouseControl");
 InternalCall<void()> s_GUIReleaseMouseControl("NuvroEngine.GUI::ReleaseMouseControl");
+InternalCall<void(int32_t, int32_t, const Rectf*, ScriptRuntime::Object*, ScriptRuntime::Object*, ScriptRuntime::Object*, ScriptRuntime::Object*, bool, Rectf*)>
+    s_GUIDoWindow("NuvroEngine.GUI::Internal_DoWindow_Injected");
 
 constexpr char16_t kSpace = 32;
 
@@ -179,6 +182,38 @@ bool GUI::DoControl(int32_t id, bool on, Ref<GUIContent> content, Ref<GUIStyle> 
     }
 }
 
+void GUI::WindowFunction::Invoke(int32_t id)
+{
+    if (m_Function)
+        m_Function(id);
+}
+
+Rect GUI::Window(int32_t id, Rect clientRect, Ref<WindowFunction> function, Ref<System::String> text)
+{
+    GUIUtility::RequireInsideGUIPass();
+    return Window(id, clientRect, std::move(function), GUIContent::TempFromText(std::move(text)), SkinStyle(&GUISkin::window));
+}
+
+Rect GUI::Window(int32_t id, Rect clientRect, Ref<WindowFunction> function, Ref<GUIContent> title, Ref<GUIStyle> style)
+{
+    GUIUtility::RequireInsideGUIPass();
+    if (function.Get() == nullptr)
+        ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "You must pass a function to GUI.Window");
+    Rect result{};
+    s_GUIDoWindow(id, GUIUtility::rootInstanceID(), AsEngine<Rectf>(&clientRect), function.Get(), title.Get(), style.Get(), skin().Get(), true,
+                  AsEngine<Rectf>(&result));
+    return result;
+}
+
+void GUI::CallWindowDelegate(Ref<WindowFunction> function, int32_t id, int32_t, Ref<GUISkin> windowSkin, int32_t, float, float, Ref<GUIStyle>)
+{
+    Ref<GUISkin> previous = GUIValues().skin;
+    set_skin(std::move(windowSkin));
+    if (function.Get() != nullptr)
+        function->Invoke(id);
+    set_skin(std::move(previous));
+}
+
 void GUI::GrabMouseControl(int32_t id) { s_GUIGrabMouseControl(id); }
 bool GUI::HasMouseControl(int32_t id) { return s_GUIHasMouseControl(id); }
 void GUI::ReleaseMouseControl() { s_GUIReleaseMouseControl(); }
@@ -186,6 +221,20 @@ void GUI::ReleaseMouseControl() { s_GUIReleaseMouseControl(); }
 int32_t GUI::boxHint() { return HintOf("Box"); }
 int32_t GUI::buttonHint() { return HintOf("Button"); }
 } // namespace NuvroEngine
+
+namespace NuvroEngine
+{
+void TraverseWindowFunction(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<GUI::WindowFunction*>(object)->m_Function.VisitReferences(visitor);
+}
+} // namespace NuvroEngine
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::GUI::WindowFunction, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUI/WindowFunction")
+{
+    c.Method("Invoke", &NuvroEngine::GUI::WindowFunction::Invoke);
+    c.Traverse(&NuvroEngine::TraverseWindowFunction);
+}
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::GUI, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUI")
 {
@@ -207,6 +256,9 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUI, ScriptRuntime::Object, "NuvroEngine.IMGUIMo
     c.Method("Button", static_cast<bool (*)(Rect, TextRef)>(&GUI::Button));
     c.Method("Button", static_cast<bool (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>)>(&GUI::Button));
     c.Method("DoButton", &GUI::DoButton);
+    c.Method("Window", static_cast<Rect (*)(int32_t, Rect, Ref<GUI::WindowFunction>, TextRef)>(&GUI::Window));
+    c.Method("Window", static_cast<Rect (*)(int32_t, Rect, Ref<GUI::WindowFunction>, Ref<GUIContent>, Ref<GUIStyle>)>(&GUI::Window));
+    c.Method("CallWindowDelegate", &GUI::CallWindowDelegate);
     c.Method("GrabMouseControl", &GUI::GrabMouseControl);
     c.Method("HasMouseControl", &GUI::HasMouseControl);
     c.Method("ReleaseMouseControl", &GUI::ReleaseMouseControl);

@@ -2,11 +2,13 @@
 // Immediate-mode controls drawn at the rectangles the caller gives: every control runs on
 // every event of a GUI pass, asks for its control ID in the same order each time, draws
 // itself on the repaint event and reacts to the mouse and keys through the hot and
-// keyboard controls. Also the current skin and the changed flag.
+// keyboard controls. Also windows, whose contents the engine's window manager asks for
+// through CallWindowDelegate, the current skin and the changed flag.
 
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace NuvroEngine
@@ -18,6 +20,14 @@ class GUIStyle;
 class GUI : public ScriptRuntime::Object
 {
 public:
+    // What a window runs for its contents, given the window's id.
+    class WindowFunction : public ScriptRuntime::Object
+    {
+    public:
+        void Invoke(int32_t id);
+        ScriptRuntime::Delegate<void(int32_t)> m_Function;
+    };
+
     static Ref<GUISkin> skin();
     // Null installs the default skin.
     static void set_skin(Ref<GUISkin> value);
@@ -34,6 +44,13 @@ public:
     static bool Button(Rect position, Ref<System::String> text);
     static bool Button(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style);
     static bool DoButton(Rect position, int32_t id, Ref<GUIContent> content, Ref<GUIStyle> style);
+
+    // Declares the window for this pass; the result is where it is now.
+    static Rect Window(int32_t id, Rect clientRect, Ref<WindowFunction> function, Ref<System::String> text);
+    static Rect Window(int32_t id, Rect clientRect, Ref<WindowFunction> function, Ref<GUIContent> title, Ref<GUIStyle> style);
+    // Runs a window's function under the window's skin, the previous skin restored after.
+    static void CallWindowDelegate(Ref<WindowFunction> function, int32_t id, int32_t instanceID, Ref<GUISkin> skin, int32_t forceRect, float width,
+                                   float height, Ref<GUIStyle> style);
 
     static void GrabMouseControl(int32_t id);
     static bool HasMouseControl(int32_t id);

@@ -72,6 +72,8 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUISkin, NuvroEngine::ScriptableObject, "NuvroEn
     c.Method("get_button", &GUISkin::button);
     c.Method("set_button", &GUISkin::set_button);
     c.Method("get_label", &GUISkin::label);
+    c.Method("get_window", &GUISkin::window);
+    c.Method("set_window", &GUISkin::set_window);
     c.Method("set_label", &GUISkin::set_label);
     c.Method("MakeCurrent", &GUISkin::MakeCurrent);
     c.Method("get_current", &GUISkin::current);

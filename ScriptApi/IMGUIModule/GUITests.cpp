@@ -60,6 +60,34 @@ public:
     static inline int32_t s_Throw = 0;
 };
 
+// A window at (100, 100) whose function draws a button.
+class WindowUser : public NuvroEngine::NovaBehaviour
+{
+public:
+    void OnGUI()
+    {
+        if (m_Function.Get() == nullptr)
+        {
+            m_Function = ScriptRuntime::New<NuvroEngine::GUI::WindowFunction>();
+            m_Function->m_Function = ScriptRuntime::Delegate<void(int32_t)>(ScriptRuntime::Ref<WindowUser>(this), &WindowUser::DrawWindow);
+            m_Rect = NuvroEngine::Rect{100.0f, 100.0f, 200.0f, 150.0f};
+        }
+        m_Rect = NuvroEngine::GUI::Window(7, m_Rect, m_Function, System::String::New("Win"));
+    }
+    void DrawWindow(int32_t id)
+    {
+        s_Windows.push_back(id);
+        s_WindowSkin = NuvroEngine::GUI::skin().Get();
+        if (NuvroEngine::GUI::Button(NuvroEngine::Rect{5.0f, 5.0f, 50.0f, 20.0f}, System::String::New("In")))
+            ++m_Clicks;
+    }
+    ScriptRuntime::Ref<NuvroEngine::GUI::WindowFunction> m_Function;
+    NuvroEngine::Rect m_Rect;
+    int32_t m_Clicks;
+    static inline std::vector<int32_t> s_Windows;
+    static inline ScriptRuntime::Object* s_WindowSkin = nullptr;
+};
+
 // The runtime's wrapper of an exception thrown by an invoked method.
 class TargetInvocationException : public System::Exception
 {
@@ -79,6 +107,13 @@ NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::ButtonAndLabel, NuvroEngine::NovaBehavi
     c.Method("OnGUI", &GUIScriptTestClasses::ButtonAndLabel::OnGUI);
 }
 
+NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::WindowUser, NuvroEngine::NovaBehaviour, "ScriptLoop.Tests.dll", "Tests", "WindowUser")
+{
+    c.Field("m_Function", &GUIScriptTestClasses::WindowUser::m_Function);
+    c.Field("m_Rect", &GUIScriptTestClasses::WindowUser::m_Rect);
+    c.Field("m_Clicks", &GUIScriptTestClasses::WindowUser::m_Clicks);
+    c.Method("OnGUI", &GUIScriptTestClasses::WindowUser::OnGUI);
+}
 NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::TargetInvocationException, System::Exception, "ScriptLoop.Tests.dll", "System.Reflection", "TargetInvocationException") {}
 NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::StyleHolder, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Tests", "StyleHolder")
 {
@@ -91,6 +126,7 @@ namespace
 {
 using GUIScriptTestClasses::ButtonAndLabel;
 using GUIScriptTestClasses::StyleHolder;
+using GUIScriptTestClasses::WindowUser;
 
 class GUIScriptTest : public ScriptLoopTest
 {
@@ -146,6 +182,7 @@ protected:
         NuvroEngine::GUISkin& script = *static_cast<NuvroEngine::GUISkin*>(skin->GetInstance());
         script.m_button = ScriptRuntime::New<NuvroEngine::GUIStyle>();
         script.m_label = ScriptRuntime::New<NuvroEngine::GUIStyle>();
+        script.m_window = ScriptRuntime::New<NuvroEngine::GUIStyle>();
     }
     static void Queue(int64_t type, float x, float y)
     {
@@ -321,5 +358,23 @@ TEST_F(GUIScriptTest, UsingARepaintOrLayoutEventWarnsAndStillMarksItUsed)
         EXPECT_EQ(warns, log.CountOfType(kLogTypeWarning)) << int32_t(type);
         EXPECT_EQ(EventType::Used, event->rawType()) << int32_t(type);
     }
+}
+
+TEST_F(GUIScriptTest, AWindowDeclaredInOnGUIRunsItsFunctionWithItsIdAndItsButtonClicks)
+{
+    NovaBehaviour* behaviour = AddScript<WindowUser>("windows");
+    m_Loop.Frame();
+    WindowUser& script = ScriptOf<WindowUser>(behaviour);
+    GetGUIEventManager().ClearEvents();
+    WindowUser::s_Windows.clear();
+    // The window's button sits at (5, 5) inside the window at (100, 100).
+    Queue(kGUIMouseDown, 110.0f, 110.0f);
+    Queue(kGUIMouseUp, 110.0f, 110.0f);
+    m_Loop.Frame();
+    ASSERT_FALSE(WindowUser::s_Windows.empty());
+    EXPECT_EQ(std::vector<int32_t>(WindowUser::s_Windows.size(), 7), WindowUser::s_Windows);
+    EXPECT_EQ(1, script.m_Clicks);
+    EXPECT_EQ(0u, GetGUIEventManager().GetEventCount());
+    EXPECT_EQ(m_Skin->GetInstance(), WindowUser::s_WindowSkin) << "the function runs under the skin the window was declared with";
 }
 } // namespace

@@ -90,6 +90,8 @@ Ref<GUISkin> GUIUtility::GetDefaultSkin()
 int32_t GUIUtility::skinMode() { return s_SkinMode; }
 int32_t GUIUtility::rootInstanceID() { return s_RootInstanceID; }
 
+int32_t GUITargetAttribute::GetGUITargetAttrValue(Ref<System::Type>, Ref<System::String>) { return -1; }
+
 void GUIClip::Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
 {
     s_UtilityPush(AsEngine<Rectf>(&screenRect), AsEngine<Vector2f>(&scrollOffset), AsEngine<Vector2f>(&renderOffset), resetOffset);
@@ -137,6 +139,12 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIUtility, ScriptRuntime::Object, "NuvroEngine.
     c.Method("get_guiDepth", &GUIUtility::guiDepth);
     c.Method("RequireInsideGUIPass", &GUIUtility::RequireInsideGUIPass);
     c.Method("GetDefaultSkin", &GUIUtility::GetDefaultSkin);
+}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::GUITargetAttribute, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUITargetAttribute")
+{
+    c.Field("displayMask", &NuvroEngine::GUITargetAttribute::displayMask);
+    c.Method("GetGUITargetAttrValue", &NuvroEngine::GUITargetAttribute::GetGUITargetAttrValue);
 }
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::GUIClip, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUIClip")

@@ -57,6 +57,18 @@ public:
     static int32_t rootInstanceID();
 };
 
+// Put on a GUI method, names the displays it draws on (bit n for display n).
+class GUITargetAttribute : public ScriptRuntime::Object
+{
+public:
+    // The engine asks it for a behaviour class's OnGUI method; -1 stands for display 1.
+    // Script methods carry their attributes without values, so no method can name
+    // displays: every one draws on display 1.
+    static int32_t GetGUITargetAttrValue(Ref<System::Type> type, Ref<System::String> methodName);
+
+    int32_t displayMask;
+};
+
 class GUIClip : public ScriptRuntime::Object
 {
 public:
