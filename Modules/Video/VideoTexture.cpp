@@ -1,5 +1,6 @@
 #include "Modules/Video/VideoTexture.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 
@@ -11,6 +12,8 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageBlitting.h"
+#include "Runtime/Graphics/TextureCopy.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/Word.h"
@@ -277,8 +280,45 @@ void WebCamTexture::SetAutoFocusPoint(float x, float y)
     m_AutoFocusY = y;
 }
 
+bool WebCamTexture::CopyCurrentFrame(TextureFormat format, uint8_t* buffer, uint64_t size)
+{
+    if (!IsPlaying())
+    {
+        ErrorString("Cannot get pixels when webcam is not running");
+        return false;
+    }
+    const int width = GetDataWidth();
+    const int height = GetDataHeight();
+    const TextureFormat frameFormat = GetFrameBufferFormat();
+    const uint64_t destinationRowBytes = uint64_t(width) * uint64_t(std::max(GetBytesFromTextureFormat(format), 0));
+    if (uint64_t(height) * destinationRowBytes > size)
+    {
+        ErrorString("Buffer is too small to get image data");
+        return false;
+    }
+    if (GetFrameBuffer() == nullptr && !AllocateFrameBuffer(width, height))
+        return false;
+    const ImageReference frame(width, height, width * GetBytesFromTextureFormat(frameFormat), frameFormat, GetFrameBuffer());
+    const ImageReference destination(width, height, int(destinationRowBytes), format, buffer);
+    BlitImage(destination, frame, kImageBlitCopy);
+    return true;
+}
+
+namespace
+{
+CurrentFrameCopy CopyCameraFrame(Texture& source, TextureFormat format, uint8_t* buffer, uint64_t size)
+{
+    WebCamTexture* camera = dynamic_cast<WebCamTexture*>(&source);
+    if (camera == nullptr)
+        return CurrentFrameCopy::kNotAFrameSource;
+    return camera->CopyCurrentFrame(format, buffer, size) ? CurrentFrameCopy::kCopied : CurrentFrameCopy::kFailed;
+}
+} // namespace
+
 void RegisterVideoTextureClasses()
 {
+    // Texture copies from a camera take its current frame.
+    SetCurrentFrameCopier(&CopyCameraFrame);
     RegisterObjectClass({&BaseVideoTexture::s_Type, Texture::GetTypeStatic(), "BaseVideoTexture", "", "Audio", 237, sizeof(BaseVideoTexture), nullptr});
     RegisterObjectClass({&WebCamTexture::s_Type, BaseVideoTexture::GetTypeStatic(), "WebCamTexture", "", "Audio", 158, sizeof(WebCamTexture),
                          &ProduceObjectOfType<WebCamTexture>});

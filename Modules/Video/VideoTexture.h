@@ -109,6 +109,10 @@ public:
     int32_t GetRotationAngle() override;
     bool IsVerticallyMirrored() override;
     void SetAutoFocusPoint(float x, float y);
+    // The current frame into a pixel buffer of that format and size (rows of the frame's
+    // width, converted); false, with the error, when the camera is not playing or the
+    // buffer cannot hold the frame.
+    bool CopyCurrentFrame(TextureFormat format, uint8_t* buffer, uint64_t size);
     bool IsCapturing() const { return m_Capturing; }
 
     int32_t m_RequestedWidth = 0;

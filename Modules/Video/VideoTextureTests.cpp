@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Video/VideoTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureCopy.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -14,7 +17,11 @@ const char* const kNPOTWarning = "Warning! Video texture requires non-power-of-t
 class VideoTextureTest : public ObjectModelTest
 {
 protected:
-    void RegisterTestClasses() override { RegisterVideoTextureClasses(); }
+    void RegisterTestClasses() override
+    {
+        RegisterVideoTextureClasses();
+        RegisterTexture2DClass();
+    }
     void TearDown() override
     {
         GetGraphicsCaps().npotSupport = m_SavedNPOT;
@@ -149,3 +156,61 @@ TEST_F(VideoTextureTest, CameraNamesAreMadeDistinct)
     EXPECT_EQ(std::string("Cam DepthData 1"), devices[3].name.c_str());
 }
 } // namespace
+
+// Copying from a camera takes its current frame into the destination's pixels, converted
+// to the destination's format; a stopped camera or a destination too small copies
+// nothing and says why.
+TEST_F(VideoTextureTest, ACopyFromACameraTakesItsCurrentFrameOnlyWhileItRuns)
+{
+    WebCamTexture* camera = MakeCamera();
+    ASSERT_TRUE(camera->AllocateFrameBuffer(4, 2));
+    uint8_t* frame = reinterpret_cast<uint8_t*>(camera->GetFrameBuffer());
+    for (int i = 0; i < 4 * 2 * 4; ++i)
+        frame[i] = uint8_t(i);
+    auto newTexture = [this](int width, int height) {
+        Texture2D* texture = NewObject<Texture2D>();
+        EXPECT_TRUE(texture->InitializeStorage(width, height, kTexFormatRGBA32, 0u, 1, 1));
+        return texture;
+    };
+    Texture2D* fits = newTexture(4, 2);
+    Texture2D* small = newTexture(2, 2);
+    struct Case
+    {
+        const char* name;
+        bool playing;
+        Texture2D* destination;
+        bool copied;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"stopped", false, fits, false, "Cannot get pixels when webcam is not running"},
+        {"too small", true, small, false, "Buffer is too small to get image data"},
+        {"running", true, fits, true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.playing)
+        {
+            LogCapture quiet;
+            camera->Play();
+        }
+        else
+            camera->Stop();
+        LogCapture log;
+        EXPECT_EQ(c.copied, CopyTexture(camera, c.destination));
+        if (c.error != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.error)) << c.error;
+        }
+    }
+    // The frame's format (BGRA32) became the destination's RGBA32.
+    const uint8_t* pixels = fits->GetImageDataRecord()->GetData();
+    EXPECT_EQ(pixels[0], frame[2]);
+    EXPECT_EQ(pixels[1], frame[1]);
+    EXPECT_EQ(pixels[2], frame[0]);
+    EXPECT_EQ(pixels[3], frame[3]);
+    Object::DestroyPersistentAware(small);
+    Object::DestroyPersistentAware(fits);
+    Object::DestroyPersistentAware(camera);
+}

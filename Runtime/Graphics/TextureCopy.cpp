@@ -211,10 +211,37 @@ bool CheckCopyTextureElements(Texture* source, int sourceElement, int sourceMip,
     return true;
 }
 
+namespace
+{
+CurrentFrameCopier s_CurrentFrameCopier = nullptr;
+}
+
+void SetCurrentFrameCopier(CurrentFrameCopier copier)
+{
+    s_CurrentFrameCopier = copier;
+}
+
 bool CopyTexture(Texture* source, Texture* destination)
 {
     if (!CheckCopyTextureTargets(source, destination))
         return false;
+    // A camera's frame goes straight into a destination that keeps its pixels, which is
+    // then uploaded.
+    Texture2D* frameDestination = dynamic_cast<Texture2D*>(destination);
+    TextureFormat frameFormat = -1;
+    uint8_t* frameBytes = s_CurrentFrameCopier != nullptr && frameDestination != nullptr ? ElementData(*frameDestination, 0, frameFormat) : nullptr;
+    if (frameBytes != nullptr)
+    {
+        const uint64_t frameSize = frameDestination->GetImageDataRecord()->GetImageSize();
+        const CurrentFrameCopy copy = s_CurrentFrameCopier(*source, frameFormat, frameBytes, frameSize);
+        if (copy == CurrentFrameCopy::kFailed)
+            return false;
+        if (copy == CurrentFrameCopy::kCopied)
+        {
+            frameDestination->Apply(false, false);
+            return true;
+        }
+    }
     const int sourceID = source->GetInstanceID();
     if (source->GetDimension() != destination->GetDimension())
     {

@@ -13,6 +13,18 @@
 class Texture;
 
 bool CopyTexture(Texture* source, Texture* destination);
+
+// The copy of a camera's current frame, which lives outside the texture's own pixels, into
+// the pixel buffer of a texture that keeps its pixels in memory. The module of camera
+// textures installs it; it answers kNotAFrameSource for any other source.
+enum class CurrentFrameCopy
+{
+    kNotAFrameSource,
+    kCopied,
+    kFailed,
+};
+typedef CurrentFrameCopy (*CurrentFrameCopier)(Texture& source, TextureFormat format, uint8_t* buffer, uint64_t size);
+void SetCurrentFrameCopier(CurrentFrameCopier copier);
 bool CopyTexture(Texture* source, int sourceElement, Texture* destination, int destinationElement);
 bool CopyTexture(Texture* source, int sourceElement, int sourceMip, Texture* destination, int destinationElement, int destinationMip);
 bool CopyTexture(Texture* source, int sourceElement, int sourceMip, int sourceX, int sourceY, int width, int height, Texture* destination,

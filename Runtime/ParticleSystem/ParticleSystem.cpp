@@ -321,7 +321,7 @@ void ParticleSystem::EmitParticle(const ScriptParticle& particle)
 
 void ParticleSystem::SetParticles(const ScriptParticle* records, int32_t size, int32_t offset)
 {
-    if (records == nullptr || size < 0 || offset < 0)
+    if (size < 0 || offset < 0 || (records == nullptr && size > 0))
         return;
     ParticleSystemParticles& particles = *m_Particles;
     ParticleSystemState& state = *m_State;
@@ -358,7 +358,8 @@ void ParticleSystem::SetParticles(const ScriptParticle* records, int32_t size, i
             particles.CopyIn(clamped.data(), 1, gap);
     else if (oldCount < first)
         particles.Resize(oldCount);
-    particles.CopyIn(clamped.data(), static_cast<size_t>(size), first);
+    if (size > 0)
+        particles.CopyIn(clamped.data(), static_cast<size_t>(size), first);
 
     size_t count = particles.GetCount();
     for (size_t i = std::min(first & ~size_t(3), count); i < count;)

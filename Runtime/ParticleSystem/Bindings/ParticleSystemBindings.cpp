@@ -102,15 +102,16 @@ void ParticleSystem_Internal_EmitOld(ScriptingObjectPtr self, const ScriptPartic
     system.EmitParticle(*particle);
 }
 
-// Sizes beyond the array are cut to what it holds.
+// The live count becomes offset + n, n being the size cut to the array (the whole array
+// for a negative size); a null array gives n = 0, so the live count becomes the offset.
 void ParticleSystem_SetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles, int32_t size, int32_t offset)
 {
-    ParticleSystem& system = *ParticleSystem::CompletePendingUpdate(&SystemOf(self), true);
-    int32_t length = 0;
-    const ScriptParticle* records = RecordsOf(particles, length);
-    if (size < 0 || offset < 0)
-        return;
-    system.SetParticles(records, std::min(size, length), offset);
+    ParticleSystem& system = SystemOf(self);
+    const int32_t length = particles != nullptr ? Scripting::GetArrayLength(particles) : 0;
+    const ScriptParticle* records =
+        length > 0 ? static_cast<const ScriptParticle*>(Scripting::GetArrayElementAddress(particles, 0, sizeof(ScriptParticle))) : nullptr;
+    const int32_t count = size < 0 ? length : std::min(size, length);
+    ParticleSystem::CompletePendingUpdate(&system, true)->SetParticles(records, count, offset);
 }
 
 int32_t ParticleSystem_GetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles, int32_t size, int32_t offset)

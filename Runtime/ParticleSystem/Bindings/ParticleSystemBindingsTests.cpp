@@ -103,6 +103,74 @@ TEST_F(ParticleSystemBindingsTest, ParticlesGoInAndOutThroughScriptArrays)
     EXPECT_EQ(system->GetState().playState, kParticleSystemStopped);
 }
 
+// The live count after SetParticles is offset + n, n the size cut to the array (the whole
+// array for a negative size, none for a null array); GetParticles copies what lies from
+// the offset on, at most the size and the array's length.
+TEST_F(ParticleSystemBindingsTest, SetParticlesMakesTheLiveCountOffsetPlusWhatItWritesAndGetParticlesCopiesFromTheOffset)
+{
+    ParticleSystem* system = MakeSystem("fx");
+    ParticleSystemWrapper* self = WrapperOf(system);
+    SetParticlesCall* setParticles = ScriptRuntime::ExpectInternalCall<SetParticlesCall>("NuvroEngine.ParticleSystem::SetParticles");
+    GetParticlesCall* getParticles = ScriptRuntime::ExpectInternalCall<GetParticlesCall>("NuvroEngine.ParticleSystem::GetParticles");
+    auto records = [](std::vector<float> xs) {
+        ScriptRuntime::Ref<ScriptRuntime::Array<ScriptParticle>> array = ScriptRuntime::NewArray<ScriptParticle>(int32_t(xs.size()));
+        for (size_t i = 0; i < xs.size(); ++i)
+            (*array)[int32_t(i)] = MakeRecord(xs[i]);
+        return array;
+    };
+    auto positions = [&] {
+        std::vector<float> xs;
+        ScriptRuntime::Ref<ScriptRuntime::Array<ScriptParticle>> out = ScriptRuntime::NewArray<ScriptParticle>(16);
+        const int32_t count = getParticles(self, out.Get(), -1, 0);
+        for (int32_t i = 0; i < count; ++i)
+            xs.push_back((*out)[i].position.x);
+        return xs;
+    };
+    struct SetCase
+    {
+        const char* name;
+        std::vector<float> array;
+        bool null;
+        int32_t size;
+        int32_t offset;
+        std::vector<float> live;
+    };
+    const SetCase setCases[] = {
+        {"three of five at 2", {10, 11, 12, 13, 14}, false, 3, 2, {0, 1, 10, 11, 12}},
+        {"a negative size takes the array", {10, 11}, false, -1, 1, {0, 10, 11}},
+        {"a size beyond the array", {10, 11}, false, 9, 0, {10, 11}},
+        {"a null array keeps the particles before the offset", {}, true, -1, 2, {0, 1}},
+        {"a null array at 0 leaves none", {}, true, -1, 0, {}},
+    };
+    for (const SetCase& c : setCases)
+    {
+        SCOPED_TRACE(c.name);
+        setParticles(self, records({0, 1, 2, 3}).Get(), -1, 0);
+        ASSERT_EQ(system->GetParticleCount(), 4);
+        setParticles(self, c.null ? nullptr : records(c.array).Get(), c.size, c.offset);
+        EXPECT_EQ(positions(), c.live);
+    }
+
+    struct GetCase
+    {
+        int32_t arrayLength;
+        int32_t size;
+        int32_t offset;
+        int32_t copied;
+    };
+    const GetCase getCases[] = {{10, -1, 0, 4}, {10, -1, 3, 1}, {10, -1, 4, 0}, {10, -1, 6, 0}, {2, 10, 0, 2}, {10, 2, 1, 2}};
+    setParticles(self, records({0, 1, 2, 3}).Get(), -1, 0);
+    for (const GetCase& c : getCases)
+    {
+        ScriptRuntime::Ref<ScriptRuntime::Array<ScriptParticle>> out = ScriptRuntime::NewArray<ScriptParticle>(c.arrayLength);
+        EXPECT_EQ(getParticles(self, out.Get(), c.size, c.offset), c.copied) << c.arrayLength << " " << c.size << " " << c.offset;
+        if (c.copied > 0)
+        {
+            EXPECT_EQ((*out)[0].position.x, float(c.offset));
+        }
+    }
+}
+
 TEST_F(ParticleSystemBindingsTest, MainModuleValuesNeedTheViewsSystem)
 {
     ParticleSystem* system = MakeSystem("fx");
