@@ -16,6 +16,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/VR/VRInputState.h"
 
 namespace
@@ -479,6 +480,27 @@ void* VRDevice::CreateSplashScreen()
         m_SplashScreen.reset(MakeBuiltinVRSplashScreen(parameters));
     }
     return m_SplashScreen.get();
+}
+
+bool VRDevice::IsSplashScreenRequired()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    if (settings == nullptr)
+        return false;
+    const PlayerSettingsSplashScreen& splash = settings->GetSplashScreen();
+    return splash.GetShow() || static_cast<Object*>(splash.virtualRealitySplashScreen) != nullptr;
+}
+
+void VRDevice::CheckAntiAliasingChange()
+{
+    if (m_EyeTextures == nullptr)
+        return;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    int32_t wanted = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+    if (wanted < 1)
+        wanted = 1;
+    if (wanted != m_EyeTextures->GetAntiAliasing())
+        m_EyeTexturesDirty = true;
 }
 
 void VRDevice::UpdateSplashScreen()

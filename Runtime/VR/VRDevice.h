@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <string>
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -174,6 +175,15 @@ public:
     Rectf GetEyeViewportRect(bool sizeOnly) override;
     // The camera rectangle's part for the eye (mode 1 keeps eyes that share the screen whole).
     Rectf GetEyeViewport(const Rectf& rect, int32_t eye, int32_t mode);
+    bool IsEyeViewportFullSize() override;
+    void AddTrackedCamera(Camera* camera) override;
+    void RemoveTrackedCamera(Camera* camera) override;
+    void SetCameraStereoTarget(Camera* camera, bool on) override;
+    bool IsCameraStereoTarget(int32_t cameraInstanceID) const;
+    // Eye textures made with another anti-aliasing than the quality level's are made anew.
+    void CheckAntiAliasingChange() override;
+    // The player shows the splash before its first scene.
+    bool IsSplashScreenRequired() override;
     bool CallConfigurationHook392(void* texture, const Vector3f& position, const Vector3f& size, float aspect, float one, float inverseAspect) override
     {
         return m_Active && m_Configuration.hook392 != nullptr && m_Configuration.hook392(texture, &position.x, &size.x, aspect, one, inverseAspect);
@@ -241,6 +251,8 @@ private:
     std::unique_ptr<VRInputState> m_InputState;
     std::unique_ptr<VREyeTextures> m_EyeTextures;
     std::unique_ptr<VRSplashScreen> m_SplashScreen;
+    // Cameras marked by SetCameraStereoTarget: instance ID -> 1.
+    std::unordered_map<int32_t, int32_t> m_CameraStereoTargets;
     VRSplashScreenFactory m_SplashScreenFactory = nullptr;
     VRSplashTransformCallback m_SplashTransformCallback = nullptr;
     int32_t m_SavedOrientation = 0;

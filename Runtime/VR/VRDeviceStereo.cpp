@@ -1,5 +1,6 @@
 // The VR device's stereo camera operations: each eye's view and projection, the culling
-// matrices that cover both eyes, the stereo aspect and the eye viewport rectangle.
+// matrices that cover both eyes, the stereo aspect, the eye viewport rectangle, and the
+// cameras the device tracks or renders as stereo targets.
 
 #include "Runtime/VR/VRDevice.h"
 
@@ -14,6 +15,7 @@ namespace
 {
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 constexpr float kZoomEpsilon = 0.000001f;
+constexpr float kViewportEpsilon = 0.000001f;
 
 // Each eye sits half the separation to its side of the camera (left negative).
 float EyeSide(int32_t eye, bool inverted)
@@ -162,4 +164,44 @@ float VRDevice::GetStereoAspect(const Rectf& viewport)
     if (denominator == 0.0f)
         return 1.0f;
     return eyeViewport.width * float(GetEyeTextureWidth()) / denominator;
+}
+
+void VRDevice::AddTrackedCamera(Camera* camera)
+{
+    if (camera == nullptr || m_InputState == nullptr)
+        return;
+    if (const Transform* transform = CameraTransform(*camera))
+        m_InputState->TrackCamera(transform->GetInstanceID());
+}
+
+void VRDevice::RemoveTrackedCamera(Camera* camera)
+{
+    if (camera == nullptr || m_InputState == nullptr)
+        return;
+    if (const Transform* transform = CameraTransform(*camera))
+        m_InputState->UntrackCamera(transform->GetInstanceID());
+}
+
+void VRDevice::SetCameraStereoTarget(Camera* camera, bool on)
+{
+    if (camera == nullptr)
+        return;
+    if (on)
+        m_CameraStereoTargets[camera->GetInstanceID()] = 1;
+    else
+        m_CameraStereoTargets.erase(camera->GetInstanceID());
+}
+
+bool VRDevice::IsCameraStereoTarget(int32_t cameraInstanceID) const
+{
+    const auto found = m_CameraStereoTargets.find(cameraInstanceID);
+    return found != m_CameraStereoTargets.end() && (found->second & 1) != 0;
+}
+
+bool VRDevice::IsEyeViewportFullSize()
+{
+    const Rectf rect = GetEyeViewportRect(true);
+    const float scale = GetEyeViewportScale();
+    return std::fabs(rect.x) <= kViewportEpsilon && std::fabs(rect.y) <= kViewportEpsilon && std::fabs(rect.width - scale) <= kViewportEpsilon &&
+           std::fabs(rect.height - scale) <= kViewportEpsilon;
 }

@@ -220,3 +220,32 @@ TEST_F(VRDeviceStereoTest, TrackedEyesGiveTheViewsAndTheSeparation)
     EXPECT_NEAR(separation, 0.064f, 1e-6f);
     device->Shutdown();
 }
+
+TEST_F(VRDeviceStereoTest, CamerasAreMarkedAsStereoTargetsAndTrackedByTheirTransforms)
+{
+    Camera* other = MakeCamera("other camera");
+    device->SetCameraStereoTarget(camera, true);
+    EXPECT_TRUE(device->IsCameraStereoTarget(camera->GetInstanceID()));
+    EXPECT_FALSE(device->IsCameraStereoTarget(other->GetInstanceID()));
+    device->SetCameraStereoTarget(camera, false);
+    EXPECT_FALSE(device->IsCameraStereoTarget(camera->GetInstanceID()));
+    device->SetCameraStereoTarget(nullptr, true);
+
+    device->AddTrackedCamera(camera); // no input record yet: nothing happens
+    definition.initialize = &TrackEyes;
+    device = std::make_unique<VRDevice>(definition);
+    ASSERT_TRUE(device->Initialize(true));
+    const int32_t transformID = camera->GetGameObject()->QueryComponent<Transform>()->GetInstanceID();
+    device->AddTrackedCamera(camera);
+    EXPECT_TRUE(device->GetInputState()->IsTracked(transformID));
+    device->RemoveTrackedCamera(camera);
+    EXPECT_FALSE(device->GetInputState()->IsTracked(transformID));
+    device->Shutdown();
+}
+
+TEST_F(VRDeviceStereoTest, TheEyeViewportIsFullSizeOnlyWhenItCoversTheWholeScaledEyeTexture)
+{
+    EXPECT_TRUE(device->IsEyeViewportFullSize());
+    device->GetConfiguration().eyeViewportRect = &HalfViewport;
+    EXPECT_FALSE(device->IsEyeViewportFullSize()) << "0.5 x 0.8 of the texture";
+}

@@ -48,7 +48,7 @@ bool RefuseInitialize(VRDeviceConfiguration*) { return false; }
 class TestEyeTextures final : public VREyeTextures
 {
 public:
-    explicit TestEyeTextures(int32_t width) { m_Desc = {width, width, 1, 1, {}}; }
+    explicit TestEyeTextures(int32_t width, int32_t antiAliasing = 1) { m_Desc = {width, width, antiAliasing, 1, {}}; }
     const VREyeTextureDesc& GetDescriptor() const override { return m_Desc; }
     bool HasFirstTexture() const override { return true; }
     int32_t ReleaseTextures() override { return 1; }
@@ -57,11 +57,12 @@ private:
     VREyeTextureDesc m_Desc;
 };
 int32_t s_EyeTextureWidth = 1000;
+int32_t s_EyeTextureAntiAliasing = 1;
 int s_EyeTexturesMade = 0;
 VREyeTextures* MakeEyeTextures(const VRDeviceConfiguration&)
 {
     ++s_EyeTexturesMade;
-    return new TestEyeTextures(s_EyeTextureWidth);
+    return new TestEyeTextures(s_EyeTextureWidth, s_EyeTextureAntiAliasing);
 }
 
 std::vector<double> s_PauseWaits;
@@ -552,4 +553,29 @@ TEST_F(VRDeviceTest, RenderThreadEventsHandThePluginHooksAroundItsOwnRendering)
     EXPECT_EQ(calls, (std::vector<std::string>{"BeforePluginRendering", "AfterPluginRendering"}));
     SetRealGfxDevice(realBefore);
     SetGfxDevice(nullptr);
+}
+
+TEST_F(VRDeviceTest, EyeTexturesOfAnotherAntiAliasingThanTheQualityLevelsAreMadeAnew)
+{
+    plugin.bufferCount = 1;
+    VRDevice& vr = MakeActive();
+    vr.DestroyEyeTextures();
+    s_EyeTextureAntiAliasing = 4;
+    vr.CheckAntiAliasingChange();
+    EXPECT_FALSE(vr.IsEyeTexturesDirty()) << "no eye textures";
+    struct Case
+    {
+        int32_t antiAliasing;
+        bool dirty;
+    };
+    // Without quality settings the level asks for no anti-aliasing, which counts as 1.
+    for (const Case& c : {Case{1, false}, Case{4, true}})
+    {
+        s_EyeTextureAntiAliasing = c.antiAliasing;
+        ASSERT_TRUE(vr.CreateEyeTextures());
+        vr.CheckAntiAliasingChange();
+        EXPECT_EQ(vr.IsEyeTexturesDirty(), c.dirty) << c.antiAliasing;
+    }
+    s_EyeTextureAntiAliasing = 1;
+    EXPECT_FALSE(vr.IsSplashScreenRequired()) << "no player settings";
 }
