@@ -5,6 +5,7 @@
 // mode lengthens the average where the merged normals spread apart.
 
 #include <cstdint>
+#include <vector>
 
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -35,6 +36,13 @@ public:
     bool BakeOnStart = false;
     bool BakeRequested = false;
 };
+
+// The group of every position, numbered from 0 in the order groups are made: a position
+// joins the first group whose first position equals it (the vectors' equality, within its
+// tolerance), else it starts a group of its own. Comparing with a group's first position
+// only keeps a chain of positions, each within the tolerance of the next, from merging into
+// one group. groupCount is set to the number of groups.
+std::vector<int32_t> GroupPositionsByFirstVertex(const std::vector<NuvroEngine::Vector3>& positions, int32_t& groupCount);
 
 // A marker scenes may carry beside the outline meshes; it has no behaviour.
 class SmoothNormalMarker : public NuvroEngine::NovaBehaviour

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -257,3 +260,68 @@ TEST_F(SmoothNormalColorsTest, RefusedObjectsLogAnErrorNamingThemAndChangeNothin
     }
 }
 } // namespace
+
+namespace
+{
+// The grouping written as the plain search it stands for: every group's first position in
+// turn, the first equal one taken.
+std::vector<int32_t> LinearGroups(const std::vector<Vector3>& positions)
+{
+    std::vector<int32_t> groupOf, firsts;
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        int32_t found = -1;
+        for (size_t g = 0; g < firsts.size() && found < 0; ++g)
+            if (positions[static_cast<size_t>(firsts[g])] == positions[i])
+                found = static_cast<int32_t>(g);
+        if (found < 0)
+        {
+            found = static_cast<int32_t>(firsts.size());
+            firsts.push_back(static_cast<int32_t>(i));
+        }
+        groupOf.push_back(found);
+    }
+    return groupOf;
+}
+} // namespace
+
+TEST(SmoothNormalGrouping, EveryPositionJoinsTheGroupThePlainSearchFinds)
+{
+    // Clusters of positions a few tolerances apart, many of them straddling the sides of the
+    // look-up's cells (multiples of 1/1024) and its reach, chains whose links are each
+    // within the tolerance, far and huge coordinates, and coordinates that are not finite.
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> centre(-2.0f, 2.0f), jitter(-1.5e-5f, 1.5e-5f);
+    std::uniform_int_distribution<int> side(-4096, 4096), pick(0, 9);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Vector3> positions;
+    for (int cluster = 0; cluster < 400; ++cluster)
+    {
+        Vector3 c{centre(random), centre(random), centre(random)};
+        if (cluster % 3 == 0)
+            c.x = static_cast<float>(side(random)) / 1024.0f;
+        if (cluster % 5 == 0)
+            c.y = static_cast<float>(side(random)) / 1024.0f;
+        for (int member = 0; member < 1 + pick(random); ++member)
+            positions.push_back(Vector3{c.x + jitter(random), c.y + jitter(random), c.z + (member % 2 == 0 ? 0.0f : jitter(random))});
+        if (cluster % 7 == 0)
+            for (int link = 1; link <= 4; ++link)
+                positions.push_back(Vector3{c.x + 0.9e-5f * static_cast<float>(link), c.y, c.z});
+    }
+    for (const Vector3& odd : {Vector3{3.0e38f, 0.0f, 1.0f}, Vector3{3.0e38f, 1e-6f, 1.0f}, Vector3{-3.0e38f, -3.0e38f, 5.0f}, Vector3{1.0e15f, 2.0f, 2.0f},
+                               Vector3{inf, 0.0f, 0.0f}, Vector3{inf, 0.0f, 0.0f}, Vector3{nan, 1.0f, 1.0f}, Vector3{0.0f, -inf, nan}})
+    {
+        positions.push_back(odd);
+        positions.insert(positions.begin() + static_cast<std::ptrdiff_t>(positions.size() / 2), odd);
+    }
+    std::shuffle(positions.begin(), positions.end(), random);
+    const std::vector<int32_t> expected = LinearGroups(positions);
+    int32_t groupCount = 0;
+    const std::vector<int32_t> groups = Game::AbilityEffects::GroupPositionsByFirstVertex(positions, groupCount);
+    EXPECT_EQ(groups, expected);
+    EXPECT_EQ(groupCount, *std::max_element(expected.begin(), expected.end()) + 1);
+    // The cloud is worth the check: it joins positions, yet not all of a cluster.
+    EXPECT_LT(groupCount, static_cast<int32_t>(positions.size()) * 3 / 4);
+    EXPECT_GT(groupCount, 400);
+}
+

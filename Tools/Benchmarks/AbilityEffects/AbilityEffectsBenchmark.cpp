@@ -1,0 +1,221 @@
+// Two ability effects, each beside its anchor in one run:
+//   the smoothed-normal colour bake of a 20,000-vertex mesh (a grid of 5,000 split quads,
+//   so that most positions are shared by four vertices): its normals and positions read,
+//   the vertices grouped by position, each group's average normalised and the colours set
+//       vs a bare pass over the same arrays that normalises every normal into a colour
+//   one frame of 100 smooth followers easing toward their targets (SmoothFollow's step:
+//   the positions read from and written to the transforms)
+//       vs the same 100 SmoothDamp steps over plain vectors
+// The mesh and the followers live on the script tests' player-loop fixture, started once.
+// After the usual table, a summary prints each pair's times and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include "Tools/Benchmarks/Common/PairReporter.h"
+
+#include <limits>
+#include <vector>
+
+#include "Game/AbilityEffects/SmoothFollow.h"
+#include "Game/AbilityEffects/SmoothNormalColors.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Bindings/MeshFilterBindings.h"
+#include "Runtime/Graphics/Mesh/Bindings/MeshBindings.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+
+namespace
+{
+using Game::AbilityEffects::SmoothFollow;
+using Game::AbilityEffects::SmoothNormalColors;
+using NuvroEngine::Vector3;
+using ScriptRuntime::Ref;
+
+constexpr int kQuadColumns = 100;
+constexpr int kQuadRows = 50;
+constexpr int kFollowers = 100;
+constexpr float kSmoothTime = 0.3f;
+constexpr float kFrameTime = 1.0f / 60.0f;
+
+// The targets stand still (each at its own place), so the steps do the same arithmetic
+// frame after frame on both sides.
+Vector3 TargetOf(size_t follower)
+{
+    return Vector3{0.5f * float(follower % 10), float(follower), 3.0f};
+}
+
+template<typename T>
+Ref<ScriptRuntime::Array<T>> ArrayOf(const std::vector<T>& items)
+{
+    Ref<ScriptRuntime::Array<T>> array = ScriptRuntime::NewArray<T>(static_cast<int32_t>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+        (*array.Get())[static_cast<int32_t>(i)] = items[i];
+    return array;
+}
+
+// The script tests' player-loop fixture, started and stopped by hand, with the mesh
+// classes and a recording graphics device.
+class BenchLoop : public ScriptLoopTest
+{
+public:
+    void TestBody() override {}
+    void RegisterMoreTestClasses() override
+    {
+        ScriptLoopTest::RegisterMoreTestClasses();
+        RegisterMeshClass();
+        RegisterMeshFilterClass();
+    }
+    void Start()
+    {
+        SetUp();
+        ResetGraphicsCaps();
+        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
+            mask = 0xF;
+        InstallSharedMeshDataReleaser();
+        SetGfxDevice(&m_Device);
+        RegisterMeshInternalCalls();
+        RegisterMeshFilterInternalCalls();
+    }
+    void Stop()
+    {
+        TearDown();
+        SetGfxDevice(nullptr);
+        SetSharedMeshDataReleaser(nullptr);
+        ResetGraphicsCaps();
+    }
+
+    // A grid of quads, each with four vertices of its own and a normal leaning its own way,
+    // so that every inner grid point is the position of four vertices.
+    void MakeMesh()
+    {
+        for (int row = 0; row < kQuadRows; ++row)
+            for (int column = 0; column < kQuadColumns; ++column)
+            {
+                const Vector3 normal = Vector3::Normalize(Vector3{0.1f * float(column % 7 - 3), 1.0f, 0.1f * float(row % 5 - 2)});
+                for (int corner = 0; corner < 4; ++corner)
+                {
+                    m_Positions.push_back(Vector3{float(column + corner % 2), 0.0f, float(row + corner / 2)});
+                    m_Normals.push_back(normal);
+                }
+            }
+        m_Mesh = ScriptRuntime::New<NuvroEngine::Mesh>();
+        m_Mesh->set_vertices(ArrayOf(m_Positions));
+        m_Mesh->set_normals(ArrayOf(m_Normals));
+        m_Baker = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("outline"))->AddComponent<SmoothNormalColors>();
+    }
+    void MakeFollowers()
+    {
+        for (int i = 0; i < kFollowers; ++i)
+        {
+            m_Targets.push_back(ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("target")));
+            m_Targets.back()->transform()->set_position(TargetOf(size_t(i)));
+            SmoothFollow* follower = &ScriptOf<SmoothFollow>(AddScript<SmoothFollow>("follower"));
+            follower->FollowTarget = m_Targets.back()->transform();
+            follower->Offset = Vector3{0.0f, 2.0f, -4.0f};
+            follower->SmoothTime = kSmoothTime;
+            m_Followers.push_back(follower);
+        }
+        // One frame of the loop, so the engine's frame time is the anchor's.
+        m_Loop.Frame(kFrameTime);
+    }
+    void Release()
+    {
+        NuvroEngine::Object::DestroyImmediate(m_Baker->gameObject().Get());
+        NuvroEngine::Object::DestroyImmediate(m_Mesh.Get());
+        for (Ref<NuvroEngine::GameObject>& target : m_Targets)
+            NuvroEngine::Object::DestroyImmediate(target.Get());
+        m_Targets.clear();
+        m_Followers.clear();
+        m_Baker = nullptr;
+        m_Mesh = nullptr;
+    }
+
+    RecordingGfxDevice m_Device;
+    std::vector<Vector3> m_Positions, m_Normals;
+    Ref<NuvroEngine::Mesh> m_Mesh;
+    Ref<SmoothNormalColors> m_Baker;
+    std::vector<Ref<NuvroEngine::GameObject>> m_Targets;
+    std::vector<SmoothFollow*> m_Followers;
+};
+
+BenchLoop* s_Loop = nullptr;
+
+void BM_SmoothNormalBake(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s_Loop->m_Baker->ComputeColors(*s_Loop->m_Mesh.Get()));
+    state.SetItemsProcessed(state.iterations() * int64_t(s_Loop->m_Positions.size()));
+}
+
+// The same arrays read from the mesh and every normal normalised into a colour, with no
+// grouping: the least a bake over the mesh's channels does.
+void BM_BareNormalizePass(benchmark::State& state)
+{
+    NuvroEngine::Mesh& mesh = *s_Loop->m_Mesh.Get();
+    for (auto _ : state)
+    {
+        const NuvroEngine::Mesh::ArrayRef<Vector3> normals = mesh.normals();
+        const NuvroEngine::Mesh::ArrayRef<Vector3> positions = mesh.vertices();
+        const int32_t count = normals->Length();
+        Ref<ScriptRuntime::Array<NuvroEngine::Color>> colors = ScriptRuntime::NewArray<NuvroEngine::Color>(count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            benchmark::DoNotOptimize((*positions.Get())[i]);
+            const Vector3 n = Vector3::Normalize((*normals.Get())[i]);
+            (*colors.Get())[i] = NuvroEngine::Color{n.x, n.y, n.z, 1.0f};
+        }
+        mesh.set_colors(colors);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(s_Loop->m_Positions.size()));
+}
+
+void BM_SmoothFollowers(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (SmoothFollow* follower : s_Loop->m_Followers)
+            follower->Follow();
+    state.SetItemsProcessed(state.iterations() * kFollowers);
+}
+
+void BM_BareSmoothDamp(benchmark::State& state)
+{
+    std::vector<Vector3> positions(kFollowers, Vector3{0.0f, 0.0f, 0.0f}), velocities(kFollowers, Vector3{0.0f, 0.0f, 0.0f}), targets;
+    for (size_t i = 0; i < kFollowers; ++i)
+        targets.push_back(TargetOf(i));
+    const Vector3 offset{0.0f, 2.0f, -4.0f};
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < positions.size(); ++i)
+            positions[i] = Vector3::SmoothDamp(positions[i], targets[i] + offset, &velocities[i], kSmoothTime, std::numeric_limits<float>::infinity(),
+                                               kFrameTime);
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(positions.data());
+    state.SetItemsProcessed(state.iterations() * kFollowers);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    auto loop = std::make_unique<BenchLoop>();
+    s_Loop = loop.get();
+    loop->Start();
+    loop->MakeMesh();
+    loop->MakeFollowers();
+    RegisterAlternatingRounds({{"BM_SmoothNormalBake", &BM_SmoothNormalBake}, {"BM_BareNormalizePass", &BM_BareNormalizePass}}, 3);
+    RegisterAlternatingRounds({{"BM_SmoothFollowers", &BM_SmoothFollowers}, {"BM_BareSmoothDamp", &BM_BareSmoothDamp}});
+    const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
+        PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_SmoothNormalBake", "BM_BareNormalizePass");
+        reporter.PrintPair("BM_SmoothFollowers", "BM_BareSmoothDamp");
+    });
+    loop->Release();
+    loop->Stop();
+    s_Loop = nullptr;
+    return status;
+}
