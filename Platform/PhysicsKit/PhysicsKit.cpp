@@ -647,6 +647,8 @@ struct TouchingPair
     bool dormant = false;
     uint32_t firstPoint = 0;
     uint32_t pointCount = 0;
+    // Where the pair came in the step's walk, so that sorting keeps that order among equals.
+    uint32_t order = 0;
 };
 
 // A step's touching pairs in key order, and their points. Kept from step to step so that
@@ -1894,7 +1896,11 @@ void SceneImpl::CollectContacts()
             while (index < pairs.size() && pairs[index].key != key)
                 ++index;
             if (index == pairs.size())
-                pairs.emplace_back().key = key;
+            {
+                TouchingPair& added = pairs.emplace_back();
+                added.key = key;
+                added.order = uint32_t(index);
+            }
             TouchingPair& touching = pairs[index];
             touching.actor0 = &first;
             touching.actor1 = &second;
@@ -1928,7 +1934,8 @@ void SceneImpl::CollectContacts()
 void SceneImpl::SortStepContacts()
 {
     std::vector<TouchingPair>& pairs = m_StepContacts.pairs;
-    std::stable_sort(pairs.begin(), pairs.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
+    // Sorted by key, then by walk order: stable without the buffer a stable sort allocates.
+    std::sort(pairs.begin(), pairs.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
     bool repeated = false;
     for (size_t i = 1; i < pairs.size() && !repeated; ++i)
         repeated = pairs[i].key == pairs[i - 1].key;
