@@ -494,7 +494,9 @@ void ParticleSystemRenderer::CleanupClass()
 
 bool ParticleSystemRenderer::UsesGPUInstancing() const
 {
-    if (!enableGPUInstancing || !GetGraphicsCaps().hasInstancing || GetMaterialCount() == 0)
+    // The instance records go to a compute buffer: without one the particles would not be
+    // drawn at all, so such devices build the particles' vertices instead.
+    if (!enableGPUInstancing || !GetGraphicsCaps().hasInstancing || !GetGraphicsCaps().hasComputeShaders || GetMaterialCount() == 0)
         return false;
     const Material* material = dynamic_cast<const Material*>(Object::IDToPointer(GetMaterialID(0)));
     if (material == nullptr)

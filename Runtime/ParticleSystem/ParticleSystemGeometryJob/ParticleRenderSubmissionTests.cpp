@@ -609,3 +609,23 @@ TEST_P(ParticleInstancedSubmissionTest, InstancedMeshParticlesFillTheInstanceBuf
     EXPECT_EQ(0u, ranges[0].range.instanceOffset);
     EXPECT_EQ(3u, ranges[0].range.indexCount);
 }
+
+TEST_P(ParticleInstancedSubmissionTest, WithoutComputeBuffersMeshParticlesBuildTheirVerticesInstead)
+{
+    GetGraphicsCaps().hasComputeShaders = false;
+    ParticleSystemRenderer* renderer = MakeParticles(5, ParticleSystemRenderer::kRenderMesh);
+    Mesh* mesh = MakeSubmissionMesh(3, kMeshIndexFormat16);
+    renderer->SetMeshID(0, mesh->GetInstanceID());
+    renderer->UpdateCachedMeshes();
+    renderer->SetMaterialID(m_Material->GetInstanceID(), 0);
+    renderer->SetStreamLayoutHash(0);
+    EXPECT_FALSE(renderer->UsesGPUInstancing());
+
+    Submit({renderer});
+    const ParticleRenderData& data = renderer->GetRenderData();
+    EXPECT_EQ(0, data.instanced);
+    EXPECT_EQ(nullptr, data.instanceBuffer);
+    EXPECT_EQ(5u, data.particleCount);
+    EXPECT_FALSE(m_Device.GetScheduledGeometryBatches().empty()) << "the particles' vertices are built";
+}
+
