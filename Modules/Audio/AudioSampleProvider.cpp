@@ -70,13 +70,19 @@ const float* FadeTable()
     return table.data();
 }
 
-float FadeAt(float position)
+// The table read at a position, linearly interpolated; callers that read it often pass
+// the table they fetched once.
+inline float FadeAt(const float* table, float position)
 {
-    const float* table = FadeTable();
     position = std::clamp(position, 0.0f, static_cast<float>(kFadeFrames));
     const int index = std::min(static_cast<int>(position), kFadeFrames - 1);
     const float fraction = position - static_cast<float>(index);
     return table[index] + (table[index + 1] - table[index]) * fraction;
+}
+
+float FadeAt(float position)
+{
+    return FadeAt(FadeTable(), position);
 }
 } // namespace
 
@@ -363,13 +369,26 @@ void AudioSampleProvider::CopyFromHistory(float* out, size_t back, size_t count,
     const float* source = m_History.data() + (m_History.size() - back);
     const size_t fade = std::min(crossfade, count);
     const size_t frames = crossfade / m_Channels;
-    for (size_t frame = 0; frames > 0 && frame * m_Channels < fade; ++frame)
+    if (frames > 0)
     {
-        const float in = FadeAt(static_cast<float>(frame) * kFadeFrames / static_cast<float>(frames));
-        for (size_t c = 0; c < m_Channels && frame * m_Channels + c < fade; ++c)
+        const float* table = FadeTable();
+        const size_t channels = m_Channels;
+        // Whole frames first, then the channels of a last partial frame.
+        const size_t wholeFrames = fade / channels;
+        for (size_t frame = 0; frame < wholeFrames; ++frame)
         {
-            const size_t i = frame * m_Channels + c;
-            out[i] = out[i] * (1.0f - in) + source[i] * in;
+            const float in = FadeAt(table, static_cast<float>(frame) * kFadeFrames / static_cast<float>(frames));
+            const float keep = 1.0f - in;
+            float* target = out + frame * channels;
+            const float* from = source + frame * channels;
+            for (size_t c = 0; c < channels; ++c)
+                target[c] = target[c] * keep + from[c] * in;
+        }
+        if (wholeFrames * channels < fade)
+        {
+            const float in = FadeAt(table, static_cast<float>(wholeFrames) * kFadeFrames / static_cast<float>(frames));
+            for (size_t i = wholeFrames * channels; i < fade; ++i)
+                out[i] = out[i] * (1.0f - in) + source[i] * in;
         }
     }
     const size_t plain = frames > 0 ? fade : 0;

@@ -112,21 +112,31 @@ RESULT BiquadSetParameter(DSP_STATE* state, int index, float value)
 RESULT BiquadRead(DSP_STATE* state, float* in, float* out, unsigned length, int inChannels, int outChannels)
 {
     BiquadState& biquad = *static_cast<BiquadState*>(state->plugindata);
-    std::memset(out, 0, sizeof(float) * length * static_cast<size_t>(outChannels));
     const int channels = std::min({inChannels, outChannels, kMaxBiquadChannels});
+    if (channels < outChannels)
+        std::memset(out, 0, sizeof(float) * length * static_cast<size_t>(outChannels));
+    // The coefficients and the history in locals: the output may alias neither, so the
+    // section runs in registers and writes its history back once per block.
+    const float b0 = biquad.b0, b1 = biquad.b1, b2 = biquad.b2, a1 = biquad.a1, a2 = biquad.a2;
+    const size_t inStride = static_cast<size_t>(inChannels);
+    const size_t outStride = static_cast<size_t>(outChannels);
     for (int c = 0; c < channels; ++c)
     {
         std::array<float, 4>& h = biquad.history[static_cast<size_t>(c)];  // x1, x2, y1, y2
+        float x1 = h[0], x2 = h[1], y1 = h[2], y2 = h[3];
+        const float* source = in + c;
+        float* destination = out + c;
         for (unsigned i = 0; i < length; ++i)
         {
-            const float x = in[i * static_cast<unsigned>(inChannels) + static_cast<unsigned>(c)];
-            const float y = biquad.b0 * x + biquad.b1 * h[0] + biquad.b2 * h[1] - biquad.a1 * h[2] - biquad.a2 * h[3];
-            h[1] = h[0];
-            h[0] = x;
-            h[3] = h[2];
-            h[2] = y;
-            out[i * static_cast<unsigned>(outChannels) + static_cast<unsigned>(c)] = y;
+            const float x = source[i * inStride];
+            const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            destination[i * outStride] = y;
         }
+        h = {x1, x2, y1, y2};
     }
     return OK;
 }
