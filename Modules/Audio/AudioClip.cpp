@@ -65,11 +65,7 @@ void AudioClip::ConfineResourcePath()
 void AudioClip::CleanupBeforeDestroy()
 {
     ReleaseSound();
-    if (m_LegacyData != nullptr && m_LegacyData->webStream != nullptr)
-    {
-        m_LegacyData->webStream->Release();
-        m_LegacyData->webStream = nullptr;
-    }
+    ReleaseWebStream();
     Super::CleanupBeforeDestroy();
 }
 
@@ -133,10 +129,12 @@ SoundHandle AudioClip::CreateSound()
     AudioClipLegacyData* legacy = m_LegacyData;
     if (legacy != nullptr && legacy->externalSource)
     {
-        // Download streams are set up by the audio module; a movie's sound is made here.
-        if (legacy->webStream != nullptr || legacy->movie == nullptr)
+        // A stream that is not played while it downloads waits for the whole download.
+        if (legacy->webStream != nullptr && !legacy->webStreamed && !legacy->webStream->IsDone())
             return SoundHandle();
-        SoundHandle::Instance* instance = CreateSoundFromMovie(this);
+        if (legacy->webStream == nullptr && legacy->movie == nullptr)
+            return SoundHandle();
+        SoundHandle::Instance* instance = legacy->webStream != nullptr ? CreateSoundFromWebStream(this) : CreateSoundFromMovie(this);
         return instance != nullptr ? GetSoundManager()->GetHandleFromFMODSound(instance, 0, this) : SoundHandle();
     }
     if (legacy != nullptr && legacy->scriptReader != 0)

@@ -12,6 +12,7 @@
 #include "Runtime/Serialization/TransferFwd.h"
 
 struct AudioClipLegacyData;
+class IWWWStream;
 
 class AudioClip : public SampleClip
 {
@@ -40,6 +41,10 @@ public:
     // Clips fed from outside the asset system keep a legacy record, made on first need.
     AudioClipLegacyData* GetLegacyData() const { return m_LegacyData; }
     AudioClipLegacyData& EnsureLegacyData();
+    // Feeds the clip from a download stream (the audio module's clips from web streams):
+    // the sound type is the given one or the URL's; false when it cannot be known or a
+    // tracker file is to be streamed. A movie given as well is set as the source after.
+    bool InitWebStream(IWWWStream* stream, const char* url, const void* movie, bool streamed, bool compressed, int soundType);
     // Feeds the clip from a movie's queued audio: 22050 Hz mono 16-bit samples.
     void SetMovieSource(const void* movie);
     // The movie's side: appends PCM bytes to the clip's queue.
@@ -55,6 +60,7 @@ public:
 
 private:
     SoundHandle CreateScriptFedSound();
+    void ReleaseWebStream();
 
     // The stored resource is outside input: a path that is neither in the data folder nor
     // in a mounted bundle is reported and dropped, so the clip loads no sound data.

@@ -8,6 +8,7 @@
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioCustomFilter.h"
 #include "Modules/Audio/AudioManager.h"
+#include "Modules/Audio/AudioWebStream.h"
 #include "Modules/Audio/SoundUserData.h"
 #include "Modules/WebStream/IWWWStream.h"
 #include "Runtime/Concurrency/Mutex.h"
@@ -38,6 +39,37 @@ AudioClip* ClipOfSound(FMOD::Sound* sound)
     return clip != nullptr && clip->Is<AudioClip>() ? static_cast<AudioClip*>(clip) : nullptr;
 }
 
+// The stream's file callbacks in the kit's form.
+FMOD::RESULT OpenWebStreamFile(const char* name, int, unsigned* fileSize, void** handle, void** userData)
+{
+    return AudioWebStream::Open(name, fileSize, handle, userData);
+}
+FMOD::RESULT CloseWebStreamFile(void* handle, void*)
+{
+    return AudioWebStream::Close(handle);
+}
+FMOD::RESULT ReadWebStreamFile(void* handle, void* buffer, unsigned byteCount, unsigned* bytesRead, void*)
+{
+    return AudioWebStream::Read(handle, buffer, byteCount, bytesRead);
+}
+FMOD::RESULT SeekWebStreamFile(void* handle, unsigned position, void*)
+{
+    return AudioWebStream::Seek(handle, position);
+}
+
+// The kit's own number of the sound types a web clip can name (it reads WAV, Ogg Vorbis
+// and raw samples); any other is left for the kit to find, which refuses what it cannot read.
+FMOD::SOUND_TYPE KitSoundTypeOf(int webSoundType)
+{
+    switch (webSoundType)
+    {
+        case kWebSoundTypeWAV: return FMOD::SOUND_TYPE_WAV;
+        case kWebSoundTypeOGGVorbis: return FMOD::SOUND_TYPE_OGGVORBIS;
+        case kWebSoundTypeRaw: return FMOD::SOUND_TYPE_RAW;
+        default: return FMOD::SOUND_TYPE_UNKNOWN;
+    }
+}
+
 void LogNotLegacy(const AudioClip& clip, const char* signature)
 {
     ErrorStringObject(FormatString("Trying to call %s on non-legacy AudioClip!", signature).c_str(), clip.GetInstanceID());
@@ -59,6 +91,49 @@ AudioClipLegacyData& AudioClip::EnsureLegacyData()
     return *m_LegacyData;
 }
 
+void AudioClip::ReleaseWebStream()
+{
+    if (m_LegacyData == nullptr || m_LegacyData->webStream == nullptr)
+        return;
+    AudioWebStream::Unregister(m_LegacyData->webStreamName);
+    m_LegacyData->webStreamName.clear();
+    m_LegacyData->webStream->Release();
+    m_LegacyData->webStream = nullptr;
+}
+
+bool AudioClip::InitWebStream(IWWWStream* stream, const char* url, const void* movie, bool streamed, bool compressed, int soundType)
+{
+    if (IsAudioDisabled())
+        return false;
+    AudioClipLegacyData& legacy = EnsureLegacyData();
+    if (stream != nullptr)
+    {
+        const int type = ResolveWebStreamSoundType(url, soundType, streamed, GetInstanceID());
+        if (type == kWebSoundTypeUnknown)
+            return false;
+        legacy.soundType = type;
+        ReleaseWebStream();
+        stream->AddRef();
+        legacy.webStream = stream;
+        legacy.webStreamName = AudioWebStream::Register(stream);
+        legacy.externalSource = true;
+        legacy.webStreamed = streamed;
+        legacy.webCompressed = compressed;
+        {
+            Mutex::AutoLock lock(LegacyQueueMutex());
+            legacy.queue.reserve(kMovieQueueReserve);
+        }
+        RecreateSound();
+    }
+    SetMovieSource(movie);
+    if (movie != nullptr)
+    {
+        legacy.externalSource = true;
+        RecreateSound();
+    }
+    return true;
+}
+
 void AudioClip::SetMovieSource(const void* movie)
 {
     if (IsAudioDisabled())
@@ -68,9 +143,7 @@ void AudioClip::SetMovieSource(const void* movie)
     if (movie == nullptr)
         return;
     legacy.externalSource = true;
-    if (legacy.webStream != nullptr)
-        legacy.webStream->Release();
-    legacy.webStream = nullptr;
+    ReleaseWebStream();
     m_Frequency = kMovieFrequency;
     m_Channels = 1;
     m_BitsPerSample = 16;
@@ -224,5 +297,38 @@ SoundHandle::Instance* CreateSoundFromMovie(AudioClip* clip)
     FMOD::RESULT result = CreateSoundInstance(instance, nullptr, mode, clip, 0, 0, &exinfo);
     if (!manager->CheckFMODResult(result, "Failed to create FMOD sound from movie"))
         return nullptr;
+    return instance;
+}
+
+SoundHandle::Instance* CreateSoundFromWebStream(AudioClip* clip)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioClipLegacyData* legacy = clip != nullptr ? clip->GetLegacyData() : nullptr;
+    if (manager == nullptr || manager->GetFMODSystem() == nullptr || legacy == nullptr || legacy->webStream == nullptr)
+        return nullptr;
+    FMOD::CREATESOUNDEXINFO exinfo{};
+    exinfo.cbsize = static_cast<int>(sizeof(exinfo));
+    exinfo.numchannels = clip->m_Channels;
+    exinfo.defaultfrequency = clip->m_Frequency;
+    exinfo.format = static_cast<FMOD::SOUND_FORMAT>(legacy->sampleFormat);
+    exinfo.decodebuffersize = 16384;
+    exinfo.suggestedsoundtype = KitSoundTypeOf(legacy->soundType);
+    exinfo.useropen = &OpenWebStreamFile;
+    exinfo.userclose = &CloseWebStreamFile;
+    exinfo.userread = &ReadWebStreamFile;
+    exinfo.userseek = &SeekWebStreamFile;
+    constexpr unsigned kMPEGSearch = 0x8000;
+    unsigned mode = FMOD::MODE_LOOP_OFF | FMOD::MODE_3D | FMOD::MODE_SOFTWARE;
+    mode |= legacy->soundType == kWebSoundTypeMPEG ? kMPEGSearch : FMOD::MODE_IGNORETAGS;
+    mode |= legacy->webStreamed ? FMOD::MODE_CREATESTREAM : legacy->webCompressed ? FMOD::MODE_CREATECOMPRESSEDSAMPLE : FMOD::MODE_CREATESAMPLE;
+    if (legacy->soundType == kWebSoundTypeRaw)
+        mode |= FMOD::MODE_OPENRAW;
+    SoundHandle::Instance* instance = nullptr;
+    FMOD::RESULT result = CreateSoundInstance(instance, legacy->webStreamName.c_str(), mode, clip, 0, 0, &exinfo);
+    if (result != FMOD::OK)
+    {
+        manager->RecordLastError(result);
+        return nullptr;
+    }
     return instance;
 }

@@ -4,6 +4,7 @@
 // pulls such a clip's samples through the clip's callbacks on its decoding threads.
 
 #include <cstdint>
+#include <string>
 
 #include "Modules/Audio/SoundManager.h"
 #include "Runtime/BaseClasses/ScriptingTypes.h"
@@ -23,7 +24,8 @@ struct AudioClipLegacyData
     int32_t scriptReader = 0;
     int32_t lengthInSamples = 0;  // of a script-fed clip, in sample frames
     bool scriptStream = true;     // a script-fed clip plays as a stream, else as a sample
-    IWWWStream* webStream = nullptr;
+    IWWWStream* webStream = nullptr;  // the clip holds one reference
+    std::string webStreamName;        // the name the kit opens the stream by
     bool externalSource = false;  // fed by a web stream or a movie
     const void* movie = nullptr;  // the movie whose audio is queued; only compared with null here
     int32_t readyState = 3;       // 0 once a sound was made, 3 while none
@@ -46,3 +48,6 @@ Mutex& LegacyQueueMutex();
 // samples the clip's movie read callback takes from its queue; null without a kit or
 // when the kit refuses (logged "Failed to create FMOD sound from movie").
 SoundHandle::Instance* CreateSoundFromMovie(AudioClip* clip);
+// The audio manager's sound of a web-stream clip, read through the stream's file
+// callbacks; null without a kit or when the kit refuses (the manager's last error).
+SoundHandle::Instance* CreateSoundFromWebStream(AudioClip* clip);

@@ -13,6 +13,7 @@
 #include "Modules/Audio/AudioCustomFilter.h"
 #include "Modules/Audio/AudioTestFixture.h"
 #include "Modules/Audio/SoundChannel.h"
+#include "Modules/WebStream/TestWWWStream.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/File/FileSystem.h"
@@ -349,5 +350,81 @@ TEST_F(AudioClipLegacyTest, WithAudioDisabledAClipTakesNoMovie)
     clip->SetMovieSource(clip);
     EXPECT_EQ(nullptr, clip->GetLegacyData());
     m_Manager->m_DisableAudio = false;
+}
+// A clip of a download stream opens through the stream's file callbacks: a streamed one
+// as soon as the stream is there, another only once the download is complete.
+TEST_F(AudioClipLegacyTest, AWebStreamClipPlaysTheDownloadedSoundOnceItMayOpen)
+{
+    std::vector<float> samples(4800, 0.5f);
+    const std::vector<uint8_t> wav = SoundKit::WriteWav(samples.data(), samples.size(), 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT);
+    struct Case
+    {
+        const char* name;
+        bool streamed;
+        bool completeFirst;
+        bool opensAtSetUp;
+    };
+    const Case cases[] = {
+        {"streamed, all there", true, true, true},
+        {"not streamed, download incomplete", false, false, false},
+        {"not streamed, download complete", false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        TestWWWStream stream;
+        stream.SetTotalSize(static_cast<uint32_t>(wav.size()));
+        if (c.completeFirst)
+            stream.Arrive(wav);
+        AudioClip* clip = NewClip();
+        clip->m_Frequency = 48000;
+        clip->m_Channels = 1;
+        ASSERT_TRUE(clip->InitWebStream(&stream, "https://user:secret@example.com/sounds/clip.WAV?x=1#y", nullptr, c.streamed, false, 20))
+            << c.name;
+        AudioClipLegacyData* legacy = clip->GetLegacyData();
+        ASSERT_NE(nullptr, legacy);
+        EXPECT_EQ(20, legacy->soundType) << c.name;
+        EXPECT_TRUE(legacy->externalSource) << c.name;
+        EXPECT_EQ(c.opensAtSetUp, clip->GetSoundHandle().IsAlive()) << c.name;
+        if (!c.completeFirst)
+        {
+            stream.Arrive(wav);
+            EXPECT_TRUE(clip->RecreateSound()) << c.name << ": opens once complete";
+        }
+        SoundChannel channel = clip->CreateChannel(false, 0);
+        ASSERT_TRUE(channel.IsValid()) << c.name;
+        channel->setChannelGroup(m_Manager->GetChannelGroup_FX_UseVolume());
+        std::vector<float> heard = PumpAndTake(1024);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_FLOAT_EQ(0.5f, heard[200]) << c.name;
+        channel->Stop();
+        Object::DestroyPersistentAware(clip);
+        m_Clips.pop_back();
+        EXPECT_EQ(0, stream.References()) << c.name << ": every reference given back";
+    }
+}
+
+TEST_F(AudioClipLegacyTest, AWebStreamClipOfAnUnknownTypeOrAStreamedTrackerIsNotSetUp)
+{
+    struct Case
+    {
+        const char* url;
+        int soundType;
+        bool streamed;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"https://example.com/sounds/clip", 0, true, "Unable to determine the audio type from the URL"},
+        {"https://example.com/sounds/song.xm", 0, true, "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime"},
+    };
+    for (const Case& c : cases)
+    {
+        TestWWWStream stream;
+        AudioClip* clip = NewClip();
+        LogCapture log;
+        EXPECT_FALSE(clip->InitWebStream(&stream, c.url, nullptr, c.streamed, false, c.soundType)) << c.url;
+        EXPECT_TRUE(log.Contains(c.error)) << c.url;
+        EXPECT_EQ(0, stream.References()) << c.url;
+        EXPECT_FALSE(clip->GetSoundHandle().IsAlive()) << c.url;
+    }
 }
 } // namespace

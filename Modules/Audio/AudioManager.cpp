@@ -242,12 +242,17 @@ void AudioManager::TransferFields(Fields& fields)
 
 NUVRO_DEFINE_FIELD_TRANSFERS(AudioManager)
 
+void AudioManager::RecordLastError(FMOD::RESULT result)
+{
+    m_LastErrorCode = result;
+    m_LastErrorString = FMOD::ResultText(result);
+}
+
 bool AudioManager::CheckFMODResult(FMOD::RESULT result, const char* message)
 {
     if (result == FMOD::OK)
         return true;
-    m_LastErrorCode = result;
-    m_LastErrorString = FMOD::ResultText(result);
+    RecordLastError(result);
     ErrorString(FormatString("%s: \"%s\" (%d)", message, m_LastErrorString.c_str(), static_cast<int>(result)).c_str());
     return false;
 }

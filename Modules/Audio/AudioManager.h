@@ -115,6 +115,8 @@ public:
     void CloseFMOD();
     // A failed step: stores the code and its text and logs "<message>: "<text>" (<code>)".
     bool CheckFMODResult(FMOD::RESULT result, const char* message);
+    // Keeps the code and its text as the last error, without a log.
+    void RecordLastError(FMOD::RESULT result);
 
     // Per frame and per fixed step.
     void Update();

@@ -164,6 +164,10 @@ struct VECTOR
     float x, y, z;
 };
 
+typedef RESULT (*FILE_OPENCALLBACK)(const char* name, int unicode, unsigned* filesize, void** handle, void** userdata);
+typedef RESULT (*FILE_CLOSECALLBACK)(void* handle, void* userdata);
+typedef RESULT (*FILE_READCALLBACK)(void* handle, void* buffer, unsigned sizebytes, unsigned* bytesread, void* userdata);
+typedef RESULT (*FILE_SEEKCALLBACK)(void* handle, unsigned pos, void* userdata);
 typedef RESULT (*SOUND_PCMREADCALLBACK)(Sound* sound, void* data, unsigned datalen);
 typedef RESULT (*SOUND_PCMSETPOSCALLBACK)(Sound* sound, int subsound, unsigned position, TIMEUNIT postype);
 
@@ -184,6 +188,12 @@ struct CREATESOUNDEXINFO
     unsigned decodebuffersize;
     SOUND_PCMREADCALLBACK pcmreadcallback;
     SOUND_PCMSETPOSCALLBACK pcmsetposcallback;
+    // When useropen is set the sound's file is read through these four in place of the
+    // system's file hooks.
+    FILE_OPENCALLBACK useropen;
+    FILE_CLOSECALLBACK userclose;
+    FILE_READCALLBACK userread;
+    FILE_SEEKCALLBACK userseek;
 };
 
 struct ADVANCEDSETTINGS
@@ -291,10 +301,6 @@ typedef RESULT (*SYSTEM_CALLBACK)(System* system, SYSTEM_CALLBACKTYPE type, void
 typedef RESULT (*CHANNEL_CALLBACK)(Channel* channel, CHANNEL_CALLBACKTYPE type, void* data1, void* data2);
 typedef float (*ROLLOFF_CALLBACK)(Channel* channel, float distance);
 
-typedef RESULT (*FILE_OPENCALLBACK)(const char* name, int unicode, unsigned* filesize, void** handle, void** userdata);
-typedef RESULT (*FILE_CLOSECALLBACK)(void* handle, void* userdata);
-typedef RESULT (*FILE_READCALLBACK)(void* handle, void* buffer, unsigned sizebytes, unsigned* bytesread, void* userdata);
-typedef RESULT (*FILE_SEEKCALLBACK)(void* handle, unsigned pos, void* userdata);
 
 // Memory type bits handed to the memory hooks.
 inline constexpr unsigned MEMORY_NORMAL = 0x0;

@@ -455,7 +455,7 @@ private:
     void DestroySoundLocked(Sound* sound);
     RESULT OpenSoundLocked(const char* nameOrData, unsigned mode, CREATESOUNDEXINFO* exinfo, bool stream, Sound** out);
     RESULT OpenUserSoundLocked(unsigned mode, const CREATESOUNDEXINFO& exinfo, bool stream, Sound** out);
-    RESULT ReadFileLocked(const char* name, unsigned offset, std::vector<uint8_t>& bytes);
+    RESULT ReadFileLocked(const char* name, unsigned offset, const CREATESOUNDEXINFO* exinfo, std::vector<uint8_t>& bytes);
     RESULT PlayLocked(int channelIndex, Sound* sound, DSP* source, bool paused, Channel** out);
     void StartMixerThread();
     void StopMixerThread();

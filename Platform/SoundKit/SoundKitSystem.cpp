@@ -808,36 +808,42 @@ RESULT System::createStream(const char* nameOrData, unsigned mode, CREATESOUNDEX
     return OpenSoundLocked(nameOrData, mode | MODE_CREATESTREAM, exinfo, true, sound);
 }
 
-RESULT System::ReadFileLocked(const char* name, unsigned offset, std::vector<uint8_t>& bytes)
+RESULT System::ReadFileLocked(const char* name, unsigned offset, const CREATESOUNDEXINFO* exinfo, std::vector<uint8_t>& bytes)
 {
     // A sound file is read whole; the kit refuses files above 1 GiB.
     constexpr unsigned kMaxFileSize = 1u << 30;
-    if (m_FileOpen != nullptr)
+    // The creation record's own file callbacks come before the system's hooks.
+    const bool own = exinfo != nullptr && exinfo->useropen != nullptr && exinfo->userclose != nullptr && exinfo->userread != nullptr;
+    FILE_OPENCALLBACK fileOpen = own ? exinfo->useropen : m_FileOpen;
+    FILE_CLOSECALLBACK fileClose = own ? exinfo->userclose : m_FileClose;
+    FILE_READCALLBACK fileRead = own ? exinfo->userread : m_FileRead;
+    FILE_SEEKCALLBACK fileSeek = own ? exinfo->userseek : m_FileSeek;
+    if (fileOpen != nullptr)
     {
         unsigned size = 0;
         void* handle = nullptr;
         void* userdata = nullptr;
-        RESULT result = m_FileOpen(name, 0, &size, &handle, &userdata);
+        RESULT result = fileOpen(name, 0, &size, &handle, &userdata);
         if (result != OK)
             return result;
         if (size > kMaxFileSize)
             result = ERR_MEMORY;
         else if (offset > size)
             result = ERR_FILE_BAD;
-        else if (offset > 0 && (m_FileSeek == nullptr || m_FileSeek(handle, offset, userdata) != OK))
+        else if (offset > 0 && (fileSeek == nullptr || fileSeek(handle, offset, userdata) != OK))
             result = ERR_FILE_BAD;
         if (result == OK)
         {
             bytes.resize(size - offset);
             unsigned read = 0;
-            result = bytes.empty() ? OK : m_FileRead(handle, bytes.data(), static_cast<unsigned>(bytes.size()), &read, userdata);
+            result = bytes.empty() ? OK : fileRead(handle, bytes.data(), static_cast<unsigned>(bytes.size()), &read, userdata);
             if (result == ERR_FILE_EOF || (result == OK && read < bytes.size()))
             {
                 bytes.resize(read);
                 result = OK;
             }
         }
-        m_FileClose(handle, userdata);
+        fileClose(handle, userdata);
         return result;
     }
     FILE* file = std::fopen(name, "rb");
@@ -944,7 +950,7 @@ RESULT System::OpenSoundLocked(const char* nameOrData, unsigned mode, CREATESOUN
     }
     else
     {
-        RESULT result = ReadFileLocked(nameOrData, offset, fileBytes);
+        RESULT result = ReadFileLocked(nameOrData, offset, exinfo, fileBytes);
         if (result != OK)
             return result;
         bytes = fileBytes.data();
