@@ -122,10 +122,17 @@ void Channel::RenderLocked(float* buffer, unsigned frames, int channels, uint64_
         size_t last = loop ? std::min(sound->m_LoopEnd, sound->m_Frames - 1) : sound->m_Frames - 1;
         size_t next = index + 1 <= last ? index + 1 : (loop ? sound->m_LoopStart : index);
         int sourceChannels = sound->m_Channels;
-        if (sound->m_UserStream && !(sound->FillUserStreamLocked(index) && sound->FillUserStreamLocked(next)))
+        if (sound->m_UserStream)
         {
-            starved = true;
-            continue;
+            // A stream keeps no frames from before a loop's end: across it there is no
+            // look-ahead.
+            if (next < index)
+                next = index;
+            if (!sound->FillUserStreamLocked(index, next))
+            {
+                starved = true;
+                continue;
+            }
         }
         const float* a = sound->FrameLocked(index);
         const float* b = sound->FrameLocked(next);
@@ -589,20 +596,20 @@ RESULT Sound::DecodeUserChunkLocked(size_t held, std::vector<float>& into)
     return result;
 }
 
-bool Sound::FillUserStreamLocked(size_t frame)
+bool Sound::FillUserStreamLocked(size_t first, size_t last)
 {
     const size_t channels = static_cast<size_t>(m_Channels);
-    if (frame < m_WindowStart)
+    if (first < m_WindowStart || last < first)
         return false;
-    // The frames before the one asked for are played: dropped once there are enough of
-    // them to be worth moving the rest.
-    const size_t played = frame - m_WindowStart;
+    // The frames before the first one needed are played: dropped once there are enough
+    // of them to be worth moving the rest.
+    const size_t played = first - m_WindowStart;
     if (played >= 4096 && played * channels <= m_Window.size())
     {
         m_Window.erase(m_Window.begin(), m_Window.begin() + static_cast<ptrdiff_t>(played * channels));
-        m_WindowStart = frame;
+        m_WindowStart = first;
     }
-    while (frame >= m_WindowStart + m_Window.size() / channels)
+    while (last >= m_WindowStart + m_Window.size() / channels)
         if (DecodeUserChunkLocked(m_WindowStart + m_Window.size() / channels, m_Window) != OK)
             return false;
     return true;

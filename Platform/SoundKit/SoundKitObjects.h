@@ -182,9 +182,9 @@ private:
     // Asks the read callback for the next chunk of a user sound, from frame held on,
     // and appends it decoded.
     RESULT DecodeUserChunkLocked(size_t held, std::vector<float>& into);
-    // A user stream: decodes until the window holds the frame, as far as the callback
-    // delivers; whether it does.
-    bool FillUserStreamLocked(size_t frame);
+    // A user stream: lets go of the frames before first and decodes until the window
+    // holds last, as far as the callback delivers; whether it holds first to last.
+    bool FillUserStreamLocked(size_t first, size_t last);
     // A user stream starting again at the frame: the window empties and the position
     // callback hears of it.
     void RestartUserStreamLocked(size_t frame);

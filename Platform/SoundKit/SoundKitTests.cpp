@@ -382,6 +382,19 @@ TEST_F(SoundKitTest, UserSoundsPullTheirSamplesFromTheReadCallback)
     system->Pump(1024);
     EXPECT_FLOAT_EQ(0.5f, Take()[100]);
 
+    // A long looping stream lets go of what it played and goes on past its loop.
+    channel->stop();
+    stream->release();
+    s_UserRead = UserReadRecord();
+    info.length = 20000 * sizeof(float);
+    ASSERT_EQ(FMOD::OK, system->createSound(nullptr, FMOD::MODE_OPENUSER | FMOD::MODE_CREATESTREAM | FMOD::MODE_LOOP_NORMAL, &info, &stream));
+    ASSERT_EQ(FMOD::OK, system->playSound(-1, stream, false, &channel));
+    system->Pump(45 * 1024);
+    std::vector<float> late = Take();
+    ASSERT_GT(late.size(), 2u);
+    EXPECT_FLOAT_EQ(0.5f, late[late.size() - 2]) << "still playing after two loops";
+    EXPECT_EQ((std::vector<unsigned>{0, 0}), s_UserRead.positions);
+
     // Refused: no record, a format without samples, no channels.
     const struct
     {
