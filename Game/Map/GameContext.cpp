@@ -63,6 +63,18 @@ void GameContext::SetMapSceneName(Ref<System::String> name)
     Store(s_ContextMapSceneName, std::move(name));
 }
 
+void GameContext::RemoveActiveMarker(const Ref<NuvroEngine::GameObject>& marker)
+{
+    if (ActiveMarkers == nullptr)
+        return;
+    for (int32_t i = 0; i < ActiveMarkers->Count(); ++i)
+        if ((*ActiveMarkers)[i].Get() == marker.Get())
+        {
+            ActiveMarkers->RemoveAt(i);
+            return;
+        }
+}
+
 void GameContext::ResetStatics()
 {
     s_ContextInstance = nullptr;
@@ -75,4 +87,6 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
 {
     c.Method("get_Instance", &Game::Map::GameContext::Instance);
     c.Method("get_MapSceneName", &Game::Map::GameContext::MapSceneName);
+    c.Field("mapCamera", &Game::Map::GameContext::mapCamera);
+    c.Field("ActiveMarkers", &Game::Map::GameContext::ActiveMarkers);
 }

@@ -175,6 +175,11 @@ Ref<Game::Battle::ArenaCatalog> AssetRegistry::ArenaCatalog()
 {
     return LoadIfMissing(m_ArenaCatalog, kArenaCatalogPath);
 }
+
+Ref<PickupConfig> AssetRegistry::PickupConfig()
+{
+    return LoadIfMissing(m_PickupConfig, kPickupConfigPath);
+}
 } // namespace Game::Core
 
 NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "AssetRegistry")
@@ -203,5 +208,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.
     c.Field("randomChoiceAsset", &Game::Core::AssetRegistry::m_RandomChoiceAsset);
     c.Field("onlineSettings", &Game::Core::AssetRegistry::m_OnlineSettings);
     c.Field("arenaCatalog", &Game::Core::AssetRegistry::m_ArenaCatalog);
+    c.Field("pickupConfig", &Game::Core::AssetRegistry::m_PickupConfig);
     c.Method("PreloadAll", &Game::Core::AssetRegistry::PreloadAll);
 }

@@ -41,6 +41,7 @@ public:
     static constexpr const char* kRandomChoiceAssetPath = "Config/RandomChoiceAsset";
     static constexpr const char* kOnlineSettingsPath = "Config/OnlineSettings";
     static constexpr const char* kArenaCatalogPath = "Config/ArenaCatalog";
+    static constexpr const char* kPickupConfigPath = "Config/PickupConfig";
 
     // The registry, made (empty) on first use and kept for the run.
     static ScriptRuntime::Ref<AssetRegistry> Instance();
@@ -74,6 +75,8 @@ public:
     ScriptRuntime::Ref<Game::Core::OnlineSettings> OnlineSettings();
     // The battle arenas, loaded when the first battle asks for them (never by PreloadAll).
     ScriptRuntime::Ref<Game::Battle::ArenaCatalog> ArenaCatalog();
+    // The map pickups' settings, loaded when the first pickup is collected.
+    ScriptRuntime::Ref<Game::Core::PickupConfig> PickupConfig();
 
     ScriptRuntime::Ref<Game::Core::FigureCatalog> m_FigureCatalog;
     ScriptRuntime::Ref<Game::Core::MissionList> m_MissionList;
@@ -99,5 +102,6 @@ public:
     ScriptRuntime::Ref<Game::Core::RandomChoiceAsset> m_RandomChoiceAsset;
     ScriptRuntime::Ref<Game::Core::OnlineSettings> m_OnlineSettings;
     ScriptRuntime::Ref<Game::Battle::ArenaCatalog> m_ArenaCatalog;
+    ScriptRuntime::Ref<Game::Core::PickupConfig> m_PickupConfig;
 };
 } // namespace Game::Core

@@ -126,4 +126,11 @@ class StatusEffectCatalog : public NuvroEngine::ScriptableObject
 class OnlineSettings : public NuvroEngine::ScriptableObject
 {
 };
+// The map's ticket pickups: whether a pickup shows and adds its bonus, and how much.
+class PickupConfig : public NuvroEngine::ScriptableObject
+{
+public:
+    bool ShowsBonus;
+    float BonusAmount;
+};
 } // namespace Game::Core
