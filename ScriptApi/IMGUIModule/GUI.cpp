@@ -22,6 +22,7 @@ InternalCall<void(bool)> s_GUISetChanged("NuvroEngine.GUI::set_changed");
 InternalCall<void(int32_t)> s_GUIGrabMouseControl("NuvroEngine.GUI::GrabMouseControl");
 InternalCall<bool(int32_t)> s_GUIHasMouseControl("NuvroEngine.GUI::HasMouseControl");
 InternalCall<void()> s_GUIReleaseMouseControl("NuvroEngine.GUI::ReleaseMouseControl");
+InternalCall<void(const Rectf*)> s_GUIDragWindow("NuvroEngine.GUI::DragWindow_Injected");
 InternalCall<void(int32_t, int32_t, const Rectf*, ScriptRuntime::Object*, ScriptRuntime::Object*, ScriptRuntime::Object*, ScriptRuntime::Object*, bool, Rectf*)>
     s_GUIDoWindow("NuvroEngine.GUI::Internal_DoWindow_Injected");
 
@@ -136,6 +137,13 @@ bool GUI::DoButton(Rect position, int32_t id, Ref<GUIContent> content, Ref<GUISt
     return DoControl(id, false, std::move(content), std::move(style), position);
 }
 
+bool GUI::Toggle(Rect position, bool value, Ref<GUIContent> content, Ref<GUIStyle> style)
+{
+    GUIUtility::RequireInsideGUIPass();
+    const int32_t id = GUIUtility::GetControlID(toggleHint(), FocusType::Passive, position);
+    return DoControl(id, value, std::move(content), std::move(style), position);
+}
+
 bool GUI::DoControl(int32_t id, bool on, Ref<GUIContent> content, Ref<GUIStyle> style, Rect position)
 {
     Event& event = CurrentEvent();
@@ -205,6 +213,8 @@ Rect GUI::Window(int32_t id, Rect clientRect, Ref<WindowFunction> function, Ref<
     return result;
 }
 
+void GUI::DragWindow(Rect position) { s_GUIDragWindow(AsEngine<Rectf>(&position)); }
+
 void GUI::CallWindowDelegate(Ref<WindowFunction> function, int32_t id, int32_t, Ref<GUISkin> windowSkin, int32_t, float, float, Ref<GUIStyle>)
 {
     Ref<GUISkin> previous = GUIValues().skin;
@@ -220,6 +230,7 @@ void GUI::ReleaseMouseControl() { s_GUIReleaseMouseControl(); }
 
 int32_t GUI::boxHint() { return HintOf("Box"); }
 int32_t GUI::buttonHint() { return HintOf("Button"); }
+int32_t GUI::toggleHint() { return HintOf("Toggle"); }
 } // namespace NuvroEngine
 
 namespace NuvroEngine
@@ -256,6 +267,9 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUI, ScriptRuntime::Object, "NuvroEngine.IMGUIMo
     c.Method("Button", static_cast<bool (*)(Rect, TextRef)>(&GUI::Button));
     c.Method("Button", static_cast<bool (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>)>(&GUI::Button));
     c.Method("DoButton", &GUI::DoButton);
+    c.Method("Toggle", &GUI::Toggle);
+    c.Method("DragWindow", static_cast<void (*)(Rect)>(&GUI::DragWindow));
+    c.Method("DragWindow", static_cast<void (*)()>(&GUI::DragWindow));
     c.Method("Window", static_cast<Rect (*)(int32_t, Rect, Ref<GUI::WindowFunction>, TextRef)>(&GUI::Window));
     c.Method("Window", static_cast<Rect (*)(int32_t, Rect, Ref<GUI::WindowFunction>, Ref<GUIContent>, Ref<GUIStyle>)>(&GUI::Window));
     c.Method("CallWindowDelegate", &GUI::CallWindowDelegate);

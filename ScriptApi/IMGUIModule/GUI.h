@@ -44,10 +44,16 @@ public:
     static bool Button(Rect position, Ref<System::String> text);
     static bool Button(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style);
     static bool DoButton(Rect position, int32_t id, Ref<GUIContent> content, Ref<GUIStyle> style);
+    // The value flipped in the cases a button clicks, else the value given.
+    static bool Toggle(Rect position, bool value, Ref<GUIContent> content, Ref<GUIStyle> style);
 
     // Declares the window for this pass; the result is where it is now.
     static Rect Window(int32_t id, Rect clientRect, Ref<WindowFunction> function, Ref<System::String> text);
     static Rect Window(int32_t id, Rect clientRect, Ref<WindowFunction> function, Ref<GUIContent> title, Ref<GUIStyle> style);
+    // Within a window's function: a press inside the rectangle (window coordinates) and
+    // a drag move the window; without one, the whole window drags it.
+    static void DragWindow(Rect position);
+    static void DragWindow() { DragWindow(Rect{0.0f, 0.0f, 10000.0f, 10000.0f}); }
     // Runs a window's function under the window's skin, the previous skin restored after.
     static void CallWindowDelegate(Ref<WindowFunction> function, int32_t id, int32_t instanceID, Ref<GUISkin> skin, int32_t forceRect, float width,
                                    float height, Ref<GUIStyle> style);
@@ -59,6 +65,7 @@ public:
     // The ID hints of the control kinds: the hash of a fixed name each.
     static int32_t boxHint();
     static int32_t buttonHint();
+    static int32_t toggleHint();
 
 private:
     static bool DoControl(int32_t id, bool on, Ref<GUIContent> content, Ref<GUIStyle> style, Rect position);

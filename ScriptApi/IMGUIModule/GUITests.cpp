@@ -60,7 +60,8 @@ public:
     static inline int32_t s_Throw = 0;
 };
 
-// A window at (100, 100) whose function draws a button.
+// A window at (100, 100) whose function draws a button and a toggle below it, and which
+// drags by any other press inside it.
 class WindowUser : public NuvroEngine::NovaBehaviour
 {
 public:
@@ -80,10 +81,14 @@ public:
         s_WindowSkin = NuvroEngine::GUI::skin().Get();
         if (NuvroEngine::GUI::Button(NuvroEngine::Rect{5.0f, 5.0f, 50.0f, 20.0f}, System::String::New("In")))
             ++m_Clicks;
+        m_On = NuvroEngine::GUI::Toggle(NuvroEngine::Rect{5.0f, 30.0f, 50.0f, 20.0f}, m_On, NuvroEngine::GUIContent::none(),
+                                        NuvroEngine::GUI::skin()->button());
+        NuvroEngine::GUI::DragWindow();
     }
     ScriptRuntime::Ref<NuvroEngine::GUI::WindowFunction> m_Function;
     NuvroEngine::Rect m_Rect;
     int32_t m_Clicks;
+    bool m_On;
     static inline std::vector<int32_t> s_Windows;
     static inline ScriptRuntime::Object* s_WindowSkin = nullptr;
 };
@@ -112,6 +117,7 @@ NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::WindowUser, NuvroEngine::NovaBehaviour,
     c.Field("m_Function", &GUIScriptTestClasses::WindowUser::m_Function);
     c.Field("m_Rect", &GUIScriptTestClasses::WindowUser::m_Rect);
     c.Field("m_Clicks", &GUIScriptTestClasses::WindowUser::m_Clicks);
+    c.Field("m_On", &GUIScriptTestClasses::WindowUser::m_On);
     c.Method("OnGUI", &GUIScriptTestClasses::WindowUser::OnGUI);
 }
 NUVRO_SCRIPT_CLASS(GUIScriptTestClasses::TargetInvocationException, System::Exception, "ScriptLoop.Tests.dll", "System.Reflection", "TargetInvocationException") {}
@@ -376,5 +382,32 @@ TEST_F(GUIScriptTest, AWindowDeclaredInOnGUIRunsItsFunctionWithItsIdAndItsButton
     EXPECT_EQ(1, script.m_Clicks);
     EXPECT_EQ(0u, GetGUIEventManager().GetEventCount());
     EXPECT_EQ(m_Skin->GetInstance(), WindowUser::s_WindowSkin) << "the function runs under the skin the window was declared with";
+}
+
+TEST_F(GUIScriptTest, AToggleFlipsOnAClickAndAPressElsewhereInTheWindowDragsIt)
+{
+    NovaBehaviour* behaviour = AddScript<WindowUser>("windows");
+    m_Loop.Frame();
+    WindowUser& script = ScriptOf<WindowUser>(behaviour);
+    for (bool expected : {true, false})
+    {
+        GetGUIEventManager().ClearEvents();
+        Queue(kGUIMouseDown, 110.0f, 135.0f);
+        Queue(kGUIMouseUp, 110.0f, 135.0f);
+        m_Loop.Frame();
+        EXPECT_EQ(expected, script.m_On);
+        EXPECT_EQ(0, script.m_Clicks) << "the button above is not pressed";
+    }
+
+    GetGUIEventManager().ClearEvents();
+    Queue(kGUIMouseDown, 250.0f, 200.0f);
+    Queue(kGUIMouseDrag, 260.0f, 215.0f);
+    Queue(kGUIMouseUp, 260.0f, 215.0f);
+    m_Loop.Frame();
+    EXPECT_EQ(0u, GetGUIEventManager().GetEventCount()) << "the drag used all three";
+    m_Loop.Frame();
+    EXPECT_EQ(110.0f, script.m_Rect.x);
+    EXPECT_EQ(115.0f, script.m_Rect.y);
+    EXPECT_EQ(200.0f, script.m_Rect.width);
 }
 } // namespace
