@@ -133,9 +133,9 @@ inline constexpr int kVRDeviceShimEntryCount = 126;
     X(95, void, CopyEyeTextures, , void(), (void* source, int32_t flags), (source, flags)) \
     X(96, int32_t, GetCompositorLayerCounts, , 0, (int32_t* texturesPerLayer), (texturesPerLayer)) \
     X(97, bool, IsCompositorRegistrationOpen, , false, (), ()) \
-    X(98, bool, RegisterCompositorLayers, , false, (int32_t count), (count)) \
+    X(98, bool, RegisterCompositorLayers, , false, (const void* request, int32_t count), (request, count)) \
     X(99, bool, UpdateCompositorLayer, , false, (int32_t index, const void* layer), (index, layer)) \
-    X(100, void*, GetCompositorLayerTexture, , nullptr, (int32_t layer, int32_t index), (layer, index)) \
+    X(100, void*, GetCompositorLayerTexture, , nullptr, (int32_t index), (index)) \
     X(101, bool, GetDefinitionByte792Clear, , false, (), ()) \
     X(102, void*, BeginEyeCapture, , nullptr, (int32_t width, int32_t height, int32_t eye), (width, height, eye)) \
     X(103, void, EndEyeCapture, , void(), (), ()) \

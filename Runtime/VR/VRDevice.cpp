@@ -111,7 +111,13 @@ void ClearScreen()
         device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
 }
 VRBuiltinSplashScreenMaker s_BuiltinSplashScreenMaker = nullptr;
+VRCompositorLayerTextures* s_CompositorLayerTextures = nullptr;
 } // namespace
+
+void SetVRCompositorLayerTextures(VRCompositorLayerTextures* textures)
+{
+    s_CompositorLayerTextures = textures;
+}
 
 void SetBuiltinVRSplashScreenMaker(VRBuiltinSplashScreenMaker maker)
 {
@@ -149,7 +155,7 @@ void SetVRPauseWaitFunction(VRPauseWaitFunction function)
 }
 
 VRDevice::VRDevice(const VRDeviceDefinition& definition)
-    : m_Definition(definition)
+    : m_Definition(definition), m_CompositorLayers(s_CompositorLayerTextures != nullptr ? *s_CompositorLayerTextures : GetEngineCompositorLayerTextures())
 {
     std::memset(&m_Configuration, 0, sizeof(m_Configuration));
 }
@@ -295,6 +301,8 @@ void VRDevice::CreateWindow()
     IssueRenderThreadEvent(4, 0);
     SynchronizeWithRenderThread();
     SendEvent(kVRDeviceEventWindowCreated, 0);
+    m_CompositorLayers.Reset();
+    m_CompositorLayers.Configure(m_Configuration);
     if (m_Configuration.refreshConfiguration != nullptr)
     {
         const float aspect = m_Configuration.aspectRatio;
@@ -482,6 +490,19 @@ void* VRDevice::CreateSplashScreen()
     return m_SplashScreen.get();
 }
 
+bool VRDevice::RegisterCompositorLayers(const void* request, int32_t count)
+{
+    return m_CompositorLayers.Register(static_cast<const VRCompositorLayerRequest*>(request), count, m_Configuration);
+}
+
+bool VRDevice::UpdateCompositorLayer(int32_t index, const void* layer)
+{
+    if (layer == nullptr)
+        return false;
+    m_CompositorLayers.Update(index, *static_cast<const VRCompositorLayerUpdate*>(layer));
+    return true;
+}
+
 bool VRDevice::IsSplashScreenRequired()
 {
     const PlayerSettings* settings = GetPlayerSettings();
@@ -532,6 +553,7 @@ void VRDevice::OnBeforeRendering()
 {
     if (!m_Active)
         return;
+    m_CompositorLayers.SetRegistrationOpen(false);
     EndGraphicsJobsAtSyncPoint(3);
     if (m_RenderThreadEvent10Pending)
     {
@@ -573,6 +595,8 @@ void VRDevice::OnBeforeRendering()
 
 void VRDevice::OnUpdate()
 {
+    if (m_Active)
+        m_CompositorLayers.SetRegistrationOpen(true);
     if (m_Active || m_Configuration.updateWhileInactive != 0)
     {
         SendEvent(kVRDeviceEventUpdate, intptr_t(m_Configuration.frameCounter));
@@ -604,6 +628,7 @@ void VRDevice::OnAfterRendering()
 {
     if (!m_Active)
         return;
+    m_CompositorLayers.Submit(m_Configuration);
     IssueRenderThreadEvent(2, intptr_t(m_Configuration.frameCounter));
     if (m_Configuration.renderThreadSyncMode == 1)
         SynchronizeWithRenderThread();

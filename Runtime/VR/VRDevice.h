@@ -18,6 +18,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 #include "Runtime/VR/VRSplashScreen.h"
+#include "Runtime/VR/XRCompositorLayerManager.h"
 
 class VRInputState;
 
@@ -38,6 +39,9 @@ public:
 typedef VREyeTextures* (*VREyeTextureFactory)(const VRDeviceConfiguration& configuration);
 // Null: a device that needs eye textures (buffer count above 0) cannot create them.
 void SetVREyeTextureFactory(VREyeTextureFactory factory);
+// Where devices made from now on take their compositor layers' textures; null: the
+// engine's render textures.
+void SetVRCompositorLayerTextures(VRCompositorLayerTextures* textures);
 
 // How the device asks the player to pause (true) or resume; the player asks the device's
 // CanChangePauseState before it changes its state. Null: nobody to ask.
@@ -184,6 +188,14 @@ public:
     void CheckAntiAliasingChange() override;
     // The player shows the splash before its first scene.
     bool IsSplashScreenRequired() override;
+
+    // Compositor layers (registration open from the update hook to the next frame start).
+    int32_t GetCompositorLayerCounts(int32_t* firstFormat) override { return m_CompositorLayers.GetCounts(firstFormat); }
+    bool IsCompositorRegistrationOpen() override { return m_CompositorLayers.IsRegistrationOpen(); }
+    bool RegisterCompositorLayers(const void* request, int32_t count) override;
+    bool UpdateCompositorLayer(int32_t index, const void* layer) override;
+    void* GetCompositorLayerTexture(int32_t index) override { return m_CompositorLayers.GetNextTexture(index); }
+    XRCompositorLayerManager& GetCompositorLayers() { return m_CompositorLayers; }
     bool CallConfigurationHook392(void* texture, const Vector3f& position, const Vector3f& size, float aspect, float one, float inverseAspect) override
     {
         return m_Active && m_Configuration.hook392 != nullptr && m_Configuration.hook392(texture, &position.x, &size.x, aspect, one, inverseAspect);
@@ -251,6 +263,7 @@ private:
     std::unique_ptr<VRInputState> m_InputState;
     std::unique_ptr<VREyeTextures> m_EyeTextures;
     std::unique_ptr<VRSplashScreen> m_SplashScreen;
+    XRCompositorLayerManager m_CompositorLayers;
     // Cameras marked by SetCameraStereoTarget: instance ID -> 1.
     std::unordered_map<int32_t, int32_t> m_CameraStereoTargets;
     VRSplashScreenFactory m_SplashScreenFactory = nullptr;

@@ -25,6 +25,8 @@ struct DevicePlugin
     uint8_t userPresent = 1;
     int32_t presence = 1;
     int32_t bufferCount = 0;
+    int32_t compositorLayers = 0;
+    int32_t submittedLayers = -1;
     int32_t syncMode = 0;
     bool pauseWanted = false;
 };
@@ -34,12 +36,15 @@ void NoteEvent(int32_t event, intptr_t payload) { s_DevicePlugin->events.emplace
 uint8_t ReportUserPresent(void*) { return s_DevicePlugin->userPresent; }
 int32_t ReportPresence(void*) { return s_DevicePlugin->presence; }
 bool ReportPauseWanted() { return s_DevicePlugin->pauseWanted; }
+void NoteSubmittedLayers(const void*, int32_t count) { s_DevicePlugin->submittedLayers = count; }
 bool FillConfiguration(VRDeviceConfiguration* configuration)
 {
     configuration->deviceEvent = &NoteEvent;
     configuration->getUserPresence = &ReportPresence;
     configuration->isPauseRequested = &ReportPauseWanted;
     configuration->eyeTextureBufferCount = s_DevicePlugin->bufferCount;
+    configuration->maxCompositorLayers = s_DevicePlugin->compositorLayers;
+    configuration->submitCompositorLayers = &NoteSubmittedLayers;
     configuration->renderThreadSyncMode = s_DevicePlugin->syncMode;
     return true;
 }
@@ -578,4 +583,49 @@ TEST_F(VRDeviceTest, EyeTexturesOfAnotherAntiAliasingThanTheQualityLevelsAreMade
     }
     s_EyeTextureAntiAliasing = 1;
     EXPECT_FALSE(vr.IsSplashScreenRequired()) << "no player settings";
+}
+
+namespace
+{
+class SlotLayerTextures final : public VRCompositorLayerTextures
+{
+public:
+    void* Make(const VRCompositorLayerTextureDesc&, const char*, bool& created) override
+    {
+        created = true;
+        return &slot;
+    }
+    void Free(void*) override {}
+    void* GetNativePointer(void* texture) override { return texture; }
+    int slot = 0;
+};
+} // namespace
+
+TEST_F(VRDeviceTest, CompositorLayersRegisterDuringTheUpdateAndAreSubmittedAtFrameEnd)
+{
+    SlotLayerTextures textures;
+    SetVRCompositorLayerTextures(&textures);
+    plugin.compositorLayers = 2;
+    VRDevice& vr = MakeActive();
+    vr.CreateWindow();
+    int32_t format = -1;
+    EXPECT_EQ(vr.GetCompositorLayerCounts(&format), 2) << "configured with the window";
+    const VRCompositorLayerEntry entry = {64, 64, 1, 0};
+    const VRCompositorLayerRequest request = {&entry, 1};
+    {
+        LogCapture log;
+        EXPECT_FALSE(vr.RegisterCompositorLayers(&request, 1)) << "not in the update phase";
+    }
+    vr.OnUpdate();
+    EXPECT_TRUE(vr.IsCompositorRegistrationOpen());
+    ASSERT_TRUE(vr.RegisterCompositorLayers(&request, 1));
+    EXPECT_EQ(vr.GetCompositorLayerTexture(0), &textures.slot);
+    EXPECT_FALSE(vr.UpdateCompositorLayer(0, nullptr));
+    vr.OnBeforeRendering();
+    EXPECT_FALSE(vr.IsCompositorRegistrationOpen()) << "closed at frame start";
+    vr.OnAfterRendering();
+    EXPECT_EQ(plugin.submittedLayers, 1);
+    vr.Shutdown();
+    device.reset();
+    SetVRCompositorLayerTextures(nullptr);
 }
