@@ -11,6 +11,7 @@
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioClipLegacy.h"
 #include "Modules/Audio/AudioCustomFilter.h"
+#include "Modules/Audio/AudioModule.h"
 #include "Modules/Audio/AudioTestFixture.h"
 #include "Modules/Audio/SoundChannel.h"
 #include "Modules/WebStream/TestWWWStream.h"
@@ -426,5 +427,28 @@ TEST_F(AudioClipLegacyTest, AWebStreamClipOfAnUnknownTypeOrAStreamedTrackerIsNot
         EXPECT_EQ(0, stream.References()) << c.url;
         EXPECT_FALSE(clip->GetSoundHandle().IsAlive()) << c.url;
     }
+}
+// The audio module's streamed clips: a new clip bound to the download, or none (the clip
+// made for it destroyed) when the download cannot be set up.
+TEST_F(AudioClipLegacyTest, TheModuleMakesAClipOfADownloadOrNone)
+{
+    AudioModule::Initialize();
+    std::vector<float> samples(4800, 0.5f);
+    const std::vector<uint8_t> wav = SoundKit::WriteWav(samples.data(), samples.size(), 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT);
+    TestWWWStream stream;
+    stream.SetTotalSize(static_cast<uint32_t>(wav.size()));
+    stream.Arrive(wav);
+    AudioClip* clip = GetIAudio()->CreateStreamedAudioClip(&stream, "https://example.com/clip.wav", true, false, 0);
+    ASSERT_NE(nullptr, clip);
+    ASSERT_NE(nullptr, clip->GetLegacyData());
+    EXPECT_EQ(&stream, clip->GetLegacyData()->webStream);
+    EXPECT_TRUE(clip->GetSoundHandle().IsAlive());
+    Object::DestroyPersistentAware(clip);
+    EXPECT_EQ(0, stream.References());
+
+    LogCapture log;
+    EXPECT_EQ(nullptr, GetIAudio()->CreateStreamedAudioClip(&stream, "https://example.com/clip", true, false, 0));
+    EXPECT_EQ(0, stream.References()) << "the refused clip is gone with its references";
+    AudioModule::Cleanup();
 }
 } // namespace

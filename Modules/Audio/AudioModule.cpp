@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioCustomFilter.h"
 #include "Modules/Audio/AudioManager.h"
 #include "Runtime/Director/Core/DirectorFrameTime.h"
@@ -199,6 +200,17 @@ void AudioModule::VideoTexturesSpareHook2()
 {
     for (AudioModuleVideoTexture* texture : std::vector<AudioModuleVideoTexture*>(s_VideoTextures))
         texture->SpareHook2();
+}
+
+AudioClip* AudioModule::CreateStreamedAudioClip(IWWWStream* stream, const char* url, bool streamed, bool compressed, int audioType)
+{
+    AudioClip* clip = NewObject<AudioClip>();
+    clip->EnsureLegacyData();
+    clip->Reset();
+    if (clip->InitWebStream(stream, url, nullptr, streamed, compressed, audioType))
+        return clip;
+    Object::DestroyPersistentAware(clip);
+    return nullptr;
 }
 
 bool AudioModule::IsAudioFormatSupported(const char* path)

@@ -35,6 +35,7 @@ public:
     void PauseVideoTextures() override;
     void VideoTexturesSpareHook1() override;
     void VideoTexturesSpareHook2() override;
+    AudioClip* CreateStreamedAudioClip(IWWWStream* stream, const char* url, bool streamed, bool compressed, int audioType) override;
     bool IsAudioFormatSupported(const char* path) override;
     void ApplySettings(int loadMode) override;
     bool SetActiveOutputDriver(const uint8_t* driverGUID) override;

@@ -520,6 +520,9 @@ struct Method;
 // the filter's DSP (made on the first request, or only looked up) and its bypass flag.
 // What the player tells it: the application paused or resumed, and the quit (the video
 // textures stop).
+class AudioClip;
+class IWWWStream;
+
 class IAudio
 {
 public:
@@ -548,6 +551,13 @@ public:
     virtual void PauseVideoTextures() {}
     virtual void VideoTexturesSpareHook1() {}
     virtual void VideoTexturesSpareHook2() {}
+    // A new clip that plays the download (streamed while it downloads, or kept
+    // compressed), of the given audio type or the URL's; null when it cannot be set up.
+    virtual AudioClip* CreateStreamedAudioClip(IWWWStream* stream, const char* url, bool streamed, bool compressed, int audioType)
+    {
+        (void)stream, (void)url, (void)streamed, (void)compressed, (void)audioType;
+        return nullptr;
+    }
     // Whether the file's extension names an audio type the engine plays.
     virtual bool IsAudioFormatSupported(const char* path) { (void)path; return false; }
     virtual void ApplySettings(int loadMode) { (void)loadMode; }
