@@ -276,13 +276,16 @@ private:
     // n new particles (rateCount of them from the rate) ending at system time t over an
     // interval of s seconds; timeOffset counts the steps still to run this frame.
     void EmitForStep(uint32_t n, uint32_t rateCount, float t, float s, float timeOffset);
+    // orientation, when given, stands for the emitter's rotation: the shape module places the
+    // new particles through it even though their position is set.
     void StartParticles(const ParticleEmitParams& params, size_t first, size_t n, size_t rateCount, float start, float end, float s,
-                        float timeOffset, size_t& started);
+                        float timeOffset, size_t& started, const Matrix4x4f* orientation = nullptr);
     void ApplyRingBufferOrder(size_t oldCount, size_t first, size_t n);
     void PlayInternal(bool allowPrewarm);
-    // Particles of a parent's sub-emitter record: count particles at a world position and
-    // heading with the start values of this system's main module, except those the
-    // parameters carry (an inherited colour, size, rotation or lifetime).
+    // Particles of a parent's sub-emitter record: count particles at a world position with
+    // the start values of this system's main module, except those the parameters carry (an
+    // inherited colour, size, rotation or lifetime). The parameters' velocity is the
+    // heading: the emission (the shape module included) is turned to look along it.
     // The new particles are simulated forward by elapsed, the time since the parent's event,
     // in steps of fixedStep (coarser above 5 and 10 s); beyond the longest start lifetime
     // nothing is emitted.

@@ -474,7 +474,7 @@ void ParticleSystem::EmitForStep(uint32_t n, uint32_t rateCount, float t, float 
 }
 
 void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t first, size_t n, size_t rateCount, float start, float end,
-                                    float s, float timeOffset, size_t& started)
+                                    float s, float timeOffset, size_t& started, const Matrix4x4f* orientation)
 {
     ParticleSystemParticles& particles = *m_Particles;
     ParticleSystemState& state = *m_State;
@@ -501,11 +501,13 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
         state.largestParticleSize = std::max(state.largestParticleSize, std::max(record.startSize.x, std::max(record.startSize.y, record.startSize.z)));
         particles.CopyIn(&record, 1, first + i);
     }
-    // The shape places the main module's own emissions and gives them their headings;
-    // particles a parent or a script placed keep theirs.
-    if (modules.shape.enabled && !params.positionSet && !params.velocitySet && n > 0)
+    // The shape places the main module's own emissions and a parent's, turned to its
+    // heading, and gives them their headings; particles a script placed keep theirs.
+    if (modules.shape.enabled && (orientation != nullptr || (!params.positionSet && !params.velocitySet)) && n > 0)
     {
-        const Matrix4x4f emitter = worldSpace ? Matrix4x4f(state.transform.emitterRotationMatrix) : Matrix4x4f(Matrix4x4f::IdentityTag{});
+        const Matrix4x4f emitter = orientation != nullptr ? *orientation
+                                   : worldSpace          ? Matrix4x4f(state.transform.emitterRotationMatrix)
+                                                         : Matrix4x4f(Matrix4x4f::IdentityTag{});
         const size_t count = particles.GetCount();
         particles.Resize(first + n);
         m_Modules->shape.EmitParticles(state.transform.shapeScale, particles, state.emission.emissionSpacing, state.emission.carriedFraction,
@@ -706,13 +708,18 @@ void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, uint32_t co
     // Particles started this long ago would all be dead already.
     if (elapsed > GetValueRange(m_Modules->initial.startLifetime).max)
         return;
-    // Into this system's space: its world-to-local in local simulation space.
     ParticleEmitParams params = given;
+    Matrix4x4f orientation = ParticleSystemStepping::EmissionOrientation(params.particle.position, params.particle.velocity);
+    // Into this system's space: its world-to-local in local simulation space.
     if (header.moveWithTransform != kSimulationSpaceWorld)
-    {
-        params.particle.position = state.transform.worldToLocal.MultiplyPoint3(params.particle.position);
-        params.particle.velocity = state.transform.worldToLocal.MultiplyVector3(params.particle.velocity);
-    }
+        MultiplyMatrices4x4(state.transform.worldToLocal, orientation, orientation);
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            orientation.Get(row, column) *= state.transform.particleScale[column];
+    params.particle.position = orientation.GetPosition();
+    // Without the shape module the particles head along the orientation's forward axis.
+    params.particle.velocity = orientation.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    params.positionSet = params.velocitySet = true;
     const size_t oldCount = particles.GetCount();
     size_t wanted = count;
     if (header.ringBufferMode == 0)
@@ -729,7 +736,7 @@ void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, uint32_t co
     particles.Resize(size);
     const float t = state.currentTime / header.lengthInSec;
     size_t started = wanted;
-    StartParticles(params, first, wanted, 0, t, t, 0.0f, 0.0f, started);
+    StartParticles(params, first, wanted, 0, t, t, 0.0f, 0.0f, started, &orientation);
 
     // The new particles catch up with the time since the parent's event in whole steps;
     // long catch-ups take the coarse steps of the frame's own sub-stepping.
@@ -743,6 +750,23 @@ void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, uint32_t co
     if (!SizesNeededDuringSimulation())
         ComputeSizes(first, first + started);
     ApplyRingBufferOrder(oldCount, first, started);
+}
+
+Matrix4x4f ParticleSystemStepping::EmissionOrientation(const Vector3f& position, const Vector3f& velocity)
+{
+    const float length = Magnitude(velocity);
+    const Vector3f direction = length >= 0.00001f ? velocity / length : Vector3f(0.0f, 0.0f, 0.0f);
+    // The up hint turns from z to y as the heading nears z, so it is never parallel to it.
+    const float blend = std::fabs(Dot(direction, Vector3f(0.0f, 0.0f, 1.0f)));
+    const Vector3f up = Vector3f(0.0f, 0.0f, 1.0f) + (Vector3f(0.0f, 1.0f, 0.0f) - Vector3f(0.0f, 0.0f, 1.0f)) * blend;
+    Matrix3x3f rotation;
+    if (!LookRotationToMatrix(direction, up, &rotation))
+        rotation.SetIdentity();
+    Matrix4x4f result(rotation);
+    result.Get(0, 3) = position.x;
+    result.Get(1, 3) = position.y;
+    result.Get(2, 3) = position.z;
+    return result;
 }
 
 float ParticleSystemStepping::ForwardStepLength(float elapsed, float fixedStep, float duration)

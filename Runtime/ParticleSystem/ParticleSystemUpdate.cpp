@@ -514,6 +514,9 @@ void ParticleSystem::BeginUpdateAllJobs(float timeFactor)
                     if (!state.isSubEmitter && state.needsRestart)
                         system.RestartSeeds();
                     system.SetTransformInterest(true);
+                    // It joins after the frame's transform refresh: its parent's particles
+                    // are brought into its space with its matrices of this frame.
+                    system.UpdateTransformData();
                     state.procedural = system.ComputeProcedural();
                     manager->AddActive(system);
                     entry.data->deltaTime = FrameDelta(system, times, timeFactor);

@@ -92,6 +92,10 @@ struct CollisionQueryTimer
 // seconds: the fixed step, coarser for long catch-ups (min(duration, 1) above 10 s,
 // min(duration, 0.2) above 5 s) unless the fixed step is already that long.
 float ForwardStepLength(float elapsed, float fixedStep, float duration);
+// The frame a parent's sub-emitter record emits in: at position, looking along the
+// velocity's direction (identity when it is shorter than 0.00001) with an up hint blended
+// from (0, 0, 1) to (0, 1, 0) by how close that direction is to z.
+Matrix4x4f EmissionOrientation(const Vector3f& position, const Vector3f& velocity);
 
 // Whether a sub-emitter record of probability p fires for a particle of this seed.
 bool SubEmitterFires(uint32_t particleSeed, float probability);

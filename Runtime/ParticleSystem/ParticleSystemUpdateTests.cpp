@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -975,6 +976,8 @@ TEST_F(ParticleSystemUpdateTest, ADyingParticleEmitsItsDeathSubEmittersFirstBurs
         ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
         child.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
         child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        // Without its shape the child starts its particles at the point itself.
+        child.GetModules().shape.enabled = false;
         ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
         burst.burstCount = 1;
         burst.bursts[0].countCurve.Reset(kMMCScalar, 3.0f);
@@ -1001,6 +1004,110 @@ TEST_F(ParticleSystemUpdateTest, ADyingParticleEmitsItsDeathSubEmittersFirstBurs
             EXPECT_NEAR(particles.position[2][i], 3.0f, 1e-5f);
             EXPECT_EQ(particles.color[i], c.inheritFlags & 1 ? 0xFF0000FFu : 0xFFFFFFFFu) << "bit 0 hands on the colour";
         }
+    }
+}
+
+TEST(ParticleSystemSteppingTest, TheEmissionFrameLooksAlongTheHeadingWithABlendedUp)
+{
+    struct Case
+    {
+        Vector3f velocity;
+        Vector3f x, y, z; // the frame's axes
+    };
+    const float c = 0.6f, d = 0.8f;
+    const Case cases[] = {
+        {{3.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}}, // up is z
+        {{0.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}, // up is y
+        {{0.0f, 0.0f, -2.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}},
+        {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},  // no heading
+        {{0.0f, 0.0f, 0.000009f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        // Halfway blends: up (0, 0.8, 0.2) is still off the heading.
+        {{0.0f, 3.0f * c, 3.0f * d}, {1.0f, 0.0f, 0.0f}, {0.0f, d, -c}, {0.0f, c, d}},
+    };
+    for (const Case& k : cases)
+    {
+        const Matrix4x4f m = ParticleSystemStepping::EmissionOrientation(Vector3f(1.0f, 2.0f, 3.0f), k.velocity);
+        const Vector3f axes[3] = {k.x, k.y, k.z};
+        for (int axis = 0; axis < 3; ++axis)
+            for (int row = 0; row < 3; ++row)
+                EXPECT_NEAR(m.Get(row, axis), axes[axis][row], 1e-5f) << k.velocity.x << " " << k.velocity.y << " " << k.velocity.z;
+        EXPECT_EQ(m.GetPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(m.Get(3, 3), 1.0f);
+    }
+}
+
+TEST_F(ParticleSystemUpdateTest, ASubEmittersShapeIsTurnedToItsParentParticlesHeading)
+{
+    // A thin box along the child's x: its particles spread along the frame's x axis and
+    // all head along its z, the parent particle's heading.
+    struct Case
+    {
+        Quaternionf parentRotation;
+        int32_t childSpace;
+        Vector3f spread;  // in the child's simulation space
+        Vector3f heading; // likewise
+    };
+    const float h = std::sqrt(0.5f);
+    const Case cases[] = {
+        {Quaternionf(0.0f, h, 0.0f, h), kSimulationSpaceWorld, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+        {Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), kSimulationSpaceWorld, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        // The child turns with its parent: in its own space the heading is its forward.
+        {Quaternionf(0.0f, h, 0.0f, h), kSimulationSpaceLocal, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 0.1f);
+        parent.GetModules().emission.enabled = false;
+        parent.GetModules().shape.enabled = false;
+        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, 5.0f);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        TransformOf(parent.GetGameObject())->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+        TransformOf(parent.GetGameObject())->SetRotation(c.parentRotation);
+        ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        // It sits at its parent's place and turns with it.
+        TransformOf(child.GetGameObject())->SetLocalPosition(Vector3f(0.0f, 0.0f, 0.0f));
+        TransformOf(child.GetGameObject())->SetLocalRotation(Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+        child.GetReadOnlyState().moveWithTransform = c.childSpace;
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 1.0f);
+        ShapeModule& shape = child.GetModules().shape;
+        shape.enabled = true;
+        shape.type = kShapeBox;
+        shape.m_Scale = Vector3f(2.0f, 0.0f, 0.0f);
+        ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
+        burst.burstCount = 1;
+        burst.bursts[0].countCurve.Reset(kMMCScalar, 8.0f);
+        parent.GetModules().sub.enabled = true;
+        SubEmitterEntry entry;
+        entry.emitter = PPtr<ParticleSystem>(&child);
+        entry.type = SubEmitterEntry::kDeath;
+        parent.GetModules().sub.subEmitters.push_back(entry);
+
+        parent.Play();
+        Frame();
+        parent.Emit(1);
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        ASSERT_EQ(parent.GetParticleCount(), 0);
+        const ParticleSystemParticles& particles = child.GetParticles();
+        ASSERT_EQ(particles.GetCount(), 8u);
+        Vector3f low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
+        for (size_t i = 0; i < particles.GetCount(); ++i)
+        {
+            const Vector3f v(particles.velocity[0][i], particles.velocity[1][i], particles.velocity[2][i]);
+            EXPECT_NEAR(Magnitude(v - c.heading), 0.0f, 1e-4f) << c.childSpace << " " << c.heading.z;
+            // Where the particle would be at its emission: the spread alone separates them.
+            const float age = (particles.lifetimePercentage[i] / 100.0f) * 5.0f;
+            const Vector3f p = Vector3f(particles.position[0][i], particles.position[1][i], particles.position[2][i]) - v * age;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                low[axis] = std::min(low[axis], p[axis]);
+                high[axis] = std::max(high[axis], p[axis]);
+            }
+        }
+        const Vector3f extent = high - low;
+        EXPECT_GT(Dot(extent, c.spread), 0.5f) << "the box's width lies along the frame's x";
+        EXPECT_NEAR(Magnitude(extent - c.spread * Dot(extent, c.spread)), 0.0f, 1e-3f) << "and along nothing else";
+        DestroyObjectImmediate(parent.GetGameObject());
     }
 }
 
@@ -1264,6 +1371,8 @@ TEST_F(ParticleSystemUpdateTest, DeathSubEmittersStartWhereTheParentDiedAndCatch
         child.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
         child.GetReadOnlyState().useUnscaledTime = c.childUnscaled;
         child.GetModules().initial.startSpeed.Reset(kMMCScalar, 2.0f);
+        // Without its shape the child's particle starts at the point and keeps the heading.
+        child.GetModules().shape.enabled = false;
         ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
         burst.burstCount = 1;
         burst.bursts[0].countCurve.Reset(kMMCScalar, 1.0f);
