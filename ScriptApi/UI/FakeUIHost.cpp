@@ -44,6 +44,21 @@ FakeUIHost::FakeUIHost()
             return Ref<Object>();
         return Ref<Object>(m_Nodes[static_cast<size_t>(m_Nodes[static_cast<size_t>(node)].parent)].transform.Get());
     });
+    // Children in the order their objects were made.
+    fakes.Add<int32_t(Object*)>("NuvroEngine.Transform::get_childCount()", [this](Object* transform) {
+        const int node = NodeOfComponent(transform);
+        int32_t count = 0;
+        for (const Node& n : m_Nodes)
+            count += node >= 0 && n.parent == node ? 1 : 0;
+        return count;
+    });
+    fakes.Add<Ref<Object>(Object*, int32_t)>("NuvroEngine.Transform::GetChild(System.Int32)", [this](Object* transform, int32_t index) {
+        const int node = NodeOfComponent(transform);
+        for (const Node& n : m_Nodes)
+            if (node >= 0 && n.parent == node && index-- == 0)
+                return Ref<Object>(n.transform.Get());
+        return Ref<Object>();
+    });
     fakes.Add<bool(Object*)>("NuvroEngine.GameObject::get_activeInHierarchy()", [this](Object* gameObject) { return ActiveInHierarchy(NodeOfGameObject(gameObject)); });
     fakes.Add<bool(Object*)>("NuvroEngine.GameObject::get_activeSelf()", [this](Object* gameObject) {
         const int node = NodeOfGameObject(gameObject);
@@ -210,6 +225,11 @@ FakeUIHost::FakeUIHost()
         const NuvroEngine::Vector2 p = node >= 0 ? m_Nodes[static_cast<size_t>(node)].pivot : NuvroEngine::Vector2{0.5f, 0.5f};
         out[0] = p.x;
         out[1] = p.y;
+    });
+    fakes.Add<void(Object*, const float*)>("NuvroEngine.RectTransform::set_pivot_Injected(NuvroEngine.Vector2&)", [this](Object* transform, const float* in) {
+        const int node = NodeOfComponent(transform);
+        if (node >= 0)
+            m_Nodes[static_cast<size_t>(node)].pivot = NuvroEngine::Vector2{in[0], in[1]};
     });
     for (int sign : {1, -1})
     {

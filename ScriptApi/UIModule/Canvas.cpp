@@ -207,6 +207,65 @@ bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vec
     return s_UtilityPointInRectangle(AsEngine<Vector2f>(&screenPoint), rect, camera);
 }
 
+namespace
+{
+// The engine null test: a rect transform whose engine object is gone counts as none.
+bool IsMissing(RectTransform* rect)
+{
+    return !Object::op_Implicit(rect);
+}
+float& AxisValue(Vector2& v, int32_t axis) { return axis == 0 ? v.x : v.y; }
+Vector2 Swapped(Vector2 v) { return Vector2{v.y, v.x}; }
+
+template<typename Visit>
+void ForEachChildRect(RectTransform* rect, Visit visit)
+{
+    const int32_t count = rect->childCount();
+    for (int32_t i = 0; i < count; ++i)
+        if (auto* child = dynamic_cast<RectTransform*>(rect->GetChild(i).Get()))
+            visit(child);
+}
+} // namespace
+
+void RectTransformUtility::MirrorLayoutOnAxis(RectTransform* rect, int32_t axis, bool keepPositioning, bool recursive)
+{
+    if (IsMissing(rect))
+        return;
+    if (recursive)
+        ForEachChildRect(rect, [axis](RectTransform* child) { MirrorLayoutOnAxis(child, axis, false, true); });
+    Vector2 pivot = rect->pivot();
+    AxisValue(pivot, axis) = 1.0f - AxisValue(pivot, axis);
+    rect->set_pivot(pivot);
+    if (keepPositioning)
+        return;
+    Vector2 position = rect->anchoredPosition();
+    AxisValue(position, axis) = -AxisValue(position, axis);
+    rect->set_anchoredPosition(position);
+    const Vector2 oldMin = rect->anchorMin();
+    const Vector2 oldMax = rect->anchorMax();
+    Vector2 newMin = oldMin;
+    Vector2 newMax = oldMax;
+    AxisValue(newMin, axis) = 1.0f - (axis == 0 ? oldMax.x : oldMax.y);
+    AxisValue(newMax, axis) = 1.0f - (axis == 0 ? oldMin.x : oldMin.y);
+    rect->set_anchorMin(newMin);
+    rect->set_anchorMax(newMax);
+}
+
+void RectTransformUtility::SwapLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive)
+{
+    if (IsMissing(rect))
+        return;
+    if (recursive)
+        ForEachChildRect(rect, [](RectTransform* child) { SwapLayoutAxes(child, false, true); });
+    rect->set_pivot(Swapped(rect->pivot()));
+    rect->set_sizeDelta(Swapped(rect->sizeDelta()));
+    if (keepPositioning)
+        return;
+    rect->set_anchoredPosition(Swapped(rect->anchoredPosition()));
+    rect->set_anchorMin(Swapped(rect->anchorMin()));
+    rect->set_anchorMax(Swapped(rect->anchorMax()));
+}
+
 void UISystemProfilerApi::BeginSample(SampleType type) { s_ProfilerBegin(int32_t(type)); }
 void UISystemProfilerApi::EndSample(SampleType type) { s_ProfilerEnd(int32_t(type)); }
 void UISystemProfilerApi::AddMarker(Ref<System::String> name, Object* obj) { s_ProfilerMarker(name.Get(), obj); }

@@ -134,6 +134,14 @@ public:
     static Rect PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas);
     static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* camera);
     static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint) { return RectangleContainsScreenPoint(rect, screenPoint, nullptr); }
+    // Mirrors the layout on one axis (0 horizontal, 1 vertical): the pivot always, and
+    // unless keepPositioning also the anchored position and the anchors. Recursive first
+    // mirrors every child rect transform, in child order, with the positions mirrored too.
+    // A missing rect transform is left alone.
+    static void MirrorLayoutOnAxis(RectTransform* rect, int32_t axis, bool keepPositioning, bool recursive);
+    // Swaps the x and y of the pivot and the size delta, and unless keepPositioning those
+    // of the anchored position and the anchors; recursive swaps the children first.
+    static void SwapLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive);
 };
 
 // Markers of the interface system's profiler; they record nothing in this player.

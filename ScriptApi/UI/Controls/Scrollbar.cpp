@@ -49,6 +49,23 @@ void Scrollbar::set_direction(ScrollbarDirection value)
         RefreshVisuals();
 }
 
+void FlipLayoutForDirection(NuvroEngine::Transform* own, ScrollbarDirection from, ScrollbarDirection to)
+{
+    auto* rect = dynamic_cast<NuvroEngine::RectTransform*>(own);
+    if (ScrollAxis(from) != ScrollAxis(to))
+        NuvroEngine::RectTransformUtility::SwapLayoutAxes(rect, true, true);
+    if (ScrollReversed(from) != ScrollReversed(to))
+        NuvroEngine::RectTransformUtility::MirrorLayoutOnAxis(rect, ScrollAxis(to), true, true);
+}
+
+void Scrollbar::SetDirection(ScrollbarDirection direction, bool includeRectLayouts)
+{
+    const ScrollbarDirection old = m_Direction;
+    set_direction(direction);
+    if (includeRectLayouts)
+        FlipLayoutForDirection(transform().Get(), old, m_Direction);
+}
+
 float Scrollbar::value() const
 {
     if (m_NumberOfSteps > 1)
@@ -315,6 +332,7 @@ NUVRO_SCRIPT_CLASS(Scrollbar, NuvroEngine::UI::Selectable, "NuvroEngine.UI.dll",
     c.Field("m_Offset", &Scrollbar::m_Offset, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("m_PointerDownNotDragging", &Scrollbar::m_PointerDownNotDragging, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("m_PotentialDragRoutine", &Scrollbar::m_PotentialDragRoutine, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Method("SetDirection", &Scrollbar::SetDirection);
     c.Method("ClickRepeat", &Scrollbar::ClickRepeat);
     c.Method("get_value", &Scrollbar::value);
     c.Method("set_value", &Scrollbar::set_value);

@@ -43,6 +43,12 @@ inline bool AutomaticNavigationStaysOnAxis(NavigationMode mode, ScrollbarDirecti
 // move, which navigates as any control does.
 int ValueStepForMove(Selectable& control, ScrollbarDirection direction, MoveDirection move);
 
+// After a value control's direction changed from `from` to `to`: the control's own rect
+// transform and its children have their layout axes swapped when the axis changed, and
+// their layout mirrored on the new axis when the reversed flag changed, keeping
+// positioning.
+void FlipLayoutForDirection(NuvroEngine::Transform* own, ScrollbarDirection from, ScrollbarDirection to);
+
 class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandler, public IPotentialDragHandler
 {
 public:
@@ -56,6 +62,8 @@ public:
     void set_handleRect(Ref<NuvroEngine::RectTransform> value);
     ScrollbarDirection direction() const { return m_Direction; }
     void set_direction(ScrollbarDirection value);
+    // Sets the direction; with includeRectLayouts also flips the own rect's layout to it.
+    void SetDirection(ScrollbarDirection direction, bool includeRectLayouts);
     // The raw value, snapped to the steps when there are more than one.
     float value() const;
     void set_value(float input) { Set(input, true); }

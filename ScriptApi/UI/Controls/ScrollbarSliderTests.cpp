@@ -12,6 +12,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/UI/EventSystem/UIEventTestSupport.h"
+#include "ScriptApi/UIModule/Canvas.h"
 
 namespace UIScrollbarSliderTests
 {
@@ -280,5 +281,116 @@ TEST_F(UIScrollbarSliderTest, SliderDrivesFillAndHandleOrAFilledImage)
     slider->m_FillRect = Ref<NuvroEngine::RectTransform>(static_cast<NuvroEngine::RectTransform*>(slider->transform().Get()));
     slider->RefreshCachedReferences();
     EXPECT_EQ(nullptr, slider->fillRect().Get());
+}
+// The layout values a direction flip reads and writes.
+struct RectLayout
+{
+    Vector2 pivot, sizeDelta, anchoredPosition, anchorMin, anchorMax;
+};
+RectLayout LayoutOf(NuvroEngine::RectTransform* rect)
+{
+    return RectLayout{rect->pivot(), rect->sizeDelta(), rect->anchoredPosition(), rect->anchorMin(), rect->anchorMax()};
+}
+void ExpectLayout(const RectLayout& expected, NuvroEngine::RectTransform* rect, const std::string& where)
+{
+    const RectLayout got = LayoutOf(rect);
+    const std::pair<const char*, std::pair<Vector2, Vector2>> values[] = {
+        {"pivot", {expected.pivot, got.pivot}},
+        {"sizeDelta", {expected.sizeDelta, got.sizeDelta}},
+        {"anchoredPosition", {expected.anchoredPosition, got.anchoredPosition}},
+        {"anchorMin", {expected.anchorMin, got.anchorMin}},
+        {"anchorMax", {expected.anchorMax, got.anchorMax}},
+    };
+    for (const auto& [name, pair] : values)
+    {
+        EXPECT_FLOAT_EQ(pair.first.x, pair.second.x) << where << " " << name << ".x";
+        EXPECT_FLOAT_EQ(pair.first.y, pair.second.y) << where << " " << name << ".y";
+    }
+}
+
+TEST_F(UIScrollbarSliderTest, SetDirectionFlipsTheOwnRectKeepingItsPlaceAndItsChildrenFully)
+{
+    // Own rect: only pivot and size move (positioning kept); the child and grandchild
+    // have their positions and anchors flipped too.
+    const RectLayout own{{0.2f, 0.7f}, {100, 20}, {3, 4}, {0.1f, 0.2f}, {0.3f, 0.6f}};
+    const RectLayout child{{0.2f, 0.5f}, {10, 30}, {5, 7}, {0.1f, 0.0f}, {0.3f, 1.0f}};
+    const struct
+    {
+        ScrollbarDirection from, to;
+        bool includeRectLayouts;
+        RectLayout own, child;
+    } cases[] = {
+        // Reversed on the same axis: a mirror on that axis.
+        {ScrollbarDirection::LeftToRight, ScrollbarDirection::RightToLeft, true,
+         {{0.8f, 0.7f}, {100, 20}, {3, 4}, {0.1f, 0.2f}, {0.3f, 0.6f}},
+         {{0.8f, 0.5f}, {10, 30}, {-5, 7}, {0.7f, 0.0f}, {0.9f, 1.0f}}},
+        {ScrollbarDirection::BottomToTop, ScrollbarDirection::TopToBottom, true,
+         {{0.2f, 0.3f}, {100, 20}, {3, 4}, {0.1f, 0.2f}, {0.3f, 0.6f}},
+         {{0.2f, 0.5f}, {10, 30}, {5, -7}, {0.1f, 0.0f}, {0.3f, 1.0f}}},
+        // Another axis, same reversal: a swap.
+        {ScrollbarDirection::LeftToRight, ScrollbarDirection::BottomToTop, true,
+         {{0.7f, 0.2f}, {20, 100}, {3, 4}, {0.1f, 0.2f}, {0.3f, 0.6f}},
+         {{0.5f, 0.2f}, {30, 10}, {7, 5}, {0.0f, 0.1f}, {1.0f, 0.3f}}},
+        // Both: the swap, then the mirror on the new (vertical) axis.
+        {ScrollbarDirection::LeftToRight, ScrollbarDirection::TopToBottom, true,
+         {{0.7f, 0.8f}, {20, 100}, {3, 4}, {0.1f, 0.2f}, {0.3f, 0.6f}},
+         {{0.5f, 0.8f}, {30, 10}, {7, -5}, {0.0f, 0.7f}, {1.0f, 0.9f}}},
+        // Without the rect layouts, or to the same direction, nothing moves.
+        {ScrollbarDirection::LeftToRight, ScrollbarDirection::TopToBottom, false, own, child},
+        {ScrollbarDirection::RightToLeft, ScrollbarDirection::RightToLeft, true, own, child},
+    };
+    for (bool slider : {false, true})
+        for (const auto& c : cases)
+        {
+            Ref<GameObject> object = host->NewRectGameObject(Rect{0, 0, 100, 20}, Vector3{0, 0, 0});
+            Ref<GameObject> childObject = host->NewRectGameObject(Rect{0, 0, 10, 30}, Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, object.Get());
+            Ref<GameObject> grandchildObject =
+                host->NewRectGameObject(Rect{0, 0, 10, 30}, Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, childObject.Get());
+            auto* ownRect = static_cast<NuvroEngine::RectTransform*>(object->transform().Get());
+            auto* childRect = static_cast<NuvroEngine::RectTransform*>(childObject->transform().Get());
+            auto* grandchildRect = static_cast<NuvroEngine::RectTransform*>(grandchildObject->transform().Get());
+            for (auto [rect, layout] : {std::pair{ownRect, own}, std::pair{childRect, child}, std::pair{grandchildRect, child}})
+            {
+                rect->set_pivot(layout.pivot);
+                rect->set_sizeDelta(layout.sizeDelta);
+                rect->set_anchoredPosition(layout.anchoredPosition);
+                rect->set_anchorMin(layout.anchorMin);
+                rect->set_anchorMax(layout.anchorMax);
+            }
+            const std::string where = std::string(slider ? "slider " : "scrollbar ") + std::to_string(int(c.from)) + "->" + std::to_string(int(c.to)) +
+                                      (c.includeRectLayouts ? "" : " without rect layouts");
+            if (slider)
+            {
+                Ref<Slider> control = host->AddComponent<Slider>(object.Get());
+                control->m_Direction = c.from;
+                control->SetDirection(c.to, c.includeRectLayouts);
+                EXPECT_EQ(c.to, control->direction()) << where;
+            }
+            else
+            {
+                Ref<Scrollbar> control = host->AddComponent<Scrollbar>(object.Get());
+                control->m_Direction = c.from;
+                control->SetDirection(c.to, c.includeRectLayouts);
+                EXPECT_EQ(c.to, control->direction()) << where;
+            }
+            ExpectLayout(c.own, ownRect, where + " own");
+            ExpectLayout(c.child, childRect, where + " child");
+            ExpectLayout(c.child, grandchildRect, where + " grandchild");
+        }
+}
+
+TEST_F(UIScrollbarSliderTest, LayoutFlipsLeaveAMissingRectAlone)
+{
+    NuvroEngine::RectTransformUtility::MirrorLayoutOnAxis(nullptr, 0, false, true);
+    NuvroEngine::RectTransformUtility::SwapLayoutAxes(nullptr, false, true);
+    Ref<GameObject> object = host->NewRectGameObject(Rect{0, 0, 10, 10}, Vector3{0, 0, 0});
+    auto* rect = static_cast<NuvroEngine::RectTransform*>(object->transform().Get());
+    rect->set_sizeDelta(Vector2{10, 20});
+    host->Destroy(rect);
+    NuvroEngine::RectTransformUtility::MirrorLayoutOnAxis(rect, 0, false, true);
+    NuvroEngine::RectTransformUtility::SwapLayoutAxes(rect, false, true);
+    EXPECT_TRUE(host->log.empty());
+    // Nothing was written to the gone object.
+    EXPECT_EQ(10.0f, host->SizeDelta(rect).x);
 }
 } // namespace

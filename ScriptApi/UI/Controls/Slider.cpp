@@ -59,6 +59,14 @@ void Slider::set_direction(ScrollbarDirection value)
         RefreshVisuals();
 }
 
+void Slider::SetDirection(ScrollbarDirection direction, bool includeRectLayouts)
+{
+    const ScrollbarDirection old = m_Direction;
+    set_direction(direction);
+    if (includeRectLayouts)
+        FlipLayoutForDirection(transform().Get(), old, m_Direction);
+}
+
 void Slider::set_minValue(float value)
 {
     if (!UIPropertyUtility::SetStruct(&m_MinValue, value))
@@ -302,6 +310,7 @@ NUVRO_SCRIPT_CLASS(Slider, NuvroEngine::UI::Selectable, "NuvroEngine.UI.dll", "N
     c.Field("m_FillImage", &Slider::m_FillImage, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("m_FillContainerRect", &Slider::m_FillContainerRect, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("m_HandleContainerRect", &Slider::m_HandleContainerRect, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Method("SetDirection", &Slider::SetDirection);
     c.Method("get_value", &Slider::value).Virtual();
     c.Method("set_value", &Slider::set_value).Virtual();
     c.Method("get_normalizedValue", &Slider::normalizedValue);

@@ -27,6 +27,8 @@ public:
     void set_handleRect(Ref<NuvroEngine::RectTransform> value);
     ScrollbarDirection direction() const { return m_Direction; }
     void set_direction(ScrollbarDirection value);
+    // Sets the direction; with includeRectLayouts also flips the own rect's layout to it.
+    void SetDirection(ScrollbarDirection direction, bool includeRectLayouts);
     float minValue() const { return m_MinValue; }
     void set_minValue(float value);
     float maxValue() const { return m_MaxValue; }
