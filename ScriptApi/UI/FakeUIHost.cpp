@@ -298,9 +298,21 @@ FakeUIHost::FakeUIHost()
         });
     fakes.Add<void(Object*, ColorRGBAf*)>("NuvroEngine.CanvasRenderer::GetColor_Injected(NuvroEngine.Color&)", [this](Object* renderer, ColorRGBAf* color) {
         float* out = reinterpret_cast<float*>(color);
+        if (auto set = canvasRendererColors.find(renderer); set != canvasRendererColors.end())
+        {
+            out[0] = set->second.r;
+            out[1] = set->second.g;
+            out[2] = set->second.b;
+            out[3] = set->second.a;
+            return;
+        }
         auto found = canvasRendererAlpha.find(renderer);
         out[0] = out[1] = out[2] = 1.0f;
         out[3] = found != canvasRendererAlpha.end() ? found->second : 1.0f;
+    });
+    fakes.Add<void(Object*, const ColorRGBAf*)>("NuvroEngine.CanvasRenderer::SetColor_Injected(NuvroEngine.Color&)", [this](Object* renderer, const ColorRGBAf* color) {
+        const float* in = reinterpret_cast<const float*>(color);
+        canvasRendererColors[renderer] = NuvroEngine::Color{in[0], in[1], in[2], in[3]};
     });
     fakes.Add<bool(Object*)>("NuvroEngine.CanvasGroup::get_interactable()", [this](Object* group) {
         auto found = canvasGroupFlags.find(group);

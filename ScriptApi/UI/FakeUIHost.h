@@ -79,6 +79,8 @@ public:
     std::map<const ScriptRuntime::Object*, std::pair<bool, bool>> canvasGroupFlags;
     // Canvas renderers draw white with this alpha (1 when not listed).
     std::map<const ScriptRuntime::Object*, float> canvasRendererAlpha;
+    // The colour last set on a canvas renderer, which it then draws with.
+    std::map<const ScriptRuntime::Object*, NuvroEngine::Color> canvasRendererColors;
     // Animators: whether they have bound playables, and the trigger calls made.
     std::map<const ScriptRuntime::Object*, bool> animatorHasPlayables;
     std::vector<std::string> animatorCalls;

@@ -196,6 +196,31 @@ void Graphic::OnPopulateMesh(VertexHelper* vh)
     vh->AddTriangle(0, 1, 2);
     vh->AddTriangle(2, 3, 0);
 }
+void Graphic::CrossFadeColor(NuvroEngine::Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB)
+{
+    NuvroEngine::CanvasRenderer* renderer = canvasRenderer();
+    if (!NuvroEngine::Object::op_Implicit(renderer) || (!useRGB && !useAlpha))
+        return;
+    const NuvroEngine::Color current = renderer->GetColor();
+    if (current.r == targetColor.r && current.g == targetColor.g && current.b == targetColor.b && current.a == targetColor.a)
+    {
+        m_ColorTweenRunner.StopTween();
+        return;
+    }
+    ColorTween tween{};
+    tween.m_Duration = duration;
+    tween.m_StartColor = current;
+    tween.m_TargetColor = targetColor;
+    tween.AddOnChangedCallback(NuvroEngine::Events::NuvroAction<NuvroEngine::Color>(Ref<NuvroEngine::CanvasRenderer>(renderer), &NuvroEngine::CanvasRenderer::SetColor));
+    tween.m_IgnoreTimeScale = ignoreTimeScale;
+    tween.m_TweenMode = useRGB && useAlpha ? ColorTweenMode::All : (useRGB ? ColorTweenMode::RGB : ColorTweenMode::Alpha);
+    m_ColorTweenRunner.StartTween(tween);
+}
+
+void Graphic::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Graphic*>(object)->m_ColorTweenRunner.VisitReferences(visitor);
+}
 } // namespace NuvroEngine::UI
 
 NUVRO_SCRIPT_STRUCT(NuvroEngine::UI::CanvasUpdate, "NuvroEngine.UI.dll", "NuvroEngine.UI", "CanvasUpdate") {}
@@ -218,4 +243,6 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::UI::UIBehaviour, "Nuvr
     c.Method("FlagMaterialDirty", &Graphic::FlagMaterialDirty).Virtual();
     c.Method("FadeColorTo", &Graphic::FadeColorTo).Virtual();
     c.Method("FadeAlphaTo", &Graphic::FadeAlphaTo).Virtual();
+    c.Method("CrossFadeColor", &Graphic::CrossFadeColor).Virtual();
+    c.Traverse(&Graphic::Traverse);
 }

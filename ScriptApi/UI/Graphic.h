@@ -8,7 +8,9 @@
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/UI/ColorTween.h"
 #include "ScriptApi/UI/EventSystem/UIBehaviour.h"
+#include "ScriptApi/UI/TweenRunner.h"
 #include "ScriptApi/UI/VertexHelper.h"
 
 namespace NuvroEngine
@@ -46,6 +48,7 @@ public:
         m_Color = NuvroEngine::Color{1, 1, 1, 1};
         m_RaycastTarget = true;
         useLegacyMeshGeneration = true;
+        m_ColorTweenRunner.Init(Ref<NuvroEngine::NovaBehaviour>(this));
     }
     // The canvas renderer on the same game object, looked up again once it is gone.
     NuvroEngine::CanvasRenderer* canvasRenderer();
@@ -85,23 +88,21 @@ public:
     // under a pixel-perfect canvas drawn in screen space with a scale factor.
     virtual NuvroEngine::Rect GetPixelAdjustedRect();
 
-    // Cross-fades the tint the renderer draws with to the target over the duration. The
-    // fade lands with the graphic's renderer; until then the tint is not drawn and the
-    // call changes nothing.
+    // Cross-fades the tint the canvas renderer draws with (not the graphic's colour, nor
+    // its mesh) to the target over the duration, on the graphic's tween runner: a new
+    // fade stops the running one, and on an inactive object the tint jumps to the target.
+    // Nothing without a canvas renderer or with neither channel set; a tint already at
+    // the target only stops the running fade.
+    virtual void CrossFadeColor(NuvroEngine::Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
+    // The colour channels, and the alpha when useAlpha.
     virtual void FadeColorTo(NuvroEngine::Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
     {
-        (void)targetColor;
-        (void)duration;
-        (void)ignoreTimeScale;
-        (void)useAlpha;
+        CrossFadeColor(targetColor, duration, ignoreTimeScale, useAlpha, true);
     }
-
-    // Fades the alpha the renderer draws with to the target; lands with the renderer too.
+    // The alpha alone; the tint's colour channels stay.
     virtual void FadeAlphaTo(float alpha, float duration, bool ignoreTimeScale)
     {
-        (void)alpha;
-        (void)duration;
-        (void)ignoreTimeScale;
+        CrossFadeColor(NuvroEngine::Color{0, 0, 0, alpha}, duration, ignoreTimeScale, true, false);
     }
 
     // The one builder every graphic fills, made at first use; tests reset it before the
@@ -119,6 +120,10 @@ public:
     Callbacks m_OnDirtyLayoutCallback;
     Callbacks m_OnDirtyVertsCallback;
     Callbacks m_OnDirtyMaterialCallback;
+    // Shown to the collector by the class's traverse function.
+    TweenRunner<ColorTween> m_ColorTweenRunner;
+
+    static void Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
 
 protected:
     Ref<NuvroEngine::Canvas> FindCanvas();

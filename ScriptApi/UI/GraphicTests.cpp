@@ -178,6 +178,85 @@ TEST_F(GraphicTest, TheSharedBuilderHoldsTheRectQuadInTheColourThenTheModifiersE
 }
 // Canvases answer their render mode, scale factor and pixel-perfect flag from tables, and
 // the pixel snap of a rectangle moves it by a quarter unit so that a snapped one shows.
+// The tint the renderer draws with now, as the fake host keeps it.
+NuvroEngine::Color Tint(Graphic& graphic)
+{
+    return graphic.canvasRenderer()->GetColor();
+}
+void ExpectColor(NuvroEngine::Color expected, NuvroEngine::Color got, const std::string& where)
+{
+    EXPECT_FLOAT_EQ(expected.r, got.r) << where;
+    EXPECT_FLOAT_EQ(expected.g, got.g) << where;
+    EXPECT_FLOAT_EQ(expected.b, got.b) << where;
+    EXPECT_FLOAT_EQ(expected.a, got.a) << where;
+}
+
+TEST_F(GraphicTest, FadesDriveTheRenderersTintFrameByFrameAndLeaveTheColourAlone)
+{
+    // Unscaled frames are 0.25 s, scaled ones 0.125 s; the tint starts white.
+    const struct
+    {
+        const char* name;
+        void (*start)(Graphic&);
+        NuvroEngine::Color firstFrame;
+        NuvroEngine::Color end;
+    } cases[] = {
+        {"colour and alpha", [](Graphic& g) { g.FadeColorTo(NuvroEngine::Color{0, 0, 1, 0.5f}, 1.0f, true, true); }, {0.75f, 0.75f, 1, 0.875f}, {0, 0, 1, 0.5f}},
+        {"colour only", [](Graphic& g) { g.FadeColorTo(NuvroEngine::Color{0, 0, 1, 0.5f}, 1.0f, true, false); }, {0.75f, 0.75f, 1, 1}, {0, 0, 1, 1}},
+        {"alpha only, scaled time", [](Graphic& g) { g.FadeAlphaTo(0.0f, 1.0f, false); }, {1, 1, 1, 0.875f}, {1, 1, 1, 0}},
+        {"no duration", [](Graphic& g) { g.FadeColorTo(NuvroEngine::Color{1, 0, 0, 1}, 0.0f, true, true); }, {1, 0, 0, 1}, {1, 0, 0, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        host->canvasRendererColors.clear();
+        c.start(*graphic.Get());
+        ExpectColor(c.firstFrame, Tint(*graphic.Get()), std::string(c.name) + " first frame");
+        for (int frame = 0; frame < 20 && host->RunningCoroutineCount() > 0; ++frame)
+            host->StepCoroutines();
+        EXPECT_EQ(0, host->RunningCoroutineCount()) << c.name;
+        ExpectColor(c.end, Tint(*graphic.Get()), std::string(c.name) + " end");
+        ExpectColor(NuvroEngine::Color{1, 1, 1, 1}, graphic->color(), std::string(c.name) + " graphic colour");
+        EXPECT_FALSE(graphic->verticesDirty()) << c.name;
+    }
+}
+
+TEST_F(GraphicTest, ANewFadeStopsTheRunningOneAndAFadeToTheDrawnTintOnlyStops)
+{
+    graphic->FadeColorTo(NuvroEngine::Color{0, 0, 0, 1}, 1.0f, true, true);
+    EXPECT_EQ(1, host->RunningCoroutineCount());
+    graphic->FadeColorTo(NuvroEngine::Color{1, 0, 0, 1}, 1.0f, true, true);
+    EXPECT_EQ(1, host->RunningCoroutineCount());
+    EXPECT_EQ(1, host->StoppedCoroutineCount());
+    // The second fade starts from where the first one stood: (0.75, 0.75, 0.75) then a quarter to red.
+    ExpectColor(NuvroEngine::Color{0.8125f, 0.5625f, 0.5625f, 1}, Tint(*graphic.Get()), "second fade");
+
+    const NuvroEngine::Color drawn = Tint(*graphic.Get());
+    graphic->FadeColorTo(drawn, 1.0f, true, true);
+    EXPECT_EQ(0, host->RunningCoroutineCount());
+    EXPECT_EQ(2, host->StartedCoroutineCount());
+    ExpectColor(drawn, Tint(*graphic.Get()), "after the stop");
+}
+
+TEST_F(GraphicTest, FadesJumpOnAnInactiveObjectAndNeedARendererAndAChannel)
+{
+    host->SetActive(graphic->gameObject().Get(), false);
+    graphic->FadeAlphaTo(0.5f, 1.0f, true);
+    ExpectColor(NuvroEngine::Color{1, 1, 1, 0.5f}, Tint(*graphic.Get()), "inactive");
+    EXPECT_EQ(0, host->StartedCoroutineCount());
+    host->SetActive(graphic->gameObject().Get(), true);
+
+    host->canvasRendererColors.clear();
+    graphic->CrossFadeColor(NuvroEngine::Color{0, 0, 0, 0}, 1.0f, true, false, false);
+    EXPECT_TRUE(host->canvasRendererColors.empty());
+    EXPECT_EQ(0, host->StartedCoroutineCount());
+
+    Ref<LoggingGraphic> bare = host->AddComponent<LoggingGraphic>(host->NewRectGameObject(NuvroEngine::Rect{0, 0, 1, 1}, NuvroEngine::Vector3{0, 0, 0}).Get());
+    bare->FadeColorTo(NuvroEngine::Color{0, 0, 0, 0}, 1.0f, true, true);
+    bare->FadeAlphaTo(0.0f, 1.0f, true);
+    EXPECT_EQ(0, host->StartedCoroutineCount());
+    EXPECT_TRUE(host->log.empty());
+}
+
 class GraphicCanvasTest : public GraphicTest
 {
 protected:

@@ -61,6 +61,13 @@ public:
         m_Tween = nullptr;
     }
 
+    // For the traverse function of the script object holding the runner.
+    void VisitReferences(ScriptRuntime::ReferenceVisitor& visitor)
+    {
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&m_CoroutineContainer));
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&m_Tween));
+    }
+
 private:
     Ref<NuvroEngine::NovaBehaviour> m_CoroutineContainer;
     ScriptRuntime::IEnumerator m_Tween;
