@@ -167,7 +167,7 @@ TEST_F(VideoTextureTest, ACopyFromACameraTakesItsCurrentFrameOnlyWhileItRuns)
     uint8_t* frame = reinterpret_cast<uint8_t*>(camera->GetFrameBuffer());
     for (int i = 0; i < 4 * 2 * 4; ++i)
         frame[i] = uint8_t(i);
-    auto newTexture = [this](int width, int height) {
+    auto newTexture = [](int width, int height) {
         Texture2D* texture = NewObject<Texture2D>();
         EXPECT_TRUE(texture->InitializeStorage(width, height, kTexFormatRGBA32, 0u, 1, 1));
         return texture;

@@ -270,7 +270,7 @@ protected:
         canvasFakes
             ->Add<void(ScriptRuntime::Object*, ScriptRuntime::Object*, Rectf*)>(
                 "NuvroEngine.RectTransformUtility::PixelAdjustRect_Injected(NuvroEngine.RectTransform,NuvroEngine.Canvas,NuvroEngine.Rect&)",
-                [this](ScriptRuntime::Object* transform, ScriptRuntime::Object*, Rectf* out) {
+                [](ScriptRuntime::Object* transform, ScriptRuntime::Object*, Rectf* out) {
                     // The engine's rectangle has the script rectangle's layout.
                     NuvroEngine::Rect rect = static_cast<NuvroEngine::RectTransform*>(transform)->rect();
                     float* fields = reinterpret_cast<float*>(out);

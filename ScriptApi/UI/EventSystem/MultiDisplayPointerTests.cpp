@@ -29,7 +29,7 @@ protected:
         ScriptRuntime::InitializeDomain("Multi-display pointer tests");
         fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         fakes->Add<int32_t(int32_t, int32_t, int32_t*, int32_t*)>("NuvroEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)",
-                                                                 [this](int32_t x, int32_t y, int32_t* relativeX, int32_t* relativeY) {
+                                                                 [](int32_t x, int32_t y, int32_t* relativeX, int32_t* relativeY) {
                                                                      // Display 1 lies to the right of a 1000-pixel-wide main display.
                                                                      const int32_t display = x >= 1000 ? 1 + (x - 1000) / 800 : 0;
                                                                      *relativeX = display == 0 ? x : (x - 1000) % 800;
