@@ -4,6 +4,19 @@
 
 namespace RichText
 {
+namespace
+{
+// Stores a changed value and marks the text's properties changed.
+template<typename T>
+void SetChanged(T& field, const T& value, bool& changed)
+{
+    if (field == value)
+        return;
+    field = value;
+    changed = true;
+}
+} // namespace
+
 void RichTextBase::set_text(ScriptRuntime::Ref<System::String> value)
 {
     const bool bothNull = value.Get() == nullptr && m_text.Get() == nullptr;
@@ -21,6 +34,37 @@ void RichTextBase::set_color(NuvroEngine::Color value)
     m_fontColor = value;
     m_havePropertiesChanged = true;
 }
+
+void RichTextBase::set_font(ScriptRuntime::Ref<RichFontAsset> value)
+{
+    if (value.Get() == m_fontAsset.Get())
+        return;
+    m_fontAsset = std::move(value);
+    m_havePropertiesChanged = true;
+}
+
+void RichTextBase::set_fontSharedMaterial(ScriptRuntime::Ref<NuvroEngine::Material> value)
+{
+    if (value.Get() == m_sharedMaterial.Get())
+        return;
+    m_sharedMaterial = std::move(value);
+    m_havePropertiesChanged = true;
+}
+
+void RichTextBase::set_fontSize(float value) { SetChanged(m_fontSize, value, m_havePropertiesChanged); }
+void RichTextBase::set_alignment(int32_t value) { SetChanged(m_textAlignment, value, m_havePropertiesChanged); }
+void RichTextBase::set_enableAutoSizing(bool value) { SetChanged(m_enableAutoSizing, value, m_havePropertiesChanged); }
+void RichTextBase::set_fontSizeMin(float value) { SetChanged(m_fontSizeMin, value, m_havePropertiesChanged); }
+void RichTextBase::set_fontSizeMax(float value) { SetChanged(m_fontSizeMax, value, m_havePropertiesChanged); }
+void RichTextBase::set_enableWordWrapping(bool value) { SetChanged(m_enableWordWrapping, value, m_havePropertiesChanged); }
+
+void RichTextBase::set_rectSize(NuvroEngine::Vector2 value)
+{
+    if (value.x == m_rectSize.x && value.y == m_rectSize.y)
+        return;
+    m_rectSize = value;
+    m_havePropertiesChanged = true;
+}
 } // namespace RichText
 
 NUVRO_SCRIPT_CLASS(RichText::RichTextBase, NuvroEngine::NovaBehaviour, "Nuvro.RichText.dll", "RichText", "RichTextBase")
@@ -30,6 +74,15 @@ NUVRO_SCRIPT_CLASS(RichText::RichTextBase, NuvroEngine::NovaBehaviour, "Nuvro.Ri
     c.Field("m_fontColor", &RichText::RichTextBase::m_fontColor);
     c.Field("m_textInfo", &RichText::RichTextBase::m_textInfo);
     c.Field("m_mesh", &RichText::RichTextBase::m_mesh);
+    c.Field("m_fontAsset", &RichText::RichTextBase::m_fontAsset);
+    c.Field("m_sharedMaterial", &RichText::RichTextBase::m_sharedMaterial);
+    c.Field("m_fontSize", &RichText::RichTextBase::m_fontSize);
+    c.Field("m_textAlignment", &RichText::RichTextBase::m_textAlignment);
+    c.Field("m_enableAutoSizing", &RichText::RichTextBase::m_enableAutoSizing);
+    c.Field("m_fontSizeMin", &RichText::RichTextBase::m_fontSizeMin);
+    c.Field("m_fontSizeMax", &RichText::RichTextBase::m_fontSizeMax);
+    c.Field("m_enableWordWrapping", &RichText::RichTextBase::m_enableWordWrapping);
+    c.Field("m_rectSize", &RichText::RichTextBase::m_rectSize);
     c.Method("get_textInfo", &RichText::RichTextBase::textInfo);
     c.Method("get_mesh", &RichText::RichTextBase::mesh).Virtual();
 }

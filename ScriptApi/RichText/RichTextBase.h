@@ -5,9 +5,13 @@
 // Like the package's components it is a script behaviour, so it sits on game objects and
 // is found there by type.
 
+#include <cstdint>
+
+#include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/RichText/Fonts/RichFontAsset.h"
 #include "ScriptApi/RichText/RichTextSurface.h"
 #include "ScriptApi/RichText/TextInfo/RichTextInfo.h"
 
@@ -23,6 +27,28 @@ public:
     NuvroEngine::Color color() const { return m_fontColor; }
     // An unchanged colour does nothing; another marks the text's properties changed.
     void set_color(NuvroEngine::Color value);
+    // Layout settings; a changed value marks the text's properties changed.
+    ScriptRuntime::Ref<RichFontAsset> font() const { return m_fontAsset; }
+    void set_font(ScriptRuntime::Ref<RichFontAsset> value);
+    ScriptRuntime::Ref<NuvroEngine::Material> fontSharedMaterial() const { return m_sharedMaterial; }
+    void set_fontSharedMaterial(ScriptRuntime::Ref<NuvroEngine::Material> value);
+    float fontSize() const { return m_fontSize; }
+    void set_fontSize(float value);
+    // The package's alignment options: horizontal flags in the low byte, vertical above.
+    int32_t alignment() const { return m_textAlignment; }
+    void set_alignment(int32_t value);
+    bool enableAutoSizing() const { return m_enableAutoSizing; }
+    void set_enableAutoSizing(bool value);
+    float fontSizeMin() const { return m_fontSizeMin; }
+    void set_fontSizeMin(float value);
+    float fontSizeMax() const { return m_fontSizeMax; }
+    void set_fontSizeMax(float value);
+    bool enableWordWrapping() const { return m_enableWordWrapping; }
+    void set_enableWordWrapping(bool value);
+    // Width and height of the rectangle the text is laid out in.
+    NuvroEngine::Vector2 rectSize() const { return m_rectSize; }
+    void set_rectSize(NuvroEngine::Vector2 value);
+
     // The font asset, font material and layout of the component, or null while the
     // component has none of them (this base holds only the text).
     virtual IRichTextSurface* Surface() { return nullptr; }
@@ -36,5 +62,14 @@ public:
     NuvroEngine::Color m_fontColor;
     ScriptRuntime::Ref<RichTextInfo> m_textInfo;
     ScriptRuntime::Ref<NuvroEngine::Mesh> m_mesh;
+    ScriptRuntime::Ref<RichFontAsset> m_fontAsset;
+    ScriptRuntime::Ref<NuvroEngine::Material> m_sharedMaterial;
+    float m_fontSize;
+    int32_t m_textAlignment;
+    bool m_enableAutoSizing;
+    float m_fontSizeMin;
+    float m_fontSizeMax;
+    bool m_enableWordWrapping;
+    NuvroEngine::Vector2 m_rectSize;
 };
 } // namespace RichText
