@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AbilityEffects/TicketPickup.h"
 #include "Game/Collection/AbilitySlots.h"
 #include "Game/Collection/FigureCard.h"
 #include "Game/Collection/FigureInfoPopup.h"
@@ -511,5 +512,30 @@ TEST_F(GamePrefabBundleTest, TheBundlesWipeCoversAndFinishesOnItsControllerInThe
     NuvroEngine::Object::DestroyImmediate(clone.Get());
     loop.Stop();
     GetPlayerLoopCallbackSlots() = engineSlots;
+}
+TEST_F(GamePrefabBundleTest, TheTicketPickupPrefabBringsItsOwnMarkerAndAnimatorAndTheSettingsLoad)
+{
+    using Game::AbilityEffects::TicketPickup;
+    Ref<GameObject> prefab = LoadPrefab("Map/TicketPickup");
+    ASSERT_NE(prefab, nullptr);
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+    ASSERT_NE(clone, nullptr);
+    Ref<TicketPickup> pickup = clone->GetComponent<TicketPickup>();
+    ASSERT_NE(pickup, nullptr);
+    ASSERT_NE(pickup->Marker, nullptr);
+    ASSERT_NE(pickup->Marker->MarkerObject, nullptr);
+    EXPECT_EQ("Marker", NameOf(pickup->Marker->MarkerObject));
+    const Ref<NuvroEngine::Transform> holder = pickup->Marker->MarkerObject->transform()->parent();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ("MarkerHolder", NameOf(holder->gameObject()));
+    EXPECT_EQ(clone->transform().Get(), holder->parent().Get()) << "the clone's marker is its own";
+    ASSERT_NE(pickup->Animator, nullptr);
+    EXPECT_NE(pickup->Animator->runtimeAnimatorController(), nullptr);
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
+
+    Ref<Game::Core::PickupConfig> config = Game::Core::AssetRegistry::Instance()->PickupConfig();
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->ShowsBonus);
+    EXPECT_EQ(5.0f, config->BonusAmount);
 }
 } // namespace

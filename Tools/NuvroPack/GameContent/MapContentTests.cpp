@@ -1,0 +1,88 @@
+// The map area reads the pickup settings and the pickup controller's states from the
+// manifest and refuses a bundle whose states lack the one the pickup plays, or whose
+// settings do not parse.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+// The area's entry, as the list of areas declares it.
+void WriteMapContent(GameContentWriter& writer);
+
+namespace
+{
+// A writer that makes nothing and keeps the failures and the states it was asked for.
+class PickupStatesWriter : public GameContentWriter
+{
+public:
+    ScriptRuntime::Object* NewAssetOfClass(ScriptRuntime::Class*, const std::string& path) override
+    {
+        m_AssetPaths.push_back(path);
+        return nullptr;
+    }
+    bool AddText(const std::string&, const std::string&) override { return false; }
+    bool LoadFirst(ScriptRuntime::Object*, ScriptRuntime::Object*) override { return false; }
+    bool HasAsset(const std::string&) const override { return false; }
+    ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states) override
+    {
+        m_ControllerPath = path;
+        m_States = states;
+        return nullptr;
+    }
+    ContentManifest& Manifest() override { return m_Manifest; }
+    void Fail(const std::string& message) override { m_Failures.push_back(message); }
+
+    ContentManifest m_Manifest;
+    std::vector<std::string> m_Failures;
+    std::vector<std::string> m_AssetPaths;
+    std::string m_ControllerPath;
+    std::vector<AnimatorState> m_States;
+};
+
+TEST(MapContent, ThePickupSettingsAndStatesComeFromTheManifestAndMustHoldThePickupState)
+{
+    ScriptRuntime::InitializeDomain("Map content tests");
+    const struct
+    {
+        const char* what;
+        const char* shows;
+        const char* bonus;
+        std::vector<std::string> states;
+        const char* failure; // empty: none
+    } cases[] = {
+        {"all well", "1", "5", {"Idle 1", "Pickup 0.5 Idle"}, ""},
+        {"no pickup state", "0", "5", {"Idle 1"}, "the ticket pickup plays the state Pickup, which map.pickup-state does not list"},
+        {"a state that does not parse", "1", "5", {"Pickup soon"}, "\"Pickup soon\" is not \"<name> <seconds> [<next state>]\""},
+        {"a flag that is no flag", "yes", "5", {"Pickup 0.5"}, "map.pickup-shows-bonus \"yes\" is not 1 or 0"},
+        {"a bonus that is no number", "1", "5 coins", {"Pickup 0.5"}, "map.pickup-bonus \"5 coins\" is no number"},
+    };
+    for (const auto& c : cases)
+    {
+        PickupStatesWriter writer;
+        std::string text = std::string("map.pickup-shows-bonus = ") + c.shows + "\nmap.pickup-bonus = " + c.bonus +
+                           "\nmap.pickup-prefab = Map/T\nmap.pickup-controller = Map/TC\n";
+        for (const std::string& state : c.states)
+            text += "map.pickup-state = " + state + "\n";
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(text, error)) << error;
+        WriteMapContent(writer);
+        EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what << ": every key is read, also when the area stops";
+        if (std::string(c.failure).empty())
+        {
+            EXPECT_TRUE(writer.m_Failures.empty()) << c.what;
+            EXPECT_EQ("Map/TC", writer.m_ControllerPath);
+            ASSERT_EQ(2u, writer.m_States.size());
+            EXPECT_EQ("Idle", writer.m_States[1].next);
+            EXPECT_EQ(std::vector<std::string>{"Config/PickupConfig"}, writer.m_AssetPaths);
+            continue;
+        }
+        ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
+        EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << c.what << ": " << writer.m_Failures[0];
+    }
+    ScriptRuntime::Shutdown();
+}
+} // namespace
