@@ -1,6 +1,8 @@
 #include "Classes/Nuvro/WWWConnection/WWWConnection.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -186,6 +188,8 @@ struct WebConnectionHandle
     size_t streamedRead = 0;
     bool keepStreamedBody = false;
     uint64_t timeoutSeconds = std::numeric_limits<uint64_t>::max();
+    // The transport judges each server certificate.
+    bool wantCertificateCallback = false;
 
     // The queue's own.
     CURL* easy = nullptr;
@@ -387,6 +391,40 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
     return 0;
 }
 
+// The server's certificate, when the transport asked to judge it: the transport is
+// asked about the leaf's DER bytes whatever the system's trust says, and the handshake
+// goes on only when it accepts this leaf; a refused leaf, or none, cancels the challenge.
+int JudgeServerCertificate(X509_STORE_CTX* store, void* user)
+{
+    WebConnectionHandle& connection = *static_cast<WebConnectionHandle*>(user);
+    X509* leaf = X509_STORE_CTX_get0_cert(store);
+    const int length = leaf != nullptr ? i2d_X509(leaf, nullptr) : -1;
+    bool accepted = false;
+    if (length > 0)
+    {
+        std::vector<uint8_t> der(static_cast<size_t>(length));
+        unsigned char* at = der.data();
+        i2d_X509(leaf, &at);
+        ReportToTransport(connection, [&](WebConnectionClient& client) { accepted = client.ValidateCertificate(der.data(), der.size()); });
+    }
+    if (!accepted)
+    {
+        connection.challengeCancelled = true;
+        X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+        return 0;
+    }
+    // The transport's answer stands for the system's: the verification result reads as
+    // passed.
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return 1;
+}
+
+CURLcode OnSslContext(CURL*, void* context, void* user)
+{
+    SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(context), &JudgeServerCertificate, user);
+    return CURLE_OK;
+}
+
 void ConfigureTransfer(WebConnectionHandle& connection)
 {
     CURL* easy = connection.easy;
@@ -402,6 +440,15 @@ void ConfigureTransfer(WebConnectionHandle& connection)
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &connection);
     // Every request goes to the server: nothing is reused from an earlier answer.
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    if (connection.wantCertificateCallback)
+    {
+        // The transport's judgement covers the name too; no session is resumed, so every
+        // handshake shows its leaf.
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &connection);
+    }
     if (long limit = TransferTimeoutMilliseconds(connection.timeoutSeconds); limit > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limit);
 
@@ -643,7 +690,8 @@ WebConnection WWWConnectionProvider::NuvroWebConnectionCreate(WebConnectionClien
     return connection;
 }
 
-void WWWConnectionProvider::NuvroWebConnectionSend(WebConnection connection, const uint8_t* body, uint64_t bodyLength, uint64_t timeoutSeconds, bool)
+void WWWConnectionProvider::NuvroWebConnectionSend(WebConnection connection, const uint8_t* body, uint64_t bodyLength, uint64_t timeoutSeconds,
+                                                   bool wantCertificateCallback)
 {
     if (connection == nullptr)
         return;
@@ -668,6 +716,7 @@ void WWWConnectionProvider::NuvroWebConnectionSend(WebConnection connection, con
         });
     }
     connection->timeoutSeconds = timeoutSeconds;
+    connection->wantCertificateCallback = wantCertificateCallback;
     if (m_Queue == nullptr)
         m_Queue = new Queue();
     bool wasCancelled;

@@ -55,7 +55,14 @@ public:
         return reinterpret_cast<const uint8_t*>(upload.data() + uploadPosition);
     }
     void AdvanceUpload(uint64_t count) override { uploadPosition += count; }
-    bool ValidateCertificate(const uint8_t*, uint64_t) override { return false; }
+    bool ValidateCertificate(const uint8_t* bytes, uint64_t length) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        certificatesSeen.emplace_back(bytes, bytes + length);
+        return acceptCertificate;
+    }
+    bool acceptCertificate = false;
+    std::vector<std::vector<uint8_t>> certificatesSeen;
 
     // Waits (with a budget that fails the test) until an event starting with `prefix`.
     bool WaitFor(const std::string& prefix)
@@ -100,7 +107,8 @@ private:
 // Creates, sends and waits for the end of one exchange (finished, or the headers of a
 // reported redirect), then destroys the connection: no callback can follow.
 void RunExchange(WWWConnectionProvider& provider, RecordingClient& client, const char* method, const std::string& url,
-                 const HeaderHelper* headers, const std::string* body, uint64_t streamedLength, const std::string& endEvent = "finished")
+                 const HeaderHelper* headers, const std::string* body, uint64_t streamedLength, const std::string& endEvent = "finished",
+                 bool wantCertificateCallback = false)
 {
     // Keeps the plain-http warning off the console.
     LogCapture quiet;
@@ -108,7 +116,7 @@ void RunExchange(WWWConnectionProvider& provider, RecordingClient& client, const
     ASSERT_NE(connection, nullptr);
     const uint8_t* bytes = body != nullptr ? reinterpret_cast<const uint8_t*>(body->data()) : nullptr;
     uint64_t length = body != nullptr ? body->size() : streamedLength;
-    provider.NuvroWebConnectionSend(connection, bytes, length, kNoTimeout, false);
+    provider.NuvroWebConnectionSend(connection, bytes, length, kNoTimeout, wantCertificateCallback);
     EXPECT_TRUE(client.WaitFor(endEvent));
     provider.NuvroWebConnectionDestroy(connection);
 }
@@ -385,6 +393,45 @@ TEST(WWWConnectionTest, TheTimeoutIsALimitInMillisecondsAndNoneOrTooLongIsNoLimi
     };
     for (const Case& c : cases)
         EXPECT_EQ(TransferTimeoutMilliseconds(c.seconds), c.milliseconds) << c.seconds;
+}
+
+// A server whose certificate the system does not trust (signed by itself): without the
+// transport's question the system refuses it; with it, the transport sees the leaf's DER
+// bytes and its answer decides, a refusal cancelling the challenge.
+TEST(WWWConnectionTest, TheTransportJudgesTheServersCertificateWhenItAsksTo)
+{
+    const LoopbackHttpServer::TlsIdentity identity = LoopbackHttpServer::MakeSelfSignedIdentity("127.0.0.1");
+    struct Case
+    {
+        const char* name;
+        bool ask;
+        bool accept;
+        size_t questions;
+        const char* end;
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"the system decides", false, true, 0, "failed -1202", 0},
+        {"the transport accepts", true, true, 1, "finished", 1},
+        {"the transport refuses", true, false, 1, "failed -1012", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server([](const LoopbackHttpServer::Request&, size_t) { return LoopbackHttpServer::Response(200, {}, "secure"); }, identity);
+        WWWConnectionProvider provider;
+        RecordingClient client;
+        client.acceptCertificate = c.accept;
+        RunExchange(provider, client, "GET", server.Url("/private"), nullptr, nullptr, 0, "finished", c.ask);
+        EXPECT_TRUE(client.HasEvent(c.end));
+        EXPECT_EQ(server.Requests().size(), c.requests);
+        ASSERT_EQ(client.certificatesSeen.size(), c.questions);
+        if (c.questions > 0)
+        {
+            EXPECT_EQ(client.certificatesSeen[0], identity.certificateDer);
+        }
+        EXPECT_EQ(client.Body(), c.requests > 0 ? "secure" : "");
+    }
 }
 
 TEST(WWWConnectionTest, AStreamedBodyWithNothingToGiveSendsNoBody)
