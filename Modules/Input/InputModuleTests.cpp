@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -384,7 +385,7 @@ public:
     bool ShouldPoll() override { return m_ShouldPoll; }
     void Poll() override
     {
-        std::vector<uint8_t> event = MakeInputEvent(kInputEventText, 24, static_cast<uint16_t>(m_DeviceId));
+        std::vector<uint8_t> event = MakeInputEvent(kInputEventText, 24, static_cast<uint16_t>(m_DeviceId.load()));
         QueueInputEvent(reinterpret_cast<NativeInputEvent*>(event.data()));
         std::lock_guard<std::mutex> lock(m_Mutex);
         ++m_Polls;
@@ -397,7 +398,8 @@ public:
     }
 
     bool m_ShouldPoll = true;
-    int32_t m_DeviceId = 0;
+    // Read by the polling thread, which may poll before the registration returns.
+    std::atomic<int32_t> m_DeviceId{0};
 
 private:
     std::mutex m_Mutex;
@@ -412,9 +414,10 @@ TEST_F(InputThreadTest, APolledDeviceStartsThePollingThreadAndShutdownStopsIt)
     ASSERT_EQ(1, RegisterInputDevice("{}", &quiet));
     EXPECT_FALSE(IsInputPollingThreadRunning()) << "a device that does not ask is not polled";
 
+    // The polling thread starts within the registration: the device knows its id first.
     PolledDevice polled;
-    polled.m_DeviceId = RegisterInputDevice("{}", &polled);
-    ASSERT_EQ(2, polled.m_DeviceId);
+    polled.m_DeviceId = 2;
+    ASSERT_EQ(2, RegisterInputDevice("{}", &polled));
     EXPECT_TRUE(IsInputPollingThreadRunning());
     ASSERT_TRUE(polled.WaitForPolls(2)) << "polled within the budget";
     StopInputPollingThread();

@@ -557,6 +557,8 @@ protected:
     }
     void TearDown() override
     {
+        // Every geometry job ends before the particles it reads go.
+        m_Device.WaitOnAllGeometryJobFences(GfxGeometryJobs::Get().ExchangeFenceCount(0));
         DestroyCreatedGameObjects();
         Object::DestroyPersistentAware(m_Material);
         Object::DestroyPersistentAware(m_Shader);
