@@ -75,18 +75,26 @@ void InitialModule::FillStartValues(const ParticleEmitParams& params, const Part
         if (!params.startLifetimeSet)
             r.startLifetime = std::max(startLifetime.Evaluate(t, draws.GetFloat()), kMinStartLifetime);
         r.remainingLifetime = r.startLifetime;
+        // The draws are taken one statement at a time: the order of a call's arguments is
+        // the compiler's choice, and the draws must come y before z, x before y.
         if (!params.startSizeSet)
         {
             const float x = startSize.Evaluate(t, draws.GetFloat());
-            r.startSize = size3D ? Vector3f(x, startSizeY.Evaluate(t, draws.GetFloat()), startSizeZ.Evaluate(t, draws.GetFloat()))
-                                 : Vector3f(x, x, x);
+            r.startSize = Vector3f(x, x, x);
+            if (size3D)
+            {
+                r.startSize.y = startSizeY.Evaluate(t, draws.GetFloat());
+                r.startSize.z = startSizeZ.Evaluate(t, draws.GetFloat());
+            }
         }
         if (!params.rotationSet)
         {
-            const float z = startRotation.Evaluate(t, draws.GetFloat());
-            r.rotation = rotation3D
-                             ? Vector3f(startRotationX.Evaluate(t, draws.GetFloat()), startRotationY.Evaluate(t, draws.GetFloat()), z)
-                             : Vector3f(0.0f, 0.0f, z);
+            r.rotation = Vector3f(0.0f, 0.0f, startRotation.Evaluate(t, draws.GetFloat()));
+            if (rotation3D)
+            {
+                r.rotation.x = startRotationX.Evaluate(t, draws.GetFloat());
+                r.rotation.y = startRotationY.Evaluate(t, draws.GetFloat());
+            }
         }
         if (!params.angularVelocitySet)
             r.angularVelocity = Vector3f(0.0f, 0.0f, 0.0f);

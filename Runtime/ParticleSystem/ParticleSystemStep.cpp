@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
+#include "Runtime/ParticleSystem/kernels/InitialKernels.h"
 
 namespace
 {
@@ -23,6 +24,13 @@ namespace
 // particles of a paused ring buffer alive.
 constexpr float kRingPauseCap = 99.99999f;
 constexpr uint32_t kSubEmitterDrawOffset = 1520730008u;
+
+// Whether the parameters leave every start value to the main module.
+bool SetsNoStartValue(const ParticleEmitParams& params)
+{
+    return !params.positionSet && !params.velocitySet && !params.axisOfRotationSet && !params.rotationSet && !params.angularVelocitySet &&
+           !params.startSizeSet && !params.startColorSet && !params.randomSeedSet && !params.startLifetimeSet;
+}
 } // namespace
 
 using ParticleSystemHelpers::FirstDrawOf;
@@ -489,17 +497,37 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
                                           kMinimumEmissionFraction, 1.0f)
                              : kMinimumEmissionFraction;
     };
-    ScriptParticle record;
-    for (size_t i = 0; i < n; ++i)
+    if (SetsNoStartValue(params))
     {
-        const float u = fractionOf(i);
-        const float normalizedTime = std::clamp(end + u * (start - end), 0.0f, 1.0f);
-        modules.initial.FillStartValues(params, state.transform, worldSpace, normalizedTime, state.emission.random, &record, 1);
-        if (params.startLifetimeSet)
-            record.remainingLifetime = std::min(params.particle.remainingLifetime, record.startLifetime);
-        record.inheritedVelocity = emitterVelocity;
-        state.largestParticleSize = std::max(state.largestParticleSize, std::max(record.startSize.x, std::max(record.startSize.y, record.startSize.z)));
-        particles.CopyIn(&record, 1, first + i);
+        // The main module's own emissions: four particles at a time.
+        const Vector3f forward(0.0f, 0.0f, 1.0f);
+        InitialStartBatch batch;
+        batch.position = worldSpace ? state.transform.emitterPosition : Vector3f(0.0f, 0.0f, 0.0f);
+        batch.velocity = worldSpace ? RotateVectorByQuat(state.transform.emitterRotation, forward) : forward;
+        batch.inheritedVelocity = emitterVelocity;
+        batch.spacing = state.emission.emissionSpacing;
+        batch.carried = state.emission.carriedFraction;
+        batch.minimumFraction = kMinimumEmissionFraction;
+        batch.rateCount = rateCount;
+        batch.start = start;
+        batch.end = end;
+        StartMainModuleParticles(modules.initial, batch, state.emission.random, particles, first, n, state.largestParticleSize);
+    }
+    else
+    {
+        ScriptParticle record;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float u = fractionOf(i);
+            const float normalizedTime = std::clamp(end + u * (start - end), 0.0f, 1.0f);
+            modules.initial.FillStartValues(params, state.transform, worldSpace, normalizedTime, state.emission.random, &record, 1);
+            if (params.startLifetimeSet)
+                record.remainingLifetime = std::min(params.particle.remainingLifetime, record.startLifetime);
+            record.inheritedVelocity = emitterVelocity;
+            state.largestParticleSize =
+                std::max(state.largestParticleSize, std::max(record.startSize.x, std::max(record.startSize.y, record.startSize.z)));
+            particles.CopyIn(&record, 1, first + i);
+        }
     }
     // The shape places the main module's own emissions and a parent's, turned to its
     // heading, and gives them their headings; particles a script placed keep theirs.
