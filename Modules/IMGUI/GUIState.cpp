@@ -242,6 +242,16 @@ void GUIState::SetCurrentEvent(InputEvent* event)
     ownsEvent = false;
 }
 
+void GUIState::ForgetEvent(const InputEvent* event)
+{
+    if (event == nullptr || event != currentEvent || ownsEvent)
+        return;
+    InputEvent* own = CreateStandaloneInputEvent(displayIndex);
+    *own = *event;
+    currentEvent = own;
+    ownsEvent = true;
+}
+
 int32_t FindNextKeyboardControl(ObjectGUIState* const* lists, size_t count, int direction)
 {
     if (count == 0)

@@ -113,6 +113,9 @@ struct GUIState
     int64_t FilterEventType(int64_t type) const;
     // Makes another record the current event; the state's own record is freed.
     void SetCurrentEvent(InputEvent* event);
+    // The record is about to be freed: a state whose current event it is takes a record
+    // of its own holding the same event.
+    void ForgetEvent(const InputEvent* event);
 
     int32_t keyboardControl = 0;
     GUIWindowState* windows = nullptr;

@@ -73,10 +73,17 @@ System::IntPtr Event_Internal_Create(int32_t displayIndex)
     return System::IntPtr{CreateStandaloneInputEvent(displayIndex)};
 }
 
+// A display's state may still read the record as its current event (the script master
+// event dies with the script runtime); it keeps a copy of its own instead.
 void Event_Internal_Destroy(System::IntPtr record)
 {
-    if (record.m_value != nullptr)
-        DestroyStandaloneInputEvent(static_cast<InputEvent*>(record.m_value));
+    InputEvent* event = static_cast<InputEvent*>(record.m_value);
+    if (event == nullptr)
+        return;
+    for (int32_t display = 0; display < kGUIDisplayCount; ++display)
+        if (GUIState* state = GetGUIStateForDisplay(display))
+            state->ForgetEvent(event);
+    DestroyStandaloneInputEvent(event);
 }
 
 // Address 0 is refused: the display's state would otherwise hold no event at all.

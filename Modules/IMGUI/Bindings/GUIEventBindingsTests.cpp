@@ -129,6 +129,27 @@ TEST_F(GUIEventBindingsTest, AFreshRecordReadsItsDefaultsAndKeepsWhatIsWritten)
     EXPECT_EQ("System.ArgumentNullException", RaisedBy([&] { use(nullptr); }));
 }
 
+TEST_F(GUIEventBindingsTest, DestroyingTheCurrentEventsRecordLeavesTheStateACopyOfItsOwn)
+{
+    auto* create = Call<System::IntPtr(int32_t)>("NuvroEngine.Event::Internal_Create");
+    auto* destroy = Call<void(System::IntPtr)>("NuvroEngine.Event::Internal_Destroy");
+    auto* makeCurrent = Call<void(System::IntPtr)>("NuvroEngine.Event::Internal_SetNativeEvent");
+    ASSERT_FALSE(HasFailure());
+    const System::IntPtr record = create(1);
+    static_cast<InputEvent*>(record.m_value)->type = kGUIMouseDown;
+    makeCurrent(record);
+    GUIState& state = *GetGUIStateForDisplay(1);
+    ASSERT_EQ(record.m_value, state.currentEvent);
+    const System::IntPtr other = create(1);
+    destroy(other);
+    EXPECT_EQ(record.m_value, state.currentEvent) << "another record changes nothing";
+
+    destroy(record);
+    ASSERT_NE(record.m_value, state.currentEvent);
+    EXPECT_EQ(kGUIMouseDown, state.currentEvent->type);
+    EXPECT_EQ(1, state.currentEvent->displayIndex);
+}
+
 TEST_F(GUIEventBindingsTest, MouseKeyboardAndChangedFlagTellTheScriptSideOfChangesOnly)
 {
     auto* grab = Call<void(int32_t)>("NuvroEngine.GUI::GrabMouseControl");
