@@ -197,7 +197,7 @@ void DailyCooldownButton::Refresh()
         {
             Core::SoundPlayRequest request;
             request.name = ReadySound;
-            request.group = Core::SoundGroup::VoiceGroup;
+            request.group = Core::SoundGroup::EffectsGroup;
             if (Core::ISoundPlayer* player = Core::ISoundPlayer::Instance())
                 player->Play(request);
         }

@@ -107,7 +107,7 @@ TEST_F(DailyCooldownButtonTest, NeverClaimedIsReadyAtOnceWhiteWithoutACountdown)
     EXPECT_EQ(1.0f, icon.a);
     ASSERT_EQ(1u, m_Sounds.m_Requests.size());
     EXPECT_EQ("Sounds/UI/DailyReady", m_Sounds.m_Requests[0].name);
-    EXPECT_EQ(Game::Core::SoundGroup::VoiceGroup, m_Sounds.m_Requests[0].group);
+    EXPECT_EQ(Game::Core::SoundGroup::EffectsGroup, m_Sounds.m_Requests[0].group);
     EXPECT_FALSE(m_Sounds.m_Requests[0].loop);
     EXPECT_EQ(1.0f, m_Sounds.m_Requests[0].volume);
     EXPECT_EQ(0.0f, m_Sounds.m_Requests[0].delay);
