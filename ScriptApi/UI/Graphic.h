@@ -8,6 +8,7 @@
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/UI/CanvasUpdate.h"
 #include "ScriptApi/UI/ColorTween.h"
 #include "ScriptApi/UI/EventSystem/UIBehaviour.h"
 #include "ScriptApi/UI/TweenRunner.h"
@@ -22,16 +23,6 @@ class RectTransform;
 
 namespace NuvroEngine::UI
 {
-// The stages of the canvas-element rebuild.
-enum class CanvasUpdate : int32_t
-{
-    Prelayout = 0,
-    Layout = 1,
-    PostLayout = 2,
-    PreRender = 3,
-    LatePreRender = 4,
-};
-
 class Graphic : public UIBehaviour
 {
 public:

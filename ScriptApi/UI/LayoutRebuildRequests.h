@@ -12,6 +12,8 @@ class RectTransform;
 
 namespace NuvroEngine::UI
 {
+class LayoutRebuilder;
+
 class LayoutRebuildRequests
 {
 public:
@@ -25,6 +27,9 @@ public:
     virtual void RegisterForGraphicRebuild(NuvroEngine::Object*) {}
     virtual void UnregisterForGraphicRebuild(NuvroEngine::Object*) {}
     virtual void ForceCanvasUpdate() {}
+    // A layout rebuilder asks to be queued; false when refused (the null implementation
+    // queues nothing).
+    virtual bool TryRegisterForLayoutRebuild(LayoutRebuilder*) { return false; }
 
     // The installed requests; the null implementation when none is.
     static LayoutRebuildRequests& Current();

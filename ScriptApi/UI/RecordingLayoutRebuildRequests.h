@@ -1,7 +1,10 @@
 #pragma once
 // Test support: layout rebuild requests that are counted, installed while the object lives.
 
+#include <vector>
+
 #include "ScriptApi/UI/LayoutRebuildRequests.h"
+#include "ScriptApi/UI/LayoutRebuilder.h"
 
 namespace NuvroEngine::UI
 {
@@ -12,6 +15,12 @@ public:
     ~RecordingLayoutRebuildRequests() override { Install(m_Former); }
 
     void RegisterForLayoutRebuild(NuvroEngine::Object*) override { ++registrations; }
+    // Keeps what it accepts; refuses when refuseRegistrations is set.
+    bool TryRegisterForLayoutRebuild(LayoutRebuilder* element) override
+    {
+        tried.push_back(ScriptRuntime::Ref<LayoutRebuilder>(element));
+        return !refuseRegistrations;
+    }
     void UnregisterForLayoutRebuild(NuvroEngine::Object*) override { ++unregistrations; }
     void MarkLayoutForRebuild(NuvroEngine::RectTransform*) override { ++layoutMarks; }
     void ForceRebuildLayoutImmediate(NuvroEngine::RectTransform*) override { ++immediateRebuilds; }
@@ -28,6 +37,9 @@ public:
     bool rebuildingLayout = false;
     int graphicRegistrations = 0;
     int graphicUnregistrations = 0;
+    // Held as the canvas update holds what it queues; clear it before the runtime stops.
+    std::vector<ScriptRuntime::Ref<LayoutRebuilder>> tried;
+    bool refuseRegistrations = false;
 
 private:
     LayoutRebuildRequests* m_Former;
