@@ -12,15 +12,10 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Bindings/MeshFilterBindings.h"
-#include "Runtime/Graphics/Mesh/Bindings/MeshBindings.h"
+#include "Game/AbilityEffects/ScriptMeshTestSupport.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -70,15 +65,6 @@ VertexData FlatQuad()
     return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {normal, normal, normal, normal}};
 }
 
-template<typename T>
-Ref<ScriptRuntime::Array<T>> ArrayOf(const std::vector<T>& items)
-{
-    Ref<ScriptRuntime::Array<T>> array = ScriptRuntime::NewArray<T>(static_cast<int32_t>(items.size()));
-    for (size_t i = 0; i < items.size(); ++i)
-        (*array.Get())[static_cast<int32_t>(i)] = items[i];
-    return array;
-}
-
 class SmoothNormalColorsTest : public ScriptLoopTest
 {
 protected:
@@ -93,13 +79,7 @@ protected:
     void SetUp() override
     {
         ScriptLoopTest::SetUp();
-        ResetGraphicsCaps();
-        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
-            mask = 0xF;
-        InstallSharedMeshDataReleaser();
-        SetGfxDevice(&m_Device);
-        RegisterMeshInternalCalls();
-        RegisterMeshFilterInternalCalls();
+        m_Engine.Install();
     }
     void TearDown() override
     {
@@ -111,16 +91,14 @@ protected:
             NuvroEngine::Object::DestroyImmediate(made.Get());
         m_Made.clear();
         ScriptLoopTest::TearDown();
-        SetGfxDevice(nullptr);
-        SetSharedMeshDataReleaser(nullptr);
-        ResetGraphicsCaps();
+        m_Engine.Remove();
     }
     Ref<NuvroEngine::Mesh> MakeMesh(const VertexData& data)
     {
         Ref<NuvroEngine::Mesh> mesh = ScriptRuntime::New<NuvroEngine::Mesh>();
-        mesh->set_vertices(ArrayOf(data.positions));
+        mesh->set_vertices(ScriptArrayFrom(data.positions));
         if (!data.normals.empty())
-            mesh->set_normals(ArrayOf(data.normals));
+            mesh->set_normals(ScriptArrayFrom(data.normals));
         m_Meshes.push_back(mesh);
         return mesh;
     }
@@ -151,7 +129,7 @@ protected:
         EXPECT_EQ(1.0f, actual.a) << "vertex " << vertex;
     }
 
-    RecordingGfxDevice m_Device;
+    ScriptMeshEngine m_Engine;
     std::vector<Ref<NuvroEngine::Mesh>> m_Meshes;
     std::vector<Ref<NuvroEngine::GameObject>> m_Made;
 };

@@ -571,6 +571,19 @@ protected:
         SetRealGfxDevice(nullptr);
     }
 
+    // Five particles drawn as a three-index mesh with the instancing shader's material.
+    ParticleSystemRenderer* MakeMeshParticles()
+    {
+        ParticleSystemRenderer* renderer = MakeParticles(5, ParticleSystemRenderer::kRenderMesh);
+        Mesh* mesh = MakeSubmissionMesh(3, kMeshIndexFormat16);
+        mesh->UploadMeshData(false); // an instanced draw reads the mesh's own buffers
+        renderer->SetMeshID(0, mesh->GetInstanceID());
+        renderer->UpdateCachedMeshes();
+        renderer->SetMaterialID(m_Material->GetInstanceID(), 0);
+        renderer->SetStreamLayoutHash(0);
+        return renderer;
+    }
+
     Shader* m_Shader = nullptr;
     Material* m_Material = nullptr;
 };
@@ -580,13 +593,7 @@ INSTANTIATE_TEST_SUITE_P(Workers, ParticleInstancedSubmissionTest, testing::Valu
 
 TEST_P(ParticleInstancedSubmissionTest, InstancedMeshParticlesFillTheInstanceBufferAndDrawAsInstancesOfTheirMesh)
 {
-    ParticleSystemRenderer* renderer = MakeParticles(5, ParticleSystemRenderer::kRenderMesh);
-    Mesh* mesh = MakeSubmissionMesh(3, kMeshIndexFormat16);
-    mesh->UploadMeshData(false); // the instanced draw reads the mesh's own buffers
-    renderer->SetMeshID(0, mesh->GetInstanceID());
-    renderer->UpdateCachedMeshes();
-    renderer->SetMaterialID(m_Material->GetInstanceID(), 0);
-    renderer->SetStreamLayoutHash(0);
+    ParticleSystemRenderer* renderer = MakeMeshParticles();
     ASSERT_TRUE(renderer->UsesGPUInstancing());
 
     Submit({renderer});
@@ -615,12 +622,7 @@ TEST_P(ParticleInstancedSubmissionTest, InstancedMeshParticlesFillTheInstanceBuf
 TEST_P(ParticleInstancedSubmissionTest, WithoutComputeBuffersMeshParticlesBuildTheirVerticesInstead)
 {
     GetGraphicsCaps().hasComputeShaders = false;
-    ParticleSystemRenderer* renderer = MakeParticles(5, ParticleSystemRenderer::kRenderMesh);
-    Mesh* mesh = MakeSubmissionMesh(3, kMeshIndexFormat16);
-    renderer->SetMeshID(0, mesh->GetInstanceID());
-    renderer->UpdateCachedMeshes();
-    renderer->SetMaterialID(m_Material->GetInstanceID(), 0);
-    renderer->SetStreamLayoutHash(0);
+    ParticleSystemRenderer* renderer = MakeMeshParticles();
     EXPECT_FALSE(renderer->UsesGPUInstancing());
 
     Submit({renderer});

@@ -17,15 +17,10 @@
 #include <vector>
 
 #include "Game/AbilityEffects/SmoothFollow.h"
+#include "Game/AbilityEffects/ScriptMeshTestSupport.h"
 #include "Game/AbilityEffects/SmoothNormalColors.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Bindings/MeshFilterBindings.h"
-#include "Runtime/Graphics/Mesh/Bindings/MeshBindings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -49,17 +44,8 @@ Vector3 TargetOf(size_t follower)
     return Vector3{0.5f * float(follower % 10), float(follower), 3.0f};
 }
 
-template<typename T>
-Ref<ScriptRuntime::Array<T>> ArrayOf(const std::vector<T>& items)
-{
-    Ref<ScriptRuntime::Array<T>> array = ScriptRuntime::NewArray<T>(static_cast<int32_t>(items.size()));
-    for (size_t i = 0; i < items.size(); ++i)
-        (*array.Get())[static_cast<int32_t>(i)] = items[i];
-    return array;
-}
-
 // The script tests' player-loop fixture, started and stopped by hand, with the mesh
-// classes and a recording graphics device.
+// classes and what script meshes need of the engine.
 class BenchLoop : public ScriptLoopTest
 {
 public:
@@ -73,20 +59,12 @@ public:
     void Start()
     {
         SetUp();
-        ResetGraphicsCaps();
-        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
-            mask = 0xF;
-        InstallSharedMeshDataReleaser();
-        SetGfxDevice(&m_Device);
-        RegisterMeshInternalCalls();
-        RegisterMeshFilterInternalCalls();
+        m_Engine.Install();
     }
     void Stop()
     {
         TearDown();
-        SetGfxDevice(nullptr);
-        SetSharedMeshDataReleaser(nullptr);
-        ResetGraphicsCaps();
+        m_Engine.Remove();
     }
 
     // A grid of quads, each with four vertices of its own and a normal leaning its own way,
@@ -104,8 +82,8 @@ public:
                 }
             }
         m_Mesh = ScriptRuntime::New<NuvroEngine::Mesh>();
-        m_Mesh->set_vertices(ArrayOf(m_Positions));
-        m_Mesh->set_normals(ArrayOf(m_Normals));
+        m_Mesh->set_vertices(ScriptArrayFrom(m_Positions));
+        m_Mesh->set_normals(ScriptArrayFrom(m_Normals));
         m_Baker = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("outline"))->AddComponent<SmoothNormalColors>();
     }
     void MakeFollowers()
@@ -135,7 +113,7 @@ public:
         m_Mesh = nullptr;
     }
 
-    RecordingGfxDevice m_Device;
+    ScriptMeshEngine m_Engine;
     std::vector<Vector3> m_Positions, m_Normals;
     Ref<NuvroEngine::Mesh> m_Mesh;
     Ref<SmoothNormalColors> m_Baker;
