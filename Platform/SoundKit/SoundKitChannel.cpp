@@ -544,13 +544,7 @@ RESULT Channel::addDSP(DSP* dsp, DSPConnection** connection)
         return ERR_INVALID_PARAM;
     if (dsp->m_PlayedBy != nullptr)
         return ERR_INVALID_PARAM;
-    dsp->RemoveLocked();
-    // The unit takes the head's place: it feeds what the head fed and the head feeds it.
-    DSP* head = HeadLocked();
-    for (DSPConnection* out : head->m_Outputs)
-        out->m_Output->ConnectLocked(dsp)->m_Mix = out->m_Mix;
-    head->DisconnectAllLocked(false, true);
-    DSPConnection* made = dsp->ConnectLocked(head);
+    DSPConnection* made = dsp->TakeHeadPlaceLocked(*HeadLocked());
     m_Chain.push_back(dsp);
     dsp->m_ChainOf = this;
     if (connection != nullptr)

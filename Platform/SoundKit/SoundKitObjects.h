@@ -76,6 +76,9 @@ private:
     void DisconnectAllLocked(bool inputs, bool outputs);
     void RemoveLocked();
     DSPConnection* ConnectLocked(DSP* input);
+    // Takes the place of a chain's head: the unit leaves where it was, feeds what the head
+    // fed and is fed by the head; the connection from the head.
+    DSPConnection* TakeHeadPlaceLocked(DSP& head);
 
     System* m_System;
     Kind m_Kind;

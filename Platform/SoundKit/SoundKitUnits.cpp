@@ -71,6 +71,15 @@ void DSP::DisconnectAllLocked(bool inputs, bool outputs)
     }
 }
 
+DSPConnection* DSP::TakeHeadPlaceLocked(DSP& head)
+{
+    RemoveLocked();
+    for (DSPConnection* out : head.m_Outputs)
+        out->m_Output->ConnectLocked(this)->m_Mix = out->m_Mix;
+    head.DisconnectAllLocked(false, true);
+    return ConnectLocked(&head);
+}
+
 void DSP::RemoveLocked()
 {
     // What fed the unit feeds what the unit fed, at the same mix levels.
@@ -427,13 +436,7 @@ RESULT ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
     KitLock lock(m_System->m_Lock);
     if (dsp->m_Kind != DSP::kCustom && dsp->m_Kind != DSP::kMixer)
         return ERR_INVALID_PARAM;
-    dsp->RemoveLocked();
-    // The unit takes the head's place: it feeds what the head fed and the head feeds it.
-    DSP* head = HeadLocked();
-    for (DSPConnection* out : head->m_Outputs)
-        out->m_Output->ConnectLocked(dsp)->m_Mix = out->m_Mix;
-    head->DisconnectAllLocked(false, true);
-    DSPConnection* made = dsp->ConnectLocked(head);
+    DSPConnection* made = dsp->TakeHeadPlaceLocked(*HeadLocked());
     m_Chain.push_back(dsp);
     dsp->m_Group = this;
     if (connection != nullptr)

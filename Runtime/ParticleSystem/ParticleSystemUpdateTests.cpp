@@ -158,6 +158,17 @@ protected:
         Add<ParticleSystemRenderer>(system->GetGameObject());
         return system;
     }
+    // Makes child a sub-emitter of parent on the event, and the parent's sub-emitter module
+    // enabled; the entry, for its other settings.
+    static SubEmitterEntry& AddSubEmitter(ParticleSystem& parent, ParticleSystem& child, SubEmitterEntry::Type type)
+    {
+        parent.GetModules().sub.enabled = true;
+        SubEmitterEntry entry;
+        entry.emitter = PPtr<ParticleSystem>(&child);
+        entry.type = type;
+        parent.GetModules().sub.subEmitters.push_back(entry);
+        return parent.GetModules().sub.subEmitters.back();
+    }
     // One frame: the time manager's step, then the two particle phases of the player loop.
     void Frame()
     {
@@ -675,11 +686,7 @@ TEST_F(ParticleSystemUpdateTest, ASubEmitterIsDrivenByItsParentAndPlaysForIt)
 {
     ParticleSystem& parent = *MakeEmitter("parent", 50.0f, 1.0f);
     ParticleSystem& sub = *MakeEmitter("sub", 50.0f, 1.0f, TransformOf(parent.GetGameObject()));
-    parent.GetModules().sub.enabled = true;
-    SubEmitterEntry entry;
-    entry.emitter = PPtr<ParticleSystem>(&sub);
-    entry.type = SubEmitterEntry::kDeath;
-    parent.GetModules().sub.subEmitters.push_back(entry);
+    AddSubEmitter(parent, sub, SubEmitterEntry::kDeath);
     // Two sub-emitters naming each other make a loop the job tree does not follow.
     ParticleSystem& subSub = *MakeEmitter("subSub", 50.0f, 1.0f, TransformOf(sub.GetGameObject()));
     auto name = [](ParticleSystem& from, ParticleSystem& to) {
@@ -760,11 +767,7 @@ TEST_P(ParticleSystemJobUpdateTest, SystemsOnWorkersMatchTheSameFramesRunInPlace
                 ParticleSystem* sub = MakeEmitter("sub", 10.0f, 0.2f, TransformOf(system->GetGameObject()));
                 sub->GetModules().emission.GetData().burstCount = 1;
                 sub->GetModules().emission.GetData().bursts[0].countCurve.Reset(kMMCScalar, 2.0f);
-                system->GetModules().sub.enabled = true;
-                SubEmitterEntry entry;
-                entry.emitter = PPtr<ParticleSystem>(sub);
-                entry.type = SubEmitterEntry::kDeath;
-                system->GetModules().sub.subEmitters.push_back(entry);
+                AddSubEmitter(*system, *sub, SubEmitterEntry::kDeath);
             }
             system->Play();
             systems.push_back(system);
@@ -981,13 +984,9 @@ TEST_F(ParticleSystemUpdateTest, ADyingParticleEmitsItsDeathSubEmittersFirstBurs
         ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
         burst.burstCount = 1;
         burst.bursts[0].countCurve.Reset(kMMCScalar, 3.0f);
-        parent.GetModules().sub.enabled = true;
-        SubEmitterEntry entry;
-        entry.emitter = PPtr<ParticleSystem>(&child);
-        entry.type = SubEmitterEntry::kDeath;
+        SubEmitterEntry& entry = AddSubEmitter(parent, child, SubEmitterEntry::kDeath);
         entry.emitProbability = c.probability;
         entry.properties = c.inheritFlags;
-        parent.GetModules().sub.subEmitters.push_back(entry);
 
         parent.Play();
         Frame();
@@ -1076,11 +1075,7 @@ TEST_F(ParticleSystemUpdateTest, ASubEmittersShapeIsTurnedToItsParentParticlesHe
         ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
         burst.burstCount = 1;
         burst.bursts[0].countCurve.Reset(kMMCScalar, 8.0f);
-        parent.GetModules().sub.enabled = true;
-        SubEmitterEntry entry;
-        entry.emitter = PPtr<ParticleSystem>(&child);
-        entry.type = SubEmitterEntry::kDeath;
-        parent.GetModules().sub.subEmitters.push_back(entry);
+        AddSubEmitter(parent, child, SubEmitterEntry::kDeath);
 
         parent.Play();
         Frame();
@@ -1328,12 +1323,8 @@ TEST_F(ParticleSystemUpdateTest, BirthSubEmittersEmitWhileTheirParentsLive)
         ParticleSystem& parent = *MakeEmitter("parent", 50.0f, 1.0f);
         ParticleSystem& child = *MakeEmitter("child", 100.0f, 1.0f, TransformOf(parent.GetGameObject()));
         child.GetReadOnlyState().looping = true;
-        parent.GetModules().sub.enabled = true;
-        SubEmitterEntry entry;
-        entry.emitter = PPtr<ParticleSystem>(&child);
-        entry.type = SubEmitterEntry::kBirth;
+        SubEmitterEntry& entry = AddSubEmitter(parent, child, SubEmitterEntry::kBirth);
         entry.emitProbability = probability;
-        parent.GetModules().sub.subEmitters.push_back(entry);
         parent.Play();
         for (int i = 0; i < 10; ++i)
             Frame();
@@ -1376,11 +1367,7 @@ TEST_F(ParticleSystemUpdateTest, DeathSubEmittersStartWhereTheParentDiedAndCatch
         ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
         burst.burstCount = 1;
         burst.bursts[0].countCurve.Reset(kMMCScalar, 1.0f);
-        parent.GetModules().sub.enabled = true;
-        SubEmitterEntry entry;
-        entry.emitter = PPtr<ParticleSystem>(&child);
-        entry.type = SubEmitterEntry::kDeath;
-        parent.GetModules().sub.subEmitters.push_back(entry);
+        AddSubEmitter(parent, child, SubEmitterEntry::kDeath);
 
         parent.Play();
         Frame();
@@ -1412,11 +1399,7 @@ TEST_F(ParticleSystemUpdateTest, SubEmitterParticlesOlderThanTheLongestLifetimeA
     ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
     burst.burstCount = 1;
     burst.bursts[0].countCurve.Reset(kMMCScalar, 4.0f);
-    parent.GetModules().sub.enabled = true;
-    SubEmitterEntry entry;
-    entry.emitter = PPtr<ParticleSystem>(&child);
-    entry.type = SubEmitterEntry::kDeath;
-    parent.GetModules().sub.subEmitters.push_back(entry);
+    AddSubEmitter(parent, child, SubEmitterEntry::kDeath);
     parent.Play();
     Frame();
     parent.Emit(1);
