@@ -12,16 +12,6 @@
 
 namespace
 {
-Gradient StartColorRamp(const ColorRGBAf& from, const ColorRGBAf& to)
-{
-    Gradient gradient;
-    const GradientColorKey colors[2] = {{from, 0.0f}, {to, 1.0f}};
-    const GradientAlphaKey alphas[2] = {{from.a, 0.0f}, {to.a, 1.0f}};
-    gradient.SetColorKeys(colors, 2);
-    gradient.SetAlphaKeys(alphas, 2);
-    return gradient;
-}
-
 // A curve of the given mode scaled by value; keyed curves get keys no polynomial fits.
 void SetStartCurveOfMode(MinMaxCurve& curve, MinMaxCurveState state, float value, bool keyed)
 {
@@ -91,9 +81,9 @@ TEST(InitialKernels, FourLaneStartValuesMatchTheRecordFormBitForBit)
         module.startColor.minColor = ColorRGBAf(0.1f, 0.9f, 0.3f, 0.5f);
         module.startColor.maxColor = ColorRGBAf(1.0f, 0.2f, 0.6f, 1.0f);
         if (c.color == kMMGGradient || c.color == kMMGTwoGradients || c.color == kMMGRandomColor)
-            module.startColor.GetOrCreateMaxGradient() = StartColorRamp(ColorRGBAf(0, 0, 1, 1), ColorRGBAf(1, 0.5f, 0, 0.25f));
+            module.startColor.GetOrCreateMaxGradient() = TwoKeyGradient(ColorRGBAf(0, 0, 1, 1), ColorRGBAf(1, 0.5f, 0, 0.25f));
         if (c.color == kMMGTwoGradients)
-            module.startColor.GetOrCreateMinGradient() = StartColorRamp(ColorRGBAf(0, 1, 0, 0), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+            module.startColor.GetOrCreateMinGradient() = TwoKeyGradient(ColorRGBAf(0, 1, 0, 0), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
 
         ParticleSystemTransformData transform;
         transform.emitterPosition = Vector3f(1.0f, -2.0f, 0.5f);

@@ -3,19 +3,6 @@
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleKernelTestSupport.h"
 
-namespace
-{
-Gradient TwoKeyGradient(const ColorRGBAf& from, const ColorRGBAf& to)
-{
-    Gradient gradient;
-    const GradientColorKey colors[2] = {{from, 0.0f}, {to, 1.0f}};
-    const GradientAlphaKey alphas[2] = {{from.a, 0.0f}, {to.a, 1.0f}};
-    gradient.SetColorKeys(colors, 2);
-    gradient.SetAlphaKeys(alphas, 2);
-    return gradient;
-}
-}
-
 TEST(MinMaxGradient, PackingClampsScalesAndRoundsHalfUp)
 {
     EXPECT_EQ(PackColor(ColorRGBAf(1.2f, 0.5f, -0.1f, 1.0f)), PackedRgba(255, 128, 0, 255));

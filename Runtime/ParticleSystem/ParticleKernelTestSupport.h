@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the particle kernels: particle storage filled from a seeded generator
-// with a guard band after the last lane a kernel may touch, and scalar reference
-// versions of the random streams, the curve forms and the orbital step.
+// with a guard band after the last lane a kernel may touch, scalar reference versions of
+// the random streams, the curve forms and the orbital step, and two-key gradients.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,20 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Random.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/ParticleSystem/CurveForms.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+
+// A gradient from one colour (alpha included) at 0 to another at 1.
+inline Gradient TwoKeyGradient(const ColorRGBAf& from, const ColorRGBAf& to)
+{
+    Gradient gradient;
+    const GradientColorKey colors[2] = {{from, 0.0f}, {to, 1.0f}};
+    const GradientAlphaKey alphas[2] = {{from.a, 0.0f}, {to.a, 1.0f}};
+    gradient.SetColorKeys(colors, 2);
+    gradient.SetAlphaKeys(alphas, 2);
+    return gradient;
+}
 
 // Particle storage for one kernel test. Every element from `reach` on (the first slot no
 // block of the kernel's range may touch) holds a sentinel that ExpectGuardBandIntact checks.

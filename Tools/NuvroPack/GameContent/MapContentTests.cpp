@@ -8,41 +8,13 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+#include "Tools/NuvroPack/GameContent/RecordingContentWriter.h"
 
 // The area's entry, as the list of areas declares it.
 void WriteMapContent(GameContentWriter& writer);
 
 namespace
 {
-// A writer that makes nothing and keeps the failures and the states it was asked for.
-class PickupStatesWriter : public GameContentWriter
-{
-public:
-    ScriptRuntime::Object* NewAssetOfClass(ScriptRuntime::Class*, const std::string& path) override
-    {
-        m_AssetPaths.push_back(path);
-        return nullptr;
-    }
-    bool AddText(const std::string&, const std::string&) override { return false; }
-    bool LoadFirst(ScriptRuntime::Object*, ScriptRuntime::Object*) override { return false; }
-    bool HasAsset(const std::string&) const override { return false; }
-    ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states) override
-    {
-        m_ControllerPath = path;
-        m_States = states;
-        return nullptr;
-    }
-    ContentManifest& Manifest() override { return m_Manifest; }
-    void Fail(const std::string& message) override { m_Failures.push_back(message); }
-
-    ContentManifest m_Manifest;
-    std::vector<std::string> m_Failures;
-    std::vector<std::string> m_AssetPaths;
-    std::string m_ControllerPath;
-    std::vector<AnimatorState> m_States;
-};
-
 TEST(MapContent, ThePickupSettingsAndStatesComeFromTheManifestAndMustHoldThePickupState)
 {
     ScriptRuntime::InitializeDomain("Map content tests");
@@ -62,7 +34,7 @@ TEST(MapContent, ThePickupSettingsAndStatesComeFromTheManifestAndMustHoldThePick
     };
     for (const auto& c : cases)
     {
-        PickupStatesWriter writer;
+        RecordingContentWriter writer;
         std::string text = std::string("map.pickup-shows-bonus = ") + c.shows + "\nmap.pickup-bonus = " + c.bonus +
                            "\nmap.pickup-prefab = Map/T\nmap.pickup-controller = Map/TC\n";
         for (const std::string& state : c.states)

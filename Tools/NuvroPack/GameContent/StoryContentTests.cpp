@@ -8,28 +8,13 @@
 
 #include "Game/Story/Guide/ConversationManager.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+#include "Tools/NuvroPack/GameContent/RecordingContentWriter.h"
 
 // The area's entry, as the list of areas declares it.
 void WriteStoryContent(GameContentWriter& writer);
 
 namespace
 {
-// A writer that makes no assets and keeps the failures.
-class StoryFailureWriter : public GameContentWriter
-{
-public:
-    ScriptRuntime::Object* NewAssetOfClass(ScriptRuntime::Class*, const std::string&) override { return nullptr; }
-    bool AddText(const std::string&, const std::string&) override { return false; }
-    bool LoadFirst(ScriptRuntime::Object*, ScriptRuntime::Object*) override { return false; }
-    bool HasAsset(const std::string&) const override { return false; }
-    ContentManifest& Manifest() override { return m_Manifest; }
-    void Fail(const std::string& message) override { m_Failures.push_back(message); }
-
-    ContentManifest m_Manifest;
-    std::vector<std::string> m_Failures;
-};
-
 std::string StoryManifest(const std::string& suffix, const std::vector<std::string>& steps)
 {
     std::string text = "story.greeting-path = Conversations/Greeting\nstory.greeting-speakers = 1 2\nstory.greeting-line = Hi\n"
@@ -62,7 +47,7 @@ TEST(StoryContent, RenamedStepsOrAnotherSuffixStopTheBundle)
     };
     for (const auto& c : cases)
     {
-        StoryFailureWriter writer;
+        RecordingContentWriter writer;
         std::string error;
         ASSERT_TRUE(writer.m_Manifest.Parse(c.manifest, error)) << error;
         WriteStoryContent(writer);

@@ -7,36 +7,13 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+#include "Tools/NuvroPack/GameContent/RecordingContentWriter.h"
 
 // The area's entry, as the list of areas declares it.
 void WriteStoryPrefabsContent(GameContentWriter& writer);
 
 namespace
 {
-// A writer that makes nothing, keeps the failures and the states it was asked to play.
-class WidgetStatesWriter : public GameContentWriter
-{
-public:
-    ScriptRuntime::Object* NewAssetOfClass(ScriptRuntime::Class*, const std::string&) override { return nullptr; }
-    bool AddText(const std::string&, const std::string&) override { return false; }
-    bool LoadFirst(ScriptRuntime::Object*, ScriptRuntime::Object*) override { return false; }
-    bool HasAsset(const std::string&) const override { return false; }
-    ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states) override
-    {
-        m_ControllerPath = path;
-        m_States = states;
-        return nullptr;
-    }
-    ContentManifest& Manifest() override { return m_Manifest; }
-    void Fail(const std::string& message) override { m_Failures.push_back(message); }
-
-    ContentManifest m_Manifest;
-    std::vector<std::string> m_Failures;
-    std::string m_ControllerPath;
-    std::vector<AnimatorState> m_States;
-};
-
 std::string WidgetManifest(const std::vector<std::string>& states)
 {
     std::string text = "story.pointer-prefab = Tutorial/P\nstory.callout-prefab = Tutorial/C\nstory.wipe-prefab = Tutorial/W\n"
@@ -64,7 +41,7 @@ TEST(StoryPrefabsContent, TheWidgetStatesComeFromTheManifestAndMustHoldThoseTheW
     };
     for (const auto& c : cases)
     {
-        WidgetStatesWriter writer;
+        RecordingContentWriter writer;
         std::string error;
         ASSERT_TRUE(writer.m_Manifest.Parse(WidgetManifest(c.states), error)) << error;
         WriteStoryPrefabsContent(writer);

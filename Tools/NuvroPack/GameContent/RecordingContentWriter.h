@@ -1,0 +1,35 @@
+#pragma once
+// Test support for the content areas: a writer that makes nothing and keeps what it was
+// asked for (the asset paths, the animator controller's path and states) and the failures.
+
+#include <string>
+#include <vector>
+
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+class RecordingContentWriter : public GameContentWriter
+{
+public:
+    ScriptRuntime::Object* NewAssetOfClass(ScriptRuntime::Class*, const std::string& path) override
+    {
+        m_AssetPaths.push_back(path);
+        return nullptr;
+    }
+    bool AddText(const std::string&, const std::string&) override { return false; }
+    bool LoadFirst(ScriptRuntime::Object*, ScriptRuntime::Object*) override { return false; }
+    bool HasAsset(const std::string&) const override { return false; }
+    ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states) override
+    {
+        m_ControllerPath = path;
+        m_States = states;
+        return nullptr;
+    }
+    ContentManifest& Manifest() override { return m_Manifest; }
+    void Fail(const std::string& message) override { m_Failures.push_back(message); }
+
+    ContentManifest m_Manifest;
+    std::vector<std::string> m_Failures;
+    std::vector<std::string> m_AssetPaths;
+    std::string m_ControllerPath;
+    std::vector<AnimatorState> m_States;
+};
