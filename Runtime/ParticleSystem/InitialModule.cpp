@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -52,6 +53,36 @@ void InitialModule::Reset()
     legacyInheritVelocity = 0.0f;
 }
 
+namespace
+{
+uint32_t MultiplyPackedColors(uint32_t a, uint32_t b)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t x = (a >> shift) & 0xFFu, y = (b >> shift) & 0xFFu;
+        // Rounded, so that a channel times 255 stays what it was.
+        result |= ((x * y + 127u) / 255u) << shift;
+    }
+    return result;
+}
+
+// Values the caller set itself are left as they are.
+void ApplyInherited(const InheritedStartValues& block, const ParticleEmitParams& params, ScriptParticle& r)
+{
+    if (!params.startColorSet)
+        r.color = MultiplyPackedColors(r.color, block.color);
+    if (!params.startSizeSet)
+        r.startSize = Scale(r.startSize, block.size);
+    if (!params.rotationSet)
+        r.rotation = r.rotation + block.rotation;
+    if (!params.axisOfRotationSet)
+        r.axisOfRotation = block.axisOfRotation;
+    if (!params.startLifetimeSet && std::isfinite(block.lifetime))
+        r.startLifetime = r.remainingLifetime = std::max(block.lifetime, InitialModule::kMinStartLifetime);
+}
+} // namespace
+
 void InitialModule::FillStartValues(const ParticleEmitParams& params, const ParticleSystemTransformData& transform, bool worldSpace,
                                     float normalizedTime, RandomGenerator& seeds, ScriptParticle* records, size_t count) const
 {
@@ -100,6 +131,7 @@ void InitialModule::FillStartValues(const ParticleEmitParams& params, const Part
             r.angularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
         if (!params.startColorSet)
             r.color = startColor.Evaluate(t, draws.GetFloat());
+        ApplyInherited(inherited, params, r);
     }
 }
 

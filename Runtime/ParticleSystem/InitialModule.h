@@ -3,6 +3,7 @@
 // rotation), gravity and the particle limit. It is always enabled.
 
 #include <cstdint>
+#include <limits>
 
 #include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3.h"
@@ -17,6 +18,22 @@ struct ParticleEmitParams;
 struct ParticleSystemState;
 struct ParticleSystemTransformData;
 struct ScriptParticle;
+
+// Start values a parent particle hands on to the particles it emits into a sub-emitter:
+// the colour and size scale the module's own, the rotation adds to its own, the axis
+// replaces the default one and a finite lifetime replaces the drawn one. The neutral
+// values leave every start value to the module.
+struct InheritedStartValues
+{
+    uint32_t color = 0xFFFFFFFFu; // packed RGBA
+    Vector3f size = Vector3f(1.0f, 1.0f, 1.0f);
+    Vector3f rotation = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f axisOfRotation = Vector3f(0.0f, 0.0f, 1.0f);
+    float timeValue = 1.0f;
+    float lifetime = std::numeric_limits<float>::infinity();
+
+    bool InheritsAxis() const { return axisOfRotation.x != 0.0f || axisOfRotation.y != 0.0f || axisOfRotation.z != 1.0f; }
+};
 
 class InitialModule : public ParticleSystemModule
 {
@@ -56,12 +73,18 @@ public:
     void SetMaxNumParticles(int32_t value) { maxNumParticles = value > 0 ? value : 0; }
     int32_t GetMaxNumParticles() const { return maxNumParticles; }
 
+    // The block a parent's emission sets before it starts its particles and resets after.
+    void SetInherited(const InheritedStartValues& values) { inherited = values; }
+    void ResetInherited() { inherited = InheritedStartValues{}; }
+    const InheritedStartValues& GetInherited() const { return inherited; }
+
     // The records of particles emitted by script: copies of the given particle whose
     // values without their flag set come from this module at normalizedTime: position at
     // the emitter (the origin in local space), a unit velocity along the emitter's forward
     // axis (the start speed is applied later), axis (0, 0, 1), the start rotation and
     // size, no angular velocity, the start colour, a seed drawn from `seeds` and the start
-    // lifetime. Every record's remaining lifetime is its start lifetime.
+    // lifetime, each passed through the inherited block. Every record's remaining lifetime
+    // is its start lifetime.
     void FillStartValues(const ParticleEmitParams& params, const ParticleSystemTransformData& transform, bool worldSpace,
                          float normalizedTime, RandomGenerator& seeds, ScriptParticle* records, size_t count) const;
 
@@ -83,4 +106,8 @@ public:
     float legacyInheritVelocity;
     // Every lane starts seeded with 0; SeedRandom reseeds it when the system starts.
     RandomGenerator4 random;
+
+private:
+    // Neutral outside a parent's emission.
+    InheritedStartValues inherited;
 };

@@ -21,6 +21,7 @@ class ParticleSystemReadOnlyState;
 class Transform;
 struct ParticleSystemModuleSet;
 struct ParticleEmitParams;
+struct InheritedStartValues;
 struct ParticleSystemState;
 struct ScriptParticle;
 struct ParticleSystemUpdateData;
@@ -283,13 +284,14 @@ private:
     void ApplyRingBufferOrder(size_t oldCount, size_t first, size_t n);
     void PlayInternal(bool allowPrewarm);
     // Particles of a parent's sub-emitter record: count particles at a world position with
-    // the start values of this system's main module, except those the parameters carry (an
-    // inherited colour, size, rotation or lifetime). The parameters' velocity is the
-    // heading: the emission (the shape module included) is turned to look along it.
+    // the start values of this system's main module, passed through the parent's inherited
+    // block, which the module holds for this emission only. The parameters' velocity is the
+    // heading: the emission (the shape module included) is turned to look along it, and
+    // without the shape the particles take it, in this system's space and scale.
     // The new particles are simulated forward by elapsed, the time since the parent's event,
     // in steps of fixedStep (coarser above 5 and 10 s); beyond the longest start lifetime
     // nothing is emitted.
-    void EmitFromParent(const ParticleEmitParams& params, uint32_t count, float elapsed, float fixedStep);
+    void EmitFromParent(const ParticleEmitParams& params, const InheritedStartValues& inherited, uint32_t count, float elapsed, float fixedStep);
     // The death sub-emitters of the particle at index, before it is overwritten.
     void TriggerDeathSubEmitters(size_t index);
     // The sub-emitters of one type (birth, collision, death, trigger) for a particle: each

@@ -539,7 +539,8 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
         const size_t count = particles.GetCount();
         particles.Resize(first + n);
         m_Modules->shape.EmitParticles(state.transform.shapeScale, particles, state.emission.emissionSpacing, state.emission.carriedFraction,
-                                       emitter, first, !params.axisOfRotationSet, static_cast<uint32_t>(n));
+                                       emitter, first, !params.axisOfRotationSet && !modules.initial.GetInherited().InheritsAxis(),
+                                       static_cast<uint32_t>(n));
         particles.Resize(count);
     }
     for (size_t i = 0; i < n; ++i)
@@ -689,31 +690,28 @@ void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, 
         const float speed = Magnitude(velocity);
         params.particle.velocity = speed > 0.00001f ? velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
         params.velocitySet = true;
+        InheritedStartValues inherited;
         if ((record.inheritFlags & 1) != 0)
-        {
-            params.particle.color = particles.color[index];
-            params.startColorSet = true;
-        }
+            inherited.color = particles.color[index];
         if ((record.inheritFlags & 2) != 0)
         {
             const float x = particles.startSize[0][index];
-            params.particle.startSize = particles.Uses3DSize() ? Vector3f(x, particles.startSize[1][index], particles.startSize[2][index])
-                                                               : Vector3f(x, x, x);
-            params.startSizeSet = true;
+            inherited.size = particles.Uses3DSize() ? Vector3f(x, particles.startSize[1][index], particles.startSize[2][index]) : Vector3f(x, x, x);
         }
         if ((record.inheritFlags & 4) != 0)
         {
             const float z = particles.rotation[2][index];
-            params.particle.rotation = particles.Uses3DRotation() ? Vector3f(particles.rotation[0][index], particles.rotation[1][index], z)
-                                                                  : Vector3f(0.0f, 0.0f, z);
-            params.rotationSet = true;
+            inherited.rotation = particles.Uses3DRotation() ? Vector3f(particles.rotation[0][index], particles.rotation[1][index], z)
+                                                            : Vector3f(0.0f, 0.0f, z);
+            if (particles.Has(ParticleSystemParticles::kAxisOfRotation))
+                inherited.axisOfRotation =
+                    Vector3f(particles.axisOfRotation[0][index], particles.axisOfRotation[1][index], particles.axisOfRotation[2][index]);
         }
         if ((record.inheritFlags & 8) != 0)
         {
-            // A dying particle hands on the lifetime it started with, all of it left.
-            const float lifetime = 1.0f / particles.inverseStartLifetime[index];
-            params.particle.startLifetime = params.particle.remainingLifetime = lifetime;
-            params.startLifetimeSet = true;
+            // What is left of the parent's lifetime at the event.
+            const float remaining = (1.0f - particles.lifetimePercentage[index] * 0.01f) / particles.inverseStartLifetime[index];
+            inherited.lifetime = std::max(remaining, 0.0f);
         }
         // From the event to the end of this system's frame, in seconds: what the target's
         // own update of the frame does not simulate, its new particles catch up with.
@@ -722,11 +720,12 @@ void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, 
         const float targetFrame = record.targetData != nullptr ? record.targetData->deltaTime : 0.0f;
         const float forward = std::max(toFrameEnd - targetFrame, 0.0f) * std::max(target.m_ReadOnlyState->simulationSpeed, 0.0f);
         const float fixedStep = record.targetData != nullptr ? record.targetData->fixedStep : 0.02f;
-        target.EmitFromParent(params, count, forward, fixedStep);
+        target.EmitFromParent(params, inherited, count, forward, fixedStep);
     }
 }
 
-void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, uint32_t count, float elapsed, float fixedStep)
+void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, const InheritedStartValues& inherited, uint32_t count, float elapsed,
+                                    float fixedStep)
 {
     ParticleSystemParticles& particles = *m_Particles;
     ParticleSystemState& state = *m_State;
@@ -738,15 +737,22 @@ void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, uint32_t co
         return;
     ParticleEmitParams params = given;
     Matrix4x4f orientation = ParticleSystemStepping::EmissionOrientation(params.particle.position, params.particle.velocity);
+    const float length = Magnitude(params.particle.velocity);
+    Vector3f velocity = length >= 0.00001f ? params.particle.velocity / length : Vector3f(0.0f, 0.0f, 0.0f);
     // Into this system's space: its world-to-local in local simulation space.
     if (header.moveWithTransform != kSimulationSpaceWorld)
+    {
         MultiplyMatrices4x4(state.transform.worldToLocal, orientation, orientation);
+        velocity = state.transform.worldToLocal.MultiplyVector3(velocity);
+    }
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row)
             orientation.Get(row, column) *= state.transform.particleScale[column];
+    velocity = Scale(velocity, state.transform.particleScale);
     params.particle.position = orientation.GetPosition();
-    // Without the shape module the particles head along the orientation's forward axis.
-    params.particle.velocity = orientation.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    // Without the shape module the particles head along the parent's heading, in this
+    // system's space and scale; a parent at rest starts them at rest.
+    params.particle.velocity = velocity;
     params.positionSet = params.velocitySet = true;
     const size_t oldCount = particles.GetCount();
     size_t wanted = count;
@@ -764,7 +770,10 @@ void ParticleSystem::EmitFromParent(const ParticleEmitParams& given, uint32_t co
     particles.Resize(size);
     const float t = state.currentTime / header.lengthInSec;
     size_t started = wanted;
+    // The parent's values stand in the main module for the start of these particles only.
+    m_Modules->initial.SetInherited(inherited);
     StartParticles(params, first, wanted, 0, t, t, 0.0f, 0.0f, started, &orientation);
+    m_Modules->initial.ResetInherited();
 
     // The new particles catch up with the time since the parent's event in whole steps;
     // long catch-ups take the coarse steps of the frame's own sub-stepping.

@@ -18,6 +18,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
 #include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
+#include "Runtime/ParticleSystem/ScriptParticle.h"
 
 using namespace ParticleSystemStepping;
 
@@ -1003,6 +1004,161 @@ TEST_F(ParticleSystemUpdateTest, ADyingParticleEmitsItsDeathSubEmittersFirstBurs
             EXPECT_NEAR(particles.position[2][i], 3.0f, 1e-5f);
             EXPECT_EQ(particles.color[i], c.inheritFlags & 1 ? 0xFF0000FFu : 0xFFFFFFFFu) << "bit 0 hands on the colour";
         }
+    }
+}
+
+TEST_F(ParticleSystemUpdateTest, ADyingParentsInheritedValuesPassThroughTheChildsMainModuleForItsEmissionOnly)
+{
+    struct Case
+    {
+        int32_t inheritFlags;
+        uint32_t color;
+        float size;
+        float rotation;
+    };
+    // The parent's magenta times the child's yellow is red; a replaced colour would stay
+    // magenta. Sizes multiply (3 x 2), rotations add (0.25 + 0.5).
+    const Case cases[] = {{0, 0xFF00FFFFu, 3.0f, 0.25f}, {1, 0xFF0000FFu, 3.0f, 0.25f}, {2, 0xFF00FFFFu, 6.0f, 0.25f},
+                          {4, 0xFF00FFFFu, 3.0f, 0.75f}, {7, 0xFF0000FFu, 6.0f, 0.75f}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 0.1f);
+        parent.GetModules().emission.enabled = false;
+        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        parent.GetModules().initial.startColor.maxColor = ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f);
+        parent.GetModules().initial.startSize.Reset(kMMCScalar, 2.0f);
+        parent.GetModules().initial.startRotation.Reset(kMMCScalar, 0.5f);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        child.GetModules().initial.startColor.maxColor = ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f);
+        child.GetModules().initial.startSize.Reset(kMMCScalar, 3.0f);
+        child.GetModules().initial.startRotation.Reset(kMMCScalar, 0.25f);
+        child.GetModules().shape.enabled = false;
+        ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
+        burst.burstCount = 1;
+        burst.bursts[0].countCurve.Reset(kMMCScalar, 2.0f);
+        parent.GetModules().sub.enabled = true;
+        SubEmitterEntry entry;
+        entry.emitter = PPtr<ParticleSystem>(&child);
+        entry.type = SubEmitterEntry::kDeath;
+        entry.emitProbability = 1.0f;
+        entry.properties = c.inheritFlags;
+        parent.GetModules().sub.subEmitters.push_back(entry);
+
+        parent.Play();
+        Frame();
+        parent.Emit(1);
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        const ParticleSystemParticles& particles = child.GetParticles();
+        ASSERT_EQ(child.GetParticleCount(), 2) << c.inheritFlags;
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(particles.color[i], c.color) << c.inheritFlags;
+            EXPECT_FLOAT_EQ(particles.startSize[0][i], c.size) << c.inheritFlags;
+            EXPECT_FLOAT_EQ(particles.rotation[2][i], c.rotation) << c.inheritFlags;
+        }
+        // The block is neutral again once the emission is over.
+        const InheritedStartValues& block = child.GetModules().initial.GetInherited();
+        EXPECT_EQ(block.color, 0xFFFFFFFFu);
+        EXPECT_EQ(block.size, Vector3f(1.0f, 1.0f, 1.0f));
+        EXPECT_EQ(block.rotation, Vector3f(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(block.axisOfRotation, Vector3f(0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(block.timeValue, 1.0f);
+        EXPECT_TRUE(std::isinf(block.lifetime));
+    }
+}
+
+TEST(InitialModuleTest, AnInheritedLifetimeReplacesTheDrawnOneAndTheNeutralBlockChangesNothing)
+{
+    InitialModule module;
+    module.startLifetime.Reset(kMMCScalar, 5.0f);
+    module.startColor.maxColor = ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f);
+    ParticleEmitParams params{};
+    ParticleSystemTransformData transform;
+    RandomGenerator seeds(7);
+    ScriptParticle plain, inherited, dead;
+    module.FillStartValues(params, transform, false, 0.0f, seeds, &plain, 1);
+
+    InheritedStartValues block;
+    module.SetInherited(block);
+    RandomGenerator sameSeeds(7);
+    ScriptParticle neutral;
+    module.FillStartValues(params, transform, false, 0.0f, sameSeeds, &neutral, 1);
+    EXPECT_EQ(neutral.color, plain.color) << "a channel times 255 stays what it was";
+    EXPECT_EQ(neutral.startSize, plain.startSize);
+    EXPECT_EQ(neutral.startLifetime, 5.0f);
+
+    block.lifetime = 1.5f;
+    module.SetInherited(block);
+    module.FillStartValues(params, transform, false, 0.0f, seeds, &inherited, 1);
+    EXPECT_EQ(inherited.startLifetime, 1.5f);
+    EXPECT_EQ(inherited.remainingLifetime, 1.5f);
+    // A parent with nothing left hands on the shortest lifetime, never zero.
+    block.lifetime = 0.0f;
+    module.SetInherited(block);
+    module.FillStartValues(params, transform, false, 0.0f, seeds, &dead, 1);
+    EXPECT_EQ(dead.startLifetime, InitialModule::kMinStartLifetime);
+    module.ResetInherited();
+    EXPECT_TRUE(std::isinf(module.GetInherited().lifetime));
+}
+
+TEST_F(ParticleSystemUpdateTest, ALocalChildsParticlesTakeTheParentsHeadingInItsSpaceAndScale)
+{
+    struct Case
+    {
+        float parentSpeed;
+        Vector3f childScale;
+        Vector3f expected;
+    };
+    // The parent heads along world y. The local child undoes its turn and is scaled by its
+    // own scale: the heading taken into its space and scaled back is y again, at the
+    // child's start speed 1; a parent at rest starts its children at rest.
+    const Case cases[] = {
+        {2.0f, {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f}},
+        {2.0f, {1.0f, 3.0f, 1.0f}, {0.0f, 1.0f, 0.0f}},
+        {2.0f, {2.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f}},
+        {0.0f, {1.0f, 3.0f, 1.0f}, {0.0f, 0.0f, 0.0f}},
+    };
+    const float quarter = 1.57079633f;
+    for (const Case& c : cases)
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 0.1f);
+        parent.GetModules().emission.enabled = false;
+        parent.GetModules().shape.enabled = false;
+        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, c.parentSpeed);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        // Forward (z) turned onto world y.
+        TransformOf(parent.GetGameObject())->SetRotation(AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), -quarter));
+        ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().moveWithTransform = kSimulationSpaceLocal;
+        child.GetReadOnlyState().scalingMode = 1;
+        TransformOf(child.GetGameObject())->SetLocalRotation(AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), quarter));
+        TransformOf(child.GetGameObject())->SetLocalScale(c.childScale);
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 1.0f);
+        child.GetModules().shape.enabled = false;
+        ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
+        burst.burstCount = 1;
+        burst.bursts[0].countCurve.Reset(kMMCScalar, 1.0f);
+        parent.GetModules().sub.enabled = true;
+        SubEmitterEntry entry;
+        entry.emitter = PPtr<ParticleSystem>(&child);
+        entry.type = SubEmitterEntry::kDeath;
+        entry.emitProbability = 1.0f;
+        parent.GetModules().sub.subEmitters.push_back(entry);
+
+        parent.Play();
+        Frame();
+        parent.Emit(1);
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        ASSERT_EQ(child.GetParticleCount(), 1) << c.parentSpeed;
+        const ParticleSystemParticles& particles = child.GetParticles();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(particles.velocity[axis][0], c.expected[axis], 1e-5f)
+                << c.parentSpeed << " " << c.childScale.x << " " << c.childScale.y << " axis " << axis;
     }
 }
 
