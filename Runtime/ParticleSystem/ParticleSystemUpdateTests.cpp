@@ -170,6 +170,24 @@ protected:
         parent.GetModules().sub.subEmitters.push_back(entry);
         return parent.GetModules().sub.subEmitters.back();
     }
+    // One burst of count particles at the start of each cycle.
+    static void SetBurst(ParticleSystem& system, float count)
+    {
+        ParticleSystemEmissionData& burst = system.GetModules().emission.GetData();
+        burst.burstCount = 1;
+        burst.bursts[0].countCurve.Reset(kMMCScalar, count);
+    }
+    // Plays the parent for a frame, emits one particle and runs a frame at five times the
+    // time scale (0.1 s): a particle living 0.04 s dies 0.06 s before that frame's end.
+    void KillOneParticleInAScaledFrame(ParticleSystem& parent)
+    {
+        parent.Play();
+        Frame();
+        parent.Emit(1);
+        m_Time->SetTimeScale(5.0f);
+        Frame();
+        m_Time->SetTimeScale(1.0f);
+    }
     // One frame: the time manager's step, then the two particle phases of the player loop.
     void Frame()
     {
@@ -982,9 +1000,7 @@ TEST_F(ParticleSystemUpdateTest, ADyingParticleEmitsItsDeathSubEmittersFirstBurs
         child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
         // Without its shape the child starts its particles at the point itself.
         child.GetModules().shape.enabled = false;
-        ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
-        burst.burstCount = 1;
-        burst.bursts[0].countCurve.Reset(kMMCScalar, 3.0f);
+        SetBurst(child, 3.0f);
         SubEmitterEntry& entry = AddSubEmitter(parent, child, SubEmitterEntry::kDeath);
         entry.emitProbability = c.probability;
         entry.properties = c.inheritFlags;
@@ -1036,9 +1052,7 @@ TEST_F(ParticleSystemUpdateTest, ADyingParentsInheritedValuesPassThroughTheChild
         child.GetModules().initial.startSize.Reset(kMMCScalar, 3.0f);
         child.GetModules().initial.startRotation.Reset(kMMCScalar, 0.25f);
         child.GetModules().shape.enabled = false;
-        ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
-        burst.burstCount = 1;
-        burst.bursts[0].countCurve.Reset(kMMCScalar, 2.0f);
+        SetBurst(child, 2.0f);
         parent.GetModules().sub.enabled = true;
         SubEmitterEntry entry;
         entry.emitter = PPtr<ParticleSystem>(&child);
@@ -1139,9 +1153,7 @@ TEST_F(ParticleSystemUpdateTest, ALocalChildsParticlesTakeTheParentsHeadingInIts
         TransformOf(child.GetGameObject())->SetLocalScale(c.childScale);
         child.GetModules().initial.startSpeed.Reset(kMMCScalar, 1.0f);
         child.GetModules().shape.enabled = false;
-        ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
-        burst.burstCount = 1;
-        burst.bursts[0].countCurve.Reset(kMMCScalar, 1.0f);
+        SetBurst(child, 1.0f);
         parent.GetModules().sub.enabled = true;
         SubEmitterEntry entry;
         entry.emitter = PPtr<ParticleSystem>(&child);
@@ -1228,9 +1240,7 @@ TEST_F(ParticleSystemUpdateTest, ASubEmittersShapeIsTurnedToItsParentParticlesHe
         shape.enabled = true;
         shape.type = kShapeBox;
         shape.m_Scale = Vector3f(2.0f, 0.0f, 0.0f);
-        ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
-        burst.burstCount = 1;
-        burst.bursts[0].countCurve.Reset(kMMCScalar, 8.0f);
+        SetBurst(child, 8.0f);
         AddSubEmitter(parent, child, SubEmitterEntry::kDeath);
 
         parent.Play();
@@ -1520,17 +1530,10 @@ TEST_F(ParticleSystemUpdateTest, DeathSubEmittersStartWhereTheParentDiedAndCatch
         child.GetModules().initial.startSpeed.Reset(kMMCScalar, 2.0f);
         // Without its shape the child's particle starts at the point and keeps the heading.
         child.GetModules().shape.enabled = false;
-        ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
-        burst.burstCount = 1;
-        burst.bursts[0].countCurve.Reset(kMMCScalar, 1.0f);
+        SetBurst(child, 1.0f);
         AddSubEmitter(parent, child, SubEmitterEntry::kDeath);
 
-        parent.Play();
-        Frame();
-        parent.Emit(1);
-        m_Time->SetTimeScale(5.0f);
-        Frame();
-        m_Time->SetTimeScale(1.0f);
+        KillOneParticleInAScaledFrame(parent);
         ASSERT_EQ(parent.GetParticleCount(), 0);
         ASSERT_EQ(child.GetParticleCount(), 1) << c.childUnscaled;
         const ParticleSystemParticles& particles = child.GetParticles();
@@ -1552,16 +1555,9 @@ TEST_F(ParticleSystemUpdateTest, SubEmitterParticlesOlderThanTheLongestLifetimeA
     parent.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
     ParticleSystem& child = *MakeEmitter("child", 0.0f, 0.01f, TransformOf(parent.GetGameObject()));
     child.GetReadOnlyState().useUnscaledTime = true;
-    ParticleSystemEmissionData& burst = child.GetModules().emission.GetData();
-    burst.burstCount = 1;
-    burst.bursts[0].countCurve.Reset(kMMCScalar, 4.0f);
+    SetBurst(child, 4.0f);
     AddSubEmitter(parent, child, SubEmitterEntry::kDeath);
-    parent.Play();
-    Frame();
-    parent.Emit(1);
-    m_Time->SetTimeScale(5.0f);
-    Frame();
-    m_Time->SetTimeScale(1.0f);
+    KillOneParticleInAScaledFrame(parent);
     EXPECT_EQ(parent.GetParticleCount(), 0);
     EXPECT_EQ(child.GetParticleCount(), 0);
 }
