@@ -143,8 +143,12 @@ protected:
     {
         GameObject* host = MakeGameObject("Map Camera");
         host->Activate();
+        // The script camera stands on a component of its own (its calls are the test's
+        // fakes), so its transform is the object's, a script transform.
+        NovaBehaviour* stand = NewObject<NovaBehaviour>();
+        host->AppendComponent(stand);
         Ref<NuvroEngine::Camera> camera(static_cast<NuvroEngine::Camera*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<NuvroEngine::Camera>())));
-        Scripting::ConnectScriptingWrapper(camera.Get(), TransformOf(host));
+        Scripting::ConnectScriptingWrapper(camera.Get(), stand);
         m_Kept.push_back(camera);
         camera->transform()->set_position(position);
         return camera;
