@@ -330,35 +330,35 @@ void CreateSwapChainOf(FrameManager& frames, int32_t width, int32_t height, int3
             destroy(&frames.swapChain);
             frames.swapChain = nullptr;
         }
-    CreateObject createSpec = Entry<CreateObject>(plugin, kGvrCreateBufferSpec);
+    CreateObject createDescription = Entry<CreateObject>(plugin, kGvrCreateBufferDescription);
     CreateSwapChain create = Entry<CreateSwapChain>(plugin, kGvrCreateSwapChain);
-    if (createSpec == nullptr || create == nullptr)
+    if (createDescription == nullptr || create == nullptr)
         return;
-    SetObjectSize setSize = Entry<SetObjectSize>(plugin, kGvrSetSpecSize);
-    SetObjectInt setSamples = Entry<SetObjectInt>(plugin, kGvrSetSpecSamples);
-    SetObjectInt setColor = Entry<SetObjectInt>(plugin, kGvrSetSpecColorFormat);
-    SetObjectInt setDepth = Entry<SetObjectInt>(plugin, kGvrSetSpecDepthStencilFormat);
-    SetObjectInt setLayers = Entry<SetObjectInt>(plugin, kGvrSetSpecMultiviewLayers);
+    SetObjectSize setSize = Entry<SetObjectSize>(plugin, kGvrSetBufferDescriptionSize);
+    SetObjectInt setSamples = Entry<SetObjectInt>(plugin, kGvrSetBufferDescriptionSamples);
+    SetObjectInt setColor = Entry<SetObjectInt>(plugin, kGvrSetBufferDescriptionColorFormat);
+    SetObjectInt setDepth = Entry<SetObjectInt>(plugin, kGvrSetBufferDescriptionDepthStencilFormat);
+    SetObjectInt setLayers = Entry<SetObjectInt>(plugin, kGvrSetBufferDescriptionMultiviewLayers);
     const int32_t count = frames.multiviewActive ? 1 : 2;
-    void* specifications[2] = {nullptr, nullptr};
+    void* descriptions[2] = {nullptr, nullptr};
     for (int32_t index = 0; index < count; ++index)
     {
-        void* spec = specifications[index] = createSpec(s_PublishedSettings.context);
+        void* description = descriptions[index] = createDescription(s_PublishedSettings.context);
         if (setSize != nullptr)
-            setSize(spec, uint64_t(uint32_t(width)) | uint64_t(uint32_t(height)) << 32);
+            setSize(description, uint64_t(uint32_t(width)) | uint64_t(uint32_t(height)) << 32);
         if (setSamples != nullptr)
-            setSamples(spec, samples);
+            setSamples(description, samples);
         if (setColor != nullptr)
-            setColor(spec, s_PublishedSettings.use32BitDisplayBuffer ? 0 : 1);
+            setColor(description, s_PublishedSettings.use32BitDisplayBuffer ? 0 : 1);
         if (setDepth != nullptr)
-            setDepth(spec, 255);
+            setDepth(description, 255);
         if (frames.multiviewActive && setLayers != nullptr)
-            setLayers(spec, 2);
+            setLayers(description, 2);
     }
-    frames.swapChain = create(s_PublishedSettings.context, specifications, count);
-    if (DestroyObject destroySpec = Entry<DestroyObject>(plugin, kGvrDestroyBufferSpec))
+    frames.swapChain = create(s_PublishedSettings.context, descriptions, count);
+    if (DestroyObject destroyDescription = Entry<DestroyObject>(plugin, kGvrDestroyBufferDescription))
         for (int32_t index = 0; index < count; ++index)
-            destroySpec(&specifications[index]);
+            destroyDescription(&descriptions[index]);
     EnsureViewports(frames);
     UpdateViewports(frames);
     SetSourceRects(frames, s_PublishedSettings.viewportScale);

@@ -41,13 +41,13 @@ enum VRDaydreamEntry : int
     kGvrDestroyViewportList = 42,
     kGvrGetListItem = 44,
     kGvrSetListItem = 45,
-    kGvrCreateBufferSpec = 46,
-    kGvrDestroyBufferSpec = 47,
-    kGvrSetSpecSize = 49,
-    kGvrSetSpecSamples = 51,
-    kGvrSetSpecColorFormat = 52,
-    kGvrSetSpecDepthStencilFormat = 53,
-    kGvrSetSpecMultiviewLayers = 54,
+    kGvrCreateBufferDescription = 46,
+    kGvrDestroyBufferDescription = 47,
+    kGvrSetBufferDescriptionSize = 49,
+    kGvrSetBufferDescriptionSamples = 51,
+    kGvrSetBufferDescriptionColorFormat = 52,
+    kGvrSetBufferDescriptionDepthStencilFormat = 53,
+    kGvrSetBufferDescriptionMultiviewLayers = 54,
     kGvrCreateSwapChain = 55,
     kGvrDestroySwapChain = 56,
     kGvrAcquireFrame = 60,
@@ -84,7 +84,7 @@ typedef void (*GetFieldOfView)(void* viewport, float* leftRightBottomTop);
 typedef void (*SetObjectInt)(void* object, int32_t value);
 typedef void (*SetObjectSize)(void* object, uint64_t size);
 typedef void (*ListItem)(void* list, int32_t index, void* viewport);
-typedef void* (*CreateSwapChain)(void* context, void** specifications, int32_t count);
+typedef void* (*CreateSwapChain)(void* context, void** descriptions, int32_t count);
 typedef void* (*AcquireFrame)(void* swapChain);
 typedef void (*BindFrame)(void* frame);
 typedef int32_t (*GetFramebuffer)(void* frame, int32_t buffer);

@@ -34,8 +34,8 @@ struct FakeGvr
     int list = 0;
     int viewports[8] = {};
     int viewportCount = 0;
-    int specs[4] = {};
-    int specCount = 0;
+    int descriptions[4] = {};
+    int descriptionCount = 0;
     int swapChain = 0;
     int frame = 0;
     int framesReady = 1000;
@@ -43,8 +43,8 @@ struct FakeGvr
     const char* model = "Cardboard v2";
     uint64_t targetSize = uint64_t(2000) | uint64_t(1000) << 32;
     float eyeFieldOfView[4] = {40.0f, 35.0f, 30.0f, 45.0f};
-    std::vector<uint64_t> specSizes;
-    int32_t lastSpecCount = 0;
+    std::vector<uint64_t> descriptionSizes;
+    int32_t lastDescriptionCount = 0;
     bool createContextFails = false;
     // 0: the identity; 1: d(x) = 0.5 x + 0.25 per coordinate.
     int distortion = 0;
@@ -81,12 +81,12 @@ VRDaydreamPluginTable MakeTable()
     Set(table, kGvrGetListItem, static_cast<ListItem>([](void*, int32_t, void*) {}));
     Set(table, kGvrSetListItem, static_cast<ListItem>([](void*, int32_t, void*) {}));
     Set(table, kGvrSetSourceRect, static_cast<SetSourceRect>([](float, float right, float, float, void*) { Note("source rect " + std::to_string(right)); }));
-    Set(table, kGvrCreateBufferSpec, static_cast<CreateObject>([](void*) -> void* { return &s_Gvr->specs[s_Gvr->specCount++ % 4]; }));
-    Set(table, kGvrDestroyBufferSpec, static_cast<DestroyObject>([](void** spec) { *spec = nullptr; }));
-    Set(table, kGvrSetSpecSize, static_cast<SetObjectSize>([](void*, uint64_t size) { s_Gvr->specSizes.push_back(size); }));
+    Set(table, kGvrCreateBufferDescription, static_cast<CreateObject>([](void*) -> void* { return &s_Gvr->descriptions[s_Gvr->descriptionCount++ % 4]; }));
+    Set(table, kGvrDestroyBufferDescription, static_cast<DestroyObject>([](void** description) { *description = nullptr; }));
+    Set(table, kGvrSetBufferDescriptionSize, static_cast<SetObjectSize>([](void*, uint64_t size) { s_Gvr->descriptionSizes.push_back(size); }));
     Set(table, kGvrCreateSwapChain, static_cast<CreateSwapChain>([](void*, void**, int32_t count) -> void* {
         Note("create swap chain");
-        s_Gvr->lastSpecCount = count;
+        s_Gvr->lastDescriptionCount = count;
         return &s_Gvr->swapChain;
     }));
     Set(table, kGvrDestroySwapChain, static_cast<DestroyObject>([](void** swapChain) {
@@ -354,8 +354,8 @@ TEST_F(VRDaydreamTest, TheRenderThreadMakesTheSwapChainAtTheWindowAndSubmitsEach
 
     configuration.renderThreadEvent(4, 0, &around);
     EXPECT_EQ(hooks, (std::vector<std::string>{"before", "after"}));
-    EXPECT_EQ(gvr.lastSpecCount, 2) << "one specification per eye without multiview";
-    EXPECT_EQ(gvr.specSizes, (std::vector<uint64_t>{uint64_t(1000) | uint64_t(1000) << 32, uint64_t(1000) | uint64_t(1000) << 32}));
+    EXPECT_EQ(gvr.lastDescriptionCount, 2) << "one buffer description per eye without multiview";
+    EXPECT_EQ(gvr.descriptionSizes, (std::vector<uint64_t>{uint64_t(1000) | uint64_t(1000) << 32, uint64_t(1000) | uint64_t(1000) << 32}));
     EXPECT_EQ(std::count(gvr.calls.begin(), gvr.calls.end(), "init graphics"), 1);
 
     // The eye textures find the frame's framebuffers; the frame start tells the device.
