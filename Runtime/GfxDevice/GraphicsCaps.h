@@ -102,6 +102,8 @@ struct GraphicsCaps
     // Texture copies the device can do (kCopyTexture* bits).
     uint32_t copyTextureSupport = 0;
     bool hasInstancing = false;
+    // Single-pass stereo the device renders: 0 none, 1 single-pass, 3 multiview.
+    int32_t singlePassStereoMode = 0;
     // Instances a runtime-sized instancing array may carry per draw; -1 for no limit.
     int32_t maxInstancesForRuntimeArrays = -1;
     bool hasRenderTargetArrayIndexFromAnyShader = false;

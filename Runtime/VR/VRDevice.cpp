@@ -17,6 +17,10 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/SerializedValues/ActiveColorSpace.h"
+#include "Runtime/VR/VREyeTextureSet.h"
 #include "Runtime/VR/VRInputState.h"
 
 namespace
@@ -261,18 +265,134 @@ void VRDevice::UpdateUserPresence()
         SendDeviceStatus("{\"vr_user_presence\":" + std::to_string(m_UserPresence) + "}");
 }
 
+void VRDevice::ChooseStereoModeAndLayout()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t path = settings != nullptr ? settings->m_StereoRenderingPath : 0;
+    int32_t mode = 0;
+    if (path == 2)
+        mode = caps.hasInstancing ? 2 : 0;
+    else if (path == 1)
+        mode = caps.singlePassStereoMode;
+    int32_t layout = kVREyeTextureLayoutFrameBuffer;
+    switch (mode)
+    {
+        case 0: layout = kVREyeTextureLayoutSeparate; break;
+        case 1: layout = kVREyeTextureLayoutDoubleWide; break;
+        case 2: layout = kVREyeTextureLayoutTextureArray; break;
+        case 3:
+            layout = (m_Configuration.eyeTextureFlags & kVREyeFlagAllowTextureArrays) != 0 ? kVREyeTextureLayoutTextureArray : kVREyeTextureLayoutSeparate;
+            break;
+        default: break;
+    }
+    if (layout != m_EyeTextureLayout || mode != m_StereoRenderingMode)
+    {
+        char text[256];
+        std::snprintf(text, sizeof(text), "Created eye textures with a \"%s\" layout.  The \"%s\" stereo mode will be used.\n", GetVREyeTextureLayoutName(layout),
+                      GetVRStereoRenderingModeName(mode));
+        LogString(text);
+    }
+    m_EyeTextureLayout = layout;
+    m_StereoRenderingMode = mode;
+}
+
+int32_t VRDevice::ChooseEyeTextureAntiAliasing() const
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t wanted = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+    if (wanted < 1)
+        return 1;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (const GraphicsSettings* graphics = GetGraphicsSettings())
+    {
+        const int32_t renderingPath = graphics->GetTierSettings(caps.activeTier).renderingPath;
+        if (renderingPath == 2 || renderingPath == 3)
+            return 1;
+    }
+    const bool arrays = m_StereoRenderingMode == 3 && m_EyeTextureLayout == kVREyeTextureLayoutTextureArray;
+    return (arrays ? caps.hasMultiSample2DArray : caps.hasMultiSample) ? wanted : 1;
+}
+
 bool VRDevice::CreateEyeTextures()
 {
-    m_EyeTextures.reset();
+    if (s_EyeTextureFactory != nullptr)
+    {
+        m_EyeTextures.reset();
+        if (m_Configuration.eyeTextureBufferCount <= 0)
+            return true;
+        m_EyeTextures.reset(s_EyeTextureFactory(m_Configuration));
+        if (m_EyeTextures == nullptr)
+            return false;
+        SynchronizeWithRenderThread();
+        return true;
+    }
+    return CreateEyeTextureSet();
+}
+
+bool VRDevice::CreateEyeTextureSet()
+{
+    ChooseStereoModeAndLayout();
+    const int32_t antiAliasing = ChooseEyeTextureAntiAliasing();
     if (m_Configuration.eyeTextureBufferCount <= 0)
         return true;
-    if (s_EyeTextureFactory == nullptr)
-        return false;
-    m_EyeTextures.reset(s_EyeTextureFactory(m_Configuration));
+    if (m_Configuration.eyeTextureWidth == 0 || m_Configuration.eyeTextureHeight == 0)
+    {
+        ScreenManager* screen = GetScreenManagerPtr();
+        const int32_t width = screen != nullptr ? screen->GetWidth() : 0;
+        const int32_t height = screen != nullptr ? screen->GetHeight() : 0;
+        m_Configuration.eyeTextureWidth = uint32_t(width > 0 ? width / 2 : 0);
+        m_Configuration.eyeTextureHeight = uint32_t(height > 0 ? height : 0);
+    }
     if (m_EyeTextures == nullptr)
-        return false;
+    {
+        VREyeTextureSetSettings settings;
+        settings.requestedLayout = m_EyeTextureLayout;
+        settings.linearColorSpace = GetActiveColorSpace() == 1;
+        settings.antiAliasing = antiAliasing;
+        settings.deviceAllocatesDepth = GetConfigurationFlagBit5();
+        m_EyeTextures = std::make_unique<VREyeTextureSet>(m_Configuration, settings);
+    }
+    VREyeTextureSet& set = static_cast<VREyeTextureSet&>(*m_EyeTextures);
+    bool created = set.CreateTextures(m_RenderScale);
+    if (!created)
+    {
+        const int32_t maximum = GetGraphicsCaps().maxTextureSize;
+        const auto doubleWide = [&](float scale, int32_t& width, int32_t& height) {
+            width = int32_t(2.0f * float(m_Configuration.eyeTextureWidth) * scale);
+            height = int32_t(float(m_Configuration.eyeTextureHeight) * scale);
+        };
+        int32_t width = 0, height = 0;
+        doubleWide(set.GetRenderScale(), width, height);
+        if (width > maximum || height > maximum)
+        {
+            // Halve the scale until the textures fit or the scale reaches 1.
+            while (!created && set.GetRenderScale() > 1.0f)
+            {
+                const float scale = set.GetRenderScale();
+                doubleWide(scale, width, height);
+                char text[320];
+                std::snprintf(text, sizeof(text),
+                              "Requested VR texture of dimensions (%d,%d) at render scale %0.2f exceeds max texture size %d on one or both dimensions. Reducing "
+                              "render scale to %0.2f and retrying...",
+                              width, height, double(scale), maximum, double(scale * 0.5f));
+                ErrorString(text);
+                m_RenderScale = scale * 0.5f;
+                set.ReleaseTextures();
+                created = set.CreateTextures(m_RenderScale);
+            }
+        }
+        if (!created)
+        {
+            doubleWide(set.GetRenderScale(), width, height);
+            char text[160];
+            std::snprintf(text, sizeof(text), "Failure creating VR textures of size (%d, %d) for requested render scale %0.2f.", width, height,
+                          double(set.GetRenderScale()));
+            ErrorString(text);
+        }
+    }
     SynchronizeWithRenderThread();
-    return true;
+    return created;
 }
 
 void VRDevice::DestroyEyeTextures()
@@ -546,7 +666,77 @@ int32_t VRDevice::CheckGraphicsAdapter(void* argument)
 
 int32_t VRDevice::GetEyeTextureDepthFormat()
 {
-    return m_Active && m_EyeTextures != nullptr ? m_Configuration.eyeTextureDepthFormat : 2;
+    return m_Active && m_EyeTextures != nullptr ? m_EyeTextures->GetDepthFormat() : 2;
+}
+
+VREyeTextureDesc VRDevice::GetEyeTextureDesc()
+{
+    if (m_EyeTextures != nullptr)
+        return m_EyeTextures->GetDescriptor();
+    VREyeTextureDesc desc = kDefaultVREyeTextureDesc;
+    desc.width = GetEyeTextureWidth();
+    desc.height = GetEyeTextureHeight();
+    return desc;
+}
+
+void* VRDevice::GetEyeTexture(int32_t index)
+{
+    return m_EyeTextures != nullptr ? m_EyeTextures->GetEyeTexture(index) : nullptr;
+}
+
+bool VRDevice::IsSinglePassLayout()
+{
+    if (m_EyeTextures == nullptr)
+        return false;
+    const int32_t layout = m_EyeTextures->GetCurrentLayout();
+    return layout == kVREyeTextureLayoutDoubleWide || layout == kVREyeTextureLayoutTextureArray;
+}
+
+int32_t VRDevice::GetEyeTextureDimension()
+{
+    return m_EyeTextures != nullptr && m_EyeTextures->GetEffectiveLayout() == kVREyeTextureLayoutTextureArray ? kTexDim2DArray : kTexDim2D;
+}
+
+int32_t VRDevice::GetEyeTextureDimensionForLayout()
+{
+    return m_EyeTextures != nullptr && m_EyeTextures->GetRequestedLayout() == kVREyeTextureLayoutTextureArray ? kTexDim2DArray : kTexDim2D;
+}
+
+bool VRDevice::OnRenderTextureCreated(void* surface, bool* outFlag, intptr_t argument)
+{
+    RenderSurfaceBase* created = static_cast<RenderSurfaceBase*>(surface);
+    VREyeTextureSlot slot;
+    if (created == nullptr || m_EyeTextures == nullptr || !m_EyeTextures->FindEyeTexture(created->textureID, slot))
+        return false;
+    m_EyeTextures->RecordSurface(slot, created);
+    if (outFlag != nullptr)
+        *outFlag = (m_Configuration.eyeTextureFlags & kVREyeFlagRenderIndirectly) == 0;
+    if (m_Configuration.eyeTextureCreated == nullptr)
+        return false;
+    const VREyeSurfaceDesc desc = {int32_t(created->width), int32_t(created->height), int32_t(created->samples),
+                                   slot.depth ? m_EyeTextures->GetDepthFormat() : m_Configuration.eyeTextureColorFormat, slot.depth ? 1 : 0};
+    return m_Configuration.eyeTextureCreated(slot.eye, slot.buffer, argument, m_EyeTextureLayout, &desc);
+}
+
+bool VRDevice::OnRenderTextureReleased(void* surface, intptr_t argument)
+{
+    (void)argument;
+    const RenderSurfaceBase* released = static_cast<const RenderSurfaceBase*>(surface);
+    VREyeTextureSlot slot;
+    if (released == nullptr || m_EyeTextures == nullptr || !m_EyeTextures->FindEyeTexture(released->textureID, slot))
+        return false;
+    return m_Configuration.eyeTextureReleased != nullptr && m_Configuration.eyeTextureReleased(slot.eye, slot.buffer, slot.depth);
+}
+
+bool VRDevice::CreateSurfaceTexture(unsigned int& glTextureName, RenderSurfaceBase& surface)
+{
+    bool flag = false;
+    return OnRenderTextureCreated(&surface, &flag, reinterpret_cast<intptr_t>(&glTextureName));
+}
+
+bool VRDevice::ReleaseSurfaceTexture(RenderSurfaceBase& surface)
+{
+    return OnRenderTextureReleased(&surface, 0);
 }
 
 void VRDevice::OnBeforeRendering()
@@ -628,6 +818,8 @@ void VRDevice::OnAfterRendering()
 {
     if (!m_Active)
         return;
+    if (m_EyeTextures != nullptr)
+        m_EyeTextures->ResolveFrame(GetConfigurationFlagBit5());
     m_CompositorLayers.Submit(m_Configuration);
     IssueRenderThreadEvent(2, intptr_t(m_Configuration.frameCounter));
     if (m_Configuration.renderThreadSyncMode == 1)

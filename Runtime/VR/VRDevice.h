@@ -15,15 +15,28 @@
 #include <unordered_map>
 #include <string>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 #include "Runtime/VR/VRSplashScreen.h"
 #include "Runtime/VR/XRCompositorLayerManager.h"
 
 class VRInputState;
+class RenderTexture;
+struct RenderSurfaceBase;
 
-// The eye textures the device renders into (built with the eye-texture set); the device
-// asks only these of them.
+// Where an eye texture sits in its set: the eye (0 for one-texture layouts), the buffer
+// (-1 for the intermediate entry) and whether the surface is its depth.
+struct VREyeTextureSlot
+{
+    int32_t eye = 0;
+    int32_t buffer = 0;
+    bool depth = false;
+    int32_t layout = 0;
+};
+
+// The eye textures the device renders into (VREyeTextureSet); the device asks only these
+// of them.
 class VREyeTextures
 {
 public:
@@ -34,10 +47,21 @@ public:
     // How many textures were released.
     virtual int32_t ReleaseTextures() = 0;
     virtual void SelectBuffer(uint32_t frame) { (void)frame; }
+    // Copies this frame's engine-side eyes into the device buffer (depth too when asked).
+    virtual void ResolveFrame(bool depth) { (void)depth; }
+    virtual int32_t GetDepthFormat() const { return 2; }
+    virtual int32_t GetRequestedLayout() const { return 1; }
+    virtual int32_t GetEffectiveLayout() const { return 1; }
+    virtual int32_t GetCurrentLayout() const { return 1; }
+    virtual RenderTexture* GetEyeTexture(int32_t eye) const { (void)eye; return nullptr; }
+    // The slot of the texture with this colour or depth texture ID; false for another.
+    virtual bool FindEyeTexture(TextureID id, VREyeTextureSlot& slot) const { (void)id; (void)slot; return false; }
+    // The surface the graphics device made for the slot.
+    virtual void RecordSurface(const VREyeTextureSlot& slot, RenderSurfaceBase* surface) { (void)slot; (void)surface; }
 };
-// Makes the eye textures of a configuration; null when they cannot be made.
+// Makes stand-in eye textures of a configuration; null when they cannot be made.
 typedef VREyeTextures* (*VREyeTextureFactory)(const VRDeviceConfiguration& configuration);
-// Null: a device that needs eye textures (buffer count above 0) cannot create them.
+// Null (the default): the device makes its own set of render textures.
 void SetVREyeTextureFactory(VREyeTextureFactory factory);
 // Where devices made from now on take their compositor layers' textures; null: the
 // engine's render textures.
@@ -208,8 +232,20 @@ public:
     int32_t GetStereoRenderingMode() override { return m_StereoRenderingMode; }
     float GetRefreshRate() const override { return m_Active ? m_Configuration.refreshRate : 0.0f; }
     float GetAspectRatio() override { return m_Configuration.aspectRatio; }
-    int32_t GetEyeTextureDimension() override { return 2; }
-    int32_t GetEyeTextureDimensionForLayout() override { return 2; }
+    int32_t GetEyeTextureDimension() override;
+    int32_t GetEyeTextureDimensionForLayout() override;
+    VREyeTextureDesc GetEyeTextureDesc() override;
+    void* GetEyeTexture(int32_t index) override;
+    bool IsSinglePassLayout() override;
+    // The eye textures' surfaces: the plug-in is told of each one the graphics device
+    // makes or releases, and may make the colour texture itself.
+    bool OnRenderTextureCreated(void* surface, bool* outFlag, intptr_t argument) override;
+    bool OnRenderTextureReleased(void* surface, intptr_t argument) override;
+    bool CreateSurfaceTexture(unsigned int& glTextureName, RenderSurfaceBase& surface) override;
+    bool ReleaseSurfaceTexture(RenderSurfaceBase& surface) override;
+    // The layout chosen at the last eye-texture creation.
+    int32_t GetEyeTextureLayout() const { return m_EyeTextureLayout; }
+    VREyeTextures* GetEyeTextures() const { return m_EyeTextures.get(); }
     void SetProjectionZoom(float zoom) override { m_ProjectionZoom = zoom > 1.0f ? zoom : 1.0f; }
     float GetProjectionZoom() override { return m_ProjectionZoom; }
     intptr_t CallConfigurationHook504(intptr_t argument) override { return m_Configuration.hook504 != nullptr ? m_Configuration.hook504(argument) : 0; }
@@ -256,6 +292,10 @@ private:
     bool GetOptionalValue(int index, int32_t& value);
     bool StoreAudioId(const uint8_t* id, uint8_t (&stored)[16], bool output);
 
+    bool CreateEyeTextureSet();
+    void ChooseStereoModeAndLayout();
+    int32_t ChooseEyeTextureAntiAliasing() const;
+
     Matrix4x4f EyeProjection(Camera& camera, int32_t eye, float nearOffset, float farOffset);
 
     const VRDeviceDefinition& m_Definition;
@@ -296,6 +336,7 @@ private:
     bool m_PositionalTracking = true;
     bool m_RenderThreadEvent10Pending = false;
     int32_t m_StereoRenderingMode = 0;
+    int32_t m_EyeTextureLayout = 0;
     float m_ProjectionZoom = 1.0f;
     uint8_t m_AudioOutputId[16] = {};
     uint8_t m_AudioInputId[16] = {};

@@ -277,3 +277,16 @@ struct VRRenderThreadHooks
     void (*afterPluginRendering)();
 };
 static_assert(sizeof(VRRenderThreadHooks) == 16, "two entries");
+
+// The surface description handed to the eye-texture-created callback (configuration
+// offset 272): its size, samples, format (the configuration's colour format, or the
+// engine depth format) and kind (0 colour, 1 depth).
+struct VREyeSurfaceDesc
+{
+    int32_t width;
+    int32_t height;
+    int32_t samples;
+    int32_t format;
+    int32_t kind;
+};
+static_assert(sizeof(VREyeSurfaceDesc) == 20, "five words");
