@@ -21,15 +21,21 @@ uint32_t HashServiceName(core::string_ref service)
 
 core::string FormatEventName(core::string_ref name, uint32_t version, core::string_ref prefix)
 {
-    const core::string_ref usedPrefix = prefix.empty() ? core::string_ref(kServicePrefix) : prefix;
     core::string text;
+    FormatEventName(text, name, version, prefix);
+    return text;
+}
+
+void FormatEventName(core::string& text, core::string_ref name, uint32_t version, core::string_ref prefix)
+{
+    const core::string_ref usedPrefix = prefix.empty() ? core::string_ref(kServicePrefix) : prefix;
+    text.clear();
     text.append(usedPrefix);
     text.push_back('.');
     text.append(name);
     char versionText[16];
     snprintf(versionText, sizeof(versionText), ".v%u", version);
     text.append(versionText);
-    return text;
 }
 
 uint64_t AnalyticsEventLimits::NowMs() const

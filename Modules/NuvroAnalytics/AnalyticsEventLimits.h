@@ -44,6 +44,8 @@ struct AnalyticsLimiterState
 
 // "%s.%s.v%u" of prefix (the service prefix "analytics" when empty), name and version.
 core::string FormatEventName(core::string_ref name, uint32_t version, core::string_ref prefix);
+// The same into `text` (replaced), which keeps its capacity.
+void FormatEventName(core::string& text, core::string_ref name, uint32_t version, core::string_ref prefix);
 
 class AnalyticsEventLimits
 {

@@ -45,17 +45,22 @@ AnalyticsLimitResult AnalyticsEventSubmission::SendEventRecord(BaseAnalyticsEven
 {
     if (!skipLimits)
     {
-        const AnalyticsLimitResult result = m_Limits.CheckEventLimits(FormatEventName(event.GetName(), version, prefix), true);
+        // The limits may send a notice of their own through here while they look at this
+        // name, so the reused text is lent out for the check and taken back after it.
+        core::string fullName = std::move(m_FullName);
+        FormatEventName(fullName, event.GetName(), version, prefix);
+        const AnalyticsLimitResult result = m_Limits.CheckEventLimits(fullName, true);
+        m_FullName = std::move(fullName);
         if (result != kAnalyticsLimitAccepted)
             return result;
     }
-    AnalyticsEventPermit stamp;
-    stamp.name = event.GetName();
-    stamp.prefix = prefix.empty() ? core::string(kServicePrefix) : core::string(prefix.data(), prefix.size());
-    stamp.version = version;
-    stamp.timestampMs = GetTimestampMs();
-    stamp.timeSinceStartUs = GetTimeSinceStartUs();
-    QueueEventRecord(MakePermittedRecord(stamp, event), important);
+    const uint64_t timestampMs = GetTimestampMs();
+    event.SetTimeStamps(timestampMs, GetTimeSinceStartUs());
+    AnalyticsEventRecord* record = AnalyticsEventRecord::Create();
+    m_Writer.Write(event, version, prefix.empty() ? core::string_ref(kServicePrefix) : prefix, record->TypeNameText(), record->JsonText());
+    record->SetFlags(event.GetDispatchFlags());
+    record->SetVersionMarker(version != 0 ? AnalyticsEventRecord::kLineFormat : 0);
+    QueueEventRecord(record, important);
     return kAnalyticsLimitAccepted;
 }
 
@@ -76,10 +81,13 @@ bool AnalyticsEventSubmission::PermitServiceEvent(core::string_ref name, Analyti
 AnalyticsEventRecord* AnalyticsEventSubmission::MakePermittedRecord(const AnalyticsEventPermit& permit, BaseAnalyticsEvent& event)
 {
     event.SetTimeStamps(permit.timestampMs, permit.timeSinceStartUs);
-    core::string json;
-    const core::string type = SerializeAnalyticsEvent(event, json, permit.version, permit.prefix.c_str());
-    return new AnalyticsEventRecord(std::string(type.c_str(), type.size()), std::string(json.c_str(), json.size()), event.GetDispatchFlags(),
-                                    permit.version != 0 ? AnalyticsEventRecord::kLineFormat : 0);
+    // Any thread: a writer of its own, not the submission's.
+    AnalyticsEventWriter writer;
+    AnalyticsEventRecord* record = AnalyticsEventRecord::Create();
+    writer.Write(event, permit.version, core::string_ref(permit.prefix.c_str(), permit.prefix.size()), record->TypeNameText(), record->JsonText());
+    record->SetFlags(event.GetDispatchFlags());
+    record->SetVersionMarker(permit.version != 0 ? AnalyticsEventRecord::kLineFormat : 0);
+    return record;
 }
 
 AnalyticsLimitResult AnalyticsEventSubmission::SendServiceEvent(BaseAnalyticsEvent& event, bool important, bool skipLimits)
@@ -112,7 +120,7 @@ AnalyticsLimitResult AnalyticsEventSubmission::SendEventWithParams(core::string_
     BaseAnalyticsEventWithParam event(name, 0);
     AnalyticsJsonObject target = event.Parameters();
     if (parameters.IsObject())
-        target.GetObject().CopyFrom(parameters, target.GetAllocator());
+        target.GetObject() = CopyJsonValue(parameters, target.GetAllocator());
     return SendEventRecord(event, prefix, version, false, false);
 }
 
@@ -135,6 +143,17 @@ void AnalyticsEventSubmission::FlushPending()
         m_Target.DispatchEventRecord(record);
         record->Release();
     }
+    KeepPendingCapacity(pending);
+}
+
+void AnalyticsEventSubmission::KeepPendingCapacity(std::vector<AnalyticsEventRecord*>& handed)
+{
+    // The emptied list goes back unless new records arrived meanwhile, so that events
+    // kept pending again do not grow a new list.
+    handed.clear();
+    std::lock_guard<std::mutex> lock(m_PendingMutex);
+    if (m_Pending.empty())
+        m_Pending.swap(handed);
 }
 
 void AnalyticsEventSubmission::DiscardPending()
@@ -146,6 +165,7 @@ void AnalyticsEventSubmission::DiscardPending()
     }
     for (AnalyticsEventRecord* record : pending)
         record->Release();
+    KeepPendingCapacity(pending);
 }
 
 size_t AnalyticsEventSubmission::CountPending()

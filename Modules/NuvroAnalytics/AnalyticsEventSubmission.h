@@ -16,6 +16,7 @@
 #include <rapidjson/document.h>
 
 #include "Modules/NuvroAnalytics/AnalyticsEventLimits.h"
+#include "Modules/NuvroAnalytics/AnalyticsEventWriter.h"
 #include "Platform/Base/Clock.h"
 #include "Runtime/Utilities/CoreString.h"
 
@@ -103,6 +104,7 @@ private:
         AnalyticsTimeSource& m_Time;
     };
 
+    void KeepPendingCapacity(std::vector<AnalyticsEventRecord*>& handed);
     void LimitReached(uint32_t limit, uint64_t elapsedMs, uint64_t remainingMs, const core::string& fullName, bool custom) override;
     void LimitResumed(uint32_t droppedCount, const core::string& fullName, bool custom) override;
 
@@ -110,6 +112,9 @@ private:
     IAnalyticsEventTarget& m_Target;
     LimitClock m_LimitClock;
     AnalyticsEventLimits m_Limits;
+    // Reused by every event written here, so that sending allocates nothing once warm.
+    AnalyticsEventWriter m_Writer;
+    core::string m_FullName;
     uint32_t m_EventVersion = 1;
     bool m_Anchored = false;
     uint64_t m_AnchorWallMs = 0;

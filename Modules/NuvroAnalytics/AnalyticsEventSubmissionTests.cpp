@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Modules/NuvroAnalytics/AnalyticsEventRecord.h"
 #include "Modules/NuvroAnalytics/AnalyticsEvents.h"
+#include "Modules/NuvroAnalytics/TestAnalyticsAllocations.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsEventTarget.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsTimeSource.h"
 
@@ -154,5 +156,50 @@ TEST_F(AnalyticsEventSubmissionTest, ApiUsageAndParameterEventsCarryTheirParamet
     EXPECT_EQ(m_Target.handed[1].json, R"({"type":"analytics.xrSubsystemStart.v1","msg":{"subsystem":"camera-1","ts":1767225600000,"t_since_start":100000000}})");
     // The caller's object is copied, not taken.
     EXPECT_EQ(parameters.MemberCount(), 1u);
+}
+
+TEST_F(AnalyticsEventSubmissionTest, SendingAnEventAllocatesNothingOnceWarm)
+{
+    // Records return to their pool when the dispatcher lets them go, and the texts, the
+    // JSON pool and the pending list keep their capacity.
+    m_Target.keepCopies = false;
+    rapidjson::Document parameters(rapidjson::kObjectType);
+    parameters.AddMember("subsystem", "camera-1", parameters.GetAllocator());
+    parameters.AddMember("count", 3, parameters.GetAllocator());
+    BaseAnalyticsEvent running("appRunning", 0);
+    const struct
+    {
+        const char* what;
+        bool pending;
+        std::function<AnalyticsLimitResult()> send;
+    } rows[] = {
+        {"a service event through the limits", false, [&] { return m_Submission.SendServiceEvent(running, false, false); }},
+        {"an event without limits or version", false, [&] { return m_Submission.SendEventRecord(running, "", 0, false, true); }},
+        {"a parameter event", false, [&] { return m_Submission.SendEventWithParams("xrStart", parameters, 1, "game"); }},
+        {"an event kept until the service runs", true, [&] { return m_Submission.SendServiceEvent(running, false, false); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        m_Target.running = !row.pending;
+        auto sendOne = [&] {
+            ASSERT_EQ(row.send(), kAnalyticsLimitAccepted);
+            if (row.pending)
+                m_Submission.FlushPending();
+        };
+        for (int i = 0; i < 3; ++i)
+            sendOne();
+        const size_t handed = m_Target.handedCount;
+        AllocationCountScope allocations;
+        for (int i = 0; i < 200; ++i)
+            sendOne();
+        EXPECT_EQ(CountAllAllocations(allocations), 0u);
+        EXPECT_EQ(m_Target.handedCount, handed + 200);
+        EXPECT_GT(m_Target.lastJsonSize, 0u);
+        // The count is live: a text too long for its own inline room shows.
+        core::string probe;
+        probe.assign(64, 'x');
+        EXPECT_GE(CountAllAllocations(allocations), 1u);
+    }
 }
 } // namespace

@@ -3,11 +3,13 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <xxhash.h>
 
+#include "Modules/NuvroAnalytics/AnalyticsEventWriter.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -57,6 +59,27 @@ bool IsZero(const Vector3f& value)
     return value.x == 0.0f && value.y == 0.0f && value.z == 0.0f;
 }
 } // namespace
+
+rapidjson::Value CopyJsonValue(const rapidjson::Value& source, AnalyticsJsonAllocator& allocator)
+{
+    if (source.IsObject())
+    {
+        rapidjson::Value object(rapidjson::kObjectType);
+        for (auto member = source.MemberBegin(); member != source.MemberEnd(); ++member)
+            object.AddMember(rapidjson::Value(member->name, allocator), CopyJsonValue(member->value, allocator), allocator);
+        return object;
+    }
+    if (source.IsArray())
+    {
+        rapidjson::Value array(rapidjson::kArrayType);
+        array.Reserve(source.Size(), allocator);
+        for (const rapidjson::Value& element : source.GetArray())
+            array.PushBack(CopyJsonValue(element, allocator), allocator);
+        return array;
+    }
+    // Scalars and texts copy without the parse stack.
+    return rapidjson::Value(source, allocator);
+}
 
 void AnalyticsJsonObject::AddString(const char* key, core::string_ref value)
 {
@@ -121,16 +144,24 @@ void BaseAnalyticsEvent::WriteFields(AnalyticsJsonObject& object)
         object.AddUInt64("t_since_start", m_TimeSinceStart);
 }
 
-BaseAnalyticsEventWithParam::BaseAnalyticsEventWithParam(core::string_ref name, int32_t dispatchFlags)
-    : BaseAnalyticsEvent(name, dispatchFlags), m_Parameters(&m_OwnParameters)
+namespace
 {
-    m_OwnParameters.SetObject();
+// Where a parameter object that outgrew the event's own buffer continues.
+constexpr size_t kParameterChunkBytes = 4 * 1024;
+} // namespace
+
+BaseAnalyticsEventWithParam::BaseAnalyticsEventWithParam(core::string_ref name, int32_t dispatchFlags)
+    : BaseAnalyticsEvent(name, dispatchFlags),
+      m_ParameterAllocator(m_ParameterBuffer, sizeof(m_ParameterBuffer), kParameterChunkBytes, &m_ParameterChunks),
+      m_OwnParameters(rapidjson::kObjectType, &m_ParameterAllocator), m_Parameters(&m_OwnParameters)
+{
 }
 
 BaseAnalyticsEventWithParam::BaseAnalyticsEventWithParam(rapidjson::Document& parameters)
-    : BaseAnalyticsEvent(core::string_ref(), 0), m_Parameters(&parameters)
+    : BaseAnalyticsEvent(core::string_ref(), 0),
+      m_ParameterAllocator(m_ParameterBuffer, sizeof(m_ParameterBuffer), kParameterChunkBytes, &m_ParameterChunks),
+      m_OwnParameters(rapidjson::kObjectType, &m_ParameterAllocator), m_Parameters(&parameters)
 {
-    m_OwnParameters.SetObject();
     if (!m_Parameters->IsObject())
         m_Parameters->SetObject();
 }
@@ -142,12 +173,12 @@ void BaseAnalyticsEventWithParam::WriteFields(AnalyticsJsonObject& object)
         if (!m_ParameterKey.empty())
         {
             // Moved, so that the parameters are written once.
-            rapidjson::Value parameters(*m_Parameters, object.GetAllocator());
+            rapidjson::Value parameters = CopyJsonValue(*m_Parameters, object.GetAllocator());
             m_Parameters->SetObject();
             object.AddValue(m_ParameterKey.c_str(), parameters);
         }
         else
-            object.GetObject().CopyFrom(*m_Parameters, object.GetAllocator());
+            object.GetObject() = CopyJsonValue(*m_Parameters, object.GetAllocator());
     }
     BaseAnalyticsEvent::WriteFields(object);
 }
@@ -373,25 +404,11 @@ void CommonHeader::ToText(core::string& output) const
 
 core::string SerializeAnalyticsEvent(BaseAnalyticsEvent& event, core::string& output, uint32_t version, const char* prefix)
 {
-    rapidjson::Document root(rapidjson::kObjectType);
-    AnalyticsJsonObject rootObject(root, root.GetAllocator());
-    core::string type;
-    if (version != 0)
-    {
-        type = prefix != nullptr ? FormatString("%s.%s.v%u", prefix, event.GetName().c_str(), version) : FormatString("%s.v%u", event.GetName().c_str(), version);
-        rootObject.AddString("type", type);
-        rapidjson::Value message(rapidjson::kObjectType);
-        AnalyticsJsonObject messageObject(message, root.GetAllocator());
-        event.WriteFields(messageObject);
-        rootObject.AddValue("msg", message);
-    }
-    else
-    {
-        type = event.GetName();
-        rootObject.AddString("type", type);
-        event.WriteFields(rootObject);
-    }
-    Render(root, output);
-    return type;
+    AnalyticsEventWriter writer;
+    std::string type;
+    std::string json;
+    writer.Write(event, version, prefix != nullptr ? std::optional<std::string_view>(prefix) : std::nullopt, type, json);
+    output.assign(json.data(), json.size());
+    return core::string(type.data(), type.size());
 }
 } // namespace NuvroEngine::Analytics

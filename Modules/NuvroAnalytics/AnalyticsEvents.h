@@ -8,6 +8,7 @@
 //
 // Events are built, stamped and written on one thread; nothing here is locked.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,10 @@ private:
     AnalyticsJsonAllocator& m_Allocator;
 };
 
+// A deep copy of the value into the allocator. Unlike the JSON library's own copy, it
+// needs no parse stack, so copying into a reused pool allocates nothing.
+rapidjson::Value CopyJsonValue(const rapidjson::Value& source, AnalyticsJsonAllocator& allocator);
+
 class BaseAnalyticsEvent
 {
 public:
@@ -88,12 +93,20 @@ private:
 
 // An event whose payload is a free parameter object its producer builds: nested under the
 // parameter key when one is set, else the event's own members.
+//
+// Its own parameter object lives in a pool over a buffer inside the event, so that an
+// event with a few parameters allocates nothing; larger ones overflow into chunks.
 class BaseAnalyticsEventWithParam : public BaseAnalyticsEvent
 {
 public:
+    static constexpr size_t kInlineParameterBytes = 1024;
+
     BaseAnalyticsEventWithParam(core::string_ref name, int32_t dispatchFlags);
     // Borrows the caller's parameter object (which must be a JSON object); no name, flags 0.
     explicit BaseAnalyticsEventWithParam(rapidjson::Document& parameters);
+    // The parameter object points into the event itself.
+    BaseAnalyticsEventWithParam(const BaseAnalyticsEventWithParam&) = delete;
+    BaseAnalyticsEventWithParam& operator=(const BaseAnalyticsEventWithParam&) = delete;
 
     void WriteFields(AnalyticsJsonObject& object) override;
 
@@ -103,6 +116,9 @@ public:
     const core::string& GetParameterKey() const { return m_ParameterKey; }
 
 private:
+    rapidjson::CrtAllocator m_ParameterChunks;
+    alignas(std::max_align_t) char m_ParameterBuffer[kInlineParameterBytes];
+    AnalyticsJsonAllocator m_ParameterAllocator;
     rapidjson::Document m_OwnParameters;
     rapidjson::Document* m_Parameters;
     core::string m_ParameterKey;

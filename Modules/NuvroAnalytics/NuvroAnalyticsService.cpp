@@ -12,25 +12,26 @@ namespace NuvroEngine::Analytics
 namespace
 {
 // A custom event as it is queued: its parameters under "custom_params", the time stamps,
-// then "name".
-class QueuedCustomEvent final : public BaseAnalyticsEventWithParam
+// then "name". It reads the script's event where it lies, so that queuing copies the
+// parameters only into the written line.
+class QueuedCustomEvent final : public BaseAnalyticsEvent
 {
 public:
-    explicit QueuedCustomEvent(const UserCustomEvent& data) : BaseAnalyticsEventWithParam("custom", 0), m_CustomName(data.GetName())
-    {
-        SetParameterKey(UserCustomEvent::kParameterObjectName);
-        AnalyticsJsonObject parameters = Parameters();
-        parameters.GetObject().CopyFrom(data.GetParameters(), parameters.GetAllocator());
-    }
+    explicit QueuedCustomEvent(const UserCustomEvent& data) : BaseAnalyticsEvent("custom", 0), m_Data(data) {}
 
     void WriteFields(AnalyticsJsonObject& object) override
     {
-        BaseAnalyticsEventWithParam::WriteFields(object);
-        object.AddString("name", m_CustomName);
+        if (m_Data.GetParameterCount() != 0)
+        {
+            rapidjson::Value parameters = CopyJsonValue(m_Data.GetParameters(), object.GetAllocator());
+            object.AddValue(UserCustomEvent::kParameterObjectName, parameters);
+        }
+        BaseAnalyticsEvent::WriteFields(object);
+        object.AddString("name", m_Data.GetName());
     }
 
 private:
-    core::string m_CustomName;
+    const UserCustomEvent& m_Data;
 };
 
 bool ConnectSettingsEnableAnalytics()
@@ -173,7 +174,8 @@ AnalyticsResult NuvroAnalyticsService::CheckCustomEventLimits(const UserCustomEv
         return kAnalyticsResultTooManyItems;
     if (data.GetParameterSize() > limits.maxTotalItemsSize)
         return kAnalyticsResultSizeLimitReached;
-    const core::string windowName = own ? data.GetName() : core::string();
+    static const core::string kSharedWindowName{};
+    const core::string& windowName = own ? data.GetName() : kSharedWindowName;
     if (!m_Core.GetSubmission().GetLimits().ApplyHourlyLimit(limits.maxEventPerHour, counter, windowName, true))
         return kAnalyticsResultTooManyRequests;
     return kAnalyticsResultOk;

@@ -6,6 +6,7 @@
 
 #include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
 #include "Modules/NuvroAnalytics/AnalyticsCore.h"
+#include "Modules/NuvroAnalytics/TestAnalyticsAllocations.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsDispatcherService.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsTimeSource.h"
 #include "Modules/NuvroAnalytics/UserCustomEvent.h"
@@ -68,6 +69,30 @@ TEST_F(NuvroAnalyticsServiceTest, ACustomEventIsQueuedWithItsParametersBeforeThe
     EXPECT_EQ(sent[1], R"({"type":"analytics.custom.v1","msg":{"ts":1767225600000,"t_since_start":100000000,"name":"quit"}})");
     // The script's event keeps its parameters: it is not consumed by sending.
     EXPECT_EQ(event.GetParameterCount(), 1u);
+}
+
+TEST_F(NuvroAnalyticsServiceTest, SendingACustomEventAllocatesNothingOnceWarm)
+{
+    m_Dispatcher.keepEvents = false;
+    m_Dispatcher.started = true;
+    UserCustomEvent event("levelUp");
+    event.AddString("level", "forest");
+    event.AddInt32("score", 12);
+    event.AddBool("boss", true);
+    auto sendBoth = [&] {
+        ASSERT_EQ(m_Service.SendCustomEvent(event), kAnalyticsResultOk);
+        ASSERT_EQ(m_Service.SendCustomEventName("quit"), kAnalyticsResultOk);
+        m_Core.GetSubmission().FlushPending();
+    };
+    // Both share the hourly window of every custom event (100 by default).
+    for (int i = 0; i < 3; ++i)
+        sendBoth();
+    const size_t queued = m_Dispatcher.queuedCount;
+    AllocationCountScope allocations;
+    for (int i = 0; i < 40; ++i)
+        sendBoth();
+    EXPECT_EQ(CountAllAllocations(allocations), 0u);
+    EXPECT_EQ(m_Dispatcher.queuedCount, queued + 80);
 }
 
 TEST_F(NuvroAnalyticsServiceTest, TheSwitchesAreCheckedFirst)

@@ -1,7 +1,7 @@
 #pragma once
 // The dispatcher service as the analytics core drives it, for tests: it notes every call
-// in order, keeps a reference on every queued event and remembers the last configuration
-// request and session header.
+// in order, keeps a reference on every queued event (or only counts them) and remembers
+// the last configuration request and session header.
 
 #include <map>
 #include <string>
@@ -43,6 +43,9 @@ public:
     void StartNewSession() override { calls.push_back("StartNewSession"); }
     void QueueEvent(AnalyticsEventRecord* event) override
     {
+        ++queuedCount;
+        if (!keepEvents)
+            return;
         event->AddRef();
         events.push_back(event);
     }
@@ -96,6 +99,8 @@ public:
     }
 
     bool started = false;
+    bool keepEvents = true;
+    size_t queuedCount = 0;
     AnalyticsEventPermit statsPermit;
     std::vector<std::string> calls;
     std::vector<AnalyticsEventRecord*> events;

@@ -1,6 +1,7 @@
 #pragma once
 // A dispatcher service as the event submission sees it, for tests: it says whether it is
-// initialised and running as it is told, and notes every record handed to it.
+// initialised and running as it is told, and notes every record handed to it (or only
+// counts them, for tests that watch the sending path allocate nothing).
 
 #include <string>
 #include <vector>
@@ -25,7 +26,10 @@ public:
     bool IsRunning() const override { return running; }
     void DispatchEventRecord(AnalyticsEventRecord* record) override
     {
-        handed.push_back({record->GetTypeName(), record->GetJson(), record->GetFlags(), record->GetVersionMarker()});
+        ++handedCount;
+        lastJsonSize = record->GetJson().size();
+        if (keepCopies)
+            handed.push_back({record->GetTypeName(), record->GetJson(), record->GetFlags(), record->GetVersionMarker()});
     }
 
     std::vector<std::string> Types() const
@@ -38,6 +42,9 @@ public:
 
     bool initialized = true;
     bool running = true;
+    bool keepCopies = true;
+    size_t handedCount = 0;
+    size_t lastJsonSize = 0;
     std::vector<Handed> handed;
 };
 } // namespace NuvroEngine::Analytics

@@ -5,10 +5,15 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-UserCustomEvent::UserCustomEvent(core::string_ref name)
-    : m_Name(name.data(), name.size())
+namespace
 {
-    m_Parameters.SetObject();
+constexpr size_t kParameterChunkBytes = 2 * 1024;
+} // namespace
+
+UserCustomEvent::UserCustomEvent(core::string_ref name)
+    : m_Name(name.data(), name.size()), m_ParameterAllocator(kParameterChunkBytes, &m_ParameterChunks),
+      m_Parameters(rapidjson::kObjectType, &m_ParameterAllocator)
+{
 }
 
 bool UserCustomEvent::HasParameter(const char* name) const

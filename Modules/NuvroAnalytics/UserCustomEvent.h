@@ -47,6 +47,10 @@ private:
     bool AddScalar(const char* name, Scalar value);
 
     core::string m_Name;
+    // Chunks sized for the parameters a custom event may carry; an event without
+    // parameters takes none.
+    rapidjson::CrtAllocator m_ParameterChunks;
+    rapidjson::MemoryPoolAllocator<> m_ParameterAllocator;
     rapidjson::Document m_Parameters;
     uint64_t m_ParameterSize = 0;
 };
