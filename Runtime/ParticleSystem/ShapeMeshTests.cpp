@@ -6,6 +6,7 @@
 
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/ParticleKernelTestSupport.h"
 #include "Runtime/ParticleSystem/ShapeModule.h"
 #include "Runtime/ParticleSystem/kernels/ShapeKernels.h"
@@ -191,4 +192,50 @@ TEST_F(ShapeMeshTest, AMeshSourceBoundsItsParticlesByItsOwnBox)
     ASSERT_TRUE(module.CalculateBounds(low, high, Vector3f(1, 1, 1), s0, s1));
     EXPECT_EQ(low, Vector3f(-1, 0, 0));
     EXPECT_EQ(high, Vector3f(3, 2, 0));
+}
+
+TEST_F(ShapeMeshTest, TheSearchOfTheWalksSumsFindsWhatTheWalksFind)
+{
+    // Caches of many primitives of unequal sizes, with zero sizes and one primitive that
+    // spans several entries; each sample is looked up by the search and by the walks
+    // alone (the cache without its sums), bit for bit.
+    struct Case
+    {
+        const char* name;
+        uint32_t primitives;
+        uint32_t zeroEvery;
+        uint32_t hugeAt;
+    };
+    const Case cases[] = {{"unequal", 5000, 0, UINT32_MAX}, {"with zero sizes", 3000, 3, UINT32_MAX}, {"one huge", 2000, 0, 700},
+                          {"fewer than the table", 20, 4, 5}};
+    for (const Case& c : cases)
+    {
+        ShapeMeshCache cache;
+        RandomGenerator random(c.primitives);
+        for (uint32_t p = 0; p < c.primitives; ++p)
+        {
+            float size = random.Range(0.01f, 3.0f);
+            if (c.zeroEvery != 0 && p % c.zeroEvery == 0)
+                size = 0.0f;
+            if (p == c.hugeAt)
+                size = 1000.0f * static_cast<float>(c.primitives);
+            cache.primitives.push_back(ShapeEmissionPrimitive{size, p, p, p, 0});
+            cache.totalSize += size;
+        }
+        cache.BuildLookup();
+        ASSERT_EQ(cache.runningSizes.size(), cache.primitives.size()) << c.name;
+        ShapeMeshCache walks = cache;
+        walks.runningSizes.clear();
+        walks.descendingSizes.clear();
+        for (int k = 0; k <= 20000; ++k)
+        {
+            const float x = k == 20000 ? 1.0f : random.GetFloat();
+            uint32_t searched = 0, walked = 0;
+            float searchedFraction = 0.0f, walkedFraction = 0.0f;
+            cache.FindPrimitive(x, searched, searchedFraction);
+            walks.FindPrimitive(x, walked, walkedFraction);
+            ASSERT_EQ(searched, walked) << c.name << " at " << x;
+            ASSERT_EQ(std::memcmp(&searchedFraction, &walkedFraction, sizeof(float)), 0) << c.name << " at " << x;
+        }
+    }
 }

@@ -47,7 +47,45 @@ void ShapeMeshCache::Clear()
     primitives.resize_uninitialized(0);
     lookup.resize_uninitialized(0);
     subMeshColors.resize_uninitialized(0);
+    runningSizes.resize_uninitialized(0);
+    descendingSizes.resize_uninitialized(0);
     totalSize = 0.0f;
+}
+
+void ShapeMeshCache::BuildLookup()
+{
+    const size_t count = primitives.size();
+    if (count == 0)
+        return;
+    const size_t n = std::min(count, kMaxLookupEntries);
+    const float step = totalSize / static_cast<float>(n);
+    lookup.resize_uninitialized(n);
+    size_t i = 0;
+    float sum = 0.0f;
+    for (size_t e = 0; e < n; ++e)
+    {
+        const float target = static_cast<float>(e) * step;
+        while (i < count && !(sum + primitives[i].size > target))
+            sum += primitives[i++].size;
+        lookup[e] = ShapePrimitiveLookupEntry{sum, static_cast<uint32_t>(i)};
+    }
+    // Sizes past the float range leave the walks to themselves.
+    if (!std::isfinite(totalSize))
+        return;
+    // The forward walk's sums are one running sum from the start, whichever entry it
+    // starts from, since every entry holds that sum at its primitive.
+    runningSizes.resize_uninitialized(count);
+    sum = 0.0f;
+    for (size_t j = 0; j < count; ++j)
+        runningSizes[j] = sum += primitives[j].size;
+    // The backward walk takes sizes off an entry's sum down to the entry below it.
+    descendingSizes.resize_uninitialized(count);
+    for (size_t e = 1; e < n; ++e)
+    {
+        float left = lookup[e].cumulativeSize;
+        for (size_t j = lookup[e].primitiveIndex; j > lookup[e - 1].primitiveIndex; --j)
+            descendingSizes[j - 1] = left -= primitives[j - 1].size;
+    }
 }
 
 bool BuildShapeMeshCache(const Mesh& mesh, bool useMaterialIndex, int32_t materialIndex, bool buildLookup, ShapeMeshCache& cache)
@@ -126,21 +164,8 @@ bool BuildShapeMeshCache(const Mesh& mesh, bool useMaterialIndex, int32_t materi
     }
     // Sub-mesh colours start white; a renderer's materials may tint them.
     cache.subMeshColors.resize_initialized(ordinal, 0xFFFFFFFFu);
-    if (buildLookup && !cache.primitives.empty())
-    {
-        const size_t n = std::min(cache.primitives.size(), ShapeMeshCache::kMaxLookupEntries);
-        const float step = cache.totalSize / static_cast<float>(n);
-        cache.lookup.resize_uninitialized(n);
-        size_t i = 0;
-        float sum = 0.0f;
-        for (size_t e = 0; e < n; ++e)
-        {
-            const float target = static_cast<float>(e) * step;
-            while (i < cache.primitives.size() && !(sum + cache.primitives[i].size > target))
-                sum += cache.primitives[i++].size;
-            cache.lookup[e] = ShapePrimitiveLookupEntry{sum, static_cast<uint32_t>(i)};
-        }
-    }
+    if (buildLookup)
+        cache.BuildLookup();
     return true;
 }
 
@@ -154,6 +179,7 @@ void ShapeMeshCache::FindPrimitive(float x, uint32_t& index, float& fraction) co
     const float s = x * totalSize;
     size_t i = 0;
     float m = 0.0f;
+    size_t below = 0; // the primitive the backward walk's sums reach down to
     if (!lookup.empty())
     {
         const size_t n = lookup.size();
@@ -161,9 +187,25 @@ void ShapeMeshCache::FindPrimitive(float x, uint32_t& index, float& fraction) co
         const size_t e = slot > 0.0f ? std::min(static_cast<size_t>(slot), n - 1) : 0;
         i = lookup[e].primitiveIndex;
         m = lookup[e].cumulativeSize;
+        below = e > 0 ? lookup[e - 1].primitiveIndex : i;
     }
     if (m <= s)
     {
+        if (!runningSizes.empty())
+        {
+            // The first primitive from the entry whose running sum reaches s: the sums
+            // never fall, so where the walk would stop is where the search lands.
+            const float* from = runningSizes.data() + i;
+            const float* end = runningSizes.data() + count;
+            const float* found = std::lower_bound(from, end, s);
+            if (found == end)
+                return;
+            i = static_cast<size_t>(found - runningSizes.data());
+            const float size = primitives[i].size;
+            index = static_cast<uint32_t>(i);
+            fraction = size > 0.0f ? (s - (*found - size)) / size : 0.0f;
+            return;
+        }
         for (; i < count; ++i)
         {
             m += primitives[i].size;
@@ -176,6 +218,25 @@ void ShapeMeshCache::FindPrimitive(float x, uint32_t& index, float& fraction) co
             }
         }
         return;
+    }
+    if (!descendingSizes.empty() && below < i)
+    {
+        // The highest primitive below the entry whose sum left below it is under s; the
+        // sums fall going down, so the walk stops at the first one the search finds.
+        const float* low = descendingSizes.data() + below;
+        const float* high = descendingSizes.data() + i;
+        const float* found = std::partition_point(low, high, [s](float left) { return s > left; });
+        if (found != low)
+        {
+            i = static_cast<size_t>(found - descendingSizes.data()) - 1;
+            index = static_cast<uint32_t>(i);
+            const float size = primitives[i].size;
+            fraction = size > 0.0f ? (s - descendingSizes[i]) / size : 0.0f;
+            return;
+        }
+        // Below the entry beneath: the walk goes on from there.
+        i = below;
+        m = descendingSizes[below];
     }
     while (i > 0)
     {

@@ -2,7 +2,9 @@
 // The shape module's emission cache of a mesh source: the mesh's primitives (triangles,
 // or line segments) with their areas or lengths, at most 50 entries of a lookup table
 // over the running sum of those sizes, and one colour per used sub-mesh. Built from the
-// mesh's CPU data when the source or its sub-mesh settings change.
+// mesh's CPU data when the source or its sub-mesh settings change. Beside the table the
+// cache keeps each primitive's running sums as the walks from the entries reach them, so
+// a sample finds its primitive by a binary search with the walk's exact result.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +33,17 @@ struct ShapeMeshCache
     dynamic_array<ShapeEmissionPrimitive> primitives;
     dynamic_array<ShapePrimitiveLookupEntry> lookup;
     dynamic_array<uint32_t> subMeshColors; // packed RGBA, red in the low byte
+    // With the lookup table: the running sum through each primitive, as the forward walk
+    // from any entry adds it up, and the sum left below each primitive as the backward
+    // walk from the next entry above takes it off.
+    dynamic_array<float> runningSizes;
+    dynamic_array<float> descendingSizes;
     float totalSize = 0.0f;
     int32_t verticesPerPrimitive = 3;
 
     void Clear();
+    // The lookup table over the primitives and the walks' sums.
+    void BuildLookup();
     // The primitive the running sum reaches x * totalSize in and the fraction within it,
     // starting from the nearest lookup entry; primitive 0 at fraction 0 when none holds it
     // (an empty or zero-size cache).

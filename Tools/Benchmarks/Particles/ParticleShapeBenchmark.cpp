@@ -4,18 +4,27 @@
 //                                                                   time with std::sin,
 //                                                                   std::cos, std::sqrt
 //                                                                   and the engine's generator
+//   ShapeModule::EmitParticles from a mesh of 100,000 triangles,  vs one particle at a
+//   along their edges and inside them                               time: a draw, a binary
+//                                                                   search of the summed
+//                                                                   sizes, the corners
+//                                                                   gathered and weighted
 //   ClampVelocityModule::UpdateParticles (limit and drag)         vs the same steps one
 //                                                                   particle at a time
 // After the table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ShapeModule.h"
+#include "Tools/Benchmarks/Common/BenchmarkObjectModel.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
@@ -123,6 +132,131 @@ void RunPlainShape(benchmark::State& state, int32_t type)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kShapeParticleCount));
 }
 
+constexpr uint32_t kSourceTriangles = 100000;
+
+// A soup of triangles of unequal sizes, each with corners of its own and one normal for
+// its corners, so the placements' searches and weights see varied areas and lengths.
+struct SourceMesh
+{
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    Mesh* mesh = nullptr;
+
+    SourceMesh()
+    {
+        RandomGenerator random(11);
+        for (uint32_t t = 0; t < kSourceTriangles; ++t)
+        {
+            const Vector3f corner(random.Range(-50.0f, 50.0f), random.Range(-50.0f, 50.0f), random.Range(-50.0f, 50.0f));
+            const float reach = random.Range(0.1f, 2.0f);
+            const Vector3f a = corner, b = corner + Vector3f(reach, 0.0f, 0.0f), c = corner + Vector3f(0.0f, reach, random.Range(0.0f, reach));
+            const Vector3f n = Normalize(Cross(b - a, c - a));
+            positions.insert(positions.end(), {a, b, c});
+            normals.insert(normals.end(), {n, n, n});
+        }
+        const uint32_t vertexCount = uint32_t(positions.size());
+        mesh = NewObject<Mesh>();
+        mesh->ResizeVertices(vertexCount, (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal), 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        const VertexData& data = mesh->GetVertexData();
+        std::copy(positions.begin(), positions.end(), data.GetChannelIterator(kShaderChannelVertex).As<Vector3f>(0));
+        std::copy(normals.begin(), normals.end(), data.GetChannelIterator(kShaderChannelNormal).As<Vector3f>(0));
+        std::vector<uint32_t> indices(vertexCount);
+        for (uint32_t v = 0; v < vertexCount; ++v)
+            indices[v] = v;
+        SubMesh subMesh;
+        subMesh.indexCount = vertexCount;
+        subMesh.vertexCount = vertexCount;
+        mesh->SetIndexData(kMeshIndexFormat32, indices.data(), vertexCount, &subMesh, 1);
+        mesh->RecalculateBounds();
+    }
+};
+
+SourceMesh* s_SourceMesh = nullptr;
+
+void RunMeshShape(benchmark::State& state, int32_t placement)
+{
+    ParticleSystemParticles& p = ShapeParticles();
+    ShapeModule module;
+    module.type = kShapeMesh;
+    module.placementMode = placement;
+    module.m_MeshSpawn.mode = kMultiModeRandom;
+    module.m_Mesh = PPtr<Mesh>(s_SourceMesh->mesh);
+    module.Seed(1);
+    module.ValidateSources(0);
+    for (auto _ : state)
+    {
+        module.EmitParticles(Vector3f(1, 1, 1), p, 0.00001f, 0.0f, kBenchmarkIdentity, 0, false, kShapeParticleCount);
+        benchmark::ClobberMemory();
+    }
+    module.ReleaseMeshData();
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kShapeParticleCount));
+}
+
+// The same placements one particle at a time over copied arrays: a triangle chosen by a
+// binary search of the summed sizes (perimeters for edges, areas for insides), a point
+// along its edges or inside it from the engine's generator, its corners' positions and
+// normals weighted, the direction normalised.
+void RunPlainMeshShape(benchmark::State& state, int32_t placement)
+{
+    ParticleSystemParticles& p = ShapeParticles();
+    const std::vector<Vector3f>& positions = s_SourceMesh->positions;
+    const std::vector<Vector3f>& normals = s_SourceMesh->normals;
+    std::vector<float> summed(kSourceTriangles);
+    float total = 0.0f;
+    for (uint32_t t = 0; t < kSourceTriangles; ++t)
+    {
+        const Vector3f& a = positions[3 * t];
+        const Vector3f& b = positions[3 * t + 1];
+        const Vector3f& c = positions[3 * t + 2];
+        total += placement == kMeshPlacementEdge ? Magnitude(b - a) + Magnitude(c - b) + Magnitude(a - c) : 0.5f * Magnitude(Cross(b - a, c - a));
+        summed[t] = total;
+    }
+    RandomGenerator random(1);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < kShapeParticleCount; ++i)
+        {
+            const float x = random.GetFloat() * total;
+            const uint32_t t = uint32_t(std::min<size_t>(std::upper_bound(summed.begin(), summed.end(), x) - summed.begin(), kSourceTriangles - 1));
+            float weights[3];
+            if (placement == kMeshPlacementEdge)
+            {
+                const float before = t == 0 ? 0.0f : summed[t - 1];
+                const float g = 3.0f * (x - before) / (summed[t] - before);
+                weights[0] = std::clamp(g - 2.0f, 0.0f, 1.0f) + std::clamp(1.0f - g, 0.0f, 1.0f);
+                weights[1] = std::clamp(g, 0.0f, 1.0f) - std::clamp(g - 1.0f, 0.0f, 1.0f);
+                weights[2] = std::clamp(g - 1.0f, 0.0f, 1.0f) - std::clamp(g - 2.0f, 0.0f, 1.0f);
+            }
+            else
+            {
+                float a = random.GetFloat(), b = random.GetFloat();
+                if (a + b > 1.0f)
+                {
+                    a = 1.0f - a;
+                    b = 1.0f - b;
+                }
+                weights[0] = a;
+                weights[1] = b;
+                weights[2] = 1.0f - a - b;
+            }
+            Vector3f q(0, 0, 0), d(0, 0, 0);
+            for (uint32_t k = 0; k < 3; ++k)
+            {
+                q += positions[3 * t + k] * weights[k];
+                d += normals[3 * t + k] * weights[k];
+            }
+            const float length = Magnitude(d);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                p.position[axis][i] = q[axis];
+                p.velocity[axis][i] = length > 1e-15f ? d[axis] / length : (axis == 2 ? 1.0f : 0.0f);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kShapeParticleCount));
+}
+
 void RunLimitVelocity(benchmark::State& state)
 {
     ParticleSystemParticles& p = ShapeParticles();
@@ -180,11 +314,18 @@ BENCHMARK_CAPTURE(RunShape, DonutBatchSpread, kShapeDonut, kMultiModeBatchSpread
 BENCHMARK_CAPTURE(RunPlainShape, DonutBatchSpread, kShapeCircle)->Name("Plain/DonutBatchSpread");
 BENCHMARK_CAPTURE(RunShape, Box, kShapeBox, kMultiModeRandom)->Name("Engine/Box");
 BENCHMARK_CAPTURE(RunPlainShape, Box, kShapeBox)->Name("Plain/Box");
+BENCHMARK_CAPTURE(RunMeshShape, MeshEdge, kMeshPlacementEdge)->Name("Engine/MeshEdge");
+BENCHMARK_CAPTURE(RunPlainMeshShape, MeshEdge, kMeshPlacementEdge)->Name("Plain/MeshEdge");
+BENCHMARK_CAPTURE(RunMeshShape, MeshTriangle, kMeshPlacementTriangle)->Name("Engine/MeshTriangle");
+BENCHMARK_CAPTURE(RunPlainMeshShape, MeshTriangle, kMeshPlacementTriangle)->Name("Plain/MeshTriangle");
 BENCHMARK(RunLimitVelocity)->Name("Engine/LimitVelocityWithDrag");
 BENCHMARK(RunPlainLimitVelocity)->Name("Plain/LimitVelocityWithDrag");
 
 int main(int argc, char** argv)
 {
+    BenchmarkObjectModel model(&RegisterMeshClass);
+    SourceMesh sourceMesh;
+    s_SourceMesh = &sourceMesh;
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintSides("Engine", "Plain");
