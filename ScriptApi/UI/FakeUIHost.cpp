@@ -7,6 +7,8 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
+#include "ScriptApi/UI/CanvasUpdateRegistry.h"
+#include "ScriptApi/UI/ClipperRegistry.h"
 
 namespace NuvroEngine::UI
 {
@@ -134,6 +136,18 @@ FakeUIHost::FakeUIHost()
         auto found = names.find(object);
         return Ref<Object>(System::String::New(found != names.end() ? found->second : std::string()).Get());
     });
+    // "<name> (<class>)", as the engine writes an object.
+    fakes.Add<Ref<Object>(Object*)>("NuvroEngine.Object::ToString(NuvroEngine.Object)", [this](Object* object) {
+        auto found = names.find(object);
+        const std::string name = found != names.end() ? found->second : std::string();
+        return Ref<Object>(System::String::New(name + " (" + ScriptRuntime::GetObjectClass(object)->FullName() + ")").Get());
+    });
+    fakes.Add<void(int32_t)>("NuvroEngine.UISystemProfilerApi::BeginSample(NuvroEngine.UISystemProfilerApi/SampleType)", [this](int32_t type) {
+        profilerSamples.push_back("begin " + std::to_string(type));
+    }).Static();
+    fakes.Add<void(int32_t)>("NuvroEngine.UISystemProfilerApi::EndSample(NuvroEngine.UISystemProfilerApi/SampleType)", [this](int32_t type) {
+        profilerSamples.push_back("end " + std::to_string(type));
+    }).Static();
     fakes.Add<float(Object*)>("NuvroEngine.Camera::get_depth()", [this](Object* camera) {
         auto found = cameraDepths.find(camera);
         return found != cameraDepths.end() ? found->second : 0.0f;
@@ -345,6 +359,8 @@ FakeUIHost::FakeUIHost()
 
 FakeUIHost::~FakeUIHost()
 {
+    CanvasUpdateRegistry::ResetForTests();
+    ClipperRegistry::ResetForTests();
     m_Running.clear();
     m_Attached.clear();
     m_Nodes.clear();

@@ -5,7 +5,8 @@
 // coroutines the test steps itself (started ones in start order, stopped ones dropped);
 // camera depths and sorting-layer values; the frame's scaled and unscaled delta time;
 // and the log, exceptions included as
-// "exception: <class> <message>".
+// "exception: <class> <message>"; the interface profiler's samples; objects written as
+// "<name> (<class>)". Its end resets the canvas update and clipper registries.
 
 #include <map>
 #include <string>
@@ -85,6 +86,8 @@ public:
     std::map<const ScriptRuntime::Object*, bool> animatorHasPlayables;
     std::vector<std::string> animatorCalls;
     std::vector<std::string> log;
+    // The interface profiler's samples: "begin <type>", "end <type>".
+    std::vector<std::string> profilerSamples;
     ScriptRuntime::FakeInternalCalls fakes;
 
 private:

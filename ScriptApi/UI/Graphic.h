@@ -8,7 +8,7 @@
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
-#include "ScriptApi/UI/CanvasUpdate.h"
+#include "ScriptApi/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UI/ColorTween.h"
 #include "ScriptApi/UI/EventSystem/UIBehaviour.h"
 #include "ScriptApi/UI/TweenRunner.h"
@@ -23,7 +23,7 @@ class RectTransform;
 
 namespace NuvroEngine::UI
 {
-class Graphic : public UIBehaviour
+class Graphic : public UIBehaviour, public ICanvasElement
 {
 public:
     using Callback = ScriptRuntime::Delegate<void()>;
@@ -69,7 +69,11 @@ public:
     void UnregisterDirtyLayoutCallback(Callback action) { m_OnDirtyLayoutCallback.Remove(action); }
 
     // The pre-render stage updates what is dirty, unless the renderer culls the graphic.
-    virtual void Rebuild(CanvasUpdate update);
+    void Rebuild(CanvasUpdate update) override;
+    void LayoutComplete() override {}
+    void GraphicUpdateComplete() override {}
+    bool IsDestroyed() override { return UIBehaviour::IsDestroyed(); }
+    Ref<NuvroEngine::Transform> transform() override { return UIBehaviour::transform(); }
     // A renderer that stops culling a dirty graphic has it rebuilt.
     virtual void OnCullingChanged();
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,12 +36,15 @@ public:
     std::vector<std::string> log;
     int geometryUpdates = 0;
     int materialUpdates = 0;
+    std::function<void()> onGeometry;
 
 protected:
     void UpdateGeometry() override
     {
         ++geometryUpdates;
         Graphic::UpdateGeometry();
+        if (onGeometry)
+            onGeometry();
     }
     void UpdateMaterial() override { ++materialUpdates; }
 };
@@ -351,6 +355,35 @@ TEST_F(GraphicCanvasTest, OnlyAPixelPerfectScreenSpaceCanvasWithAScaleFactorSnap
         EXPECT_EQ(adjusted.x, c.expectedX);
         EXPECT_EQ(adjusted.width, 20);
     }
+}
+
+TEST_F(GraphicTest, ADirtyGraphicIsRebuiltByTheNextCanvasUpdateAndCannotRequeueWhileGraphicsRebuild)
+{
+    LayoutRebuildRequests* recording = LayoutRebuildRequests::Install(nullptr);
+    graphic->FlagVerticesDirty();
+    graphic->FlagMaterialDirty();
+    EXPECT_EQ(1, CanvasUpdateRegistry::instance().GraphicQueueCount()) << "queued once";
+
+    // A graphic that turns dirty while graphics rebuild is refused by the registry.
+    graphic->onGeometry = [this] { graphic->FlagVerticesDirty(); };
+    NuvroEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(1, graphic->geometryUpdates);
+    EXPECT_EQ(1, graphic->materialUpdates);
+    EXPECT_EQ(0, CanvasUpdateRegistry::instance().GraphicQueueCount());
+    size_t refusals = 0;
+    for (const std::string& line : host->log)
+        refusals += line.find("cannot be queued for a graphic rebuild") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(1u, refusals);
+
+    graphic->onGeometry = nullptr;
+    NuvroEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(1, graphic->geometryUpdates) << "nothing queued it again";
+    graphic->FlagVerticesDirty();
+    NuvroEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(2, graphic->geometryUpdates);
+    EXPECT_FALSE(graphic->verticesDirty());
+    LayoutRebuildRequests::Install(recording);
+    NuvroEngine::Canvas::ResetWillRenderCanvases();
 }
 } // namespace
 } // namespace NuvroEngine::UI

@@ -7,6 +7,11 @@
 
 namespace NuvroEngine::UI
 {
+// The engine's driven-property bits of a rect transform's size delta, which the fitters
+// record as theirs; a player records nothing with them.
+constexpr int32_t kDrivenSizeDeltaX = 4096;
+constexpr int32_t kDrivenSizeDeltaY = 8192;
+
 class ILayoutElement
 {
 public:
@@ -44,5 +49,13 @@ class ILayoutSelfController : public virtual ILayoutController
 {
 public:
     static constexpr const char* kTypeName = "NuvroEngine.UI.ILayoutSelfController";
+};
+// A component that takes its rect out of the layout of its parent's groups.
+class ILayoutIgnorer
+{
+public:
+    static constexpr const char* kTypeName = "NuvroEngine.UI.ILayoutIgnorer";
+    virtual ~ILayoutIgnorer() = default;
+    virtual bool ignoreLayout() = 0;
 };
 } // namespace NuvroEngine::UI

@@ -1,39 +1,40 @@
 #pragma once
 // What interface elements ask of the canvas update registry and the layout rebuilder: to
-// be rebuilt in the layout or render phases, to have a rect's layout rebuilt, and a canvas update
-// forced before they read a layout. Those come with the canvas update; until then the
-// requests go to a null implementation, and tests install a recording one.
+// be rebuilt in the layout or render stages, to have a rect's layout rebuilt, and a canvas
+// update forced before they read a layout. The requests go to the registry and the
+// rebuilder; tests install a recording implementation in their place.
 
 namespace NuvroEngine
 {
-class Object;
 class RectTransform;
 }
 
 namespace NuvroEngine::UI
 {
+class ICanvasElement;
 class LayoutRebuilder;
 
 class LayoutRebuildRequests
 {
 public:
     virtual ~LayoutRebuildRequests() = default;
-    virtual void RegisterForLayoutRebuild(NuvroEngine::Object*) {}
-    virtual void UnregisterForLayoutRebuild(NuvroEngine::Object*) {}
-    virtual void MarkLayoutForRebuild(NuvroEngine::RectTransform*) {}
-    virtual void ForceRebuildLayoutImmediate(NuvroEngine::RectTransform*) {}
-    virtual bool IsRebuildingLayout() { return false; }
+    virtual void RegisterForLayoutRebuild(ICanvasElement* element);
+    // Leaves both queues, as the registry's unregistration does.
+    virtual void UnregisterForLayoutRebuild(ICanvasElement* element);
+    virtual void MarkLayoutForRebuild(NuvroEngine::RectTransform* rect);
+    virtual void ForceRebuildLayoutImmediate(NuvroEngine::RectTransform* rect);
+    virtual bool IsRebuildingLayout();
     // A graphic asks to be rebuilt in the render stages of the next canvas update.
-    virtual void RegisterForGraphicRebuild(NuvroEngine::Object*) {}
-    virtual void UnregisterForGraphicRebuild(NuvroEngine::Object*) {}
-    virtual void ForceCanvasUpdate() {}
-    // A layout rebuilder asks to be queued; false when refused (the null implementation
-    // queues nothing).
-    virtual bool TryRegisterForLayoutRebuild(LayoutRebuilder*) { return false; }
+    virtual void RegisterForGraphicRebuild(ICanvasElement* element);
+    virtual void UnregisterForGraphicRebuild(ICanvasElement* element);
+    // Runs the canvases' will-render step, so queued layouts are applied now.
+    virtual void ForceCanvasUpdate();
+    // A layout rebuilder asks to be queued; false when refused.
+    virtual bool TryRegisterForLayoutRebuild(LayoutRebuilder* rebuilder);
 
-    // The installed requests; the null implementation when none is.
+    // The installed requests; those of the registry and rebuilder when none is.
     static LayoutRebuildRequests& Current();
-    // Installs the requests (none restores the null implementation); returns the former.
+    // Installs the requests (none restores the default); returns the former.
     static LayoutRebuildRequests* Install(LayoutRebuildRequests* requests);
 };
 } // namespace NuvroEngine::UI

@@ -1,5 +1,7 @@
 #include "ScriptApi/UI/LayoutRebuilder.h"
 
+#include <string>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/UI/LayoutInterfaces.h"
@@ -155,6 +157,27 @@ bool LayoutRebuilder::Equals(ScriptRuntime::Object* other) const
     return false;
 }
 
+bool LayoutRebuilder::QueueEquals(ICanvasElement* other)
+{
+    auto* rebuilder = dynamic_cast<LayoutRebuilder*>(other);
+    return rebuilder != nullptr && rebuilder->m_CachedHashCode == m_CachedHashCode;
+}
+
+Ref<NuvroEngine::Transform> LayoutRebuilder::transform()
+{
+    return Ref<NuvroEngine::Transform>(m_ToRebuild.Get());
+}
+
+Ref<System::String> LayoutRebuilder::ToString()
+{
+    std::string text = "(Layout Rebuilder for) ";
+    if (m_ToRebuild.Get() == nullptr)
+        text += "null";
+    else if (Ref<System::String> root = m_ToRebuild->ToString(); root.Get() != nullptr)
+        text += root->ToUtf8();
+    return System::String::New(text);
+}
+
 bool LayoutRebuilder::IsDestroyed()
 {
     return !Exists(m_ToRebuild.Get());
@@ -230,4 +253,5 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::LayoutRebuilder, ScriptRuntime::Object, "Nuv
     c.Method("GraphicUpdateComplete", &LayoutRebuilder::GraphicUpdateComplete);
     c.Method("IsDestroyed", &LayoutRebuilder::IsDestroyed);
     c.Method("get_transform", &LayoutRebuilder::transform);
+    c.Method("ToString", &LayoutRebuilder::ToString);
 }

@@ -10,12 +10,12 @@
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
-#include "ScriptApi/UI/CanvasUpdate.h"
+#include "ScriptApi/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UI/ObjectPool.h"
 
 namespace NuvroEngine::UI
 {
-class LayoutRebuilder : public ScriptRuntime::Object
+class LayoutRebuilder : public ScriptRuntime::Object, public ICanvasElement
 {
 public:
     static void MarkLayoutForRebuild(NuvroEngine::RectTransform* rect);
@@ -23,16 +23,20 @@ public:
     static void ForceRebuildLayoutImmediate(NuvroEngine::RectTransform* layoutRoot);
 
     // Only the layout stage does any work.
-    void Rebuild(CanvasUpdate executing);
+    void Rebuild(CanvasUpdate executing) override;
     // The canvas update is done with the rebuilder: it goes back to the pool.
-    void LayoutComplete();
-    void GraphicUpdateComplete() {}
-    bool IsDestroyed();
-    Ref<NuvroEngine::RectTransform> transform() const { return m_ToRebuild; }
+    void LayoutComplete() override;
+    void GraphicUpdateComplete() override {}
+    bool IsDestroyed() override;
+    Ref<NuvroEngine::Transform> transform() override;
 
     // The root's hash: two rebuilders of one root are equal, so one root is queued once.
     int32_t GetHashCode() const { return m_CachedHashCode; }
     bool Equals(ScriptRuntime::Object* other) const;
+    size_t QueueHash() override { return static_cast<size_t>(static_cast<uint32_t>(m_CachedHashCode)); }
+    bool QueueEquals(ICanvasElement* other) override;
+    // "(Layout Rebuilder for) " and the root's text form.
+    Ref<System::String> ToString();
 
     // Made at first use, which also has the rect transforms' reapply-driven-properties
     // event mark the given rect. Tests reset it before the script runtime stops.

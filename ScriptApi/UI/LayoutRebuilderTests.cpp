@@ -16,6 +16,7 @@
 #include "ScriptApi/UI/FakeUIHost.h"
 #include "ScriptApi/UI/LayoutInterfaces.h"
 #include "ScriptApi/UI/RecordingLayoutRebuildRequests.h"
+#include "ScriptApi/UIModule/Canvas.h"
 
 namespace UILayoutRebuilderTests
 {
@@ -241,6 +242,29 @@ TEST_F(UILayoutRebuilderTest, ReappliedDrivenPropertiesMarkTheRect)
     RectTransform::SendReapplyDrivenProperties(Ref<RectTransform>(RectOf(root)));
     ASSERT_EQ(1u, requests.tried.size());
     EXPECT_EQ(RectOf(root), Tried(0)->transform().Get());
+}
+
+TEST_F(UILayoutRebuilderTest, QueuedThroughTheRegistryARootIsRebuiltOnceAndWritesItself)
+{
+    LayoutRebuildRequests* recording = LayoutRebuildRequests::Install(nullptr);
+    Ref<GameObject> root = NewRect();
+    Add<TestGroup>(root, "R");
+    Ref<GameObject> leaf = NewRect(root.Get());
+    Add<TestElement>(leaf, "a");
+    host->names[RectOf(root)] = "Panel";
+    LayoutRebuilder::MarkLayoutForRebuild(RectOf(leaf));
+    LayoutRebuilder::MarkLayoutForRebuild(RectOf(root));
+    ASSERT_EQ(1, CanvasUpdateRegistry::instance().LayoutQueueCount()) << "a second rebuilder of one root is refused";
+    auto* queued = dynamic_cast<LayoutRebuilder*>(CanvasUpdateRegistry::instance().LayoutQueueAt(0));
+    ASSERT_NE(nullptr, queued);
+    EXPECT_EQ("(Layout Rebuilder for) Panel (NuvroEngine.RectTransform)", queued->ToString()->ToUtf8());
+
+    CanvasUpdateRegistry::PerformUpdate();
+    const std::vector<std::string> expected{"a.sizeH", "R.sizeH", "R.placeH", "a.sizeV", "R.sizeV", "R.placeV"};
+    EXPECT_EQ(expected, TakeLog());
+    EXPECT_EQ(0, LayoutRebuilder::Pool().activeCount()) << "both rebuilders are back in the pool";
+    LayoutRebuildRequests::Install(recording);
+    NuvroEngine::Canvas::ResetWillRenderCanvases();
 }
 } // namespace
 } // namespace NuvroEngine::UI

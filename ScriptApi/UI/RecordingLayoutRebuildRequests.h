@@ -14,20 +14,20 @@ public:
     RecordingLayoutRebuildRequests() : m_Former(Install(this)) {}
     ~RecordingLayoutRebuildRequests() override { Install(m_Former); }
 
-    void RegisterForLayoutRebuild(NuvroEngine::Object*) override { ++registrations; }
+    void RegisterForLayoutRebuild(ICanvasElement*) override { ++registrations; }
     // Keeps what it accepts; refuses when refuseRegistrations is set.
     bool TryRegisterForLayoutRebuild(LayoutRebuilder* element) override
     {
         tried.push_back(ScriptRuntime::Ref<LayoutRebuilder>(element));
         return !refuseRegistrations;
     }
-    void UnregisterForLayoutRebuild(NuvroEngine::Object*) override { ++unregistrations; }
+    void UnregisterForLayoutRebuild(ICanvasElement*) override { ++unregistrations; }
     void MarkLayoutForRebuild(NuvroEngine::RectTransform*) override { ++layoutMarks; }
     void ForceRebuildLayoutImmediate(NuvroEngine::RectTransform*) override { ++immediateRebuilds; }
     bool IsRebuildingLayout() override { return rebuildingLayout; }
     void ForceCanvasUpdate() override { ++forcedUpdates; }
-    void RegisterForGraphicRebuild(NuvroEngine::Object*) override { ++graphicRegistrations; }
-    void UnregisterForGraphicRebuild(NuvroEngine::Object*) override { ++graphicUnregistrations; }
+    void RegisterForGraphicRebuild(ICanvasElement*) override { ++graphicRegistrations; }
+    void UnregisterForGraphicRebuild(ICanvasElement*) override { ++graphicUnregistrations; }
 
     int registrations = 0;
     int unregistrations = 0;

@@ -1,5 +1,7 @@
 #include "ScriptApi/UIModule/Canvas.h"
 
+#include <mutex>
+
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Camera.h"
@@ -89,7 +91,39 @@ InternalCall<bool(const Vector2f*, ObjectPtr, ObjectPtr)> s_UtilityPointInRectan
 InternalCall<void(int32_t)> s_ProfilerBegin("NuvroEngine.UISystemProfilerApi::BeginSample(NuvroEngine.UISystemProfilerApi/SampleType)");
 InternalCall<void(int32_t)> s_ProfilerEnd("NuvroEngine.UISystemProfilerApi::EndSample(NuvroEngine.UISystemProfilerApi/SampleType)");
 InternalCall<void(ObjectPtr, ObjectPtr)> s_ProfilerMarker("NuvroEngine.UISystemProfilerApi::AddMarker(System.String,NuvroEngine.Object)");
+// Callbacks are combined and removed under the lock; a send runs on a copy, so a
+// callback may subscribe or unsubscribe while it runs.
+std::mutex s_WillRenderLock;
+Canvas::WillRenderCanvasesEvent s_WillRenderCanvases;
 } // namespace
+
+void Canvas::add_willRenderCanvases(const WillRenderCanvases& handler)
+{
+    std::lock_guard<std::mutex> hold(s_WillRenderLock);
+    s_WillRenderCanvases.Add(handler);
+}
+
+void Canvas::remove_willRenderCanvases(const WillRenderCanvases& handler)
+{
+    std::lock_guard<std::mutex> hold(s_WillRenderLock);
+    s_WillRenderCanvases.Remove(handler);
+}
+
+void Canvas::SendWillRenderCanvases()
+{
+    WillRenderCanvasesEvent handlers;
+    {
+        std::lock_guard<std::mutex> hold(s_WillRenderLock);
+        handlers = s_WillRenderCanvases;
+    }
+    handlers.Invoke();
+}
+
+void Canvas::ResetWillRenderCanvases()
+{
+    std::lock_guard<std::mutex> hold(s_WillRenderLock);
+    s_WillRenderCanvases.Clear();
+}
 
 RenderMode Canvas::renderMode() { return RenderMode(s_CanvasRenderMode(this)); }
 bool Canvas::isRootCanvas() { return s_CanvasIsRoot(this); }
@@ -275,7 +309,11 @@ using namespace NuvroEngine;
 NUVRO_SCRIPT_STRUCT(RenderMode, "NuvroEngine.UIModule.dll", "NuvroEngine", "RenderMode") {}
 NUVRO_SCRIPT_STRUCT(AdditionalCanvasShaderChannels, "NuvroEngine.UIModule.dll", "NuvroEngine", "AdditionalCanvasShaderChannels") {}
 NUVRO_SCRIPT_STRUCT(UISystemProfilerApi::SampleType, "NuvroEngine.UIModule.dll", "NuvroEngine", "UISystemProfilerApi/SampleType") {}
-NUVRO_SCRIPT_CLASS(Canvas, Behaviour, "NuvroEngine.UIModule.dll", "NuvroEngine", "Canvas") {}
+NUVRO_SCRIPT_CLASS(Canvas, Behaviour, "NuvroEngine.UIModule.dll", "NuvroEngine", "Canvas")
+{
+    c.Method("SendWillRenderCanvases", &Canvas::SendWillRenderCanvases);
+    c.Method("UpdateCanvasesNow", &Canvas::UpdateCanvasesNow);
+}
 NUVRO_SCRIPT_CLASS(CanvasGroup, Behaviour, "NuvroEngine.UIModule.dll", "NuvroEngine", "CanvasGroup") {}
 NUVRO_SCRIPT_CLASS(CanvasRenderer, Component, "NuvroEngine.UIModule.dll", "NuvroEngine", "CanvasRenderer") {}
 NUVRO_SCRIPT_CLASS(RectTransformUtility, ScriptRuntime::Object, "NuvroEngine.UIModule.dll", "NuvroEngine", "RectTransformUtility") {}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/TextRenderingModule/TextGenerator.h"
@@ -39,6 +40,9 @@ enum class AdditionalCanvasShaderChannels : int32_t
 class Canvas : public Behaviour
 {
 public:
+    using WillRenderCanvases = ScriptRuntime::Delegate<void()>;
+    using WillRenderCanvasesEvent = ScriptRuntime::Event<>;
+
     RenderMode renderMode();
     bool isRootCanvas();
     Rect pixelRect();
@@ -61,6 +65,16 @@ public:
     Ref<Camera> worldCamera();
     static Ref<Material> GetDefaultCanvasMaterial();
     static Ref<Material> GetETC1SupportedCanvasMaterial();
+
+    // Callbacks run, in the order added, once per canvas update before batches are built.
+    static void add_willRenderCanvases(const WillRenderCanvases& handler);
+    static void remove_willRenderCanvases(const WillRenderCanvases& handler);
+    // Called by the native canvas manager by name; an error a callback raises leaves here
+    // and the callbacks after it do not run.
+    static void SendWillRenderCanvases();
+    static void UpdateCanvasesNow() { SendWillRenderCanvases(); }
+    // Drops every callback, as a restart of the script runtime does.
+    static void ResetWillRenderCanvases();
 };
 
 class CanvasGroup : public Behaviour

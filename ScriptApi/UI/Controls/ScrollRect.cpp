@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+#include "ScriptApi/UI/EventSystem/BaseRaycaster.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/LayoutRebuildRequests.h"
 #include "ScriptApi/UI/RectScreenPoints.h"

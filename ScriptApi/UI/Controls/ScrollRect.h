@@ -8,9 +8,11 @@
 
 #include "ScriptApi/CoreModule/Events/NuvroEvent.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UI/Controls/Scrollbar.h"
 #include "ScriptApi/UI/EventSystem/EventInterfaces.h"
 #include "ScriptApi/UI/EventSystem/UIBehaviour.h"
+#include "ScriptApi/UI/LayoutInterfaces.h"
 
 namespace NuvroEngine::UI
 {
@@ -35,7 +37,15 @@ constexpr int32_t kViewDrivenProperties = 16134;
 constexpr int32_t kHorizontalBarDrivenProperties = 5378;
 constexpr int32_t kVerticalBarDrivenProperties = 10756;
 
-class ScrollRect : public UIBehaviour, public IPotentialDragHandler, public IBeginDragHandler, public IDragHandler, public IEndDragHandler, public IScrollHandler
+class ScrollRect : public UIBehaviour,
+                   public IPotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler,
+                   public ICanvasElement,
+                   public ILayoutElement,
+                   public ILayoutGroup
 {
 public:
     class ScrollRectEvent : public NuvroEngine::Events::NuvroEvent<NuvroEngine::Vector2>
@@ -95,6 +105,11 @@ public:
 
     // Canvas layout: phase 0 caches the bars, phase 2 settles bounds and bars.
     void RebuildForPhase(int32_t phase);
+    void Rebuild(CanvasUpdate executing) override { RebuildForPhase(int32_t(executing)); }
+    void LayoutComplete() override {}
+    void GraphicUpdateComplete() override {}
+    bool IsDestroyed() override { return UIBehaviour::IsDestroyed(); }
+    Ref<NuvroEngine::Transform> transform() override { return UIBehaviour::transform(); }
     void CacheLayoutData();
     void LayoutHorizontally();
     void LayoutVertically();
@@ -103,13 +118,18 @@ public:
     bool verticalScrollNeeded() const { return m_ContentBounds.size().y > m_ViewBounds.size().y + 0.01f; }
     void RefreshScrollbarVisibility();
     static void ApplyScrollbarVisibility(bool needed, bool axisEnabled, ScrollbarMode mode, Scrollbar* bar);
-    float minWidth() const { return -1; }
-    float preferredWidth() const { return -1; }
-    float flexibleWidth() const { return -1; }
-    float minHeight() const { return -1; }
-    float preferredHeight() const { return -1; }
-    float flexibleHeight() const { return -1; }
-    int32_t layoutPriority() const { return -1; }
+    // As a layout group: the view is laid out horizontally, then the bars and bounds.
+    void SetLayoutHorizontal() override { LayoutHorizontally(); }
+    void SetLayoutVertical() override { LayoutVertically(); }
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    float minWidth() override { return -1; }
+    float preferredWidth() override { return -1; }
+    float flexibleWidth() override { return -1; }
+    float minHeight() override { return -1; }
+    float preferredHeight() override { return -1; }
+    float flexibleHeight() override { return -1; }
+    int32_t layoutPriority() override { return -1; }
 
     void OnEnable() override;
     void OnDisable() override;

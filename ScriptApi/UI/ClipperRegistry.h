@@ -1,0 +1,35 @@
+#pragma once
+// The clippers of the process: each enabled clipper is registered here, and the canvas
+// update has them all recompute and apply their clipping once per frame, after layout
+// and before graphics rebuild, so clip rectangles follow the frame's final layout.
+
+#include "ScriptApi/UI/IndexedSet.h"
+
+namespace NuvroEngine::UI
+{
+class IClipper
+{
+public:
+    static constexpr const char* kTypeName = "NuvroEngine.UI.IClipper";
+    virtual ~IClipper() = default;
+    virtual void PerformClipping() = 0;
+};
+
+class ClipperRegistry
+{
+public:
+    static ClipperRegistry& instance();
+    // Nothing for a null clipper or one already registered.
+    static void Register(IClipper* clipper);
+    static void Unregister(IClipper* clipper);
+    // Every clipper clips, in registration order; the count is read again on every step,
+    // so a clipper registered meanwhile clips too.
+    void Cull();
+    int32_t Count() const { return m_Clippers.Count(); }
+    // Forgets every clipper; tests reset it before the script runtime stops.
+    static void ResetForTests();
+
+private:
+    IndexedSet<IClipper*> m_Clippers;
+};
+} // namespace NuvroEngine::UI
