@@ -87,7 +87,7 @@ void InitialModule::FillStartValues(const ParticleEmitParams& params, const Part
                                     float normalizedTime, RandomGenerator& seeds, ScriptParticle* records, size_t count) const
 {
     const Vector3f forward(0.0f, 0.0f, 1.0f);
-    const float t = normalizedTime;
+    const float t = inherited.emitTime != std::numeric_limits<float>::infinity() ? inherited.emitTime : normalizedTime;
     for (size_t i = 0; i < count; ++i)
     {
         ScriptParticle& r = records[i];

@@ -21,16 +21,17 @@ struct ScriptParticle;
 
 // Start values a parent particle hands on to the particles it emits into a sub-emitter:
 // the colour and size scale the module's own, the rotation adds to its own, the axis
-// replaces the default one and a finite lifetime replaces the drawn one. The neutral
-// values leave every start value to the module.
+// replaces the default one, a finite lifetime replaces the drawn one and a finite emit
+// time is the normalised time the start curves and gradient are evaluated at instead of
+// the system's own. The neutral values leave every start value to the module.
 struct InheritedStartValues
 {
     uint32_t color = 0xFFFFFFFFu; // packed RGBA
     Vector3f size = Vector3f(1.0f, 1.0f, 1.0f);
     Vector3f rotation = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f axisOfRotation = Vector3f(0.0f, 0.0f, 1.0f);
-    float timeValue = 1.0f;
     float lifetime = std::numeric_limits<float>::infinity();
+    float emitTime = std::numeric_limits<float>::infinity();
 
     bool InheritsAxis() const { return axisOfRotation.x != 0.0f || axisOfRotation.y != 0.0f || axisOfRotation.z != 1.0f; }
 };

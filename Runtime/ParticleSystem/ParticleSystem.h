@@ -296,12 +296,14 @@ private:
     void TriggerDeathSubEmitters(size_t index);
     // The sub-emitters of one type (birth, collision, death, trigger) for a particle: each
     // emits the first burst of its system where the particle is.
-    // elapsed is the time from the event to the end of the step.
-    void TriggerSubEmitters(int type, size_t index, float elapsed);
+    // elapsed is the time from the event to the end of the step; timeValue is the
+    // parent's normalised time at the event (1 at its death), which the targets' start
+    // values take when they inherit it.
+    void TriggerSubEmitters(int type, size_t index, float elapsed, float timeValue);
     // The birth sub-emitters of the particles [first, end) over a step of d seconds.
     void EmitBirthSubEmitters(size_t first, size_t end, float d);
     // count particles into the record's system where the particle is, with what it hands on.
-    void EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, size_t index, uint32_t count, float elapsed);
+    void EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, size_t index, uint32_t count, float elapsed, float timeValue);
     static void OnParticleCollision(void* context, size_t index, float age);
     static void OnParticleTriggered(void* context, size_t index);
     // Main thread, after the update: the forces the particles' world hits give bodies.

@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
+#include "Runtime/ParticleSystem/ScriptParticle.h"
 #include "Runtime/ParticleSystem/kernels/InitialKernels.h"
 
 namespace
@@ -604,25 +605,27 @@ void ParticleSystem::StartParticles(const ParticleEmitParams& params, size_t fir
 void ParticleSystem::OnParticleDeath(void* context, const ParticleSystemParticles&, size_t index)
 {
     ParticleSystem& system = *static_cast<ParticleSystem*>(context);
-    system.TriggerSubEmitters(SubEmitterEntry::kDeath, index, system.m_DeathElapsed);
+    system.TriggerSubEmitters(SubEmitterEntry::kDeath, index, system.m_DeathElapsed, 1.0f);
 }
 
-void ParticleSystem::OnParticleCollision(void* context, size_t index, float)
+void ParticleSystem::OnParticleCollision(void* context, size_t index, float age)
 {
-    static_cast<ParticleSystem*>(context)->TriggerSubEmitters(SubEmitterEntry::kCollision, index, 0.0f);
+    static_cast<ParticleSystem*>(context)->TriggerSubEmitters(SubEmitterEntry::kCollision, index, 0.0f, age);
 }
 
 void ParticleSystem::OnParticleTriggered(void* context, size_t index)
 {
-    static_cast<ParticleSystem*>(context)->TriggerSubEmitters(SubEmitterEntry::kTrigger, index, 0.0f);
+    ParticleSystem& system = *static_cast<ParticleSystem*>(context);
+    const float age = std::clamp(system.m_Particles->lifetimePercentage[index] * 0.01f, 0.0f, 1.0f);
+    system.TriggerSubEmitters(SubEmitterEntry::kTrigger, index, 0.0f, age);
 }
 
 void ParticleSystem::TriggerDeathSubEmitters(size_t index)
 {
-    TriggerSubEmitters(SubEmitterEntry::kDeath, index, 0.0f);
+    TriggerSubEmitters(SubEmitterEntry::kDeath, index, 0.0f, 1.0f);
 }
 
-void ParticleSystem::TriggerSubEmitters(int type, size_t index, float elapsed)
+void ParticleSystem::TriggerSubEmitters(int type, size_t index, float elapsed, float timeValue)
 {
     for (const ParticleSubEmitterRecord& record : m_RunningUpdate->subEmitters[type])
     {
@@ -634,7 +637,8 @@ void ParticleSystem::TriggerSubEmitters(int type, size_t index, float elapsed)
         if (emission.burstCount <= 0)
             continue;
         const float normalizedTime = target.m_State->currentTime / target.m_ReadOnlyState->lengthInSec;
-        EmitIntoSubEmitter(record, index, EmissionModule::GetBurstCount(target.m_State->emission, emission.bursts[0], normalizedTime), elapsed);
+        EmitIntoSubEmitter(record, index, EmissionModule::GetBurstCount(target.m_State->emission, emission.bursts[0], normalizedTime), elapsed,
+                           timeValue);
     }
 }
 
@@ -658,12 +662,13 @@ void ParticleSystem::EmitBirthSubEmitters(size_t first, size_t end, float d)
                 continue;
             // The sub-emitter's newest particle of the step left it at its last whole count.
             const float newest = rate > 0.0f ? interval.nowSeconds - std::floor(interval.nowSeconds * rate) / rate : 0.0f;
-            EmitIntoSubEmitter(record, i, SubModule::BirthCount(rate, interval), std::clamp(newest, 0.0f, d));
+            EmitIntoSubEmitter(record, i, SubModule::BirthCount(rate, interval), std::clamp(newest, 0.0f, d), interval.now);
         }
     }
 }
 
-void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, size_t index, uint32_t count, float sinceEvent)
+void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, size_t index, uint32_t count, float sinceEvent,
+                                        float timeValue)
 {
     const ParticleSystemParticles& particles = *m_Particles;
     const ParticleSystemState& state = *m_State;
@@ -691,12 +696,29 @@ void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, 
         params.particle.velocity = speed > 0.00001f ? velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
         params.velocitySet = true;
         InheritedStartValues inherited;
+        const ParticleSystemModuleSet& modules = *m_Modules;
+        // The colour and size the parent shows, not the ones it was born with: its colour
+        // and size modules evaluated at its age and speed.
+        ScriptParticle parent;
+        if ((record.inheritFlags & 3) != 0)
+            particles.CopyOut(index, 1, &parent);
         if ((record.inheritFlags & 1) != 0)
-            inherited.color = particles.color[index];
+        {
+            inherited.color = parent.color;
+            if (modules.color.enabled)
+                modules.color.GetParticleColor(parent, inherited.color);
+            if (modules.colorBySpeed.enabled)
+                modules.colorBySpeed.EvaluateParticleColor(parent, inherited.color);
+        }
         if ((record.inheritFlags & 2) != 0)
         {
-            const float x = particles.startSize[0][index];
-            inherited.size = particles.Uses3DSize() ? Vector3f(x, particles.startSize[1][index], particles.startSize[2][index]) : Vector3f(x, x, x);
+            inherited.size = parent.startSize;
+            if (modules.size.enabled)
+                modules.size.EvaluateParticleSize(parent.randomSeed, parent.remainingLifetime, parent.startLifetime, true, inherited.size);
+            if (modules.sizeBySpeed.enabled)
+                modules.sizeBySpeed.GetParticleSize(parent.velocity + parent.animatedVelocity, parent.randomSeed, inherited.size, true);
+            if (!modules.initial.size3D)
+                inherited.size.y = inherited.size.z = inherited.size.x;
         }
         if ((record.inheritFlags & 4) != 0)
         {
@@ -713,6 +735,8 @@ void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, 
             const float remaining = (1.0f - particles.lifetimePercentage[index] * 0.01f) / particles.inverseStartLifetime[index];
             inherited.lifetime = std::max(remaining, 0.0f);
         }
+        if ((record.inheritFlags & 16) != 0)
+            inherited.emitTime = timeValue;
         // From the event to the end of this system's frame, in seconds: what the target's
         // own update of the frame does not simulate, its new particles catch up with.
         const float parentSpeed = m_ReadOnlyState->simulationSpeed > 0.0f ? m_ReadOnlyState->simulationSpeed : 1.0f;

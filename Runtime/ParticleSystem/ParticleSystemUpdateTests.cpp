@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
@@ -1028,22 +1029,45 @@ TEST_F(ParticleSystemUpdateTest, ADyingParentsInheritedValuesPassThroughTheChild
     struct Case
     {
         int32_t inheritFlags;
+        bool parentColorModule;   // tints cyan
+        bool parentColorBySpeed;  // clears the alpha
+        bool parentSizeModules;   // size over lifetime 0.5, size by speed 3
         uint32_t color;
         float size;
         float rotation;
     };
     // The parent's magenta times the child's yellow is red; a replaced colour would stay
-    // magenta. Sizes multiply (3 x 2), rotations add (0.25 + 0.5).
-    const Case cases[] = {{0, 0xFF00FFFFu, 3.0f, 0.25f}, {1, 0xFF0000FFu, 3.0f, 0.25f}, {2, 0xFF00FFFFu, 6.0f, 0.25f},
-                          {4, 0xFF00FFFFu, 3.0f, 0.75f}, {7, 0xFF0000FFu, 6.0f, 0.75f}};
+    // magenta. Sizes multiply (3 x 2), rotations add (0.25 + 0.5). The parent hands on the
+    // colour and size its own modules give it at its death: magenta tinted cyan is blue,
+    // which the child's yellow turns black; a cleared alpha stays cleared; 2 x 0.5 x 3
+    // times the child's 3 is 9.
+    const Case cases[] = {
+        {0, false, false, false, 0xFF00FFFFu, 3.0f, 0.25f},  {1, false, false, false, 0xFF0000FFu, 3.0f, 0.25f},
+        {2, false, false, false, 0xFF00FFFFu, 6.0f, 0.25f},  {4, false, false, false, 0xFF00FFFFu, 3.0f, 0.75f},
+        {7, false, false, false, 0xFF0000FFu, 6.0f, 0.75f},  {1, true, false, false, 0xFF000000u, 3.0f, 0.25f},
+        {1, false, true, false, 0x000000FFu, 3.0f, 0.25f},   {1, true, true, false, 0x00000000u, 3.0f, 0.25f},
+        {2, false, false, true, 0xFF00FFFFu, 9.0f, 0.25f},   {0, true, true, true, 0xFF00FFFFu, 3.0f, 0.25f},
+        {3, true, false, true, 0xFF000000u, 9.0f, 0.25f},
+    };
     for (const Case& c : cases)
     {
         ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 0.1f);
-        parent.GetModules().emission.enabled = false;
-        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
-        parent.GetModules().initial.startColor.maxColor = ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f);
-        parent.GetModules().initial.startSize.Reset(kMMCScalar, 2.0f);
-        parent.GetModules().initial.startRotation.Reset(kMMCScalar, 0.5f);
+        ParticleSystemModuleSet& parentModules = parent.GetModules();
+        parentModules.emission.enabled = false;
+        parentModules.initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        parentModules.initial.startColor.maxColor = ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f);
+        parentModules.initial.startSize.Reset(kMMCScalar, 2.0f);
+        parentModules.initial.startRotation.Reset(kMMCScalar, 0.5f);
+        parentModules.color.enabled = c.parentColorModule;
+        parentModules.color.gradient.Reset(kMMGColor);
+        parentModules.color.gradient.maxColor = ColorRGBAf(0.0f, 1.0f, 1.0f, 1.0f);
+        parentModules.colorBySpeed.enabled = c.parentColorBySpeed;
+        parentModules.colorBySpeed.gradient.Reset(kMMGColor);
+        parentModules.colorBySpeed.gradient.maxColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 0.0f);
+        parentModules.size.enabled = c.parentSizeModules;
+        parentModules.size.curve.Reset(kMMCScalar, 0.5f);
+        parentModules.sizeBySpeed.enabled = c.parentSizeModules;
+        parentModules.sizeBySpeed.curve.Reset(kMMCScalar, 3.0f);
         parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
         ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
         child.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
@@ -1053,13 +1077,7 @@ TEST_F(ParticleSystemUpdateTest, ADyingParentsInheritedValuesPassThroughTheChild
         child.GetModules().initial.startRotation.Reset(kMMCScalar, 0.25f);
         child.GetModules().shape.enabled = false;
         SetBurst(child, 2.0f);
-        parent.GetModules().sub.enabled = true;
-        SubEmitterEntry entry;
-        entry.emitter = PPtr<ParticleSystem>(&child);
-        entry.type = SubEmitterEntry::kDeath;
-        entry.emitProbability = 1.0f;
-        entry.properties = c.inheritFlags;
-        parent.GetModules().sub.subEmitters.push_back(entry);
+        AddSubEmitter(parent, child, SubEmitterEntry::kDeath).properties = c.inheritFlags;
 
         parent.Play();
         Frame();
@@ -1070,8 +1088,8 @@ TEST_F(ParticleSystemUpdateTest, ADyingParentsInheritedValuesPassThroughTheChild
         ASSERT_EQ(child.GetParticleCount(), 2) << c.inheritFlags;
         for (int i = 0; i < 2; ++i)
         {
-            EXPECT_EQ(particles.color[i], c.color) << c.inheritFlags;
-            EXPECT_FLOAT_EQ(particles.startSize[0][i], c.size) << c.inheritFlags;
+            EXPECT_EQ(particles.color[i], c.color) << c.inheritFlags << " " << c.parentColorModule << c.parentColorBySpeed;
+            EXPECT_FLOAT_EQ(particles.startSize[0][i], c.size) << c.inheritFlags << " " << c.parentSizeModules;
             EXPECT_FLOAT_EQ(particles.rotation[2][i], c.rotation) << c.inheritFlags;
         }
         // The block is neutral again once the emission is over.
@@ -1080,8 +1098,66 @@ TEST_F(ParticleSystemUpdateTest, ADyingParentsInheritedValuesPassThroughTheChild
         EXPECT_EQ(block.size, Vector3f(1.0f, 1.0f, 1.0f));
         EXPECT_EQ(block.rotation, Vector3f(0.0f, 0.0f, 0.0f));
         EXPECT_EQ(block.axisOfRotation, Vector3f(0.0f, 0.0f, 1.0f));
-        EXPECT_EQ(block.timeValue, 1.0f);
         EXPECT_TRUE(std::isinf(block.lifetime));
+        EXPECT_TRUE(std::isinf(block.emitTime));
+    }
+}
+
+TEST_F(ParticleSystemUpdateTest, AnInheritedTimeIsWhereTheChildsStartCurvesAreRead)
+{
+    struct Case
+    {
+        SubEmitterEntry::Type type;
+        int32_t inheritFlags;
+    };
+    // The child's start size is the ramp times 4 over its normalised time; its own time
+    // stays near 0 (a 100 s cycle), so only a handed-on time gives it a size. A death
+    // hands on 1, a birth the parent's age at each step.
+    const Case cases[] = {{SubEmitterEntry::kDeath, 16}, {SubEmitterEntry::kDeath, 0}, {SubEmitterEntry::kBirth, 16},
+                          {SubEmitterEntry::kBirth, 0}};
+    for (const Case& c : cases)
+    {
+        const bool birth = c.type == SubEmitterEntry::kBirth;
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, birth ? 1.0f : 0.1f);
+        parent.GetModules().emission.enabled = false;
+        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        ParticleSystem& child = *MakeEmitter("child", birth ? 50.0f : 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().SetDuration(100.0f);
+        child.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        child.GetModules().initial.startSize.Reset(kMMCCurve, 4.0f);
+        child.GetModules().shape.enabled = false;
+        SetBurst(child, 2.0f);
+        AddSubEmitter(parent, child, c.type).properties = c.inheritFlags;
+
+        parent.Play();
+        Frame();
+        parent.Emit(1);
+        for (int i = 0; i < 25; ++i)
+            Frame();
+        const ParticleSystemParticles& particles = child.GetParticles();
+        ASSERT_GE(child.GetParticleCount(), 2) << c.type << " " << c.inheritFlags;
+        float smallest = particles.startSize[0][0], largest = smallest;
+        for (int i = 0; i < child.GetParticleCount(); ++i)
+        {
+            smallest = std::min(smallest, particles.startSize[0][i]);
+            largest = std::max(largest, particles.startSize[0][i]);
+        }
+        if (c.inheritFlags == 0)
+            EXPECT_LT(largest, 0.05f) << c.type;
+        else if (!birth)
+            EXPECT_FLOAT_EQ(smallest, 4.0f) << "a death hands on the end of the parent's life";
+        else
+        {
+            // Each step's children take the parent's age at that step: the newest the age
+            // it has now, the oldest that of the first frames.
+            ASSERT_EQ(parent.GetParticleCount(), 1);
+            const float age = parent.GetParticles().lifetimePercentage[0] * 0.01f;
+            EXPECT_NEAR(largest, 4.0f * age, 0.01f);
+            EXPECT_LT(smallest, 0.25f);
+            EXPECT_GT(age, 0.4f);
+        }
     }
 }
 
@@ -1117,6 +1193,36 @@ TEST(InitialModuleTest, AnInheritedLifetimeReplacesTheDrawnOneAndTheNeutralBlock
     EXPECT_EQ(dead.startLifetime, InitialModule::kMinStartLifetime);
     module.ResetInherited();
     EXPECT_TRUE(std::isinf(module.GetInherited().lifetime));
+}
+
+TEST(InitialModuleTest, AFiniteInheritedEmitTimeReplacesTheTimeTheStartValuesAreReadAt)
+{
+    struct Case
+    {
+        float emitTime;
+        float normalizedTime;
+        float size;
+        float lifetime;
+    };
+    // Size and lifetime are ramps (times 4 and 8) over the normalised time.
+    const float none = std::numeric_limits<float>::infinity();
+    const Case cases[] = {{none, 0.25f, 1.0f, 2.0f}, {0.75f, 0.25f, 3.0f, 6.0f}, {1.0f, 0.0f, 4.0f, 8.0f}, {0.5f, 1.0f, 2.0f, 4.0f}};
+    for (const Case& c : cases)
+    {
+        InitialModule module;
+        module.startSize.Reset(kMMCCurve, 4.0f);
+        module.startLifetime.Reset(kMMCCurve, 8.0f);
+        InheritedStartValues block;
+        block.emitTime = c.emitTime;
+        module.SetInherited(block);
+        ParticleEmitParams params{};
+        ParticleSystemTransformData transform;
+        RandomGenerator seeds(3);
+        ScriptParticle record;
+        module.FillStartValues(params, transform, false, c.normalizedTime, seeds, &record, 1);
+        EXPECT_NEAR(record.startSize.x, c.size, 1e-4f) << c.emitTime << " " << c.normalizedTime;
+        EXPECT_NEAR(record.startLifetime, c.lifetime, 1e-4f) << c.emitTime << " " << c.normalizedTime;
+    }
 }
 
 TEST_F(ParticleSystemUpdateTest, ALocalChildsParticlesTakeTheParentsHeadingInItsSpaceAndScale)
