@@ -466,6 +466,51 @@ ParticleSystemPropertyBinding::ParticleSystemPropertyBinding()
     m_Valid = SortEntries(m_Entries);
     if (!m_Valid)
         m_Entries.clear();
+    BuildKeyIndex();
+}
+
+namespace
+{
+uint32_t SlotOfKey(int32_t key, uint32_t shift)
+{
+    return (static_cast<uint32_t>(key) * 0x9E3779B1u) >> shift;
+}
+} // namespace
+
+void ParticleSystemPropertyBinding::BuildKeyIndex()
+{
+    uint32_t bits = 2;
+    while ((size_t(1) << bits) < m_Entries.size() * 2)
+        ++bits;
+    m_KeyIndexShift = 32 - bits;
+    m_KeyIndex.assign(size_t(1) << bits, KeySlot{0, 0, 0});
+    m_Modules.clear();
+    const uint32_t mask = (1u << bits) - 1u;
+    for (const ParticleSystemPropertyEntry& entry : m_Entries)
+    {
+        Assert(entry.module != nullptr && entry.index >= 0 && entry.index <= 0xFFFF);
+        auto known = std::find(m_Modules.begin(), m_Modules.end(), entry.module);
+        if (known == m_Modules.end())
+            known = m_Modules.insert(m_Modules.end(), entry.module);
+        uint32_t slot = SlotOfKey(entry.key, m_KeyIndexShift);
+        while (m_KeyIndex[slot].module != 0)
+            slot = (slot + 1u) & mask;
+        m_KeyIndex[slot] = {entry.key, static_cast<uint16_t>(known - m_Modules.begin() + 1), static_cast<uint16_t>(entry.index)};
+    }
+}
+
+ParticleSystemPropertyBinding::ResolvedProperty ParticleSystemPropertyBinding::FindIndexed(int32_t key) const
+{
+    const uint32_t mask = static_cast<uint32_t>(m_KeyIndex.size()) - 1u;
+    // The index is at most half full, so an empty slot ends every probe.
+    for (uint32_t slot = SlotOfKey(key, m_KeyIndexShift);; slot = (slot + 1u) & mask)
+    {
+        const KeySlot& found = m_KeyIndex[slot];
+        if (found.module == 0)
+            return {nullptr, 0};
+        if (found.key == key)
+            return {m_Modules[found.module - 1u], found.index};
+    }
 }
 
 bool ParticleSystemPropertyBinding::SortEntries(std::vector<ParticleSystemPropertyEntry>& entries)
@@ -499,17 +544,17 @@ ParticleSystem* ParticleSystemPropertyBinding::Target(const KolvexAnimation::Bou
 
 float ParticleSystemPropertyBinding::GetFloatValue(const KolvexAnimation::BoundCurveRecord& record) const
 {
-    const ParticleSystemPropertyEntry* entry = Find(record.propertyIndex);
+    const ResolvedProperty property = FindIndexed(record.propertyIndex);
     ParticleSystem* system = Target(record);
-    return entry != nullptr && system != nullptr ? entry->module->GetFloatValue(*system, entry->index) : 0.0f;
+    return property.module != nullptr && system != nullptr ? property.module->GetFloatValue(*system, property.index) : 0.0f;
 }
 
 void ParticleSystemPropertyBinding::SetFloatValue(const KolvexAnimation::BoundCurveRecord& record, float value) const
 {
-    const ParticleSystemPropertyEntry* entry = Find(record.propertyIndex);
+    const ResolvedProperty property = FindIndexed(record.propertyIndex);
     ParticleSystem* system = Target(record);
-    if (entry != nullptr && system != nullptr)
-        entry->module->SetFloatValue(*system, entry->index, value);
+    if (property.module != nullptr && system != nullptr)
+        property.module->SetFloatValue(*system, property.index, value);
 }
 
 void ParticleSystemPropertyBinding::SetObjectReferenceValue(const KolvexAnimation::BoundCurveRecord&, int32_t) const {}

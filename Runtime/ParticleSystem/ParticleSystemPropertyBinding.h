@@ -1,9 +1,10 @@
 #pragma once
 // The animation binding of ParticleSystem: one table of every animatable module value
 // ("VelocityModule.x.scalar", ...), sorted by the signed CRC-32 of the name and searched
-// by bisection. Each entry names the module-binding object that reads and writes the
-// value, and the value's index within that module (0 is always the module's switch).
-// Writes complete the system's pending update first.
+// by bisection; the reads and writes of bound curves go through a key index built from
+// the sorted table, which gives the same answers. Each entry names the module-binding
+// object that reads and writes the value, and the value's index within that module (0 is
+// always the module's switch). Writes complete the system's pending update first.
 
 #include <cstdint>
 #include <vector>
@@ -108,8 +109,18 @@ public:
     // Sorts the entries by key; false (with an error logged) when two share a key, since
     // one of the two properties could then never be reached.
     static bool SortEntries(std::vector<ParticleSystemPropertyEntry>& entries);
-    // The entry of a key, or null.
+    // The entry of a key, or null: a binary search of the sorted entries.
     const ParticleSystemPropertyEntry* Find(int32_t key) const;
+    // What serves a key: the module binding (null when no property has the key) and the
+    // property's index within it.
+    struct ResolvedProperty
+    {
+        const IParticleSystemModulePropertyBindings* module;
+        int32_t index;
+    };
+    // The same answer as Find through the key index built with the table, for the reads
+    // and writes of bound curves, which come many times a frame with the same keys.
+    ResolvedProperty FindIndexed(int32_t key) const;
     // False when the table could not be built.
     bool IsValid() const { return m_Valid; }
     size_t GetEntryCount() const { return m_Entries.size(); }
@@ -129,7 +140,24 @@ public:
 private:
     ParticleSystem* Target(const KolvexAnimation::BoundCurveRecord& record) const;
 
+    void BuildKeyIndex();
+
     std::vector<ParticleSystemPropertyEntry> m_Entries;
+    // Open addressing over the keys in eight-byte slots, so the whole index stays in the
+    // nearest cache: a slot holds a key, the position of its module binding in m_Modules
+    // plus one (0 marks an empty slot) and the property's index. A key's probe starts at
+    // its multiplicative hash and steps one slot on; at least twice the entries' count of
+    // slots keeps the probes short. The index never changes after it is built, so readers
+    // on any thread share it.
+    struct KeySlot
+    {
+        int32_t key;
+        uint16_t module;
+        uint16_t index;
+    };
+    std::vector<KeySlot> m_KeyIndex;
+    std::vector<const IParticleSystemModulePropertyBindings*> m_Modules;
+    uint32_t m_KeyIndexShift = 32;
     bool m_Valid = false;
     ClampVelocityModulePropertyBindings m_ClampVelocity;
     CollisionModulePropertyBindings m_Collision;

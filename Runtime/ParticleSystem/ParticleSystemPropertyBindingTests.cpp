@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -289,6 +291,40 @@ TEST_F(ParticleBindingTest, EveryModuleHasItsTableAndKeysAreTheNamesCrc)
         ASSERT_NE(found, nullptr) << name;
         EXPECT_EQ(found->index, index) << name;
     }
+}
+
+TEST_F(ParticleBindingTest, TheKeyIndexAnswersAsTheSearchDoes)
+{
+    const ParticleSystemPropertyBinding& binding = *GetParticleSystemPropertyBinding();
+    const std::vector<ParticleSystemPropertyEntry>& entries = binding.GetEntries();
+    ASSERT_FALSE(entries.empty());
+    for (const ParticleSystemPropertyEntry& entry : entries)
+    {
+        const ParticleSystemPropertyBinding::ResolvedProperty indexed = binding.FindIndexed(entry.key);
+        EXPECT_EQ(indexed.module, entry.module) << entry.key;
+        EXPECT_EQ(indexed.index, entry.index) << entry.key;
+        // The keys beside a present one are absent unless they belong to its neighbours.
+        for (const int64_t near : {int64_t(entry.key) - 1, int64_t(entry.key) + 1})
+        {
+            if (near < INT32_MIN || near > INT32_MAX)
+                continue;
+            const int32_t key = static_cast<int32_t>(near);
+            const ParticleSystemPropertyEntry* searched = binding.Find(key);
+            EXPECT_EQ(binding.FindIndexed(key).module, searched != nullptr ? searched->module : nullptr) << key;
+        }
+    }
+    for (const int32_t absent : {0, INT32_MIN, INT32_MAX, -1, ParticleSystemPropertyKey("VelocityModule.w.scalar")})
+        EXPECT_EQ(binding.FindIndexed(absent).module, nullptr) << absent;
+    // Spread keys, most of them absent: those landing on taken slots are told apart by
+    // the whole key.
+    size_t absentChecked = 0;
+    for (uint32_t k = 0; k < 200000; k += 7)
+        if (binding.Find(static_cast<int32_t>(k * 2654435761u)) == nullptr)
+        {
+            EXPECT_EQ(binding.FindIndexed(static_cast<int32_t>(k * 2654435761u)).module, nullptr);
+            ++absentChecked;
+        }
+    EXPECT_GT(absentChecked, 0u);
 }
 
 TEST_F(ParticleBindingTest, ModuleWritesKeepTheRecordsRanges)

@@ -1,10 +1,12 @@
 // The particle system's animated-property binding, each figure beside its anchor from
 // the same run:
 //   every bound value written and read back through ParticleSystemPropertyBinding
-//   (key search, pending-update completion, clamps and curve rebuilds)
+//   (key index, pending-update completion, clamps and curve rebuilds)
 //                                  vs the same writes and reads through entries found
 //                                     beforehand (the same module bindings, no search):
 //                                     what the lookup itself costs
+//                                  vs the same writes and reads with each entry found by
+//                                     the binary search of the sorted table, per call
 //                                  vs the same values written and read straight through
 //                                     the module set's members (no clamps, rebuilds or
 //                                     completion: a bound, not a like-for-like anchor)
@@ -144,6 +146,27 @@ void BM_BoundPropertiesThroughResolvedEntries(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(entries.size()));
 }
 
+void BM_BoundPropertiesThroughSearch(benchmark::State& state)
+{
+    BindingScene& scene = Scene();
+    const ParticleSystemPropertyBinding& binding = *GetParticleSystemPropertyBinding();
+    float value = 0.5f;
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (const KolvexAnimation::BoundCurveRecord& record : scene.records)
+        {
+            const ParticleSystemPropertyEntry* entry = binding.Find(record.propertyIndex);
+            entry->module->SetFloatValue(*scene.system, entry->index, value);
+            entry = binding.Find(record.propertyIndex);
+            sum += entry->module->GetFloatValue(*scene.system, entry->index);
+        }
+        benchmark::DoNotOptimize(sum);
+        value = value == 0.5f ? 0.25f : 0.5f;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.records.size()));
+}
+
 void BM_PropertiesThroughMembers(benchmark::State& state)
 {
     BindingScene& scene = Scene();
@@ -172,6 +195,7 @@ void BM_PropertiesThroughMembers(benchmark::State& state)
 
 BENCHMARK(BM_BoundPropertiesThroughLookup);
 BENCHMARK(BM_BoundPropertiesThroughResolvedEntries);
+BENCHMARK(BM_BoundPropertiesThroughSearch);
 BENCHMARK(BM_PropertiesThroughMembers);
 
 int main(int argc, char** argv)
@@ -179,6 +203,7 @@ int main(int argc, char** argv)
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_BoundPropertiesThroughLookup", "BM_BoundPropertiesThroughResolvedEntries");
+        reporter.PrintPair("BM_BoundPropertiesThroughSearch", "BM_BoundPropertiesThroughResolvedEntries");
         reporter.PrintPair("BM_BoundPropertiesThroughLookup", "BM_PropertiesThroughMembers");
     });
 }
