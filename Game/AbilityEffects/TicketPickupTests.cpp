@@ -17,6 +17,8 @@
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Core/Ui/GameCamera.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/Figures/TestSaveSystem.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/MapHud.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
@@ -55,6 +57,7 @@ protected:
         Game::Map::MapBonusTracker::ResetStatics();
         Game::Core::GameEvents::ResetStatics();
         Game::Core::AssetRegistry::ResetStatics();
+        Game::Figures::PlayerData::ResetStatics();
         Game::Core::TestResourceTable::Install();
         m_Host.AddTable("EN", "Common", "<texts><entry key='map_pickup_bonus_name'>Coins</entry></texts>");
         m_Host.AddTable("EN", "Battle", "<texts/>");
@@ -132,6 +135,7 @@ protected:
         Game::Map::MapHud::ResetStatics();
         Game::Core::GameEvents::ResetStatics();
         Game::Core::AssetRegistry::ResetStatics();
+        Game::Figures::PlayerData::ResetStatics();
         m_Kept.clear();
         m_Fakes.reset();
         m_Animators.reset();
@@ -187,6 +191,10 @@ protected:
         return false;
     }
 
+    // The tickets the player data holds, as the store has them.
+    int32_t StoredTickets() const { return Game::Figures::SaveSystem::GetIntOrDefault(Game::Figures::PlayerData::kCurrencyKey, -1); }
+
+    Game::Figures::TestSaveSystem m_Store;
     Game::Core::TestLocalizationHost m_Host;
     Game::Core::RecordingSoundPlayer m_Sounds;
     std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
@@ -213,6 +221,8 @@ TEST_F(TicketPickupTest, ACollectionAddsTheTicketAndBonusPlaysTheSoundAndRemoves
 
     EXPECT_EQ(1, m_CollectedEvents);
     EXPECT_EQ(1, m_Counter->ShownAmount());
+    EXPECT_EQ(1, Game::Figures::PlayerData::Instance()->get_Currency()) << "the player data's tickets";
+    EXPECT_EQ(1, StoredTickets()) << "and saved";
     EXPECT_EQ(1, m_Counter->AddAnimationsPlayed()) << "added with the animation";
     EXPECT_EQ(freeTexts - 1, m_Pool->FreeObjects(TicketPickup::kBonusTextPoolName).size()) << "one bonus text taken from the pool";
     EXPECT_EQ(2.5f, Game::Map::MapBonusTracker::RunningTotal());
@@ -261,6 +271,8 @@ TEST_F(TicketPickupTest, WithoutTheBonusTheTicketAndSoundStillComeButNoTextAndNo
     const size_t freeTexts = m_Pool->FreeObjects(TicketPickup::kBonusTextPoolName).size();
     m_Pickup->Collect();
     EXPECT_EQ(1, m_Counter->ShownAmount());
+    EXPECT_EQ(1, Game::Figures::PlayerData::Instance()->get_Currency());
+    EXPECT_EQ(1, StoredTickets());
     EXPECT_EQ(freeTexts, m_Pool->FreeObjects(TicketPickup::kBonusTextPoolName).size());
     EXPECT_EQ(0.0f, Game::Map::MapBonusTracker::RunningTotal());
     EXPECT_EQ(0.0f, Game::Core::GameEvents::Current()->BonusCounter());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Game/Figures/PlayerData.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Figures
@@ -10,6 +11,7 @@ void CurrencyDisplay::AddAmount(int32_t amount, bool animate)
 {
     if (animate)
         ++m_AddAnimationsPlayed;
+    PlayerData::Instance()->AddCurrency(amount);
     const int64_t shown = static_cast<int64_t>(m_ShownAmount) + amount;
     m_ShownAmount = static_cast<int32_t>(std::clamp<int64_t>(shown, 0, INT32_MAX));
 }

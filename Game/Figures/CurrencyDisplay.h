@@ -1,7 +1,7 @@
 #pragma once
 // A currency counter on screen, as the screens that pay out reach it: AddAmount plays the
-// add animation when asked and moves the shown number by the amount (a negative amount
-// takes off), never below 0.
+// add animation when asked, adds the amount to the player data's currency counter and
+// moves the shown number by the amount (a negative amount takes off), never below 0.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "Game/Figures/PlayerData.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Game/Figures/SaveSystem.h"
 #include "Platform/ScriptRuntime/RunObject.h"
@@ -18,7 +19,13 @@ ScriptRuntime::RunObject<PlayerData> s_PlayerDataInstance;
 
 Ref<PlayerData> PlayerData::Instance()
 {
-    return s_PlayerDataInstance.GetOrMake([] { return ScriptRuntime::New<PlayerData>(); });
+    if (PlayerData* kept = s_PlayerDataInstance.Get(); kept != nullptr)
+        return Ref<PlayerData>(kept);
+    // Kept before it reads the store, so that code the reading reaches finds this one.
+    s_PlayerDataInstance.Set(ScriptRuntime::New<PlayerData>());
+    Ref<PlayerData> made(s_PlayerDataInstance.Get());
+    made->Initialise();
+    return made;
 }
 
 void PlayerData::SetInstance(Ref<PlayerData> data)
@@ -35,6 +42,29 @@ void PlayerData::ctor()
 {
     m_CollectionA = ScriptRuntime::New<FigureList>();
     m_Entries = ScriptRuntime::New<System::Collections::Generic::List<Ref<ScriptRuntime::Object>>>();
+}
+
+void PlayerData::Initialise()
+{
+    m_Currency = std::max(SaveSystem::GetIntOrDefault(kCurrencyKey, 0), 0);
+}
+
+void PlayerData::StoreCurrency(int64_t value)
+{
+    m_Currency = static_cast<int32_t>(std::clamp<int64_t>(value, 0, INT32_MAX));
+    SaveSystem::SetInt(kCurrencyKey, m_Currency);
+    SaveSystem::Save();
+    RaiseChanged();
+}
+
+void PlayerData::AddCurrency(int32_t amount)
+{
+    StoreCurrency(static_cast<int64_t>(m_Currency) + amount);
+}
+
+void PlayerData::SpendCurrency(int32_t amount)
+{
+    StoreCurrency(static_cast<int64_t>(m_Currency) - amount);
 }
 
 bool PlayerData::OwnsFigure(const Ref<FigureDefinition>& definition) const
@@ -84,6 +114,10 @@ NUVRO_SCRIPT_CLASS(Game::Figures::PlayerData, ScriptRuntime::Object, "Game.Figur
     c.Field("collectionA", &Game::Figures::PlayerData::m_CollectionA);
     c.Field("entries", &Game::Figures::PlayerData::m_Entries);
     c.Field("collectionB", &Game::Figures::PlayerData::m_CollectionB);
+    c.Field("currency", &Game::Figures::PlayerData::m_Currency);
     c.Method("get_CollectionB", &Game::Figures::PlayerData::CollectionB);
+    c.Method("get_Currency", &Game::Figures::PlayerData::get_Currency);
+    c.Method("AddCurrency", &Game::Figures::PlayerData::AddCurrency);
+    c.Method("SpendCurrency", &Game::Figures::PlayerData::SpendCurrency);
 
 }

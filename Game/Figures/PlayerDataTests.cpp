@@ -1,10 +1,13 @@
-// The player data's unlocked keys over the in-memory save store: a second unlock of a
-// key logs and keeps one copy, and every unlock saves and notifies; without a store the
-// save accessors give their defaults and drop writes.
+// The player data's unlocked keys and currency counter over the in-memory save store: a
+// second unlock of a key logs and keeps one copy, every unlock and currency change saves
+// and notifies, the counter stays within 0 and the largest int and a new instance reads
+// it back; without a store the save accessors give their defaults and drop writes.
 
 #include "Game/Figures/PlayerData.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "Game/Figures/TestSaveSystem.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -57,6 +60,62 @@ TEST_F(PlayerDataTest, AnUnlockIsKeptOnceAndEveryUnlockSavesAndNotifies)
     EXPECT_EQ(1u, data->UnlockedKeys().size());
     EXPECT_EQ(2, store.saveCount);
     EXPECT_EQ(2, s_PlayerDataChanges);
+}
+
+TEST_F(PlayerDataTest, TheCurrencyIsStoredOnEveryChangeAndReadBackByTheNextInstance)
+{
+    TestSaveSystem store;
+    SaveSystem::SetInt(PlayerData::kCurrencyKey, 41);
+    Ref<PlayerData> data = PlayerData::Instance();
+    EXPECT_EQ(41, data->get_Currency()) << "read when made";
+    EXPECT_EQ(0, store.saveCount) << "reading saves nothing";
+    data->add_Changed(PlayerData::ChangeHandler(&CountPlayerDataChange));
+
+    data->AddCurrency(1);
+    EXPECT_EQ(42, data->get_Currency());
+    EXPECT_EQ(42, SaveSystem::GetIntOrDefault(PlayerData::kCurrencyKey, 0));
+    data->SpendCurrency(2);
+    EXPECT_EQ(40, SaveSystem::GetIntOrDefault(PlayerData::kCurrencyKey, 0));
+    EXPECT_EQ(2, store.saveCount);
+    EXPECT_EQ(2, s_PlayerDataChanges);
+
+    PlayerData::ResetStatics();
+    EXPECT_EQ(40, PlayerData::Instance()->get_Currency());
+}
+
+TEST_F(PlayerDataTest, TheCurrencyStaysBetweenZeroAndTheLargestInt)
+{
+    struct Case
+    {
+        int32_t stored;
+        bool spend;
+        int32_t amount;
+        int32_t expected;
+    } cases[] = {
+        {5, false, 3, 8},
+        {5, false, -3, 2},
+        {5, false, -8, 0},
+        {5, true, 3, 2},
+        {5, true, 9, 0},
+        {5, true, -2, 7},
+        {INT32_MAX - 1, false, 5, INT32_MAX},
+        {5, true, INT32_MIN, INT32_MAX},
+        {0, false, INT32_MIN, 0},
+        {-3, false, 0, 0}, // a stored value below 0 reads as 0
+    };
+    for (const Case& c : cases)
+    {
+        TestSaveSystem store;
+        SaveSystem::SetInt(PlayerData::kCurrencyKey, c.stored);
+        PlayerData::ResetStatics();
+        Ref<PlayerData> data = PlayerData::Instance();
+        if (c.spend)
+            data->SpendCurrency(c.amount);
+        else
+            data->AddCurrency(c.amount);
+        EXPECT_EQ(c.expected, data->get_Currency()) << c.stored << (c.spend ? " spend " : " add ") << c.amount;
+        EXPECT_EQ(c.expected, SaveSystem::GetIntOrDefault(PlayerData::kCurrencyKey, -1)) << c.stored << " " << c.amount;
+    }
 }
 
 TEST_F(PlayerDataTest, WithoutAStoreReadsGiveDefaultsAndWritesAreDropped)

@@ -1,16 +1,22 @@
 // The save record: its defaults, setters and deletes, its copy, and its stream: the bytes
 // of a record equal a stream laid out by hand, and damaged or older data reads back as far
-// as it can, with the errors left to the caller where the record cannot be made.
+// as it can, with the errors left to the caller where the record cannot be made. The
+// player data's currency written through the save accessors into a record survives the
+// record's stream.
 
 #include "Game/Core/Services/SaveData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Core/Services/SaveStreamNames.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/Figures/SaveSystem.h"
 #include "Platform/ScriptRuntime/ScriptBinaryFormat.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -58,6 +64,37 @@ protected:
     }
 
     ScriptRuntime::SerializableClassList m_Classes;
+};
+
+// The save accessors over one record, for as long as it is installed; its writes count.
+class RecordStore final : public Game::Figures::SaveSystem
+{
+public:
+    explicit RecordStore(Ref<SaveData> record) : m_Record(std::move(record)) { Install(this); }
+    ~RecordStore() override
+    {
+        if (Installed() == this)
+            Install(nullptr);
+    }
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    int writes = 0;
+
+protected:
+    int32_t ReadInt(const std::string& key, int32_t defaultValue) const override { return m_Record->GetInt(Text(key.c_str()).Get(), defaultValue); }
+    void WriteInt(const std::string& key, int32_t value) override { m_Record->SetInt(Text(key.c_str()), value); }
+    bool ContainsKey(const std::string& key) const override { return m_Record->HasKey(Text(key.c_str()).Get()); }
+    std::string ReadString(const std::string& key, const std::string& defaultValue) const override
+    {
+        Ref<System::String> value = m_Record->GetString(Text(key.c_str()).Get(), Text(defaultValue.c_str()));
+        return value.Get() != nullptr ? value->ToUtf8() : defaultValue;
+    }
+    void WriteString(const std::string& key, const std::string& value, bool) override { m_Record->SetObject(Text(key.c_str()), Text(value.c_str())); }
+    void WriteAll() override { ++writes; }
+
+private:
+    Ref<SaveData> m_Record;
 };
 
 TEST_F(SaveDataTest, KeysLiveInTheirOwnListAndSettersKeepOneEntry)
@@ -280,5 +317,28 @@ TEST_F(SaveDataTest, MissingMembersFallBackOrAreLeftToTheCaller)
         ASSERT_EQ(ScriptRuntime::ArrayClassOf<Ref<SaveIntEntry>>(), ScriptRuntime::GetObjectClass(written->object.Get())) << each.name;
         EXPECT_EQ(0, static_cast<ScriptRuntime::ArrayObject*>(written->object.Get())->Length()) << each.name;
     }
+}
+
+TEST_F(SaveDataTest, ThePlayersCurrencySurvivesTheRecordsStream)
+{
+    using Game::Figures::PlayerData;
+    PlayerData::ResetStatics();
+    std::vector<uint8_t> bytes;
+    {
+        Ref<SaveData> record = ScriptRuntime::New<SaveData>();
+        RecordStore store(record);
+        PlayerData::Instance()->AddCurrency(3);
+        PlayerData::Instance()->AddCurrency(1);
+        EXPECT_EQ(2, store.writes);
+        bytes = Formatter().Serialize(record.Get());
+    }
+    PlayerData::ResetStatics();
+
+    Ref<SaveData> read = Read(bytes);
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(4, read->GetInt(Text(PlayerData::kCurrencyKey).Get(), -1));
+    RecordStore store(read);
+    EXPECT_EQ(4, PlayerData::Instance()->get_Currency());
+    PlayerData::ResetStatics();
 }
 } // namespace
