@@ -1,11 +1,13 @@
 #include "Tools/NuvroPack/BundleContent.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaScript.h"
@@ -19,6 +21,7 @@
 #include "Tools/NuvroPack/ContentAnimatorController.h"
 #include "Tools/NuvroPack/GameContent/GameContentAreas.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+#include "Tools/NuvroPack/PrimitiveMeshes.h"
 
 std::string BundleResourceKey(const std::string& path)
 {
@@ -120,6 +123,21 @@ public:
         if (wrapper == nullptr)
             Fail("the animator controller " + path + " has no script class of its own");
         return wrapper;
+    }
+
+    bool AddPrimitiveMesh(const std::string& path, NuvroEngine::PrimitiveType type) override
+    {
+        const int primitive = int(type);
+        if (primitive < 0 || primitive >= kPrimitiveMeshCount)
+        {
+            Fail("the mesh " + path + " is of the primitive type " + std::to_string(primitive) + ", which is none");
+            return false;
+        }
+        if (!TakePath(path))
+            return false;
+        Mesh* mesh = NewPrimitiveMesh(AssetName(path).c_str(), BuildPrimitiveMeshGeometry(primitive));
+        m_Content.m_Assets.push_back({path, mesh, nullptr, {}, {}});
+        return true;
     }
 
     bool LoadFirst(ScriptRuntime::Object* asset, ScriptRuntime::Object* dependency) override

@@ -835,33 +835,6 @@ Mesh* NewCubeMesh(float size)
     return mesh;
 }
 
-// A mesh of one submesh over the geometry's positions, normals and UVs.
-Mesh* NewMesh(const char* name, const PrimitiveMeshGeometry& geometry)
-{
-    Mesh* mesh = NewObject<Mesh>();
-    mesh->SetName(name);
-    const uint32_t vertexCount = uint32_t(geometry.positions.size());
-    constexpr uint32_t kChannels = 1u << kShaderChannelVertex | 1u << kShaderChannelNormal | 1u << kShaderChannelTexCoord0;
-    mesh->ResizeVertices(vertexCount, kChannels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
-    const VertexData& data = mesh->GetSharedMeshData().m_VertexData;
-    const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex);
-    const StrideIterator normals = data.GetChannelIterator(kShaderChannelNormal);
-    const StrideIterator uvs = data.GetChannelIterator(kShaderChannelTexCoord0);
-    for (uint32_t vertex = 0; vertex < vertexCount; ++vertex)
-    {
-        *positions.As<Vector3f>(vertex) = geometry.positions[vertex];
-        *normals.As<Vector3f>(vertex) = geometry.normals[vertex];
-        *uvs.As<Vector2f>(vertex) = geometry.uvs[vertex];
-    }
-    SubMesh subMesh;
-    subMesh.indexCount = uint32_t(geometry.indices.size());
-    subMesh.vertexCount = vertexCount;
-    mesh->SetIndexData(kMeshIndexFormat16, geometry.indices.data(), subMesh.indexCount, &subMesh, 1);
-    mesh->RecalculateBounds();
-    mesh->RecalculateSubMeshBounds(0);
-    return mesh;
-}
-
 // A 4 x 4 RGBA32 checker of the two colours, point-filtered or bilinear, without mips or
 // with its chain of 2 x 2 and 1 x 1 (each texel the mean of the four below it, so both
 // smaller levels hold the two colours' mean).
@@ -1077,7 +1050,7 @@ public:
         for (int type = 0; type < kPrimitiveMeshCount; ++type)
         {
             const PrimitiveMeshInfo& primitive = GetPrimitiveMeshInfo(type);
-            resources.objects.push_back({NewLoose(NewMesh(primitive.meshName, BuildPrimitiveMeshGeometry(type))),
+            resources.objects.push_back({NewLoose(NewPrimitiveMesh(primitive.meshName, BuildPrimitiveMeshGeometry(type))),
                                          GetBuiltinResourceLocalIdentifier(primitive.resourceName, Mesh::GetTypeStatic()->persistentTypeID)});
         }
         AddDefaultFont(resources, *textShader, defaultFontFace);
@@ -1313,7 +1286,7 @@ private:
         saved.m_TexEnvs[GetPropertyNameID("_MainTex")].m_Texture = texture->GetInstanceID();
         saved.m_Colors[GetPropertyNameID("_Color")] = ColorRGBAf(ground.color[0], ground.color[1], ground.color[2], ground.color[3]);
         constexpr int kPlanePrimitive = 4;
-        Mesh* mesh = NewLoose(NewMesh("Ground", BuildPrimitiveMeshGeometry(kPlanePrimitive)));
+        Mesh* mesh = NewLoose(NewPrimitiveMesh("Ground", BuildPrimitiveMeshGeometry(kPlanePrimitive)));
 
         GameObject* object = CreateGameObjectWithComponents(ground.name.c_str(), "Transform", "MeshFilter", "MeshRenderer", nullptr);
         m_SceneObjects.push_back(object);

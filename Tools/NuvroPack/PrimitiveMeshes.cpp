@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+
 namespace
 {
 constexpr PrimitiveMeshInfo kPrimitiveMeshes[kPrimitiveMeshCount] = {
@@ -190,5 +194,32 @@ PrimitiveMeshGeometry BuildPrimitiveMeshGeometry(int type)
         case 4: AddPlane(mesh); break;
         default: AddQuad(mesh); break;
     }
+    return mesh;
+}
+
+// A mesh of one submesh over the geometry's positions, normals and UVs.
+Mesh* NewPrimitiveMesh(const char* name, const PrimitiveMeshGeometry& geometry)
+{
+    Mesh* mesh = NewObject<Mesh>();
+    mesh->SetName(name);
+    const uint32_t vertexCount = uint32_t(geometry.positions.size());
+    constexpr uint32_t kChannels = 1u << kShaderChannelVertex | 1u << kShaderChannelNormal | 1u << kShaderChannelTexCoord0;
+    mesh->ResizeVertices(vertexCount, kChannels, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+    const VertexData& data = mesh->GetSharedMeshData().m_VertexData;
+    const StrideIterator positions = data.GetChannelIterator(kShaderChannelVertex);
+    const StrideIterator normals = data.GetChannelIterator(kShaderChannelNormal);
+    const StrideIterator uvs = data.GetChannelIterator(kShaderChannelTexCoord0);
+    for (uint32_t vertex = 0; vertex < vertexCount; ++vertex)
+    {
+        *positions.As<Vector3f>(vertex) = geometry.positions[vertex];
+        *normals.As<Vector3f>(vertex) = geometry.normals[vertex];
+        *uvs.As<Vector2f>(vertex) = geometry.uvs[vertex];
+    }
+    SubMesh subMesh;
+    subMesh.indexCount = uint32_t(geometry.indices.size());
+    subMesh.vertexCount = vertexCount;
+    mesh->SetIndexData(kMeshIndexFormat16, geometry.indices.data(), subMesh.indexCount, &subMesh, 1);
+    mesh->RecalculateBounds();
+    mesh->RecalculateSubMeshBounds(0);
     return mesh;
 }

@@ -16,6 +16,8 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
+class Mesh;
+
 inline constexpr int kPrimitiveMeshCount = 6;
 
 struct PrimitiveMeshInfo
@@ -33,3 +35,6 @@ struct PrimitiveMeshGeometry
     std::vector<uint16_t> indices; // three per triangle
 };
 PrimitiveMeshGeometry BuildPrimitiveMeshGeometry(int type);
+// A new mesh object of that name holding the geometry as its one submesh, its bounds
+// computed; the caller owns it.
+Mesh* NewPrimitiveMesh(const char* name, const PrimitiveMeshGeometry& geometry);

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Game/AbilityEffects/SmoothNormalColors.h"
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Figures/FigureInstance.h"
@@ -20,6 +22,9 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/NovaManager.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/CoreModule/Renderer.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
@@ -360,5 +365,60 @@ TEST_F(GameContentBundleTest, TheFigureDefinitionReadsBackWithItsLevelsAbilities
     EXPECT_EQ(figure->ValueA(), 1);
     EXPECT_FALSE(figure->IsMaxLevel());
     EXPECT_EQ(figure->GetStatAtLevel(0), 20);
+}
+
+// The effect meshes are the engine's cube and quad as meshes of the content, and the
+// smoothed-normal bake on an object drawing them gives every split corner of the cube
+// its diagonal and the flat quad its normal.
+TEST_F(GameContentBundleTest, TheEffectMeshesAreTheEnginesCubeAndQuadAndBakeTheirSharedCorners)
+{
+    using NuvroEngine::Vector3;
+    ContentManifest manifest = Manifest();
+    const struct
+    {
+        const char* key;
+        const char* name;
+        int32_t vertices;
+        int32_t mode;
+    } cases[] = {
+        {"ability-effects.cube-mesh", "Cube", 24, 1},
+        {"ability-effects.cube-mesh", "Cube", 24, 0},
+        {"ability-effects.quad-mesh", "Quad", 4, 1},
+        {"ability-effects.quad-mesh", "Quad", 4, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = std::string(c.name) + " mode " + std::to_string(c.mode);
+        Ref<NuvroEngine::Mesh> mesh = NuvroEngine::Resources::Load<NuvroEngine::Mesh>(System::String::New(manifest.Text(c.key)));
+        ASSERT_NE(mesh.Get(), nullptr) << what;
+        EXPECT_EQ(c.name, mesh->name()->ToUtf8());
+        Ref<NuvroEngine::GameObject> holder = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("outline"));
+        holder->AddComponent<NuvroEngine::MeshFilter>()->set_sharedMesh(mesh.Get());
+        Ref<Game::AbilityEffects::SmoothNormalColors> baker = holder->AddComponent<Game::AbilityEffects::SmoothNormalColors>();
+        baker->Mode = c.mode;
+        baker->Bake();
+
+        const NuvroEngine::Mesh::ArrayRef<Vector3> positions = mesh->vertices();
+        const NuvroEngine::Mesh::ArrayRef<NuvroEngine::Color> colors = mesh->colors();
+        ASSERT_EQ(c.vertices, positions->Length()) << what;
+        ASSERT_EQ(c.vertices, colors->Length()) << what;
+        for (int32_t v = 0; v < c.vertices; ++v)
+        {
+            const Vector3 p = (*positions.Get())[v];
+            // A cube corner at (±0.5, ±0.5, ±0.5) joins three faces: its diagonal, about
+            // (±0.5, ±0.5, ±0.5) stretched; the quad's vertices share its one normal, -z.
+            const Vector3 direction = c.vertices == 24 ? Vector3::Normalize(p) : Vector3{0.0f, 0.0f, -1.0f};
+            const Vector3 expected = direction * (c.mode == 1 ? (c.vertices == 24 ? 0.5f / 0.57735027f : 0.5f) : 1.0f);
+            const NuvroEngine::Color color = (*colors.Get())[v];
+            EXPECT_NEAR(expected.x, color.r, 1e-5f) << what << " vertex " << v;
+            EXPECT_NEAR(expected.y, color.g, 1e-5f) << what << " vertex " << v;
+            EXPECT_NEAR(expected.z, color.b, 1e-5f) << what << " vertex " << v;
+            if (c.vertices == 24)
+            {
+                EXPECT_EQ(0.5f, std::fabs(p.x)) << "a corner of the unit cube";
+            }
+        }
+        NuvroEngine::Object::DestroyImmediate(holder.Get());
+    }
 }
 } // namespace

@@ -74,6 +74,17 @@ public:
         Fail("the animator controller " + path + " cannot be written here");
         return nullptr;
     }
+    // A new mesh asset at the resource path: a copy of the engine's built-in primitive of
+    // the type (one submesh of positions, unit normals and UVs, as the objects made from
+    // that primitive draw it), named after the path's last part, which the game loads as
+    // a Mesh. False with an error noted when the path is taken or the type is none of the
+    // primitives. A writer that stores no engine assets refuses it with an error.
+    virtual bool AddPrimitiveMesh(const std::string& path, NuvroEngine::PrimitiveType type)
+    {
+        (void)type;
+        Fail("the mesh " + path + " cannot be written here");
+        return false;
+    }
     // Whether an asset stands at the path already (as the game writes it).
     virtual bool HasAsset(const std::string& path) const = 0;
 

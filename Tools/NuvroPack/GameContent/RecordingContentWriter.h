@@ -1,6 +1,7 @@
 #pragma once
 // Test support for the content areas: a writer that makes nothing and keeps what it was
-// asked for (the asset paths, the animator controller's path and states) and the failures.
+// asked for (the asset paths, the animator controller's path and states, the meshes) and
+// the failures.
 
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ public:
         m_States = states;
         return nullptr;
     }
+    bool AddPrimitiveMesh(const std::string& path, NuvroEngine::PrimitiveType type) override
+    {
+        m_Meshes.push_back({path, type});
+        return true;
+    }
     ContentManifest& Manifest() override { return m_Manifest; }
     void Fail(const std::string& message) override { m_Failures.push_back(message); }
 
@@ -32,4 +38,10 @@ public:
     std::vector<std::string> m_AssetPaths;
     std::string m_ControllerPath;
     std::vector<AnimatorState> m_States;
+    struct MeshRequest
+    {
+        std::string path;
+        NuvroEngine::PrimitiveType type;
+    };
+    std::vector<MeshRequest> m_Meshes;
 };
