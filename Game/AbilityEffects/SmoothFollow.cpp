@@ -9,18 +9,24 @@ namespace Game::AbilityEffects
 {
 void SmoothFollow::Follow()
 {
-    if (!NuvroEngine::Object::op_Implicit(FollowTarget.Get()))
+    NuvroEngine::Transform* target = FollowTarget.Get();
+    if (!NuvroEngine::Object::op_Implicit(target))
         return;
-    NuvroEngine::Transform& own = *transform().Get();
+    if (m_Transform.Get() == nullptr)
+        m_Transform = transform();
+    NuvroEngine::Transform& own = *m_Transform.Get();
     const NuvroEngine::Vector3 current = own.position();
-    const NuvroEngine::Vector3 target = FollowTarget->position();
-    const NuvroEngine::Vector3 goal{KeepX ? current.x : target.x + Offset.x, KeepY ? current.y : target.y + Offset.y,
-                                    KeepZ ? current.z : target.z + Offset.z};
-    if (SmoothTime <= 0.0f)
-        own.set_position(goal);
-    else
-        own.set_position(NuvroEngine::Vector3::SmoothDamp(current, goal, &SmoothVelocity, SmoothTime,
-                                                          std::numeric_limits<float>::infinity(), NuvroEngine::Time::deltaTime()));
+    const NuvroEngine::Vector3 followed = target->position();
+    const NuvroEngine::Vector3 goal{KeepX ? current.x : followed.x + Offset.x, KeepY ? current.y : followed.y + Offset.y,
+                                    KeepZ ? current.z : followed.z + Offset.z};
+    const NuvroEngine::Vector3 next =
+        SmoothTime <= 0.0f
+            ? goal
+            : NuvroEngine::Vector3::SmoothDamp(current, goal, &SmoothVelocity, SmoothTime, std::numeric_limits<float>::infinity(), NuvroEngine::Time::deltaTime());
+    // Exact comparison: the engine's vector equality allows a tolerance, and a step
+    // smaller than it must still move the object.
+    if (next.x != current.x || next.y != current.y || next.z != current.z)
+        own.set_position(next);
 }
 } // namespace Game::AbilityEffects
 

@@ -14,7 +14,8 @@ class SmoothFollow : public NuvroEngine::NovaBehaviour
 public:
     // Runs in the late update, after the target has moved for the frame.
     void LateUpdate() { Follow(); }
-    // One step toward the goal; nothing without a (live) target.
+    // One step toward the goal; nothing without a (live) target. A step that lands where
+    // the object already stands writes nothing, so a follower at rest raises no change.
     void Follow();
 
     ScriptRuntime::Ref<NuvroEngine::Transform> FollowTarget;
@@ -23,5 +24,10 @@ public:
     // Seconds; 0 or less jumps at once.
     float SmoothTime = 0.0f;
     NuvroEngine::Vector3 SmoothVelocity;
+
+private:
+    // The object's own transform, looked up on the first step: a component's transform
+    // stays the same for as long as the component lives.
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_Transform;
 };
 } // namespace Game::AbilityEffects

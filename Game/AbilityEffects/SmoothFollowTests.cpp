@@ -1,9 +1,12 @@
 // The smooth follower on the player loop: the followed and kept axes, the jump with no
-// smoothing time, the eased approach, and a target destroyed under it.
+// smoothing time, the eased approach, a step of the least float, and a target destroyed
+// under it.
 
 #include "Game/AbilityEffects/SmoothFollow.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -125,5 +128,18 @@ TEST_F(SmoothFollowTest, ADestroyedTargetStopsTheFollowingWithoutAnError)
     m_Follower->FollowTarget = nullptr;
     m_Loop.Frame(0.02);
     EXPECT_EQ(7.0f, Position().x);
+}
+
+TEST_F(SmoothFollowTest, AStepOfTheLeastFloatStillMovesTheFollower)
+{
+    MoveTarget(Vector3{7.0f, 0.0f, 0.0f});
+    m_Loop.Frame(0.02);
+    ASSERT_EQ(7.0f, Position().x);
+    // Far below the tolerance of the engine's vector equality: a follower that took the
+    // two positions for the same would stay behind.
+    const float nudged = std::nextafter(7.0f, 8.0f);
+    MoveTarget(Vector3{nudged, 0.0f, 0.0f});
+    m_Loop.Frame(0.02);
+    EXPECT_EQ(nudged, Position().x);
 }
 } // namespace

@@ -112,7 +112,9 @@ RuntimeScene* Transform::GetScene() const
 
 TransformAccess Transform::GetTransformAccess()
 {
-    if (m_Hierarchy != nullptr)
+    // Most reads find no job writing the hierarchy: the empty fence is tested here rather
+    // than in a call per read.
+    if (m_Hierarchy != nullptr && !m_Hierarchy->fence.IsEmpty())
         m_Hierarchy->fence.Sync();
     return TransformAccess{m_Hierarchy, m_Index};
 }

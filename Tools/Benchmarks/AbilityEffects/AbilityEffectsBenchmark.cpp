@@ -3,9 +3,12 @@
 //   so that most positions are shared by four vertices): its normals and positions read,
 //   the vertices grouped by position, each group's average normalised and the colours set
 //       vs a bare pass over the same arrays that normalises every normal into a colour
-//   one frame of 100 smooth followers easing toward their targets (SmoothFollow's step:
-//   the positions read from and written to the transforms)
-//       vs the same 100 SmoothDamp steps over plain vectors
+//   one frame of 100 smooth followers easing toward their targets (SmoothFollow's step
+//   through the script API: the frame time and both positions read, the moved position
+//   written)
+//       vs the same 100 SmoothDamp steps done straight on the engine's transforms: both
+//       positions read from the same transforms, the frame time read once, a moved
+//       position written back
 // The mesh and the followers live on the script tests' player-loop fixture, started once.
 // After the usual table, a summary prints each pair's times and their ratio.
 
@@ -21,6 +24,8 @@
 #include "Game/AbilityEffects/SmoothNormalColors.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -37,8 +42,11 @@ constexpr int kFollowers = 100;
 constexpr float kSmoothTime = 0.3f;
 constexpr float kFrameTime = 1.0f / 60.0f;
 
-// The targets stand still (each at its own place), so the steps do the same arithmetic
-// frame after frame on both sides.
+// The targets stand still (each at its own place); the followers' offset swings between
+// two values from frame to frame, so that every follower is on the move and every step
+// writes its position, on both sides alike.
+constexpr Vector3 kOffsets[2] = {{0.0f, 2.0f, -4.0f}, {1.0f, 2.5f, -3.0f}};
+
 Vector3 TargetOf(size_t follower)
 {
     return Vector3{0.5f * float(follower % 10), float(follower), 3.0f};
@@ -94,9 +102,11 @@ public:
             m_Targets.back()->transform()->set_position(TargetOf(size_t(i)));
             SmoothFollow* follower = &ScriptOf<SmoothFollow>(AddScript<SmoothFollow>("follower"));
             follower->FollowTarget = m_Targets.back()->transform();
-            follower->Offset = Vector3{0.0f, 2.0f, -4.0f};
+            follower->Offset = kOffsets[0];
             follower->SmoothTime = kSmoothTime;
             m_Followers.push_back(follower);
+            m_Steps.push_back({&NativeTransform(*follower->transform().Get()), &NativeTransform(*m_Targets.back()->transform().Get()),
+                               Vector3{0.0f, 0.0f, 0.0f}});
         }
         // One frame of the loop, so the engine's frame time is the anchor's.
         m_Loop.Frame(kFrameTime);
@@ -109,11 +119,24 @@ public:
             NuvroEngine::Object::DestroyImmediate(target.Get());
         m_Targets.clear();
         m_Followers.clear();
+        m_Steps.clear();
         m_Baker = nullptr;
         m_Mesh = nullptr;
     }
 
+    static Transform& NativeTransform(NuvroEngine::Transform& transform) { return *static_cast<Transform*>(transform.GetCachedPointer()); }
+
+    // The anchor's state of each follower: its transform, its target's and its own
+    // velocity, the follower's start position being the component's.
+    struct BareStep
+    {
+        Transform* own;
+        Transform* target;
+        Vector3 velocity;
+    };
+
     ScriptMeshEngine m_Engine;
+    std::vector<BareStep> m_Steps;
     std::vector<Vector3> m_Positions, m_Normals;
     Ref<NuvroEngine::Mesh> m_Mesh;
     Ref<SmoothNormalColors> m_Baker;
@@ -154,26 +177,40 @@ void BM_BareNormalizePass(benchmark::State& state)
 
 void BM_SmoothFollowers(benchmark::State& state)
 {
+    size_t frame = 0;
     for (auto _ : state)
+    {
+        const Vector3 offset = kOffsets[++frame & 1];
         for (SmoothFollow* follower : s_Loop->m_Followers)
+        {
+            follower->Offset = offset;
             follower->Follow();
+        }
+    }
     state.SetItemsProcessed(state.iterations() * kFollowers);
 }
 
+// Each follower's step done in C++ on the same transforms, without the component and the
+// script API between: the frame time read once, both positions read, the smoothing, and
+// the new position written when it moved. The followers' offsets and smoothing time.
 void BM_BareSmoothDamp(benchmark::State& state)
 {
-    std::vector<Vector3> positions(kFollowers, Vector3{0.0f, 0.0f, 0.0f}), velocities(kFollowers, Vector3{0.0f, 0.0f, 0.0f}), targets;
-    for (size_t i = 0; i < kFollowers; ++i)
-        targets.push_back(TargetOf(i));
-    const Vector3 offset{0.0f, 2.0f, -4.0f};
+    size_t frame = 0;
     for (auto _ : state)
     {
-        for (size_t i = 0; i < positions.size(); ++i)
-            positions[i] = Vector3::SmoothDamp(positions[i], targets[i] + offset, &velocities[i], kSmoothTime, std::numeric_limits<float>::infinity(),
-                                               kFrameTime);
-        benchmark::ClobberMemory();
+        const Vector3 offset = kOffsets[++frame & 1];
+        const float deltaTime = GetTimeManager().GetDeltaTime();
+        for (BenchLoop::BareStep& step : s_Loop->m_Steps)
+        {
+            const Vector3f own = step.own->GetPosition();
+            const Vector3f target = step.target->GetPosition();
+            const Vector3 current{own.x, own.y, own.z};
+            const Vector3 next = Vector3::SmoothDamp(current, Vector3{target.x, target.y, target.z} + offset, &step.velocity, kSmoothTime,
+                                                     std::numeric_limits<float>::infinity(), deltaTime);
+            if (next.x != current.x || next.y != current.y || next.z != current.z)
+                step.own->SetPosition(Vector3f(next.x, next.y, next.z));
+        }
     }
-    benchmark::DoNotOptimize(positions.data());
     state.SetItemsProcessed(state.iterations() * kFollowers);
 }
 } // namespace
