@@ -10,8 +10,10 @@
 //   record and handed to a running dispatcher (the hourly limit is skipped, as a run of
 //   millions of events would reach it); "Bare/SendEventRecord":
 //   the same JSON line written with the bare JSON writer into a string. Both count the
-//   allocations each event makes through the memory manager ("allocs/event", every label
-//   and global new; the JSON library's pools take theirs from the C allocator directly).
+//   allocations each event makes through the memory manager once a few events have warmed
+//   the path ("allocs/event", every label and global new; the bare writer's buffers come
+//   from the C allocator directly and are not counted). The engine's records return to
+//   their pool and its writer keeps its buffers, so it should print 0.
 // The ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
@@ -42,6 +44,9 @@ namespace
 {
 constexpr int kRequestEvents = 30;
 constexpr int kSavedEvents = 1000;
+// Events sent before allocations are counted: the first takes its record and sizes the
+// writer's buffers.
+constexpr int kWarmEvents = 4;
 const std::string kSessionHeader = "{\"appid\":\"benchmark\",\"sessionid\":7}";
 
 const std::string& BenchmarkFolder()
@@ -195,6 +200,11 @@ void EngineSendEventRecord(benchmark::State& state)
     CountingTarget target;
     AnalyticsEventSubmission submission(time, target);
     submission.GetLimits().SetServiceEnabled("analytics", true);
+    for (int i = 0; i < kWarmEvents; ++i)
+    {
+        BaseAnalyticsEvent event("appRunning", 0);
+        submission.SendServiceEvent(event, false, true);
+    }
     AllocationCountScope allocations;
     double events = 0;
     for (auto _ : state)
