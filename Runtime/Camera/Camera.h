@@ -205,6 +205,9 @@ public:
     const Matrix4x4f& GetStereoProjectionMatrix(int eye);
     const Matrix4x4f& GetStereoWorldToClipMatrix(int eye);
     float GetStereoSeparation() const;
+    // Non-zero while the stereo eyes' view matrices are set by hand rather than by the
+    // device; a tracked camera then keeps its own pose.
+    int GetStereoViewMatrixMode() const { return m_StereoViewMatrixMode; }
     void SetStereoSeparation(float separation) { m_StereoSeparation = separation; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     void SetStereoConvergence(float convergence) { m_StereoConvergence = convergence; }

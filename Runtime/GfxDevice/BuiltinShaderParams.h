@@ -24,6 +24,7 @@ enum BuiltinCameraMatrixIndex : int
 enum BuiltinVectorIndex : int
 {
     kBuiltinVectorLightPosition0 = 8,
+    kBuiltinVectorStereoEyeIndex = 114,
 };
 
 struct BuiltinTextureEntry

@@ -500,6 +500,14 @@ public:
     int GetStereoActiveEye() const { return m_StereoActiveEye; }
     int GetSinglePassStereo() const { return m_SinglePassStereo; }
     void SetStereoTargetFlag(bool enable);
+    // The eye of a stereo frame being rendered (0 left, 1 right; 0 between eyes); the
+    // shader value nuvro_StereoEyeIndex is 1 for the right eye, else 0.
+    void SetStereoEyeIndex(int eye);
+    int GetStereoEyeIndex() const { return m_StereoEyeIndex; }
+    // Selects and ends an eye of a native stereo back buffer; they travel as the VR
+    // framebuffer commands, so a threaded device carries them to the render thread.
+    void BeginStereoBackBufferEye(int eye) { BindVRFramebuffer(eye); }
+    void EndStereoBackBufferEye() { UnbindVRFramebuffer(); }
     bool GetStereoTargetFlag() const { return m_StereoTarget; }
     bool IsStereoEyeDrawEnabled(bool firstFlag, int eyeMask, bool secondFlag) const;
     BuiltinShaderParams& GetBuiltinParams() { return m_BuiltinParams; }
@@ -557,6 +565,7 @@ protected:
     float m_StereoTargetValue = 0.0f;
     bool m_StereoTarget = false;
     int m_StereoActiveEye = 3;
+    int m_StereoEyeIndex = 0;
     int m_SinglePassStereo = kSinglePassStereoNone;
     bool m_StereoChanged = false;
     SinglePassStereoSupport m_StereoSupport;

@@ -140,6 +140,15 @@ void GfxDevice::SetStereoTargetFlag(bool enable)
     m_StateChanged = true;
 }
 
+void GfxDevice::SetStereoEyeIndex(int eye)
+{
+    m_StereoEyeIndex = eye;
+    float* value = m_BuiltinParams.vectors[kBuiltinVectorStereoEyeIndex];
+    value[0] = eye == 1 ? 1.0f : 0.0f;
+    value[1] = value[2] = value[3] = 0.0f;
+    m_BuiltinParams.changed = true;
+}
+
 bool GfxDevice::IsStereoEyeDrawEnabled(bool firstFlag, int eyeMask, bool secondFlag) const
 {
     if (m_SinglePassStereo != kSinglePassStereoSideBySide)

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTestFixture.h"
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+
 namespace
 {
 Matrix4x4f Translation(float x, float y, float z)
@@ -114,4 +116,36 @@ TEST_F(GfxDeviceTest, WorldMatrixAndTypeSetsObjectWinding)
     device.SetWorldMatrixAndType(Translation(1, 0, 0), 4);
     EXPECT_EQ(device.CountCalls("SetObjectFlipWinding"), 1);
     EXPECT_EQ(device.CountCalls("SetWorldMatrix"), 1);
+}
+
+TEST_F(GfxDeviceTest, TheStereoEyeIndexSetsItsShaderValueForTheRightEyeOnly)
+{
+    EXPECT_STREQ(GetBuiltinVectorParamName(kBuiltinVectorStereoEyeIndex), "nuvro_StereoEyeIndex");
+    RecordingGfxDevice device;
+    EXPECT_EQ(device.GetStereoEyeIndex(), 0);
+    struct Case
+    {
+        int eye;
+        float value;
+    };
+    const Case cases[] = {{1, 1.0f}, {0, 0.0f}, {2, 0.0f}, {1, 1.0f}, {-1, 0.0f}};
+    for (const Case& c : cases)
+    {
+        device.GetBuiltinParams().changed = false;
+        device.SetStereoEyeIndex(c.eye);
+        EXPECT_EQ(device.GetStereoEyeIndex(), c.eye);
+        const float* value = device.GetBuiltinParams().vectors[kBuiltinVectorStereoEyeIndex];
+        EXPECT_EQ(value[0], c.value) << c.eye;
+        EXPECT_EQ(value[1], 0.0f);
+        EXPECT_TRUE(device.GetBuiltinParams().changed) << "the new value reaches the next draw";
+    }
+}
+
+TEST_F(GfxDeviceTest, StereoBackBufferEyesTravelAsTheVRFramebufferCommands)
+{
+    RecordingGfxDevice device;
+    device.BeginStereoBackBufferEye(1);
+    device.EndStereoBackBufferEye();
+    EXPECT_EQ(device.CountCalls("BindVRFramebuffer"), 1);
+    EXPECT_EQ(device.CountCalls("UnbindVRFramebuffer"), 1);
 }

@@ -780,6 +780,7 @@ void VRDevice::OnBeforeRendering()
         m_EyeTextures->SelectBuffer(m_Configuration.frameCounter);
     if (m_InputState != nullptr)
         m_InputState->RefreshNodeStates();
+    UpdateTrackedCameras();
     SendEvent(kVRDeviceEventFrameStartDone, 0);
 }
 
@@ -797,6 +798,8 @@ void VRDevice::OnUpdate()
             m_InputState->UpdateHaptics();
         }
     }
+    if (m_Active)
+        UpdateTrackedCameras();
     if (m_Active && m_Definition.getAudioOutputId != nullptr && m_Definition.getAudioInputId != nullptr)
     {
         const uint8_t* output = m_Definition.getAudioOutputId();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -23,6 +24,7 @@
 
 class VRInputState;
 class RenderTexture;
+class GfxDevice;
 struct RenderSurfaceBase;
 
 // Where an eye texture sits in its set: the eye (0 for one-texture layouts), the buffer
@@ -80,6 +82,11 @@ void SetVRRunInBackgroundSource(VRRunInBackgroundSource source);
 // How a paused device without its own wait call waits a frame (seconds); null sleeps.
 typedef void (*VRPauseWaitFunction)(double seconds);
 void SetVRPauseWaitFunction(VRPauseWaitFunction function);
+
+// Makes the occlusion material's pass current for the occlusion mesh; false (or no
+// function, while the engine has no such material) leaves the mesh undrawn.
+typedef bool (*VROcclusionMeshPassFunction)();
+void SetVROcclusionMeshPassFunction(VROcclusionMeshPassFunction function);
 
 // Main-thread device events (configuration callback 240).
 enum VRDeviceEvent : int32_t
@@ -204,6 +211,18 @@ public:
     // The camera rectangle's part for the eye (mode 1 keeps eyes that share the screen whole).
     Rectf GetEyeViewport(const Rectf& rect, int32_t eye, int32_t mode);
     bool IsEyeViewportFullSize() override;
+    // Each eye's rendering: the first eye of a frame fixes the viewport scale; the
+    // graphics device learns the eye (and selects it on a native stereo back buffer);
+    // the camera renders into the eye's part of its rectangle until the eye ends.
+    void SetupEye(Camera* camera, int32_t eye, int32_t mode) override;
+    void EndEye(Camera* camera, int32_t eye) override;
+    // The plug-in's mask over the parts of the eye the lenses never show.
+    void RenderOcclusionMesh(Camera* camera) override;
+    // A camera's new target may need eye textures of another anti-aliasing.
+    void OnCameraTargetChanged(Camera* camera) override;
+    // Cameras that follow the head: stereo targets are registered with the tracking,
+    // other stereo cameras take the head pose while play mode runs.
+    void UpdateTrackedCameras();
     void AddTrackedCamera(Camera* camera) override;
     void RemoveTrackedCamera(Camera* camera) override;
     void SetCameraStereoTarget(Camera* camera, bool on) override;
@@ -296,6 +315,10 @@ private:
     void ChooseStereoModeAndLayout();
     int32_t ChooseEyeTextureAntiAliasing() const;
 
+    void ApplyHeadPose(Camera& camera);
+    void ReportClipPlanes(Camera& camera);
+    void DrawOcclusionMesh(GfxDevice& device, int32_t eye);
+
     Matrix4x4f EyeProjection(Camera& camera, int32_t eye, float nearOffset, float farOffset);
 
     const VRDeviceDefinition& m_Definition;
@@ -342,4 +365,8 @@ private:
     uint8_t m_AudioInputId[16] = {};
     int32_t m_SubsystemKinds = 0;
     bool m_HooksRegistered = false;
+    // The camera rectangle an eye's set-up replaced, given back when the eye ends.
+    int32_t m_EyeCameraID = 0;
+    Rectf m_EyeCameraRect;
+    std::vector<Camera*> m_TrackedCameraScratch;
 };

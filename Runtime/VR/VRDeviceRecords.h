@@ -121,6 +121,7 @@ struct VRDeviceConfiguration
     bool (*isPauseRequested)();
     bool (*isQuitRequested)();
     void (*whilePaused)(int32_t zero);
+    // Fills the VROcclusionMesh record with the eye's mesh and its index count.
     void (*occlusionMesh)(int32_t eye, void* vertices, int32_t* count);
     void (*distortionMesh)(int32_t eye, uint32_t columns, uint32_t rows, void* positions, void* uvs, void* indices);
     bool (*distortionMaterial)(void* material);
@@ -290,3 +291,13 @@ struct VREyeSurfaceDesc
     int32_t kind;
 };
 static_assert(sizeof(VREyeSurfaceDesc) == 20, "five words");
+
+// An eye's occlusion mesh as the plug-in hands it (configuration offset 336): positions
+// (x, y in 0..1 of the eye, positionCount pairs) drawn as triangles through the indices,
+// or in order without them; the count says how many corners are drawn.
+struct VROcclusionMesh
+{
+    const float* positions;
+    int32_t positionCount;
+    const uint16_t* indices;
+};

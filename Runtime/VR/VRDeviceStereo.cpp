@@ -5,9 +5,17 @@
 #include "Runtime/VR/VRDevice.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderScene/RenderingUtility.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/VR/VREyeTextureSet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VR/VRInputState.h"
 
@@ -30,6 +38,15 @@ Transform* CameraTransform(const Camera& camera)
     return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
 }
 
+VROcclusionMeshPassFunction s_OcclusionMeshPass = nullptr;
+
+intptr_t EyeFloatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return intptr_t(bits);
+}
+
 Matrix4x4f ApplyZoom(const Matrix4x4f& projection, float zoom)
 {
     if (std::fabs(zoom - 1.0f) <= kZoomEpsilon)
@@ -41,6 +58,11 @@ Matrix4x4f ApplyZoom(const Matrix4x4f& projection, float zoom)
     return zoomed;
 }
 } // namespace
+
+void SetVROcclusionMeshPassFunction(VROcclusionMeshPassFunction function)
+{
+    s_OcclusionMeshPass = function;
+}
 
 Matrix4x4f VRDevice::GetStereoViewMatrix(Camera* camera, int32_t eye)
 {
@@ -144,8 +166,9 @@ Rectf VRDevice::GetEyeViewport(const Rectf& rect, int32_t eye, int32_t mode)
 {
     const Rectf r = GetEyeViewportRect(false);
     Rectf result(r.x + rect.x * r.width, r.y + rect.y * r.height, r.width * rect.width, r.height * rect.height);
-    // Both eyes side by side on the screen: each takes its half.
-    const bool sideBySide = m_Definition.rendersToStereoBackBuffer == 0 && m_Configuration.eyeTextureBufferCount == 0;
+    // Both eyes side by side in one texture or on the screen: each takes its half.
+    const bool doubleWide = m_EyeTextures != nullptr && m_EyeTextures->GetCurrentLayout() == kVREyeTextureLayoutDoubleWide;
+    const bool sideBySide = doubleWide || (m_Definition.rendersToStereoBackBuffer == 0 && m_Configuration.eyeTextureBufferCount == 0);
     if (sideBySide && mode != 1)
     {
         result.x = float(eye) * 0.5f + 0.5f * result.x;
@@ -204,4 +227,180 @@ bool VRDevice::IsEyeViewportFullSize()
     const float scale = GetEyeViewportScale();
     return std::fabs(rect.x) <= kViewportEpsilon && std::fabs(rect.y) <= kViewportEpsilon && std::fabs(rect.width - scale) <= kViewportEpsilon &&
            std::fabs(rect.height - scale) <= kViewportEpsilon;
+}
+
+void VRDevice::SetupEye(Camera* camera, int32_t eye, int32_t mode)
+{
+    if (!m_Active)
+        return;
+    if (m_ViewportScaleMayChange)
+    {
+        // The first eye of the frame: the viewport scale stays as it is until frame end.
+        const intptr_t scale = EyeFloatBits(m_RenderViewportScale);
+        const intptr_t frame = intptr_t(m_Configuration.frameCounter);
+        SendEvent(kVRDeviceEventViewportScale, scale);
+        SendEvent(kVRDeviceEventFirstEye, frame);
+        IssueRenderThreadEvent(7, scale);
+        IssueRenderThreadEvent(8, frame);
+        m_ViewportScaleMayChange = false;
+    }
+    m_CurrentEye = eye;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device != nullptr)
+        device->SetStereoEyeIndex(eye);
+    // The render manager keeps no stereo render target of its own: a device that shows
+    // a native stereo back buffer has the eye selected there.
+    if (camera != nullptr && m_Configuration.eyeTextureBufferCount >= 1 && m_Definition.rendersToStereoBackBuffer != 0 && device != nullptr)
+        device->BeginStereoBackBufferEye(eye);
+    if (camera == nullptr)
+        return;
+    // Each eye takes its part of the camera's own rectangle, not of the previous eye's.
+    if (m_EyeCameraID != camera->GetInstanceID())
+    {
+        m_EyeCameraID = camera->GetInstanceID();
+        m_EyeCameraRect = camera->GetNormalizedViewportRect();
+    }
+    camera->SetNormalizedViewportRect(GetEyeViewport(m_EyeCameraRect, eye, mode));
+}
+
+void VRDevice::EndEye(Camera* camera, int32_t eye)
+{
+    if (!m_Active)
+        return;
+    m_CurrentEye = -1;
+    IssueRenderThreadEvent(1, eye);
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+    {
+        device->EndStereoBackBufferEye();
+        device->SetStereoEyeIndex(0);
+    }
+    if (camera != nullptr && camera->GetInstanceID() == m_EyeCameraID)
+    {
+        camera->SetNormalizedViewportRect(m_EyeCameraRect);
+        m_EyeCameraID = 0;
+    }
+}
+
+void VRDevice::DrawOcclusionMesh(GfxDevice& device, int32_t eye)
+{
+    VROcclusionMesh mesh = {nullptr, 0, nullptr};
+    int32_t count = 0;
+    m_Configuration.occlusionMesh(eye, &mesh, &count);
+    if (mesh.positions == nullptr || mesh.positionCount <= 0 || count <= 0)
+        return;
+    if (s_OcclusionMeshPass == nullptr || !s_OcclusionMeshPass())
+        return;
+    const float scale = m_OcclusionMaskScale;
+    const float shift = (scale - 1.0f) * 0.5f;
+    device.ImmediateBegin(kPrimitiveTriangles, 0);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // The plug-in's indices are checked against its own position count.
+        const int32_t index = mesh.indices != nullptr ? int32_t(mesh.indices[i]) : i;
+        if (index >= mesh.positionCount)
+            continue;
+        device.ImmediateVertex(mesh.positions[2 * index] * scale - shift, mesh.positions[2 * index + 1] * scale - shift, 0.0f);
+    }
+    device.ImmediateEnd();
+}
+
+void VRDevice::RenderOcclusionMesh(Camera* camera)
+{
+    (void)camera;
+    if (!m_Active || m_CurrentEye < 0 || !m_OcclusionMeshEnabled || !IsEyeViewportFullSize())
+        return;
+    if (m_Configuration.beforeOcclusionMesh != nullptr)
+        m_Configuration.beforeOcclusionMesh(m_CurrentEye);
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (m_Configuration.occlusionMesh == nullptr || device == nullptr)
+        return;
+    const int singlePass = device->GetSinglePassStereo();
+    if (singlePass == kSinglePassStereoNone)
+    {
+        GfxDeviceMatricesScope matrices(*device);
+        LoadOrthoMatrices(*device, -1.0f, 100.0f);
+        DrawOcclusionMesh(*device, m_CurrentEye);
+        return;
+    }
+    // One pass draws both eyes: each eye's mesh with that eye's matrices (and, side by
+    // side, in that eye's half of the target).
+    device->SaveStereoMatrices();
+    const int activeEye = device->GetStereoActiveEye();
+    const RectInt viewport = device->GetViewport();
+    const int32_t doubleWide = singlePass == kSinglePassStereoSideBySide ? 1 : 0;
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        Rectf half;
+        if (AdjustViewportForEye(eye, doubleWide, Rectf(0.0f, 0.0f, 1.0f, 1.0f), half))
+        {
+            const float width = float(device->GetCurrentTargetWidth());
+            const float height = float(device->GetCurrentTargetHeight());
+            device->SetViewport(RectInt(int(half.x * width), int(half.y * height), int(half.width * width), int(half.height * height)));
+        }
+        device->SetStereoActiveEye(1 << eye);
+        LoadOrthoMatrices(*device, -1.0f, 100.0f);
+        DrawOcclusionMesh(*device, eye);
+    }
+    if (doubleWide != 0)
+        device->SetViewport(viewport);
+    device->SetStereoActiveEye(activeEye);
+    device->RestoreStereoMatrices();
+}
+
+void VRDevice::OnCameraTargetChanged(Camera* camera)
+{
+    if (!m_Active || camera == nullptr || !camera->GetStereoEnabled())
+        return;
+    // The current camera renders into the eye textures when it renders in stereo
+    // without a target of its own.
+    RenderManager* renderManager = GetRenderManager();
+    Camera* current = renderManager != nullptr ? renderManager->GetCurrentCamera() : nullptr;
+    if (current != nullptr && current->GetStereoEnabled() && current->GetTargetTexture() == nullptr)
+        CheckAntiAliasingChange();
+}
+
+void VRDevice::ReportClipPlanes(Camera& camera)
+{
+    if (m_Configuration.trackedCameraClipPlanes != nullptr)
+        m_Configuration.trackedCameraClipPlanes(GetGraphicsCaps().usesReverseZ, camera.GetNear(), camera.GetFar());
+}
+
+void VRDevice::ApplyHeadPose(Camera& camera)
+{
+    Transform* transform = CameraTransform(camera);
+    if (camera.GetStereoViewMatrixMode() != 0 || m_InputState == nullptr || transform == nullptr)
+        return;
+    const int32_t transformId = transform->GetInstanceID();
+    m_InputState->TrackCamera(transformId);
+    // The pose the camera had when tracking began is the space the head moves in.
+    const TrackedCameraPose& pose = m_InputState->GetTrackedCameraPose(transformId);
+    if (m_PositionalTracking)
+    {
+        const Vector3f eye = m_InputState->GetNodeLocalPosition(2, 0);
+        transform->SetLocalPosition(pose.position + RotateVectorByQuat(pose.rotation, eye));
+    }
+    transform->SetLocalRotation(pose.rotation * m_InputState->GetNodeLocalRotation(2, 0));
+    ReportClipPlanes(camera);
+}
+
+void VRDevice::UpdateTrackedCameras()
+{
+    RenderManager* renderManager = GetRenderManager();
+    if (m_Configuration.eyePosesFromInputTracking == 0 || renderManager == nullptr)
+        return;
+    m_TrackedCameraScratch.resize(size_t(renderManager->GetAllCamerasCount()));
+    const int count = renderManager->GetAllCameras(m_TrackedCameraScratch.data());
+    for (int i = 0; i < count; ++i)
+    {
+        Camera* camera = m_TrackedCameraScratch[size_t(i)];
+        if (camera == nullptr || camera->GetTargetEye() == 0)
+            continue;
+        if (IsCameraStereoTarget(camera->GetInstanceID()))
+        {
+            AddTrackedCamera(camera);
+            ReportClipPlanes(*camera);
+        }
+        else if (IsPlayModeActiveThisFrame())
+            ApplyHeadPose(*camera);
+    }
 }

@@ -9,6 +9,11 @@
 
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VR/VRInputState.h"
@@ -248,4 +253,455 @@ TEST_F(VRDeviceStereoTest, TheEyeViewportIsFullSizeOnlyWhenItCoversTheWholeScale
     EXPECT_TRUE(device->IsEyeViewportFullSize());
     device->GetConfiguration().eyeViewportRect = &HalfViewport;
     EXPECT_FALSE(device->IsEyeViewportFullSize()) << "0.5 x 0.8 of the texture";
+}
+
+namespace
+{
+// What the plug-in of the eye-rendering tests is told and answers.
+struct EyeRenderingPlugin
+{
+    std::vector<std::pair<int32_t, intptr_t>> events;
+    std::vector<std::pair<int32_t, intptr_t>> renderEvents;
+    std::vector<int32_t> beforeMeshEyes;
+    std::vector<int32_t> meshEyes;
+    std::vector<Vector3f> clipPlanes;  // reversed depth, near, far
+    int32_t bufferCount = 0;
+    uint8_t stereoBackBuffer = 0;
+    uint8_t eyePosesFromTracking = 0;
+    Vector3f centrePosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Quaternionf centreRotation = Quaternionf::identity();
+};
+EyeRenderingPlugin* s_EyeRendering = nullptr;
+
+const float kMeshPositions[] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+// The last index names a position the mesh does not have.
+const uint16_t kMeshIndices[] = {0, 1, 2, 0, 2, 9};
+
+bool FillEyeRendering(VRDeviceConfiguration* configuration)
+{
+    configuration->deviceEvent = [](int32_t event, intptr_t payload) { s_EyeRendering->events.emplace_back(event, payload); };
+    configuration->renderThreadEvent = [](int32_t event, intptr_t data, void*) { s_EyeRendering->renderEvents.emplace_back(event, data); };
+    configuration->beforeOcclusionMesh = [](int32_t eye) { s_EyeRendering->beforeMeshEyes.push_back(eye); };
+    configuration->occlusionMesh = [](int32_t eye, void* vertices, int32_t* count) {
+        s_EyeRendering->meshEyes.push_back(eye);
+        *static_cast<VROcclusionMesh*>(vertices) = VROcclusionMesh{kMeshPositions, 4, kMeshIndices};
+        *count = 6;
+    };
+    configuration->trackedCameraClipPlanes = [](bool reversed, float nearPlane, float farPlane) {
+        s_EyeRendering->clipPlanes.emplace_back(reversed ? 1.0f : 0.0f, nearPlane, farPlane);
+    };
+    configuration->updateNodeStates = [](VRNodeState* records, int32_t) {
+        VRNodeState& centre = records[0];
+        centre.nodeKind = 2;
+        const Vector3f& p = s_EyeRendering->centrePosition;
+        const Quaternionf& r = s_EyeRendering->centreRotation;
+        centre.position[0] = p.x, centre.position[1] = p.y, centre.position[2] = p.z;
+        centre.rotation[0] = r.x, centre.rotation[1] = r.y, centre.rotation[2] = r.z, centre.rotation[3] = r.w;
+    };
+    configuration->eyeTextureBufferCount = s_EyeRendering->bufferCount;
+    configuration->eyeTextureWidth = 1000;
+    configuration->eyeTextureHeight = 1000;
+    configuration->eyePosesFromInputTracking = s_EyeRendering->eyePosesFromTracking;
+    return true;
+}
+uint8_t EyeRenderingUserPresent(void*) { return 1; }
+
+// Eye textures that stand for a set of separate eye textures.
+class StandInEyeTextures final : public VREyeTextures
+{
+public:
+    const VREyeTextureDesc& GetDescriptor() const override { return m_Desc; }
+    bool HasFirstTexture() const override { return true; }
+    int32_t GetAntiAliasing() const override { return 2; }
+    int32_t ReleaseTextures() override { return 1; }
+
+private:
+    VREyeTextureDesc m_Desc = kDefaultVREyeTextureDesc;
+};
+VREyeTextures* MakeStandInEyeTextures(const VRDeviceConfiguration&) { return new StandInEyeTextures(); }
+
+// The recording device keeping the immediate vertices and viewports it was given.
+class EyeRecordingDevice : public RecordingGfxDevice
+{
+public:
+    void ImmediateVertex(float x, float y, float z) override
+    {
+        RecordingGfxDevice::ImmediateVertex(x, y, z);
+        vertices.emplace_back(x, y);
+    }
+    void SetViewport(const RectInt& rect) override
+    {
+        RecordingGfxDevice::SetViewport(rect);
+        viewports.push_back(rect);
+    }
+    int GetCurrentTargetWidth() const override { return 800; }
+    int GetCurrentTargetHeight() const override { return 600; }
+    void ForceSinglePassStereo(int mode) { m_SinglePassStereo = mode; }
+
+    std::vector<Vector2f> vertices;
+    std::vector<RectInt> viewports;
+};
+
+int s_OcclusionPasses = 0;
+bool SetOcclusionPass()
+{
+    ++s_OcclusionPasses;
+    return true;
+}
+
+class VRDeviceEyeTest : public VRDeviceStereoTest
+{
+protected:
+    void SetUp() override
+    {
+        VRDeviceStereoTest::SetUp();
+        s_EyeRendering = &plugin;
+        s_OcclusionPasses = 0;
+        SetGfxDevice(&gfx);
+        SetVREyeTextureFactory(&MakeStandInEyeTextures);
+    }
+    void TearDown() override
+    {
+        SetIVRDevice(nullptr);
+        device.reset();
+        SetVREyeTextureFactory(nullptr);
+        SetVROcclusionMeshPassFunction(nullptr);
+        SetPlayModeActiveThisFrame(false);
+        SetGfxDevice(nullptr);
+        s_EyeRendering = nullptr;
+        VRDeviceStereoTest::TearDown();
+    }
+    VRDevice& MakeActive()
+    {
+        definition.initialize = &FillEyeRendering;
+        definition.isUserPresent = &EyeRenderingUserPresent;
+        definition.rendersToStereoBackBuffer = plugin.stereoBackBuffer;
+        device = std::make_unique<VRDevice>(definition);
+        EXPECT_TRUE(device->Initialize(true));
+        EXPECT_TRUE(device->IsActive());
+        SetIVRDevice(device.get());
+        plugin.events.clear();
+        plugin.renderEvents.clear();
+        gfx.ClearCalls();
+        return *device;
+    }
+    int CountEvents(const std::vector<std::pair<int32_t, intptr_t>>& events, int32_t event) const
+    {
+        int count = 0;
+        for (const auto& sent : events)
+            count += sent.first == event ? 1 : 0;
+        return count;
+    }
+    static intptr_t Bits(float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return intptr_t(bits);
+    }
+    Transform& CameraTransformOf(Camera& of) { return *of.GetGameObject()->QueryComponent<Transform>(); }
+
+    EyeRenderingPlugin plugin;
+    EyeRecordingDevice gfx;
+};
+
+void ExpectRect(const Rectf& rect, float x, float y, float width, float height)
+{
+    EXPECT_FLOAT_EQ(rect.x, x);
+    EXPECT_FLOAT_EQ(rect.y, y);
+    EXPECT_FLOAT_EQ(rect.width, width);
+    EXPECT_FLOAT_EQ(rect.height, height);
+}
+} // namespace
+
+TEST_F(VRDeviceEyeTest, TheFirstEyeOfAFrameFixesTheViewportScaleUntilFrameEnd)
+{
+    VRDevice& vr = MakeActive();
+    vr.SetRenderViewportScale(0.5f);
+    plugin.events.clear();
+    vr.SetupEye(camera, 0, 0);
+    const std::vector<std::pair<int32_t, intptr_t>> firstEye = {{4, Bits(0.5f)}, {5, 0}};
+    EXPECT_EQ(plugin.events, firstEye);
+    const std::vector<std::pair<int32_t, intptr_t>> firstEyeRendering = {{7, Bits(0.5f)}, {8, 0}};
+    EXPECT_EQ(plugin.renderEvents, firstEyeRendering);
+    {
+        LogCapture capture;
+        vr.SetRenderViewportScale(0.7f);
+        EXPECT_EQ(capture.Count("Cannot change renderViewportScale while cameras are rendering!"), 1);
+    }
+    EXPECT_EQ(vr.GetRenderViewportScale(), 0.5f);
+    vr.EndEye(camera, 0);
+    vr.SetupEye(camera, 1, 0);
+    vr.EndEye(camera, 1);
+    EXPECT_EQ(CountEvents(plugin.events, 5), 1) << "the second eye is not a first eye";
+
+    vr.OnAfterRendering();
+    vr.OnPostPresent();
+    vr.SetupEye(camera, 0, 0);
+    EXPECT_EQ(CountEvents(plugin.events, 5), 2);
+    EXPECT_EQ(plugin.events.back(), (std::pair<int32_t, intptr_t>(5, 1))) << "the next frame's counter";
+}
+
+TEST_F(VRDeviceEyeTest, EachEyeTellsTheGraphicsDeviceItsIndexUntilItEnds)
+{
+    VRDevice& vr = MakeActive();
+    vr.SetupEye(camera, 1, 0);
+    EXPECT_TRUE(vr.IsRenderingEye());
+    EXPECT_EQ(gfx.GetStereoEyeIndex(), 1);
+    EXPECT_EQ(gfx.GetBuiltinParams().vectors[kBuiltinVectorStereoEyeIndex][0], 1.0f);
+    vr.EndEye(camera, 1);
+    EXPECT_FALSE(vr.IsRenderingEye());
+    EXPECT_EQ(gfx.GetStereoEyeIndex(), 0);
+    EXPECT_EQ(gfx.GetBuiltinParams().vectors[kBuiltinVectorStereoEyeIndex][0], 0.0f);
+    EXPECT_EQ(plugin.renderEvents.back(), (std::pair<int32_t, intptr_t>(1, 1))) << "the render thread hears the eye end";
+    EXPECT_EQ(gfx.CountCalls("UnbindVRFramebuffer"), 1);
+    EXPECT_EQ(gfx.CountCalls("BindVRFramebuffer"), 0) << "no native stereo back buffer";
+
+    // An inactive device leaves eye rendering alone.
+    vr.SetEnabled(false);
+    vr.SetupEye(camera, 1, 0);
+    EXPECT_FALSE(vr.IsRenderingEye());
+    EXPECT_EQ(gfx.GetStereoEyeIndex(), 0);
+}
+
+TEST_F(VRDeviceEyeTest, ANativeStereoBackBufferHasTheEyeSelectedWhileTheDeviceHasBuffers)
+{
+    struct Case
+    {
+        uint8_t stereoBackBuffer;
+        int32_t bufferCount;
+        bool withCamera;
+        int selected;
+    };
+    const Case cases[] = {{1, 1, true, 1}, {1, 0, true, 0}, {0, 1, true, 0}, {1, 1, false, 0}};
+    for (const Case& c : cases)
+    {
+        plugin.stereoBackBuffer = c.stereoBackBuffer;
+        plugin.bufferCount = c.bufferCount;
+        VRDevice& vr = MakeActive();
+        vr.SetupEye(c.withCamera ? camera : nullptr, 0, 0);
+        EXPECT_EQ(gfx.CountCalls("BindVRFramebuffer"), c.selected) << int(c.stereoBackBuffer) << " " << c.bufferCount << " " << c.withCamera;
+        vr.EndEye(c.withCamera ? camera : nullptr, 0);
+        SetIVRDevice(nullptr);
+        device.reset();
+    }
+}
+
+TEST_F(VRDeviceEyeTest, EachEyeRendersIntoItsPartOfTheCamerasOwnRectangle)
+{
+    // No eye textures and no stereo back buffer: both eyes share the screen side by side.
+    VRDevice& vr = MakeActive();
+    struct Case
+    {
+        Rectf rect;
+        int32_t eye, mode;
+        Rectf expected;
+    };
+    const Case cases[] = {
+        {Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0, 0, Rectf(0.0f, 0.0f, 0.5f, 1.0f)},
+        {Rectf(0.0f, 0.0f, 1.0f, 1.0f), 1, 0, Rectf(0.5f, 0.0f, 0.5f, 1.0f)},
+        {Rectf(0.2f, 0.0f, 0.6f, 1.0f), 1, 0, Rectf(0.6f, 0.0f, 0.3f, 1.0f)},
+        {Rectf(0.0f, 0.0f, 1.0f, 1.0f), 1, 1, Rectf(0.0f, 0.0f, 1.0f, 1.0f)},  // mode 1 keeps the eyes whole
+    };
+    for (const Case& c : cases)
+    {
+        camera->SetNormalizedViewportRect(c.rect);
+        vr.SetupEye(camera, c.eye, c.mode);
+        ExpectRect(camera->GetNormalizedViewportRect(), c.expected.x, c.expected.y, c.expected.width, c.expected.height);
+        vr.EndEye(camera, c.eye);
+        ExpectRect(camera->GetNormalizedViewportRect(), c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+    }
+    // The second eye takes its half of the camera's rectangle, not of the first eye's.
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    vr.SetupEye(camera, 0, 0);
+    vr.SetupEye(camera, 1, 0);
+    ExpectRect(camera->GetNormalizedViewportRect(), 0.5f, 0.0f, 0.5f, 1.0f);
+    vr.EndEye(camera, 1);
+
+    // Eyes with textures of their own render into the whole of each.
+    SetIVRDevice(nullptr);
+    plugin.bufferCount = 1;
+    VRDevice& textured = MakeActive();
+    textured.SetupEye(camera, 1, 0);
+    ExpectRect(camera->GetNormalizedViewportRect(), 0.0f, 0.0f, 1.0f, 1.0f);
+    textured.EndEye(camera, 1);
+}
+
+TEST_F(VRDeviceEyeTest, TheOcclusionMeshIsDrawnForTheEyeAtTheMaskScale)
+{
+    SetVROcclusionMeshPassFunction(&SetOcclusionPass);
+    VRDevice& vr = MakeActive();
+    vr.RenderOcclusionMesh(camera);
+    EXPECT_TRUE(plugin.beforeMeshEyes.empty()) << "outside eye rendering nothing is drawn";
+
+    vr.SetOcclusionMaskScale(2.0f);
+    vr.SetupEye(camera, 1, 0);
+    vr.RenderOcclusionMesh(camera);
+    EXPECT_EQ(plugin.beforeMeshEyes, std::vector<int32_t>{1});
+    EXPECT_EQ(plugin.meshEyes, std::vector<int32_t>{1});
+    EXPECT_EQ(s_OcclusionPasses, 1);
+    // Scaled about the eye's centre; the index beyond the mesh's four positions is left out.
+    const std::vector<Vector2f> expected = {{-0.5f, -0.5f}, {1.5f, -0.5f}, {1.5f, 1.5f}, {-0.5f, -0.5f}, {1.5f, 1.5f}};
+    ASSERT_EQ(gfx.vertices.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(gfx.vertices[i].x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(gfx.vertices[i].y, expected[i].y) << i;
+    }
+    EXPECT_EQ(gfx.CountCalls("ImmediateEnd"), 1);
+
+    // Disabled, or on an eye viewport smaller than the eye, nothing is asked or drawn.
+    gfx.vertices.clear();
+    plugin.beforeMeshEyes.clear();
+    vr.SetOcclusionMeshEnabled(false);
+    vr.RenderOcclusionMesh(camera);
+    vr.SetOcclusionMeshEnabled(true);
+    vr.GetConfiguration().eyeViewportRect = &HalfViewport;
+    vr.RenderOcclusionMesh(camera);
+    vr.GetConfiguration().eyeViewportRect = nullptr;
+    EXPECT_TRUE(plugin.beforeMeshEyes.empty());
+
+    // Without the occlusion material the plug-in still hears of the eye.
+    SetVROcclusionMeshPassFunction(nullptr);
+    vr.RenderOcclusionMesh(camera);
+    EXPECT_EQ(plugin.beforeMeshEyes, std::vector<int32_t>{1});
+    EXPECT_TRUE(gfx.vertices.empty());
+    vr.EndEye(camera, 1);
+}
+
+TEST_F(VRDeviceEyeTest, OnePassSideBySideDrawsEachEyesMeshInItsHalf)
+{
+    SetVROcclusionMeshPassFunction(&SetOcclusionPass);
+    VRDevice& vr = MakeActive();
+    gfx.ForceSinglePassStereo(kSinglePassStereoSideBySide);
+    gfx.SetViewport(RectInt(0, 0, 800, 600));
+    gfx.viewports.clear();
+    gfx.SetStereoActiveEye(3);
+    vr.SetupEye(camera, 0, 0);
+    vr.RenderOcclusionMesh(camera);
+    EXPECT_EQ(plugin.meshEyes, (std::vector<int32_t>{0, 1}));
+    const std::vector<RectInt> halves = {RectInt(0, 0, 400, 600), RectInt(400, 0, 400, 600), RectInt(0, 0, 800, 600)};
+    EXPECT_EQ(gfx.viewports, halves) << "each eye's half, then the viewport as it was";
+    EXPECT_EQ(gfx.GetStereoActiveEye(), 3);
+    EXPECT_EQ(gfx.CountCalls("SaveStereoMatrices"), 1);
+    EXPECT_EQ(gfx.CountCalls("RestoreStereoMatrices"), 1);
+    EXPECT_EQ(gfx.vertices.size(), 10u);
+    vr.EndEye(camera, 0);
+}
+
+TEST_F(VRDeviceEyeTest, StereoCamerasTakeTheHeadPoseOnTheirFirstPoseWhilePlayModeRuns)
+{
+    plugin.eyePosesFromTracking = 1;
+    plugin.centrePosition = Vector3f(0.1f, 0.2f, 0.3f);
+    plugin.centreRotation = AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), 0.5f);
+    const Quaternionf start = AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 1.5707964f);
+    Transform& transform = CameraTransformOf(*camera);
+    transform.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    transform.SetLocalRotation(start);
+    VRDevice& vr = MakeActive();
+    SetPlayModeActiveThisFrame(true);
+
+    const Vector3f expectedPosition = Vector3f(1.0f, 2.0f, 3.0f) + RotateVectorByQuat(start, plugin.centrePosition);
+    const Quaternionf expectedRotation = start * plugin.centreRotation;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        vr.OnUpdate();
+        const Vector3f position = transform.GetLocalPosition();
+        EXPECT_NEAR(position.x, expectedPosition.x, 1e-5f) << "frame " << frame;
+        EXPECT_NEAR(position.y, expectedPosition.y, 1e-5f);
+        EXPECT_NEAR(position.z, expectedPosition.z, 1e-5f) << "the pose does not pile up";
+        const Quaternionf rotation = transform.GetLocalRotation();
+        EXPECT_NEAR(rotation.x, expectedRotation.x, 1e-5f);
+        EXPECT_NEAR(rotation.y, expectedRotation.y, 1e-5f);
+        EXPECT_NEAR(rotation.w, expectedRotation.w, 1e-5f);
+    }
+    ASSERT_FALSE(plugin.clipPlanes.empty());
+    EXPECT_EQ(plugin.clipPlanes.back().x, 0.0f);
+    EXPECT_FLOAT_EQ(plugin.clipPlanes.back().y, 0.3f);
+    EXPECT_FLOAT_EQ(plugin.clipPlanes.back().z, 100.0f);
+
+    // Without positional tracking only the rotation follows the head.
+    vr.GetInputState()->PositionalTracking() = false;
+    plugin.centrePosition = Vector3f(5.0f, 5.0f, 5.0f);
+    vr.OnBeforeRendering();
+    EXPECT_NEAR(transform.GetLocalPosition().x, expectedPosition.x, 1e-5f);
+}
+
+TEST_F(VRDeviceEyeTest, CamerasOutsideThePlayModeOrStereoOrTrackingStayWhereTheyAre)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t eyePoses;
+        bool playMode;
+        int targetEye;
+    };
+    const Case cases[] = {
+        {"play mode not running", 1, false, 3},
+        {"no target eye", 1, true, 0},
+        {"eye poses not from the tracking", 0, true, 3},
+    };
+    plugin.centrePosition = Vector3f(0.5f, 0.0f, 0.0f);
+    for (const Case& c : cases)
+    {
+        plugin.eyePosesFromTracking = c.eyePoses;
+        Transform& transform = CameraTransformOf(*camera);
+        transform.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+        camera->SetTargetEye(c.targetEye);
+        VRDevice& vr = MakeActive();
+        SetPlayModeActiveThisFrame(c.playMode);
+        vr.OnUpdate();
+        EXPECT_EQ(transform.GetLocalPosition().x, 1.0f) << c.name;
+        SetIVRDevice(nullptr);
+        device.reset();
+    }
+}
+
+TEST_F(VRDeviceEyeTest, AStereoTargetCameraIsRegisteredWithTheTrackingAndKeepsItsPose)
+{
+    plugin.eyePosesFromTracking = 1;
+    plugin.centrePosition = Vector3f(0.5f, 0.0f, 0.0f);
+    Transform& transform = CameraTransformOf(*camera);
+    transform.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    VRDevice& vr = MakeActive();
+    vr.SetCameraStereoTarget(camera, true);
+    SetPlayModeActiveThisFrame(true);
+    vr.OnUpdate();
+    EXPECT_TRUE(vr.GetInputState()->IsTracked(transform.GetInstanceID()));
+    EXPECT_EQ(plugin.clipPlanes.size(), 1u);
+    EXPECT_EQ(transform.GetLocalPosition().x, 1.0f);
+}
+
+TEST_F(VRDeviceEyeTest, ACameraTargetChangeRemakesEyeTexturesOfAnotherAntiAliasing)
+{
+    // The stand-in eye textures have 2 samples; the quality level asks for none.
+    plugin.bufferCount = 1;
+    VRDevice& vr = MakeActive();
+    Camera* other = MakeCamera("other camera");
+    TestTexture* target = MakeTexture(64, 64);
+    struct Case
+    {
+        const char* name;
+        Camera* current;
+        bool currentHasTarget;
+        int changedTargetEye;
+        bool dirty;
+    };
+    const Case cases[] = {
+        {"the current camera renders into the eye textures", camera, false, 3, true},
+        {"the current camera renders into a texture", other, true, 3, false},
+        {"the changed camera renders no eyes", camera, false, 0, false},
+        {"no current camera", nullptr, false, 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        other->SetTargetTexture(c.currentHasTarget ? target : nullptr);
+        camera->SetTargetEye(c.changedTargetEye);
+        GetRenderManager()->SetCurrentCamera(c.current);
+        vr.OnBeforeRendering();  // makes eye textures asked for anew, and clears the request
+        ASSERT_FALSE(vr.IsEyeTexturesDirty());
+        vr.OnCameraTargetChanged(camera);
+        EXPECT_EQ(vr.IsEyeTexturesDirty(), c.dirty) << c.name;
+        camera->SetTargetEye(3);
+    }
+    GetRenderManager()->SetCurrentCamera(nullptr);
 }
