@@ -11,6 +11,7 @@
 #include "Modules/Audio/AudioManager.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Logging/DebugAssert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/Scripting.h"
 
@@ -97,7 +98,10 @@ void AudioSampleProviderHandle::Reset(AudioSampleProvider* provider)
 
 AudioSampleProvider::AudioSampleProvider(MemLabelId label, uint32_t id, uint16_t channels, uint32_t sampleRate)
     : ThreadSharedObject(label), m_ID(id), m_Channels(channels), m_SampleRate(sampleRate),
-      m_Ring(static_cast<size_t>(channels) * static_cast<size_t>(sampleRate), 0.0f)
+      m_RingSize(static_cast<size_t>(channels) * static_cast<size_t>(sampleRate)),
+      // A quarter of a second: room for the block of any faster read of a usual mixer
+      // buffer.
+      m_RingKeptBehind(static_cast<size_t>(channels) * static_cast<size_t>(sampleRate / 4)), m_Ring(m_RingSize + m_RingKeptBehind, 0.0f)
 {
 }
 
@@ -201,19 +205,21 @@ size_t AudioSampleProvider::Readable() const
     return static_cast<size_t>(m_WritePosition.load(std::memory_order_acquire) - m_ReadPosition.load(std::memory_order_relaxed));
 }
 
+// The producer writes up to m_RingSize samples ahead of the read position; the storage's
+// further m_RingKeptBehind samples are what it cannot reach behind that position.
 size_t AudioSampleProvider::WriteRing(const float* samples, size_t count)
 {
-    const size_t size = m_Ring.size();
+    const size_t storage = m_Ring.size();
     size_t written = 0;
     while (written < count)
     {
         const uint64_t write = m_WritePosition.load(std::memory_order_relaxed);
         const uint64_t read = m_ReadPosition.load(std::memory_order_acquire);
-        const size_t free = static_cast<size_t>(size + read - write);
-        const size_t piece = std::min({size - static_cast<size_t>(write % size), free, count - written});
+        const size_t free = static_cast<size_t>(m_RingSize + read - write);
+        const size_t piece = std::min({storage - static_cast<size_t>(write % storage), free, count - written});
         if (piece == 0)
             break;
-        std::memcpy(m_Ring.data() + write % size, samples + written, piece * sizeof(float));
+        std::memcpy(m_Ring.data() + write % storage, samples + written, piece * sizeof(float));
         m_WritePosition.fetch_add(piece, std::memory_order_release);
         written += piece;
     }
@@ -222,16 +228,18 @@ size_t AudioSampleProvider::WriteRing(const float* samples, size_t count)
 
 size_t AudioSampleProvider::ReadRing(float* out, size_t count)
 {
-    const size_t size = m_Ring.size();
+    // Reading on lets the producer reach the block a faster read left in the ring.
+    KeepRingBlock();
+    const size_t storage = m_Ring.size();
     size_t done = 0;
     while (done < count)
     {
         const uint64_t read = m_ReadPosition.load(std::memory_order_relaxed);
-        const size_t piece = std::min({size - static_cast<size_t>(read % size), Readable(), count - done});
+        const size_t piece = std::min({storage - static_cast<size_t>(read % storage), Readable(), count - done});
         if (piece == 0)
             break;
         if (out != nullptr)
-            std::memcpy(out + done, m_Ring.data() + read % size, piece * sizeof(float));
+            std::memcpy(out + done, m_Ring.data() + read % storage, piece * sizeof(float));
         m_ReadPosition.fetch_add(piece, std::memory_order_release);
         done += piece;
     }
@@ -243,10 +251,19 @@ size_t AudioSampleProvider::DropRing(size_t count)
     return ReadRing(nullptr, count);
 }
 
+void AudioSampleProvider::CopyOutOfRing(float* out, uint64_t position, size_t count) const
+{
+    const size_t storage = m_Ring.size();
+    const size_t start = static_cast<size_t>(position % storage);
+    const size_t first = std::min(count, storage - start);
+    std::memcpy(out, m_Ring.data() + start, first * sizeof(float));
+    std::memcpy(out + first, m_Ring.data(), (count - first) * sizeof(float));
+}
+
 uint32_t AudioSampleProvider::QueueSampleFrames(const float* samples, uint64_t frameCount)
 {
     const size_t count = static_cast<size_t>(m_Channels) * static_cast<size_t>(frameCount);
-    if (samples == nullptr || !IsQueueEnabled() || count == 0 || m_Ring.empty())
+    if (samples == nullptr || !IsQueueEnabled() || count == 0 || m_RingSize == 0)
         return 0;
     const size_t written = WriteRing(samples, count);
     if (written < count)
@@ -272,7 +289,7 @@ uint32_t AudioSampleProvider::GetFreeSampleFrameCount() const
     if (m_Channels == 0)
         return 0;
     const uint64_t used = m_WritePosition.load(std::memory_order_acquire) - m_ReadPosition.load(std::memory_order_acquire);
-    return static_cast<uint32_t>((m_Ring.size() - used) / m_Channels);
+    return static_cast<uint32_t>((m_RingSize - used) / m_Channels);
 }
 
 uint32_t AudioSampleProvider::GetAvailableSampleFrameCount() const
@@ -341,7 +358,9 @@ size_t AudioSampleProvider::TakeHistoryBlock(size_t count, bool dropOlder, size_
 {
     if (dropOlder)
         ClearHistory();
-    else if (!m_HistoryBlocks.empty() && HistorySize() - m_HistoryBlocks.front() > keep)
+    else
+        KeepRingBlock();
+    if (!dropOlder && !m_HistoryBlocks.empty() && HistorySize() - m_HistoryBlocks.front() > keep)
     {
         // The oldest block is no longer needed to look back over. Its storage is given
         // back only once the dropped front outgrows the live history several times, so
@@ -364,35 +383,107 @@ size_t AudioSampleProvider::TakeHistoryBlock(size_t count, bool dropOlder, size_
     return taken;
 }
 
-void AudioSampleProvider::CopyFromHistory(float* out, size_t back, size_t count, size_t crossfade) const
+void AudioSampleProvider::KeepRingBlock()
 {
-    const float* source = m_History.data() + (m_History.size() - back);
-    const size_t fade = std::min(crossfade, count);
-    const size_t frames = crossfade / m_Channels;
-    if (frames > 0)
+    if (m_RingBlockSize == 0)
+        return;
+    // The block is the whole history while it lies in the ring.
+    DebugAssert(m_History.empty() && m_HistoryBlocks.empty());
+    const size_t size = m_RingBlockSize;
+    m_RingBlockSize = 0;
+    m_History.resize_uninitialized(size);
+    CopyOutOfRing(m_History.data(), m_RingBlockStart, size);
+    m_HistoryStart = 0;
+    m_HistoryBlocks.push_back(size);
+}
+
+const float* AudioSampleProvider::CrossfadeGains(size_t frames)
+{
+    if (frames != m_CrossfadeFrames || m_CrossfadeGains.empty())
     {
         const float* table = FadeTable();
         const size_t channels = m_Channels;
-        // Whole frames first, then the channels of a last partial frame.
-        const size_t wholeFrames = fade / channels;
-        for (size_t frame = 0; frame < wholeFrames; ++frame)
+        // One frame more than the crossfade: a last partial frame reads the gain after it.
+        m_CrossfadeGains.resize((frames + 1) * channels);
+        for (size_t frame = 0; frame <= frames; ++frame)
         {
-            const float in = FadeAt(table, static_cast<float>(frame) * kFadeFrames / static_cast<float>(frames));
-            const float keep = 1.0f - in;
-            float* target = out + frame * channels;
-            const float* from = source + frame * channels;
-            for (size_t c = 0; c < channels; ++c)
-                target[c] = target[c] * keep + from[c] * in;
+            const float gain = FadeAt(table, static_cast<float>(frame) * kFadeFrames / static_cast<float>(frames));
+            std::fill_n(m_CrossfadeGains.data() + frame * channels, channels, gain);
         }
-        if (wholeFrames * channels < fade)
+        m_CrossfadeFrames = frames;
+    }
+    return m_CrossfadeGains.data();
+}
+
+void AudioSampleProvider::CrossfadeInto(float* out, const float* over, const float* from, size_t count, size_t offset, size_t fadeEnd,
+                                        size_t crossfadeFrames)
+{
+    size_t blended = 0;
+    if (offset < fadeEnd)
+    {
+        blended = std::min(count, fadeEnd - offset);
+        const float* gains = CrossfadeGains(crossfadeFrames) + offset;
+        for (size_t i = 0; i < blended; ++i)
         {
-            const float in = FadeAt(table, static_cast<float>(wholeFrames) * kFadeFrames / static_cast<float>(frames));
-            for (size_t i = wholeFrames * channels; i < fade; ++i)
-                out[i] = out[i] * (1.0f - in) + source[i] * in;
+            const float in = gains[i];
+            out[i] = over[i] * (1.0f - in) + from[i] * in;
         }
     }
-    const size_t plain = frames > 0 ? fade : 0;
-    std::memmove(out + plain, source + plain, (count - plain) * sizeof(float));
+    std::memmove(out + blended, from + blended, (count - blended) * sizeof(float));
+}
+
+void AudioSampleProvider::CopyFromHistory(float* out, size_t back, size_t count, size_t crossfade)
+{
+    const float* source = m_History.data() + (m_History.size() - back);
+    const size_t frames = crossfade / m_Channels;
+    CrossfadeInto(out, out, source, count, 0, frames > 0 ? std::min(crossfade, count) : 0, frames);
+}
+
+// The block of m samples taken, T, is cut to n by leaving out T - n samples at a random
+// place, the two sides joined by a crossfade of x samples.
+size_t AudioSampleProvider::ReadFaster(float* out, size_t n, size_t m, float speed)
+{
+    const size_t c = m_Channels;
+    ClearHistory();
+    const uint64_t start = m_ReadPosition.load(std::memory_order_relaxed);
+    const size_t readable = std::min(m, Readable());
+    // The block stays in the ring when it fits in what the producer cannot reach once
+    // read; an empty or larger one is taken into the history's storage at once.
+    const bool inRing = readable > 0 && readable <= m_RingKeptBehind;
+    const size_t taken = inRing ? readable : TakeHistoryBlock(m, true, 0);
+    n = std::min(n, taken);
+    const size_t x = std::min(n, c * static_cast<size_t>(std::floor(64.0f * (speed - 0.5f))));
+    const uint64_t v = NextRandom();
+    const size_t t = n != x ? c * static_cast<size_t>(v % ((n - x) / c)) : 0;
+    // The first t + x samples, then the last n - t joined by the crossfade.
+    if (!inRing)
+    {
+        std::memcpy(out, m_History.data() + m_HistoryStart, (t + x) * sizeof(float));
+        CopyFromHistory(out + t, n - t, n - t, x);
+        return n;
+    }
+    // The block's samples t ... t + x are what the crossfade fades out: they are read
+    // from the ring where they lie rather than through out.
+    const size_t frames = x / c;
+    const size_t fadeEnd = frames > 0 ? x : 0;
+    const size_t storage = m_Ring.size();
+    const uint64_t head = start + t;
+    const uint64_t tail = start + taken - (n - t);
+    CopyOutOfRing(out, start, t + x - fadeEnd);
+    for (size_t done = 0; done < n - t;)
+    {
+        const size_t overIndex = static_cast<size_t>((head + done) % storage);
+        const size_t fromIndex = static_cast<size_t>((tail + done) % storage);
+        size_t piece = std::min(n - t - done, storage - fromIndex);
+        if (done < fadeEnd)
+            piece = std::min({piece, fadeEnd - done, storage - overIndex});
+        CrossfadeInto(out + t + done, m_Ring.data() + overIndex, m_Ring.data() + fromIndex, piece, done, fadeEnd, frames);
+        done += piece;
+    }
+    m_ReadPosition.fetch_add(taken, std::memory_order_release);
+    m_RingBlockStart = start;
+    m_RingBlockSize = taken;
+    return n;
 }
 
 size_t AudioSampleProvider::ReadWithSpeed(float* out, size_t n)
@@ -404,7 +495,7 @@ size_t AudioSampleProvider::ReadWithSpeed(float* out, size_t n)
         return 0;
     if (speed == 1.0f)
     {
-        if (!m_History.empty())
+        if (!m_History.empty() || m_RingBlockSize > 0)
             ClearHistory();
         m_HistoryReadOffset = 0;
         m_RandomState = 0;
@@ -414,18 +505,7 @@ size_t AudioSampleProvider::ReadWithSpeed(float* out, size_t n)
     if (m == n)
         return ReadRing(out, n);
     if (speed > 1.0f)
-    {
-        const size_t taken = TakeHistoryBlock(m, true, 0);
-        n = std::min(n, taken);
-        const size_t x = std::min(n, c * static_cast<size_t>(std::floor(64.0f * (speed - 0.5f))));
-        const uint64_t v = NextRandom();
-        const size_t t = n != x ? c * static_cast<size_t>(v % ((n - x) / c)) : 0;
-        // The first t + x samples, then the last n - t joined by the crossfade: the
-        // output skips taken - n samples at a random place.
-        std::memcpy(out, m_History.data() + m_HistoryStart, (t + x) * sizeof(float));
-        CopyFromHistory(out + t, n - t, n - t, x);
-        return n;
-    }
+        return ReadFaster(out, n, m, speed);
     const size_t x = c * static_cast<size_t>(std::floor(128.0f * speed));
     TakeHistoryBlock(m, false, n + 2 * m + x);
     const size_t total = HistorySize();
@@ -479,7 +559,8 @@ uint64_t AudioSampleProvider::ConsumeSampleFrames(float* buffer, uint64_t sample
         size_t produced = 0;
         if (!m_FadeInPending.load(std::memory_order_relaxed))
         {
-            produced = ReadWithSpeed(view, std::min(static_cast<size_t>(kFadeFrames) * c, static_cast<size_t>(skip) * c));
+            // The fade-out fits in the buffer, however short it is.
+            produced = ReadWithSpeed(view, std::min({static_cast<size_t>(kFadeFrames) * c, static_cast<size_t>(skip) * c, total}));
             FadeOut(view, produced);
             m_FadeInPending.store(true, std::memory_order_relaxed);
             view += produced;

@@ -85,7 +85,7 @@ public:
     uint32_t GetID() const { return m_ID; }
     uint16_t GetChannelCount() const { return m_Channels; }
     uint32_t GetSampleRate() const { return m_SampleRate; }
-    uint32_t GetRingSize() const { return static_cast<uint32_t>(m_Ring.size()); }
+    uint32_t GetRingSize() const { return static_cast<uint32_t>(m_RingSize); }
     int32_t GetFramesToSkip() const { return m_FramesToSkip.load(std::memory_order_relaxed); }
 
 private:
@@ -93,29 +93,49 @@ private:
     size_t ReadRing(float* out, size_t count);
     size_t DropRing(size_t count);
     size_t Readable() const;
+    // Copies count samples of the ring's storage from position on, across its end.
+    void CopyOutOfRing(float* out, uint64_t position, size_t count) const;
     size_t ReadWithSpeed(float* out, size_t count);
+    size_t ReadFaster(float* out, size_t n, size_t m, float speed);
     uint64_t NextRandom();
     // Calls "InvokeSampleFramesOverflow" (dropped) on the live script object, the calling
     // thread attached to the script runtime first; a script exception is logged.
     void ReportOverflowToScript(uint32_t dropped);
     // Takes up to count samples from the ring as the newest history block; the count taken.
     size_t TakeHistoryBlock(size_t count, bool dropOlder, size_t keep);
+    // Moves the history block still lying in the ring into the history's own storage.
+    void KeepRingBlock();
     size_t HistorySize() const { return m_History.size() - m_HistoryStart; }
     void ClearHistory()
     {
         m_History.clear();
         m_HistoryBlocks.clear();
         m_HistoryStart = 0;
+        m_RingBlockSize = 0;
     }
     // Copies count samples that begin back samples before the newest history sample,
     // crossfading the first crossfade samples over what out already holds.
-    void CopyFromHistory(float* out, size_t back, size_t count, size_t crossfade) const;
+    void CopyFromHistory(float* out, size_t back, size_t count, size_t crossfade);
+    // Copies count samples from a contiguous source into out; the samples before fadeEnd
+    // (counted from the start of the whole crossfade, of which this piece begins at
+    // offset) fade in over the samples of over (which may be out itself) fading out, the
+    // rest are copied plainly.
+    void CrossfadeInto(float* out, const float* over, const float* from, size_t count, size_t offset, size_t fadeEnd,
+                       size_t crossfadeFrames);
+    // The history's fade-in gain of each sample of a crossfade over frames frames (every
+    // channel of a frame has its frame's gain).
+    const float* CrossfadeGains(size_t frames);
     void FadeIn(float* samples, size_t count) const;
     void FadeOut(float* samples, size_t count) const;
 
     const uint32_t m_ID;
     const uint16_t m_Channels;
     const uint32_t m_SampleRate;
+    // The producer may fill m_RingSize samples ahead of the read position; the storage
+    // holds m_RingKeptBehind samples more, so that the samples just read stay intact
+    // there until the consumer reads on.
+    const size_t m_RingSize;
+    const size_t m_RingKeptBehind;
     std::atomic<int32_t> m_FramesToSkip{0};
     alignas(64) std::atomic<uint64_t> m_ReadPosition{0};
     alignas(64) std::atomic<uint64_t> m_WritePosition{0};
@@ -127,12 +147,20 @@ private:
     std::atomic<float> m_Speed{1.0f};
     // Consumer-owned: recent samples (oldest first, from m_HistoryStart on) with their
     // block sizes, the distance back from the newest to the next sample to copy, the
-    // random state.
+    // random state. A faster read leaves its block in the ring (m_RingBlockSize samples
+    // from m_RingBlockStart) as the whole history: most often the next read drops it
+    // unread, and it is copied out only before the ring moves on or a slower read
+    // repeats from it.
     dynamic_array<float> m_History;
     size_t m_HistoryStart = 0;
     std::vector<size_t> m_HistoryBlocks;
     uint64_t m_HistoryReadOffset = 0;
     int32_t m_RandomState = 0;
+    uint64_t m_RingBlockStart = 0;
+    size_t m_RingBlockSize = 0;
+    // Consumer-owned: the gains of the last crossfade length used.
+    std::vector<float> m_CrossfadeGains;
+    size_t m_CrossfadeFrames = 0;
     // The script object's weak handle (0 for none), replaced on the main thread and read
     // on the producer's: the lock keeps a handle from being freed while it is resolved.
     std::mutex m_ScriptLock;

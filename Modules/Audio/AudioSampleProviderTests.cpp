@@ -189,6 +189,99 @@ TEST(AudioSampleProvider, SkipsFadeOutDropAndFadeBackIn)
     EXPECT_EQ(500u, provider->GetAvailableSampleFrameCount());
 }
 
+// A skip while audible fades out what fits in the buffer, however short it is, and drops
+// the rest of the skip from the ring.
+TEST(AudioSampleProvider, ASkipInAShortBufferFadesOutWithinIt)
+{
+    ScopedProvider provider(1, 48000);
+    std::vector<float> samples = Constant(4000, 1.0f);
+    provider->QueueSampleFrames(samples.data(), 4000);
+    std::vector<float> buffer(256);
+    provider->ConsumeSampleFrames(buffer.data(), 256);  // audible now
+    const uint32_t before = provider->GetAvailableSampleFrameCount();
+    provider->SkipSampleFrames(1000);
+    std::vector<float> guarded(16 + 64, 7.0f);
+    ASSERT_EQ(16u, provider->ConsumeSampleFrames(guarded.data(), 16));
+    for (size_t i = 16; i < guarded.size(); ++i)
+        ASSERT_EQ(7.0f, guarded[i]) << "written past the buffer at " << i;
+    EXPECT_GT(guarded[0], 0.9f);
+    for (size_t i = 1; i < 16; ++i)
+        EXPECT_LT(guarded[i], guarded[i - 1]) << i;
+    EXPECT_EQ(0.0f, guarded[15]);
+    EXPECT_EQ(0, provider->GetFramesToSkip());
+    EXPECT_EQ(before - 1000, provider->GetAvailableSampleFrameCount());
+}
+
+// The outputs of a provider whose producer keeps offering more than the ring holds and
+// of one fed only what each read takes: the same samples in the same order, read at
+// changing speeds.
+std::vector<float> ReadAtChangingSpeeds(uint32_t rate, const std::vector<float>& speeds, size_t frames, uint32_t skip, bool overfill)
+{
+    ScopedProvider provider(2, rate);
+    uint64_t queued = 0;
+    auto offer = [&](uint64_t frameCount) {
+        std::vector<float> ramp(2 * frameCount);
+        for (uint64_t frame = 0; frame < frameCount; ++frame)
+        {
+            ramp[2 * frame] = static_cast<float>(queued + frame + 1);
+            ramp[2 * frame + 1] = -ramp[2 * frame];
+        }
+        queued += provider->QueueSampleFrames(ramp.data(), frameCount);
+    };
+    LogCapture overflows;
+    std::vector<float> played;
+    std::vector<float> buffer(2 * frames);
+    uint64_t taken = 0;
+    for (int cycle = 0; cycle < 40; ++cycle)
+    {
+        for (size_t read = 0; read < speeds.size(); ++read)
+        {
+            const float speed = speeds[read];
+            provider->SetSpeed(speed);
+            uint64_t needed = static_cast<uint64_t>(std::floor(speed * static_cast<float>(frames)));
+            if (read == 1 && skip > 0)
+            {
+                provider->SkipSampleFrames(skip);
+                needed += skip;
+            }
+            const uint64_t enough = taken + needed + 1;
+            offer(overfill ? provider->GetFreeSampleFrameCount() + rate : enough - std::min(enough, queued));
+            provider->ConsumeSampleFrames(buffer.data(), buffer.size());
+            taken += needed;
+            played.insert(played.end(), buffer.begin(), buffer.end());
+        }
+    }
+    return played;
+}
+
+TEST(AudioSampleProvider, ASlowerReadRepeatsFromTheFasterBlockWhateverIsQueuedMeanwhile)
+{
+    struct Case
+    {
+        uint32_t rate;
+        std::vector<float> speeds;
+        size_t frames;
+        uint32_t skipBeforeSecond = 0;
+    };
+    const Case cases[] = {
+        {48000, {2.0f, 0.5f, 0.5f}, 1024},
+        {48000, {3.0f, 0.75f, 0.75f}, 500},
+        {48000, {1.5f, 0.9f, 0.9f}, 1000},
+        {48000, {2.0f, 1.0001f, 0.5f}, 1024},  // the middle read takes as many frames as it gives
+        {48000, {2.0f, 1.0001f, 0.5f}, 1024, 20000},  // and drops more than stays behind the read position
+        {8000, {8.0f, 0.3f, 0.3f}, 256},       // a block larger than what stays behind the read position
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<float> fed = ReadAtChangingSpeeds(c.rate, c.speeds, c.frames, c.skipBeforeSecond, false);
+        const std::vector<float> full = ReadAtChangingSpeeds(c.rate, c.speeds, c.frames, c.skipBeforeSecond, true);
+        ASSERT_FALSE(fed.empty());
+        ASSERT_EQ(fed.size(), full.size());
+        for (size_t i = 0; i < fed.size(); ++i)
+            ASSERT_EQ(fed[i], full[i]) << "speeds " << c.speeds[0] << "/" << c.speeds[1] << " at sample " << i;
+    }
+}
+
 TEST(AudioSampleProvider, IDsStartAtOneAndAreNotReused)
 {
     const uint32_t first = AudioSampleProvider::Create(1, 8000);
