@@ -7,7 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
-#include "ScriptApi/UI/EventSystem/BaseRaycaster.h"
+#include "ScriptApi/UI/EventSystem/EventHandlerRegistration.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/LayoutRebuildRequests.h"
 #include "ScriptApi/UI/RectScreenPoints.h"
@@ -610,6 +610,7 @@ NUVRO_SCRIPT_CLASS(ScrollRect::ScrollRectEvent, NuvroEngine::Events::NuvroEvent<
 
 NUVRO_SCRIPT_CLASS(ScrollRect, NuvroEngine::UI::UIBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "ScrollRect")
 {
+    NuvroEngine::UI::RegisterEventHandlers<ScrollRect, NuvroEngine::UI::UIBehaviour>(c);
     c.Field("m_Content", &ScrollRect::m_Content, ScriptRuntime::kFieldPrivate);
     c.Field("m_Horizontal", &ScrollRect::m_Horizontal, ScriptRuntime::kFieldPrivate);
     c.Field("m_Vertical", &ScrollRect::m_Vertical, ScriptRuntime::kFieldPrivate);

@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/UI/EventSystem/EventHandlerRegistration.h"
 #include "ScriptApi/UI/EventSystem/MultiDisplayPointer.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/UIPropertyUtility.h"
@@ -322,6 +323,7 @@ NUVRO_SCRIPT_CLASS(Scrollbar::ScrollEvent, NuvroEngine::Events::NuvroEvent<float
 
 NUVRO_SCRIPT_CLASS(Scrollbar, NuvroEngine::UI::Selectable, "NuvroEngine.UI.dll", "NuvroEngine.UI", "Scrollbar")
 {
+    NuvroEngine::UI::RegisterEventHandlers<Scrollbar, NuvroEngine::UI::Selectable>(c);
     c.Field("m_HandleRect", &Scrollbar::m_HandleRect, ScriptRuntime::kFieldPrivate);
     c.Field("m_Direction", &Scrollbar::m_Direction, ScriptRuntime::kFieldPrivate);
     c.Field("m_Value", &Scrollbar::m_Value, ScriptRuntime::kFieldPrivate);

@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/SerializationAttributes.h"
+#include "ScriptApi/UI/EventSystem/EventHandlerRegistration.h"
 #include "ScriptApi/UI/EventSystem/EventSystem.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/ObjectPool.h"
@@ -601,6 +602,7 @@ NUVRO_SCRIPT_STRUCT(InteractionState, "NuvroEngine.UI.dll", "NuvroEngine.UI", "S
 
 NUVRO_SCRIPT_CLASS(Selectable, NuvroEngine::UI::UIBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "Selectable")
 {
+    NuvroEngine::UI::RegisterEventHandlers<Selectable, NuvroEngine::UI::UIBehaviour>(c);
     FormerlySerializedAs(c.Field("m_Navigation", &Selectable::m_Navigation, ScriptRuntime::kFieldPrivate), "navigation");
     FormerlySerializedAs(c.Field("m_Transition", &Selectable::m_Transition, ScriptRuntime::kFieldPrivate), "transition");
     FormerlySerializedAs(c.Field("m_Colors", &Selectable::m_Colors, ScriptRuntime::kFieldPrivate), "colors");

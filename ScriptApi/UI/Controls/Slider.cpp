@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/UI/EventSystem/EventHandlerRegistration.h"
 #include "ScriptApi/UI/EventSystem/MultiDisplayPointer.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/UIPropertyUtility.h"
@@ -299,6 +300,7 @@ NUVRO_SCRIPT_CLASS(Slider::SliderEvent, NuvroEngine::Events::NuvroEvent<float>, 
 
 NUVRO_SCRIPT_CLASS(Slider, NuvroEngine::UI::Selectable, "NuvroEngine.UI.dll", "NuvroEngine.UI", "Slider")
 {
+    NuvroEngine::UI::RegisterEventHandlers<Slider, NuvroEngine::UI::Selectable>(c);
     c.Field("m_FillRect", &Slider::m_FillRect, ScriptRuntime::kFieldPrivate);
     c.Field("m_HandleRect", &Slider::m_HandleRect, ScriptRuntime::kFieldPrivate);
     c.Field("m_Direction", &Slider::m_Direction, ScriptRuntime::kFieldPrivate);

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/UI/EventSystem/EventHandlerRegistration.h"
 #include "ScriptApi/UIModule/Canvas.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/ObjectPool.h"
@@ -217,6 +218,7 @@ NUVRO_SCRIPT_CLASS(Toggle::ToggleEvent, NuvroEngine::Events::NuvroEvent<bool>, "
 
 NUVRO_SCRIPT_CLASS(Toggle, NuvroEngine::UI::Selectable, "NuvroEngine.UI.dll", "NuvroEngine.UI", "Toggle")
 {
+    NuvroEngine::UI::RegisterEventHandlers<Toggle, NuvroEngine::UI::Selectable>(c);
     c.Field("toggleTransition", &Toggle::m_ToggleTransition);
     c.Field("graphic", &Toggle::m_Graphic);
     c.Field("m_Group", &Toggle::m_Group, ScriptRuntime::kFieldPrivate);

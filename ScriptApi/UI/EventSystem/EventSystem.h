@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+// The raycaster comes first: the input module's hits hold references to it.
+#include "ScriptApi/UI/EventSystem/BaseRaycaster.h"
 #include "ScriptApi/UI/EventSystem/BaseInputModule.h"
 #include "ScriptApi/UI/EventSystem/EventData.h"
 #include "ScriptApi/UI/EventSystem/RaycastResult.h"

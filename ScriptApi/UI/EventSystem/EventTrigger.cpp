@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/SerializationAttributes.h"
+#include "ScriptApi/UI/EventSystem/EventHandlerRegistration.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 
 namespace NuvroEngine::UI
@@ -159,6 +160,7 @@ NUVRO_SCRIPT_CLASS(EventTrigger::Entry, ScriptRuntime::Object, "NuvroEngine.UI.d
 
 NUVRO_SCRIPT_CLASS(EventTrigger, NuvroEngine::NovaBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "EventTrigger")
 {
+    NuvroEngine::UI::RegisterEventHandlers<EventTrigger, NuvroEngine::NovaBehaviour>(c);
     FormerlySerializedAs(c.Field("m_Entries", &EventTrigger::m_Entries, ScriptRuntime::kFieldPrivate), "delegates");
     c.Method("get_triggers", &EventTrigger::triggers);
     c.Method("set_triggers", &EventTrigger::set_triggers);

@@ -1,6 +1,7 @@
 #include "ScriptApi/UI/EventSystem/TestEventHandlers.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/UI/EventSystem/EventHandlerRegistration.h"
 
 namespace NuvroEngine::UI
 {
@@ -20,9 +21,11 @@ void TestEventHandler::Record(const std::string& kind)
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::UI::TestEventHandler, NuvroEngine::UI::UIBehaviour, "Tests.dll", "Tests", "UITestEventHandler")
 {
+    NuvroEngine::UI::RegisterEventHandlers<NuvroEngine::UI::TestEventHandler, NuvroEngine::UI::UIBehaviour>(c);
 }
 NUVRO_SCRIPT_CLASS(NuvroEngine::UI::TestPlainClickHandler, NuvroEngine::Component, "Tests.dll", "Tests", "UITestPlainClickHandler")
 {
+    NuvroEngine::UI::RegisterEventHandlers<NuvroEngine::UI::TestPlainClickHandler, NuvroEngine::Component>(c);
 }
 NUVRO_SCRIPT_CLASS(NuvroEngine::UI::TestRaycaster, NuvroEngine::UI::BaseRaycaster, "Tests.dll", "Tests", "UITestRaycaster")
 {
