@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -49,6 +50,7 @@
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/VR/Splash/BuiltinVRSplashScreen.h"
 
 #ifndef NUVRO_SOURCE_BRANCH
 #define NUVRO_SOURCE_BRANCH "main"
@@ -81,6 +83,48 @@ ScriptingMethodPtr DisplayMethod(const char* name)
     if (GetNovaManagerPtr() == nullptr || Scripting::GetDomain() == nullptr)
         return nullptr;
     return Scripting::FindMethod("NuvroEngine.CoreModule.dll", "NuvroEngine", "Display", name);
+}
+
+// The first scene's load as the headset's splash starts it: asynchronously with its
+// activation held back (the operation's reference is the splash's), or at once.
+AsyncOperation* StartFirstSceneUnderHeadsetSplash()
+{
+    AsyncOperation* operation = nullptr;
+    if (!PlayerStartFirstSceneLoad(s_DataPath.c_str(), true, &operation) || operation == nullptr)
+        return nullptr;
+    operation->SetAllowSceneActivation(false);
+    return operation;
+}
+
+bool IsFirstSceneWaitingForActivation(const AsyncOperation& operation)
+{
+    const PreloadManagerOperation* load = dynamic_cast<const PreloadManagerOperation*>(&operation);
+    return load == nullptr || load->GetState() >= kPreloadOperationWaitingForMainThread;
+}
+
+// The first-scene load destroys the splash's leftovers with the rest of the world.
+void LoadFirstSceneAfterHeadsetSplash()
+{
+    PlayerStartFirstSceneLoad(s_DataPath.c_str());
+}
+
+// Once the device is initialised: a headset whose splash is required shows it first, and
+// the splash starts the first scene's load itself. A device that makes no splash leaves
+// the load to go straight on, or no scene would ever come.
+bool HeadsetSplashTakesTheFirstScene()
+{
+    IVRDevice* device = GetIVRDevice();
+    if (device == nullptr || !device->IsSplashScreenRequired())
+        return false;
+    VRSplashFirstSceneLoading loading;
+    loading.startAsynchronous = &StartFirstSceneUnderHeadsetSplash;
+    loading.isReady = &IsFirstSceneWaitingForActivation;
+    loading.loadSynchronously = &LoadFirstSceneAfterHeadsetSplash;
+    SetVRSplashFirstSceneLoading(loading);
+    if (device->CreateSplashScreen() != nullptr)
+        return true;
+    SetVRSplashFirstSceneLoading(VRSplashFirstSceneLoading());
+    return false;
 }
 
 void WarnIfNotMainThread()
@@ -200,9 +244,11 @@ void NuvroLoadFirstScene()
     PrintPlayerDataFiles();
     if (const BuildSettings* build = GetBuildSettings(); build != nullptr && build->GetSceneCount() > 0)
         PrintConsole("First scene: %s (%s)\n", build->GetLevelName(0).c_str(), build->GetScenes()[0].c_str());
-    if (!ShouldShowSplashScreen())
+    // With a headset the start-up logos never show: its own splash, when it wants one,
+    // stands before the scene instead, and the player loop runs it.
+    if (!ShouldShowSplashScreen() || GetIVRDevice() != nullptr)
     {
-        if (!PlayerLoadFirstScene(s_DataPath.c_str()))
+        if (!PlayerLoadFirstScene(s_DataPath.c_str(), false, nullptr, &HeadsetSplashTakesTheFirstScene))
             FailStart("first scene loading failed");
         s_Launch.firstSceneReady = true;
     }
@@ -345,4 +391,9 @@ void ResetShellStateForTests()
         s_Launch.firstSceneOperation->Release();
     s_Launch = ShellLaunchState();
     s_ShutDown = false;
+}
+
+void SetShellDataPathForTests(const char* dataPath)
+{
+    s_DataPath = dataPath;
 }

@@ -47,8 +47,10 @@ void NuvroSendDisplayListToScripts();
 // scripts, then NuvroEngine.Display.FireDisplaysUpdated.
 void NuvroDisplaysChanged();
 // The display list to the scripts, then the first scene: loaded at once when the start-up
-// splash is switched off, else started asynchronously with its activation held back
-// (NuvroRunFrameEx finishes it).
+// splash is switched off or a VR device is there, else started asynchronously with its
+// activation held back (NuvroRunFrameEx finishes it). Once the callbacks before the first
+// scene have initialised the VR device, a device whose splash is required shows it
+// instead of the load, and the splash loads the scene from the player loop.
 void NuvroLoadFirstScene();
 // The frame driver's step while the first scene is not ready: once the splash leaves its
 // logos the scene may activate (the splash clock stands still meanwhile), the load queue
@@ -75,3 +77,5 @@ void NuvroUpdateSensorsAndTouches(int contentOrientation);
 
 // Tests: forget the launch state (releasing a pending first-scene load) and the shut-down.
 void ResetShellStateForTests();
+// Tests: the data folder the first scene is loaded from (NuvroLaunchNoGraphics sets it).
+void SetShellDataPathForTests(const char* dataPath);

@@ -74,3 +74,160 @@ TEST_F(ShellDisplayListTest, TheScriptsGetTheCachedHandlesInSlotOrderAndHearOfCh
     EXPECT_EQ(s_DisplayCalls, (std::vector<std::string>{expected, "updated"}));
 }
 } // namespace
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Misc/Player/PlayerFirstScene.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/VR/RecordingVRDevice.h"
+#include "Runtime/VR/Splash/BuiltinVRSplashScreen.h"
+#include "Runtime/VR/Splash/RecordingVRSplashSceneObjects.h"
+#include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
+
+namespace ShellFirstSceneTestParts
+{
+std::vector<std::string> s_Steps;
+double s_Now = 0.0;
+
+void NoteBeforeFirstScene()
+{
+    s_Steps.push_back("before first scene");
+}
+
+// A headset that may want its splash: the built-in one over recorded scene objects.
+class SplashHeadset : public RecordingVRDevice
+{
+public:
+    bool IsSplashScreenRequired() override
+    {
+        s_Steps.push_back("IsSplashScreenRequired");
+        return splashRequired;
+    }
+    void* CreateSplashScreen() override
+    {
+        s_Steps.push_back("CreateSplashScreen");
+        splash = std::make_unique<BuiltinVRSplashScreen>(parameters, std::make_unique<RecordingVRSplashSceneObjects>(objects));
+        return splash.get();
+    }
+
+    bool splashRequired = true;
+    VRSplashScreenParameters parameters;
+    RecordingVRSplashSceneObjects::State objects;
+    std::unique_ptr<BuiltinVRSplashScreen> splash;
+};
+} // namespace ShellFirstSceneTestParts
+
+using namespace ShellFirstSceneTestParts;
+
+namespace
+{
+// The engine started over the default bundle as the player starts it, a headset in the
+// VR device slot, and the shell's first-scene step.
+class ShellFirstSceneTest : public DefaultBundleTest
+{
+protected:
+    void SetUp() override
+    {
+        DefaultBundleTest::SetUp();
+        s_Steps.clear();
+        s_Now = 0.0;
+        SetShellDataPathForTests(NUVRO_DEFAULT_BUNDLE_DIR "/Data");
+        GetGlobalCallbacks().playerStart.Register(&NoteBeforeFirstScene);
+        VRSplashEnvironment environment;
+        environment.now = [] { return s_Now; };
+        environment.isEscapeHeld = [] { return false; };
+        SetVRSplashEnvironment(environment);
+        m_Previous = GetIVRDevice();
+        SetIVRDevice(&headset);
+    }
+    void TearDown() override
+    {
+        headset.splash.reset();
+        SetIVRDevice(m_Previous);
+        SetVRSplashEnvironment(VRSplashEnvironment());
+        SetVRSplashFirstSceneLoading(VRSplashFirstSceneLoading());
+        GetGlobalCallbacks().playerStart.Unregister(&NoteBeforeFirstScene);
+        ResetShellStateForTests();
+        SetShellDataPathForTests("");
+        PlayerStopLoading();
+        DefaultBundleTest::TearDown();
+        PlayerReleaseScenes();
+    }
+
+    static const RuntimeScene* FirstSceneOfTheBuild()
+    {
+        const RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+        for (size_t i = 0; scenes != nullptr && i < scenes->GetSceneCount(); ++i)
+            if (scenes->GetSceneAt(i)->GetBuildIndex() == 0 && scenes->GetSceneAt(i)->GetLoadState() == kSceneLoaded)
+                return scenes->GetSceneAt(i);
+        return nullptr;
+    }
+
+    void ShowSplashThenExpectTheScene(bool asynchronously);
+
+    SplashHeadset headset;
+    IVRDevice* m_Previous = nullptr;
+};
+
+TEST_F(ShellFirstSceneTest, WithoutAHeadsetSplashTheFirstSceneLoadsAtOnce)
+{
+    headset.splashRequired = false;
+    NuvroLoadFirstScene();
+    EXPECT_TRUE(GetShellLaunchState().firstSceneReady);
+    EXPECT_EQ(GetShellLaunchState().firstSceneOperation, nullptr) << "a headset never waits for the start-up logos";
+    EXPECT_EQ(s_Steps, (std::vector<std::string>{"before first scene", "IsSplashScreenRequired"}));
+    ASSERT_NE(FirstSceneOfTheBuild(), nullptr);
+    EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene(), FirstSceneOfTheBuild());
+}
+
+// The splash stands before the scene: nothing of the build loads until the splash starts
+// the load itself, and the scene is there once the splash is over.
+void ShellFirstSceneTest::ShowSplashThenExpectTheScene(bool asynchronously)
+{
+    headset.parameters.loadAsynchronously = asynchronously;
+    NuvroLoadFirstScene();
+    EXPECT_TRUE(GetShellLaunchState().firstSceneReady) << "the player loop runs the splash";
+    EXPECT_EQ(s_Steps, (std::vector<std::string>{"before first scene", "IsSplashScreenRequired", "CreateSplashScreen"}));
+    ASSERT_NE(headset.splash, nullptr);
+    EXPECT_EQ(FirstSceneOfTheBuild(), nullptr) << "nothing loads before the splash's first update";
+
+    // Frames of a tenth of a second: the splash's update and the load queue, within a
+    // budget of frames. Once the splash's time is over only the preload thread's reading
+    // is awaited: those frames give it the processor for a millisecond each.
+    bool alive = true;
+    int frames = 0;
+    for (; alive && frames < 30000; ++frames)
+    {
+        alive = headset.splash->Update(nullptr);
+        if (frames == 0)
+        {
+            EXPECT_EQ(FirstSceneOfTheBuild(), nullptr) << "activation waits for the splash";
+        }
+        GetPreloadManager().UpdatePreloading();
+        if (s_Now < 10.0)
+            s_Now += 0.1;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(alive) << "the splash never ended";
+    EXPECT_GE(s_Now, headset.parameters.duration) << "the splash showed its whole time";
+    const RuntimeScene* scene = FirstSceneOfTheBuild();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene(), scene);
+}
+
+TEST_F(ShellFirstSceneTest, AHeadsetSplashIsHandedTheFirstScenesLoadAndTheSceneComesWhileItShows)
+{
+    ShowSplashThenExpectTheScene(true);
+}
+
+TEST_F(ShellFirstSceneTest, AHeadsetSplashThatLoadsAtOnceBringsTheSceneAfterIt)
+{
+    ShowSplashThenExpectTheScene(false);
+}
+} // namespace

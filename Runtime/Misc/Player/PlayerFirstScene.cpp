@@ -43,12 +43,10 @@ bool ReportFirstScene(RuntimeScene* scene)
         PrintConsole("  root: %s\n", node->GetData()->GetGameObjectName());
     return true;
 }
-} // namespace
 
-bool PlayerLoadFirstScene(const char* dataPath, bool async, AsyncOperation** operation)
+// The build's first scene and its level file are there; false after printing why not.
+bool FirstSceneIsThere(const char* dataPath)
 {
-    if (operation != nullptr)
-        *operation = nullptr;
     const BuildSettings* build = GetBuildSettings();
     if (build == nullptr || build->GetSceneCount() == 0)
     {
@@ -62,15 +60,24 @@ bool PlayerLoadFirstScene(const char* dataPath, bool async, AsyncOperation** ope
         PrintConsole("The first scene's level file %s was not found in %s.\n", levelFile.c_str(), dataPath);
         return false;
     }
+    return true;
+}
+
+RuntimeSceneManager& PlayerScenes()
+{
     if (GetRuntimeSceneManager() == nullptr)
     {
         s_PlayerScenes = NuvroNew<RuntimeSceneManager>(kMemSceneManager);
         SetRuntimeSceneManager(s_PlayerScenes);
     }
-    RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
-    scenes.CreateAndActivateEmptyScene();
-    GetGlobalCallbacks().playerStart.Invoke();
+    return *GetRuntimeSceneManager();
+}
 
+bool LoadBuildsFirstScene(bool async, AsyncOperation** operation)
+{
+    const BuildSettings* build = GetBuildSettings();
+    const core::string levelFile = build->GetLevelName(0);
+    RuntimeSceneManager& scenes = PlayerScenes();
     SceneLoadParameters parameters;
     parameters.mode = kSceneLoadFirstScene;
     if (!async || operation == nullptr)
@@ -86,6 +93,27 @@ bool PlayerLoadFirstScene(const char* dataPath, bool async, AsyncOperation** ope
     s_PendingFirstScene = scenes.GetSceneAt(index)->GetHandle();
     *operation = started;
     return true;
+}
+} // namespace
+
+bool PlayerLoadFirstScene(const char* dataPath, bool async, AsyncOperation** operation, PlayerFirstSceneTakeOver takeOver)
+{
+    if (operation != nullptr)
+        *operation = nullptr;
+    if (!FirstSceneIsThere(dataPath))
+        return false;
+    PlayerScenes().CreateAndActivateEmptyScene();
+    GetGlobalCallbacks().playerStart.Invoke();
+    if (takeOver != nullptr && takeOver())
+        return true;
+    return LoadBuildsFirstScene(async, operation);
+}
+
+bool PlayerStartFirstSceneLoad(const char* dataPath, bool async, AsyncOperation** operation)
+{
+    if (operation != nullptr)
+        *operation = nullptr;
+    return FirstSceneIsThere(dataPath) && LoadBuildsFirstScene(async, operation);
 }
 
 bool PlayerFinishFirstScene()

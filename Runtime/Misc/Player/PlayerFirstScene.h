@@ -6,11 +6,19 @@
 
 class AsyncOperation;
 
+// Asked after the callbacks that run before the first scene (a headset is initialised by
+// then): true when it takes the first scene's load over, so that nothing loads now.
+typedef bool (*PlayerFirstSceneTakeOver)();
+
 // False, after printing why, when the build lists no scene or its level file cannot be
 // loaded. With async (and somewhere to put it) the load is only started: its operation,
 // holding one reference for the caller, goes to operation, and the preload queue carries
-// it out; PlayerFinishFirstScene checks it once it is done.
-bool PlayerLoadFirstScene(const char* dataPath, bool async = false, AsyncOperation** operation = nullptr);
+// it out; PlayerFinishFirstScene checks it once it is done. When takeOver answers true the
+// answer is true with no operation and no load.
+bool PlayerLoadFirstScene(const char* dataPath, bool async = false, AsyncOperation** operation = nullptr, PlayerFirstSceneTakeOver takeOver = nullptr);
+// The first scene's load alone, for whoever took it over: no new empty scene and no
+// callbacks; otherwise as PlayerLoadFirstScene.
+bool PlayerStartFirstSceneLoad(const char* dataPath, bool async = false, AsyncOperation** operation = nullptr);
 // After an asynchronous first scene's operation is done: false, after printing why, when
 // the scene did not load; else its roots are logged as a loaded first scene's are.
 bool PlayerFinishFirstScene();
