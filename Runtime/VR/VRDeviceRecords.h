@@ -113,7 +113,10 @@ struct VRDeviceConfiguration
     void (*renderThreadEvent)(int32_t event, intptr_t data, void* hooks);
     void (*updateNodeStates)(VRNodeState* records, int32_t count);
     void (*refreshConfiguration)(VRDeviceConfiguration* configuration);
-    bool (*eyeTextureCreated)(int32_t eye, int32_t bufferIndex, intptr_t argument, int32_t layout, const void* surface);
+    // The surface description starts with width, height and samples; a plug-in that
+    // renders into textures of its own hands the one for this eye and buffer back in
+    // nativeTexture (the graphics API's texture object, a GL name on OpenGL ES).
+    bool (*eyeTextureCreated)(int32_t eye, int32_t bufferIndex, intptr_t argument, int32_t layout, const void* surface, void** nativeTexture);
     bool (*eyeTextureReleased)(int32_t eye, int32_t bufferIndex, bool depth);
     void (*trackedCameraClipPlanes)(bool reversedDepth, float nearPlane, float farPlane);
     bool (*overrideEyeProjection)(int32_t eye, float* matrix, float nearPlane, float farPlane);

@@ -310,6 +310,10 @@ public:
         GLint objectName = 0;
     };
     AttachmentInfo GetAttachmentInfo(GLESContextObject framebuffer, GLenum attachment);
+    // The texture attached as colour attachment 0 of a framebuffer that code outside this
+    // layer made and may have bound itself (0 when it is no texture, and for the default
+    // framebuffer). The GL binding is put back as GL had it, whatever this layer last bound.
+    GLuint GetForeignFramebufferColorTexture(GLuint framebuffer);
     // Red, green, blue, alpha, depth and stencil bits, samples, sample buffers, coverage
     // samples and coverage buffers; unknown ones stay 0.
     void QueryFramebufferBits(GLint bits[10]);

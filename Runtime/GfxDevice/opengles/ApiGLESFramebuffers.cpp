@@ -165,6 +165,24 @@ ApiLayerGLES::AttachmentInfo ApiLayerGLES::GetAttachmentInfo(GLESContextObject f
     return info;
 }
 
+GLuint ApiLayerGLES::GetForeignFramebufferColorTexture(GLuint framebuffer)
+{
+    if (framebuffer == 0)
+        return 0;
+    // Only the read binding moves where reading and drawing bind apart.
+    const bool separate = GetGraphicsCapsGLES().hasSeparateFramebuffers;
+    const GLenum target = separate ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER;
+    GLint bound = 0;
+    glGetIntegerv(separate ? GL_READ_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(target, framebuffer);
+    GLint type = GL_NONE, name = 0;
+    glGetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type == GL_TEXTURE)
+        glGetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    glBindFramebuffer(target, GLuint(bound));
+    return type == GL_TEXTURE ? GLuint(name) : 0;
+}
+
 void ApiLayerGLES::QueryFramebufferBits(GLint bits[10])
 {
     const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxNativeQueries.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
@@ -57,6 +58,12 @@ constexpr const char* kClampedLevelNames[kGLContextLevelCount] = {" <OpenGL (no 
     " <OpenGL 4.2 (no extensions)>", " <OpenGL 4.3 (no extensions)>", " <OpenGL 4.4 (no extensions)>", " <OpenGL 4.5 (no extensions)>"};
 
 NativeContextHandle ShellCurrentContext() { return NativeContextHandle(GetCurrentNativeGLContext()); }
+
+uint32_t ColorTextureOfFramebuffer(uint32_t framebuffer)
+{
+    ApiLayerGLES* api = GetCurrentApiLayerGLES();
+    return api != nullptr ? api->GetForeignFramebufferColorTexture(framebuffer) : 0;
+}
 
 const GLESTextureRecord* LookupTextureRecord(uint32_t id)
 {
@@ -146,6 +153,9 @@ bool GfxDeviceGLES::Init(GLContextLevel level)
     m_Api.SetDeviceState(&m_State);
     SetCurrentApiLayerGLES(&m_Api);
     ActivateContext(reinterpret_cast<void*>(kGLESCurrentContextMarker));
+    GfxNativeQueries queries;
+    queries.framebufferColorTexture = &ColorTextureOfFramebuffer;
+    SetGfxNativeQueries(queries);
 
     const GraphicsCaps& caps = GetGraphicsCaps();
     // The handle is the native context's address: printed whole and unsigned.
@@ -186,6 +196,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
         return;
     MakeMainContextCurrent();
     DispatchGfxDeviceEvent(nullptr, m_Renderer, kGfxDeviceEventDestroyed);
+    if (GetGfxNativeQueries().framebufferColorTexture == &ColorTextureOfFramebuffer)
+        SetGfxNativeQueries(GfxNativeQueries());
     delete m_Skinning;
     m_Skinning = nullptr;
     ReleaseSharedGeometryResources();

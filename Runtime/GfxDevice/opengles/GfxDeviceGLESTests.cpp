@@ -14,6 +14,7 @@
 #include "Platform/EGL/EGLContext.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxNativeQueries.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxShaderProgramSet.h"
@@ -1551,6 +1552,46 @@ TEST_F(GfxDeviceGLESTest, TheVRDeviceMakesAndReleasesTheTexturesItOwns)
     EXPECT_EQ(Api().glIsTexture(vr.made), GL_TRUE) << "the VR device releases its texture itself";
     Api().DeleteTexture(vr.made);
     SetIVRDevice(previous);
+}
+
+// A framebuffer made and bound behind the device's back (a VR plug-in's): the device finds
+// the texture behind its first colour attachment, none behind a renderbuffer or the
+// default framebuffer, and GL's binding is the plug-in's again afterwards.
+TEST_F(GfxDeviceGLESTest, TheTextureBehindAForeignFramebufferIsFoundWithoutMovingItsBinding)
+{
+    ApiLayerGLES& api = Api();
+    const GLuint texture = api.CreateTexture(GL_TEXTURE_2D, 8, 1, 1, 4, 4, 1);
+    GLuint renderbuffer = api.CreateRenderbuffer(1, 8, 4, 4);
+    GLuint framebuffers[2] = {0, 0};
+    api.glGenFramebuffers(2, framebuffers);
+    api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[0]);
+    api.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[1]);
+    api.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    ASSERT_EQ(api.glGetError(), GLenum(GL_NO_ERROR));
+
+    struct Case { const char* what; uint32_t framebuffer; uint32_t texture; };
+    const Case cases[] = {{"texture", framebuffers[0], texture}, {"renderbuffer", framebuffers[1], 0}, {"default", 0, 0}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(GetNativeFramebufferColorTexture(c.framebuffer), c.texture) << c.what;
+        GLint read = 0, draw = 0;
+        api.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+        api.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+        EXPECT_EQ(GLuint(read), framebuffers[1]) << c.what;
+        EXPECT_EQ(GLuint(draw), framebuffers[1]) << c.what;
+    }
+    EXPECT_EQ(api.glGetError(), GLenum(GL_NO_ERROR));
+
+    api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    api.glDeleteFramebuffers(2, framebuffers);
+    api.DeleteRenderbuffer(renderbuffer);
+    GLuint name = texture;
+    api.DeleteTexture(name);
+    SetRealGfxDevice(nullptr);
+    delete device;
+    device = nullptr;
+    EXPECT_EQ(GetNativeFramebufferColorTexture(framebuffers[0]), 0u) << "the device took its answers back";
 }
 
 // Grabs from sampled textures, renderbuffers, multisampled and half-float targets into a

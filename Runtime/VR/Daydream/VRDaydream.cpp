@@ -11,6 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/XRPluginLoading.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxNativeQueries.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -443,8 +444,10 @@ void RenderThreadEvent(int32_t event, intptr_t data, void* hooks)
     }
 }
 
-bool EyeTextureCreated(int32_t eye, int32_t bufferIndex, intptr_t, int32_t, const void* surface)
+bool EyeTextureCreated(int32_t eye, int32_t bufferIndex, intptr_t, int32_t, const void* surface, void** nativeTexture)
 {
+    if (nativeTexture != nullptr)
+        *nativeTexture = nullptr;
     if (s_Daydream == nullptr || IsMetal())
         return false;
     FrameManager& frames = s_Daydream->frameManager;
@@ -453,7 +456,6 @@ bool EyeTextureCreated(int32_t eye, int32_t bufferIndex, intptr_t, int32_t, cons
         SubmitCurrentFrame(frames);
         if (eye == 0 && bufferIndex == 0 && surface != nullptr)
         {
-            // The surface description starts with width, height and samples.
             const int32_t* words = static_cast<const int32_t*>(surface);
             CreateSwapChainOf(frames, words[0], words[1], words[2]);
         }
@@ -467,6 +469,9 @@ bool EyeTextureCreated(int32_t eye, int32_t bufferIndex, intptr_t, int32_t, cons
         bind(frames.frame);
     if (HasGfxDevice())
         GetRealGfxDevice().InvalidateState();
+    // The eye renders straight into the texture behind the plug-in's framebuffer.
+    if (nativeTexture != nullptr && framebuffer > 0)
+        *nativeTexture = reinterpret_cast<void*>(uintptr_t(GetNativeFramebufferColorTexture(uint32_t(framebuffer))));
     if (eye == 0 && bufferIndex >= 0 && bufferIndex < 3)
         frames.bufferTextures[bufferIndex] = framebuffer;
     return true;

@@ -12,6 +12,7 @@
 #include "Platform/Foundation/TestRuntimeClass.h"
 #include "PlatformDependent/iPhonePlayer/XRPluginLoading.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxNativeQueries.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -232,9 +233,41 @@ TEST_F(VRDaydreamTest, OnMetalThePluginPresentsThroughTheMirrorAndNoSwapChainIsM
     ASSERT_TRUE(Initialise());
     EXPECT_EQ(configuration.mirrorBlitMode, 5);
     const int32_t surface[3] = {1000, 1000, 1};
-    EXPECT_FALSE(configuration.eyeTextureCreated(0, 0, 0, 1, surface));
+    void* texture = &gvr;
+    EXPECT_FALSE(configuration.eyeTextureCreated(0, 0, 0, 1, surface, &texture));
+    EXPECT_EQ(texture, nullptr);
     configuration.renderThreadEvent(4, 0, nullptr);
     EXPECT_EQ(std::count(gvr.calls.begin(), gvr.calls.end(), "create swap chain"), 0);
+}
+
+namespace
+{
+uint32_t TextureOfTestFramebuffer(uint32_t framebuffer)
+{
+    return 700 + framebuffer;
+}
+} // namespace
+
+// Each eye renders into the texture behind the framebuffer the plug-in's frame has for
+// it, as the graphics layer finds it; without a layer that answers there is none.
+TEST_F(VRDaydreamTest, AnEyeTextureIsTheTextureBehindTheFramesFramebufferForThatEye)
+{
+    ASSERT_TRUE(Initialise());
+    const int32_t surface[3] = {1000, 1000, 0};
+    GfxNativeQueries queries;
+    queries.framebufferColorTexture = &TextureOfTestFramebuffer;
+    SetGfxNativeQueries(queries);
+    struct Case { int32_t eye; uintptr_t texture; };
+    for (const Case& c : {Case{0, 740}, Case{1, 741}})
+    {
+        void* texture = nullptr;
+        EXPECT_TRUE(configuration.eyeTextureCreated(c.eye, 0, 0, 1, surface, &texture)) << c.eye;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(texture), c.texture) << c.eye;
+    }
+    SetGfxNativeQueries(GfxNativeQueries());
+    void* texture = &gvr;
+    EXPECT_TRUE(configuration.eyeTextureCreated(1, 0, 0, 1, surface, &texture));
+    EXPECT_EQ(texture, nullptr) << "no graphics layer answers";
 }
 
 TEST_F(VRDaydreamTest, EyesSitEitherSideOfTheHeadAndTheCentreBetweenThem)
@@ -360,7 +393,7 @@ TEST_F(VRDaydreamTest, TheRenderThreadMakesTheSwapChainAtTheWindowAndSubmitsEach
 
     // The eye textures find the frame's framebuffers; the frame start tells the device.
     const int32_t surface[3] = {1000, 1000, 0};
-    EXPECT_TRUE(configuration.eyeTextureCreated(0, 1, 0, 1, surface));
+    EXPECT_TRUE(configuration.eyeTextureCreated(0, 1, 0, 1, surface, nullptr));
     configuration.deviceEvent(2, 0);
     EXPECT_EQ(configuration.eyeTextureWidth, 1000u);
     EXPECT_EQ(configuration.eyeTextureHeight, 1000u);
