@@ -704,6 +704,12 @@ int32_t VRDevice::GetEyeTextureDimensionForLayout()
 
 bool VRDevice::OnRenderTextureCreated(void* surface, bool* outFlag, intptr_t argument)
 {
+    void* nativeTexture = nullptr;
+    return TellPluginOfEyeSurface(surface, outFlag, argument, nativeTexture);
+}
+
+bool VRDevice::TellPluginOfEyeSurface(void* surface, bool* outFlag, intptr_t argument, void*& nativeTexture)
+{
     RenderSurfaceBase* created = static_cast<RenderSurfaceBase*>(surface);
     VREyeTextureSlot slot;
     if (created == nullptr || m_EyeTextures == nullptr || !m_EyeTextures->FindEyeTexture(created->textureID, slot))
@@ -715,7 +721,7 @@ bool VRDevice::OnRenderTextureCreated(void* surface, bool* outFlag, intptr_t arg
         return false;
     const VREyeSurfaceDesc desc = {int32_t(created->width), int32_t(created->height), int32_t(created->samples),
                                    slot.depth ? m_EyeTextures->GetDepthFormat() : m_Configuration.eyeTextureColorFormat, slot.depth ? 1 : 0};
-    return m_Configuration.eyeTextureCreated(slot.eye, slot.buffer, argument, m_EyeTextureLayout, &desc);
+    return m_Configuration.eyeTextureCreated(slot.eye, slot.buffer, argument, m_EyeTextureLayout, &desc, &nativeTexture);
 }
 
 bool VRDevice::OnRenderTextureReleased(void* surface, intptr_t argument)
@@ -731,7 +737,13 @@ bool VRDevice::OnRenderTextureReleased(void* surface, intptr_t argument)
 bool VRDevice::CreateSurfaceTexture(unsigned int& glTextureName, RenderSurfaceBase& surface)
 {
     bool flag = false;
-    return OnRenderTextureCreated(&surface, &flag, reinterpret_cast<intptr_t>(&glTextureName));
+    void* nativeTexture = nullptr;
+    if (!TellPluginOfEyeSurface(&surface, &flag, reinterpret_cast<intptr_t>(&glTextureName), nativeTexture))
+        return false;
+    // A plug-in that renders into GL textures of its own names the one the surface uses.
+    if (nativeTexture != nullptr)
+        glTextureName = static_cast<unsigned int>(reinterpret_cast<uintptr_t>(nativeTexture));
+    return true;
 }
 
 bool VRDevice::ReleaseSurfaceTexture(RenderSurfaceBase& surface)

@@ -312,6 +312,9 @@ private:
     bool StoreAudioId(const uint8_t* id, uint8_t (&stored)[16], bool output);
 
     bool CreateEyeTextureSet();
+    // Records an eye surface and tells the plug-in, which may hand back a native texture
+    // of its own for it.
+    bool TellPluginOfEyeSurface(void* surface, bool* outFlag, intptr_t argument, void*& nativeTexture);
     void ChooseStereoModeAndLayout();
     int32_t ChooseEyeTextureAntiAliasing() const;
 

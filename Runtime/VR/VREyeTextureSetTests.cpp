@@ -30,6 +30,8 @@ struct EyeTexturePlugin
     VRDeviceConfiguration values = {};
     std::vector<EyeTextureCall> created;
     std::vector<std::pair<int32_t, bool>> released;
+    // The native texture the plug-in hands back for each surface (none by default).
+    uintptr_t ownTexture = 0;
 };
 EyeTexturePlugin* s_EyePlugin = nullptr;
 
@@ -44,8 +46,10 @@ bool FillEyeConfiguration(VRDeviceConfiguration* configuration)
     configuration->eyeTextureDepthFormat = v.eyeTextureDepthFormat;
     configuration->eyeTextureFlags = v.eyeTextureFlags;
     configuration->initialRenderScaleMinusOne = v.initialRenderScaleMinusOne;
-    configuration->eyeTextureCreated = [](int32_t eye, int32_t buffer, intptr_t argument, int32_t layout, const void* surface) {
+    configuration->eyeTextureCreated = [](int32_t eye, int32_t buffer, intptr_t argument, int32_t layout, const void* surface, void** nativeTexture) {
         s_EyePlugin->created.push_back({eye, buffer, layout, *static_cast<const VREyeSurfaceDesc*>(surface), argument});
+        if (s_EyePlugin->ownTexture != 0)
+            *nativeTexture = reinterpret_cast<void*>(s_EyePlugin->ownTexture);
         return true;
     };
     configuration->eyeTextureReleased = [](int32_t eye, int32_t buffer, bool depth) {
@@ -384,7 +388,12 @@ TEST_F(VREyeTextureSetTest, ThePluginIsToldOfEachEyeSurfaceTheGraphicsDeviceMake
     EXPECT_EQ(call.surface.format, 7);
     EXPECT_EQ(call.surface.kind, 0);
     EXPECT_EQ(call.argument, reinterpret_cast<intptr_t>(&glName)) << "the plug-in may hand back a texture of its own";
+    EXPECT_EQ(glName, 5u) << "the plug-in handed back none";
     EXPECT_EQ(eyes.GetDeviceBuffer(1).colorSurfaces[1], surface);
+    plugin.ownTexture = 77;
+    ASSERT_TRUE(vr.CreateSurfaceTexture(glName, *surface));
+    EXPECT_EQ(glName, 77u) << "the surface uses the plug-in's own texture";
+    plugin.ownTexture = 0;
 
     bool keepsContents = false;
     EXPECT_TRUE(vr.OnRenderTextureCreated(surface, &keepsContents, 0));
@@ -400,7 +409,7 @@ TEST_F(VREyeTextureSetTest, ThePluginIsToldOfEachEyeSurfaceTheGraphicsDeviceMake
     ASSERT_TRUE(other->Create());
     EXPECT_FALSE(vr.CreateSurfaceTexture(glName, *other->GetColorSurface()));
     EXPECT_FALSE(vr.ReleaseSurfaceTexture(*other->GetColorSurface()));
-    EXPECT_EQ(plugin.created.size(), 2u);
+    EXPECT_EQ(plugin.created.size(), 3u);
 }
 
 TEST_F(VREyeTextureSetTest, WithoutEyeTexturesTheDescriptorIsTheDefaultAtTheEyeSize)
