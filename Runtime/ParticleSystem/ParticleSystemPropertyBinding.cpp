@@ -471,46 +471,71 @@ ParticleSystemPropertyBinding::ParticleSystemPropertyBinding()
 
 namespace
 {
-uint32_t SlotOfKey(int32_t key, uint32_t shift)
+uint32_t SlotOfKey(int32_t key, uint32_t multiplier, uint32_t shift)
 {
-    return (static_cast<uint32_t>(key) * 0x9E3779B1u) >> shift;
+    return (static_cast<uint32_t>(key) * multiplier) >> shift;
 }
+
+// Odd multipliers with well-mixed high bits, tried in pairs until every key finds a place.
+constexpr uint32_t kKeyMultipliers[] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu, 0x165667B1u, 0xD3A2646Du, 0xFD7046C5u,
+                                        0xB55A4F09u};
 } // namespace
+
+bool ParticleSystemPropertyBinding::TryBuildKeyIndex(uint32_t bits, uint32_t firstMultiplier, uint32_t secondMultiplier)
+{
+    // The empty mark: the smallest non-negative key no property has.
+    int32_t emptyKey = 0;
+    while (Find(emptyKey) != nullptr)
+        ++emptyKey;
+    const uint32_t shift = 32 - bits;
+    m_KeyIndex.assign(size_t(1) << bits, KeySlot{emptyKey, 0, nullptr});
+    const size_t kicksAllowed = m_KeyIndex.size();
+    for (const ParticleSystemPropertyEntry& entry : m_Entries)
+    {
+        Assert(entry.module != nullptr);
+        KeySlot moving{entry.key, entry.index, entry.module};
+        uint32_t slot = SlotOfKey(moving.key, firstMultiplier, shift);
+        size_t kicks = 0;
+        // Place the key, moving the key found there to its other slot, and so on.
+        while (m_KeyIndex[slot].module != nullptr)
+        {
+            if (++kicks > kicksAllowed)
+                return false;
+            std::swap(moving, m_KeyIndex[slot]);
+            const uint32_t first = SlotOfKey(moving.key, firstMultiplier, shift);
+            slot = slot == first ? SlotOfKey(moving.key, secondMultiplier, shift) : first;
+        }
+        m_KeyIndex[slot] = moving;
+    }
+    m_KeyIndexShift = shift;
+    m_KeyMultipliers[0] = firstMultiplier;
+    m_KeyMultipliers[1] = secondMultiplier;
+    return true;
+}
 
 void ParticleSystemPropertyBinding::BuildKeyIndex()
 {
     uint32_t bits = 2;
     while ((size_t(1) << bits) < m_Entries.size() * 2)
         ++bits;
-    m_KeyIndexShift = 32 - bits;
-    m_KeyIndex.assign(size_t(1) << bits, KeySlot{0, 0, 0});
-    m_Modules.clear();
-    const uint32_t mask = (1u << bits) - 1u;
-    for (const ParticleSystemPropertyEntry& entry : m_Entries)
+    // At a third full the first pair practically always succeeds; a larger index ends
+    // the search in any case, since enough slots give every key a slot of its own.
+    for (;; ++bits)
     {
-        Assert(entry.module != nullptr && entry.index >= 0 && entry.index <= 0xFFFF);
-        auto known = std::find(m_Modules.begin(), m_Modules.end(), entry.module);
-        if (known == m_Modules.end())
-            known = m_Modules.insert(m_Modules.end(), entry.module);
-        uint32_t slot = SlotOfKey(entry.key, m_KeyIndexShift);
-        while (m_KeyIndex[slot].module != 0)
-            slot = (slot + 1u) & mask;
-        m_KeyIndex[slot] = {entry.key, static_cast<uint16_t>(known - m_Modules.begin() + 1), static_cast<uint16_t>(entry.index)};
+        Assert(bits < 32);
+        for (size_t i = 0; i + 1 < std::size(kKeyMultipliers); ++i)
+            if (TryBuildKeyIndex(bits, kKeyMultipliers[i], kKeyMultipliers[i + 1]))
+                return;
     }
 }
 
 ParticleSystemPropertyBinding::ResolvedProperty ParticleSystemPropertyBinding::FindIndexed(int32_t key) const
 {
-    const uint32_t mask = static_cast<uint32_t>(m_KeyIndex.size()) - 1u;
-    // The index is at most half full, so an empty slot ends every probe.
-    for (uint32_t slot = SlotOfKey(key, m_KeyIndexShift);; slot = (slot + 1u) & mask)
-    {
-        const KeySlot& found = m_KeyIndex[slot];
-        if (found.module == 0)
-            return {nullptr, 0};
-        if (found.key == key)
-            return {m_Modules[found.module - 1u], found.index};
-    }
+    const KeySlot& first = m_KeyIndex[SlotOfKey(key, m_KeyMultipliers[0], m_KeyIndexShift)];
+    const KeySlot& second = m_KeyIndex[SlotOfKey(key, m_KeyMultipliers[1], m_KeyIndexShift)];
+    const KeySlot& slot = first.key == key ? first : second;
+    // The empty mark finds an empty slot, which has no module: absent, as it should be.
+    return slot.key == key ? ResolvedProperty{slot.module, slot.index} : ResolvedProperty{nullptr, 0};
 }
 
 bool ParticleSystemPropertyBinding::SortEntries(std::vector<ParticleSystemPropertyEntry>& entries)

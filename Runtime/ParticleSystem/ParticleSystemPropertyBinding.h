@@ -143,21 +143,23 @@ private:
     void BuildKeyIndex();
 
     std::vector<ParticleSystemPropertyEntry> m_Entries;
-    // Open addressing over the keys in eight-byte slots, so the whole index stays in the
-    // nearest cache: a slot holds a key, the position of its module binding in m_Modules
-    // plus one (0 marks an empty slot) and the property's index. A key's probe starts at
-    // its multiplicative hash and steps one slot on; at least twice the entries' count of
-    // slots keeps the probes short. The index never changes after it is built, so readers
-    // on any thread share it.
+    // A two-choice (cuckoo) index over the keys: every key sits in one of the two slots
+    // its two multiplicative hashes name, so a look-up reads both slots and keeps the one
+    // holding the key, without a probe loop whose length varies from key to key. A slot
+    // holds the key, the property's index and its module binding; empty slots hold a key
+    // no property has, with no module. At least twice the entries' count of slots. The
+    // index never changes after it is built, so readers on any thread share it.
     struct KeySlot
     {
         int32_t key;
-        uint16_t module;
-        uint16_t index;
+        int32_t index;
+        const IParticleSystemModulePropertyBindings* module;
     };
+    bool TryBuildKeyIndex(uint32_t bits, uint32_t firstMultiplier, uint32_t secondMultiplier);
+
     std::vector<KeySlot> m_KeyIndex;
-    std::vector<const IParticleSystemModulePropertyBindings*> m_Modules;
     uint32_t m_KeyIndexShift = 32;
+    uint32_t m_KeyMultipliers[2] = {0, 0};
     bool m_Valid = false;
     ClampVelocityModulePropertyBindings m_ClampVelocity;
     CollisionModulePropertyBindings m_Collision;
