@@ -1,6 +1,9 @@
 #include "Modules/NuvroAnalytics/Bindings/AnalyticsRegistration.h"
 
+#include <memory>
+
 #include "Modules/NuvroAnalytics/AnalyticsSessionService.h"
+#include "Modules/NuvroAnalytics/Bindings/AnalyticsEngineEvents.h"
 #include "Modules/NuvroAnalytics/Bindings/AnalyticsPlatformProbes.h"
 #include "Modules/NuvroAnalytics/Bindings/ContinuousEventScriptCollectors.h"
 #include "Modules/NuvroAnalytics/GlobalAnalytics.h"
@@ -26,6 +29,8 @@ public:
 PlayerPrefsSessionPreferences s_Preferences;
 ModuleDescriptor s_NuvroAnalyticsModule = {"NuvroAnalytics", false};
 bool s_Loaded = false;
+// The engine's analytics interface while the core lives.
+std::unique_ptr<NuvroEngine::Analytics::AnalyticsEngineEvents> s_EngineEvents;
 
 void NotifySessionScripts(int32_t state, uint64_t sessionId, uint64_t elapsedMs, bool sessionChanged)
 {
@@ -122,7 +127,11 @@ void InitializeNuvroAnalytics()
     notices.completed = &NotifyCompleted;
     NuvroEngine::Analytics::CreateGlobalAnalytics(core, notices);
     if (NuvroEngine::Analytics::BaseNuvroAnalytics* analytics = NuvroEngine::Analytics::GetGlobalAnalytics())
+    {
         NuvroEngine::Analytics::ContinuousEvent::RegisterScriptTypeFactories(analytics->GetContinuousEventManager());
+        s_EngineEvents = std::make_unique<NuvroEngine::Analytics::AnalyticsEngineEvents>(analytics->GetSubmission());
+        SetIAnalytics(s_EngineEvents.get());
+    }
 }
 
 void CleanupNuvroAnalytics()
@@ -130,6 +139,11 @@ void CleanupNuvroAnalytics()
     if (!s_Loaded)
         return;
     s_Loaded = false;
+    if (s_EngineEvents != nullptr)
+    {
+        SetIAnalytics(nullptr);
+        s_EngineEvents.reset();
+    }
     NuvroEngine::Analytics::DestroyGlobalAnalytics();
     DestroyAnalyticsSessionService();
 }

@@ -5,6 +5,7 @@
 #include "Modules/NuvroAnalytics/AnalyticsSessionService.h"
 #include "Modules/NuvroAnalytics/GlobalAnalytics.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/ScriptBindings/Core/CoreBindings.h"
 
 // The module's start creates the session once, over the player preferences; its end
@@ -38,9 +39,14 @@ TEST(AnalyticsRegistration, TheModuleCreatesTheSessionOnceAndDestroysIt)
 
     // Without connect settings the started session leaves the core idle.
     EXPECT_EQ(core->GetState(), NuvroEngine::Analytics::BaseNuvroAnalytics::kStateNone);
+    // The engine's analytics interface is the core's while it lives: it answers for an
+    // event it cannot read, where no interface answers 0.
+    const int unreadable = 1;
+    EXPECT_EQ(AnalyticsForward("notAnEngineEvent", &unreadable), 6);
 
     registry.moduleCleanup.Invoke();
     EXPECT_EQ(GetAnalyticsSessionService(), nullptr);
     EXPECT_EQ(NuvroEngine::Analytics::GetGlobalAnalytics(), nullptr);
+    EXPECT_EQ(AnalyticsForward("notAnEngineEvent", &unreadable), 0);
     EXPECT_FALSE(registry.modules[0]->initialized);
 }
