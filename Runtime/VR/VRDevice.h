@@ -60,6 +60,25 @@ public:
     virtual bool FindEyeTexture(TextureID id, VREyeTextureSlot& slot) const { (void)id; (void)slot; return false; }
     // The surface the graphics device made for the slot.
     virtual void RecordSurface(const VREyeTextureSlot& slot, RenderSurfaceBase* surface) { (void)slot; (void)surface; }
+    // The mirror view: this frame's eyes (their source rectangles) onto the target, or the
+    // screen when it is null, as the mirror mode says.
+    virtual void BlitToScreen(int32_t mode, bool fit, const Rectf& left, const Rectf& right, RenderTexture* target)
+    {
+        (void)mode; (void)fit; (void)left; (void)right; (void)target;
+    }
+    // Copies the cameras' own eye images into this frame's eye textures: resolved when
+    // asked, with their depth when the device allocates depth.
+    virtual void CopyFrom(RenderTexture* left, RenderTexture* right, bool resolve, bool withDepth)
+    {
+        (void)left; (void)right; (void)resolve; (void)withDepth;
+    }
+};
+
+// The source of CopyEyeTextures: the two eyes' textures (one texture may hold both).
+struct VREyeTexturePair
+{
+    RenderTexture* left;
+    RenderTexture* right;
 };
 // Makes stand-in eye textures of a configuration; null when they cannot be made.
 typedef VREyeTextures* (*VREyeTextureFactory)(const VRDeviceConfiguration& configuration);
@@ -253,6 +272,12 @@ public:
     float GetAspectRatio() override { return m_Configuration.aspectRatio; }
     int32_t GetEyeTextureDimension() override;
     int32_t GetEyeTextureDimensionForLayout() override;
+    // The eye textures onto the main window (or the mirror target), while mirroring.
+    void BlitEyeTexturesToScreen() override;
+    // The source is a VREyeTexturePair.
+    void CopyEyeTextures(void* source, int32_t flags) override;
+    // The per-eye rectangles the device gives its mirror, when it gives them.
+    bool GetDeviceEyeViewports(Rectf& left, Rectf& right);
     VREyeTextureDesc GetEyeTextureDesc() override;
     void* GetEyeTexture(int32_t index) override;
     bool IsSinglePassLayout() override;

@@ -404,3 +404,53 @@ void VRDevice::UpdateTrackedCameras()
             ApplyHeadPose(*camera);
     }
 }
+
+bool VRDevice::GetDeviceEyeViewports(Rectf& left, Rectf& right)
+{
+    if (m_Configuration.hasEyeViewportRects == 0)
+        return false;
+    Rectf area(0.0f, 0.0f, GetEyeViewportScale(), GetEyeViewportScale());
+    if (m_Configuration.eyeViewportRect != nullptr)
+    {
+        const VRDeviceRect rect = m_Configuration.eyeViewportRect(this, false);
+        area = Rectf(rect.x, rect.y, rect.width, rect.height);
+    }
+    const float* l = &m_Configuration.eyeViewports[0];
+    const float* r = &m_Configuration.eyeViewports[4];
+    left = Rectf(area.x + area.width * l[0], area.y + area.height * l[1], area.width * l[2], area.height * l[3]);
+    right = Rectf(area.x + area.width * r[0], area.y + area.height * r[1], area.width * r[2], area.height * r[3]);
+    if (m_EyeTextures != nullptr && m_EyeTextures->GetCurrentLayout() == kVREyeTextureLayoutDoubleWide)
+    {
+        left.x *= 0.5f;
+        left.width *= 0.5f;
+        right.width *= 0.5f;
+        right.x = right.x * 0.5f + 0.5f;
+    }
+    return true;
+}
+
+void VRDevice::BlitEyeTexturesToScreen()
+{
+    if (!m_MirrorMode || m_Configuration.mirrorBlitMode == 0 || m_EyeTextures == nullptr)
+        return;
+    const int32_t mode = m_Configuration.mirrorBlitMode;
+    Rectf left, right;
+    if (mode == 4 || !GetDeviceEyeViewports(left, right))
+    {
+        const Rectf whole(0.0f, 0.0f, 1.0f, 1.0f);
+        left = GetEyeViewport(whole, 0, 0);
+        right = GetEyeViewport(whole, 1, 0);
+    }
+    if (m_MirrorTarget != nullptr)
+        m_EyeTextures->BlitToScreen(1, false, left, right, static_cast<RenderTexture*>(m_MirrorTarget));
+    else
+        m_EyeTextures->BlitToScreen(mode, m_Configuration.mirrorFit != 0, left, right, nullptr);
+}
+
+void VRDevice::CopyEyeTextures(void* source, int32_t flags)
+{
+    const VREyeTexturePair* pair = static_cast<const VREyeTexturePair*>(source);
+    if (m_EyeTextures == nullptr || pair == nullptr)
+        return;
+    m_EyeTextures->CopyFrom(pair->left, pair->right != nullptr ? pair->right : pair->left, flags != 0, GetConfigurationFlagBit5());
+}

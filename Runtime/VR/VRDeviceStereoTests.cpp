@@ -306,6 +306,23 @@ bool FillEyeRendering(VRDeviceConfiguration* configuration)
 }
 uint8_t EyeRenderingUserPresent(void*) { return 1; }
 
+// What the device asked of its stand-in eye textures.
+struct MirrorCall
+{
+    int32_t mode;
+    bool fit;
+    Rectf left, right;
+    RenderTexture* target;
+};
+struct CopyCall
+{
+    RenderTexture* left;
+    RenderTexture* right;
+    bool resolve, withDepth;
+};
+std::vector<MirrorCall> s_MirrorCalls;
+std::vector<CopyCall> s_CopyCalls;
+
 // Eye textures that stand for a set of separate eye textures.
 class StandInEyeTextures final : public VREyeTextures
 {
@@ -314,6 +331,11 @@ public:
     bool HasFirstTexture() const override { return true; }
     int32_t GetAntiAliasing() const override { return 2; }
     int32_t ReleaseTextures() override { return 1; }
+    void BlitToScreen(int32_t mode, bool fit, const Rectf& left, const Rectf& right, RenderTexture* target) override
+    {
+        s_MirrorCalls.push_back({mode, fit, left, right, target});
+    }
+    void CopyFrom(RenderTexture* left, RenderTexture* right, bool resolve, bool withDepth) override { s_CopyCalls.push_back({left, right, resolve, withDepth}); }
 
 private:
     VREyeTextureDesc m_Desc = kDefaultVREyeTextureDesc;
@@ -357,6 +379,8 @@ protected:
         VRDeviceStereoTest::SetUp();
         s_EyeRendering = &plugin;
         s_OcclusionPasses = 0;
+        s_MirrorCalls.clear();
+        s_CopyCalls.clear();
         SetGfxDevice(&gfx);
         SetVREyeTextureFactory(&MakeStandInEyeTextures);
     }
@@ -704,4 +728,70 @@ TEST_F(VRDeviceEyeTest, ACameraTargetChangeRemakesEyeTexturesOfAnotherAntiAliasi
         camera->SetTargetEye(3);
     }
     GetRenderManager()->SetCurrentCamera(nullptr);
+}
+
+TEST_F(VRDeviceEyeTest, TheMirrorShowsTheEyesAsTheMirrorModeSaysWhileMirroring)
+{
+    plugin.bufferCount = 1;
+    VRDevice& vr = MakeActive();
+    vr.BlitEyeTexturesToScreen();
+    EXPECT_TRUE(s_MirrorCalls.empty()) << "mirror blit mode 0 shows nothing";
+
+    ASSERT_TRUE(vr.SetMirrorBlitMode(2));
+    vr.GetConfiguration().mirrorFit = 1;
+    vr.BlitEyeTexturesToScreen();
+    ASSERT_EQ(s_MirrorCalls.size(), 1u);
+    EXPECT_EQ(s_MirrorCalls[0].mode, 2);
+    EXPECT_TRUE(s_MirrorCalls[0].fit);
+    EXPECT_EQ(s_MirrorCalls[0].target, nullptr) << "onto the screen";
+    ExpectRect(s_MirrorCalls[0].left, 0.0f, 0.0f, 1.0f, 1.0f);
+    ExpectRect(s_MirrorCalls[0].right, 0.0f, 0.0f, 1.0f, 1.0f);
+
+    // The device's own eye rectangles, except in mode 4.
+    VRDeviceConfiguration& configuration = vr.GetConfiguration();
+    configuration.hasEyeViewportRects = 1;
+    const float rects[8] = {0.1f, 0.0f, 0.4f, 1.0f, 0.5f, 0.2f, 0.4f, 0.6f};
+    std::memcpy(configuration.eyeViewports, rects, sizeof(rects));
+    vr.SetRenderViewportScale(0.5f);
+    vr.BlitEyeTexturesToScreen();
+    ExpectRect(s_MirrorCalls.back().left, 0.05f, 0.0f, 0.2f, 0.5f);
+    ExpectRect(s_MirrorCalls.back().right, 0.25f, 0.1f, 0.2f, 0.3f);
+    ASSERT_TRUE(vr.SetMirrorBlitMode(4));
+    vr.BlitEyeTexturesToScreen();
+    ExpectRect(s_MirrorCalls.back().right, 0.0f, 0.0f, 0.5f, 0.5f);
+
+    // A mirror target takes the left eye, cropped.
+    int storage = 0;
+    RenderTexture* target = reinterpret_cast<RenderTexture*>(&storage);
+    vr.SetMirrorTarget(target);
+    vr.BlitEyeTexturesToScreen();
+    EXPECT_EQ(s_MirrorCalls.back().mode, 1);
+    EXPECT_FALSE(s_MirrorCalls.back().fit);
+    EXPECT_EQ(s_MirrorCalls.back().target, target);
+    vr.SetMirrorTarget(nullptr);
+
+    const size_t shown = s_MirrorCalls.size();
+    vr.SetMirrorMode(false);
+    vr.BlitEyeTexturesToScreen();
+    EXPECT_EQ(s_MirrorCalls.size(), shown) << "mirroring off";
+}
+
+TEST_F(VRDeviceEyeTest, CopiedEyeTexturesTakeOneTextureForBothEyesWhenThePairHoldsOne)
+{
+    plugin.bufferCount = 1;
+    VRDevice& vr = MakeActive();
+    int storage[2] = {};
+    RenderTexture* left = reinterpret_cast<RenderTexture*>(&storage[0]);
+    RenderTexture* right = reinterpret_cast<RenderTexture*>(&storage[1]);
+    VREyeTexturePair one = {left, nullptr};
+    vr.CopyEyeTextures(&one, 1);
+    VREyeTexturePair two = {left, right};
+    vr.CopyEyeTextures(&two, 0);
+    vr.CopyEyeTextures(nullptr, 1);
+    ASSERT_EQ(s_CopyCalls.size(), 2u);
+    EXPECT_EQ(s_CopyCalls[0].right, left);
+    EXPECT_TRUE(s_CopyCalls[0].resolve);
+    EXPECT_FALSE(s_CopyCalls[0].withDepth) << "the device allocates no depth";
+    EXPECT_EQ(s_CopyCalls[1].right, right);
+    EXPECT_FALSE(s_CopyCalls[1].resolve);
 }

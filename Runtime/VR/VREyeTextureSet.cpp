@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 
@@ -36,6 +37,36 @@ float ClampEyeScale(float scale)
     return scale > 10.0f ? 10.0f : scale;
 }
 } // namespace
+
+void FitVRMirrorRects(float sourceWidth, float sourceHeight, float targetWidth, float targetHeight, bool fit, Rectf& source, Rectf& destination)
+{
+    const float sourceAspect = sourceWidth * source.width / (sourceHeight * source.height);
+    const float targetAspect = targetWidth * destination.width / (targetHeight * destination.height);
+    const float m = sourceAspect / targetAspect;
+    if (!(m > 0.0f) || !std::isfinite(m))
+        return;
+    const auto shrinkWidth = [](Rectf& rect, float factor) {
+        const float width = rect.width * factor;
+        rect.x += (rect.width - width) * 0.5f;
+        rect.width = width;
+    };
+    const auto shrinkHeight = [](Rectf& rect, float factor) {
+        const float height = rect.height * factor;
+        rect.y += (rect.height - height) * 0.5f;
+        rect.height = height;
+    };
+    if (m <= 1.0f)
+    {
+        if (fit)
+            shrinkWidth(destination, m);
+        else
+            shrinkHeight(source, m);
+    }
+    else if (fit)
+        shrinkHeight(destination, 1.0f / m);
+    else
+        shrinkWidth(source, 1.0f / m);
+}
 
 const char* GetVREyeTextureLayoutName(int32_t layout)
 {
@@ -381,4 +412,115 @@ void VREyeTextureSet::RecordSurface(const VREyeTextureSlot& slot, RenderSurfaceB
     if (entry == nullptr || slot.eye < 0 || slot.eye > 1)
         return;
     (slot.depth ? entry->depthSurfaces : entry->colorSurfaces)[slot.eye] = surface;
+}
+
+int32_t VREyeTextureSet::PlanMirrorBlits(int32_t mode, bool fit, const Rectf& left, const Rectf& right, float targetWidth, float targetHeight,
+                                         VRMirrorBlit (&blits)[2]) const
+{
+    if (m_Current == nullptr || m_Current->layout == kVREyeTextureLayoutFrameBuffer)
+        return 0;
+    const float sourceWidth = float(m_Descriptor.width);
+    const float sourceHeight = float(m_Descriptor.height);
+    const bool array = m_Current->layout == kVREyeTextureLayoutTextureArray;
+    const auto eyeBlit = [&](int32_t eye, const Rectf& rect, const Rectf& destination) {
+        VRMirrorBlit blit = {GetEyeTexture(eye), array ? float(eye) : 0.0f, rect, destination};
+        FitVRMirrorRects(sourceWidth, sourceHeight, targetWidth, targetHeight, fit, blit.source, blit.destination);
+        return blit;
+    };
+    if (mode == 3 || mode == 4)
+    {
+        blits[0] = eyeBlit(0, left, Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+        blits[1] = eyeBlit(1, right, Rectf(0.5f, 0.0f, 0.5f, 1.0f));
+        return 2;
+    }
+    blits[0] = mode == 1 ? eyeBlit(0, left, Rectf(0.0f, 0.0f, 1.0f, 1.0f)) : eyeBlit(1, right, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    return 1;
+}
+
+void VREyeTextureSet::BlitToScreen(int32_t mode, bool fit, const Rectf& left, const Rectf& right, RenderTexture* target)
+{
+    if (m_Current == nullptr || m_Current->layout == kVREyeTextureLayoutFrameBuffer)
+        return;
+    float targetWidth = 0.0f, targetHeight = 0.0f;
+    if (target != nullptr)
+    {
+        targetWidth = float(target->GetDataWidth());
+        targetHeight = float(target->GetDataHeight());
+    }
+    else if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        targetWidth = float(screen->GetWidth());
+        targetHeight = float(screen->GetHeight());
+    }
+    if (mode == 5)
+    {
+        // The lens-distorted mirror: the back buffer cleared to black.
+        RenderTexture::SetActive(nullptr);
+        if (GfxDevice* device = GetUncheckedGfxDevice())
+            device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        return;
+    }
+    VRMirrorBlit blits[2];
+    const int32_t count = PlanMirrorBlits(mode, fit, left, right, targetWidth, targetHeight, blits);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const VRMirrorBlit& blit = blits[i];
+        if (blit.texture == nullptr)
+            continue;
+        const bool array = blit.texture->GetDimension() == kTexDim2DArray;
+        BlitTextureWithBuiltinMaterial(blit.texture, Vector2f(blit.source.x, blit.source.y),
+                                       Vector2f(blit.source.x + blit.source.width, blit.source.y + blit.source.height), target,
+                                       Vector2f(blit.destination.x, blit.destination.y),
+                                       Vector2f(blit.destination.x + blit.destination.width, blit.destination.y + blit.destination.height), false,
+                                       array ? kBlitMaterialTexArraySlice : kBlitMaterialCopy, blit.slice, 0.0f);
+    }
+}
+
+void VREyeTextureSet::CopyFrom(RenderTexture* left, RenderTexture* right, bool resolve, bool withDepth)
+{
+    if (m_Current == nullptr)
+        return;
+    if (right == nullptr)
+        right = left;
+    const bool separate = m_Current->layout == kVREyeTextureLayoutSeparate;
+    RenderTexture* targets[2] = {m_Current->textures[0], separate ? m_Current->textures[1] : m_Current->textures[0]};
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (resolve && device != nullptr)
+    {
+        RenderTexture* sources[2] = {left, right};
+        for (int32_t eye = 0; eye < 2; ++eye)
+            if (sources[eye] != nullptr && targets[eye] != nullptr && sources[eye]->GetColorSurface() != nullptr && targets[eye]->GetColorSurface() != nullptr)
+                device->ResolveColorSurface(RenderSurfaceHandle(sources[eye]->GetColorSurface()), RenderSurfaceHandle(targets[eye]->GetColorSurface()));
+    }
+    if (!withDepth || left == nullptr || right == nullptr)
+        return;
+    // One eye's copy into its region of the current entry, colour then depth.
+    const auto copyEye = [&](RenderTexture* source, float sourceSlice, int32_t eye) {
+        RenderTexture* target = targets[eye];
+        if (target == nullptr)
+            return;
+        const bool doubleWide = m_Current->layout == kVREyeTextureLayoutDoubleWide;
+        const float x = doubleWide ? 0.5f * float(eye) : 0.0f;
+        const float width = doubleWide ? 0.5f : 1.0f;
+        const float targetSlice = m_Current->layout == kVREyeTextureLayoutTextureArray ? float(eye) : 0.0f;
+        const bool array = source->GetDimension() == kTexDim2DArray;
+        const Vector2f uvMin(0.0f, 0.0f), uvMax(1.0f, 1.0f), posMin(x, 0.0f), posMax(x + width, 1.0f);
+        BlitTextureWithBuiltinMaterial(source, uvMin, uvMax, target, posMin, posMax, false, array ? kBlitMaterialTexArraySlice : kBlitMaterialCopy, sourceSlice,
+                                       targetSlice);
+        BlitTextureWithBuiltinMaterial(source, uvMin, uvMax, target, posMin, posMax, false,
+                                       array ? kBlitMaterialTexArraySliceToDepth : kBlitMaterialToDepth, sourceSlice, targetSlice);
+    };
+    RenderTexture* previous = RenderTexture::GetActive();
+    if (left->GetDimension() == kTexDim2DArray)
+    {
+        copyEye(left, 0.0f, 0);
+        copyEye(left, 1.0f, 1);
+    }
+    else
+    {
+        copyEye(left, 0.0f, 0);
+        if (right != left)
+            copyEye(right, 0.0f, 1);
+    }
+    RenderTexture::SetActive(previous);
 }

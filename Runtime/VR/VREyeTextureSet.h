@@ -15,6 +15,21 @@
 class RenderTexture;
 struct RenderSurfaceBase;
 
+// One blit of the mirror view: the eye's texture (and slice), the rectangle of it shown
+// and where it goes on the target (both in 0..1).
+struct VRMirrorBlit
+{
+    RenderTexture* texture;
+    float slice;
+    Rectf source;
+    Rectf destination;
+};
+
+// Fits the source rectangle of a source size into the destination rectangle of a target
+// size keeping the image's aspect: with fit the destination shrinks (bars), without it
+// the source is cropped; both keep their centres. Empty sizes leave both alone.
+void FitVRMirrorRects(float sourceWidth, float sourceHeight, float targetWidth, float targetHeight, bool fit, Rectf& source, Rectf& destination);
+
 // Layout bits: a device accepts a mask of them.
 enum VREyeTextureLayout : int32_t
 {
@@ -79,6 +94,11 @@ public:
     void ClearTextures(uint32_t flags);
     void SelectBuffer(uint32_t frame) override;
     void ResolveFrame(bool depth) override;
+    void BlitToScreen(int32_t mode, bool fit, const Rectf& left, const Rectf& right, RenderTexture* target) override;
+    // The blits of a mirror mode onto a target of that size (at most two); modes 3 and 4
+    // show both eyes side by side, 1 the left eye, any other the right eye.
+    int32_t PlanMirrorBlits(int32_t mode, bool fit, const Rectf& left, const Rectf& right, float targetWidth, float targetHeight, VRMirrorBlit (&blits)[2]) const;
+    void CopyFrom(RenderTexture* left, RenderTexture* right, bool resolve, bool withDepth) override;
 
     const VREyeTextureDesc& GetDescriptor() const override { return m_Descriptor; }
     bool HasFirstTexture() const override;

@@ -14,6 +14,14 @@
 
 namespace
 {
+void ExpectRectEq(const Rectf& actual, const Rectf& expected)
+{
+    EXPECT_FLOAT_EQ(actual.x, expected.x);
+    EXPECT_FLOAT_EQ(actual.y, expected.y);
+    EXPECT_FLOAT_EQ(actual.width, expected.width);
+    EXPECT_FLOAT_EQ(actual.height, expected.height);
+}
+
 std::string NameOf(const RenderTexture* texture)
 {
     return texture != nullptr ? std::string(texture->GetName()) : std::string("(none)");
@@ -422,4 +430,83 @@ TEST_F(VREyeTextureSetTest, WithoutEyeTexturesTheDescriptorIsTheDefaultAtTheEyeS
     EXPECT_EQ(device->GetEyeTexture(0), nullptr);
     EXPECT_EQ(device->GetEyeTextureDimension(), kTexDim2D);
     EXPECT_FALSE(device->IsSinglePassLayout());
+}
+
+TEST(VRMirrorRects, TheSourceIsFittedOrCroppedToTheTargetsAspectAboutTheCentres)
+{
+    struct Case
+    {
+        float sourceWidth, sourceHeight;
+        bool fit;
+        Rectf source, destination;  // expected
+    };
+    // Onto a square target, whole rectangles.
+    const Case cases[] = {
+        {200, 100, true, Rectf(0, 0, 1, 1), Rectf(0, 0.25f, 1, 0.5f)},     // wider: bars above and below
+        {200, 100, false, Rectf(0.25f, 0, 0.5f, 1), Rectf(0, 0, 1, 1)},    // wider: the sides cropped
+        {100, 200, true, Rectf(0, 0, 1, 1), Rectf(0.25f, 0, 0.5f, 1)},     // taller: bars at the sides
+        {100, 200, false, Rectf(0, 0.25f, 1, 0.5f), Rectf(0, 0, 1, 1)},    // taller: top and bottom cropped
+        {100, 100, false, Rectf(0, 0, 1, 1), Rectf(0, 0, 1, 1)},           // same aspect
+        {100, 0, true, Rectf(0, 0, 1, 1), Rectf(0, 0, 1, 1)},              // no size: left alone
+    };
+    for (const Case& c : cases)
+    {
+        Rectf source(0, 0, 1, 1), destination(0, 0, 1, 1);
+        FitVRMirrorRects(c.sourceWidth, c.sourceHeight, 100, 100, c.fit, source, destination);
+        EXPECT_FLOAT_EQ(source.x, c.source.x) << c.sourceWidth << "x" << c.sourceHeight << " fit " << c.fit;
+        EXPECT_FLOAT_EQ(source.y, c.source.y);
+        EXPECT_FLOAT_EQ(source.width, c.source.width);
+        EXPECT_FLOAT_EQ(source.height, c.source.height);
+        EXPECT_FLOAT_EQ(destination.x, c.destination.x);
+        EXPECT_FLOAT_EQ(destination.y, c.destination.y);
+        EXPECT_FLOAT_EQ(destination.width, c.destination.width);
+        EXPECT_FLOAT_EQ(destination.height, c.destination.height);
+    }
+}
+
+TEST_F(VREyeTextureSetTest, MirrorModesPickTheEyesAndWhereTheyGo)
+{
+    struct Case
+    {
+        uint32_t layout;
+        int32_t mode;
+        int32_t count;
+        int32_t firstEyeTexture;  // index into the entry's textures
+        float firstSlice;
+        float firstSourceX;
+        float firstDestinationWidth;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 0, 0.0f, 0.0f, 1.0f},  // the left eye over the whole target
+        {1, 2, 1, 1, 0.0f, 0.0f, 1.0f},  // the right eye
+        {1, 6, 1, 1, 0.0f, 0.0f, 1.0f},  // any other mode: the right eye
+        {1, 3, 2, 0, 0.0f, 0.0f, 0.5f},  // both, side by side
+        {4, 2, 1, 0, 1.0f, 0.0f, 1.0f},  // a texture array's right eye is its slice 1
+        {2, 2, 1, 0, 0.0f, 0.5f, 1.0f},  // double wide: the one texture's right half
+    };
+    for (const Case& c : cases)
+    {
+        VREyeTextureSet& eyes = MakeSet(c.layout, int32_t(c.layout), 1);
+        ASSERT_TRUE(eyes.CreateTextures(1.0f));
+        const bool doubleWide = c.layout == 2;
+        const Rectf left(0.0f, 0.0f, doubleWide ? 0.5f : 1.0f, 1.0f);
+        const Rectf right(doubleWide ? 0.5f : 0.0f, 0.0f, doubleWide ? 0.5f : 1.0f, 1.0f);
+        // A target of the eye images' own aspect: nothing is fitted.
+        const float width = 300.0f * (c.mode == 3 ? 2.0f : 1.0f);
+        VRMirrorBlit blits[2];
+        ASSERT_EQ(eyes.PlanMirrorBlits(c.mode, true, left, right, width, 200.0f, blits), c.count) << c.layout << " " << c.mode;
+        EXPECT_EQ(blits[0].texture, eyes.GetDeviceBuffer(0).textures[c.firstEyeTexture]) << c.layout << " " << c.mode;
+        EXPECT_EQ(blits[0].slice, c.firstSlice);
+        ExpectRectEq(blits[0].source, Rectf(c.firstSourceX, 0.0f, left.width, 1.0f));
+        ExpectRectEq(blits[0].destination, Rectf(0.0f, 0.0f, c.firstDestinationWidth, 1.0f));
+        if (c.count == 2)
+        {
+            EXPECT_EQ(blits[1].texture, eyes.GetDeviceBuffer(0).textures[1]);
+            ExpectRectEq(blits[1].destination, Rectf(0.5f, 0.0f, 0.5f, 1.0f));
+        }
+        eyes.ReleaseTextures();
+    }
+    VRMirrorBlit none[2];
+    const Rectf whole(0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(MakeSet(0, 1, 1).PlanMirrorBlits(1, false, whole, whole, 100.0f, 100.0f, none), 0) << "no textures, nothing to show";
 }
