@@ -632,7 +632,9 @@ AudioSampleProviderChannel* AudioSampleProviderChannel::Create(uint32_t provider
     }
     channel->m_Dsp = customDsp;
     FMOD::Channel* customChannel = nullptr;
-    if (!FMOD_CHECKED(system->playDSP(-1, customDsp, true, &customChannel)) || customChannel == nullptr)
+    if (!CheckFMODCall(system->playDSP(-1, customDsp, true, &customChannel), __FILE__, __LINE__,
+                       "system->playDSP(FMOD_CHANNEL_FREE, customDsp, true, &customChannel)") ||
+        customChannel == nullptr)
     {
         FMOD_CHECKED(customDsp->release());
         channel->m_Dsp = nullptr;
@@ -641,7 +643,8 @@ AudioSampleProviderChannel* AudioSampleProviderChannel::Create(uint32_t provider
     }
     const unsigned mode = FMOD::MODE_SOFTWARE | FMOD::MODE_3D | FMOD::MODE_LOOP_NORMAL;
     FMOD_CHECKED(customChannel->setMode(mode));
-    FMOD_CHECKED(customChannel->setFrequency(static_cast<float>(channel->m_SampleProvider->GetSampleRate())));
+    CheckFMODCall(customChannel->setFrequency(static_cast<float>(channel->m_SampleProvider->GetSampleRate())), __FILE__, __LINE__,
+                  "customChannel->setFrequency(m_SampleProvider->GetSampleRate())");
     channel->m_Channel = SoundChannel::Create(SoundHandle(), true);
     if (channel->m_Channel.IsValid())
     {
@@ -691,7 +694,9 @@ FMOD::RESULT AudioSampleProviderChannel::ReadCallback(FMOD::DSP_STATE* state, fl
 {
     AudioSampleProviderChannel* channel = nullptr;
     FMOD::DSP* dsp = state->instance;
-    if (dsp == nullptr || !FMOD_CHECKED(dsp->getUserData(reinterpret_cast<void**>(&channel))) || channel == nullptr ||
+    if (dsp == nullptr ||
+        !CheckFMODCall(dsp->getUserData(reinterpret_cast<void**>(&channel)), __FILE__, __LINE__, "dsp->getUserData((void**)&channel)") ||
+        channel == nullptr ||
         !channel->m_SampleProvider.IsValid())
         return FMOD::ERR_INVALID_PARAM;
     channel->m_SampleProvider->ConsumeSampleFrames(outbuffer, static_cast<uint64_t>(length) * static_cast<uint64_t>(inchannels));

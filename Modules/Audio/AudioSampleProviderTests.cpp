@@ -189,6 +189,37 @@ TEST(AudioSampleProvider, SkipsFadeOutDropAndFadeBackIn)
     EXPECT_EQ(500u, provider->GetAvailableSampleFrameCount());
 }
 
+// The playback pausing and resuming its track: nothing is read while paused (the
+// buffered frames stay), and the resumed stream starts after 64 silent frames with a
+// 64-frame fade-in.
+TEST(AudioSampleProvider, APausedProducerKeepsItsFramesAndResumesWithAFadeIn)
+{
+    ScopedProvider provider(1, 48000);
+    provider->SetPadWithSilence(true);
+    std::vector<float> samples = Constant(4000, 1.0f);
+    provider->QueueSampleFrames(samples.data(), 4000);
+    std::vector<float> buffer(256);
+    provider->ConsumeSampleFrames(buffer.data(), 256);
+    ASSERT_EQ(1.0f, buffer[255]) << "audible before the pause";
+    const uint32_t before = provider->GetAvailableSampleFrameCount();
+
+    provider->SetPlaying(false);
+    std::vector<float> paused(256, 5.0f);
+    EXPECT_EQ(256u, provider->ConsumeSampleFrames(paused.data(), 256));
+    for (float sample : paused)
+        ASSERT_EQ(0.0f, sample);
+    EXPECT_EQ(before, provider->GetAvailableSampleFrameCount());
+
+    provider->SetPlaying(true);
+    ASSERT_EQ(256u, provider->ConsumeSampleFrames(buffer.data(), 256));
+    for (size_t i = 0; i <= 64; ++i)
+        ASSERT_EQ(0.0f, buffer[i]) << i;
+    for (size_t i = 65; i < 128; ++i)
+        ASSERT_GT(buffer[i], buffer[i - 1]) << i;
+    EXPECT_EQ(1.0f, buffer[128]);
+    EXPECT_EQ(before - 192, provider->GetAvailableSampleFrameCount());
+}
+
 // A skip while audible fades out what fits in the buffer, however short it is, and drops
 // the rest of the skip from the ring.
 TEST(AudioSampleProvider, ASkipInAShortBufferFadesOutWithinIt)
@@ -359,6 +390,73 @@ protected:
         RegisterAudioSourceClass();
     }
 };
+
+// The kit refusing the channel's DSP or its voice: no channel, the failed call logged with
+// its text, and the provider let go.
+TEST_F(AudioSampleProviderChannelTest, AChannelTheKitRefusesIsNullAndLogsTheCall)
+{
+    struct Case
+    {
+        const char* call;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"System::createDSP", "Error executing system->createDSP(&dspDesc, &customDsp)"},
+        {"System::playDSP", "Error executing system->playDSP(FMOD_CHANNEL_FREE, customDsp, true, &customChannel)"},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedProvider provider(2, 48000);
+        const int references = provider->GetRefCount();
+        SoundKit::FailCall(c.call, FMOD::ERR_MEMORY);
+        LogCapture log;
+        EXPECT_EQ(nullptr, AudioSampleProviderChannel::Create(provider.id)) << c.call;
+        EXPECT_EQ(1, log.Count(c.text)) << log.ConsoleText();
+        EXPECT_EQ(references, provider->GetRefCount()) << c.call;
+    }
+}
+
+// A video playback destroys its provider's ID while the channel still plays it; the kit
+// closing stops the channel, whose record lives on until its owner destroys it.
+TEST_F(AudioSampleProviderChannelTest, AChannelOutlivesItsProviderIDAndTheKitClosing)
+{
+    ScopedProvider provider(1, 44100);
+    std::vector<float> samples = Constant(4410, 0.5f);
+    provider->QueueSampleFrames(samples.data(), 4410);
+    AudioSampleProviderChannel* channel = AudioSampleProviderChannel::Create(provider.id);
+    ASSERT_NE(nullptr, channel);
+    float frequency = 0;
+    channel->GetChannel()->GetFMODChannel()->getFrequency(&frequency);
+    EXPECT_EQ(44100.0f, frequency);
+    EXPECT_TRUE(AudioSampleProvider::Destroy(provider.id));
+    EXPECT_EQ(channel->GetProvider(), provider.handle.Get());
+
+    FMOD::System* system = m_Manager->GetFMODSystem();
+    system->setOutputCapture(true);
+    system->Pump(1024);
+    std::vector<float> mixed;
+    system->takeCapturedOutput(mixed);
+    ASSERT_FALSE(mixed.empty());
+    EXPECT_NE(0.0f, mixed.back()) << "still audible without its ID";
+
+    // The read callback cannot find its record: the call is logged and nothing is read.
+    const uint32_t available = provider->GetAvailableSampleFrameCount();
+    SoundKit::FailCall("DSP::getUserData", FMOD::ERR_INVALID_HANDLE);
+    {
+        LogCapture log;
+        system->Pump(256);
+        EXPECT_EQ(1, log.Count("Error executing dsp->getUserData((void**)&channel)")) << log.ConsoleText();
+    }
+    EXPECT_EQ(available, provider->GetAvailableSampleFrameCount());
+
+    AudioSampleProviderChannel::ReleaseAllKitObjects();
+    EXPECT_FALSE(channel->GetChannel().IsValid());
+    EXPECT_EQ(nullptr, channel->GetDSP());
+    system->Pump(256);
+    EXPECT_EQ(available, provider->GetAvailableSampleFrameCount()) << "nothing plays it any more";
+    AudioSampleProviderChannel::Destroy(channel);
+    EXPECT_EQ(nullptr, channel);
+}
 
 TEST_F(AudioSampleProviderChannelTest, AChannelPlaysItsProviderThroughTheKit)
 {
