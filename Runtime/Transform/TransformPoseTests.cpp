@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageDispatchTable.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
+#include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -156,6 +157,31 @@ TEST_F(TransformPoseTest, WorldReadsAndWritesRoundTripUnderNonUniformRotatedPare
     const Quaternionf wanted = Normalize(Quaternionf(0.1f, 0.7f, -0.2f, 0.6f));
     middle->SetRotation(wanted);
     ExpectPoseNear(wanted, middle->GetRotation(), 1e-5f);
+}
+
+// A job that writes a hierarchy holds its fence; a world read waits for the job and
+// clears the fence, and a later read finds it empty.
+static void MoveRootToFourFiveSix(void* userData)
+{
+    float* position = static_cast<TransformHierarchy*>(userData)->localTRS[0].position;
+    position[0] = 4.0f;
+    position[1] = 5.0f;
+    position[2] = 6.0f;
+}
+
+TEST_F(TransformPoseTest, AWorldReadWaitsForTheJobWritingItsHierarchy)
+{
+    SetJobWorkerCountOverride(1);
+    InitJobSystem();
+    Transform* root = Make(nullptr, Vector3f(1, 2, 3));
+    TransformHierarchy& h = Build(root);
+    ScheduleJob(h.fence, &MoveRootToFourFiveSix, &h);
+    ExpectPoseNear(Vector3f(4, 5, 6), root->GetPosition());
+    EXPECT_TRUE(h.fence.IsEmpty());
+    ExpectPoseNear(Vector3f(4, 5, 6), root->GetPosition());
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    SetJobWorkerCountOverride(-1);
 }
 
 TEST_F(TransformPoseTest, VectorsAndDirections)

@@ -3,12 +3,13 @@
 //   so that most positions are shared by four vertices): its normals and positions read,
 //   the vertices grouped by position, each group's average normalised and the colours set
 //       vs a bare pass over the same arrays that normalises every normal into a colour
-//   one frame of 100 smooth followers easing toward their targets (SmoothFollow's step
-//   through the script API: the frame time and both positions read, the moved position
+//   one frame of 100 smooth followers easing toward their targets (SmoothFollow's step:
+//   the frame time and both positions read through the script API, the moved position
 //   written)
-//       vs the same 100 SmoothDamp steps done straight on the engine's transforms: both
-//       positions read from the same transforms, the frame time read once, a moved
-//       position written back
+//       vs a bare SmoothDamp loop over the same transforms through the same script API
+//          (the frame time read once a frame, both positions read, a moved one written)
+//   and, to show what the script API adds to the engine's work, that bare loop
+//       vs the same loop in C++ straight on the engine's transforms
 // The mesh and the followers live on the script tests' player-loop fixture, started once.
 // After the usual table, a summary prints each pair's times and their ratio.
 
@@ -28,6 +29,8 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+#include "ScriptApi/CoreModule/Transform.h"
 
 namespace
 {
@@ -105,8 +108,8 @@ public:
             follower->Offset = kOffsets[0];
             follower->SmoothTime = kSmoothTime;
             m_Followers.push_back(follower);
-            m_Steps.push_back({&NativeTransform(*follower->transform().Get()), &NativeTransform(*m_Targets.back()->transform().Get()),
-                               Vector3{0.0f, 0.0f, 0.0f}});
+            m_Steps.push_back({follower->transform(), m_Targets.back()->transform(), &NativeTransform(*follower->transform().Get()),
+                               &NativeTransform(*m_Targets.back()->transform().Get()), kOffsets[0], kSmoothTime, Vector3{0.0f, 0.0f, 0.0f}});
         }
         // One frame of the loop, so the engine's frame time is the anchor's.
         m_Loop.Frame(kFrameTime);
@@ -126,12 +129,17 @@ public:
 
     static Transform& NativeTransform(NuvroEngine::Transform& transform) { return *static_cast<Transform*>(transform.GetCachedPointer()); }
 
-    // The anchor's state of each follower: its transform, its target's and its own
-    // velocity, the follower's start position being the component's.
+    // The bare loops' state of each follower, as a follower keeps it: its transform and
+    // its target's (as script objects and as the engine's), its offset and smoothing
+    // time, and a velocity of their own.
     struct BareStep
     {
-        Transform* own;
-        Transform* target;
+        Ref<NuvroEngine::Transform> own;
+        Ref<NuvroEngine::Transform> target;
+        Transform* nativeOwn;
+        Transform* nativeTarget;
+        Vector3 offset;
+        float smoothTime;
         Vector3 velocity;
     };
 
@@ -190,10 +198,33 @@ void BM_SmoothFollowers(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFollowers);
 }
 
-// Each follower's step done in C++ on the same transforms, without the component and the
-// script API between: the frame time read once, both positions read, the smoothing, and
-// the new position written when it moved. The followers' offsets and smoothing time.
+// Each follower's step written as a bare loop over the same transforms through the same
+// script API: the frame time read once, both positions read, the smoothing with the
+// follower's own offset (swung as the followers' is) and smoothing time, and the new
+// position written when it moved.
 void BM_BareSmoothDamp(benchmark::State& state)
+{
+    size_t frame = 0;
+    for (auto _ : state)
+    {
+        const Vector3 offset = kOffsets[++frame & 1];
+        const float deltaTime = NuvroEngine::Time::deltaTime();
+        for (BenchLoop::BareStep& step : s_Loop->m_Steps)
+        {
+            step.offset = offset;
+            NuvroEngine::Transform& own = *step.own.Get();
+            const Vector3 current = own.position();
+            const Vector3 next = Vector3::SmoothDamp(current, step.target->position() + step.offset, &step.velocity, step.smoothTime,
+                                                     std::numeric_limits<float>::infinity(), deltaTime);
+            if (next.x != current.x || next.y != current.y || next.z != current.z)
+                own.set_position(next);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFollowers);
+}
+
+// The bare loop in C++ on the engine's transforms, without the script API between.
+void BM_NativeSmoothDamp(benchmark::State& state)
 {
     size_t frame = 0;
     for (auto _ : state)
@@ -202,13 +233,14 @@ void BM_BareSmoothDamp(benchmark::State& state)
         const float deltaTime = GetTimeManager().GetDeltaTime();
         for (BenchLoop::BareStep& step : s_Loop->m_Steps)
         {
-            const Vector3f own = step.own->GetPosition();
-            const Vector3f target = step.target->GetPosition();
+            step.offset = offset;
+            const Vector3f own = step.nativeOwn->GetPosition();
+            const Vector3f target = step.nativeTarget->GetPosition();
             const Vector3 current{own.x, own.y, own.z};
-            const Vector3 next = Vector3::SmoothDamp(current, Vector3{target.x, target.y, target.z} + offset, &step.velocity, kSmoothTime,
+            const Vector3 next = Vector3::SmoothDamp(current, Vector3{target.x, target.y, target.z} + step.offset, &step.velocity, step.smoothTime,
                                                      std::numeric_limits<float>::infinity(), deltaTime);
             if (next.x != current.x || next.y != current.y || next.z != current.z)
-                step.own->SetPosition(Vector3f(next.x, next.y, next.z));
+                step.nativeOwn->SetPosition(Vector3f(next.x, next.y, next.z));
         }
     }
     state.SetItemsProcessed(state.iterations() * kFollowers);
@@ -223,11 +255,12 @@ int main(int argc, char** argv)
     loop->MakeMesh();
     loop->MakeFollowers();
     RegisterAlternatingRounds({{"BM_SmoothNormalBake", &BM_SmoothNormalBake}, {"BM_BareNormalizePass", &BM_BareNormalizePass}}, 3);
-    RegisterAlternatingRounds({{"BM_SmoothFollowers", &BM_SmoothFollowers}, {"BM_BareSmoothDamp", &BM_BareSmoothDamp}});
+    RegisterAlternatingRounds({{"BM_SmoothFollowers", &BM_SmoothFollowers}, {"BM_BareSmoothDamp", &BM_BareSmoothDamp}, {"BM_NativeSmoothDamp", &BM_NativeSmoothDamp}});
     const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_SmoothNormalBake", "BM_BareNormalizePass");
         reporter.PrintPair("BM_SmoothFollowers", "BM_BareSmoothDamp");
+        reporter.PrintPair("BM_BareSmoothDamp", "BM_NativeSmoothDamp");
     });
     loop->Release();
     loop->Stop();
