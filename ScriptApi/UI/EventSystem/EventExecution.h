@@ -7,7 +7,10 @@
 // Handler lists come from a pool and each hierarchy dispatch walks a chain list of its
 // own, so a handler may send further events, also up a hierarchy, while one is delivered.
 
+#include <cstddef>
 #include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -61,13 +64,26 @@ public:
     // The root's transform, then each parent up to the top; empty for a root that is none.
     static void GetEventChain(Ref<NuvroEngine::GameObject> root, TransformList* eventChain);
 
+    // The component as a handler of kind T; null when it is none.
+    template<typename T>
+    static T* HandlerOf(NuvroEngine::Component* component)
+    {
+        if (component == nullptr)
+            return nullptr;
+        const HandlerShape& shape = ShapeOf<T>(component);
+        return shape.handles ? reinterpret_cast<T*>(reinterpret_cast<char*>(component) + shape.offset) : nullptr;
+    }
+
     template<typename T>
     static bool ShouldSendToComponent(NuvroEngine::Component* component)
     {
-        if (dynamic_cast<T*>(component) == nullptr)
+        if (component == nullptr)
             return false;
-        if (auto* behaviour = dynamic_cast<NuvroEngine::Behaviour*>(component))
-            return behaviour->isActiveAndEnabled();
+        const HandlerShape& shape = ShapeOf<T>(component);
+        if (!shape.handles)
+            return false;
+        if (shape.behaviour)
+            return static_cast<NuvroEngine::Behaviour*>(component)->isActiveAndEnabled();
         return true;
     }
 
@@ -115,13 +131,21 @@ public:
     template<typename T>
     static bool Execute(Ref<NuvroEngine::GameObject> target, Ref<BaseEventData> eventData, EventFunction<T> functor)
     {
+        return ExecuteOn<T>(target.Get(), eventData.Get(), functor);
+    }
+
+    // Execute for a target and data the caller holds. The handlers are all found before
+    // the first is called, so what a handler changes decides nothing of this delivery.
+    template<typename T>
+    static bool ExecuteOn(NuvroEngine::GameObject* target, BaseEventData* eventData, EventFunction<T> functor)
+    {
         ScriptRuntime::Ref<ComponentList> handlers = HandlerListPool().Get();
-        GetEventList<T>(target.Get(), handlers.Get());
+        CollectHandlers<T>(target, handlers);
         const int32_t count = handlers->Count();
         for (int32_t i = 0; i < count; ++i)
         {
             NuvroEngine::Component* component = (*handlers.Get())[i].Get();
-            T* handler = dynamic_cast<T*>(component);
+            T* handler = HandlerOf<T>(component);
             if (handler == nullptr)
             {
                 LogWrongHandler(component, T::kTypeName);
@@ -129,7 +153,7 @@ public:
             }
             try
             {
-                functor(handler, eventData.Get());
+                functor(handler, eventData);
             }
             catch (const ScriptRuntime::ScriptException& exception)
             {
@@ -151,7 +175,7 @@ public:
         for (int32_t i = 0; i < chain->Count(); ++i)
         {
             Ref<NuvroEngine::GameObject> gameObject = (*chain.Get())[i]->gameObject();
-            if (Execute<T>(gameObject, eventData, callbackFunction))
+            if (ExecuteOn<T>(gameObject.Get(), eventData.Get(), callbackFunction))
             {
                 handled = std::move(gameObject);
                 break;
@@ -166,6 +190,60 @@ public:
     static void ResetForTests();
 
 private:
+    // GetEventList into the list itself: the object's components are fetched into it and
+    // those that do not count are dropped in place, sparing a second list and a copy of
+    // every handler reference.
+    template<typename T>
+    static void CollectHandlers(NuvroEngine::GameObject* gameObject, const ScriptRuntime::Ref<ComponentList>& list)
+    {
+        if (gameObject == nullptr || gameObject->m_CachedPtr == nullptr || !gameObject->activeInHierarchy())
+            return;
+        gameObject->GetComponents<NuvroEngine::Component>(list);
+        ComponentList& components = *list.Get();
+        const int32_t count = components.Count();
+        int32_t kept = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (!ShouldSendToComponent<T>(components[i].Get()))
+                continue;
+            if (kept != i)
+                components[kept] = std::move(components[i]);
+            ++kept;
+        }
+        while (components.Count() > kept)
+            components.RemoveAt(components.Count() - 1);
+    }
+
+    // What a component's class is to deliveries of one kind: whether it handles the kind,
+    // where its handler part lies within the object, and whether it is a behaviour. A
+    // class's layout is fixed, so this is found once per class with dynamic casts, which
+    // cost most of a delivery when made for every component of every object reached.
+    struct HandlerShape
+    {
+        bool handles = false;
+        bool behaviour = false;
+        std::ptrdiff_t offset = 0;
+    };
+    // Main thread only, as every delivery is.
+    template<typename T>
+    static const HandlerShape& ShapeOf(NuvroEngine::Component* component)
+    {
+        // Keyed by the class's type record itself: its name is not hashed on every look-up.
+        static std::unordered_map<const std::type_info*, HandlerShape> shapes;
+        const std::type_info* type = &typeid(*component);
+        auto found = shapes.find(type);
+        if (found != shapes.end())
+            return found->second;
+        HandlerShape shape;
+        if (T* handler = dynamic_cast<T*>(component))
+        {
+            shape.handles = true;
+            shape.offset = reinterpret_cast<char*>(handler) - reinterpret_cast<char*>(component);
+        }
+        shape.behaviour = dynamic_cast<NuvroEngine::Behaviour*>(component) != nullptr;
+        return shapes.emplace(type, shape).first->second;
+    }
+
     [[noreturn]] static void RaiseInvalidEventData(BaseEventData* data, ScriptRuntime::Class* expected);
     static void LogWrongHandler(NuvroEngine::Component* component, const char* expected);
     static void LogHandlerError(const ScriptRuntime::ScriptException& exception);

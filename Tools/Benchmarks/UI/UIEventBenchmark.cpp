@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <deque>
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -63,7 +63,14 @@ struct Node
 std::vector<Node> s_Nodes;
 // Everything made here lives until the program ends.
 std::vector<Ref<ScriptRuntime::Object>> s_Keep;
-std::map<const ScriptRuntime::Object*, int> s_NodeOf;
+// Each object's native pointer is its node's record, so the calls below find the node
+// with one load, as the engine finds its object.
+std::deque<int> s_NodeRecords;
+
+int NodeOf(const ScriptRuntime::Object* object)
+{
+    return *static_cast<const int*>(static_cast<const NuvroEngine::Object*>(object)->m_CachedPtr);
+}
 
 // An engine object's script side without its engine constructor.
 template<typename T>
@@ -80,19 +87,19 @@ void* Native()
 
 Ref<ScriptRuntime::Object> ComponentGameObject(ScriptRuntime::Object* component)
 {
-    return Ref<ScriptRuntime::Object>(s_Nodes[static_cast<size_t>(s_NodeOf[component])].gameObject);
+    return Ref<ScriptRuntime::Object>(s_Nodes[static_cast<size_t>(NodeOf(component))].gameObject);
 }
 Ref<ScriptRuntime::Object> ComponentTransform(ScriptRuntime::Object* component)
 {
-    return Ref<ScriptRuntime::Object>(s_Nodes[static_cast<size_t>(s_NodeOf[component])].transform);
+    return Ref<ScriptRuntime::Object>(s_Nodes[static_cast<size_t>(NodeOf(component))].transform);
 }
 Ref<ScriptRuntime::Object> GameObjectTransform(ScriptRuntime::Object* gameObject)
 {
-    return Ref<ScriptRuntime::Object>(s_Nodes[static_cast<size_t>(s_NodeOf[gameObject])].transform);
+    return Ref<ScriptRuntime::Object>(s_Nodes[static_cast<size_t>(NodeOf(gameObject))].transform);
 }
 Ref<ScriptRuntime::Object> TransformParent(ScriptRuntime::Object* transform)
 {
-    const int parent = s_Nodes[static_cast<size_t>(s_NodeOf[transform])].parent;
+    const int parent = s_Nodes[static_cast<size_t>(NodeOf(transform))].parent;
     return parent >= 0 ? Ref<ScriptRuntime::Object>(s_Nodes[static_cast<size_t>(parent)].transform) : Ref<ScriptRuntime::Object>();
 }
 bool Yes(ScriptRuntime::Object*)
@@ -102,7 +109,7 @@ bool Yes(ScriptRuntime::Object*)
 Ref<ScriptRuntime::Object> Components(ScriptRuntime::Object* gameObject, ScriptRuntime::Object*, bool, bool, bool, bool, ScriptRuntime::Object* list)
 {
     auto* results = static_cast<System::Collections::Generic::List<Ref<NuvroEngine::Component>>*>(list);
-    for (ScriptRuntime::Object* component : s_Nodes[static_cast<size_t>(s_NodeOf[gameObject])].components)
+    for (ScriptRuntime::Object* component : s_Nodes[static_cast<size_t>(NodeOf(gameObject))].components)
         results->Add(Ref<NuvroEngine::Component>(static_cast<NuvroEngine::Component*>(component)));
     return nullptr;
 }
@@ -113,7 +120,7 @@ void Rotation(ScriptRuntime::Object*, float* out)
 }
 void TransformPoint(ScriptRuntime::Object* transform, const float* point, float* out)
 {
-    const NuvroEngine::Vector3 p = s_Nodes[static_cast<size_t>(s_NodeOf[transform])].position;
+    const NuvroEngine::Vector3 p = s_Nodes[static_cast<size_t>(NodeOf(transform))].position;
     out[0] = point[0] + p.x;
     out[1] = point[1] + p.y;
     out[2] = point[2] + p.z;
@@ -136,16 +143,15 @@ int NewNode(int parent, NuvroEngine::Vector3 position, bool rect)
     else
         s_Keep.push_back(Allocate<NuvroEngine::Transform>());
     ScriptRuntime::Object* transform = s_Keep.back().Get();
-    static_cast<NuvroEngine::Object*>(node.gameObject)->m_CachedPtr = Native();
-    static_cast<NuvroEngine::Object*>(transform)->m_CachedPtr = Native();
+    const int index = static_cast<int>(s_Nodes.size());
+    s_NodeRecords.push_back(index);
+    static_cast<NuvroEngine::Object*>(node.gameObject)->m_CachedPtr = &s_NodeRecords.back();
+    static_cast<NuvroEngine::Object*>(transform)->m_CachedPtr = &s_NodeRecords.back();
     node.transform = transform;
     node.parent = parent;
     node.position = position;
     node.components.push_back(transform);
     s_Nodes.push_back(node);
-    const int index = static_cast<int>(s_Nodes.size()) - 1;
-    s_NodeOf[node.gameObject] = index;
-    s_NodeOf[transform] = index;
     return index;
 }
 
@@ -153,11 +159,10 @@ template<typename T>
 T* AddComponent(int node)
 {
     Ref<T> component = ScriptRuntime::New<T>();
-    component->m_CachedPtr = Native();
+    component->m_CachedPtr = &s_NodeRecords[static_cast<size_t>(node)];
     T* raw = component.Get();
     s_Keep.push_back(Ref<ScriptRuntime::Object>(raw));
     s_Nodes[static_cast<size_t>(node)].components.push_back(raw);
-    s_NodeOf[raw] = node;
     return raw;
 }
 
