@@ -9,19 +9,21 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptBlockPool.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 namespace ScriptRuntime
 {
-// Kept in front of every object: its class, the heap's list links and the
-// collector's scratch words.
+// Kept in front of every object: its class, the heap's list links, the collector's
+// scratch words and the size class of the pooled block it lives in.
 struct ObjectPrefix
 {
     Class* klass;
     ObjectPrefix* previous;
     ObjectPrefix* next;
     int32_t collectorCount;
-    uint32_t collectorMark;
+    uint16_t collectorMark;
+    uint16_t sizeClass;  // SmallBlockPool::kNotPooled for a block of its own
 };
 static_assert(sizeof(ObjectPrefix) == 32, "objects stay 16-byte aligned");
 
@@ -74,6 +76,10 @@ struct Domain
     std::string name;
 };
 
+// Blocks of the host's allocator (the C library's by default), not zeroed.
+void* AllocateHeapBlock(size_t size);
+void FreeHeapBlock(void* block);
+
 struct RuntimeState
 {
     Domain domain;
@@ -83,6 +89,7 @@ struct RuntimeState
     HeapLock heapMutex;
     ObjectPrefix heapList{};  // circular list head
     size_t liveObjects = 0;
+    SmallBlockPool blockPool{AllocateHeapBlock, FreeHeapBlock};  // under heapMutex
 
     std::mutex handleMutex;
     std::vector<HandleEntry> handles;  // handle value = index + 1

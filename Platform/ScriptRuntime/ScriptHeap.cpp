@@ -19,6 +19,23 @@ namespace ScriptRuntime
 namespace
 {
 Hooks s_Hooks;
+}
+
+void* AllocateHeapBlock(size_t size)
+{
+    return s_Hooks.allocate != nullptr ? s_Hooks.allocate(size) : std::malloc(size);
+}
+
+void FreeHeapBlock(void* block)
+{
+    if (s_Hooks.free != nullptr)
+        s_Hooks.free(block);
+    else
+        std::free(block);
+}
+
+namespace
+{
 
 static_assert(alignof(std::max_align_t) >= 16, "the C library's blocks are 16-byte aligned");
 
@@ -31,14 +48,6 @@ void* AllocateZeroedBlock(size_t size)
     if (block != nullptr)
         std::memset(block, 0, size);
     return block;
-}
-
-void FreeBlock(void* block)
-{
-    if (s_Hooks.free != nullptr)
-        s_Hooks.free(block);
-    else
-        std::free(block);
 }
 
 uint32_t CountOf(const Object* object)
@@ -92,13 +101,17 @@ void DestroyNow(const Object* constObject)
     object->~Object();
 
     ObjectPrefix* prefix = PrefixOf(object);
+    const uint16_t sizeClass = prefix->sizeClass;
     {
         std::lock_guard<HeapLock> lock(state.heapMutex);
         prefix->previous->next = prefix->next;
         prefix->next->previous = prefix->previous;
         --state.liveObjects;
+        if (sizeClass != SmallBlockPool::kNotPooled)
+            state.blockPool.Free(prefix, sizeClass);
     }
-    FreeBlock(prefix);
+    if (sizeClass == SmallBlockPool::kNotPooled)
+        FreeHeapBlock(prefix);
 }
 
 // Destruction runs iteratively so that releasing a long chain does not recurse.
@@ -153,19 +166,32 @@ static Object* AllocateRaw(Class* klass, size_t size)
         RuntimeLog("Script object allocated while the script runtime is not running.");
         return nullptr;
     }
-    void* block = AllocateZeroedBlock(sizeof(ObjectPrefix) + size);
-    if (block == nullptr)
-        return nullptr;
-    ObjectPrefix* prefix = static_cast<ObjectPrefix*>(block);
-    prefix->klass = klass;
+    const size_t blockSize = sizeof(ObjectPrefix) + size;
+    const uint16_t sizeClass = SmallBlockPool::SizeClassOf(blockSize);
+    // A large block is had and zeroed before the lock is taken; a pooled one is taken from
+    // its list and zeroed under the lock, the same lock that links it into the heap list.
+    ObjectPrefix* prefix = nullptr;
+    if (sizeClass == SmallBlockPool::kNotPooled)
     {
-        std::lock_guard<HeapLock> lock(state->heapMutex);
-        prefix->next = state->heapList.next;
-        prefix->previous = &state->heapList;
-        state->heapList.next->previous = prefix;
-        state->heapList.next = prefix;
-        ++state->liveObjects;
+        prefix = static_cast<ObjectPrefix*>(AllocateZeroedBlock(blockSize));
+        if (prefix == nullptr)
+            return nullptr;
     }
+    std::lock_guard<HeapLock> lock(state->heapMutex);
+    if (sizeClass != SmallBlockPool::kNotPooled)
+    {
+        prefix = static_cast<ObjectPrefix*>(state->blockPool.Allocate(sizeClass));
+        if (prefix == nullptr)
+            return nullptr;
+        std::memset(static_cast<void*>(prefix), 0, blockSize);
+        prefix->sizeClass = sizeClass;
+    }
+    prefix->klass = klass;
+    prefix->next = state->heapList.next;
+    prefix->previous = &state->heapList;
+    state->heapList.next->previous = prefix;
+    state->heapList.next = prefix;
+    ++state->liveObjects;
     return ObjectOf(prefix);
 }
 
@@ -730,7 +756,8 @@ void FreeAllObjects()
     for (Object* object : remaining)
         object->~Object();
     for (Object* object : remaining)
-        FreeBlock(PrefixOf(object));
+        if (PrefixOf(object)->sizeClass == SmallBlockPool::kNotPooled)
+            FreeHeapBlock(PrefixOf(object));
     state.heapList.next = state.heapList.previous = &state.heapList;
     state.liveObjects = 0;
 }
