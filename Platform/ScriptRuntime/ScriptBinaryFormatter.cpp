@@ -88,18 +88,33 @@ public:
     // The length in 7-bit groups, low group first, then the UTF-8 bytes.
     void Text(std::string_view text)
     {
-        uint32_t length = static_cast<uint32_t>(text.size());
+        Length(text.size());
+        Raw(text.data(), text.size());
+    }
+    // A text of UTF-16 units all below 0x80: each unit is its own byte.
+    void AsciiText(const char16_t* chars, size_t length)
+    {
+        Length(length);
+        const size_t start = m_Bytes.size();
+        m_Bytes.resize(start + length);
+        uint8_t* out = m_Bytes.data() + start;
+        for (size_t i = 0; i < length; ++i)
+            out[i] = static_cast<uint8_t>(chars[i]);
+    }
+    std::vector<uint8_t>& Bytes() { return m_Bytes; }
+
+private:
+    void Length(size_t size)
+    {
+        uint32_t length = static_cast<uint32_t>(size);
         do
         {
             uint8_t group = length & 0x7F;
             length >>= 7;
             Byte(length != 0 ? group | 0x80 : group);
         } while (length != 0);
-        Raw(text.data(), text.size());
     }
-    std::vector<uint8_t>& Bytes() { return m_Bytes; }
 
-private:
     std::vector<uint8_t> m_Bytes;
 };
 
@@ -172,16 +187,11 @@ private:
                 units |= chars[i];
             if (units < 0x80)
             {
-                // ASCII, the usual case: each unit is its own byte.
-                m_Utf8.resize(length);
-                for (size_t i = 0; i < length; ++i)
-                    m_Utf8[i] = static_cast<char>(chars[i]);
+                m_Out.AsciiText(chars, length);  // the usual case
+                return;
             }
-            else
-            {
-                m_Utf8.resize(length * 3);
-                m_Utf8.resize(EncodeUtf8(chars, length, m_Utf8.data()));
-            }
+            m_Utf8.resize(length * 3);
+            m_Utf8.resize(EncodeUtf8(chars, length, m_Utf8.data()));
             m_Out.Text(m_Utf8);
             return;
         }

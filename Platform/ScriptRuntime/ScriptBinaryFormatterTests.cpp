@@ -223,6 +223,60 @@ TEST_F(BinaryFormatterTest, ReadsForwardReferencesRunsOfNullsAndSharedLayouts)
               ReadError(stream.Bytes(), LibraryMatch::kNameAndLibrary));
 }
 
+TEST_F(BinaryFormatterTest, ObjectIdsOfAnySizeAndOrderResolveAndRepeatsAreRefused)
+{
+    // A string[] root whose elements are references to strings that follow it, under the
+    // ids given: small and in order as writers number them, large, negative, far apart.
+    auto stream = [](int32_t rootId, const std::vector<int32_t>& ids) {
+        StreamLayout out;
+        out.Header(rootId).Byte(Format::kArraySingleString).Int32(rootId).Int32(int32_t(ids.size()));
+        for (int32_t id : ids)
+            out.Reference(id);
+        for (int32_t id : ids)
+            out.String(id, "s" + std::to_string(id));
+        return out.End();
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t rootId;
+        std::vector<int32_t> ids;
+    };
+    std::vector<int32_t> many;
+    for (int32_t id = 2; id < 3000; ++id)
+        many.push_back(id);
+    many.push_back(2147483647);
+    many.push_back(5000);
+    const Case cases[] = {
+        {"counted up", 1, {2, 3, 4}},
+        {"counted down", 9, {8, 7, 1}},
+        {"large and negative", 2147483647, {-1, -2147483647 - 1, 2147483646, 1025, 1024}},
+        {"thousands, then beyond", 1, many},
+    };
+    for (const Case& each : cases)
+    {
+        Ref<Array<Ref<System::String>>> read = StaticRefCast<Array<Ref<System::String>>>(BinaryFormatter(m_Classes, LibraryMatch::kNameAlone).Deserialize(stream(each.rootId, each.ids).Bytes()));
+        ASSERT_EQ(int32_t(each.ids.size()), read->Length()) << each.name;
+        for (int32_t i = 0; i < read->Length(); ++i)
+            ASSERT_EQ("s" + std::to_string(each.ids[size_t(i)]), (*read)[i]->ToUtf8()) << each.name << " " << i;
+    }
+
+    // An id seen once while it was far beyond the objects read, then again once thousands of
+    // objects had been read; and the same for negative and small ids.
+    StreamLayout farThenNear;
+    farThenNear.Header(1).String(3000, "first");
+    for (int32_t id = 2; id < 2500; ++id)
+        farThenNear.String(id, "x");
+    farThenNear.String(3000, "again").End();
+    StreamLayout negativeTwice;
+    negativeTwice.Header(1).String(-7, "a").String(-7, "b").End();
+    StreamLayout smallTwice;
+    smallTwice.Header(1).String(2, "a").String(3, "b").String(2, "c").End();
+    EXPECT_NE(std::string::npos, ReadError(farThenNear.Bytes()).find("the object id 3000 is used twice"));
+    EXPECT_NE(std::string::npos, ReadError(negativeTwice.Bytes()).find("the object id -7 is used twice"));
+    EXPECT_NE(std::string::npos, ReadError(smallTwice.Bytes()).find("the object id 2 is used twice"));
+}
+
 TEST_F(BinaryFormatterTest, AClassThatIsNotListedIsRefusedByNameAndNeverMade)
 {
     StreamLayout stream;

@@ -3,6 +3,7 @@
 // listed is refused as soon as its record names it); the second makes the objects from
 // the root down, so that references may point forward to records read later.
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -93,12 +94,48 @@ private:
     size_t m_Position = 0;
 };
 
+// The index of each object id in the reader's list. Writers number their objects from one
+// up, so ids up to a little past twice the objects seen so far go straight into a list;
+// others (a stream's ids are its own to choose) go into the hash table. The list's size
+// follows the objects read, never a number the stream states.
+class StreamIdIndex
+{
+public:
+    const int32_t* Find(int32_t id) const
+    {
+        if (id > 0 && size_t(id) < m_Dense.size() && m_Dense[size_t(id)] >= 0)
+            return &m_Dense[size_t(id)];
+        return m_Sparse.Find(id);
+    }
+    // False, with nothing changed, when the id is already there.
+    bool Insert(int32_t id, int32_t index)
+    {
+        if (id > 0 && size_t(id) <= 2 * m_Count + 1024)
+        {
+            if (size_t(id) >= m_Dense.size())
+                m_Dense.resize(std::max(size_t(id) + 1, 2 * m_Dense.size()), -1);
+            if (m_Dense[size_t(id)] >= 0 || m_Sparse.Find(id) != nullptr)
+                return false;
+            m_Dense[size_t(id)] = index;
+        }
+        else if (Find(id) != nullptr || !m_Sparse.Insert(id, index))
+            return false;
+        ++m_Count;
+        return true;
+    }
+
+private:
+    std::vector<int32_t> m_Dense;  // -1: no such id
+    BinaryIdTable<int32_t> m_Sparse;
+    size_t m_Count = 0;
+};
+
 // A member or element as the stream holds it: a primitive, null, or an object by id.
 struct StreamValue
 {
-    SerializedPrimitive primitive = SerializedPrimitive::kNone;
     uint64_t bits = 0;
     int32_t id = 0;  // 0: null
+    SerializedPrimitive primitive = SerializedPrimitive::kNone;
 };
 
 struct ReadLayout
@@ -113,25 +150,24 @@ struct ReadLayout
     bool fieldMembersReady = false;
 };
 
+// Kept small: a save holds thousands of objects, each one of these in the first pass.
 struct StreamObject
 {
-    enum Kind
+    enum Kind : uint8_t
     {
         kString,
         kClass,
         kArray,
     };
     Kind kind = kString;
-    std::string_view text;                 // strings, inside the stream's bytes
-    ReadLayout* layout = nullptr;        // classes
-    Class* elementClass = nullptr;         // arrays
     SerializedPrimitive elementPrimitive = SerializedPrimitive::kNone;
-    int32_t length = 0;
-    const uint8_t* primitiveBytes = nullptr;  // arrays of primitives, inside the stream's bytes
-    // Members of classes and elements of other arrays: count values of the reader's value
-    // list from first.
+    int32_t length = 0;              // elements of arrays, bytes of strings
+    const uint8_t* bytes = nullptr;  // the text of strings and the values of arrays of primitives, inside the stream's bytes
+    ReadLayout* layout = nullptr;    // classes
+    Class* elementClass = nullptr;   // arrays
+    // Members of classes (one per layout name) and elements of other arrays (length):
+    // values of the reader's value list from first.
     size_t firstValue = 0;
-    size_t valueCount = 0;
 };
 
 class GraphReader
@@ -140,6 +176,10 @@ public:
     GraphReader(std::span<const uint8_t> bytes, const SerializableClassList& classes, LibraryMatch match)
         : m_In(bytes), m_Classes(classes), m_Match(match), m_ElementBudget(bytes.size())
     {
+        // A guess from the stream's size, so that a large save does not grow the lists
+        // many times over; they grow past it where the stream holds more.
+        m_Objects.reserve(bytes.size() / 24);
+        m_Values.reserve(bytes.size() / 24);
     }
 
     Ref<Object> Read()
@@ -229,14 +269,14 @@ private:
     }
 
     // Files the object under its id; the id must be new and not zero.
-    size_t NewObject(int32_t id, StreamObject object)
+    size_t NewObject(int32_t id, const StreamObject& object)
     {
         if (id == 0)
             RaiseDamaged("an object has the id 0");
         const size_t index = m_Objects.size();
         if (!m_Index.Insert(id, static_cast<int32_t>(index)))
             RaiseDamaged("the object id " + std::to_string(id) + " is used twice");
-        m_Objects.push_back(std::move(object));
+        m_Objects.push_back(object);
         return index;
     }
 
@@ -250,8 +290,10 @@ private:
             {
                 const int32_t id = m_In.Int32();
                 StreamObject object;
-                object.text = m_In.TextView();
-                NewObject(id, std::move(object));
+                const std::string_view text = m_In.TextView();
+                object.bytes = reinterpret_cast<const uint8_t*>(text.data());
+                object.length = static_cast<int32_t>(text.size());
+                NewObject(id, object);
                 return id;
             }
             case kClassWithId:
@@ -328,10 +370,9 @@ private:
         object.kind = StreamObject::kClass;
         object.layout = &layout;
         object.firstValue = m_Values.size();
-        object.valueCount = layout.names.size();
-        m_Values.resize(object.firstValue + object.valueCount);
+        m_Values.resize(object.firstValue + layout.names.size());
         const size_t first = object.firstValue;
-        NewObject(id, std::move(object));
+        NewObject(id, object);
         // By index: reading a nested record grows the list.
         for (size_t i = 0; i < layout.names.size(); ++i)
         {
@@ -368,8 +409,8 @@ private:
         object.elementClass = ClassOfSerializedPrimitive(kind);
         object.elementPrimitive = kind;
         object.length = length;
-        object.primitiveBytes = m_In.Take(size_t(length) * size);
-        NewObject(id, std::move(object));
+        object.bytes = m_In.Take(size_t(length) * size);
+        NewObject(id, object);
         return id;
     }
 
@@ -381,10 +422,9 @@ private:
         object.elementClass = elementClass;
         object.length = length;
         object.firstValue = m_Values.size();
-        object.valueCount = size_t(length);
-        m_Values.resize(object.firstValue + object.valueCount);
+        m_Values.resize(object.firstValue + size_t(length));
         const size_t first = object.firstValue;
-        NewObject(id, std::move(object));
+        NewObject(id, object);
         for (int32_t i = 0; i < length;)
         {
             int32_t nulls = 0;
@@ -487,7 +527,9 @@ private:
         const StreamObject& object = m_Objects[index];
         switch (object.kind)
         {
-            case StreamObject::kString: m_Built[index] = System::String::New(object.text); break;
+            case StreamObject::kString:
+                m_Built[index] = System::String::New(std::string_view(reinterpret_cast<const char*>(object.bytes), size_t(object.length)));
+                break;
             case StreamObject::kArray: BuildArray(index, depth); break;
             case StreamObject::kClass:
                 if (object.layout->listed->readMembers != nullptr)
@@ -529,11 +571,11 @@ private:
         if (object.elementPrimitive != SerializedPrimitive::kNone)
         {
             if (object.length != 0)
-                std::memcpy(array->Data(), object.primitiveBytes, size_t(object.length) * SerializedPrimitiveSize(object.elementPrimitive));
+                std::memcpy(array->Data(), object.bytes, size_t(object.length) * SerializedPrimitiveSize(object.elementPrimitive));
             return;
         }
         auto* slots = static_cast<Object**>(array->Data());
-        for (size_t i = 0; i < object.valueCount; ++i)
+        for (size_t i = 0; i < size_t(object.length); ++i)
         {
             Ref<Object> boxed;
             Object* element = BuildValue(m_Values[object.firstValue + i], depth + 1, boxed);
@@ -548,7 +590,7 @@ private:
         const StreamObject& object = m_Objects[index];
         const SerializableClass& listed = *object.layout->listed;
         SerializationInfo info;
-        for (size_t i = 0; i < object.valueCount; ++i)
+        for (size_t i = 0; i < object.layout->names.size(); ++i)
         {
             const StreamValue& value = m_Values[object.firstValue + i];
             SerializedValue member;
@@ -620,7 +662,7 @@ private:
     std::unordered_map<int32_t, std::string> m_Libraries;
     // Layouts keep their addresses: objects point at them.
     std::unordered_map<int32_t, ReadLayout> m_Layouts;
-    BinaryIdTable<int32_t> m_Index;
+    StreamIdIndex m_Index;
     std::vector<StreamObject> m_Objects;
     std::vector<StreamValue> m_Values;
     std::vector<Ref<Object>> m_Built;
