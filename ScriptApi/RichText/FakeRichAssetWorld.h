@@ -7,6 +7,7 @@
 // path and text assets. Tests read and change the tables. The font engine is the
 // scripted one of the text core, installed while the world lives.
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -58,6 +59,7 @@ public:
             .Static();
         fakes.Add<void(Object*, Object*)>("NuvroEngine.Material::CreateWithShader(NuvroEngine.Material,NuvroEngine.Shader)", [this](Object* material, Object* shader) {
                  static_cast<NuvroEngine::Object*>(material)->m_CachedPtr = NuvroEngine::FakeNativeObject();
+                 Forget(material);
                  shaderOf[material] = shader;
              })
             .Static();
@@ -138,11 +140,32 @@ public:
                                              [this](Object* texture, bool, bool) { ++textureStates[texture].applies; });
     }
 
+    // Drops whatever the tables hold for an object at this address: a new object may take
+    // the address of one that died, and starts with none of its state.
+    void Forget(const Object* object)
+    {
+        auto erasePairs = [object](auto& table) {
+            for (auto it = table.begin(); it != table.end();)
+                it = it->first.first == object ? table.erase(it) : std::next(it);
+        };
+        erasePairs(floats);
+        erasePairs(textures);
+        shaderOf.erase(object);
+        keywords.erase(object);
+        hideFlags.erase(object);
+        instanceIds.erase(object);
+        names.erase(object);
+        destroyed.erase(object);
+        texts.erase(object);
+        textureStates.erase(object);
+    }
+
     // A fake engine object of the class, with its script constructor run and a name.
     template<typename T>
     ScriptRuntime::Ref<T> Make(const std::string& name = std::string())
     {
         ScriptRuntime::Ref<T> object = NuvroEngine::NewFakeEngineObject<T>();
+        Forget(object.Get());
         if constexpr (requires { object->ctor(); })
             object->ctor();
         names[object.Get()] = name;
@@ -153,12 +176,14 @@ public:
     ScriptRuntime::Ref<T> MakeWrapper(const std::string& name = std::string())
     {
         ScriptRuntime::Ref<T> object = NuvroEngine::NewFakeEngineObject<T>();
+        Forget(object.Get());
         names[object.Get()] = name;
         return object;
     }
     ScriptRuntime::Ref<NuvroEngine::Texture2D> MakeTexture(int32_t width, int32_t height, bool readable = true)
     {
         ScriptRuntime::Ref<NuvroEngine::Texture2D> texture = NuvroEngine::NewFakeEngineObject<NuvroEngine::Texture2D>();
+        Forget(texture.Get());
         textureStates[texture.Get()] = TextureState{width, height, readable, 0};
         return texture;
     }

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
@@ -30,7 +31,9 @@ public:
         fakes.Add<void(Object*, Object*)>("NuvroEngine.Material::CreateWithMaterial(NuvroEngine.Material,NuvroEngine.Material)",
                                           [this](Object* material, Object* source) {
                                               static_cast<NuvroEngine::Object*>(material)->m_CachedPtr = NuvroEngine::FakeNativeObject();
-                                              state[material].properties = state[source].properties;
+                                              State copy;
+                                              copy.properties = state[source].properties;
+                                              state[material] = std::move(copy);  // nothing from a dead material at this address
                                               ++copiesMade;
                                           })
             .Static();
@@ -59,6 +62,7 @@ public:
     Ref<NuvroEngine::Material> NewMaterial(const std::string& name, const std::string& missing = "", bool alphaClip = true)
     {
         Ref<NuvroEngine::Material> material = NuvroEngine::NewFakeEngineObject<NuvroEngine::Material>();
+        state[material.Get()] = State();  // a dead material may have left state at this address
         m_Names[material.Get()] = name;
         for (const char* property : {StencilMaterialCache::kStencilReferenceProperty, StencilMaterialCache::kStencilOperationProperty,
                                      StencilMaterialCache::kStencilCompareProperty, StencilMaterialCache::kStencilReadMaskProperty,
