@@ -811,6 +811,72 @@ TEST_F(AudioSourcePhysicsTest, ABodysVelocityIsTheSourcesVelocity)
     EXPECT_FLOAT_EQ(3.0f, source->GetParameterCache().velocity.x);
     EXPECT_FLOAT_EQ(4.0f, source->GetParameterCache().velocity.z);
 }
+// A spatializer plug-in the settings may name: it makes nothing but its DSP.
+AudioEffectDefinition s_SpatializerDefinition;
+AudioEffectDefinition* s_SpatializerList[1] = {&s_SpatializerDefinition};
+int SpatializerDefinitions(void*** definitions)
+{
+    *definitions = reinterpret_cast<void**>(s_SpatializerList);
+    return 1;
+}
+
+// A spatialized source looks for the settings' spatializer at every start: an empty name
+// makes none and says nothing; a name no plug-in offers and a plug-in whose DSP the kit
+// refuses each warn at every start.
+TEST_F(AudioSourceTest, ASpatializedSourceMakesTheSettingsSpatializerOrWarnsAtEveryStart)
+{
+    s_SpatializerDefinition = AudioEffectDefinition{};
+    s_SpatializerDefinition.structsize = sizeof(AudioEffectDefinition);
+    s_SpatializerDefinition.paramstructsize = sizeof(AudioEffectParameterDefinition);
+    std::strncpy(s_SpatializerDefinition.name, "Spatial", sizeof(s_SpatializerDefinition.name));
+    s_SpatializerDefinition.flags = kAudioEffectDefinitionFlagSpatializer;
+    ClearRenderingPlugins();
+    RenderingPlugin plugin;
+    plugin.getAudioEffectDefinitions = &SpatializerDefinitions;
+    AddRenderingPlugin(plugin);
+
+    const char* const kNotFound = "An audio spatializer is specified in the audio project settings, but the associated plugin was not found";
+    const char* const kNotMade = "Please check that the project audio settings and make sure that the selected spatializer is compatible";
+    struct Case
+    {
+        const char* setting;
+        bool refuseDSP;
+        bool made;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"", false, false, nullptr},
+        {"Missing", false, false, kNotFound},
+        {"Spatial", true, false, kNotMade},
+        {"Spatial", false, true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        m_Manager->m_SpatializerPlugin = c.setting;
+        AudioSource* source = MakeSource(MakeClip());
+        source->m_Spatialize = true;
+        if (c.refuseDSP)
+            SoundKit::FailCall("System::createDSP", FMOD::ERR_MEMORY, -1);
+        LogCapture log;
+        source->Play(0);
+        const int afterFirst = c.warning != nullptr ? log.Count(c.warning) : 0;
+        source->Stop(true);
+        source->Play(0);
+        SoundKit::ResetHooks();
+        EXPECT_EQ(c.made, source->GetSpatializerDSP() != nullptr) << c.setting;
+        if (c.warning == nullptr)
+            EXPECT_EQ(0, log.CountOfType(kLogTypeWarning)) << c.setting << ": " << log.ConsoleText();
+        else
+        {
+            EXPECT_GE(afterFirst, 1) << c.setting;
+            EXPECT_GT(log.Count(c.warning), afterFirst) << c.setting << ": the second start warns again";
+        }
+        source->Stop(true);
+    }
+    ClearRenderingPlugins();
+    m_Manager->m_SpatializerPlugin = "";
+}
+
 // An ambisonic decoder plug-in that triples its input, answers a fixed distance
 // attenuation and counts its releases.
 struct DecoderRecord
