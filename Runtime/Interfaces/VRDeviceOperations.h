@@ -138,7 +138,7 @@ inline constexpr int kVRDeviceShimEntryCount = 126;
     X(100, void*, GetCompositorLayerTexture, , nullptr, (int32_t index), (index)) \
     X(101, bool, GetDefinitionByte792Clear, , false, (), ()) \
     X(102, void*, BeginEyeCapture, , nullptr, (int32_t width, int32_t height, int32_t eye), (width, height, eye)) \
-    X(103, void, EndEyeCapture, , void(), (), ()) \
+    X(103, void*, EndEyeCapture, , nullptr, (), ()) \
     X(104, void*, GetNativeDevicePointer, , nullptr, (), ()) \
     X(105, void*, GetNativeContextPointer, , nullptr, (), ()) \
     X(106, bool, HasSubsystemKinds, , false, (int32_t mask), (mask)) \

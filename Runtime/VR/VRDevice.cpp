@@ -444,6 +444,7 @@ void VRDevice::CreateWindow()
 void VRDevice::DestroyWindow()
 {
     ResetInputTracking();
+    DestroyCaptureTexture();
     DestroyEyeTextures();
     if (GetUncheckedGfxDevice() != nullptr && m_Active)
     {

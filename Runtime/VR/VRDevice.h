@@ -276,6 +276,11 @@ public:
     void BlitEyeTexturesToScreen() override;
     // The source is a VREyeTexturePair.
     void CopyEyeTextures(void* source, int32_t flags) override;
+    // A capture of the eyes (0 left, 1 right, else both side by side): Begin makes its
+    // render texture (a size of 0 or less takes the eyes' size) and End reads it into a
+    // new Image the caller owns (null without a capture), then destroys the texture.
+    void* BeginEyeCapture(int32_t width, int32_t height, int32_t eye) override;
+    void* EndEyeCapture() override;
     // The per-eye rectangles the device gives its mirror, when it gives them.
     bool GetDeviceEyeViewports(Rectf& left, Rectf& right);
     VREyeTextureDesc GetEyeTextureDesc() override;
@@ -343,6 +348,7 @@ private:
     void ChooseStereoModeAndLayout();
     int32_t ChooseEyeTextureAntiAliasing() const;
 
+    void DestroyCaptureTexture();
     void ApplyHeadPose(Camera& camera);
     void ReportClipPlanes(Camera& camera);
     void DrawOcclusionMesh(GfxDevice& device, int32_t eye);
@@ -397,4 +403,6 @@ private:
     int32_t m_EyeCameraID = 0;
     Rectf m_EyeCameraRect;
     std::vector<Camera*> m_TrackedCameraScratch;
+    int32_t m_CaptureTextureID = 0;
+    int32_t m_CaptureEye = 0;
 };

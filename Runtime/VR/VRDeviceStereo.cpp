@@ -13,7 +13,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/VR/VREyeTextureSet.h"
 #include "Runtime/Transform/Transform.h"
@@ -453,4 +457,92 @@ void VRDevice::CopyEyeTextures(void* source, int32_t flags)
     if (m_EyeTextures == nullptr || pair == nullptr)
         return;
     m_EyeTextures->CopyFrom(pair->left, pair->right != nullptr ? pair->right : pair->left, flags != 0, GetConfigurationFlagBit5());
+}
+
+namespace
+{
+RenderTexture* ResolveCaptureTexture(int32_t id)
+{
+    return id != 0 ? dynamic_cast<RenderTexture*>(Object::IDToPointer(id)) : nullptr;
+}
+constexpr TextureFormat kCaptureReadbackFormat = 4;
+} // namespace
+
+void VRDevice::DestroyCaptureTexture()
+{
+    if (RenderTexture* capture = ResolveCaptureTexture(m_CaptureTextureID))
+        DestroyObjectImmediate(capture, true);
+    m_CaptureTextureID = 0;
+}
+
+void* VRDevice::BeginEyeCapture(int32_t width, int32_t height, int32_t eye)
+{
+    if (m_EyeTextures == nullptr)
+        return nullptr;
+    DestroyCaptureTexture();
+    const VREyeTextureDesc& eyes = m_EyeTextures->GetDescriptor();
+    const int32_t eyeWidth = m_EyeTextures->GetRequestedLayout() == kVREyeTextureLayoutDoubleWide ? eyes.width / 2 : eyes.width;
+    RenderTextureDesc desc;
+    desc.width = width > 0 && height > 0 ? width : eyeWidth * 2;
+    desc.height = width > 0 && height > 0 ? height : eyes.height;
+    desc.colorFormat = eyes.words[0];
+    desc.depthFormat = 0;
+    desc.flags = kRTFlagFlip;
+    RenderTexture* capture = NewObject<RenderTexture>();
+    if (capture == nullptr)
+        return nullptr;
+    capture->SetRenderTextureDescriptor(desc);
+    capture->SetHideFlags(61);
+    if (!capture->Create())
+    {
+        DestroyObjectImmediate(capture, true);
+        return nullptr;
+    }
+    m_CaptureTextureID = capture->GetInstanceID();
+    m_CaptureEye = eye;
+    return capture;
+}
+
+void* VRDevice::EndEyeCapture()
+{
+    RenderTexture* capture = ResolveCaptureTexture(m_CaptureTextureID);
+    if (capture == nullptr)
+    {
+        m_CaptureTextureID = 0;
+        return nullptr;
+    }
+    const int32_t width = capture->GetDesc().width;
+    const int32_t height = capture->GetDesc().height;
+    if (m_EyeTextures != nullptr)
+    {
+        Rectf left, right;
+        if (!GetDeviceEyeViewports(left, right))
+        {
+            const Rectf whole(0.0f, 0.0f, 1.0f, 1.0f);
+            left = GetEyeViewport(whole, 0, 0);
+            right = GetEyeViewport(whole, 1, 0);
+        }
+        const int32_t mode = m_CaptureEye == 0 ? 1 : m_CaptureEye == 1 ? 2 : 3;
+        m_EyeTextures->BlitToScreen(mode, false, left, right, capture);
+    }
+    Image* image = nullptr;
+    Texture2D* readback = NewObject<Texture2D>();
+    if (readback != nullptr && readback->InitializeStorage(width, height, kCaptureReadbackFormat, 0))
+    {
+        RenderTexture* previous = RenderTexture::GetActive();
+        RenderTexture::SetActive(capture);
+        // The read turns the image upright unless the eye textures are stored unflipped.
+        readback->ReadPixels(0, 0, 0, width, height, 0, 0, (m_Configuration.eyeTextureFlags & kVREyeFlagNoFlip) == 0 ? 1u : 0u);
+        RenderTexture::SetActive(previous);
+        ImageReference pixels;
+        if (readback->ExtractImage(pixels, 0, 0))
+        {
+            image = new Image(kMemVR);
+            image->CopyFrom(pixels, true);
+        }
+    }
+    if (readback != nullptr)
+        DestroyObjectImmediate(readback, true);
+    DestroyCaptureTexture();
+    return image;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Modules/XR/XRSubsystemManager.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderTextureTestFixture.h"
 #include "Runtime/Interfaces/TestScreenManager.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -509,4 +510,46 @@ TEST_F(VREyeTextureSetTest, MirrorModesPickTheEyesAndWhereTheyGo)
     VRMirrorBlit none[2];
     const Rectf whole(0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_EQ(MakeSet(0, 1, 1).PlanMirrorBlits(1, false, whole, whole, 100.0f, 100.0f, none), 0) << "no textures, nothing to show";
+}
+
+TEST_F(VREyeTextureSetTest, AnEyeCaptureIsReadIntoANewImageAndItsTextureDestroyed)
+{
+    plugin.values.eyeTextureLayoutMask = 1;
+    plugin.values.eyeTextureWidth = 64;
+    plugin.values.eyeTextureHeight = 32;
+    plugin.values.eyeTextureBufferCount = 1;
+    VRDevice& vr = MakeDevice();
+    ASSERT_TRUE(vr.IsActive());
+    struct Case
+    {
+        int32_t width, height, eye;
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {0, 0, 2, 128, 32},   // no size: both eyes side by side
+        {-1, 20, 0, 128, 32},
+        {40, 20, 1, 40, 20},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTexture* capture = static_cast<RenderTexture*>(vr.BeginEyeCapture(c.width, c.height, c.eye));
+        ASSERT_NE(capture, nullptr);
+        const int32_t id = capture->GetInstanceID();
+        EXPECT_EQ(capture->GetDesc().width, c.expectedWidth);
+        EXPECT_EQ(capture->GetDesc().height, c.expectedHeight);
+        std::unique_ptr<Image> image(static_cast<Image*>(vr.EndEyeCapture()));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetWidth(), c.expectedWidth);
+        EXPECT_EQ(image->GetHeight(), c.expectedHeight);
+        EXPECT_EQ(image->GetFormat(), 4);
+        EXPECT_EQ(Object::IDToPointer(id), nullptr) << "the capture texture is gone";
+        EXPECT_EQ(vr.EndEyeCapture(), nullptr) << "nothing left to capture";
+    }
+    // A window closed during a capture takes the capture with it.
+    RenderTexture* capture = static_cast<RenderTexture*>(vr.BeginEyeCapture(0, 0, 0));
+    ASSERT_NE(capture, nullptr);
+    const int32_t id = capture->GetInstanceID();
+    vr.SetEnabled(false);
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    EXPECT_EQ(vr.BeginEyeCapture(0, 0, 0), nullptr) << "no eye textures, no capture";
 }
