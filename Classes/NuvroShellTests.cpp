@@ -111,11 +111,14 @@ public:
     void* CreateSplashScreen() override
     {
         s_Steps.push_back("CreateSplashScreen");
+        if (!makesSplash)
+            return nullptr;
         splash = std::make_unique<BuiltinVRSplashScreen>(parameters, std::make_unique<RecordingVRSplashSceneObjects>(objects));
         return splash.get();
     }
 
     bool splashRequired = true;
+    bool makesSplash = true;
     VRSplashScreenParameters parameters;
     RecordingVRSplashSceneObjects::State objects;
     std::unique_ptr<BuiltinVRSplashScreen> splash;
@@ -182,6 +185,16 @@ TEST_F(ShellFirstSceneTest, WithoutAHeadsetSplashTheFirstSceneLoadsAtOnce)
     EXPECT_EQ(GetShellLaunchState().firstSceneOperation, nullptr) << "a headset never waits for the start-up logos";
     EXPECT_EQ(s_Steps, (std::vector<std::string>{"before first scene", "IsSplashScreenRequired"}));
     ASSERT_NE(FirstSceneOfTheBuild(), nullptr);
+    EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene(), FirstSceneOfTheBuild());
+}
+
+TEST_F(ShellFirstSceneTest, ARequiredSplashThatIsNotMadeLeavesTheFirstSceneToLoadAtOnce)
+{
+    headset.makesSplash = false;
+    NuvroLoadFirstScene();
+    EXPECT_TRUE(GetShellLaunchState().firstSceneReady);
+    EXPECT_EQ(s_Steps, (std::vector<std::string>{"before first scene", "IsSplashScreenRequired", "CreateSplashScreen"}));
+    ASSERT_NE(FirstSceneOfTheBuild(), nullptr) << "without a splash to start it, the load goes straight on";
     EXPECT_EQ(GetRuntimeSceneManager()->GetActiveScene(), FirstSceneOfTheBuild());
 }
 
