@@ -652,6 +652,7 @@ void ParticleSystem::EmitBirthSubEmitters(size_t first, size_t end, float d)
         const ParticleSystem& target = *record.target;
         const float limit = target.m_ReadOnlyState->looping ? 3.4028235e38f : target.m_ReadOnlyState->lengthInSec;
         const float rate = target.m_Modules->emission.GetData().rateOverTime.scalar;
+        const float rateOverDistance = target.m_Modules->emission.GetData().rateOverDistance.scalar;
         for (size_t i = first; i < end; ++i)
         {
             const uint32_t seed = particles.randomSeed[i];
@@ -660,9 +661,18 @@ void ParticleSystem::EmitBirthSubEmitters(size_t first, size_t end, float d)
                 SubModule::ComputeBirthInterval(particles.lifetimePercentage[i], particles.inverseStartLifetime[i], delay, d, limit);
             if (!interval.active || !ParticleSystemStepping::SubEmitterFires(seed, record.probability))
                 continue;
-            // The sub-emitter's newest particle of the step left it at its last whole count.
-            const float newest = rate > 0.0f ? interval.nowSeconds - std::floor(interval.nowSeconds * rate) / rate : 0.0f;
-            EmitIntoSubEmitter(record, i, SubModule::BirthCount(rate, interval), std::clamp(newest, 0.0f, d), interval.now);
+            // The parent's travel counts at its present speed: distance = speed x time.
+            Vector3f velocity;
+            for (int axis = 0; axis < 3; ++axis)
+                velocity[axis] = particles.velocity[axis][i] + particles.animatedVelocity[axis][i];
+            const float perSecondOfTravel = rateOverDistance > 0.0f ? Magnitude(velocity) * rateOverDistance : 0.0f;
+            // First the particles of the distance, then those of the time; the newest
+            // particle of each left the sub-emitter at its last whole count.
+            for (const float perSecond : {perSecondOfTravel, rate})
+            {
+                const float newest = perSecond > 0.0f ? interval.nowSeconds - std::floor(interval.nowSeconds * perSecond) / perSecond : 0.0f;
+                EmitIntoSubEmitter(record, i, SubModule::BirthCount(perSecond, interval), std::clamp(newest, 0.0f, d), interval.now);
+            }
         }
     }
 }

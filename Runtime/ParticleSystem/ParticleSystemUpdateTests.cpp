@@ -1610,6 +1610,48 @@ TEST_F(ParticleSystemUpdateTest, BirthSubEmittersEmitWhileTheirParentsLive)
     }
 }
 
+TEST_F(ParticleSystemUpdateTest, BirthSubEmittersEmitByTheirRatesOverTimeAndOverTheParentsTravel)
+{
+    struct Case
+    {
+        float parentSpeed;
+        float rateOverTime;
+        float rateOverDistance;
+    };
+    // Over the parent's age a the child emits its whole counts of a x rate over time and
+    // of a x speed x rate over distance; a parent at rest travels nowhere.
+    const Case cases[] = {{0.0f, 20.0f, 0.0f}, {2.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 10.0f}, {2.0f, 20.0f, 10.0f}, {4.0f, 0.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 5.0f);
+        parent.GetModules().emission.enabled = false;
+        parent.GetModules().shape.enabled = false;
+        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, c.parentSpeed);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        ParticleSystem& child = *MakeEmitter("child", c.rateOverTime, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().looping = true;
+        child.GetModules().emission.GetData().rateOverDistance.Reset(kMMCScalar, c.rateOverDistance);
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        child.GetModules().shape.enabled = false;
+        AddSubEmitter(parent, child, SubEmitterEntry::kBirth);
+
+        parent.Play();
+        Frame();
+        parent.Emit(1);
+        for (int i = 0; i < 25; ++i)
+            Frame();
+        ASSERT_EQ(parent.GetParticleCount(), 1);
+        const float age = parent.GetParticles().lifetimePercentage[0] * 0.01f * 5.0f;
+        ASSERT_GT(age, 0.4f);
+        const float expected = std::floor(age * c.rateOverTime) + std::floor(age * c.parentSpeed * c.rateOverDistance);
+        // Each rate's count may round one particle either way at the step boundaries.
+        EXPECT_NEAR(float(child.GetParticleCount()), expected, expected > 0.0f ? 2.0f : 0.0f)
+            << c.parentSpeed << " " << c.rateOverTime << " " << c.rateOverDistance;
+        parent.Stop(kStopEmittingAndClear);
+        child.Stop(kStopEmittingAndClear);
+    }
+}
+
 TEST_F(ParticleSystemUpdateTest, DeathSubEmittersStartWhereTheParentDiedAndCatchUpWithWhatTheirOwnFrameMisses)
 {
     // Time runs five times faster: the parent's frame is 0.1 s in steps of 0.025 s. Its
