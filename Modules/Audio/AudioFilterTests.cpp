@@ -12,6 +12,7 @@
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/AudioTestFixture.h"
+#include "Modules/Audio/SoxTestSupport.h"
 #include "Platform/SoundKit/SoundKitFormats.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/ObjectSerialization.h"
@@ -502,31 +503,6 @@ TEST_F(AudioFilterTest, AFilterAddedBesideTheListenerJoinsItsGroupAndTakesTheCut
 
     listener->ReleaseFilters();
     EXPECT_EQ(nullptr, lowPass->GetDSP());
-}
-
-// What sox prints for a command, standard error included; empty when it cannot run.
-std::string RunSox(const std::string& arguments)
-{
-    const std::string command = "sox " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return std::string();
-    std::string output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        output += buffer;
-    return pclose(pipe) == 0 ? output : std::string();
-}
-
-// The "RMS lev dB" figure of sox's stats (the first column: all channels); NaN when
-// the output has none.
-double SoxRmsLevel(const std::string& wavPath, const std::string& effects)
-{
-    const std::string output = RunSox("\"" + wavPath + "\" -n " + effects + " stats");
-    const size_t at = output.find("RMS lev dB");
-    if (at == std::string::npos)
-        return NAN;
-    return std::strtod(output.c_str() + at + std::strlen("RMS lev dB"), nullptr);
 }
 
 // The listener's low-pass in the engine's file output, measured by sox: its level is

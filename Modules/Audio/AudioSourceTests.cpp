@@ -9,6 +9,7 @@
 #include "Modules/Audio/AudioPluginEffect.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/AudioTestFixture.h"
+#include "Modules/Audio/SoxTestSupport.h"
 #include "Modules/Audio/TestAudioFilter.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsRegistration.h"
@@ -743,6 +744,37 @@ TEST_F(AudioSourceTest, ADistantSourceIsTwentyDecibelsDownInTheMix)
     const double distant = mixedLevel(Vector3f(10, 0, 0));
     ASSERT_GT(reference, 0.0);
     EXPECT_NEAR(-20.0, 20.0 * std::log10(distant / reference), 0.1);
+}
+
+// The same through the engine's file output, measured by sox: a source at distance 10
+// under the default logarithmic rolloff (minimum distance 1) is 20 dB under one at the
+// listener.
+TEST_F(AudioSourceTest, TheFileOutputOfADistantSourceMeasuresTwentyDecibelsUnder)
+{
+    if (RunSox("--version").empty())
+        GTEST_SKIP() << "sox cannot run here (the Debian package sox): the file output is not measured";
+    AddListener();
+    auto measuredAt = [&](float distance) {
+        const std::string path = ::testing::TempDir() + "AudioSourceTest_distance" + std::to_string(static_cast<int>(distance)) + ".wav";
+        AudioManager::SetOutputFile(path.c_str());
+        m_Manager->ResetSoundSystem();
+        AudioSource* source = MakeSource(MakeClip(0.5f, 96000), false, Vector3f(distance, 0, 0));
+        source->Play(0);
+        m_Manager->Update();
+        m_Manager->MixOutputFile(1.5);
+        source->Stop(true);
+        // The file is complete once the kit closes; the device output comes back after.
+        AudioManager::SetOutputFile("");
+        m_Manager->ResetSoundSystem();
+        const double level = SoxRmsLevel(path, "trim 0.25 1");
+        std::remove(path.c_str());
+        return level;
+    };
+    const double near = measuredAt(0);
+    const double distant = measuredAt(10);
+    ASSERT_FALSE(std::isnan(near) || std::isnan(distant)) << "sox gave no RMS level";
+    EXPECT_NEAR(-6.02, near, 0.1) << "a half-scale constant at the listener";
+    EXPECT_NEAR(-20.0, distant - near, 0.1);
 }
 
 // With the physics module: sources on a body move in the fixed step.
