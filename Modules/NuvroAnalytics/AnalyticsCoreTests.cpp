@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Modules/NuvroAnalytics/AnalyticsConfigStore.h"
+#include "Modules/NuvroAnalytics/TestAnalyticsAllocations.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsDispatcherService.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsTimeSource.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -456,5 +457,40 @@ TEST_F(AnalyticsCoreTest, WithoutAPersistentPathTheValuesLiveInThePreferences)
     ASSERT_TRUE(written.FromText(s_ValuesPreference));
     EXPECT_TRUE(written.appInstalled);
     EXPECT_NE(written.appInfoHash, 0u);
+}
+
+TEST_F(AnalyticsCoreTest, ARunningCoresFramesAllocateNothingOnceWarm)
+{
+    // Frames that sample a continuous event, with an "appRunning" event among them.
+    m_Dispatcher.keepEvents = false;
+    BaseNuvroAnalytics core(m_Host);
+    core.AttachHooks();
+    StartSession(core, 7);
+    ReceiveConfig(core);
+    ContinuousEvent::Manager& manager = core.GetContinuousEventManager();
+    auto* factory = new ContinuousEvent::FactoryForFunctorT<unsigned long long>(&CollectSample);
+    manager.RegisterCollector("col_frames", factory);
+    factory->Release();
+    ContinuousEvent::EventDataConfig config;
+    config.collectorName = "col_frames";
+    config.period = 100000.0f;
+    ASSERT_NE(manager.ConfigureEvent("perf.frames_ms.v1", true, config), nullptr);
+    core.Update();
+    // Past the first "appRunning" (60 s), so that the interval is 300 s from then on.
+    for (int frame = 0; frame < 61; ++frame)
+    {
+        m_Clock.Advance(1.0);
+        core.Update();
+    }
+    const size_t queued = m_Dispatcher.queuedCount;
+    AllocationCountScope allocations;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        m_Clock.Advance(3.0);
+        core.Update();
+    }
+    EXPECT_EQ(CountAllAllocations(allocations), 0u);
+    EXPECT_EQ(m_Dispatcher.queuedCount, queued + 1) << "one appRunning";
+    core.DetachHooks();
 }
 } // namespace
