@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Modules/UI/Bindings/UIBindings.h"
+#include "Modules/UI/CanvasManager.h"
 #include "Modules/UI/UITestFixture.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -263,5 +264,41 @@ TEST_F(CanvasScriptTest, VertexStreamsSplitIntoTheirChannelsAndAreBuiltAgainByIn
     Script::CanvasRenderer::SplitIndicesStreamsInternal(nullptr, indices.Get());
     EXPECT_EQ(indices->Count(), 0);
     Script::CanvasRenderer::SplitIndicesStreamsInternal(vertices.Get(), nullptr);
+}
+
+std::vector<int>& WillRenderCalls()
+{
+    static std::vector<int> calls;
+    return calls;
+}
+void FirstWillRender() { WillRenderCalls().push_back(1); }
+void FailingWillRender()
+{
+    WillRenderCalls().push_back(2);
+    ScriptRuntime::Raise(ScriptRuntime::CreateCorlibException("System", "InvalidOperationException", "will-render failed").Get());
+}
+void LastWillRender() { WillRenderCalls().push_back(3); }
+
+TEST_F(CanvasScriptTest, TheCanvasUpdateRunsTheWillRenderCallbacksInOrderUntilOneFails)
+{
+    using Callback = Script::Canvas::WillRenderCanvases;
+    Script::Canvas::add_willRenderCanvases(Callback(&FirstWillRender));
+    Script::Canvas::add_willRenderCanvases(Callback(&FailingWillRender));
+    Script::Canvas::add_willRenderCanvases(Callback(&LastWillRender));
+    {
+        LogCapture log;
+        UI::SendWillRenderCanvases();
+        EXPECT_TRUE(log.Contains("will-render failed")) << "the engine logs what left the script side";
+    }
+    EXPECT_EQ((std::vector<int>{1, 2}), WillRenderCalls());
+
+    WillRenderCalls().clear();
+    Script::Canvas::remove_willRenderCanvases(Callback(&FailingWillRender));
+    Script::Canvas::UpdateCanvasesNow();
+    EXPECT_EQ((std::vector<int>{1, 3}), WillRenderCalls());
+    Script::Canvas::ResetWillRenderCanvases();
+    WillRenderCalls().clear();
+    UI::SendWillRenderCanvases();
+    EXPECT_TRUE(WillRenderCalls().empty());
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/EventSystem/UIEventTestSupport.h"
 #include "ScriptApi/UI/RecordingLayoutRebuildRequests.h"
+#include "ScriptApi/UIModule/Canvas.h"
 
 namespace UIScrollRectTests
 {
@@ -335,5 +336,43 @@ TEST_F(UIScrollLayoutTest, BarsAreShownByModeAndNeed)
         ScrollRect::ApplyScrollbarVisibility(scroll->verticalScrollNeeded(), scroll->m_Vertical, c.mode, bar.Get());
         EXPECT_EQ(c.shown, bar->gameObject()->activeSelf()) << static_cast<int>(c.mode) << " " << c.contentHeight;
     }
+}
+
+// No recording requests here: the view queues itself with the canvas update registry.
+class UIScrollRectRegistryTest : public UIEventTestFixture
+{
+protected:
+    void TearDown() override
+    {
+        scroll = nullptr;
+        LayoutRebuilder::ResetForTests();
+        ListPool<Ref<NuvroEngine::Component>>::ResetForTests();
+        UIEventTestFixture::TearDown();
+        NuvroEngine::Canvas::ResetWillRenderCanvases();
+    }
+    Ref<ScrollRect> scroll;
+};
+
+TEST_F(UIScrollRectRegistryTest, AnEnabledViewIsLaidOutByTheNextCanvasUpdate)
+{
+    host->fakes.Add<void(ScriptRuntime::Object*, ScriptRuntime::Object*)>("NuvroEngine.UISystemProfilerApi::AddMarker(System.String,NuvroEngine.Object)").Static();
+    Ref<GameObject> view = host->NewRectGameObject(Rect{0, 0, 200, 200}, Vector3{0, 0, 0});
+    Ref<GameObject> contentObject = host->NewRectGameObject(Rect{0, 0, 200, 400}, Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, view.Get());
+    scroll = host->AddComponent<ScrollRect>(view.Get());
+    scroll->set_content(NuvroEngine::CastTo<NuvroEngine::RectTransform>(contentObject->transform().Get()));
+    scroll->OnEnable();
+    // The view as a canvas element, and a rebuilder of its rect, the view being a layout group.
+    EXPECT_EQ(2, CanvasUpdateRegistry::instance().LayoutQueueCount());
+    EXPECT_FALSE(scroll->m_HasRebuiltLayout);
+
+    NuvroEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_TRUE(scroll->m_HasRebuiltLayout);
+    EXPECT_EQ(0, CanvasUpdateRegistry::instance().LayoutQueueCount());
+    EXPECT_EQ(0, LayoutRebuilder::Pool().activeCount());
+
+    scroll->OnDisable();
+    EXPECT_FALSE(scroll->m_HasRebuiltLayout);
+    NuvroEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_FALSE(scroll->m_HasRebuiltLayout) << "a disabled view left the queue";
 }
 } // namespace
