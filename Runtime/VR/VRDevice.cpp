@@ -20,6 +20,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/SerializedValues/ActiveColorSpace.h"
+#include "Runtime/VR/VRDeviceShim.h"
 #include "Runtime/VR/VREyeTextureSet.h"
 #include "Runtime/VR/VRInputState.h"
 
@@ -1097,4 +1098,56 @@ bool VRDevice::GetOptionalValue(int index, int32_t& value)
     }
     value = 0;
     return false;
+}
+
+namespace
+{
+// The configuration of the device beneath the shim, when it is a VR device.
+VRDeviceConfiguration* CurrentConfiguration()
+{
+    VRDevice* current = dynamic_cast<VRDevice*>(GetCurrentVRDevice());
+    return current != nullptr ? &current->GetConfiguration() : nullptr;
+}
+} // namespace
+
+Vector3f VRDevice::CurrentBoundaryDimensions(int32_t kind)
+{
+    Vector3f dimensions(0.0f, 0.0f, 0.0f);
+    const VRDeviceConfiguration* configuration = CurrentConfiguration();
+    if (configuration != nullptr && configuration->boundaryDimensions != nullptr)
+        configuration->boundaryDimensions(&dimensions.x, kind);
+    return dimensions;
+}
+
+bool VRDevice::CurrentBoundaryGeometry(int32_t kind, void* list)
+{
+    const VRDeviceConfiguration* configuration = CurrentConfiguration();
+    return list != nullptr && configuration != nullptr && configuration->boundaryGeometry != nullptr && configuration->boundaryGeometry(kind, list);
+}
+
+intptr_t VRDevice::QueryBoundary(float* out, int32_t kind)
+{
+    const VRDeviceConfiguration* configuration = CurrentConfiguration();
+    if (out == nullptr || configuration == nullptr || configuration->boundaryDimensions == nullptr)
+        return 0;
+    configuration->boundaryDimensions(out, kind);
+    return 1;
+}
+
+intptr_t VRDevice::CallConfigurationHook472()
+{
+    const VRDeviceConfiguration* configuration = CurrentConfiguration();
+    return configuration != nullptr && configuration->hook472 != nullptr ? configuration->hook472() : 0;
+}
+
+intptr_t VRDevice::CallConfigurationHook480(intptr_t argument)
+{
+    const VRDeviceConfiguration* configuration = CurrentConfiguration();
+    return configuration != nullptr && configuration->hook480 != nullptr ? configuration->hook480(argument) : 0;
+}
+
+intptr_t VRDevice::CallConfigurationHook496()
+{
+    const VRDeviceConfiguration* configuration = CurrentConfiguration();
+    return configuration != nullptr && configuration->hook496 != nullptr ? configuration->hook496() : 0;
 }

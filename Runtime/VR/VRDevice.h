@@ -2,8 +2,9 @@
 // The engine's one live head-mounted-display device. It wraps a device a native VR
 // plug-in registered (its VRDeviceDefinition) and turns the plug-in's callbacks into the
 // engine-facing IVRDevice: settings (render scale, viewport scale, occlusion mask scale,
-// mirror mode, enabled state), the frame hooks that bracket rendering, user presence,
-// pause negotiation, audio routing and device-status analytics. The registry creates it,
+// mirror mode, enabled state), the frame hooks that bracket rendering, the eye textures
+// (VREyeTextureSet), each eye's set-up and the stereo matrices (VRDeviceStereo.cpp), user
+// presence, pause negotiation, audio routing and device-status analytics. The registry creates it,
 // calls Initialize and makes it current; other code reaches it only through GetIVRDevice.
 //
 // The device reports to the plug-in through two configuration callbacks: the main-thread
@@ -72,6 +73,15 @@ public:
     {
         (void)left; (void)right; (void)resolve; (void)withDepth;
     }
+};
+
+// What GetStereoCullingParameters fills: one view and projection behind both eyes, and
+// the eyes' separation.
+struct VRStereoCullingParameters
+{
+    Matrix4x4f view;
+    Matrix4x4f projection;
+    float separation;
 };
 
 // The source of CopyEyeTextures: the two eyes' textures (one texture may hold both).
@@ -161,8 +171,7 @@ public:
     void SetSplashTransformCallback(VRSplashTransformCallback callback) { m_SplashTransformCallback = callback; }
     VRSplashScreen* GetSplashScreen() const { return m_SplashScreen.get(); }
 
-    // Interface operations built here (the others keep the interface's answers until the
-    // eye textures, stereo camera, splash and compositor layers join).
+    // The interface's operations.
     void Shutdown() override;
     bool IsActive() const override { return m_Active; }
     int32_t CheckGraphicsAdapter(void* argument) override;
@@ -324,6 +333,19 @@ public:
     bool GetOptionalValue0(int32_t& value) override { return GetOptionalValue(0, value); }
     bool GetOptionalValue1(int32_t& value) override { return GetOptionalValue(1, value); }
     bool GetOptionalValue2(int32_t& value) override { return GetOptionalValue(2, value); }
+    // The play area and boundary queries ask the current device (the one beneath the
+    // shim), whichever device they are called on.
+    Vector3f GetPlayAreaDimensions() override { return CurrentBoundaryDimensions(0); }
+    Vector3f GetTrackedAreaDimensions() override { return CurrentBoundaryDimensions(1); }
+    bool GetPlayAreaGeometry(void* list) override { return CurrentBoundaryGeometry(0, list); }
+    bool GetTrackedAreaGeometry(void* list) override { return CurrentBoundaryGeometry(1, list); }
+    intptr_t QueryBoundary(float* out, int32_t kind) override;
+    void* QueryBoundaryGeometry(void* data, int32_t kind) override { return CurrentBoundaryGeometry(kind, data) ? data : nullptr; }
+    intptr_t CallConfigurationHook472() override;
+    intptr_t CallConfigurationHook480(intptr_t argument) override;
+    intptr_t CallConfigurationHook496() override;
+    // The parameters are a VRStereoCullingParameters record.
+    bool GetStereoCullingParameters(Camera* camera, void* parameters) override;
 
     VRDeviceConfiguration& GetConfiguration() { return m_Configuration; }
     const VRDeviceDefinition& GetDefinition() const { return m_Definition; }
@@ -348,6 +370,8 @@ private:
     void ChooseStereoModeAndLayout();
     int32_t ChooseEyeTextureAntiAliasing() const;
 
+    Vector3f CurrentBoundaryDimensions(int32_t kind);
+    bool CurrentBoundaryGeometry(int32_t kind, void* list);
     void DestroyCaptureTexture();
     void ApplyHeadPose(Camera& camera);
     void ReportClipPlanes(Camera& camera);

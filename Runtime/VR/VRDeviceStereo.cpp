@@ -147,6 +147,14 @@ bool VRDevice::GetCullingMatrices(const Camera& constCamera, Matrix4x4f& view, M
     return true;
 }
 
+bool VRDevice::GetStereoCullingParameters(Camera* camera, void* parameters)
+{
+    VRStereoCullingParameters* out = static_cast<VRStereoCullingParameters*>(parameters);
+    if (camera == nullptr || out == nullptr)
+        return false;
+    return GetCullingMatrices(*camera, out->view, out->projection, out->separation);
+}
+
 bool VRDevice::GetStereoSeparation(float& separation) const
 {
     if (m_InputState == nullptr || m_Configuration.eyePosesFromInputTracking == 0)

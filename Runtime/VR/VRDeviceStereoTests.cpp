@@ -795,3 +795,20 @@ TEST_F(VRDeviceEyeTest, CopiedEyeTexturesTakeOneTextureForBothEyesWhenThePairHol
     EXPECT_EQ(s_CopyCalls[1].right, right);
     EXPECT_FALSE(s_CopyCalls[1].resolve);
 }
+
+TEST_F(VRDeviceStereoTest, TheCullingParameterRecordHoldsTheCullingMatrices)
+{
+    VRStereoCullingParameters parameters;
+    ASSERT_TRUE(device->GetStereoCullingParameters(camera, &parameters));
+    Matrix4x4f view, projection;
+    float separation = 0.0f;
+    ASSERT_TRUE(device->GetCullingMatrices(*camera, view, projection, separation));
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(parameters.view[i], view[i]);
+        EXPECT_EQ(parameters.projection[i], projection[i]);
+    }
+    EXPECT_EQ(parameters.separation, separation);
+    EXPECT_FALSE(device->GetStereoCullingParameters(camera, nullptr));
+    EXPECT_FALSE(device->GetStereoCullingParameters(nullptr, &parameters));
+}

@@ -629,3 +629,55 @@ TEST_F(VRDeviceTest, CompositorLayersRegisterDuringTheUpdateAndAreSubmittedAtFra
     device.reset();
     SetVRCompositorLayerTextures(nullptr);
 }
+
+namespace
+{
+int32_t s_BoundaryKinds = 0;
+void FillBoundary(float* out, int32_t kind)
+{
+    s_BoundaryKinds = s_BoundaryKinds * 10 + kind + 1;
+    out[0] = float(kind) + 1.0f;
+    out[1] = 2.0f;
+    out[2] = 3.0f;
+}
+bool HasBoundaryGeometry(int32_t kind, void*) { return kind == 1; }
+intptr_t Hook472() { return 472; }
+intptr_t Hook480(intptr_t argument) { return 480 + argument; }
+intptr_t Hook496() { return 496; }
+} // namespace
+
+TEST_F(VRDeviceTest, BoundaryQueriesAskTheCurrentDeviceWhicheverDeviceTheyAreCalledOn)
+{
+    VRDevice other(definition);
+    // Without a current device every query has its empty answer.
+    EXPECT_EQ(other.GetPlayAreaDimensions().x, 0.0f);
+    int list = 0;
+    EXPECT_FALSE(other.GetTrackedAreaGeometry(&list));
+    EXPECT_EQ(other.CallConfigurationHook480(1), 0);
+
+    device = std::make_unique<VRDevice>(definition);
+    VRDeviceConfiguration& configuration = device->GetConfiguration();
+    configuration.boundaryDimensions = &FillBoundary;
+    configuration.boundaryGeometry = &HasBoundaryGeometry;
+    configuration.hook472 = &Hook472;
+    configuration.hook480 = &Hook480;
+    configuration.hook496 = &Hook496;
+    SetIVRDevice(device.get());
+    s_BoundaryKinds = 0;
+    EXPECT_EQ(other.GetPlayAreaDimensions().x, 1.0f);
+    EXPECT_EQ(other.GetTrackedAreaDimensions().x, 2.0f);
+    EXPECT_EQ(s_BoundaryKinds, 12) << "the play area is kind 0, the tracked area kind 1";
+    float out[3] = {};
+    EXPECT_EQ(other.QueryBoundary(out, 1), 1);
+    EXPECT_EQ(out[2], 3.0f);
+    EXPECT_EQ(other.QueryBoundary(nullptr, 1), 0);
+    EXPECT_FALSE(other.GetPlayAreaGeometry(&list));
+    EXPECT_TRUE(other.GetTrackedAreaGeometry(&list));
+    EXPECT_FALSE(other.GetTrackedAreaGeometry(nullptr)) << "no list to fill";
+    EXPECT_EQ(other.QueryBoundaryGeometry(&list, 1), &list);
+    EXPECT_EQ(other.QueryBoundaryGeometry(&list, 0), nullptr);
+    EXPECT_EQ(other.CallConfigurationHook472(), 472);
+    EXPECT_EQ(other.CallConfigurationHook480(5), 485);
+    EXPECT_EQ(other.CallConfigurationHook496(), 496);
+    SetIVRDevice(nullptr);
+}
