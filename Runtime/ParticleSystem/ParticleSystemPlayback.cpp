@@ -9,6 +9,8 @@
 
 #include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageDispatchTable.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -81,8 +83,24 @@ const EngineMessage& GetParticleSystemStoppedMessage()
     return message;
 }
 
+namespace
+{
+// The shape module's mesh is in the system's place in the mesh's users list.
+void HandleShapeMeshModified(Object* receiver, int32_t, const void*)
+{
+    static_cast<ParticleSystem*>(receiver)->GetModules().shape.BuildMeshCache();
+}
+
+void HandleShapeMeshDeleted(Object* receiver, int32_t, const void*)
+{
+    static_cast<ParticleSystem*>(receiver)->GetModules().shape.OnMeshDeleted();
+}
+} // namespace
+
 void ParticleSystem::InitializeClass()
 {
+    GetMessageDispatchTable().RegisterHandler(&s_Type, GetDidModifyMeshMessage(), &HandleShapeMeshModified, Mesh::GetTypeStatic());
+    GetMessageDispatchTable().RegisterHandler(&s_Type, GetDidModifyMeshDeleteMessage(), &HandleShapeMeshDeleted, Mesh::GetTypeStatic());
     if (TransformChangeDispatch* changes = GetTransformChangeDispatch(); changes != nullptr && s_TRSInterest == -1)
         s_TRSInterest = changes->RegisterSystem(
             "gParticleSystemTRSInterest", (1u << kTransformChangePosition) | (1u << kTransformChangeRotation) | (1u << kTransformChangeScale));
@@ -434,6 +452,7 @@ void ParticleSystem::OnLoaded(int loadMode)
     state.size3DForced = false;
     m_Modules->noise.ResetScrollOffset();
     m_Modules->lights.SeedRandom(*m_ReadOnlyState);
+    m_Modules->shape.OnLoaded(*this, static_cast<uint32_t>(m_ReadOnlyState->randomSeed));
     if (IsPlayModeActive() && m_ReadOnlyState->playOnAwake)
         Play();
     if (m_Particles->GetCount() != 0 || state.playState == kParticleSystemPlaying)

@@ -329,7 +329,7 @@ void ParticleSystem::PrepareForUpdate()
     IPhysics* physics = GetPhysicsModuleInterface();
     m_Gravity = m_Modules->initial.GetGravity(physics);
     if (m_Modules->shape.enabled)
-        m_Modules->shape.ValidateSources(GetInstanceID());
+        m_Modules->shape.ValidateSources(GetInstanceID(), m_State->transform.worldToLocal);
 }
 
 void ParticleSystem::PrepareRigidbodyVelocity()

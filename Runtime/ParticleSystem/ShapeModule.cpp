@@ -16,12 +16,17 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinRecord.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/2D/SpriteRendering.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/ParticleModuleTransferHelpers.h"
@@ -93,6 +98,8 @@ void ShapeModule::Reset()
     m_MeshSpawnPhase = m_MeshSpawnPhasePrevious = 0.0f;
     m_EmittedCount = 0;
     m_CachedMeshID = 0;
+    m_CachedSprite = nullptr;
+    m_CachedSpriteID = 0;
     m_MeshCache.Clear();
     m_CachedBoundsCenter = m_CachedBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
     m_CachedTextureID = 0;
@@ -277,59 +284,290 @@ void ShapeModule::UpdateTexturePixels()
     m_TextureHeight = height;
 }
 
-void ShapeModule::ValidateSources(int32_t systemInstanceID)
+namespace
 {
-    ReleaseMeshData();
-    UpdateTexturePixels();
-    if (type != kShapeMesh)
-        return;
-    Mesh* mesh = m_Mesh.Get();
-    if (mesh != nullptr && !mesh->IsReadable() && !mesh->GetKeepVertices())
+ShapeSpriteResolver s_ShapeSpriteResolver = nullptr;
+
+constexpr uint32_t kShapeOpaqueWhite = 0xFFFFFFFFu;
+
+// Each channel clamped to 0..1, times 255, plus a half, truncated; red in the low byte.
+uint32_t PackShapeMaterialColor(const ColorRGBAf& color)
+{
+    const float channels[4] = {color.r, color.g, color.b, color.a};
+    uint32_t packed = 0;
+    for (int k = 0; k < 4; ++k)
     {
-        WarningStringObject(FormatString("Mesh %s requires Read/Write Enabled to be set in the importer to work on the particle system "
-                                         "shape module",
-                                         mesh->GetName())
-                                .c_str(),
-                            mesh->GetInstanceID());
-        m_Mesh = PPtr<Mesh>();
-        mesh = nullptr;
+        const float clamped = std::min(std::max(channels[k], 0.0f), 1.0f);
+        packed |= static_cast<uint32_t>(clamped * 255.0f + 0.5f) << (8 * k);
     }
-    m_CachedBoundsCenter = m_CachedBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
-    if (mesh == nullptr)
+    return packed;
+}
+
+uint32_t ShapeMaterialColor(const Renderer& renderer, uint32_t slot)
+{
+    if (slot >= renderer.GetMaterialCount())
+        return kShapeOpaqueWhite;
+    Material* material = PPtr<Material>(renderer.GetMaterialID(slot)).Get();
+    if (material == nullptr)
+        return kShapeOpaqueWhite;
+    static const int32_t color = GetPropertyNameID("_Color");
+    static const int32_t tint = GetPropertyNameID("_TintColor");
+    if (material->HasProperty(color))
+        return PackShapeMaterialColor(material->GetColor(color));
+    if (material->HasProperty(tint))
+        return PackShapeMaterialColor(material->GetColor(tint));
+    return kShapeOpaqueWhite;
+}
+} // namespace
+
+void SetShapeSpriteResolver(ShapeSpriteResolver resolver)
+{
+    s_ShapeSpriteResolver = resolver;
+}
+
+ShapeSpriteResolver GetShapeSpriteResolver()
+{
+    return s_ShapeSpriteResolver;
+}
+
+Mesh* ShapeModule::CurrentSourceMesh(Renderer** renderer) const
+{
+    if (renderer != nullptr)
+        *renderer = nullptr;
+    switch (type)
     {
-        m_CachedMeshID = 0;
-        m_MeshCache.Clear();
-        return;
+        case kShapeMesh:
+            return m_Mesh.Get();
+        case kShapeMeshRenderer:
+            if (MeshRenderer* source = m_MeshRenderer.Get())
+            {
+                if (renderer != nullptr)
+                    *renderer = source;
+                return PPtr<Mesh>(source->GetMeshID()).Get();
+            }
+            return nullptr;
+        case kShapeSkinnedMeshRenderer:
+            if (SkinnedMeshRenderer* source = m_SkinnedMeshRenderer.Get())
+            {
+                if (renderer != nullptr)
+                    *renderer = source;
+                return source->GetMesh();
+            }
+            return nullptr;
+        default:
+            return nullptr;
     }
-    if (mesh->GetSubMeshCount() > 0)
+}
+
+RenderableSprite* ShapeModule::CurrentSourceSprite(int32_t& spriteInstanceID) const
+{
+    spriteInstanceID = 0;
+    Object* source = type == kShapeSprite ? m_Sprite.Get() : (type == kShapeSpriteRenderer ? m_SpriteRenderer.Get() : nullptr);
+    if (source == nullptr || s_ShapeSpriteResolver == nullptr)
+        return nullptr;
+    return s_ShapeSpriteResolver(*source, spriteInstanceID);
+}
+
+void ShapeModule::OnLoaded(Object& system, uint32_t seed)
+{
+    UnregisterMeshUser();
+    m_OwnerSystem = &system;
+    m_MeshUserNode.SetData(&system);
+    ResolveMeshSource();
+    Seed(seed);
+}
+
+void ShapeModule::ResolveMeshSource()
+{
+    if (type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer)
     {
-        const AABB& box = mesh->GetSubMesh(0).localAABB;
-        m_CachedBoundsCenter = box.m_Center;
-        m_CachedBoundsExtent = box.m_Extent;
-    }
-    if (mesh->GetSubMeshCount() > 0)
-        m_MeshMaterialIndex = std::clamp(m_MeshMaterialIndex, 0, static_cast<int32_t>(mesh->GetSubMeshCount()) - 1);
-    const bool lookup = placementMode != kMeshPlacementVertex;
-    const bool changed = mesh->GetInstanceID() != m_CachedMeshID || m_MeshMaterialIndex != m_CachedMaterialIndex ||
-                         m_UseMeshMaterialIndex != m_CachedUseMaterialIndex || (lookup && m_CachedPlacementMode == kMeshPlacementVertex);
-    if (changed)
-    {
-        m_CachedMeshID = mesh->GetInstanceID();
-        m_CachedMaterialIndex = m_MeshMaterialIndex;
-        m_CachedUseMaterialIndex = m_UseMeshMaterialIndex;
-        m_CachedPlacementMode = placementMode;
-        if (!BuildShapeMeshCache(*mesh, m_UseMeshMaterialIndex, m_MeshMaterialIndex, lookup, m_MeshCache))
+        Renderer* renderer = nullptr;
+        Mesh* mesh = CurrentSourceMesh(&renderer);
+        m_CachedMeshID = mesh != nullptr ? mesh->GetInstanceID() : 0;
+        m_CachedBoundsCenter = m_CachedBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
+        if (renderer != nullptr)
         {
-            WarningStringObject("Mesh used in Particle System Shape Module is not valid, possibly due to missing read/write flag",
-                                mesh->GetInstanceID());
-            m_Mesh = PPtr<Mesh>();
-            m_CachedMeshID = 0;
-            return;
+            const AABB& box = renderer->GetLocalAABB();
+            m_CachedBoundsCenter = box.m_Center;
+            m_CachedBoundsExtent = box.m_Extent;
+        }
+        else if (mesh != nullptr && mesh->GetSubMeshCount() > 0)
+        {
+            const AABB& box = mesh->GetSubMesh(0).localAABB;
+            m_CachedBoundsCenter = box.m_Center;
+            m_CachedBoundsExtent = box.m_Extent;
         }
     }
-    if (m_MeshCache.totalSize == 0.0f && lookup)
-        WarningStringObject("Particle System is trying to spawn on a mesh with zero surface area", systemInstanceID);
-    m_MeshData = mesh->AcquireSharedMeshData();
+    else if (type == kShapeSprite || type == kShapeSpriteRenderer)
+    {
+        m_CachedSprite = CurrentSourceSprite(m_CachedSpriteID);
+        // Its mesh is built before the cache is made from it.
+        if (m_CachedSprite != nullptr)
+            m_CachedSprite->PrepareMesh();
+    }
+    if (Mesh* mesh = PPtr<Mesh>(m_CachedMeshID).Get())
+    {
+        if (mesh->IsReadable() || mesh->GetKeepVertices())
+        {
+            // Only a module that belongs to a system can be told of the mesh's changes.
+            m_MeshUserNode.RemoveFromList();
+            if (m_OwnerSystem != nullptr)
+                mesh->AddUser(m_MeshUserNode);
+            m_MeshMaterialIndex = std::max(0, std::min(m_MeshMaterialIndex, static_cast<int32_t>(mesh->GetSubMeshCount()) - 1));
+        }
+        else
+        {
+            WarningStringObject(FormatString("Mesh %s requires Read/Write Enabled to be set in the importer to work on the particle "
+                                             "system shape module",
+                                             mesh->GetName())
+                                    .c_str(),
+                                mesh->GetInstanceID());
+            if (type == kShapeMesh)
+                m_Mesh = PPtr<Mesh>();
+            else if (type == kShapeMeshRenderer)
+                m_MeshRenderer = PPtr<MeshRenderer>();
+            else if (type == kShapeSkinnedMeshRenderer)
+                m_SkinnedMeshRenderer = PPtr<SkinnedMeshRenderer>();
+            m_CachedMeshID = 0;
+            m_CachedBoundsCenter = m_CachedBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
+        }
+    }
+    BuildMeshCache();
+}
+
+void ShapeModule::ClearMeshCache()
+{
+    m_MeshCache.Clear();
+}
+
+void ShapeModule::BuildMeshCache()
+{
+    Mesh* mesh = PPtr<Mesh>(m_CachedMeshID).Get();
+    SharedMeshData* data = nullptr;
+    if (mesh != nullptr)
+        data = mesh->AcquireSharedMeshData();
+    else if (m_CachedSprite != nullptr && (data = m_CachedSprite->GetMeshData()) != nullptr)
+        data->AddRef();
+    if (data == nullptr)
+    {
+        ClearMeshCache();
+        return;
+    }
+    const bool lookup = placementMode != kMeshPlacementVertex;
+    m_CachedPlacementMode = placementMode;
+    const bool built = BuildShapeMeshCache(*data, m_UseMeshMaterialIndex, m_MeshMaterialIndex, lookup, m_MeshCache);
+    Mesh::ReleaseSharedMeshData(data);
+    if (!built)
+    {
+        WarningStringObject("Mesh used in Particle System Shape Module is not valid, possibly due to missing read/write flag",
+                            mesh != nullptr ? mesh->GetInstanceID() : m_CachedSpriteID);
+        ClearMeshCache();
+        m_CachedMeshID = 0;
+        m_CachedSprite = nullptr;
+        m_CachedSpriteID = 0;
+    }
+    // The cache starts its sub-mesh colours white; a renderer's materials tint them at the
+    // next update.
+}
+
+void ShapeModule::UpdateSubMeshColors()
+{
+    dynamic_array<uint32_t>& colors = m_MeshCache.subMeshColors;
+    if (!m_UseMeshColors || colors.empty())
+        return;
+    Renderer* renderer = nullptr;
+    if (type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer)
+        CurrentSourceMesh(&renderer);
+    Mesh* mesh = PPtr<Mesh>(m_CachedMeshID).Get();
+    if (renderer == nullptr || mesh == nullptr)
+    {
+        std::fill(colors.begin(), colors.end(), kShapeOpaqueWhite);
+        return;
+    }
+    size_t ordinal = 0;
+    for (uint32_t s = 0; s < mesh->GetSubMeshCount() && ordinal < colors.size(); ++s)
+    {
+        if (m_UseMeshMaterialIndex && static_cast<int32_t>(s) != m_MeshMaterialIndex)
+            continue;
+        colors[ordinal++] = ShapeMaterialColor(*renderer, s);
+    }
+}
+
+void ShapeModule::TakeSourceData()
+{
+    if (Mesh* mesh = PPtr<Mesh>(m_CachedMeshID).Get())
+    {
+        m_MeshData = mesh->AcquireSharedMeshData();
+        UpdateSubMeshColors();
+    }
+    else if (m_CachedSprite != nullptr)
+    {
+        // The sprite's mesh is brought up to date before its data is held.
+        m_CachedSprite->PrepareMesh();
+        if ((m_MeshData = m_CachedSprite->GetMeshData()) != nullptr)
+            m_MeshData->AddRef();
+    }
+}
+
+void ShapeModule::ValidateSources(int32_t systemInstanceID)
+{
+    ValidateSources(systemInstanceID, Matrix4x4f(Matrix4x4f::IdentityTag{}));
+}
+
+void ShapeModule::ValidateSources(int32_t systemInstanceID, const Matrix4x4f& worldToEmitter)
+{
+    // A reference still held from an update that was not released is given back first.
+    ReleaseMeshData();
+    if (IsMeshSource(type) && m_MeshData == nullptr)
+    {
+        const bool spriteSource = type == kShapeSprite || type == kShapeSpriteRenderer;
+        bool same;
+        if (spriteSource)
+        {
+            int32_t spriteID = 0;
+            RenderableSprite* sprite = CurrentSourceSprite(spriteID);
+            same = m_CachedMeshID == 0 && sprite == m_CachedSprite && spriteID == m_CachedSpriteID;
+        }
+        else
+        {
+            // A mesh that stopped keeping its CPU data is checked again, and refused.
+            Mesh* mesh = CurrentSourceMesh();
+            same = m_CachedSprite == nullptr && (mesh != nullptr ? mesh->GetInstanceID() : 0) == m_CachedMeshID &&
+                   (mesh == nullptr || mesh->IsReadable() || mesh->GetKeepVertices());
+        }
+        // A cache built for vertex placement has no lookup table for the other placements.
+        const bool lookupMissing = placementMode != kMeshPlacementVertex && m_CachedPlacementMode == kMeshPlacementVertex;
+        const bool valid = same && !lookupMissing && m_UseMeshMaterialIndex == m_CachedUseMaterialIndex &&
+                           m_MeshMaterialIndex == m_CachedMaterialIndex && m_UseMeshColors == m_CachedUseMeshColors;
+        if (!valid)
+        {
+            m_CachedMeshID = 0;
+            m_CachedSprite = nullptr;
+            m_CachedSpriteID = 0;
+            m_CachedBoundsCenter = m_CachedBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
+            m_CachedUseMaterialIndex = m_UseMeshMaterialIndex;
+            m_CachedMaterialIndex = m_MeshMaterialIndex;
+            m_CachedUseMeshColors = m_UseMeshColors;
+        }
+        if (!valid || (m_CachedMeshID == 0 && m_CachedSprite == nullptr))
+        {
+            ResolveMeshSource();
+            // The resolve may clamp the material index; the cache stands for the clamped one.
+            m_CachedMaterialIndex = m_MeshMaterialIndex;
+        }
+        TakeSourceData();
+        if (type == kShapeSkinnedMeshRenderer)
+            if (SkinnedMeshRenderer* renderer = m_SkinnedMeshRenderer.Get())
+            {
+                m_SkinningSnapshot = SkinnedMeshRenderer::PrepareSkinRecordWithRootMatrix(*renderer, worldToEmitter);
+                // Blend shapes move the normals too when the mesh has them.
+                if (m_SkinningSnapshot != nullptr && m_MeshData != nullptr)
+                    m_SkinningSnapshot->hasNormals = (m_MeshData->m_VertexData.GetChannelMask() & (1u << kShaderChannelNormal)) != 0;
+            }
+        if (m_MeshCache.totalSize == 0.0f && placementMode != kMeshPlacementVertex)
+            WarningStringObject("Particle System is trying to spawn on a mesh with zero surface area", systemInstanceID);
+    }
+    UpdateTexturePixels();
 }
 
 void ShapeModule::ReleaseMeshData()
@@ -337,11 +575,15 @@ void ShapeModule::ReleaseMeshData()
     if (m_MeshData != nullptr)
         Mesh::ReleaseSharedMeshData(m_MeshData);
     m_MeshData = nullptr;
+    if (m_SkinningSnapshot != nullptr)
+        SkinRecord::Release(m_SkinningSnapshot);
+    m_SkinningSnapshot = nullptr;
 }
 
 void ShapeModule::CleanupBeforeDestroy()
 {
     sourceLink.Unlink();
+    UnregisterMeshUser();
     ReleaseSources();
 }
 

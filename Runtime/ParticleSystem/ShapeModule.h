@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ListNode.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Random.h"
@@ -20,8 +21,17 @@ class ParticleSystemParticles;
 struct SharedMeshData;
 class MeshRenderer;
 class Object;
+class RenderableSprite;
+class Renderer;
 class SkinnedMeshRenderer;
+struct SkinRecord;
 class Texture2D;
+
+// The sprite a sprite or sprite-renderer object shows (with the sprite's instance ID), or
+// null. The sprite classes live above this library: the sprite module installs it.
+typedef RenderableSprite* (*ShapeSpriteResolver)(Object& source, int32_t& spriteInstanceID);
+void SetShapeSpriteResolver(ShapeSpriteResolver resolver);
+ShapeSpriteResolver GetShapeSpriteResolver();
 
 enum ShapeType : int32_t
 {
@@ -109,17 +119,38 @@ public:
     }
     static bool IsBoxFamily(int32_t type) { return type == kShapeBox || type == kShapeBoxSurface || type == kShapeBoxEdge; }
 
+    // When the owning system is loaded: out of the previous mesh's users, the source
+    // resolved for `system` (whose node joins the mesh's users), then seeded.
+    void OnLoaded(Object& system, uint32_t seed);
+    // The source that `type` selects: the mesh (a mesh's, or the one a renderer draws) or
+    // the sprite (a sprite's, or the one a sprite renderer shows), its bounds, and the
+    // emission cache built. A mesh that keeps no CPU data is refused with a warning and its
+    // reference cleared; a kept mesh is clamped to its sub-meshes and joins the owner's users.
+    void ResolveMeshSource();
+    // The emission cache of the cached mesh or sprite; a source of quads, points or no
+    // positions is reported and forgotten. Also what a change of the cached mesh runs.
+    void BuildMeshCache();
+    // The cached mesh went away.
+    void OnMeshDeleted() { m_CachedMeshID = 0; }
+    // Out of the mesh's users list, if in one.
+    void UnregisterMeshUser() { m_MeshUserNode.RemoveFromList(); }
+    // The used sub-meshes' colours from a renderer source's materials ("_Color", else
+    // "_TintColor", else opaque white); white for other sources.
+    void UpdateSubMeshColors();
+
     // On the main thread before each update: the texture's pixels copied when its
-    // reference changed (an unreadable texture is reported); the mesh source resolved (a mesh that keeps
-    // no CPU data is refused with a warning and its reference cleared), its emission
-    // cache rebuilt when the mesh or the sub-mesh settings changed, and a reference on its
-    // shared data taken for the update. systemInstanceID names the system in the warning
-    // about a mesh without area. Only plain mesh sources are resolved yet.
+    // reference changed (an unreadable texture is reported); the source resolved again
+    // when its object or the sub-mesh settings changed, a reference on its shared data
+    // taken for the update, and for a skinned renderer its skinning for this update under
+    // worldToEmitter. systemInstanceID names the system in the warning about a source
+    // without area.
     void ValidateSources(int32_t systemInstanceID);
-    // After the update: the shared data given back.
+    void ValidateSources(int32_t systemInstanceID, const Matrix4x4f& worldToEmitter);
+    // After the update: the shared data and the skinning given back.
     void ReleaseMeshData();
     void ReleaseSources() { ReleaseMeshData(); }
-    // Before the system is destroyed: out of the source list, the sources released.
+    // Before the system is destroyed: out of the source list and the mesh's users, the
+    // sources released.
     void CleanupBeforeDestroy();
 
     // Four picks in [0, range) from one step of the four-lane generator: multiples of the
@@ -176,13 +207,20 @@ public:
     // built with, and the mesh data held for one update.
     ShapeMeshCache m_MeshCache;
     int32_t m_CachedMeshID = 0;
+    RenderableSprite* m_CachedSprite = nullptr;
+    int32_t m_CachedSpriteID = 0;
     int32_t m_CachedMaterialIndex = 0;
     bool m_CachedUseMaterialIndex = false;
+    bool m_CachedUseMeshColors = true;
     int32_t m_CachedPlacementMode = kMeshPlacementVertex;
     // The mesh source's extent (its first sub-mesh's local box): centre and half size.
     Vector3f m_CachedBoundsCenter = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_CachedBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
     SharedMeshData* m_MeshData = nullptr;
+    SkinRecord* m_SkinningSnapshot = nullptr;
+    // The system this module belongs to, and its node in the cached mesh's users list.
+    Object* m_OwnerSystem = nullptr;
+    ListNode<Object> m_MeshUserNode;
     // The texture's mip 0 as 8-bit texels, copied when the texture reference changes.
     int32_t m_CachedTextureID = 0;
     dynamic_array<uint32_t> m_TexturePixels;
@@ -197,4 +235,10 @@ private:
     template<typename Fields>
     void UpgradeStoredData(Fields& fields);
     void UpdateTexturePixels();
+    // The mesh or sprite the type's reference stands for now, and for a renderer source
+    // the renderer.
+    Mesh* CurrentSourceMesh(Renderer** renderer = nullptr) const;
+    RenderableSprite* CurrentSourceSprite(int32_t& spriteInstanceID) const;
+    void TakeSourceData();
+    void ClearMeshCache();
 };

@@ -11,28 +11,28 @@
 
 namespace
 {
-// The indices of one sub-mesh as 32-bit values.
-void ReadSubMeshIndices(const Mesh& mesh, uint32_t subMesh, dynamic_array<uint32_t>& out)
+// The indices of one sub-mesh as 32-bit values; those past the index bytes are left out.
+void ReadSubMeshIndices(const SharedMeshData& data, const SharedMeshSubMesh& info, dynamic_array<uint32_t>& out)
 {
-    const SharedMeshSubMesh& info = mesh.GetSubMesh(subMesh);
-    out.resize_uninitialized(info.indexCount);
-    const uint8_t* bytes = mesh.GetSubMeshIndexPointer(subMesh);
-    if (bytes == nullptr)
-    {
-        out.resize_uninitialized(0);
+    out.resize_uninitialized(0);
+    const size_t bytes = data.m_IndexBuffer.size();
+    if (info.firstByte >= bytes)
         return;
-    }
-    const bool sixteen = mesh.GetIndexFormat() == kMeshIndexFormat16;
-    for (uint32_t k = 0; k < info.indexCount; ++k)
+    const bool sixteen = data.m_IndexFormat != kMeshIndexFormat32;
+    const size_t size = sixteen ? 2 : 4;
+    const size_t count = std::min<size_t>(info.indexCount, (bytes - info.firstByte) / size);
+    const uint8_t* from = data.m_IndexBuffer.data() + info.firstByte;
+    out.resize_uninitialized(count);
+    for (size_t k = 0; k < count; ++k)
     {
         if (sixteen)
         {
             uint16_t v;
-            std::memcpy(&v, bytes + 2 * k, 2);
+            std::memcpy(&v, from + 2 * k, 2);
             out[k] = v;
         }
         else
-            std::memcpy(&out[k], bytes + 4 * k, 4);
+            std::memcpy(&out[k], from + 4 * k, 4);
     }
 }
 
@@ -90,13 +90,18 @@ void ShapeMeshCache::BuildLookup()
 
 bool BuildShapeMeshCache(const Mesh& mesh, bool useMaterialIndex, int32_t materialIndex, bool buildLookup, ShapeMeshCache& cache)
 {
+    return BuildShapeMeshCache(mesh.GetSharedMeshData(), useMaterialIndex, materialIndex, buildLookup, cache);
+}
+
+bool BuildShapeMeshCache(const SharedMeshData& data, bool useMaterialIndex, int32_t materialIndex, bool buildLookup, ShapeMeshCache& cache)
+{
     cache.Clear();
-    const StrideIterator positions = mesh.GetVertexData().GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
-    const uint32_t vertexCount = mesh.GetVertexCount();
-    const uint32_t subMeshCount = mesh.GetSubMeshCount();
+    const StrideIterator positions = data.m_VertexData.GetChannelIterator(kShaderChannelVertex, kVertexFormatFloat, 3);
+    const uint32_t vertexCount = data.m_VertexData.GetVertexCount();
+    const uint32_t subMeshCount = static_cast<uint32_t>(data.subMeshes.size());
     for (uint32_t s = 0; s < subMeshCount; ++s)
     {
-        const int32_t topology = mesh.GetSubMesh(s).topology;
+        const int32_t topology = data.subMeshes[s].topology;
         const bool used = !useMaterialIndex || static_cast<int32_t>(s) == materialIndex;
         if (used && topology != kMeshTopologyTriangles && topology != kMeshTopologyTriangleStrip && topology != kMeshTopologyLines &&
             topology != kMeshTopologyLineStrip)
@@ -116,7 +121,7 @@ bool BuildShapeMeshCache(const Mesh& mesh, bool useMaterialIndex, int32_t materi
     {
         if (useMaterialIndex && static_cast<int32_t>(s) != materialIndex)
             continue;
-        const SharedMeshSubMesh& info = mesh.GetSubMesh(s);
+        const SharedMeshSubMesh& info = data.subMeshes[s];
         if (info.indexCount == 0)
         {
             for (uint32_t v = 0; v + 1 < vertexCount; ++v)
@@ -125,7 +130,7 @@ bool BuildShapeMeshCache(const Mesh& mesh, bool useMaterialIndex, int32_t materi
             ++ordinal;
             continue;
         }
-        ReadSubMeshIndices(mesh, s, indices);
+        ReadSubMeshIndices(data, info, indices);
         switch (info.topology)
         {
             case kMeshTopologyTriangles:

@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Mesh;
+struct SharedMeshData;
 
 struct ShapeEmissionPrimitive
 {
@@ -52,5 +53,7 @@ struct ShapeMeshCache
 
 // The cache of the mesh's sub-meshes (only materialIndex when useMaterialIndex), the
 // lookup table when lookup is asked for. False, and the cache empty, for a mesh without
-// positions or with quads, points or an unknown topology.
+// positions or with quads, points or an unknown topology. The mesh form reads the mesh's
+// shared data; a sprite's mesh comes as shared data of its own.
+bool BuildShapeMeshCache(const SharedMeshData& data, bool useMaterialIndex, int32_t materialIndex, bool lookup, ShapeMeshCache& cache);
 bool BuildShapeMeshCache(const Mesh& mesh, bool useMaterialIndex, int32_t materialIndex, bool lookup, ShapeMeshCache& cache);

@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/SkinRecord.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/CurveForms.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -90,6 +91,82 @@ uint32_t BlendColors(const uint32_t (&colors)[3], const float (&weights)[3])
 float Clamp01(float x)
 {
     return std::min(std::max(x, 0.0f), 1.0f);
+}
+
+// The bone matrix of a vertex: its one bone's, or the weighted sum of two or four; false
+// when the vertex has none (no influences, or a bone outside the pose).
+bool VertexBoneMatrix(const SkinRecord& skin, uint32_t v, Matrix4x4f& out)
+{
+    if (skin.influences == nullptr || static_cast<int32_t>(v) >= skin.vertexCount || skin.boneCount <= 0)
+        return false;
+    const int32_t influences = skin.bonesPerVertex;
+    const int32_t* bones = nullptr;
+    const float* weights = nullptr;
+    int32_t count = 0;
+    if (influences == 1)
+    {
+        bones = static_cast<const int32_t*>(skin.influences) + v;
+        count = 1;
+    }
+    else if (influences == 2)
+    {
+        const BoneWeights2& record = static_cast<const BoneWeights2*>(skin.influences)[v];
+        bones = record.boneIndex;
+        weights = record.weight;
+        count = 2;
+    }
+    else if (influences == 4)
+    {
+        const BoneWeights4& record = static_cast<const BoneWeights4*>(skin.influences)[v];
+        bones = record.boneIndex;
+        weights = record.weight;
+        count = 4;
+    }
+    else
+        return false;
+    for (int32_t k = 0; k < count; ++k)
+        if (bones[k] < 0 || bones[k] >= skin.boneCount)
+            return false;
+    if (weights == nullptr)
+    {
+        out = skin.cachedPose[bones[0]];
+        return true;
+    }
+    for (int e = 0; e < 16; ++e)
+    {
+        float sum = 0.0f;
+        for (int32_t k = 0; k < count; ++k)
+            sum += weights[k] * skin.cachedPose[bones[k]].m_Data[e];
+        out.m_Data[e] = sum;
+    }
+    return true;
+}
+
+// The three gathered vertices of a lane moved by the skinning of this update: blend shapes
+// first, then the bones (positions with translation, normals without).
+void SkinVertices(const SkinRecord& skin, const uint32_t (&vertices)[3], Vector3f (&positions)[3], Vector3f (&normals)[3])
+{
+    if (skin.blendWeightCount > 0 && skin.blendShapeData != nullptr)
+    {
+        const uint32_t corners[4] = {vertices[0], vertices[1], vertices[2], vertices[2]};
+        float positionDeltas[12], normalDeltas[12];
+        BlendShapes::ApplyToVertices(skin, corners, positionDeltas, normalDeltas);
+        for (int v = 0; v < 3; ++v)
+        {
+            positions[v] += Vector3f(positionDeltas[v], positionDeltas[4 + v], positionDeltas[8 + v]);
+            normals[v] += Vector3f(normalDeltas[v], normalDeltas[4 + v], normalDeltas[8 + v]);
+        }
+    }
+    if (skin.bonesPerVertex == 0 || skin.boneCount == 0)
+        return;
+    for (int v = 0; v < 3; ++v)
+    {
+        Matrix4x4f bone;
+        if (!VertexBoneMatrix(skin, vertices[v], bone))
+            continue;
+        positions[v] = bone.MultiplyPoint3(positions[v]);
+        normals[v] = bone.MultiplyVector3(normals[v]);
+    }
 }
 
 uint32_t RawDraw(RandomGenerator4& random, uint32_t (&words)[4])
@@ -259,11 +336,19 @@ void EmitFromMesh(ShapeModule& module, const Matrix4x4f& shape, ParticleSystemPa
             }
             Vector3f pos(0, 0, 0), nor(0, 0, 0);
             uint32_t vertexColors[3];
+            Vector3f corners[3], cornerNormals[3];
             for (int v = 0; v < 3; ++v)
             {
-                pos += channels.Position(vertices[v]) * weights[v];
-                nor += channels.Normal(vertices[v]) * weights[v];
+                corners[v] = channels.Position(vertices[v]);
+                cornerNormals[v] = channels.Normal(vertices[v]);
                 vertexColors[v] = channels.Color(vertices[v]);
+            }
+            if (module.m_SkinningSnapshot != nullptr)
+                SkinVertices(*module.m_SkinningSnapshot, vertices, corners, cornerNormals);
+            for (int v = 0; v < 3; ++v)
+            {
+                pos += corners[v] * weights[v];
+                nor += cornerNormals[v] * weights[v];
             }
             if (fromSubMesh)
             {
