@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "Platform/ScriptRuntime/ScriptBinaryFormat.h"
 #include "Platform/ScriptRuntime/ScriptBinaryIdTable.h"
@@ -72,8 +73,8 @@ public:
     void Int32(int32_t value)
     {
         const auto bits = static_cast<uint32_t>(value);
-        for (int shift = 0; shift < 32; shift += 8)
-            m_Bytes.push_back(uint8_t(bits >> shift));
+        const uint8_t bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+        m_Bytes.insert(m_Bytes.end(), bytes, bytes + 4);
     }
     void Bits(uint64_t bits, size_t size)
     {
@@ -133,10 +134,28 @@ struct WrittenLayout
     std::vector<WrittenMember> members;
 };
 
+// The id table of the last graph written on this thread, emptied: writing a record of the
+// same size again (a save made every so often) then neither grows nor rehashes one. Tables
+// past kLargestSpareIdTable slots are not kept.
+constexpr size_t kLargestSpareIdTable = 1 << 16;
+thread_local BinaryIdTable<const Object*> t_SpareIds;
+
 class GraphWriter
 {
 public:
-    explicit GraphWriter(const SerializableClassList& classes) : m_Classes(classes) {}
+    explicit GraphWriter(const SerializableClassList& classes) : m_Classes(classes), m_Ids(std::move(t_SpareIds)) { t_SpareIds = {}; }
+    ~GraphWriter()
+    {
+        // A graph written from inside another's writing (a class that writes itself by
+        // saving a graph of its own) leaves the outer writer's table where it was.
+        if (m_Ids.SlotCount() <= kLargestSpareIdTable && m_Ids.SlotCount() > t_SpareIds.SlotCount())
+        {
+            m_Ids.Clear();
+            t_SpareIds = std::move(m_Ids);
+        }
+    }
+    GraphWriter(const GraphWriter&) = delete;
+    GraphWriter& operator=(const GraphWriter&) = delete;
 
     std::vector<uint8_t> Write(Object* root)
     {
@@ -158,16 +177,24 @@ private:
             m_Out.Byte(kObjectNull);
             return;
         }
-        if (const int32_t* seen = m_Ids.Find(object))
+        Class* klass = GetObjectClass(object);
+        const SerializedPrimitive boxed = klass->IsValueType() ? SerializedPrimitiveOfClass(klass) : SerializedPrimitive::kNone;
+        // Every object but a boxed primitive gets the next id on its first visit and is a
+        // reference to it after.
+        int32_t id = 0;
+        if (boxed == SerializedPrimitive::kNone)
         {
-            m_Out.Byte(kMemberReference);
-            m_Out.Int32(*seen);
-            return;
+            const auto [known, first] = m_Ids.FindOrInsert(object, m_NextId);
+            if (!first)
+            {
+                m_Out.Byte(kMemberReference);
+                m_Out.Int32(known);
+                return;
+            }
+            id = m_NextId++;
         }
         if (depth >= BinaryFormatter::kMaxNesting)
             RaiseSerializationException("The object graph is nested more than " + std::to_string(BinaryFormatter::kMaxNesting) + " deep.");
-        Class* klass = GetObjectClass(object);
-        const SerializedPrimitive boxed = klass->IsValueType() ? SerializedPrimitiveOfClass(klass) : SerializedPrimitive::kNone;
         if (boxed != SerializedPrimitive::kNone)
         {
             m_Out.Byte(kMemberPrimitiveTyped);
@@ -178,7 +205,7 @@ private:
         if ((klass->kind & kKindString) != 0)
         {
             m_Out.Byte(kBinaryObjectString);
-            m_Out.Int32(NewId(object));
+            m_Out.Int32(id);
             const auto* text = static_cast<const System::String*>(object);
             const char16_t* chars = text->Chars();
             const size_t length = size_t(text->Length());
@@ -197,13 +224,13 @@ private:
         }
         if ((klass->kind & kKindArray) != 0)
         {
-            WriteArray(static_cast<ArrayObject*>(object), klass, depth);
+            WriteArray(static_cast<ArrayObject*>(object), id, klass, depth);
             return;
         }
-        WriteClass(object, klass, depth);
+        WriteClass(object, id, klass, depth);
     }
 
-    void WriteArray(ArrayObject* array, Class* klass, int depth)
+    void WriteArray(ArrayObject* array, int32_t id, Class* klass, int depth)
     {
         Class* element = klass->elementClass;
         const int32_t length = array->Length();
@@ -213,7 +240,7 @@ private:
         if (primitive != SerializedPrimitive::kNone)
         {
             m_Out.Byte(kArraySinglePrimitive);
-            m_Out.Int32(NewId(array));
+            m_Out.Int32(id);
             m_Out.Int32(length);
             m_Out.Byte(uint8_t(primitive));
             m_Out.Raw(array->Data(), size_t(length) * SerializedPrimitiveSize(primitive));
@@ -221,7 +248,6 @@ private:
         }
         if (element->IsValueType())
             RaiseSerializationException("Arrays of " + element->FullName() + " cannot be serialized.");
-        const int32_t id = NewId(array);
         if ((element->kind & kKindString) != 0)
         {
             m_Out.Byte(kArraySingleString);
@@ -252,10 +278,9 @@ private:
             WriteValue(slots[i], depth + 1);
     }
 
-    void WriteClass(Object* object, Class* klass, int depth)
+    void WriteClass(Object* object, int32_t id, Class* klass, int depth)
     {
         const SerializableClass& listed = Listed(klass);
-        const int32_t id = NewId(object);
         if (listed.writeMembers == nullptr)
         {
             WriteFieldClass(object, id, listed, depth);
@@ -391,13 +416,6 @@ private:
         if (listed == nullptr)
             RaiseSerializationException("The class " + klass->FullName() + " is not one of the serializable classes.");
         return *listed;
-    }
-
-    int32_t NewId(Object* object)
-    {
-        const int32_t id = m_NextId++;
-        m_Ids.Insert(object, id);
-        return id;
     }
 
     // The id of the library record, written before its first use.

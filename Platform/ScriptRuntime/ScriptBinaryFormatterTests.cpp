@@ -223,6 +223,56 @@ TEST_F(BinaryFormatterTest, ReadsForwardReferencesRunsOfNullsAndSharedLayouts)
               ReadError(stream.Bytes(), LibraryMatch::kNameAndLibrary));
 }
 
+namespace
+{
+// A pair that, while it is written, writes its nodes as a graph of their own.
+const SerializableClassList* s_NestedClasses = nullptr;
+std::vector<uint8_t> s_NestedBytes;
+void WritePairWritingItsNodes(Object* object, SerializationInfo& info)
+{
+    auto* pair = static_cast<SavedPair*>(object);
+    s_NestedBytes = BinaryFormatter(*s_NestedClasses, LibraryMatch::kNameAlone).Serialize(pair->m_Nodes.Get());
+    info.AddValue("first", pair->m_First);
+    info.AddValue("nodes", Ref<Object>(pair->m_Nodes.Get()));
+}
+Ref<Object> ReadNothing(SerializationInfo&)
+{
+    return nullptr;
+}
+}
+
+TEST_F(BinaryFormatterTest, GraphsWrittenOneAfterAnotherOrOneInsideAnotherAreEachWhole)
+{
+    auto pairOf = [](int32_t nodes) {
+        Ref<SavedPair> pair = New<SavedPair>();
+        pair->m_First = nodes;
+        pair->m_Nodes = NewArray<Ref<SavedNode>>(nodes);
+        for (int32_t i = 0; i < nodes; ++i)
+            (*pair->m_Nodes)[i] = Node(i, i % 2 == 0 ? "even" : "odd");
+        return pair;
+    };
+    Ref<SavedPair> small = pairOf(3);
+    Ref<SavedPair> large = pairOf(3000);
+    BinaryFormatter formatter(m_Classes, LibraryMatch::kNameAlone);
+    const std::vector<uint8_t> alone = formatter.Serialize(small.Get());
+    const std::vector<uint8_t> largeAlone = formatter.Serialize(large.Get());
+    // The same objects again, after a larger graph: every object is written anew.
+    EXPECT_EQ(alone, formatter.Serialize(small.Get()));
+    EXPECT_EQ(largeAlone, formatter.Serialize(large.Get()));
+    EXPECT_EQ(3000, StaticRefCast<SavedPair>(formatter.Deserialize(largeAlone))->m_Nodes->Length());
+
+    // Written from inside the writing of the pair, the nodes' own graph takes none of the
+    // outer graph's ids, and the outer graph's bytes are as if nothing had come between.
+    SerializableClassList nesting;
+    nesting.AddFieldClass(ClassOf<SavedNode>(), kNodeStreamName, kTestLibrary);
+    nesting.AddMemberClass(ClassOf<SavedPair>(), kPairStreamName, kTestLibrary, &WritePairWritingItsNodes, &ReadNothing);
+    s_NestedClasses = &nesting;
+    EXPECT_EQ(alone, BinaryFormatter(nesting, LibraryMatch::kNameAlone).Serialize(small.Get()));
+    EXPECT_EQ(formatter.Serialize(small->m_Nodes.Get()), s_NestedBytes);
+    s_NestedClasses = nullptr;
+    s_NestedBytes.clear();
+}
+
 TEST_F(BinaryFormatterTest, ObjectIdsOfAnySizeAndOrderResolveAndRepeatsAreRefused)
 {
     // A string[] root whose elements are references to strings that follow it, under the
