@@ -117,6 +117,45 @@ TEST(AudioSampleProvider, FasterSpeedsTakeMoreFramesThanTheyGive)
     }
 }
 
+// Speed 2 on a 1024-frame stereo request: the block of 2048 frames is cut at a random
+// place to the 1024 frames asked for, its two sides joined by a crossfade of 192 samples;
+// the same whether the block stays in the ring or is copied out of it at once.
+TEST(AudioSampleProvider, TwiceTheSpeedCutsTheBlockOnceWithACrossfade)
+{
+    for (const uint32_t rate : {48000u, 8000u})
+    {
+        ScopedProvider provider(2, rate);
+        std::vector<float> ramp(2 * 8000);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = static_cast<float>(i + 1);
+        provider->QueueSampleFrames(ramp.data(), 8000);
+        std::vector<float> out(2 * 1024);
+        provider->ConsumeSampleFrames(out.data(), 2 * 256);  // past the fade-in
+        const float* block = ramp.data() + 2 * (8000 - provider->GetAvailableSampleFrameCount());
+        provider->SetSpeed(2.0f);
+        ASSERT_EQ(1024u, provider->ConsumeSampleFrames(out.data(), out.size()));
+        const size_t skipped = 2 * 2048 - out.size();
+        size_t cut = 0;
+        while (cut < out.size() && out[cut] == block[cut])
+            ++cut;
+        ASSERT_LT(cut, out.size()) << rate;
+        ASSERT_GE(cut, 2u) << rate;
+        // The crossfade's first frame is all the block's first side.
+        const size_t joined = cut - 2;
+        size_t rest = joined;
+        while (rest < out.size() && out[rest] != block[rest + skipped])
+            ++rest;
+        EXPECT_EQ(192u, rest - joined) << rate;
+        for (size_t i = rest; i < out.size(); ++i)
+            ASSERT_EQ(block[i + skipped], out[i]) << rate << " at " << i;
+        for (size_t i = joined; i < rest; ++i)
+        {
+            ASSERT_GE(out[i], block[i]) << rate << " at " << i;
+            ASSERT_LE(out[i], block[i + skipped]) << rate << " at " << i;
+        }
+    }
+}
+
 TEST(AudioSampleProvider, SlowerSpeedsRepeatEarlierMaterial)
 {
     ScopedProvider provider(1, 48000);
