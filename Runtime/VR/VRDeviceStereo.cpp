@@ -198,7 +198,9 @@ float VRDevice::GetStereoAspect(const Rectf& viewport)
     // Without eye textures there is no aspect to give: a square one.
     if (denominator == 0.0f)
         return 1.0f;
-    return eyeViewport.width * float(GetEyeTextureWidth()) / denominator;
+    // A double-wide texture's eye viewport is a half of a texture two eyes wide.
+    const bool doubleWide = m_EyeTextures != nullptr && m_EyeTextures->GetCurrentLayout() == kVREyeTextureLayoutDoubleWide;
+    return eyeViewport.width * float(GetEyeTextureWidth()) * (doubleWide ? 2.0f : 1.0f) / denominator;
 }
 
 void VRDevice::AddTrackedCamera(Camera* camera)

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/VR/VREyeTextureSet.h"
 #include "Runtime/VR/VRInputState.h"
 
 namespace
@@ -321,6 +322,7 @@ struct CopyCall
     bool resolve, withDepth;
 };
 std::vector<MirrorCall> s_MirrorCalls;
+int32_t s_StandInLayout = 1;
 std::vector<CopyCall> s_CopyCalls;
 
 // Eye textures that stand for a set of separate eye textures.
@@ -331,6 +333,7 @@ public:
     bool HasFirstTexture() const override { return true; }
     int32_t GetAntiAliasing() const override { return 2; }
     int32_t ReleaseTextures() override { return 1; }
+    int32_t GetCurrentLayout() const override { return s_StandInLayout; }
     void BlitToScreen(int32_t mode, bool fit, const Rectf& left, const Rectf& right, RenderTexture* target) override
     {
         s_MirrorCalls.push_back({mode, fit, left, right, target});
@@ -381,6 +384,7 @@ protected:
         s_OcclusionPasses = 0;
         s_MirrorCalls.clear();
         s_CopyCalls.clear();
+        s_StandInLayout = 1;
         SetGfxDevice(&gfx);
         SetVREyeTextureFactory(&MakeStandInEyeTextures);
     }
@@ -811,4 +815,19 @@ TEST_F(VRDeviceStereoTest, TheCullingParameterRecordHoldsTheCullingMatrices)
     EXPECT_EQ(parameters.separation, separation);
     EXPECT_FALSE(device->GetStereoCullingParameters(camera, nullptr));
     EXPECT_FALSE(device->GetStereoCullingParameters(nullptr, &parameters));
+}
+
+TEST_F(VRDeviceEyeTest, DoubleWideEyesRenderIntoTheirHalfAtTheEyesOwnAspect)
+{
+    s_StandInLayout = kVREyeTextureLayoutDoubleWide;
+    plugin.bufferCount = 1;
+    VRDevice& vr = MakeActive();
+    const Rectf whole(0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(vr.GetEyeViewport(whole, 0, 0), Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    EXPECT_EQ(vr.GetEyeViewport(whole, 1, 0), Rectf(0.5f, 0.0f, 0.5f, 1.0f));
+    // Eyes of 1000 x 1000 side by side in one texture: each eye is square.
+    EXPECT_FLOAT_EQ(vr.GetStereoAspect(whole), 1.0f);
+    s_StandInLayout = kVREyeTextureLayoutSeparate;
+    EXPECT_FLOAT_EQ(vr.GetStereoAspect(whole), 1.0f);
+    EXPECT_EQ(vr.GetEyeViewport(whole, 1, 0), whole);
 }
