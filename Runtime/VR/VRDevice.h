@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Interfaces/AnalyticsEventRecords.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 #include "Runtime/VR/VRSplashScreen.h"
@@ -138,12 +139,6 @@ enum VRDeviceEvent : int32_t
     kVRDeviceEventRecenter = 15,
     kVRDeviceEventShutdown = 16,
     kVRDeviceEventPauseChanged = 17,
-};
-
-// The record handed with a "deviceStatus" analytics event: one JSON object of one member.
-struct VRDeviceStatusRecord
-{
-    std::string json;
 };
 
 class VRDevice final : public IVRDevice

@@ -7,7 +7,7 @@
 #include "Modules/NuvroAnalytics/AnalyticsEventSubmission.h"
 #include "Modules/NuvroAnalytics/AnalyticsEvents.h"
 #include "Modules/XR/XRAnalyticsRecord.h"
-#include "Runtime/VR/VRDevice.h"
+#include "Runtime/Interfaces/AnalyticsEventRecords.h"
 
 namespace NuvroEngine::Analytics
 {

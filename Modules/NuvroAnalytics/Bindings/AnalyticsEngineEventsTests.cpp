@@ -8,7 +8,7 @@
 #include "Modules/NuvroAnalytics/TestAnalyticsEventTarget.h"
 #include "Modules/NuvroAnalytics/TestAnalyticsTimeSource.h"
 #include "Modules/XR/XRAnalyticsRecord.h"
-#include "Runtime/VR/VRDevice.h"
+#include "Runtime/Interfaces/AnalyticsEventRecords.h"
 
 using namespace NuvroEngine::Analytics;
 
