@@ -108,6 +108,7 @@ NUVRO_SCRIPT_STRUCT(AspectRatioFitter::AspectMode, "NuvroEngine.UI.dll", "NuvroE
 
 NUVRO_SCRIPT_CLASS(AspectRatioFitter, NuvroEngine::UI::UIBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "AspectRatioFitter")
 {
+    c.Implements<NuvroEngine::UI::ILayoutSelfController>();
     c.Field("m_AspectMode", &AspectRatioFitter::m_AspectMode, ScriptRuntime::kFieldPrivate);
     c.Field("m_AspectRatio", &AspectRatioFitter::m_AspectRatio, ScriptRuntime::kFieldPrivate);
     c.Method("get_aspectMode", &AspectRatioFitter::aspectMode);

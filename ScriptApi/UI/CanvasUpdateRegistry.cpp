@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/UI/ClipperRegistry.h"
@@ -198,3 +199,12 @@ void CanvasUpdateRegistry::PerformUpdate()
     NuvroEngine::UISystemProfilerApi::EndSample(NuvroEngine::UISystemProfilerApi::SampleType::Layout);
 }
 } // namespace NuvroEngine::UI
+
+NUVRO_SCRIPT_INTERFACE(NuvroEngine::UI::ICanvasElement, "NuvroEngine.UI.dll", "NuvroEngine.UI", "ICanvasElement")
+{
+    c.AbstractMethod<void, NuvroEngine::UI::CanvasUpdate>("Rebuild");
+    c.AbstractMethod<ScriptRuntime::Ref<NuvroEngine::Transform>>("get_transform");
+    c.AbstractMethod<void>("LayoutComplete");
+    c.AbstractMethod<void>("GraphicUpdateComplete");
+    c.AbstractMethod<bool>("IsDestroyed");
+}

@@ -1,5 +1,7 @@
 #include "ScriptApi/UI/ClipperRegistry.h"
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
 namespace NuvroEngine::UI
 {
 ClipperRegistry& ClipperRegistry::instance()
@@ -33,3 +35,8 @@ void ClipperRegistry::ResetForTests()
     instance().m_Clippers.Clear();
 }
 } // namespace NuvroEngine::UI
+
+NUVRO_SCRIPT_INTERFACE(NuvroEngine::UI::IClipper, "NuvroEngine.UI.dll", "NuvroEngine.UI", "IClipper")
+{
+    c.AbstractMethod<void>("PerformClipping");
+}

@@ -84,6 +84,7 @@ NUVRO_SCRIPT_STRUCT(ContentSizeFitter::FitMode, "NuvroEngine.UI.dll", "NuvroEngi
 
 NUVRO_SCRIPT_CLASS(ContentSizeFitter, NuvroEngine::UI::UIBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "ContentSizeFitter")
 {
+    c.Implements<NuvroEngine::UI::ILayoutSelfController>();
     c.Field("m_HorizontalFit", &ContentSizeFitter::m_HorizontalFit, ScriptRuntime::kFieldPrivate);
     c.Field("m_VerticalFit", &ContentSizeFitter::m_VerticalFit, ScriptRuntime::kFieldPrivate);
     c.Method("get_horizontalFit", &ContentSizeFitter::horizontalFit);

@@ -244,5 +244,11 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::UI::UIBehaviour, "Nuvr
     c.Method("FadeColorTo", &Graphic::FadeColorTo).Virtual();
     c.Method("FadeAlphaTo", &Graphic::FadeAlphaTo).Virtual();
     c.Method("CrossFadeColor", &Graphic::CrossFadeColor).Virtual();
+    c.Implements<NuvroEngine::UI::ICanvasElement>();
+    c.Method("Rebuild", &Graphic::Rebuild).Virtual();
+    c.Method("LayoutComplete", &Graphic::LayoutComplete).Virtual();
+    c.Method("GraphicUpdateComplete", &Graphic::GraphicUpdateComplete).Virtual();
+    c.Method("IsDestroyed", &Graphic::IsDestroyed).Virtual();
+    c.Method("get_transform", &Graphic::transform).Virtual();
     c.Traverse(&Graphic::Traverse);
 }

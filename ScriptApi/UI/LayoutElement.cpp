@@ -60,6 +60,8 @@ void LayoutElement::SetDirty()
 NUVRO_SCRIPT_CLASS(NuvroEngine::UI::LayoutElement, NuvroEngine::UI::UIBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "LayoutElement")
 {
     using NuvroEngine::UI::LayoutElement;
+    c.Implements<NuvroEngine::UI::ILayoutElement>();
+    c.Implements<NuvroEngine::UI::ILayoutIgnorer>();
     c.Field("m_IgnoreLayout", &LayoutElement::m_IgnoreLayout, ScriptRuntime::kFieldPrivate);
     c.Field("m_MinWidth", &LayoutElement::m_MinWidth, ScriptRuntime::kFieldPrivate);
     c.Field("m_MinHeight", &LayoutElement::m_MinHeight, ScriptRuntime::kFieldPrivate);

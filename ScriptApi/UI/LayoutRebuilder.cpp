@@ -248,10 +248,11 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::LayoutRebuilder, ScriptRuntime::Object, "Nuv
     using NuvroEngine::UI::LayoutRebuilder;
     c.Field("m_ToRebuild", &LayoutRebuilder::m_ToRebuild, ScriptRuntime::kFieldPrivate);
     c.Field("m_CachedHashCode", &LayoutRebuilder::m_CachedHashCode, ScriptRuntime::kFieldPrivate);
-    c.Method("Rebuild", &LayoutRebuilder::Rebuild);
-    c.Method("LayoutComplete", &LayoutRebuilder::LayoutComplete);
-    c.Method("GraphicUpdateComplete", &LayoutRebuilder::GraphicUpdateComplete);
-    c.Method("IsDestroyed", &LayoutRebuilder::IsDestroyed);
-    c.Method("get_transform", &LayoutRebuilder::transform);
+    c.Implements<NuvroEngine::UI::ICanvasElement>();
+    c.Method("Rebuild", &LayoutRebuilder::Rebuild).Virtual();
+    c.Method("LayoutComplete", &LayoutRebuilder::LayoutComplete).Virtual();
+    c.Method("GraphicUpdateComplete", &LayoutRebuilder::GraphicUpdateComplete).Virtual();
+    c.Method("IsDestroyed", &LayoutRebuilder::IsDestroyed).Virtual();
+    c.Method("get_transform", &LayoutRebuilder::transform).Virtual();
     c.Method("ToString", &LayoutRebuilder::ToString);
 }

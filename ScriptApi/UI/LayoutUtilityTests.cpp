@@ -9,11 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/UI/AspectRatioFitter.h"
 #include "ScriptApi/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UI/ContentSizeFitter.h"
+#include "ScriptApi/UI/Controls/ScrollRect.h"
 #include "ScriptApi/UI/FakeUIHost.h"
 #include "ScriptApi/UI/LayoutElement.h"
 #include "ScriptApi/UI/LayoutRebuilder.h"
@@ -214,6 +216,43 @@ TEST_F(LayoutUtilityTest, AnAspectRatioFitterSizesItsRectAtOnce)
     host->SetEnabled(fitter.Get(), true);
     fitter->OnEnable();
     EXPECT_EQ(200, host->SizeDelta(RectOf(object)).y) << "the default ratio is 1";
+}
+
+TEST_F(LayoutUtilityTest, TheLayoutAndCanvasRolesAreScriptInterfacesTheComponentsDeclare)
+{
+    auto ui = [](const char* name) { return ScriptRuntime::FindClass(ScriptRuntime::FindImage("NuvroEngine.UI.dll"), "NuvroEngine.UI", name); };
+    const struct
+    {
+        ScriptRuntime::Class* klass;
+        const char* interfaceName;
+        bool implements;
+    } cases[] = {
+        {ScriptRuntime::ClassOf<LayoutElement>(), "ILayoutElement", true},
+        {ScriptRuntime::ClassOf<LayoutElement>(), "ILayoutIgnorer", true},
+        {ScriptRuntime::ClassOf<LayoutElement>(), "ILayoutController", false},
+        {ScriptRuntime::ClassOf<ContentSizeFitter>(), "ILayoutSelfController", true},
+        {ScriptRuntime::ClassOf<AspectRatioFitter>(), "ILayoutController", true},
+        {ScriptRuntime::ClassOf<LayoutRebuilder>(), "ICanvasElement", true},
+        {ScriptRuntime::ClassOf<ScrollRect>(), "ICanvasElement", true},
+        {ScriptRuntime::ClassOf<ScrollRect>(), "ILayoutGroup", true},
+        {ScriptRuntime::ClassOf<ScrollRect>(), "ILayoutElement", true},
+        {ScriptRuntime::ClassOf<Graphic>(), "ICanvasElement", true},
+        {ScriptRuntime::ClassOf<Graphic>(), "ILayoutElement", false},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(nullptr, ui(c.interfaceName)) << c.interfaceName;
+        EXPECT_EQ(c.implements, ScriptRuntime::IsSubclassOf(c.klass, ui(c.interfaceName))) << c.klass->FullName() << " " << c.interfaceName;
+    }
+
+    Ref<GameObject> object = NewRect(10, 10);
+    Ref<LayoutElement> element = AddElement(object, 1, -1, 45);
+    const ScriptRuntime::Method* preferred = ScriptRuntime::FindMethod(ui("ILayoutElement"), "get_preferredWidth", 0);
+    ASSERT_NE(nullptr, preferred);
+    ScriptRuntime::Object* exception = nullptr;
+    ScriptRuntime::Object* answer = ScriptRuntime::Invoke(preferred, element.Get(), nullptr, &exception);
+    ASSERT_EQ(nullptr, exception);
+    EXPECT_EQ(45.0f, *static_cast<float*>(ScriptRuntime::Unbox(answer)));
 }
 } // namespace
 } // namespace NuvroEngine::UI

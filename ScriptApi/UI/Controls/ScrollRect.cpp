@@ -611,6 +611,25 @@ NUVRO_SCRIPT_CLASS(ScrollRect::ScrollRectEvent, NuvroEngine::Events::NuvroEvent<
 NUVRO_SCRIPT_CLASS(ScrollRect, NuvroEngine::UI::UIBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "ScrollRect")
 {
     NuvroEngine::UI::RegisterEventHandlers<ScrollRect, NuvroEngine::UI::UIBehaviour>(c);
+    c.Implements<NuvroEngine::UI::ICanvasElement>();
+    c.Implements<NuvroEngine::UI::ILayoutElement>();
+    c.Implements<NuvroEngine::UI::ILayoutGroup>();
+    c.Method("Rebuild", &ScrollRect::Rebuild).Virtual();
+    c.Method("LayoutComplete", &ScrollRect::LayoutComplete).Virtual();
+    c.Method("GraphicUpdateComplete", &ScrollRect::GraphicUpdateComplete).Virtual();
+    c.Method("IsDestroyed", &ScrollRect::IsDestroyed).Virtual();
+    c.Method("get_transform", &ScrollRect::transform).Virtual();
+    c.Method("CalculateLayoutInputHorizontal", &ScrollRect::CalculateLayoutInputHorizontal).Virtual();
+    c.Method("CalculateLayoutInputVertical", &ScrollRect::CalculateLayoutInputVertical).Virtual();
+    c.Method("get_minWidth", &ScrollRect::minWidth).Virtual();
+    c.Method("get_preferredWidth", &ScrollRect::preferredWidth).Virtual();
+    c.Method("get_flexibleWidth", &ScrollRect::flexibleWidth).Virtual();
+    c.Method("get_minHeight", &ScrollRect::minHeight).Virtual();
+    c.Method("get_preferredHeight", &ScrollRect::preferredHeight).Virtual();
+    c.Method("get_flexibleHeight", &ScrollRect::flexibleHeight).Virtual();
+    c.Method("get_layoutPriority", &ScrollRect::layoutPriority).Virtual();
+    c.Method("SetLayoutHorizontal", &ScrollRect::SetLayoutHorizontal).Virtual();
+    c.Method("SetLayoutVertical", &ScrollRect::SetLayoutVertical).Virtual();
     c.Field("m_Content", &ScrollRect::m_Content, ScriptRuntime::kFieldPrivate);
     c.Field("m_Horizontal", &ScrollRect::m_Horizontal, ScriptRuntime::kFieldPrivate);
     c.Field("m_Vertical", &ScrollRect::m_Vertical, ScriptRuntime::kFieldPrivate);
