@@ -349,7 +349,7 @@ void VRDevice::RenderOcclusionMesh(Camera* camera)
         {
             const float width = float(device->GetCurrentTargetWidth());
             const float height = float(device->GetCurrentTargetHeight());
-            device->SetViewport(RectInt(int(half.x * width), int(half.y * height), int(half.width * width), int(half.height * height)));
+            device->SetViewport(RectInt{int(half.x * width), int(half.y * height), int(half.width * width), int(half.height * height)});
         }
         device->SetStereoActiveEye(1 << eye);
         LoadOrthoMatrices(*device, -1.0f, 100.0f);

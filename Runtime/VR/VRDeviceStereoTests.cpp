@@ -601,13 +601,13 @@ TEST_F(VRDeviceEyeTest, OnePassSideBySideDrawsEachEyesMeshInItsHalf)
     SetVROcclusionMeshPassFunction(&SetOcclusionPass);
     VRDevice& vr = MakeActive();
     gfx.ForceSinglePassStereo(kSinglePassStereoSideBySide);
-    gfx.SetViewport(RectInt(0, 0, 800, 600));
+    gfx.SetViewport(RectInt{0, 0, 800, 600});
     gfx.viewports.clear();
     gfx.SetStereoActiveEye(3);
     vr.SetupEye(camera, 0, 0);
     vr.RenderOcclusionMesh(camera);
     EXPECT_EQ(plugin.meshEyes, (std::vector<int32_t>{0, 1}));
-    const std::vector<RectInt> halves = {RectInt(0, 0, 400, 600), RectInt(400, 0, 400, 600), RectInt(0, 0, 800, 600)};
+    const std::vector<RectInt> halves = {RectInt{0, 0, 400, 600}, RectInt{400, 0, 400, 600}, RectInt{0, 0, 800, 600}};
     EXPECT_EQ(gfx.viewports, halves) << "each eye's half, then the viewport as it was";
     EXPECT_EQ(gfx.GetStereoActiveEye(), 3);
     EXPECT_EQ(gfx.CountCalls("SaveStereoMatrices"), 1);
