@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
+
+#include "Runtime/2D/TestSprite.h"
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -43,6 +46,7 @@ protected:
         RegisterSkinnedMeshRendererClass();
         RegisterShaderClasses();
         RegisterMaterialClass();
+        RegisterTestSpriteClass();
     }
     void SetUp() override
     {
@@ -52,9 +56,13 @@ protected:
             mask = 0xF;
         InstallSharedMeshDataReleaser();
         SetGfxDevice(&m_Device);
+        m_PreviousSprites = GetShapeSpriteResolver();
+        s_Sprites.clear();
+        SetShapeSpriteResolver(&ResolveTestSprite);
     }
     void TearDown() override
     {
+        SetShapeSpriteResolver(m_PreviousSprites);
         for (int32_t id : m_Owned)
             if (Object* object = Object::IDToPointer(id))
                 Object::DestroyPersistentAware(object);
@@ -132,8 +140,21 @@ protected:
         return material;
     }
 
+    // Sprite sources: the object with the instance ID shows the sprite.
+    static RenderableSprite* ResolveTestSprite(Object& source, int32_t& spriteInstanceID)
+    {
+        spriteInstanceID = 0;
+        const auto found = s_Sprites.find(source.GetInstanceID());
+        if (found == s_Sprites.end())
+            return nullptr;
+        spriteInstanceID = found->second->GetInstanceID();
+        return found->second;
+    }
+
     RecordingGfxDevice m_Device;
     std::vector<int32_t> m_Owned;
+    ShapeSpriteResolver m_PreviousSprites = nullptr;
+    static inline std::map<int32_t, TestSprite*> s_Sprites;
 };
 } // namespace
 
@@ -367,5 +388,99 @@ TEST_F(ShapeMeshSourceTest, TheSkinningOfTheUpdateMovesTheGatheredVertices)
         EXPECT_NEAR(p->position[0][i], want.x, 1e-5f) << i;
         EXPECT_NEAR(p->position[1][i], want.y, 1e-5f) << i;
         EXPECT_NEAR(p->position[2][i], want.z, 1e-5f) << i;
+    }
+}
+
+TEST_F(ShapeMeshSourceTest, SpriteSourcesEmitFromTheSpritesSharedMesh)
+{
+    // The sprites' meshes are held by meshes of the test; the second is of quads.
+    Mesh* body = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2, 1, 3, 2}});
+    Mesh* quads = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {});
+    SubMesh quad;
+    quad.indexCount = 4;
+    quad.topology = kMeshTopologyQuads;
+    const uint16_t quadIndices[4] = {0, 1, 2, 3};
+    quads->SetIndexData(kMeshIndexFormat16, quadIndices, 4, &quad, 1);
+    TestSprite* sprite = Own(NewObject<TestSprite>());
+    sprite->meshData = &body->GetSharedMeshData();
+    TestSprite* broken = Own(NewObject<TestSprite>());
+    broken->meshData = &quads->GetSharedMeshData();
+    GameObject* shown = MakeGameObject("sprite renderer");
+    GameObject* shownBroken = MakeGameObject("broken sprite renderer");
+    s_Sprites = {{sprite->GetInstanceID(), sprite}, {broken->GetInstanceID(), broken}, {shown->GetInstanceID(), sprite},
+                 {shownBroken->GetInstanceID(), broken}};
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        Object* source;
+        Object* brokenSource;
+    };
+    const Case cases[] = {{"sprite", kShapeSprite, sprite, broken}, {"sprite renderer", kShapeSpriteRenderer, shown, shownBroken}};
+    for (const Case& c : cases)
+    {
+        ShapeModule module;
+        module.type = c.type;
+        module.placementMode = kMeshPlacementTriangle;
+        PPtr<Object>& reference = c.type == kShapeSprite ? module.m_Sprite : module.m_SpriteRenderer;
+        reference = PPtr<Object>(c.source);
+        const int references = sprite->meshData->RefCount();
+        const int prepared = sprite->prepareCount;
+        for (int update = 0; update < 2; ++update)
+        {
+            module.ValidateSources(1);
+            EXPECT_EQ(module.m_CachedSprite, sprite) << c.name;
+            EXPECT_EQ(module.m_MeshData, sprite->meshData) << c.name;
+            EXPECT_EQ(sprite->meshData->RefCount(), references + 1) << c.name << ": one reference for the update";
+            ASSERT_EQ(module.m_MeshCache.primitives.size(), 2u) << c.name;
+            EXPECT_FLOAT_EQ(module.m_MeshCache.totalSize, 1.0f) << c.name;
+            EXPECT_EQ(std::vector<uint32_t>(module.m_MeshCache.subMeshColors.begin(), module.m_MeshCache.subMeshColors.end()),
+                      std::vector<uint32_t>{0xFFFFFFFFu})
+                << c.name << ": a sprite has no materials";
+            module.ReleaseMeshData();
+            EXPECT_EQ(sprite->meshData->RefCount(), references) << c.name;
+        }
+        EXPECT_GE(sprite->prepareCount, prepared + 2) << c.name << ": the sprite's mesh is brought up to date each update";
+
+        KernelTestParticles p(4, 4);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            for (int axis = 0; axis < 3; ++axis)
+                p->position[axis][i] = 0.0f;
+            p->lifetimePercentage[i] = 0.0f;
+            p->color[i] = 0xFFFFFFFFu;
+        }
+        module.ValidateSources(1);
+        module.EmitParticles(Vector3f(1, 1, 1), *p, 0.0f, 0.0f, kSourceIdentity, 0, false, 4);
+        module.ReleaseMeshData();
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_GE(p->position[0][i], -1e-5f) << c.name;
+            EXPECT_LE(p->position[0][i], 1.0f + 1e-5f) << c.name;
+            EXPECT_GE(p->position[1][i], -1e-5f) << c.name;
+            EXPECT_LE(p->position[1][i], 1.0f + 1e-5f) << c.name;
+        }
+
+        // A sprite whose mesh cannot be emitted from is reported by its instance ID and forgotten.
+        LogCapture log;
+        reference = PPtr<Object>(c.brokenSource);
+        module.ValidateSources(1);
+        ASSERT_EQ(log.Count("Mesh used in Particle System Shape Module is not valid, possibly due to missing read/write flag"), 1) << c.name;
+        for (const auto& record : log.Records())
+        {
+            if (record.message.find("not valid") != std::string::npos)
+            {
+                EXPECT_EQ(record.instanceID, broken->GetInstanceID()) << c.name;
+            }
+        }
+        EXPECT_EQ(module.m_CachedSprite, nullptr) << c.name;
+        EXPECT_EQ(module.m_MeshData, nullptr) << c.name;
+        EXPECT_TRUE(module.m_MeshCache.primitives.empty()) << c.name;
+
+        // A reference that shows no sprite leaves nothing.
+        reference = PPtr<Object>(body);
+        module.ValidateSources(1);
+        EXPECT_EQ(module.m_CachedSprite, nullptr) << c.name;
+        EXPECT_EQ(module.m_MeshData, nullptr) << c.name;
     }
 }

@@ -1,7 +1,9 @@
 #include "Runtime/2D/Sprite/SpriteParticleSheet.h"
 
 #include "Runtime/2D/Sprite/Sprite.h"
+#include "Runtime/2D/SpriteRenderer/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/ParticleSystem/ShapeModule.h"
 #include "Runtime/ParticleSystem/UVModule.h"
 
 bool ResolveParticleSheetSprite(int32_t instanceID, ParticleSheetSprite& out)
@@ -25,3 +27,22 @@ bool ResolveParticleSheetSprite(int32_t instanceID, ParticleSheetSprite& out)
 }
 
 void InstallParticleSheetSprites() { SetParticleSheetSpriteResolver(&ResolveParticleSheetSprite); }
+
+RenderableSprite* ResolveShapeSprite(Object& source, int32_t& spriteInstanceID)
+{
+    spriteInstanceID = 0;
+    if (Sprite* sprite = dynamic_cast<Sprite*>(&source))
+    {
+        spriteInstanceID = sprite->GetInstanceID();
+        return sprite;
+    }
+    if (const SpriteRenderer* renderer = dynamic_cast<const SpriteRenderer*>(&source))
+        if (RenderableSprite* sprite = renderer->ResolveSprite())
+        {
+            spriteInstanceID = renderer->GetSpriteID();
+            return sprite;
+        }
+    return nullptr;
+}
+
+void InstallShapeSprites() { SetShapeSpriteResolver(&ResolveShapeSprite); }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/ParticleSystem/ShapeModule.h"
 #include "Runtime/ParticleSystem/UVModule.h"
 
 namespace
@@ -60,4 +61,19 @@ TEST_F(SpriteParticleSheetTest, TheSheetReadsTheSpritesRectanglePivotAndTexture)
     EXPECT_EQ(0, read.textureInstanceID) << "a sprite without a texture";
     EXPECT_FALSE(ResolveParticleSheetSprite(texture->GetInstanceID(), read)) << "not a sprite";
     EXPECT_FALSE(ResolveParticleSheetSprite(0, read));
+}
+
+TEST_F(SpriteParticleSheetTest, AParticleShapeFindsTheSpriteItEmitsFrom)
+{
+    const ShapeSpriteResolver previous = GetShapeSpriteResolver();
+    InstallShapeSprites();
+    EXPECT_EQ(&ResolveShapeSprite, GetShapeSpriteResolver());
+    Sprite* sprite = Make<Sprite>();
+    int32_t id = -1;
+    EXPECT_EQ(static_cast<RenderableSprite*>(sprite), ResolveShapeSprite(*sprite, id));
+    EXPECT_EQ(sprite->GetInstanceID(), id);
+    Texture2D* texture = Make<Texture2D>();
+    EXPECT_EQ(nullptr, ResolveShapeSprite(*texture, id)) << "not a sprite";
+    EXPECT_EQ(0, id);
+    SetShapeSpriteResolver(previous);
 }

@@ -1,7 +1,7 @@
 // What this folder adds to the engine: the sprite class and the 9-slice and tiled
 // geometry the sprite renderers draw in their sliced and tiled modes, the draw routines
 // of sprite nodes, the outlines that physics shapes are made of when a sprite stores
-// none, and the sprites of particle texture sheets.
+// none, and the sprites of particle texture sheets and particle shapes.
 
 #include "Runtime/2D/Sprite/Sprite.h"
 #include "Runtime/2D/Sprite/SpriteDrawing.h"
@@ -27,6 +27,7 @@ void RegisterSpriteModule(ModuleCallbackRegistry&)
     InstallSpriteDrawing();
     InstallSpriteTextureOutlineTracer();
     InstallParticleSheetSprites();
+    InstallShapeSprites();
     GetSpritePhysicsShapeServices().getPhysicsShape = &StoredSpritePhysicsShape;
     GetSpritePhysicsShapeServices().generatePhysicsShape = &GenerateSpritePhysicsShape;
 }
