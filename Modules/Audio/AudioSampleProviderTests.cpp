@@ -420,6 +420,41 @@ TEST(AudioSampleProvider, OneProducerAndOneConsumerMoveEveryFrame)
     EXPECT_EQ(4800u, provider->GetFreeSampleFrameCount());
 }
 
+// A producer keeps the ring full on its own thread while the consumer reads at changing
+// speeds: a block a faster read leaves in the ring is not written meanwhile (the thread
+// sanitizer's run of this test checks it), and every sample played is a queued one,
+// faded or blended.
+TEST(AudioSampleProvider, ChangingSpeedsReadWhileTheProducerFillsTheRing)
+{
+    ScopedProvider provider(2, 4800);
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> queued{0};
+    std::thread producer([&] {
+        std::vector<float> block(2 * 100);
+        while (!stop.load())
+        {
+            const uint32_t room = std::min<uint32_t>(provider->GetFreeSampleFrameCount(), 100);
+            const uint64_t first = queued.load();
+            for (uint32_t frame = 0; frame < room; ++frame)
+                block[2 * frame] = block[2 * frame + 1] = static_cast<float>(first + frame + 1);
+            queued.store(first + provider->QueueSampleFrames(block.data(), room));
+            std::this_thread::yield();
+        }
+    });
+    const float speeds[] = {2.0f, 0.5f, 1.0f, 1.5f, 0.75f, 3.0f};
+    std::vector<float> buffer(2 * 256);
+    for (int read = 0; read < 3000; ++read)
+    {
+        provider->SetSpeed(speeds[read % 6]);
+        provider->ConsumeSampleFrames(buffer.data(), buffer.size());
+        const float newest = static_cast<float>(queued.load());
+        for (float sample : buffer)
+            ASSERT_TRUE(sample >= 0.0f && sample <= newest) << sample << " of " << newest << " at read " << read;
+    }
+    stop.store(true);
+    producer.join();
+}
+
 class AudioSampleProviderChannelTest : public AudioComponentTest
 {
 protected:
