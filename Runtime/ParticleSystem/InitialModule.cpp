@@ -78,8 +78,9 @@ void ApplyInherited(const InheritedStartValues& block, const ParticleEmitParams&
         r.rotation = r.rotation + block.rotation;
     if (!params.axisOfRotationSet)
         r.axisOfRotation = block.axisOfRotation;
-    if (!params.startLifetimeSet && std::isfinite(block.lifetime))
-        r.startLifetime = r.remainingLifetime = std::max(block.lifetime, InitialModule::kMinStartLifetime);
+    // A scaled lifetime never reaches zero, so the particle's inverse lifetime stays finite.
+    if (!params.startLifetimeSet && block.lifetimeMultiplier != 1.0f)
+        r.startLifetime = r.remainingLifetime = std::max(block.lifetimeMultiplier * r.startLifetime, InitialModule::kShortestScaledLifetime);
 }
 } // namespace
 

@@ -21,7 +21,7 @@ struct ScriptParticle;
 
 // Start values a parent particle hands on to the particles it emits into a sub-emitter:
 // the colour and size scale the module's own, the rotation adds to its own, the axis
-// replaces the default one, a finite lifetime replaces the drawn one and a finite emit
+// replaces the default one, the lifetime multiplier scales the drawn lifetime and a finite emit
 // time is the normalised time the start curves and gradient are evaluated at instead of
 // the system's own. The neutral values leave every start value to the module.
 struct InheritedStartValues
@@ -30,7 +30,7 @@ struct InheritedStartValues
     Vector3f size = Vector3f(1.0f, 1.0f, 1.0f);
     Vector3f rotation = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f axisOfRotation = Vector3f(0.0f, 0.0f, 1.0f);
-    float lifetime = std::numeric_limits<float>::infinity();
+    float lifetimeMultiplier = 1.0f;
     float emitTime = std::numeric_limits<float>::infinity();
 
     bool InheritsAxis() const { return axisOfRotation.x != 0.0f || axisOfRotation.y != 0.0f || axisOfRotation.z != 1.0f; }
@@ -40,6 +40,8 @@ class InitialModule : public ParticleSystemModule
 {
 public:
     static constexpr float kMinStartLifetime = 0.0001f;
+    // The least lifetime an inherited lifetime multiplier scales a drawn one to.
+    static constexpr float kShortestScaledLifetime = 0.00001f;
     static constexpr float kMaxSpeed = 100000.0f;
     static constexpr float kMaxSize = 100000.0f;
     static constexpr float kMaxRotation = 1745.3292f; // radians

@@ -741,9 +741,8 @@ void ParticleSystem::EmitIntoSubEmitter(const ParticleSubEmitterRecord& record, 
         }
         if ((record.inheritFlags & 8) != 0)
         {
-            // What is left of the parent's lifetime at the event.
-            const float remaining = (1.0f - particles.lifetimePercentage[index] * 0.01f) / particles.inverseStartLifetime[index];
-            inherited.lifetime = std::max(remaining, 0.0f);
+            // The share of the parent's lifetime left at the event scales the drawn one.
+            inherited.lifetimeMultiplier = std::clamp(1.0f - particles.lifetimePercentage[index] * 0.01f, 0.0f, 1.0f);
         }
         if ((record.inheritFlags & 16) != 0)
             inherited.emitTime = timeValue;

@@ -1098,8 +1098,54 @@ TEST_F(ParticleSystemUpdateTest, ADyingParentsInheritedValuesPassThroughTheChild
         EXPECT_EQ(block.size, Vector3f(1.0f, 1.0f, 1.0f));
         EXPECT_EQ(block.rotation, Vector3f(0.0f, 0.0f, 0.0f));
         EXPECT_EQ(block.axisOfRotation, Vector3f(0.0f, 0.0f, 1.0f));
-        EXPECT_TRUE(std::isinf(block.lifetime));
+        EXPECT_EQ(block.lifetimeMultiplier, 1.0f);
         EXPECT_TRUE(std::isinf(block.emitTime));
+    }
+}
+
+TEST_F(ParticleSystemUpdateTest, AnInheritedLifetimeIsTheChildsOwnScaledByTheShareOfTheParentsLeft)
+{
+    // Birth children of a 1 s parent, each with a drawn lifetime of 5 s: inheriting the
+    // lifetime, each step's children live 5 s times the share of the parent's life left
+    // at that step, the newest the least; without it all live 5 s.
+    for (const int32_t inheritFlags : {8, 0})
+    {
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 1.0f);
+        parent.GetModules().emission.enabled = false;
+        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        ParticleSystem& child = *MakeEmitter("child", 50.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        child.GetModules().shape.enabled = false;
+        AddSubEmitter(parent, child, SubEmitterEntry::kBirth).properties = inheritFlags;
+
+        parent.Play();
+        Frame();
+        parent.Emit(1);
+        for (int i = 0; i < 25; ++i)
+            Frame();
+        ASSERT_EQ(parent.GetParticleCount(), 1);
+        const ParticleSystemParticles& particles = child.GetParticles();
+        ASSERT_GE(child.GetParticleCount(), 2) << inheritFlags;
+        float shortest = INFINITY, longest = 0.0f;
+        for (int i = 0; i < child.GetParticleCount(); ++i)
+        {
+            const float lifetime = 1.0f / particles.inverseStartLifetime[i];
+            shortest = std::min(shortest, lifetime);
+            longest = std::max(longest, lifetime);
+        }
+        const float left = 1.0f - parent.GetParticles().lifetimePercentage[0] * 0.01f;
+        if (inheritFlags == 0)
+        {
+            EXPECT_FLOAT_EQ(shortest, 5.0f);
+            EXPECT_FLOAT_EQ(longest, 5.0f);
+            continue;
+        }
+        EXPECT_LT(left, 0.6f);
+        EXPECT_NEAR(shortest, 5.0f * left, 0.1f);
+        EXPECT_GT(longest, 4.5f);
+        EXPECT_LE(longest, 5.0f);
     }
 }
 
@@ -1161,7 +1207,7 @@ TEST_F(ParticleSystemUpdateTest, AnInheritedTimeIsWhereTheChildsStartCurvesAreRe
     }
 }
 
-TEST(InitialModuleTest, AnInheritedLifetimeReplacesTheDrawnOneAndTheNeutralBlockChangesNothing)
+TEST(InitialModuleTest, AnInheritedLifetimeMultiplierScalesTheDrawnOneAndTheNeutralBlockChangesNothing)
 {
     InitialModule module;
     module.startLifetime.Reset(kMMCScalar, 5.0f);
@@ -1181,18 +1227,18 @@ TEST(InitialModuleTest, AnInheritedLifetimeReplacesTheDrawnOneAndTheNeutralBlock
     EXPECT_EQ(neutral.startSize, plain.startSize);
     EXPECT_EQ(neutral.startLifetime, 5.0f);
 
-    block.lifetime = 1.5f;
+    block.lifetimeMultiplier = 0.25f;
     module.SetInherited(block);
     module.FillStartValues(params, transform, false, 0.0f, seeds, &inherited, 1);
-    EXPECT_EQ(inherited.startLifetime, 1.5f);
-    EXPECT_EQ(inherited.remainingLifetime, 1.5f);
-    // A parent with nothing left hands on the shortest lifetime, never zero.
-    block.lifetime = 0.0f;
+    EXPECT_EQ(inherited.startLifetime, 1.25f);
+    EXPECT_EQ(inherited.remainingLifetime, 1.25f);
+    // A parent with nothing left scales to the shortest lifetime, never zero.
+    block.lifetimeMultiplier = 0.0f;
     module.SetInherited(block);
     module.FillStartValues(params, transform, false, 0.0f, seeds, &dead, 1);
-    EXPECT_EQ(dead.startLifetime, InitialModule::kMinStartLifetime);
+    EXPECT_EQ(dead.startLifetime, InitialModule::kShortestScaledLifetime);
     module.ResetInherited();
-    EXPECT_TRUE(std::isinf(module.GetInherited().lifetime));
+    EXPECT_EQ(module.GetInherited().lifetimeMultiplier, 1.0f);
 }
 
 TEST(InitialModuleTest, AFiniteInheritedEmitTimeReplacesTheTimeTheStartValuesAreReadAt)
