@@ -85,15 +85,18 @@ const EngineMessage& GetParticleSystemStoppedMessage()
 
 namespace
 {
-// The shape module's mesh is in the system's place in the mesh's users list.
+// The shape module's node in its mesh's users list stands for the system. An update job
+// of the system reads the emission cache, so it is completed before the cache changes.
 void HandleShapeMeshModified(Object* receiver, int32_t, const void*)
 {
-    static_cast<ParticleSystem*>(receiver)->GetModules().shape.BuildMeshCache();
+    ParticleSystem* system = ParticleSystem::CompletePendingUpdate(static_cast<ParticleSystem*>(receiver), false);
+    system->GetModules().shape.BuildMeshCache();
 }
 
 void HandleShapeMeshDeleted(Object* receiver, int32_t, const void*)
 {
-    static_cast<ParticleSystem*>(receiver)->GetModules().shape.OnMeshDeleted();
+    ParticleSystem* system = ParticleSystem::CompletePendingUpdate(static_cast<ParticleSystem*>(receiver), false);
+    system->GetModules().shape.OnMeshDeleted();
 }
 } // namespace
 

@@ -484,3 +484,22 @@ TEST_F(ShapeMeshSourceTest, SpriteSourcesEmitFromTheSpritesSharedMesh)
         EXPECT_EQ(module.m_MeshData, nullptr) << c.name;
     }
 }
+
+TEST_F(ShapeMeshSourceTest, AMeshMessageCompletesTheSystemsPendingUpdateFirst)
+{
+    Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}}, {{0, 1, 2}});
+    ParticleSystem* system = MakeSystem("fx");
+    ShapeModule& shape = system->GetModules().shape;
+    shape.type = kShapeMesh;
+    shape.m_Mesh = PPtr<Mesh>(mesh);
+    system->OnLoaded(0);
+    // The update job reads the cache: a change waits for it, and so does the deletion.
+    system->SetPendingUpdate(JobFence());
+    SetTriangles(*mesh, {{0, 3, 2}});
+    EXPECT_FALSE(system->IsUpdatePending()) << "modified";
+    EXPECT_FLOAT_EQ(shape.m_MeshCache.totalSize, 1.0f);
+    system->SetPendingUpdate(JobFence());
+    Object::DestroyPersistentAware(mesh);
+    EXPECT_FALSE(system->IsUpdatePending()) << "deleted";
+    EXPECT_EQ(shape.m_CachedMeshID, 0);
+}
