@@ -16,6 +16,7 @@
 class Camera;
 class CameraStackRenderingState;
 class Projector;
+class StereoRenderTargetState;
 
 class RenderManager
 {
@@ -53,6 +54,11 @@ public:
     }
     bool IsRendering() const { return m_Rendering; }
 
+    // The stereo target the eyes render into now (not owned), or null: set and cleared by
+    // whoever renders stereo into a texture of its own.
+    StereoRenderTargetState* GetStereoRenderTargetState() const { return m_StereoRenderTarget; }
+    void SetStereoRenderTargetState(StereoRenderTargetState* state) { m_StereoRenderTarget = state; }
+
     bool AnyCameraNeedsMotionVectors() const;
     void StorePreviousViewProjections();
     void ResetImplicitCameraAspects();
@@ -86,6 +92,7 @@ private:
 
     int32_t m_CurrentCamera = 0;
     CameraStackRenderingState* m_CurrentStackState = nullptr;
+    StereoRenderTargetState* m_StereoRenderTarget = nullptr;
     std::list<int32_t> m_OnscreenCameras;
     std::list<int32_t> m_OffscreenCameras;
     std::list<int32_t> m_PendingAdditions;

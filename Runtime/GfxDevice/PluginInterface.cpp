@@ -167,6 +167,9 @@ bool QueryExtensions(uint32_t query, int32_t mode)
     return mode == 1 ? any : !any;
 }
 
+bool IsPluginRenderEventClaimed(uint32_t eventId) { return QueryExtensions(eventId, 1); }
+void IssuePluginRenderEvent(void* parameters) { IssueExtensionEventAndData(parameters); }
+
 void RegisterNativeRenderPlugin(NativePluginRenderEventFunc callback) { s_NativeRenderPlugins.push_back(callback); }
 int GetNativeRenderPluginCount() { return int(s_NativeRenderPlugins.size()); }
 NativePluginRenderEventFunc GetNativeRenderPluginEventFunction(int index) { return s_NativeRenderPlugins[size_t(index)]; }

@@ -95,6 +95,15 @@ void SendExtensionEvent(int32_t event, void* data);
 void IssueExtensionEventAndData(void* parameters);
 bool QueryExtensions(uint32_t query, int32_t mode);
 
+// Render events a native plug-in claims: a rendering extension claims an event id when its
+// query answers true for it, and the engine then leaves that work to the plug-in and issues
+// the event with a parameter record instead. The record is read on the render thread when
+// the device is threaded, so its owner keeps it alive until the frame has been rendered.
+inline constexpr uint32_t kPluginRenderEventOcclusionMesh = 4;
+inline constexpr uint32_t kPluginRenderEventMirrorBlit = 32;
+bool IsPluginRenderEventClaimed(uint32_t eventId);
+void IssuePluginRenderEvent(void* parameters);
+
 // Native render plug-ins called by GfxDevice::IssuePluginEvent.
 void RegisterNativeRenderPlugin(NativePluginRenderEventFunc callback);
 int GetNativeRenderPluginCount();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/XRInputTrackingQueries.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -1061,8 +1062,14 @@ float VRDevice::GetInterpupillaryDistance()
 {
     if (m_InputState == nullptr)
         return 0.0f;
-    const Vector3f left = m_InputState->GetNodeLocalPosition(0, 0);
-    const Vector3f right = m_InputState->GetNodeLocalPosition(1, 0);
+    // Both eyes from XR input tracking when it tracks both, else from the input record.
+    Vector3f left, right;
+    const XRInputTrackingQueries* tracking = GetXRInputTrackingQueries();
+    if (tracking == nullptr || !tracking->GetNodePosition(0, left) || !tracking->GetNodePosition(1, right))
+    {
+        left = m_InputState->GetNodeLocalPosition(0, 0);
+        right = m_InputState->GetNodeLocalPosition(1, 0);
+    }
     const Vector3f d(right.x - left.x, right.y - left.y, right.z - left.z);
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }

@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "Modules/XR/XRInputTrackingQueries.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/StereoRenderTarget.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderScene/RenderingUtility.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -28,6 +31,7 @@ namespace
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 constexpr float kZoomEpsilon = 0.000001f;
 constexpr float kViewportEpsilon = 0.000001f;
+constexpr int32_t kCenterEyeNode = 2;
 
 // Each eye sits half the separation to its side of the camera (left negative).
 float EyeSide(int32_t eye, bool inverted)
@@ -262,10 +266,17 @@ void VRDevice::SetupEye(Camera* camera, int32_t eye, int32_t mode)
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device != nullptr)
         device->SetStereoEyeIndex(eye);
-    // The render manager keeps no stereo render target of its own: a device that shows
-    // a native stereo back buffer has the eye selected there.
-    if (camera != nullptr && m_Configuration.eyeTextureBufferCount >= 1 && m_Definition.rendersToStereoBackBuffer != 0 && device != nullptr)
-        device->BeginStereoBackBufferEye(eye);
+    // The eye is selected on the stereo target the render manager renders into, else on
+    // the device's native stereo back buffer when it shows one.
+    if (camera != nullptr && m_Configuration.eyeTextureBufferCount >= 1)
+    {
+        RenderManager* renderManager = GetRenderManager();
+        StereoRenderTargetState* target = renderManager != nullptr ? renderManager->GetStereoRenderTargetState() : nullptr;
+        if (target != nullptr)
+            target->SelectEye(eye);
+        else if (m_Definition.rendersToStereoBackBuffer != 0 && device != nullptr)
+            device->BeginStereoBackBufferEye(eye);
+    }
     if (camera == nullptr)
         return;
     // Each eye takes its part of the camera's own rectangle, not of the previous eye's.
@@ -321,7 +332,7 @@ void VRDevice::DrawOcclusionMesh(GfxDevice& device, int32_t eye)
 void VRDevice::RenderOcclusionMesh(Camera* camera)
 {
     (void)camera;
-    if (!m_Active || m_CurrentEye < 0 || !m_OcclusionMeshEnabled || !IsEyeViewportFullSize())
+    if (!m_Active || m_CurrentEye < 0 || !m_OcclusionMeshEnabled || IsPluginRenderEventClaimed(kPluginRenderEventOcclusionMesh) || !IsEyeViewportFullSize())
         return;
     if (m_Configuration.beforeOcclusionMesh != nullptr)
         m_Configuration.beforeOcclusionMesh(m_CurrentEye);
@@ -388,12 +399,20 @@ void VRDevice::ApplyHeadPose(Camera& camera)
     m_InputState->TrackCamera(transformId);
     // The pose the camera had when tracking began is the space the head moves in.
     const TrackedCameraPose& pose = m_InputState->GetTrackedCameraPose(transformId);
+    // The centre eye's pose from XR input tracking where it tracks that node, else from
+    // the device's own record.
+    const XRInputTrackingQueries* tracking = GetXRInputTrackingQueries();
     if (m_PositionalTracking)
     {
-        const Vector3f eye = m_InputState->GetNodeLocalPosition(2, 0);
+        Vector3f eye;
+        if (tracking == nullptr || !tracking->GetNodePosition(kCenterEyeNode, eye))
+            eye = m_InputState->GetNodeLocalPosition(kCenterEyeNode, 0);
         transform->SetLocalPosition(pose.position + RotateVectorByQuat(pose.rotation, eye));
     }
-    transform->SetLocalRotation(pose.rotation * m_InputState->GetNodeLocalRotation(2, 0));
+    Quaternionf rotation;
+    if (tracking == nullptr || !tracking->GetNodeRotation(kCenterEyeNode, rotation))
+        rotation = m_InputState->GetNodeLocalRotation(kCenterEyeNode, 0);
+    transform->SetLocalRotation(pose.rotation * rotation);
     ReportClipPlanes(camera);
 }
 
@@ -446,6 +465,10 @@ bool VRDevice::GetDeviceEyeViewports(Rectf& left, Rectf& right)
 void VRDevice::BlitEyeTexturesToScreen()
 {
     if (!m_MirrorMode || m_Configuration.mirrorBlitMode == 0 || m_EyeTextures == nullptr)
+        return;
+    RenderManager* renderManager = GetRenderManager();
+    StereoRenderTargetState* stereoTarget = renderManager != nullptr ? renderManager->GetStereoRenderTargetState() : nullptr;
+    if (stereoTarget != nullptr && !stereoTarget->IsFinalTarget())
         return;
     const int32_t mode = m_Configuration.mirrorBlitMode;
     Rectf left, right;

@@ -7,10 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "Modules/XR/TestXRInputTrackingQueries.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Camera/CameraTestFixture.h"
+#include "Runtime/Camera/RecordingStereoRenderTarget.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -514,6 +518,32 @@ TEST_F(VRDeviceEyeTest, ANativeStereoBackBufferHasTheEyeSelectedWhileTheDeviceHa
     }
 }
 
+TEST_F(VRDeviceEyeTest, AStereoRenderTargetOfTheRenderManagerTakesTheEyeInsteadOfTheBackBuffer)
+{
+    struct Case
+    {
+        int32_t bufferCount;
+        bool withCamera;
+        std::vector<int> selected;
+    };
+    const Case cases[] = {{1, true, {1}}, {0, true, {}}, {1, false, {}}};
+    plugin.stereoBackBuffer = 1;
+    for (const Case& c : cases)
+    {
+        plugin.bufferCount = c.bufferCount;
+        VRDevice& vr = MakeActive();
+        RecordingStereoRenderTarget target;
+        GetRenderManager()->SetStereoRenderTargetState(&target);
+        vr.SetupEye(c.withCamera ? camera : nullptr, 1, 0);
+        EXPECT_EQ(target.selectedEyes, c.selected) << c.bufferCount << " " << c.withCamera;
+        EXPECT_EQ(gfx.CountCalls("BindVRFramebuffer"), 0) << "the native back buffer stays alone";
+        vr.EndEye(c.withCamera ? camera : nullptr, 1);
+        GetRenderManager()->SetStereoRenderTargetState(nullptr);
+        SetIVRDevice(nullptr);
+        device.reset();
+    }
+}
+
 TEST_F(VRDeviceEyeTest, EachEyeRendersIntoItsPartOfTheCamerasOwnRectangle)
 {
     // No eye textures and no stereo back buffer: both eyes share the screen side by side.
@@ -596,6 +626,25 @@ TEST_F(VRDeviceEyeTest, TheOcclusionMeshIsDrawnForTheEyeAtTheMaskScale)
     vr.EndEye(camera, 1);
 }
 
+bool ClaimsOcclusionMesh(uint32_t eventId)
+{
+    return eventId == kPluginRenderEventOcclusionMesh;
+}
+
+TEST_F(VRDeviceEyeTest, AnOcclusionMeshClaimedByANativePluginIsLeftToIt)
+{
+    SetVROcclusionMeshPassFunction(&SetOcclusionPass);
+    AddRenderingExtension({nullptr, nullptr, &ClaimsOcclusionMesh});
+    VRDevice& vr = MakeActive();
+    vr.SetupEye(camera, 0, 0);
+    vr.RenderOcclusionMesh(camera);
+    EXPECT_TRUE(plugin.beforeMeshEyes.empty());
+    EXPECT_TRUE(plugin.meshEyes.empty());
+    EXPECT_TRUE(gfx.vertices.empty());
+    vr.EndEye(camera, 0);
+    ResetPluginInterfaceState();
+}
+
 TEST_F(VRDeviceEyeTest, OnePassSideBySideDrawsEachEyesMeshInItsHalf)
 {
     SetVROcclusionMeshPassFunction(&SetOcclusionPass);
@@ -652,6 +701,69 @@ TEST_F(VRDeviceEyeTest, StereoCamerasTakeTheHeadPoseOnTheirFirstPoseWhilePlayMod
     plugin.centrePosition = Vector3f(5.0f, 5.0f, 5.0f);
     vr.OnBeforeRendering();
     EXPECT_NEAR(transform.GetLocalPosition().x, expectedPosition.x, 1e-5f);
+}
+
+TEST_F(VRDeviceEyeTest, TheHeadPoseTakesEachPartOfTheCentreEyeFromXRInputTrackingWhereItTracksIt)
+{
+    plugin.eyePosesFromTracking = 1;
+    plugin.centrePosition = Vector3f(0.1f, 0.2f, 0.3f);
+    plugin.centreRotation = AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), 0.5f);
+    const Vector3f trackedPosition(-1.0f, 0.5f, 2.0f);
+    const Quaternionf trackedRotation = AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 0.25f);
+    struct Case
+    {
+        const char* name;
+        bool tracksPosition, tracksRotation, tracksLeftEye;
+    };
+    const Case cases[] = {
+        {"both from the tracking", true, true, false},
+        {"the position only", true, false, false},
+        {"the rotation only", false, true, false},
+        {"neither: the device's record", false, false, false},
+        {"a node of another type changes nothing", false, false, true},
+    };
+    Transform& transform = CameraTransformOf(*camera);
+    for (const Case& c : cases)
+    {
+        TestXRInputTrackingQueries tracking;
+        if (c.tracksPosition)
+            tracking.positions[2] = trackedPosition;
+        if (c.tracksRotation)
+            tracking.rotations[2] = trackedRotation;
+        if (c.tracksLeftEye)
+        {
+            tracking.positions[0] = trackedPosition;
+            tracking.rotations[0] = trackedRotation;
+        }
+        transform.SetLocalPosition(Vector3f(0.0f, 0.0f, 0.0f));
+        transform.SetLocalRotation(Quaternionf::identity());
+        VRDevice& vr = MakeActive();
+        SetPlayModeActiveThisFrame(true);
+        vr.OnUpdate();
+        const Vector3f expectedPosition = c.tracksPosition ? trackedPosition : plugin.centrePosition;
+        const Quaternionf expectedRotation = c.tracksRotation ? trackedRotation : plugin.centreRotation;
+        const Vector3f position = transform.GetLocalPosition();
+        const Quaternionf rotation = transform.GetLocalRotation();
+        EXPECT_NEAR(position.x, expectedPosition.x, 1e-5f) << c.name;
+        EXPECT_NEAR(position.z, expectedPosition.z, 1e-5f) << c.name;
+        EXPECT_NEAR(rotation.x, expectedRotation.x, 1e-5f) << c.name;
+        EXPECT_NEAR(rotation.z, expectedRotation.z, 1e-5f) << c.name;
+        EXPECT_NEAR(rotation.w, expectedRotation.w, 1e-5f) << c.name;
+        SetIVRDevice(nullptr);
+        device.reset();
+    }
+}
+
+TEST_F(VRDeviceEyeTest, TheInterpupillaryDistanceTakesBothEyesFromXRInputTrackingOnlyWhenItTracksBoth)
+{
+    VRDevice& vr = MakeActive();
+    ASSERT_NE(vr.GetInputState(), nullptr);
+    const float recorded = vr.GetInterpupillaryDistance();
+    TestXRInputTrackingQueries tracking;
+    tracking.positions[0] = Vector3f(-0.05f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(vr.GetInterpupillaryDistance(), recorded) << "one eye tracked: both from the record";
+    tracking.positions[1] = Vector3f(0.05f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(vr.GetInterpupillaryDistance(), 0.1f);
 }
 
 TEST_F(VRDeviceEyeTest, CamerasOutsideThePlayModeOrStereoOrTrackingStayWhereTheyAre)
@@ -773,6 +885,18 @@ TEST_F(VRDeviceEyeTest, TheMirrorShowsTheEyesAsTheMirrorModeSaysWhileMirroring)
     EXPECT_FALSE(s_MirrorCalls.back().fit);
     EXPECT_EQ(s_MirrorCalls.back().target, target);
     vr.SetMirrorTarget(nullptr);
+
+    // Nothing is mirrored from a stereo render target that is not the one shown.
+    RecordingStereoRenderTarget stereoTarget;
+    stereoTarget.finalTarget = false;
+    GetRenderManager()->SetStereoRenderTargetState(&stereoTarget);
+    const size_t beforeTarget = s_MirrorCalls.size();
+    vr.BlitEyeTexturesToScreen();
+    EXPECT_EQ(s_MirrorCalls.size(), beforeTarget);
+    stereoTarget.finalTarget = true;
+    vr.BlitEyeTexturesToScreen();
+    EXPECT_EQ(s_MirrorCalls.size(), beforeTarget + 1) << "the final target is mirrored";
+    GetRenderManager()->SetStereoRenderTargetState(nullptr);
 
     const size_t shown = s_MirrorCalls.size();
     vr.SetMirrorMode(false);

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Graphics/Builtin/GraphicsBlitting.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -224,13 +225,16 @@ bool VREyeTextureSet::CreateEyeTexture(RenderTexture*& slot, int32_t eye, const 
     texture->SetName(name);
     // In its slot before it is made, so that the device's surface callbacks find it.
     slot = texture;
-    if (!texture->Create())
+    // A device that asks for it has one depth surface per eye: the first device texture
+    // of the eye makes it, the eye's textures of the other buffers share it.
+    const bool shareDepth = device && (m_Flags & kVREyeFlagShareNativeDepth) != 0;
+    if (!texture->CreateWithSurfaces(nullptr, shareDepth ? m_NativeDepthSurfaces[eye] : nullptr, false))
     {
         slot = nullptr;
         DestroyObjectImmediate(texture, true);
         return false;
     }
-    if (device && (m_Flags & kVREyeFlagShareNativeDepth) != 0 && m_NativeDepthSurfaces[eye] == nullptr)
+    if (shareDepth && m_NativeDepthSurfaces[eye] == nullptr)
         m_NativeDepthSurfaces[eye] = texture->GetDepthSurface();
     return true;
 }
@@ -333,9 +337,27 @@ void VREyeTextureSet::SelectBuffer(uint32_t frame)
         m_Current = &buffer;
 }
 
+bool VREyeTextureSet::IssueMirrorPluginEvent(VRPluginMirrorEventParams& params, const int32_t (&values)[4])
+{
+    const VREyeTextureEntry* buffer = m_RendersIndirectly ? m_CurrentDeviceBuffer : m_Current;
+    if (buffer == nullptr || !IsPluginRenderEventClaimed(kPluginRenderEventMirrorBlit))
+        return false;
+    const RenderTexture* texture = buffer->textures[1] != nullptr ? buffer->textures[1] : buffer->textures[0];
+    params = {};
+    params.eventId = kPluginRenderEventMirrorBlit;
+    params.textureId = texture != nullptr ? texture->GetTextureID().m_ID : 0;
+    for (int i = 0; i < 4; ++i)
+        params.values[i] = values[i];
+    IssuePluginRenderEvent(&params);
+    return true;
+}
+
 void VREyeTextureSet::ResolveFrame(bool depth)
 {
-    if (m_CurrentDeviceBuffer == nullptr || !m_RendersIndirectly || m_CurrentDeviceBuffer->layout == kVREyeTextureLayoutFrameBuffer)
+    if (m_CurrentDeviceBuffer == nullptr)
+        return;
+    IssueMirrorPluginEvent(m_ResolveEventParams, {0, 0, m_CurrentDeviceBuffer->layout, 0});
+    if (!m_RendersIndirectly || m_CurrentDeviceBuffer->layout == kVREyeTextureLayoutFrameBuffer)
         return;
     // One eye's region of an entry: its texture, the slice, and the horizontal span in
     // 0..1 of the texture.
@@ -452,6 +474,7 @@ void VREyeTextureSet::BlitToScreen(int32_t mode, bool fit, const Rectf& left, co
         targetWidth = float(screen->GetWidth());
         targetHeight = float(screen->GetHeight());
     }
+    IssueMirrorPluginEvent(m_MirrorEventParams, {m_Current->layout, mode == 2 ? 1 : 0, 0, 0});
     if (mode == 5)
     {
         // The lens-distorted mirror: the back buffer cleared to black.

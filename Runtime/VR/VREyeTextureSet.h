@@ -30,6 +30,19 @@ struct VRMirrorBlit
 // the source is cropped; both keep their centres. Empty sizes leave both alone.
 void FitVRMirrorRects(float sourceWidth, float sourceHeight, float targetWidth, float targetHeight, bool fit, Rectf& source, Rectf& destination);
 
+// The record a native plug-in that claims the mirror and resolve render event is given:
+// the event, the native texture ID of the frame's device buffer (its right texture, or its
+// only one), then four values. Frame end gives {0, 0, layout, 0}; the mirror gives
+// {layout, 1 for mirror mode 2 else 0, 0, 0}. 32 bytes, as the threaded device copies.
+struct VRPluginMirrorEventParams
+{
+    uint32_t eventId;
+    uint32_t textureId;
+    int32_t values[4];
+    uint32_t reserved[2];
+};
+static_assert(sizeof(VRPluginMirrorEventParams) == 32);
+
 // Layout bits: a device accepts a mask of them.
 enum VREyeTextureLayout : int32_t
 {
@@ -127,6 +140,9 @@ private:
                           bool array);
     void UpdateDescriptor();
     template <typename Visit> void ForEachEntry(Visit visit);
+    // Tells a plug-in that claims the mirror and resolve event about the frame's device
+    // buffer; false when none claims it or there is no such buffer.
+    bool IssueMirrorPluginEvent(VRPluginMirrorEventParams& params, const int32_t (&values)[4]);
 
     int32_t m_RequestedLayout;
     bool m_LinearColorSpace;
@@ -147,4 +163,7 @@ private:
     VREyeTextureEntry* m_CurrentDeviceBuffer = nullptr;
     RenderSurfaceBase* m_NativeDepthSurfaces[2] = {nullptr, nullptr};
     VREyeTextureDesc m_Descriptor = kDefaultVREyeTextureDesc;
+    // Kept by the set because a threaded device reads them on the render thread.
+    VRPluginMirrorEventParams m_ResolveEventParams = {};
+    VRPluginMirrorEventParams m_MirrorEventParams = {};
 };

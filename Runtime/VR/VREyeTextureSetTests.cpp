@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Modules/XR/XRSubsystemManager.h"
+#include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderTextureTestFixture.h"
 #include "Runtime/Interfaces/TestScreenManager.h"
@@ -69,6 +70,28 @@ bool FillEyeConfiguration(VRDeviceConfiguration* configuration)
 }
 uint8_t EyeUserPresent(void*) { return 1; }
 
+// A native plug-in that claims the render events of its list and keeps the records it is
+// issued.
+struct ClaimingPlugin
+{
+    std::vector<uint32_t> claimed;
+    std::vector<int32_t> eventIds;
+    std::vector<VRPluginMirrorEventParams> issued;
+};
+ClaimingPlugin* s_Claiming = nullptr;
+bool ClaimsRenderEvent(uint32_t eventId)
+{
+    for (uint32_t claimed : s_Claiming->claimed)
+        if (claimed == eventId)
+            return true;
+    return false;
+}
+void TakeRenderEvent(int32_t eventId, void* data)
+{
+    s_Claiming->eventIds.push_back(eventId);
+    s_Claiming->issued.push_back(*static_cast<const VRPluginMirrorEventParams*>(data));
+}
+
 class VREyeTextureSetTest : public RenderTargetTest
 {
 protected:
@@ -91,6 +114,8 @@ protected:
         SetScreenManager(nullptr);
         DestroyXRSubsystemManager();
         s_EyePlugin = nullptr;
+        s_Claiming = nullptr;
+        ResetPluginInterfaceState();
         RenderTargetTest::TearDown();
     }
     VREyeTextureSet& MakeSet(uint32_t accepted, int32_t requested, int32_t buffers, int32_t antiAliasing = 1)
@@ -510,6 +535,94 @@ TEST_F(VREyeTextureSetTest, MirrorModesPickTheEyesAndWhereTheyGo)
     VRMirrorBlit none[2];
     const Rectf whole(0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_EQ(MakeSet(0, 1, 1).PlanMirrorBlits(1, false, whole, whole, 100.0f, 100.0f, none), 0) << "no textures, nothing to show";
+}
+
+TEST_F(VREyeTextureSetTest, ADeviceThatSharesItsNativeDepthHasOneDepthSurfacePerEye)
+{
+    struct Case
+    {
+        uint32_t flags;
+        uint32_t layout;
+        int depthSurfacesMade;
+    };
+    const Case cases[] = {
+        {0, 1, 6},                           // three buffers of two eyes, each with its own
+        {kVREyeFlagShareNativeDepth, 1, 2},  // one per eye
+        {kVREyeFlagShareNativeDepth, 2, 1},  // double wide: one texture, one depth
+    };
+    for (const Case& c : cases)
+    {
+        configuration.eyeTextureFlags = c.flags;
+        VREyeTextureSet& eyes = MakeSet(c.layout, int32_t(c.layout), 3);
+        m_Device.ClearCalls();
+        ASSERT_TRUE(eyes.CreateTextures(1.0f));
+        EXPECT_EQ(m_Device.CountCalls("CreateRenderDepthSurface"), c.depthSurfacesMade) << c.flags << " " << c.layout;
+        const bool shared = c.flags != 0;
+        EXPECT_EQ(eyes.GetNativeDepthSurface(0), shared ? eyes.GetDeviceBuffer(0).textures[0]->GetDepthSurface() : nullptr);
+        if (shared && c.layout == 1)
+        {
+            EXPECT_EQ(eyes.GetNativeDepthSurface(1), eyes.GetDeviceBuffer(0).textures[1]->GetDepthSurface());
+            EXPECT_NE(eyes.GetDeviceBuffer(2).textures[1]->GetDepthSurface(), nullptr) << "each texture holds its own copy";
+        }
+        // Releasing every texture, shared depth included, leaves nothing behind.
+        EXPECT_EQ(eyes.ReleaseTextures(), c.layout == 1 ? 6 : 3);
+        EXPECT_EQ(eyes.GetNativeDepthSurface(0), nullptr);
+    }
+}
+
+TEST_F(VREyeTextureSetTest, APluginThatClaimsTheMirrorEventIsToldOfTheFramesDeviceBuffer)
+{
+    ClaimingPlugin claiming;
+    s_Claiming = &claiming;
+    AddRenderingExtension({nullptr, &TakeRenderEvent, &ClaimsRenderEvent});
+    const Rectf whole(0.0f, 0.0f, 1.0f, 1.0f);
+
+    // Double-wide device buffers filled from separate engine textures.
+    VREyeTextureSet& indirect = MakeSet(2, 1, 2);
+    ASSERT_TRUE(indirect.CreateTextures(1.0f));
+    indirect.SelectBuffer(1);
+    indirect.ResolveFrame(false);
+    indirect.BlitToScreen(2, false, whole, whole, nullptr);
+    EXPECT_TRUE(claiming.issued.empty()) << "no plug-in claims the event";
+
+    claiming.claimed = {kPluginRenderEventOcclusionMesh, kPluginRenderEventMirrorBlit};
+    indirect.ResolveFrame(false);
+    indirect.BlitToScreen(2, false, whole, whole, nullptr);
+    indirect.BlitToScreen(3, false, whole, whole, nullptr);
+    const uint32_t doubleWide = indirect.GetDeviceBuffer(1).textures[0]->GetTextureID().m_ID;
+    struct Expected
+    {
+        int32_t values[4];
+    };
+    const Expected expected[] = {
+        {{0, 0, 2, 0}},  // frame end: the device buffer's layout
+        {{1, 1, 0, 0}},  // the mirror in mode 2: the layout it shows and the mode flag
+        {{1, 0, 0, 0}},
+    };
+    ASSERT_EQ(claiming.issued.size(), 3u);
+    for (size_t i = 0; i < claiming.issued.size(); ++i)
+    {
+        const VRPluginMirrorEventParams& params = claiming.issued[i];
+        EXPECT_EQ(claiming.eventIds[i], 6) << "issued as the extensions' event with data";
+        EXPECT_EQ(params.eventId, kPluginRenderEventMirrorBlit);
+        EXPECT_EQ(params.textureId, doubleWide) << "the only texture of buffer 1, not the engine's";
+        for (int v = 0; v < 4; ++v)
+            EXPECT_EQ(params.values[v], expected[i].values[v]) << i << " " << v;
+    }
+    indirect.ReleaseTextures();
+
+    // Rendering directly into separate textures: the buffer's right texture, and no frame
+    // end event (there is nothing to copy into a device buffer).
+    claiming.issued.clear();
+    VREyeTextureSet& direct = MakeSet(1, 1, 1);
+    ASSERT_TRUE(direct.CreateTextures(1.0f));
+    direct.SelectBuffer(0);
+    direct.ResolveFrame(false);
+    direct.BlitToScreen(5, false, whole, whole, nullptr);
+    ASSERT_EQ(claiming.issued.size(), 1u);
+    EXPECT_EQ(claiming.issued[0].textureId, direct.GetDeviceBuffer(0).textures[1]->GetTextureID().m_ID);
+    EXPECT_EQ(claiming.issued[0].values[0], 1);
+    EXPECT_EQ(claiming.issued[0].values[1], 0);
 }
 
 TEST_F(VREyeTextureSetTest, AnEyeCaptureIsReadIntoANewImageAndItsTextureDestroyed)
