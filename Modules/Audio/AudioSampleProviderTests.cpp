@@ -31,6 +31,18 @@ std::vector<float> Constant(size_t samples, float value)
     return std::vector<float>(samples, value);
 }
 
+// 4000 frames at full level queued and a buffer of them read, so the provider is audible,
+// then a skip of 1000 asked for; the frames available before the skip.
+uint32_t SkipWhileAudible(AudioSampleProvider& provider, std::vector<float>& buffer)
+{
+    std::vector<float> samples = Constant(4000, 1.0f);
+    provider.QueueSampleFrames(samples.data(), 4000);
+    provider.ConsumeSampleFrames(buffer.data(), buffer.size());
+    const uint32_t before = provider.GetAvailableSampleFrameCount();
+    provider.SkipSampleFrames(1000);
+    return before;
+}
+
 TEST(AudioSampleProvider, OneSecondFitsAndTheRestIsDroppedWithAWarning)
 {
     ScopedProvider provider(2, 48000);
@@ -205,12 +217,8 @@ TEST(AudioSampleProvider, SlowerSpeedsKeepRepeatingFromTheRecentWindow)
 TEST(AudioSampleProvider, SkipsFadeOutDropAndFadeBackIn)
 {
     ScopedProvider provider(1, 48000);
-    std::vector<float> samples = Constant(4000, 1.0f);
-    provider->QueueSampleFrames(samples.data(), 4000);
     std::vector<float> buffer(256);
-    provider->ConsumeSampleFrames(buffer.data(), 256);  // audible now
-    const uint32_t before = provider->GetAvailableSampleFrameCount();
-    provider->SkipSampleFrames(1000);
+    const uint32_t before = SkipWhileAudible(*provider, buffer);
     ASSERT_EQ(256u, provider->ConsumeSampleFrames(buffer.data(), 256));
     EXPECT_EQ(1.0f * 1.0f, buffer[0] > 0.99f ? 1.0f : 0.0f) << "the fade-out starts at full level";
     EXPECT_NEAR(0.0f, buffer[63], 0.01f) << "and ends within 64 frames";
@@ -223,7 +231,8 @@ TEST(AudioSampleProvider, SkipsFadeOutDropAndFadeBackIn)
     provider->SkipBufferedSampleFrames();
     const uint32_t buffered = provider->GetAvailableSampleFrameCount();
     EXPECT_EQ(static_cast<int32_t>(buffered), provider->GetFramesToSkip());
-    provider->QueueSampleFrames(samples.data(), 500);
+    const std::vector<float> more = Constant(500, 1.0f);
+    provider->QueueSampleFrames(more.data(), 500);
     provider->ConsumeSampleFrames(buffer.data(), 64);
     EXPECT_EQ(500u, provider->GetAvailableSampleFrameCount());
 }
@@ -264,12 +273,8 @@ TEST(AudioSampleProvider, APausedProducerKeepsItsFramesAndResumesWithAFadeIn)
 TEST(AudioSampleProvider, ASkipInAShortBufferFadesOutWithinIt)
 {
     ScopedProvider provider(1, 48000);
-    std::vector<float> samples = Constant(4000, 1.0f);
-    provider->QueueSampleFrames(samples.data(), 4000);
     std::vector<float> buffer(256);
-    provider->ConsumeSampleFrames(buffer.data(), 256);  // audible now
-    const uint32_t before = provider->GetAvailableSampleFrameCount();
-    provider->SkipSampleFrames(1000);
+    const uint32_t before = SkipWhileAudible(*provider, buffer);
     std::vector<float> guarded(16 + 64, 7.0f);
     ASSERT_EQ(16u, provider->ConsumeSampleFrames(guarded.data(), 16));
     for (size_t i = 16; i < guarded.size(); ++i)
