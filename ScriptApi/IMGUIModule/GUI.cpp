@@ -7,6 +7,8 @@
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/IMGUIModule/Event.h"
 #include "ScriptApi/IMGUIModule/GUIContent.h"
+#include "ScriptApi/IMGUIModule/GUILayout.h"
+#include "ScriptApi/IMGUIModule/GUILayoutUtility.h"
 #include "ScriptApi/IMGUIModule/GUISkin.h"
 #include "ScriptApi/IMGUIModule/GUIStyle.h"
 #include "ScriptApi/IMGUIModule/GUIUtility.h"
@@ -215,12 +217,26 @@ Rect GUI::Window(int32_t id, Rect clientRect, Ref<WindowFunction> function, Ref<
 
 void GUI::DragWindow(Rect position) { s_GUIDragWindow(AsEngine<Rectf>(&position)); }
 
-void GUI::CallWindowDelegate(Ref<WindowFunction> function, int32_t id, int32_t, Ref<GUISkin> windowSkin, int32_t, float, float, Ref<GUIStyle>)
+void GUI::CallWindowDelegate(Ref<WindowFunction> function, int32_t id, int32_t, Ref<GUISkin> windowSkin, int32_t forceRect, float width,
+                             float height, Ref<GUIStyle> style)
 {
+    GUILayoutUtility::SelectCache(id, true);
     Ref<GUISkin> previous = GUIValues().skin;
+    const bool layout = CurrentEvent().type() == EventType::Layout;
+    if (layout)
+    {
+        GUILayoutOptions options = forceRect != 0 ? MakeLayoutOptions({GUILayout::Width(width), GUILayout::Height(height)}) : GUILayoutOptions();
+        GUILayoutUtility::OpenWindowLayout(id, std::move(style), std::move(options));
+    }
+    else
+    {
+        GUILayoutUtility::OpenWindowLayout(id, GUIStyle::none(), nullptr);
+    }
     set_skin(std::move(windowSkin));
     if (function.Get() != nullptr)
         function->Invoke(id);
+    if (layout)
+        GUILayoutUtility::Layout();
     set_skin(std::move(previous));
 }
 

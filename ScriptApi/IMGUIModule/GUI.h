@@ -54,7 +54,8 @@ public:
     // a drag move the window; without one, the whole window drags it.
     static void DragWindow(Rect position);
     static void DragWindow() { DragWindow(Rect{0.0f, 0.0f, 10000.0f, 10000.0f}); }
-    // Runs a window's function under the window's skin, the previous skin restored after.
+    // Runs a window's function under the window's skin, the previous skin restored after;
+    // the contents drawn through the layout calls are laid out in the window's own tree.
     static void CallWindowDelegate(Ref<WindowFunction> function, int32_t id, int32_t instanceID, Ref<GUISkin> skin, int32_t forceRect, float width,
                                    float height, Ref<GUIStyle> style);
 

@@ -20,6 +20,8 @@ public:
     Ref<GUIStyle> button() { return m_button; }
     void set_button(Ref<GUIStyle> value) { m_button = std::move(value); }
     Ref<GUIStyle> label() { return m_label; }
+    Ref<GUIStyle> toggle() { return m_toggle; }
+    void set_toggle(Ref<GUIStyle> value) { m_toggle = std::move(value); }
     Ref<GUIStyle> window() { return m_window; }
     void set_window(Ref<GUIStyle> value) { m_window = std::move(value); }
     void set_label(Ref<GUIStyle> value) { m_label = std::move(value); }

@@ -7,6 +7,7 @@
 #include "ScriptApi/IMGUIModule/Event.h"
 #include "ScriptApi/IMGUIModule/GUI.h"
 #include "ScriptApi/IMGUIModule/GUIContent.h"
+#include "ScriptApi/IMGUIModule/GUILayoutUtility.h"
 #include "ScriptApi/IMGUIModule/GUISkin.h"
 
 namespace NuvroEngine
@@ -40,17 +41,35 @@ bool IsExactly(const ScriptRuntime::Object* object, const char* fullName)
 
 void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t layoutType)
 {
-    (void)layoutType;  // automatic layout is not part of this script side yet
     s_SkinMode = skinMode;
     s_RootInstanceID = instanceID;
     GUI::set_skin(nullptr);
     GUI::set_changed(false);
+    if (layoutType != 0)
+        GUILayoutUtility::Begin(instanceID);
 }
 
 void GUIUtility::EndGUI(int32_t layoutType)
 {
-    (void)layoutType;
-    GUIContent::ClearTemporaries();
+    // The exit notification runs whatever the layout raises; the error then goes on.
+    try
+    {
+        Event* event = Event::current().Get();
+        if (event != nullptr && event->type() == EventType::Layout)
+        {
+            if (layoutType == 1)
+                GUILayoutUtility::Layout();
+            else if (layoutType == 2)
+                GUILayoutUtility::LayoutToScreen();
+        }
+        GUILayoutUtility::SelectCache(s_RootInstanceID, false);
+        GUIContent::ClearTemporaries();
+    }
+    catch (...)
+    {
+        s_UtilityExitGUI();
+        throw;
+    }
     s_UtilityExitGUI();
 }
 
