@@ -50,7 +50,9 @@ public:
     void set_modifiers(int32_t value);
     int32_t clickCount();
     char16_t character();
+    void set_character(char16_t value);
     int32_t keyCode();
+    void set_keyCode(int32_t value);
     void set_displayIndex(int32_t value);
     Ref<System::String> commandName();
     bool shiftHeld() { return (modifiers() & 1) != 0; }
@@ -61,6 +63,15 @@ public:
     void Use();
     // Takes the front of the engine's GUI event queue into the event.
     static bool PopEvent(Ref<Event> outEvent);
+    // A new key-down event for a key string: leading '#' (shift), '%' (command), '&'
+    // (alt) and '^' (control), then a key name, a single character or a key code's name.
+    static Ref<Event> ParseKeyString(Ref<System::String> key);
+
+    // Same class, type and modifiers (caps lock aside), and for key events the same key
+    // code, for mouse events the same mouse position; other events equal only themselves.
+    bool Equals(Ref<ScriptRuntime::Object> other);
+    int32_t GetHashCode();
+    Ref<System::String> ToString();
 
     void* m_Ptr;
 };

@@ -22,6 +22,7 @@ using ScriptRuntime::InternalCall;
 InternalCall<bool()> s_GUIChanged("NuvroEngine.GUI::get_changed");
 InternalCall<void(bool)> s_GUISetChanged("NuvroEngine.GUI::set_changed");
 InternalCall<void(int32_t)> s_GUIGrabMouseControl("NuvroEngine.GUI::GrabMouseControl");
+InternalCall<void(bool)> s_GUISetMouseUsed("NuvroEngine.GUIUtility::set_mouseUsed");
 InternalCall<bool(int32_t)> s_GUIHasMouseControl("NuvroEngine.GUI::HasMouseControl");
 InternalCall<void()> s_GUIReleaseMouseControl("NuvroEngine.GUI::ReleaseMouseControl");
 InternalCall<void(const Rectf*)> s_GUIDragWindow("NuvroEngine.GUI::DragWindow_Injected");
@@ -247,6 +248,63 @@ void GUI::ReleaseMouseControl() { s_GUIReleaseMouseControl(); }
 int32_t GUI::boxHint() { return HintOf("Box"); }
 int32_t GUI::buttonHint() { return HintOf("Button"); }
 int32_t GUI::toggleHint() { return HintOf("Toggle"); }
+int32_t GUI::repeatButtonHint() { return HintOf("RepeatButton"); }
+int32_t GUI::groupHint() { return HintOf("Group"); }
+
+bool GUI::DoRepeatButton(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style, FocusType focusType)
+{
+    GUIUtility::RequireInsideGUIPass();
+    const int32_t id = GUIUtility::GetControlID(repeatButtonHint(), focusType, position);
+    Event& event = CurrentEvent();
+    switch (event.GetTypeForControl(id))
+    {
+    case EventType::Repaint:
+        if (style.Get() == nullptr)
+            ScriptRuntime::ThrowNullReferenceException();
+        style->Draw(position, content, id, false);
+        return GUIUtility::hotControl() == id && position.Contains(event.mousePosition());
+    case EventType::MouseDown:
+        if (position.Contains(event.mousePosition()))
+        {
+            GUIUtility::set_hotControl(id);
+            event.Use();
+        }
+        return false;
+    case EventType::MouseUp:
+        if (GUIUtility::hotControl() != id)
+            return false;
+        GUIUtility::set_hotControl(0);
+        event.Use();
+        return position.Contains(event.mousePosition());
+    default:
+        return false;
+    }
+}
+
+void GUI::BeginGroup(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style) { BeginGroup(position, std::move(content), std::move(style), Vector2{}); }
+
+void GUI::BeginGroup(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style, Vector2 scrollOffset)
+{
+    GUIUtility::RequireInsideGUIPass();
+    const int32_t id = GUIUtility::GetControlID(groupHint(), FocusType::Passive);
+    if (content.Get() != GUIContent::none().Get() || style.Get() != GUIStyle::none().Get())
+    {
+        Event& event = CurrentEvent();
+        if (event.type() == EventType::Repaint)
+        {
+            if (style.Get() == nullptr)
+                ScriptRuntime::ThrowNullReferenceException();
+            style->Draw(position, content, id, false);
+        }
+        else if (position.Contains(event.mousePosition()))
+        {
+            s_GUISetMouseUsed(true);
+        }
+    }
+    GUIClip::Push(position, scrollOffset, Vector2{}, false);
+}
+
+void GUI::EndGroup() { GUIClip::Pop(); }
 } // namespace NuvroEngine
 
 namespace NuvroEngine
@@ -284,6 +342,10 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUI, ScriptRuntime::Object, "NuvroEngine.IMGUIMo
     c.Method("Button", static_cast<bool (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>)>(&GUI::Button));
     c.Method("DoButton", &GUI::DoButton);
     c.Method("Toggle", &GUI::Toggle);
+    c.Method("DoRepeatButton", &GUI::DoRepeatButton);
+    c.Method("BeginGroup", static_cast<void (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>)>(&GUI::BeginGroup));
+    c.Method("BeginGroup", static_cast<void (*)(Rect, Ref<GUIContent>, Ref<GUIStyle>, NuvroEngine::Vector2)>(&GUI::BeginGroup));
+    c.Method("EndGroup", &GUI::EndGroup);
     c.Method("DragWindow", static_cast<void (*)(Rect)>(&GUI::DragWindow));
     c.Method("DragWindow", static_cast<void (*)()>(&GUI::DragWindow));
     c.Method("Window", static_cast<Rect (*)(int32_t, Rect, Ref<GUI::WindowFunction>, TextRef)>(&GUI::Window));

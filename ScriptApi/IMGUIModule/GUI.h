@@ -16,6 +16,7 @@ namespace NuvroEngine
 class GUIContent;
 class GUISkin;
 class GUIStyle;
+enum class FocusType : int32_t;
 
 class GUI : public ScriptRuntime::Object
 {
@@ -44,8 +45,17 @@ public:
     static bool Button(Rect position, Ref<System::String> text);
     static bool Button(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style);
     static bool DoButton(Rect position, int32_t id, Ref<GUIContent> content, Ref<GUIStyle> style);
+    // True on every repaint while the mouse holds it down over it, and for the release
+    // inside after a press inside.
+    static bool DoRepeatButton(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style, FocusType focusType);
     // The value flipped in the cases a button clicks, else the value given.
     static bool Toggle(Rect position, bool value, Ref<GUIContent> content, Ref<GUIStyle> style);
+
+    // What is drawn until EndGroup is in the group's coordinates, shifted by the scroll
+    // offset and clipped to the group; a style or content other than none draws behind it.
+    static void BeginGroup(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style);
+    static void BeginGroup(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style, Vector2 scrollOffset);
+    static void EndGroup();
 
     // Declares the window for this pass; the result is where it is now.
     static Rect Window(int32_t id, Rect clientRect, Ref<WindowFunction> function, Ref<System::String> text);
@@ -67,6 +77,8 @@ public:
     static int32_t boxHint();
     static int32_t buttonHint();
     static int32_t toggleHint();
+    static int32_t repeatButtonHint();
+    static int32_t groupHint();
 
 private:
     static bool DoControl(int32_t id, bool on, Ref<GUIContent> content, Ref<GUIStyle> style, Rect position);

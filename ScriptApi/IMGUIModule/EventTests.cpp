@@ -1,0 +1,184 @@
+// Script events beyond delivery: key strings parsed into key-down events, equality and
+// hashing by type, modifiers and key or mouse position, their text form; and the repeat
+// button and groups of GUI on the real player loop.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Logging/LogCapture.h"
+#include "ScriptApi/IMGUIModule/Event.h"
+#include "ScriptApi/IMGUIModule/GUI.h"
+#include "ScriptApi/IMGUIModule/GUIContent.h"
+#include "ScriptApi/IMGUIModule/GUIScriptTestFixture.h"
+#include "ScriptApi/IMGUIModule/GUIStyle.h"
+#include "ScriptApi/IMGUIModule/GUIUtility.h"
+
+namespace EventScriptTestClasses
+{
+using NuvroEngine::Rect;
+
+// A repeat button at (10, 10, 100, 30) and, inside a group at (200, 200), a button at
+// (0, 0, 20, 20) of the group.
+class HeldAndGrouped : public NuvroEngine::NovaBehaviour
+{
+public:
+    void OnGUI()
+    {
+        using NuvroEngine::GUI;
+        const int32_t type = int32_t(NuvroEngine::Event::current()->rawType());
+        const bool held = GUI::DoRepeatButton(Rect{10.0f, 10.0f, 100.0f, 30.0f}, NuvroEngine::GUIContent::none(), GUI::skin()->button(),
+                                              NuvroEngine::FocusType::Passive);
+        s_Held.push_back(std::pair{type, held});
+        GUI::BeginGroup(Rect{200.0f, 200.0f, 100.0f, 100.0f}, NuvroEngine::GUIContent::none(), NuvroEngine::GUIStyle::none());
+        if (GUI::Button(Rect{0.0f, 0.0f, 20.0f, 20.0f}, System::String::New("G")))
+            ++m_GroupClicks;
+        GUI::EndGroup();
+    }
+    int32_t m_GroupClicks;
+    static inline std::vector<std::pair<int32_t, bool>> s_Held;
+};
+} // namespace EventScriptTestClasses
+
+NUVRO_SCRIPT_CLASS(EventScriptTestClasses::HeldAndGrouped, NuvroEngine::NovaBehaviour, "ScriptLoop.Tests.dll", "Tests", "HeldAndGrouped")
+{
+    c.Field("m_GroupClicks", &EventScriptTestClasses::HeldAndGrouped::m_GroupClicks);
+    c.Method("OnGUI", &EventScriptTestClasses::HeldAndGrouped::OnGUI);
+}
+
+namespace
+{
+using EventScriptTestClasses::HeldAndGrouped;
+using NuvroEngine::Event;
+using NuvroEngine::EventType;
+using ScriptRuntime::Ref;
+
+using EventScriptTest = GUIScriptFixture;
+
+Ref<Event> Parse(const char* key) { return Event::ParseKeyString(System::String::New(key)); }
+
+TEST_F(EventScriptTest, AKeyStringGivesAKeyDownEventWithItsModifiersKeyCodeAndCharacter)
+{
+    const struct
+    {
+        const char* key;
+        int32_t modifiers, keyCode;
+        char16_t character;
+        int32_t errors;
+    } cases[] = {
+        {"", 0, 0, 0, 0},
+        {"a", 0, 97, u'a', 0},
+        {"A", 0, 97, u'a', 0},
+        {"#a", 1, 97, 0, 0},               // a modifier clears the character
+        {"^&left", 2 | 4 | 0x40, 276, 0, 0},  // arrows are function keys
+        {"%Return", 8, 13, u'\n', 0},
+        {"space", 0, 32, u' ', 0},
+        {"f12", 0x40, 293, 0, 0},
+        {"keypad5", 0, 261, u'5', 0},
+        {"#", 1, 0, 0, 1},                 // prefixes alone name no key
+        {"nosuchkey", 0, 0, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        LogCapture log;
+        Ref<Event> event = Parse(c.key);
+        EXPECT_EQ(EventType::KeyDown, event->rawType());
+        EXPECT_EQ(c.modifiers, event->modifiers());
+        EXPECT_EQ(c.keyCode, event->keyCode());
+        EXPECT_EQ(int32_t(c.character), int32_t(event->character()));
+        EXPECT_EQ(c.errors, log.CountOfType(kLogTypeError));
+    }
+    LogCapture log;
+    Parse("&nosuchkey");
+    EXPECT_TRUE(log.Contains("nosuchkey")) << "the error names what was not found";
+}
+
+TEST_F(EventScriptTest, EventsAreEqualByTypeModifiersAndKeyAndHashWithTheCapsLockBit)
+{
+    Ref<Event> a = Parse("a");
+    Ref<Event> capsA = Parse("a");
+    capsA->set_modifiers(0x20);
+    Ref<Event> shiftA = Parse("#a");
+    Ref<Event> b = Parse("b");
+    EXPECT_TRUE(a->Equals(Parse("a")));
+    EXPECT_TRUE(a->Equals(capsA)) << "caps lock is ignored";
+    EXPECT_NE(a->GetHashCode(), capsA->GetHashCode()) << "but hashed";
+    EXPECT_FALSE(a->Equals(shiftA));
+    EXPECT_FALSE(a->Equals(b));
+    EXPECT_FALSE(a->Equals(nullptr));
+    EXPECT_FALSE(a->Equals(System::String::New("a")));
+    EXPECT_EQ(97 * 37, a->GetHashCode());
+    EXPECT_EQ((97 * 37) | 1, shiftA->GetHashCode());
+
+    // Mouse events compare positions; other events only equal themselves.
+    auto mouse = [](EventType type) {
+        auto event = ScriptRuntime::New<Event>();
+        event->set_type(type);
+        return event;
+    };
+    EXPECT_TRUE(mouse(EventType::MouseDown)->Equals(mouse(EventType::MouseDown)));
+    EXPECT_FALSE(mouse(EventType::MouseDown)->Equals(mouse(EventType::MouseUp)));
+    EXPECT_EQ(0, mouse(EventType::MouseDown)->GetHashCode()) << "the hash of (0, 0) is 0, times 37";
+    Ref<Event> repaint = mouse(EventType::Repaint);
+    EXPECT_FALSE(repaint->Equals(mouse(EventType::Repaint)));
+    EXPECT_TRUE(repaint->Equals(repaint));
+    EXPECT_EQ(37, repaint->GetHashCode());
+}
+
+TEST_F(EventScriptTest, TheTextFormNamesTheTypeAndWhatTellsTheEventApart)
+{
+    const std::string key = Parse("a")->ToString()->ToUtf8();
+    for (const char* part : {"KeyDown", "97"})
+        EXPECT_NE(std::string::npos, key.find(part)) << key;
+    auto repaint = ScriptRuntime::New<Event>();
+    repaint->set_type(EventType::Repaint);
+    EXPECT_EQ("Repaint", repaint->ToString()->ToUtf8());
+}
+
+TEST_F(EventScriptTest, ARepeatButtonIsHeldFromAPressInsideAndAnswersItsReleaseInside)
+{
+    AddScript<HeldAndGrouped>("held");
+    m_Loop.Frame();
+    const struct
+    {
+        float upX;
+        bool released;
+    } cases[] = {{20.0f, true}, {300.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.upX);
+        GetGUIEventManager().ClearEvents();
+        Queue(kGUIMouseDown, 20.0f, 20.0f);
+        m_Loop.Frame();
+        EXPECT_NE(0, HotControl()) << "a press inside holds it";
+        EXPECT_EQ(0u, GetGUIEventManager().GetEventCount());
+        HeldAndGrouped::s_Held.clear();
+        Queue(kGUIMouseUp, c.upX, 20.0f);
+        m_Loop.Frame();
+        EXPECT_EQ(0, HotControl());
+        ASSERT_FALSE(HeldAndGrouped::s_Held.empty());
+        EXPECT_EQ(int32_t(kGUIMouseUp), HeldAndGrouped::s_Held.back().first);
+        EXPECT_EQ(c.released, HeldAndGrouped::s_Held.back().second);
+    }
+}
+
+TEST_F(EventScriptTest, AButtonInsideAGroupIsInTheGroupsCoordinates)
+{
+    NovaBehaviour* behaviour = AddScript<HeldAndGrouped>("grouped");
+    m_Loop.Frame();
+    HeldAndGrouped& script = ScriptOf<HeldAndGrouped>(behaviour);
+    for (const auto& [x, clicks] : {std::pair{205.0f, 1}, std::pair{5.0f, 0}})
+    {
+        SCOPED_TRACE(x);
+        script.m_GroupClicks = 0;
+        GetGUIEventManager().ClearEvents();
+        Queue(kGUIMouseDown, x, x);
+        Queue(kGUIMouseUp, x, x);
+        m_Loop.Frame();
+        EXPECT_EQ(clicks, script.m_GroupClicks);
+        EXPECT_EQ(0u, GetGUIStateForDisplay(0)->clipState.GetCount()) << "the group's clip is popped";
+    }
+}
+} // namespace
