@@ -154,7 +154,7 @@
     X(AcquireThreadOwnership, 10151) \
     X(IssuePluginEvent, 10162, int32_t) \
     X(IssuePluginCustomTextureUpdate, 10163, GfxPluginCustomTextureUpdateParams) \
-    X(IssuePluginEventAndData, 10164, NativePluginRenderEventAndDataFunc, void*) \
+    X(IssuePluginEventAndData, 10164, NativePluginRenderEventAndDataFunc, GfxPluginEventRecord) \
     X(IssuePluginEventWithCallback, 10165, NativePluginRenderEventAndDataFunc, int32_t, void*) \
     X(InvokePluginRenderingCallback, 10166, NativePluginRenderingCallback, void*) \
     X(SetComputeBufferData, 10167, GfxBuffer*, uint64_t, uint64_t) \

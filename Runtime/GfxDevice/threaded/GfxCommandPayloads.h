@@ -15,6 +15,14 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/Asset/ComputeShaderKernels.h"
 
+// The event record of a plug-in event with data, carried in the stream by value: the
+// caller's record may change or go once the call returns, and the plug-in on the render
+// thread reads the copy.
+struct GfxPluginEventRecord
+{
+    alignas(8) uint8_t bytes[32] = {};
+};
+
 class ThreadedDisplayList;
 class ShaderPropertySheet;
 class VertexDeclaration;

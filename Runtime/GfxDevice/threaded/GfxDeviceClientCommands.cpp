@@ -1723,7 +1723,12 @@ void GfxDeviceClient::IssuePluginEventAndData(NativePluginRenderEventAndDataFunc
 {
     if (!m_Record)
         return m_RealDevice->IssuePluginEventAndData(callback, data);
-    Record<kGfxCmd_IssuePluginEventAndData>(true, callback, data);
+    // Without a record the plug-in gets none, as the device's own call gives it.
+    if (data == nullptr)
+        return Record<kGfxCmd_IssuePluginEventWithCallback>(true, callback, int32_t(6), static_cast<void*>(nullptr));
+    GfxPluginEventRecord record;
+    std::memcpy(record.bytes, data, sizeof(record.bytes));
+    Record<kGfxCmd_IssuePluginEventAndData>(true, callback, record);
 }
 void GfxDeviceClient::IssuePluginCustomTextureUpdate(const GfxPluginCustomTextureUpdateParams& params)
 {

@@ -426,6 +426,45 @@ TEST_F(GfxDeviceClientTest, PassesSamplesNamesAndVRCallsCrossInOrder)
     delete client;
 }
 
+namespace PluginRecordTestParts
+{
+uint8_t s_Seen[32];
+int s_SeenEvent = -1;
+const void* s_SeenData = nullptr;
+
+void RememberPluginRecord(int eventId, void* data)
+{
+    s_SeenEvent = eventId;
+    s_SeenData = data;
+    if (data != nullptr)
+        std::memcpy(s_Seen, data, sizeof(s_Seen));
+}
+} // namespace PluginRecordTestParts
+
+// The caller's event record may change or go once the call returns: the render thread's
+// plug-in reads a copy of it, and a call without a record hands on none.
+TEST_F(GfxDeviceClientTest, APluginEventWithDataCarriesACopyOfItsRecordToTheRenderThread)
+{
+    using namespace PluginRecordTestParts;
+    GfxDeviceClient* client = CreateClient(kGfxThreadingModeThreaded);
+    uint8_t record[32];
+    for (uint8_t i = 0; i < 32; ++i)
+        record[i] = uint8_t(i + 1);
+    client->IssuePluginEventAndData(&RememberPluginRecord, record);
+    std::memset(record, 0, sizeof(record));
+    client->Finish();
+    EXPECT_EQ(s_SeenEvent, 6);
+    EXPECT_NE(s_SeenData, static_cast<const void*>(record));
+    for (uint8_t i = 0; i < 32; ++i)
+        EXPECT_EQ(s_Seen[i], i + 1) << int(i);
+
+    client->IssuePluginEventAndData(&RememberPluginRecord, nullptr);
+    client->Finish();
+    EXPECT_EQ(s_SeenEvent, 6);
+    EXPECT_EQ(s_SeenData, nullptr);
+    delete client;
+}
+
 // A wrapper stands for a real surface the way a proxy does, and is freed by the client.
 TEST_F(GfxDeviceClientTest, SurfaceWrappersStandForTheSurfacesTheyWrap)
 {

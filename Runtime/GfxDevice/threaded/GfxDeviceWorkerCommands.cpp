@@ -1299,9 +1299,11 @@ NUVRO_GFX_EXECUTE(IssuePluginEvent)
 }
 NUVRO_GFX_EXECUTE(IssuePluginEventAndData)
 {
-    const auto& [callback, last] = values;
-    if (!reader.IsBroken())
-        device.IssuePluginEventAndData(callback, last);
+    const auto& [callback, record] = values;
+    if (reader.IsBroken())
+        return;
+    GfxPluginEventRecord copy = record;
+    device.IssuePluginEventAndData(callback, copy.bytes);
 }
 NUVRO_GFX_EXECUTE(IssuePluginEventWithCallback)
 {
