@@ -31,24 +31,9 @@ std::vector<core::string> ToList(const dynamic_array<core::string>& texts)
     return std::vector<core::string>(texts.begin(), texts.end());
 }
 
-bool IsArPluginLoaded()
-{
-    dynamic_array<core::string> libraries;
-    GetLoadedLibraries(libraries);
-    for (const core::string& name : libraries)
-        if (name.find("ARKit") != core::string::npos)
-            return true;
-    return false;
-}
-
 bool CapsSupportFormat(int32_t format, int32_t usage, const void* caps)
 {
     return static_cast<const GraphicsCaps*>(caps)->IsFormatSupported(static_cast<GraphicsFormat>(format), usage, 0);
-}
-
-uint32_t RendererOfLiveDevice()
-{
-    return HasGfxDevice() ? static_cast<uint32_t>(GetGfxDevice().GetRenderer()) : 0;
 }
 
 core::string ResolutionText(int32_t width, int32_t height)
@@ -60,17 +45,6 @@ bool MainViewHasMultipleTouch()
 {
     const UIView* view = GetTouchMainView();
     return view != nullptr && view->isMultipleTouchEnabled();
-}
-
-uint32_t SensorBits()
-{
-    return MakeSensorBits(IsGyroAvailable(), MainViewHasMultipleTouch(), NuvroGetDeviceModel(), IsForceTouchAvailable() || DeviceModelSupportsPressure());
-}
-
-core::string CpuName()
-{
-    core::string name = GetProcessorTypeString();
-    return name.empty() ? core::string("UNKNOWN") : name;
 }
 
 // Motion vectors are switched on in the graphics settings with a shader the device runs,
@@ -107,28 +81,283 @@ GraphicsFeatureFacts ReadGraphicsFeatureFacts(const GraphicsCaps& caps)
     facts.shadows = caps.hasShadowMaps && build != nullptr && build->HasShadows() && HasDeferredPrerequisites(caps);
     return facts;
 }
-
-// The graphics version text without the driver part.
-core::string GraphicsVersionText(const GraphicsCaps& caps)
-{
-    return DeviceInfoEvent::StripDriverFromVersion(caps.versionString, caps.driverVersionString);
-}
 } // namespace
 
-core::string GetEngineVersionText()
+core::string GetEngineVersion()
 {
     const core::string withRevision = GetEngineVersionWithRevision();
     return withRevision.substr(0, withRevision.find(' '));
 }
 
+core::string GetPlatformName()
+{
+    return "iPhonePlayer";
+}
+
+int32_t GetPlatformId()
+{
+    return 8;
+}
+
+bool IsDebugBuild()
+{
+    const BuildSettings* build = GetBuildSettings();
+    return build != nullptr && build->IsDebugBuild();
+}
+
+core::string GetBuildGuidText()
+{
+    const BuildSettings* build = GetBuildSettings();
+    return build != nullptr ? GUIDToString(build->GetBuildGUID()) : core::string();
+}
+
+core::string GetAppBuildVersion()
+{
+    const BuildSettings* build = GetBuildSettings();
+    return build != nullptr ? core::string(build->GetVersion()) : core::string();
+}
+
+std::vector<core::string> GetBuildTags()
+{
+    const BuildSettings* build = GetBuildSettings();
+    return build != nullptr ? ToList(build->GetBuildTags()) : std::vector<core::string>();
+}
+
+std::vector<core::string> GetEnabledVRDevices()
+{
+    const BuildSettings* build = GetBuildSettings();
+    return build != nullptr ? ToList(build->GetEnabledVRDevices()) : std::vector<core::string>();
+}
+
+core::string GetCloudProjectId()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? core::string(settings->m_CloudProjectId) : core::string();
+}
+
+core::string GetProductIdText()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? GUIDToString(settings->m_ProductGUID) : core::string();
+}
+
+bool IsHolographicRemotingEnabled()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->m_IsWsaHolographicRemotingEnabled;
+}
+
+core::string GetAppVersion()
+{
+    return ReadBundleReleaseNumber();
+}
+
+core::string GetAppBuildNumber()
+{
+    return ReadBundleBuildNumber();
+}
+
+core::string GetAppName()
+{
+    return ReadBundleIdentifier();
+}
+
+core::string GetCloudUserIdUncached()
+{
+    AnalyticsSessionService* session = GetAnalyticsSessionService();
+    return session != nullptr ? core::string(session->GetCloudUserId()) : core::string();
+}
+
+uint64_t GetCurrentSessionId()
+{
+    AnalyticsSessionService* session = GetAnalyticsSessionService();
+    return session != nullptr ? session->GetSessionId() : 0;
+}
+
+core::string GetOperatingSystemText()
+{
+    return FormatString("%s %s", NuvroGetSystemName(), NuvroGetSystemVersion());
+}
+
+core::string GetSystemDeviceModel()
+{
+    return NuvroGetDeviceModel();
+}
+
+core::string GetSystemDeviceName()
+{
+    return NuvroGetDeviceName();
+}
+
+core::string GetCpuName()
+{
+    core::string name = GetProcessorTypeString();
+    return name.empty() ? core::string("UNKNOWN") : name;
+}
+
+uint32_t GetCpuCount()
+{
+    return static_cast<uint32_t>(NuvroGetProcessorCount());
+}
+
+uint32_t GetCpuFrequency()
+{
+    return 0;
+}
+
+uint32_t GetPhysicalMemoryMB()
+{
+    return static_cast<uint32_t>(NuvroGetPhysicalMemoryMB());
+}
+
+uint32_t GetScreenDpi()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? static_cast<uint32_t>(screen->GetDPI()) : 0;
+}
+
+core::string GetScreenResolutionText()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return ResolutionText(0, 0);
+    const ScreenResolution display = screen->GetDisplayResolution();
+    return ResolutionText(display.width, display.height);
+}
+
+core::string GetAppResolutionText()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? ResolutionText(screen->GetWidth(), screen->GetHeight()) : ResolutionText(0, 0);
+}
+
+core::string GetSystemLanguageName()
+{
+    return NuvroGetPreferredLanguage();
+}
+
+float GetUIScaleFactor()
+{
+    return 0.0f;
+}
+
+bool GetWin8UIScaling()
+{
+    return false;
+}
+
+bool IsArPluginLoaded()
+{
+    dynamic_array<core::string> libraries;
+    GetLoadedLibraries(libraries);
+    for (const core::string& name : libraries)
+        if (name.find("ARKit") != core::string::npos)
+            return true;
+    return false;
+}
+
+uint32_t GetSensorBits()
+{
+    return MakeSensorBits(IsGyroAvailable(), MainViewHasMultipleTouch(), NuvroGetDeviceModel(), IsForceTouchAvailable() || DeviceModelSupportsPressure());
+}
+
+uint32_t GetPlatformFlagBits()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return MakePlatformFlagBits(caps.usesReverseZ, caps.hasHiddenSurfaceRemovalGPU);
+}
+
+core::string GetGfxRendererName()
+{
+    return GetGraphicsCaps().rendererString;
+}
+
+core::string GetGfxVendorName()
+{
+    return GetGraphicsCaps().vendorString;
+}
+
+core::string GetGfxVersionText()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return DeviceInfoEvent::StripDriverFromVersion(caps.versionString, caps.driverVersionString);
+}
+
+core::string GetGfxDriverText()
+{
+    return GetGraphicsCaps().driverVersionString;
+}
+
+int32_t GetGfxDeviceId()
+{
+    return static_cast<int32_t>(GetGraphicsCaps().rendererID);
+}
+
+int32_t GetGfxVendorId()
+{
+    return static_cast<int32_t>(GetGraphicsCaps().vendorID);
+}
+
+uint32_t GetGraphicsMemoryMB()
+{
+    const float memory = GetGraphicsCaps().videoMemoryMB;
+    return memory > 0.0f ? static_cast<uint32_t>(memory) : 0;
+}
+
+uint32_t GetGfxShaderLevel()
+{
+    return static_cast<uint32_t>(GetGraphicsCaps().shaderCaps);
+}
+
+uint32_t GetGfxApi()
+{
+    return HasGfxDevice() ? static_cast<uint32_t>(GetGfxDevice().GetRenderer()) : 0;
+}
+
+int32_t GetMaxTextureSize()
+{
+    return static_cast<int32_t>(GetGraphicsCaps().maxTextureSize);
+}
+
+int32_t GetMaxCubemapSize()
+{
+    return static_cast<int32_t>(GetGraphicsCaps().maxCubeMapSize);
+}
+
+int32_t GetRenderTargetCount()
+{
+    return static_cast<int32_t>(GetGraphicsCaps().maxMRTs);
+}
+
+uint32_t GetCopyTextureSupport()
+{
+    return static_cast<uint32_t>(GetGraphicsCaps().copyTextureSupport);
+}
+
+uint32_t GetGfxTextureFormatBits()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return MakeTextureFormatBits(&CapsSupportFormat, &caps);
+}
+
+uint32_t GetGfxRenderTargetFormatBits()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return MakeRenderTargetFormatBits(&CapsSupportFormat, &caps, caps.hasRenderTargetArrayIndexFromAnyShader);
+}
+
+uint32_t GetGfxFeatureBits()
+{
+    return MakeGraphicsFeatureBits(ReadGraphicsFeatureFacts(GetGraphicsCaps()));
+}
+
 DeviceIdentity CollectDeviceIdentity()
 {
     DeviceIdentity identity;
-    identity.osVersion = FormatString("%s %s", NuvroGetSystemName(), NuvroGetSystemVersion());
-    identity.appVersion = ReadBundleReleaseNumber();
-    identity.engineVersion = GetEngineVersionText();
-    const BuildSettings* build = GetBuildSettings();
-    identity.debugBuild = build != nullptr && build->IsDebugBuild();
+    identity.osVersion = GetOperatingSystemText();
+    identity.appVersion = GetAppVersion();
+    identity.engineVersion = GetEngineVersion();
+    identity.debugBuild = IsDebugBuild();
     IVRDevice* vr = GetIVRDevice();
     if (vr != nullptr && vr->IsActive())
     {
@@ -142,52 +371,38 @@ DeviceIdentity CollectDeviceIdentity()
 DeviceDetails CollectDeviceDetails()
 {
     DeviceDetails details;
-    if (const BuildSettings* build = GetBuildSettings())
-    {
-        details.vrDevices = ToList(build->GetEnabledVRDevices());
-        details.buildTags = ToList(build->GetBuildTags());
-        details.appBuildVersion = build->GetVersion();
-    }
-    details.model = NuvroGetDeviceModel();
-    details.deviceName = NuvroGetDeviceName();
-    details.cpuCount = static_cast<uint32_t>(NuvroGetProcessorCount());
-    details.ramMiB = static_cast<uint32_t>(NuvroGetPhysicalMemoryMB());
-    if (ScreenManager* screen = GetScreenManagerPtr())
-    {
-        const ScreenResolution display = screen->GetDisplayResolution();
-        details.screen = ResolutionText(display.width, display.height);
-        details.appResolution = ResolutionText(screen->GetWidth(), screen->GetHeight());
-        details.dpi = static_cast<uint32_t>(screen->GetDPI());
-    }
-    else
-    {
-        details.screen = ResolutionText(0, 0);
-        details.appResolution = ResolutionText(0, 0);
-    }
-    details.language = NuvroGetPreferredLanguage();
-    details.sensors = SensorBits();
-    details.cpu = CpuName();
-    details.flags = MakePlatformFlagBits(GetGraphicsCaps().usesReverseZ, GetGraphicsCaps().hasHiddenSurfaceRemovalGPU);
-    details.appName = ReadBundleIdentifier();
-    if (details.appName.empty())
-        details.appName = ReadBundleIdentifier();
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    details.vramMiB = caps.videoMemoryMB > 0.0f ? static_cast<uint32_t>(caps.videoMemoryMB) : 0;
-    details.gfxDeviceId = static_cast<int32_t>(caps.rendererID);
-    details.gfxDeviceVendorId = static_cast<int32_t>(caps.vendorID);
-    details.gfxName = caps.rendererString;
-    details.gfxVendor = caps.vendorString;
-    details.gfxVersion = caps.versionString;
-    details.gfxDriver = caps.driverVersionString;
-    details.gfxShader = caps.shaderCaps;
-    details.gfxApi = RendererOfLiveDevice();
-    details.gfxTex = MakeTextureFormatBits(&CapsSupportFormat, &caps);
-    details.gfxRt = MakeRenderTargetFormatBits(&CapsSupportFormat, &caps, caps.hasRenderTargetArrayIndexFromAnyShader);
-    details.gfxFlags = MakeGraphicsFeatureBits(ReadGraphicsFeatureFacts(caps));
-    details.maxTextureSize = caps.maxTextureSize;
-    details.copyTextureSupport = caps.copyTextureSupport;
-    details.maxCubemapSize = caps.maxCubeMapSize;
-    details.renderTargetCount = caps.maxMRTs;
+    details.vrDevices = GetEnabledVRDevices();
+    details.buildTags = GetBuildTags();
+    details.appBuildVersion = GetAppBuildVersion();
+    details.model = GetSystemDeviceModel();
+    details.deviceName = GetSystemDeviceName();
+    details.cpuCount = GetCpuCount();
+    details.ramMiB = GetPhysicalMemoryMB();
+    details.screen = GetScreenResolutionText();
+    details.appResolution = GetAppResolutionText();
+    details.dpi = GetScreenDpi();
+    details.language = GetSystemLanguageName();
+    details.sensors = GetSensorBits();
+    details.cpu = GetCpuName();
+    details.flags = GetPlatformFlagBits();
+    details.appName = GetAppName();
+    details.vramMiB = GetGraphicsMemoryMB();
+    details.gfxDeviceId = GetGfxDeviceId();
+    details.gfxDeviceVendorId = GetGfxVendorId();
+    details.gfxName = GetGfxRendererName();
+    details.gfxVendor = GetGfxVendorName();
+    // As the device reports it: the event removes the driver part when it writes it.
+    details.gfxVersion = GetGraphicsCaps().versionString;
+    details.gfxDriver = GetGfxDriverText();
+    details.gfxShader = GetGfxShaderLevel();
+    details.gfxApi = GetGfxApi();
+    details.gfxTex = GetGfxTextureFormatBits();
+    details.gfxRt = GetGfxRenderTargetFormatBits();
+    details.gfxFlags = GetGfxFeatureBits();
+    details.maxTextureSize = GetMaxTextureSize();
+    details.copyTextureSupport = GetCopyTextureSupport();
+    details.maxCubemapSize = GetMaxCubemapSize();
+    details.renderTargetCount = GetRenderTargetCount();
     return details;
 }
 
@@ -195,29 +410,28 @@ void FillCrashDeviceInfo(CrashDeviceInfo& device)
 {
     const DeviceIdentity identity = CollectDeviceIdentity();
     const DeviceDetails details = CollectDeviceDetails();
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    device.app_build = ReadBundleBuildNumber();
+    device.app_build = GetAppBuildNumber();
     device.name = details.appName;
     device.version = identity.appVersion;
     device.build_tags.clear();
     device.enabled_vr_devices.clear();
-    if (const BuildSettings* build = GetBuildSettings())
+    if (GetBuildSettings() != nullptr)
     {
-        device.build_guid = GUIDToString(build->GetBuildGUID());
-        for (const core::string& tag : build->GetBuildTags())
+        device.build_guid = GetBuildGuidText();
+        for (const core::string& tag : details.buildTags)
             device.build_tags.push_back(tag);
-        for (const core::string& name : build->GetEnabledVRDevices())
+        for (const core::string& name : details.vrDevices)
             device.enabled_vr_devices.push_back(name);
     }
-    if (AnalyticsSessionService* session = GetAnalyticsSessionService())
+    if (GetAnalyticsSessionService() != nullptr)
     {
-        device.userid = session->GetCloudUserId();
-        device.sessionid = session->GetSessionId();
+        device.userid = GetCloudUserIdUncached();
+        device.sessionid = GetCurrentSessionId();
     }
     device.debug_device = identity.debugBuild;
     device.cpu = details.cpu;
     device.cpu_count = static_cast<int32_t>(details.cpuCount);
-    device.cpu_freq = 0;
+    device.cpu_freq = static_cast<int32_t>(GetCpuFrequency());
     device.device_info_flags = details.flags;
     device.device_model = details.model;
     device.device_ram = static_cast<int32_t>(details.ramMiB);
@@ -247,19 +461,19 @@ void FillCrashDeviceInfo(CrashDeviceInfo& device)
     device.gpu_supported_render_target_count = details.renderTargetCount;
     device.gpu_texture_format_support = details.gfxTex;
     device.gpu_vendor = details.gfxVendor;
-    device.gpu_version = GraphicsVersionText(caps);
+    device.gpu_version = GetGfxVersionText();
     device.is_editor = false;
     device.is_ar_app = identity.arPluginLoaded;
-    if (const PlayerSettings* settings = GetPlayerSettings())
+    if (GetPlayerSettings() != nullptr)
     {
-        device.is_wsar_remote = settings->m_IsWsaHolographicRemotingEnabled;
-        device.localprojectid = GUIDToString(settings->m_ProductGUID);
-        device.appid = settings->m_CloudProjectId;
+        device.is_wsar_remote = IsHolographicRemotingEnabled();
+        device.localprojectid = GetProductIdText();
+        device.appid = GetCloudProjectId();
     }
     device.os_family = 0;
     device.os = identity.osVersion;
-    device.platform = "iPhonePlayer";
-    device.platformid = 8;
+    device.platform = GetPlatformName();
+    device.platformid = GetPlatformId();
     device.sdk_ver = identity.engineVersion;
     device.sdk_ver_full = GetEngineVersionWithRevision();
     device.vr_device_name = identity.vrDeviceName;

@@ -88,3 +88,24 @@ TEST(AnalyticsPlatformProbes, BitSetsFollowTheMainViewAndTheGraphicsCapabilities
     EXPECT_EQ(device.cpu, rich.cpu);
     caps = saved;
 }
+
+// The probes that have fixed values on this platform, and those that read settings or a
+// session that is not there yet.
+TEST(AnalyticsPlatformProbes, FixedAndAbsentSourcesGiveTheirPlainValues)
+{
+    EXPECT_EQ(GetPlatformName(), "iPhonePlayer");
+    EXPECT_EQ(GetPlatformId(), 8);
+    EXPECT_EQ(GetCpuFrequency(), 0u);
+    EXPECT_EQ(GetUIScaleFactor(), 0.0f);
+    EXPECT_FALSE(GetWin8UIScaling());
+
+    EXPECT_TRUE(GetBuildGuidText().empty()) << "no build settings";
+    EXPECT_TRUE(GetAppBuildVersion().empty());
+    EXPECT_TRUE(GetCloudProjectId().empty()) << "no player settings";
+    EXPECT_TRUE(GetProductIdText().empty());
+    EXPECT_FALSE(IsHolographicRemotingEnabled());
+    EXPECT_EQ(GetScreenDpi(), 0u) << "no screen manager";
+    EXPECT_EQ(GetAppResolutionText(), "0 x 0");
+    EXPECT_EQ(GetCurrentSessionId(), 0u) << "no session service";
+    EXPECT_EQ(GetCpuName(), GetProcessorTypeString().empty() ? core::string("UNKNOWN") : GetProcessorTypeString());
+}
