@@ -387,6 +387,25 @@ void AddFieldCustomAttribute(Field& field, Class* attributeClass, std::function<
     field.customAttributes.push_back({attributeClass, std::move(make)});
 }
 
+std::vector<Ref<Object>> GetMethodCustomAttributes(const Method* method, const Class* attributeClass)
+{
+    std::vector<Ref<Object>> found;
+    if (method == nullptr)
+        return found;
+    for (const CustomAttributeMaker& attribute : method->customAttributes)
+        if (attributeClass == nullptr || IsSubclassOf(attribute.attributeClass, attributeClass))
+            found.push_back(Ref<Object>(attribute.make()));
+    return found;
+}
+
+void AddMethodCustomAttribute(Method& method, Class* attributeClass, std::function<Object*()> make)
+{
+    if (attributeClass == nullptr)
+        return;
+    method.attributes.push_back(attributeClass);
+    method.customAttributes.push_back({attributeClass, std::move(make)});
+}
+
 bool HasAttribute(const std::vector<Class*>& attributes, const Class* attributeClass)
 {
     for (const Class* attribute : attributes)

@@ -163,6 +163,8 @@ struct Method
     bool (*memberEntry)(const Method& method, Object* target, MemberEntry& entry) = nullptr;
     const Method* overridden = nullptr;  // base or interface method this one implements
     std::vector<Class*> attributes;
+    // Attributes declared with values, also listed in attributes.
+    std::vector<CustomAttributeMaker> customAttributes;
     bool generic = false;
     bool inflated = false;
 
@@ -291,6 +293,11 @@ std::vector<Ref<Object>> GetFieldCustomAttributes(const Field* field, const Clas
 // Declares an attribute with values on a field: listed with its attributes and made by
 // `make` on request.
 void AddFieldCustomAttribute(Field& field, Class* attributeClass, std::function<Object*()> make);
+// The same for a method's attributes declared with values (null class: all of them).
+std::vector<Ref<Object>> GetMethodCustomAttributes(const Method* method, const Class* attributeClass);
+// Declares an attribute with values on a method: listed with its attributes and made by
+// `make` on request.
+void AddMethodCustomAttribute(Method& method, Class* attributeClass, std::function<Object*()> make);
 // System.Type object of a class (null for null) and back.
 Object* GetTypeObject(Class* klass);
 Class* ClassFromTypeObject(const Object* typeObject);

@@ -328,6 +328,13 @@ public:
         m_Method.attributes.push_back(attributeClass);
         return *this;
     }
+    // An attribute of class A declared with values: each request makes New<A>(values...).
+    template<typename A, typename... Values>
+    MethodSettings& CustomAttribute(Values... values)
+    {
+        AddMethodCustomAttribute(m_Method, ClassOf<A>(), [=]() -> Object* { return New<A>(values...).DetachFloating(); });
+        return *this;
+    }
     MethodSettings& ParameterAttributes(int index, uint16_t attributes)
     {
         m_Method.parameters.at(static_cast<size_t>(index)).attributes = attributes;

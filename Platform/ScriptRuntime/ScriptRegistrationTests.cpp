@@ -142,3 +142,52 @@ TEST_F(ScriptRuntimeTest, ConstructedClassesNamedBeforeTheirDefinitionIsRegister
     Ref<TestScripts::IntCrate> made = New<TestScripts::IntCrate>();
     EXPECT_EQ(ClassOf<TestScripts::IntCrate>(), GetObjectClass(made.Get()));
 }
+
+namespace TestScripts
+{
+class MarkAttribute : public ScriptRuntime::Object
+{
+public:
+    void ctor(int32_t value) { m_Value = value; }
+    int32_t m_Value;
+};
+class OtherMarkAttribute : public ScriptRuntime::Object
+{
+};
+class MarkedMethods final : public ScriptRuntime::Object
+{
+public:
+    void Marked() {}
+    void Plain() {}
+};
+} // namespace TestScripts
+
+NUVRO_SCRIPT_CLASS(TestScripts::MarkAttribute, ScriptRuntime::Object, "Tests.dll", "Tests", "MarkAttribute")
+{
+    c.Field("m_Value", &TestScripts::MarkAttribute::m_Value);
+}
+NUVRO_SCRIPT_CLASS(TestScripts::OtherMarkAttribute, ScriptRuntime::Object, "Tests.dll", "Tests", "OtherMarkAttribute") {}
+NUVRO_SCRIPT_CLASS(TestScripts::MarkedMethods, ScriptRuntime::Object, "Tests.dll", "Tests", "MarkedMethods")
+{
+    c.Method("Marked", &TestScripts::MarkedMethods::Marked).CustomAttribute<TestScripts::MarkAttribute>(int32_t(5)).Attribute(
+        ClassOf<TestScripts::OtherMarkAttribute>());
+    c.Method("Plain", &TestScripts::MarkedMethods::Plain);
+}
+
+TEST_F(ScriptRuntimeTest, AMethodsAttributeWithValuesIsMadeAfreshWithThemOnEveryRequest)
+{
+    const Class* klass = ClassOf<TestScripts::MarkedMethods>();
+    const Method* marked = FindMethod(klass, "Marked", 0);
+    ASSERT_NE(nullptr, marked);
+    EXPECT_TRUE(HasAttribute(marked->attributes, ClassOf<TestScripts::MarkAttribute>()));
+    EXPECT_TRUE(HasAttribute(marked->attributes, ClassOf<TestScripts::OtherMarkAttribute>()));
+    std::vector<Ref<Object>> first = GetMethodCustomAttributes(marked, ClassOf<TestScripts::MarkAttribute>());
+    std::vector<Ref<Object>> second = GetMethodCustomAttributes(marked, nullptr);
+    ASSERT_EQ(1u, first.size());
+    ASSERT_EQ(1u, second.size()) << "an attribute without values has no maker";
+    EXPECT_NE(first[0].Get(), second[0].Get());
+    EXPECT_EQ(5, static_cast<TestScripts::MarkAttribute*>(first[0].Get())->m_Value);
+    EXPECT_TRUE(GetMethodCustomAttributes(marked, ClassOf<TestScripts::OtherMarkAttribute>()).empty());
+    EXPECT_TRUE(GetMethodCustomAttributes(FindMethod(klass, "Plain", 0), nullptr).empty());
+    EXPECT_TRUE(GetMethodCustomAttributes(nullptr, nullptr).empty());
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/IMGUIModule/Event.h"
 #include "ScriptApi/IMGUIModule/GUI.h"
@@ -39,12 +40,42 @@ public:
     int32_t m_GroupClicks;
     static inline std::vector<std::pair<int32_t, bool>> s_Held;
 };
+
+// OnGUI methods naming display 3, naming nothing, and inheriting display 3's.
+class OnThirdDisplay : public NuvroEngine::NovaBehaviour
+{
+public:
+    virtual void OnGUI() {}
+};
+class OnNoDisplay : public NuvroEngine::NovaBehaviour
+{
+public:
+    void OnGUI() {}
+};
+class OnThirdByBase : public OnThirdDisplay
+{
+public:
+    void OnGUI() override {}
+};
 } // namespace EventScriptTestClasses
 
 NUVRO_SCRIPT_CLASS(EventScriptTestClasses::HeldAndGrouped, NuvroEngine::NovaBehaviour, "ScriptLoop.Tests.dll", "Tests", "HeldAndGrouped")
 {
     c.Field("m_GroupClicks", &EventScriptTestClasses::HeldAndGrouped::m_GroupClicks);
     c.Method("OnGUI", &EventScriptTestClasses::HeldAndGrouped::OnGUI);
+}
+
+NUVRO_SCRIPT_CLASS(EventScriptTestClasses::OnThirdDisplay, NuvroEngine::NovaBehaviour, "ScriptLoop.Tests.dll", "Tests", "OnThirdDisplay")
+{
+    c.Method("OnGUI", &EventScriptTestClasses::OnThirdDisplay::OnGUI).Virtual().CustomAttribute<NuvroEngine::GUITargetAttribute>(int32_t(2));
+}
+NUVRO_SCRIPT_CLASS(EventScriptTestClasses::OnNoDisplay, NuvroEngine::NovaBehaviour, "ScriptLoop.Tests.dll", "Tests", "OnNoDisplay")
+{
+    c.Method("OnGUI", &EventScriptTestClasses::OnNoDisplay::OnGUI);
+}
+NUVRO_SCRIPT_CLASS(EventScriptTestClasses::OnThirdByBase, EventScriptTestClasses::OnThirdDisplay, "ScriptLoop.Tests.dll", "Tests", "OnThirdByBase")
+{
+    c.Method("OnGUI", &EventScriptTestClasses::OnThirdByBase::OnGUI).Virtual();
 }
 
 namespace
@@ -180,5 +211,27 @@ TEST_F(EventScriptTest, AButtonInsideAGroupIsInTheGroupsCoordinates)
         EXPECT_EQ(clicks, script.m_GroupClicks);
         EXPECT_EQ(0u, GetGUIStateForDisplay(0)->clipState.GetCount()) << "the group's clip is popped";
     }
+}
+TEST_F(EventScriptTest, AGUIMethodsTargetAttributeNamesTheDisplaysItDrawsOn)
+{
+    using NuvroEngine::GUITargetAttribute;
+    auto typeOf = [](ScriptRuntime::Class* klass) {
+        return Ref<System::Type>(static_cast<System::Type*>(ScriptRuntime::GetTypeObject(klass)));
+    };
+    const struct
+    {
+        const char* name;
+        ScriptRuntime::Class* klass;
+        const char* method;
+        int32_t mask;
+    } cases[] = {
+        {"its own attribute", ScriptRuntime::ClassOf<EventScriptTestClasses::OnThirdDisplay>(), "OnGUI", 4},
+        {"the overridden method's", ScriptRuntime::ClassOf<EventScriptTestClasses::OnThirdByBase>(), "OnGUI", 4},
+        {"no attribute", ScriptRuntime::ClassOf<EventScriptTestClasses::OnNoDisplay>(), "OnGUI", -1},
+        {"no such method", ScriptRuntime::ClassOf<EventScriptTestClasses::OnNoDisplay>(), "Update", -1},
+        {"no class", nullptr, "OnGUI", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.mask, GUITargetAttribute::GetGUITargetAttrValue(typeOf(c.klass), System::String::New(c.method))) << c.name;
 }
 } // namespace

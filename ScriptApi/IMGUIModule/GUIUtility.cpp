@@ -109,7 +109,22 @@ Ref<GUISkin> GUIUtility::GetDefaultSkin()
 int32_t GUIUtility::skinMode() { return s_SkinMode; }
 int32_t GUIUtility::rootInstanceID() { return s_RootInstanceID; }
 
-int32_t GUITargetAttribute::GetGUITargetAttrValue(Ref<System::Type>, Ref<System::String>) { return -1; }
+void GUITargetAttribute::ctor(int32_t displayIndex) { displayMask = displayIndex >= 0 && displayIndex < 32 ? int32_t(1u << displayIndex) : 0; }
+
+int32_t GUITargetAttribute::GetGUITargetAttrValue(Ref<System::Type> type, Ref<System::String> methodName)
+{
+    const ScriptRuntime::Class* klass = ScriptRuntime::ClassFromTypeObject(type.Get());
+    if (klass == nullptr || methodName.Get() == nullptr)
+        return -1;
+    const ScriptRuntime::Method* method = ScriptRuntime::FindMethod(klass, methodName->ToUtf8().c_str(), -1);
+    if (method == nullptr || !method->IsInstance())
+        return -1;
+    for (const ScriptRuntime::Method* declared = method; declared != nullptr; declared = declared->overridden)
+        for (const Ref<ScriptRuntime::Object>& attribute : ScriptRuntime::GetMethodCustomAttributes(declared, nullptr))
+            if (ScriptRuntime::GetObjectClass(attribute.Get()) == ScriptRuntime::ClassOf<GUITargetAttribute>())
+                return static_cast<GUITargetAttribute*>(attribute.Get())->displayMask;
+    return -1;
+}
 
 void GUIClip::Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
 {
@@ -163,6 +178,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIUtility, ScriptRuntime::Object, "NuvroEngine.
 NUVRO_SCRIPT_CLASS(NuvroEngine::GUITargetAttribute, ScriptRuntime::Object, "NuvroEngine.IMGUIModule.dll", "NuvroEngine", "GUITargetAttribute")
 {
     c.Field("displayMask", &NuvroEngine::GUITargetAttribute::displayMask);
+    c.Method(".ctor", &NuvroEngine::GUITargetAttribute::ctor);
     c.Method("GetGUITargetAttrValue", &NuvroEngine::GUITargetAttribute::GetGUITargetAttrValue);
 }
 

@@ -61,9 +61,11 @@ public:
 class GUITargetAttribute : public ScriptRuntime::Object
 {
 public:
-    // The engine asks it for a behaviour class's OnGUI method; -1 stands for display 1.
-    // Script methods carry their attributes without values, so no method can name
-    // displays: every one draws on display 1.
+    // The attribute naming one display.
+    void ctor(int32_t displayIndex);
+    // The engine asks it for a behaviour class's OnGUI method: the mask of the method's
+    // first attribute of exactly this class (those of the methods it overrides included);
+    // -1, which stands for display 1, without a method or such an attribute.
     static int32_t GetGUITargetAttrValue(Ref<System::Type> type, Ref<System::String> methodName);
 
     int32_t displayMask;
