@@ -65,6 +65,14 @@ void UpdateCanvasesInFrame()
         s_CanvasManager->UpdateCanvases();
 }
 
+void ForceUpdateCanvases()
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->UpdateCanvases();
+    else
+        SendWillRenderCanvases();
+}
+
 CanvasBatchBuilder* GetCanvasBatchBuilder() { return s_BatchBuilder; }
 void SetCanvasBatchBuilder(CanvasBatchBuilder* builder) { s_BatchBuilder = builder; }
 

@@ -67,6 +67,10 @@ void UpdateCanvasRectTransformsInFrame();
 // system calls them through its frame hooks. Nothing happens without a manager.
 void PlaceCameraCanvasesInFrame();
 void UpdateCanvasesInFrame();
+// The canvas update at once, outside the frame, for script code that needs its layouts and
+// batches current now: the will-render send, then every root canvas's batches, as the
+// frame's step does. Without a manager there are no canvases, and only the send runs.
+void ForceUpdateCanvases();
 
 // Calls the static script method Canvas.SendWillRenderCanvases of the UI module's script
 // assembly; a script exception is logged and goes no further.

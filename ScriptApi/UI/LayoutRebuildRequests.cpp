@@ -49,7 +49,7 @@ void LayoutRebuildRequests::UnregisterForGraphicRebuild(ICanvasElement* element)
 
 void LayoutRebuildRequests::ForceCanvasUpdate()
 {
-    NuvroEngine::Canvas::UpdateCanvasesNow();
+    NuvroEngine::Canvas::ForceUpdateCanvases();
 }
 
 bool LayoutRebuildRequests::TryRegisterForLayoutRebuild(LayoutRebuilder* rebuilder)

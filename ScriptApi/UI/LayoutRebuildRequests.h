@@ -27,7 +27,7 @@ public:
     // A graphic asks to be rebuilt in the render stages of the next canvas update.
     virtual void RegisterForGraphicRebuild(ICanvasElement* element);
     virtual void UnregisterForGraphicRebuild(ICanvasElement* element);
-    // Runs the canvases' will-render step, so queued layouts are applied now.
+    // Runs the canvas update now: queued layouts and graphics rebuild, then the batches.
     virtual void ForceCanvasUpdate();
     // A layout rebuilder asks to be queued; false when refused.
     virtual bool TryRegisterForLayoutRebuild(LayoutRebuilder* rebuilder);

@@ -45,6 +45,7 @@ InternalCall<int32_t(Self)> s_CanvasChannels("NuvroEngine.Canvas::get_additional
 InternalCall<void(Self, int32_t)> s_CanvasSetChannels("NuvroEngine.Canvas::set_additionalShaderChannels(NuvroEngine.AdditionalCanvasShaderChannels)");
 InternalCall<ObjectPtr(Self)> s_CanvasRoot("NuvroEngine.Canvas::get_rootCanvas()");
 InternalCall<ObjectPtr(Self)> s_CanvasWorldCamera("NuvroEngine.Canvas::get_worldCamera()");
+InternalCall<void()> s_CanvasForceUpdate("NuvroEngine.Canvas::ForceUpdateCanvases()");
 InternalCall<ObjectPtr()> s_CanvasDefaultMaterial("NuvroEngine.Canvas::GetDefaultCanvasMaterial()");
 InternalCall<ObjectPtr()> s_CanvasETC1Material("NuvroEngine.Canvas::GetETC1SupportedCanvasMaterial()");
 
@@ -118,6 +119,8 @@ void Canvas::SendWillRenderCanvases()
     }
     handlers.Invoke();
 }
+
+void Canvas::ForceUpdateCanvases() { s_CanvasForceUpdate(); }
 
 void Canvas::ResetWillRenderCanvases()
 {
@@ -313,6 +316,7 @@ NUVRO_SCRIPT_CLASS(Canvas, Behaviour, "NuvroEngine.UIModule.dll", "NuvroEngine",
 {
     c.Method("SendWillRenderCanvases", &Canvas::SendWillRenderCanvases);
     c.Method("UpdateCanvasesNow", &Canvas::UpdateCanvasesNow);
+    c.Method("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases);
 }
 NUVRO_SCRIPT_CLASS(CanvasGroup, Behaviour, "NuvroEngine.UIModule.dll", "NuvroEngine", "CanvasGroup") {}
 NUVRO_SCRIPT_CLASS(CanvasRenderer, Component, "NuvroEngine.UIModule.dll", "NuvroEngine", "CanvasRenderer") {}

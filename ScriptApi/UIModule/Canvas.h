@@ -73,6 +73,9 @@ public:
     // and the callbacks after it do not run.
     static void SendWillRenderCanvases();
     static void UpdateCanvasesNow() { SendWillRenderCanvases(); }
+    // The engine's canvas update at once: the will-render callbacks, then the batches of
+    // every canvas.
+    static void ForceUpdateCanvases();
     // Drops every callback, as a restart of the script runtime does.
     static void ResetWillRenderCanvases();
 };

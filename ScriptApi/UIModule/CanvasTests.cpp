@@ -302,3 +302,44 @@ TEST_F(CanvasScriptTest, TheCanvasUpdateRunsTheWillRenderCallbacksInOrderUntilOn
     EXPECT_TRUE(WillRenderCalls().empty());
 }
 } // namespace
+
+namespace
+{
+// The will-render step recolours a renderer, as a graphic rebuild does.
+UI::CanvasRenderer*& RecolouredRenderer()
+{
+    static UI::CanvasRenderer* renderer = nullptr;
+    return renderer;
+}
+void RecolourOnWillRender()
+{
+    WillRenderCalls().push_back(7);
+    RecolouredRenderer()->SetColor(ColorRGBAf(0, 0, 1, 1));
+}
+
+TEST_F(CanvasScriptTest, AForcedCanvasUpdateRebuildsTheBatchesAfterTheWillRenderCallbacks)
+{
+    UI::Canvas* canvas = MakeCanvas("canvas");
+    RecolouredRenderer() = MakeRenderer("renderer", canvas->GetGameObject());
+    RunCanvasFrame();
+    const size_t built = m_Builder.CallsFor(canvas).size();
+    WillRenderCalls().clear();
+    Script::Canvas::add_willRenderCanvases(Script::Canvas::WillRenderCanvases(&RecolourOnWillRender));
+
+    Script::Canvas::UpdateCanvasesNow();
+    EXPECT_EQ((std::vector<int>{7}), WillRenderCalls());
+    EXPECT_EQ(built, m_Builder.CallsFor(canvas).size()) << "the will-render send alone builds no batches";
+
+    RecolouredRenderer()->SetColor(ColorRGBAf(1, 0, 0, 1));
+    Script::Canvas::ForceUpdateCanvases();
+    EXPECT_EQ((std::vector<int>{7, 7}), WillRenderCalls());
+    const auto calls = m_Builder.CallsFor(canvas);
+    ASSERT_EQ(built + 1, calls.size()) << "the forced update builds the changed canvas at once";
+    EXPECT_EQ(1.0f, calls.back()->entries[0].color.b) << "with what the callbacks changed";
+    EXPECT_EQ(0.0f, calls.back()->entries[0].color.r);
+
+    Script::Canvas::ResetWillRenderCanvases();
+    WillRenderCalls().clear();
+    RecolouredRenderer() = nullptr;
+}
+} // namespace

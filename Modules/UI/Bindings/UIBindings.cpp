@@ -219,6 +219,7 @@ int32_t Canvas_get_additionalShaderChannels(ScriptingObjectPtr self) { return Ca
 void Canvas_set_additionalShaderChannels(ScriptingObjectPtr self, int32_t channels) { CanvasOf(self).SetAdditionalShaderChannels(channels); }
 ScriptingObjectPtr Canvas_get_rootCanvas(ScriptingObjectPtr self) { return Scripting::GetScriptingWrapper(&CanvasOf(self).GetRootCanvas()); }
 ScriptingObjectPtr Canvas_get_worldCamera(ScriptingObjectPtr self) { return Scripting::GetScriptingWrapper(CanvasOf(self).GetRootCanvas().GetWorldCamera()); }
+void Canvas_ForceUpdateCanvases() { UI::ForceUpdateCanvases(); }
 ScriptingObjectPtr Canvas_GetDefaultCanvasMaterial() { return Scripting::GetScriptingWrapper(UI::GetDefaultCanvasMaterial()); }
 ScriptingObjectPtr Canvas_GetETC1SupportedCanvasMaterial() { return Scripting::GetScriptingWrapper(UI::GetETC1SupportedCanvasMaterial()); }
 
@@ -278,6 +279,7 @@ const InternalCallEntry kUICalls[] = {
     NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::set_additionalShaderChannels", Canvas_set_additionalShaderChannels),
     NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_rootCanvas", Canvas_get_rootCanvas),
     NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_worldCamera", Canvas_get_worldCamera),
+    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::ForceUpdateCanvases", Canvas_ForceUpdateCanvases),
     NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::GetDefaultCanvasMaterial", Canvas_GetDefaultCanvasMaterial),
     NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::GetETC1SupportedCanvasMaterial", Canvas_GetETC1SupportedCanvasMaterial),
     NUVRO_INTERNAL_CALL("NuvroEngine.UISystemProfilerApi::BeginSample", UISystemProfilerApi_BeginSample),
