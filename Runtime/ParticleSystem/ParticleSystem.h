@@ -245,6 +245,9 @@ private:
     // The main-thread end of an update: the renderer's notice, transform interest, the
     // emitter's previous position.
     void FinishUpdate();
+    // Gives back the mesh data the shape modules held for the update: this system's and
+    // that of its sub-emitter systems whose own update is complete.
+    void ReleaseShapeMeshData();
     // The collision and trigger messages of a finished update.
     void SendUpdateMessages();
     // What a job needs that only the main thread may read: the arrays the modules and the

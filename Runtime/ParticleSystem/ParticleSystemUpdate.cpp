@@ -179,6 +179,11 @@ void PrepareSubEmitterRecords(ParticleSystem& system, ParticleSystemUpdateData& 
         if (child == data.children.end())
             continue;
         target->EnsureRequiredArrays();
+        // The parent's job emits through the target's shape: its mesh data is held before
+        // the job runs, read with the target's own emitter matrix.
+        ShapeModule& shape = target->GetModules().shape;
+        if (shape.enabled)
+            shape.ValidateSources(target->GetInstanceID(), target->GetState().transform.worldToLocal);
         data.subEmitters[entry.type].push_back({entry.properties, entry.emitProbability, target, *child});
     }
 }
@@ -289,6 +294,8 @@ ParticleSystem* ParticleSystem::CompletePendingUpdate(ParticleSystem* system, bo
                                                                        : time->GetDeltaTime();
         if (delta != 0.0f)
             system->FinishUpdate();
+        else
+            system->ReleaseShapeMeshData();
     }
     if (syncAll)
         if (ParticleSystemManager* manager = GetParticleSystemManager())
@@ -315,7 +322,19 @@ void ParticleSystem::FinishUpdate()
     if (state.playState == kParticleSystemStopped || (state.culled && !alive))
         SetTransformInterest(false);
     state.transform.previousEmitterPosition = state.transform.emitterPosition;
+    ReleaseShapeMeshData();
+}
+
+void ParticleSystem::ReleaseShapeMeshData()
+{
     m_Modules->shape.ReleaseMeshData();
+    // A sub-emitter whose own job is still to run keeps its data: that job reads it, and
+    // its own completion gives it back.
+    dynamic_array<ParticleSystem*> emitters(kMemTempAlloc);
+    ParticleSystemHelpers::AppendSubEmitters(*this, emitters);
+    for (ParticleSystem* emitter : emitters)
+        if (emitter != this && !emitter->IsUpdatePending())
+            emitter->m_Modules->shape.ReleaseMeshData();
 }
 
 void ParticleSystem::PrepareForUpdate()

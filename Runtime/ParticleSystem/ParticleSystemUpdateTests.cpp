@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Interfaces/TestPhysics.h"
 #include "Runtime/Interfaces/TestRaycast.h"
 #include "Runtime/Interfaces/TestWind.h"
@@ -20,6 +25,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemTestFixture.h"
 #include "Runtime/ParticleSystem/ParticleSystemUpdate.h"
 #include "Runtime/ParticleSystem/ScriptParticle.h"
+#include "Runtime/ParticleSystem/ShapeModule.h"
 
 using namespace ParticleSystemStepping;
 
@@ -1884,4 +1890,157 @@ TEST_F(ParticleSystemRigidbodyTest, TheFirstSystemOfAFrameThatQueriesThePhysicsS
     Frame();
     EXPECT_EQ(2, m_Physics.transformSyncs);
     EXPECT_EQ(2, m_Physics2D.transformSyncs);
+}
+
+namespace
+{
+// Frames of systems whose shape emits from a mesh.
+class MeshSubEmitterUpdateTest : public ParticleSystemUpdateTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        ParticleSystemUpdateTest::RegisterMoreTestClasses();
+        RegisterMeshClass();
+    }
+    void SetUp() override
+    {
+        ParticleSystemUpdateTest::SetUp();
+        ResetGraphicsCaps();
+        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
+            mask = 0xF;
+        InstallSharedMeshDataReleaser();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        if (Object* mesh = Object::IDToPointer(m_MeshID))
+            Object::DestroyPersistentAware(mesh);
+        ParticleSystemUpdateTest::TearDown();
+        SetGfxDevice(nullptr);
+        SetSharedMeshDataReleaser(nullptr);
+        ResetGraphicsCaps();
+    }
+    // One triangle whose three corners lie one unit from the origin: a particle placed on
+    // a vertex is one unit from its emitter however the shape is turned.
+    Mesh* MakeUnitCornerMesh()
+    {
+        Mesh* mesh = NewObject<Mesh>();
+        m_MeshID = mesh->GetInstanceID();
+        mesh->SetName("Corners");
+        mesh->ResizeVertices(3, 1u << kShaderChannelVertex, 0, DefaultChannelsLayout, DefaultStreamsLayout);
+        const StrideIterator it = mesh->GetSharedMeshData().m_VertexData.GetChannelIterator(kShaderChannelVertex);
+        *it.As<Vector3f>(0) = Vector3f(1.0f, 0.0f, 0.0f);
+        *it.As<Vector3f>(1) = Vector3f(0.0f, 1.0f, 0.0f);
+        *it.As<Vector3f>(2) = Vector3f(0.0f, 0.0f, 1.0f);
+        const uint16_t indices[] = {0, 1, 2};
+        SubMesh subMesh;
+        subMesh.indexCount = 3;
+        subMesh.topology = kMeshTopologyTriangles;
+        mesh->SetIndexData(kMeshIndexFormat16, indices, 3, &subMesh, 1);
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+    static void EmitFromMesh(ParticleSystem& system, Mesh* mesh)
+    {
+        ShapeModule& shape = system.GetModules().shape;
+        shape.enabled = true;
+        shape.type = kShapeMesh;
+        shape.placementMode = kMeshPlacementVertex;
+        shape.m_Mesh = PPtr<Mesh>(mesh);
+    }
+
+    RecordingGfxDevice m_Device;
+    int32_t m_MeshID = 0;
+};
+} // namespace
+
+TEST_F(MeshSubEmitterUpdateTest, ASubEmitterEmitsFromItsMeshAndNoSystemHoldsTheMeshAfterTheUpdate)
+{
+    struct Case
+    {
+        SubEmitterEntry::Type type;
+        float timeScale; // of the frames after the parent's particle is born
+    };
+    // A frame that does not advance still prepares and runs the update.
+    const Case cases[] = {{SubEmitterEntry::kDeath, 1.0f}, {SubEmitterEntry::kBirth, 1.0f}, {SubEmitterEntry::kBirth, 0.0f}};
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = MakeUnitCornerMesh();
+        const SharedMeshData& data = mesh->GetSharedMeshData();
+        const int references = data.RefCount();
+
+        // One particle from the parent's mesh at its first frame; it dies in its fifth.
+        ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 0.1f);
+        SetBurst(parent, 1.0f);
+        parent.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        parent.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        TransformOf(parent.GetGameObject())->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+        EmitFromMesh(parent, mesh);
+        ParticleSystem& child = *MakeEmitter("child", 0.0f, 5.0f, TransformOf(parent.GetGameObject()));
+        child.GetReadOnlyState().moveWithTransform = kSimulationSpaceWorld;
+        child.GetModules().initial.startSpeed.Reset(kMMCScalar, 0.0f);
+        EmitFromMesh(child, mesh);
+        SetBurst(child, 3.0f);
+        if (c.type == SubEmitterEntry::kBirth)
+            child.GetModules().emission.GetData().rateOverTime.Reset(kMMCScalar, 50.0f);
+        AddSubEmitter(parent, child, c.type);
+
+        parent.Play();
+        Frame();
+        EXPECT_EQ(data.RefCount(), references) << c.type << " first frame";
+        ASSERT_EQ(parent.GetParticleCount(), 1);
+        const ParticleSystemParticles& born = parent.GetParticles();
+        const Vector3f origin(born.position[0][0], born.position[1][0], born.position[2][0]);
+        EXPECT_NEAR(Magnitude(origin - Vector3f(1.0f, 2.0f, 3.0f)), 1.0f, 1e-5f) << "the parent's particle starts on a corner";
+        m_Time->SetTimeScale(c.timeScale);
+        for (int i = 0; i < 10; ++i)
+        {
+            Frame();
+            EXPECT_EQ(data.RefCount(), references) << c.type << " " << c.timeScale << " frame " << i;
+        }
+        m_Time->SetTimeScale(1.0f);
+        if (c.timeScale != 0.0f)
+        {
+            const ParticleSystemParticles& particles = child.GetParticles();
+            ASSERT_GT(particles.GetCount(), 0u) << c.type;
+            for (size_t i = 0; i < particles.GetCount(); ++i)
+            {
+                const Vector3f p(particles.position[0][i], particles.position[1][i], particles.position[2][i]);
+                EXPECT_NEAR(Magnitude(p - origin), 1.0f, 1e-4f) << c.type << ": a child particle starts on a corner";
+            }
+        }
+        EXPECT_EQ(parent.GetModules().shape.m_MeshData, nullptr);
+        EXPECT_EQ(child.GetModules().shape.m_MeshData, nullptr);
+        Object::DestroyPersistentAware(mesh);
+    }
+}
+
+TEST_F(MeshSubEmitterUpdateTest, AParentsUpdateGivesBackItsSubEmittersMeshDataOnceTheirOwnUpdateIsDone)
+{
+    Mesh* mesh = MakeUnitCornerMesh();
+    const SharedMeshData& data = mesh->GetSharedMeshData();
+    const int references = data.RefCount();
+    ParticleSystem& parent = *MakeEmitter("parent", 0.0f, 1.0f);
+    ParticleSystem& child = *MakeEmitter("child", 0.0f, 1.0f, TransformOf(parent.GetGameObject()));
+    EmitFromMesh(child, mesh);
+    AddSubEmitter(parent, child, SubEmitterEntry::kDeath);
+    ShapeModule& shape = child.GetModules().shape;
+
+    // The child's own job is still to run: it reads the data, so the parent leaves it.
+    shape.ValidateSources(child.GetInstanceID());
+    ASSERT_EQ(data.RefCount(), references + 1);
+    child.SetPendingUpdate(JobFence());
+    parent.Simulate(0, 0.02f);
+    EXPECT_EQ(data.RefCount(), references + 1) << "a pending sub-emitter keeps its data";
+    ParticleSystem::CompletePendingUpdate(&child, false);
+    EXPECT_EQ(data.RefCount(), references) << "its own completion gives it back";
+
+    // Held for the parent's update alone: the parent's finish gives it back.
+    shape.ValidateSources(child.GetInstanceID());
+    ASSERT_EQ(data.RefCount(), references + 1);
+    parent.Simulate(0, 0.02f);
+    EXPECT_EQ(data.RefCount(), references);
+    EXPECT_EQ(shape.m_MeshData, nullptr);
+    Object::DestroyPersistentAware(mesh);
 }
