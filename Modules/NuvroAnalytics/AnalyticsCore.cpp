@@ -274,7 +274,7 @@ void BaseNuvroAnalytics::BuildConfigRequest()
         return;
     if (m_Host.configStore != nullptr)
         m_Host.configStore->GetBeforeRequestCallbacks().Invoke();
-    std::string body = WriteHeader();
+    std::string body = WriteCommonHeader();
     if (!body.empty())
         body += "\n";
     m_ConfigRequestBody = body;
@@ -319,7 +319,7 @@ void BaseNuvroAnalytics::OnConfigReceived()
         SetState(kStateRunning);
 }
 
-std::string BaseNuvroAnalytics::WriteHeader() const
+std::string BaseNuvroAnalytics::WriteCommonHeader() const
 {
     core::string text;
     m_Header.ToText(text);
@@ -351,7 +351,7 @@ void BaseNuvroAnalytics::OnRun()
         if (m_NewSession)
             dispatcher->StartNewSession();
         const GroupingConfig& grouping = m_Config.session.grouping;
-        dispatcher->BeginProducing(WriteHeader(), static_cast<int32_t>(grouping.maxNumInQueue), static_cast<int32_t>(grouping.maxTimeoutInSec));
+        dispatcher->BeginProducing(WriteCommonHeader(), static_cast<int32_t>(grouping.maxNumInQueue), static_cast<int32_t>(grouping.maxTimeoutInSec));
         IAnalyticsDispatcherService::Headers headers;
         if (m_Settings.debugBuild)
             headers.push_back({"debug_device", "true"});
@@ -365,7 +365,7 @@ void BaseNuvroAnalytics::OnRun()
         BaseAnalyticsEventWithParam start("appStart", 1);
         const AnalyticsSessionService* session = GetAnalyticsSessionService();
         start.Parameters().AddUInt64("previous_sessionid", static_cast<uint64_t>(session != nullptr ? session->GetPreviousSessionId() : 0));
-        SendEvent(start, true);
+        SendImportantEvent(start);
         if (!m_Values.appInstalled)
         {
             SendVersionEvent("appInstall", m_Settings.engineVersion, m_Settings.appVersion);
@@ -401,7 +401,7 @@ void BaseNuvroAnalytics::SendVersionEvent(const char* name, const core::string& 
         event.Parameters().AddString("nuvro_ver", engineVersion);
     if (!appVersion.empty())
         event.Parameters().AddString("app_ver", appVersion);
-    SendEvent(event, true);
+    SendImportantEvent(event);
 }
 
 void BaseNuvroAnalytics::RequestAdvertisingId()
@@ -423,33 +423,41 @@ void BaseNuvroAnalytics::CheckDeviceInfo(bool installedBefore)
     if (m_Host.collectDeviceIdentity == nullptr || !m_Host.collectDeviceIdentity(identity))
         return;
     DeviceInfoEvent event(identity);
-    const bool changed = identity.osVersion != m_LastDevice.osVersion || identity.appVersion != m_LastDevice.appVersion ||
-                         identity.engineVersion != m_LastDevice.engineVersion || identity.debugBuild != m_LastDevice.debugBuild;
-    m_LastDevice = identity;
-    if (!changed || event.GetDeviceInfoHash() == m_Values.appInfoHash)
+    const uint32_t hash = DeviceInfoChanged(m_LastDevice, identity, event, m_Values.appInfoHash, TracksAppVersion());
+    if (hash == m_Values.appInfoHash)
         return;
-    m_Values.appInfoHash = event.GetDeviceInfoHash();
+    m_Values.appInfoHash = hash;
     bool updateSent = false;
     if (installedBefore)
     {
         const core::string engine = identity.engineVersion != m_Values.engineVersion ? identity.engineVersion : core::string();
-        const core::string app = identity.appVersion != m_Values.appVersion ? identity.appVersion : core::string();
+        const core::string app = TracksAppVersion() && identity.appVersion != m_Values.appVersion ? identity.appVersion : core::string();
         if (!engine.empty() || !app.empty())
         {
             SendVersionEvent("appUpdate", engine, app);
             updateSent = true;
         }
     }
-    DeviceDetails details;
-    if (m_Host.collectDeviceDetails != nullptr)
-        m_Host.collectDeviceDetails(details);
-    event.CollectDetails(details);
-    SendEvent(event, true);
+    SendImportantEvent(event);
     if (updateSent || !installedBefore)
     {
         m_Values.engineVersion = identity.engineVersion;
         m_Values.appVersion = identity.appVersion;
     }
+}
+
+uint32_t BaseNuvroAnalytics::DeviceInfoChanged(DeviceIdentity& last, const DeviceIdentity& identity, DeviceInfoEvent& event, uint32_t storedHash, bool trackAppVersion)
+{
+    const bool changed = identity.osVersion != last.osVersion || (trackAppVersion && identity.appVersion != last.appVersion) ||
+                         identity.engineVersion != last.engineVersion || identity.debugBuild != last.debugBuild;
+    last = identity;
+    if (!changed || event.GetDeviceInfoHash() == storedHash)
+        return storedHash;
+    DeviceDetails details;
+    if (m_Host.collectDeviceDetails != nullptr)
+        m_Host.collectDeviceDetails(details);
+    event.CollectDetails(details);
+    return event.GetDeviceInfoHash();
 }
 
 void BaseNuvroAnalytics::OnPause()
@@ -488,14 +496,19 @@ uint64_t BaseNuvroAnalytics::SessionElapsedMs() const
     return session != nullptr ? session->GetSessionElapsedMs() : 0;
 }
 
+void BaseNuvroAnalytics::AddRunningParams(BaseAnalyticsEventWithParam& event)
+{
+    event.Parameters().AddUInt64("duration", SessionElapsedMs() / 1000);
+    event.Parameters().AddInt32("local_time_offset", LocalTimeOffsetMs());
+    SendEvent(event, false);
+}
+
 void BaseNuvroAnalytics::OnRunningTick(bool save)
 {
     if (m_ConfigReceived.load())
     {
         BaseAnalyticsEventWithParam running("appRunning", 0);
-        running.Parameters().AddUInt64("duration", SessionElapsedMs() / 1000);
-        running.Parameters().AddInt32("local_time_offset", LocalTimeOffsetMs());
-        SendEvent(running, false);
+        AddRunningParams(running);
     }
     if (save)
         SavePersistentValues();

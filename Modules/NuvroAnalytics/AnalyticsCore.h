@@ -163,13 +163,22 @@ private:
     void RequestAdvertisingId();
     // Sent only while a service is enabled and the configuration allows analytics.
     void SendEvent(BaseAnalyticsEvent& event, bool important);
+    void SendImportantEvent(BaseAnalyticsEvent& event) { SendEvent(event, true); }
+    // Adds "duration" and "local_time_offset" and sends the event as not important.
+    void AddRunningParams(BaseAnalyticsEventWithParam& event);
+    // Whether a new application version counts as a device change and an update.
+    bool TracksAppVersion() const { return true; }
+    // Compares the identity with the last one seen, and keeps it as the last. Unless nothing
+    // changed or the event's hash is the stored one, fills the event's remaining device
+    // facts and gives the event's hash; otherwise gives the stored hash.
+    uint32_t DeviceInfoChanged(DeviceIdentity& last, const DeviceIdentity& identity, DeviceInfoEvent& event, uint32_t storedHash, bool trackAppVersion);
     void SendLifecycleEvent(const char* name, bool important, int32_t flags = 1);
     void SendVersionEvent(const char* name, const core::string& engineVersion, const core::string& appVersion);
     void BuildConfigRequest();
     void SavePersistentValues();
     bool ValuesInPreferences() const;
     void Post(void (*job)(void*));
-    std::string WriteHeader() const;
+    std::string WriteCommonHeader() const;
     DispatcherConfig MakeDispatcherConfig() const;
     uint64_t SessionElapsedMs() const;
     double NowSeconds() const;

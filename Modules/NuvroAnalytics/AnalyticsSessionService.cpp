@@ -159,13 +159,13 @@ void AnalyticsSessionService::NewUuid(uint8_t bytes[16]) const
     std::memcpy(bytes, uuid, 16);
 }
 
-uint64_t AnalyticsSessionService::GetUInt64Pref(const char* key, uint64_t defaultValue)
+uint64_t AnalyticsSessionService::GetInt64Pref(const char* key, uint64_t defaultValue)
 {
     const core::string defaultText = FormatString("%llu", static_cast<unsigned long long>(defaultValue));
     return ParseUInt64(m_Host.preferences->GetString(key, defaultText), defaultValue);
 }
 
-void AnalyticsSessionService::SetUInt64Pref(const char* key, uint64_t value)
+void AnalyticsSessionService::SetInt64Pref(const char* key, uint64_t value)
 {
     m_Host.preferences->SetString(key, FormatString("%llu", static_cast<unsigned long long>(value)));
 }
@@ -196,11 +196,11 @@ void AnalyticsSessionService::SetSessionState(AnalyticsSessionState requested, A
             m_Elapsed = 0;
             uint8_t uuid[16];
             NewUuid(uuid);
-            m_SessionId = MakeSessionId(uuid);
-            m_PreviousSessionId = static_cast<int64_t>(GetUInt64Pref(kSessionIdKey, 0));
-            m_SessionCount = GetUInt64Pref(kSessionCountKey, m_SessionCount) + 1;
-            SetUInt64Pref(kSessionCountKey, m_SessionCount);
-            SetUInt64Pref(kSessionIdKey, m_SessionId);
+            m_SessionId = NewSessionId(uuid);
+            m_PreviousSessionId = static_cast<int64_t>(GetInt64Pref(kSessionIdKey, 0));
+            m_SessionCount = GetInt64Pref(kSessionCountKey, m_SessionCount) + 1;
+            SetInt64Pref(kSessionCountKey, m_SessionCount);
+            SetInt64Pref(kSessionIdKey, m_SessionId);
             m_Host.preferences->Sync();
         }
     }
@@ -269,7 +269,7 @@ core::string AnalyticsSessionService::FindLegacyUserId(const core::string& text)
     return text.substr(start, end - start);
 }
 
-uint64_t AnalyticsSessionService::MakeSessionId(const uint8_t uuid[16])
+uint64_t AnalyticsSessionService::NewSessionId(const uint8_t uuid[16])
 {
     return CityHash64(uuid, 16) & 0x7fffffffffffffffull;
 }
@@ -291,8 +291,8 @@ void AnalyticsSessionService::OnPreferencesDeleteAll(int32_t phase)
     if (phase == 0)
     {
         m_KeptCloudUserId = m_Host.preferences->GetString(kCloudUserIdKey, core::string());
-        m_KeptSessionId = GetUInt64Pref(kSessionIdKey, 0);
-        m_KeptSessionCount = GetUInt64Pref(kSessionCountKey, 0);
+        m_KeptSessionId = GetInt64Pref(kSessionIdKey, 0);
+        m_KeptSessionCount = GetInt64Pref(kSessionCountKey, 0);
         return;
     }
     if (phase != 1)
@@ -300,9 +300,9 @@ void AnalyticsSessionService::OnPreferencesDeleteAll(int32_t phase)
     if (!m_KeptCloudUserId.empty())
         m_Host.preferences->SetString(kCloudUserIdKey, m_KeptCloudUserId);
     if (m_KeptSessionId != 0)
-        SetUInt64Pref(kSessionIdKey, m_KeptSessionId);
+        SetInt64Pref(kSessionIdKey, m_KeptSessionId);
     if (m_KeptSessionCount != 0)
-        SetUInt64Pref(kSessionCountKey, m_KeptSessionCount);
+        SetInt64Pref(kSessionCountKey, m_KeptSessionCount);
 }
 
 void CreateAnalyticsSessionService(const AnalyticsSessionHost& host)

@@ -80,7 +80,7 @@ public:
     void OnPreferencesDeleteAll(int32_t phase);
 
     // The 16 bytes of a UUID hashed with CityHash64, top bit clear.
-    static uint64_t MakeSessionId(const uint8_t uuid[16]);
+    static uint64_t NewSessionId(const uint8_t uuid[16]);
     // Four 32-bit words of the UUID, each as eight lowercase hexadecimal digits.
     static core::string MakeCloudUserId(const uint8_t uuid[16]);
     // The text after "\"userid\":\"" up to the next double quote; empty without either.
@@ -91,8 +91,8 @@ private:
     void Unregister();
     uint64_t NowMs() const;
     void NewUuid(uint8_t bytes[16]) const;
-    uint64_t GetUInt64Pref(const char* key, uint64_t defaultValue);
-    void SetUInt64Pref(const char* key, uint64_t value);
+    uint64_t GetInt64Pref(const char* key, uint64_t defaultValue);
+    void SetInt64Pref(const char* key, uint64_t value);
     core::string ReadLegacyCloudUserId() const;
 
     AnalyticsSessionHost m_Host;

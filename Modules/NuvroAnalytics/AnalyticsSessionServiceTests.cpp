@@ -69,7 +69,7 @@ uint64_t SessionIdOfUuidByte(uint8_t value)
 {
     uint8_t bytes[16];
     std::memset(bytes, value, 16);
-    return AnalyticsSessionService::MakeSessionId(bytes);
+    return AnalyticsSessionService::NewSessionId(bytes);
 }
 
 class AnalyticsSessionServiceTest : public ::testing::Test
@@ -326,7 +326,7 @@ TEST(AnalyticsSessionIds, SessionIdsAreTheHashOfTheUuidWithTheTopBitClear)
         uint8_t bytes[16];
         std::memset(bytes, value, 16);
         bytes[3] = 0x5a;
-        const uint64_t id = AnalyticsSessionService::MakeSessionId(bytes);
+        const uint64_t id = AnalyticsSessionService::NewSessionId(bytes);
         EXPECT_EQ(id, CityHash64(bytes, 16) & 0x7fffffffffffffffull);
         EXPECT_LT(static_cast<int64_t>(id), INT64_MAX);
         EXPECT_GE(static_cast<int64_t>(id), 0);

@@ -19,7 +19,7 @@ bool SameEventConfig(const EventDataConfig& a, const EventDataConfig& b)
 }
 } // namespace
 
-ContinuousEventName SplitContinuousEventName(core::string_ref fullName)
+ContinuousEventName ParseEventName(core::string_ref fullName)
 {
     ContinuousEventName result;
     dynamic_array<core::string> pieces(kMemTempAlloc);
@@ -171,7 +171,7 @@ void Manager::Dispatch(EventData& event)
 {
     if (!m_Service.IsEventAllowed(event.GetName()))
         return;
-    const ContinuousEventName split = SplitContinuousEventName(event.GetName());
+    const ContinuousEventName split = ParseEventName(event.GetName());
     m_Service.SendContinuousEvent(split.prefix, split.name, split.version, event.IsCustom(), event);
 }
 } // namespace NuvroEngine::Analytics::ContinuousEvent

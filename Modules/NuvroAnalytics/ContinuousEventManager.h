@@ -95,7 +95,7 @@ struct ContinuousEventName
     core::string name;
     uint32_t version = 1;
 };
-ContinuousEventName SplitContinuousEventName(core::string_ref fullName);
+ContinuousEventName ParseEventName(core::string_ref fullName);
 
 class Manager final : public IEventDataDispatcher
 {

@@ -119,7 +119,7 @@ TEST_F(ContinuousEventManagerTest, EventNamesSplitIntoPrefixNameAndVersion)
     };
     for (const auto& c : cases)
     {
-        const ContinuousEventName split = SplitContinuousEventName(c.fullName);
+        const ContinuousEventName split = ParseEventName(c.fullName);
         EXPECT_EQ(c.prefix, split.prefix) << c.fullName;
         EXPECT_EQ(c.name, split.name) << c.fullName;
         EXPECT_EQ(c.version, split.version) << c.fullName;
