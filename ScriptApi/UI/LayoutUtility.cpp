@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/UI/LayoutInterfaces.h"
@@ -55,7 +56,12 @@ float LayoutUtility::GetFlexibleHeight(NuvroEngine::RectTransform* rect)
     return GetLayoutProperty(rect, &ILayoutElement::flexibleHeight, 0);
 }
 
-float LayoutUtility::GetLayoutProperty(NuvroEngine::RectTransform* rect, Property property, float defaultValue, ILayoutElement** source)
+namespace
+{
+// The answers of rect's active layout elements, each read by read(element): the highest
+// priority with an opinion wins, then the largest answer. The winner goes to source.
+template<typename Read>
+float CombineLayoutAnswers(NuvroEngine::RectTransform* rect, const Read& read, float defaultValue, ILayoutElement** source)
 {
     if (source != nullptr)
         *source = nullptr;
@@ -77,7 +83,7 @@ float LayoutUtility::GetLayoutProperty(NuvroEngine::RectTransform* rect, Propert
         const int32_t priority = element->layoutPriority();
         if (priority < bestPriority)
             continue;
-        const float answer = (element->*property)();
+        const float answer = read(element);
         if (answer < 0)
             continue;
         if (priority > bestPriority)
@@ -95,6 +101,27 @@ float LayoutUtility::GetLayoutProperty(NuvroEngine::RectTransform* rect, Propert
     ListPool<Ref<NuvroEngine::Component>>::Release(components);
     return value;
 }
+} // namespace
+
+float LayoutUtility::GetLayoutProperty(NuvroEngine::RectTransform* rect, Property property, float defaultValue, ILayoutElement** source)
+{
+    return CombineLayoutAnswers(rect, [property](ILayoutElement* element) { return (element->*property)(); }, defaultValue, source);
+}
+
+float LayoutUtility::GetLayoutProperty(NuvroEngine::RectTransform* rect, const PropertyFunction& property, float defaultValue)
+{
+    return GetLayoutProperty(rect, property, defaultValue, nullptr);
+}
+
+float LayoutUtility::GetLayoutProperty(NuvroEngine::RectTransform* rect, const PropertyFunction& property, float defaultValue,
+                                       Ref<NuvroEngine::Component>* source)
+{
+    ILayoutElement* winner = nullptr;
+    const float value = CombineLayoutAnswers(rect, [&property](ILayoutElement* element) { return property(element); }, defaultValue, &winner);
+    if (source != nullptr)
+        *source = Ref<NuvroEngine::Component>(dynamic_cast<NuvroEngine::Component*>(winner));
+    return value;
+}
 } // namespace NuvroEngine::UI
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::UI::LayoutUtility, ScriptRuntime::Object, "NuvroEngine.UI.dll", "NuvroEngine.UI", "LayoutUtility")
@@ -110,4 +137,9 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::LayoutUtility, ScriptRuntime::Object, "Nuvro
     c.Method("GetMinHeight", &LayoutUtility::GetMinHeight);
     c.Method("GetPreferredHeight", &LayoutUtility::GetPreferredHeight);
     c.Method("GetFlexibleHeight", &LayoutUtility::GetFlexibleHeight);
+    using PropertyFunction = LayoutUtility::PropertyFunction;
+    c.Method("GetLayoutProperty", static_cast<float (*)(NuvroEngine::RectTransform*, const PropertyFunction&, float)>(&LayoutUtility::GetLayoutProperty));
+    c.Method("GetLayoutProperty", static_cast<float (*)(NuvroEngine::RectTransform*, const PropertyFunction&, float, ScriptRuntime::Ref<NuvroEngine::Component>*)>(
+                                      &LayoutUtility::GetLayoutProperty))
+        .ParameterAttributes(3, ScriptRuntime::kParamOut);
 }

@@ -8,8 +8,15 @@
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
+namespace ScriptRuntime
+{
+template<typename Signature>
+class Delegate;
+}
+
 namespace NuvroEngine
 {
+class Component;
 class RectTransform;
 }
 
@@ -21,6 +28,8 @@ class LayoutUtility : public ScriptRuntime::Object
 {
 public:
     using Property = float (ILayoutElement::*)();
+    // The property as script code gives it: a function that reads it off an element.
+    using PropertyFunction = ScriptRuntime::Delegate<float(ILayoutElement*)>;
 
     // Axis 0 is the width, any other the height.
     static float GetMinSize(NuvroEngine::RectTransform* rect, int32_t axis);
@@ -34,5 +43,10 @@ public:
     static float GetFlexibleHeight(NuvroEngine::RectTransform* rect);
     // 0 and no source without a rect; the element whose answer won goes to source.
     static float GetLayoutProperty(NuvroEngine::RectTransform* rect, Property property, float defaultValue, ILayoutElement** source = nullptr);
+    // The same walk for scripts. The winning element comes back as the component it is,
+    // null when the default stands.
+    static float GetLayoutProperty(NuvroEngine::RectTransform* rect, const PropertyFunction& property, float defaultValue);
+    static float GetLayoutProperty(NuvroEngine::RectTransform* rect, const PropertyFunction& property, float defaultValue,
+                                   ScriptRuntime::Ref<NuvroEngine::Component>* source);
 };
 } // namespace NuvroEngine::UI

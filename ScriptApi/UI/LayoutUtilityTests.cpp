@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -253,6 +254,53 @@ TEST_F(LayoutUtilityTest, TheLayoutAndCanvasRolesAreScriptInterfacesTheComponent
     ScriptRuntime::Object* answer = ScriptRuntime::Invoke(preferred, element.Get(), nullptr, &exception);
     ASSERT_EQ(nullptr, exception);
     EXPECT_EQ(45.0f, *static_cast<float*>(ScriptRuntime::Unbox(answer)));
+}
+float MinWidthOf(ILayoutElement* element) { return element->minWidth(); }
+float FlexibleWidthOf(ILayoutElement* element) { return element->flexibleWidth(); }
+float MinWidthPlusTenOf(ILayoutElement* element) { return element->minWidth() + 10; }
+
+TEST_F(LayoutUtilityTest, ScriptsReadALayoutPropertyThroughTheirOwnFunctionAndGetTheWinningComponent)
+{
+    Ref<GameObject> object = NewRect(10, 10);
+    Ref<LayoutElement> none = AddElement(object, 3, -1, -1);
+    Ref<LayoutElement> small = AddElement(object, 1, 2, -1);
+    const ScriptRuntime::Method* withSource = ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<LayoutUtility>(), "GetLayoutProperty", 4);
+    const ScriptRuntime::Method* plain = ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<LayoutUtility>(), "GetLayoutProperty", 3);
+    ASSERT_NE(nullptr, withSource);
+    ASSERT_NE(nullptr, plain);
+
+    const struct
+    {
+        const char* name;
+        LayoutUtility::PropertyFunction property;
+        float defaultValue;
+        float value;
+        LayoutElement* source;
+    } cases[] = {
+        {"the only opinion replaces a larger default", &MinWidthOf, 5, 2, small.Get()},
+        {"no opinion keeps the default", &FlexibleWidthOf, 5, 5, nullptr},
+        {"the function decides what is an opinion: the higher priority wins", &MinWidthPlusTenOf, 0, 9, none.Get()},
+    };
+    for (const auto& c : cases)
+    {
+        RectTransform* rect = RectOf(object);
+        float defaultValue = c.defaultValue;
+        ScriptRuntime::Object* source = small.Get();
+        void* arguments[] = {rect, const_cast<LayoutUtility::PropertyFunction*>(&c.property), &defaultValue, &source};
+        ScriptRuntime::Object* exception = nullptr;
+        ScriptRuntime::Object* answer = ScriptRuntime::Invoke(withSource, nullptr, arguments, &exception);
+        ASSERT_EQ(nullptr, exception) << c.name;
+        EXPECT_EQ(c.value, *static_cast<float*>(ScriptRuntime::Unbox(answer))) << c.name;
+        EXPECT_EQ(static_cast<ScriptRuntime::Object*>(c.source), source) << c.name;
+
+        answer = ScriptRuntime::Invoke(plain, nullptr, arguments, &exception);
+        ASSERT_EQ(nullptr, exception) << c.name;
+        EXPECT_EQ(c.value, *static_cast<float*>(ScriptRuntime::Unbox(answer))) << c.name;
+    }
+
+    Ref<NuvroEngine::Component> source(small.Get());
+    EXPECT_EQ(0, LayoutUtility::GetLayoutProperty(nullptr, LayoutUtility::PropertyFunction(&MinWidthOf), 5, &source)) << "no rect";
+    EXPECT_EQ(nullptr, source.Get());
 }
 } // namespace
 } // namespace NuvroEngine::UI
