@@ -57,7 +57,7 @@ BaseNuvroAnalytics::~BaseNuvroAnalytics()
     StopService();
     m_ContinuousEvents.Clear();
     if (m_ListeningToConnect)
-        m_Host.configStore->UnregisterSectionListener("connect", &OnConnectSection, this);
+        m_Host.configStore->UnregisterSectionListener("connect", &OnConnectConfig, this);
 }
 
 double BaseNuvroAnalytics::NowSeconds() const
@@ -207,7 +207,7 @@ void BaseNuvroAnalytics::OnStart()
     {
         if (!m_ListeningToConnect && m_Host.configStore != nullptr)
         {
-            m_Host.configStore->RegisterSectionListener("connect", &OnConnectSection, this);
+            m_Host.configStore->RegisterSectionListener("connect", &OnConnectConfig, this);
             m_ListeningToConnect = true;
         }
         m_Host.dispatcher->Start(m_AppId.c_str(), static_cast<uint32_t>(m_InitMode));
@@ -236,19 +236,8 @@ void BaseNuvroAnalytics::OnConfigLoaded(const std::string& text, bool success)
         m_Host.configStore->ApplyConfig(core::string_ref(text.data(), text.size()), m_ConfigRequestIssued.load(), success, 0);
     if (!m_ValuesLoaded)
     {
-        // What earlier runs stored: the install, the versions and the device hash.
         m_ValuesLoaded = true;
-        if (ValuesInPreferences())
-        {
-            if (m_Host.readValuesPreference != nullptr)
-                m_Values.FromText(m_Host.readValuesPreference());
-        }
-        else
-        {
-            std::string values;
-            if (m_Host.dispatcher != nullptr && m_Host.dispatcher->ReadFile("values", values))
-                m_Values.FromText(core::string_ref(values.data(), values.size()));
-        }
+        LoadPersistentValues();
     }
     if (m_ConfigRequestIssued.load())
     {
@@ -258,6 +247,22 @@ void BaseNuvroAnalytics::OnConfigLoaded(const std::string& text, bool success)
     }
     m_ConfigRequestIssued.store(true);
     Post([](void* core) { static_cast<BaseNuvroAnalytics*>(core)->BuildConfigRequest(); });
+}
+
+// What earlier runs stored: the install, the versions and the device hash.
+void BaseNuvroAnalytics::LoadPersistentValues()
+{
+    if (ValuesInPreferences())
+    {
+        if (m_Host.readValuesPreference != nullptr)
+            m_Values.FromText(m_Host.readValuesPreference());
+    }
+    else
+    {
+        std::string values;
+        if (m_Host.dispatcher != nullptr && m_Host.dispatcher->ReadFile("values", values))
+            m_Values.FromText(core::string_ref(values.data(), values.size()));
+    }
 }
 
 void BaseNuvroAnalytics::Post(void (*job)(void*))
@@ -278,6 +283,11 @@ void BaseNuvroAnalytics::BuildConfigRequest()
     if (!body.empty())
         body += "\n";
     m_ConfigRequestBody = body;
+    SendConfigRequest();
+}
+
+void BaseNuvroAnalytics::SendConfigRequest()
+{
     const core::string& url = m_Config.configEndPoint.empty() ? m_Settings.configUrl : m_Config.configEndPoint;
     if (m_Host.dispatcher != nullptr)
         m_Host.dispatcher->RequestConfig(url.c_str(), {{"Accept", "*/*"}, {"Content-Type", "application/json"}}, m_ConfigRequestBody);
@@ -293,7 +303,7 @@ void BaseNuvroAnalytics::OnConfigDownloaded(int32_t, const std::string& entityTa
         m_Host.dispatcher->LoadCachedConfig();
 }
 
-void BaseNuvroAnalytics::OnConnectSection(const void* self, const char* section, const rapidjson::Value& document, bool, bool present)
+void BaseNuvroAnalytics::OnConnectConfig(const void* self, const char* section, const rapidjson::Value& document, bool, bool present)
 {
     if (!present)
         return;
@@ -565,7 +575,7 @@ bool BaseNuvroAnalytics::StopService()
     SetState(kStateStopped);
     if (m_ListeningToConnect)
     {
-        m_Host.configStore->UnregisterSectionListener("connect", &OnConnectSection, this);
+        m_Host.configStore->UnregisterSectionListener("connect", &OnConnectConfig, this);
         m_ListeningToConnect = false;
     }
     // The statistics are complete only once the dispatcher has stopped on its worker, so

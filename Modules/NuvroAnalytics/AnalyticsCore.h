@@ -175,6 +175,9 @@ private:
     void SendLifecycleEvent(const char* name, bool important, int32_t flags = 1);
     void SendVersionEvent(const char* name, const core::string& engineVersion, const core::string& appVersion);
     void BuildConfigRequest();
+    // Posts the built request body to the configured end point.
+    void SendConfigRequest();
+    void LoadPersistentValues();
     void SavePersistentValues();
     bool ValuesInPreferences() const;
     void Post(void (*job)(void*));
@@ -183,7 +186,7 @@ private:
     uint64_t SessionElapsedMs() const;
     double NowSeconds() const;
 
-    static void OnConnectSection(const void* self, const char* section, const rapidjson::Value& document, bool fromResponse, bool present);
+    static void OnConnectConfig(const void* self, const char* section, const rapidjson::Value& document, bool fromResponse, bool present);
 
     // The event submission's view of the dispatcher service.
     bool IsDispatcherInitialized() const override;
