@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshTestFixture.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Interfaces/TestPhysics.h"
 #include "Runtime/Interfaces/TestRaycast.h"
@@ -202,6 +203,16 @@ protected:
         m_Time->Update();
         ParticleSystem::BeginUpdateAll();
         ParticleSystem::EndUpdateAll();
+    }
+    // A parent that emits nothing of its own played for a frame, given one particle, then
+    // run for the given frames.
+    void PlayWithOneParticle(ParticleSystem& parent, int frames)
+    {
+        parent.Play();
+        Frame();
+        parent.Emit(1);
+        for (int i = 0; i < frames; ++i)
+            Frame();
     }
 };
 } // namespace
@@ -1085,11 +1096,7 @@ TEST_F(ParticleSystemUpdateTest, ADyingParentsInheritedValuesPassThroughTheChild
         SetBurst(child, 2.0f);
         AddSubEmitter(parent, child, SubEmitterEntry::kDeath).properties = c.inheritFlags;
 
-        parent.Play();
-        Frame();
-        parent.Emit(1);
-        for (int i = 0; i < 10; ++i)
-            Frame();
+        PlayWithOneParticle(parent, 10);
         const ParticleSystemParticles& particles = child.GetParticles();
         ASSERT_EQ(child.GetParticleCount(), 2) << c.inheritFlags;
         for (int i = 0; i < 2; ++i)
@@ -1126,11 +1133,7 @@ TEST_F(ParticleSystemUpdateTest, AnInheritedLifetimeIsTheChildsOwnScaledByTheSha
         child.GetModules().shape.enabled = false;
         AddSubEmitter(parent, child, SubEmitterEntry::kBirth).properties = inheritFlags;
 
-        parent.Play();
-        Frame();
-        parent.Emit(1);
-        for (int i = 0; i < 25; ++i)
-            Frame();
+        PlayWithOneParticle(parent, 25);
         ASSERT_EQ(parent.GetParticleCount(), 1);
         const ParticleSystemParticles& particles = child.GetParticles();
         ASSERT_GE(child.GetParticleCount(), 2) << inheritFlags;
@@ -1183,11 +1186,7 @@ TEST_F(ParticleSystemUpdateTest, AnInheritedTimeIsWhereTheChildsStartCurvesAreRe
         SetBurst(child, 2.0f);
         AddSubEmitter(parent, child, c.type).properties = c.inheritFlags;
 
-        parent.Play();
-        Frame();
-        parent.Emit(1);
-        for (int i = 0; i < 25; ++i)
-            Frame();
+        PlayWithOneParticle(parent, 25);
         const ParticleSystemParticles& particles = child.GetParticles();
         ASSERT_GE(child.GetParticleCount(), 2) << c.type << " " << c.inheritFlags;
         float smallest = particles.startSize[0][0], largest = smallest;
@@ -1319,11 +1318,7 @@ TEST_F(ParticleSystemUpdateTest, ALocalChildsParticlesTakeTheParentsHeadingInIts
         entry.emitProbability = 1.0f;
         parent.GetModules().sub.subEmitters.push_back(entry);
 
-        parent.Play();
-        Frame();
-        parent.Emit(1);
-        for (int i = 0; i < 10; ++i)
-            Frame();
+        PlayWithOneParticle(parent, 10);
         ASSERT_EQ(child.GetParticleCount(), 1) << c.parentSpeed;
         const ParticleSystemParticles& particles = child.GetParticles();
         for (int axis = 0; axis < 3; ++axis)
@@ -1401,11 +1396,7 @@ TEST_F(ParticleSystemUpdateTest, ASubEmittersShapeIsTurnedToItsParentParticlesHe
         SetBurst(child, 8.0f);
         AddSubEmitter(parent, child, SubEmitterEntry::kDeath);
 
-        parent.Play();
-        Frame();
-        parent.Emit(1);
-        for (int i = 0; i < 10; ++i)
-            Frame();
+        PlayWithOneParticle(parent, 10);
         ASSERT_EQ(parent.GetParticleCount(), 0);
         const ParticleSystemParticles& particles = child.GetParticles();
         ASSERT_EQ(particles.GetCount(), 8u);
@@ -1687,11 +1678,7 @@ TEST_F(ParticleSystemUpdateTest, BirthSubEmittersEmitByTheirRatesOverTimeAndOver
         child.GetModules().shape.enabled = false;
         AddSubEmitter(parent, child, SubEmitterEntry::kBirth);
 
-        parent.Play();
-        Frame();
-        parent.Emit(1);
-        for (int i = 0; i < 25; ++i)
-            Frame();
+        PlayWithOneParticle(parent, 25);
         ASSERT_EQ(parent.GetParticleCount(), 1);
         const float age = parent.GetParticles().lifetimePercentage[0] * 0.01f * 5.0f;
         ASSERT_GT(age, 0.4f);
@@ -1906,20 +1893,14 @@ protected:
     void SetUp() override
     {
         ParticleSystemUpdateTest::SetUp();
-        ResetGraphicsCaps();
-        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
-            mask = 0xF;
-        InstallSharedMeshDataReleaser();
-        SetGfxDevice(&m_Device);
+        InstallMeshTestEnvironment(m_Device);
     }
     void TearDown() override
     {
         if (Object* mesh = Object::IDToPointer(m_MeshID))
             Object::DestroyPersistentAware(mesh);
         ParticleSystemUpdateTest::TearDown();
-        SetGfxDevice(nullptr);
-        SetSharedMeshDataReleaser(nullptr);
-        ResetGraphicsCaps();
+        RemoveMeshTestEnvironment();
     }
     // One triangle whose three corners lie one unit from the origin: a particle placed on
     // a vertex is one unit from its emitter however the shape is turned.

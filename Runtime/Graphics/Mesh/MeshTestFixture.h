@@ -13,6 +13,24 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
+// What mesh tests run in: every vertex format in every dimension (so uploads keep the
+// layout), the shared mesh data's releaser and the given device; and its removal.
+inline void InstallMeshTestEnvironment(GfxDevice& device)
+{
+    ResetGraphicsCaps();
+    for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
+        mask = 0xF;
+    InstallSharedMeshDataReleaser();
+    SetGfxDevice(&device);
+}
+
+inline void RemoveMeshTestEnvironment()
+{
+    SetGfxDevice(nullptr);
+    SetSharedMeshDataReleaser(nullptr);
+    ResetGraphicsCaps();
+}
+
 class MeshTest : public ObjectModelTest
 {
 protected:
@@ -20,20 +38,13 @@ protected:
     void SetUp() override
     {
         ObjectModelTest::SetUp();
-        ResetGraphicsCaps();
-        // Every format in every dimension, so uploads keep the layout.
-        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
-            mask = 0xF;
-        InstallSharedMeshDataReleaser();
-        SetGfxDevice(&m_Device);
+        InstallMeshTestEnvironment(m_Device);
     }
     void TearDown() override
     {
         for (Object* object : m_Created)
             Object::DestroyPersistentAware(object);
-        SetGfxDevice(nullptr);
-        SetSharedMeshDataReleaser(nullptr);
-        ResetGraphicsCaps();
+        RemoveMeshTestEnvironment();
         ObjectModelTest::TearDown();
     }
     Mesh* MakeMesh()
