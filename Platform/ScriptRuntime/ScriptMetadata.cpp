@@ -368,42 +368,46 @@ std::vector<Ref<Object>> GetCustomAttributes(const Class* klass, const Class* at
     return found;
 }
 
-std::vector<Ref<Object>> GetFieldCustomAttributes(const Field* field, const Class* attributeClass)
+namespace
+{
+// A member's attributes declared with values, of the class or derived from it (null: all).
+std::vector<Ref<Object>> MakeMemberCustomAttributes(const std::vector<CustomAttributeMaker>& declared, const Class* attributeClass)
 {
     std::vector<Ref<Object>> found;
-    if (field == nullptr)
-        return found;
-    for (const CustomAttributeMaker& attribute : field->customAttributes)
+    for (const CustomAttributeMaker& attribute : declared)
         if (attributeClass == nullptr || IsSubclassOf(attribute.attributeClass, attributeClass))
             found.push_back(Ref<Object>(attribute.make()));
     return found;
+}
+
+void AddMemberCustomAttribute(std::vector<Class*>& attributes, std::vector<CustomAttributeMaker>& declared, Class* attributeClass,
+                              std::function<Object*()> make)
+{
+    if (attributeClass == nullptr)
+        return;
+    attributes.push_back(attributeClass);
+    declared.push_back({attributeClass, std::move(make)});
+}
+} // namespace
+
+std::vector<Ref<Object>> GetFieldCustomAttributes(const Field* field, const Class* attributeClass)
+{
+    return field != nullptr ? MakeMemberCustomAttributes(field->customAttributes, attributeClass) : std::vector<Ref<Object>>{};
 }
 
 void AddFieldCustomAttribute(Field& field, Class* attributeClass, std::function<Object*()> make)
 {
-    if (attributeClass == nullptr)
-        return;
-    field.attributes.push_back(attributeClass);
-    field.customAttributes.push_back({attributeClass, std::move(make)});
+    AddMemberCustomAttribute(field.attributes, field.customAttributes, attributeClass, std::move(make));
 }
 
 std::vector<Ref<Object>> GetMethodCustomAttributes(const Method* method, const Class* attributeClass)
 {
-    std::vector<Ref<Object>> found;
-    if (method == nullptr)
-        return found;
-    for (const CustomAttributeMaker& attribute : method->customAttributes)
-        if (attributeClass == nullptr || IsSubclassOf(attribute.attributeClass, attributeClass))
-            found.push_back(Ref<Object>(attribute.make()));
-    return found;
+    return method != nullptr ? MakeMemberCustomAttributes(method->customAttributes, attributeClass) : std::vector<Ref<Object>>{};
 }
 
 void AddMethodCustomAttribute(Method& method, Class* attributeClass, std::function<Object*()> make)
 {
-    if (attributeClass == nullptr)
-        return;
-    method.attributes.push_back(attributeClass);
-    method.customAttributes.push_back({attributeClass, std::move(make)});
+    AddMemberCustomAttribute(method.attributes, method.customAttributes, attributeClass, std::move(make));
 }
 
 bool HasAttribute(const std::vector<Class*>& attributes, const Class* attributeClass)
