@@ -48,6 +48,12 @@ Transform* CameraTransform(const Camera& camera)
 
 VROcclusionMeshPassFunction s_OcclusionMeshPass = nullptr;
 
+// Both eyes share one texture side by side in the current frame's eye textures.
+bool IsDoubleWide(const VREyeTextures* eyeTextures)
+{
+    return eyeTextures != nullptr && eyeTextures->GetCurrentLayout() == kVREyeTextureLayoutDoubleWide;
+}
+
 intptr_t EyeFloatBits(float value)
 {
     uint32_t bits = 0;
@@ -183,8 +189,7 @@ Rectf VRDevice::GetEyeViewport(const Rectf& rect, int32_t eye, int32_t mode)
     const Rectf r = GetEyeViewportRect(false);
     Rectf result(r.x + rect.x * r.width, r.y + rect.y * r.height, r.width * rect.width, r.height * rect.height);
     // Both eyes side by side in one texture or on the screen: each takes its half.
-    const bool doubleWide = m_EyeTextures != nullptr && m_EyeTextures->GetCurrentLayout() == kVREyeTextureLayoutDoubleWide;
-    const bool sideBySide = doubleWide || (m_Definition.rendersToStereoBackBuffer == 0 && m_Configuration.eyeTextureBufferCount == 0);
+    const bool sideBySide = IsDoubleWide(m_EyeTextures.get()) || (m_Definition.rendersToStereoBackBuffer == 0 && m_Configuration.eyeTextureBufferCount == 0);
     if (sideBySide && mode != 1)
     {
         result.x = float(eye) * 0.5f + 0.5f * result.x;
@@ -203,8 +208,7 @@ float VRDevice::GetStereoAspect(const Rectf& viewport)
     if (denominator == 0.0f)
         return 1.0f;
     // A double-wide texture's eye viewport is a half of a texture two eyes wide.
-    const bool doubleWide = m_EyeTextures != nullptr && m_EyeTextures->GetCurrentLayout() == kVREyeTextureLayoutDoubleWide;
-    return eyeViewport.width * float(GetEyeTextureWidth()) * (doubleWide ? 2.0f : 1.0f) / denominator;
+    return eyeViewport.width * float(GetEyeTextureWidth()) * (IsDoubleWide(m_EyeTextures.get()) ? 2.0f : 1.0f) / denominator;
 }
 
 void VRDevice::AddTrackedCamera(Camera* camera)
@@ -452,7 +456,7 @@ bool VRDevice::GetDeviceEyeViewports(Rectf& left, Rectf& right)
     const float* r = &m_Configuration.eyeViewports[4];
     left = Rectf(area.x + area.width * l[0], area.y + area.height * l[1], area.width * l[2], area.height * l[3]);
     right = Rectf(area.x + area.width * r[0], area.y + area.height * r[1], area.width * r[2], area.height * r[3]);
-    if (m_EyeTextures != nullptr && m_EyeTextures->GetCurrentLayout() == kVREyeTextureLayoutDoubleWide)
+    if (IsDoubleWide(m_EyeTextures.get()))
     {
         left.x *= 0.5f;
         left.width *= 0.5f;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 
 XRCompositorLayerManager::~XRCompositorLayerManager()
@@ -42,17 +43,14 @@ void XRCompositorLayerManager::Configure(const VRDeviceConfiguration& configurat
     if (configuration.maxCompositorLayers < 1)
         return;
     m_MaxLayers = configuration.maxCompositorLayers;
-    if (m_Layers.size() > size_t(m_MaxLayers))
-        for (size_t index = size_t(m_MaxLayers); index < m_Layers.size(); ++index)
-            FreeTextures(m_Layers[index]);
+    for (size_t index = size_t(m_MaxLayers); index < m_Layers.size(); ++index)
+        FreeTextures(m_Layers[index]);
     m_Layers.resize(size_t(m_MaxLayers));
     m_Submissions.resize(size_t(m_MaxLayers), VRCompositorLayerSubmission{});
     const int32_t perLayer = configuration.texturesPerCompositorLayer;
     if (perLayer < 1 || perLayer > kMaxTexturesPerLayer)
     {
-        char message[128];
-        std::snprintf(message, sizeof(message), "XRCompositorLayerManager: Requested layer RenderTexture count (%d) is invalid, reset to 1.", perLayer);
-        WarningString(message);
+        WarningString(FormatString("XRCompositorLayerManager: Requested layer RenderTexture count (%d) is invalid, reset to 1.", perLayer).c_str());
         m_TexturesPerLayer = 1;
     }
     else
@@ -97,9 +95,7 @@ bool XRCompositorLayerManager::ConfigureLayer(int32_t index, const VRCompositorL
         {
             if (layer.textures[texture] == nullptr)
             {
-                char message[128];
-                std::snprintf(message, sizeof(message), "XRCompositorLayer: Failed to create compositor layer texture (layer %d, RT %d).", index, texture);
-                ErrorString(message);
+                ErrorString(FormatString("XRCompositorLayer: Failed to create compositor layer texture (layer %d, RT %d).", index, texture).c_str());
             }
             FreeTextures(layer);
             return false;
@@ -123,19 +119,16 @@ bool XRCompositorLayerManager::Register(const VRCompositorLayerRequest* request,
         return false;
     }
     const int32_t entryCount = request != nullptr && request->entries != nullptr ? request->entryCount : 0;
-    char message[160];
     if (count > entryCount)
     {
-        std::snprintf(message, sizeof(message), "XRCompositorLayerManager: More layers requested (%d) to be registered than in the registration array (%d).", count,
-                      entryCount);
-        WarningString(message);
+        WarningString(
+            FormatString("XRCompositorLayerManager: More layers requested (%d) to be registered than in the registration array (%d).", count, entryCount).c_str());
         count = entryCount;
     }
     if (count > m_MaxLayers)
     {
-        std::snprintf(message, sizeof(message), "XRCompositorLayerManager: More layers requested (%d) to be registered than manager supports (%d).", count,
-                      m_MaxLayers);
-        WarningString(message);
+        WarningString(
+            FormatString("XRCompositorLayerManager: More layers requested (%d) to be registered than manager supports (%d).", count, m_MaxLayers).c_str());
         count = m_MaxLayers;
     }
     for (int32_t index = 0; index < count; ++index)
@@ -143,9 +136,9 @@ bool XRCompositorLayerManager::Register(const VRCompositorLayerRequest* request,
         const VRCompositorLayerEntry& entry = request->entries[index];
         if (entry.colorFormatIndex < 0 || size_t(entry.colorFormatIndex) >= m_ColorFormats.size())
         {
-            std::snprintf(message, sizeof(message), "XRCompositorLayerManager: Invalid color format index (%d) in registration request index #%d.",
-                          entry.colorFormatIndex, index);
-            ErrorString(message);
+            ErrorString(FormatString("XRCompositorLayerManager: Invalid color format index (%d) in registration request index #%d.", entry.colorFormatIndex,
+                                     index)
+                            .c_str());
             m_RegisteredLayers = 0;
             return false;
         }
@@ -166,11 +159,9 @@ bool XRCompositorLayerManager::Register(const VRCompositorLayerRequest* request,
 
 void XRCompositorLayerManager::Update(int32_t index, const VRCompositorLayerUpdate& request)
 {
-    char message[128];
     if (index < 0 || index >= m_RegisteredLayers)
     {
-        std::snprintf(message, sizeof(message), "XRCompositorLayerManager: Invalid layer index (%d) in update layer request.", index);
-        WarningString(message);
+        WarningString(FormatString("XRCompositorLayerManager: Invalid layer index (%d) in update layer request.", index).c_str());
         return;
     }
     Layer& layer = m_Layers[size_t(index)];
@@ -182,8 +173,7 @@ void XRCompositorLayerManager::Update(int32_t index, const VRCompositorLayerUpda
     const void* current = layer.textureCount > 0 ? layer.textures[layer.currentTexture] : nullptr;
     if (request.texture != current)
     {
-        std::snprintf(message, sizeof(message), "XRCompositorLayer: Incorrect target texture for layer index (%d) in update layer request.", index);
-        WarningString(message);
+        WarningString(FormatString("XRCompositorLayer: Incorrect target texture for layer index (%d) in update layer request.", index).c_str());
     }
 }
 
@@ -191,9 +181,7 @@ void* XRCompositorLayerManager::GetNextTexture(int32_t index)
 {
     if (index < 0 || index >= m_RegisteredLayers)
     {
-        char message[128];
-        std::snprintf(message, sizeof(message), "XRCompositorLayerManager: Invalid layer index (%d) for texture request.", index);
-        ErrorString(message);
+        ErrorString(FormatString("XRCompositorLayerManager: Invalid layer index (%d) for texture request.", index).c_str());
         return nullptr;
     }
     Layer& layer = m_Layers[size_t(index)];
