@@ -349,20 +349,27 @@ unsigned long long CollectSample()
     return s_Sample;
 }
 
+// Registers a collector reading s_Sample and an enabled event sampled from it.
+ContinuousEvent::EventData* ConfigureSampledEvent(BaseNuvroAnalytics& core, const char* collectorName,
+                                                  const char* eventName, float period)
+{
+    ContinuousEvent::Manager& manager = core.GetContinuousEventManager();
+    auto* factory = new ContinuousEvent::FactoryForFunctorT<unsigned long long>(&CollectSample);
+    manager.RegisterCollector(collectorName, factory);
+    factory->Release();
+    ContinuousEvent::EventDataConfig config;
+    config.collectorName = collectorName;
+    config.period = period;
+    return manager.ConfigureEvent(eventName, true, config);
+}
+
 TEST_F(AnalyticsCoreTest, ContinuousEventsAreSampledWhileRunningAndSentWhenTheServicePauses)
 {
     BaseNuvroAnalytics core(m_Host);
     core.AttachHooks();
     StartSession(core, 7);
     ReceiveConfig(core);
-    ContinuousEvent::Manager& manager = core.GetContinuousEventManager();
-    auto* factory = new ContinuousEvent::FactoryForFunctorT<unsigned long long>(&CollectSample);
-    manager.RegisterCollector("col_test", factory);
-    factory->Release();
-    ContinuousEvent::EventDataConfig config;
-    config.collectorName = "col_test";
-    config.period = 300.0f;
-    ASSERT_NE(manager.ConfigureEvent("perf.sample_ms.v1", true, config), nullptr);
+    ASSERT_NE(ConfigureSampledEvent(core, "col_test", "perf.sample_ms.v1", 300.0f), nullptr);
     core.Update();
     for (unsigned long long sample : {10ull, 20ull, 30ull})
     {
@@ -467,14 +474,7 @@ TEST_F(AnalyticsCoreTest, ARunningCoresFramesAllocateNothingOnceWarm)
     core.AttachHooks();
     StartSession(core, 7);
     ReceiveConfig(core);
-    ContinuousEvent::Manager& manager = core.GetContinuousEventManager();
-    auto* factory = new ContinuousEvent::FactoryForFunctorT<unsigned long long>(&CollectSample);
-    manager.RegisterCollector("col_frames", factory);
-    factory->Release();
-    ContinuousEvent::EventDataConfig config;
-    config.collectorName = "col_frames";
-    config.period = 100000.0f;
-    ASSERT_NE(manager.ConfigureEvent("perf.frames_ms.v1", true, config), nullptr);
+    ASSERT_NE(ConfigureSampledEvent(core, "col_frames", "perf.frames_ms.v1", 100000.0f), nullptr);
     core.Update();
     // Past the first "appRunning" (60 s), so that the interval is 300 s from then on.
     for (int frame = 0; frame < 61; ++frame)
@@ -483,13 +483,11 @@ TEST_F(AnalyticsCoreTest, ARunningCoresFramesAllocateNothingOnceWarm)
         core.Update();
     }
     const size_t queued = m_Dispatcher.queuedCount;
-    AllocationCountScope allocations;
-    for (int frame = 0; frame < 100; ++frame)
-    {
+    auto frame = [&] {
         m_Clock.Advance(3.0);
         core.Update();
-    }
-    EXPECT_EQ(CountAllAllocations(allocations), 0u);
+    };
+    EXPECT_EQ(CountAllocationsOf(100, frame), 0u);
     EXPECT_EQ(m_Dispatcher.queuedCount, queued + 1) << "one appRunning";
     core.DetachHooks();
 }

@@ -88,10 +88,7 @@ TEST_F(NuvroAnalyticsServiceTest, SendingACustomEventAllocatesNothingOnceWarm)
     for (int i = 0; i < 3; ++i)
         sendBoth();
     const size_t queued = m_Dispatcher.queuedCount;
-    AllocationCountScope allocations;
-    for (int i = 0; i < 40; ++i)
-        sendBoth();
-    EXPECT_EQ(CountAllAllocations(allocations), 0u);
+    EXPECT_EQ(CountAllocationsOf(40, sendBoth), 0u);
     EXPECT_EQ(m_Dispatcher.queuedCount, queued + 80);
 }
 

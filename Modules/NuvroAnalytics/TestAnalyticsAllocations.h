@@ -15,4 +15,14 @@ inline uint64_t CountAllAllocations(const AllocationCountScope& allocations)
         total += allocations.Count(MemLabelId{label});
     return total;
 }
+
+// Allocations made over `runs` calls of `run`.
+template <class Run>
+uint64_t CountAllocationsOf(int runs, Run&& run)
+{
+    AllocationCountScope allocations;
+    for (int i = 0; i < runs; ++i)
+        run();
+    return CountAllAllocations(allocations);
+}
 } // namespace NuvroEngine::Analytics
