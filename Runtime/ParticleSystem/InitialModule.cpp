@@ -55,18 +55,6 @@ void InitialModule::Reset()
 
 namespace
 {
-uint32_t MultiplyPackedColors(uint32_t a, uint32_t b)
-{
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-    {
-        const uint32_t x = (a >> shift) & 0xFFu, y = (b >> shift) & 0xFFu;
-        // Rounded, so that a channel times 255 stays what it was.
-        result |= ((x * y + 127u) / 255u) << shift;
-    }
-    return result;
-}
-
 // Values the caller set itself are left as they are.
 void ApplyInherited(const InheritedStartValues& block, const ParticleEmitParams& params, ScriptParticle& r)
 {

@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/ParticleModuleTransferHelpers.h"
 #include "Runtime/ParticleSystem/kernels/ShapeKernels.h"
@@ -290,19 +291,6 @@ ShapeSpriteResolver s_ShapeSpriteResolver = nullptr;
 
 constexpr uint32_t kShapeOpaqueWhite = 0xFFFFFFFFu;
 
-// Each channel clamped to 0..1, times 255, plus a half, truncated; red in the low byte.
-uint32_t PackShapeMaterialColor(const ColorRGBAf& color)
-{
-    const float channels[4] = {color.r, color.g, color.b, color.a};
-    uint32_t packed = 0;
-    for (int k = 0; k < 4; ++k)
-    {
-        const float clamped = std::min(std::max(channels[k], 0.0f), 1.0f);
-        packed |= static_cast<uint32_t>(clamped * 255.0f + 0.5f) << (8 * k);
-    }
-    return packed;
-}
-
 uint32_t ShapeMaterialColor(const Renderer& renderer, uint32_t slot)
 {
     if (slot >= renderer.GetMaterialCount())
@@ -313,9 +301,9 @@ uint32_t ShapeMaterialColor(const Renderer& renderer, uint32_t slot)
     static const int32_t color = GetPropertyNameID("_Color");
     static const int32_t tint = GetPropertyNameID("_TintColor");
     if (material->HasProperty(color))
-        return PackShapeMaterialColor(material->GetColor(color));
+        return ColorRGBA32::FromColorRGBAf(material->GetColor(color)).GetUInt32();
     if (material->HasProperty(tint))
-        return PackShapeMaterialColor(material->GetColor(tint));
+        return ColorRGBA32::FromColorRGBAf(material->GetColor(tint)).GetUInt32();
     return kShapeOpaqueWhite;
 }
 } // namespace
