@@ -334,11 +334,8 @@ Ref<System::String> Event::ToString()
     if (IsKeyType(rawType()))
     {
         const char16_t typed = character();
-        if (typed == 0)
-            text = "Event: type " + text + ", modifiers " + std::to_string(modifiers()) + ", key code " + std::to_string(keyCode());
-        else
-            text = "Event: type " + text + ", character " + std::to_string(int32_t(typed)) + ", modifiers " + std::to_string(modifiers()) +
-                   ", key code " + std::to_string(keyCode());
+        const std::string typedText = typed == 0 ? std::string() : ", character " + std::to_string(int32_t(typed));
+        text = "Event: type " + text + typedText + ", modifiers " + std::to_string(modifiers()) + ", key code " + std::to_string(keyCode());
     }
     else if (IsMouseType(rawType()))
     {

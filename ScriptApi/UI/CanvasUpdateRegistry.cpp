@@ -50,6 +50,32 @@ int32_t SortLayoutList(const CanvasElementEntry& x, const CanvasElementEntry& y)
 {
     return ParentCount(x.element->transform()) - ParentCount(y.element->transform());
 }
+
+// The element leaves one queue, told it is complete there, unless that queue is being
+// rebuilt; then the refusal is logged.
+template<typename Queue>
+void LeaveQueue(Queue& queue, bool performing, const CanvasElementEntry& entry, void (ICanvasElement::*complete)())
+{
+    if (performing)
+    {
+        LogRefusal(entry.element, " cannot leave the rebuild queues while they are being rebuilt.");
+        return;
+    }
+    (entry.element->*complete)();
+    queue.Remove(entry);
+}
+
+// Every element of the rebuilt queue is told it is complete, then the queue empties.
+template<typename Queue>
+void CompleteAll(Queue& queue, void (ICanvasElement::*complete)())
+{
+    for (int32_t i = 0; i < queue.Count(); ++i)
+    {
+        const CanvasElementEntry entry = queue[i];
+        (entry.element->*complete)();
+    }
+    queue.Clear();
+}
 } // namespace
 
 CanvasUpdateRegistry& CanvasUpdateRegistry::instance()
@@ -98,21 +124,8 @@ void CanvasUpdateRegistry::UnregisterForRebuild(ICanvasElement* element)
 {
     CanvasUpdateRegistry& registry = instance();
     const CanvasElementEntry entry = EntryOf(element);
-    static constexpr const char* kRefused = " cannot leave the rebuild queues while they are being rebuilt.";
-    if (registry.m_PerformingLayout)
-        LogRefusal(element, kRefused);
-    else
-    {
-        element->LayoutComplete();
-        registry.m_LayoutRebuildQueue.Remove(entry);
-    }
-    if (registry.m_PerformingGraphicUpdate)
-        LogRefusal(element, kRefused);
-    else
-    {
-        element->GraphicUpdateComplete();
-        registry.m_GraphicRebuildQueue.Remove(entry);
-    }
+    LeaveQueue(registry.m_LayoutRebuildQueue, registry.m_PerformingLayout, entry, &ICanvasElement::LayoutComplete);
+    LeaveQueue(registry.m_GraphicRebuildQueue, registry.m_PerformingGraphicUpdate, entry, &ICanvasElement::GraphicUpdateComplete);
 }
 
 bool CanvasUpdateRegistry::ObjectValidForUpdate(ICanvasElement* element)
@@ -176,12 +189,7 @@ void CanvasUpdateRegistry::PerformUpdate()
     registry.m_LayoutRebuildQueue.Sort(&SortLayoutList);
     for (CanvasUpdate phase : {CanvasUpdate::Prelayout, CanvasUpdate::Layout, CanvasUpdate::PostLayout})
         RebuildAll(registry.m_LayoutRebuildQueue, phase);
-    for (int32_t i = 0; i < registry.m_LayoutRebuildQueue.Count(); ++i)
-    {
-        const CanvasElementEntry entry = registry.m_LayoutRebuildQueue[i];
-        entry.element->LayoutComplete();
-    }
-    registry.m_LayoutRebuildQueue.Clear();
+    CompleteAll(registry.m_LayoutRebuildQueue, &ICanvasElement::LayoutComplete);
     registry.m_PerformingLayout = false;
 
     ClipperRegistry::instance().Cull();
@@ -189,12 +197,7 @@ void CanvasUpdateRegistry::PerformUpdate()
     registry.m_PerformingGraphicUpdate = true;
     for (CanvasUpdate phase : {CanvasUpdate::PreRender, CanvasUpdate::LatePreRender})
         RebuildAll(registry.m_GraphicRebuildQueue, phase);
-    for (int32_t i = 0; i < registry.m_GraphicRebuildQueue.Count(); ++i)
-    {
-        const CanvasElementEntry entry = registry.m_GraphicRebuildQueue[i];
-        entry.element->GraphicUpdateComplete();
-    }
-    registry.m_GraphicRebuildQueue.Clear();
+    CompleteAll(registry.m_GraphicRebuildQueue, &ICanvasElement::GraphicUpdateComplete);
     registry.m_PerformingGraphicUpdate = false;
     NuvroEngine::UISystemProfilerApi::EndSample(NuvroEngine::UISystemProfilerApi::SampleType::Layout);
 }

@@ -252,6 +252,7 @@ bool IsMissing(RectTransform* rect)
     return !Object::op_Implicit(rect);
 }
 float& AxisValue(Vector2& v, int32_t axis) { return axis == 0 ? v.x : v.y; }
+float AxisValue(const Vector2& v, int32_t axis) { return axis == 0 ? v.x : v.y; }
 Vector2 Swapped(Vector2 v) { return Vector2{v.y, v.x}; }
 
 template<typename Visit>
@@ -282,8 +283,8 @@ void RectTransformUtility::MirrorLayoutOnAxis(RectTransform* rect, int32_t axis,
     const Vector2 oldMax = rect->anchorMax();
     Vector2 newMin = oldMin;
     Vector2 newMax = oldMax;
-    AxisValue(newMin, axis) = 1.0f - (axis == 0 ? oldMax.x : oldMax.y);
-    AxisValue(newMax, axis) = 1.0f - (axis == 0 ? oldMin.x : oldMin.y);
+    AxisValue(newMin, axis) = 1.0f - AxisValue(oldMax, axis);
+    AxisValue(newMax, axis) = 1.0f - AxisValue(oldMin, axis);
     rect->set_anchorMin(newMin);
     rect->set_anchorMax(newMax);
 }
