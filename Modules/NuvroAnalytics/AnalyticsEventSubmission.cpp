@@ -6,6 +6,19 @@
 
 namespace NuvroEngine::Analytics
 {
+namespace
+{
+// A pooled record of the event as the writer renders it, with the event's flags.
+AnalyticsEventRecord* WriteEventRecord(AnalyticsEventWriter& writer, BaseAnalyticsEvent& event, uint32_t version, core::string_ref prefix)
+{
+    AnalyticsEventRecord* record = AnalyticsEventRecord::Create();
+    writer.Write(event, version, prefix, record->TypeNameText(), record->JsonText());
+    record->SetFlags(event.GetDispatchFlags());
+    record->SetVersionMarker(version != 0 ? AnalyticsEventRecord::kLineFormat : 0);
+    return record;
+}
+} // namespace
+
 double AnalyticsEventSubmission::LimitClock::GetElapsedSeconds()
 {
     return m_Time.GetElapsedSeconds();
@@ -56,11 +69,7 @@ AnalyticsLimitResult AnalyticsEventSubmission::SendEventRecord(BaseAnalyticsEven
     }
     const uint64_t timestampMs = GetTimestampMs();
     event.SetTimeStamps(timestampMs, GetTimeSinceStartUs());
-    AnalyticsEventRecord* record = AnalyticsEventRecord::Create();
-    m_Writer.Write(event, version, prefix.empty() ? core::string_ref(kServicePrefix) : prefix, record->TypeNameText(), record->JsonText());
-    record->SetFlags(event.GetDispatchFlags());
-    record->SetVersionMarker(version != 0 ? AnalyticsEventRecord::kLineFormat : 0);
-    QueueEventRecord(record, important);
+    QueueEventRecord(WriteEventRecord(m_Writer, event, version, prefix.empty() ? core::string_ref(kServicePrefix) : prefix), important);
     return kAnalyticsLimitAccepted;
 }
 
@@ -83,11 +92,7 @@ AnalyticsEventRecord* AnalyticsEventSubmission::MakePermittedRecord(const Analyt
     event.SetTimeStamps(permit.timestampMs, permit.timeSinceStartUs);
     // Any thread: a writer of its own, not the submission's.
     AnalyticsEventWriter writer;
-    AnalyticsEventRecord* record = AnalyticsEventRecord::Create();
-    writer.Write(event, permit.version, core::string_ref(permit.prefix.c_str(), permit.prefix.size()), record->TypeNameText(), record->JsonText());
-    record->SetFlags(event.GetDispatchFlags());
-    record->SetVersionMarker(permit.version != 0 ? AnalyticsEventRecord::kLineFormat : 0);
-    return record;
+    return WriteEventRecord(writer, event, permit.version, core::string_ref(permit.prefix.c_str(), permit.prefix.size()));
 }
 
 AnalyticsLimitResult AnalyticsEventSubmission::SendServiceEvent(BaseAnalyticsEvent& event, bool important, bool skipLimits)
