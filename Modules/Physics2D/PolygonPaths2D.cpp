@@ -229,6 +229,21 @@ IntegerPaths2D UnitePaths(const IntegerPaths2D& paths)
     return FromClipperPaths(solution);
 }
 
+IntegerPaths2D CombinePaths(const IntegerPaths2D& subject, const IntegerPaths2D& clip, PathCombination combination)
+{
+    ClipperLib::Clipper clipper;
+    for (const IntegerPath2D& path : subject)
+        if (path.size() >= 3)
+            clipper.AddPath(ToClipperPath(path), ClipperLib::ptSubject, true);
+    for (const IntegerPath2D& path : clip)
+        if (path.size() >= 3)
+            clipper.AddPath(ToClipperPath(path), ClipperLib::ptClip, true);
+    ClipperLib::Paths solution;
+    clipper.Execute(combination == PathCombination::kUnion ? ClipperLib::ctUnion : ClipperLib::ctDifference, solution, ClipperLib::pftNonZero,
+                    ClipperLib::pftNonZero);
+    return FromClipperPaths(solution);
+}
+
 FloatPaths2D ToFloatPaths(const IntegerPaths2D& paths, float scale)
 {
     FloatPaths2D result;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/PolygonPaths2D.h"
@@ -49,6 +50,31 @@ IntegerPaths2D ToIntegerCellPaths(const FloatPaths2D& paths, const Matrix4x4f& c
     for (size_t i = 0; i < paths.size(); ++i)
         polygon.SetPath(static_cast<int>(i), paths[i]);
     return ToIntegerPaths(polygon, colliderToBody, offset);
+}
+
+struct PathBounds2D
+{
+    Vector2f min{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+    Vector2f max{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+};
+
+PathBounds2D BoundsOf(const FloatPaths2D& paths)
+{
+    PathBounds2D bounds;
+    for (const dynamic_array<Vector2f>& path : paths)
+        for (const Vector2f& point : path)
+        {
+            bounds.min = Vector2f(std::min(bounds.min.x, point.x), std::min(bounds.min.y, point.y));
+            bounds.max = Vector2f(std::max(bounds.max.x, point.x), std::max(bounds.max.y, point.y));
+        }
+    return bounds;
+}
+
+// Boxes that only touch count as overlapping: a cut along a shared edge may take the
+// edge's last integer unit.
+bool Overlap(const PathBounds2D& a, const PathBounds2D& b)
+{
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
 }
 
 void ColliderOnTilemapChangedMessage(Object* receiver, int32_t, const void* data)
@@ -287,12 +313,11 @@ void TilemapCollider2D::ApplyPendingChanges()
         m_PendingChanges.clear();
         return;
     }
-    // Under a composite the united outline of all cells is handed over again: a removed
-    // cell never cuts area that the cells still there cover.
     if (FeedsComposite())
     {
-        m_PendingChanges.clear();
-        RecreateShapes(nullptr);
+        std::vector<TilemapTileChange> changes;
+        changes.swap(m_PendingChanges);
+        ApplyChangesToComposite(changes);
         return;
     }
     Matrix4x4f colliderToBody;
@@ -337,6 +362,58 @@ void TilemapCollider2D::ApplyPendingChanges()
         rigidbody->RecomputeMassData();
 }
 
+bool TilemapCollider2D::BuildStoredCellPaths(FloatPaths2D& paths, const Vector3Int& position, const Tile& tile)
+{
+    const Tilemap* tilemap = GetTilemap();
+    if ((tile.m_TileFlags & kTileFlagAnimationFrame) != 0 || tile.m_TileMatrixIndex >= tilemap->GetTileMatrixArray().size())
+        return false;
+    const Tilemap::ObjectArray& sprites = tilemap->GetTileSpriteArray();
+    const int32_t sprite = tile.m_TileSpriteIndex < sprites.size() ? sprites[tile.m_TileSpriteIndex].m_Data.GetInstanceID() : 0;
+    return BuildCellPaths(paths, position, sprite, tilemap->GetTileMatrixArray()[tile.m_TileMatrixIndex].m_Data, tile.m_ColliderType);
+}
+
+void TilemapCollider2D::ApplyChangesToComposite(const std::vector<TilemapTileChange>& changes)
+{
+    CompositeCollider2D* composite = GetComposite();
+    Matrix4x4f colliderToBody;
+    if (composite == nullptr || FindBodyAndMatrix(nullptr, colliderToBody) == nullptr)
+        return;
+    IntegerPaths2D current;
+    for (const CompositeSubCollider2D& entry : composite->m_ColliderPaths)
+        if (entry.m_Collider.GetInstanceID() == GetInstanceID())
+            current = entry.m_ColliderPaths;
+    // Collider-space boxes of the erased outlines.
+    std::vector<PathBounds2D> removed;
+    for (const TilemapTileChange& change : changes)
+    {
+        FloatPaths2D paths;
+        if (!BuildCellPaths(paths, change.position, change.sprite, change.matrix, change.colliderType))
+            continue;
+        const IntegerPaths2D cellPaths = ToIntegerCellPaths(paths, colliderToBody, m_Offset);
+        current = CombinePaths(current, cellPaths, change.kind == 0 ? PathCombination::kUnion : PathCombination::kDifference);
+        if (change.kind != 0)
+            removed.push_back(BoundsOf(paths));
+    }
+    // Cutting an erased outline also cuts what painted neighbours share with it: the
+    // cells still painted that reach into an erased box are united again.
+    if (!removed.empty())
+    {
+        FloatPaths2D restored;
+        for (const auto& [position, tile] : GetTilemap()->GetTiles())
+        {
+            FloatPaths2D paths;
+            if (!BuildStoredCellPaths(paths, position, tile))
+                continue;
+            const PathBounds2D bounds = BoundsOf(paths);
+            if (std::any_of(removed.begin(), removed.end(), [&](const PathBounds2D& box) { return Overlap(box, bounds); }))
+                restored.insert(restored.end(), paths.begin(), paths.end());
+        }
+        if (!restored.empty())
+            current = CombinePaths(current, ToIntegerCellPaths(restored, colliderToBody, m_Offset), PathCombination::kUnion);
+    }
+    composite->AddColliderPaths(*this, current);
+}
+
 bool TilemapCollider2D::GenerateShapes(ColliderShapeList2D& shapes, const Matrix4x4f& colliderToBody)
 {
     m_CellShapes.clear();
@@ -347,11 +424,8 @@ bool TilemapCollider2D::GenerateShapes(ColliderShapeList2D& shapes, const Matrix
     const bool recordRanges = !FeedsComposite();
     for (const auto& [position, tile] : cells)
     {
-        if ((tile.m_TileFlags & kTileFlagAnimationFrame) != 0 || tile.m_TileMatrixIndex >= tilemap->GetTileMatrixArray().size())
-            continue;
-        const int32_t sprite = tile.m_TileSpriteIndex < tilemap->GetTileSpriteArray().size() ? tilemap->GetTileSpriteArray()[tile.m_TileSpriteIndex].m_Data.GetInstanceID() : 0;
         FloatPaths2D paths;
-        if (!BuildCellPaths(paths, position, sprite, tilemap->GetTileMatrixArray()[tile.m_TileMatrixIndex].m_Data, tile.m_ColliderType))
+        if (!BuildStoredCellPaths(paths, position, tile))
             continue;
         const int32_t before = static_cast<int32_t>(shapes.size());
         if (DecomposePolygonPaths(shapes, paths, colliderToBody, m_Offset, kPointMergeDistance) && recordRanges)
@@ -368,12 +442,7 @@ bool TilemapCollider2D::GenerateCompositePaths(IntegerPaths2D& paths, const Matr
         return false;
     FloatPaths2D all;
     for (const auto& [position, tile] : tilemap->GetTiles())
-    {
-        if ((tile.m_TileFlags & kTileFlagAnimationFrame) != 0 || tile.m_TileMatrixIndex >= tilemap->GetTileMatrixArray().size())
-            continue;
-        const int32_t sprite = tile.m_TileSpriteIndex < tilemap->GetTileSpriteArray().size() ? tilemap->GetTileSpriteArray()[tile.m_TileSpriteIndex].m_Data.GetInstanceID() : 0;
-        BuildCellPaths(all, position, sprite, tilemap->GetTileMatrixArray()[tile.m_TileMatrixIndex].m_Data, tile.m_ColliderType);
-    }
+        BuildStoredCellPaths(all, position, tile);
     if (all.empty())
         return false;
     paths = UnitePaths(ToIntegerCellPaths(all, colliderToBody, m_Offset));

@@ -4,7 +4,8 @@
 // outline traced from the sprite, once per sprite), type 2 its grid cell, placed at the
 // cell with the tile's matrix. The collider records each cell's state before and after a
 // change and, once per frame in the late update, replaces only the shapes of the changed
-// cells; under a composite collider it hands over the united outline of every cell.
+// cells; under a composite collider it unites the outlines of painted cells with what it
+// handed over before and cuts those of erased cells out of it.
 // It stores nothing beyond the collider fields.
 
 #include <cstdint>
@@ -73,6 +74,10 @@ private:
     void ForgetChanges();
     // The cell's current sprite, matrix and collider type; false when it gives no shape.
     bool ReadCell(const Vector3Int& position, TilemapTileChange& change) const;
+    // The outlines of a stored cell as a whole build sees it: none for a cell showing an
+    // animation frame or without a matrix.
+    bool BuildStoredCellPaths(FloatPaths2D& paths, const Vector3Int& position, const Tile& tile);
+    void ApplyChangesToComposite(const std::vector<TilemapTileChange>& changes);
 
     PPtr<Tilemap> m_Tilemap;
     std::vector<TilemapTileChange> m_PendingChanges;

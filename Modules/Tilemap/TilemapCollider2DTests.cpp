@@ -226,44 +226,110 @@ TEST_F(TilemapCollider2DTest, SpriteCellsUseTheCustomShapeElseOneTracedOutlinePe
     DestroyObjectImmediate(shaped);
 }
 
-TEST_F(TilemapCollider2DTest, UnderACompositeARemovedCellNeverCutsWhatTheOthersCover)
+// The collider under a composite on the grid's static body.
+class TilemapCompositeTest : public TilemapCollider2DTest
 {
-    Rigidbody2D* body = Add<Rigidbody2D>(m_Grid->GetGameObject());
-    body->ResetToDefaults();
-    body->m_BodyType = kRigidbodyStatic;
-    body->OnLoaded(kDidLoadFromActivation);
-    CompositeCollider2D* composite = AddCollider<CompositeCollider2D>(m_Grid->GetGameObject());
-    composite->m_GeometryType = CompositeCollider2D::kPolygons;
-    m_Collider->m_UsedByComposite = true;
-    m_Collider->RefindBody();
-    ASSERT_TRUE(m_Collider->FeedsComposite());
-    auto area = [&] {
+protected:
+    void SetUp() override
+    {
+        TilemapCollider2DTest::SetUp();
+        Rigidbody2D* body = Add<Rigidbody2D>(m_Grid->GetGameObject());
+        body->ResetToDefaults();
+        body->m_BodyType = kRigidbodyStatic;
+        body->OnLoaded(kDidLoadFromActivation);
+        m_Composite = AddCollider<CompositeCollider2D>(m_Grid->GetGameObject());
+        m_Composite->m_GeometryType = CompositeCollider2D::kPolygons;
+        m_Collider->m_UsedByComposite = true;
+        m_Collider->RefindBody();
+        ASSERT_TRUE(m_Collider->FeedsComposite());
+    }
+    float Area() const
+    {
         float total = 0;
-        for (const b2Fixture* fixture : composite->GetFixtures())
+        for (const b2Fixture* fixture : m_Composite->GetFixtures())
         {
             const b2PolygonShape& polygon = *static_cast<const b2PolygonShape*>(fixture->GetShape());
             for (int v = 0; v < polygon.m_count; ++v)
                 total += 0.5f * b2Cross(polygon.m_vertices[v], polygon.m_vertices[(v + 1) % polygon.m_count]);
         }
         return total;
-    };
-    // Two cells whose boxes are 1.5 wide overlap by 0.5.
-    TileData wide;
-    wide.colliderType = 2;
-    wide.transform.Get(0, 0) = 1.5f;
-    for (int32_t x = 0; x < 2; ++x)
-    {
-        Tile tile;
-        tile.m_TileIndex = 0;
-        m_Tilemap->GetTiles()[Vector3Int(x, 0, 0)] = tile;
-        m_Tilemap->ApplyTileData(Vector3Int(x, 0, 0), wide);
     }
+    // Paints the cell's grid box scaled to the width in x.
+    void PaintWide(const Vector3Int& cell, float width)
+    {
+        TileData data;
+        data.colliderType = 2;
+        data.flags = 1;
+        data.transform.Get(0, 0) = width;
+        if (m_Tilemap->GetTiles().count(cell) == 0)
+        {
+            Tile tile;
+            tile.m_TileIndex = 0;
+            ++m_Tilemap->GetTileAssetArray()[0].m_RefCount;
+            m_Tilemap->GetTiles()[cell] = tile;
+        }
+        m_Tilemap->ApplyTileData(cell, data);
+    }
+
+    CompositeCollider2D* m_Composite = nullptr;
+};
+
+TEST_F(TilemapCompositeTest, ARemovedCellNeverCutsWhatTheOthersCover)
+{
+    // Two cells whose boxes are 1.5 wide overlap by 0.5.
+    for (int32_t x = 0; x < 2; ++x)
+        PaintWide(Vector3Int(x, 0, 0), 1.5f);
     m_Collider->LateUpdate();
     EXPECT_TRUE(m_Collider->GetFixtures().empty()) << "the composite holds the shapes";
-    EXPECT_NEAR(area(), 2.5f, 1e-3f);
+    EXPECT_NEAR(Area(), 2.5f, 1e-3f);
 
     m_Tilemap->ClearTileData(Vector3Int(1, 0, 0));
     m_Collider->LateUpdate();
-    EXPECT_NEAR(area(), 1.5f, 1e-3f) << "the remaining cell keeps its whole box";
+    EXPECT_NEAR(Area(), 1.5f, 1e-3f) << "the remaining cell keeps its whole box";
+}
+
+TEST_F(TilemapCompositeTest, OnlyTheChangedCellsAreCombinedWithWhatWasHandedOver)
+{
+    for (int32_t x = 0; x < 3; ++x)
+        PaintWide(Vector3Int(x, 0, 0), 1.0f);
+    m_Collider->LateUpdate();
+    ASSERT_NEAR(Area(), 3.0f, 1e-3f);
+    // A cell put into the map without a message is unknown to the collider until a whole
+    // rebuild; a late update of other cells leaves it out.
+    const Tile copy = m_Tilemap->GetTiles()[Vector3Int(0, 0, 0)];
+    ++m_Tilemap->GetTileAssetArray()[copy.m_TileIndex].m_RefCount;
+    ++m_Tilemap->GetTileMatrixArray()[copy.m_TileMatrixIndex].m_RefCount;
+    ++m_Tilemap->GetTileColorArray()[copy.m_TileColorIndex].m_RefCount;
+    m_Tilemap->GetTiles()[Vector3Int(9, 0, 0)] = copy;
+
+    struct Step
+    {
+        const char* what;
+        Vector3Int cell;
+        float width; // 0 erases the cell
+        float area;
+    };
+    const Step steps[] = {
+        {"erasing the middle cell keeps both neighbours whole", {1, 0, 0}, 0, 2.0f},
+        {"painting it again fills the gap", {1, 0, 0}, 1, 3.0f},
+        {"a wider box over its neighbours adds only its overhang", {1, 0, 0}, 2, 3.0f},
+        {"narrowing it back cuts nothing the neighbours cover", {1, 0, 0}, 1, 3.0f},
+        {"a cell away from the others adds its own box", {4, 0, 0}, 1, 4.0f},
+        {"a box reaching over its left neighbour adds the rest", {4, 0, 0}, 4, 6.5f},
+        {"erasing that box gives the neighbour it covered back", {4, 0, 0}, 0, 3.0f},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.width == 0)
+            m_Tilemap->ClearTileData(step.cell);
+        else
+            PaintWide(step.cell, step.width);
+        m_Collider->LateUpdate();
+        EXPECT_NEAR(Area(), step.area, 1e-3f) << step.what;
+    }
+
+    m_Collider->OnTilemapChanged(4);
+    m_Collider->LateUpdate();
+    EXPECT_NEAR(Area(), 4.0f, 1e-3f) << "a whole rebuild takes every cell";
 }
 } // namespace

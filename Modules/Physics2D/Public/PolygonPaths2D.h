@@ -34,6 +34,14 @@ IntegerPaths2D ToIntegerPaths(const Polygon2D& paths, const Matrix4x4f& collider
 IntegerPaths2D UnitePaths(const IntegerPaths2D& paths);
 // The union of closed paths under the given rule, as the composite's entries are made.
 IntegerPaths2D UnitePathsWithRule(const IntegerPaths2D& paths, bool evenOdd);
+// The union of the subject with the clip paths, or the subject without them, both under
+// the non-zero rule.
+enum class PathCombination
+{
+    kUnion,
+    kDifference,
+};
+IntegerPaths2D CombinePaths(const IntegerPaths2D& subject, const IntegerPaths2D& clip, PathCombination combination);
 FloatPaths2D ToFloatPaths(const IntegerPaths2D& paths, float scale);
 
 // Tessellates the paths (odd winding) and appends one polygon shape per convex piece of
